@@ -1,4 +1,5 @@
 #include "Foundation/CoalescedRefresh.hpp"
+#include "Foundation/SerialQueue.hpp"
 
 #include <gtest/gtest.h>
 
@@ -143,7 +144,7 @@ TEST(CoalescedRefresh, RunDetachedPublishesNothingOnceTheOwnerIsGone)
     CoalescedRefresh::runDetached(
         owner.get(), [] { return 1; }, [&](int) { published = true; });
     owner.reset();
-    QThreadPool::globalInstance()->waitForDone(5000);
+    SerialQueue::waitForSharedPoolWork(std::chrono::milliseconds(5000));
     QTimer::singleShot(50, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_FALSE(published);

@@ -1,5 +1,6 @@
 // Pool work handed back to the main thread: only the newest start under a key is delivered.
 #include "Foundation/PoolResult.hpp"
+#include "Foundation/SerialQueue.hpp"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,7 +18,7 @@ void poolResultSpinUntil(const std::function<bool()>& done)
     QElapsedTimer waited;
     waited.start();
     while (!done() && waited.elapsed() < 20000) {
-        QThreadPool::globalInstance()->waitForDone(50);
+        SerialQueue::waitForSharedPoolWork(std::chrono::milliseconds(50));
         QCoreApplication::processEvents();
     }
 }

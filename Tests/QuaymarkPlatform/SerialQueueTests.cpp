@@ -182,6 +182,38 @@ TEST(SerialQueue, AQueueHoldsNoThreadWithoutWorkAndThePoolsThreadsRetireWhenIdle
     EXPECT_TRUE(eventually([&] { return threadsOfThisProcess() == atRest; }));
 }
 
+// Four threads made busy at once, then a steady trickle of one small job at a time: the trickle
+// needs one thread, and the other three, left waiting, retire (a pool that hands each job to its
+// longest-waiting thread keeps all four awake forever).
+TEST(SerialQueue, UnderASteadyTrickleOfWorkTheSharedPoolShrinksToOneThread)
+{
+    ASSERT_TRUE(eventually([] { return SerialQueue::sharedPoolThreads() == 0; }));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> started{0};
+    for (int i = 0; i < 4; ++i)
+        SerialQueue::runConcurrently([&started, released] {
+            ++started;
+            released.wait();
+        });
+    ASSERT_TRUE(eventually([&] { return started.load() == 4; }));
+    EXPECT_EQ(SerialQueue::sharedPoolThreads(), 4);
+    release.set_value();
+    ASSERT_TRUE(SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30)));
+
+    // Three retirement periods of trickle at most; the count is read between jobs.
+    const auto deadline = std::chrono::steady_clock::now() + 3 * SerialQueue::idleThreadRetirement + std::chrono::seconds(30);
+    int threads = SerialQueue::sharedPoolThreads();
+    while (threads > 1 && std::chrono::steady_clock::now() < deadline) {
+        std::promise<void> done;
+        SerialQueue::runConcurrently([&done] { done.set_value(); });
+        done.get_future().wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        threads = SerialQueue::sharedPoolThreads();
+    }
+    EXPECT_EQ(threads, 1) << "idle threads kept awake by work another thread could have done";
+}
+
 TEST(SerialQueue, ARunningJobsThreadCarriesItsQueuesName)
 {
     const auto nameOfThisThread = [] {

@@ -1,6 +1,7 @@
 #include "App/AppDelegate.hpp"
 
 #include "App/AppLibrary/ApplicationLibraryIconsWiring.hpp"
+#include "Foundation/SerialQueue.hpp"
 #include "Services/AppUninstall/Helper/AppBackgroundActivityService.hpp"
 #include "Services/AppUninstall/Helper/AppTrashHelperClient.hpp"
 #include "Services/AppLibrary/Icons/ApplicationLibraryIcons.hpp"
@@ -100,7 +101,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QThreadPool>
 #include <QWidget>
 #include <QPointer>
 
@@ -144,7 +144,7 @@ AppDelegate::~AppDelegate()
             loader->shutdown();
     // Reads still running on the pool hold the services and ask the scheduler's clock: they end
     // before either goes. Each is bounded by its own time-outs.
-    QThreadPool::globalInstance()->waitForDone(backgroundReadsShutdownWaitMilliseconds);
+    SerialQueue::waitForSharedPoolWork(std::chrono::milliseconds(backgroundReadsShutdownWaitMilliseconds));
 }
 
 PanelView* AppDelegate::panelView() const
@@ -266,7 +266,7 @@ void AppDelegate::startServices()
         if (auto urls = DemoBrowserProfile::simulatedTabURLs(m_platform)) {
             const QString folder = m_folders.demoBrowserProfileFolder();
             environment.chromeTabsService->faviconReader = ChromeFaviconReader({folder});
-            QThreadPool::globalInstance()->start([folder, urls = std::move(*urls)] { (void)DemoBrowserProfile::write(folder, urls); });
+            SerialQueue::runConcurrently([folder, urls = std::move(*urls)] { (void)DemoBrowserProfile::write(folder, urls); });
         } else {
             environment.chromeTabsService->faviconReader = ChromeFaviconReader(ChromeFaviconReader::defaultBrowserDataFolders());
         }
@@ -622,7 +622,7 @@ AppDelegate::makeGenericTabIconService(const std::shared_ptr<RemoteFaviconLoader
     QString home = QDir::homePath();
     if (auto browsers = DemoBrowserProfile::simulatedProfileBrowsers(m_platform)) {
         home = m_folders.demoBrowserHomeFolder();
-        QThreadPool::globalInstance()->start([home, browsers = std::move(*browsers)] { (void)DemoBrowserProfile::writeHome(home, browsers); });
+        SerialQueue::runConcurrently([home, browsers = std::move(*browsers)] { (void)DemoBrowserProfile::writeHome(home, browsers); });
     }
     GenericTabIconService::Options options;
     options.searchFolders = GenericTabIconService::searchFolders(home);
@@ -638,7 +638,7 @@ AppDelegate::makeGenericTabIconService(const std::shared_ptr<RemoteFaviconLoader
     }
     options.clock = &m_scheduler.clock();
     // Copies left by a run that ended during a read go before any new one is made.
-    QThreadPool::globalInstance()->start([now = m_scheduler.clock().now()] {
+    SerialQueue::runConcurrently([now = m_scheduler.clock().now()] {
         (void)GenericTabIconService::sweepStaleCopies(GenericTabIconService::temporaryCopyBase(), now);
     });
     return std::make_shared<GenericTabIconService>(std::move(options));

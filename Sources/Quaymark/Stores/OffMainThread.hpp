@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Foundation/SerialQueue.hpp"
+
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThreadPool>
 
 #include <utility>
 
@@ -12,7 +13,7 @@ namespace quaymark {
 template <typename Work, typename Done>
 void runOffMainThread(Work work, Done done)
 {
-    QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done)]() mutable {
+    SerialQueue::runConcurrently([work = std::move(work), done = std::move(done)]() mutable {
         auto answer = work();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [done = std::move(done), answer = std::move(answer)]() mutable { done(answer); },

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Foundation/Clock.hpp"
+#include "Foundation/SerialQueue.hpp"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <optional>
 #include <utility>
@@ -105,7 +105,7 @@ public:
     static void runDetached(QObject* owner, Read read, Publish publish, int priority = 0)
     {
         QPointer<QObject> guard(owner);
-        QThreadPool::globalInstance()->start(
+        SerialQueue::runConcurrently(
             [guard, read = std::move(read), publish = std::move(publish)]() mutable {
                 auto result = read();
                 QMetaObject::invokeMethod(

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "Foundation/SerialQueue.hpp"
+
 #include <QHash>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -69,7 +70,7 @@ public:
         if (runner)
             runner(std::move(job));
         else
-            QThreadPool::globalInstance()->start(std::move(job));
+            SerialQueue::runConcurrently(std::move(job));
     }
 
 private:

@@ -2,11 +2,13 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace quaymark {
 
@@ -23,7 +25,8 @@ void nameThisThread(const QByteArray& name)
 } // namespace
 
 // A thread is started for a task when no idle thread is left, up to a limit; each ends after it
-// idled for idleThreadRetirement.
+// idled for idleThreadRetirement. A task goes to the thread that went idle last, so under a steady
+// trickle of work one thread stays busy and the others, left waiting, retire.
 class WorkerPool {
 public:
     WorkerPool(int limit, QByteArray idleName) : m_limit(limit), m_idleName(std::move(idleName)) {}
@@ -35,19 +38,29 @@ public:
     {
         std::unique_lock lock(m_mutex);
         m_stopping = true;
-        m_wake.notify_all();
+        for (Idler* idler : m_idlers) {
+            idler->handed = true;
+            idler->wake.notify_one();
+        }
+        m_idlers.clear();
         m_gone.wait(lock, [this] { return m_live == 0; });
     }
 
-    void post(std::function<void()> task)
+    // A task goes before every queued task of a lower priority, after those of its own.
+    void post(std::function<void()> task, int priority = 0)
     {
         std::lock_guard lock(m_mutex);
-        m_tasks.push_back(std::move(task));
-        if (std::cmp_greater(m_tasks.size(), m_idle) && m_live < m_limit) {
+        const auto later = std::find_if(m_tasks.begin(), m_tasks.end(), [priority](const Task& queued) { return queued.priority < priority; });
+        m_tasks.insert(later, Task{std::move(task), priority});
+        if (!m_idlers.empty()) {
+            Idler* last = m_idlers.back();
+            m_idlers.pop_back();
+            last->handed = true;
+            last->wake.notify_one();
+        } else if (m_live < m_limit) {
             ++m_live;
             std::thread([this] { work(); }).detach();
         }
-        m_wake.notify_one();
     }
 
     // Waits until no task is queued or running, or the time-out passed; whether it got quiet.
@@ -63,25 +76,45 @@ public:
         return m_live;
     }
 
+    int runningTasks() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_running;
+    }
+
     const QByteArray& idleName() const { return m_idleName; }
 
 private:
+    struct Task {
+        std::function<void()> run;
+        int priority = 0;
+    };
+
+    // One waiting thread; handed is set (under the mutex) when a task or the end wakes it.
+    struct Idler {
+        std::condition_variable wake;
+        bool handed = false;
+    };
+
     void work()
     {
         nameThisThread(m_idleName);
         std::unique_lock lock(m_mutex);
         for (;;) {
             if (m_tasks.empty() && !m_stopping) {
-                ++m_idle;
-                const bool woken = m_wake.wait_for(lock, SerialQueue::idleThreadRetirement,
-                                                   [this] { return m_stopping || !m_tasks.empty(); });
-                --m_idle;
-                if (!woken)
+                Idler me;
+                m_idlers.push_back(&me);
+                if (!me.wake.wait_for(lock, SerialQueue::idleThreadRetirement, [&me] { return me.handed; })) {
+                    std::erase(m_idlers, &me);
                     break;
+                }
             }
-            if (m_tasks.empty())
-                break; // stopping, and nothing is left
-            std::function<void()> task = std::move(m_tasks.front());
+            if (m_tasks.empty()) {
+                if (m_stopping)
+                    break;
+                continue; // a busy thread took the task first
+            }
+            std::function<void()> task = std::move(m_tasks.front().run);
             m_tasks.pop_front();
             ++m_running;
             lock.unlock();
@@ -100,12 +133,11 @@ private:
     const int m_limit;
     const QByteArray m_idleName;
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
     std::condition_variable m_gone;
     std::condition_variable m_quiet;
-    std::deque<std::function<void()>> m_tasks;
+    std::deque<Task> m_tasks;
+    std::vector<Idler*> m_idlers; // the most recently idle last
     int m_live = 0;
-    int m_idle = 0;
     int m_running = 0;
     bool m_stopping = false;
 };
@@ -200,6 +232,11 @@ void SerialQueue::async(std::function<void()> job)
     }
 }
 
+void SerialQueue::runConcurrently(std::function<void()> job, int priority)
+{
+    sharedPool().post(std::move(job), priority);
+}
+
 bool SerialQueue::waitForSharedPoolWork(std::chrono::milliseconds timeout)
 {
     return sharedPool().waitUntilQuiet(timeout);
@@ -237,6 +274,11 @@ QByteArray SerialQueue::threadName(const QString& label)
 int SerialQueue::sharedPoolThreads()
 {
     return sharedPool().liveThreads();
+}
+
+int SerialQueue::sharedPoolRunningJobs()
+{
+    return sharedPool().runningTasks();
 }
 
 } // namespace quaymark

@@ -68,8 +68,14 @@ public:
     // The thread name of a queue's jobs: the label without the program's reverse-domain prefix,
     // cut to the 15 bytes a thread name holds.
     static QByteArray threadName(const QString& label);
+    // Runs a job on the shared pool, beside every other job (no order, no strand): the one home of
+    // the program's unordered background work, so that its threads retire with the queues'. A job
+    // waiting for a thread starts before the waiting jobs of a lower priority.
+    static void runConcurrently(std::function<void()> job, int priority = 0);
     // Threads of the shared pool alive now, busy or idle.
     static int sharedPoolThreads();
+    // Jobs (or queue turns) running on the shared pool now.
+    static int sharedPoolRunningJobs();
     // Blocks until no job of any pooled queue is queued or running, or the time-out passed
     // (whether it got there): before a process's static objects go, a job must not be using them.
     static bool waitForSharedPoolWork(std::chrono::milliseconds timeout);

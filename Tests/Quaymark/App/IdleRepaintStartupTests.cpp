@@ -1,6 +1,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QPaintEvent>
 #include <QScrollArea>
-#include <QThreadPool>
 
 // The started program on the demo desktop, its panel shown with a running Dived thread: while
 // nothing but the thread's spinner moves, the window repaints only the spinner's pixels, at a
@@ -71,7 +71,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
     }

@@ -1,11 +1,11 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 
-#include <QThreadPool>
 
 // The started program on the demo desktop: the new-item menu's notes of Notion and Obsidian reach
 // the workspace with their applications' own addresses, and a now-playing item of a Chrome tab
@@ -35,7 +35,7 @@ protected:
     void pump(int rounds, std::chrono::milliseconds step, const std::function<bool()>& done)
     {
         for (int i = 0; i < rounds && !done(); ++i) {
-            QThreadPool::globalInstance()->waitForDone();
+            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
             scheduler.advance(step);
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }

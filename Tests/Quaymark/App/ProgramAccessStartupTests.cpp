@@ -1,10 +1,10 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/Browsers/BrowserWindowRegistry.hpp"
 
-#include <QThreadPool>
 
 // The access state of the browsers and AI-assistant programs as the started program keeps it on
 // the demo desktop, where Accessibility is granted and Full Disk Access is not.
@@ -32,10 +32,10 @@ protected:
     {
         for (int tick = 0; tick < ticks; ++tick) {
             scheduler.advance(std::chrono::seconds(1));
-            QThreadPool::globalInstance()->waitForDone();
+            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
             QCoreApplication::processEvents();
             ASSERT_TRUE(waitUntil([&] { return !state->isRefreshingBrowserProgramPermissions(); }));
-            QThreadPool::globalInstance()->waitForDone();
+            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
             QCoreApplication::processEvents();
         }
     }

@@ -1,12 +1,12 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/TabHistory/BrowserClosedTabStore.hpp"
 #include "Services/TabHistory/BrowserTabRecentStore.hpp"
 #include "Views/Panel/List/PanelListNavigator.hpp"
 
-#include <QThreadPool>
 
 // The tab history of the started program on the demo desktop: a tab closed in the simulated Chrome
 // enters the closed-tab list once the state's own reads saw it gone, reopening it puts it back in
@@ -40,7 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
         clearStoredHistory();
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
@@ -54,7 +54,7 @@ protected:
     {
         scheduler.advance(1s);
         QCoreApplication::processEvents();
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         QCoreApplication::processEvents();
     }
     template <typename Condition>

@@ -2,6 +2,7 @@
 
 #include "App/Browsers/DemoBrowserProfile.hpp"
 #include "App/Browsers/RemoteFaviconAccess.hpp"
+#include "Foundation/SerialQueue.hpp"
 #include "Support/LocalHttpServer.hpp"
 #include "Services/Browsers/Generic/GenericTabIconService.hpp"
 #include "Simulated/SimulatedDesktopState.hpp"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QImage>
 #include <QFileInfo>
-#include <QThreadPool>
 
 #include <sys/time.h>
 
@@ -82,7 +82,7 @@ TEST_F(TabIconServiceStartup, DemoBrowsersAnswerByAddressAndByTitleFromTheirProf
     ASSERT_NE(delegate->appState(), nullptr);
     const std::shared_ptr<GenericTabIconService> icons = delegate->appState()->genericTabIconService();
     ASSERT_TRUE(icons);
-    QThreadPool::globalInstance()->waitForDone(); // the demo home is written off the main thread
+    SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2)); // the demo home is written off the main thread
     const QString home = folders().demoBrowserHomeFolder();
     ASSERT_TRUE(QFileInfo(QDir(home).filePath(".config/microsoft-edge/Default/History")).isFile());
 

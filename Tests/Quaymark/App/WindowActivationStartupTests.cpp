@@ -1,5 +1,6 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
-#include <QThreadPool>
 
 // Windows and tabs brought forward in the started program on the demo desktop: a click on a
 // background browser window's row raises that window (un-minimised), and a tab of a browser read
@@ -40,7 +40,7 @@ protected:
         state = delegate->appState();
         ASSERT_NE(state, nullptr);
         for (int i = 0; i < 4; ++i) {
-            QThreadPool::globalInstance()->waitForDone();
+            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
             settle(1s);
         }
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -51,7 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
     }
@@ -69,7 +69,7 @@ protected:
             settle(Duration(0));
             for (const RunningAppInfo& app : state->runningApps())
                 state->browserInteractionCoordinator()->serializedFuture(app.pid, [] { return 0; }).waitForFinished();
-            QThreadPool::globalInstance()->waitForDone();
+            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         }
         settle(Duration(0));
     }
@@ -101,7 +101,7 @@ TEST_F(WindowActivationStartup, AClickOnABackgroundBrowserWindowsRowBringsItForw
     ASSERT_TRUE(chrome.has_value());
     RunningAppListRow* row = nullptr;
     for (int i = 0; i < 10 && !(row = list->row(chrome->id)); ++i) {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         settle(1s);
     }
     ASSERT_NE(row, nullptr);

@@ -1,6 +1,7 @@
 #include "App/Finder/FinderDrawerPreviewWiring.hpp"
 
 #include "App/Finder/FinderDrawerRevealAction.hpp"
+#include "Foundation/SerialQueue.hpp"
 
 #include "Foundation/Scheduler.hpp"
 #include "Freedesktop/XdgAppBindings.hpp"
@@ -21,7 +22,6 @@
 #include <QLocale>
 #include <QPointer>
 #include <QProcess>
-#include <QThreadPool>
 
 namespace quaymark::FinderDrawerPreviewWiring {
 
@@ -57,7 +57,7 @@ std::optional<platform::X11DesktopEntry> readEntry(const QUrl& application)
 // Starts the entry's command for the files, without a shell; off the main thread.
 void launchEntry(const QList<QUrl>& files, const QUrl& application)
 {
-    QThreadPool::globalInstance()->start([files, application] {
+    SerialQueue::runConcurrently([files, application] {
         const auto entry = readEntry(application);
         if (!entry)
             return;

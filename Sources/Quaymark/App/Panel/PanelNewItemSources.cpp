@@ -1,6 +1,7 @@
 #include "App/Panel/PanelNewItemSources.hpp"
 
 #include "App/Conversations/ConversationActions.hpp"
+#include "Foundation/SerialQueue.hpp"
 
 #include "Services/Browsers/Chromium/ChromeTabsService.hpp"
 #include "Services/Apps/RunningAppsService.hpp"
@@ -9,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <qcoro/qcorotask.h>
 
@@ -37,7 +37,7 @@ void newItemOpenChromeTab(QPointer<AppState> state, RunningAppInfo app, std::opt
         newItemOpenBrowserWindow(state, std::move(app));
         return;
     }
-    QThreadPool::globalInstance()->start([state, service, app = std::move(app), window = std::move(window)]() mutable {
+    SerialQueue::runConcurrently([state, service, app = std::move(app), window = std::move(window)]() mutable {
         if (!window) {
             if (const std::optional<QString> front = service->frontWindowID()) {
                 window = ChromeWindowTabsInfo{};

@@ -1,5 +1,6 @@
 #include "App/TabPreviews/BrowserTabPreviewRecorderWiring.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Platform/Workspace/EventMonitor.hpp"
 #include "Platform/System/Permissions.hpp"
 #include "Platform/System/SystemLog.hpp"
@@ -15,7 +16,6 @@
 
 #include <QGuiApplication>
 #include <QPromise>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -30,7 +30,7 @@ QFuture<Result> offMainThread(Work work)
     auto promise = std::make_shared<QPromise<Result>>();
     QFuture<Result> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+    SerialQueue::runConcurrently([promise, work = std::move(work)]() mutable {
         promise->addResult(work());
         promise->finish();
     });

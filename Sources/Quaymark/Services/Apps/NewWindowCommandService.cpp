@@ -1,5 +1,6 @@
 #include "Services/Apps/NewWindowCommandService.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Platform/Accessibility/Accessibility.hpp"
 #include "Platform/Accessibility/AccessibilityNames.hpp"
 #include "Platform/Workspace/KeyEvents.hpp"
@@ -7,7 +8,6 @@
 #include "Services/Apps/NewWindowActionPolicy.hpp"
 
 #include <QPromise>
-#include <QThreadPool>
 
 #include <qcoro/qcorofuture.h>
 
@@ -60,7 +60,7 @@ QFuture<std::invoke_result_t<F>> runDetached(F job)
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, job = std::move(job)]() mutable {
+    SerialQueue::runConcurrently([promise, job = std::move(job)]() mutable {
         promise->addResult(job());
         promise->finish();
     });

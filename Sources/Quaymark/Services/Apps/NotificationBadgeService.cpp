@@ -1,6 +1,7 @@
 #include "Services/Apps/NotificationBadgeService.hpp"
 
 #include "Foundation/ProcessRunner.hpp"
+#include "Foundation/SerialQueue.hpp"
 #include "Platform/Accessibility/StatusLabels.hpp"
 #include "Storage/SqliteDatabase.hpp"
 
@@ -9,7 +10,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
-#include <QThreadPool>
 
 namespace quaymark {
 
@@ -59,7 +59,7 @@ void NotificationBadgeService::refresh(const FullDiskAccessSnapshot& fullDiskAcc
         fullDiskAccessSnapshot, m_runningApps ? m_runningApps->current() : QList<RegularRunningApps::Entry>{},
         m_statusLabels, m_configuration, notificationDatabasePath()});
     QPointer<NotificationBadgeService> self(this);
-    QThreadPool::globalInstance()->start([self, request] {
+    SerialQueue::runConcurrently([self, request] {
         Badges badges = readBadges(*request);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

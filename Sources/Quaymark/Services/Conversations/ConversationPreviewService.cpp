@@ -1,13 +1,13 @@
 #include "Services/Conversations/ConversationPreviewService.hpp"
 
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
+#include "Foundation/SerialQueue.hpp"
 #include "Localization/QuaymarkRelativeTime.hpp"
 #include "Services/Conversations/ConversationLastMessage.hpp"
 
 #include <QDir>
 #include <QMutexLocker>
 #include <QPromise>
-#include <QThreadPool>
 
 #include <charconv>
 
@@ -96,7 +96,7 @@ QFuture<ConversationPreviewDetail> ConversationPreviewService::detail(const Conv
         return future;
     }
     // The job holds what it needs, so it completes whatever becomes of the service's caller.
-    QThreadPool::globalInstance()->start([promise, preview, key = *cacheKey(preview), cache = m_cache,
+    SerialQueue::runConcurrently([promise, preview, key = *cacheKey(preview), cache = m_cache,
                                           home = m_environment.home, notion = m_environment.notionReader,
                                           obsidian = m_environment.obsidianReader,
                                           reader = m_environment.lastMessageReader] {

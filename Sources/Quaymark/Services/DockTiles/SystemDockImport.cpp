@@ -1,5 +1,6 @@
 #include "Services/DockTiles/SystemDockImport.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Services/DockTiles/SystemDockReader.hpp"
@@ -7,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace quaymark {
 
@@ -43,7 +43,7 @@ void SystemDockImport::importSystemDockIfNeeded()
         return;
     const QSet<QString> running = m_target.runningIDs ? m_target.runningIDs() : QSet<QString>{};
     const QPointer<SystemDockImport> self(this);
-    QThreadPool::globalInstance()->start([self, reader = m_reader, running] {
+    SerialQueue::runConcurrently([self, reader = m_reader, running] {
         std::optional<SystemDockImportPlan> plan = reader(running);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -2,6 +2,7 @@
 
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Foundation/NotificationCenter.hpp"
+#include "Foundation/SerialQueue.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Services/Finder/FinderSidebarService.hpp"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -138,7 +138,7 @@ FinderDrawerController::Executor FinderDrawerController::workerExecutor()
     return [](QObject* context, std::function<QList<FinderDrawerFolder>()> read,
               std::function<void(QList<FinderDrawerFolder>)> deliver) {
         QPointer<QObject> target(context);
-        QThreadPool::globalInstance()->start(
+        SerialQueue::runConcurrently(
             [target, read = std::move(read), deliver = std::move(deliver)]() mutable {
                 QList<FinderDrawerFolder> folders = read();
                 if (!target)

@@ -135,12 +135,17 @@ ChromePlaybackArtworkLoader::ChromePlaybackArtworkLoader(Options options)
         : [](const QHostAddress& address, quint16) { return RemoteFaviconLoader::isPublicAddress(address); };
     m_thread->setObjectName(QStringLiteral("Quaymark.ChromePlaybackArtwork"));
     m_network = new ChromePlaybackArtworkNetwork(std::move(policy), options.maximumBytes, std::move(options.finished));
+    // The thread starts with the first download: a program that fetches no artwork holds no
+    // thread for it.
     m_network->moveToThread(m_thread.get());
-    m_thread->start();
 }
 
 ChromePlaybackArtworkLoader::~ChromePlaybackArtworkLoader()
 {
+    if (!m_thread->isRunning()) {
+        delete m_network;
+        return;
+    }
     QMetaObject::invokeMethod(m_network, [network = m_network] { delete network; }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
@@ -154,6 +159,7 @@ void ChromePlaybackArtworkLoader::prefetch(const std::optional<QUrl>& artworkURL
     if (!found || isCached(found->cachePath))
         return;
     QFile::remove(found->cachePath);
+    std::call_once(m_threadStarted, [this] { m_thread->start(); });
     QMetaObject::invokeMethod(
         m_network, [network = m_network, target = *found, timeout] { network->download(target, timeout); }, Qt::QueuedConnection);
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QThread;
@@ -77,6 +78,7 @@ private:
     std::function<bool()> m_networkAccessAllowed;
     QString m_folder;
     std::unique_ptr<QThread> m_thread;
+    std::once_flag m_threadStarted; // prefetches may come from the player's queue
     ChromePlaybackArtworkNetwork* m_network = nullptr; // lives on m_thread
 };
 

@@ -1,11 +1,11 @@
 #include "Services/Permissions/FullDiskAccessGate.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Platform/System/Permissions.hpp"
 #include "Services/Permissions/FullDiskAccessSystemReader.hpp"
 
 #include <QMetaObject>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace quaymark {
 
@@ -28,7 +28,7 @@ FullDiskAccessGate::Executor FullDiskAccessGate::workerExecutor()
 {
     return [](QObject* context, std::function<Reading()> read, std::function<void(Reading)> deliver) {
         QPointer<QObject> target(context);
-        QThreadPool::globalInstance()->start([target, read = std::move(read), deliver = std::move(deliver)]() mutable {
+        SerialQueue::runConcurrently([target, read = std::move(read), deliver = std::move(deliver)]() mutable {
             const Reading reading = read();
             if (!target)
                 return;

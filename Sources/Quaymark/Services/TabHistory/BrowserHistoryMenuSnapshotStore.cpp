@@ -1,12 +1,12 @@
 #include "Services/TabHistory/BrowserHistoryMenuSnapshotStore.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Services/TabHistory/BrowserHistoryMenuService.hpp"
 
 #include "Platform/Accessibility/Accessibility.hpp"
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace quaymark {
 
@@ -23,7 +23,7 @@ int historyThreadPriority(BrowserHistoryTaskPriority priority)
 template <typename Result>
 void runHistoryWork(BrowserHistoryTaskPriority priority, std::function<Result()> work, std::function<void(Result)> deliver)
 {
-    QThreadPool::globalInstance()->start(
+    SerialQueue::runConcurrently(
         [work = std::move(work), deliver = std::move(deliver)]() mutable {
             Result result = work();
             QMetaObject::invokeMethod(

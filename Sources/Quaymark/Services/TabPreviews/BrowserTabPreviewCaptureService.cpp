@@ -1,5 +1,6 @@
 #include "Services/TabPreviews/BrowserTabPreviewCaptureService.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Services/TabPreviews/BrowserTabVideoCover.hpp"
 
 #include "Platform/Accessibility/Accessibility.hpp"
@@ -12,7 +13,6 @@
 #include <QCoroFuture>
 #include <QPromise>
 #include <QSet>
-#include <QThreadPool>
 
 #include <cmath>
 #include <deque>
@@ -239,7 +239,7 @@ BrowserTabPreviewCaptureService::windowCapture(std::shared_ptr<const WindowCaptu
         }
         // The clock belongs to this thread: read here, used on the worker.
         const Duration now = provider->clock().monotonic();
-        QThreadPool::globalInstance()->start([provider, accessibility, target, now, promise] {
+        SerialQueue::runConcurrently([provider, accessibility, target, now, promise] {
             std::optional<QImage> result;
             if (const auto window = provider->captureNow(target.windowID, target.windowFrame, now)) {
                 if (const auto cropped = cropToWebArea(*accessibility, *window, target))

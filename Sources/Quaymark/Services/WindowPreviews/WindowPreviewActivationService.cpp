@@ -1,5 +1,6 @@
 #include "Services/WindowPreviews/WindowPreviewActivationService.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Platform/Accessibility/Accessibility.hpp"
 #include "Platform/Accessibility/AccessibilityNames.hpp"
 #include "Platform/Platform.hpp"
@@ -8,7 +9,6 @@
 #include "Services/Apps/SkyLightSpaceAPI.hpp"
 
 #include <QPromise>
-#include <QThreadPool>
 
 #include <qcoro/qcorofuture.h>
 
@@ -247,7 +247,7 @@ QCoro::Task<WindowPreviewActivationOutcome> WindowPreviewActivationService::acti
     auto promise = std::make_shared<QPromise<WindowPreviewActivationOutcome>>();
     QFuture<WindowPreviewActivationOutcome> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start(
+    SerialQueue::runConcurrently(
         [service = *this, snapshot = std::move(snapshot), knownWindowIDs = std::move(knownWindowIDs),
          isCancelled = std::move(isCancelled), promise] {
             promise->addResult(service.activateNow(snapshot, knownWindowIDs, isCancelled));

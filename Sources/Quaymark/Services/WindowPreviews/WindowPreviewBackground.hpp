@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Foundation/SerialQueue.hpp"
+
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThreadPool>
 
 #include <functional>
 
@@ -14,7 +15,7 @@ using WindowPreviewBackground = std::function<void(std::function<void()>)>;
 
 inline WindowPreviewBackground windowPreviewThreadPool()
 {
-    return [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+    return [](std::function<void()> work) { SerialQueue::runConcurrently(std::move(work)); };
 }
 
 // Runs work on the main thread, later (queued even when called there).

@@ -1,5 +1,6 @@
 #include "Services/WindowPreviews/WindowPreviewSessionModel.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -89,7 +89,7 @@ void WindowPreviewSessionModel::workspaceReaders(Dependencies& dependencies,
 WindowPreviewSessionModel::ReadExecutor WindowPreviewSessionModel::threadPoolExecutor()
 {
     return [](std::function<void()> read, std::function<void()> resume) {
-        QThreadPool::globalInstance()->start([read = std::move(read), resume = std::move(resume)] {
+        SerialQueue::runConcurrently([read = std::move(read), resume = std::move(resume)] {
             read();
             if (QCoreApplication* app = QCoreApplication::instance())
                 QMetaObject::invokeMethod(app, resume, Qt::QueuedConnection);

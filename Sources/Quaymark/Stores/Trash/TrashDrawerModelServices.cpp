@@ -1,5 +1,6 @@
 #include "Stores/Trash/TrashDrawerModel.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Freedesktop/FreedesktopTrashInfo.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMetaObject>
-#include <QThreadPool>
 
 namespace quaymark {
 
@@ -31,7 +31,7 @@ TrashDrawerModel::Services TrashDrawerModel::defaultServices(AppState& state)
     services.deletePermanently = [](const TrashItem& item) { return TrashService::deletePermanently(item); };
     services.emptyTrash = [&state](std::function<void(TrashCommandResult)> done) { state.emptyTrashFolders(std::move(done)); };
     services.background = [](std::function<std::function<void()>()> work) {
-        QThreadPool::globalInstance()->start([work = std::move(work)] {
+        SerialQueue::runConcurrently([work = std::move(work)] {
             std::function<void()> step = work();
             QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(step), Qt::QueuedConnection);
         });

@@ -1,8 +1,9 @@
 #include "Views/Finder/FinderDrawerRefresh.hpp"
 
+#include "Foundation/SerialQueue.hpp"
+
 #include <QMetaObject>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace quaymark {
 
@@ -33,7 +34,7 @@ QUuid FinderDrawerRefresh::start(QObject* context, const FinderDrawerRefreshInpu
     if (runInBackground)
         runInBackground(std::move(work));
     else
-        QThreadPool::globalInstance()->start(std::move(work));
+        SerialQueue::runConcurrently(std::move(work));
     return id;
 }
 

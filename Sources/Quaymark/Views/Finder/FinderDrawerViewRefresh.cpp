@@ -1,5 +1,6 @@
 #include "Views/Finder/FinderDrawerView.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Services/Finder/FinderDrawerSettingsText.hpp"
 
 #include "Foundation/Scheduler.hpp"
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <tuple>
@@ -403,7 +403,7 @@ void FinderDrawerView::refreshFolderContaining(const QUrl& url, const std::optio
         refreshSeams.resolvePaths(this, std::move(paths), std::move(deliver));
         return;
     }
-    QThreadPool::globalInstance()->start([self, paths = std::move(paths), deliver = std::move(deliver)] {
+    SerialQueue::runConcurrently([self, paths = std::move(paths), deliver = std::move(deliver)] {
         QStringList resolved;
         resolved.reserve(paths.size());
         for (const QString& path : paths)

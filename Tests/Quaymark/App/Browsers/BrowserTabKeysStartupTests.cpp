@@ -1,5 +1,6 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
 #include "Services/Browsers/BrowserInteractionCoordinator.hpp"
@@ -8,7 +9,6 @@
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Simulated/Workspace/SimulatedKeyEvents.hpp"
 
-#include <QThreadPool>
 
 #include <latch>
 
@@ -66,7 +66,7 @@ protected:
             for (const qint32 browser : {chromePid, edgePid, diaPid})
                 state->browserInteractionCoordinator()->serializedFuture(browser, [] { return 0; }).waitForFinished();
         }
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
     }
 
@@ -210,7 +210,7 @@ protected:
             state->browserTabInteractionExecutor()->waitUntilIdle();
             for (const qint32 browser : {chromePid, edgePid, diaPid})
                 state->browserInteractionCoordinator()->serializedFuture(browser, [] { return 0; }).waitForFinished();
-            QThreadPool::globalInstance()->waitForDone();
+            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
             QCoreApplication::processEvents();
         }
     }

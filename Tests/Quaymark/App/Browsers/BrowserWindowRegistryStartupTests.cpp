@@ -1,10 +1,10 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/Browsers/BrowserWindowRegistry.hpp"
 
-#include <QThreadPool>
 
 // The browsers' windows as the started program lists them on the demo desktop: scanned in the
 // background, merged through the registry in a stable order, and back after a restart.
@@ -42,7 +42,7 @@ protected:
             // refresh loop scans only the front browser).
             delegate->appState()->refreshBrowserWindowInventory(false, std::nullopt);
             scheduler.advance(std::chrono::seconds(1));
-            QThreadPool::globalInstance()->waitForDone();
+            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
             QCoreApplication::processEvents();
         }
     }

@@ -1,12 +1,12 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Services/Finder/FinderWindowContentsService.hpp"
 #include "Simulated/SimulatedDesktopState.hpp"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QThread>
-#include <QThreadPool>
 
 // The started program on the demo desktop drives Chrome's tabs from the panel's actions: each one
 // changes the simulated browser, and the published tab map follows it.
@@ -31,14 +31,14 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
     }
     void tick()
     {
         scheduler.advance(1s);
         QCoreApplication::processEvents();
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         for (int i = 0; i < 5; ++i) {
             QThread::msleep(5);
             QCoreApplication::processEvents();

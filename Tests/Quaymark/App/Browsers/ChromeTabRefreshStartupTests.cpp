@@ -1,10 +1,10 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Simulated/SimulatedDesktopState.hpp"
 
 #include <QElapsedTimer>
 #include <QThread>
-#include <QThreadPool>
 
 // The started program on the demo desktop follows Chrome's tabs: with the panel shown, a tab opened
 // or closed in the browser is in the published tab map after the next tick of the refresh loop.
@@ -31,7 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
     }
 
@@ -40,7 +40,7 @@ protected:
     {
         scheduler.advance(1s);
         QCoreApplication::processEvents();
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         for (int i = 0; i < 5; ++i) {
             QThread::msleep(5);
             QCoreApplication::processEvents();

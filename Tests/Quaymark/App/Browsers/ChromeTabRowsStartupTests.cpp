@@ -1,5 +1,6 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/Browsers/Chromium/ChromeTabsService.hpp"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -41,7 +41,7 @@ protected:
         state = delegate->appState();
         ASSERT_NE(state, nullptr);
         for (int i = 0; i < 3; ++i) {
-            QThreadPool::globalInstance()->waitForDone();
+            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
             settle(1s);
         }
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -57,7 +57,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
     }
@@ -71,7 +71,7 @@ protected:
     QList<QWidget*> readTabRows()
     {
         for (int i = 0; i < 10 && tabRows().isEmpty(); ++i) {
-            QThreadPool::globalInstance()->waitForDone();
+            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
             settle(1s);
         }
         return tabRows();
@@ -147,7 +147,7 @@ TEST_F(ChromeTabRowsStartup, TabRowsShowUnderTheirWindowAndAClickMakesThatTabAct
     ASSERT_FALSE(before.tabs[clicked].isActive);
     ASSERT_TRUE(desktop->raiseWindow(2102));
     QTest::mouseClick(rows[clicked], Qt::LeftButton, Qt::NoModifier, rows[clicked]->rect().center());
-    QThreadPool::globalInstance()->waitForDone();
+    SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
     QCoreApplication::processEvents();
 
     const auto* browserWindow = desktop->browserWindowFor(frontWindow);
@@ -179,7 +179,7 @@ TEST_F(ChromeTabRowsStartup, ATabThatClosedMeanwhileLeavesTheListAsItWas)
     ASSERT_TRUE(desktop->closeTab(512, QStringLiteral("14")));
 
     QTest::mouseClick(rows[gone], Qt::LeftButton, Qt::NoModifier, rows[gone]->rect().center());
-    QThreadPool::globalInstance()->waitForDone();
+    SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
     QCoreApplication::processEvents();
     // The row shows the switch at once; the failed switch then reads Chrome again, which brings the
     // real list back.
@@ -190,7 +190,7 @@ TEST_F(ChromeTabRowsStartup, ATabThatClosedMeanwhileLeavesTheListAsItWas)
         return false;
     };
     for (int i = 0; i < 20 && listsGoneTab(); ++i) {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         settle(Duration(100));
     }
     EXPECT_FALSE(listsGoneTab());

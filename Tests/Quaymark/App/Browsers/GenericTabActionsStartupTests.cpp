@@ -1,11 +1,11 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/Browsers/BrowserInteractionCoordinator.hpp"
 #include "Views/Panel/List/PanelListNavigator.hpp"
 
-#include <QThreadPool>
 
 // The started program acts on the demo desktop's Dia and Edge tabs, and on several tabs at once,
 // through the services it wired: every change shows in the simulated browser and then in the
@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
     }
@@ -53,7 +53,7 @@ protected:
         QCoreApplication::processEvents();
         for (const RunningAppInfo& app : state->runningApps())
             state->browserInteractionCoordinator()->serializedFuture(app.pid, [] { return 0; }).waitForFinished();
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         QCoreApplication::processEvents();
     }
     template <typename Condition>

@@ -1,6 +1,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Browsers/DemoBrowserProfile.hpp"
+#include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Views/Browsers/BrowserTabRow.hpp"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QThreadPool>
 
 // The tabs of the browsers read through Accessibility, and Dia's through its scripts, in the
 // started program's list on the demo desktop: the central state's own refreshes read Edge's,
@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
     }
@@ -58,7 +58,7 @@ protected:
     {
         scheduler.advance(1s);
         QCoreApplication::processEvents();
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         QCoreApplication::processEvents();
     }
     template <typename Condition>

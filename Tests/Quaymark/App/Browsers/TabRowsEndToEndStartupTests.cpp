@@ -1,5 +1,6 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Simulated/Browsers/SimulatedScriptRunner.hpp"
@@ -27,7 +28,6 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QThread>
-#include <QThreadPool>
 
 // The tab rows of the started program on the demo desktop, driven as a user drives them: the close
 // button, a drag onto another window's rows, the context menus and their quick-link entries; and
@@ -72,7 +72,7 @@ protected:
     void TearDown() override
     {
         closeMenus();
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
     }
@@ -83,7 +83,7 @@ protected:
         QCoreApplication::processEvents();
         scheduler.advance(by);
         QCoreApplication::processEvents();
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         // A tab move by Accessibility polls the browser on its own executor, between real pauses.
         if (waitsForBrowserExecutor)
             QThread::msleep(20);

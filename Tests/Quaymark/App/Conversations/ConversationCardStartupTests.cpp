@@ -1,6 +1,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Platform/Workspace/ScreenGeometry.hpp"
@@ -23,7 +24,6 @@
 #include <QEnterEvent>
 #include <QScrollArea>
 #include <QTest>
-#include <QThreadPool>
 
 // The started program on the demo desktop, its list in the application mode: resting on one of
 // Dived's thread rows opens the tab-preview drawer with that conversation's card, the row stays
@@ -69,7 +69,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
     }

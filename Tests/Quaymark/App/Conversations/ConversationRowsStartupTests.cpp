@@ -1,5 +1,6 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 #include "Views/Conversations/DivedSidebarRowsView.hpp"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QTest>
-#include <QThreadPool>
 
 // The started program on the demo desktop: the running assistants' conversations, read from the
 // demo home, stand as rows under their applications in the panel's list; a click on a thread row
@@ -50,7 +50,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
         clearExpansion();

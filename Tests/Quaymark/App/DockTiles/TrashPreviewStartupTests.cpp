@@ -4,6 +4,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/App/OpenedURLCatcher.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Models/DockTiles/DockUtilityItem.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
@@ -29,7 +30,6 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QThread>
-#include <QThreadPool>
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -76,7 +76,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
         QDir(QFileInfo(trashFiles).absolutePath()).removeRecursively();
     }

@@ -3,6 +3,7 @@
 // prewarm of its root folders (from temporary folders).
 #include "Quaymark/App/Panel/PanelFixture.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/Finder/FinderSidebarService.hpp"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -450,7 +450,7 @@ TEST_F(FinderDrawerControllerTest, PrewarmReadsTheRootFoldersOffTheMainThreadOnc
     fullDiskAccess = true;
     drawer.prewarm();
     drawer.prewarm();
-    QThreadPool::globalInstance()->waitForDone();
+    SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
     QCoreApplication::processEvents();
     EXPECT_EQ(reads, 1);
     EXPECT_TRUE(readOffMainThread);
@@ -466,7 +466,7 @@ TEST_F(FinderDrawerControllerTest, PrewarmReadsTheRootFoldersOffTheMainThreadOnc
     EXPECT_FALSE(drawer.isVisible()) << "but not shown";
 
     drawer.prewarm();
-    QThreadPool::globalInstance()->waitForDone();
+    SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
     EXPECT_EQ(reads, 1) << "preloaded: nothing more";
 }
 

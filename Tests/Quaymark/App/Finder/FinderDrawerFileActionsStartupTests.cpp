@@ -4,6 +4,7 @@
 // the "Move To" menu moves items to a recent target.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ protected:
     void TearDown() override
     {
         DemoDesktopStartup::TearDown();
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         qputenv("HOME", m_previousHome);
         qputenv("XDG_DATA_HOME", m_previousDataHome);
     }

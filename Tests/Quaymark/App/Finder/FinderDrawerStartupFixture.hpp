@@ -3,6 +3,7 @@
 // The program started on the demo desktop over a temporary home, its hover drawers at hand.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -41,14 +41,14 @@ protected:
     void TearDown() override
     {
         DemoDesktopStartup::TearDown();
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         FinderDrawerPreload::folders.clear();
         qputenv("HOME", m_previousHome);
     }
     void settle()
     {
         scheduler.advance(Duration(0));
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }

@@ -5,6 +5,7 @@
 #include "Services/Finder/FinderDrawerRecentAccessStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
@@ -29,7 +30,6 @@
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QTest>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ protected:
     void TearDown() override
     {
         DemoDesktopStartup::TearDown();
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         resetLinkMode();
         qputenv("HOME", m_previousHome);
     }
@@ -79,7 +79,7 @@ protected:
     void settle()
     {
         scheduler.advance(Duration(0));
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }

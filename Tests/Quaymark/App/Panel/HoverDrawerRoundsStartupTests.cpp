@@ -3,6 +3,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/WindowPreviews/WindowPreviewRuntime.hpp"
+#include "Foundation/SerialQueue.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
@@ -118,7 +119,7 @@ protected:
 
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
     }
 
@@ -172,7 +173,7 @@ protected:
 
     DrawerRoundsFigures figures(const DrawerRoundsObjectCounter& counter)
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         for (int i = 0; i < 3; ++i) {
             settle(1s);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -202,7 +203,7 @@ TEST_F(HoverDrawerRoundsStartup, TwoHundredRoundsOfEveryDrawerLeaveTheLiveObject
     for (int i = 1; i < drawerRoundsCount; ++i)
         ASSERT_NO_FATAL_FAILURE(round()) << "round " << i + 1;
     const DrawerRoundsFigures last = figures(counter);
-    const int poolSlack = drawerRoundsObjectsPerPoolThread * QThreadPool::globalInstance()->maxThreadCount();
+    const int poolSlack = drawerRoundsObjectsPerPoolThread * (QThreadPool::globalInstance()->maxThreadCount() + SerialQueue::sharedPoolThreads());
     EXPECT_LE(last.objects, first.objects + poolSlack) << "QObjects made by the rounds and still alive";
     EXPECT_EQ(last.widgets, first.widgets);
     EXPECT_EQ(last.pictures, first.pictures);

@@ -1,5 +1,6 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QScrollArea>
-#include <QThreadPool>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -53,7 +53,7 @@ protected:
     void TearDown() override
     {
         DemoDesktopStartup::TearDown();
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
     }
 
@@ -114,7 +114,7 @@ TEST_F(PanelListSwipeStartup, ASwipeOverThePanelsListSlidesToTheAppModeAndBuilds
     EXPECT_FALSE(transition.isActive());
     EXPECT_EQ(panel->listSection()->viewport()->graphicsEffect(), nullptr);
 
-    QThreadPool::globalInstance()->waitForDone();
+    SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
     EXPECT_EQ(QuaymarkRuntimeStore::shared().value(PanelListNavigator::modeKey, QString()), QStringLiteral("app"))
         << "saved for the next start";
 

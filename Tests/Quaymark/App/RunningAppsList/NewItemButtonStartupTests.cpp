@@ -1,5 +1,6 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
@@ -11,7 +12,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
-#include <QThreadPool>
 
 // The new-item button as the started program has it on the demo desktop: no browser's tabs are
 // read yet, so each browser offers one "New Tab in ..." choice; the fan opens with them, and
@@ -60,7 +60,7 @@ protected:
             return false;
         };
         for (int i = 0; i < 10 && (!chromeWindowsListed() || state->chromeTabsByChromeWindowID().isEmpty()); ++i) {
-            QThreadPool::globalInstance()->waitForDone();
+            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
             scheduler.advance(1s);
             QCoreApplication::processEvents();
         }
@@ -95,7 +95,7 @@ TEST_F(NewItemButtonStartup, TheFanOffersTheBrowsersAndAChromeWindowsChoiceOpens
     // a new tab of its own, named after its active tab.
     for (int i = 0; i < 30 && delegate->appState()->chromeTabsByChromeWindowID().size() < 4; ++i) {
         scheduler.advance(1s);
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         QCoreApplication::processEvents();
     }
     QStringList titles;

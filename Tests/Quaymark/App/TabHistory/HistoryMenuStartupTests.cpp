@@ -1,6 +1,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/TabHistory/BrowserHistoryMenuSnapshotStore.hpp"
 #include "Views/TabHistory/BrowserHistoryLoadingMenu.hpp"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QThreadPool>
 
 // The browsers' History menus in the started program on the demo desktop: a right click on a
 // browser's tile opens its context menu, whose History submenu mirrors the simulated browser's
@@ -48,7 +48,7 @@ protected:
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible())
                 menu->close();
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         QCoreApplication::processEvents();
         DemoDesktopStartup::TearDown();
     }
@@ -56,7 +56,7 @@ protected:
     {
         scheduler.advance(1s);
         QCoreApplication::processEvents();
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         QCoreApplication::processEvents();
     }
     const RunningAppInfo* app(const QString& bundle) const
@@ -157,7 +157,7 @@ TEST_F(HistoryMenuStartup, ABrowsersTileMenuMirrorsItsHistoryAndOpensTheChosenPa
         ASSERT_NE(menu, nullptr);
         auto* history = menu->findChild<BrowserHistoryLoadingMenu*>();
         ASSERT_TRUE(waitUntil([&] {
-            QThreadPool::globalInstance()->waitForDone();
+            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
             return history->hasInstalledSnapshot();
         }));
         EXPECT_EQ(history->menuAction()->text(), QString("History"));
@@ -175,7 +175,7 @@ TEST_F(HistoryMenuStartup, ABrowsersTileMenuMirrorsItsHistoryAndOpensTheChosenPa
         page->trigger();
         menu->close();
         EXPECT_TRUE(waitUntil([&] {
-            QThreadPool::globalInstance()->waitForDone();
+            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
             return tabURLs(bundle).contains(c.url);
         }));
         EXPECT_TRUE(delegate->historyMenus()->snapshot(*app(bundle)).has_value());
@@ -202,7 +202,7 @@ TEST_F(HistoryMenuStartup, ABrowsersGroupHeaderOpensTheSameMenu)
     ASSERT_NE(menu, nullptr);
     auto* history = menu->findChild<BrowserHistoryLoadingMenu*>();
     EXPECT_TRUE(waitUntil([&] {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         return history->hasInstalledSnapshot();
     }));
     EXPECT_TRUE(titles(history).contains("Apple Developer"));

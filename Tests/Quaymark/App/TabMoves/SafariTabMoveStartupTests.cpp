@@ -1,5 +1,6 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Simulated/Workspace/SimulatedMouseEvents.hpp"
@@ -8,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
-#include <QThreadPool>
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -39,14 +39,14 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
     }
     void tick()
     {
         scheduler.advance(1s);
         QCoreApplication::processEvents();
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         QThread::msleep(20);
         QCoreApplication::processEvents();
     }

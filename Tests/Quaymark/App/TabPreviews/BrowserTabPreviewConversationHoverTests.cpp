@@ -3,6 +3,7 @@
 // rows and activating a card, on the manual clock with the real drawer windows and fake rows.
 #include "Quaymark/App/Panel/PanelFixture.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Platform/Workspace/ScreenGeometry.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewRecording.hpp"
@@ -12,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QMutex>
-#include <QThreadPool>
 #include <QWaitCondition>
 
 #include <gtest/gtest.h>
@@ -201,7 +201,7 @@ protected:
     void TearDown() override
     {
         bodies->releaseAll();
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         drawers.reset();
     }
 
@@ -217,7 +217,7 @@ protected:
     // Every body that is not held has loaded and is recorded as shown.
     void deliverBodies()
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         QCoreApplication::processEvents();
     }
     void pointAt(QPointF topLeft) { desktop->movePointer(platform::ScreenGeometry::toAppKit(topLeft, kPrimaryFrame)); }

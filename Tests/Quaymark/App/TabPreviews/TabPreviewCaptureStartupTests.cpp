@@ -2,6 +2,7 @@
 #include "Quaymark/Services/EventLoopWait.hpp"
 
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
+#include "Foundation/SerialQueue.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewCache.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
@@ -12,7 +13,6 @@
 
 #include <QDir>
 #include <QScopeGuard>
-#include <QThreadPool>
 
 namespace quaymark {
 namespace tab_preview_capture_startup_tests {
@@ -57,7 +57,7 @@ protected:
     // The worker threads' answers brought home, without moving the clock.
     void settle()
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
@@ -79,7 +79,7 @@ protected:
 
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
     }
 

@@ -1,6 +1,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Platform/Workspace/ScreenGeometry.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewCache.hpp"
@@ -22,7 +23,6 @@
 #include <QScrollArea>
 #include <QApplication>
 #include <QEnterEvent>
-#include <QThreadPool>
 
 // Resting on a tab row of the started panel opens the tab-preview drawer with the tab's cached
 // page picture; moving away closes it.
@@ -72,7 +72,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
     }
 

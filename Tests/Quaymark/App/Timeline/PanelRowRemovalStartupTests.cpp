@@ -1,5 +1,6 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/Apps/RunningAppsService.hpp"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QThreadPool>
 #include <QWheelEvent>
 
 // Removing a row of the panel's list as the started program has it on the demo desktop: the
@@ -61,7 +61,7 @@ protected:
             AppState* state = delegate->appState();
             if (!state->sidebarProjects(Assistant::Dived).isEmpty() && !state->sidebarProjects(Assistant::DSH).isEmpty())
                 break;
-            QThreadPool::globalInstance()->waitForDone();
+            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
             settle(50ms);
         }
         // The list builds its rows an application per frame after a change.
@@ -72,7 +72,7 @@ protected:
     void TearDown() override
     {
         DemoDesktopStartup::TearDown();
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
     }
 

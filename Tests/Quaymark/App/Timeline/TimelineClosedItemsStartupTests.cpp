@@ -1,10 +1,10 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/Timeline/TimelineClosedItemStore.hpp"
 
-#include <QThreadPool>
 #include <QTimeZone>
 
 // The store of threads and notes closed from the time list in the started program: it reads what
@@ -25,7 +25,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
         QuaymarkRuntimeStore::shared().setData(std::nullopt, TimelineClosedItemStore::runtimeKey);
     }

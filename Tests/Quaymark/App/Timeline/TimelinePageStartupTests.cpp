@@ -1,5 +1,6 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/TabHistory/BrowserClosedTabStore.hpp"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QThreadPool>
 
 // The list's time mode in the started program: the demo browsers' tabs under day headers, a tab
 // opened a moment ago under today's group, and a tab closed in Chrome listed on the recently closed
@@ -70,7 +70,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         if (navigator)
             navigator->switchMode(PanelListNavigator::timeMode, 0);
         DemoDesktopStartup::TearDown();
@@ -87,7 +87,7 @@ protected:
     {
         scheduler.advance(1s);
         QCoreApplication::processEvents();
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         QCoreApplication::processEvents();
         // The panel may have rebuilt its sections: the time page is the one still shown.
         timeline = findLiveChild<PanelTimelineView>(panelView.data());

@@ -1,5 +1,6 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 #include "Services/Timeline/TimelineClosedItemStore.hpp"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QTest>
-#include <QThreadPool>
 
 // The started program on the demo desktop, in the list's time mode: the assistants' conversations
 // read from the demo home stand among the tabs as thread rows with their application's icon; the
@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         if (navigator) {
             navigator->leaveClosed(true);
             navigator->switchMode(PanelListNavigator::timeMode, 0);

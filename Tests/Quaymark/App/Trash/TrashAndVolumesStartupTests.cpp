@@ -1,5 +1,6 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QThreadPool>
 
 // The Trash, the volumes and pinned shortcuts in the program started on the demo desktop: the
 // summary counts the user's real Trash folder, emptying deletes only what it holds, a volume is
@@ -62,13 +62,13 @@ protected:
         state = delegate->appState();
         ASSERT_NE(state, nullptr);
         for (int i = 0; i < 3; ++i) {
-            QThreadPool::globalInstance()->waitForDone();
+            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
             settle(1s);
         }
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
         QDir(QFileInfo(trashFiles).absolutePath()).removeRecursively();
@@ -196,7 +196,7 @@ TEST_F(TrashAndVolumesStartup, AWebShortcutWhosePageIsOpenSelectsThatTab)
     for (int i = 0; i < 4; ++i) {
         settle(Duration(0));
         state->browserInteractionCoordinator()->serializedFuture(edge->pid, [] { return 0; }).waitForFinished();
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
     }
     settle(Duration(0));
 

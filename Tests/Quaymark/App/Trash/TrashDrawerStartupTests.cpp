@@ -5,6 +5,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/App/OpenedURLCatcher.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Freedesktop/FreedesktopTrashInfo.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
@@ -33,7 +34,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <QThreadPool>
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -88,7 +88,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
         QDir(QFileInfo(trashFiles).absolutePath()).removeRecursively();
     }

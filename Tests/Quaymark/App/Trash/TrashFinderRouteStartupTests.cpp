@@ -1,11 +1,11 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 #include "Services/Trash/TrashService.hpp"
 
 #include <QDir>
 #include <QFile>
-#include <QThreadPool>
 
 // The program started on the demo desktop without Full Disk Access: the Trash summary is the
 // simulated Finder's answer over the user's Trash folder while Finder may be scripted, and
@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
         QDir(QFileInfo(trashFiles).absolutePath()).removeRecursively();
     }

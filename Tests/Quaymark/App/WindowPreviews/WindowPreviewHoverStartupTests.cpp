@@ -1,6 +1,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/App/RecordingPreviewSession.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Views/Panel/List/PanelListNavigator.hpp"
@@ -22,7 +23,6 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QThread>
-#include <QThreadPool>
 
 // Resting on a tile of the started panel opens the window previews of its application.
 
@@ -257,7 +257,7 @@ TEST_F(WindowPreviewHoverStartup, TheProgramsSessionHasAPictureOfEachOfTerminals
         EXPECT_FALSE(seen.contains(picture)) << "each window has its own picture";
         seen.append(picture);
     }
-    QThreadPool::globalInstance()->waitForDone();
+    SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
 }
 
 // The drawer's window takes the frame it is given, though the cards were first laid out for a
@@ -311,7 +311,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         WindowPreviewHoverStartup::TearDown();
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
     }
@@ -323,7 +323,7 @@ TEST_F(WindowPreviewHoverWithBrowserRows, RestingOnAnApplicationsHeaderInTheList
     PanelGroupHeader* header = nullptr;
     for (int i = 0; i < 60 && view->findChildren<PanelGroupHeader*>().isEmpty(); ++i) {
         settle(250ms);
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         QCoreApplication::processEvents();
     }
     for (PanelGroupHeader* candidate : view->findChildren<PanelGroupHeader*>())

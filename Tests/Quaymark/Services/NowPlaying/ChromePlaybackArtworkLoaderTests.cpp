@@ -1,6 +1,7 @@
 #include "Services/NowPlaying/ChromePlaybackArtworkLoader.hpp"
 
 #include "Support/LocalHttpServer.hpp"
+#include "Support/ProcessThreads.hpp"
 
 #include <gtest/gtest.h>
 
@@ -175,9 +176,11 @@ TEST_F(ChromePlaybackArtworkPrefetch, LeavesTheCacheAloneWhileOffOrAlreadyCached
     networkAllowed = false;
     loader->prefetch(QUrl(LocalHttpServer::origin(port) + QStringLiteral("art")), QUrl("https://radio.example/"), Duration(5000));
     EXPECT_EQ(QFileInfo(path).size(), 5) << "off: neither removed nor replaced";
+    EXPECT_EQ(quaymark::testing::threadsNamed("Quaymark.Chrome"), 0) << "no download yet: no thread for one";
 
     networkAllowed = true;
     EXPECT_TRUE(fetched(*loader, QStringLiteral("/art"))) << "a short file counts as missing";
+    EXPECT_EQ(quaymark::testing::threadsNamed("Quaymark.Chrome"), 1);
     EXPECT_EQ(QFileInfo(path).size(), 2000);
     EXPECT_EQ(server.requests().size(), 1);
 
@@ -186,6 +189,8 @@ TEST_F(ChromePlaybackArtworkPrefetch, LeavesTheCacheAloneWhileOffOrAlreadyCached
     loader->prefetch(QUrl(LocalHttpServer::origin(port) + QStringLiteral("art")), QUrl("https://radio.example/"), Duration(5000));
     EXPECT_TRUE(fetched(*loader, QStringLiteral("/other")));
     EXPECT_EQ(server.requests().size(), 2);
+    loader.reset();
+    EXPECT_EQ(quaymark::testing::threadsNamedOnceGone("Quaymark.Chrome"), 0);
 }
 
 } // namespace chrome_playback_artwork_tests

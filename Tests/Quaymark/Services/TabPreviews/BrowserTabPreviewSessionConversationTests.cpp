@@ -4,12 +4,12 @@
 #include "Services/TabPreviews/BrowserTabPreviewSessionModel.hpp"
 #include "Services/Conversations/ConversationPreviewService.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
 #include <QCoreApplication>
 #include <QMutex>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QWaitCondition>
 
 #include <gtest/gtest.h>
@@ -108,11 +108,11 @@ protected:
             bodies->held.clear();
             bodies->wake.wakeAll();
         }
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
     }
     void deliver()
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         QCoreApplication::processEvents();
     }
 

@@ -9,11 +9,11 @@
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Simulated/Workspace/SimulatedWorkspace.hpp"
 
 #include <gtest/gtest.h>
 
-#include <QThreadPool>
 
 #include <future>
 #include <latch>
@@ -93,10 +93,10 @@ struct WindowActivationFixture : ::testing::Test {
         state().applyBrowserProgramAccessSnapshots(snapshots);
         state().refreshBrowserWindowInventory(true, std::nullopt);
         h->deliver();
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         h->deliver();
     }
-    void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
+    void TearDown() override { SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2)); }
 
     AppState& state() { return *h->state; }
     // Lets the permission check run and the browser work come back: each browser process's
@@ -107,7 +107,7 @@ struct WindowActivationFixture : ::testing::Test {
             h->advance(Duration(0));
             for (const RunningAppInfo& app : state().runningApps())
                 state().browserInteractionCoordinator()->serializedFuture(app.pid, [] { return 0; }).waitForFinished();
-            QThreadPool::globalInstance()->waitForDone();
+            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         }
         h->advance(Duration(0));
     }

@@ -8,12 +8,12 @@
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Services/Apps/SkyLightSpaceAPI.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Simulated/Workspace/SimulatedWorkspace.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QThread>
-#include <QThreadPool>
 
 // Closing and creating windows on the demo desktop: the route each window's close takes and the
 // permissions it waits for, and the New Window command with its confirmation beep.
@@ -80,7 +80,7 @@ struct WindowCloseFixture : ::testing::Test {
         state().refreshBrowserWindowInventory(true, std::nullopt);
         settle();
     }
-    void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
+    void TearDown() override { SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2)); }
 
     AppState& state() { return *h->state; }
     void settle()
@@ -89,7 +89,7 @@ struct WindowCloseFixture : ::testing::Test {
             h->advance(Duration(0));
             for (const RunningAppInfo& app : state().runningApps())
                 state().browserInteractionCoordinator()->serializedFuture(app.pid, [] { return 0; }).waitForFinished();
-            QThreadPool::globalInstance()->waitForDone();
+            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         }
         h->advance(Duration(0));
     }
@@ -98,7 +98,7 @@ struct WindowCloseFixture : ::testing::Test {
     {
         for (int i = 0; i < steps && !done(); ++i) {
             h->advance(step);
-            QThreadPool::globalInstance()->waitForDone();
+            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
             QThread::msleep(1);
         }
         return done();

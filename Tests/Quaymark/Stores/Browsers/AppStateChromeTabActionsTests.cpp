@@ -1,5 +1,6 @@
 #include "ChromeTabActionsFixture.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Platform/Accessibility/ScriptRequest.hpp"
 #include "Models/Browsers/Favicons/BrowserTabFaviconKey.hpp"
 #include "Stores/AppFeatureName.hpp"
@@ -265,7 +266,7 @@ TEST_F(ChromeTabActionsFixture, ACloseAnswerThatArrivesAfterANewerCloseStartedIs
     ASSERT_TRUE(waitFor([&] { return release.available() == 0; }));
     for (int round = 0; round < 20; ++round)
         h.deliver();
-    QThreadPool::globalInstance()->waitForDone(5000);
+    SerialQueue::waitForSharedPoolWork(std::chrono::milliseconds(5000));
     h.deliver();
     EXPECT_TRUE(log.lines("Chrome action failed").isEmpty());
     EXPECT_FALSE(values().isChromeAutomationFailureProbeInProgress);
@@ -355,7 +356,7 @@ TEST_F(ChromeTabActionsFixture, WhileATabMoveRunsTheActionsDoNothingAndASelectio
         EXPECT_FALSE(flow->pendingRequest().has_value());
         EXPECT_FALSE(state().browserTabShortcutSelectionState().selection.has_value());
     }
-    QThreadPool::globalInstance()->waitForDone(5000);
+    SerialQueue::waitForSharedPoolWork(std::chrono::milliseconds(5000));
     h.deliver();
     const auto browserAfter = h.desktop->installedApplication(chromeID)->browserWindows;
     ASSERT_EQ(browserAfter.size(), browserBefore.size());

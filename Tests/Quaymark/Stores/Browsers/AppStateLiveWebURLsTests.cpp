@@ -1,9 +1,9 @@
 #include "Quaymark/Stores/TabActionsFixture.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Services/Browsers/BrowserInteractionCoordinator.hpp"
 
 #include <QSemaphore>
-#include <QThreadPool>
 
 using namespace appstatetest;
 
@@ -41,7 +41,7 @@ struct LiveWebURLsFixture : TabActionsFixture {
     {
         settle();
         for (int round = 0; round < 5; ++round) {
-            QThreadPool::globalInstance()->waitForDone(5000);
+            SerialQueue::waitForSharedPoolWork(std::chrono::milliseconds(5000));
             h.deliver();
         }
     }

@@ -3,6 +3,7 @@
 #include "Models/Browsers/Generic/GenericTabInfo.hpp"
 #include "Services/Finder/FinderWindowContentsService.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Quaymark/Services/SimulatedDesktopBuilder.hpp"
 
 #include <QClipboard>
@@ -291,7 +292,7 @@ struct FinderPathFixture : TabActionsFixture {
     {
         state().copyPath(w);
         settle();
-        QThreadPool::globalInstance()->waitForDone(5000);
+        SerialQueue::waitForSharedPoolWork(std::chrono::milliseconds(5000));
         h.deliver();
     }
 };

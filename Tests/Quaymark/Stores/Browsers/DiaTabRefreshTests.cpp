@@ -9,11 +9,11 @@
 #include "Services/Browsers/Dia/DiaTabsService.hpp"
 #include "Services/Apps/SkyLightSpaceAPI.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Quaymark/Services/SimulatedDesktopBuilder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <QThreadPool>
 
 using namespace quaymark;
 using namespace appstatetest;
@@ -100,7 +100,7 @@ public:
 
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         QCoreApplication::processEvents();
     }
 

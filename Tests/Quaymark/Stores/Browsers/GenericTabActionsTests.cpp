@@ -1,5 +1,6 @@
 #include "Quaymark/Stores/AppStateTestSupport.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Services/Browsers/BrowserInteractionCoordinator.hpp"
 #include "Services/Browsers/BrowserWindowInventoryService.hpp"
 #include "Services/Browsers/BrowserWindowRegistry.hpp"
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <latch>
 #include <utility>
@@ -77,7 +77,7 @@ struct GenericTabActionsFixture : ::testing::Test {
         scanBrowserWindows();
         readTabs();
     }
-    void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
+    void TearDown() override { SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2)); }
 
     AppState& state() { return *h->state; }
     void scanBrowserWindows()
@@ -91,7 +91,7 @@ struct GenericTabActionsFixture : ::testing::Test {
         state().applyBrowserProgramAccessSnapshots(snapshots);
         state().refreshBrowserWindowInventory(true, std::nullopt);
         h->deliver();
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         h->deliver();
     }
     // The program's own forced reads of Dia's and the other browsers' tabs.
@@ -110,7 +110,7 @@ struct GenericTabActionsFixture : ::testing::Test {
             for (const RunningAppInfo& app : state().runningApps())
                 state().browserInteractionCoordinator()->serializedFuture(app.pid, [] { return 0; }).waitForFinished();
             state().browserTabInteractionExecutor()->waitUntilIdle();
-            QThreadPool::globalInstance()->waitForDone();
+            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         }
         h->advance(Duration(0));
     }

@@ -6,11 +6,11 @@
 #include "Services/Browsers/BrowserWindowRegistry.hpp"
 #include "Services/Apps/SkyLightSpaceAPI.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Quaymark/Services/SimulatedDesktopBuilder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <QThreadPool>
 
 // A central state on a desktop with one browser read through Accessibility (Microsoft Edge, two
 // windows) and an editor. The browser's windows come from the state's own window scan, as in the
@@ -95,7 +95,7 @@ public:
 
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         QCoreApplication::processEvents();
     }
 
@@ -129,7 +129,7 @@ public:
     {
         state->refreshAccessibilityTabs(state->runningApps(), force, false);
         ASSERT_TRUE(state->isRefreshingAccessibilityTabs());
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
     }
     void finishRead()
     {

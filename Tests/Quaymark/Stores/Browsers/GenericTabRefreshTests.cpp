@@ -1,5 +1,6 @@
 #include "GenericTabInventoryFixture.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Stores/AppState/AppStateTasks.hpp"
 
 // The Accessibility tab refresh on a simulated browser: what it reads and publishes, its gates,
@@ -99,7 +100,7 @@ TEST_F(GenericTabRefresh, ForcedRequestsDuringAReadBecomeExactlyOneMoreRead)
     QCoreApplication::processEvents(); // the first result: published, and the one more read starts
     EXPECT_EQ(titles(otherWindow), QStringList{"News"});
     EXPECT_TRUE(state->isRefreshingAccessibilityTabs()) << "one more read after the first";
-    QThreadPool::globalInstance()->waitForDone();
+    SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
     QCoreApplication::processEvents();
     EXPECT_EQ(titles(otherWindow), (QStringList{"News", "Wiki"}));
     EXPECT_FALSE(state->isRefreshingAccessibilityTabs()) << "and no third";

@@ -2,6 +2,7 @@
 // thread, the list changed only by the outcome, read again 0.65 s later.
 #include "Quaymark/Stores/AppStateTestSupport.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Platform/System/FileRecycler.hpp"
 #include "Platform/System/Volumes.hpp"
 
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <condition_variable>
 #include <mutex>
@@ -106,7 +106,7 @@ protected:
     void TearDown() override
     {
         volumes->release();
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         QCoreApplication::processEvents();
     }
 
@@ -185,7 +185,7 @@ TEST_F(AppStateDiskImage, ADetachThatNeverAnswersCountsAsNotDoneAtItsTimeOut)
     EXPECT_FALSE(*answer);
     EXPECT_EQ(listed(), (QStringList{image.id, other.id}));
     volumes->release();
-    QThreadPool::globalInstance()->waitForDone();
+    SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
     QCoreApplication::processEvents();
     EXPECT_EQ(answers, 1) << "the late answer changes nothing";
     EXPECT_EQ(listed(), (QStringList{image.id, other.id}));
@@ -198,7 +198,7 @@ TEST_F(AppStateDiskImage, MountMarksTheVolumeRecentAndReadsTheListOnceTheMountEn
     ejected.deviceIdentifier = "sdb1";
     state->mount(ejected);
     EXPECT_EQ(state->recentVolumeIDs(), QStringList{other.id});
-    QThreadPool::globalInstance()->waitForDone();
+    SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
     EXPECT_EQ(volumes->calls, QStringList{"mount sdb1"});
     h.scheduler.advance(649ms);
     QCoreApplication::processEvents(); // the mount's end reaches the main thread

@@ -4,6 +4,7 @@
 #include "Platform/System/Volumes.hpp"
 #include "Simulated/SimulatedVolumes.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Platform/Workspace/ApplicationPresence.hpp"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QThreadPool>
 
 #include <cerrno>
 #include <condition_variable>
@@ -211,7 +211,7 @@ protected:
     void TearDown() override
     {
         // The commands still out end before the state and its scheduler go.
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         QCoreApplication::processEvents();
     }
 
@@ -344,7 +344,7 @@ TEST(AppStateVolumeOpen, AnUnmountableVolumeIsStillMarkedRecentAndReadAgainAfter
     state.applyMountedVolumes({share});
     state.open(share);
     EXPECT_EQ(state.recentVolumeIDs(), QStringList{"share"});
-    QThreadPool::globalInstance()->waitForDone();
+    SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
     h.scheduler.advance(649ms);
     QCoreApplication::processEvents(); // the mount's end reaches the main thread
     h.scheduler.advance(649ms);
@@ -377,7 +377,7 @@ TEST(AppStateEjectTimeout, AnEjectThatNeverAnswersCountsAsFailedAfterItsTimeOut)
 
     // The late answer changes nothing.
     stuck->release();
-    QThreadPool::globalInstance()->waitForDone();
+    SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
     QCoreApplication::processEvents();
     EXPECT_EQ(answers, 1);
     EXPECT_TRUE(state.mountedVolumes().first().isMounted());
@@ -455,7 +455,7 @@ TEST(AppStateEjectTimeout, AnEjectProcessThatNeverAnswersIsKilledAtItsTimeOutAnd
         return file.open(QIODevice::ReadOnly) && (pid = file.readAll().trimmed().toLongLong()) > 0;
     });
     EXPECT_TRUE(started) << "the eject runs as its own process";
-    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0) << "no thread waits for the disk";
+    EXPECT_EQ(SerialQueue::sharedPoolRunningJobs(), 0) << "no thread waits for the disk";
     EXPECT_EQ(answers, 0);
 
     h.scheduler.advance(AppState::volumeCommandTimeout);
@@ -470,7 +470,7 @@ TEST(AppStateEjectTimeout, AnEjectProcessThatNeverAnswersIsKilledAtItsTimeOutAnd
     QCoreApplication::processEvents();
     EXPECT_EQ(answers, 1);
     stuck->release();
-    QThreadPool::globalInstance()->waitForDone();
+    SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
 }
 
 } // namespace volumes_test

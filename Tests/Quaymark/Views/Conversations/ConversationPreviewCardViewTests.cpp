@@ -1,6 +1,7 @@
 // The tab-preview drawer's conversation card: what stands below the subtitle for each state of the
 // body, the room it keeps while loading, its fonts, and the drawer choosing the card or the mini
 // browser with their clicks.
+#include "Foundation/SerialQueue.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewRecording.hpp"
 #include "Services/Conversations/ConversationPreviewService.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QSemaphore>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -162,11 +162,11 @@ protected:
     {
         if (readGate.available() == 0)
             readGate.release();
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
     }
     void settle()
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }

@@ -2,6 +2,7 @@
 // recent column and stored list, focus and restore) and one folder (selection, rename, clearing,
 // the one retry on the scheduler clock, the place it lands, and the folder found through symlinks).
 #include "Foundation/Scheduler.hpp"
+#include "Foundation/SerialQueue.hpp"
 #include "Services/Finder/FinderDrawerRecentAccessStore.hpp"
 #include "Views/Finder/FinderDrawerView.hpp"
 
@@ -11,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -99,7 +99,7 @@ protected:
         roots = {refreshFolderAt(QStringLiteral("/h"), {refreshItem(QStringLiteral("/h/a.txt"))}),
                  refreshFolderAt(QStringLiteral("/h/Documents"))};
     }
-    void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
+    void TearDown() override { SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2)); }
 
     // Runs the reload `index` (in start order) and hands its result to the main thread.
     void finishReload(qsizetype index)
@@ -467,7 +467,7 @@ TEST_F(FinderDrawerViewRefreshTest, TheFolderHoldingAFileIsFoundThroughResolvedS
 
     view->refreshFolderContaining(QUrl::fromLocalFile(real + QStringLiteral("/note.txt")),
                                   QUrl::fromLocalFile(link + QStringLiteral("/note.txt")));
-    QThreadPool::globalInstance()->waitForDone();
+    SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
     QCoreApplication::processEvents();
     ASSERT_EQ(pendingListings.size(), 1) << "the symlinked root is listed again";
     EXPECT_TRUE(pendingReloads.isEmpty());
@@ -476,7 +476,7 @@ TEST_F(FinderDrawerViewRefreshTest, TheFolderHoldingAFileIsFoundThroughResolvedS
 
     // No shown folder holds it: the whole drawer, without a restore.
     view->refreshFolderContaining(QUrl::fromLocalFile(dir.filePath(QStringLiteral("other/file"))), std::nullopt);
-    QThreadPool::globalInstance()->waitForDone();
+    SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
     QCoreApplication::processEvents();
     EXPECT_TRUE(pendingListings.isEmpty());
     EXPECT_EQ(pendingReloads.size(), 1);

@@ -1,5 +1,7 @@
 #include "Services/Finder/Operations/FinderDrawerSelectionSizeCalculator.hpp"
 
+#include "Foundation/SerialQueue.hpp"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
@@ -115,7 +117,7 @@ Cancellation start(const QList<QUrl>& urls, QObject* context, std::function<void
 {
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     QPointer<QObject> receiver(context);
-    (pool ? pool : QThreadPool::globalInstance())->start([urls, cancelled, receiver, deliver = std::move(deliver)]() mutable {
+    auto job = [urls, cancelled, receiver, deliver = std::move(deliver)]() mutable {
         const FinderDrawerSelectionSizeResult result = totalSize(urls, cancelled.get());
         if (cancelled->load())
             return;
@@ -127,7 +129,11 @@ Cancellation start(const QList<QUrl>& urls, QObject* context, std::function<void
                     deliver(result);
             },
             Qt::QueuedConnection);
-    });
+    };
+    if (pool)
+        pool->start(std::move(job));
+    else
+        SerialQueue::runConcurrently(std::move(job));
     return cancelled;
 }
 

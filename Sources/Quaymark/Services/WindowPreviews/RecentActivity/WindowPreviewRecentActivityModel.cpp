@@ -1,8 +1,9 @@
 #include "Services/WindowPreviews/RecentActivity/WindowPreviewRecentActivityModel.hpp"
 
+#include "Foundation/SerialQueue.hpp"
+
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace quaymark {
 
@@ -29,7 +30,7 @@ WindowPreviewRecentActivityModel::~WindowPreviewRecentActivityModel() = default;
 WindowPreviewRecentActivityModel::Executor WindowPreviewRecentActivityModel::threadPoolExecutor()
 {
     return [](std::function<void()> work, std::function<void()> resume) {
-        QThreadPool::globalInstance()->start([work = std::move(work), resume = std::move(resume)] {
+        SerialQueue::runConcurrently([work = std::move(work), resume = std::move(resume)] {
             work();
             if (QCoreApplication* app = QCoreApplication::instance())
                 QMetaObject::invokeMethod(app, resume, Qt::QueuedConnection);

@@ -1,5 +1,6 @@
 #include "Stores/AppState/AppState.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Services/Apps/NotificationBadgeService.hpp"
 #include "Services/Apps/RegularRunningApps.hpp"
 #include "Services/Apps/RunningAppsService.hpp"
@@ -10,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace quaymark {
 
@@ -81,7 +81,7 @@ void AppState::prewarmVerticalRunningAppPolicy(const QList<RunningAppInfo>& apps
     if (bundles.isEmpty())
         return;
     const QPointer<AppState> self(this);
-    QThreadPool::globalInstance()->start(
+    SerialQueue::runConcurrently(
         [self, bundles] {
             if (!VerticalRunningAppPolicy::prewarmChromiumBrowserCache(bundles))
                 return;

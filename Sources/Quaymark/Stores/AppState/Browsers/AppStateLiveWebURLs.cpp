@@ -1,5 +1,6 @@
 #include "Stores/AppState/AppState.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 
 #include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
@@ -9,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
@@ -140,7 +140,7 @@ void AppState::withLiveWebURLsAfterPermission(const QList<GenericTabInfo>& tabs,
         if (!unresolvedTabs.isEmpty())
             generation = clearBrowserTabShortcutTargetNow();
         const auto gate = m_tabActions.browserTabInteractionGenerationGate;
-        QThreadPool::globalInstance()->start([tabs, dia, accessibility, gate, generation, finish] {
+        SerialQueue::runConcurrently([tabs, dia, accessibility, gate, generation, finish] {
             std::optional<QList<GenericTabWebLocation>> locations;
             if (!generation || gate->isCurrent(*generation))
                 locations = liveWebLocations(tabs, dia, accessibility);
@@ -213,7 +213,7 @@ void AppState::withLiveWebURLAfterPermission(const GenericTabInfo& tab, std::fun
     };
     const std::shared_ptr<BrowserInteractionCoordinator> coordinator = m_env.browserInteractionCoordinator;
     if (!coordinator) {
-        QThreadPool::globalInstance()->start([read, finish] {
+        SerialQueue::runConcurrently([read, finish] {
             const Read answer = read();
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [finish, answer] { finish(answer); }, Qt::QueuedConnection);

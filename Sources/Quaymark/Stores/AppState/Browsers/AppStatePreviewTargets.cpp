@@ -1,5 +1,6 @@
 #include "Stores/AppState/AppState.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -91,7 +91,7 @@ void AppState::copyPathAfterFinderPermission(const WindowInfo& finderWindow)
         return;
     }
     const QPointer<AppState> self(this);
-    QThreadPool::globalInstance()->start([service, finderWindow, self] {
+    SerialQueue::runConcurrently([service, finderWindow, self] {
         const std::optional<QUrl> folder = service->folderURL(finderWindow);
         const QString path = folder ? folder->toLocalFile() : QString();
         QMetaObject::invokeMethod(

@@ -1,5 +1,6 @@
 #include "Stores/AppState/AppState.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Platform/Workspace/KeyEvents.hpp"
 #include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
 #include "Services/Browsers/Chromium/ChromeTabsService.hpp"
@@ -10,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -129,7 +129,7 @@ void AppState::performChromeTabBatch(BrowserTabBatchAction action, const QList<C
             };
             if (!interactionGeneration) {
                 // The script waits on the browser: off the main thread.
-                QThreadPool::globalInstance()->start([perform, finish] {
+                SerialQueue::runConcurrently([perform, finish] {
                     const ChromeTabBatchResult result = perform();
                     QMetaObject::invokeMethod(QCoreApplication::instance(), [finish, result] { finish(result); },
                                               Qt::QueuedConnection);

@@ -3,6 +3,7 @@
 
 #include "Stores/AppState/AppState.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Platform/System/Permissions.hpp"
 #include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
 #include "Services/Browsers/BrowserInteractionCoordinator.hpp"
@@ -16,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace quaymark {
 
@@ -268,7 +268,7 @@ void AppState::moveBrowserTabAfterPermission(const BrowserTabMoveRequest& reques
         coordinator->serializedFuture(source.ownerPID, std::move(work));
         return;
     }
-    QThreadPool::globalInstance()->start(std::move(work));
+    SerialQueue::runConcurrently(std::move(work));
 }
 
 } // namespace quaymark

@@ -1,5 +1,6 @@
 #include "Stores/AppState/AppState.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Platform/Accessibility/Accessibility.hpp"
 #include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
 #include "Services/Browsers/BrowserInteractionCoordinator.hpp"
@@ -8,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace quaymark {
 
@@ -153,7 +153,7 @@ void AppState::moveBrowserTabAfterPermission(const BrowserAccessibilityTabMoveRe
         coordinator->serializedFuture(request.source.ownerPID, std::move(job));
         return;
     }
-    QThreadPool::globalInstance()->start(std::move(job));
+    SerialQueue::runConcurrently(std::move(job));
 }
 
 void AppState::finishBrowserTabMove(bool moved, const std::optional<QuaymarkPermission>& automationPermission)

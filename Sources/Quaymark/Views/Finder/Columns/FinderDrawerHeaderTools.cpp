@@ -1,5 +1,6 @@
 #include "Views/Finder/Columns/FinderDrawerHeaderTools.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/Finder/FinderSidebarService.hpp"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMessageBox>
-#include <QThreadPool>
 #include <QToolButton>
 
 namespace quaymark {
@@ -151,7 +151,7 @@ void FinderDrawerHeaderTools::chooseFolderToAdd()
         for (const FinderDrawerFolder& folder : self->m_view.folders)
             loaded.insert(folder.id);
         // The default places are read off the main thread, then stored and shown.
-        QThreadPool::globalInstance()->start([self, chosen = path, loaded] {
+        SerialQueue::runConcurrently([self, chosen = path, loaded] {
             // Only a usable directory is added; anything else leaves the lists as they are.
             const std::optional<QString> usable = FinderSidebarService::standardizedFolderPath(chosen);
             if (!usable)

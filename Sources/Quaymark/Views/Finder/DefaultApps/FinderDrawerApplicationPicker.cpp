@@ -1,5 +1,6 @@
 #include "Views/Finder/DefaultApps/FinderDrawerApplicationPicker.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Browsers/BrowserDefaultAppService.hpp"
 #include "Support/Style/QuaymarkWindowStyle.hpp"
@@ -10,7 +11,6 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -111,7 +111,7 @@ QPointer<FinderDrawerApplicationPicker> FinderDrawerApplicationPicker::chooseApp
     picker->setGeometry(QuaymarkScreens::toTopLeft(QRectF(origin, size)).toRect());
     picker->open();
     QPointer<FinderDrawerApplicationPicker> guard(picker);
-    QThreadPool::globalInstance()->start([guard, folders] {
+    SerialQueue::runConcurrently([guard, folders] {
         QList<FinderDrawerOpenWithApp> apps = applications(folders);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -1,11 +1,11 @@
 #include "Views/Finder/FileList/FinderDrawerFileListCoordinator.hpp"
 
 #include "Foundation/Scheduler.hpp"
+#include "Foundation/SerialQueue.hpp"
 #include "Views/Finder/FileList/FinderDrawerFileDropRules.hpp"
 #include "Views/Finder/FinderDrawerPresentation.hpp"
 
 #include <QApplication>
-#include <QThreadPool>
 #include <QWidget>
 
 #include <memory>
@@ -28,7 +28,7 @@ FinderDrawerFileListCoordinator::FinderDrawerFileListCoordinator(Scheduler* sche
     fileSystemExecutor = [](QObject* context, std::function<std::optional<bool>()> work,
                             std::function<void(std::optional<bool>)> deliver) {
         QPointer<QObject> guard(context);
-        QThreadPool::globalInstance()->start([guard, work = std::move(work), deliver = std::move(deliver)] {
+        SerialQueue::runConcurrently([guard, work = std::move(work), deliver = std::move(deliver)] {
             const std::optional<bool> result = work();
             if (!guard)
                 return;

@@ -1,5 +1,6 @@
 #include "Views/Finder/Preview/FinderDrawerPreviewPane.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPointer>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace quaymark {
@@ -145,7 +145,7 @@ void FinderDrawerPreviewPane::showOpenWithMenu(const FinderDrawerPreviewItem& it
     auto lookup = m_inputs.openWithApps;
     auto iconName = m_inputs.applicationIconName;
     // Desktop entries are read off the main thread; the menu shows when they are in, for the same press.
-    QThreadPool::globalInstance()->start([self, at, item, generation, lookup, iconName] {
+    SerialQueue::runConcurrently([self, at, item, generation, lookup, iconName] {
         QList<FinderDrawerOpenWithApp> apps = lookup ? lookup(item.url) : QList<FinderDrawerOpenWithApp>();
         QStringList icons;
         for (const FinderDrawerOpenWithApp& app : apps)

@@ -1,12 +1,12 @@
 #include "Views/Panel/List/PanelListNavigator.hpp"
 
 #include "Foundation/NotificationCenter.hpp"
+#include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Views/Panel/List/PanelListScrollSpy.hpp"
 #include "Views/Panel/PanelPageTransition.hpp"
 
-#include <QThreadPool>
 
 namespace quaymark {
 
@@ -188,7 +188,7 @@ void PanelListNavigator::switchMode(const QString& mode, int total)
     if (m_environment.background)
         m_environment.background(std::move(save));
     else
-        QThreadPool::globalInstance()->start(std::move(save));
+        SerialQueue::runConcurrently(std::move(save));
     renderProgressively(step, total);
 }
 

@@ -1,6 +1,7 @@
 #include "Services/Browsers/Favicons/RemoteFaviconLoader.hpp"
 
 #include "Support/LocalHttpServer.hpp"
+#include "Support/ProcessThreads.hpp"
 
 #include <gtest/gtest.h>
 
@@ -423,16 +424,7 @@ TEST_F(RemoteFaviconLoading, PrivateTabsAndNetworkOffCauseNoRequest)
 
 TEST_F(RemoteFaviconLoading, TheNetworkThreadRunsOnlyOnceAPassNeedsIt)
 {
-    // The threads of this process by name (a thread's name is cut to 15 bytes).
-    const auto networkThreads = [] {
-        int count = 0;
-        for (const QFileInfo& task : QDir(QStringLiteral("/proc/self/task")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile comm(task.filePath() + QStringLiteral("/comm"));
-            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "RemoteFaviconNe")
-                ++count;
-        }
-        return count;
-    };
+    const auto networkThreads = [] { return quaymark::testing::threadsNamed("RemoteFaviconNe"); };
     loader.reset();
     makeLoader();
     EXPECT_EQ(networkThreads(), 0);
@@ -442,11 +434,7 @@ TEST_F(RemoteFaviconLoading, TheNetworkThreadRunsOnlyOnceAPassNeedsIt)
     EXPECT_EQ(fetch({site()}).value(site()), red);
     EXPECT_EQ(networkThreads(), 1);
     loader.reset();
-    // The thread has finished its work; the system lists it until it has quite gone.
-    QDeadlineTimer gone(30000);
-    while (networkThreads() != 0 && !gone.hasExpired())
-        QThread::msleep(5);
-    EXPECT_EQ(networkThreads(), 0);
+    EXPECT_EQ(quaymark::testing::threadsNamedOnceGone("RemoteFaviconNe"), 0);
 
     // A loader shut down before any pass ends at once.
     makeLoader();

@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
-#include <QThreadPool>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -35,7 +34,7 @@ protected:
     // desktop, the next test or the process's own teardown.
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone(30000);
+        SerialQueue::waitForSharedPoolWork(std::chrono::milliseconds(30000));
         EXPECT_TRUE(SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30)));
     }
     FinderDrawerDefaultAppWindowService::Environment environment()

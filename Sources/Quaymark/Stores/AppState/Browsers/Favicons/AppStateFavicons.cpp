@@ -1,6 +1,7 @@
 #include "Stores/AppState/AppState.hpp"
 
 #include "Foundation/NotificationCenter.hpp"
+#include "Foundation/SerialQueue.hpp"
 #include "Services/Browsers/Favicons/BrowserFaviconLookup.hpp"
 
 #include <QBuffer>
@@ -11,7 +12,6 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPromise>
-#include <QThreadPool>
 
 #include <qcoro/qcorofuture.h>
 
@@ -39,7 +39,7 @@ QFuture<QHash<QString, QByteArray>> faviconRecentTitleLookup(std::shared_ptr<Bro
     auto promise = std::make_shared<QPromise<QHash<QString, QByteArray>>>();
     QFuture<QHash<QString, QByteArray>> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, lookup = std::move(lookup), titles = std::move(titles), context = std::move(context)] {
+    SerialQueue::runConcurrently([promise, lookup = std::move(lookup), titles = std::move(titles), context = std::move(context)] {
         QHash<QString, QByteArray> found = lookup->iconDataByTitle(titles, context, true);
         // The browser's own icon answers a miss: it is no favicon.
         found.removeIf([&](const auto& entry) { return entry.value().isEmpty() || entry.value() == context.fallbackIconData; });
