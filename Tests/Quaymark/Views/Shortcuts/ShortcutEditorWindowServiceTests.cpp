@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +46,15 @@ protected:
         item.title = QStringLiteral("Docs");
         item.value = QStringLiteral("https://docs.example.com");
         return item;
+    }
+
+    // The user types the path into the chooser and accepts it.
+    static void choose(QFileDialog* dialog, const QString& path)
+    {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        name->setText(path);
+        static_cast<QDialog*>(dialog)->accept();
     }
 
     QTemporaryDir folder;
@@ -136,9 +146,7 @@ TEST_F(ShortcutEditorWindowServiceTest, OneChooserAtATimeAndNoSelectionAfterTheE
     service->presentOpenPanel(second, [&](const QString& path) { chosen.append(QStringLiteral("second:") + path); });
     EXPECT_FALSE(second);
 
-    first->setDirectory(folder.path());
-    first->selectFile(picture);
-    first->accept();
+    choose(first, picture);
     settle();
     EXPECT_EQ(chosen, QStringList{picture});
 
@@ -148,9 +156,7 @@ TEST_F(ShortcutEditorWindowServiceTest, OneChooserAtATimeAndNoSelectionAfterTheE
     service->presentOpenPanel(late, [&](const QString& path) { chosen.append(QStringLiteral("late:") + path); });
     settle();
     ASSERT_TRUE(late);
-    late->setDirectory(folder.path());
-    late->selectFile(picture);
-    late->accept();
+    choose(late, picture);
     service->close();
     settle();
     EXPECT_EQ(chosen, QStringList{picture});
