@@ -61,6 +61,14 @@ QString colorName(const QString& value)
     return value;
 }
 
+// The named icon, or none (an empty space) when the icon set lacks it.
+QIcon symbolIcon(const QString& name, double size, const QColor& color)
+{
+    if (!QuaymarkIcons::image(name, size))
+        return QIcon();
+    return QuaymarkIcons::icon(name, size, color);
+}
+
 std::optional<QImage> readImage(const QString& path)
 {
     QImageReader reader(path);
@@ -96,9 +104,19 @@ protected:
         painter.setBrush(m_color);
         painter.drawEllipse(QRectF(rect()));
         if (isChecked()) {
-            const QPixmap check = QuaymarkIcons::pixmap(QStringLiteral("checkmark"), 11, Qt::white, devicePixelRatioF());
-            const QSizeF size = check.deviceIndependentSize();
-            painter.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), check);
+            if (QuaymarkIcons::image(QStringLiteral("checkmark"), 11)) {
+                const QPixmap check = QuaymarkIcons::pixmap(QStringLiteral("checkmark"), 11, Qt::white, devicePixelRatioF());
+                const QSizeF size = check.deviceIndependentSize();
+                painter.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), check);
+            } else {
+                QPainterPath tick;
+                tick.moveTo(6.5, 11.5);
+                tick.lineTo(9.5, 14.5);
+                tick.lineTo(15.5, 8);
+                painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawPath(tick);
+            }
         }
     }
 
@@ -131,6 +149,7 @@ QImage ShortcutEditorIconLook::textIconImage(const QString& text, const QString&
     const QString letters = ShortcutTextIcon::normalizedText(text);
     if (!letters.isEmpty()) {
         QFont font = QuaymarkFont::system(side * 0.42, QFont::DemiBold);
+        font.setPixelSize(int(side * 0.42));
         // Shrunk until it fits within the square's inner 80 %.
         while (font.pixelSize() > 6 && QFontMetricsF(font).horizontalAdvance(letters) > side * 0.8)
             font.setPixelSize(font.pixelSize() - 1);
@@ -186,7 +205,7 @@ void ShortcutEditorIconView::paintEvent(QPaintEvent*)
         return;
     }
     const double size = m_forceSymbol ? m_symbolSize : std::min(area.width(), area.height()) * 0.6;
-    const QPixmap symbol = QuaymarkIcons::catalogue().hasIcon(m_look.fallbackSymbol) || QuaymarkIcons::image(m_look.fallbackSymbol, size)
+    const QPixmap symbol = QuaymarkIcons::image(m_look.fallbackSymbol, size)
                                ? QuaymarkIcons::pixmap(m_look.fallbackSymbol, size, iconEditorSecondary(this), devicePixelRatioF())
                                : QPixmap();
     if (symbol.isNull())
@@ -237,7 +256,7 @@ QWidget* ShortcutEditorIconControls::makeMenuRow()
     m_menuButton = new QToolButton(row);
     m_menuButton->setObjectName(QStringLiteral("shortcutEditorIconMenu"));
     m_menuButton->setText(QuaymarkL10n::string("shortcutEditor.icon.configure", "Settings") + QStringLiteral("  \u25BE"));
-    m_menuButton->setIcon(QuaymarkIcons::icon(QStringLiteral("photo"), 16, palette().color(QPalette::WindowText)));
+    m_menuButton->setIcon(symbolIcon(QStringLiteral("photo"), 16, palette().color(QPalette::WindowText)));
     m_menuButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menuButton->setFixedHeight(32);
@@ -246,17 +265,17 @@ QWidget* ShortcutEditorIconControls::makeMenuRow()
                                                "border-radius: 7px; } QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(m_menuButton);
     const QColor ink = palette().color(QPalette::WindowText);
-    QAction* useImage = menu->addAction(QuaymarkIcons::icon(QStringLiteral("folder"), 16, ink),
+    QAction* useImage = menu->addAction(symbolIcon(QStringLiteral("folder"), 16, ink),
                                         QuaymarkL10n::string("shortcutEditor.icon.useImage", "Use Image"));
     useImage->setObjectName(QStringLiteral("shortcutEditorUseImage"));
-    QAction* useText = menu->addAction(QuaymarkIcons::icon(QStringLiteral("textformat"), 16, ink),
+    QAction* useText = menu->addAction(symbolIcon(QStringLiteral("textformat"), 16, ink),
                                        QuaymarkL10n::string("shortcutEditor.icon.useText", "Use Text"));
     useText->setObjectName(QStringLiteral("shortcutEditorUseText"));
     menu->addSeparator();
-    QAction* search = menu->addAction(QuaymarkIcons::icon(QStringLiteral("magnifyingglass"), 16, ink),
+    QAction* search = menu->addAction(symbolIcon(QStringLiteral("magnifyingglass"), 16, ink),
                                       QuaymarkL10n::string("shortcutEditor.icon.search", "Search High-Resolution Icons"));
     search->setObjectName(QStringLiteral("shortcutEditorIconSearch"));
-    m_restore = menu->addAction(QuaymarkIcons::icon(QStringLiteral("arrow.counterclockwise"), 16, ink),
+    m_restore = menu->addAction(symbolIcon(QStringLiteral("arrow.counterclockwise"), 16, ink),
                                 QuaymarkL10n::string("shortcutEditor.icon.reset", "Restore Default Icon"));
     m_restore->setObjectName(QStringLiteral("shortcutEditorIconReset"));
     connect(useImage, &QAction::triggered, this, &ShortcutEditorIconControls::chooseImageRequested);

@@ -156,7 +156,10 @@ QWidget* ShortcutEditorWindow::makeTargetField()
     m_choose->setAutoDefault(false);
     m_choose->setFocusPolicy(Qt::TabFocus);
     m_choose->setFixedSize(36, 32);
-    m_choose->setIcon(QuaymarkIcons::icon(QStringLiteral("folder"), 15, palette().color(QPalette::WindowText)));
+    if (QuaymarkIcons::image(QStringLiteral("folder"), 15))
+        m_choose->setIcon(QuaymarkIcons::icon(QStringLiteral("folder"), 15, palette().color(QPalette::WindowText)));
+    else
+        m_choose->setText(QStringLiteral("\u2026"));
     m_choose->setToolTip(QuaymarkL10n::string("shortcutEditor.target.choose", "Choose an app, file, or folder"));
     m_choose->setCursor(Qt::PointingHandCursor);
     connect(m_choose, &QPushButton::clicked, this, &ShortcutEditorWindow::chooseShortcutTarget);
@@ -183,7 +186,8 @@ QWidget* ShortcutEditorWindow::makeButtonRow()
         QColor secondary = palette().color(QPalette::WindowText);
         secondary.setAlphaF(0.55f);
         auto* mark = new QLabel(hint);
-        mark->setPixmap(QuaymarkIcons::pixmap(QStringLiteral("exclamationmark.circle"), 12, secondary, devicePixelRatioF()));
+        if (QuaymarkIcons::image(QStringLiteral("exclamationmark.circle"), 12))
+            mark->setPixmap(QuaymarkIcons::pixmap(QStringLiteral("exclamationmark.circle"), 12, secondary, devicePixelRatioF()));
         hintLine->addWidget(mark);
         auto* text = new QLabel(QuaymarkL10n::string("shortcutEditor.tip", "Right-click a browser tab to add a shortcut."), hint);
         text->setObjectName(QStringLiteral("shortcutEditorTip"));
