@@ -94,6 +94,7 @@
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Services/AppLibrary/Runtime/AppLockService.hpp"
 #include "App/AppLibrary/ApplicationSearchAliasEditorWiring.hpp"
+#include "App/Shortcuts/ShortcutEditorWiring.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Support/Style/QuaymarkAppearance.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
@@ -366,6 +367,8 @@ void AppDelegate::startServices()
     // The dock row's tiles open their menus, and tracked menus hold the panel and its drawers.
     DockTileMenusWiring::install(
         {m_mainPanel->panel(), m_mainPanel->hoverDrawers(), *content, *m_runningApps, m_scheduler, m_appState.get(), m_appContextMenus});
+    // The one shortcut editor, for every menu that creates or edits a shortcut.
+    ShortcutEditorWiring::install(*m_appState, configurationStore(), &m_mainPanel->panel(), this);
     // Icons of recent pages persist in the data folder, like the configuration beside them.
     m_recentActivityFavicons =
         std::make_unique<RecentActivityFaviconStore>(m_scheduler, m_folders.recentActivityFaviconsFile());
@@ -693,6 +696,7 @@ void AppDelegate::startMenuBarItem()
             if (panel)
                 panel->showApplicationDrawerFromGesture();
         };
+    menu.commands.newShortcut = ShortcutEditorWiring::newShortcutCommand();
     QuaymarkMainMenu::shared().configure(std::move(menu));
     // A context click on empty panel space opens the panel variant.
     if (m_panelView)

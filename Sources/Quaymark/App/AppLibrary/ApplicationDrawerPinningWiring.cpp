@@ -1,5 +1,7 @@
 #include "App/AppLibrary/ApplicationDrawerPinningWiring.hpp"
 
+#include "App/Shortcuts/ShortcutEditorWiring.hpp"
+
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Services/AppLibrary/Runtime/AppLockService.hpp"
@@ -82,6 +84,9 @@ void ApplicationDrawerPinningWiring::fill(ApplicationDrawerViewEnvironment& envi
             guardedController->protectFinderRevealPresentation(kLinkRevealProtectionSeconds);
         FinderRevealService::shared().reveal(url);
     };
+    // A link is edited where it is kept; a new one is kept there too.
+    actions.edit = [](const ShortcutItem& link) { ShortcutEditorWiring::openEditor(link.id); };
+    actions.newShortcut = ShortcutEditorWiring::newShortcutCommand(true);
     if (lock) {
         const QPointer<AppLockService> guardedLock(lock);
         actions.isLocked = [guardedLock](const QString& identifier) { return guardedLock && guardedLock->isLocked(identifier); };
