@@ -109,9 +109,14 @@ void EdgeAlignedShortcutGridLayout::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
     const QList<QRectF> frames = framesFor(rect);
-    for (qsizetype i = 0; i < m_items.size() && i < frames.size(); ++i)
-        m_items[i].item->setGeometry(QRect(qRound(frames[i].x()), qRound(frames[i].y()), qRound(frames[i].width()),
-                                           qRound(frames[i].height())));
+    for (qsizetype i = 0; i < m_items.size() && i < frames.size(); ++i) {
+        const QRect frame(qRound(frames[i].x()), qRound(frames[i].y()), qRound(frames[i].width()), qRound(frames[i].height()));
+        // A widget takes its frame as it is: QWidgetItem would refuse the parked place.
+        if (QWidget* widget = m_items[i].item->widget())
+            widget->setGeometry(frame);
+        else
+            m_items[i].item->setGeometry(frame);
+    }
 }
 
 } // namespace quaymark
