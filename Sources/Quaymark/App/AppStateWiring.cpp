@@ -11,6 +11,7 @@
 #include "App/Panel/PanelViewReports.hpp"
 #include "App/Browsers/RemoteFaviconAccess.hpp"
 #include "App/SettingsRepairs.hpp"
+#include "Freedesktop/XdgAppBindings.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewCaptureLimiter.hpp"
@@ -78,6 +79,11 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     // Volumes and the Trash are real folders: the desktop's file manager shows them.
     if (!environment.openInFileManager)
         environment.openInFileManager = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    // Shortcuts open in the desktop's default applications (its "mimeapps.list" associations).
+    if (!environment.appBindings)
+        environment.appBindings = std::make_shared<platform::XdgAppBindings>();
+    if (!environment.openWithDesktop)
+        environment.openWithDesktop = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
     // The assistants' conversations, read from their own data files; their data folders are
     // watched while the panel shows (files are real on every desktop, so are their events).

@@ -10,6 +10,7 @@
 #include "Services/AppLibrary/Pinning/ApplicationDrawerRecentUse.hpp"
 #include "Services/AppLibrary/Pinning/DrawerLinkApp.hpp"
 #include "Stores/AppState/AppState.hpp"
+#include "Support/Shortcuts/ShortcutTextIconRenderer.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
 
 namespace quaymark {
@@ -38,7 +39,7 @@ ApplicationDrawerPinningWiring::ApplicationDrawerPinningWiring(AppState& state, 
           .configuredImage = {},
           .trashImage = {},
           .trashIsFull = [guarded = QPointer<AppState>(&state)] { return guarded && guarded->trashInfo().itemCount > 0; },
-          .textIcon = {},
+          .textIcon = [](const ShortcutTextIcon& icon) { return ShortcutTextIconRenderer::image(icon); },
       })
     , m_pinning(m_state, ApplicationDrawerPinning::Sources{
                              .matchedApp = [this](const ShortcutItem& shortcut) -> std::optional<LaunchpadAppInfo> {

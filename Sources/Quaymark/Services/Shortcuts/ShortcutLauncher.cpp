@@ -1,9 +1,12 @@
 #include "Services/Shortcuts/ShortcutLauncher.hpp"
 
+#include "Platform/Accessibility/AppBindings.hpp"
 #include "Platform/Workspace/Workspace.hpp"
+#include "Services/AppLibrary/Runtime/ApplicationDrawerOwnerAppPolicy.hpp"
 #include "Shortcuts/ShortcutKind.hpp"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <qcoro/qcorotask.h>
 
@@ -11,26 +14,27 @@ namespace quaymark::ShortcutLauncher {
 
 namespace {
 
-// The outermost ".app" bundle the path lies in, or none.
-std::optional<QString> containingBundle(const QString& path)
+QString expandedTilde(const QString& path)
 {
-    const QStringList components = QDir::cleanPath(path).split(QLatin1Char('/'));
-    QStringList prefix;
-    for (const QString& component : components) {
-        prefix.append(component);
-        if (component.endsWith(QStringLiteral(".app"), Qt::CaseInsensitive) && component.size() > 4)
-            return prefix.join(QLatin1Char('/'));
-    }
-    return std::nullopt;
+    if (path == QLatin1String("~"))
+        return QDir::homePath();
+    if (path.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + path.mid(1);
+    return path;
 }
 
+// A path or "file://" URL as a local file URL.
 std::optional<QUrl> fileURL(const QString& value)
 {
-    if (value.startsWith(QLatin1Char('/')))
-        return QUrl::fromLocalFile(QDir::cleanPath(value));
-    const QUrl url(value);
-    if (url.isValid() && url.isLocalFile() && !url.toLocalFile().isEmpty())
-        return url;
+    if (value.startsWith(QLatin1String("file://"))) {
+        const QUrl url(value, QUrl::StrictMode);
+        if (url.isValid() && url.isLocalFile() && !url.toLocalFile().isEmpty())
+            return url;
+        return std::nullopt;
+    }
+    const QString expanded = expandedTilde(value);
+    if (expanded.startsWith(QLatin1Char('/')))
+        return QUrl::fromLocalFile(QDir::cleanPath(expanded));
     return std::nullopt;
 }
 
@@ -41,9 +45,16 @@ QCoro::Task<void> openApplication(std::shared_ptr<platform::Workspace> workspace
     (void)co_await workspace->openApplication(std::move(path), std::move(configuration));
 }
 
-QCoro::Task<void> openURL(std::shared_ptr<platform::Workspace> workspace, QUrl url)
+QCoro::Task<void> openURL(Environment environment, QUrl url, std::optional<QString> handler)
 {
-    (void)co_await workspace->openUrl(std::move(url));
+    if (handler && !handler->isEmpty()) {
+        if (co_await environment.workspace->openUrl(url, *handler))
+            co_return;
+    }
+    if (environment.openWithDesktop)
+        (void)environment.openWithDesktop(url);
+    else
+        (void)co_await environment.workspace->openUrl(url);
 }
 
 } // namespace
@@ -54,11 +65,14 @@ std::optional<Target> target(const ShortcutItem& shortcut)
     if (value.isEmpty())
         return std::nullopt;
     if (shortcut.kind == ShortcutKind::app) {
-        if (const auto bundle = containingBundle(value))
-            return Target{Target::Kind::application, *bundle, {}};
-        if (const auto file = fileURL(value))
-            return Target{Target::Kind::url, {}, *file};
-        return std::nullopt;
+        const std::optional<QUrl> file = fileURL(value);
+        if (!file)
+            return std::nullopt;
+        const QUrl chosen = ApplicationDrawerOwnerAppPolicy::containingApplicationURL(*file).value_or(*file);
+        const QString path = QDir::cleanPath(chosen.toLocalFile());
+        if (ApplicationDrawerOwnerAppPolicy::isApplicationBundlePath(path))
+            return Target{Target::Kind::application, path, {}};
+        return Target{Target::Kind::url, {}, QUrl::fromLocalFile(path)};
     }
     if (const auto file = fileURL(value))
         return Target{Target::Kind::url, {}, *file};
@@ -70,15 +84,37 @@ std::optional<Target> target(const ShortcutItem& shortcut)
     return std::nullopt;
 }
 
-void launch(const ShortcutItem& shortcut, const std::shared_ptr<platform::Workspace>& workspace)
+Route route(const QUrl& url, const platform::AppBindings* bindings)
+{
+    if (url.isLocalFile()) {
+        const QString path = url.toLocalFile();
+        if (!QFileInfo::exists(path))
+            return {};
+        return {true, bindings ? bindings->defaultApplicationForFile(path) : std::nullopt};
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme.isEmpty() || !bindings)
+        return {true, std::nullopt};
+    return {true, bindings->defaultApplicationForContentType(QStringLiteral("x-scheme-handler/") + scheme)};
+}
+
+void launch(const ShortcutItem& shortcut, const Environment& environment)
 {
     const auto found = target(shortcut);
-    if (!found || !workspace)
+    if (!found || !environment.workspace)
         return;
-    if (found->kind == Target::Kind::application)
-        openApplication(workspace, found->applicationPath);
-    else
-        openURL(workspace, found->url);
+    if (found->kind == Target::Kind::application) {
+        openApplication(environment.workspace, found->applicationPath);
+        return;
+    }
+    const QUrl url = found->url;
+    PoolResult::post<Route>(
+        environment.workspace.get(), environment.runner,
+        [url, bindings = environment.bindings] { return route(url, bindings.get()); },
+        [environment, url](Route routed) {
+            if (routed.opens)
+                openURL(environment, url, std::move(routed.handler));
+        });
 }
 
 } // namespace quaymark::ShortcutLauncher

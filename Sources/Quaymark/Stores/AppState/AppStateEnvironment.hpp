@@ -41,6 +41,7 @@ class ScriptableChromiumTabIdentityService;
 
 namespace platform {
 class Accessibility;
+class AppBindings;
 class ApplicationBundles;
 class ApplicationPresence;
 class EventMonitor;
@@ -138,6 +139,10 @@ struct AppStateEnvironment {
     std::shared_ptr<SafariTabMoveService> safariTabMoveService;
     // The system log, for the player's tab-locating and player-launch lines; absent: not written.
     std::shared_ptr<platform::SystemLog> systemLog;
+    // Shortcuts: the default applications of files and URL schemes (read off the main thread),
+    // and the desktop's own opener for what has none. Absent: the workspace opens them.
+    std::shared_ptr<const platform::AppBindings> appBindings;
+    std::function<bool(const QUrl&)> openWithDesktop;
 
     // The running-apps services on a platform, with the runtime store that keeps their marks;
     // the configuration, notifications and seams are left to the caller.

@@ -23,7 +23,7 @@ void AppState::launch(const ShortcutItem& shortcut)
     prepareForContentActivation();
     const auto tab = WebShortcutPreview::shortcutTab(shortcut, browserTabPreviewTargets());
     if (!tab) {
-        ShortcutLauncher::launch(shortcut, m_env.workspace);
+        ShortcutLauncher::launch(shortcut, {m_env.workspace, m_env.appBindings, m_env.openWithDesktop, {}});
         return;
     }
     // The tab went away meanwhile: the click does nothing rather than open a second copy.
