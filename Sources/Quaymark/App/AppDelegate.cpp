@@ -39,6 +39,7 @@
 #include "App/DockTiles/IconDragWiring.hpp"
 #include "App/ConfigurationFollowers.hpp"
 #include "App/Browsers/DemoBrowserProfile.hpp"
+#include "App/Shortcuts/ShortcutPreviewServices.hpp"
 #include "App/DesktopAppearanceFollower.hpp"
 #include "App/Panel/PanelControllerPresence.hpp"
 #include "App/Panel/PanelListServices.hpp"
@@ -309,6 +310,10 @@ void AppDelegate::startServices()
     m_appLock = std::make_unique<AppLockService>(std::move(appLock));
     AppLockService::setShared(m_appLock.get());
     m_appLock->start();
+    // Open items and link previews of the shortcuts.
+    m_shortcutPreviews = std::make_unique<ShortcutPreviewServices>(ShortcutPreviewServices::Inputs{
+        m_platform, &m_scheduler.clock(), m_appState.get(), &fullDiskAccessStore(), m_folders.bases().home,
+        !RemoteFaviconAccess::isSimulatedDesktop(m_platform)});
     // The first list exists before any window shows.
     m_appState->loadInitialRunningApps();
 
@@ -492,8 +497,11 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
             owner->requestFrameReconcile();
     });
     const std::shared_ptr<AppContextMenuFactory> menus = m_appContextMenus;
+    ShortcutPreviewServices* shortcutPreviews = m_shortcutPreviews.get();
+    if (shortcutPreviews)
+        shortcutPreviews->installInDrawer(drawer, panel.data());
     drawer.setContentFactory([&session, workspace, state, panel, permissions, accessibility, runningApps, scheduler,
-                              menus](WindowPreviewDrawerController& controller) -> QWidget* {
+                              menus, shortcutPreviews](WindowPreviewDrawerController& controller) -> QWidget* {
         WindowPreviewDrawerView::Callbacks callbacks;
         QPointer<WindowPreviewDrawerController> owner(&controller);
         callbacks.activate = [owner](const WindowPreviewSnapshot& snapshot) {
@@ -582,6 +590,9 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
         };
         // The volume stack's pseudo application shows the volumes' header and cards.
         callbacks.makeVolumesContent = VolumeWidgetWiring::drawerContent(controller, *state);
+        // A link shortcut's entry shows its preview section.
+        if (shortcutPreviews)
+            callbacks.makeLinkContent = shortcutPreviews->linkContent(controller, panel.data());
         auto* view = new WindowPreviewDrawerView(session, std::move(callbacks));
         // The header follows what the drawer is placed for: the application, its title and actions.
         const auto followPlacement = [view, &placement] {
