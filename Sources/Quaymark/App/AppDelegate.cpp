@@ -311,9 +311,12 @@ void AppDelegate::startServices()
     AppLockService::setShared(m_appLock.get());
     m_appLock->start();
     // Open items and link previews of the shortcuts.
-    m_shortcutPreviews = std::make_unique<ShortcutPreviewServices>(ShortcutPreviewServices::Inputs{
-        m_platform, &m_scheduler.clock(), m_appState.get(), &fullDiskAccessStore(), m_folders.bases().home,
-        !RemoteFaviconAccess::isSimulatedDesktop(m_platform)});
+    // A child of the delegate: it goes after the panel, whose drawer shows its previews.
+    auto* shortcutPreviews = new ShortcutPreviewServices(
+        ShortcutPreviewServices::Inputs{m_platform, &m_scheduler.clock(), m_appState.get(), &fullDiskAccessStore(),
+                                        m_folders.bases().home, !RemoteFaviconAccess::isSimulatedDesktop(m_platform)},
+        this);
+    shortcutPreviews->setObjectName(ShortcutPreviewServices::objectNameInDelegate);
     // The first list exists before any window shows.
     m_appState->loadInitialRunningApps();
 
@@ -497,7 +500,7 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
             owner->requestFrameReconcile();
     });
     const std::shared_ptr<AppContextMenuFactory> menus = m_appContextMenus;
-    ShortcutPreviewServices* shortcutPreviews = m_shortcutPreviews.get();
+    ShortcutPreviewServices* shortcutPreviews = findChild<ShortcutPreviewServices*>(ShortcutPreviewServices::objectNameInDelegate);
     if (shortcutPreviews)
         shortcutPreviews->installInDrawer(drawer, panel.data());
     drawer.setContentFactory([&session, workspace, state, panel, permissions, accessibility, runningApps, scheduler,

@@ -35,7 +35,6 @@ class PanelController;
 class PanelView;
 class RecentActivityFaviconStore;
 class QuaymarkConfigurationStore;
-class ShortcutPreviewServices;
 class SingleInstance;
 class SystemDockImport;
 class AppUninstallHelperBridge;
@@ -99,8 +98,6 @@ public:
     AppState* appState() const { return m_appState.get(); }
     // The app lock, started with the services.
     AppLockService* appLock() const { return m_appLock.get(); }
-    // The open items and link previews of the shortcuts, with the central state.
-    ShortcutPreviewServices* shortcutPreviews() const { return m_shortcutPreviews.get(); }
     // The menu-bar status item, once the central state started.
     MenuBarBadgeService* menuBarBadgeService() const { return m_menuBar.get(); }
     bool didStart() const { return m_didStart; }
@@ -185,7 +182,6 @@ private:
     std::unique_ptr<ApplicationLibraryService> m_applicationLibrary;
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<AppLockService> m_appLock;
-    std::unique_ptr<ShortcutPreviewServices> m_shortcutPreviews;
     std::unique_ptr<AppStateRunningAppsAdapter> m_runningApps;
     std::unique_ptr<MainPanelServices> m_mainPanel;
     QPointer<PanelView> m_panelView;

@@ -21,8 +21,8 @@
 
 namespace quaymark {
 
-ShortcutPreviewServices::ShortcutPreviewServices(Inputs inputs)
-    : m_inputs(std::move(inputs))
+ShortcutPreviewServices::ShortcutPreviewServices(Inputs inputs, QObject* parent)
+    : QObject(parent), m_inputs(std::move(inputs))
 {
     const platform::Platform& platform = m_inputs.platform;
     OpenItemsService::Readers readers;

@@ -3,6 +3,7 @@
 #include "Platform/Platform.hpp"
 
 #include <QIcon>
+#include <QObject>
 #include <QUuid>
 
 #include <functional>
@@ -26,8 +27,12 @@ struct AppSettings;
 // The services behind the shortcuts' open marks and link previews: which files and folders are
 // open, the link handlers and the link preview store; made at start-up and installed as the shared
 // instances.
-class ShortcutPreviewServices {
+class ShortcutPreviewServices final : public QObject {
+    Q_OBJECT
 public:
+    // Its name as the start-up's child.
+    static inline const QString objectNameInDelegate = QStringLiteral("shortcutPreviewServices");
+
     struct Inputs {
         platform::Platform platform;
         const Clock* clock = nullptr;
@@ -40,8 +45,8 @@ public:
         bool readsProcessFiles = true;
     };
 
-    explicit ShortcutPreviewServices(Inputs inputs);
-    ~ShortcutPreviewServices();
+    explicit ShortcutPreviewServices(Inputs inputs, QObject* parent = nullptr);
+    ~ShortcutPreviewServices() override;
 
     OpenItemsService& openItems() const { return *m_openItems; }
     LinkShortcutPreview& linkHandlers() const { return *m_linkHandlers; }

@@ -12,6 +12,7 @@
 #include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Views/LinkPreviews/LinkShortcutPreviewSection.hpp"
+#include "Views/MainPanel/PanelView.hpp"
 #include "Views/TabPreviews/PreviewDrawerChrome.hpp"
 #include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
 
@@ -89,10 +90,13 @@ protected:
         RunningAppInfo info;
         info.id = WindowPreviewReservedID::linkPrefix + item.id.toString(QUuid::WithoutBraces).toUpper();
         info.name = item.title;
+        info.pid = -1;
         info.isRunning = false;
         const QWidget* panelView = delegate->panelView();
         ASSERT_NE(panelView, nullptr);
         const QRect frame(panelView->mapToGlobal(QPoint(20, 20)), QSize(40, 40));
+        // The pointer rests on the button while the drawer waits to open.
+        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(frame.center())));
         previews->hover(info, true, QuaymarkScreens::toAppKit(QRectF(frame)),
                         [title = item.title] { return std::optional(title); }, [] { return QList<HorizontalAppHoverAction>(); });
     }
@@ -163,7 +167,9 @@ TEST_F(LinkPreviewStartup, OpenItemsFollowTheRunningAppsAndReportFinderFolders)
 {
     OpenItemsService* openItems = OpenItemsService::shared();
     ASSERT_NE(openItems, nullptr);
-    EXPECT_EQ(openItems, &delegate->shortcutPreviews()->openItems());
+    auto* services = delegate->findChild<ShortcutPreviewServices*>(ShortcutPreviewServices::objectNameInDelegate);
+    ASSERT_NE(services, nullptr) << "installed in start-up";
+    EXPECT_EQ(openItems, &services->openItems());
     addLink("Projects", "/Users/demo/Projects/");
     // Applications come and go: each publication asks for a scan.
     scheduler.advance(4s);
