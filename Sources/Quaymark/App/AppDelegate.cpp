@@ -40,6 +40,7 @@
 #include "App/DockTiles/IconDragWiring.hpp"
 #include "App/ConfigurationFollowers.hpp"
 #include "App/Browsers/DemoBrowserProfile.hpp"
+#include "App/Shortcuts/ShortcutPreviewServices.hpp"
 #include "App/DesktopAppearanceFollower.hpp"
 #include "App/Panel/PanelControllerPresence.hpp"
 #include "App/Panel/PanelListServices.hpp"
@@ -310,6 +311,13 @@ void AppDelegate::startServices()
     m_appLock = std::make_unique<AppLockService>(std::move(appLock));
     AppLockService::setShared(m_appLock.get());
     m_appLock->start();
+    // Open items and link previews of the shortcuts.
+    // A child of the delegate: it goes after the panel, whose drawer shows its previews.
+    auto* shortcutPreviews = new ShortcutPreviewServices(
+        ShortcutPreviewServices::Inputs{m_platform, &m_scheduler.clock(), m_appState.get(), &fullDiskAccessStore(),
+                                        m_folders.bases().home, !RemoteFaviconAccess::isSimulatedDesktop(m_platform)},
+        this);
+    shortcutPreviews->setObjectName(ShortcutPreviewServices::objectNameInDelegate);
     // The first list exists before any window shows.
     m_appState->loadInitialRunningApps();
 
@@ -495,8 +503,11 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
             owner->requestFrameReconcile();
     });
     const std::shared_ptr<AppContextMenuFactory> menus = m_appContextMenus;
+    ShortcutPreviewServices* shortcutPreviews = findChild<ShortcutPreviewServices*>(ShortcutPreviewServices::objectNameInDelegate);
+    if (shortcutPreviews)
+        shortcutPreviews->installInDrawer(drawer, panel.data());
     drawer.setContentFactory([&session, workspace, state, panel, permissions, accessibility, runningApps, scheduler,
-                              menus](WindowPreviewDrawerController& controller) -> QWidget* {
+                              menus, shortcutPreviews](WindowPreviewDrawerController& controller) -> QWidget* {
         WindowPreviewDrawerView::Callbacks callbacks;
         QPointer<WindowPreviewDrawerController> owner(&controller);
         callbacks.activate = [owner](const WindowPreviewSnapshot& snapshot) {
@@ -585,6 +596,9 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
         };
         // The volume stack's pseudo application shows the volumes' header and cards.
         callbacks.makeVolumesContent = VolumeWidgetWiring::drawerContent(controller, *state);
+        // A link shortcut's entry shows its preview section.
+        if (shortcutPreviews)
+            callbacks.makeLinkContent = shortcutPreviews->linkContent(controller, panel.data());
         auto* view = new WindowPreviewDrawerView(session, std::move(callbacks));
         // The header follows what the drawer is placed for: the application, its title and actions.
         const auto followPlacement = [view, &placement] {

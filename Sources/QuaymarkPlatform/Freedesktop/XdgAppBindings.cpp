@@ -343,15 +343,26 @@ QByteArray XdgAppBindings::settingDefault(const QByteArray& text, const QString&
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
-QStringList XdgAppBindings::applicationsForContentType(const QString& mimeType) const
+QStringList XdgAppBindings::typeNames(const QString& mimeType)
 {
+    // A URL scheme's handler type ("x-scheme-handler/mailto") is in no MIME database.
+    if (mimeType.startsWith(QLatin1String("x-scheme-handler/"), Qt::CaseInsensitive))
+        return {mimeType.toLower()};
     const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
     if (!type.isValid() || type.name() == xb::octetStream)
+        return {};
+    return typeChain(type);
+}
+
+QStringList XdgAppBindings::applicationsForContentType(const QString& mimeType) const
+{
+    const QStringList names = typeNames(mimeType);
+    if (names.isEmpty())
         return {};
     const Index made = index();
     QStringList paths;
     QSet<QString> seen;
-    for (const QString& name : typeChain(type)) {
+    for (const QString& name : names) {
         QSet<QString> removed;
         for (const AssociationList& list : made.lists) {
             for (const QString& id : list.removed.value(name))
@@ -379,11 +390,11 @@ QStringList XdgAppBindings::applicationsForContentType(const QString& mimeType) 
 
 std::optional<QString> XdgAppBindings::defaultApplicationForContentType(const QString& mimeType) const
 {
-    const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
-    if (!type.isValid() || type.name() == xb::octetStream)
+    const QStringList names = typeNames(mimeType);
+    if (names.isEmpty())
         return std::nullopt;
     const Index made = index();
-    for (const QString& name : typeChain(type)) {
+    for (const QString& name : names) {
         for (const AssociationList& list : made.lists) {
             for (const QString& id : list.defaults.value(name)) {
                 if (const auto path = made.installed(id))
@@ -392,7 +403,7 @@ std::optional<QString> XdgAppBindings::defaultApplicationForContentType(const QS
         }
     }
     // No default named: the most preferred application able to open it.
-    const QStringList able = applicationsForContentType(type.name());
+    const QStringList able = applicationsForContentType(names.first());
     return able.isEmpty() ? std::nullopt : std::optional(able.first());
 }
 

@@ -76,6 +76,8 @@ private:
     struct Index;
     Index index() const;
     static QStringList typeChain(const QMimeType& type);
+    // The type and its ancestors for a look-up; a scheme handler type alone; none for an unknown type.
+    static QStringList typeNames(const QString& mimeType);
 
     Directories m_directories;
     std::mutex m_writeMutex;

@@ -135,10 +135,24 @@ Platform SimulatedDesktop::platform()
         DesktopEntryApplicationCatalogue::optionsFromEnvironment(m_applicationsFolder.isEmpty() ? QStringList() : QStringList{m_applicationsFolder}));
     platform.dockPreferences = std::make_shared<SimulatedDockPreferences>();
     platform.serviceManagement = std::make_shared<SimulatedServiceManagement>();
-    // Its Finder shows the user's own Trash.
+    // Its Finder shows the user's own Trash, and its windows the folders of the running Finder's windows.
     platform.fileManagerScripting = std::make_shared<SimulatedFinder>(
         [] { return QStringList{FreedesktopTrash::Locations::fromEnvironment().homeTrash + QStringLiteral("/files")}; },
-        platform.permissions);
+        platform.permissions, [weak = std::weak_ptr<SimulatedDesktop>(self)] {
+            QStringList folders;
+            const auto desktop = weak.lock();
+            if (!desktop)
+                return folders;
+            const auto held = desktop->lock();
+            const SimulatedApplication* finder = desktop->installedApplication(fileManagerBundleIdentifier);
+            if (!finder || !finder->isRunning)
+                return folders;
+            for (const SimulatedWindow* window : desktop->windowsOf(finder->info.pid)) {
+                if (window->layer == 0)
+                    folders.append(window->folderPath);
+            }
+            return folders;
+        });
     platform.beep = [weak = std::weak_ptr<SimulatedDesktop>(self)] {
         if (const auto desktop = weak.lock())
             ++desktop->m_beeps;

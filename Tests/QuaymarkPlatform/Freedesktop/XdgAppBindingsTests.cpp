@@ -66,6 +66,19 @@ protected:
     XdgAppBindings::Directories directories;
 };
 
+TEST_F(XdgAppBindingsTest, aSchemesHandlerIsTheDefaultNamedForItElseAnEntryDeclaringIt)
+{
+    writeText(userApps("mail.desktop"), entry("Mail", "x-scheme-handler/mailto;"));
+    writeText(systemApps("post.desktop"), entry("Post", "x-scheme-handler/mailto;"));
+    XdgAppBindings bindings(directories);
+    EXPECT_EQ(bindings.defaultApplicationForContentType(QStringLiteral("x-scheme-handler/mailto")), userApps("mail.desktop"))
+        << "no default named: the first entry that declares the scheme";
+    writeText(path("config/mimeapps.list"), "[Default Applications]\nx-scheme-handler/mailto=post.desktop\n");
+    EXPECT_EQ(bindings.defaultApplicationForContentType(QStringLiteral("x-scheme-handler/mailto")), systemApps("post.desktop"));
+    EXPECT_EQ(bindings.defaultApplicationForContentType(QStringLiteral("x-scheme-handler/nobody")), std::nullopt);
+    EXPECT_EQ(bindings.defaultApplicationForContentType(QStringLiteral("no/such-type")), std::nullopt);
+}
+
 TEST_F(XdgAppBindingsTest, entriesDeclaringATypeOrItsParentAreListedWithAddedFirstAndRemovedLeftOut)
 {
     XdgAppBindings bindings(directories);

@@ -625,6 +625,7 @@ void WindowPreviewDrawerView::reload()
     updatePlayersContent();
     updateUtilityContent();
     updateVolumesContent();
+    updateLinkContent();
 }
 
 void WindowPreviewDrawerView::updatePlayersContent()
@@ -692,6 +693,35 @@ void WindowPreviewDrawerView::updateVolumesContent()
     m_volumes->setVisible(shows);
     if (shows)
         m_volumes->raise();
+}
+
+QWidget* WindowPreviewDrawerView::linkContent() const
+{
+    return m_link && m_link->isVisibleTo(this) ? m_link.data() : nullptr;
+}
+
+void WindowPreviewDrawerView::updateLinkContent()
+{
+    const bool shows = m_content.kind == WindowPreviewDrawerContentKind::linkShortcut && m_content.shortcutID
+                       && m_callbacks.makeLinkContent;
+    // Another shortcut gets a section of its own.
+    if (m_link && (!shows || m_linkShortcutID != m_content.shortcutID)) {
+        m_link->hide();
+        m_link->deleteLater();
+        m_link = nullptr;
+        m_linkShortcutID.reset();
+    }
+    if (shows && !m_link) {
+        m_link = m_callbacks.makeLinkContent(*m_content.shortcutID, m_app ? m_app->icon : std::nullopt, this);
+        m_linkShortcutID = m_content.shortcutID;
+    }
+    if (!m_link)
+        return;
+    // 10 in from the drawer's sides; the section pads its own top.
+    const int inset = int(WindowPreviewDrawerLayout::inset);
+    m_link->setGeometry(inset, 0, std::max(width() - 2 * inset, 1), std::max(height(), 1));
+    m_link->setVisible(true);
+    m_link->raise();
 }
 
 void WindowPreviewDrawerView::rebuildEmptyCard()

@@ -76,7 +76,7 @@ struct WindowPreviewDrawerLayout {
 // while the window list is read, the grid of window cards, or the large icon card when there are
 // no windows, and while pictures cannot be taken the Screen Recording bar; under the section the
 // recent-activity list. For the players' pseudo application it shows the players' section made by
-// its callback, and for the volume stack's the volumes' section; the shortcut contents show nothing here yet. Holds no state beyond its presentation (the hovered card, the
+// its callback, and for the volume stack's the volumes' section; a link shortcut's entry its preview section. Holds no state beyond its presentation (the hovered card, the
 // grid's top fade); reads the session on every change.
 class WindowPreviewDrawerView final : public QWidget {
     Q_OBJECT
@@ -114,6 +114,9 @@ public:
         // Makes the volumes' content (its header and cards), shown for the volume stack's pseudo
         // application; none: that drawer shows nothing.
         std::function<WindowPreviewUtilityContent*(QWidget* parent)> makeVolumesContent;
+        // Makes a link shortcut's preview section, shown for its "quaymark.link." entry; none:
+        // that drawer shows nothing.
+        std::function<QWidget*(const QUuid& shortcutID, const std::optional<QIcon>& icon, QWidget* parent)> makeLinkContent;
     };
 
     // The session outlives the view (the view tells it when its cards leave the screen).
@@ -134,6 +137,8 @@ public:
     WindowPreviewUtilityContent* utilityContent() const;
     // The volumes' content while it shows; none otherwise.
     WindowPreviewUtilityContent* volumesContent() const;
+    // A link shortcut's section while it shows; none otherwise.
+    QWidget* linkContent() const;
     // The caller's own menu for the header's more button (none: the application's standard menu).
     void setMenuProvider(PreviewHeaderMoreButton::MenuProvider provider);
     // The recent-activity list under the section. Its columns and maximum height are the
@@ -199,6 +204,7 @@ private:
     void updatePlayersContent();
     void updateUtilityContent();
     void updateVolumesContent();
+    void updateLinkContent();
     ScreenRecordingEffectiveState screenRecordingState() const;
     double panelFontSize() const;
 
@@ -216,6 +222,8 @@ private:
     PlayerStackDrawerSection* m_players = nullptr;
     WindowPreviewUtilityContent* m_utility = nullptr;
     WindowPreviewUtilityContent* m_volumes = nullptr;
+    QPointer<QWidget> m_link;
+    std::optional<QUuid> m_linkShortcutID;
     PreviewHeaderMoreButton* m_more = nullptr;
     PreviewHeaderMoreButton::MenuProvider m_menuProvider;
     WindowPreviewLoadingCard* m_loading = nullptr;

@@ -71,8 +71,9 @@ QByteArray scriptNumber(qint64 value)
 
 } // namespace
 
-SimulatedFinder::SimulatedFinder(std::function<QStringList()> trashFolders, std::shared_ptr<const Permissions> permissions)
-    : m_trashFolders(std::move(trashFolders)), m_permissions(std::move(permissions))
+SimulatedFinder::SimulatedFinder(std::function<QStringList()> trashFolders, std::shared_ptr<const Permissions> permissions,
+                                 std::function<QStringList()> windowFolders)
+    : m_trashFolders(std::move(trashFolders)), m_windowFolders(std::move(windowFolders)), m_permissions(std::move(permissions))
 {
 }
 
@@ -107,6 +108,8 @@ FileManagerScriptRun SimulatedFinder::run(const QString& language, const QString
         return {true, 0, listing() + '\n', {}};
     if (language == QLatin1String("AppleScript") && script.contains(QLatin1String("set totalBytes to 0")))
         return {true, 0, summary() + '\n', {}};
+    if (language == QLatin1String("AppleScript") && script.contains(QLatin1String("repeat with w in Finder windows")))
+        return {true, 0, windowFolderLines(), {}};
     return {true, 1, {}, "syntax error: A identifier can’t go after this identifier. (-2741)\n"};
 }
 
@@ -121,6 +124,17 @@ QByteArray SimulatedFinder::listing() const
         });
     }
     return QJsonDocument(answer).toJson(QJsonDocument::Compact);
+}
+
+QByteArray SimulatedFinder::windowFolderLines() const
+{
+    QByteArray lines;
+    for (const QString& folder : m_windowFolders ? m_windowFolders() : QStringList{}) {
+        // A window without a folder (a search, Recents) has no target to take as an alias.
+        if (!folder.isEmpty())
+            lines += folder.toUtf8() + (folder.endsWith(QLatin1Char('/')) ? "\n" : "/\n");
+    }
+    return lines;
 }
 
 QByteArray SimulatedFinder::summary() const

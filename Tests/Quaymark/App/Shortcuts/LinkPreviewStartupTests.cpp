@@ -1,0 +1,184 @@
+// The started program on the demo desktop: a link shortcut's entry handed to the window-preview
+// drawer shows the link preview section: a mail link with the application the desktop's
+// associations name for it, a folder with its six newest items whose card opens that item. The
+// open-items service follows the running applications and reports the simulated Finder's folders.
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "App/Shortcuts/ShortcutPreviewServices.hpp"
+#include "Services/LinkPreviews/LinkShortcutPreviewStore.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Services/Shortcuts/OpenItemsService.hpp"
+#include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
+#include "Support/QuaymarkScreens.hpp"
+#include "Views/LinkPreviews/LinkShortcutPreviewSection.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+#include "Views/TabPreviews/PreviewDrawerChrome.hpp"
+#include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+namespace quaymark {
+namespace link_preview_startup_tests {
+
+using namespace std::chrono_literals;
+
+void writeText(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(text);
+}
+
+class LinkPreviewStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        // The desktop's associations name a mail application of the test's own.
+        mailEntry = qEnvironmentVariable("XDG_DATA_HOME") + "/applications/quaymark-harbour-mail.desktop";
+        ASSERT_NO_FATAL_FAILURE(writeText(mailEntry, "[Desktop Entry]\nType=Application\nName=Harbour Mail\nExec=true %u\n"
+                                                     "MimeType=x-scheme-handler/mailto;\n"));
+        ASSERT_NO_FATAL_FAILURE(writeText(qEnvironmentVariable("XDG_CONFIG_HOME") + "/mimeapps.list",
+                                          "[Default Applications]\nx-scheme-handler/mailto=quaymark-harbour-mail.desktop\n"));
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->setScheduler(&scheduler);
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        state = delegate->appState();
+        PanelController& panel = delegate->mainPanel()->panel();
+        panel.show(PanelDisplayReason::pinned(), panel.interactionScreen(), false, false, false);
+        ASSERT_TRUE(settleUntil([&] { return panel.isShown(); }));
+        previews = &delegate->mainPanel()->hoverDrawers()->windowPreview();
+        previews->drawer().animationsAllowed = [] { return false; };
+    }
+
+    void settle(Duration by)
+    {
+        QCoreApplication::processEvents();
+        scheduler.advance(by);
+        QCoreApplication::processEvents();
+    }
+    bool settleUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            settle(20ms);
+            QThread::msleep(2);
+        }
+        return done();
+    }
+    ShortcutItem addLink(const QString& title, const QString& value)
+    {
+        ShortcutItem item;
+        item.id = QUuid::createUuid();
+        item.title = title;
+        item.value = value;
+        item.kind = ShortcutKind::scheme;
+        item.symbolName = QStringLiteral("link");
+        AppSettings settings = state->settings();
+        settings.shortcuts.append(item);
+        state->setSettings(settings);
+        return item;
+    }
+    // The entry the shortcut's button hands the drawer, as the pointer rests on it.
+    void hover(const ShortcutItem& item)
+    {
+        RunningAppInfo info;
+        info.id = WindowPreviewReservedID::linkPrefix + item.id.toString(QUuid::WithoutBraces).toUpper();
+        info.name = item.title;
+        info.pid = -1;
+        info.isRunning = false;
+        const QWidget* panelView = delegate->panelView();
+        ASSERT_NE(panelView, nullptr);
+        const QRect frame(panelView->mapToGlobal(QPoint(20, 20)), QSize(40, 40));
+        // The pointer rests on the button while the drawer waits to open.
+        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(frame.center())));
+        previews->hover(info, true, QuaymarkScreens::toAppKit(QRectF(frame)),
+                        [title = item.title] { return std::optional(title); }, [] { return QList<HorizontalAppHoverAction>(); });
+    }
+    LinkShortcutPreviewSection* section() const
+    {
+        auto* window = dynamic_cast<QWidget*>(previews->drawer().panel());
+        auto* content = window ? window->findChild<WindowPreviewDrawerView*>() : nullptr;
+        return content ? qobject_cast<LinkShortcutPreviewSection*>(content->linkContent()) : nullptr;
+    }
+
+    QString mailEntry;
+    AppState* state = nullptr;
+    WindowPreviewDrawerController* previews = nullptr;
+};
+
+TEST_F(LinkPreviewStartup, AMailLinkShowsTheApplicationThatOpensIt)
+{
+    const ShortcutItem mail = addLink("Harbour Master", "mailto:master@harbour.example");
+    hover(mail);
+    ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && section() && section()->cards().size() == 1; }))
+        << "drawer showing " << previews->isDrawerShowing() << ", section " << (section() != nullptr);
+    LinkShortcutPreviewSection* shown = section();
+    EXPECT_EQ(shown->shortcutID(), mail.id);
+    EXPECT_EQ(shown->title()->title(), QStringLiteral("Harbour Master"));
+    LinkPreviewCard* card = shown->cards().first();
+    EXPECT_EQ(card->target().kind, LinkPreviewCard::Target::Kind::app);
+    EXPECT_EQ(card->target().url, QUrl::fromLocalFile(mailEntry));
+    EXPECT_FALSE(card->showsCaption()) << "a single card has no caption";
+    EXPECT_EQ(card->height(), 150);
+    EXPECT_DOUBLE_EQ(shown->stackHeight(), 150 + 32);
+    EXPECT_EQ(LinkShortcutPreviewStore::shared()->cardCount(mail.id), 1);
+}
+
+TEST_F(LinkPreviewStartup, AFolderLinkShowsItsNewestItemsAndACardOpensItsItem)
+{
+    const QString folder = folders().bases().home + "/Harbour Plans";
+    for (int i = 0; i < 8; ++i) {
+        const QString path = folder + QStringLiteral("/plan-%1.txt").arg(i);
+        ASSERT_NO_FATAL_FAILURE(writeText(path, "x"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(1'700'000'000 + i * 60, Qt::UTC), QFileDevice::FileModificationTime));
+    }
+    const ShortcutItem plans = addLink("Plans", folder);
+    hover(plans);
+    ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && section() && section()->cards().size() == 6; }))
+        << "drawer showing " << previews->isDrawerShowing() << ", section " << (section() != nullptr);
+    LinkShortcutPreviewSection* shown = section();
+    QStringList names;
+    for (LinkPreviewCard* card : shown->cards()) {
+        names.append(card->target().url.fileName());
+        EXPECT_TRUE(card->showsCaption());
+        EXPECT_EQ(card->height(), 174);
+    }
+    EXPECT_EQ(names, (QStringList{"plan-7.txt", "plan-6.txt", "plan-5.txt", "plan-4.txt", "plan-3.txt", "plan-2.txt"}));
+
+    QSignalSpy opened(desktop.get(), &platform::SimulatedDesktop::urlOpened);
+    LinkPreviewCard* second = shown->cards().at(1);
+    QTest::mouseMove(second, second->rect().center());
+    QCoreApplication::processEvents();
+    QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
+    ASSERT_TRUE(settleUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened.first().first().toUrl(), QUrl::fromLocalFile(folder + "/plan-6.txt"));
+    EXPECT_TRUE(settleUntil([&] { return !previews->isDrawerShowing(); })) << "the drawer closes as the item opens";
+}
+
+TEST_F(LinkPreviewStartup, OpenItemsFollowTheRunningAppsAndReportFinderFolders)
+{
+    OpenItemsService* openItems = OpenItemsService::shared();
+    ASSERT_NE(openItems, nullptr);
+    auto* services = delegate->findChild<ShortcutPreviewServices*>(ShortcutPreviewServices::objectNameInDelegate);
+    ASSERT_NE(services, nullptr) << "installed in start-up";
+    EXPECT_EQ(openItems, &services->openItems());
+    addLink("Projects", "/Users/demo/Projects/");
+    // Applications come and go: each publication asks for a scan.
+    scheduler.advance(4s);
+    ASSERT_TRUE(desktop->quit(1188));
+    ASSERT_TRUE(settleUntil([&] { return openItems->openPaths().contains("/Users/demo/Projects"); }))
+        << openItems->scanCount() << " scans";
+    EXPECT_TRUE(openItems->openPaths().contains("/Users/demo/Downloads"));
+    EXPECT_TRUE(openItems->openPaths().contains(OpenItemsService::key(QUrl::fromLocalFile("/Users/demo/Projects/"))));
+}
+
+} // namespace link_preview_startup_tests
+} // namespace quaymark
