@@ -136,9 +136,16 @@ Platform SimulatedDesktop::platform()
     platform.dockPreferences = std::make_shared<SimulatedDockPreferences>();
     platform.serviceManagement = std::make_shared<SimulatedServiceManagement>();
     // Its Finder shows the user's own Trash.
-    platform.fileManagerScripting = std::make_shared<SimulatedFinder>(
-        [] { return QStringList{FreedesktopTrash::Locations::fromEnvironment().homeTrash + QStringLiteral("/files")}; },
-        platform.permissions);
+    if (!m_fileManager) {
+        m_fileManager = std::make_shared<SimulatedFinder>(
+            [] { return QStringList{FreedesktopTrash::Locations::fromEnvironment().homeTrash + QStringLiteral("/files")}; },
+            platform.permissions);
+        m_fileManager->setPutBackObserver([weak = std::weak_ptr<SimulatedDesktop>(self)](bool available) {
+            if (const auto desktop = weak.lock())
+                desktop->setFileManagerPutBackAvailable(available);
+        });
+    }
+    platform.fileManagerScripting = m_fileManager;
     platform.beep = [weak = std::weak_ptr<SimulatedDesktop>(self)] {
         if (const auto desktop = weak.lock())
             ++desktop->m_beeps;

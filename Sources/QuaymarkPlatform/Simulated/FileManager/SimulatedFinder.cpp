@@ -107,6 +107,8 @@ FileManagerScriptRun SimulatedFinder::run(const QString& language, const QString
         return {true, 0, listing() + '\n', {}};
     if (language == QLatin1String("AppleScript") && script.contains(QLatin1String("set totalBytes to 0")))
         return {true, 0, summary() + '\n', {}};
+    if (auto answer = trashWindowAnswer(language, script))
+        return *answer;
     return {true, 1, {}, "syntax error: A identifier can’t go after this identifier. (-2741)\n"};
 }
 
