@@ -25,7 +25,7 @@ bool TrashFinderPlatformAutomation::isAccessibilityTrusted() const
 
 TrashFinderScriptOutcome TrashFinderPlatformAutomation::runAppleScript(const QString& script, Duration timeout)
 {
-    const FinderCommandOutcome outcome =
+    const TrashService::FinderCommandOutcome outcome =
         TrashService::runFinderCommand(m_fileManager.get(), script, QStringLiteral("AppleScript"), timeout);
     return {outcome.result, outcome.output};
 }

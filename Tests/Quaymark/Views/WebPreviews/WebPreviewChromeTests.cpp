@@ -93,8 +93,8 @@ TEST(WebFaviconPlate, WithoutAnImageShowsTheGreyGlobeInAPaddedWhitePlate)
     // The globe is drawn: grey pixels inside the icon square, the plate white around it.
     plate.resize(plate.size());
     const QImage drawn = plate.grab().toImage();
-    const QPoint corner = plate.plateRect().topLeft().toPoint() + QPoint(3, 3);
-    EXPECT_GT(qGray(drawn.pixel(corner)), 240);
+    const QPoint edge(int(plate.plateRect().center().x()), int(plate.plateRect().top()) + 3);
+    EXPECT_GT(qGray(drawn.pixel(edge)), 240);
     bool grey = false;
     const QRect icon = plate.iconRect().toRect();
     for (int y = icon.top(); y <= icon.bottom() && !grey; ++y)
