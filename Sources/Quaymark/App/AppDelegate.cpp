@@ -11,6 +11,7 @@
 #include "App/Finder/FinderDrawerPreviewWiring.hpp"
 #include "App/Finder/FinderDrawerTagEditorWiring.hpp"
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
+#include "App/TabPreviews/BrowserTabLoadingWiring.hpp"
 #include "App/TabPreviews/BrowserTabPreviewDrawerWiring.hpp"
 #include "App/TabPreviews/BrowserTabPreviewRecorderWiring.hpp"
 #include "App/SingleInstance.hpp"
@@ -385,7 +386,8 @@ void AppDelegate::startServices()
     if (HoverDrawerInstances* drawers = m_mainPanel->hoverDrawers()) {
         m_appState->seams().trashDrawer = std::make_shared<TrashDrawerPresence>(drawers->trash());
         TrashDrawerWiring::install(*drawers, *m_appState, m_scheduler,
-                                   {m_platform.volumes, m_platform.permissions, m_platform.fileManagerScripting});
+                                   {m_platform.volumes, m_platform.permissions, m_platform.fileManagerScripting,
+                                    m_platform.workspace, m_platform.accessibility});
         // The drawer's search-alias editor holds the drawer open while it is shown.
         ApplicationSearchAliasEditorWiring::install(drawers->application(), this);
         // The drawer's Uninstall opens the uninstall window over it.
@@ -438,6 +440,7 @@ void AppDelegate::startServices()
                                  &BrowserTabPreviewSessionModel::setRecordingEffective);
             BrowserTabPreviewRecorderWiring::installPanelHooks(previewDrivers->hooks, recorder, m_appState.get(),
                                                                &m_scheduler.clock());
+            BrowserTabLoadingWiring::install(tabPreviews, *m_appState, m_scheduler);
             BrowserTabPreviewDrawerWiring::install(tabPreviews, *m_appState, m_runningApps.get(), content);
         }
         content->setPreviewRuntime(previewDrivers);

@@ -136,23 +136,30 @@ Platform SimulatedDesktop::platform()
     platform.dockPreferences = std::make_shared<SimulatedDockPreferences>();
     platform.serviceManagement = std::make_shared<SimulatedServiceManagement>();
     // Its Finder shows the user's own Trash, and its windows the folders of the running Finder's windows.
-    platform.fileManagerScripting = std::make_shared<SimulatedFinder>(
-        [] { return QStringList{FreedesktopTrash::Locations::fromEnvironment().homeTrash + QStringLiteral("/files")}; },
-        platform.permissions, [weak = std::weak_ptr<SimulatedDesktop>(self)] {
-            QStringList folders;
-            const auto desktop = weak.lock();
-            if (!desktop)
+    if (!m_fileManager) {
+        m_fileManager = std::make_shared<SimulatedFinder>(
+            [] { return QStringList{FreedesktopTrash::Locations::fromEnvironment().homeTrash + QStringLiteral("/files")}; },
+            platform.permissions, [weak = std::weak_ptr<SimulatedDesktop>(self)] {
+                QStringList folders;
+                const auto desktop = weak.lock();
+                if (!desktop)
+                    return folders;
+                const auto held = desktop->lock();
+                const SimulatedApplication* finder = desktop->installedApplication(fileManagerBundleIdentifier);
+                if (!finder || !finder->isRunning)
+                    return folders;
+                for (const SimulatedWindow* window : desktop->windowsOf(finder->info.pid)) {
+                    if (window->layer == 0)
+                        folders.append(window->folderPath);
+                }
                 return folders;
-            const auto held = desktop->lock();
-            const SimulatedApplication* finder = desktop->installedApplication(fileManagerBundleIdentifier);
-            if (!finder || !finder->isRunning)
-                return folders;
-            for (const SimulatedWindow* window : desktop->windowsOf(finder->info.pid)) {
-                if (window->layer == 0)
-                    folders.append(window->folderPath);
-            }
-            return folders;
+            });
+        m_fileManager->setPutBackObserver([weak = std::weak_ptr<SimulatedDesktop>(self)](bool available) {
+            if (const auto desktop = weak.lock())
+                desktop->setFileManagerPutBackAvailable(available);
         });
+    }
+    platform.fileManagerScripting = m_fileManager;
     platform.beep = [weak = std::weak_ptr<SimulatedDesktop>(self)] {
         if (const auto desktop = weak.lock())
             ++desktop->m_beeps;

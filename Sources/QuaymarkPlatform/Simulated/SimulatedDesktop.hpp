@@ -25,6 +25,7 @@ class SimulatedDesktopProcessRecords;
 class SimulatedKeyEvents;
 class SimulatedMouseEvents;
 class SimulatedTabStripActions;
+class SimulatedFinder;
 class SimulatedNetworkConfigurationTool;
 class SimulatedMediaRemote;
 class SimulatedOpenCommand;
@@ -199,6 +200,11 @@ public:
     // What an application does for one of its menu commands (a menu item's identifier, such as
     // "newWindow"); false for a command it has no behaviour for.
     bool performMenuCommand(qint32 pid, const QString& command);
+    // The file manager's Put Back command ("putBack") is on, with Command-Delete, while an item of
+    // its Trash is selected, and "Move to Trash" ("moveToTrash") is off then.
+    void setFileManagerPutBackAvailable(bool available);
+    // Its Put Back command: the selected Trash item goes back; false when none could.
+    bool performFileManagerPutBack();
     // Whether a sheet is attached to the window (an application asking to save, say).
     bool hasSheet(quint32 windowNumber) const;
 
@@ -242,6 +248,8 @@ private:
 
     mutable QRecursiveMutex m_mutex;
     std::atomic<int> m_beeps{0};
+    // The file manager's scripting, made with the first platform.
+    std::shared_ptr<SimulatedFinder> m_fileManager;
     SimulatedDesktopState m_state;
     const Clock& m_clock;
     mutable QHash<QString, QImage> m_iconCache; // by bundle path and name

@@ -76,6 +76,10 @@ void install(BrowserTabPreviewDrawerController& drawer, AppState& state, Running
             if (owner)
                 owner->contentHeightDidChange(measurement);
         };
+        if (BrowserTabLoadingObserver* loading = controller.loadingObserver()) {
+            callbacks.loading = loading;
+            callbacks.scheduler = &loading->scheduler();
+        }
         return new BrowserTabPreviewDrawerView(*controller.session(), *controller.placement(), *controller.feedback(),
                                                std::move(callbacks));
     };

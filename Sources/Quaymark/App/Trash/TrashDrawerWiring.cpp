@@ -2,6 +2,9 @@
 
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Platform/System/Volumes.hpp"
+#include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
+#include "Services/Trash/TrashFinderPlatformAutomation.hpp"
+#include "Services/Trash/TrashItemActions.hpp"
 #include "Services/Trash/TrashService.hpp"
 #include "Services/Trash/TrashShortcut.hpp"
 #include "Stores/AppState/AppState.hpp"
@@ -12,7 +15,34 @@
 
 #include <QPointer>
 
+#include <atomic>
+
 namespace quaymark {
+
+namespace {
+
+// Put Back: through the Trash folders while they can be read directly (Full Disk Access in
+// effect), else through the file manager's own command. The route is read on the main thread
+// and taken by the background action.
+void installTrashPutBackRoute(TrashDrawerModel::Services& services, const TrashDrawerWiring::ReadSources& sources,
+                              QObject* owner)
+{
+    if (!sources.fileManager)
+        return;
+    FullDiskAccessSnapshotStore& store = FullDiskAccessSnapshotStore::shared();
+    auto direct = std::make_shared<std::atomic<bool>>(store.snapshot().effectiveState == FullDiskAccessEffectiveState::effective);
+    QObject::connect(&store, &FullDiskAccessSnapshotStore::effectiveStateChanged, owner,
+                     [direct](FullDiskAccessEffectiveState state) { direct->store(state == FullDiskAccessEffectiveState::effective); });
+    auto finder = std::make_shared<TrashFinderPlatformAutomation>(sources.fileManager, sources.workspace, sources.accessibility);
+    services.restore = [direct, finder](const TrashItem& item) {
+        TrashItemActionContext context{TrashService::actionDirectories(item), {}, {}};
+        if (!direct->load())
+            context.finder = finder;
+        return TrashService::restore(item, context);
+    };
+}
+
+} // namespace
 
 TrashDrawerModel& TrashDrawerWiring::install(HoverDrawerInstances& drawers, AppState& state, Scheduler& scheduler, ReadSources sources)
 {
@@ -32,6 +62,7 @@ TrashDrawerModel& TrashDrawerWiring::install(HoverDrawerInstances& drawers, AppS
                 read.volumeRoots.append(volume.path);
         return TrashService::items(snapshot, read);
     };
+    installTrashPutBackRoute(services, sources, &controller);
     auto* model = new TrashDrawerModel(state, std::move(services), &controller);
     const QPointer<AppState> guarded(&state);
     controller.isTrashShown = [guarded] {

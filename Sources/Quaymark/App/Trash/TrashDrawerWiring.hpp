@@ -5,9 +5,11 @@
 namespace quaymark {
 
 namespace platform {
+class Accessibility;
 class FileManagerScripting;
 class Permissions;
 class Volumes;
+class Workspace;
 } // namespace platform
 
 class AppState;
@@ -20,11 +22,15 @@ class TrashDrawerModel;
 // the put-away Trash shortcut and an application drag keep it closed.
 namespace TrashDrawerWiring {
 // What the drawer's listing reads besides the central state: the volumes (their Trash folders
-// while Full Disk Access is in effect), the permission store and the file manager to script.
+// while Full Disk Access is in effect), the permission store and the file manager to script;
+// Put Back goes through the file manager's command (its process and menus found through the
+// workspace and accessibility) while Full Disk Access is not in effect.
 struct ReadSources {
     std::shared_ptr<platform::Volumes> volumes;
     std::shared_ptr<platform::Permissions> permissions;
     std::shared_ptr<platform::FileManagerScripting> fileManager;
+    std::shared_ptr<platform::Workspace> workspace;
+    std::shared_ptr<platform::Accessibility> accessibility;
 };
 TrashDrawerModel& install(HoverDrawerInstances& drawers, AppState& state, Scheduler& scheduler, ReadSources sources = {});
 } // namespace TrashDrawerWiring

@@ -673,6 +673,8 @@ void BrowserTabPreviewDrawerController::perform(BrowserTabPreviewDrawerAction ac
             beep();
             return;
         }
+        if (m_loading)
+            m_loading->markReloading(target.id);
         operations.reload(*resolved);
         // A scripted browser's tab also comes to the front.
         if (resolved->asChrome() && operations.select)

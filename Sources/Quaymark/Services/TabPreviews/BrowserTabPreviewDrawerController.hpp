@@ -4,6 +4,7 @@
 #include "Models/TabPreviews/BrowserTabPreviewResolvedTarget.hpp"
 #include "Models/Browsers/Generic/GenericTabWebLocation.hpp"
 #include "Platform/Workspace/Display.hpp"
+#include "Services/TabPreviews/BrowserTabLoadingObserver.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewDrawerModels.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewSessionModel.hpp"
 #include "Services/Conversations/ConversationPreview.hpp"
@@ -121,6 +122,9 @@ public:
 
     // The rows' positions and the browser area; without them every hover closes the drawer.
     void setRowFrames(BrowserTabPreviewRowFrames* frames) { m_frames = frames; }
+    // Which tabs are loading: a reload press marks its tab there. None: presses mark nothing.
+    void setLoadingObserver(BrowserTabLoadingObserver* observer) { m_loading = observer; }
+    BrowserTabLoadingObserver* loadingObserver() const { return m_loading; }
 
     // What the drawer does to the tabs, set by whoever builds the program.
     struct TabOperations {
@@ -218,6 +222,7 @@ private:
     PanelController& m_panel;
     NotificationCenter& m_notifications;
     std::function<QPointF()> m_mouseLocation;
+    QPointer<BrowserTabLoadingObserver> m_loading;
     BrowserTabPreviewRowFrames* m_frames = nullptr;
     std::unique_ptr<BrowserTabPreviewSessionModel> m_session;
     std::unique_ptr<BrowserTabPreviewDrawerPlacementModel> m_placement;

@@ -2,6 +2,7 @@
 
 #include "Models/Permissions/ScreenRecordingEffectiveState.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
+#include "Services/TabPreviews/BrowserTabLoadingObserver.hpp"
 #include "Services/WebPreviews/WebShortcutPreview.hpp"
 #include "Support/Style/QuaymarkAppearance.hpp"
 #include "Support/Apps/AppNameTooltip.hpp"
@@ -10,6 +11,7 @@
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/TabPreviews/BrowserTabPreviewControlBar.hpp"
 #include "Views/Conversations/ConversationPreviewCardView.hpp"
+#include "Views/WebPreviews/WebPreviewChrome.hpp"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -23,60 +25,21 @@
 
 namespace quaymark {
 
-// --- address pill -----------------------------------------------------------------------------
-
-BrowserTabPreviewAddressPill::BrowserTabPreviewAddressPill(QWidget* parent) : QWidget(parent)
-{
-    setFixedHeight(BrowserTabPreviewDrawerView::headerHeight);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void BrowserTabPreviewAddressPill::setContent(const QImage& icon, const std::optional<QString>& domain)
-{
-    m_icon = icon;
-    m_domain = domain;
-    update();
-}
-
-void BrowserTabPreviewAddressPill::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF field = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(field, field.height() / 2, field.height() / 2);
-    painter.fillPath(shape, QuaymarkThemeColors::webAddressBackground().resolve());
-    const QRectF iconBox(8, (height() - iconSide) / 2, iconSide, iconSide);
-    if (!m_icon.isNull()) {
-        painter.drawImage(iconBox, m_icon);
-    } else {
-        QColor tint = QuaymarkSystemColors::secondaryLabel().resolve();
-        tint.setAlphaF(tint.alphaF() * 0.7);
-        const QPixmap globe = QuaymarkIcons::pixmap(QStringLiteral("globe"), iconSide, tint, devicePixelRatioF());
-        painter.drawPixmap(iconBox.topLeft(), globe);
-    }
-    if (!m_domain)
-        return;
-    painter.setFont(QuaymarkFont::system(12, QFont::Medium));
-    painter.setPen(QuaymarkSystemColors::label().resolve());
-    const QRectF textBox(iconBox.right() + 6, 0, std::max(0.0, width() - iconBox.right() - 14), height());
-    const QString shown = QFontMetricsF(painter.font()).elidedText(*m_domain, Qt::ElideRight, textBox.width());
-    painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, shown);
-}
-
 // --- page ---------------------------------------------------------------------------------------
 
 BrowserTabPreviewPageView::BrowserTabPreviewPageView(QWidget* parent) : QWidget(parent)
 {
     setFixedSize(int(pageWidth), int(std::ceil(pageHeight)));
     setCursor(Qt::PointingHandCursor);
+    m_plate = new WebFaviconPlate(plateIconSize, this);
+    m_plate->move(int(std::round((pageWidth - m_plate->width()) / 2)), int(std::round((pageHeight - m_plate->height()) / 2)));
 }
 
 void BrowserTabPreviewPageView::setContent(const QImage& picture, const QImage& favicon)
 {
     m_picture = picture;
-    m_favicon = favicon;
+    m_plate->setImage(favicon);
+    m_plate->setVisible(m_picture.isNull());
     update();
 }
 
@@ -94,19 +57,6 @@ void BrowserTabPreviewPageView::paintEvent(QPaintEvent*)
         return;
     }
     painter.fillRect(frame, QuaymarkThemeColors::webPagePlaceholderBackground().resolve());
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF plate(frame.center() - QPointF(plateSide / 2, plateSide / 2), QSizeF(plateSide, plateSide));
-    QPainterPath round;
-    round.addRoundedRect(plate, 8, 8);
-    painter.fillPath(round, QuaymarkSystemColors::controlBackground().resolve());
-    const QRectF icon = plate.adjusted(8, 8, -8, -8);
-    if (!m_favicon.isNull()) {
-        painter.drawImage(icon, m_favicon);
-    } else {
-        QColor tint = QuaymarkSystemColors::secondaryLabel().resolve();
-        tint.setAlphaF(tint.alphaF() * 0.7);
-        painter.drawPixmap(icon.topLeft(), QuaymarkIcons::pixmap(QStringLiteral("globe"), icon.width(), tint, devicePixelRatioF()));
-    }
 }
 
 void BrowserTabPreviewPageView::mouseReleaseEvent(QMouseEvent* event)
@@ -185,18 +135,17 @@ BrowserTabPreviewDrawerView::BrowserTabPreviewDrawerView(BrowserTabPreviewSessio
     column->setSpacing(0);
     column->setSizeConstraint(QLayout::SetMinimumSize);
 
-    m_header = new QWidget(this);
-    m_header->setObjectName(QStringLiteral("browserTabPreviewHeader"));
-    m_header->setAutoFillBackground(true);
-    QuaymarkThemeBinding::setColor(m_header, QPalette::Window, QuaymarkThemeColors::webToolbarBackground());
-    auto* headerRow = new QHBoxLayout(m_header);
-    headerRow->setContentsMargins(horizontalPadding, headerVerticalPadding, horizontalPadding, headerVerticalPadding);
+    auto* headerRowHost = new QWidget;
+    auto* headerRow = new QHBoxLayout(headerRowHost);
+    headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(headerSpacing);
-    m_pill = new BrowserTabPreviewAddressPill(m_header);
+    m_pill = new WebAddressPill(m_callbacks.scheduler, headerRowHost);
     headerRow->addWidget(m_pill, 1, Qt::AlignVCenter);
-    m_bar = new BrowserTabPreviewControlBar(m_header);
+    m_bar = new BrowserTabPreviewControlBar(headerRowHost);
     headerRow->addWidget(m_bar, 0, Qt::AlignVCenter);
-    m_header->setFixedHeight(headerHeight + 2 * headerVerticalPadding);
+    m_header = new WebPreviewToolbarBackground(headerRowHost, horizontalPadding, headerVerticalPadding, this);
+    m_header->setObjectName(QStringLiteral("browserTabPreviewHeader"));
+    m_header->setFixedHeight(headerHeight + headerVerticalPadding + int(WebPreviewToolbarBackground::bottomBleed));
     column->addWidget(m_header);
 
     m_page = new BrowserTabPreviewPageView(this);
@@ -245,6 +194,8 @@ BrowserTabPreviewDrawerView::BrowserTabPreviewDrawerView(BrowserTabPreviewSessio
     connect(&m_placement, &BrowserTabPreviewDrawerPlacementModel::measurementGenerationChanged, this,
             &BrowserTabPreviewDrawerView::scheduleMeasurement);
     connect(&m_feedback, &BrowserTabPreviewActionFeedbackModel::changed, this, &BrowserTabPreviewDrawerView::reloadFeedback);
+    if (m_callbacks.loading)
+        connect(m_callbacks.loading, &BrowserTabLoadingObserver::loadingTabIDsChanged, this, &BrowserTabPreviewDrawerView::reloadPill);
     reload();
     reloadFeedback();
 }
@@ -305,10 +256,7 @@ void BrowserTabPreviewDrawerView::reload()
         m_cardHost->updateGeometry();
         layout()->invalidate();
     } else {
-        const std::optional<QString> shownDomain =
-            closedTab ? std::optional(closedTabDomain(std::get<ConversationPreview::ClosedTab>(conversation->source).entry.url))
-                      : domain(m_session.target(), m_session.displayedURL());
-        m_pill->setContent(m_session.faviconImage(), shownDomain);
+        reloadPill();
         m_page->setContent(effective ? m_session.image() : QImage(), m_session.faviconImage());
         m_permission->setState(effective ? ScreenRecordingEffectiveState::effective
                                          : ScreenRecordingEffectiveState::unavailable,
@@ -317,6 +265,18 @@ void BrowserTabPreviewDrawerView::reload()
     m_bar->setVisible(!closedTab);
     m_bar->update(m_feedback.isCopied(), m_callbacks.performAction);
     scheduleMeasurement();
+}
+
+void BrowserTabPreviewDrawerView::reloadPill()
+{
+    const auto& conversation = m_session.conversation();
+    const bool closedTab = !m_session.target() && conversation && std::holds_alternative<ConversationPreview::ClosedTab>(conversation->source);
+    const std::optional<QString> shownDomain =
+        closedTab ? std::optional(closedTabDomain(std::get<ConversationPreview::ClosedTab>(conversation->source).entry.url))
+                  : domain(m_session.target(), m_session.displayedURL());
+    const std::optional<QString> targetID = m_session.target() ? std::optional(m_session.target()->id) : std::nullopt;
+    const bool loading = m_callbacks.loading && m_callbacks.loading->isLoading(targetID);
+    m_pill->setContent(std::nullopt, shownDomain, loading, m_session.faviconImage());
 }
 
 void BrowserTabPreviewDrawerView::reloadFeedback()

@@ -13,28 +13,13 @@ class QLabel;
 
 namespace quaymark {
 
+class BrowserTabLoadingObserver;
 class BrowserTabPreviewControlBar;
 class ConversationPreviewCardView;
-
-// The drawer's address line: the site icon (a globe without one) and the page's domain on a
-// rounded field.
-class BrowserTabPreviewAddressPill final : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr double iconSide = 16;
-
-    explicit BrowserTabPreviewAddressPill(QWidget* parent = nullptr);
-    void setContent(const QImage& icon, const std::optional<QString>& domain);
-    const std::optional<QString>& domain() const { return m_domain; }
-    bool showsSiteIcon() const { return !m_icon.isNull(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QImage m_icon;
-    std::optional<QString> m_domain;
-};
+class Scheduler;
+class WebAddressPill;
+class WebFaviconPlate;
+class WebPreviewToolbarBackground;
 
 // The page area of the mini browser: 260 x 162.5 points (16:10), the captured picture scaled to
 // fill and aligned to the top, or the placeholder with the site icon on a plate. Clickable.
@@ -43,11 +28,13 @@ class BrowserTabPreviewPageView final : public QWidget {
 public:
     static constexpr double pageWidth = 260;
     static constexpr double pageHeight = 162.5;
-    static constexpr double plateSide = 34;
+    static constexpr double plateIconSize = 14;
 
     explicit BrowserTabPreviewPageView(QWidget* parent = nullptr);
     void setContent(const QImage& picture, const QImage& favicon);
     bool showsPicture() const { return !m_picture.isNull(); }
+    // The site icon's plate of the placeholder, shown while there is no picture.
+    WebFaviconPlate* faviconPlate() const { return m_plate; }
 
 Q_SIGNALS:
     void clicked();
@@ -58,7 +45,7 @@ protected:
 
 private:
     QImage m_picture;
-    QImage m_favicon;
+    WebFaviconPlate* m_plate = nullptr;
 };
 
 // A failed action's note hanging below the header's trailing corner; takes no clicks.
@@ -102,6 +89,10 @@ public:
         std::function<void(BrowserTabPreviewDrawerAction, QWidget* button)> performAction;
         std::function<void(const BrowserTabPreviewContentMeasurement&)> onContentHeight;
         ScreenshotPermissionBar::Request requestScreenRecording;
+        // Which tabs are loading (the address line's ring); none: no tab is.
+        const BrowserTabLoadingObserver* loading = nullptr;
+        // Turns the ring; none: a scheduler of the address line's own.
+        Scheduler* scheduler = nullptr;
     };
 
     BrowserTabPreviewDrawerView(BrowserTabPreviewSessionModel& session, BrowserTabPreviewDrawerPlacementModel& placement,
@@ -118,7 +109,8 @@ public:
     // The page's tooltip: title and address, the empty ones left out, one per line.
     static QString pageTip(const QString& title, const std::optional<QString>& url);
 
-    BrowserTabPreviewAddressPill* addressPill() const { return m_pill; }
+    WebAddressPill* addressPill() const { return m_pill; }
+    WebPreviewToolbarBackground* header() const { return m_header; }
     BrowserTabPreviewControlBar* controlBar() const { return m_bar; }
     BrowserTabPreviewPageView* page() const { return m_page; }
     ScreenshotPermissionBar* permissionBar() const { return m_permission; }
@@ -136,6 +128,7 @@ protected:
 
 private:
     void reload();
+    void reloadPill();
     void reloadFeedback();
     void placeBubble();
     void scheduleMeasurement();
@@ -146,8 +139,8 @@ private:
     BrowserTabPreviewDrawerPlacementModel& m_placement;
     BrowserTabPreviewActionFeedbackModel& m_feedback;
     Callbacks m_callbacks;
-    QWidget* m_header = nullptr;
-    BrowserTabPreviewAddressPill* m_pill = nullptr;
+    WebPreviewToolbarBackground* m_header = nullptr;
+    WebAddressPill* m_pill = nullptr;
     BrowserTabPreviewControlBar* m_bar = nullptr;
     BrowserTabPreviewPageView* m_page = nullptr;
     QWidget* m_permissionHost = nullptr;

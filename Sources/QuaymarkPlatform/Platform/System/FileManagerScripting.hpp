@@ -3,7 +3,11 @@
 #include "Foundation/Clock.hpp"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace quaymark::platform {
 
@@ -26,6 +30,9 @@ public:
     virtual ~FileManagerScripting() = default;
     // Runs the script; a run still going when the time-out passes is stopped and not finished.
     virtual FileManagerScriptRun run(const QString& language, const QString& script, Duration timeout) = 0;
+    // The tables of its menu commands' titles, one per language in its order: key to text (a
+    // text equal to its key has no translation). Empty when they cannot be read.
+    virtual QList<std::pair<QString, QHash<QString, QString>>> commandTitleTables() const { return {}; }
 };
 
 } // namespace quaymark::platform

@@ -1,5 +1,6 @@
 #include "Simulated/SimulatedDesktop.hpp"
 
+#include "Platform/System/FileManagerScripting.hpp"
 #include "Platform/Workspace/KeyEvents.hpp"
 #include "Simulated/Browsers/SimulatedBrowserBehavior.hpp"
 
@@ -37,6 +38,8 @@ bool SimulatedDesktop::performMenuCommand(qint32 pid, const QString& command)
         const auto flags = static_cast<quint64>(KeyModifier::Command);
         return m_browserBehavior->handleKey(pid, KeyEvent{key, true, flags, {}});
     }
+    if (command == QLatin1String("putBack") && app->info.bundleIdentifier == fileManagerBundleIdentifier)
+        return performFileManagerPutBack();
     if (command != kNewWindow)
         return false;
     if (app->browserKind != SimulatedBrowserKind::None) {

@@ -110,6 +110,8 @@ FileManagerScriptRun SimulatedFinder::run(const QString& language, const QString
         return {true, 0, summary() + '\n', {}};
     if (language == QLatin1String("AppleScript") && script.contains(QLatin1String("repeat with w in Finder windows")))
         return {true, 0, windowFolderLines(), {}};
+    if (auto answer = trashWindowAnswer(language, script))
+        return *answer;
     return {true, 1, {}, "syntax error: A identifier can’t go after this identifier. (-2741)\n"};
 }
 

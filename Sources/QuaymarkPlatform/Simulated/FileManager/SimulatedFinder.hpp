@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Platform/System/FileManagerScripting.hpp"
+#include "Platform/System/FileRecycler.hpp"
 #include "Platform/System/Permissions.hpp"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -10,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace quaymark::platform {
 
@@ -20,6 +24,10 @@ namespace quaymark::platform {
 // windows") with the folder of each window that shows one, one per line. It refuses a program that may not script it (its automation
 // permission is not allowed) with status 1 and the error number -1743, and any other script with
 // status 1 and -2741. A stalled Finder answers nothing until it is let go or the time-out passes.
+// Its Trash window has a selection: the reveal script selects an existing item (answering
+// "true"), the selection check answers whether that item is the one selected, the existence
+// script whether an item is there; while an item of its Trash folders is selected its Put Back
+// command is on, and Put Back moves that item back the way the freedesktop Trash does.
 class SimulatedFinder final : public FileManagerScripting {
 public:
     // Items it reads from its Trash folders at most, and entries walked for sizes.
@@ -37,6 +45,19 @@ public:
 
     void setStalled(bool stalled);
 
+    // The item selected in its windows, if any.
+    std::optional<QString> selection() const;
+    // Told whether Put Back is on (an item of its Trash folders selected), on the thread that
+    // changed the selection.
+    void setPutBackObserver(std::function<void(bool available)> observer);
+    // Puts the selected item of its Trash folders back where it was deleted from; false when no
+    // such item is selected or it cannot go back.
+    bool putBackSelection();
+    // What moves an item back; none: the freedesktop Trash of this user.
+    void setRecycler(std::shared_ptr<FileRecycler> recycler);
+    // Its Put Back command's title ("N153.1") in its languages.
+    QList<std::pair<QString, QHash<QString, QString>>> commandTitleTables() const override;
+
     struct Run {
         QString language;
         QString script;
@@ -49,6 +70,11 @@ private:
     QByteArray listing() const;
     QByteArray summary() const;
     QByteArray windowFolderLines() const;
+    // The answers of its Trash window's scripts (reveal, selection check, existence); none for
+    // another script.
+    std::optional<FileManagerScriptRun> trashWindowAnswer(const QString& language, const QString& script);
+    void select(std::optional<QString> path);
+    bool isInTrashFolders(const QString& path) const;
 
     std::function<QStringList()> m_trashFolders;
     std::function<QStringList()> m_windowFolders;
@@ -57,6 +83,9 @@ private:
     std::condition_variable m_released;
     bool m_stalled = false;
     QList<Run> m_runs;
+    std::optional<QString> m_selection;
+    std::function<void(bool)> m_putBackObserver;
+    std::shared_ptr<FileRecycler> m_recycler;
 };
 
 } // namespace quaymark::platform

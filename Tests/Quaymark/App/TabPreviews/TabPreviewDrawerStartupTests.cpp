@@ -4,6 +4,7 @@
 #include "Foundation/SerialQueue.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Platform/Workspace/ScreenGeometry.hpp"
+#include "Services/TabPreviews/BrowserTabLoadingObserver.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewCache.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
@@ -14,6 +15,8 @@
 #include "Simulated/Workspace/SimulatedWindowServer.hpp"
 #include "Views/TabPreviews/BrowserTabPreviewControlBar.hpp"
 #include "Views/TabPreviews/BrowserTabPreviewDrawerView.hpp"
+#include "Views/Panel/List/DivedRunningIndicator.hpp"
+#include "Views/WebPreviews/WebPreviewChrome.hpp"
 #include "Views/Browsers/BrowserTabRow.hpp"
 #include "Views/Browsers/BrowserTabRowsController.hpp"
 #include "Views/MainPanel/PanelView.hpp"
@@ -189,6 +192,54 @@ TEST_F(TabPreviewDrawerOnTheDemoDesktop, RestingOnATabRowShowsItsPictureAndMovin
     EXPECT_FALSE(tabs->highlightedTargetID());
     EXPECT_FALSE(tabRows->listState().previewHighlightID);
     EXPECT_FALSE(tabs->requestedTarget());
+}
+
+TEST_F(TabPreviewDrawerOnTheDemoDesktop, AReloadPressMarksTheTabLoadingInTheAddressLineUntilTheMarkExpires)
+{
+    BrowserTabLoadingObserver* loading = tabs->loadingObserver();
+    ASSERT_NE(loading, nullptr) << "the program installs the loading observer";
+    std::optional<BrowserTabPreviewTarget> shown;
+    ASSERT_TRUE(runUntil([&] {
+        shown = activeTab(2101);
+        if (shown)
+            state->ingestBrowserTabPreviewTargetsIfNeeded();
+        return shown && cache->latestRecord(*shown) && rowOf(*shown);
+    }, std::chrono::milliseconds(500)));
+    BrowserTabRow* row = settledRowOf(*shown);
+    ASSERT_NE(row, nullptr);
+    const QRectF rowFrame(QPointF(row->mapToGlobal(QPoint(0, 0))), QSizeF(row->size()));
+    const KeepPanelUp keep;
+    pointAt(rowFrame.center());
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), rowFrame.center());
+    QApplication::sendEvent(row, &enter);
+    BrowserTabPreviewDrawerView* content = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        content = tabs->contentHost() ? tabs->contentHost()->findChild<BrowserTabPreviewDrawerView*>() : nullptr;
+        return tabs->drawer().isVisible() && content && content->isVisible();
+    }, std::chrono::milliseconds(20)));
+    ASSERT_FALSE(loading->isLoading(shown->id));
+    EXPECT_FALSE(content->addressPill()->isLoading());
+
+    // The reload button is the bar's first.
+    BrowserTabPreviewActionButton* reload = content->controlBar()->buttons().value(0);
+    ASSERT_NE(reload, nullptr);
+    ASSERT_EQ(reload->action(), BrowserTabPreviewDrawerAction::reload);
+    reload->click();
+    const QString key = BrowserTabLoadingObserver::tabKey(shown->id);
+    EXPECT_TRUE(loading->isLoading(shown->id)) << "loading at once";
+    EXPECT_TRUE(loading->markedTabKeys().contains(key));
+    EXPECT_TRUE(content->addressPill()->isLoading());
+    EXPECT_TRUE(content->addressPill()->loadingIndicator()->isVisible());
+
+    scheduler.advance(std::chrono::milliseconds(2400));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(loading->markedTabKeys().contains(key));
+    scheduler.advance(std::chrono::milliseconds(100));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(loading->markedTabKeys().contains(key)) << "the mark expires 2.5 s after the press";
+    // From then on the tab loads only while the central state reports it.
+    EXPECT_EQ(loading->isLoading(shown->id), state->visibleLoadingBrowserTabIDs().contains(key));
+    EXPECT_EQ(content->addressPill()->isLoading(), loading->isLoading(shown->id));
 }
 
 TEST_F(TabPreviewDrawerOnTheDemoDesktop, ThePanelOpenedAtTheScreenEdgeStaysWhileThePointerIsOverTheDrawer)

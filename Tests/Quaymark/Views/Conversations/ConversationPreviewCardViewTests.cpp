@@ -8,6 +8,7 @@
 #include "Views/TabPreviews/BrowserTabPreviewControlBar.hpp"
 #include "Views/TabPreviews/BrowserTabPreviewDrawerView.hpp"
 #include "Views/Conversations/ConversationPreviewCardView.hpp"
+#include "Views/WebPreviews/WebPreviewChrome.hpp"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

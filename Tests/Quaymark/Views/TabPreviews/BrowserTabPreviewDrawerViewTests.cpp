@@ -1,9 +1,12 @@
 // The tab-preview drawer's content: what it shows for the session's state, its height reports,
 // its clicks, and the control bar's buttons.
+#include "Services/TabPreviews/BrowserTabLoadingObserver.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewRecording.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/TabPreviews/BrowserTabPreviewControlBar.hpp"
 #include "Views/TabPreviews/BrowserTabPreviewDrawerView.hpp"
+#include "Views/Panel/List/DivedRunningIndicator.hpp"
+#include "Views/WebPreviews/WebPreviewChrome.hpp"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -235,6 +238,39 @@ TEST(BrowserTabPreviewActionButtonTest, ThePointerTurnsTheIconToTheAccentColour)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&button, &leave);
     EXPECT_EQ(button.iconColor(), resting);
+}
+
+TEST_F(BrowserTabPreviewDrawerViewTest, DrawsItsHeaderPillAndPlateWithTheSharedChromeAndShowsTheTabLoading)
+{
+    BrowserTabLoadingObserver loading(scheduler);
+    BrowserTabPreviewDrawerView::Callbacks callbacks;
+    callbacks.loading = &loading;
+    callbacks.scheduler = &scheduler;
+    BrowserTabPreviewDrawerView shown(session, placement, feedback, std::move(callbacks));
+    shown.resize(shown.sizeHint());
+    shown.show();
+    const auto tab = dvTab(QStringLiteral("7"), QStringLiteral("https://www.docs.example.com/a"));
+    session.select(tab);
+    settle();
+    // The header is the toolbar strip, bleeding 10 at the sides and 6 above and below the pill.
+    ASSERT_NE(shown.header(), nullptr);
+    EXPECT_EQ(shown.header()->height(), 36);
+    EXPECT_EQ(shown.addressPill()->mapTo(shown.header(), QPoint(0, 0)), QPoint(10, 6));
+    EXPECT_EQ(shown.addressPill()->domain(), QStringLiteral("docs.example.com"));
+    EXPECT_FALSE(shown.addressPill()->showsTitle());
+    // No picture: the placeholder shows the site icon's plate (here the globe).
+    ASSERT_NE(shown.page()->faviconPlate(), nullptr);
+    EXPECT_TRUE(shown.page()->faviconPlate()->isVisible());
+    EXPECT_TRUE(shown.page()->faviconPlate()->showsGlobe());
+
+    EXPECT_FALSE(shown.addressPill()->isLoading());
+    loading.markReloading(QStringLiteral("accessibility:4:7")); // the same tab key as "chrome:4:7"
+    EXPECT_TRUE(shown.addressPill()->isLoading());
+    EXPECT_TRUE(shown.addressPill()->loadingIndicator()->isVisible());
+    scheduler.advance(std::chrono::milliseconds(2500));
+    EXPECT_FALSE(shown.addressPill()->isLoading());
+    loading.setScannedLoadingTabIDs({QStringLiteral("4:7")});
+    EXPECT_TRUE(shown.addressPill()->isLoading());
 }
 
 } // namespace
