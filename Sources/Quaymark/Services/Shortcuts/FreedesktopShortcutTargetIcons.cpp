@@ -1,13 +1,12 @@
 #include "Services/Shortcuts/FreedesktopShortcutTargetIcons.hpp"
 
 #include "Freedesktop/FreedesktopApplicationIcons.hpp"
-#include "Platform/Accessibility/AppBindings.hpp"
+#include "Freedesktop/XdgAppBindings.hpp"
 #include "Platform/System/Thumbnails.hpp"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QRegularExpression>
 
 namespace quaymark {
 
@@ -81,10 +80,9 @@ QImage FreedesktopShortcutTargetIcons::iconForFile(const QString& path, int pixe
 
 std::optional<QString> FreedesktopShortcutTargetIcons::applicationForScheme(const QString& scheme) const
 {
-    static const QRegularExpression valid(QStringLiteral("^[a-z][a-z0-9+.-]*$"));
-    if (!m_sources.bindings || !valid.match(scheme).hasMatch())
+    if (!m_sources.bindings)
         return std::nullopt;
-    return m_sources.bindings->defaultApplicationForContentType(QStringLiteral("x-scheme-handler/") + scheme);
+    return m_sources.bindings->defaultApplicationForScheme(scheme);
 }
 
 } // namespace quaymark

@@ -8,9 +8,9 @@
 namespace quaymark {
 
 namespace platform {
-class AppBindings;
 class FreedesktopApplicationIcons;
 class Thumbnails;
+class XdgAppBindings;
 } // namespace platform
 
 // Shortcut target icons on a freedesktop system: an application entry by its Icon key in the
@@ -21,7 +21,7 @@ public:
     struct Sources {
         std::shared_ptr<const platform::FreedesktopApplicationIcons> icons;
         std::shared_ptr<platform::Thumbnails> thumbnails;        // none: pictures get their type's icon
-        std::shared_ptr<const platform::AppBindings> bindings;   // none: no scheme has a handler
+        std::shared_ptr<const platform::XdgAppBindings> bindings; // none: no scheme has a handler
         // The icon of an application known at a path that is no file (the simulated desktop's
         // bundles); safe from any thread; a null image when it knows none.
         std::function<QImage(const QString& path)> bundleIcon;
