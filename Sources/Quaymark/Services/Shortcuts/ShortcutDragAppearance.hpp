@@ -25,7 +25,8 @@ struct ShortcutDragAppearance {
     // The image drawn into a canvasSize × canvasSize square, its pixels with alpha above
     // alphaThreshold deciding the bounds. An image that cannot be drawn or shows no such pixel
     // comes back unchanged with full bounds.
-    static ShortcutDragAppearance of(const QImage& image, int canvasSize, int alphaThreshold);
+    // The result is outputSide pixels square (canvasSize when 0); the bounds stay fractions.
+    static ShortcutDragAppearance of(const QImage& image, int canvasSize, int alphaThreshold, int outputSide = 0);
 
     // The image stretched over a transparent square of `canvasSize` pixels; null when it cannot be made.
     static QImage renderedBitmap(const QImage& image, int canvasSize);

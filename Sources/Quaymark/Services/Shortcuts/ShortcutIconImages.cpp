@@ -97,10 +97,9 @@ QImage ShortcutIconImages::normalizedIcon(const QString& path) const
         source = QImage(kApplicationIconPixels, kApplicationIconPixels, QImage::Format_ARGB32_Premultiplied);
         source.fill(Qt::transparent);
     }
-    QImage trimmed = ShortcutDragAppearance::of(source, ShortcutDragAppearance::kApplicationCanvas,
-                                                ShortcutDragAppearance::kApplicationAlphaThreshold)
-                         .image;
-    return trimmed.scaled(kApplicationIconPixels, kApplicationIconPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return ShortcutDragAppearance::of(source, ShortcutDragAppearance::kApplicationCanvas,
+                                      ShortcutDragAppearance::kApplicationAlphaThreshold, kApplicationIconPixels)
+        .image;
 }
 
 QImage ShortcutIconImages::appIcon(const QString& path, int points)

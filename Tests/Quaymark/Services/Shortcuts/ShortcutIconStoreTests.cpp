@@ -212,15 +212,26 @@ TEST_F(ShortcutIcons, TrimmingFillsTheSquareWithTheVisiblePart)
     faint.fill(QColor(0, 0, 0, 200));
     QImage clear(512, 512, QImage::Format_ARGB32);
     clear.fill(Qt::transparent);
+    QImage twoBlocks = pictureWithBlock(QSize(512, 512), QRect(10, 20, 5, 5));
+    QPainter(&twoBlocks).fillRect(QRect(300, 400, 20, 10), Qt::red);
     const Case cases[] = {
         {"fully transparent", clear, 8, QRectF(0, 0, 1, 1)},
         {"nothing above the threshold", faint, 230, QRectF(0, 0, 1, 1)},
         {"a 100 x 50 area", pictureWithBlock(QSize(512, 512), QRect(40, 300, 100, 50)), 8,
          QRectF(40 / 512.0, 300 / 512.0, 100 / 512.0, 50 / 512.0)},
+        {"two areas apart", twoBlocks, 8, QRectF(10 / 512.0, 20 / 512.0, 310 / 512.0, 390 / 512.0)},
+        // Drawn stretched, its smoothed edges stay under the opaque threshold.
+        {"a 256 x 256 picture", pictureWithBlock(QSize(256, 256), QRect(64, 0, 64, 128)), ShortcutDragAppearance::kOpaqueAlphaThreshold,
+         QRectF(0.25, 0, 0.25, 0.5)},
     };
     for (const Case& c : cases) {
         const ShortcutDragAppearance appearance = ShortcutIconStore::dragAppearance(c.image, 512, c.threshold);
-        EXPECT_EQ(appearance.visibleBounds, c.bounds) << c.name;
+        // A picture drawn stretched may gain or lose a pixel at its smoothed edges.
+        const double pixel = c.image.width() == 512 ? 0.0 : 1.0 / 512;
+        EXPECT_NEAR(appearance.visibleBounds.x(), c.bounds.x(), pixel) << c.name;
+        EXPECT_NEAR(appearance.visibleBounds.y(), c.bounds.y(), pixel) << c.name;
+        EXPECT_NEAR(appearance.visibleBounds.width(), c.bounds.width(), 2 * pixel) << c.name;
+        EXPECT_NEAR(appearance.visibleBounds.height(), c.bounds.height(), 2 * pixel) << c.name;
         if (c.bounds == QRectF(0, 0, 1, 1)) {
             EXPECT_EQ(appearance.image, c.image) << c.name << ": passed through unchanged";
         }
