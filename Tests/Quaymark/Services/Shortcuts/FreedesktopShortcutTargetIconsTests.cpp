@@ -1,6 +1,6 @@
 // Shortcut target icons over a desktop of its own in a temporary folder: an application entry's
 // theme icon, a folder's and a file's type icon, a picture's thumbnail, the simulated bundles,
-// and the handler of a link's scheme from the association lists.
+// and the handler of a link's scheme from the association lists and the entries.
 #include "Services/Shortcuts/FreedesktopShortcutTargetIcons.hpp"
 
 #include "Freedesktop/FreedesktopApplicationIcons.hpp"
@@ -54,6 +54,8 @@ protected:
         write("data/applications/editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %u\nIcon=editor\n"
                                                   "MimeType=x-scheme-handler/mailto;\n");
         write("data/applications/bare.desktop", "[Desktop Entry]\nType=Application\nName=Bare\nExec=bare\n");
+        write("data/applications/chat.desktop", "[Desktop Entry]\nType=Application\nName=Chat\nExec=chat %u\n"
+                                                "MimeType=x-scheme-handler/irc;\n");
         write("config/mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=editor.desktop\n");
         write("files/notes.txt", "some words\n");
         QImage picture(8, 8, QImage::Format_ARGB32);
@@ -126,7 +128,9 @@ TEST_F(TargetIcons, EachKindOfTargetGetsTheDesktopsPicture)
 TEST_F(TargetIcons, ALinksHandlerIsTheSchemesDefaultApplication)
 {
     EXPECT_EQ(icons->applicationForScheme("mailto"), path("data/applications/editor.desktop"));
-    for (const char* scheme : {"irc", "", "Mailto", "mail to", "../x", "x-scheme-handler/mailto"})
+    // Without a default, the entry that says it can.
+    EXPECT_EQ(icons->applicationForScheme("irc"), path("data/applications/chat.desktop"));
+    for (const char* scheme : {"news", "", "Mailto", "mail to", "../x", "x-scheme-handler/mailto"})
         EXPECT_EQ(icons->applicationForScheme(scheme), std::nullopt) << scheme;
 }
 
