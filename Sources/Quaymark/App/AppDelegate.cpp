@@ -1,7 +1,9 @@
 #include "App/AppDelegate.hpp"
 
 #include "App/AppLibrary/ApplicationLibraryIconsWiring.hpp"
+#include "App/Shortcuts/ShortcutIconStoreWiring.hpp"
 #include "Foundation/SerialQueue.hpp"
+#include "Services/Shortcuts/ShortcutIconStore.hpp"
 #include "Services/AppUninstall/Helper/AppBackgroundActivityService.hpp"
 #include "Services/AppUninstall/Helper/AppTrashHelperClient.hpp"
 #include "Services/AppLibrary/Icons/ApplicationLibraryIcons.hpp"
@@ -296,6 +298,8 @@ void AppDelegate::startServices()
     // Closed-tab rows name browsers through the workspace and fetch favicons from the preview cache.
     ClosedTabBrowserIcon::install(m_platform.workspace);
     ClosedTabFaviconView::setSharedFetcher(ClosedTabFaviconView::previewCacheFetcher(environment.seams.tabPreviews));
+    // The shortcuts' icons, for the shortcuts widget, the editor and the drawers' links.
+    m_shortcutIcons = ShortcutIconStoreWiring::make(m_platform, m_folders, configurationStore().iconsFolder());
     m_appState = std::make_unique<AppState>(std::move(environment));
     AppStateWiring::connectSeams(*m_appState);
     // The application library's icons, loaded off the main thread into the program's cache.

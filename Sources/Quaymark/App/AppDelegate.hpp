@@ -22,6 +22,7 @@ class AppTrashHelperClient;
 class AppState;
 class ApplicationLibraryIcons;
 class ApplicationLibraryService;
+class ShortcutIconStore;
 class BrowserTabPreviewCache;
 class AppStateRunningAppsAdapter;
 class AppUninstallWindowService;
@@ -112,6 +113,8 @@ public:
     WindowPreviewRuntime* windowPreviews() const { return m_windowPreviews.get(); }
     // The application library's icon loader, once start-up created it.
     ApplicationLibraryIcons* applicationLibraryIcons() const { return m_applicationLibraryIcons.get(); }
+    // The shortcuts' icons (also ShortcutIconStore::shared()), once the services started.
+    ShortcutIconStore* shortcutIconStore() const { return m_shortcutIcons.get(); }
     // The desktop services the program runs on (after start-up: with the one file-event watcher).
     const platform::Platform& platformServices() const { return m_platform; }
     // The installed applications' catalogue, once the services started.
@@ -180,6 +183,8 @@ private:
     // Outlives the panel, whose preview drawer and its view read the session.
     std::unique_ptr<WindowPreviewRuntime> m_windowPreviews;
     std::unique_ptr<ApplicationLibraryService> m_applicationLibrary;
+    // Before the central state and the views: they read it until they go.
+    std::unique_ptr<ShortcutIconStore> m_shortcutIcons;
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<AppLockService> m_appLock;
     std::unique_ptr<AppStateRunningAppsAdapter> m_runningApps;

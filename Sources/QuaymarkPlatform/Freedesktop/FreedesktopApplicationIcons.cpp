@@ -85,6 +85,13 @@ std::optional<QString> FreedesktopApplicationIcons::iconFile(const QString& appl
     return theme().lookup(*name, pointSize, scale);
 }
 
+std::optional<QString> FreedesktopApplicationIcons::themeIconFile(const QString& iconName, int pointSize, int scale) const
+{
+    if (iconName.isEmpty())
+        return std::nullopt;
+    return theme().lookup(iconName, pointSize, scale);
+}
+
 QImage FreedesktopApplicationIcons::render(const QString& iconFile, int pixelSize) const
 {
     if (pixelSize <= 0 || pixelSize > kMaximumPixelSize)

@@ -34,6 +34,8 @@ public:
     std::optional<QString> iconFile(const QString& applicationPath, int pointSize, int scale) const override;
     QImage render(const QString& iconFile, int pixelSize) const override;
     QImage genericIcon(int pixelSize) const override;
+    // The file of a named theme icon (a MIME type's, "folder", ...) for pointSize at scale.
+    std::optional<QString> themeIconFile(const QString& iconName, int pointSize, int scale) const;
 
     // The Icon key of a desktop entry file; none when it is no readable entry or has none.
     static std::optional<QString> entryIconName(const QString& entryPath);

@@ -343,26 +343,11 @@ QByteArray XdgAppBindings::settingDefault(const QByteArray& text, const QString&
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
-QStringList XdgAppBindings::typeNames(const QString& mimeType)
+QStringList XdgAppBindings::applicationsFor(const Index& made, const QStringList& chain)
 {
-    // A URL scheme's handler type ("x-scheme-handler/mailto") is in no MIME database.
-    if (mimeType.startsWith(QLatin1String("x-scheme-handler/"), Qt::CaseInsensitive))
-        return {mimeType.toLower()};
-    const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
-    if (!type.isValid() || type.name() == xb::octetStream)
-        return {};
-    return typeChain(type);
-}
-
-QStringList XdgAppBindings::applicationsForContentType(const QString& mimeType) const
-{
-    const QStringList names = typeNames(mimeType);
-    if (names.isEmpty())
-        return {};
-    const Index made = index();
     QStringList paths;
     QSet<QString> seen;
-    for (const QString& name : names) {
+    for (const QString& name : chain) {
         QSet<QString> removed;
         for (const AssociationList& list : made.lists) {
             for (const QString& id : list.removed.value(name))
@@ -388,13 +373,9 @@ QStringList XdgAppBindings::applicationsForContentType(const QString& mimeType) 
     return paths;
 }
 
-std::optional<QString> XdgAppBindings::defaultApplicationForContentType(const QString& mimeType) const
+std::optional<QString> XdgAppBindings::defaultFor(const Index& made, const QStringList& chain)
 {
-    const QStringList names = typeNames(mimeType);
-    if (names.isEmpty())
-        return std::nullopt;
-    const Index made = index();
-    for (const QString& name : names) {
+    for (const QString& name : chain) {
         for (const AssociationList& list : made.lists) {
             for (const QString& id : list.defaults.value(name)) {
                 if (const auto path = made.installed(id))
@@ -403,8 +384,40 @@ std::optional<QString> XdgAppBindings::defaultApplicationForContentType(const QS
         }
     }
     // No default named: the most preferred application able to open it.
-    const QStringList able = applicationsForContentType(names.first());
+    const QStringList able = applicationsFor(made, chain);
     return able.isEmpty() ? std::nullopt : std::optional(able.first());
+}
+
+QStringList XdgAppBindings::typeNames(const QString& mimeType)
+{
+    // A URL scheme's handler type ("x-scheme-handler/mailto") is in no MIME database.
+    if (mimeType.startsWith(QLatin1String("x-scheme-handler/"), Qt::CaseInsensitive))
+        return {mimeType.toLower()};
+    const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
+    if (!type.isValid() || type.name() == xb::octetStream)
+        return {};
+    return typeChain(type);
+}
+
+QStringList XdgAppBindings::applicationsForContentType(const QString& mimeType) const
+{
+    const QStringList names = typeNames(mimeType);
+    return names.isEmpty() ? QStringList() : applicationsFor(index(), names);
+}
+
+std::optional<QString> XdgAppBindings::defaultApplicationForContentType(const QString& mimeType) const
+{
+    const QStringList names = typeNames(mimeType);
+    return names.isEmpty() ? std::nullopt : defaultFor(index(), names);
+}
+
+std::optional<QString> XdgAppBindings::defaultApplicationForScheme(const QString& scheme) const
+{
+    // RFC 3986 scheme characters only, so the text names one type and no other key.
+    static const QRegularExpression valid(QStringLiteral("^[a-z][a-z0-9+.-]*$"));
+    if (!valid.match(scheme).hasMatch())
+        return std::nullopt;
+    return defaultFor(index(), {QStringLiteral("x-scheme-handler/") + scheme});
 }
 
 QStringList XdgAppBindings::applicationsForFile(const QString& filePath) const

@@ -35,6 +35,9 @@ public:
     std::expected<void, QString> setDefaultApplicationForContentTypeOfFile(const QString& applicationPath,
                                                                            const QString& filePath) override;
     std::optional<BundleMetadata> application(const QString& applicationPath) const override;
+    // The application that opens URLs of a scheme (lower case, as "mailto"): the default of
+    // "x-scheme-handler/<scheme>", else the first entry able to; none for a malformed scheme.
+    std::optional<QString> defaultApplicationForScheme(const QString& scheme) const;
 
     // The folders holding application entries, the first winning for an id.
     QStringList applicationDirectories() const;
@@ -78,6 +81,8 @@ private:
     static QStringList typeChain(const QMimeType& type);
     // The type and its ancestors for a look-up; a scheme handler type alone; none for an unknown type.
     static QStringList typeNames(const QString& mimeType);
+    static QStringList applicationsFor(const Index& made, const QStringList& chain);
+    static std::optional<QString> defaultFor(const Index& made, const QStringList& chain);
 
     Directories m_directories;
     std::mutex m_writeMutex;
