@@ -22,6 +22,7 @@
 #include "App/Conversations/ConversationActions.hpp"
 #include "App/Trash/TrashDrawerPresence.hpp"
 #include "App/Trash/TrashDrawerWiring.hpp"
+#include "App/Shortcuts/ShortcutsWiring.hpp"
 #include "App/Volumes/VolumeWidgetWiring.hpp"
 #include "App/TabHistory/HistoryMenuWiring.hpp"
 #include "App/DockTiles/DockTileMenusWiring.hpp"
@@ -373,8 +374,12 @@ void AppDelegate::startServices()
     // The preview drawers start and park with the panel; their driver goes with the view.
     if (HoverDrawerInstances* drawers = m_mainPanel->hoverDrawers()) {
         m_appState->seams().trashDrawer = std::make_shared<TrashDrawerPresence>(drawers->trash());
-        TrashDrawerWiring::install(*drawers, *m_appState, m_scheduler,
-                                   {m_platform.volumes, m_platform.permissions, m_platform.fileManagerScripting});
+        TrashDrawerModel& trashModel = TrashDrawerWiring::install(
+            *drawers, *m_appState, m_scheduler, {m_platform.volumes, m_platform.permissions, m_platform.fileManagerScripting});
+        // The shortcut tiles' menu actions, drawer openers and drawer events.
+        new ShortcutsWiring({*m_appState, configurationStore(), drawers, m_dockTiles.get(), &trashModel, &fullDiskAccessStore(),
+                             &m_mainPanel->drawerHover(), m_platform.displays.get()},
+                            this);
         // The drawer's search-alias editor holds the drawer open while it is shown.
         ApplicationSearchAliasEditorWiring::install(drawers->application(), this);
         // The drawer's Uninstall opens the uninstall window over it.
