@@ -115,11 +115,15 @@ ShortcutsWiring::ShortcutsWiring(const Inputs& inputs, QObject* parent)
         syncDrawerShortcuts();
     });
     sharedShortcutsWiring() = this;
+    m_tiles = {m_actions, m_openers.get(), m_events, [this] { return syncDrawerShortcuts(); }};
+    ShortcutTileServices::installShared(&m_tiles);
 }
 
 ShortcutsWiring::~ShortcutsWiring()
 {
     NotificationCenter::shared().removeObservers(this);
+    if (ShortcutTileServices::shared() == &m_tiles)
+        ShortcutTileServices::installShared(nullptr);
     if (sharedShortcutsWiring() == this)
         sharedShortcutsWiring() = nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Services/Shortcuts/ShortcutTileServices.hpp"
+
 #include "Shortcuts/ShortcutItem.hpp"
 
 #include <QObject>
@@ -33,7 +35,7 @@ class Displays;
 // The shortcut tiles' services over the program's state and drawers: the menu actions, the drawer
 // shortcuts' openers, their open/close events and the sync of the drawer shortcuts with their
 // preferences (at start-up and every time the panel shows). The shortcuts widget reaches them
-// through shared(). Main thread.
+// through ShortcutTileServices::shared(). Main thread.
 class ShortcutsWiring final : public QObject {
     Q_OBJECT
 public:
@@ -73,6 +75,7 @@ private:
     std::shared_ptr<ShortcutActions> m_actions;
     std::unique_ptr<DrawerShortcutOpeners> m_openers;
     DrawerShortcutEvents* m_events = nullptr;
+    ShortcutTileServices m_tiles;
 };
 
 } // namespace quaymark

@@ -101,8 +101,11 @@ ActionMenu webShortcutDrawerMenu(const ShortcutItem& shortcut, const std::shared
 
 QMenu* present(const ShortcutItem& shortcut, const std::shared_ptr<ShortcutActions>& actions, QWidget* view, QPoint point)
 {
-    if (QMenu* open = shownShortcutMenu())
-        open->close();
+    // An earlier menu, shown or still waiting for its turn, goes before this one comes.
+    if (QMenu* earlier = shownShortcutMenu()) {
+        earlier->hide();
+        delete earlier;
+    }
     QMenu* menu = ActionMenuView::make(make(shortcut, actions), nullptr);
     shownShortcutMenu() = menu;
     presentQuaymarkTrackedMenu(menu, view, QPointF(point));

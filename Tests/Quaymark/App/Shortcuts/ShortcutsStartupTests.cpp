@@ -114,10 +114,11 @@ TEST_F(ShortcutsStartup, DrawerShortcutsFollowTheirPreferencesAtStartAndWhenTheP
     EXPECT_EQ(savedKinds, (QStringList{"settings", "application"}));
 
     // The preference switched on while the panel is away: its tile is back in its place at the next show.
-    panel().hide();
+    panel().hide(PanelDisplayReason::menu(), false, false);
     ASSERT_TRUE(settleUntil([&] { return !panel().isShown(); }));
     DrawerShortcuts::setEnabled(DrawerShortcutKind::finder, true, *configuration);
-    ASSERT_NO_FATAL_FAILURE(showPanel());
+    panel().show(PanelDisplayReason::menu(), std::nullopt, false, false, false);
+    ASSERT_TRUE(settleUntil([&] { return panel().isShown(); }));
     EXPECT_EQ(drawerShortcutsShown(), (QStringList{"settings", "finder", "application"}));
 }
 
@@ -138,6 +139,9 @@ TEST_F(ShortcutsStartup, AClickOnADrawerShortcutOpensItsDrawerAndMarksItsTile)
 
     // Without Full Disk Access the Finder tile opens the Trash drawer's access card, and the
     // Finder tile shows as the open one.
+    FullDiskAccessSnapshot withdrawn = FullDiskAccessSnapshot::unavailable();
+    withdrawn.generation = fullDiskAccessStore.snapshot().generation + 1;
+    fullDiskAccessStore.apply(withdrawn);
     ASSERT_NE(fullDiskAccessStore.effectiveState(), FullDiskAccessEffectiveState::effective);
     wiring->openers().click(DrawerShortcutKind::finder);
     auto* trash = dynamic_cast<TrashDrawerModel*>(drawers->trash().content());

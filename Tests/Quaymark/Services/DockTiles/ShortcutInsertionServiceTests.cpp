@@ -139,8 +139,9 @@ TEST(ShortcutInsertionService, TheUsersToggleResolvesDuplicates)
         service.toggleShortcut(QStringLiteral("Editor"), shortcutTogglePath, c.uncommon);
         EXPECT_EQ(state.m_settings.shortcuts.size(), c.remaining) << c.name;
         EXPECT_EQ(service.shortcutSelection(shortcutTogglePath), c.after) << c.name;
-        if (c.remaining == 1)
+        if (c.remaining == 1) {
             EXPECT_EQ(state.m_settings.shortcuts.first().id, later.id) << c.name << ": title and icon kept";
+        }
         EXPECT_TRUE(state.m_uncommon.isEmpty()) << c.name;
     }
 }

@@ -44,7 +44,7 @@ QString drawerLetters(const QList<ShortcutItem>& list)
     return letters;
 }
 
-AppSettings settingsWith(const QString& letters)
+AppSettings drawerTestSettings(const QString& letters)
 {
     AppSettings settings;
     settings.shortcuts = drawerList(letters);
@@ -103,12 +103,12 @@ TEST(DrawerShortcuts, RestoreLandsBeforeTheNextDrawerShortcutOrTheTrash)
         {"XFT", DrawerShortcutKind::finder, "XFT", false},
     };
     for (const Case& c : cases) {
-        AppSettings settings = settingsWith(QString::fromLatin1(c.before));
+        AppSettings settings = drawerTestSettings(QString::fromLatin1(c.before));
         EXPECT_EQ(DrawerShortcuts::restore(c.kind, settings), c.inserted) << c.before;
         EXPECT_EQ(drawerLetters(settings.shortcuts), QString::fromLatin1(c.after)) << c.before;
     }
     // A copy under another id (the value alone) counts: nothing is inserted.
-    AppSettings settings = settingsWith(QStringLiteral("X"));
+    AppSettings settings = drawerTestSettings(QStringLiteral("X"));
     ShortcutItem copy = letterShortcut('C', drawerShortcutValue(DrawerShortcutKind::finder));
     settings.shortcuts.append(copy);
     EXPECT_FALSE(DrawerShortcuts::restore(DrawerShortcutKind::finder, settings));
@@ -117,7 +117,7 @@ TEST(DrawerShortcuts, RestoreLandsBeforeTheNextDrawerShortcutOrTheTrash)
 
 TEST(DrawerShortcuts, RemoveTakesEveryCopyAndSortKeepsOtherItemsInTheirSlots)
 {
-    AppSettings settings = settingsWith(QStringLiteral("XFY"));
+    AppSettings settings = drawerTestSettings(QStringLiteral("XFY"));
     settings.shortcuts.append(letterShortcut('C', drawerShortcutValue(DrawerShortcutKind::finder)));
     EXPECT_TRUE(DrawerShortcuts::remove(DrawerShortcutKind::finder, settings));
     EXPECT_EQ(drawerLetters(settings.shortcuts), QStringLiteral("XY"));
@@ -136,7 +136,7 @@ TEST(DrawerShortcuts, RemoveTakesEveryCopyAndSortKeepsOtherItemsInTheirSlots)
         {"XY", "XY", false},
     };
     for (const Case& c : cases) {
-        AppSettings sorted = settingsWith(QString::fromLatin1(c.before));
+        AppSettings sorted = drawerTestSettings(QString::fromLatin1(c.before));
         EXPECT_EQ(DrawerShortcuts::sort(sorted), c.changed) << c.before;
         EXPECT_EQ(drawerLetters(sorted.shortcuts), QString::fromLatin1(c.after)) << c.before;
     }
@@ -179,7 +179,7 @@ TEST_F(DrawerShortcutSync, ListFollowsThePreferencesAndWritesOnlyOnChange)
     for (const Case& c : cases) {
         setPreferences(c.settings, c.finder, c.application);
         ShortcutTestState state;
-        state.m_settings = settingsWith(QString::fromLatin1(c.before));
+        state.m_settings = drawerTestSettings(QString::fromLatin1(c.before));
         EXPECT_EQ(DrawerShortcuts::syncWithPreferences(state, *store), c.writes > 0) << c.before;
         EXPECT_EQ(drawerLetters(state.settings().shortcuts), QString::fromLatin1(c.after)) << c.before;
         EXPECT_EQ(state.settingsWrites, c.writes) << c.before;
@@ -192,7 +192,7 @@ TEST_F(DrawerShortcutSync, ARestoredTileLeavesTheUncommonSetAndADeletedPreferenc
     ShortcutTestState state;
     const QUuid finder = drawerShortcutID(DrawerShortcutKind::finder);
     const ShortcutItem pinned = letterShortcut('P');
-    state.m_settings = settingsWith(QStringLiteral("X"));
+    state.m_settings = drawerTestSettings(QStringLiteral("X"));
     state.m_settings.shortcuts.append(pinned);
     state.m_uncommon = {finder, pinned.id};
     ASSERT_TRUE(DrawerShortcuts::syncWithPreferences(state, *store));

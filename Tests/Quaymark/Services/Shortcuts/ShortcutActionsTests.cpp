@@ -72,7 +72,7 @@ protected:
     QList<Edit> edits;
 };
 
-bool containsID(const QList<ShortcutItem>& shortcuts, const QUuid& id)
+bool actionsTestContains(const QList<ShortcutItem>& shortcuts, const QUuid& id)
 {
     return std::any_of(shortcuts.cbegin(), shortcuts.cend(), [&](const ShortcutItem& s) { return s.id == id; });
 }
@@ -84,13 +84,13 @@ TEST_F(ShortcutActionsTest, PinInQuickAppsMovesTheShortcutAndIsSaved)
     EXPECT_TRUE(state->uncommonShortcutIDs().contains(web.id));
     const QuaymarkConfiguration file = saved();
     EXPECT_TRUE(file.uncommonShortcutIDs.contains(web.id));
-    EXPECT_TRUE(containsID(file.appSettings.shortcuts, web.id)) << "moved, not deleted";
+    EXPECT_TRUE(actionsTestContains(file.appSettings.shortcuts, web.id)) << "moved, not deleted";
 
     // Keep in Dock on again: back in the main panel, no flight.
     flights.clear();
     actions.setKeptInDock(true, web);
     EXPECT_FALSE(saved().uncommonShortcutIDs.contains(web.id));
-    EXPECT_TRUE(containsID(saved().appSettings.shortcuts, web.id));
+    EXPECT_TRUE(actionsTestContains(saved().appSettings.shortcuts, web.id));
     EXPECT_TRUE(flights.isEmpty());
 }
 
@@ -114,13 +114,15 @@ TEST_F(ShortcutActionsTest, TurningKeepInDockOffDeletesAfterTheVanishingFlightAn
         heldGaps.clear();
         ShortcutActions actions = make(c.onScreen, c.motion);
         actions.setKeptInDock(false, web);
-        EXPECT_FALSE(containsID(saved().appSettings.shortcuts, web.id)) << c.name;
+        EXPECT_FALSE(actionsTestContains(saved().appSettings.shortcuts, web.id)) << c.name;
         EXPECT_EQ(flights.size(), c.flights) << c.name;
-        if (!flights.isEmpty())
+        if (!flights.isEmpty()) {
             EXPECT_FALSE(flights.first().to.has_value()) << c.name << ": the icon vanishes in place";
+        }
         EXPECT_EQ(heldGaps.size(), c.gaps) << c.name;
-        if (!heldGaps.isEmpty())
+        if (!heldGaps.isEmpty()) {
             EXPECT_EQ(heldGaps.first(), QStringLiteral("s:") + web.id.toString(QUuid::WithoutBraces).toUpper()) << c.name;
+        }
     }
 }
 
@@ -130,16 +132,17 @@ TEST_F(ShortcutActionsTest, DeleteHidesTheTrashAndSwitchesADrawerShortcutOff)
     actions.deleteShortcut(TrashShortcut::id);
     QuaymarkConfiguration file = saved();
     EXPECT_FALSE(file.appSettings.showTrash);
-    EXPECT_TRUE(containsID(file.appSettings.shortcuts, TrashShortcut::id)) << "the Trash entry stays";
+    EXPECT_TRUE(actionsTestContains(file.appSettings.shortcuts, TrashShortcut::id)) << "the Trash entry stays";
 
     const QUuid finder = drawerShortcutID(DrawerShortcutKind::finder);
     state->setUncommonShortcutIDs({finder});
     actions.deleteShortcut(finder);
     file = saved();
-    EXPECT_FALSE(containsID(file.appSettings.shortcuts, finder));
+    EXPECT_FALSE(actionsTestContains(file.appSettings.shortcuts, finder));
     EXPECT_FALSE(file.uncommonShortcutIDs.contains(finder));
     EXPECT_FALSE(file.finderDrawerShortcutEnabled);
-    EXPECT_FALSE(DrawerShortcuts::syncWithPreferences(*state, *store)) << "the next sync does not bring it back";
+    DrawerShortcuts::syncWithPreferences(*state, *store);
+    EXPECT_FALSE(actionsTestContains(state->settings().shortcuts, finder)) << "the next sync does not bring it back";
 
     // An id no longer stored: nothing changes.
     const int writes = state->settingsWrites;

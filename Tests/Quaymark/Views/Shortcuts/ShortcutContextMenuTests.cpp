@@ -15,14 +15,14 @@ using namespace quaymark;
 namespace {
 
 // The menu as one line: titles, "-" for a separator, "[x]"/"[ ]" for toggles, submenus in braces.
-QString outline(const ActionMenu& menu)
+QString shortcutMenuOutline(const ActionMenu& menu)
 {
     QStringList parts;
     for (const ActionMenuItem& item : menu.items) {
         if (item.isSeparator)
             parts.append(QStringLiteral("-"));
         else if (item.submenu)
-            parts.append(item.submenu->title + QStringLiteral("{") + outline(*item.submenu) + QStringLiteral("}"));
+            parts.append(item.submenu->title + QStringLiteral("{") + shortcutMenuOutline(*item.submenu) + QStringLiteral("}"));
         else if (item.checkable)
             parts.append((item.checked ? QStringLiteral("[x]") : QStringLiteral("[ ]")) + item.title);
         else
@@ -31,19 +31,19 @@ QString outline(const ActionMenu& menu)
     return parts.join(u'|');
 }
 
-const ActionMenuItem* find(const ActionMenu& menu, const QString& title)
+const ActionMenuItem* findShortcutMenuItem(const ActionMenu& menu, const QString& title)
 {
     for (const ActionMenuItem& item : menu.items) {
         if (item.title == title)
             return &item;
         if (item.submenu)
-            if (const ActionMenuItem* inner = find(*item.submenu, title))
+            if (const ActionMenuItem* inner = findShortcutMenuItem(*item.submenu, title))
                 return inner;
     }
     return nullptr;
 }
 
-ShortcutItem shortcutWith(const QString& value, ShortcutKind kind = ShortcutKind::scheme)
+ShortcutItem menuTestShortcut(const QString& value, ShortcutKind kind = ShortcutKind::scheme)
 {
     ShortcutItem item = letterShortcut('V', value);
     item.kind = kind;
@@ -61,15 +61,15 @@ TEST(ShortcutContextMenu, ItemsAndChecksFollowTheShortcutsClassAndPlacement)
         QString expected;
     };
     const Case cases[] = {
-        {"web address", shortcutWith(QStringLiteral("https://example.org"), ShortcutKind::url), false,
+        {"web address", menuTestShortcut(QStringLiteral("https://example.org"), ShortcutKind::url), false,
          "Edit|Delete|-|" + options + "}|-|New Shortcut"},
-        {"URL scheme", shortcutWith(QStringLiteral("mailto:someone@example.org")), false,
+        {"URL scheme", menuTestShortcut(QStringLiteral("mailto:someone@example.org")), false,
          "Edit|Delete|-|" + options + "}|-|New Shortcut"},
-        {"path with a tilde, missing", shortcutWith(QStringLiteral("~/No Such Folder")), false,
+        {"path with a tilde, missing", menuTestShortcut(QStringLiteral("~/No Such Folder")), false,
          "Edit|Delete|-|" + options + "|-|Show in Finder}|-|New Shortcut"},
-        {"file URL", shortcutWith(QStringLiteral("file:///tmp")), false,
+        {"file URL", menuTestShortcut(QStringLiteral("file:///tmp")), false,
          "Edit|Delete|-|" + options + "|-|Show in Finder}|-|New Shortcut"},
-        {"absolute path, pinned", shortcutWith(QStringLiteral("/opt/Editor/editor.desktop"), ShortcutKind::app), true,
+        {"absolute path, pinned", menuTestShortcut(QStringLiteral("/opt/Editor/editor.desktop"), ShortcutKind::app), true,
          "Edit|Delete|-|" + pinnedOptions + "|-|Show in Finder}|-|New Shortcut"},
         {"the Trash: no Edit", TrashShortcut::item(), false, "Delete|-|" + options + "}|-|New Shortcut"},
         {"a drawer shortcut", DrawerShortcuts::item(DrawerShortcutKind::settings), false,
@@ -81,7 +81,7 @@ TEST(ShortcutContextMenu, ItemsAndChecksFollowTheShortcutsClassAndPlacement)
         if (c.pinned)
             state.m_uncommon = {c.shortcut.id};
         const auto actions = std::make_shared<ShortcutActions>(state, ShortcutActionsEnvironment{});
-        EXPECT_EQ(outline(ShortcutContextMenu::make(c.shortcut, actions)), c.expected) << c.name;
+        EXPECT_EQ(shortcutMenuOutline(ShortcutContextMenu::make(c.shortcut, actions)), c.expected) << c.name;
     }
 }
 
@@ -105,14 +105,14 @@ TEST(ShortcutContextMenu, PlacementItemsMoveOrDeleteAndTheWebMenuOffersTheSame)
     };
     for (const Case& c : cases) {
         ShortcutTestState state;
-        const ShortcutItem shortcut = shortcutWith(QStringLiteral("https://example.org"), ShortcutKind::url);
+        const ShortcutItem shortcut = menuTestShortcut(QStringLiteral("https://example.org"), ShortcutKind::url);
         state.m_settings.shortcuts = {shortcut};
         if (c.pinned)
             state.m_uncommon = {shortcut.id};
         const auto actions = std::make_shared<ShortcutActions>(state, ShortcutActionsEnvironment{});
         const ActionMenu menu = c.web ? ShortcutContextMenu::webShortcutDrawerMenu(shortcut, actions)
                                       : ShortcutContextMenu::make(shortcut, actions);
-        const ActionMenuItem* item = find(menu, QString::fromLatin1(c.choice));
+        const ActionMenuItem* item = findShortcutMenuItem(menu, QString::fromLatin1(c.choice));
         ASSERT_TRUE(item && item->run) << c.name;
         item->run();
         EXPECT_EQ(!state.settings().shortcuts.isEmpty(), c.stored) << c.name;
@@ -123,12 +123,12 @@ TEST(ShortcutContextMenu, PlacementItemsMoveOrDeleteAndTheWebMenuOffersTheSame)
 TEST(ShortcutContextMenu, ItemsDoNothingOnceTheActionsAreGone)
 {
     ShortcutTestState state;
-    const ShortcutItem shortcut = shortcutWith(QStringLiteral("https://example.org"), ShortcutKind::url);
+    const ShortcutItem shortcut = menuTestShortcut(QStringLiteral("https://example.org"), ShortcutKind::url);
     state.m_settings.shortcuts = {shortcut};
     auto actions = std::make_shared<ShortcutActions>(state, ShortcutActionsEnvironment{});
     const ActionMenu menu = ShortcutContextMenu::make(shortcut, actions);
     actions.reset();
-    find(menu, QStringLiteral("Delete"))->run();
+    findShortcutMenuItem(menu, QStringLiteral("Delete"))->run();
     EXPECT_EQ(state.settings().shortcuts.size(), 1);
 }
 
