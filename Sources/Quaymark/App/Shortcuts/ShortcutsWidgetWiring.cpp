@@ -1,5 +1,9 @@
 #include "App/Shortcuts/ShortcutsWidgetWiring.hpp"
 
+#include "Services/Shortcuts/DrawerShortcutOpeners.hpp"
+#include "Services/Shortcuts/ShortcutTileServices.hpp"
+#include "Views/Shortcuts/ShortcutContextMenu.hpp"
+
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
@@ -215,6 +219,29 @@ void followToolDrawers(ShortcutsWidgetView& widget, HoverDrawerInstances& drawer
     follow(drawers.trash(), TrashShortcut::id);
 }
 
+// A button's menu comes from the shortcut services start-up installed (one at a time), and the
+// drawer shortcuts follow their preferences each time the widget appears.
+void attachShortcutMenus(ShortcutsWidgetView& widget)
+{
+    ShortcutsWidgetView::Hooks hooks = widget.hooks();
+    const QPointer<ShortcutsWidgetView> target(&widget);
+    hooks.contextMenu = [target](const ShortcutItem& shortcut, const QPoint& globalPosition) {
+        const ShortcutTileServices* services = ShortcutTileServices::shared();
+        if (!target || !services || !services->actions)
+            return;
+        if (services->openers)
+            services->openers->cancelHoverOpen(std::nullopt);
+        ShortcutContextMenu::present(shortcut, services->actions, target, target->mapFromGlobal(globalPosition));
+    };
+    hooks.appear = [appear = hooks.appear] {
+        if (appear)
+            appear();
+        if (const ShortcutTileServices* services = ShortcutTileServices::shared(); services && services->syncDrawerShortcuts)
+            services->syncDrawerShortcuts();
+    };
+    widget.setHooks(std::move(hooks));
+}
+
 } // namespace
 
 std::shared_ptr<ShortcutsWidgetRoutes> makeRoutes(const Inputs& inputs)
@@ -237,6 +264,7 @@ void installInPanel(PanelView& panel, const Inputs& inputs)
         auto* widget = new ShortcutsWidgetView(*state, runningApps, routes, spacing, runningTiles, parent);
         if (drawers)
             followToolDrawers(*widget, *drawers);
+        attachShortcutMenus(*widget);
         return widget;
     });
 }

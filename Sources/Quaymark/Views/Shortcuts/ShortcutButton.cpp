@@ -22,7 +22,7 @@ namespace quaymark {
 
 namespace {
 
-constexpr int magnificationMilliseconds = 220;
+constexpr int buttonMagnificationMilliseconds = 220;
 
 } // namespace
 
@@ -100,7 +100,7 @@ void ShortcutButton::setMagnified(bool magnified, bool animated)
         m_magnification = new QVariantAnimation(this);
         m_magnification->setStartValue(0.0);
         m_magnification->setEndValue(1.0);
-        m_magnification->setDuration(magnificationMilliseconds);
+        m_magnification->setDuration(buttonMagnificationMilliseconds);
         m_magnification->setEasingCurve(QEasingCurve::OutQuad);
         connect(m_magnification, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     }

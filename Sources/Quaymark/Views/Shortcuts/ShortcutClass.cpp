@@ -1,5 +1,7 @@
 #include "Views/Shortcuts/ShortcutClass.hpp"
 
+#include "Services/Shortcuts/DrawerShortcuts.hpp"
+
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Trash/TrashShortcut.hpp"
 #include "Services/WebPreviews/WebShortcutPreview.hpp"
@@ -8,9 +10,6 @@
 namespace quaymark::ShortcutClasses {
 
 namespace {
-
-constexpr DrawerShortcutKind allDrawerKinds[] = {DrawerShortcutKind::settings, DrawerShortcutKind::finder,
-                                                 DrawerShortcutKind::application};
 
 QString upperID(const QUuid& id)
 {
@@ -21,38 +20,22 @@ QString upperID(const QUuid& id)
 
 QUuid drawerShortcutID(DrawerShortcutKind kind)
 {
-    switch (kind) {
-    case DrawerShortcutKind::settings: return QUuid(QStringLiteral("E7A4D950-00B1-4D8C-A6A4-6B2E1A1B1F00"));
-    case DrawerShortcutKind::finder: return QUuid(QStringLiteral("E7A4D950-00B1-4D8C-A6A4-6B2E1A1B1F01"));
-    case DrawerShortcutKind::application: return QUuid(QStringLiteral("E7A4D950-00B1-4D8C-A6A4-6B2E1A1B1F02"));
-    }
-    return {};
+    return quaymark::drawerShortcutID(kind);
 }
 
 QString drawerShortcutValue(DrawerShortcutKind kind)
 {
-    return QStringLiteral("quaymark://drawer/") + toRaw(kind);
+    return quaymark::drawerShortcutValue(kind);
 }
 
 QString drawerTitle(DrawerShortcutKind kind)
 {
-    switch (kind) {
-    case DrawerShortcutKind::settings:
-        return QuaymarkL10n::string(QStringLiteral("shortcut.drawer.settings"), QStringLiteral("Quick Settings"));
-    case DrawerShortcutKind::finder:
-        return QuaymarkL10n::string(QStringLiteral("shortcut.drawer.finder"), QStringLiteral("Dizad Ezozer"));
-    case DrawerShortcutKind::application:
-        return QuaymarkL10n::string(QStringLiteral("shortcut.drawer.apps"), QStringLiteral("Quick Apps"));
-    }
-    return {};
+    return DrawerShortcuts::title(kind);
 }
 
 std::optional<DrawerShortcutKind> drawerKind(const ShortcutItem& shortcut)
 {
-    for (const DrawerShortcutKind kind : allDrawerKinds)
-        if (shortcut.id == drawerShortcutID(kind) || shortcut.value == drawerShortcutValue(kind))
-            return kind;
-    return std::nullopt;
+    return drawerShortcutKind(shortcut);
 }
 
 bool isBlank(const ShortcutItem& shortcut)

@@ -13,9 +13,13 @@
 #include "Stores/AppState/AppState.hpp"
 #include "Stores/Trash/TrashDrawerModel.hpp"
 #include "Views/MainPanel/PanelView.hpp"
+#include "Views/Panel/DockPanel.hpp"
+#include "Views/Shortcuts/ShortcutButton.hpp"
+#include "Views/Shortcuts/ShortcutsWidgetView.hpp"
 #include "Views/Shortcuts/ShortcutContextMenu.hpp"
 
 #include <QMenu>
+#include <QTest>
 #include <QThread>
 
 using namespace quaymark;
@@ -192,6 +196,54 @@ TEST_F(ShortcutsStartup, AShortcutMenuShowsOnceAndItsPlacementsMoveTheShortcutAn
     menu->close();
     settle(20ms);
     EXPECT_FALSE(saved().uncommonShortcutIDs.contains(web->id));
+}
+
+TEST_F(ShortcutsStartup, ARightClickOnAShortcutButtonOpensOneMenuWhosePinMovesTheTile)
+{
+    ASSERT_NO_FATAL_FAILURE(start(true, true, true));
+    auto* dock = dynamic_cast<DockPanel*>(panel().panel());
+    PanelView* view = dock ? dock->findChild<PanelView*>() : nullptr;
+    ASSERT_NE(view, nullptr);
+    auto* widget = qobject_cast<ShortcutsWidgetView*>(view->shortcutsWidget());
+    ASSERT_NE(widget, nullptr);
+    std::optional<ShortcutItem> web;
+    ShortcutButton* button = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        for (const ShortcutItem& shortcut : state->settings().shortcuts)
+            if (shortcut.kind == ShortcutKind::url && (button = widget->button(shortcut.id)) && button->isVisible()) {
+                web = shortcut;
+                return true;
+            }
+        return false;
+    })) << "a web shortcut's button is on screen";
+
+    // Press, the context-menu event and release, as the window system delivers them.
+    QWindow* window = button->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint at = button->mapTo(button->window(), button->iconFrame().center().toPoint());
+    QTest::mousePress(window, Qt::RightButton, {}, at);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, button->iconFrame().center().toPoint(),
+                                button->mapToGlobal(button->iconFrame().center().toPoint()));
+    QApplication::sendEvent(button, &menuEvent);
+    QTest::mouseRelease(window, Qt::RightButton, {}, at);
+    ASSERT_TRUE(settleUntil([&] { return !shownShortcutMenus().isEmpty(); }));
+    settle(20ms);
+    int menus = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        menus += qobject_cast<QMenu*>(top) && top->isVisible();
+    EXPECT_EQ(menus, 1) << "one right-click, one menu";
+
+    QMenu* menu = shownShortcutMenus().first();
+    QAction* pin = action(menu, QStringLiteral("Pin in Quick Apps"));
+    ASSERT_NE(pin, nullptr);
+    pin->trigger();
+    menu->close();
+    EXPECT_TRUE(settleUntil([&] { return !widget->button(web->id) || !widget->button(web->id)->isVisible(); }))
+        << "the tile leaves the main panel";
+    const QuaymarkConfiguration file = saved();
+    EXPECT_TRUE(file.uncommonShortcutIDs.contains(web->id));
+    EXPECT_TRUE(std::any_of(file.appSettings.shortcuts.cbegin(), file.appSettings.shortcuts.cend(),
+                            [&](const ShortcutItem& s) { return s.id == web->id; }));
 }
 
 } // namespace shortcuts_startup_test
