@@ -109,8 +109,8 @@ ShortcutsWiring::ShortcutsWiring(const Inputs& inputs, QObject* parent)
     m_events = new DrawerShortcutEvents(std::move(card), &NotificationCenter::shared(), this);
     DrawerShortcutEvents::installShared(m_events);
 
-    // The drawer shortcuts follow their preferences now and every time the panel shows.
-    syncDrawerShortcuts();
+    // The drawer shortcuts follow their preferences every time the panel shows (the central state
+    // has read the configuration by then).
     NotificationCenter::shared().observe(PanelController::didShowNotification, this, [this](const Notification&) {
         syncDrawerShortcuts();
     });

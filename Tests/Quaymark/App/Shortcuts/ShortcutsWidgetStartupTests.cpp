@@ -6,6 +6,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Simulated/Workspace/SimulatedWorkspace.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
