@@ -219,8 +219,7 @@ void followToolDrawers(ShortcutsWidgetView& widget, HoverDrawerInstances& drawer
     follow(drawers.trash(), TrashShortcut::id);
 }
 
-// A button's menu comes from the shortcut services start-up installed (one at a time), and the
-// drawer shortcuts follow their preferences each time the widget appears.
+// A button's menu comes from the shortcut services start-up installed (one at a time).
 void attachShortcutMenus(ShortcutsWidgetView& widget)
 {
     ShortcutsWidgetView::Hooks hooks = widget.hooks();
@@ -232,12 +231,6 @@ void attachShortcutMenus(ShortcutsWidgetView& widget)
         if (services->openers)
             services->openers->cancelHoverOpen(std::nullopt);
         ShortcutContextMenu::present(shortcut, services->actions, target, target->mapFromGlobal(globalPosition));
-    };
-    hooks.appear = [appear = hooks.appear] {
-        if (appear)
-            appear();
-        if (const ShortcutTileServices* services = ShortcutTileServices::shared(); services && services->syncDrawerShortcuts)
-            services->syncDrawerShortcuts();
     };
     widget.setHooks(std::move(hooks));
 }

@@ -34,7 +34,7 @@ class Displays;
 
 // The shortcut tiles' services over the program's state and drawers: the menu actions, the drawer
 // shortcuts' openers, their open/close events and the sync of the drawer shortcuts with their
-// preferences (every time the panel shows). The shortcuts widget reaches them
+// preferences. The shortcuts widget reaches them
 // through ShortcutTileServices::shared(). Main thread.
 class ShortcutsWiring final : public QObject {
     Q_OBJECT

@@ -107,9 +107,10 @@ protected:
     ShortcutsWiring* wiring = nullptr;
 };
 
-TEST_F(ShortcutsStartup, DrawerShortcutsFollowTheirPreferencesAtStartAndWhenThePanelShows)
+TEST_F(ShortcutsStartup, DrawerShortcutsFollowTheirPreferences)
 {
     ASSERT_NO_FATAL_FAILURE(start(true, false, true));
+    EXPECT_TRUE(wiring->syncDrawerShortcuts());
     EXPECT_EQ(drawerShortcutsShown(), (QStringList{"settings", "application"}));
     QStringList savedKinds;
     for (const ShortcutItem& shortcut : saved().appSettings.shortcuts)
@@ -123,6 +124,7 @@ TEST_F(ShortcutsStartup, DrawerShortcutsFollowTheirPreferencesAtStartAndWhenTheP
     DrawerShortcuts::setEnabled(DrawerShortcutKind::finder, true, *configuration);
     panel().show(PanelDisplayReason::menu(), std::nullopt, false, false, false);
     ASSERT_TRUE(settleUntil([&] { return panel().isShown(); }));
+    EXPECT_TRUE(wiring->syncDrawerShortcuts());
     EXPECT_EQ(drawerShortcutsShown(), (QStringList{"settings", "finder", "application"}));
 }
 
