@@ -6,6 +6,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Simulated/Workspace/SimulatedWorkspace.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
@@ -19,6 +20,7 @@
 #include "Views/Shortcuts/ShortcutButton.hpp"
 #include "Views/Shortcuts/ShortcutsWidgetView.hpp"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QThread>
@@ -60,7 +62,7 @@ protected:
         prepareDelegate = [this, showRunningApps](AppDelegate&) {
             configuration->updateConfiguration([&](QuaymarkConfiguration& c) {
                 c.appSettings.showRunningApps = showRunningApps;
-                c.appSettings.shortcuts.append({folderShortcut, fileShortcut, webShortcut, mailShortcut});
+                c.appSettings.shortcuts << folderShortcut << fileShortcut << webShortcut << mailShortcut;
             });
         };
         startDelegate();
