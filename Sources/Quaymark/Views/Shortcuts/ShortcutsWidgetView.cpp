@@ -233,10 +233,14 @@ void ShortcutsWidgetView::rebuildButtons()
     }
     m_buttons = std::move(kept);
     refreshLooks();
-    if (HorizontalTileStrip* tiles = strip())
+    if (HorizontalTileStrip* tiles = strip()) {
         tiles->reloadTiles();
-    else
+        // The row stays while it holds shortcut cells, also with no application running.
+        if (!tiles->tileIDs().isEmpty())
+            tiles->show();
+    } else {
         layoutOwnGrid();
+    }
     updateGeometry();
 }
 

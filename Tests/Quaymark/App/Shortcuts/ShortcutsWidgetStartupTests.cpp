@@ -20,6 +20,7 @@
 #include "Views/Shortcuts/ShortcutButton.hpp"
 #include "Views/Shortcuts/ShortcutsWidgetView.hpp"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QThread>
@@ -58,12 +59,20 @@ protected:
         fileShortcut = pinned("Plan", note.fileName(), ShortcutKind::scheme);
         webShortcut = pinned("Code", "https://git.example.org", ShortcutKind::url);
         mailShortcut = pinned("Mail the team", "mailto:team@example.com", ShortcutKind::scheme);
-        prepareDelegate = [this, showRunningApps](AppDelegate&) {
-            configuration->updateConfiguration([&](QuaymarkConfiguration& c) {
+        appShortcut = pinned("Safari", "/Applications/Safari.app", ShortcutKind::app);
+        {
+            // The user's configuration as the program finds it at start.
+            QuaymarkConfigurationStore saved(dir.filePath("data/configuration.json"));
+            saved.updateConfiguration([&](QuaymarkConfiguration& c) {
                 c.appSettings.showRunningApps = showRunningApps;
-                c.appSettings.shortcuts.append({folderShortcut, fileShortcut, webShortcut, mailShortcut});
+                c.appSettings.shortcuts << appShortcut << folderShortcut << fileShortcut << webShortcut << mailShortcut;
             });
-        };
+            ASSERT_TRUE(saved.flush());
+        }
+        // The panel's views read the program's shared configuration.
+        QuaymarkConfigurationStore& shared = QuaymarkConfigurationStore::shared();
+        sharedShowedRunningApps = shared.configuration().appSettings.showRunningApps;
+        shared.updateConfiguration([&](QuaymarkConfiguration& c) { c.appSettings.showRunningApps = showRunningApps; });
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         PanelController& panel = delegate->mainPanel()->panel();
@@ -82,6 +91,8 @@ protected:
     {
         QThreadPool::globalInstance()->waitForDone();
         DemoDesktopStartup::TearDown();
+        QuaymarkConfigurationStore::shared().updateConfiguration(
+            [&](QuaymarkConfiguration& c) { c.appSettings.showRunningApps = sharedShowedRunningApps; });
     }
     void settle(Duration by)
     {
@@ -97,13 +108,6 @@ protected:
         }
         return done();
     }
-    std::optional<ShortcutItem> stored(const std::function<bool(const ShortcutItem&)>& match) const
-    {
-        for (const ShortcutItem& shortcut : delegate->appState()->settings().shortcuts)
-            if (match(shortcut))
-                return shortcut;
-        return std::nullopt;
-    }
     static void click(ShortcutButton* button)
     {
         ASSERT_NE(button, nullptr);
@@ -111,7 +115,8 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton, {}, button->iconFrame().center().toPoint());
     }
 
-    ShortcutItem folderShortcut, fileShortcut, webShortcut, mailShortcut;
+    bool sharedShowedRunningApps = true;
+    ShortcutItem appShortcut, folderShortcut, fileShortcut, webShortcut, mailShortcut;
     PanelView* view = nullptr;
     ShortcutsWidgetView* widget = nullptr;
     TrashDrawerController* trash = nullptr;
@@ -137,9 +142,8 @@ TEST_F(ShortcutsWidgetStartup, TheDockRowHoldsTheShortcutButtonsInItsOneOrder)
         EXPECT_EQ(strip->tileIndexAt(button->cell().center()), -1) << "the strip leaves the cell's pointer to the button";
     }
     // The first application shortcut of a path is the strip's pinned tile; the Trash is the strip's own.
-    const auto safari = stored([](const ShortcutItem& s) { return s.kind == ShortcutKind::app; });
-    ASSERT_TRUE(safari);
-    EXPECT_EQ(widget->button(safari->id), nullptr);
+    EXPECT_EQ(widget->button(appShortcut.id), nullptr);
+    EXPECT_GE(strip->tileKeys().indexOf(UnifiedDockOrder::shortcutKey(appShortcut.id)), 0);
     EXPECT_EQ(widget->button(TrashShortcut::id), nullptr);
     EXPECT_GE(strip->tileKeys().indexOf(UnifiedDockOrder::trashKey()), 0);
 
@@ -165,9 +169,7 @@ TEST_F(ShortcutsWidgetStartup, WithoutRunningAppsTheWidgetGridLaunchesAndOpensTh
     EXPECT_GE(widget->height(), int(metrics.itemHeight) + 11) << "the grid and its bottom spacing";
 
     // An application shortcut launches its application.
-    const auto safari = stored([](const ShortcutItem& s) { return s.kind == ShortcutKind::app; });
-    ASSERT_TRUE(safari);
-    ASSERT_NO_FATAL_FAILURE(click(widget->button(safari->id)));
+    ASSERT_NO_FATAL_FAILURE(click(widget->button(appShortcut.id)));
     ASSERT_TRUE(settleUntil([&] {
         const auto front = desktop->workspace().frontmostApplication();
         return front && front->bundleIdentifier == QStringLiteral("com.apple.Safari");
