@@ -26,6 +26,7 @@
 #include "App/Conversations/ConversationActions.hpp"
 #include "App/Trash/TrashDrawerPresence.hpp"
 #include "App/Trash/TrashDrawerWiring.hpp"
+#include "App/Shortcuts/ShortcutsWiring.hpp"
 #include "App/Volumes/VolumeWidgetWiring.hpp"
 #include "App/TabHistory/HistoryMenuWiring.hpp"
 #include "App/DockTiles/DockTileMenusWiring.hpp"
@@ -44,6 +45,7 @@
 #include "App/ConfigurationFollowers.hpp"
 #include "App/Browsers/DemoBrowserProfile.hpp"
 #include "App/Shortcuts/ShortcutPreviewServices.hpp"
+#include "App/Shortcuts/ShortcutsWidgetWiring.hpp"
 #include "App/DesktopAppearanceFollower.hpp"
 #include "App/Panel/PanelControllerPresence.hpp"
 #include "App/Panel/PanelListServices.hpp"
@@ -389,9 +391,14 @@ void AppDelegate::startServices()
     // The preview drawers start and park with the panel; their driver goes with the view.
     if (HoverDrawerInstances* drawers = m_mainPanel->hoverDrawers()) {
         m_appState->seams().trashDrawer = std::make_shared<TrashDrawerPresence>(drawers->trash());
-        TrashDrawerWiring::install(*drawers, *m_appState, m_scheduler,
-                                   {m_platform.volumes, m_platform.permissions, m_platform.fileManagerScripting,
-                                    m_platform.workspace, m_platform.accessibility});
+        TrashDrawerModel& trashModel = TrashDrawerWiring::install(
+            *drawers, *m_appState, m_scheduler,
+            {m_platform.volumes, m_platform.permissions, m_platform.fileManagerScripting, m_platform.workspace,
+             m_platform.accessibility});
+        // The shortcut tiles' menu actions, drawer openers and drawer events.
+        new ShortcutsWiring({*m_appState, configurationStore(), drawers, m_dockTiles.get(), &trashModel, &fullDiskAccessStore(),
+                             &m_mainPanel->drawerHover(), m_platform.displays.get()},
+                            this);
         // The drawer's search-alias editor holds the drawer open while it is shown.
         ApplicationSearchAliasEditorWiring::install(drawers->application(), this);
         // The drawer's Uninstall opens the uninstall window over it.
@@ -449,6 +456,9 @@ void AppDelegate::startServices()
         }
         content->setPreviewRuntime(previewDrivers);
     }
+    // The pinned shortcuts: clicks launch through the central state, hovers open the drawers.
+    ShortcutsWidgetWiring::installInPanel(
+        *content, {m_appState.get(), m_runningApps.get(), m_mainPanel->hoverDrawers(), &m_mainPanel->drawerHover()});
     // The keep-warm render waits while the panel reports a drag.
     m_mainPanel->keepWarm().isDragActive = [seam = std::weak_ptr(m_appState->seams().panel)] {
         const auto panel = seam.lock();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Shortcuts/ShortcutItem.hpp"
+
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -13,13 +16,27 @@ class ApplicationDrawerPinningState;
 // change goes through the state, which saves it. Main thread only.
 class ShortcutInsertionService {
 public:
+    // The two places, for the callers' menus: mainPanel is the ordinary group, pinned the uncommon one.
+    enum class Placement { mainPanel, pinned };
+
     explicit ShortcutInsertionService(ApplicationDrawerPinningState& state) : m_state(state) {}
 
-    // None: no shortcut opens the path; false: it is in the dock row; true: pinned.
+    // A pure query: none when no application shortcut opens the path; false when the last one
+    // that does is in the dock row; true when it is pinned. Duplicates are left as they are.
     std::optional<bool> shortcutSelection(const QString& appPath) const;
-    // No shortcut: one is added to the group asked for. One in that group: it is removed. One in
-    // the other group: it moves to this one (it is never doubled).
+    // The user's choice of a place. No shortcut: one is added there. The last matching one
+    // already there: every matching shortcut is removed. In the other place: it moves (keeping
+    // its place in the list, title and icon) and the earlier duplicates go. A path without a
+    // normalised form changes nothing.
     void toggleShortcut(const QString& title, const QString& appPath, bool isUncommon);
+
+    // Trimmed; a "file://" URL's standardised path, else the path with a leading tilde expanded,
+    // "." and ".." resolved and no trailing slash; none when blank.
+    static std::optional<QString> normalizedAppPath(const QString& text, const QString& home);
+    static std::optional<QString> normalizedAppPath(const QString& text);
+    // The indexes of the application shortcuts (kind app) whose value normalises to the path, in
+    // list order.
+    static QList<qsizetype> matchingShortcuts(const QList<ShortcutItem>& shortcuts, const QString& appPath);
 
 private:
     ApplicationDrawerPinningState& m_state;

@@ -237,8 +237,10 @@ void RunningAppsView::applyIconSize()
 
 void RunningAppsView::updateVisibility()
 {
+    // Over the dock order the strip also holds pinned tiles, the Trash and shortcut cells.
     if (m_strip && m_model)
-        m_strip->setVisible(!m_model->horizontalApps().isEmpty());
+        m_strip->setVisible(!m_model->horizontalApps().isEmpty()
+                            || (m_strip->followsDockOrder() && !m_strip->tileIDs().isEmpty()));
     if (m_list && m_model) {
         const bool timeMode = PanelListNavigator::shared().mode() == PanelListNavigator::timeMode;
         m_list->setVisible(!timeMode && !m_model->unlockedApps().isEmpty());

@@ -63,4 +63,87 @@ TEST(ShortcutInsertionService, TogglesBetweenNoneDockRowAndPinned)
     }
 }
 
+ShortcutItem appShortcutAt(const QString& value, ShortcutKind kind = ShortcutKind::app)
+{
+    ShortcutItem item;
+    item.id = QUuid::createUuid();
+    item.title = value;
+    item.value = value;
+    item.kind = kind;
+    return item;
+}
+
+TEST(ShortcutInsertionService, TheQueryNeverChangesTheConfiguration)
+{
+    // Two shortcuts of one application (a custom-titled dock-row one and a later pinned one): the
+    // query answers for the later one and leaves both, and their placements, as they are.
+    ShortcutToggleState state;
+    ShortcutItem custom = appShortcutAt(shortcutTogglePath);
+    custom.title = QStringLiteral("My Editor");
+    const ShortcutItem later = appShortcutAt(shortcutTogglePath + QStringLiteral("/"));
+    state.m_settings.shortcuts = {custom, later};
+    state.m_uncommon = {later.id};
+    const AppSettings before = state.m_settings;
+    ShortcutInsertionService service(state);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(service.shortcutSelection(shortcutTogglePath), std::optional(true));
+    EXPECT_EQ(state.m_settings, before);
+    EXPECT_EQ(state.m_uncommon, QSet<QUuid>{later.id});
+}
+
+TEST(ShortcutInsertionService, MatchesApplicationShortcutsByNormalisedPath)
+{
+    struct Case {
+        const char* name;
+        QString stored;
+        ShortcutKind kind;
+        QString asked;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"trailing slash", QStringLiteral("/opt/Editor/editor.desktop/"), ShortcutKind::app, shortcutTogglePath, true},
+        {"a dot component", QStringLiteral("/opt/./Editor/editor.desktop"), ShortcutKind::app, shortcutTogglePath, true},
+        {"a file URL asked", shortcutTogglePath, ShortcutKind::app, QStringLiteral("file:///opt/Editor/editor.desktop"), true},
+        {"white space around", QStringLiteral("  /opt/Editor/editor.desktop\n"), ShortcutKind::app, shortcutTogglePath, true},
+        {"letter case differs", QStringLiteral("/opt/editor/editor.desktop"), ShortcutKind::app, shortcutTogglePath, false},
+        {"a web shortcut with the path", shortcutTogglePath, ShortcutKind::url, shortcutTogglePath, false},
+        {"a scheme shortcut with the path", shortcutTogglePath, ShortcutKind::scheme, shortcutTogglePath, false},
+        {"a blank path asked", shortcutTogglePath, ShortcutKind::app, QStringLiteral("   "), false},
+    };
+    for (const Case& c : cases) {
+        const QList<ShortcutItem> shortcuts = {appShortcutAt(c.stored, c.kind)};
+        EXPECT_EQ(!ShortcutInsertionService::matchingShortcuts(shortcuts, c.asked).isEmpty(), c.matches) << c.name;
+    }
+}
+
+TEST(ShortcutInsertionService, TheUsersToggleResolvesDuplicates)
+{
+    struct Case {
+        const char* name;
+        bool uncommon;              // the place chosen
+        qsizetype remaining;        // shortcuts of the application afterwards
+        std::optional<bool> after;  // the query afterwards
+    };
+    // Before: an earlier dock-row duplicate and a later pinned shortcut.
+    const Case cases[] = {
+        {"pinned toggled off: every copy goes", true, 0, std::nullopt},
+        {"moved to the dock row: the later one stays", false, 1, false},
+    };
+    for (const Case& c : cases) {
+        ShortcutToggleState state;
+        const ShortcutItem earlier = appShortcutAt(shortcutTogglePath);
+        const ShortcutItem later = appShortcutAt(shortcutTogglePath);
+        state.m_settings.shortcuts = {earlier, later};
+        state.m_uncommon = {later.id};
+        ShortcutInsertionService service(state);
+        service.toggleShortcut(QStringLiteral("Editor"), shortcutTogglePath, c.uncommon);
+        EXPECT_EQ(state.m_settings.shortcuts.size(), c.remaining) << c.name;
+        EXPECT_EQ(service.shortcutSelection(shortcutTogglePath), c.after) << c.name;
+        if (c.remaining == 1) {
+            EXPECT_EQ(state.m_settings.shortcuts.first().id, later.id) << c.name << ": title and icon kept";
+        }
+        EXPECT_TRUE(state.m_uncommon.isEmpty()) << c.name;
+    }
+}
+
 } // namespace
