@@ -396,9 +396,16 @@ void AppDelegate::startServices()
             {m_platform.volumes, m_platform.permissions, m_platform.fileManagerScripting, m_platform.workspace,
              m_platform.accessibility});
         // The shortcut tiles' menu actions, drawer openers and drawer events.
-        new ShortcutsWiring({*m_appState, configurationStore(), drawers, m_dockTiles.get(), &trashModel, &fullDiskAccessStore(),
-                             &m_mainPanel->drawerHover(), m_platform.displays.get()},
-                            this);
+        auto* shortcuts = new ShortcutsWiring({*m_appState, configurationStore(), drawers, m_dockTiles.get(), &trashModel,
+                                               &fullDiskAccessStore(), &m_mainPanel->drawerHover(), m_platform.displays.get()},
+                                              this);
+        // "Edit" and "New Shortcut" of a tile's menu open the one editor.
+        shortcuts->setOpenEditor([](const ShortcutItem& shortcut, bool isUncommon, bool isNew) {
+            if (isNew)
+                ShortcutEditorWiring::openNew(isUncommon);
+            else
+                ShortcutEditorWiring::openEditor(shortcut.id);
+        });
         // The drawer's search-alias editor holds the drawer open while it is shown.
         ApplicationSearchAliasEditorWiring::install(drawers->application(), this);
         // The drawer's Uninstall opens the uninstall window over it.
