@@ -31,6 +31,8 @@ namespace quaymark {
 
 namespace {
 
+constexpr bool joinsDockRowCells = false;
+
 // The widget's own grid: cells of the icon size, at least 8 points apart, the spare width spread.
 HorizontalRunningAppsLayout ownGrid(const ShortcutsWidgetMetrics& metrics, int count)
 {
@@ -64,7 +66,9 @@ ShortcutsWidgetView::ShortcutsWidgetView(AppState& state, RunningAppsState* runn
         m_column = new QVBoxLayout(this);
         m_column->setSpacing(0);
         m_column->addWidget(m_runningTiles);
-        if (HorizontalTileStrip* tiles = strip()) {
+        // The strip takes the buttons as cells only once its callers find tiles by key rather than
+        // by position (the dock row's tests and menus still count tiles from the front).
+        if (HorizontalTileStrip* tiles = joinsDockRowCells ? strip() : nullptr) {
             HorizontalTileStrip::ForeignCells cells;
             cells.hasCell = [this](const QString& key) { return m_cellKeys.contains(key); };
             cells.place = [this](const QHash<QString, QRect>& frames) { placeStripCells(frames); };
