@@ -5,6 +5,10 @@
 #include "Views/Shortcuts/ShortcutContextMenu.hpp"
 
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
+#include "Services/LinkPreviews/LinkShortcutPreview.hpp"
+#include "Services/LinkPreviews/LinkShortcutPreviewStore.hpp"
+#include "Services/Shortcuts/OpenItemsService.hpp"
+#include "Services/Shortcuts/ShortcutIconStore.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
@@ -141,9 +145,12 @@ public:
     void hoverPreview(const RunningAppInfo& app, const ShortcutItem& shortcut, bool isHovering, const QRectF& frame,
                       bool web) override
     {
-        Q_UNUSED(web);
         if (!m_drawers)
             return;
+        // A link's preview content is read before the drawer shows it.
+        if (!web && isHovering && LinkShortcutPreview::supports(shortcut))
+            if (LinkShortcutPreviewStore* links = LinkShortcutPreviewStore::shared())
+                links->load(shortcut);
         const QString title = shortcut.title;
         m_drawers->windowPreview().hover(
             app, isHovering, QuaymarkScreens::toAppKit(frame), [title]() -> std::optional<QString> { return title; },
@@ -219,6 +226,43 @@ void followToolDrawers(ShortcutsWidgetView& widget, HoverDrawerInstances& drawer
     follow(drawers.trash(), TrashShortcut::id);
 }
 
+// The widget's icons from the icon store, its open marks from the open items and the links'
+// handlers; each source that learns something new has the widget look again.
+void attachSources(ShortcutsWidgetView& widget)
+{
+    ShortcutsWidgetView::Sources sources;
+    ShortcutIconStore* icons = ShortcutIconStore::shared();
+    if (icons)
+        sources.configuredImage = [icons = QPointer<ShortcutIconStore>(icons)](const ShortcutItem& shortcut) -> std::optional<QImage> {
+            return icons ? icons->lookUpConfiguredImage(shortcut).image : std::nullopt;
+        };
+    OpenItemsService* openItems = OpenItemsService::shared();
+    if (openItems) {
+        sources.openPaths = [openItems = QPointer<OpenItemsService>(openItems)] {
+            return openItems ? openItems->openPaths() : QSet<QString>();
+        };
+        sources.openItemKey = [](const QUrl& url) { return OpenItemsService::key(url); };
+    }
+    LinkShortcutPreviewStore* links = LinkShortcutPreviewStore::shared();
+    LinkShortcutPreview* handlers = links ? links->handlers() : nullptr;
+    if (handlers)
+        sources.handlerAppURL = [handlers = QPointer<LinkShortcutPreview>(handlers)](const ShortcutItem& shortcut) -> std::optional<QUrl> {
+            return handlers ? handlers->handlerAppURL(shortcut) : std::nullopt;
+        };
+    widget.setSources(sources);
+    const QPointer<ShortcutsWidgetView> target(&widget);
+    const auto lookAgain = [target, sources] {
+        if (target)
+            target->setSources(sources);
+    };
+    if (icons)
+        QObject::connect(icons, &ShortcutIconStore::imagesLoaded, &widget, lookAgain);
+    if (openItems)
+        QObject::connect(openItems, &OpenItemsService::openPathsChanged, &widget, lookAgain);
+    if (handlers)
+        QObject::connect(handlers, &LinkShortcutPreview::handlersChanged, &widget, lookAgain);
+}
+
 // A button's menu comes from the shortcut services start-up installed (one at a time).
 void attachShortcutMenus(ShortcutsWidgetView& widget)
 {
@@ -257,6 +301,7 @@ void installInPanel(PanelView& panel, const Inputs& inputs)
         auto* widget = new ShortcutsWidgetView(*state, runningApps, routes, spacing, runningTiles, parent);
         if (drawers)
             followToolDrawers(*widget, *drawers);
+        attachSources(*widget);
         attachShortcutMenus(*widget);
         return widget;
     });
