@@ -34,6 +34,7 @@
 #include "App/AppUninstall/AppUninstallHelperBridge.hpp"
 #include "App/AppUninstall/AppUninstallRunWiring.hpp"
 #include "App/DockTiles/DockTilesWiring.hpp"
+#include "App/Shortcuts/ShortcutDragWiring.hpp"
 #include "Support/DockTiles/DockHoverTracker.hpp"
 #include "App/AppLibrary/ApplicationDrawerDragWiring.hpp"
 #include "App/DockTiles/IconDragWiring.hpp"
@@ -335,6 +336,9 @@ void AppDelegate::startServices()
     // The dock row's one order, handed to the tile strips before they are built.
     m_dockTiles = std::make_unique<DockTilesWiring>(*m_appState, configurationStore(), m_scheduler, m_platform.workspace);
     m_dockTiles->installInRunningApps(*m_runningApps);
+    // The shortcuts' drags: reorder, applications dragged in from the drawer, the Trash's refusal.
+    m_shortcutDrags = std::make_unique<ShortcutDragWiring>(*m_appState, m_dockTiles->order(), m_dockTiles->state(),
+                                                           NotificationCenter::shared());
     m_uninstallRuns = std::make_unique<AppUninstallRunWiring>(*m_appState, fullDiskAccessStore(), m_scheduler);
     if (m_appTrashHelperClient && m_appBackgroundActivity) {
         m_uninstallHelper = std::make_unique<AppUninstallHelperBridge>(*m_appTrashHelperClient, *m_appBackgroundActivity);
@@ -373,6 +377,7 @@ void AppDelegate::startServices()
     // The preview drawers start and park with the panel; their driver goes with the view.
     if (HoverDrawerInstances* drawers = m_mainPanel->hoverDrawers()) {
         m_appState->seams().trashDrawer = std::make_shared<TrashDrawerPresence>(drawers->trash());
+        m_shortcutDrags->setTrashDrawer(&drawers->trash());
         TrashDrawerWiring::install(*drawers, *m_appState, m_scheduler,
                                    {m_platform.volumes, m_platform.permissions, m_platform.fileManagerScripting});
         // The drawer's search-alias editor holds the drawer open while it is shown.
