@@ -40,6 +40,7 @@
 #include "App/DockTiles/IconDragWiring.hpp"
 #include "App/ConfigurationFollowers.hpp"
 #include "App/Browsers/DemoBrowserProfile.hpp"
+#include "App/Shortcuts/ShortcutsWidgetWiring.hpp"
 #include "App/DesktopAppearanceFollower.hpp"
 #include "App/Panel/PanelControllerPresence.hpp"
 #include "App/Panel/PanelListServices.hpp"
@@ -436,6 +437,9 @@ void AppDelegate::startServices()
         }
         content->setPreviewRuntime(previewDrivers);
     }
+    // The pinned shortcuts: clicks launch through the central state, hovers open the drawers.
+    ShortcutsWidgetWiring::installInPanel(
+        *content, {m_appState.get(), m_runningApps.get(), m_mainPanel->hoverDrawers(), &m_mainPanel->drawerHover()});
     // The keep-warm render waits while the panel reports a drag.
     m_mainPanel->keepWarm().isDragActive = [seam = std::weak_ptr(m_appState->seams().panel)] {
         const auto panel = seam.lock();

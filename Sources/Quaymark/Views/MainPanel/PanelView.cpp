@@ -297,6 +297,13 @@ bool PanelView::showsVolumes() const
     return m_volumeFactory && m_state && settings().showVolumes && !m_state->mountedVolumes().isEmpty();
 }
 
+void PanelView::setShortcutsWidgetFactory(ShortcutsWidgetFactory factory)
+{
+    m_shortcutsFactory = std::move(factory);
+    m_sectionsKey.clear();
+    rebuildSections();
+}
+
 void PanelView::setVolumeWidgetFactory(std::function<QWidget*(QWidget* parent)> factory)
 {
     m_volumeFactory = std::move(factory);
@@ -461,9 +468,10 @@ void PanelView::rebuildSections()
     // No scroll view: nothing is scrolled away from the top.
     setShowsVerticalTopFade(false);
     m_tilesView = m_listView = nullptr;
+    m_shortcutsWidget = nullptr;
 
-    // A. Pinned section: the running-application tiles, inside the shortcuts row's place when
-    // shortcuts are shown (the row itself is not built yet), else the bare strip.
+    // A. Pinned section: the shortcuts widget, holding the running-application tiles when both
+    // are shown, else the bare strip.
     if (pinned) {
         m_pinned = new QWidget(this);
         m_pinned->setObjectName(QStringLiteral("pinnedSection"));
@@ -485,8 +493,13 @@ void PanelView::rebuildSections()
                                                                 : RunningAppsContentScope::horizontalOnly,
                                           m_pinned);
             overhang = m_tilesView->tileStrip()->overhang();
-            stack->addWidget(m_tilesView);
         }
+        if (current.showShortcuts && m_shortcutsFactory)
+            m_shortcutsWidget = m_shortcutsFactory(m_pinned, current.showRunningApps ? 17 : 11, m_tilesView);
+        if (m_shortcutsWidget)
+            stack->addWidget(m_shortcutsWidget);
+        else if (m_tilesView)
+            stack->addWidget(m_tilesView);
         // The notice of applications quit automatically, above the applications; inset like the
         // tiles, which stand inside the strip's overhang.
         if (showsAutoQuitNotice()) {
@@ -498,7 +511,7 @@ void PanelView::rebuildSections()
             inset->addWidget(m_autoQuitNotice);
             stack->insertWidget(0, holder);
         }
-        if (current.showShortcuts)
+        if (current.showShortcuts && !m_shortcutsWidget)
             bottom += current.showRunningApps ? 17 : 11; // the shortcuts row's gap before the next section
         // The strip keeps room around its tiles for badges; the padding gives that room back so
         // the tiles stand at the section's edges.

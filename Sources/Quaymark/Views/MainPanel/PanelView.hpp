@@ -57,6 +57,13 @@ public:
     // The volume widget, built by `factory` under the list while volumes are shown and listed;
     // none without a factory.
     void setVolumeWidgetFactory(std::function<QWidget*(QWidget* parent)> factory);
+    // The shortcuts widget, built by `factory` in the pinned section while shortcuts are shown,
+    // with its bottom spacing; it takes the dock row's tiles when running applications are shown
+    // too (null otherwise). Without a factory the tiles stand alone.
+    using ShortcutsWidgetFactory =
+        std::function<QWidget*(QWidget* parent, double spacingBeforeNextSection, RunningAppsView* runningTiles)>;
+    void setShortcutsWidgetFactory(ShortcutsWidgetFactory factory);
+    QWidget* shortcutsWidget() const { return m_shortcutsWidget; }
     QWidget* volumeWidget() const { return m_volumeWidget; }
     bool showsVolumes() const;
     // Hover input for the window-preview drawer from a view of the panel (frame in AppKit screen
@@ -151,6 +158,8 @@ private:
     std::function<QWidget*(QWidget*)> m_playerFactory;
     QWidget* m_playerWidget = nullptr;
     std::function<QWidget*(QWidget*)> m_volumeFactory;
+    ShortcutsWidgetFactory m_shortcutsFactory;
+    QWidget* m_shortcutsWidget = nullptr;
     QWidget* m_volumeWidget = nullptr;
     QWidget* m_volumeSection = nullptr;
     QuaymarkSetting<bool> m_browserModuleEnabled{QStringLiteral("Quaymark.browserModuleEnabled"), true};

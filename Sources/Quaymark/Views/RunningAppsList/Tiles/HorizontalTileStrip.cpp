@@ -198,6 +198,7 @@ void HorizontalTileStrip::reload()
     if (keys == m_drawKeys) {
         // Nothing drawn changed; the records are still the latest (a relaunch brings a new pid).
         m_apps = std::move(apps);
+        placeForeignCells();
         return;
     }
 
@@ -219,6 +220,7 @@ void HorizontalTileStrip::reload()
     if (countChanged)
         updateGeometry();
     const bool moved = tileIDs() != oldIDs;
+    placeForeignCells();
     if (moved)
         animateTilesFrom(std::move(origins));
     if (moved || countChanged || oldKeys.size() != m_drawKeys.size() || isAnimatingTiles()) {
@@ -342,6 +344,8 @@ QRect HorizontalTileStrip::tileFrame(int index) const
 int HorizontalTileStrip::tileIndexAt(QPoint point) const
 {
     for (int i = 0; i < m_apps.size(); ++i) {
+        if (isForeignTile(i))
+            continue; // its own widget takes the pointer
         const QRectF frame = m_layout.tileFrame(i, gridWidth()).translated(m_overhang, m_overhang);
         if (QRectF(frame.x(), frame.y(), m_layout.iconSize, m_layout.iconSize).contains(point))
             return i;
@@ -441,8 +445,8 @@ void HorizontalTileStrip::paintEvent(QPaintEvent* event)
         const double scale = tileScale(i);
         // A magnified icon is drawn from a larger pixmap, so that it stays sharp.
         const std::optional<QPixmap> pixmap = iconPixmap(app, scale > 1 ? ratio * kMagnifiedScale : ratio, used);
-        if (m_draggedAppID && *m_draggedAppID == app.id)
-            continue; // the dragged tile keeps its place invisibly
+        if ((m_draggedAppID && *m_draggedAppID == app.id) || m_foreignIDs.contains(app.id))
+            continue; // the dragged tile keeps its place invisibly; a foreign cell draws itself
         const bool locked = isLocked(app);
         painter.save();
         if (scale != 1) {
@@ -596,6 +600,12 @@ void HorizontalTileStrip::leaveEvent(QEvent* event)
     if (!followsDockHover())
         setHovered(-1);
     QWidget::leaveEvent(event);
+}
+
+void HorizontalTileStrip::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeForeignCells();
 }
 
 void HorizontalTileStrip::hideEvent(QHideEvent* event)

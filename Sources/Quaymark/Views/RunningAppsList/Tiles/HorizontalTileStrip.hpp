@@ -16,9 +16,11 @@
 #include "Views/RunningAppsViewCallbacks.hpp"
 
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QVariantAnimation;
@@ -124,6 +126,18 @@ public:
     // The slot of a point of this widget: the grid's insertion index, at most the tile count.
     int insertionIndexAt(QPointF point) const;
 
+    // Cells of the dock order's keys the strip draws no tile of its own for (shortcut buttons
+    // that are widgets of their own): `hasCell` names the keys that take a cell, `place` hears
+    // every such key's icon frame in this widget after each layout. Empty: no such cells.
+    struct ForeignCells {
+        std::function<bool(const QString& key)> hasCell;
+        std::function<void(const QHash<QString, QRect>& frames)> place;
+    };
+    void setForeignCells(ForeignCells cells);
+    // Reads the tiles again (the foreign cells changed).
+    void reloadTiles() { reload(); }
+    bool isForeignTile(int index) const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -143,6 +157,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -150,6 +165,7 @@ protected:
 
 private:
     void reload();
+    void placeForeignCells();
     // The tiles' frames go into the main panel's frame registry under their applications' paths.
     void registerTileFrames();
     QList<RunningAppInfo> sourceApps() const;
@@ -223,6 +239,8 @@ private:
     QPointer<UnifiedDockOrder> m_dockOrder;
     QPointer<DockOrderState> m_dockState;
     QStringList m_tileKeys;
+    ForeignCells m_foreignCells;
+    QSet<QString> m_foreignIDs; // the tiles that are foreign cells, by their ids (their keys)
     std::optional<QString> m_draggedKey; // the dock order key of this strip's own drag
 
     std::optional<QString> m_pressedAppID;

@@ -61,11 +61,19 @@ QList<RunningAppInfo> HorizontalTileStrip::dockOrderApps(QStringList* keys) cons
         add(UnifiedDockOrder::tileKey(tile, paths), tile);
     add(UnifiedDockOrder::trashKey(), trashTile(m_state->trashItemCount() > 0));
 
-    // Keys of other shortcut kinds (web addresses, schemes) have no tile in this strip.
+    // Keys of other shortcut kinds (files, web addresses, schemes, drawers) have no tile of this
+    // strip; those the foreign cells take get a placeholder that keeps their place.
     QList<RunningAppInfo> apps;
     QSet<QString> shownIDs;
     for (const QString& key : m_dockOrder->session().shownKeys(inputs)) {
-        const auto found = byKey.constFind(key);
+        auto found = byKey.constFind(key);
+        if (found == byKey.cend() && m_foreignCells.hasCell && m_foreignCells.hasCell(key)) {
+            RunningAppInfo cell;
+            cell.id = key;
+            cell.isRunning = false;
+            cell.isKeptInDock = true;
+            found = byKey.insert(key, cell);
+        }
         if (found == byKey.cend() || shownIDs.contains(found->id))
             continue;
         shownIDs.insert(found->id);
@@ -74,6 +82,33 @@ QList<RunningAppInfo> HorizontalTileStrip::dockOrderApps(QStringList* keys) cons
             keys->append(key);
     }
     return apps;
+}
+
+void HorizontalTileStrip::setForeignCells(ForeignCells cells)
+{
+    m_foreignCells = std::move(cells);
+    reload();
+}
+
+bool HorizontalTileStrip::isForeignTile(int index) const
+{
+    return index >= 0 && index < m_apps.size() && m_foreignIDs.contains(m_apps[index].id);
+}
+
+void HorizontalTileStrip::placeForeignCells()
+{
+    m_foreignIDs.clear();
+    if (!m_foreignCells.hasCell)
+        return;
+    QHash<QString, QRect> frames;
+    for (int i = 0; i < m_apps.size() && i < m_tileKeys.size(); ++i) {
+        if (m_apps[i].id != m_tileKeys[i] || !m_foreignCells.hasCell(m_tileKeys[i]))
+            continue;
+        m_foreignIDs.insert(m_apps[i].id);
+        frames.insert(m_tileKeys[i], tileFrame(i));
+    }
+    if (m_foreignCells.place)
+        m_foreignCells.place(frames);
 }
 
 std::optional<QString> HorizontalTileStrip::tileKeyOf(const QString& appID) const

@@ -39,7 +39,8 @@ void HorizontalTileStrip::syncHoverTargets(const std::optional<RunningAppInfo>& 
 {
     QSet<QString> shown;
     for (const RunningAppInfo& app : m_apps)
-        shown.insert(app.id);
+        if (!m_foreignIDs.contains(app.id)) // a foreign cell has a hover of its own
+            shown.insert(app.id);
     DockHoverTargetView* leftTarget = left ? m_hoverTargets.value(left->id) : nullptr;
     const bool leftStillHovered = leftTarget && shown.contains(left->id) && m_hoverTracker->hovered() == leftTarget;
 
@@ -58,7 +59,7 @@ void HorizontalTileStrip::syncHoverTargets(const std::optional<RunningAppInfo>& 
         target->deleteLater();
     }
     for (const RunningAppInfo& app : m_apps) {
-        if (m_hoverTargets.contains(app.id))
+        if (m_hoverTargets.contains(app.id) || !shown.contains(app.id))
             continue;
         auto* target = new DockHoverTargetView(*m_hoverTracker, this);
         const QString id = app.id;

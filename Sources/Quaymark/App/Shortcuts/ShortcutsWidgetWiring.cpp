@@ -1,0 +1,244 @@
+#include "App/Shortcuts/ShortcutsWidgetWiring.hpp"
+
+#include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
+#include "Services/DockTiles/UnifiedDockOrder.hpp"
+#include "Services/Finder/FinderDrawerController.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/Panel/DrawerHoverCoordinator.hpp"
+#include "Services/SettingsDrawer/SettingsDrawerController.hpp"
+#include "Services/Trash/TrashDrawerController.hpp"
+#include "Services/Trash/TrashShortcut.hpp"
+#include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
+#include "Stores/AppState/AppState.hpp"
+#include "Support/QuaymarkScreens.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+#include "Views/RunningAppsState.hpp"
+#include "Views/Shortcuts/ShortcutsWidgetRoutes.hpp"
+#include "Views/Shortcuts/ShortcutsWidgetView.hpp"
+
+#include <QPointer>
+
+namespace quaymark::ShortcutsWidgetWiring {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr Duration linkFolderHoverDelay{300};
+
+// The drawer a built-in shortcut stands for, as the coordinator names it.
+QString drawerID(DrawerShortcutKind kind)
+{
+    return toRaw(kind);
+}
+
+class PanelShortcutRoutes final : public ShortcutsWidgetRoutes {
+public:
+    explicit PanelShortcutRoutes(const Inputs& inputs)
+        : m_state(inputs.state)
+        , m_runningApps(inputs.runningApps)
+        , m_drawers(inputs.drawers)
+        , m_hover(inputs.drawerHover)
+    {
+    }
+
+    void launch(const ShortcutItem& shortcut) override
+    {
+        if (m_state)
+            m_state->launch(shortcut);
+    }
+
+    void openDrawer(DrawerShortcutKind kind, bool onHover) override
+    {
+        if (!m_drawers || !m_hover)
+            return;
+        HoverDrawerInstances* drawers = m_drawers;
+        std::function<void()> action;
+        switch (kind) {
+        case DrawerShortcutKind::finder:
+            action = [drawers] { drawers->finder().requestShow(std::nullopt, std::nullopt); };
+            break;
+        case DrawerShortcutKind::application:
+            action = [drawers, onHover] { drawers->application().show(std::nullopt, !onHover); };
+            break;
+        case DrawerShortcutKind::settings:
+            action = [drawers, onHover] { drawers->settings().drawer().show(std::nullopt, true, !onHover); };
+            break;
+        }
+        m_hover->requestOpen(drawerID(kind), onHover, std::nullopt, std::move(action));
+    }
+
+    void closeDrawerSoon(DrawerShortcutKind kind) override
+    {
+        cancelHoverOpenDrawer(kind);
+        if (!m_drawers)
+            return;
+        switch (kind) {
+        case DrawerShortcutKind::application:
+            m_drawers->application().closeSoon();
+            return;
+        case DrawerShortcutKind::finder:
+            scheduleClose(m_drawers->finder().drawer());
+            closeTrashPermissionCardSoon();
+            return;
+        case DrawerShortcutKind::settings:
+            scheduleClose(m_drawers->settings().drawer());
+            return;
+        }
+    }
+
+    void cancelHoverOpenDrawer(std::optional<DrawerShortcutKind> kind) override
+    {
+        if (m_hover)
+            m_hover->cancelPendingSwitch(kind ? std::optional<QString>(drawerID(*kind)) : std::nullopt);
+    }
+
+    void hoverTrash(bool entered, bool mayOpen) override
+    {
+        if (!m_drawers || !m_hover)
+            return;
+        if (entered && mayOpen) {
+            HoverDrawerInstances* drawers = m_drawers;
+            m_hover->requestOpen(TrashDrawerController::drawerID, true, std::nullopt, [drawers] { drawers->trash().show(); });
+            return;
+        }
+        m_hover->cancelPendingSwitch(TrashDrawerController::drawerID);
+        scheduleClose(m_drawers->trash().drawer());
+    }
+
+    void hoverLinkFolder(const QUrl& url, const QUuid& shortcutID, bool isHovering) override
+    {
+        if (!m_drawers || !m_hover)
+            return;
+        const QString id = ShortcutClasses::finderLinkDrawerID(shortcutID);
+        if (isHovering) {
+            HoverDrawerInstances* drawers = m_drawers;
+            m_hover->requestOpen(id, true, linkFolderHoverDelay, [drawers, url, shortcutID] {
+                drawers->finder().showLinkFolderOnHover(url, shortcutID, std::nullopt);
+            });
+            return;
+        }
+        m_hover->cancelPendingSwitch(id);
+        scheduleClose(m_drawers->finder().drawer());
+        closeTrashPermissionCardSoon();
+    }
+
+    void fileOrFolderClicked(const QUuid& shortcutID) override
+    {
+        if (m_hover)
+            m_hover->cancelPendingSwitch(ShortcutClasses::finderLinkDrawerID(shortcutID));
+        if (!m_drawers || FinderDrawerLinkMode::shortcutID != shortcutID)
+            return;
+        m_drawers->finder().close();
+        if (showsTrashPermissionCard())
+            m_drawers->trash().pauseAndHide();
+    }
+
+    void hoverPreview(const RunningAppInfo& app, const ShortcutItem& shortcut, bool isHovering, const QRectF& frame,
+                      bool web) override
+    {
+        Q_UNUSED(web);
+        if (!m_drawers)
+            return;
+        const QString title = shortcut.title;
+        m_drawers->windowPreview().hover(
+            app, isHovering, QuaymarkScreens::toAppKit(frame), [title]() -> std::optional<QString> { return title; },
+            [] { return QList<HorizontalAppHoverAction>(); });
+    }
+
+    void closeWindowPreviewNow() override
+    {
+        if (m_drawers)
+            m_drawers->windowPreview().closeDrawer(true);
+    }
+
+    void pointerEnteredWidget() override
+    {
+        if (m_drawers)
+            m_drawers->browserTabPreview().closeDrawer();
+    }
+
+    void hideTrashDrawer() override
+    {
+        if (m_drawers && m_drawers->trash().isVisible())
+            m_drawers->trash().pauseAndHide();
+    }
+
+    bool isDockTileDragged() const override
+    {
+        UnifiedDockOrder* order = m_runningApps ? m_runningApps->dockOrder() : nullptr;
+        return order && order->session().draggedKey().has_value();
+    }
+
+private:
+    static void scheduleClose(HoverDrawerController& drawer)
+    {
+        if (!drawer.isAutoCloseBlocked || !drawer.isAutoCloseBlocked())
+            drawer.scheduleCloseIfNeeded();
+    }
+    bool showsTrashPermissionCard() const
+    {
+        const TrashDrawerContent* content = m_drawers ? m_drawers->trash().content() : nullptr;
+        return content && m_drawers->trash().isVisible() && TrashDrawerController::Layout::of(*content).showsFinderPermission;
+    }
+    void closeTrashPermissionCardSoon()
+    {
+        if (showsTrashPermissionCard())
+            scheduleClose(m_drawers->trash().drawer());
+    }
+
+    QPointer<AppState> m_state;
+    QPointer<RunningAppsState> m_runningApps;
+    HoverDrawerInstances* m_drawers = nullptr;
+    DrawerHoverCoordinator* m_hover = nullptr;
+};
+
+// Each drawer behind a built-in shortcut tells the widget when it shows and closes.
+void followToolDrawers(ShortcutsWidgetView& widget, HoverDrawerInstances& drawers)
+{
+    const auto follow = [&widget](HoverDrawerOwner& owner, const QUuid& id) {
+        QPointer<ShortcutsWidgetView> target(&widget);
+        QObject::connect(&owner.drawer(), &HoverDrawerController::shown, &widget, [target, id] {
+            if (target)
+                target->toolDrawerEvent(id, true);
+        });
+        QObject::connect(&owner.drawer(), &HoverDrawerController::closed, &widget, [target, id] {
+            if (target)
+                target->toolDrawerEvent(id, false);
+        });
+        if (owner.isVisible())
+            widget.toolDrawerEvent(id, true);
+    };
+    follow(drawers.settings(), ShortcutClasses::drawerShortcutID(DrawerShortcutKind::settings));
+    follow(drawers.finder(), ShortcutClasses::drawerShortcutID(DrawerShortcutKind::finder));
+    follow(drawers.application(), ShortcutClasses::drawerShortcutID(DrawerShortcutKind::application));
+    follow(drawers.trash(), TrashShortcut::id);
+}
+
+} // namespace
+
+std::shared_ptr<ShortcutsWidgetRoutes> makeRoutes(const Inputs& inputs)
+{
+    return std::make_shared<PanelShortcutRoutes>(inputs);
+}
+
+void installInPanel(PanelView& panel, const Inputs& inputs)
+{
+    if (!inputs.state)
+        return;
+    std::shared_ptr<ShortcutsWidgetRoutes> routes = makeRoutes(inputs);
+    QPointer<AppState> state = inputs.state;
+    QPointer<RunningAppsState> runningApps = inputs.runningApps;
+    HoverDrawerInstances* drawers = inputs.drawers;
+    panel.setShortcutsWidgetFactory([state, runningApps, routes, drawers](QWidget* parent, double spacing,
+                                                                          RunningAppsView* runningTiles) -> QWidget* {
+        if (!state)
+            return nullptr;
+        auto* widget = new ShortcutsWidgetView(*state, runningApps, routes, spacing, runningTiles, parent);
+        if (drawers)
+            followToolDrawers(*widget, *drawers);
+        return widget;
+    });
+}
+
+} // namespace quaymark::ShortcutsWidgetWiring

@@ -1,0 +1,191 @@
+// The started program on the demo desktop shows the user's pinned shortcuts in the panel: in the
+// dock row beside the running applications, or in a grid of their own without them. A web
+// shortcut whose site is open in a browser tab carries the open light, a click on an application
+// shortcut activates the application, a click on the Trash shortcut opens the Trash drawer and
+// resting on it opens the drawer once the hover delay has passed.
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/DockTiles/UnifiedDockOrder.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Services/Trash/TrashDrawerController.hpp"
+#include "Services/Trash/TrashShortcut.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+#include "Views/Panel/DockPanel.hpp"
+#include "Views/RunningAppsList/RunningAppsView.hpp"
+#include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
+#include "Views/Shortcuts/ShortcutButton.hpp"
+#include "Views/Shortcuts/ShortcutsWidgetView.hpp"
+
+#include <QFile>
+#include <QTest>
+#include <QThread>
+#include <QThreadPool>
+
+using namespace quaymark;
+using namespace std::chrono_literals;
+
+namespace shortcuts_widget_startup_test {
+
+ShortcutItem pinned(const QString& title, const QString& value, ShortcutKind kind)
+{
+    ShortcutItem shortcut;
+    shortcut.id = QUuid::createUuid();
+    shortcut.title = title;
+    shortcut.value = value;
+    shortcut.kind = kind;
+    shortcut.symbolName = QStringLiteral("link");
+    return shortcut;
+}
+
+class ShortcutsWidgetStartup : public DemoDesktopStartup {
+protected:
+    void start(bool showRunningApps)
+    {
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->setScheduler(&scheduler);
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        const QString folder = dir.filePath("Projects");
+        QDir().mkpath(folder);
+        QFile note(dir.filePath("Projects/plan.txt"));
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write("plan");
+        note.close();
+        folderShortcut = pinned("Projects", folder, ShortcutKind::scheme);
+        fileShortcut = pinned("Plan", note.fileName(), ShortcutKind::scheme);
+        webShortcut = pinned("Code", "https://git.example.org", ShortcutKind::url);
+        mailShortcut = pinned("Mail the team", "mailto:team@example.com", ShortcutKind::scheme);
+        prepareDelegate = [this, showRunningApps](AppDelegate&) {
+            configuration->updateConfiguration([&](QuaymarkConfiguration& c) {
+                c.appSettings.showRunningApps = showRunningApps;
+                c.appSettings.shortcuts.append({folderShortcut, fileShortcut, webShortcut, mailShortcut});
+            });
+        };
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        ASSERT_TRUE(settleUntil([&] { return panel.isShown(); }));
+        auto* dock = dynamic_cast<DockPanel*>(panel.panel());
+        view = dock ? dock->findChild<PanelView*>() : nullptr;
+        ASSERT_NE(view, nullptr);
+        widget = qobject_cast<ShortcutsWidgetView*>(view->shortcutsWidget());
+        ASSERT_NE(widget, nullptr) << "the pinned section holds the shortcuts widget";
+        trash = &delegate->mainPanel()->hoverDrawers()->trash();
+        trash->drawer().animationsAllowed = [] { return false; };
+    }
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        DemoDesktopStartup::TearDown();
+    }
+    void settle(Duration by)
+    {
+        QCoreApplication::processEvents();
+        scheduler.advance(by);
+        QCoreApplication::processEvents();
+    }
+    bool settleUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 400 && !done(); ++i) {
+            settle(20ms);
+            QThread::msleep(5);
+        }
+        return done();
+    }
+    std::optional<ShortcutItem> stored(const std::function<bool(const ShortcutItem&)>& match) const
+    {
+        for (const ShortcutItem& shortcut : delegate->appState()->settings().shortcuts)
+            if (match(shortcut))
+                return shortcut;
+        return std::nullopt;
+    }
+    static void click(ShortcutButton* button)
+    {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->iconFrame().center().toPoint());
+    }
+
+    ShortcutItem folderShortcut, fileShortcut, webShortcut, mailShortcut;
+    PanelView* view = nullptr;
+    ShortcutsWidgetView* widget = nullptr;
+    TrashDrawerController* trash = nullptr;
+};
+
+TEST_F(ShortcutsWidgetStartup, TheDockRowHoldsTheShortcutButtonsInItsOneOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    ASSERT_TRUE(widget->isDockRowMode());
+    HorizontalTileStrip* strip = widget->runningTiles()->tileStrip();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(settleUntil([&] { return strip->isVisible() && strip->width() > 0; }));
+    for (const ShortcutItem& shortcut : {folderShortcut, fileShortcut, webShortcut, mailShortcut}) {
+        SCOPED_TRACE(shortcut.title.toStdString());
+        ShortcutButton* button = widget->button(shortcut.id);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->parentWidget(), strip) << "a cell of the strip, not a second row";
+        const qsizetype index = strip->tileKeys().indexOf(UnifiedDockOrder::shortcutKey(shortcut.id));
+        ASSERT_GE(index, 0);
+        EXPECT_TRUE(strip->isForeignTile(int(index)));
+        EXPECT_EQ(button->cell(), strip->tileFrame(int(index)));
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_EQ(strip->tileIndexAt(button->cell().center()), -1) << "the strip leaves the cell's pointer to the button";
+    }
+    // The first application shortcut of a path is the strip's pinned tile; the Trash is the strip's own.
+    const auto safari = stored([](const ShortcutItem& s) { return s.kind == ShortcutKind::app; });
+    ASSERT_TRUE(safari);
+    EXPECT_EQ(widget->button(safari->id), nullptr);
+    EXPECT_EQ(widget->button(TrashShortcut::id), nullptr);
+    EXPECT_GE(strip->tileKeys().indexOf(UnifiedDockOrder::trashKey()), 0);
+
+    // A tab of the web shortcut's site is open in the demo's browsers: its button shows the light.
+    EXPECT_TRUE(settleUntil([&] { return widget->button(webShortcut.id)->look().open; }));
+    EXPECT_FALSE(widget->button(mailShortcut.id)->look().open);
+
+    // Putting a shortcut away in the application drawer takes its cell out of the row.
+    delegate->appState()->setUncommonShortcutIDs({mailShortcut.id});
+    ASSERT_TRUE(settleUntil([&] { return !strip->tileKeys().contains(UnifiedDockOrder::shortcutKey(mailShortcut.id)); }));
+    EXPECT_EQ(widget->button(mailShortcut.id), nullptr);
+}
+
+TEST_F(ShortcutsWidgetStartup, WithoutRunningAppsTheWidgetGridLaunchesAndOpensTheTrash)
+{
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_FALSE(widget->isDockRowMode());
+    ASSERT_TRUE(settleUntil([&] { return widget->isVisible() && widget->width() > 0; }));
+    const ShortcutsWidgetMetrics metrics = widget->metrics();
+    ShortcutButton* trashButton = widget->button(TrashShortcut::id);
+    ASSERT_NE(trashButton, nullptr);
+    EXPECT_EQ(trashButton->cell().size(), QSize(int(metrics.iconSize), int(metrics.iconSize)));
+    EXPECT_GE(widget->height(), int(metrics.itemHeight) + 11) << "the grid and its bottom spacing";
+
+    // An application shortcut launches its application.
+    const auto safari = stored([](const ShortcutItem& s) { return s.kind == ShortcutKind::app; });
+    ASSERT_TRUE(safari);
+    ASSERT_NO_FATAL_FAILURE(click(widget->button(safari->id)));
+    ASSERT_TRUE(settleUntil([&] {
+        const auto front = desktop->workspace().frontmostApplication();
+        return front && front->bundleIdentifier == QStringLiteral("com.apple.Safari");
+    }));
+
+    // Resting on the Trash opens its drawer after the hover delay, not before.
+    ASSERT_FALSE(trash->isVisible());
+    widget->hover(*widget->shortcut(TrashShortcut::id), true, trashButton->globalCellFrame());
+    settle(80ms);
+    EXPECT_FALSE(trash->isVisible());
+    ASSERT_TRUE(settleUntil([&] { return trash->isVisible(); }));
+    EXPECT_TRUE(settleUntil([&] { return trashButton->look().open; })) << "the open drawer marks its shortcut";
+    widget->hover(*widget->shortcut(TrashShortcut::id), false, trashButton->globalCellFrame());
+    trash->close();
+    ASSERT_TRUE(settleUntil([&] { return !trash->isVisible() && !trashButton->look().open; }));
+
+    // A click opens it at once.
+    ASSERT_NO_FATAL_FAILURE(click(trashButton));
+    EXPECT_TRUE(settleUntil([&] { return trash->isVisible(); }));
+}
+
+} // namespace shortcuts_widget_startup_test
