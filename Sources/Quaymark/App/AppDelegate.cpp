@@ -33,6 +33,7 @@
 #include "App/DockTiles/SystemDockImportWiring.hpp"
 #include "App/AppUninstall/AppUninstallHelperBridge.hpp"
 #include "App/AppUninstall/AppUninstallRunWiring.hpp"
+#include "App/DockTiles/AppStateDockOrderState.hpp"
 #include "App/DockTiles/DockTilesWiring.hpp"
 #include "App/Shortcuts/ShortcutDragWiring.hpp"
 #include "Support/DockTiles/DockHoverTracker.hpp"
@@ -439,7 +440,8 @@ void AppDelegate::startServices()
     }
     // The pinned shortcuts: clicks launch through the central state, hovers open the drawers.
     ShortcutsWidgetWiring::installInPanel(
-        *content, {m_appState.get(), m_runningApps.get(), m_mainPanel->hoverDrawers(), &m_mainPanel->drawerHover()});
+        *content, {m_appState.get(), m_runningApps.get(), m_mainPanel->hoverDrawers(), &m_mainPanel->drawerHover(),
+                   m_shortcutDrags.get()});
     // The keep-warm render waits while the panel reports a drag.
     m_mainPanel->keepWarm().isDragActive = [seam = std::weak_ptr(m_appState->seams().panel)] {
         const auto panel = seam.lock();

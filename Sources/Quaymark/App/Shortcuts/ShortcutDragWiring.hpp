@@ -13,6 +13,7 @@ class AppStateShortcutReorderState;
 class DockOrderState;
 class NotificationCenter;
 class ShortcutReorderController;
+class ShortcutsWidgetView;
 class TrashDrawerController;
 class UnifiedDockOrder;
 
@@ -28,6 +29,10 @@ public:
 
     ShortcutReorderController& controller() { return *m_controller; }
 
+    // The widget's buttons are dragged through the controller, and its lists follow the drag's
+    // state. The widget made last is the one attached.
+    void attach(ShortcutsWidgetView& widget);
+
     // The Trash drawer a shortcut drag hides; set once the drawers exist.
     void setTrashDrawer(TrashDrawerController* drawer);
     // Cancels a pending hover-open of a drawer shortcut when a drag starts; empty: none.
@@ -37,6 +42,8 @@ private:
     std::unique_ptr<AppStateShortcutReorderState> m_state;
     std::unique_ptr<ShortcutReorderController> m_controller;
     QPointer<TrashDrawerController> m_trashDrawer;
+    QMetaObject::Connection m_mirror;
+    QMetaObject::Connection m_shakeMirror;
 };
 
 } // namespace quaymark

@@ -1,5 +1,7 @@
 #include "App/Shortcuts/ShortcutsWidgetWiring.hpp"
 
+#include "App/Shortcuts/ShortcutDragWiring.hpp"
+
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
@@ -230,13 +232,16 @@ void installInPanel(PanelView& panel, const Inputs& inputs)
     QPointer<AppState> state = inputs.state;
     QPointer<RunningAppsState> runningApps = inputs.runningApps;
     HoverDrawerInstances* drawers = inputs.drawers;
-    panel.setShortcutsWidgetFactory([state, runningApps, routes, drawers](QWidget* parent, double spacing,
-                                                                          RunningAppsView* runningTiles) -> QWidget* {
+    QPointer<ShortcutDragWiring> drags = inputs.drags;
+    panel.setShortcutsWidgetFactory([state, runningApps, routes, drawers, drags](QWidget* parent, double spacing,
+                                                                                 RunningAppsView* runningTiles) -> QWidget* {
         if (!state)
             return nullptr;
         auto* widget = new ShortcutsWidgetView(*state, runningApps, routes, spacing, runningTiles, parent);
         if (drawers)
             followToolDrawers(*widget, *drawers);
+        if (drags)
+            drags->attach(*widget);
         return widget;
     });
 }

@@ -6,6 +6,7 @@
 #include "Ordering/ReorderSwapGate.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Services/Shortcuts/ShortcutReorderController.hpp"
 #include "Support/RunningAppsList/IconDragItem.hpp"
@@ -16,11 +17,13 @@
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
+#include "Views/Shortcuts/ShortcutButton.hpp"
+#include "Views/Shortcuts/ShortcutsWidgetView.hpp"
 
 #include <QMimeData>
 
-// The shortcut drags as the started program has them: a shortcut dragged onto another is saved
-// and read back by a second start; an application from the drawer dropped on the dock row becomes
+// The shortcut drags as the started program has them: a button dragged with the mouse onto another
+// is saved and shown there by a second start; an application from the drawer dropped on the dock row becomes
 // one shortcut; a drag another program made up is turned away; showing the panel drops unused
 // placeholders and keeps the shortcuts the user made.
 
@@ -67,10 +70,11 @@ protected:
     }
 
     // Starts with `shortcuts` in front of the demo's own, and shows the panel.
-    void start(const QList<ShortcutItem>& shortcuts)
+    void start(const QList<ShortcutItem>& shortcuts, bool showRunningApps = true)
     {
-        prepareDelegate = [this, shortcuts](AppDelegate&) {
+        prepareDelegate = [this, shortcuts, showRunningApps](AppDelegate&) {
             configuration->updateConfiguration([&](QuaymarkConfiguration& c) {
+                c.appSettings.showRunningApps = showRunningApps;
                 if (!shortcuts.isEmpty())
                     c.appSettings.shortcuts = shortcuts + c.appSettings.shortcuts;
             });
@@ -109,6 +113,12 @@ protected:
             titles.append(item.title);
         return titles;
     }
+    ShortcutsWidgetView* widget() const
+    {
+        auto* dock = dynamic_cast<DockPanel*>(delegate->mainPanel()->panel().panel());
+        auto* view = dock ? dock->findChild<PanelView*>() : nullptr;
+        return view ? qobject_cast<ShortcutsWidgetView*>(view->shortcutsWidget()) : nullptr;
+    }
     HorizontalTileStrip* strip() const
     {
         auto* dock = dynamic_cast<DockPanel*>(delegate->mainPanel()->panel().panel());
@@ -117,28 +127,36 @@ protected:
     }
 };
 
-std::unique_ptr<QMimeData> shortcutDrag(const QUuid& id)
+TEST_F(ShortcutDragStartup, AButtonDraggedWithTheMouseOntoAnotherIsSavedAndShownThereAfterARestart)
 {
-    auto data = std::make_unique<QMimeData>();
-    data->setData(QuaymarkPasteboardTypes::shortcut, ShortcutDragPayload::entryBytes(id));
-    data->setData(QuaymarkPasteboardTypes::plainText, ShortcutDragPayload::plainText(id).toUtf8());
-    return data;
-}
+    ASSERT_NO_FATAL_FAILURE(start({kAlpha, kBeta, kGamma}, false));
+    ShortcutsWidgetView* shown = widget();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_FALSE(shown->isDockRowMode());
+    ASSERT_EQ(shown->buttonIDs().mid(0, 3), (QList<QUuid>{kAlpha.id, kBeta.id, kGamma.id}));
+    ShortcutButton* alpha = shown->button(kAlpha.id);
+    ShortcutButton* gamma = shown->button(kGamma.id);
+    ASSERT_TRUE(alpha && gamma);
 
-TEST_F(ShortcutDragStartup, AShortcutDraggedOntoAnotherIsSavedAndReadBackByASecondStart)
-{
-    ASSERT_NO_FATAL_FAILURE(start({kAlpha, kBeta, kGamma}));
-    ASSERT_EQ(titles().mid(0, 3), (QStringList{"Alpha", "Beta", "Gamma"}));
-    controller().beginPanelItemDrag(kAlpha.id);
-    const auto data = shortcutDrag(kAlpha.id);
-    EXPECT_EQ(controller().updateShortcutDrop(*data, QPointF(20, 10), ShortcutSection::common, kGamma.id, false),
-              ShortcutReorderController::DropOperation::move);
-    EXPECT_TRUE(controller().performShortcutDrop(*data, QPointF(20, 10), ShortcutSection::common, kGamma.id, false));
-    controller().finishShortcutDrag();
+    // Press Alpha, move past the drag distance, over Gamma's right half, and let go there.
+    const QPoint press = alpha->rect().center();
+    sendMouseEvent(alpha, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    sendMouseEvent(alpha, QEvent::MouseMove, press + QPoint(ShortcutButton::kDragDistance + 1, 0), Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(controller().isDraggingShortcut()) << "the button's drag runs through the controller";
+    const QPoint overGamma = alpha->mapFromGlobal(gamma->mapToGlobal(QPoint(gamma->width() - 2, gamma->height() / 2)));
+    sendMouseEvent(alpha, QEvent::MouseMove, overGamma, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(shown->model().orderedShortcuts(ShortcutSection::common).value(2).id, kAlpha.id)
+        << "the widget shows the draft while the button is dragged";
+    EXPECT_EQ(titles().mid(0, 3), (QStringList{"Alpha", "Beta", "Gamma"})) << "nothing saved before the drop";
+    sendMouseEvent(alpha, QEvent::MouseButtonRelease, overGamma, Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(controller().isDraggingShortcut());
     EXPECT_EQ(titles().mid(0, 3), (QStringList{"Beta", "Gamma", "Alpha"}));
 
     ASSERT_NO_FATAL_FAILURE(restart());
-    EXPECT_EQ(titles().mid(0, 3), (QStringList{"Beta", "Gamma", "Alpha"})) << "the order survives a restart";
+    ASSERT_NO_FATAL_FAILURE(showPanel());
+    ASSERT_NE(widget(), nullptr);
+    EXPECT_EQ(widget()->buttonIDs().mid(0, 3), (QList<QUuid>{kBeta.id, kGamma.id, kAlpha.id})) << "a second start shows it there";
 }
 
 TEST_F(ShortcutDragStartup, AnApplicationDragThatThisProgramDidNotStartIsTurnedAway)

@@ -111,7 +111,7 @@ TEST_F(ShortcutReorderControllerTest, ADragOntoANeighbourPreviewsTheSwapAndTheDr
 
     EXPECT_FALSE(controller->commitShortcutMove()) << "a drop commits at most once";
     controller->finishShortcutDrag();
-    EXPECT_EQ(calls.last(), QStringLiteral("will begin"));
+    EXPECT_TRUE(calls.last().startsWith(QStringLiteral("dock finish "))) << "the dock order ignores a key it does not drag";
     EXPECT_FALSE(controller->reorder());
     EXPECT_EQ(shown(), (QStringList{"b", "c", "d", "a"}));
 }

@@ -75,7 +75,7 @@ TEST(ShortcutSectionRules, TheSectionEndIsBehindItsLastShortcutOrWhereTheSection
     const QList<Case> cases{
         {"common behind its last", "abcd", "bd", ShortcutSection::common, 3, 0},
         {"uncommon behind its last", "abcd", "bc", ShortcutSection::uncommon, 3, 1},
-        {"no common: before the first uncommon", "abc", "bc", ShortcutSection::common, 1, std::nullopt},
+        {"no common: before the first uncommon, not at the end", "abc", "abc", ShortcutSection::common, 0, std::nullopt},
         {"no common, no uncommon: the end", "", "", ShortcutSection::common, 0, std::nullopt},
         {"no uncommon: the end", "ab", "", ShortcutSection::uncommon, 2, std::nullopt},
         {"all common: the end", "ab", "", ShortcutSection::common, 2, 0},
