@@ -30,7 +30,7 @@
 using namespace quaymark;
 using namespace std::chrono_literals;
 
-namespace {
+namespace shortcut_drag_startup_test {
 
 struct NoLoginItems final : platform::LoginItems {
     platform::LoginItemStatus status() const override { return platform::LoginItemStatus::NotRegistered; }
@@ -215,4 +215,4 @@ TEST_F(ShortcutDragStartup, ShowingThePanelDropsUnusedPlaceholdersAndKeepsTheSho
     EXPECT_EQ(titles().mid(0, 2), (QStringList{"Alpha", "Beta"})) << "and that was saved";
 }
 
-} // namespace
+} // namespace shortcut_drag_startup_test

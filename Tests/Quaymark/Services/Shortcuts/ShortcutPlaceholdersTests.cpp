@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace quaymark;
-using namespace quaymark::testing;
+using namespace quaymark::shortcut_drag_test;
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <memory>
 
 using namespace quaymark;
-using namespace quaymark::testing;
+using namespace quaymark::shortcut_drag_test;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-namespace quaymark::testing {
+namespace quaymark::shortcut_drag_test {
 
 // A central state of the shortcut drags' tests: plain settings and uncommon marks, and a count of
 // the writes (each would save the configuration).
@@ -81,4 +81,4 @@ inline QStringList titlesOf(const QList<ShortcutItem>& items)
     return titles;
 }
 
-} // namespace quaymark::testing
+} // namespace quaymark::shortcut_drag_test

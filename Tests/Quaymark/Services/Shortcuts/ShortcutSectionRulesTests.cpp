@@ -9,7 +9,7 @@
 #include <limits>
 
 using namespace quaymark;
-using namespace quaymark::testing;
+using namespace quaymark::shortcut_drag_test;
 
 namespace {
 
