@@ -38,7 +38,9 @@
 #include "App/DockTiles/SystemDockImportWiring.hpp"
 #include "App/AppUninstall/AppUninstallHelperBridge.hpp"
 #include "App/AppUninstall/AppUninstallRunWiring.hpp"
+#include "App/DockTiles/AppStateDockOrderState.hpp"
 #include "App/DockTiles/DockTilesWiring.hpp"
+#include "App/Shortcuts/ShortcutDragWiring.hpp"
 #include "Support/DockTiles/DockHoverTracker.hpp"
 #include "App/AppLibrary/ApplicationDrawerDragWiring.hpp"
 #include "App/DockTiles/IconDragWiring.hpp"
@@ -351,6 +353,9 @@ void AppDelegate::startServices()
     // The dock row's one order, handed to the tile strips before they are built.
     m_dockTiles = std::make_unique<DockTilesWiring>(*m_appState, configurationStore(), m_scheduler, m_platform.workspace);
     m_dockTiles->installInRunningApps(*m_runningApps);
+    // The shortcuts' drags: reorder, applications dragged in from the drawer, the Trash's refusal.
+    m_shortcutDrags = std::make_unique<ShortcutDragWiring>(*m_appState, m_dockTiles->order(), m_dockTiles->state(),
+                                                           NotificationCenter::shared());
     m_uninstallRuns = std::make_unique<AppUninstallRunWiring>(*m_appState, fullDiskAccessStore(), m_scheduler);
     if (m_appTrashHelperClient && m_appBackgroundActivity) {
         m_uninstallHelper = std::make_unique<AppUninstallHelperBridge>(*m_appTrashHelperClient, *m_appBackgroundActivity);
@@ -391,6 +396,7 @@ void AppDelegate::startServices()
     // The preview drawers start and park with the panel; their driver goes with the view.
     if (HoverDrawerInstances* drawers = m_mainPanel->hoverDrawers()) {
         m_appState->seams().trashDrawer = std::make_shared<TrashDrawerPresence>(drawers->trash());
+        m_shortcutDrags->setTrashDrawer(&drawers->trash());
         TrashDrawerModel& trashModel = TrashDrawerWiring::install(
             *drawers, *m_appState, m_scheduler,
             {m_platform.volumes, m_platform.permissions, m_platform.fileManagerScripting, m_platform.workspace,
@@ -465,7 +471,8 @@ void AppDelegate::startServices()
     }
     // The pinned shortcuts: clicks launch through the central state, hovers open the drawers.
     ShortcutsWidgetWiring::installInPanel(
-        *content, {m_appState.get(), m_runningApps.get(), m_mainPanel->hoverDrawers(), &m_mainPanel->drawerHover()});
+        *content, {m_appState.get(), m_runningApps.get(), m_mainPanel->hoverDrawers(), &m_mainPanel->drawerHover(),
+                   m_shortcutDrags.get()});
     // The keep-warm render waits while the panel reports a drag.
     m_mainPanel->keepWarm().isDragActive = [seam = std::weak_ptr(m_appState->seams().panel)] {
         const auto panel = seam.lock();

@@ -41,6 +41,7 @@ class SystemDockImport;
 class AppUninstallHelperBridge;
 class AppUninstallRunWiring;
 class DockTilesWiring;
+class ShortcutDragWiring;
 class TrackpadLaunchpadGestureService;
 class WindowPreviewDrawerController;
 class WindowPreviewRuntime;
@@ -121,6 +122,7 @@ public:
     ApplicationLibraryService* applicationLibrary() const { return m_applicationLibrary.get(); }
     // The dock row's one order and its drop zone, with the panel.
     DockTilesWiring* dockTiles() const { return m_dockTiles.get(); }
+    ShortcutDragWiring* shortcutDrags() const { return m_shortcutDrags.get(); }
     // The applications' context menus (dock-row tiles, group headers, the preview drawer's header),
     // with the panel.
     const std::shared_ptr<AppContextMenuFactory>& appContextMenus() const { return m_appContextMenus; }
@@ -203,6 +205,7 @@ private:
     bool m_isRefreshingOnActivation = false;
     // Last: it goes first, before the views and the central state it reads.
     std::unique_ptr<DockTilesWiring> m_dockTiles;
+    std::unique_ptr<ShortcutDragWiring> m_shortcutDrags;
     std::unique_ptr<AppUninstallHelperBridge> m_uninstallHelper;
     std::shared_ptr<AppUninstallWindowService> m_uninstallWindows;
     std::unique_ptr<AppUninstallRunWiring> m_uninstallRuns;

@@ -1,7 +1,9 @@
 #include "App/DockTiles/AppStateDockOrderState.hpp"
 
+#include "App/Shortcuts/AppStateShortcutReorderState.hpp"
 #include "Services/AppLibrary/Pinning/DrawerLinkApp.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
+#include "Services/Shortcuts/ShortcutAppInsertion.hpp"
 #include "Stores/AppState/AppState.hpp"
 
 #include <QDir>
@@ -73,24 +75,8 @@ AppStateDockOrderState::QuickAppPin AppStateDockOrderState::quickAppPin(const Do
 
 std::optional<QString> AppStateDockOrderState::addQuickApp(const LaunchpadAppDragPayload& payload)
 {
-    if (payload.appPath.isEmpty())
-        return std::nullopt;
-    const QString path = UnifiedDockOrder::normalizedAppPath(payload.appPath);
-    const QuickAppPin pin = quickAppPin(dockOrderInputs(), path);
-    if (pin.existing) {
-        if (pin.movesLinkToRow)
-            m_state.setShortcutUncommon(false, *pin.existing);
-        return UnifiedDockOrder::shortcutKey(*pin.existing);
-    }
-    ShortcutItem shortcut;
-    shortcut.id = QUuid::createUuid();
-    shortcut.title = payload.name;
-    shortcut.value = path;
-    shortcut.kind = ShortcutKind::app;
-    AppSettings settings = m_state.settings();
-    settings.shortcuts.append(shortcut);
-    m_state.setSettings(std::move(settings));
-    return UnifiedDockOrder::shortcutKey(shortcut.id);
+    AppStateShortcutReorderState state(m_state);
+    return ShortcutAppInsertion::addQuickApp(state, payload, QDir::homePath());
 }
 
 } // namespace quaymark

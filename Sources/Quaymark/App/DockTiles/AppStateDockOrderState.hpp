@@ -31,7 +31,8 @@ public:
         bool movesLinkToRow = false;
     };
     static QuickAppPin quickAppPin(const DockOrderInputs& inputs, const QString& appPath);
-    // Pins the application and answers its tile key; none without a path.
+    // Pins the application (ShortcutAppInsertion::addQuickApp) and answers its tile key; none
+    // when no shortcut can be made of the payload.
     std::optional<QString> addQuickApp(const LaunchpadAppDragPayload& payload);
 
 private:

@@ -1,5 +1,6 @@
 #include "App/Shortcuts/ShortcutsWidgetWiring.hpp"
 
+#include "App/Shortcuts/ShortcutDragWiring.hpp"
 #include "Services/Shortcuts/DrawerShortcutOpeners.hpp"
 #include "Services/Shortcuts/ShortcutTileServices.hpp"
 #include "Views/Shortcuts/ShortcutContextMenu.hpp"
@@ -294,8 +295,9 @@ void installInPanel(PanelView& panel, const Inputs& inputs)
     QPointer<AppState> state = inputs.state;
     QPointer<RunningAppsState> runningApps = inputs.runningApps;
     HoverDrawerInstances* drawers = inputs.drawers;
-    panel.setShortcutsWidgetFactory([state, runningApps, routes, drawers](QWidget* parent, double spacing,
-                                                                          RunningAppsView* runningTiles) -> QWidget* {
+    QPointer<ShortcutDragWiring> drags = inputs.drags;
+    panel.setShortcutsWidgetFactory([state, runningApps, routes, drawers, drags](QWidget* parent, double spacing,
+                                                                                 RunningAppsView* runningTiles) -> QWidget* {
         if (!state)
             return nullptr;
         auto* widget = new ShortcutsWidgetView(*state, runningApps, routes, spacing, runningTiles, parent);
@@ -303,6 +305,8 @@ void installInPanel(PanelView& panel, const Inputs& inputs)
             followToolDrawers(*widget, *drawers);
         attachSources(*widget);
         attachShortcutMenus(*widget);
+        if (drags)
+            drags->attach(*widget);
         return widget;
     });
 }

@@ -9,6 +9,7 @@ class DrawerHoverCoordinator;
 class HoverDrawerInstances;
 class PanelView;
 class RunningAppsState;
+class ShortcutDragWiring;
 class ShortcutsWidgetRoutes;
 
 // The main panel's shortcuts widget: built in the panel's pinned section while shortcuts are
@@ -21,6 +22,7 @@ struct Inputs {
     RunningAppsState* runningApps = nullptr;
     HoverDrawerInstances* drawers = nullptr;   // none: the drawer routes do nothing
     DrawerHoverCoordinator* drawerHover = nullptr;
+    ShortcutDragWiring* drags = nullptr; // none: the buttons are not dragged
 };
 
 // The routes over the program's drawers.

@@ -13,6 +13,7 @@
 #include "Services/Panel/PanelController.hpp"
 #include "Services/Trash/TrashDrawerController.hpp"
 #include "Services/Trash/TrashShortcut.hpp"
+#include "Simulated/Workspace/SimulatedWorkspace.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"

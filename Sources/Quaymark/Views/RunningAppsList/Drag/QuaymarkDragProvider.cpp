@@ -1,5 +1,6 @@
 #include "Views/RunningAppsList/Drag/QuaymarkDragProvider.hpp"
 
+#include "Models/Shortcuts/ShortcutDragPayload.hpp"
 #include "Models/StandardizedPath.hpp"
 
 #include <QFileInfo>
@@ -54,10 +55,9 @@ std::unique_ptr<QMimeData> QuaymarkDragProvider::runningAppPasteboardItem(const 
 
 std::unique_ptr<QMimeData> QuaymarkDragProvider::shortcutPasteboardItem(const QUuid& id)
 {
-    const QString uuid = id.toString(QUuid::WithoutBraces).toUpper();
     auto data = std::make_unique<QMimeData>();
-    data->setData(QuaymarkPasteboardTypes::plainText, (shortcutDragTextPrefix + uuid).toUtf8());
-    data->setData(QuaymarkPasteboardTypes::shortcut, uuid.toUtf8());
+    data->setData(QuaymarkPasteboardTypes::plainText, ShortcutDragPayload::plainText(id).toUtf8());
+    data->setData(QuaymarkPasteboardTypes::shortcut, ShortcutDragPayload::entryBytes(id));
     return data;
 }
 
@@ -87,13 +87,7 @@ std::optional<QUuid> QuaymarkDragProvider::shortcutID(const QMimeData& data)
 {
     if (!data.hasFormat(QuaymarkPasteboardTypes::shortcut))
         return std::nullopt;
-    const QByteArray bytes = data.data(QuaymarkPasteboardTypes::shortcut);
-    if (bytes.size() > kMaximumIdentifierBytes)
-        return std::nullopt;
-    const QUuid id = QUuid::fromString(QString::fromUtf8(bytes));
-    if (id.isNull())
-        return std::nullopt;
-    return id;
+    return ShortcutDragPayload::idFromEntry(data.data(QuaymarkPasteboardTypes::shortcut));
 }
 
 } // namespace quaymark

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/AppLibrary/LaunchpadAppDragPayload.hpp"
+#include "Models/Shortcuts/ShortcutDragPayload.hpp"
 #include "Models/Apps/RunningAppInfo.hpp"
 #include "Support/RunningAppsList/QuaymarkDragSession.hpp"
 #include "Support/RunningAppsList/QuaymarkPasteboardTypes.hpp"
@@ -19,7 +20,7 @@ namespace quaymark {
 namespace QuaymarkDragProvider {
 
 inline const QString quaymarkRunningAppType = QuaymarkPasteboardTypes::runningApp;
-inline const QString shortcutDragTextPrefix = QStringLiteral("quaymark-shortcut:");
+inline const QString shortcutDragTextPrefix = ShortcutDragPayload::textPrefix;
 // Entries of these extensions (letter case aside) are application bundles: the desktop's own
 // entries and the simulated desktop's bundles.
 inline const QStringList applicationBundleExtensions{QStringLiteral("desktop"), QStringLiteral("app")};
