@@ -76,12 +76,6 @@ public:
         return m_live;
     }
 
-    int runningTasks() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_running;
-    }
-
     const QByteArray& idleName() const { return m_idleName; }
 
 private:
@@ -274,11 +268,6 @@ QByteArray SerialQueue::threadName(const QString& label)
 int SerialQueue::sharedPoolThreads()
 {
     return sharedPool().liveThreads();
-}
-
-int SerialQueue::sharedPoolRunningJobs()
-{
-    return sharedPool().runningTasks();
 }
 
 } // namespace quaymark

@@ -74,8 +74,6 @@ public:
     static void runConcurrently(std::function<void()> job, int priority = 0);
     // Threads of the shared pool alive now, busy or idle.
     static int sharedPoolThreads();
-    // Jobs (or queue turns) running on the shared pool now.
-    static int sharedPoolRunningJobs();
     // Blocks until no job of any pooled queue is queued or running, or the time-out passed
     // (whether it got there): before a process's static objects go, a job must not be using them.
     static bool waitForSharedPoolWork(std::chrono::milliseconds timeout);

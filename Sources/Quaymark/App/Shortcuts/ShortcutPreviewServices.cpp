@@ -131,7 +131,7 @@ ShortcutPreviewServices::linkContent(WindowPreviewDrawerController& drawer, Pane
             ShortcutItem item;
             item.kind = ShortcutKind::scheme;
             item.value = url.isLocalFile() ? url.toLocalFile() : url.toString();
-            ShortcutLauncher::launch(item, workspace);
+            ShortcutLauncher::launch(item, ShortcutLauncher::Environment{workspace, {}, {}, {}});
         };
         binding.launch = [state = QPointer<AppState>(state)](const ShortcutItem& shortcut) {
             if (state)

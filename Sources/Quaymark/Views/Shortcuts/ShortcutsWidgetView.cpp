@@ -175,7 +175,10 @@ void ShortcutsWidgetView::refreshInputs()
 void ShortcutsWidgetView::rebuildButtons()
 {
     QList<ShortcutItem> shown;
-    for (const ShortcutItem& item : m_model.displayedCommonShortcuts()) {
+    // Until the strip takes them as cells the dock row shows no buttons: a button without a cell
+    // would stand over the first tile.
+    const bool showsButtons = !isDockRowMode() || joinsDockRowCells;
+    for (const ShortcutItem& item : showsButtons ? m_model.displayedCommonShortcuts() : QList<ShortcutItem>()) {
         // In the dock row the Trash is the strip's own tile.
         if (isDockRowMode() && TrashShortcut::isTrashShortcut(item))
             continue;

@@ -574,7 +574,9 @@ TEST_F(ApplicationDrawerContentStartupTest, APinReusesTheDockShortcutShowsInTheP
         if (item.title == QStringLiteral("Delete"))
             remove = &item;
     }
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Delete"), QStringLiteral("Options")}));
+    // The one shortcut editor edits the link and makes new ones.
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Edit"), QStringLiteral("Delete"), QStringLiteral("Options"),
+                                   QStringLiteral("New Shortcut")}));
     ASSERT_NE(remove, nullptr);
     remove->run();
     EXPECT_EQ(state->settings().shortcuts.size(), shortcutCount - 1);

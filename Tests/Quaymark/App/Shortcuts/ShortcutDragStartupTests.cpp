@@ -67,7 +67,10 @@ protected:
         QuaymarkDragSession::shared().finishLaunchpadAppDrag();
         ReorderSwapGate::lastSwapMouse.reset();
         DemoDesktopStartup::TearDown();
+        QuaymarkConfigurationStore::shared().updateConfiguration(
+            [&](QuaymarkConfiguration& c) { c.appSettings.showRunningApps = sharedShowedRunningApps; });
     }
+    bool sharedShowedRunningApps = QuaymarkConfigurationStore::shared().configuration().appSettings.showRunningApps;
 
     // Starts with `shortcuts` in front of the demo's own, and shows the panel.
     void start(const QList<ShortcutItem>& shortcuts, bool showRunningApps = true)
@@ -79,6 +82,9 @@ protected:
                     c.appSettings.shortcuts = shortcuts + c.appSettings.shortcuts;
             });
         };
+        // The panel's views read the program's shared configuration.
+        QuaymarkConfigurationStore::shared().updateConfiguration(
+            [&](QuaymarkConfiguration& c) { c.appSettings.showRunningApps = showRunningApps; });
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         ASSERT_NE(delegate->shortcutDrags(), nullptr);

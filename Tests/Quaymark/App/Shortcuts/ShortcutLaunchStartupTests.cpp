@@ -2,6 +2,8 @@
 // application shortcut brings a running demo application to the front or starts one that is not
 // running, a folder shortcut opens the folder through the desktop, a missing file opens nothing.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Foundation/SerialQueue.hpp"
 #include "Quaymark/App/OpenedURLCatcher.hpp"
 
 #include "Platform/Workspace/Workspace.hpp"
@@ -10,7 +12,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QThreadPool>
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -45,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
     }
     // The handler look-up runs on a worker: real time passes as well as the program's.
@@ -104,7 +105,7 @@ TEST_F(ShortcutLaunchStartup, AFolderShortcutOpensTheFolderAndAMissingFileNothin
     state->launch(shortcut(folder.filePath("gone.txt"), ShortcutKind::scheme));
     state->launch(shortcut(folder.filePath("Projects"), ShortcutKind::url));
     ASSERT_TRUE(settleUntil([&] { return !opened.urls.isEmpty(); }));
-    QThreadPool::globalInstance()->waitForDone();
+    SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
     QCoreApplication::processEvents();
     EXPECT_EQ(opened.urls, QList<QUrl>{projects});
     EXPECT_TRUE(desktopURLs.isEmpty());

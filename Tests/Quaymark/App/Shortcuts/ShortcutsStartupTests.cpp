@@ -29,23 +29,35 @@ namespace shortcuts_startup_test {
 
 class ShortcutsStartup : public DemoDesktopStartup {
 protected:
-    void start(bool settings, bool finder, bool application)
+    // `runningApps` false: the panel shows no dock row, and the widget's own grid the buttons.
+    void start(bool settings, bool finder, bool application, bool runningApps = true)
     {
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
-        prepareDelegate = [this, settings, finder, application](AppDelegate&) {
+        prepareDelegate = [this, settings, finder, application, runningApps](AppDelegate&) {
             configuration->updateConfiguration([&](QuaymarkConfiguration& c) {
                 c.settingsDrawerShortcutEnabled = settings;
                 c.finderDrawerShortcutEnabled = finder;
                 c.applicationDrawerShortcutEnabled = application;
+                c.appSettings.showRunningApps = runningApps;
             });
         };
+        // The panel's views read the program's shared configuration.
+        QuaymarkConfigurationStore& shared = QuaymarkConfigurationStore::shared();
+        sharedShowedRunningApps = shared.configuration().appSettings.showRunningApps;
+        shared.updateConfiguration([&](QuaymarkConfiguration& c) { c.appSettings.showRunningApps = runningApps; });
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
         wiring = ShortcutsWiring::shared();
         ASSERT_NE(wiring, nullptr);
         showPanel();
+    }
+    void TearDown() override
+    {
+        DemoDesktopStartup::TearDown();
+        QuaymarkConfigurationStore::shared().updateConfiguration(
+            [&](QuaymarkConfiguration& c) { c.appSettings.showRunningApps = sharedShowedRunningApps; });
     }
     PanelController& panel() { return delegate->mainPanel()->panel(); }
     void showPanel()
@@ -105,6 +117,7 @@ protected:
 
     AppState* state = nullptr;
     ShortcutsWiring* wiring = nullptr;
+    bool sharedShowedRunningApps = true;
 };
 
 TEST_F(ShortcutsStartup, DrawerShortcutsFollowTheirPreferences)
@@ -202,7 +215,7 @@ TEST_F(ShortcutsStartup, AShortcutMenuShowsOnceAndItsPlacementsMoveTheShortcutAn
 
 TEST_F(ShortcutsStartup, ARightClickOnAShortcutButtonOpensOneMenuWhosePinMovesTheTile)
 {
-    ASSERT_NO_FATAL_FAILURE(start(true, true, true));
+    ASSERT_NO_FATAL_FAILURE(start(true, true, true, false));
     auto* dock = dynamic_cast<DockPanel*>(panel().panel());
     PanelView* view = dock ? dock->findChild<PanelView*>() : nullptr;
     ASSERT_NE(view, nullptr);

@@ -5,6 +5,7 @@
 // resting on it opens the drawer once the hover delay has passed.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Simulated/Workspace/SimulatedWorkspace.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
@@ -25,7 +26,6 @@
 #include <QFile>
 #include <QTest>
 #include <QThread>
-#include <QThreadPool>
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -90,7 +90,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
         QuaymarkConfigurationStore::shared().updateConfiguration(
             [&](QuaymarkConfiguration& c) { c.appSettings.showRunningApps = sharedShowedRunningApps; });

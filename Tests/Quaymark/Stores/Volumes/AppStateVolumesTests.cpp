@@ -455,7 +455,8 @@ TEST(AppStateEjectTimeout, AnEjectProcessThatNeverAnswersIsKilledAtItsTimeOutAnd
         return file.open(QIODevice::ReadOnly) && (pid = file.readAll().trimmed().toLongLong()) > 0;
     });
     EXPECT_TRUE(started) << "the eject runs as its own process";
-    EXPECT_EQ(SerialQueue::sharedPoolRunningJobs(), 0) << "no thread waits for the disk";
+    // Every pooled job ends while the eject still runs: no pool thread waits for the disk.
+    EXPECT_TRUE(SerialQueue::waitForSharedPoolWork(std::chrono::seconds(20))) << "no thread waits for the disk";
     EXPECT_EQ(answers, 0);
 
     h.scheduler.advance(AppState::volumeCommandTimeout);
