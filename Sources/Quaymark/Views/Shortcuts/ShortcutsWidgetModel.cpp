@@ -1,6 +1,7 @@
 #include "Views/Shortcuts/ShortcutsWidgetModel.hpp"
 
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
+#include "Services/Shortcuts/ShortcutSectionRules.hpp"
 #include "Services/Trash/TrashShortcut.hpp"
 
 #include <algorithm>
@@ -23,51 +24,22 @@ void ShortcutsWidgetModel::setInputs(ShortcutsWidgetInputs inputs)
 
 ShortcutsWidgetModel::Sections ShortcutsWidgetModel::savedShortcutSections() const
 {
-    Sections sections;
-    QList<QUuid>& common = sections[ShortcutSection::common];
-    QList<QUuid>& uncommon = sections[ShortcutSection::uncommon];
-    for (const ShortcutItem& shortcut : m_inputs.shortcuts) {
-        if (shortcut.value.isEmpty())
-            continue;
-        if (!m_inputs.showTrash && TrashShortcut::isTrashShortcut(shortcut))
-            continue;
-        (m_inputs.uncommonShortcutIDs.contains(shortcut.id) ? uncommon : common).append(shortcut.id);
-    }
-    return sections;
+    AppSettings settings;
+    settings.shortcuts = m_inputs.shortcuts;
+    settings.showTrash = m_inputs.showTrash;
+    return ShortcutSectionRules::saved(settings, m_inputs.uncommonShortcutIDs);
 }
 
 QList<ShortcutItem> ShortcutsWidgetModel::orderedShortcuts(ShortcutSection section) const
 {
-    // The first item of an id wins should the list ever hold duplicates.
-    QHash<QUuid, qsizetype> byID;
-    byID.reserve(m_inputs.shortcuts.size());
-    for (qsizetype i = 0; i < m_inputs.shortcuts.size(); ++i)
-        if (!byID.contains(m_inputs.shortcuts[i].id))
-            byID.insert(m_inputs.shortcuts[i].id, i);
-    QList<QUuid> ids;
-    if (m_reorder && m_reorder->draft().contains(section))
-        ids = m_reorder->draft().value(section);
-    else
-        ids = savedShortcutSections().value(section);
-    QList<ShortcutItem> items;
-    items.reserve(ids.size());
-    for (const QUuid& id : std::as_const(ids)) {
-        const auto found = byID.constFind(id);
-        if (found != byID.cend())
-            items.append(m_inputs.shortcuts[*found]);
-    }
-    return items;
+    const QList<QUuid> ids = m_reorder && m_reorder->draft().contains(section) ? m_reorder->draft().value(section)
+                                                                                 : savedShortcutSections().value(section);
+    return ShortcutSectionRules::ordered(m_inputs.shortcuts, ids);
 }
 
 QList<ShortcutItem> ShortcutsWidgetModel::displayedShortcuts(ShortcutSection section, const QList<ShortcutItem>& base) const
 {
-    if (!m_shadow || m_shadow->section != section)
-        return base;
-    QList<ShortcutItem> items = base;
-    items.removeIf([&](const ShortcutItem& item) { return item.id == m_shadow->shortcut.id; });
-    const qsizetype index = std::clamp<qsizetype>(m_shadow->index, 0, items.size());
-    items.insert(index, m_shadow->shortcut);
-    return items;
+    return ShortcutSectionRules::displayed(section, base, m_shadow);
 }
 
 QList<ShortcutItem> ShortcutsWidgetModel::displayedCommonShortcuts() const
