@@ -88,8 +88,9 @@ protected:
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        if (modifiedSeconds)
+        if (modifiedSeconds) {
             EXPECT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(*modifiedSeconds, Qt::UTC), QFileDevice::FileModificationTime));
+        }
         return path;
     }
     static QStringList names(const LinkPreviewContent& content)

@@ -40,8 +40,9 @@ TEST(ShortcutTextIconRenderer, WideTextShrinksUntilItFitsAndShortTextKeepsTheLar
     ASSERT_LT(fitted.pixelSize(), ShortcutTextIconRenderer::kLargestFontSize);
     ASSERT_GE(fitted.pixelSize(), ShortcutTextIconRenderer::kSmallestFontSize);
     EXPECT_EQ(fitted.weight(), QFont::DemiBold);
-    if (fitted.pixelSize() > ShortcutTextIconRenderer::kSmallestFontSize)
+    if (fitted.pixelSize() > ShortcutTextIconRenderer::kSmallestFontSize) {
         EXPECT_LE(QFontMetricsF(fitted).horizontalAdvance(wide), ShortcutTextIconRenderer::kWidestText);
+    }
     QFont larger = fitted;
     larger.setPixelSize(fitted.pixelSize() + 1);
     EXPECT_GT(QFontMetricsF(larger).horizontalAdvance(wide), ShortcutTextIconRenderer::kWidestText);
