@@ -123,12 +123,13 @@ QList<QRectF> EdgeAlignedShortcutGrid::placements(const QRectF& bounds, const Ti
     const double width = effectiveWidth(bounds.width());
     const QList<qsizetype> ordered = orderedTiles(tiles);
     const qint64 m = ordered.size();
-    const std::optional<qint64> gap = gapIndex ? std::optional<qint64>(std::clamp<qint64>(*gapIndex, 0, m)) : std::nullopt;
-    const IconGridGeometry grid = geometry(width, gap ? m + 1 : m);
+    // The gap's cell, clamped into the row; -1 without a gap.
+    const qint64 gap = gapIndex ? std::clamp<qint64>(*gapIndex, 0, m) : -1;
+    const IconGridGeometry grid = geometry(width, gap >= 0 ? m + 1 : m);
 
     QList<QRectF> frames(tiles.size(), QRectF(bounds.left() - kParkedOffset, bounds.top(), iconSize, itemHeight));
     for (qint64 i = 0; i < m; ++i) {
-        const qint64 cell = gap && i >= *gap ? i + 1 : i;
+        const qint64 cell = gap >= 0 && i >= gap ? i + 1 : i;
         const QRectF frame = grid.cellFrame(cell);
         frames[ordered[i]] = QRectF(bounds.left() + frame.x(), bounds.top() + frame.y(), iconSize, itemHeight);
     }
