@@ -14,25 +14,6 @@
 
 namespace quaymark {
 
-namespace {
-
-// The built-in drawer shortcuts: their fixed identifiers and "quaymark://drawer/<kind>" values.
-bool isBuiltInDrawerShortcut(const ShortcutItem& shortcut)
-{
-    static const QList<std::pair<QUuid, DrawerShortcutKind>> fixed{
-        {QUuid(QStringLiteral("E7A4D950-00B1-4D8C-A6A4-6B2E1A1B1F00")), DrawerShortcutKind::settings},
-        {QUuid(QStringLiteral("E7A4D950-00B1-4D8C-A6A4-6B2E1A1B1F01")), DrawerShortcutKind::finder},
-        {QUuid(QStringLiteral("E7A4D950-00B1-4D8C-A6A4-6B2E1A1B1F02")), DrawerShortcutKind::application},
-    };
-    for (const auto& [id, kind] : fixed) {
-        if (shortcut.id == id || shortcut.value == QStringLiteral("quaymark://drawer/") + toRaw(kind))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 struct LinkShortcutPreview::Watches {
     std::vector<std::unique_ptr<platform::FileEvents::Watch>> live;
 };
@@ -55,7 +36,7 @@ LinkShortcutPreview::~LinkShortcutPreview()
 
 bool LinkShortcutPreview::supports(const ShortcutItem& shortcut)
 {
-    return shortcut.kind == ShortcutKind::scheme && !isBuiltInDrawerShortcut(shortcut) && shortcut.id != TrashShortcut::id
+    return shortcut.kind == ShortcutKind::scheme && !drawerShortcutKind(shortcut) && shortcut.id != TrashShortcut::id
            && shortcut.value != TrashShortcut::address && !shortcut.value.trimmed().isEmpty();
 }
 
