@@ -25,6 +25,7 @@
 #include "Platform/Workspace/OwnWindowDesktops.hpp"
 #include "Platform/Workspace/ProcessRecords.hpp"
 #include "Platform/System/Permissions.hpp"
+#include "Platform/System/PreferenceDomains.hpp"
 #include "Platform/System/ServiceManagement.hpp"
 #include "Platform/Accessibility/ScriptRunner.hpp"
 #include "Platform/Workspace/ShowDesktop.hpp"
@@ -90,6 +91,9 @@ struct Platform {
     std::shared_ptr<LocalAuthentication> localAuthentication;
     // The system's service manager (the root Trash helper's units); empty: none is reached.
     std::shared_ptr<ServiceManagement> serviceManagement;
+    // The simulated system's preference domains (the Dock's, the file manager's, the global one);
+    // empty: there are none to read or change.
+    std::shared_ptr<PreferenceDomains> preferenceDomains;
     // The system alert sound; empty: the toolkit's beep.
     std::function<void()> beep;
 

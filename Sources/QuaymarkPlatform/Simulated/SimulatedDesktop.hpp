@@ -3,6 +3,7 @@
 #include "Foundation/Clock.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Platform/Platform.hpp"
+#include "Platform/System/InMemoryPreferenceDomains.hpp"
 #include "Simulated/DesktopFixture.hpp"
 #include "Simulated/SimulatedDesktopState.hpp"
 
@@ -250,6 +251,8 @@ private:
     std::atomic<int> m_beeps{0};
     // The file manager's scripting, made with the first platform.
     std::shared_ptr<SimulatedFinder> m_fileManager;
+    // The simulated system's preference domains, one store for every platform set handed out.
+    std::shared_ptr<PreferenceDomains> m_preferenceDomains = std::make_shared<InMemoryPreferenceDomains>();
     SimulatedDesktopState m_state;
     const Clock& m_clock;
     mutable QHash<QString, QImage> m_iconCache; // by bundle path and name
