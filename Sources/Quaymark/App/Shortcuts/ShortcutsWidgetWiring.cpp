@@ -1,6 +1,7 @@
 #include "App/Shortcuts/ShortcutsWidgetWiring.hpp"
 
 #include "App/Shortcuts/ShortcutDragWiring.hpp"
+#include "Services/Shortcuts/DrawerShortcutEvents.hpp"
 #include "Services/Shortcuts/DrawerShortcutOpeners.hpp"
 #include "Services/Shortcuts/ShortcutTileServices.hpp"
 #include "Views/Shortcuts/ShortcutContextMenu.hpp"
@@ -35,12 +36,6 @@ using namespace std::chrono_literals;
 
 constexpr Duration linkFolderHoverDelay{300};
 
-// The drawer a built-in shortcut stands for, as the coordinator names it.
-QString drawerID(DrawerShortcutKind kind)
-{
-    return toRaw(kind);
-}
-
 class PanelShortcutRoutes final : public ShortcutsWidgetRoutes {
 public:
     explicit PanelShortcutRoutes(const Inputs& inputs)
@@ -57,49 +52,28 @@ public:
             m_state->launch(shortcut);
     }
 
+    // The drawer shortcuts open and close through the one set of openers start-up installed.
     void openDrawer(DrawerShortcutKind kind, bool onHover) override
     {
-        if (!m_drawers || !m_hover)
+        DrawerShortcutOpeners* openers = drawerOpeners();
+        if (!openers)
             return;
-        HoverDrawerInstances* drawers = m_drawers;
-        std::function<void()> action;
-        switch (kind) {
-        case DrawerShortcutKind::finder:
-            action = [drawers] { drawers->finder().requestShow(std::nullopt, std::nullopt); };
-            break;
-        case DrawerShortcutKind::application:
-            action = [drawers, onHover] { drawers->application().show(std::nullopt, !onHover); };
-            break;
-        case DrawerShortcutKind::settings:
-            action = [drawers, onHover] { drawers->settings().drawer().show(std::nullopt, true, !onHover); };
-            break;
-        }
-        m_hover->requestOpen(drawerID(kind), onHover, std::nullopt, std::move(action));
+        if (onHover)
+            openers->hoverEntered(kind);
+        else
+            openers->click(kind);
     }
 
     void closeDrawerSoon(DrawerShortcutKind kind) override
     {
-        cancelHoverOpenDrawer(kind);
-        if (!m_drawers)
-            return;
-        switch (kind) {
-        case DrawerShortcutKind::application:
-            m_drawers->application().closeSoon();
-            return;
-        case DrawerShortcutKind::finder:
-            scheduleClose(m_drawers->finder().drawer());
-            closeTrashPermissionCardSoon();
-            return;
-        case DrawerShortcutKind::settings:
-            scheduleClose(m_drawers->settings().drawer());
-            return;
-        }
+        if (DrawerShortcutOpeners* openers = drawerOpeners())
+            openers->hoverLeft(kind);
     }
 
     void cancelHoverOpenDrawer(std::optional<DrawerShortcutKind> kind) override
     {
-        if (m_hover)
-            m_hover->cancelPendingSwitch(kind ? std::optional<QString>(drawerID(*kind)) : std::nullopt);
+        if (DrawerShortcutOpeners* openers = drawerOpeners())
+            openers->cancelHoverOpen(kind);
     }
 
     void hoverTrash(bool entered, bool mayOpen) override
@@ -183,6 +157,11 @@ public:
     }
 
 private:
+    static DrawerShortcutOpeners* drawerOpeners()
+    {
+        const ShortcutTileServices* services = ShortcutTileServices::shared();
+        return services ? services->openers : nullptr;
+    }
     static void scheduleClose(HoverDrawerController& drawer)
     {
         if (!drawer.isAutoCloseBlocked || !drawer.isAutoCloseBlocked())
@@ -205,26 +184,19 @@ private:
     DrawerHoverCoordinator* m_hover = nullptr;
 };
 
-// Each drawer behind a built-in shortcut tells the widget when it shows and closes.
-void followToolDrawers(ShortcutsWidgetView& widget, HoverDrawerInstances& drawers)
+// The drawer shortcuts' events tell the widget which tile's drawer shows.
+void followToolDrawers(ShortcutsWidgetView& widget)
 {
-    const auto follow = [&widget](HoverDrawerOwner& owner, const QUuid& id) {
-        QPointer<ShortcutsWidgetView> target(&widget);
-        QObject::connect(&owner.drawer(), &HoverDrawerController::shown, &widget, [target, id] {
-            if (target)
-                target->toolDrawerEvent(id, true);
-        });
-        QObject::connect(&owner.drawer(), &HoverDrawerController::closed, &widget, [target, id] {
-            if (target)
-                target->toolDrawerEvent(id, false);
-        });
-        if (owner.isVisible())
-            widget.toolDrawerEvent(id, true);
-    };
-    follow(drawers.settings(), ShortcutClasses::drawerShortcutID(DrawerShortcutKind::settings));
-    follow(drawers.finder(), ShortcutClasses::drawerShortcutID(DrawerShortcutKind::finder));
-    follow(drawers.application(), ShortcutClasses::drawerShortcutID(DrawerShortcutKind::application));
-    follow(drawers.trash(), TrashShortcut::id);
+    DrawerShortcutEvents* events = DrawerShortcutEvents::shared();
+    if (!events)
+        return;
+    const QPointer<ShortcutsWidgetView> target(&widget);
+    QObject::connect(events, &DrawerShortcutEvents::toolDrawerEvent, &widget, [target](const QUuid& id, bool opened) {
+        if (target)
+            target->toolDrawerEvent(id, opened);
+    });
+    if (const std::optional<QUuid>& open = events->openToolID())
+        widget.toolDrawerEvent(*open, true);
 }
 
 // The widget's icons from the icon store, its open marks from the open items and the links'
@@ -294,15 +266,13 @@ void installInPanel(PanelView& panel, const Inputs& inputs)
     std::shared_ptr<ShortcutsWidgetRoutes> routes = makeRoutes(inputs);
     QPointer<AppState> state = inputs.state;
     QPointer<RunningAppsState> runningApps = inputs.runningApps;
-    HoverDrawerInstances* drawers = inputs.drawers;
     QPointer<ShortcutDragWiring> drags = inputs.drags;
-    panel.setShortcutsWidgetFactory([state, runningApps, routes, drawers, drags](QWidget* parent, double spacing,
-                                                                                 RunningAppsView* runningTiles) -> QWidget* {
+    panel.setShortcutsWidgetFactory([state, runningApps, routes, drags](QWidget* parent, double spacing,
+                                                                        RunningAppsView* runningTiles) -> QWidget* {
         if (!state)
             return nullptr;
         auto* widget = new ShortcutsWidgetView(*state, runningApps, routes, spacing, runningTiles, parent);
-        if (drawers)
-            followToolDrawers(*widget, *drawers);
+        followToolDrawers(*widget);
         attachSources(*widget);
         attachShortcutMenus(*widget);
         if (drags)

@@ -148,8 +148,12 @@ TEST(AppStateLaunch, OtherShortcutsWithoutAnOpenTabGoToTheirTarget)
     l.state->launch(shortcut(QStringLiteral("  mailto:someone@example.com ")));
     l.state->launch(shortcut(QStringLiteral("   ")));
     waitUntil([&] { return l.openedURLs.size() >= 2; });
-    EXPECT_EQ(l.openedURLs, (QList<QUrl>{QUrl(QStringLiteral("https://example.com/docs")),
-                                         QUrl(QStringLiteral("mailto:someone@example.com"))}));
+    // Each launch resolves its target on its own: the two may finish in either order.
+    QStringList opened;
+    for (const QUrl& url : std::as_const(l.openedURLs))
+        opened.append(url.toString());
+    opened.sort();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("https://example.com/docs"), QStringLiteral("mailto:someone@example.com")}));
     EXPECT_EQ(l.drawer->shows, 0);
 }
 
