@@ -72,6 +72,8 @@ protected:
         // The dock row's first-run import keeps the Dock list's applications; only its own tests run it.
         if (!runsFirstRunImport)
             configuration->set(true, QStringLiteral("Quaymark.systemDockImported.v1"));
+        if (pinsNoShortcuts)
+            configuration->updateConfiguration([](QuaymarkConfiguration& c) { c.appSettings.shortcuts.clear(); });
         delegate = std::make_unique<AppDelegate>(platform, scheduler, configuration.get());
         delegate->useFolders(folders());
         if (prepareDelegate)
@@ -121,6 +123,9 @@ protected:
     std::unique_ptr<AppDelegate> delegate;
     // False: the configuration says the first-run import of the desktop's pinned applications is past.
     bool runsFirstRunImport = false;
+    // True: the user pins no shortcuts, so the dock row holds only its applications and the Trash
+    // (for tests that need the panel's room for the list or a drawer's room below a tile).
+    bool pinsNoShortcuts = false;
     // Runs on the delegate before it launches (for what a test sets before start-up).
     std::function<void(AppDelegate&)> prepareDelegate;
 };

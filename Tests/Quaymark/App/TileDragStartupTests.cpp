@@ -1,3 +1,4 @@
+#include "Quaymark/App/DockRowTiles.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Platform/Workspace/InProcessHotKeys.hpp"
@@ -82,16 +83,16 @@ TEST_F(TileDragStartup, ATileDroppedOnANewSlotIsSavedAndShownThereAfterARestart)
 {
     HorizontalTileStrip* strip = startAndShowStrip();
     ASSERT_NE(strip, nullptr);
-    const QStringList shown = strip->tileIDs();
+    const QStringList shown = dock_row_tiles::ownTileIDs(*strip);
     ASSERT_GE(shown.size(), 3) << "the demo desktop runs several applications";
 
     // Press the first tile, drag it past the centre of the last one and let go there.
-    const QPoint start = strip->tileFrame(0).center();
+    const QPoint start = strip->tileFrame(dock_row_tiles::ownTile(*strip)).center();
     sendMouseEvent(strip, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
     sendMouseEvent(strip, QEvent::MouseMove, start + QPoint(QApplication::startDragDistance() + 1, 0), Qt::NoButton,
                   Qt::LeftButton);
     ASSERT_TRUE(strip->isDragging());
-    const QPoint end = strip->tileFrame(int(shown.size()) - 1).center() + QPoint(2, 0);
+    const QPoint end = strip->tileFrame(dock_row_tiles::ownTile(*strip, int(shown.size()) - 1)).center() + QPoint(2, 0);
     sendMouseEvent(strip, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
     sendMouseEvent(strip, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
     QCoreApplication::processEvents();
@@ -101,8 +102,8 @@ TEST_F(TileDragStartup, ATileDroppedOnANewSlotIsSavedAndShownThereAfterARestart)
     const QStringList expected = shown;
     QuaymarkConfigurationStore& shared = QuaymarkConfigurationStore::shared();
     EXPECT_EQ(shared.value(horizontalOrderKey, QString()), QString());
-    EXPECT_EQ(strip->tileIDs(), expected);
-    const QString firstKey = strip->tileKeys().first();
+    EXPECT_EQ(dock_row_tiles::ownTileIDs(*strip), expected);
+    const QString firstKey = strip->tileKeys().at(dock_row_tiles::ownTile(*strip));
     EXPECT_TRUE(firstKey.startsWith(QStringLiteral("a:")));
     const QStringList saved = configuration->value(QStringLiteral("Quaymark.unifiedDockOrder.v1"), QStringList());
     EXPECT_TRUE(saved.contains(firstKey));
@@ -120,7 +121,7 @@ TEST_F(TileDragStartup, ATileDroppedOnANewSlotIsSavedAndShownThereAfterARestart)
     QCoreApplication::processEvents();
     HorizontalTileStrip* restarted = startAndShowStrip();
     ASSERT_NE(restarted, nullptr);
-    EXPECT_EQ(restarted->tileIDs(), expected);
+    EXPECT_EQ(dock_row_tiles::ownTileIDs(*restarted), expected);
 }
 
 } // namespace

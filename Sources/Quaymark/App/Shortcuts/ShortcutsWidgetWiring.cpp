@@ -236,7 +236,8 @@ void attachSources(ShortcutsWidgetView& widget)
         QObject::connect(handlers, &LinkShortcutPreview::handlersChanged, &widget, lookAgain);
 }
 
-// A button's menu comes from the shortcut services start-up installed (one at a time).
+// A button's menu and the drawer shortcuts' sync come from the shortcut services start-up
+// installed (one at a time).
 void attachShortcutMenus(ShortcutsWidgetView& widget)
 {
     ShortcutsWidgetView::Hooks hooks = widget.hooks();
@@ -248,6 +249,15 @@ void attachShortcutMenus(ShortcutsWidgetView& widget)
         if (services->openers)
             services->openers->cancelHoverOpen(std::nullopt);
         ShortcutContextMenu::present(shortcut, services->actions, target, target->mapFromGlobal(globalPosition));
+    };
+    // Each time the widget comes on screen the drawer shortcuts follow their preferences.
+    const std::function<void()> earlierAppear = hooks.appear;
+    hooks.appear = [earlierAppear] {
+        if (earlierAppear)
+            earlierAppear();
+        const ShortcutTileServices* services = ShortcutTileServices::shared();
+        if (services && services->syncDrawerShortcuts)
+            services->syncDrawerShortcuts();
     };
     widget.setHooks(std::move(hooks));
 }

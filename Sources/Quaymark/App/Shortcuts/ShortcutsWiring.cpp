@@ -109,8 +109,8 @@ ShortcutsWiring::ShortcutsWiring(const Inputs& inputs, QObject* parent)
     m_events = new DrawerShortcutEvents(std::move(card), &NotificationCenter::shared(), this);
     DrawerShortcutEvents::installShared(m_events);
 
-    // The drawer shortcuts follow their preferences when syncDrawerShortcuts() runs; what runs it
-    // (the widget's appearance) is joined once the dock row's tests expect the drawer tiles.
+    // The drawer shortcuts follow their preferences when syncDrawerShortcuts() runs (each time the
+    // shortcuts widget comes on screen).
     sharedShortcutsWiring() = this;
     m_tiles = {m_actions, m_openers.get(), m_events, [this] { return syncDrawerShortcuts(); }};
     ShortcutTileServices::installShared(&m_tiles);

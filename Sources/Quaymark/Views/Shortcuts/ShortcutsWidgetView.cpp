@@ -9,6 +9,7 @@
 #include "Services/Panel/PanelController.hpp"
 #include "Services/Trash/TrashShortcut.hpp"
 #include "Stores/AppState/AppState.hpp"
+#include "Support/Apps/AppNameTooltip.hpp"
 #include "Support/DockTiles/DockHoverTracker.hpp"
 #include "Support/Panel/QuickDrawerTitleIcon.hpp"
 #include "Support/RunningAppsList/QuaymarkDragSession.hpp"
@@ -31,7 +32,7 @@ namespace quaymark {
 
 namespace {
 
-constexpr bool joinsDockRowCells = false;
+constexpr bool joinsDockRowCells = true;
 
 // The widget's own grid: cells of the icon size, at least 8 points apart, the spare width spread.
 HorizontalRunningAppsLayout ownGrid(const ShortcutsWidgetMetrics& metrics, int count)
@@ -59,6 +60,7 @@ ShortcutsWidgetView::ShortcutsWidgetView(AppState& state, RunningAppsState* runn
 {
     setObjectName(QStringLiteral("shortcutsWidget"));
     m_windowPreviewEnabled.setOwner(this);
+    m_browserTabPreviewEnabled.setOwner(this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -229,6 +231,13 @@ void ShortcutsWidgetView::rebuildButtons()
             if (const auto item = shortcut(id); item && m_model.draggedShortcutID() == id && m_hooks.dropDrag)
                 m_hooks.dropDrag(*item, at);
             finishShortcutDrag();
+        });
+        // The name tip stands in for the previews: it shows only while both are off.
+        quaymarkTip(button, [this, id]() -> QString {
+            if (m_windowPreviewEnabled.value() || m_browserTabPreviewEnabled.value())
+                return {};
+            const auto item = shortcut(id);
+            return item ? ShortcutClasses::displayTitle(*item) : QString();
         });
         button->followDockHover(tracker);
         kept.insert(id, button);

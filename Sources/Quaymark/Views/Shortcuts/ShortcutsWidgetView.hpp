@@ -138,6 +138,7 @@ private:
     bool m_lastShowTrash = true;
     bool m_appeared = false;
     QuaymarkSetting<bool> m_windowPreviewEnabled{QStringLiteral("Quaymark.windowPreviewEnabled"), true};
+    QuaymarkSetting<bool> m_browserTabPreviewEnabled{QStringLiteral("Quaymark.browserTabPreviewEnabled"), true};
 };
 
 } // namespace quaymark

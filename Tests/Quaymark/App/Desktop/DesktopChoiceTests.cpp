@@ -1,6 +1,7 @@
 // Which desktop the program sees, and the program started on a real X11 desktop (Xvfb and
 // openbox) with two client windows: its running-apps list shows them by their desktop entries,
 // and a click on a tile brings that window forward.
+#include "Quaymark/App/DockRowTiles.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
@@ -176,7 +177,7 @@ TEST_F(X11DesktopStartup, TheRunningAppsListShowsTheDesktopsApplicationsAndAClic
     HorizontalTileStrip* strip = showStrip();
     ASSERT_NE(strip, nullptr);
     // The two applications, then the Trash tile of the dock row.
-    ASSERT_TRUE(runUntil([&] { return strip->tileIDs().size() == 3; })) << strip->tileIDs().join(u',').toStdString();
+    ASSERT_TRUE(runUntil([&] { return dock_row_tiles::ownTileIDs(*strip).size() == 3; })) << strip->tileIDs().join(u',').toStdString();
     EXPECT_EQ(strip->tileKeys().last(), UnifiedDockOrder::trashKey());
     // The client whose window is not in front is clicked.
     const bool notesInFront = x11.activeWindow() == notes.window;

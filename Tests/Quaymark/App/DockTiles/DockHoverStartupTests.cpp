@@ -1,3 +1,5 @@
+#include "Quaymark/App/DockRowTiles.hpp"
+#include "Quaymark/App/DockRowTiles.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/DockTiles/DockTilesWiring.hpp"
@@ -72,20 +74,21 @@ TEST_F(DockHoverStartup, ATileThePointerRestsOnGrowsAndAMenuPutsTheHoverAway)
     HorizontalTileStrip* strip = startAndShowStrip();
     ASSERT_TRUE(strip && strip->isVisible());
     ASSERT_TRUE(strip->followsDockHover());
-    ASSERT_GE(strip->tileIDs().size(), 2);
+    const int second = dock_row_tiles::ownTile(*strip, 1);
+    ASSERT_GE(second, 0);
     DockHoverTracker& tracker = delegate->dockTiles()->hoverTracker();
     DockHoverMagnifier& magnifier = delegate->dockTiles()->hoverMagnifier();
-    const QString id = strip->tileIDs().at(1);
+    const QString id = strip->tileIDs().at(second);
     ASSERT_NE(strip->hoverTarget(id), nullptr);
 
-    const QPoint centre = strip->tileFrame(1).center();
+    const QPoint centre = strip->tileFrame(second).center();
     sendMouseEvent(strip, QEvent::MouseMove, centre, Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(strip->hoveredIndex(), -1); // found at the next frame, not at the event
     scheduler.advance(tracker.frameInterval());
-    EXPECT_EQ(strip->hoveredIndex(), 1);
+    EXPECT_EQ(strip->hoveredIndex(), second);
     EXPECT_EQ(magnifier.magnifiedKey(), std::optional(strip->hoverKey(id)));
-    EXPECT_TRUE(waitFor([&] { return strip->tileScale(1) > 1.13; })) << strip->tileScale(1);
-    EXPECT_DOUBLE_EQ(strip->tileScale(0), 1.0);
+    EXPECT_TRUE(waitFor([&] { return strip->tileScale(second) > 1.13; })) << strip->tileScale(second);
+    EXPECT_DOUBLE_EQ(strip->tileScale(dock_row_tiles::ownTile(*strip)), 1.0);
 
     // A menu of the program opens: the tile leaves at once and shrinks back.
     QMenu menu;
@@ -95,11 +98,11 @@ TEST_F(DockHoverStartup, ATileThePointerRestsOnGrowsAndAMenuPutsTheHoverAway)
     EXPECT_EQ(tracker.activeMenuCount(), 1);
     EXPECT_EQ(strip->hoveredIndex(), -1);
     EXPECT_EQ(magnifier.magnifiedKey(), std::nullopt);
-    EXPECT_TRUE(waitFor([&] { return strip->tileScale(1) == 1.0; }));
+    EXPECT_TRUE(waitFor([&] { return strip->tileScale(second) == 1.0; }));
     menu.hide();
     QCoreApplication::processEvents();
     scheduler.advance(tracker.frameInterval());
-    EXPECT_EQ(strip->hoveredIndex(), 1); // the resting pointer is looked at again
+    EXPECT_EQ(strip->hoveredIndex(), second); // the resting pointer is looked at again
     EXPECT_FALSE(tracker.isFramePending());
 }
 

@@ -114,7 +114,11 @@ TEST_F(DockOrderStartup, ARunningAppDraggedToTheFrontIsKeptThereAndShownThereAft
     const QStringList saved = shownOnly(savedKeys(), keys);
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_EQ(saved.first(), dragged);
-    EXPECT_FALSE(saved.contains(keys.first())) << "the other running applications stay out of the saved order";
+    QString firstApplication;
+    for (const QString& key : keys)
+        if (firstApplication.isEmpty() && key.startsWith(QStringLiteral("a:")))
+            firstApplication = key;
+    EXPECT_FALSE(saved.contains(firstApplication)) << "the other running applications stay out of the saved order";
     EXPECT_EQ(strip->tileKeys().first(), dragged);
     bool kept = false;
     for (const RunningAppInfo& app : delegate->appState()->runningApps())

@@ -12,17 +12,21 @@
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
+#include "Services/SettingsDrawer/SettingsDrawerController.hpp"
 #include "Services/Trash/TrashDrawerController.hpp"
 #include "Services/Trash/TrashShortcut.hpp"
 #include "Simulated/Workspace/SimulatedWorkspace.hpp"
+#include "Support/Apps/AppNameTooltip.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 #include "Views/Shortcuts/ShortcutButton.hpp"
+#include "Views/Shortcuts/ShortcutClass.hpp"
 #include "Views/Shortcuts/ShortcutsWidgetView.hpp"
 
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
 #include <QTest>
 #include <QThread>
@@ -123,8 +127,7 @@ protected:
     TrashDrawerController* trash = nullptr;
 };
 
-// Waits for the dock row's cells to be switched on (joinsDockRowCells).
-TEST_F(ShortcutsWidgetStartup, DISABLED_TheDockRowHoldsTheShortcutButtonsInItsOneOrder)
+TEST_F(ShortcutsWidgetStartup, TheDockRowHoldsTheShortcutButtonsInItsOneOrder)
 {
     ASSERT_NO_FATAL_FAILURE(start(true));
     ASSERT_TRUE(widget->isDockRowMode());
@@ -191,6 +194,75 @@ TEST_F(ShortcutsWidgetStartup, WithoutRunningAppsTheWidgetGridLaunchesAndOpensTh
     // A click opens it at once.
     ASSERT_NO_FATAL_FAILURE(click(trashButton));
     EXPECT_TRUE(settleUntil([&] { return trash->isVisible(); }));
+}
+
+// Coming on screen brings the built-in drawer shortcuts in line with their preferences (all on by
+// default), in front of the Trash; a click on one opens its drawer through the drawer shortcuts'
+// openers, and the drawer's events mark its button open.
+TEST_F(ShortcutsWidgetStartup, TheDrawerShortcutsComeWithTheWidgetAndOpenTheirDrawers)
+{
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(settleUntil([&] { return widget->isVisible() && widget->width() > 0; }));
+    const QUuid settingsID = ShortcutClasses::drawerShortcutID(DrawerShortcutKind::settings);
+    ASSERT_TRUE(settleUntil([&] { return widget->button(settingsID) != nullptr; }));
+    const QList<QUuid> ids = widget->buttonIDs();
+    const qsizetype settingsAt = ids.indexOf(settingsID);
+    const qsizetype finderAt = ids.indexOf(ShortcutClasses::drawerShortcutID(DrawerShortcutKind::finder));
+    const qsizetype applicationAt = ids.indexOf(ShortcutClasses::drawerShortcutID(DrawerShortcutKind::application));
+    EXPECT_TRUE(settingsAt >= 0 && settingsAt < finderAt && finderAt < applicationAt && applicationAt < ids.indexOf(TrashShortcut::id));
+    // Each user shortcut is there once, as before.
+    for (const ShortcutItem& shortcut : {appShortcut, folderShortcut, fileShortcut, webShortcut, mailShortcut})
+        EXPECT_EQ(ids.count(shortcut.id), 1) << shortcut.title.toStdString();
+
+    SettingsDrawerController& settings = delegate->mainPanel()->hoverDrawers()->settings();
+    settings.drawer().animationsAllowed = [] { return false; };
+    ASSERT_FALSE(settings.isVisible());
+    ASSERT_NO_FATAL_FAILURE(click(widget->button(settingsID)));
+    ASSERT_TRUE(settleUntil([&] { return settings.isVisible(); })) << "a click opens the drawer at once";
+    EXPECT_TRUE(settleUntil([&] { return widget->button(settingsID)->look().open; })) << "its button shows the drawer open";
+    settings.drawer().hidePanel(true, true);
+    EXPECT_TRUE(settleUntil([&] { return !settings.isVisible() && !widget->button(settingsID)->look().open; }));
+}
+
+// A button's name tip stands in for the previews: none while either preview is on, the shortcut's
+// name once both are off.
+TEST_F(ShortcutsWidgetStartup, TheNameTipShowsOnlyWhileBothPreviewsAreOff)
+{
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(settleUntil([&] { return widget->isVisible() && widget->width() > 0; }));
+    ShortcutButton* mail = widget->button(mailShortcut.id);
+    ASSERT_NE(mail, nullptr);
+    const auto rest = [&] {
+        const QPointF at = mail->iconFrame().center();
+        QEnterEvent enter(at, at, mail->mapToGlobal(at));
+        QCoreApplication::sendEvent(mail, &enter);
+    };
+    const auto leave = [&] {
+        QEvent left(QEvent::Leave);
+        QCoreApplication::sendEvent(mail, &left);
+    };
+    AppNameTooltipWindowService& tips = AppNameTooltipWindowService::shared();
+    rest();
+    for (int i = 0; i < 30; ++i) {
+        settle(20ms);
+        QThread::msleep(20);
+    }
+    EXPECT_FALSE(tips.isVisible()) << "with the previews on, they show the shortcut";
+    leave();
+
+    const QuaymarkSetting<bool> windowPreviews(QStringLiteral("Quaymark.windowPreviewEnabled"), true);
+    const QuaymarkSetting<bool> tabPreviews(QStringLiteral("Quaymark.browserTabPreviewEnabled"), true);
+    const bool windowsWere = windowPreviews.value();
+    const bool tabsWere = tabPreviews.value();
+    windowPreviews.setValue(false);
+    tabPreviews.setValue(false);
+    rest();
+    EXPECT_TRUE(settleUntil([&] { return tips.isVisible(); }));
+    EXPECT_EQ(tips.visibleText(), mailShortcut.title);
+    leave();
+    EXPECT_TRUE(settleUntil([&] { return !tips.isVisible(); }));
+    windowPreviews.setValue(windowsWere);
+    tabPreviews.setValue(tabsWere);
 }
 
 } // namespace shortcuts_widget_startup_test

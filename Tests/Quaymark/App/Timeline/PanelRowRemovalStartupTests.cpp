@@ -44,6 +44,8 @@ protected:
         desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Denied);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         platform.loginItems = std::make_shared<RowRemovalNoLoginItems>();
+        // The list keeps the panel's room: no shortcut cells above it in the dock row.
+        pinsNoShortcuts = true;
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         settle(2s); // past the page transition's guard

@@ -1,3 +1,4 @@
+#include "Quaymark/App/DockRowTiles.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/App/RecordingPreviewSession.hpp"
 
@@ -40,6 +41,8 @@ protected:
         if (grantsFullDiskAccess)
             desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        // The tiles stay in one row: a drawer beside a tile has the screen's room below it.
+        pinsNoShortcuts = true;
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         PanelController& panel = delegate->mainPanel()->panel();
@@ -67,7 +70,7 @@ protected:
     // Moves the pointer onto the first tile, as the window system and the desktop see it.
     void restOnFirstTile()
     {
-        const QPointF centre = QRectF(strip->tileFrame(0)).center();
+        const QPointF centre = QRectF(strip->tileFrame(dock_row_tiles::ownTile(*strip))).center();
         desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
         QMouseEvent event(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(strip, &event);
@@ -108,8 +111,9 @@ TEST_F(WindowPreviewHoverStartup, ATileHoverOpensThePreviewsOfItsApplication)
     ASSERT_TRUE(strip->window()->isVisible() && strip->isVisible());
 
     // A copy: the strip's records are replaced whenever the list is rebuilt.
-    ASSERT_NE(strip->tileApp(0), nullptr);
-    const std::optional<RunningAppInfo> app = *strip->tileApp(0);
+    const int first = dock_row_tiles::ownTile(*strip);
+    ASSERT_NE(strip->tileApp(first), nullptr);
+    const std::optional<RunningAppInfo> app = *strip->tileApp(first);
     session.windowsByApp.insert(app->id, {WindowPreviewSnapshot{}});
     restOnFirstTile();
     // The dock row's hover is read once a frame.
@@ -120,7 +124,7 @@ TEST_F(WindowPreviewHoverStartup, ATileHoverOpensThePreviewsOfItsApplication)
     EXPECT_EQ(previews->requestedAppID(), app->id);
     EXPECT_EQ(previews->placement().title(), app->name);
     // The drawer goes right of the panel, level with the tile's top.
-    const QRectF tile = QuaymarkScreens::toAppKit(QRectF(strip->mapToGlobal(strip->tileFrame(0).topLeft()), QSizeF(strip->tileFrame(0).size())));
+    const QRectF tile = QuaymarkScreens::toAppKit(QRectF(strip->mapToGlobal(strip->tileFrame(first).topLeft()), QSizeF(strip->tileFrame(first).size())));
     EXPECT_DOUBLE_EQ(previews->drawer().frame().left(), panel.restingFrame().right() + 8);
     // AppKit frames grow upwards: the rectangle's bottom() is its top edge.
     EXPECT_NEAR(previews->drawer().frame().bottom(), tile.bottom(), 0.5);
