@@ -73,7 +73,12 @@ protected:
         if (!runsFirstRunImport)
             configuration->set(true, QStringLiteral("Quaymark.systemDockImported.v1"));
         if (pinsNoShortcuts)
-            configuration->updateConfiguration([](QuaymarkConfiguration& c) { c.appSettings.shortcuts.clear(); });
+            configuration->updateConfiguration([](QuaymarkConfiguration& c) {
+                c.appSettings.shortcuts.clear();
+                c.settingsDrawerShortcutEnabled = false;
+                c.finderDrawerShortcutEnabled = false;
+                c.applicationDrawerShortcutEnabled = false;
+            });
         delegate = std::make_unique<AppDelegate>(platform, scheduler, configuration.get());
         delegate->useFolders(folders());
         if (prepareDelegate)
@@ -123,7 +128,8 @@ protected:
     std::unique_ptr<AppDelegate> delegate;
     // False: the configuration says the first-run import of the desktop's pinned applications is past.
     bool runsFirstRunImport = false;
-    // True: the user pins no shortcuts, so the dock row holds only its applications and the Trash
+    // True: the user pins no shortcuts, not even the drawers', so the dock row holds only its
+    // applications and the Trash
     // (for tests that need the panel's room for the list or a drawer's room below a tile).
     bool pinsNoShortcuts = false;
     // Runs on the delegate before it launches (for what a test sets before start-up).

@@ -250,16 +250,21 @@ void attachShortcutMenus(ShortcutsWidgetView& widget)
             services->openers->cancelHoverOpen(std::nullopt);
         ShortcutContextMenu::present(shortcut, services->actions, target, target->mapFromGlobal(globalPosition));
     };
-    // Each time the widget comes on screen the drawer shortcuts follow their preferences.
-    const std::function<void()> earlierAppear = hooks.appear;
-    hooks.appear = [earlierAppear] {
-        if (earlierAppear)
-            earlierAppear();
+    // Each time the widget comes on screen the drawer shortcuts follow their preferences; once
+    // before it is first shown too, so that the row does not slide apart as it appears.
+    const auto sync = [] {
         const ShortcutTileServices* services = ShortcutTileServices::shared();
         if (services && services->syncDrawerShortcuts)
             services->syncDrawerShortcuts();
     };
+    const std::function<void()> earlierAppear = hooks.appear;
+    hooks.appear = [earlierAppear, sync] {
+        if (earlierAppear)
+            earlierAppear();
+        sync();
+    };
     widget.setHooks(std::move(hooks));
+    sync();
 }
 
 } // namespace

@@ -384,8 +384,32 @@ void ShortcutsWidgetView::layoutOwnGrid()
     }
 }
 
+namespace {
+
+// Whether a widget of the strip's own stands above one of the buttons (children run from the
+// bottom of the stack to its top).
+bool buttonsAreCovered(const QWidget& host)
+{
+    bool ownAbove = false;
+    const QObjectList& children = host.children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        const auto* widget = qobject_cast<const QWidget*>(*it);
+        if (!widget)
+            continue;
+        if (!qobject_cast<const ShortcutButton*>(widget))
+            ownAbove = true;
+        else if (ownAbove)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void ShortcutsWidgetView::placeStripCells(const QHash<QString, QRect>& frames)
 {
+    // Raising repaints the button: only when a tile's widget of the strip came above it.
+    const bool raises = strip() && buttonsAreCovered(*strip());
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
         const auto frame = frames.constFind(UnifiedDockOrder::shortcutKey(it.key()));
         if (frame == frames.cend()) {
@@ -394,7 +418,8 @@ void ShortcutsWidgetView::placeStripCells(const QHash<QString, QRect>& frames)
         }
         (*it)->setCell(*frame);
         (*it)->show();
-        (*it)->raise();
+        if (raises)
+            (*it)->raise();
     }
 }
 

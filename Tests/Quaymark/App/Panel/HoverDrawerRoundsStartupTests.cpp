@@ -196,11 +196,15 @@ TEST_F(HoverDrawerRoundsStartup, TwoHundredRoundsOfEveryDrawerLeaveTheLiveObject
         ~KeepPanelUp() { QuaymarkWindowInteractionCoordinator::shared().removeWindow(QStringLiteral("drawer-rounds-test")); }
     } keepPanelUp;
     const DrawerRoundsObjectCounter counter;
-    ASSERT_NO_FATAL_FAILURE(round());
+    // Three rounds first: the demo's assistants start running in the list meanwhile (their rows'
+    // spinners come once), and every drawer has built what it keeps.
+    constexpr int warmUpRounds = 3;
+    for (int i = 0; i < warmUpRounds; ++i)
+        ASSERT_NO_FATAL_FAILURE(round()) << "warm-up round " << i + 1;
     const DrawerRoundsFigures first = figures(counter);
     EXPECT_EQ(first.pictures, 3);
     EXPECT_GT(first.pictureBytes, 0);
-    for (int i = 1; i < drawerRoundsCount; ++i)
+    for (int i = warmUpRounds; i < drawerRoundsCount; ++i)
         ASSERT_NO_FATAL_FAILURE(round()) << "round " << i + 1;
     const DrawerRoundsFigures last = figures(counter);
     const int poolSlack = drawerRoundsObjectsPerPoolThread * (QThreadPool::globalInstance()->maxThreadCount() + SerialQueue::sharedPoolThreads());

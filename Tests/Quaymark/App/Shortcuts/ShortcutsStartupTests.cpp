@@ -123,7 +123,8 @@ protected:
 TEST_F(ShortcutsStartup, DrawerShortcutsFollowTheirPreferences)
 {
     ASSERT_NO_FATAL_FAILURE(start(true, false, true));
-    EXPECT_TRUE(wiring->syncDrawerShortcuts());
+    // The widget's appearance ran the sync: a second one finds nothing to change.
+    EXPECT_FALSE(wiring->syncDrawerShortcuts());
     EXPECT_EQ(drawerShortcutsShown(), (QStringList{"settings", "application"}));
     QStringList savedKinds;
     for (const ShortcutItem& shortcut : saved().appSettings.shortcuts)

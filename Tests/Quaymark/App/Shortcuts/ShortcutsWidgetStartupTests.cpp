@@ -241,6 +241,11 @@ TEST_F(ShortcutsWidgetStartup, TheNameTipShowsOnlyWhileBothPreviewsAreOff)
         QEvent left(QEvent::Leave);
         QCoreApplication::sendEvent(mail, &left);
     };
+    // The pointer rests on the button, as the tip checks.
+    const AppNameTooltipEnvironment before = AppNameTooltipEnvironment::current();
+    AppNameTooltipEnvironment resting = before;
+    resting.pointerLocation = [mail] { return QPointF(mail->mapToGlobal(mail->iconFrame().center())); };
+    AppNameTooltipEnvironment::install(resting);
     AppNameTooltipWindowService& tips = AppNameTooltipWindowService::shared();
     rest();
     for (int i = 0; i < 30; ++i) {
@@ -250,12 +255,17 @@ TEST_F(ShortcutsWidgetStartup, TheNameTipShowsOnlyWhileBothPreviewsAreOff)
     EXPECT_FALSE(tips.isVisible()) << "with the previews on, they show the shortcut";
     leave();
 
-    const QuaymarkSetting<bool> windowPreviews(QStringLiteral("Quaymark.windowPreviewEnabled"), true);
-    const QuaymarkSetting<bool> tabPreviews(QStringLiteral("Quaymark.browserTabPreviewEnabled"), true);
+    // Written where the widget reads them.
+    QuaymarkSetting<bool> windowPreviews(QStringLiteral("Quaymark.windowPreviewEnabled"), true);
+    QuaymarkSetting<bool> tabPreviews(QStringLiteral("Quaymark.browserTabPreviewEnabled"), true);
+    windowPreviews.setOwner(widget);
+    tabPreviews.setOwner(widget);
     const bool windowsWere = windowPreviews.value();
     const bool tabsWere = tabPreviews.value();
     windowPreviews.setValue(false);
     tabPreviews.setValue(false);
+    QuaymarkTipAnchor* anchor = QuaymarkTipAnchor::of(mail);
+    ASSERT_NE(anchor, nullptr);
     rest();
     EXPECT_TRUE(settleUntil([&] { return tips.isVisible(); }));
     EXPECT_EQ(tips.visibleText(), mailShortcut.title);
@@ -263,6 +273,7 @@ TEST_F(ShortcutsWidgetStartup, TheNameTipShowsOnlyWhileBothPreviewsAreOff)
     EXPECT_TRUE(settleUntil([&] { return !tips.isVisible(); }));
     windowPreviews.setValue(windowsWere);
     tabPreviews.setValue(tabsWere);
+    AppNameTooltipEnvironment::install(before);
 }
 
 } // namespace shortcuts_widget_startup_test
