@@ -22,6 +22,44 @@
 
 namespace quaymark {
 
+namespace {
+
+// A row of equally wide slots (cards and fillers) with a fixed gap, every pixel left over going
+// unused rather than to one of them.
+class BackgroundSoundRow final : public QWidget {
+public:
+    BackgroundSoundRow(int spacing, QWidget* parent) : QWidget(parent), m_spacing(spacing) {}
+
+    void addSlot(QWidget* widget)
+    {
+        m_slots.append(widget);
+        placeSlots();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        placeSlots();
+    }
+
+private:
+    void placeSlots()
+    {
+        const int count = int(m_slots.size());
+        if (count == 0)
+            return;
+        const int slotWidth = std::max(0, (width() - m_spacing * (count - 1)) / count);
+        for (int n = 0; n < count; ++n)
+            m_slots[n]->setGeometry(n * (slotWidth + m_spacing), 0, slotWidth, height());
+    }
+
+    int m_spacing;
+    QList<QWidget*> m_slots;
+};
+
+} // namespace
+
 QList<QList<BackgroundSoundChoice>> BackgroundSoundsPickerView::choiceRows(const QList<BackgroundSoundChoice>& choices, int columns)
 {
     QList<QList<BackgroundSoundChoice>> rows;
@@ -268,25 +306,24 @@ void BackgroundSoundsPickerView::rebuildGrid()
     // A hovered card that is gone is no longer hovered.
     m_hoveredChoiceID.reset();
     for (const QList<BackgroundSoundChoice>& row : choiceRows(m_choices, choiceColumnCount)) {
-        auto* rowWidget = new QWidget(m_grid);
-        auto* line = new QHBoxLayout(rowWidget);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(12);
+        auto* rowWidget = new BackgroundSoundRow(12, m_grid);
+        int height = BackgroundSoundCard::kMinimumHeight;
         for (const BackgroundSoundChoice& choice : row) {
             auto* card = new BackgroundSoundCard(choice, m_panelFontSize, rowWidget);
             connect(card, &QAbstractButton::clicked, this, [this, choice] { choose(choice); });
             connect(card, &BackgroundSoundCard::hoverEntered, this, [this](const QString& id) { setHovered(id, true); });
             connect(card, &BackgroundSoundCard::hoverLeft, this, [this](const QString& id) { setHovered(id, false); });
-            line->addWidget(card, 1, Qt::AlignVCenter);
+            rowWidget->addSlot(card);
+            height = std::max(height, card->sizeHint().height());
             m_cards.insert(choice.id, card);
         }
         // Clear fillers keep every card of a short last row as wide as the others.
         for (qsizetype missing = choiceColumnCount - row.size(); missing > 0; --missing) {
             auto* filler = new QWidget(rowWidget);
             filler->setObjectName(QStringLiteral("BackgroundSoundsFiller"));
-            filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-            line->addWidget(filler, 1);
+            rowWidget->addSlot(filler);
         }
+        rowWidget->setFixedHeight(height);
         m_rows->addWidget(rowWidget);
     }
 }
