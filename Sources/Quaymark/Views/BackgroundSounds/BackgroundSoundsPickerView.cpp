@@ -97,9 +97,12 @@ BackgroundSoundsPickerView::BackgroundSoundsPickerView(std::shared_ptr<const Bac
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
+    // The grid sits on the window's own background.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     m_grid = new QWidget;
-    m_grid->setAutoFillBackground(false);
+    m_grid->setObjectName(QStringLiteral("BackgroundSoundsGrid"));
+    m_grid->setStyleSheet(QStringLiteral("#BackgroundSoundsGrid { background: transparent; }"));
     m_rows = new QVBoxLayout(m_grid);
     m_rows->setContentsMargins(2, 4, 2, 4);
     m_rows->setSpacing(12);
