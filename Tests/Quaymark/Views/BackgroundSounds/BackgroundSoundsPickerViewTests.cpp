@@ -80,8 +80,9 @@ TEST(BackgroundSoundsPickerRowsTest, ChoicesAreCutIntoRowsOfTheColumnCount)
         for (const auto& row : rows)
             sizes.append(int(row.size()));
         EXPECT_EQ(sizes, c.rowSizes) << c.count;
-        if (!rows.isEmpty())
+        if (!rows.isEmpty()) {
             EXPECT_EQ(rows.last().last().id, QString::number(c.count - 1));
+        }
     }
 }
 
