@@ -103,6 +103,7 @@
 #include "Services/AppLibrary/Runtime/AppLockService.hpp"
 #include "App/AppLibrary/ApplicationSearchAliasEditorWiring.hpp"
 #include "App/Shortcuts/ShortcutEditorWiring.hpp"
+#include "App/BackgroundSounds/BackgroundSoundsWiring.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Support/Style/QuaymarkAppearance.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
@@ -389,6 +390,8 @@ void AppDelegate::startServices()
         {m_mainPanel->panel(), m_mainPanel->hoverDrawers(), *content, *m_runningApps, m_scheduler, m_appState.get(), m_appContextMenus});
     // The one shortcut editor, for every menu that creates or edits a shortcut.
     ShortcutEditorWiring::install(*m_appState, configurationStore(), &m_mainPanel->panel(), this);
+    // The background sounds store and its picker window.
+    BackgroundSoundsWiring::install(m_platform, RemoteFaviconAccess::isSimulatedDesktop(m_platform), m_folders.bases().home, this);
     // Icons of recent pages persist in the data folder, like the configuration beside them.
     m_recentActivityFavicons =
         std::make_unique<RecentActivityFaviconStore>(m_scheduler, m_folders.recentActivityFaviconsFile());
