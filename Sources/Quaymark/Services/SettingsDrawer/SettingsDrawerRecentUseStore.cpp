@@ -16,8 +16,9 @@ namespace {
 
 // An entry is an array element holding one object: deeper text is not a history.
 constexpr int kMaximumJsonDepth = 16;
-// Times beyond this many seconds from the reference date do not fit a date (about 3 million years).
-constexpr double kMaximumReferenceSeconds = 1e14;
+// Times beyond this many seconds from the reference date (about 31,000 years) are not uses; within it
+// the milliseconds of a time survive the double of the text exactly.
+constexpr double kMaximumReferenceSeconds = 1e12;
 
 const QDateTime& referenceDate()
 {

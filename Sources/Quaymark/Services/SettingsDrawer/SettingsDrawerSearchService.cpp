@@ -4,6 +4,7 @@
 #include "Foundation/UnicodeText.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 
 namespace quaymark::SettingsDrawerSearchService {
@@ -15,8 +16,15 @@ constexpr double kRomanisedPenalty = 0.025;
 constexpr double kPinyinPenalty = 0.03;
 constexpr double kAuxiliaryOffset = 0.18;
 constexpr double kFuzzyOffset = 0.08;
+constexpr double kFuzzyThreshold = 0.4;
 // Shorter queries match titles only, and only by the tests that need no substring search.
 constexpr qsizetype kLongQueryLength = 4;
+
+BitapMatcher::Options fuzzyOptions()
+{
+    return BitapMatcher::Options{0, 100, kFuzzyThreshold, 64, false};
+}
+
 
 SearchKey makeKey(SearchKey::Kind kind, QString text, QStringList tokens, double penalty)
 {
@@ -28,16 +36,46 @@ struct Query {
     QString text;
     qsizetype length = 0;
     bool plainLatin = false;
+    quint64 characters = 0;
     std::unique_ptr<BitapMatcher> matcher;
 };
+
+// A bit per character that occurs (letters and digits of ASCII their own, others shared by hash):
+// a query with a bit the key lacks has a character the key lacks.
+quint64 characterBits(QStringView text)
+{
+    quint64 bits = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const int bit = u >= u'a' && u <= u'z' ? u - u'a' : u >= u'0' && u <= u'9' ? 26 + (u - u'0') : 36 + u % 28;
+        bits |= quint64(1) << bit;
+    }
+    return bits;
+}
+
+// The fuzzy matcher's own lower bound: each character of its pattern the text lacks is an error.
+bool fuzzyMayMatch(quint64 missing, const Query& query)
+{
+    const bool wholePattern = query.matcher->pattern().size() == query.text.size();
+    return !wholePattern || double(std::popcount(missing)) / double(query.text.size()) <= kFuzzyThreshold;
+}
+
+quint64 keyCharacterBits(const SearchKey& key)
+{
+    quint64 bits = characterBits(key.text) | characterBits(key.initials);
+    for (const QString& token : key.tokens)
+        bits |= characterBits(token);
+    return bits;
+}
 
 bool anyToken(const QStringList& tokens, auto test)
 {
     return std::any_of(tokens.cbegin(), tokens.cend(), test);
 }
 
-// The value the first passing test gives the key (without penalty and auxiliary offset).
-std::optional<double> ladderValue(const SearchKey& key, Query& query)
+// The value the first passing test gives a key that holds all of the query's characters (the
+// search leaves the others to the fuzzy matcher alone); the fuzzy test reads the key's folded text.
+std::optional<double> ladderValue(const SearchKey& key, std::u16string_view folded, Query& query)
 {
     const QString& q = query.text;
     const bool title = key.kind == SearchKey::Kind::title;
@@ -67,14 +105,14 @@ std::optional<double> ladderValue(const SearchKey& key, Query& query)
     if (key.text.contains(q))
         return 0.04;
     if (title && query.matcher)
-        if (const std::optional<double> fuzzy = query.matcher->search(key.text))
+        if (const std::optional<double> fuzzy = query.matcher->searchFolded(folded))
             return kFuzzyOffset + *fuzzy;
     return std::nullopt;
 }
 
-std::optional<double> keyScore(const SearchKey& key, Query& query)
+std::optional<double> keyScore(const SearchKey& key, std::u16string_view folded, Query& query)
 {
-    const std::optional<double> value = ladderValue(key, query);
+    const std::optional<double> value = ladderValue(key, folded, query);
     if (!value)
         return std::nullopt;
     double score = key.penalty;
@@ -124,6 +162,7 @@ size_t qHash(const SearchKey& key, size_t seed)
 
 Index::Index(const QList<Document>& documents)
 {
+    const BitapMatcher folding(fuzzyOptions());
     m_entries.reserve(documents.size());
     for (qsizetype i = 0; i < documents.size(); ++i) {
         const Document& document = documents[i];
@@ -136,6 +175,15 @@ Index::Index(const QList<Document>& documents)
             if (!trimmed.isEmpty())
                 entry.auxiliaryKeys.append(SearchKey::keys(trimmed, SearchKey::Kind::auxiliary, 0));
         }
+        for (qsizetype k = 0; k < entry.titleKeys.size(); ++k) {
+            const std::u16string folded = folding.foldedText(entry.titleKeys[k].text);
+            m_keys.push_back({keyCharacterBits(entry.titleKeys[k]), entry.titleKeys[k].penalty, int(i), int(k), false,
+                              qsizetype(m_foldedTexts.size()), qsizetype(folded.size())});
+            m_foldedTexts += folded;
+        }
+        for (qsizetype k = 0; k < entry.auxiliaryKeys.size(); ++k)
+            m_keys.push_back({keyCharacterBits(entry.auxiliaryKeys[k]), entry.auxiliaryKeys[k].penalty + kAuxiliaryOffset, int(i),
+                              int(k), true, 0, 0});
         m_entries.append(std::move(entry));
     }
 }
@@ -152,30 +200,53 @@ QList<Match> Index::matches(const QString& query) const
     }
     q.length = SearchText::characterCount(q.text);
     q.plainLatin = SearchText::isPlainLatin(q.text);
+    q.characters = characterBits(q.text);
     const bool longQuery = q.length >= kLongQueryLength;
     if (longQuery && q.plainLatin) {
-        q.matcher = std::make_unique<BitapMatcher>(BitapMatcher::Options{0, 100, 0.4, 64, false});
+        q.matcher = std::make_unique<BitapMatcher>(fuzzyOptions());
         q.matcher->prepare(q.text);
     }
-    for (const Entry& entry : m_entries) {
-        std::optional<double> best;
-        const auto consider = [&](const SearchKey& key) {
-            // No test scores below the key's penalty (and offset): a key that cannot win is skipped.
-            const double floor = key.penalty + (key.kind == SearchKey::Kind::auxiliary ? kAuxiliaryOffset : 0);
-            if (best && *best <= floor)
-                return;
-            if (const std::optional<double> score = keyScore(key, q); score && (!best || *score < *best))
-                best = score;
-        };
-        std::for_each(entry.titleKeys.cbegin(), entry.titleKeys.cend(), consider);
-        if (longQuery)
-            std::for_each(entry.auxiliaryKeys.cbegin(), entry.auxiliaryKeys.cend(), consider);
-        if (best)
-            result.append(Match{entry.document, *best, entry.originalIndex});
+    // (score, entry) of each matching entry.
+    std::vector<std::pair<double, int>> found;
+    int current = -1;
+    double best = 0;
+    bool hasBest = false;
+    const auto finish = [&] {
+        if (current >= 0 && hasBest)
+            found.emplace_back(best, current);
+    };
+    for (const KeyRun& run : m_keys) {
+        if (run.entry != current) {
+            finish();
+            current = run.entry;
+            hasBest = false;
+        }
+        if ((run.auxiliary && !longQuery) || (hasBest && best <= run.floor))
+            continue;
+        const quint64 missing = q.characters & ~run.characters;
+        // A key without all of the query's characters is left to the fuzzy matcher.
+        if (missing && (run.auxiliary || !q.matcher || !fuzzyMayMatch(missing, q)))
+            continue;
+        const std::u16string_view folded(m_foldedTexts.data() + run.foldedStart, size_t(run.foldedLength));
+        std::optional<double> score;
+        if (missing) {
+            // A title key's penalty, then the fuzzy offset and score (the key itself is not read).
+            if (const std::optional<double> fuzzy = q.matcher->searchFolded(folded))
+                score = run.floor + (kFuzzyOffset + *fuzzy);
+        } else {
+            const Entry& entry = m_entries[run.entry];
+            score = keyScore(run.auxiliary ? entry.auxiliaryKeys[run.key] : entry.titleKeys[run.key], folded, q);
+        }
+        if (score && (!hasBest || *score < best)) {
+            best = *score;
+            hasBest = true;
+        }
     }
-    std::stable_sort(result.begin(), result.end(), [](const Match& a, const Match& b) {
-        return a.score != b.score ? a.score < b.score : a.originalIndex < b.originalIndex;
-    });
+    finish();
+    std::sort(found.begin(), found.end());
+    result.reserve(qsizetype(found.size()));
+    for (const auto& [score, index] : found)
+        result.append(Match{m_entries[index].document, score, m_entries[index].originalIndex});
     return result;
 }
 

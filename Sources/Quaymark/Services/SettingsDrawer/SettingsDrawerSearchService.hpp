@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace quaymark {
 
@@ -69,7 +71,22 @@ public:
     QList<Match> matches(const QString& query) const;
 
 private:
+    // Every key of every entry in one run, entry by entry (title keys first), with what the search
+    // tests before it reads the key itself.
+    struct KeyRun {
+        quint64 characters = 0; // a bit per character the key holds
+        double floor = 0;       // the lowest score the key can earn
+        int entry = 0;
+        int key = 0; // in the entry's title or auxiliary keys
+        bool auxiliary = false;
+        // A title key's text as the fuzzy matcher folds it, in m_foldedTexts.
+        qsizetype foldedStart = 0;
+        qsizetype foldedLength = 0;
+    };
+
     QList<Entry> m_entries;
+    std::vector<KeyRun> m_keys;
+    std::u16string m_foldedTexts;
 };
 
 } // namespace SettingsDrawerSearchService

@@ -107,30 +107,34 @@ qsizetype SearchText::characterCount(const QString& text)
 
 QStringList SearchText::tokens(const QString& text)
 {
+    // A token is always a run of adjacent characters: kept as its range of the text.
     QStringList result;
-    QString current;
+    qsizetype start = 0;
+    qsizetype end = 0;
     CharacterClass last = CharacterClass::none;
     const auto flush = [&] {
-        if (!current.isEmpty()) {
-            QString token = normalForm(current);
+        if (end > start) {
+            QString token = normalForm(text.sliced(start, end - start));
             if (!token.isEmpty())
                 result.append(std::move(token));
-            current.clear();
         }
+        start = end;
         last = CharacterClass::none;
     };
     forEachCharacter(text, [&](QStringView character) {
+        const qsizetype at = character.data() - text.data();
         const char32_t c = firstScalar(character);
         const bool number = QChar::isNumber(c);
         if (!number && !QChar::isLetter(c)) {
             flush();
+            start = end = at + character.size();
             return;
         }
         const CharacterClass now = number           ? CharacterClass::digit
                                    : QChar::isUpper(c) ? CharacterClass::upper
                                    : QChar::isLower(c) ? CharacterClass::lower
                                                        : CharacterClass::otherLetter;
-        if (!current.isEmpty() && last != CharacterClass::none) {
+        if (end > start && last != CharacterClass::none) {
             const bool camel = last == CharacterClass::lower && now == CharacterClass::upper;
             const bool intoDigits = last != CharacterClass::digit && now == CharacterClass::digit;
             const bool outOfDigits = last == CharacterClass::digit && now != CharacterClass::digit;
@@ -139,11 +143,11 @@ QStringList SearchText::tokens(const QString& text)
         }
         if (isChineseCharacter(character)) {
             flush();
-            current.append(character);
+            end = at + character.size();
             flush();
             return;
         }
-        current.append(character);
+        end = at + character.size();
         last = now;
     });
     flush();

@@ -102,6 +102,9 @@ TEST(SettingsDrawerSearchTest, EachKindOfMatchHasItsScore)
     matcher.prepare(QStringLiteral("bluetoth"));
     const std::optional<double> fuzzy = matcher.search(QStringLiteral("bluetooth"));
     ASSERT_TRUE(fuzzy);
+    matcher.prepare(QStringLiteral("bluetoqth"));
+    const std::optional<double> fuzzyWithStranger = matcher.search(QStringLiteral("bluetooth"));
+    ASSERT_TRUE(fuzzyWithStranger);
 
     struct Row {
         const char* step;
@@ -121,6 +124,7 @@ TEST(SettingsDrawerSearchTest, EachKindOfMatchHasItsScore)
         {"9 spread over a word from its start", QStringLiteral("Bluetooth"), QStringLiteral("blt"), 0.035},
         {"10 within the title", QStringLiteral("Bluetooth"), QStringLiteral("tooth"), 0.04},
         {"11 close to the title", QStringLiteral("Bluetooth"), QStringLiteral("bluetoth"), 0.08 + *fuzzy},
+        {"11 close, with a letter the title lacks", QStringLiteral("Bluetooth"), QStringLiteral("bluetoqth"), 0.08 + *fuzzyWithStranger},
         // The compact key (words joined) costs 0.01 more than the plain one.
         {"compact key", QStringLiteral("Wi-Fi"), QStringLiteral("wifi"), 0.01},
     };
