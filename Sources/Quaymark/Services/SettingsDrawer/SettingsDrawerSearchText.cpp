@@ -67,6 +67,25 @@ void forEachCharacter(QStringView text, Visit visit)
     }
 }
 
+// Digit, upper, lower or other letter; none for anything neither letter nor number.
+CharacterClass classOf(char32_t c)
+{
+    if (c < 0x80) {
+        if (c >= '0' && c <= '9')
+            return CharacterClass::digit;
+        if (c >= 'A' && c <= 'Z')
+            return CharacterClass::upper;
+        if (c >= 'a' && c <= 'z')
+            return CharacterClass::lower;
+        return CharacterClass::none;
+    }
+    if (QChar::isNumber(c))
+        return CharacterClass::digit;
+    if (!QChar::isLetter(c))
+        return CharacterClass::none;
+    return QChar::isUpper(c) ? CharacterClass::upper : QChar::isLower(c) ? CharacterClass::lower : CharacterClass::otherLetter;
+}
+
 QStringView firstCharacter(QStringView text)
 {
     QStringView first;
@@ -123,17 +142,12 @@ QStringList SearchText::tokens(const QString& text)
     };
     forEachCharacter(text, [&](QStringView character) {
         const qsizetype at = character.data() - text.data();
-        const char32_t c = firstScalar(character);
-        const bool number = QChar::isNumber(c);
-        if (!number && !QChar::isLetter(c)) {
+        const CharacterClass now = classOf(firstScalar(character));
+        if (now == CharacterClass::none) {
             flush();
             start = end = at + character.size();
             return;
         }
-        const CharacterClass now = number           ? CharacterClass::digit
-                                   : QChar::isUpper(c) ? CharacterClass::upper
-                                   : QChar::isLower(c) ? CharacterClass::lower
-                                                       : CharacterClass::otherLetter;
         if (end > start && last != CharacterClass::none) {
             const bool camel = last == CharacterClass::lower && now == CharacterClass::upper;
             const bool intoDigits = last != CharacterClass::digit && now == CharacterClass::digit;
@@ -141,7 +155,7 @@ QStringList SearchText::tokens(const QString& text)
             if (camel || intoDigits || outOfDigits)
                 flush();
         }
-        if (isChineseCharacter(character)) {
+        if (now == CharacterClass::otherLetter && isChineseCharacter(character)) {
             flush();
             end = at + character.size();
             flush();
