@@ -9,6 +9,7 @@
 #include "Services/AppLibrary/Icons/ApplicationLibraryIcons.hpp"
 
 #include "App/Finder/FinderDrawerContentWiring.hpp"
+#include "App/SettingsDrawer/SettingsDrawerWiring.hpp"
 #include "App/Finder/FinderDrawerFileImagesWiring.hpp"
 #include "App/Finder/FinderDrawerPreviewWiring.hpp"
 #include "App/Finder/FinderDrawerTagEditorWiring.hpp"
@@ -437,6 +438,7 @@ void AppDelegate::startServices()
         FinderDrawerFileImagesWiring::install(this);
         FinderDrawerFileOperationsWiring::install(finder, *m_appState, *FinderDrawerFileActionsWiring::install(finder, *m_appState));
         FinderDrawerTagEditorWiring::install(finder, &configurationStore());
+        SettingsDrawerWiring::install(drawers->settings(), this);
         installWindowPreviews(drawers->windowPreview());
         // A tile's menu opening: neither a pending preview drawer nor a pending drawer switch comes over it.
         QObject::connect(&m_dockTiles->hoverTracker(), &DockHoverTracker::menuTrackingBegan, this,

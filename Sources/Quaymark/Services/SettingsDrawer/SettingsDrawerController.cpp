@@ -18,4 +18,10 @@ SettingsDrawerController::SettingsDrawerController(const HoverDrawerOwnerEnviron
 {
 }
 
+void SettingsDrawerController::contentHostCreated(QWidget* host)
+{
+    if (m_contentFactory)
+        fillContentHost(host, m_contentFactory());
+}
+
 } // namespace quaymark

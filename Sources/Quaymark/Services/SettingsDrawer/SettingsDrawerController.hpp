@@ -2,9 +2,12 @@
 
 #include "Services/Panel/HoverDrawerOwner.hpp"
 
+#include <functional>
+
 namespace quaymark {
 
-// The quick settings drawer beside the panel (its content comes with the settings views).
+// The quick settings drawer beside the panel: its fixed configuration, its transit protector
+// (registered by the owner under "settings") and the content its view factory makes.
 class SettingsDrawerController final : public HoverDrawerOwner {
     Q_OBJECT
 public:
@@ -15,6 +18,15 @@ public:
     static HoverDrawerController::Configuration configuration(const HoverDrawerOwnerEnvironment& environment);
 
     explicit SettingsDrawerController(const HoverDrawerOwnerEnvironment& environment, QObject* parent = nullptr);
+
+    // Makes the drawer's content view, once per drawer window (none: the host stays empty).
+    void setContentFactory(std::function<QWidget*()> factory) { m_contentFactory = std::move(factory); }
+
+protected:
+    void contentHostCreated(QWidget* host) override;
+
+private:
+    std::function<QWidget*()> m_contentFactory;
 };
 
 } // namespace quaymark

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QSet>
+#include <QString>
+
+class QObject;
+
+namespace quaymark {
+
+class Clock;
+class NotificationCenter;
+class QuaymarkRuntimeStore;
+class SettingsDrawerController;
+class SettingsDrawerRecentUseTracker;
+
+// The settings drawer's content and its recent-use history in the runtime store.
+namespace SettingsDrawerWiring {
+
+struct Dependencies {
+    QuaymarkRuntimeStore* runtimeStore = nullptr; // nullptr: the shared one
+    NotificationCenter* notifications = nullptr;  // nullptr: the shared one
+    const Clock* clock = nullptr;                 // nullptr: the system clock
+    // The tiles available now (none until the drawer's catalogue exists: nothing is pruned).
+    std::function<std::optional<QSet<QString>>()> validItemIDs;
+};
+
+// Installs the content view and returns the history tracker (owned by `owner`).
+SettingsDrawerRecentUseTracker* install(SettingsDrawerController& controller, QObject* owner, Dependencies dependencies = {});
+
+} // namespace SettingsDrawerWiring
+
+} // namespace quaymark

@@ -1,0 +1,261 @@
+#include "Services/SettingsDrawer/SettingsDrawerSearchService.hpp"
+
+#include "Foundation/BitapMatcher.hpp"
+#include "Foundation/UnicodeText.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <memory>
+
+namespace quaymark::SettingsDrawerSearchService {
+
+namespace {
+
+constexpr double kCompactPenalty = 0.01;
+constexpr double kRomanisedPenalty = 0.025;
+constexpr double kPinyinPenalty = 0.03;
+constexpr double kAuxiliaryOffset = 0.18;
+constexpr double kFuzzyOffset = 0.08;
+constexpr double kFuzzyThreshold = 0.4;
+// Shorter queries match titles only, and only by the tests that need no substring search.
+constexpr qsizetype kLongQueryLength = 4;
+
+BitapMatcher::Options fuzzyOptions()
+{
+    return BitapMatcher::Options{0, 100, kFuzzyThreshold, 64, false};
+}
+
+
+SearchKey makeKey(SearchKey::Kind kind, QString text, QStringList tokens, double penalty)
+{
+    QString initials = SearchText::initials(tokens);
+    return SearchKey{kind, std::move(text), std::move(tokens), std::move(initials), penalty};
+}
+
+struct Query {
+    QString text;
+    qsizetype length = 0;
+    bool plainLatin = false;
+    quint64 characters = 0;
+    std::unique_ptr<BitapMatcher> matcher;
+};
+
+// A bit per character that occurs (letters and digits of ASCII their own, others shared by hash):
+// a query with a bit the key lacks has a character the key lacks.
+quint64 characterBits(QStringView text)
+{
+    quint64 bits = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const int bit = u >= u'a' && u <= u'z' ? u - u'a' : u >= u'0' && u <= u'9' ? 26 + (u - u'0') : 36 + u % 28;
+        bits |= quint64(1) << bit;
+    }
+    return bits;
+}
+
+// The fuzzy matcher's own lower bound: each character of its pattern the text lacks is an error.
+bool fuzzyMayMatch(quint64 missing, const Query& query)
+{
+    const bool wholePattern = query.matcher->pattern().size() == query.text.size();
+    return !wholePattern || double(std::popcount(missing)) / double(query.text.size()) <= kFuzzyThreshold;
+}
+
+quint64 keyCharacterBits(const SearchKey& key)
+{
+    quint64 bits = characterBits(key.text) | characterBits(key.initials);
+    for (const QString& token : key.tokens)
+        bits |= characterBits(token);
+    return bits;
+}
+
+bool anyToken(const QStringList& tokens, auto test)
+{
+    return std::any_of(tokens.cbegin(), tokens.cend(), test);
+}
+
+// The value the first passing test gives a key that holds all of the query's characters (the
+// search leaves the others to the fuzzy matcher alone); the fuzzy test reads the key's folded text.
+std::optional<double> ladderValue(const SearchKey& key, std::u16string_view folded, Query& query)
+{
+    const QString& q = query.text;
+    const bool title = key.kind == SearchKey::Kind::title;
+    if (key.text == q)
+        return 0.0;
+    if (anyToken(key.tokens, [&](const QString& t) { return t == q; }))
+        return 0.005;
+    if (key.text.startsWith(q))
+        return 0.01;
+    if (anyToken(key.tokens, [&](const QString& t) { return t.startsWith(q); }))
+        return 0.015;
+    if (key.initials == q)
+        return 0.02;
+    if (key.initials.startsWith(q))
+        return 0.025;
+    if (key.initials.contains(q))
+        return 0.03;
+    if (title && query.plainLatin && SearchText::isSubsequence(q, key.initials))
+        return 0.033;
+    if (query.length < kLongQueryLength) {
+        if (title && query.plainLatin && anyToken(key.tokens, [&](const QString& t) {
+                return t.startsWith(q.front()) && SearchText::isSubsequence(q, t);
+            }))
+            return 0.035;
+        return std::nullopt;
+    }
+    if (key.text.contains(q))
+        return 0.04;
+    if (title && query.matcher)
+        if (const std::optional<double> fuzzy = query.matcher->searchFolded(folded))
+            return kFuzzyOffset + *fuzzy;
+    return std::nullopt;
+}
+
+std::optional<double> keyScore(const SearchKey& key, std::u16string_view folded, Query& query)
+{
+    const std::optional<double> value = ladderValue(key, folded, query);
+    if (!value)
+        return std::nullopt;
+    double score = key.penalty;
+    if (key.kind == SearchKey::Kind::auxiliary)
+        score += kAuxiliaryOffset;
+    return score + *value;
+}
+
+} // namespace
+
+QList<SearchKey> SearchKey::keys(const QString& text, Kind kind, double penalty)
+{
+    QList<SearchKey> keys;
+    const QString normal = SearchText::normalForm(text);
+    QStringList tokens = SearchText::tokens(text);
+    const QString joined = tokens.join(QString());
+    if (!normal.isEmpty())
+        keys.append(makeKey(kind, normal, std::move(tokens), penalty));
+    if (!joined.isEmpty() && joined != normal) {
+        if (QString compact = SearchText::normalForm(joined); !compact.isEmpty())
+            keys.append(makeKey(kind, std::move(compact), SearchText::tokens(joined), penalty + kCompactPenalty));
+    }
+    if (kind == Kind::title) {
+        // ASCII passes the transform unchanged, so its romanised form is the plain one.
+        if (!UnicodeText::isAscii(text)) {
+            QString romanised = SearchText::normalForm(UnicodeText::mandarinToLatin(text).value_or(QString()));
+            if (!romanised.isEmpty() && romanised != normal) {
+                QStringList romanisedTokens = SearchText::tokens(romanised);
+                keys.append(makeKey(kind, std::move(romanised), std::move(romanisedTokens), penalty + kRomanisedPenalty));
+            }
+            for (const QString& candidate : SearchText::pinyinInitialCandidates(text))
+                keys.append(SearchKey{kind, candidate, {candidate}, candidate, penalty + kPinyinPenalty});
+        }
+    }
+    QList<SearchKey> unique;
+    unique.reserve(keys.size());
+    for (SearchKey& key : keys)
+        if (!unique.contains(key))
+            unique.append(std::move(key));
+    return unique;
+}
+
+size_t qHash(const SearchKey& key, size_t seed)
+{
+    return qHashMulti(seed, int(key.kind), key.text, key.tokens, key.initials, key.penalty);
+}
+
+Index::Index(const QList<Document>& documents)
+{
+    const BitapMatcher folding(fuzzyOptions());
+    m_entries.reserve(documents.size());
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        const Document& document = documents[i];
+        Entry entry{document, int(i), SearchKey::keys(document.title, SearchKey::Kind::title, 0), {}};
+        for (const std::optional<QString>& auxiliary : {std::optional<QString>(document.id), document.settingsID,
+                                                         document.prefPaneName}) {
+            if (!auxiliary)
+                continue;
+            const QString trimmed = auxiliary->trimmed();
+            if (!trimmed.isEmpty())
+                entry.auxiliaryKeys.append(SearchKey::keys(trimmed, SearchKey::Kind::auxiliary, 0));
+        }
+        for (qsizetype k = 0; k < entry.titleKeys.size(); ++k) {
+            const std::u16string folded = folding.foldedText(entry.titleKeys[k].text);
+            m_keys.push_back({keyCharacterBits(entry.titleKeys[k]), entry.titleKeys[k].penalty, int(i), int(k), false,
+                              qsizetype(m_foldedTexts.size()), qsizetype(folded.size())});
+            m_foldedTexts += folded;
+        }
+        for (qsizetype k = 0; k < entry.auxiliaryKeys.size(); ++k)
+            m_keys.push_back({keyCharacterBits(entry.auxiliaryKeys[k]), entry.auxiliaryKeys[k].penalty + kAuxiliaryOffset, int(i),
+                              int(k), true, 0, 0});
+        m_entries.append(std::move(entry));
+    }
+}
+
+QList<Match> Index::matches(const QString& query) const
+{
+    Query q;
+    q.text = SearchText::normalForm(query);
+    QList<Match> result;
+    if (q.text.isEmpty()) {
+        for (const Entry& entry : m_entries)
+            result.append(Match{entry.document, 0, entry.originalIndex});
+        return result;
+    }
+    q.length = SearchText::characterCount(q.text);
+    q.plainLatin = SearchText::isPlainLatin(q.text);
+    q.characters = characterBits(q.text);
+    const bool longQuery = q.length >= kLongQueryLength;
+    if (longQuery && q.plainLatin) {
+        q.matcher = std::make_unique<BitapMatcher>(fuzzyOptions());
+        q.matcher->prepare(q.text);
+    }
+    // (score, entry) of each matching entry.
+    std::vector<std::pair<double, int>> found;
+    int current = -1;
+    double best = 0;
+    bool hasBest = false;
+    const auto finish = [&] {
+        if (current >= 0 && hasBest)
+            found.emplace_back(best, current);
+    };
+    for (const KeyRun& run : m_keys) {
+        if (run.entry != current) {
+            finish();
+            current = run.entry;
+            hasBest = false;
+        }
+        if ((run.auxiliary && !longQuery) || (hasBest && best <= run.floor))
+            continue;
+        const quint64 missing = q.characters & ~run.characters;
+        // A key without all of the query's characters is left to the fuzzy matcher.
+        if (missing && (run.auxiliary || !q.matcher || !fuzzyMayMatch(missing, q)))
+            continue;
+        const std::u16string_view folded(m_foldedTexts.data() + run.foldedStart, size_t(run.foldedLength));
+        std::optional<double> score;
+        if (missing) {
+            // A title key's penalty, then the fuzzy offset and score (the key itself is not read).
+            if (const std::optional<double> fuzzy = q.matcher->searchFolded(folded))
+                score = run.floor + (kFuzzyOffset + *fuzzy);
+        } else {
+            const Entry& entry = m_entries[run.entry];
+            score = keyScore(run.auxiliary ? entry.auxiliaryKeys[run.key] : entry.titleKeys[run.key], folded, q);
+        }
+        if (score && (!hasBest || *score < best)) {
+            best = *score;
+            hasBest = true;
+        }
+    }
+    finish();
+    std::sort(found.begin(), found.end());
+    result.reserve(qsizetype(found.size()));
+    for (const auto& [score, index] : found)
+        result.append(Match{m_entries[index].document, score, m_entries[index].originalIndex});
+    return result;
+}
+
+QList<Document> Index::search(const QString& query) const
+{
+    QList<Document> documents;
+    for (Match& match : matches(query))
+        documents.append(std::move(match.document));
+    return documents;
+}
+
+} // namespace quaymark::SettingsDrawerSearchService

@@ -1,0 +1,260 @@
+// The settings drawer's search: the words, initials and pinyin initials of titles, the score of each
+// kind of match, the auxiliary texts for longer queries and the fuzzy last resort.
+#include "Services/SettingsDrawer/SettingsDrawerSearchService.hpp"
+
+#include "Foundation/BitapMatcher.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace quaymark {
+namespace {
+
+using SettingsDrawerSearchService::Document;
+using SettingsDrawerSearchService::Index;
+using SettingsDrawerSearchService::Match;
+using SettingsDrawerSearchService::SearchKey;
+namespace SearchText = SettingsDrawerSearchService::SearchText;
+
+Document tile(const QString& id, const QString& title, std::optional<QString> settingsID = {},
+              std::optional<QString> prefPaneName = {})
+{
+    return Document{id, title, std::move(settingsID), std::move(prefPaneName)};
+}
+
+// The best score of the one document for the query; none when it does not match.
+std::optional<double> scoreOf(const Document& document, const QString& query)
+{
+    const QList<Match> matches = Index({document}).matches(query);
+    if (matches.isEmpty())
+        return std::nullopt;
+    return matches.front().score;
+}
+
+QStringList ids(const QList<Document>& documents)
+{
+    QStringList result;
+    for (const Document& document : documents)
+        result.append(document.id);
+    return result;
+}
+
+TEST(SettingsDrawerSearchTextTest, TokensSplitAtSeparatorsCamelCaseDigitsAndChineseCharacters)
+{
+    struct Row {
+        QString text;
+        QStringList tokens;
+        QString initials;
+    };
+    const Row rows[] = {
+        {QStringLiteral("Wi-Fi"), {"wi", "fi"}, "wf"},
+        {QStringLiteral("iCloud"), {"i", "cloud"}, "ic"},
+        {QStringLiteral("AirPlay2"), {"air", "play", "2"}, "ap2"},
+        {QStringLiteral("URLs"), {"urls"}, "u"},
+        {QStringLiteral("Night Shift"), {"night", "shift"}, "ns"},
+        {QStringLiteral("Crème Brûlée"), {"creme", "brulee"}, "cb"},
+        {QStringLiteral("10GB"), {"10", "gb"}, "1g"},
+        {QString::fromUtf8("蓝牙"), {QString::fromUtf8("蓝"), QString::fromUtf8("牙")}, QString::fromUtf8("蓝牙")},
+        {QString::fromUtf8("Mac键盘"), {"mac", QString::fromUtf8("键"), QString::fromUtf8("盘")}, QString::fromUtf8("m键盘")},
+        {QStringLiteral("  --  "), {}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text.toStdString());
+        const QStringList tokens = SearchText::tokens(row.text);
+        EXPECT_EQ(tokens, row.tokens);
+        EXPECT_EQ(SearchText::initials(tokens), row.initials);
+    }
+}
+
+TEST(SettingsDrawerSearchTextTest, PinyinInitialsTakeEveryReadingOfThePolyphonicCharacters)
+{
+    struct Row {
+        QString text;
+        QStringList candidates;
+    };
+    const Row rows[] = {
+        // One reading each, through the transform.
+        {QString::fromUtf8("蓝牙"), {"ly"}},
+        // 行 is read x and h; 长 c and z; 调 d and t.
+        {QString::fromUtf8("银行"), {"yh", "yx"}},
+        {QString::fromUtf8("长调"), {"cd", "ct", "zd", "zt"}},
+        // Latin letters are skipped; no Chinese, no candidates.
+        {QString::fromUtf8("Wi-Fi 乐"), {"l", "y"}},
+        {QStringLiteral("Bluetooth"), {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text.toStdString());
+        EXPECT_EQ(SearchText::pinyinInitialCandidates(row.text), row.candidates);
+    }
+    EXPECT_EQ(SearchText::commonPolyphonicInitials().size(), 15);
+
+    // Six characters of two readings each would make 64 strings: 32 are kept, each one initial per character.
+    const QStringList capped = SearchText::pinyinInitialCandidates(QString::fromUtf8("长重藏朝传调"));
+    ASSERT_EQ(capped.size(), SearchText::kMaximumPinyinCandidates);
+    for (const QString& candidate : capped)
+        EXPECT_EQ(candidate.size(), 6) << candidate.toStdString();
+}
+
+TEST(SettingsDrawerSearchTest, EachKindOfMatchHasItsScore)
+{
+    BitapMatcher matcher(BitapMatcher::Options{0, 100, 0.4, 64, false});
+    matcher.prepare(QStringLiteral("bluetoth"));
+    const std::optional<double> fuzzy = matcher.search(QStringLiteral("bluetooth"));
+    ASSERT_TRUE(fuzzy);
+    matcher.prepare(QStringLiteral("bluetoqth"));
+    const std::optional<double> fuzzyWithStranger = matcher.search(QStringLiteral("bluetooth"));
+    ASSERT_TRUE(fuzzyWithStranger);
+
+    struct Row {
+        const char* step;
+        QString title;
+        QString query;
+        double score;
+    };
+    const Row rows[] = {
+        {"1 the whole title", QStringLiteral("Bluetooth"), QStringLiteral("bluetooth"), 0},
+        {"2 a whole word", QStringLiteral("Wi-Fi"), QStringLiteral("fi"), 0.005},
+        {"3 the title's start", QStringLiteral("Bluetooth"), QStringLiteral("blue"), 0.01},
+        {"4 a word's start", QStringLiteral("Night Shift"), QStringLiteral("shi"), 0.015},
+        {"5 the initials", QStringLiteral("Night Shift"), QStringLiteral("ns"), 0.02},
+        {"6 the initials' start", QStringLiteral("Do Not Disturb"), QStringLiteral("dn"), 0.025},
+        {"7 within the initials", QStringLiteral("Do Not Disturb"), QStringLiteral("nd"), 0.03},
+        {"8 spread over the initials", QStringLiteral("Do Not Disturb"), QStringLiteral("dd"), 0.033},
+        {"9 spread over a word from its start", QStringLiteral("Bluetooth"), QStringLiteral("blt"), 0.035},
+        {"10 within the title", QStringLiteral("Bluetooth"), QStringLiteral("tooth"), 0.04},
+        {"11 close to the title", QStringLiteral("Bluetooth"), QStringLiteral("bluetoth"), 0.08 + *fuzzy},
+        {"11 close, with a letter the title lacks", QStringLiteral("Bluetooth"), QStringLiteral("bluetoqth"), 0.08 + *fuzzyWithStranger},
+        // The compact key (words joined) costs 0.01 more than the plain one.
+        {"compact key", QStringLiteral("Wi-Fi"), QStringLiteral("wifi"), 0.01},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.step);
+        const std::optional<double> score = scoreOf(tile(QStringLiteral("x"), row.title), row.query);
+        ASSERT_TRUE(score);
+        EXPECT_DOUBLE_EQ(*score, row.score);
+    }
+}
+
+TEST(SettingsDrawerSearchTest, QueriesThatDoNotMatch)
+{
+    struct Row {
+        const char* why;
+        QString title;
+        QString query;
+    };
+    const Row rows[] = {
+        {"a word's letters in order, but not from its start", QStringLiteral("Bluetooth"), QStringLiteral("lbt")},
+        {"a space makes the query other than plain Latin", QStringLiteral("Bluetooth"), QStringLiteral("b t")},
+        {"a digit keeps the fuzzy matcher away", QStringLiteral("Bluetooth"), QStringLiteral("bluetoth2")},
+        {"beyond the fuzzy threshold", QStringLiteral("Bluetooth"), QStringLiteral("bxuxtxoxh")},
+        {"a short query never reaches within the title", QStringLiteral("Bluetooth"), QStringLiteral("oot")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        EXPECT_FALSE(scoreOf(tile(QStringLiteral("x"), row.title), row.query));
+    }
+}
+
+TEST(SettingsDrawerSearchTest, CaseSpacesAndAccentsDoNotChangeTheScore)
+{
+    const Document wifi = tile(QStringLiteral("wifi"), QStringLiteral("Wi-Fi"));
+    for (const QString& query : {QStringLiteral("WIFI"), QStringLiteral(" wifi "), QStringLiteral("wifi\n")}) {
+        SCOPED_TRACE(query.toStdString());
+        EXPECT_EQ(scoreOf(wifi, query), std::optional<double>(0.01));
+    }
+    const Document accented = tile(QStringLiteral("cafe"), QString::fromUtf8("Café Crème"));
+    const Document plain = tile(QStringLiteral("cafe"), QStringLiteral("Cafe Creme"));
+    for (const QString& query : {QStringLiteral("cafe"), QString::fromUtf8("CAFÉ"), QStringLiteral("cc"), QStringLiteral("creme")}) {
+        SCOPED_TRACE(query.toStdString());
+        ASSERT_TRUE(scoreOf(plain, query));
+        EXPECT_EQ(scoreOf(accented, query), scoreOf(plain, query));
+    }
+}
+
+TEST(SettingsDrawerSearchTest, IdentifiersAndPaneNamesAnswerOnlyLongerQueriesAndAlwaysBehindTitles)
+{
+    const Document keyboard = tile(QStringLiteral("keyboard-settings"), QStringLiteral("Typing"),
+                                   QStringLiteral("com.example.Keyboard-Settings.extension"), QStringLiteral("  Keys  "));
+    // Four characters and more: a word of the identifier, at 0.18 behind the same match on a title.
+    EXPECT_EQ(scoreOf(keyboard, QStringLiteral("keyboard")), std::optional<double>(0.18 + 0.005));
+    EXPECT_EQ(scoreOf(keyboard, QStringLiteral("keys")), std::optional<double>(0.18 + 0.0)) << "the trimmed pane name";
+    EXPECT_EQ(scoreOf(keyboard, QStringLiteral("example")), std::optional<double>(0.18 + 0.005));
+    // Shorter queries see the title only.
+    EXPECT_FALSE(scoreOf(keyboard, QStringLiteral("key")));
+    EXPECT_FALSE(scoreOf(keyboard, QStringLiteral("com")));
+    EXPECT_EQ(scoreOf(keyboard, QStringLiteral("typ")), std::optional<double>(0.01));
+}
+
+TEST(SettingsDrawerSearchTest, ChineseTitlesAnswerPinyinInitialsAndTheirOwnCharacters)
+{
+    struct Row {
+        const char* why;
+        QString title;
+        QString query;
+        double score;
+    };
+    const Row rows[] = {
+        {"the pinyin initials", QString::fromUtf8("蓝牙"), QStringLiteral("ly"), 0.03},
+        {"the first initial: the romanised title begins with it", QString::fromUtf8("蓝牙"), QStringLiteral("l"), 0.035},
+        {"the romanised title itself", QString::fromUtf8("蓝牙"), QStringLiteral("lan ya"), 0.025},
+        {"a polyphonic character by one reading", QString::fromUtf8("银行"), QStringLiteral("yh"), 0.03},
+        {"and by the other", QString::fromUtf8("银行"), QStringLiteral("yx"), 0.03},
+        {"one character is a whole word", QString::fromUtf8("显示器与亮度"), QString::fromUtf8("显"), 0.005},
+        {"a run from the middle, through the initials", QString::fromUtf8("显示器与亮度"), QString::fromUtf8("亮度"), 0.03},
+        {"the whole title", QString::fromUtf8("显示器与亮度"), QString::fromUtf8("显示器与亮度"), 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const std::optional<double> score = scoreOf(tile(QStringLiteral("x"), row.title), row.query);
+        ASSERT_TRUE(score);
+        EXPECT_DOUBLE_EQ(*score, row.score);
+    }
+}
+
+TEST(SettingsDrawerSearchTest, ResultsComeBestFirstWithTiesInCatalogueOrder)
+{
+    const Index index({tile(QStringLiteral("displays"), QStringLiteral("Displays")),
+                       tile(QStringLiteral("dnd"), QStringLiteral("Do Not Disturb")),
+                       tile(QStringLiteral("dark"), QStringLiteral("Dark Mode")),
+                       tile(QStringLiteral("dock"), QStringLiteral("Dock")),
+                       tile(QStringLiteral("sound"), QStringLiteral("Sound"))});
+    // "d": every title but Sound begins with it (0.01), in catalogue order.
+    EXPECT_EQ(ids(index.search(QStringLiteral("d"))), (QStringList{"displays", "dnd", "dark", "dock"}));
+    // "do": a whole word of "Do Not Disturb" (0.005), the start of Dock (0.01), spread over the
+    // joined "darkmode" (0.045); Displays has no o.
+    EXPECT_EQ(ids(index.search(QStringLiteral("do"))), (QStringList{"dnd", "dock", "dark"}));
+    // "dock": the whole title first, then the fuzzy near-misses.
+    const QStringList dock = ids(index.search(QStringLiteral("dock")));
+    ASSERT_FALSE(dock.isEmpty());
+    EXPECT_EQ(dock.front(), QStringLiteral("dock"));
+    // Empty queries list everything in catalogue order.
+    for (const QString& query : {QString(), QStringLiteral("   "), QStringLiteral("\n")})
+        EXPECT_EQ(ids(index.search(query)), (QStringList{"displays", "dnd", "dark", "dock", "sound"}));
+    EXPECT_TRUE(Index({}).search(QStringLiteral("x")).isEmpty());
+}
+
+TEST(SettingsDrawerSearchTest, KeysOfATitleHaveNoDuplicates)
+{
+    // A one-word ASCII title joins to itself: one key only.
+    const QList<SearchKey> bluetooth = SearchKey::keys(QStringLiteral("Bluetooth"), SearchKey::Kind::title, 0);
+    ASSERT_EQ(bluetooth.size(), 1);
+    EXPECT_EQ(bluetooth.front().text, QStringLiteral("bluetooth"));
+    // Wi-Fi: plain and compact.
+    const QList<SearchKey> wifi = SearchKey::keys(QStringLiteral("Wi-Fi"), SearchKey::Kind::title, 0);
+    ASSERT_EQ(wifi.size(), 2);
+    EXPECT_EQ(wifi[1].text, QStringLiteral("wifi"));
+    EXPECT_EQ(wifi[1].tokens, QStringList{"wifi"});
+    EXPECT_EQ(wifi[1].initials, QStringLiteral("w"));
+    EXPECT_DOUBLE_EQ(wifi[1].penalty, 0.01);
+    // Auxiliary texts get no romanised or pinyin keys.
+    const QList<SearchKey> auxiliary = SearchKey::keys(QString::fromUtf8("蓝牙"), SearchKey::Kind::auxiliary, 0);
+    EXPECT_EQ(auxiliary.size(), 1);
+    for (const QList<SearchKey>& keys : {bluetooth, wifi, SearchKey::keys(QString::fromUtf8("银行"), SearchKey::Kind::title, 0)})
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            for (qsizetype j = i + 1; j < keys.size(); ++j)
+                EXPECT_FALSE(keys[i] == keys[j]);
+}
+
+} // namespace
+} // namespace quaymark
