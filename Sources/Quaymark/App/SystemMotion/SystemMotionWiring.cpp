@@ -7,6 +7,8 @@
 #include "Services/SystemMotion/SystemMotionEffectsSettingsWindowService.hpp"
 #include "Views/SystemMotion/SystemMotionEffectsSettingsView.hpp"
 
+#include <QTimer>
+
 namespace quaymark {
 
 SystemMotionWiring::SystemMotionWiring(const platform::Platform& platform, QuaymarkConfigurationStore& configuration,
@@ -36,6 +38,9 @@ SystemMotionWiring::SystemMotionWiring(const platform::Platform& platform, Quaym
     m_windowService = std::make_unique<SystemMotionEffectsSettingsWindowService>(std::move(window));
     SystemMotionEffectsService::installShared(m_service.get());
     SystemMotionEffectsSettingsWindowService::installShared(m_windowService.get());
+    // Development: the window opens at start when asked for (its drawer tile is not built yet).
+    if (qEnvironmentVariableIntValue("QUAYMARK_DEBUG_OPEN_MOTION_WINDOW") == 1)
+        QTimer::singleShot(0, m_windowService.get(), [windows = m_windowService.get()] { windows->open(13); });
 }
 
 SystemMotionWiring::~SystemMotionWiring()

@@ -78,16 +78,20 @@ void ProcessMotionDefaultsRunner::deleteValue(const QString& domain, const QStri
     m_domains->synchronize();
 }
 
+// The steps run on copies of the runner, which hold only shared state.
 QCoro::Task<MotionDefaultSnapshot> ProcessMotionDefaultsRunner::read(QString domain, QString key)
 {
-    ProcessMotionDefaultsRunner self = *this;
-    co_return co_await MotionWorkerStep<MotionDefaultSnapshot>([self, domain, key] { return self.readSnapshot(domain, key); });
+    MotionWorkerStep<MotionDefaultSnapshot> step(
+        [self = std::make_shared<const ProcessMotionDefaultsRunner>(*this), domain, key] { return self->readSnapshot(domain, key); });
+    co_return co_await step;
 }
 
 QCoro::Task<MotionDefaultsResult> ProcessMotionDefaultsRunner::write(QString domain, QString key, MotionDefaultValue value)
 {
-    ProcessMotionDefaultsRunner self = *this;
-    const bool written = co_await MotionWorkerStep<bool>([self, domain, key, value] { return self.writeValue(domain, key, value); });
+    MotionWorkerStep<bool> step([self = std::make_shared<const ProcessMotionDefaultsRunner>(*this), domain, key, value] {
+        return self->writeValue(domain, key, value);
+    });
+    const bool written = co_await step;
     if (!written)
         co_return std::unexpected(writeError(domain, key));
     co_return MotionDefaultsResult();
@@ -95,11 +99,11 @@ QCoro::Task<MotionDefaultsResult> ProcessMotionDefaultsRunner::write(QString dom
 
 QCoro::Task<void> ProcessMotionDefaultsRunner::remove(QString domain, QString key)
 {
-    ProcessMotionDefaultsRunner self = *this;
-    co_await MotionWorkerStep<bool>([self, domain, key] {
-        self.deleteValue(domain, key);
+    MotionWorkerStep<bool> step([self = std::make_shared<const ProcessMotionDefaultsRunner>(*this), domain, key] {
+        self->deleteValue(domain, key);
         return true;
     });
+    co_await step;
 }
 
 QCoro::Task<void> ProcessMotionDefaultsRunner::restartAffectedProcesses()

@@ -7,6 +7,7 @@
 #include "Support/Style/QuaymarkThemeColors.hpp"
 
 #include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -82,8 +83,16 @@ QSize SystemMotionEffectsAllSelectionButton::sizeHint() const
 
 void SystemMotionEffectsAllSelectionButton::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::EnabledChange)
+    if (event->type() == QEvent::EnabledChange) {
+        // The tick box dims with the label.
+        auto* dim = qobject_cast<QGraphicsOpacityEffect*>(m_box->graphicsEffect());
+        if (!dim) {
+            dim = new QGraphicsOpacityEffect(m_box);
+            m_box->setGraphicsEffect(dim);
+        }
+        dim->setOpacity(isEnabled() ? 1.0 : 0.55);
         update();
+    }
     QAbstractButton::changeEvent(event);
 }
 

@@ -49,6 +49,8 @@ protected:
             },
             [this] { ++closes; });
         view->show();
+        view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
         return view;
     }
 
@@ -102,7 +104,7 @@ TEST_F(SystemMotionEffectsSettingsViewTest, CardsStandTwoToARowInTableOrder)
     const auto view = makeView({});
     EXPECT_EQ(view->size(), QSize(550, 620));
     QWidget* lone = view->card(QStringLiteral("finderAnimation"));
-    QWidget* paired = view->card(QStringLiteral("launchpadShow"));
+    QWidget* paired = view->card(QStringLiteral("missionControl"));
     // The lone card keeps half the row, beside an empty half.
     EXPECT_NEAR(lone->width(), paired->width(), 1);
     EXPECT_EQ(lone->x(), paired->x());
