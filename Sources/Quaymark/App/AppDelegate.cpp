@@ -35,6 +35,7 @@
 #include "App/WindowPreviews/RecentActivityWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerContentWiring.hpp"
 #include "App/AppUninstall/AppUninstallWiring.hpp"
+#include "App/SystemMotion/SystemMotionWiring.hpp"
 #include "Services/AppUninstall/AppUninstallWindowService.hpp"
 #include "App/DockTiles/SystemDockImportWiring.hpp"
 #include "App/AppUninstall/AppUninstallHelperBridge.hpp"
@@ -264,6 +265,7 @@ void AppDelegate::installTrashHelper()
 void AppDelegate::startServices()
 {
     installTrashHelper();
+    m_systemMotion = std::make_unique<SystemMotionWiring>(m_platform, configurationStore(), QuaymarkRuntimeStore::shared(), m_scheduler);
     // A platform without a desktop (a bare host) has no running applications to keep.
     if (!m_platform.workspace || !m_platform.windowServer || !m_platform.accessibility)
         return;

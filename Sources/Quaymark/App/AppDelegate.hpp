@@ -26,6 +26,7 @@ class ShortcutIconStore;
 class BrowserTabPreviewCache;
 class AppStateRunningAppsAdapter;
 class AppUninstallWindowService;
+class SystemMotionWiring;
 class FullDiskAccessGate;
 class FullDiskAccessSnapshotStore;
 class GenericTabIconService;
@@ -209,6 +210,7 @@ private:
     std::unique_ptr<AppUninstallHelperBridge> m_uninstallHelper;
     std::shared_ptr<AppUninstallWindowService> m_uninstallWindows;
     std::unique_ptr<AppUninstallRunWiring> m_uninstallRuns;
+    std::unique_ptr<SystemMotionWiring> m_systemMotion;
 };
 
 } // namespace quaymark

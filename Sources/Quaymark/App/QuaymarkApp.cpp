@@ -9,11 +9,13 @@
 #include "App/QuaymarkTerminationSignals.hpp"
 #include "App/SingleInstance.hpp"
 #include "Foundation/IdleThreadRetirement.hpp"
+#include "Foundation/ProcessRunner.hpp"
 #include "Foundation/ResourceLocator.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Support/Style/QuaymarkEveryDesktop.hpp"
 #include "X11/X11HotKeys.hpp"
 #include "Platform/System/MergedVolumes.hpp"
+#include "Freedesktop/GnomeAnimationsSetting.hpp"
 #include "Freedesktop/MprisMediaRemote.hpp"
 #include "Freedesktop/UDisks2Volumes.hpp"
 #include "Processes/OsascriptScriptRunner.hpp"
@@ -257,6 +259,9 @@ int QuaymarkApp::main(int argc, char* argv[])
     // No trackpad framework here: the gestures listen to a simulated feed. Show desktop is the
     // window manager's where an X server answers.
     platform.multitouch = std::make_shared<platform::SimulatedMultitouch>();
+    // Reducing motion turns the desktop's own animations off too, where gsettings has the key.
+    if (!ProcessRunner::resolveProgram(QStringLiteral("gsettings")).isEmpty())
+        platform.desktopAnimations = std::make_shared<platform::GnomeAnimationsSetting>();
     auto x11ShowDesktop = windowSystem == QLatin1String("xcb") ? std::make_shared<platform::X11ShowDesktop>() : nullptr;
     if (x11ShowDesktop && x11ShowDesktop->isAvailable())
         platform.showDesktop = x11ShowDesktop;

@@ -40,6 +40,8 @@
 
 namespace quaymark::platform {
 
+class GnomeAnimationsSetting;
+
 // The platform interfaces in use. Built once at start and handed to services; tests build their
 // own. Add a member per new interface; a member may stay empty until its backend exists.
 struct Platform {
@@ -94,6 +96,11 @@ struct Platform {
     // The simulated system's preference domains (the Dock's, the file manager's, the global one);
     // empty: there are none to read or change.
     std::shared_ptr<PreferenceDomains> preferenceDomains;
+    // Starts a system process again by its name ("cfprefsd", "Dock", "Finder"), on the caller's
+    // thread; false when none was running. Empty: none can be restarted.
+    std::function<bool(const QString& processName)> restartSystemProcess;
+    // The desktop's own animation switch (GNOME's, through gsettings); empty: none is changed.
+    std::shared_ptr<const GnomeAnimationsSetting> desktopAnimations;
     // The system alert sound; empty: the toolkit's beep.
     std::function<void()> beep;
 

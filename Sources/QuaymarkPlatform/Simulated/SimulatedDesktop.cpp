@@ -136,6 +136,10 @@ Platform SimulatedDesktop::platform()
     platform.dockPreferences = std::make_shared<SimulatedDockPreferences>();
     platform.serviceManagement = std::make_shared<SimulatedServiceManagement>();
     platform.preferenceDomains = m_preferenceDomains;
+    platform.restartSystemProcess = [weak = std::weak_ptr<SimulatedDesktop>(self)](const QString& name) {
+        const auto desktop = weak.lock();
+        return desktop && desktop->restartSystemProcess(name);
+    };
     // Its Finder shows the user's own Trash, and its windows the folders of the running Finder's windows.
     if (!m_fileManager) {
         m_fileManager = std::make_shared<SimulatedFinder>(

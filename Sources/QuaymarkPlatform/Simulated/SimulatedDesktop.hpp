@@ -182,6 +182,12 @@ public:
     bool mountVolume(MountedVolume volume);
     bool unmountVolume(const QString& path);
 
+    // A system process started again: "cfprefsd" writes the preference domains out, "Dock" and
+    // "Finder" end and come back with new pids (the Finder with its windows). False for a process
+    // that is not running or not known.
+    bool restartSystemProcess(const QString& processName);
+    int systemProcessRestarts(const QString& processName) const;
+
     // The connection state of a VPN configuration, as the network-configuration tool sees it now.
     std::optional<bool> isNetworkServiceConnected(const QString& name) const;
 
@@ -278,6 +284,7 @@ private:
     std::unique_ptr<SimulatedDesktopProcessRecords> m_processRecords;
     std::unique_ptr<Scheduler> m_ownScheduler;
     Scheduler* m_scheduler = nullptr;
+    QHash<QString, int> m_systemProcessRestarts;
     QSet<qint32> m_pendingQuits; // processes that end when their quit delay has passed
 };
 

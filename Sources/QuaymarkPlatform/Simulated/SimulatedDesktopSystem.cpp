@@ -118,4 +118,42 @@ bool SimulatedDesktop::unmountVolume(const QString& path)
     return true;
 }
 
+bool SimulatedDesktop::restartSystemProcess(const QString& processName)
+{
+    const auto guard = lock();
+    if (processName == QLatin1String("cfprefsd")) {
+        ++m_systemProcessRestarts[processName];
+        return m_preferenceDomains->synchronize();
+    }
+    QString bundleIdentifier;
+    if (processName == QLatin1String("Dock"))
+        bundleIdentifier = QStringLiteral("com.apple.dock");
+    else if (processName == QLatin1String("Finder"))
+        bundleIdentifier = fileManagerBundleIdentifier;
+    const SimulatedApplication* running = bundleIdentifier.isEmpty() ? nullptr : installedApplication(bundleIdentifier);
+    if (!running || !running->isRunning)
+        return false;
+    const qint32 pid = running->info.pid;
+    QList<SimulatedWindow> windows;
+    for (const SimulatedWindow* window : windowsOf(pid))
+        windows.prepend(*window); // back to front, so they reopen in the same order
+    quit(pid, true);
+    const std::optional<qint32> relaunched = launch(bundleIdentifier, false, false);
+    if (!relaunched)
+        return false;
+    for (SimulatedWindow window : windows) {
+        window.number = 0;
+        window.ownerPid = *relaunched;
+        openWindow(std::move(window));
+    }
+    ++m_systemProcessRestarts[processName];
+    return true;
+}
+
+int SimulatedDesktop::systemProcessRestarts(const QString& processName) const
+{
+    const auto guard = lock();
+    return m_systemProcessRestarts.value(processName);
+}
+
 } // namespace quaymark::platform
