@@ -1,8 +1,9 @@
 // The started program on the demo desktop: resting on the Google shortcut shows the site's open
-// tabs of the demo browsers as cards with pictures, and the pages closed from them; a card's click
+// tabs of the demo browser as cards with pictures, and the pages closed from them; a card's click
 // selects its tab, its close light closes it, and a site without open tabs offers an icon card
 // that opens the site.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/OpenedURLCatcher.hpp"
 
 #include "Persistence/QuaymarkDefaults.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
@@ -130,32 +131,35 @@ protected:
 
 const QString searchURL = QStringLiteral("https://www.google.com/search?q=harbour+cranes");
 const QString mapsURL = QStringLiteral("https://maps.google.com/place/speicherstadt");
-const QString edgeURL = QStringLiteral("https://www.google.com/");
 
 TEST_F(WebShortcutPreviewStartup, TheGoogleShortcutShowsTheSitesTabsWithPictures)
 {
     const std::optional<ShortcutItem> google = shortcut(QuaymarkDefaults::googleShortcutID());
     ASSERT_TRUE(google.has_value()) << "the demo pins Google";
     hover(*google);
-    ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && section() && section()->cards().size() == 3; }))
-        << "drawer showing " << previews->isDrawerShowing() << ", section " << (section() != nullptr);
+    ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && section() && section()->cards().size() == 2; }))
+        << "drawer showing " << previews->isDrawerShowing() << ", section " << (section() != nullptr) << ": "
+        << (section() ? urls(section()->cards()).join(' ').toStdString() : std::string());
     WebShortcutPreviewSection* shown = section();
-    EXPECT_EQ(urls(shown->cards()), (QStringList{edgeURL, mapsURL, searchURL})) << "Chrome's and Edge's tabs of the site";
-    EXPECT_EQ(shown->addressPill()->domain(), QStringLiteral("google.com"));
-    EXPECT_EQ(shown->addressPill()->title(), QStringLiteral("Google"));
+    EXPECT_EQ(urls(shown->cards()), (QStringList{mapsURL, searchURL})) << "the browser's tabs on the site and its sub-domains";
+    EXPECT_EQ(shown->addressPill()->domain().value_or(QString()), QStringLiteral("google.com"));
+    EXPECT_EQ(shown->addressPill()->title().value_or(QString()), QStringLiteral("Google"));
     EXPECT_TRUE(shown->closeAllTabsAction().has_value());
     for (const WebTabPreviewCard* c : shown->cards()) {
         EXPECT_TRUE(c->showsCaption()) << "several pages carry their titles";
         EXPECT_EQ(c->size(), QSize(240, 174));
     }
-    EXPECT_EQ(shown->screenshotBar(), nullptr) << "Screen Recording is granted on the demo desktop";
+    EXPECT_TRUE(settleUntil([&] { return section() && !section()->screenshotBar(); }))
+        << "Screen Recording is granted on the demo desktop";
+    shown = section();
     EXPECT_DOUBLE_EQ(shown->values().height,
                      shown->values().listHeight + shown->values().grid.gridHeight + 36);
     // The active tab of its window gets its picture; a background tab keeps its favicon plate.
     ASSERT_TRUE(settleUntil([&] { return card(searchURL) && !card(searchURL)->image().isNull(); }))
-        << "the visible page is captured";
+        << "the visible page is captured; loads " << (card(searchURL) ? card(searchURL)->imageLoads() : -1) << " active "
+        << (card(searchURL) && card(searchURL)->target().isActive);
     EXPECT_EQ(card(searchURL)->faviconPlate(), nullptr);
-    EXPECT_NE(card(edgeURL)->faviconPlate(), nullptr);
+    EXPECT_NE(card(mapsURL)->faviconPlate(), nullptr);
     // The drawer was sized for what the section lays out.
     auto* window = dynamic_cast<QWidget*>(previews->drawer().panel());
     ASSERT_NE(window, nullptr);
@@ -178,8 +182,11 @@ TEST_F(WebShortcutPreviewStartup, TheCloseLightClosesTheTabAndItIsListedAsRecent
     ASSERT_TRUE(settleUntil([&] { return !browserHasURL(2105, mapsURL); }, 1000)) << "the browser closed the tab";
     EXPECT_TRUE(browserHasURL(2105, searchURL));
     EXPECT_TRUE(previews->isDrawerShowing()) << "closing a tab keeps the drawer";
-    ASSERT_TRUE(settleUntil([&] { return section() && section()->cards().size() == 2 && section()->recentlyClosedList(); }, 1500))
-        << "cards " << (section() ? section()->cards().size() : -1);
+    ASSERT_TRUE(settleUntil([&] { return section() && section()->cards().size() == 1 && section()->recentlyClosedList(); }, 1500))
+        << "cards " << (section() ? section()->cards().size() : -1) << ", closed "
+        << (section() ? section()->values().recentlyClosed.items.size() : -1) << ", list height "
+        << (section() ? section()->values().listHeight : -1) << ", natural " << (section() ? section()->values().naturalListHeight : -1)
+        << ", section " << (section() ? section()->height() : -1) << ", store " << BrowserClosedTabStore::shared()->entries().size();
     const auto& closed = section()->values().recentlyClosed.items;
     ASSERT_EQ(closed.size(), 1);
     EXPECT_EQ(closed.first().url, mapsURL);
@@ -212,12 +219,12 @@ TEST_F(WebShortcutPreviewStartup, ASiteWithoutOpenTabsOffersTheIconCardThatOpens
     EXPECT_EQ(shown->closeAllTabsAction(), std::nullopt);
     EXPECT_EQ(shown->enablePreviewBar(), nullptr) << "every demo browser is readable";
     EXPECT_DOUBLE_EQ(shown->values().height, 186 + shown->values().listHeight);
-    QSignalSpy opened(desktop.get(), &platform::SimulatedDesktop::urlOpened);
+    OpenedURLCatcher opened(QStringLiteral("https"));
     PreviewEmptyIconCard* icon = shown->iconCard();
     QTest::mouseMove(icon, icon->rect().center());
     QTest::mouseClick(icon, Qt::LeftButton, {}, icon->rect().center());
-    ASSERT_TRUE(settleUntil([&] { return !opened.isEmpty(); }));
-    EXPECT_EQ(opened.first().first().toUrl(), QUrl("https://harbour.example.net/tides"));
+    ASSERT_TRUE(settleUntil([&] { return !opened.urls.isEmpty(); })) << "the site opens in the desktop's browser";
+    EXPECT_EQ(opened.urls.first(), QUrl("https://harbour.example.net/tides"));
     EXPECT_TRUE(settleUntil([&] { return !previews->isDrawerShowing(); }));
 }
 

@@ -197,8 +197,9 @@ TEST(WebShortcutPreview, RecentlyClosedPagesAreLimitedAndHiddenWhileOpenAgain)
         const W::RecentlyClosed result = W::recentlyClosed(site, {}, entries(c.entries), c.expanded);
         EXPECT_EQ(result.items.size(), c.shown) << c.name;
         EXPECT_EQ(result.canExpand, c.canExpand) << c.name;
-        if (!result.items.isEmpty())
+        if (!result.items.isEmpty()) {
             EXPECT_EQ(result.items.first().url, "https://example.com/p0") << c.name << ": newest first";
+        }
     }
 
     const struct {

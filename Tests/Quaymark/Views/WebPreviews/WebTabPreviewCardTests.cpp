@@ -98,8 +98,9 @@ TEST_F(WebTabPreviewCardTest, ThePictureOrTheFaviconPlateFillsTheCard)
         EXPECT_EQ(card->caption() != nullptr, c.caption) << c.name;
         EXPECT_EQ(card->image().isNull(), !c.picture) << c.name;
         ASSERT_EQ(card->faviconPlate() != nullptr, c.showsPlate) << c.name;
-        if (c.showsPlate)
+        if (c.showsPlate) {
             EXPECT_EQ(card->faviconPlate()->showsGlobe(), c.showsGlobe) << c.name;
+        }
     }
 }
 
