@@ -183,15 +183,18 @@ std::optional<QString> pageKey(const std::optional<QString>& address)
 std::optional<BrowserTabPreviewTarget> shortcutTab(const ShortcutItem& shortcut, const QList<BrowserTabPreviewTarget>& tabs,
                                                    const std::optional<QString>& defaultBrowserID)
 {
-    if (shortcut.kind != ShortcutKind::url || !defaultBrowserID || defaultBrowserID->trimmed().isEmpty())
+    if (shortcut.kind != ShortcutKind::url)
         return std::nullopt;
     const std::optional<QString> wanted = pageKey(shortcut.value);
     if (!wanted)
         return std::nullopt;
-    const QString browser = bareBrowserID(*defaultBrowserID);
+    const bool anyBrowser = !defaultBrowserID || defaultBrowserID->trimmed().isEmpty();
+    const QString browser = anyBrowser ? QString() : bareBrowserID(*defaultBrowserID);
     const BrowserTabPreviewTarget* best = nullptr;
     for (const BrowserTabPreviewTarget& tab : tabs) {
-        if (!tab.bundleIdentifier || bareBrowserID(*tab.bundleIdentifier) != browser || pageKey(tab.url) != wanted)
+        if (pageKey(tab.url) != wanted)
+            continue;
+        if (!anyBrowser && (!tab.bundleIdentifier || bareBrowserID(*tab.bundleIdentifier) != browser))
             continue;
         if (!best || tab.windowID < best->windowID || (tab.windowID == best->windowID && tab.id < best->id))
             best = &tab;

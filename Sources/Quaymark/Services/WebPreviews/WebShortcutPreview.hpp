@@ -70,7 +70,7 @@ std::optional<QString> pageKey(const std::optional<QString>& address);
 
 // The tab showing the shortcut's own page in the default browser (compared without letter case;
 // a desktop entry id matches with or without ".desktop"): the smallest window number, then the
-// smallest tab id. None without a default browser.
+// smallest tab id. While the desktop names no default browser, the page in any browser.
 std::optional<BrowserTabPreviewTarget> shortcutTab(const ShortcutItem& shortcut, const QList<BrowserTabPreviewTarget>& tabs,
                                                    const std::optional<QString>& defaultBrowserID);
 

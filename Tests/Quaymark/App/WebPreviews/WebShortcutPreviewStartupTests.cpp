@@ -132,7 +132,7 @@ protected:
 const QString searchURL = QStringLiteral("https://www.google.com/search?q=harbour+cranes");
 const QString mapsURL = QStringLiteral("https://maps.google.com/place/speicherstadt");
 
-TEST_F(WebShortcutPreviewStartup, TheGoogleShortcutShowsTheSitesTabsWithPictures)
+TEST_F(WebShortcutPreviewStartup, TheGoogleShortcutShowsTheSitesTabsAndAClickSelectsOneWhichThenHasItsPicture)
 {
     const std::optional<ShortcutItem> google = shortcut(QuaymarkDefaults::googleShortcutID());
     ASSERT_TRUE(google.has_value()) << "the demo pins Google";
@@ -148,22 +148,39 @@ TEST_F(WebShortcutPreviewStartup, TheGoogleShortcutShowsTheSitesTabsWithPictures
     for (const WebTabPreviewCard* c : shown->cards()) {
         EXPECT_TRUE(c->showsCaption()) << "several pages carry their titles";
         EXPECT_EQ(c->size(), QSize(240, 174));
+        EXPECT_NE(c->faviconPlate(), nullptr) << "background tabs never captured show their favicon";
     }
     EXPECT_TRUE(settleUntil([&] { return section() && !section()->screenshotBar(); }))
         << "Screen Recording is granted on the demo desktop";
     shown = section();
-    EXPECT_DOUBLE_EQ(shown->values().height,
-                     shown->values().listHeight + shown->values().grid.gridHeight + 36);
-    // The active tab of its window gets its picture; a background tab keeps its favicon plate.
-    ASSERT_TRUE(settleUntil([&] { return card(searchURL) && !card(searchURL)->image().isNull(); }))
-        << "the visible page is captured; loads " << (card(searchURL) ? card(searchURL)->imageLoads() : -1) << " active "
-        << (card(searchURL) && card(searchURL)->target().isActive);
-    EXPECT_EQ(card(searchURL)->faviconPlate(), nullptr);
-    EXPECT_NE(card(mapsURL)->faviconPlate(), nullptr);
+    EXPECT_DOUBLE_EQ(shown->values().height, shown->values().listHeight + shown->values().grid.gridHeight + 36);
     // The drawer was sized for what the section lays out.
     auto* window = dynamic_cast<QWidget*>(previews->drawer().panel());
     ASSERT_NE(window, nullptr);
     EXPECT_GE(window->height(), int(shown->values().height));
+
+    // A click on the search's card makes it its window's active tab and closes the drawer.
+    WebTabPreviewCard* search = card(searchURL);
+    QTest::mouseClick(search, Qt::LeftButton, {}, QPoint(search->width() / 2, 100));
+    ASSERT_TRUE(settleUntil([&] {
+        const auto* browser = desktop->browserWindowFor(2104);
+        return browser && browser->activeTabIndex >= 1 && browser->activeTabIndex <= browser->tabs.size()
+               && browser->tabs.at(browser->activeTabIndex - 1).url == searchURL;
+    }, 1000)) << "the search became its window's active tab";
+    EXPECT_TRUE(settleUntil([&] { return !previews->isDrawerShowing(); }));
+
+    // Back on the shortcut, the now visible page is captured for its card.
+    ASSERT_TRUE(settleUntil([&] { return state->browserTabPreviewTargets().size() > 0 && [&] {
+        for (const BrowserTabPreviewTarget& t : state->browserTabPreviewTargets())
+            if (t.url == searchURL)
+                return t.isActive;
+        return false;
+    }(); }, 1000)) << "the inventory follows the selection";
+    hover(*google);
+    ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && card(searchURL) && !card(searchURL)->image().isNull(); }, 1000))
+        << "the active page is captured; loads " << (card(searchURL) ? card(searchURL)->imageLoads() : -1);
+    EXPECT_EQ(card(searchURL)->faviconPlate(), nullptr);
+    EXPECT_NE(card(mapsURL)->faviconPlate(), nullptr);
 }
 
 TEST_F(WebShortcutPreviewStartup, TheCloseLightClosesTheTabAndItIsListedAsRecentlyClosed)
@@ -179,8 +196,8 @@ TEST_F(WebShortcutPreviewStartup, TheCloseLightClosesTheTabAndItIsListedAsRecent
     EXPECT_EQ(section()->highlightedTabID(), maps->target().id) << "the hovered card is highlighted";
     PreviewTrafficLightButton* close = maps->lights()->row()->buttons().at(0);
     close->click();
-    ASSERT_TRUE(settleUntil([&] { return !browserHasURL(2105, mapsURL); }, 1000)) << "the browser closed the tab";
-    EXPECT_TRUE(browserHasURL(2105, searchURL));
+    ASSERT_TRUE(settleUntil([&] { return !browserHasURL(2104, mapsURL); }, 1000)) << "the browser closed the tab";
+    EXPECT_TRUE(browserHasURL(2104, searchURL));
     EXPECT_TRUE(previews->isDrawerShowing()) << "closing a tab keeps the drawer";
     ASSERT_TRUE(settleUntil([&] { return section() && section()->cards().size() == 1 && section()->recentlyClosedList(); }, 1500))
         << "cards " << (section() ? section()->cards().size() : -1) << ", closed "
@@ -192,21 +209,6 @@ TEST_F(WebShortcutPreviewStartup, TheCloseLightClosesTheTabAndItIsListedAsRecent
     EXPECT_EQ(closed.first().url, mapsURL);
     EXPECT_FALSE(section()->recentlyClosedList()->rows().isEmpty());
     EXPECT_GT(section()->frameReconcileRequests(), 0) << "the drawer re-fits as cards and the list change";
-}
-
-TEST_F(WebShortcutPreviewStartup, AClickOnACardSelectsItsTabAndClosesTheDrawer)
-{
-    const std::optional<ShortcutItem> google = shortcut(QuaymarkDefaults::googleShortcutID());
-    ASSERT_TRUE(google.has_value());
-    hover(*google);
-    ASSERT_TRUE(settleUntil([&] { return section() && card(mapsURL); }));
-    WebTabPreviewCard* maps = card(mapsURL);
-    QTest::mouseClick(maps, Qt::LeftButton, {}, QPoint(maps->width() / 2, 100));
-    ASSERT_TRUE(settleUntil([&] {
-        const auto* browser = desktop->browserWindowFor(2105);
-        return browser && browser->activeTabIndex == 2;
-    }, 1000)) << "the maps tab became the window's active tab";
-    EXPECT_TRUE(settleUntil([&] { return !previews->isDrawerShowing(); }));
 }
 
 TEST_F(WebShortcutPreviewStartup, ASiteWithoutOpenTabsOffersTheIconCardThatOpensIt)

@@ -303,7 +303,7 @@ TEST(WebShortcutPreview, TheShortcutsOwnTabIsItsPageInTheDefaultBrowser)
     } cases[] = {
         {"lowest window, then lowest id", shortcut("example.com/docs"), chrome, QString("a-77")},
         {"another default browser", shortcut("example.com/docs"), QString("firefox.desktop"), QString("other browser")},
-        {"no default browser", shortcut("example.com/docs"), std::nullopt, std::nullopt},
+        {"no default browser named: any browser", shortcut("example.com/docs"), std::nullopt, QString("other browser")},
         {"a browser with no such tab", shortcut("example.com/docs"), QString("epiphany.desktop"), std::nullopt},
         {"page not open", shortcut("example.com/about"), chrome, std::nullopt},
         {"no site", shortcut("example"), chrome, std::nullopt},
