@@ -5,6 +5,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace quaymark::WebShortcutPreview {
 
 namespace {
@@ -25,6 +27,18 @@ std::optional<QString> hostOfURL(const std::optional<QUrl>& url)
     if (host.isEmpty())
         return std::nullopt;
     return host;
+}
+
+// An address whose text does not hold an ASCII site host anywhere cannot be on that site: the
+// parse is skipped for it.
+bool mayBeOnSite(const QString& address, const QString& siteHost, bool asciiSite)
+{
+    return !asciiSite || address.contains(siteHost, Qt::CaseInsensitive);
+}
+
+bool isASCII(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 QString bareBrowserID(QString id)
@@ -67,7 +81,10 @@ QList<BrowserTabPreviewTarget> matchingTabs(const ShortcutItem& shortcut, const 
     const std::optional<QString> site = shortcutHost(shortcut);
     if (!site)
         return result;
+    const bool asciiSite = isASCII(*site);
     for (const BrowserTabPreviewTarget& tab : tabs) {
+        if (!tab.url || !mayBeOnSite(*tab.url, *site, asciiSite))
+            continue;
         const std::optional<QString> tabHost = host(tab.url);
         if (tabHost && hostMatches(*tabHost, *site))
             result.append(tab);
@@ -122,7 +139,10 @@ RecentlyClosed recentlyClosed(const ShortcutItem& shortcut, const QList<BrowserT
             openPages.insert(*key);
     const int limit = isExpanded ? kRecentlyClosedExpanded : kRecentlyClosedCollapsed;
     int kept = 0;
+    const bool asciiSite = isASCII(*site);
     for (const BrowserClosedTabStore::Entry& entry : entries) {
+        if (!mayBeOnSite(entry.url, *site, asciiSite))
+            continue;
         const std::optional<QString> entryHost = host(entry.url);
         if (!entryHost || !hostMatches(*entryHost, *site))
             continue;
