@@ -153,7 +153,7 @@ WebShortcutPreviewSection::WebShortcutPreviewSection(QUuid shortcutID, AppState&
     m_scroll->setWidget(m_grid);
 
     m_screenshotBar = new ScreenshotPermissionBar(recording(), panelFontSize(), false, [] {}, m_binding.requestScreenRecording, this);
-    m_enableBar = new PreviewPermissionBar(QuaymarkL10n::string(QStringLiteral("permission.preview.enable"), QStringLiteral("Enable Preview")),
+    m_enableBar = new PreviewPermissionBar(QuaymarkL10n::string(QStringLiteral("permission.preview.enable"), QStringLiteral("Click to Enable Preview")),
                                            panelFontSize(),
                                            [self = QPointer(this)] {
                                                if (!self || !self->m_state)
