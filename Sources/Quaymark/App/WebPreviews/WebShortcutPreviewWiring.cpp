@@ -51,6 +51,26 @@ QCoro::Task<void> loadPicture(std::weak_ptr<BrowserTabPreviewCacheSeam> seam, Br
         deliver(std::nullopt);
         co_return;
     }
+    // The recorder is already capturing this page (it just came to the front): its picture is
+    // awaited and read from the cache rather than given up on.
+    if (recorder->hasCaptureTask(target)) {
+        QCoro::Task<void> running = recorder->captureTask(target);
+        co_await running;
+        if (!context || !recorder)
+            co_return;
+        QCoro::Task<std::optional<BrowserTabPreviewRecord>> rereading = recorder->latestRecord(target);
+        const std::optional<BrowserTabPreviewRecord> captured = co_await rereading;
+        if (!context)
+            co_return;
+        if (captured && !captured->image.isNull()) {
+            deliver(captured->image);
+            co_return;
+        }
+        if (!recorder) {
+            deliver(std::nullopt);
+            co_return;
+        }
+    }
     QCoro::Task<std::optional<QImage>> capturing = recorder->captureVisibleTabIfMissing(target);
     std::optional<QImage> image = co_await capturing;
     if (!context)

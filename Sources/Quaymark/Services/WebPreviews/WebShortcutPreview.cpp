@@ -29,16 +29,25 @@ std::optional<QString> hostOfURL(const std::optional<QUrl>& url)
     return host;
 }
 
-// An address whose text does not hold an ASCII site host anywhere cannot be on that site: the
-// parse is skipped for it.
-bool mayBeOnSite(const QString& address, const QString& siteHost, bool asciiSite)
-{
-    return !asciiSite || address.contains(siteHost, Qt::CaseInsensitive);
-}
-
 bool isASCII(const QString& text)
 {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// A site host the parse leaves as written: ASCII with a letter (no numeric address, which the
+// parse rewrites).
+bool isPlainSiteHost(const QString& siteHost)
+{
+    return isASCII(siteHost) && std::any_of(siteHost.cbegin(), siteHost.cend(), [](QChar c) { return c.isLetter(); });
+}
+
+// An ASCII address without escapes that does not hold a plain site host anywhere, in any letter
+// case, cannot be on that site: the parse is skipped for it.
+bool mayBeOnSite(const QString& address, const QString& siteHost, bool plainSite)
+{
+    if (!plainSite || !isASCII(address) || address.contains(QLatin1Char('%')))
+        return true;
+    return address.contains(siteHost, Qt::CaseInsensitive);
 }
 
 QString bareBrowserID(QString id)
@@ -81,9 +90,9 @@ QList<BrowserTabPreviewTarget> matchingTabs(const ShortcutItem& shortcut, const 
     const std::optional<QString> site = shortcutHost(shortcut);
     if (!site)
         return result;
-    const bool asciiSite = isASCII(*site);
+    const bool plainSite = isPlainSiteHost(*site);
     for (const BrowserTabPreviewTarget& tab : tabs) {
-        if (!tab.url || !mayBeOnSite(*tab.url, *site, asciiSite))
+        if (!tab.url || !mayBeOnSite(*tab.url, *site, plainSite))
             continue;
         const std::optional<QString> tabHost = host(tab.url);
         if (tabHost && hostMatches(*tabHost, *site))
@@ -139,9 +148,9 @@ RecentlyClosed recentlyClosed(const ShortcutItem& shortcut, const QList<BrowserT
             openPages.insert(*key);
     const int limit = isExpanded ? kRecentlyClosedExpanded : kRecentlyClosedCollapsed;
     int kept = 0;
-    const bool asciiSite = isASCII(*site);
+    const bool plainSite = isPlainSiteHost(*site);
     for (const BrowserClosedTabStore::Entry& entry : entries) {
-        if (!mayBeOnSite(entry.url, *site, asciiSite))
+        if (!mayBeOnSite(entry.url, *site, plainSite))
             continue;
         const std::optional<QString> entryHost = host(entry.url);
         if (!entryHost || !hostMatches(*entryHost, *site))

@@ -100,6 +100,10 @@ TEST(WebShortcutPreview, TabsOfTheSiteAreMatchedByHostAndSubDomain)
                                                tab("l2", QString("http://localhost:8080/x"))};
     EXPECT_EQ(ids(W::matchingTabs(shortcut("localhost"), local)), (QStringList{"l1", "l2"}));
     EXPECT_EQ(ids(W::matchingTabs(shortcut("http://localhost:5000"), local)), (QStringList{"l1", "l2"}));
+    // The parse writes a numeric host out in full: the address text never holds it as typed.
+    EXPECT_EQ(ids(W::matchingTabs(shortcut("1"), {tab("n", QString("1"))})), QStringList{"n"});
+    EXPECT_EQ(ids(W::matchingTabs(shortcut("example.com"), {tab("escaped", QString("https://ex%61mple.com/"))})).size(),
+              W::host(QString("https://ex%61mple.com/")) == QString("example.com") ? 1 : 0);
 }
 
 TEST(WebShortcutPreview, DuplicatePagesFoldWithTheActiveOneWinning)
