@@ -1,7 +1,9 @@
 #include "App/WebPreviews/WebShortcutPreviewWiring.hpp"
 
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
+#include "Services/Panel/HoverDrawerController.hpp"
 #include "Services/Panel/PanelController.hpp"
+#include "Services/TabHistory/BrowserClosedTabStore.hpp"
 #include "Services/Permissions/ScreenRecordingSystemReader.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewRecorder.hpp"
 #include "Services/WindowPreviews/RecentActivity/WindowPreviewRecentActivityTypes.hpp"
@@ -83,6 +85,11 @@ QCoro::Task<void> loadPicture(std::weak_ptr<BrowserTabPreviewCacheSeam> seam, Br
 void installInDrawer(WindowPreviewDrawerController& drawer, const Inputs& inputs)
 {
     const QPointer<AppState> state(inputs.state);
+    // An expanded recently-closed list collapses when the drawer closes.
+    QObject::connect(&drawer.drawer(), &HoverDrawerController::closed, &drawer, [] {
+        if (BrowserClosedTabStore* closed = BrowserClosedTabStore::shared())
+            closed->setExpandedShortcutID(std::nullopt);
+    });
     drawer.contentMetrics.webShortcut = [state](const QUuid& id) -> std::optional<WindowPreviewWebShortcutMetrics> {
         if (!state)
             return std::nullopt;

@@ -159,7 +159,9 @@ TEST_F(WebShortcutPreviewStartup, TheGoogleShortcutShowsTheSitesTabsAndAClickSel
     ASSERT_NE(window, nullptr);
     EXPECT_GE(window->height(), int(shown->values().height));
 
-    // A click on the search's card makes it its window's active tab and closes the drawer.
+    // A click on the search's card makes it its window's active tab and closes the drawer, which
+    // collapses an expanded recently-closed list.
+    BrowserClosedTabStore::shared()->setExpandedShortcutID(google->id);
     WebTabPreviewCard* search = card(searchURL);
     QTest::mouseClick(search, Qt::LeftButton, {}, QPoint(search->width() / 2, 100));
     ASSERT_TRUE(settleUntil([&] {
@@ -168,6 +170,7 @@ TEST_F(WebShortcutPreviewStartup, TheGoogleShortcutShowsTheSitesTabsAndAClickSel
                && browser->tabs.at(browser->activeTabIndex - 1).url == searchURL;
     }, 1000)) << "the search became its window's active tab";
     EXPECT_TRUE(settleUntil([&] { return !previews->isDrawerShowing(); }));
+    EXPECT_TRUE(settleUntil([&] { return !BrowserClosedTabStore::shared()->expandedShortcutID().has_value(); }));
 
     // Back on the shortcut, the now visible page is captured for its card.
     ASSERT_TRUE(settleUntil([&] { return state->browserTabPreviewTargets().size() > 0 && [&] {
