@@ -15,6 +15,7 @@
 #include "App/Finder/FinderDrawerTagEditorWiring.hpp"
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
 #include "App/TabPreviews/BrowserTabLoadingWiring.hpp"
+#include "App/WebPreviews/WebShortcutPreviewWiring.hpp"
 #include "App/TabPreviews/BrowserTabPreviewDrawerWiring.hpp"
 #include "App/TabPreviews/BrowserTabPreviewRecorderWiring.hpp"
 #include "App/SingleInstance.hpp"
@@ -544,8 +545,17 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
     ShortcutPreviewServices* shortcutPreviews = findChild<ShortcutPreviewServices*>(ShortcutPreviewServices::objectNameInDelegate);
     if (shortcutPreviews)
         shortcutPreviews->installInDrawer(drawer, panel.data());
+    // A pinned web shortcut's entry: its site's open tabs and recently closed pages.
+    WebShortcutPreviewWiring::Inputs web{state, panel, permissions,
+                                         std::dynamic_pointer_cast<BrowserTabPreviewCacheSeam>(m_appState->seams().tabPreviews),
+                                         [drawers = m_mainPanel ? m_mainPanel->hoverDrawers() : nullptr]() -> BrowserTabLoadingObserver* {
+                                             return drawers ? drawers->browserTabPreview().loadingObserver() : nullptr;
+                                         },
+                                         [menus](const RunningAppInfo& app) -> QMenu* { return menus ? menus->make(app) : nullptr; }};
+    WebShortcutPreviewWiring::installInDrawer(drawer, web);
+    auto webContent = WebShortcutPreviewWiring::content(drawer, web);
     drawer.setContentFactory([&session, workspace, state, panel, permissions, accessibility, runningApps, scheduler,
-                              menus, shortcutPreviews](WindowPreviewDrawerController& controller) -> QWidget* {
+                              menus, shortcutPreviews, webContent](WindowPreviewDrawerController& controller) -> QWidget* {
         WindowPreviewDrawerView::Callbacks callbacks;
         QPointer<WindowPreviewDrawerController> owner(&controller);
         callbacks.activate = [owner](const WindowPreviewSnapshot& snapshot) {
@@ -637,6 +647,9 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
         // A link shortcut's entry shows its preview section.
         if (shortcutPreviews)
             callbacks.makeLinkContent = shortcutPreviews->linkContent(controller, panel.data());
+        callbacks.makeWebContent = webContent;
+        // The Screen Recording bar asks through the permission flow.
+        callbacks.requestScreenRecording = ScreenshotPermissionBar::coordinatorRequest(state->permissionFlow().get());
         auto* view = new WindowPreviewDrawerView(session, std::move(callbacks));
         // The header follows what the drawer is placed for: the application, its title and actions.
         const auto followPlacement = [view, &placement] {

@@ -11,6 +11,7 @@
 #include "Services/Permissions/ScreenRecordingSystemReader.hpp"
 #include "Services/Shortcuts/OpenItemsService.hpp"
 #include "Services/Shortcuts/ShortcutLauncher.hpp"
+#include "Services/WebPreviews/WebDefaultBrowser.hpp"
 #include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
 #include "Shortcuts/ShortcutLocalFile.hpp"
 #include "Stores/AppState/AppState.hpp"
@@ -34,6 +35,9 @@ ShortcutPreviewServices::ShortcutPreviewServices(Inputs inputs, QObject* parent)
 
     // The handlers follow the desktop's associations: a change of a list or an applications folder drops them.
     auto bindings = std::make_shared<platform::XdgAppBindings>();
+    m_defaultBrowser = std::make_unique<WebDefaultBrowser>(bindings);
+    WebDefaultBrowser::installShared(m_defaultBrowser.get());
+    m_defaultBrowser->refresh();
     LinkShortcutPreview::Environment handlers;
     handlers.watchedPaths = bindings->associationFiles() + bindings->applicationDirectories();
     handlers.bindings = std::move(bindings);
@@ -71,6 +75,8 @@ ShortcutPreviewServices::~ShortcutPreviewServices()
         OpenItemsService::installShared(nullptr);
     if (LinkShortcutPreviewStore::shared() == m_linkPreviews.get())
         LinkShortcutPreviewStore::installShared(nullptr);
+    if (WebDefaultBrowser::shared() == m_defaultBrowser.get())
+        WebDefaultBrowser::installShared(nullptr);
 }
 
 bool ShortcutPreviewServices::hasFileShortcuts(const AppSettings& settings)
@@ -96,7 +102,12 @@ void ShortcutPreviewServices::installInDrawer(WindowPreviewDrawerController& dra
     QObject::connect(&drawer.placement(), &WindowPreviewDrawerPlacementModel::appChanged, store, [owner, store, state] {
         if (!owner || !state || !owner->placement().app())
             return;
-        const auto id = WindowPreviewReservedID::shortcutID(owner->placement().app()->id, WindowPreviewReservedID::linkPrefix);
+        const QString appID = owner->placement().app()->id;
+        // A web shortcut's own page is looked for in the browser the desktop names now.
+        if (WindowPreviewReservedID::shortcutID(appID, WindowPreviewReservedID::websitePrefix))
+            if (WebDefaultBrowser* browser = WebDefaultBrowser::shared())
+                browser->refresh();
+        const auto id = WindowPreviewReservedID::shortcutID(appID, WindowPreviewReservedID::linkPrefix);
         if (!id)
             return;
         for (const ShortcutItem& shortcut : state->settings().shortcuts) {

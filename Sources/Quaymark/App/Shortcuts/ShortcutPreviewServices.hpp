@@ -20,6 +20,7 @@ class FullDiskAccessSnapshotStore;
 class LinkShortcutPreview;
 class LinkShortcutPreviewStore;
 class OpenItemsService;
+class WebDefaultBrowser;
 class PanelController;
 class WindowPreviewDrawerController;
 struct AppSettings;
@@ -51,6 +52,8 @@ public:
     OpenItemsService& openItems() const { return *m_openItems; }
     LinkShortcutPreview& linkHandlers() const { return *m_linkHandlers; }
     LinkShortcutPreviewStore& linkPreviews() const { return *m_linkPreviews; }
+    // The browser web addresses open in, read again each time a web shortcut's preview opens.
+    WebDefaultBrowser& defaultBrowser() const { return *m_defaultBrowser; }
 
     // Whether any shortcut points at a local path (application shortcuts included).
     static bool hasFileShortcuts(const AppSettings& settings);
@@ -67,6 +70,7 @@ private:
     std::unique_ptr<OpenItemsService> m_openItems;
     std::unique_ptr<LinkShortcutPreview> m_linkHandlers;
     std::unique_ptr<LinkShortcutPreviewStore> m_linkPreviews;
+    std::unique_ptr<WebDefaultBrowser> m_defaultBrowser;
 };
 
 } // namespace quaymark

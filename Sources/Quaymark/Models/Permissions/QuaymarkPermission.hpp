@@ -9,7 +9,7 @@ namespace quaymark {
 // it is sent (its own setting, not a privacy permission). App background activity is the root Trash
 // helper's daemon, allowed to run.
 struct QuaymarkPermission {
-    enum class Kind { accessibility, fullDiskAccess, automation, browserJavaScript, appBackgroundActivity };
+    enum class Kind { accessibility, fullDiskAccess, automation, browserJavaScript, appBackgroundActivity, screenRecording };
 
     Kind kind = Kind::accessibility;
     QString targetBundleIdentifier; // automation and browser JavaScript only
@@ -18,6 +18,7 @@ struct QuaymarkPermission {
     static QuaymarkPermission accessibility() { return {Kind::accessibility, {}, {}}; }
     static QuaymarkPermission fullDiskAccess() { return {Kind::fullDiskAccess, {}, {}}; }
     static QuaymarkPermission appBackgroundActivity() { return {Kind::appBackgroundActivity, {}, {}}; }
+    static QuaymarkPermission screenRecording() { return {Kind::screenRecording, {}, {}}; }
     static QuaymarkPermission automation(QString bundleIdentifier, QString applicationName)
     {
         return {Kind::automation, std::move(bundleIdentifier), std::move(applicationName)};

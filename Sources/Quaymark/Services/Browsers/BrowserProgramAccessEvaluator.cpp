@@ -67,7 +67,8 @@ BrowserProgramAccessState decide(const QList<QuaymarkPermission>& permissions, T
         }
         case Kind::browserJavaScript:
         case Kind::appBackgroundActivity:
-            // Neither page scripts nor the Trash helper decide whether the program may be read.
+        case Kind::screenRecording:
+            // Neither page scripts, the Trash helper nor pictures of the screen decide whether the program may be read.
             break;
         }
     }

@@ -5,6 +5,7 @@
 #include "Platform/System/Permissions.hpp"
 #include "Services/Permissions/BrowserJavaScriptAccessStore.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
+#include "Services/Permissions/ScreenRecordingSystemReader.hpp"
 
 #include <QPointer>
 
@@ -68,6 +69,8 @@ bool PermissionFlowCoordinator::isGranted(const QuaymarkPermission& permission,
         return !BrowserJavaScriptAccessStore::shared().isDisabled(permission.targetBundleIdentifier);
     case QuaymarkPermission::Kind::appBackgroundActivity:
         return m_deps.appBackgroundActivityEnabled && m_deps.appBackgroundActivityEnabled();
+    case QuaymarkPermission::Kind::screenRecording:
+        return ScreenRecordingSystemReader::currentStatus(m_deps.permissions.get()) == TCCPermissionStatus::allowed;
     }
     return false;
 }

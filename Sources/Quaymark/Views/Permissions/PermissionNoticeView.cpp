@@ -61,6 +61,8 @@ QString PermissionNoticeView::displayName(const QuaymarkPermission& permission)
                                     QStringLiteral("JavaScript from Apple Events in %@"), permission.targetApplicationName);
     case Kind::appBackgroundActivity:
         return QuaymarkL10n::string(QStringLiteral("permission.name.appBackgroundActivity"), QStringLiteral("Background Uninstall Service"));
+    case Kind::screenRecording:
+        return QuaymarkL10n::string(QStringLiteral("permission.name.screenRecording"), QStringLiteral("Screen Recording"));
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #include "Views/Shortcuts/ShortcutButton.hpp"
 
+#include "Support/RunningAppsList/MainPanelIconFrames.hpp"
+#include "Support/RunningAppsList/ScreenFrameReader.hpp"
 #include "Support/DockTiles/DockHoverTargetView.hpp"
 #include "Support/RunningAppsList/RunningStatusLightRenderer.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
@@ -32,6 +34,9 @@ ShortcutButton::ShortcutButton(const QUuid& id, QWidget* parent)
 {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
+    // Behind the icon's cell: where icon flights to and from this shortcut start and end.
+    m_frameReader = new ScreenFrameReader<QUuid>(MainPanelIconFrames::shortcuts(), id, this);
+    m_frameReader->lower();
     setCell(QRect(0, 0, 28, 28));
 }
 
@@ -65,6 +70,7 @@ void ShortcutButton::setCell(const QRect& cell)
     setGeometry(cell.adjusted(-m, -m, m, m));
     if (m_hoverTarget)
         m_hoverTarget->setGeometry(QRect(m, m, cell.width(), cell.height()));
+    m_frameReader->setGeometry(QRect(m, m, cell.width(), cell.height()));
 }
 
 QRectF ShortcutButton::iconFrame() const

@@ -91,6 +91,7 @@ private:
     void reportHover(bool hovering);
 
     QUuid m_id;
+    QWidget* m_frameReader = nullptr;
     Look m_look;
     QRect m_cell;
     std::optional<QPoint> m_pressPoint;

@@ -1,33 +1,32 @@
 #include "Views/TabPreviews/ScreenshotPermissionBar.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
-#include "Support/Style/QuaymarkFont.hpp"
-#include "Support/Style/QuaymarkThemeColors.hpp"
-#include "Views/TabPreviews/PreviewDrawerChrome.hpp"
+#include "Services/Permissions/PermissionFlowCoordinator.hpp"
+#include "Support/Style/QuaymarkWindowStyle.hpp"
 
-#include <QFontMetricsF>
-#include <QPainter>
-
-#include <cmath>
+#include <QPointer>
 
 namespace quaymark {
 
+namespace {
+QString screenshotBarTitle(ScreenRecordingEffectiveState state)
+{
+    return state == ScreenRecordingEffectiveState::needsRestart
+               ? QuaymarkL10n::string(QStringLiteral("permission.restart"), QStringLiteral("Restart Quaymark"))
+               : QuaymarkL10n::string(QStringLiteral("permission.screenshot.window"), QStringLiteral("Show Window Contents"));
+}
+} // namespace
+
 ScreenshotPermissionBar::ScreenshotPermissionBar(ScreenRecordingEffectiveState state, double panelFontSize, bool isWindow,
                                                  std::function<void()> onGranted, Request request, QWidget* parent)
-    : QAbstractButton(parent)
+    : PreviewPermissionBar(screenshotBarTitle(state), panelFontSize, {}, parent)
     , m_state(state)
     , m_isWindow(isWindow)
     , m_onGranted(std::move(onGranted))
     , m_request(std::move(request))
 {
     setObjectName(QStringLiteral("screenshotPermissionBar"));
-    setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_Hover);
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(int(barHeight));
-    setState(state, panelFontSize);
-    QObject::connect(this, &QAbstractButton::clicked, this, [this] {
+    setAction([this] {
         if (m_request)
             m_request(featureName(), m_onGranted);
     });
@@ -36,13 +35,7 @@ ScreenshotPermissionBar::ScreenshotPermissionBar(ScreenRecordingEffectiveState s
 void ScreenshotPermissionBar::setState(ScreenRecordingEffectiveState state, double panelFontSize)
 {
     m_state = state;
-    m_panelFontSize = panelFontSize;
-    setText(state == ScreenRecordingEffectiveState::needsRestart
-                ? QuaymarkL10n::string(QStringLiteral("permission.restart"), QStringLiteral("Restart Quaymark"))
-                : QuaymarkL10n::string(QStringLiteral("permission.screenshot.window"), QStringLiteral("Show Window Contents")));
-    setAccessibleName(text());
-    updateGeometry();
-    update();
+    setContent(screenshotBarTitle(state), panelFontSize);
 }
 
 QString ScreenshotPermissionBar::featureName() const
@@ -51,49 +44,22 @@ QString ScreenshotPermissionBar::featureName() const
                       : QuaymarkL10n::string(QStringLiteral("feature.browserTabPreviews"), QStringLiteral("Browser Tab Previews"));
 }
 
-QFont ScreenshotPermissionBar::labelFont() const
+ScreenshotPermissionBar::Request ScreenshotPermissionBar::coordinatorRequest(PermissionFlowCoordinator* coordinator)
 {
-    return QuaymarkFont::system(std::max(m_panelFontSize - 2, 10.0), QFont::DemiBold);
-}
-
-QSize ScreenshotPermissionBar::sizeHint() const
-{
-    const double width = 12 + 14 + 7 + QFontMetricsF(labelFont()).horizontalAdvance(text()) + 12;
-    return QSize(int(std::ceil(width)), int(barHeight));
-}
-
-void ScreenshotPermissionBar::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ScreenshotPermissionBar::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void ScreenshotPermissionBar::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = QuaymarkSystemColors::label().resolve();
-    fill.setAlphaF(float(fill.alphaF() * (m_hovered ? 0.1 : 0.06)));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    const QColor ink = QuaymarkSystemColors::secondaryLabel().resolve();
-    const QPixmap eye = previewIconOrBlank(QStringLiteral("eye-off"), 14, ink, devicePixelRatioF());
-    const QSizeF eyeSize = eye.size() / eye.devicePixelRatio();
-    painter.drawPixmap(QPointF(12, (barHeight - eyeSize.height()) / 2), eye);
-    painter.setFont(labelFont());
-    painter.setPen(ink);
-    const QRectF textRect(12 + 14 + 7, 0, std::max(0.0, width() - 12 - 14 - 7 - 12.0), barHeight);
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(labelFont()).elidedText(text(), Qt::ElideRight, textRect.width()));
+    return [flow = QPointer<PermissionFlowCoordinator>(coordinator)](const QString& featureName, std::function<void()> onGranted) {
+        if (!flow)
+            return;
+        PermissionActionRequest request;
+        request.featureName = featureName;
+        request.permissions = {QuaymarkPermission::screenRecording()};
+        request.resumePolicy = PermissionResumePolicy::automaticOnce;
+        request.presentationContext = QuaymarkWindowStyle::currentContext();
+        request.isStillValid = [] { return true; };
+        request.onBlocked = [] {};
+        request.action = std::move(onGranted);
+        flow->setPendingRequest(std::move(request));
+        flow->refresh(true, PermissionFlowCoordinator::CheckIntent::initialAction, std::nullopt);
+    };
 }
 
 } // namespace quaymark

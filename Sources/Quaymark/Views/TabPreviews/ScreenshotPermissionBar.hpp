@@ -1,22 +1,20 @@
 #pragma once
 
 #include "Models/Permissions/ScreenRecordingEffectiveState.hpp"
-
-#include <QAbstractButton>
+#include "Views/TabPreviews/PreviewPermissionBar.hpp"
 
 #include <functional>
 
 namespace quaymark {
 
-// The compact bar that asks for the Screen Recording permission while pictures cannot be taken:
+class PermissionFlowCoordinator;
+
+// The bar that asks for the Screen Recording permission while pictures cannot be taken:
 // "Show Window Contents" (or "Restart Quaymark" when the grant waits for a restart). A press
 // hands `onGranted` to the caller's request function, which runs it once the permission is there.
-class ScreenshotPermissionBar final : public QAbstractButton {
+class ScreenshotPermissionBar final : public PreviewPermissionBar {
     Q_OBJECT
 public:
-    static constexpr double barHeight = 28;
-    static constexpr double cornerRadius = 8;
-
     using Request = std::function<void(const QString& featureName, std::function<void()> onGranted)>;
 
     ScreenshotPermissionBar(ScreenRecordingEffectiveState state, double panelFontSize, bool isWindow,
@@ -26,20 +24,14 @@ public:
     ScreenRecordingEffectiveState state() const { return m_state; }
     QString featureName() const;
 
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    // The request through the permission flow: Screen Recording alone for the feature, run once
+    // when it is in effect (at once when it already is), the permissions page opened on the
+    // screen in use while it is not. A newer request replaces a pending one.
+    static Request coordinatorRequest(PermissionFlowCoordinator* coordinator);
 
 private:
-    QFont labelFont() const;
-
     ScreenRecordingEffectiveState m_state;
-    double m_panelFontSize = 14;
     bool m_isWindow = true;
-    bool m_hovered = false;
     std::function<void()> m_onGranted;
     Request m_request;
 };

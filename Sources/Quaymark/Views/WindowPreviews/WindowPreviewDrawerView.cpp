@@ -626,6 +626,7 @@ void WindowPreviewDrawerView::reload()
     updateUtilityContent();
     updateVolumesContent();
     updateLinkContent();
+    updateWebContent();
 }
 
 void WindowPreviewDrawerView::updatePlayersContent()
@@ -722,6 +723,33 @@ void WindowPreviewDrawerView::updateLinkContent()
     m_link->setGeometry(inset, 0, std::max(width() - 2 * inset, 1), std::max(height(), 1));
     m_link->setVisible(true);
     m_link->raise();
+}
+
+QWidget* WindowPreviewDrawerView::webContent() const
+{
+    return m_web && m_web->isVisibleTo(this) ? m_web.data() : nullptr;
+}
+
+void WindowPreviewDrawerView::updateWebContent()
+{
+    const bool shows = m_content.kind == WindowPreviewDrawerContentKind::webShortcut && m_content.shortcutID
+                       && m_callbacks.makeWebContent;
+    if (m_web && (!shows || m_webShortcutID != m_content.shortcutID)) {
+        m_web->hide();
+        m_web->deleteLater();
+        m_web = nullptr;
+        m_webShortcutID.reset();
+    }
+    if (shows && !m_web) {
+        m_web = m_callbacks.makeWebContent(*m_content.shortcutID, m_app, this);
+        m_webShortcutID = m_content.shortcutID;
+    }
+    if (!m_web)
+        return;
+    // The whole drawer: the section keeps its own insets and bleeds its toolbar to the edges.
+    m_web->setGeometry(0, 0, std::max(width(), 1), std::max(height(), 1));
+    m_web->setVisible(true);
+    m_web->raise();
 }
 
 void WindowPreviewDrawerView::rebuildEmptyCard()

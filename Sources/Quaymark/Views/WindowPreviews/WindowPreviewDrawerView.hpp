@@ -117,6 +117,9 @@ public:
         // Makes a link shortcut's preview section, shown for its "quaymark.link." entry; none:
         // that drawer shows nothing.
         std::function<QWidget*(const QUuid& shortcutID, const std::optional<QIcon>& icon, QWidget* parent)> makeLinkContent;
+        // Makes a web shortcut's preview section, shown over the whole drawer for its
+        // "quaymark.website." entry; none: that drawer shows nothing.
+        std::function<QWidget*(const QUuid& shortcutID, const std::optional<RunningAppInfo>& app, QWidget* parent)> makeWebContent;
     };
 
     // The session outlives the view (the view tells it when its cards leave the screen).
@@ -139,6 +142,8 @@ public:
     WindowPreviewUtilityContent* volumesContent() const;
     // A link shortcut's section while it shows; none otherwise.
     QWidget* linkContent() const;
+    // A web shortcut's section while it shows; none otherwise.
+    QWidget* webContent() const;
     // The caller's own menu for the header's more button (none: the application's standard menu).
     void setMenuProvider(PreviewHeaderMoreButton::MenuProvider provider);
     // The recent-activity list under the section. Its columns and maximum height are the
@@ -205,6 +210,7 @@ private:
     void updateUtilityContent();
     void updateVolumesContent();
     void updateLinkContent();
+    void updateWebContent();
     ScreenRecordingEffectiveState screenRecordingState() const;
     double panelFontSize() const;
 
@@ -224,6 +230,8 @@ private:
     WindowPreviewUtilityContent* m_volumes = nullptr;
     QPointer<QWidget> m_link;
     std::optional<QUuid> m_linkShortcutID;
+    QPointer<QWidget> m_web;
+    std::optional<QUuid> m_webShortcutID;
     PreviewHeaderMoreButton* m_more = nullptr;
     PreviewHeaderMoreButton::MenuProvider m_menuProvider;
     WindowPreviewLoadingCard* m_loading = nullptr;

@@ -88,6 +88,7 @@ TEST(BrowserProgramAccessPolicy, ProgramsAreOnlyUnlockedWithEveryPermissionTheyN
                     return c.automation;
                 case P::Kind::browserJavaScript:
                 case P::Kind::appBackgroundActivity:
+                case P::Kind::screenRecording:
                     break;
                 }
                 return State::missing;

@@ -1,5 +1,4 @@
 #include "Services/Shortcuts/ShortcutLauncher.hpp"
-#include "Services/WebPreviews/WebShortcutPreview.hpp"
 
 #include <gtest/gtest.h>
 
@@ -34,16 +33,6 @@ Target url(const QUrl& url)
     return {Target::Kind::url, {}, url};
 }
 
-BrowserTabPreviewTarget tab(const QString& id, const QString& address, bool active = false)
-{
-    BrowserTabPreviewTarget target;
-    target.id = id;
-    target.url = address;
-    target.isActive = active;
-    return target;
-}
-
-
 TEST(ShortcutLauncher, EachValueOpensWhatItNames)
 {
     const QList<LaunchCase> cases{
@@ -63,44 +52,6 @@ TEST(ShortcutLauncher, EachValueOpensWhatItNames)
     };
     for (const LaunchCase& c : cases)
         EXPECT_EQ(ShortcutLauncher::target(shortcut(c.value, c.kind)), c.expected) << c.name;
-}
-
-TEST(WebShortcutPreview, AShortcutFindsTheTabShowingItsPage)
-{
-    const QList<BrowserTabPreviewTarget> tabs{
-        tab("a", "https://www.Example.com/docs/"),
-        tab("b", "https://example.com/docs?page=2"),
-        tab("c", "https://example.com/docs#intro", true),
-        tab("d", "https://news.example.org/"),
-    };
-    struct Case {
-        const char* name;
-        QString value;
-        ShortcutKind kind;
-        std::optional<QString> tabID;
-    };
-    const QList<Case> cases{
-        {"same page, the active tab first", "example.com/docs", ShortcutKind::url, QString("c")},
-        {"query is part of the page", "https://example.com/docs?page=2", ShortcutKind::url, QString("b")},
-        {"root page", "http://news.example.org", ShortcutKind::url, QString("d")},
-        {"other page of the host", "example.com/blog", ShortcutKind::url, std::nullopt},
-        {"other port", "https://example.com:8443/docs", ShortcutKind::url, std::nullopt},
-        {"application", "/Applications/example.com.app", ShortcutKind::app, std::nullopt},
-        {"no page key", "mailto:a@example.com", ShortcutKind::scheme, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        const auto found = WebShortcutPreview::shortcutTab(shortcut(c.value, c.kind), tabs);
-        EXPECT_EQ(found ? std::optional(found->id) : std::nullopt, c.tabID) << c.name;
-    }
-    EXPECT_FALSE(WebShortcutPreview::shortcutTab(shortcut("example.com/docs", ShortcutKind::url), {}).has_value());
-}
-
-TEST(WebShortcutPreview, HostsAreLowerCasedWithoutOneLeadingWww)
-{
-    EXPECT_EQ(WebShortcutPreview::host(QString("https://WWW.Example.com/a")), QString("example.com"));
-    EXPECT_EQ(WebShortcutPreview::host(QString("https://www.www.example.com")), QString("www.example.com"));
-    EXPECT_EQ(WebShortcutPreview::host(QString("about:blank")), std::nullopt);
-    EXPECT_EQ(WebShortcutPreview::host(std::nullopt), std::nullopt);
 }
 
 } // namespace shortcut_target_test

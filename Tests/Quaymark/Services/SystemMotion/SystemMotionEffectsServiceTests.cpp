@@ -154,8 +154,9 @@ TEST_F(SystemMotionEffectsServiceTest, AFailedTurnOnLeavesTheSwitchWhereTheSyste
     };
     for (const Case& c : cases) {
         fresh();
-        if (c.onBefore)
+        if (c.onBefore) {
             ASSERT_TRUE(setEnabled(true)) << c.name;
+        }
         runner->failingKeys = {c.failingKey};
         runner->calls.clear();
         const int postsBefore = posts;

@@ -3,6 +3,7 @@
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Services/Shortcuts/ShortcutLauncher.hpp"
 #include "Services/Trash/TrashShortcut.hpp"
+#include "Services/WebPreviews/WebDefaultBrowser.hpp"
 #include "Services/WebPreviews/WebShortcutPreview.hpp"
 
 namespace quaymark {
@@ -21,7 +22,10 @@ void AppState::launch(const ShortcutItem& shortcut)
         return;
     }
     prepareForContentActivation();
-    const auto tab = WebShortcutPreview::shortcutTab(shortcut, browserTabPreviewTargets());
+    // The page already open in the browser the desktop would open it with, once that is known.
+    const WebDefaultBrowser* browser = WebDefaultBrowser::shared();
+    const auto tab = WebShortcutPreview::shortcutTab(shortcut, browserTabPreviewTargets(),
+                                                     browser ? browser->current() : std::nullopt);
     if (!tab) {
         ShortcutLauncher::launch(shortcut, {m_env.workspace, m_env.appBindings, m_env.openWithDesktop, {}});
         return;

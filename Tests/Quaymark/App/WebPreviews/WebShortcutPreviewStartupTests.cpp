@@ -1,0 +1,237 @@
+// The started program on the demo desktop: resting on the Google shortcut shows the site's open
+// tabs of the demo browser as cards with pictures, and the pages closed from them; a card's click
+// selects its tab, its close light closes it, and a site without open tabs offers an icon card
+// that opens the site.
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/OpenedURLCatcher.hpp"
+
+#include "Persistence/QuaymarkDefaults.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Services/TabHistory/BrowserClosedTabStore.hpp"
+#include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
+#include "Support/QuaymarkScreens.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+#include "Views/TabPreviews/PreviewDrawerChrome.hpp"
+#include "Views/WebPreviews/WebPreviewChrome.hpp"
+#include "Views/WebPreviews/WebShortcutPreviewSection.hpp"
+#include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
+#include "Views/WindowPreviews/WindowPreviewFallbackCards.hpp"
+#include "Views/WindowPreviews/WindowPreviewRecentActivityView.hpp"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+namespace quaymark {
+namespace web_shortcut_preview_startup_tests {
+
+using namespace std::chrono_literals;
+
+class WebShortcutPreviewStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->setScheduler(&scheduler);
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        state = delegate->appState();
+        PanelController& panel = delegate->mainPanel()->panel();
+        panel.show(PanelDisplayReason::pinned(), panel.interactionScreen(), false, false, false);
+        ASSERT_TRUE(settleUntil([&] { return panel.isShown(); }));
+        previews = &delegate->mainPanel()->hoverDrawers()->windowPreview();
+        previews->drawer().animationsAllowed = [] { return false; };
+    }
+
+    void settle(Duration by)
+    {
+        QCoreApplication::processEvents();
+        scheduler.advance(by);
+        QCoreApplication::processEvents();
+    }
+    bool settleUntil(const std::function<bool()>& done, int rounds = 600)
+    {
+        for (int i = 0; i < rounds && !done(); ++i) {
+            settle(20ms);
+            QThread::msleep(2);
+        }
+        return done();
+    }
+    std::optional<ShortcutItem> shortcut(const QUuid& id) const
+    {
+        for (const ShortcutItem& item : state->settings().shortcuts)
+            if (item.id == id)
+                return item;
+        return std::nullopt;
+    }
+    ShortcutItem addWebShortcut(const QString& title, const QString& value)
+    {
+        ShortcutItem item;
+        item.id = QUuid::createUuid();
+        item.title = title;
+        item.value = value;
+        item.kind = ShortcutKind::url;
+        item.symbolName = QStringLiteral("globe");
+        AppSettings settings = state->settings();
+        settings.shortcuts.append(item);
+        state->setSettings(settings);
+        return item;
+    }
+    // The entry the shortcut's button hands the drawer, as the pointer rests on it.
+    void hover(const ShortcutItem& item)
+    {
+        RunningAppInfo info;
+        info.id = WindowPreviewReservedID::websitePrefix + item.id.toString(QUuid::WithoutBraces).toUpper();
+        info.name = item.title;
+        info.pid = -1;
+        info.isRunning = false;
+        const QWidget* panelView = delegate->panelView();
+        ASSERT_NE(panelView, nullptr);
+        const QRect frame(panelView->mapToGlobal(QPoint(20, 20)), QSize(40, 40));
+        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(frame.center())));
+        previews->hover(info, true, QuaymarkScreens::toAppKit(QRectF(frame)),
+                        [title = item.title] { return std::optional(title); }, [] { return QList<HorizontalAppHoverAction>(); });
+    }
+    WebShortcutPreviewSection* section() const
+    {
+        auto* window = dynamic_cast<QWidget*>(previews->drawer().panel());
+        auto* content = window ? window->findChild<WindowPreviewDrawerView*>() : nullptr;
+        return content ? qobject_cast<WebShortcutPreviewSection*>(content->webContent()) : nullptr;
+    }
+    WebTabPreviewCard* card(const QString& url) const
+    {
+        WebShortcutPreviewSection* shown = section();
+        if (!shown)
+            return nullptr;
+        for (WebTabPreviewCard* c : shown->cards())
+            if (c->target().url == url)
+                return c;
+        return nullptr;
+    }
+    static QStringList urls(const QList<WebTabPreviewCard*>& cards)
+    {
+        QStringList result;
+        for (const WebTabPreviewCard* c : cards)
+            result.append(c->target().url.value_or(QString()));
+        result.sort();
+        return result;
+    }
+    bool browserHasURL(quint32 window, const QString& url) const
+    {
+        const platform::SimulatedBrowserWindow* browser = desktop->browserWindowFor(window);
+        if (!browser)
+            return false;
+        return std::any_of(browser->tabs.begin(), browser->tabs.end(), [&](const auto& tab) { return tab.url == url; });
+    }
+
+    AppState* state = nullptr;
+    WindowPreviewDrawerController* previews = nullptr;
+};
+
+const QString searchURL = QStringLiteral("https://www.google.com/search?q=harbour+cranes");
+const QString mapsURL = QStringLiteral("https://maps.google.com/place/speicherstadt");
+
+TEST_F(WebShortcutPreviewStartup, TheGoogleShortcutShowsTheSitesTabsAndAClickSelectsOneWhichThenHasItsPicture)
+{
+    const std::optional<ShortcutItem> google = shortcut(QuaymarkDefaults::googleShortcutID());
+    ASSERT_TRUE(google.has_value()) << "the demo pins Google";
+    hover(*google);
+    ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && section() && section()->cards().size() == 2; }))
+        << "drawer showing " << previews->isDrawerShowing() << ", section " << (section() != nullptr) << ": "
+        << (section() ? urls(section()->cards()).join(' ').toStdString() : std::string());
+    WebShortcutPreviewSection* shown = section();
+    EXPECT_EQ(urls(shown->cards()), (QStringList{mapsURL, searchURL})) << "the browser's tabs on the site and its sub-domains";
+    EXPECT_EQ(shown->addressPill()->domain().value_or(QString()), QStringLiteral("google.com"));
+    EXPECT_EQ(shown->addressPill()->title().value_or(QString()), QStringLiteral("Google"));
+    EXPECT_TRUE(shown->closeAllTabsAction().has_value());
+    for (const WebTabPreviewCard* c : shown->cards()) {
+        EXPECT_TRUE(c->showsCaption()) << "several pages carry their titles";
+        EXPECT_EQ(c->size(), QSize(240, 174));
+        EXPECT_NE(c->faviconPlate(), nullptr) << "background tabs never captured show their favicon";
+    }
+    EXPECT_TRUE(settleUntil([&] { return section() && !section()->screenshotBar(); }))
+        << "Screen Recording is granted on the demo desktop";
+    shown = section();
+    EXPECT_DOUBLE_EQ(shown->values().height, shown->values().listHeight + shown->values().grid.gridHeight + 36);
+    // The drawer was sized for what the section lays out.
+    auto* window = dynamic_cast<QWidget*>(previews->drawer().panel());
+    ASSERT_NE(window, nullptr);
+    EXPECT_GE(window->height(), int(shown->values().height));
+
+    // A click on the search's card makes it its window's active tab and closes the drawer, which
+    // collapses an expanded recently-closed list.
+    BrowserClosedTabStore::shared()->setExpandedShortcutID(google->id);
+    WebTabPreviewCard* search = card(searchURL);
+    QTest::mouseClick(search, Qt::LeftButton, {}, QPoint(search->width() / 2, 100));
+    ASSERT_TRUE(settleUntil([&] {
+        const auto* browser = desktop->browserWindowFor(2104);
+        return browser && browser->activeTabIndex >= 1 && browser->activeTabIndex <= browser->tabs.size()
+               && browser->tabs.at(browser->activeTabIndex - 1).url == searchURL;
+    }, 1000)) << "the search became its window's active tab";
+    EXPECT_TRUE(settleUntil([&] { return !previews->isDrawerShowing(); }));
+    EXPECT_TRUE(settleUntil([&] { return !BrowserClosedTabStore::shared()->expandedShortcutID().has_value(); }));
+
+    // Back on the shortcut, the now visible page is captured for its card.
+    ASSERT_TRUE(settleUntil([&] { return state->browserTabPreviewTargets().size() > 0 && [&] {
+        for (const BrowserTabPreviewTarget& t : state->browserTabPreviewTargets())
+            if (t.url == searchURL)
+                return t.isActive;
+        return false;
+    }(); }, 1000)) << "the inventory follows the selection";
+    hover(*google);
+    ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && card(searchURL) && !card(searchURL)->image().isNull(); }, 1000))
+        << "the active page is captured; loads " << (card(searchURL) ? card(searchURL)->imageLoads() : -1);
+    EXPECT_EQ(card(searchURL)->faviconPlate(), nullptr);
+    EXPECT_NE(card(mapsURL)->faviconPlate(), nullptr);
+}
+
+TEST_F(WebShortcutPreviewStartup, TheCloseLightClosesTheTabAndItIsListedAsRecentlyClosed)
+{
+    const std::optional<ShortcutItem> google = shortcut(QuaymarkDefaults::googleShortcutID());
+    ASSERT_TRUE(google.has_value());
+    hover(*google);
+    ASSERT_TRUE(settleUntil([&] { return section() && card(mapsURL); }));
+    WebTabPreviewCard* maps = card(mapsURL);
+    QTest::mouseMove(maps, maps->rect().center());
+    maps->setHovered(true);
+    ASSERT_NE(maps->lights(), nullptr) << "the lights show while hovered";
+    EXPECT_EQ(section()->highlightedTabID(), maps->target().id) << "the hovered card is highlighted";
+    PreviewTrafficLightButton* close = maps->lights()->row()->buttons().at(0);
+    close->click();
+    ASSERT_TRUE(settleUntil([&] { return !browserHasURL(2104, mapsURL); }, 1000)) << "the browser closed the tab";
+    EXPECT_TRUE(browserHasURL(2104, searchURL));
+    EXPECT_TRUE(previews->isDrawerShowing()) << "closing a tab keeps the drawer";
+    ASSERT_TRUE(settleUntil([&] { return section() && section()->cards().size() == 1 && section()->recentlyClosedList(); }, 1500))
+        << "cards " << (section() ? section()->cards().size() : -1) << ", closed "
+        << (section() ? section()->values().recentlyClosed.items.size() : -1) << ", list height "
+        << (section() ? section()->values().listHeight : -1) << ", natural " << (section() ? section()->values().naturalListHeight : -1)
+        << ", section " << (section() ? section()->height() : -1) << ", store " << BrowserClosedTabStore::shared()->entries().size();
+    const auto& closed = section()->values().recentlyClosed.items;
+    ASSERT_EQ(closed.size(), 1);
+    EXPECT_EQ(closed.first().url, mapsURL);
+    EXPECT_FALSE(section()->recentlyClosedList()->rows().isEmpty());
+    EXPECT_GT(section()->frameReconcileRequests(), 0) << "the drawer re-fits as cards and the list change";
+}
+
+TEST_F(WebShortcutPreviewStartup, ASiteWithoutOpenTabsOffersTheIconCardThatOpensIt)
+{
+    const ShortcutItem harbour = addWebShortcut("Harbour", "harbour.example.net/tides");
+    hover(harbour);
+    ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && section() && section()->iconCard(); }));
+    WebShortcutPreviewSection* shown = section();
+    EXPECT_TRUE(shown->cards().isEmpty());
+    EXPECT_EQ(shown->closeAllTabsAction(), std::nullopt);
+    EXPECT_EQ(shown->enablePreviewBar(), nullptr) << "every demo browser is readable";
+    EXPECT_DOUBLE_EQ(shown->values().height, 186 + shown->values().listHeight);
+    OpenedURLCatcher opened(QStringLiteral("https"));
+    PreviewEmptyIconCard* icon = shown->iconCard();
+    QTest::mouseMove(icon, icon->rect().center());
+    QTest::mouseClick(icon, Qt::LeftButton, {}, icon->rect().center());
+    ASSERT_TRUE(settleUntil([&] { return !opened.urls.isEmpty(); })) << "the site opens in the desktop's browser";
+    EXPECT_EQ(opened.urls.first(), QUrl("https://harbour.example.net/tides"));
+    EXPECT_TRUE(settleUntil([&] { return !previews->isDrawerShowing(); }));
+}
+
+} // namespace web_shortcut_preview_startup_tests
+} // namespace quaymark
