@@ -18,9 +18,9 @@ namespace quaymark::platform {
 namespace {
 
 // An exclusive flock on the root's lock file for the lifetime of the object.
-class RootLock {
+class PreferenceRootLock {
 public:
-    explicit RootLock(const QString& root)
+    explicit PreferenceRootLock(const QString& root)
     {
         const QByteArray path = QFile::encodeName(root + QStringLiteral("/.lock"));
         m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -29,20 +29,20 @@ public:
             m_fd = -1;
         }
     }
-    ~RootLock()
+    ~PreferenceRootLock()
     {
         if (m_fd >= 0)
             ::close(m_fd); // releases the lock
     }
-    RootLock(const RootLock&) = delete;
-    RootLock& operator=(const RootLock&) = delete;
+    PreferenceRootLock(const PreferenceRootLock&) = delete;
+    PreferenceRootLock& operator=(const PreferenceRootLock&) = delete;
     bool held() const { return m_fd >= 0; }
 
 private:
     int m_fd = -1;
 };
 
-bool ensureRoot(const QString& root)
+bool ensurePreferenceRoot(const QString& root)
 {
     if (root.isEmpty())
         return false;
@@ -116,9 +116,9 @@ bool FilePreferenceDomains::update(const QString& domain, Change change)
     if (path.isEmpty())
         return false;
     std::lock_guard guard(m_mutex);
-    if (!ensureRoot(m_root))
+    if (!ensurePreferenceRoot(m_root))
         return false;
-    const RootLock lock(m_root);
+    const PreferenceRootLock lock(m_root);
     if (!lock.held())
         return false;
     PreferenceDictionary values;
@@ -178,9 +178,9 @@ bool FilePreferenceDomains::setPersistentDomain(const QString& domain, const Pre
     if (path.isEmpty())
         return false;
     std::lock_guard guard(m_mutex);
-    if (!ensureRoot(m_root))
+    if (!ensurePreferenceRoot(m_root))
         return false;
-    const RootLock lock(m_root);
+    const PreferenceRootLock lock(m_root);
     return lock.held() && store(path, values);
 }
 
