@@ -4,12 +4,11 @@
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/System/FilePreferenceDomains.hpp"
+#include "Platform/System/PreferenceTool.hpp"
 #include "Services/Apps/AppRelauncher.hpp"
 #include "Stores/AppState/AppStateSeams.hpp"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QProcessEnvironment>
 
 namespace quaymark {
 
@@ -25,22 +24,7 @@ private:
     std::shared_ptr<SystemDockService> m_service;
 };
 
-bool isExecutableToolFile(const QString& path)
-{
-    const QFileInfo info(path);
-    return !path.isEmpty() && info.isAbsolute() && info.isFile() && info.isExecutable();
-}
-
 } // namespace
-
-QString SystemDockWiring::preferenceTool()
-{
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/quaymark-defaults");
-    if (isExecutableToolFile(beside))
-        return beside;
-    const QString named = qEnvironmentVariable(toolEnvironmentVariable);
-    return isExecutableToolFile(named) ? named : QString();
-}
 
 SystemDockService::Environment SystemDockWiring::environmentFor(const platform::Platform& platform, const QuaymarkFolders& folders,
                                                                 QuaymarkRuntimeStore& runtime)
@@ -52,14 +36,12 @@ SystemDockService::Environment SystemDockWiring::environmentFor(const platform::
     const auto files = std::dynamic_pointer_cast<platform::FilePreferenceDomains>(platform.preferenceDomains);
     if (!files)
         return environment;
-    environment.tools.preferenceTool = preferenceTool();
+    environment.tools.preferenceTool = platform::PreferenceTool::locate(QCoreApplication::applicationDirPath());
     // The simulated Dock lives in this process: outside it there is no Dock to restart, and the
     // next start reads the restored values. The restart is a program that does nothing.
     environment.tools.restartProgram = ProcessRunner::resolveProgram(QStringLiteral("true"));
     environment.tools.restartArgument = QStringLiteral("Dock");
-    QProcessEnvironment children = QProcessEnvironment::systemEnvironment();
-    children.insert(QLatin1String(platform::FilePreferenceDomains::rootEnvironmentVariable), files->root());
-    environment.toolEnvironment = children.toStringList();
+    environment.toolEnvironment = platform::PreferenceTool::environmentFor(*files);
     return environment;
 }
 

@@ -20,9 +20,6 @@ class SystemDockSeam;
 class SystemDockWiring final : public QObject {
     Q_OBJECT
 public:
-    // "QUAYMARK_DEFAULTS_TOOL" names the preference tool where it is not beside the program.
-    static constexpr const char* toolEnvironmentVariable = "QUAYMARK_DEFAULTS_TOOL";
-
     // Makes the service, calls protectOnLaunch with the configuration's choice and routes the
     // relauncher's restart to it.
     static SystemDockWiring* install(const platform::Platform& platform, const QuaymarkFolders& folders, QuaymarkRuntimeStore& runtime,
@@ -34,8 +31,6 @@ public:
     // its environment; none (a service that cannot hide) when the domains are not kept in files.
     static SystemDockService::Environment environmentFor(const platform::Platform& platform, const QuaymarkFolders& folders,
                                                          QuaymarkRuntimeStore& runtime);
-    // The preference tool beside the program, else the one the environment names; empty: none.
-    static QString preferenceTool();
 
     ~SystemDockWiring() override;
 

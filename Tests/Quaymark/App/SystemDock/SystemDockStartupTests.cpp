@@ -6,6 +6,7 @@
 #include "App/SystemDock/SystemDockWiring.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/System/FilePreferenceDomains.hpp"
+#include "Platform/System/PreferenceTool.hpp"
 #include "Services/SystemDock/SystemDockService.hpp"
 
 #include <QDirIterator>
@@ -20,7 +21,7 @@ class SystemDockStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
-        qputenv(SystemDockWiring::toolEnvironmentVariable, QUAYMARK_DEFAULTS_TOOL);
+        qputenv(platform::PreferenceTool::environmentVariable, QUAYMARK_DEFAULTS_TOOL);
         clearRuntime();
         loadDemoDesktop();
         files = std::make_shared<platform::FilePreferenceDomains>(dir.filePath("preferences"));
@@ -33,7 +34,7 @@ protected:
     {
         DemoDesktopStartup::TearDown();
         clearRuntime();
-        qunsetenv(SystemDockWiring::toolEnvironmentVariable);
+        qunsetenv(platform::PreferenceTool::environmentVariable);
         // No watchdog outlives the test's folder.
         for (int round = 0; files && round < 600 && watchdogs() > 0; ++round)
             QThread::msleep(50);
