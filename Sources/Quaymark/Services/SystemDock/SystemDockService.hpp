@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Foundation/Clock.hpp"
-#include "Foundation/DetachedWatchdogProcess.hpp"
+#include "Processes/DetachedWatchdogProcess.hpp"
 #include "Services/SystemDock/DockSettingsBackup.hpp"
 #include "Services/SystemDock/SystemDockWatchdog.hpp"
 

@@ -1,7 +1,7 @@
 // The watchdog's script run for real under /bin/sh, with the real preference tool.
 #include "SystemDockTools.hpp"
 
-#include "Foundation/DetachedWatchdogProcess.hpp"
+#include "Processes/DetachedWatchdogProcess.hpp"
 #include "Services/SystemDock/SystemDockWatchdog.hpp"
 
 #include <gtest/gtest.h>

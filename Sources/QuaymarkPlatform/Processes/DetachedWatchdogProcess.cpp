@@ -1,4 +1,4 @@
-#include "Foundation/DetachedWatchdogProcess.hpp"
+#include "Processes/DetachedWatchdogProcess.hpp"
 
 #include <QFile>
 #include <QProcessEnvironment>
