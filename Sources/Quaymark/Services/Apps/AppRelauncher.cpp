@@ -20,6 +20,12 @@ void AppRelauncher::setBeforeQuit(std::function<void()> step)
     beforeQuit() = std::move(step);
 }
 
+void AppRelauncher::runBeforeQuit()
+{
+    if (const auto& step = beforeQuit())
+        step();
+}
+
 ProcessRequest AppRelauncher::waiterRequest(qint64 processId, const QString& executablePath, const QString& shell)
 {
     ProcessRequest request;
@@ -40,8 +46,7 @@ void AppRelauncher::restart()
         QApplication::beep();
         return;
     }
-    if (const auto& step = beforeQuit())
-        step();
+    runBeforeQuit();
     QCoreApplication::quit();
 }
 

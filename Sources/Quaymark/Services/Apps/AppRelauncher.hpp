@@ -27,6 +27,8 @@ public:
     static void restart();
     // What must happen once the waiter runs and before the quit (empty: nothing).
     static void setBeforeQuit(std::function<void()> step);
+    // Runs that step (restart does, after the waiter started).
+    static void runBeforeQuit();
 };
 
 } // namespace quaymark

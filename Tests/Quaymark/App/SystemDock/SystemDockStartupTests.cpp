@@ -5,11 +5,14 @@
 
 #include "App/SystemDock/SystemDockWiring.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Services/Apps/AppRelauncher.hpp"
 #include "Platform/System/FilePreferenceDomains.hpp"
 #include "Platform/System/PreferenceTool.hpp"
 #include "Services/SystemDock/SystemDockService.hpp"
 
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QUuid>
 #include <QThread>
 
 using namespace quaymark;
@@ -103,6 +106,30 @@ TEST_F(SystemDockStartup, ALaunchWithTheDockShownPaysBackWhatAnEarlierRunOwed)
     expectUserDock();
     EXPECT_FALSE(QuaymarkRuntimeStore::shared().data(SystemDockService::backupKey).has_value());
     EXPECT_FALSE(SystemDockWiring::of(delegate.get())->service().isWatching());
+}
+
+TEST_F(SystemDockStartup, ASelfRestartLeavesTheDockHiddenForTheNextInstance)
+{
+    chooseAlwaysHide();
+    startDelegate();
+    ASSERT_TRUE(files->read("com.apple.dock", "autohide") == PreferenceValue::boolean(true));
+    // What the relauncher runs once its waiter is up, then the quit.
+    AppRelauncher::runBeforeQuit();
+    const QString identifier = QuaymarkRuntimeStore::shared().value(SystemDockService::handoffKey, QString());
+    ASSERT_FALSE(QUuid(identifier).isNull());
+    const QString marker = folders().runtimePath() + QStringLiteral("/quaymark-dock-handoff-") + identifier;
+    EXPECT_TRUE(QFileInfo::exists(marker));
+    delegate->applicationWillTerminate();
+    EXPECT_EQ(files->read("com.apple.dock", "autohide-delay"), PreferenceValue::real(1000)) << "handed over, not restored";
+
+    // The next instance takes the Dock over: the marker goes and its own watchdog guards it.
+    delegate.reset();
+    startDelegate();
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    EXPECT_FALSE(QuaymarkRuntimeStore::shared().data(SystemDockService::handoffKey).has_value());
+    EXPECT_TRUE(SystemDockWiring::of(delegate.get())->service().isWatching());
+    delegate->applicationWillTerminate();
+    expectUserDock();
 }
 
 } // namespace system_dock_startup_test
