@@ -1,6 +1,6 @@
 # What `cmake --install` puts under a prefix (default ~/.local): the program, its media probe
 # (library and tool), its resources, and a desktop entry with an icon so a launcher finds it.
-#   bin/Quaymark
+#   bin/Quaymark, bin/quaymark-defaults
 #   lib/quaymark/libQuaymarkMediaProbe.so, libexec/quaymark/QuaymarkMediaProbeTool
 #   share/quaymark/ (the resources), share/applications/quaymark.desktop,
 #   share/icons/hicolor/scalable/apps/quaymark.svg, share/polkit-1/actions/org.quaymark.app-lock.policy
@@ -11,6 +11,10 @@ if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND DEFINED ENV{HOME})
 endif()
 
 install(TARGETS Quaymark RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# The preference tool the program's children run, beside the program.
+if(TARGET QuaymarkDefaults)
+  install(TARGETS QuaymarkDefaults RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+endif()
 if(TARGET QuaymarkMediaProbeLibrary)
   install(TARGETS QuaymarkMediaProbeLibrary LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}/quaymark")
 endif()

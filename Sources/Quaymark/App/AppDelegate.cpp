@@ -25,6 +25,7 @@
 
 #include "App/AppLibrary/ApplicationLibraryStartup.hpp"
 #include "App/AppStateWiring.hpp"
+#include "App/SystemDock/SystemDockWiring.hpp"
 #include "App/Conversations/ConversationActions.hpp"
 #include "App/Trash/TrashDrawerPresence.hpp"
 #include "App/Trash/TrashDrawerWiring.hpp"
@@ -213,6 +214,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // Accessory application: no taskbar entry (its windows are tool windows) and no quitting
     // when the last window closes.
     QGuiApplication::setQuitOnLastWindowClosed(applicationShouldTerminateAfterLastWindowClosed());
+    // The system Dock's stored choice is guarded before any service starts.
+    SystemDockWiring::install(m_platform, m_folders, QuaymarkRuntimeStore::shared(), store, this);
 
     m_isStarting = true;
     runStartupJob(QPointer<AppDelegate>(this), m_scheduler);
@@ -302,6 +305,8 @@ void AppDelegate::startServices()
         environment.browserFaviconRefreshService = std::make_shared<GenericTabIconFaviconLookup>(environment.genericTabIconService);
     if (m_tabPreviewCache)
         environment.seams.tabPreviews = std::make_shared<BrowserTabPreviewCacheSeam>(m_tabPreviewCache, environment.notifications);
+    if (SystemDockWiring* systemDock = SystemDockWiring::of(this))
+        environment.seams.systemDock = systemDock->seam();
     AppStateWiring::installSeams(environment, m_platform, configurationStore(), m_folders, fullDiskAccessGate(),
                                  fullDiskAccessStore());
     // Closed-tab rows name browsers through the workspace and fetch favicons from the preview cache.
@@ -795,6 +800,9 @@ void AppDelegate::applicationWillTerminate()
     flushTabHistory();
     // Waits until the configuration is written; a failure does not stop termination.
     (void)configurationStore().flush();
+    // Then the user's own Dock values come back (unless a restart hands them over).
+    if (SystemDockWiring* systemDock = SystemDockWiring::of(this))
+        systemDock->applicationWillTerminate();
     QuaymarkDiagnostics::flush();
 }
 

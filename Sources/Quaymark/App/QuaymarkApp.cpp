@@ -39,6 +39,7 @@
 #include "Diagnostics/SoakStats.hpp"
 #include "Services/Permissions/ScreenRecordingSystemReader.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
+#include "Platform/System/FilePreferenceDomains.hpp"
 #include "Simulated/SimulatedMultitouch.hpp"
 #include "Simulated/Workspace/SimulatedShowDesktop.hpp"
 #include "Simulated/SimulatedPermissions.hpp"
@@ -216,6 +217,8 @@ int QuaymarkApp::main(int argc, char* argv[])
     desktopRequest.demoPath = demoDesktopPath();
     if (realDisplay)
         desktopRequest.realDisplays = std::make_shared<platform::QtDisplays>();
+    // The system's preferences are files the preference tool and the program's children share.
+    desktopRequest.preferenceDomains = std::make_shared<platform::FilePreferenceDomains>(platform::FilePreferenceDomains::defaultRoot());
     auto desktop = loadDesktop(desktopRequest);
     if (!desktop) {
         std::fprintf(stderr, "%s (resources: %s)\n", qPrintable(desktop.error()), qPrintable(ResourceLocator::resourceDirectory()));

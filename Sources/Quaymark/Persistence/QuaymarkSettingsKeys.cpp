@@ -223,6 +223,8 @@ const QSet<QString>& quaymarkRuntimeOnlyKeys()
         QStringLiteral("Quaymark.finderDrawerRecentAccessFolders.v1"),
         QStringLiteral("Quaymark.finderDrawerRecentAccessSuppression.v1"),
         QStringLiteral("Quaymark.hasDisplayedPlayer"),
+        QStringLiteral("Quaymark.systemDockBackup.v1"),
+        QStringLiteral("Quaymark.systemDockHandoff.v1"),
     };
     return keys;
 }

@@ -77,6 +77,9 @@ public:
     SimulatedVolumes& volumes() { return *m_volumes; }
     SimulatedEventMonitor& eventMonitor() { return *m_eventMonitor; }
     SimulatedBrowserBehavior& browserBehavior() { return *m_browserBehavior; }
+    // The store of the system's preference domains (in memory unless this is called), for every
+    // platform set handed out after the call.
+    void usePreferenceDomains(std::shared_ptr<PreferenceDomains> domains) { m_preferenceDomains = std::move(domains); }
     // Alert sounds played through the platform's beep so far.
     int beepCount() const { return m_beeps.load(); }
     SimulatedOpenCommand& openCommand() { return *m_openCommand; }

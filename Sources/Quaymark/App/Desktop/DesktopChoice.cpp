@@ -71,6 +71,8 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
     auto simulated = platform::SimulatedDesktop::fromFile(loaded.simulatedDesktopPath);
     if (!simulated)
         return std::unexpected(simulated.error().message());
+    if (request.preferenceDomains)
+        (*simulated)->usePreferenceDomains(request.preferenceDomains);
     loaded.platform = (*simulated)->platform();
     if (request.realDisplays)
         loaded.platform.displays = request.realDisplays;

@@ -42,6 +42,8 @@ struct DesktopRequest {
     QString demoPath;       // the demo desktop's file
     // The real screens where the program shows on a real display; empty: the simulated desktop's.
     std::shared_ptr<platform::Displays> realDisplays;
+    // The simulated system's preference domains; empty: kept in memory.
+    std::shared_ptr<platform::PreferenceDomains> preferenceDomains;
 };
 
 // The error: a message for the user (the file is missing or broken).

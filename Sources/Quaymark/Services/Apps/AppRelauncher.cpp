@@ -5,6 +5,27 @@
 
 namespace quaymark {
 
+namespace {
+
+std::function<void()>& beforeQuit()
+{
+    static std::function<void()> step;
+    return step;
+}
+
+} // namespace
+
+void AppRelauncher::setBeforeQuit(std::function<void()> step)
+{
+    beforeQuit() = std::move(step);
+}
+
+void AppRelauncher::runBeforeQuit()
+{
+    if (const auto& step = beforeQuit())
+        step();
+}
+
 ProcessRequest AppRelauncher::waiterRequest(qint64 processId, const QString& executablePath, const QString& shell)
 {
     ProcessRequest request;
@@ -25,6 +46,7 @@ void AppRelauncher::restart()
         QApplication::beep();
         return;
     }
+    runBeforeQuit();
     QCoreApplication::quit();
 }
 

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace quaymark {
 
 // Restarts the program: a small shell waiter polls until this process has gone, then starts the
@@ -20,9 +22,13 @@ public:
     static bool startWaiter(qint64 processId, const QString& executablePath,
                             const QString& shell = QStringLiteral("/bin/sh"));
 
-    // Main thread. When the waiter starts, asks the application to quit; otherwise beeps and the
-    // program goes on unchanged.
+    // Main thread. When the waiter starts, runs the step set below, then asks the application to
+    // quit; otherwise beeps and the program goes on unchanged.
     static void restart();
+    // What must happen once the waiter runs and before the quit (empty: nothing).
+    static void setBeforeQuit(std::function<void()> step);
+    // Runs that step (restart does, after the waiter started).
+    static void runBeforeQuit();
 };
 
 } // namespace quaymark
