@@ -30,6 +30,7 @@
 #include "Platform/Accessibility/ScriptRunner.hpp"
 #include "Platform/Workspace/ShowDesktop.hpp"
 #include "Platform/System/SystemLog.hpp"
+#include "Platform/System/SystemSettings.hpp"
 #include "Platform/Accessibility/StatusLabels.hpp"
 #include "Platform/System/Volumes.hpp"
 #include "Platform/Workspace/WindowServer.hpp"
@@ -94,6 +95,9 @@ struct Platform {
     // The simulated system's preference domains (the Dock's, the file manager's, the global one);
     // empty: there are none to read or change.
     std::shared_ptr<PreferenceDomains> preferenceDomains;
+    // Dark mode, night light, hidden files, mute and the microphone: the desktop's own settings
+    // where it has them, the simulated system's otherwise; empty: none to read or change.
+    std::shared_ptr<SystemSettings> systemSettings;
     // The system alert sound; empty: the toolkit's beep.
     std::function<void()> beep;
 

@@ -1,4 +1,5 @@
 #include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedSystemSettings.hpp"
 #include "Simulated/SimulatedServiceManagement.hpp"
 #include "Simulated/FileManager/SimulatedFinder.hpp"
 #include "Freedesktop/FreedesktopTrash.hpp"
@@ -136,6 +137,7 @@ Platform SimulatedDesktop::platform()
     platform.dockPreferences = std::make_shared<SimulatedDockPreferences>();
     platform.serviceManagement = std::make_shared<SimulatedServiceManagement>();
     platform.preferenceDomains = m_preferenceDomains;
+    platform.systemSettings = std::make_shared<SimulatedSystemSettings>(m_preferenceDomains);
     // Its Finder shows the user's own Trash, and its windows the folders of the running Finder's windows.
     if (!m_fileManager) {
         m_fileManager = std::make_shared<SimulatedFinder>(
