@@ -39,7 +39,7 @@ public:
     FakeDefaultsTool()
     {
         ok = m_dir.isValid() && QDir(m_dir.path()).mkpath(QStringLiteral("store"))
-             && writeExecutable(program(), QByteArrayLiteral(R"(#!/bin/sh
+             && writeExecutable(program(), QByteArray(R"SH(#!/bin/sh
 here="$(dirname "$0")"
 echo "$*" >> "$here/calls"
 f="$here/store/$2 $3"
@@ -50,7 +50,7 @@ write) [ -f "$here/refuse" ] && { echo "Could not write domain $2" >&2; exit 1; 
 delete) rm -f "$f" ;;
 *) exit 2 ;;
 esac
-)"));
+)SH"));
     }
 
     QString program() const { return m_dir.filePath(QStringLiteral("quaymark-defaults")); }
@@ -82,7 +82,7 @@ class FakePactl {
 public:
     FakePactl()
     {
-        ok = m_dir.isValid() && writeExecutable(program(), QByteArrayLiteral(R"(#!/bin/sh
+        ok = m_dir.isValid() && writeExecutable(program(), QByteArray(R"SH(#!/bin/sh
 here="$(dirname "$0")"
 case "$1" in
 get-sink-mute) printf 'Mute: %s\n' "$(cat "$here/mute" 2>/dev/null || echo no)" ;;
@@ -92,7 +92,7 @@ get-source-volume) v=$(cat "$here/volume" 2>/dev/null || echo 65)
 set-source-volume) v="$3"; echo "${v%\%}" > "$here/volume" ;;
 *) echo "No valid command specified." >&2; exit 1 ;;
 esac
-)"));
+)SH"));
     }
 
     QString program() const { return m_dir.filePath(QStringLiteral("pactl")); }
@@ -126,16 +126,16 @@ public:
         QDir(m_dir.path()).mkpath(QStringLiteral("config"));
         for (const char* name : {"org.gnome.desktop.interface.gschema.xml", "org.gnome.desktop.enums.xml"})
             QFile::copy(system + QLatin1String(name), schemaDir() + u'/' + QLatin1String(name));
-        QByteArray own = QByteArrayLiteral(R"(<schemalist>
+        QByteArray own = QByteArray(R"XML(<schemalist>
   <schema id="org.gtk.Settings.FileChooser" path="/org/gtk/settings/file-chooser/">
     <key name="show-hidden" type="b"><default>false</default></key>
   </schema>
-)");
+)XML");
         if (!lackingNightLight)
-            own += QByteArrayLiteral(R"(  <schema id="org.gnome.settings-daemon.plugins.color" path="/org/gnome/settings-daemon/plugins/color/">
+            own += QByteArray(R"XML(  <schema id="org.gnome.settings-daemon.plugins.color" path="/org/gnome/settings-daemon/plugins/color/">
     <key name="night-light-enabled" type="b"><default>false</default></key>
   </schema>
-)");
+)XML");
         own += "</schemalist>\n";
         QFile file(schemaDir() + QStringLiteral("/quaymark-test.gschema.xml"));
         if (!file.open(QIODevice::WriteOnly))

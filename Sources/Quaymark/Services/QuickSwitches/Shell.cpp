@@ -66,15 +66,19 @@ Shell::ProcessResult Shell::runBlocking(const QString& program, const QStringLis
 
 QCoro::Task<Shell::ProcessResult> Shell::run(QString program, QStringList arguments)
 {
-    co_return co_await offMainThread<ProcessResult>(
-        [program = std::move(program), arguments = std::move(arguments)] { return runBlocking(program, arguments); });
+    // No temporaries in the awaited expression: the compiler mishandles their lifetime there.
+    std::function<ProcessResult()> job = [program, arguments] { return runBlocking(program, arguments); };
+    QFuture<ProcessResult> future = offMainThread<ProcessResult>(std::move(job));
+    const ProcessResult result = co_await future;
+    co_return result;
 }
 
 QCoro::Task<bool> Shell::boolDefaults(QString domain, QString key, bool defaultValue)
 {
     QStringList arguments;
     arguments << QLatin1String("read") << domain << key;
-    const ProcessResult result = co_await run(defaultsProgram(), std::move(arguments));
+    const QString program = defaultsProgram();
+    const ProcessResult result = co_await run(program, arguments);
     if (result.status != 0)
         co_return defaultValue;
     co_return parseBool(result.output).value_or(defaultValue);
@@ -84,7 +88,8 @@ QCoro::Task<QString> Shell::stringDefaults(QString domain, QString key, QString 
 {
     QStringList arguments;
     arguments << QLatin1String("read") << domain << key;
-    const ProcessResult result = co_await run(defaultsProgram(), std::move(arguments));
+    const QString program = defaultsProgram();
+    const ProcessResult result = co_await run(program, arguments);
     if (result.status != 0)
         co_return defaultValue;
     const QString value = result.output.trimmed();
@@ -95,7 +100,8 @@ QCoro::Task<std::expected<void, VeroVavoroError>> Shell::writeBoolDefaults(QStri
 {
     QStringList arguments;
     arguments << QLatin1String("write") << domain << key << QLatin1String("-bool") << (value ? QLatin1String("true") : QLatin1String("false"));
-    const ProcessResult result = co_await run(defaultsProgram(), std::move(arguments));
+    const QString program = defaultsProgram();
+    const ProcessResult result = co_await run(program, arguments);
     if (result.status != 0)
         co_return std::unexpected(VeroVavoroError::commandFailed(result.output));
     co_return std::expected<void, VeroVavoroError>{};

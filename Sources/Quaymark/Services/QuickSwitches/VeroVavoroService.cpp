@@ -208,7 +208,8 @@ QCoro::Task<void> VeroVavoroService::performSetTask(QPointer<VeroVavoroService> 
     if (kind == VeroVavoroKind::autohideDock && environment->isSystemDockDisabled && environment->isSystemDockDisabled()) {
         const bool restored = environment->restoreSystemDock && environment->restoreSystemDock();
         if (!restored) {
-            const VeroVavoroState reread = stateFrom(co_await currentStatus(kind, environment));
+            const std::expected<SwitchStatusValue, VeroVavoroError> read = co_await currentStatus(kind, environment);
+            const VeroVavoroState reread = stateFrom(read);
             if (!self)
                 co_return;
             self->m_states.insert(kind, reread);
@@ -219,7 +220,8 @@ QCoro::Task<void> VeroVavoroService::performSetTask(QPointer<VeroVavoroService> 
         }
     }
     const std::optional<VeroVavoroError> failure = co_await set(kind, isOn, environment);
-    VeroVavoroState reread = stateFrom(co_await currentStatus(kind, environment));
+    const std::expected<SwitchStatusValue, VeroVavoroError> read = co_await currentStatus(kind, environment);
+    VeroVavoroState reread = stateFrom(read);
     if (!self)
         co_return;
     if (failure)
@@ -272,7 +274,9 @@ void VeroVavoroService::refreshDockAutoHide()
 
 QCoro::Task<void> VeroVavoroService::dockReadTask(QPointer<VeroVavoroService> self, quint64 generation)
 {
-    const bool hidden = co_await Shell::boolDefaults(QLatin1String("com.apple.dock"), QLatin1String("autohide"), false);
+    const QString domain = QStringLiteral("com.apple.dock");
+    const QString key = QStringLiteral("autohide");
+    const bool hidden = co_await Shell::boolDefaults(domain, key, false);
     if (!self || generation != self->m_dockRefreshGeneration || self->m_states.value(VeroVavoroKind::autohideDock).isBusy)
         co_return;
     VeroVavoroState state;

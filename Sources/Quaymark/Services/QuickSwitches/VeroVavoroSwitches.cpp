@@ -50,6 +50,12 @@ QString missingSettingInfo(VeroVavoroKind kind, const QString& detail)
     return QuaymarkL10n::text(QLatin1String("veroVavoro.settingUnavailable"), QLatin1String("This desktop does not offer this setting."));
 }
 
+VeroVavoroError nightShiftUnavailable()
+{
+    return VeroVavoroError::unsupported(
+        QuaymarkL10n::text(QStringLiteral("veroVavoro.nightShift.apiUnavailable"), QStringLiteral("The Night Shift interface is unavailable.")));
+}
+
 QString seamMissingInfo()
 {
     return QuaymarkL10n::text(QLatin1String("veroVavoro.serviceUnavailable"), QLatin1String("This switch is not available here."));
@@ -73,16 +79,36 @@ Change changeFromDesktop(VeroVavoroKind kind, const std::expected<void, SystemSe
     return VeroVavoroError::commandFailed(done.error().message);
 }
 
-QCoro::Task<Status> readDesktop(VeroVavoroKind kind, SystemSetting setting, std::shared_ptr<platform::SystemSettings> settings)
+// Awaited expressions below hold no temporaries: the compiler mishandles their lifetime across
+// a suspension, so arguments are named first.
+const QString kFinderDomain = QStringLiteral("com.apple.finder");
+const QString kFinderCapitalDomain = QStringLiteral("com.apple.Finder");
+const QString kGlobalDomain = QStringLiteral("-g");
+const QString kDockDomain = QStringLiteral("com.apple.dock");
+const QString kSoundsDomain = QStringLiteral("com.apple.ComfortSounds");
+const QString kCreateDesktopKey = QStringLiteral("CreateDesktop");
+const QString kInterfaceStyleKey = QStringLiteral("AppleInterfaceStyle");
+const QString kHideMenuBarKey = QStringLiteral("_HIHideMenuBar");
+const QString kAutoHideKey = QStringLiteral("autohide");
+const QString kShowAllFilesKey = QStringLiteral("AppleShowAllFiles");
+const QString kSoundsEnabledKey = QStringLiteral("comfortSoundsEnabled");
+const QString kLightStyle = QStringLiteral("Light");
+const QString kFinderProcess = QStringLiteral("Finder");
+const QString kSoundsProcess = QStringLiteral("heard");
+
+template <typename R>
+QCoro::Task<R> onPool(std::function<R()> job)
 {
-    const std::expected<bool, SystemSettingError> value =
-        co_await Shell::offMainThread<std::expected<bool, SystemSettingError>>([settings, setting] { return settings->flag(setting); });
-    co_return fromDesktop(kind, value);
+    QFuture<R> future = Shell::offMainThread<R>(std::move(job));
+    const R result = co_await future;
+    co_return result;
 }
 
-QCoro::Task<std::expected<void, SystemSettingError>> onPool(std::function<std::expected<void, SystemSettingError>()> job)
+QCoro::Task<Status> readDesktop(VeroVavoroKind kind, SystemSetting setting, std::shared_ptr<platform::SystemSettings> settings)
 {
-    co_return co_await Shell::offMainThread<std::expected<void, SystemSettingError>>(std::move(job));
+    std::function<std::expected<bool, SystemSettingError>()> job = [settings, setting] { return settings->flag(setting); };
+    const std::expected<bool, SystemSettingError> value = co_await onPool(std::move(job));
+    co_return fromDesktop(kind, value);
 }
 
 Status fromSeam(const VeroVavoroSwitchSeam& seam)
@@ -96,7 +122,8 @@ QCoro::Task<Change> changeSeam(const VeroVavoroSwitchSeam& seam, bool on)
 {
     if (!seam)
         co_return VeroVavoroError::unsupported(seamMissingInfo());
-    co_return co_await seam.setOn(on);
+    const Change result = co_await seam.setOn(on);
+    co_return result;
 }
 
 // Writes a preference, then restarts the process that reads it (a failed write restarts nothing).
@@ -111,9 +138,9 @@ QCoro::Task<Change> writeAndRestart(std::shared_ptr<const VeroVavoroEnvironment>
     co_return std::nullopt;
 }
 
-QCoro::Task<Change> fromScript(QCoro::Task<std::expected<void, VeroVavoroError>> script)
+QCoro::Task<Change> runScriptChange(std::shared_ptr<const VeroVavoroEnvironment> environment, AppleScript::Script script)
 {
-    const std::expected<void, VeroVavoroError> done = co_await std::move(script);
+    const std::expected<void, VeroVavoroError> done = co_await AppleScript::run(environment, script);
     if (!done)
         co_return done.error();
     co_return std::nullopt;
@@ -139,26 +166,33 @@ QCoro::Task<Change> setMicrophone(std::shared_ptr<const VeroVavoroEnvironment> e
     const std::shared_ptr<platform::SystemSettings> settings = environment->systemSettings;
     if (settings) {
         if (mute) {
-            const auto volume = co_await Shell::offMainThread<std::expected<int, SystemSettingError>>(
-                [settings] { return settings->inputVolume(); });
+            std::function<std::expected<int, SystemSettingError>()> read = [settings] { return settings->inputVolume(); };
+            const std::expected<int, SystemSettingError> volume = co_await onPool(std::move(read));
             if (!volume)
                 co_return changeFromDesktop(VeroVavoroKind::muteMicrophone, std::unexpected(volume.error()));
             rememberVolume(*environment, *volume);
-            const auto silenced = co_await onPool([settings] { return settings->setInputVolume(0); });
+            std::function<std::expected<void, SystemSettingError>()> silence = [settings] { return settings->setInputVolume(0); };
+            const std::expected<void, SystemSettingError> silenced = co_await onPool(std::move(silence));
             co_return changeFromDesktop(VeroVavoroKind::muteMicrophone, silenced);
         }
         const int volume = rememberedVolume(*environment);
-        const auto restored = co_await onPool([settings, volume] { return settings->setInputVolume(volume); });
+        std::function<std::expected<void, SystemSettingError>()> restore = [settings, volume] { return settings->setInputVolume(volume); };
+        const std::expected<void, SystemSettingError> restored = co_await onPool(std::move(restore));
         co_return changeFromDesktop(VeroVavoroKind::muteMicrophone, restored);
     }
     if (mute) {
-        const std::expected<QString, VeroVavoroError> answer = co_await AppleScript::string(environment, readInputVolumeScript());
+        const AppleScript::Script read = readInputVolumeScript();
+        const std::expected<QString, VeroVavoroError> answer = co_await AppleScript::string(environment, read);
         if (!answer)
             co_return answer.error();
         rememberVolume(*environment, parseVolume(*answer));
-        co_return co_await fromScript(AppleScript::run(environment, inputVolumeScript(0)));
+        const AppleScript::Script silence = inputVolumeScript(0);
+        const Change silenced = co_await runScriptChange(environment, silence);
+        co_return silenced;
     }
-    co_return co_await fromScript(AppleScript::run(environment, inputVolumeScript(rememberedVolume(*environment))));
+    const AppleScript::Script restore = inputVolumeScript(rememberedVolume(*environment));
+    const Change restored = co_await runScriptChange(environment, restore);
+    co_return restored;
 }
 
 } // namespace
@@ -217,20 +251,25 @@ std::optional<int> parseVolume(const QString& answer)
 
 QCoro::Task<Status> currentStatus(VeroVavoroKind kind, std::shared_ptr<const VeroVavoroEnvironment> environment)
 {
-    if (const std::optional<SystemSetting> setting = desktopSetting(kind); setting && environment->systemSettings)
-        co_return co_await readDesktop(kind, *setting, environment->systemSettings);
+    if (const std::optional<SystemSetting> setting = desktopSetting(kind); setting && environment->systemSettings) {
+        const SystemSetting which = *setting;
+        const std::shared_ptr<platform::SystemSettings> settings = environment->systemSettings;
+        const Status status = co_await readDesktop(kind, which, settings);
+        co_return status;
+    }
     switch (kind) {
     case VeroVavoroKind::hideDesktop: {
         // The file manager draws the desktop unless told not to.
-        const bool drawsDesktop = co_await Shell::boolDefaults(QLatin1String("com.apple.finder"), QLatin1String("CreateDesktop"), true);
+        const bool drawsDesktop = co_await Shell::boolDefaults(kFinderDomain, kCreateDesktopKey, true);
         co_return SwitchStatusValue{!drawsDesktop, true, QString()};
     }
     case VeroVavoroKind::darkMode: {
-        const QString style = co_await Shell::stringDefaults(QLatin1String("-g"), QLatin1String("AppleInterfaceStyle"), QLatin1String("Light"));
+        const QString style = co_await Shell::stringDefaults(kGlobalDomain, kInterfaceStyleKey, kLightStyle);
         co_return SwitchStatusValue{style.compare(QLatin1String("Dark"), Qt::CaseInsensitive) == 0, true, QString()};
     }
     case VeroVavoroKind::mute: {
-        const std::expected<bool, VeroVavoroError> muted = co_await AppleScript::boolean(environment, readOutputMutedScript());
+        const AppleScript::Script script = readOutputMutedScript();
+        const std::expected<bool, VeroVavoroError> muted = co_await AppleScript::boolean(environment, script);
         if (!muted)
             co_return std::unexpected(muted.error());
         co_return SwitchStatusValue{*muted, true, QString()};
@@ -238,25 +277,26 @@ QCoro::Task<Status> currentStatus(VeroVavoroKind kind, std::shared_ptr<const Ver
     case VeroVavoroKind::nightShift:
         co_return SwitchStatusValue{false, false, missingSettingInfo(kind, QString())};
     case VeroVavoroKind::autohideDock: {
-        const bool value = co_await Shell::boolDefaults(QLatin1String("com.apple.dock"), QLatin1String("autohide"), false);
+        const bool value = co_await Shell::boolDefaults(kDockDomain, kAutoHideKey, false);
         co_return SwitchStatusValue{value, true, QString()};
     }
     case VeroVavoroKind::autohideMenuBar: {
-        const bool value = co_await Shell::boolDefaults(QLatin1String("-g"), QLatin1String("_HIHideMenuBar"), false);
+        const bool value = co_await Shell::boolDefaults(kGlobalDomain, kHideMenuBarKey, false);
         co_return SwitchStatusValue{value, true, QString()};
     }
     case VeroVavoroKind::hiddenFiles: {
-        const bool value = co_await Shell::boolDefaults(QLatin1String("com.apple.Finder"), QLatin1String("AppleShowAllFiles"), false);
+        const bool value = co_await Shell::boolDefaults(kFinderCapitalDomain, kShowAllFilesKey, false);
         co_return SwitchStatusValue{value, true, QString()};
     }
     case VeroVavoroKind::muteMicrophone: {
-        const std::expected<QString, VeroVavoroError> answer = co_await AppleScript::string(environment, readInputVolumeScript());
+        const AppleScript::Script script = readInputVolumeScript();
+        const std::expected<QString, VeroVavoroError> answer = co_await AppleScript::string(environment, script);
         if (!answer)
             co_return std::unexpected(answer.error());
         co_return SwitchStatusValue{parseVolume(*answer).value_or(fallbackMicrophoneVolume) == 0, true, QString()};
     }
     case VeroVavoroKind::backNoises: {
-        const bool value = co_await Shell::boolDefaults(QLatin1String("com.apple.ComfortSounds"), QLatin1String("comfortSoundsEnabled"), false);
+        const bool value = co_await Shell::boolDefaults(kSoundsDomain, kSoundsEnabledKey, false);
         co_return SwitchStatusValue{value, true, QString()};
     }
     case VeroVavoroKind::keyboardScreenCleanMode:
@@ -271,49 +311,66 @@ QCoro::Task<Status> currentStatus(VeroVavoroKind kind, std::shared_ptr<const Ver
 
 QCoro::Task<Change> set(VeroVavoroKind kind, bool isOn, std::shared_ptr<const VeroVavoroEnvironment> environment)
 {
-    if (kind == VeroVavoroKind::muteMicrophone)
-        co_return co_await setMicrophone(environment, isOn);
+    if (kind == VeroVavoroKind::muteMicrophone) {
+        const Change result = co_await setMicrophone(environment, isOn);
+        co_return result;
+    }
     if (const std::optional<SystemSetting> setting = desktopSetting(kind); setting && environment->systemSettings) {
         const std::shared_ptr<platform::SystemSettings> settings = environment->systemSettings;
         const SystemSetting which = *setting;
-        const auto done = co_await onPool([settings, which, isOn] { return settings->setFlag(which, isOn); });
+        std::function<std::expected<void, SystemSettingError>()> job = [settings, which, isOn] { return settings->setFlag(which, isOn); };
+        const std::expected<void, SystemSettingError> done = co_await onPool(std::move(job));
         co_return changeFromDesktop(kind, done);
     }
+    std::optional<AppleScript::Script> script;
     switch (kind) {
-    case VeroVavoroKind::hideDesktop:
-        co_return co_await writeAndRestart(environment, QLatin1String("com.apple.finder"), QLatin1String("CreateDesktop"), !isOn,
-                                           QLatin1String("Finder"));
+    case VeroVavoroKind::hideDesktop: {
+        const Change result = co_await writeAndRestart(environment, kFinderDomain, kCreateDesktopKey, !isOn, kFinderProcess);
+        co_return result;
+    }
+    case VeroVavoroKind::hiddenFiles: {
+        const Change result = co_await writeAndRestart(environment, kFinderCapitalDomain, kShowAllFilesKey, isOn, kFinderProcess);
+        co_return result;
+    }
+    case VeroVavoroKind::backNoises: {
+        const Change result = co_await writeAndRestart(environment, kSoundsDomain, kSoundsEnabledKey, isOn, kSoundsProcess);
+        co_return result;
+    }
     case VeroVavoroKind::darkMode:
-        co_return co_await fromScript(AppleScript::run(environment, darkModeScript(isOn)));
+        script = darkModeScript(isOn);
+        break;
     case VeroVavoroKind::mute:
-        co_return co_await fromScript(AppleScript::run(environment, outputMutedScript(isOn)));
+        script = outputMutedScript(isOn);
+        break;
     case VeroVavoroKind::nightShift:
-        co_return VeroVavoroError::unsupported(
-            QuaymarkL10n::text(QLatin1String("veroVavoro.nightShift.apiUnavailable"), QLatin1String("The Night Shift interface is unavailable.")));
+        co_return nightShiftUnavailable();
     case VeroVavoroKind::autohideDock:
         if (environment->dockAutoHideSetter) {
             environment->dockAutoHideSetter(isOn);
             co_return std::nullopt;
         }
-        co_return co_await fromScript(AppleScript::run(environment, dockAutoHideScript(isOn)));
+        script = dockAutoHideScript(isOn);
+        break;
     case VeroVavoroKind::autohideMenuBar:
-        co_return co_await fromScript(AppleScript::run(environment, menuBarAutoHideScript(isOn)));
-    case VeroVavoroKind::hiddenFiles:
-        co_return co_await writeAndRestart(environment, QLatin1String("com.apple.Finder"), QLatin1String("AppleShowAllFiles"), isOn,
-                                           QLatin1String("Finder"));
-    case VeroVavoroKind::backNoises:
-        co_return co_await writeAndRestart(environment, QLatin1String("com.apple.ComfortSounds"), QLatin1String("comfortSoundsEnabled"), isOn,
-                                           QLatin1String("heard"));
+        script = menuBarAutoHideScript(isOn);
+        break;
     case VeroVavoroKind::keyboardScreenCleanMode:
-        co_return co_await changeSeam(environment->cleanMode, isOn);
     case VeroVavoroKind::keepScreenAwake:
-        co_return co_await changeSeam(environment->keepScreenAwake, isOn);
-    case VeroVavoroKind::reduceSystemMotion:
-        co_return co_await changeSeam(environment->reduceSystemMotion, isOn);
+    case VeroVavoroKind::reduceSystemMotion: {
+        const VeroVavoroSwitchSeam& seam = kind == VeroVavoroKind::keyboardScreenCleanMode ? environment->cleanMode
+                                           : kind == VeroVavoroKind::keepScreenAwake      ? environment->keepScreenAwake
+                                                                                          : environment->reduceSystemMotion;
+        const Change result = co_await changeSeam(seam, isOn);
+        co_return result;
+    }
     case VeroVavoroKind::muteMicrophone:
         break;
     }
-    co_return std::nullopt;
+    if (!script)
+        co_return std::nullopt;
+    const AppleScript::Script chosen = *script;
+    const Change result = co_await runScriptChange(environment, chosen);
+    co_return result;
 }
 
 } // namespace VeroVavoroSwitches

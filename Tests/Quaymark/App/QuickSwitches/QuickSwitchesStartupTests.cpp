@@ -82,10 +82,9 @@ TEST_F(QuickSwitchesStartup, DarkModeOnTheDemoDesktopGoesToItsAppearancePreferen
 
     // Menu-bar hiding goes through the simulated System Events script.
     service.toggle(VeroVavoroKind::autohideMenuBar);
-    ASSERT_TRUE(settleUntil([&] { return !service.state(VeroVavoroKind::autohideMenuBar).isBusy; }));
-    const auto menuBar = desktop->preferenceDomains()->read(QStringLiteral("-g"), QStringLiteral("_HIHideMenuBar"));
-    ASSERT_TRUE(menuBar.has_value());
-    EXPECT_TRUE(menuBar->value.toBool());
+    const auto menuBar = [&] { return desktop->preferenceDomains()->read(QStringLiteral("-g"), QStringLiteral("_HIHideMenuBar")); };
+    ASSERT_TRUE(settleUntil([&] { return menuBar().has_value() && !service.state(VeroVavoroKind::autohideMenuBar).isBusy; }));
+    EXPECT_TRUE(menuBar()->value.toBool());
 
     service.toggle(VeroVavoroKind::darkMode);
     ASSERT_TRUE(settleUntil([&] {
