@@ -137,9 +137,10 @@ QCoro::Task<void> VeroVavoroService::loadAll(QPointer<VeroVavoroService> self, Q
         }
         self->m_states.insert(kind, state);
     }
-    self->publish();
+    // Finished before it is announced, so observers see no load running.
     self->m_lastRefresh = self->m_clock.monotonic();
     self->m_refreshRunning = false;
+    self->publish();
     if (self->m_needsForcedRefresh) {
         self->m_needsForcedRefresh = false;
         self->refresh(true);
