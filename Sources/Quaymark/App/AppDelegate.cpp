@@ -29,6 +29,7 @@
 #include "App/Conversations/ConversationActions.hpp"
 #include "App/Trash/TrashDrawerPresence.hpp"
 #include "App/Trash/TrashDrawerWiring.hpp"
+#include "App/QuickSwitches/QuickSwitchesWiring.hpp"
 #include "App/Shortcuts/ShortcutsWiring.hpp"
 #include "App/Volumes/VolumeWidgetWiring.hpp"
 #include "App/TabHistory/HistoryMenuWiring.hpp"
@@ -316,6 +317,8 @@ void AppDelegate::startServices()
     m_shortcutIcons = ShortcutIconStoreWiring::make(m_platform, m_folders, configurationStore().iconsFolder());
     m_appState = std::make_unique<AppState>(std::move(environment));
     AppStateWiring::connectSeams(*m_appState);
+    // The quick switches: their states, their changes and the permissions they ask for.
+    QuickSwitchesWiring::install(this, m_platform, *m_appState, m_scheduler.clock(), QuaymarkRuntimeStore::shared());
     // The application library's icons, loaded off the main thread into the program's cache.
     m_applicationLibraryIcons = ApplicationLibraryIconsWiring::make(
         m_folders, m_scheduler, m_platform.applicationCatalogue ? m_platform.applicationCatalogue->roots() : QStringList());

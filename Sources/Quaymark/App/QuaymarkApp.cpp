@@ -20,6 +20,7 @@
 #include "Freedesktop/UDisks2Volumes.hpp"
 #include "Processes/OsascriptScriptRunner.hpp"
 #include "Processes/PactlAudioActivity.hpp"
+#include "Freedesktop/GnomeSystemSettings.hpp"
 #include "Freedesktop/PortalDesktopAppearance.hpp"
 #include "Freedesktop/PolkitLocalAuthentication.hpp"
 #include "Freedesktop/SystemdServiceManagement.hpp"
@@ -247,6 +248,13 @@ int QuaymarkApp::main(int argc, char* argv[])
     // service manager otherwise.
     if (desktop->choice.kind == DesktopChoice::Kind::X11)
         platform.serviceManagement = std::make_shared<platform::SystemdServiceManagement>(QDBusConnection::systemBus());
+    // The quick switches' dark mode, night light, hidden files, mute and microphone: the user's
+    // own desktop settings on the real desktop; the simulated system's on the demo desktop.
+    if (desktop->choice.kind == DesktopChoice::Kind::X11) {
+        platform::GnomeSystemSettings::Options settings;
+        settings.portalBus = QDBusConnection::sessionBus();
+        platform.systemSettings = std::make_shared<platform::GnomeSystemSettings>(std::move(settings));
+    }
     // Light or dark and reduced motion: the desktop's settings portal where one answers, else
     // Qt's palette; without a real display the session bus is left alone.
     auto palette = std::make_shared<platform::QtPaletteDesktopAppearance>();

@@ -30,6 +30,7 @@
 #include "Platform/Accessibility/ScriptRunner.hpp"
 #include "Platform/Workspace/ShowDesktop.hpp"
 #include "Platform/System/SystemLog.hpp"
+#include "Platform/System/SystemSettings.hpp"
 #include "Platform/Accessibility/StatusLabels.hpp"
 #include "Platform/System/Volumes.hpp"
 #include "Platform/Workspace/WindowServer.hpp"
@@ -101,6 +102,9 @@ struct Platform {
     std::function<bool(const QString& processName)> restartSystemProcess;
     // The desktop's own animation switch (GNOME's, through gsettings); empty: none is changed.
     std::shared_ptr<const GnomeAnimationsSetting> desktopAnimations;
+    // Dark mode, night light, hidden files, mute and the microphone: the desktop's own settings
+    // where it has them, the simulated system's otherwise; empty: none to read or change.
+    std::shared_ptr<SystemSettings> systemSettings;
     // The system alert sound; empty: the toolkit's beep.
     std::function<void()> beep;
 

@@ -1,4 +1,5 @@
 #include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedSystemSettings.hpp"
 #include "Simulated/SimulatedServiceManagement.hpp"
 #include "Simulated/FileManager/SimulatedFinder.hpp"
 #include "Freedesktop/FreedesktopTrash.hpp"
@@ -140,6 +141,7 @@ Platform SimulatedDesktop::platform()
         const auto desktop = weak.lock();
         return desktop && desktop->restartSystemProcess(name);
     };
+    platform.systemSettings = std::make_shared<SimulatedSystemSettings>(m_preferenceDomains);
     // Its Finder shows the user's own Trash, and its windows the folders of the running Finder's windows.
     if (!m_fileManager) {
         m_fileManager = std::make_shared<SimulatedFinder>(

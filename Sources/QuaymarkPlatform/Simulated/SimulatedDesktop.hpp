@@ -67,6 +67,8 @@ public:
     SimulatedScriptRunner& scriptRunner() { return *m_scriptRunner; }
     SimulatedLoginItems& loginItems() { return *m_loginItems; }
     SimulatedPermissions& permissions() { return *m_permissions; }
+    // Its preference domains (also the platform's).
+    const std::shared_ptr<PreferenceDomains>& preferenceDomains() const { return m_preferenceDomains; }
     SimulatedKeyEvents& keyEvents() { return *m_keyEvents; }
     SimulatedMouseEvents& mouseEvents() { return *m_mouseEvents; }
     // What browsers do with the pointer, their tab context menus and their keyboard commands.

@@ -170,6 +170,18 @@ inline const QString safariCloseTab = QStringLiteral("safari.closeTab");
 // "0": declined or failed before the move; "1": moved and found in place; "2": the move ran but
 // the count or landing check failed.
 inline const QString safariMoveTab = QStringLiteral("safari.moveTab");
+// System Events and the interpreter's own volume commands (no target application). on (Bool):
+// dark appearance, the Dock's and the menu bar's automatic hiding, the sound output's mute.
+inline const QString systemEventsSetDarkMode = QStringLiteral("systemEvents.setDarkMode");
+inline const QString systemEventsSetDockAutoHide = QStringLiteral("systemEvents.setDockAutoHide");
+inline const QString systemEventsSetMenuBarAutoHide = QStringLiteral("systemEvents.setMenuBarAutoHide");
+inline const QString volumeSetOutputMuted = QStringLiteral("volume.setOutputMuted");
+// Answers "true" or "false".
+inline const QString volumeOutputMuted = QStringLiteral("volume.outputMuted");
+// Answers the input volume (0...100), or "missing value" without an input device.
+inline const QString volumeInputVolume = QStringLiteral("volume.inputVolume");
+// volume (integer 0...100).
+inline const QString volumeSetInputVolume = QStringLiteral("volume.setInputVolume");
 } // namespace ScriptOperation
 
 struct ScriptRequest {

@@ -11,6 +11,7 @@ namespace {
 constexpr int appleEventTimedOut = -1712;
 constexpr int notAuthorized = -1743;
 constexpr int applicationNotFound = -2700;
+const QString systemEventsBundle = QStringLiteral("com.apple.systemevents");
 
 ScriptError executionError(int code, const QString& text)
 {
@@ -30,6 +31,7 @@ SimulatedScriptRunner::SimulatedScriptRunner(SimulatedDesktop& desktop) : m_desk
     registerJavaScriptAccessScriptOperations(*this);
     registerDiaScriptOperations(*this);
     registerSafariScriptOperations(*this);
+    registerSystemEventsScriptOperations(*this);
 }
 
 void SimulatedScriptRunner::registerOperation(const QString& name, Operation operation)
@@ -79,11 +81,21 @@ QCoro::Task<ScriptResult> SimulatedScriptRunner::run(ScriptRequest request)
             co_return std::unexpected(ScriptError{ScriptErrorKind::UnsupportedOperation, 1,
                                                   QStringLiteral("the simulated desktop cannot perform \"%1\"").arg(request.operation)});
         const auto* target = m_desktop.installedApplication(request.targetBundleIdentifier);
-        if (!target)
+        // The interpreter's own commands (no target) and System Events are parts of the system:
+        // always there, started by the script when needed.
+        const bool isSystemPart = request.targetBundleIdentifier.isEmpty() || request.targetBundleIdentifier == systemEventsBundle;
+        if (!target && !isSystemPart)
             co_return std::unexpected(executionError(applicationNotFound, QStringLiteral("Error: Application can't be found.")));
+        if (!target && request.targetBundleIdentifier == systemEventsBundle) {
+            const auto status = m_desktop.permissions().automationStatus(systemEventsBundle);
+            if (status == PermissionStatus::Denied)
+                co_return std::unexpected(executionError(notAuthorized, QStringLiteral("Not authorized to send Apple events to System Events.")));
+            if (status != PermissionStatus::Allowed)
+                m_desktop.setAutomationPermission(systemEventsBundle, PermissionStatus::Allowed);
+        }
         // Scripts ask whether their target runs before sending it anything; only a running target
         // is asked for permission and can keep the script waiting.
-        if (target->isRunning) {
+        if (target && target->isRunning) {
             const auto status = m_desktop.permissions().automationStatus(request.targetBundleIdentifier);
             if (status == PermissionStatus::Denied)
                 co_return std::unexpected(executionError(

@@ -68,5 +68,8 @@ void registerJavaScriptAccessScriptOperations(SimulatedScriptRunner& runner);
 void registerDiaScriptOperations(SimulatedScriptRunner& runner);
 // Safari: the addresses of the tabs of the windows asked for.
 void registerSafariScriptOperations(SimulatedScriptRunner& runner);
+// System Events' appearance, Dock and menu-bar switches and the interpreter's volume commands,
+// kept in the simulated system's preference domains.
+void registerSystemEventsScriptOperations(SimulatedScriptRunner& runner);
 
 } // namespace quaymark::platform

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace quaymark {
+
+// The published state of one quick switch.
+struct VeroVavoroState {
+    bool isOn = false;
+    bool isAvailable = true;
+    bool isLoading = true; // a read is under way
+    bool isBusy = false;   // a change (or the read before one) is under way
+    QString info;
+    std::optional<QString> errorMessage;
+
+    bool operator==(const VeroVavoroState&) const = default;
+};
+
+} // namespace quaymark

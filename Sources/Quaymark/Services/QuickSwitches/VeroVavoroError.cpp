@@ -1,0 +1,14 @@
+#include "Services/QuickSwitches/VeroVavoroError.hpp"
+
+#include "Localization/QuaymarkL10n.hpp"
+
+namespace quaymark {
+
+QString VeroVavoroError::description() const
+{
+    if (kind == Kind::commandFailed && text.isEmpty())
+        return QuaymarkL10n::text(QStringLiteral("veroVavoro.error.commandRejected"), QStringLiteral("macOS did not accept this action."));
+    return text;
+}
+
+} // namespace quaymark

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace quaymark {
+
+// The failure of a quick switch: a tool or interface rejected the change, or the interface the
+// switch needs does not exist here. Carries a ready text.
+struct VeroVavoroError {
+    enum class Kind { commandFailed, unsupported };
+    Kind kind = Kind::commandFailed;
+    QString text;
+
+    static VeroVavoroError commandFailed(QString text) { return {Kind::commandFailed, std::move(text)}; }
+    static VeroVavoroError unsupported(QString text) { return {Kind::unsupported, std::move(text)}; }
+
+    // The text; for an empty commandFailed, the localised "macOS did not accept this action.".
+    QString description() const;
+
+    bool operator==(const VeroVavoroError&) const = default;
+};
+
+} // namespace quaymark

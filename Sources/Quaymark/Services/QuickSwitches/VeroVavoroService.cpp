@@ -1,0 +1,382 @@
+#include "Services/QuickSwitches/VeroVavoroService.hpp"
+
+#include "Foundation/NotificationCenter.hpp"
+#include "Localization/QuaymarkL10n.hpp"
+#include "Services/Permissions/PermissionFlowCoordinator.hpp"
+#include "Services/QuickSwitches/Shell.hpp"
+#include "Support/Style/QuaymarkWindowStyle.hpp"
+
+#include <QMessageBox>
+#include <QTimer>
+
+namespace quaymark {
+
+namespace {
+
+VeroVavoroService*& sharedService()
+{
+    static VeroVavoroService* service = nullptr;
+    return service;
+}
+
+} // namespace
+
+VeroVavoroService::VeroVavoroService(std::shared_ptr<VeroVavoroEnvironment> environment, const Clock& clock,
+                                     NotificationCenter& notifications, QObject* parent)
+    : QObject(parent)
+    , m_environment(environment ? std::move(environment) : std::make_shared<VeroVavoroEnvironment>())
+    , m_clock(clock)
+    , m_items(VeroVavoroItem::catalog())
+    , m_presentAlert(messageBoxPresenter())
+{
+    for (VeroVavoroKind kind : allVeroVavoroKinds)
+        m_states.insert(kind, VeroVavoroState{});
+    notifications.observe(externalStateDidChange, this, [self = QPointer<VeroVavoroService>(this)](const Notification&) {
+        // A later turn on the main thread, as the observer's task is.
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->refresh(true);
+        });
+    });
+}
+
+VeroVavoroService::~VeroVavoroService()
+{
+    if (sharedService() == this)
+        sharedService() = nullptr;
+}
+
+VeroVavoroService* VeroVavoroService::shared()
+{
+    return sharedService();
+}
+
+void VeroVavoroService::setShared(VeroVavoroService* service)
+{
+    sharedService() = service;
+}
+
+QCoro::Task<std::expected<SwitchStatusValue, VeroVavoroError>> VeroVavoroService::currentStatus(
+    VeroVavoroKind kind, std::shared_ptr<const VeroVavoroEnvironment> environment)
+{
+    return VeroVavoroSwitches::currentStatus(kind, std::move(environment));
+}
+
+QCoro::Task<std::optional<VeroVavoroError>> VeroVavoroService::set(VeroVavoroKind kind, bool isOn,
+                                                                  std::shared_ptr<const VeroVavoroEnvironment> environment)
+{
+    return VeroVavoroSwitches::set(kind, isOn, std::move(environment));
+}
+
+VeroVavoroState VeroVavoroService::stateFrom(const std::expected<SwitchStatusValue, VeroVavoroError>& read)
+{
+    VeroVavoroState state;
+    state.isLoading = false;
+    state.isBusy = false;
+    if (read) {
+        state.isOn = read->isOn;
+        state.isAvailable = read->isAvailable;
+        state.info = read->info;
+    } else {
+        state.isOn = false;
+        state.isAvailable = false;
+        state.errorMessage = read.error().description();
+    }
+    return state;
+}
+
+void VeroVavoroService::publish()
+{
+    Q_EMIT statesChanged();
+}
+
+void VeroVavoroService::refresh(bool force)
+{
+    if (m_refreshRunning) {
+        if (force)
+            m_needsForcedRefresh = true;
+        return;
+    }
+    if (!force && m_lastRefresh && m_clock.monotonic() - *m_lastRefresh < refreshThrottle)
+        return;
+    QList<VeroVavoroKind> kinds;
+    for (const VeroVavoroItem& item : m_items) {
+        kinds.append(item.kind);
+        VeroVavoroState& state = m_states[item.kind];
+        state.isLoading = true;
+        state.errorMessage.reset();
+    }
+    publish();
+    m_refreshRunning = true;
+    loadAll(QPointer<VeroVavoroService>(this), std::move(kinds));
+}
+
+QCoro::Task<void> VeroVavoroService::loadAll(QPointer<VeroVavoroService> self, QList<VeroVavoroKind> kinds)
+{
+    const std::shared_ptr<const VeroVavoroEnvironment> environment = self->m_environment;
+    // Every read starts at once; their waiting runs on the pool or in the script runner.
+    std::vector<QCoro::Task<std::expected<SwitchStatusValue, VeroVavoroError>>> reads;
+    reads.reserve(static_cast<size_t>(kinds.size()));
+    for (VeroVavoroKind kind : kinds)
+        reads.push_back(currentStatus(kind, environment));
+    QList<std::pair<VeroVavoroKind, VeroVavoroState>> results;
+    for (qsizetype i = 0; i < kinds.size(); ++i)
+    {
+        const std::expected<SwitchStatusValue, VeroVavoroError> read = co_await std::move(reads[static_cast<size_t>(i)]);
+        results.append(std::make_pair(kinds[i], stateFrom(read)));
+    }
+    if (!self)
+        co_return;
+    for (auto& [kind, state] : results) {
+        const VeroVavoroState current = self->m_states.value(kind);
+        // A change under way keeps its busy flag and the state it asked for; its own result
+        // replaces this read when it ends.
+        if (current.isBusy) {
+            state.isBusy = true;
+            state.isOn = current.isOn;
+        }
+        self->m_states.insert(kind, state);
+    }
+    // Finished before it is announced, so observers see no load running.
+    self->m_lastRefresh = self->m_clock.monotonic();
+    self->m_refreshRunning = false;
+    self->publish();
+    if (self->m_needsForcedRefresh) {
+        self->m_needsForcedRefresh = false;
+        self->refresh(true);
+    }
+}
+
+void VeroVavoroService::toggle(VeroVavoroKind kind)
+{
+    switch (kind) {
+    case VeroVavoroKind::darkMode:
+    case VeroVavoroKind::autohideMenuBar:
+        requestSystemEventsAutomation(title(kind), [self = QPointer<VeroVavoroService>(this), kind] {
+            if (self)
+                self->refreshAndToggle(kind);
+        });
+        return;
+    case VeroVavoroKind::autohideDock:
+        if (m_environment->dockAutoHideSetter) {
+            performToggle(kind);
+            return;
+        }
+        requestSystemEventsAutomation(title(kind), [self = QPointer<VeroVavoroService>(this), kind] {
+            if (self)
+                self->refreshAndToggle(kind);
+        });
+        return;
+    case VeroVavoroKind::keyboardScreenCleanMode:
+        if (m_states.contains(kind) && m_states.value(kind).isOn) {
+            performToggle(kind);
+            return;
+        }
+        requestCleanModeAccessibility();
+        return;
+    default:
+        performToggle(kind);
+        return;
+    }
+}
+
+void VeroVavoroService::performToggle(VeroVavoroKind kind)
+{
+    const auto found = m_states.constFind(kind);
+    if (found == m_states.cend() || !found->isAvailable || found->isBusy)
+        return;
+    performSet(kind, !found->isOn);
+}
+
+void VeroVavoroService::performSet(VeroVavoroKind kind, bool isOn)
+{
+    const auto found = m_states.find(kind);
+    if (found == m_states.end() || !found->isAvailable || found->isBusy)
+        return;
+    found->isOn = isOn;
+    found->isLoading = false;
+    found->isBusy = true;
+    found->errorMessage.reset();
+    publish();
+    performSetTask(QPointer<VeroVavoroService>(this), kind, isOn);
+}
+
+QCoro::Task<void> VeroVavoroService::performSetTask(QPointer<VeroVavoroService> self, VeroVavoroKind kind, bool isOn)
+{
+    if (!self)
+        co_return;
+    const std::shared_ptr<const VeroVavoroEnvironment> environment = self->m_environment;
+    if (kind == VeroVavoroKind::autohideDock && environment->isSystemDockDisabled && environment->isSystemDockDisabled()) {
+        const bool restored = environment->restoreSystemDock && environment->restoreSystemDock();
+        if (!restored) {
+            const std::expected<SwitchStatusValue, VeroVavoroError> read = co_await currentStatus(kind, environment);
+            const VeroVavoroState reread = stateFrom(read);
+            if (!self)
+                co_return;
+            self->m_states.insert(kind, reread);
+            self->publish();
+            self->showDockFailure(QuaymarkL10n::text(QLatin1String("settings.systemDock.restoreFailed"),
+                                                     QLatin1String("Couldn't restore the system Dock. Please try again.")));
+            co_return;
+        }
+    }
+    const std::optional<VeroVavoroError> failure = co_await set(kind, isOn, environment);
+    const std::expected<SwitchStatusValue, VeroVavoroError> read = co_await currentStatus(kind, environment);
+    VeroVavoroState reread = stateFrom(read);
+    if (!self)
+        co_return;
+    if (failure)
+        reread.errorMessage = failure->description();
+    self->m_states.insert(kind, reread);
+    self->publish();
+    if (failure)
+        self->showFailureAlert(self->title(kind), failure->description());
+}
+
+void VeroVavoroService::refreshAndToggle(VeroVavoroKind kind)
+{
+    const auto found = m_states.find(kind);
+    if (found != m_states.end()) {
+        if (found->isBusy)
+            return;
+        found->isBusy = true;
+    }
+    publish();
+    refreshAndToggleTask(QPointer<VeroVavoroService>(this), kind);
+}
+
+QCoro::Task<void> VeroVavoroService::refreshAndToggleTask(QPointer<VeroVavoroService> self, VeroVavoroKind kind)
+{
+    const std::shared_ptr<const VeroVavoroEnvironment> environment = self->m_environment;
+    const std::expected<SwitchStatusValue, VeroVavoroError> read = co_await currentStatus(kind, environment);
+    if (!self)
+        co_return;
+    self->m_states.insert(kind, stateFrom(read));
+    self->publish();
+    if (!read) {
+        self->showFailureAlert(self->title(kind), read.error().description());
+        co_return;
+    }
+    self->performToggle(kind);
+}
+
+void VeroVavoroService::refreshDockAutoHide()
+{
+    const VeroVavoroKind kind = VeroVavoroKind::autohideDock;
+    const auto found = m_states.find(kind);
+    if (found != m_states.end() && found->isBusy)
+        return;
+    const quint64 generation = ++m_dockRefreshGeneration;
+    if (found != m_states.end())
+        found->isLoading = true;
+    publish();
+    dockReadTask(QPointer<VeroVavoroService>(this), generation);
+}
+
+QCoro::Task<void> VeroVavoroService::dockReadTask(QPointer<VeroVavoroService> self, quint64 generation)
+{
+    const QString domain = QStringLiteral("com.apple.dock");
+    const QString key = QStringLiteral("autohide");
+    const bool hidden = co_await Shell::boolDefaults(domain, key, false);
+    if (!self || generation != self->m_dockRefreshGeneration || self->m_states.value(VeroVavoroKind::autohideDock).isBusy)
+        co_return;
+    VeroVavoroState state;
+    state.isOn = hidden;
+    state.isAvailable = true;
+    state.isLoading = false;
+    self->m_states.insert(VeroVavoroKind::autohideDock, state);
+    self->publish();
+}
+
+void VeroVavoroService::setDockAutoHide(bool on)
+{
+    if (m_environment->dockAutoHideSetter) {
+        performSet(VeroVavoroKind::autohideDock, on);
+        return;
+    }
+    requestSystemEventsAutomation(QuaymarkL10n::text(QStringLiteral("settings.systemDock"), QStringLiteral("System Dock")),
+                                  [self = QPointer<VeroVavoroService>(this), on] {
+                                      if (self)
+                                          self->performSet(VeroVavoroKind::autohideDock, on);
+                                  });
+}
+
+void VeroVavoroService::requestSystemEventsAutomation(const QString& featureName, std::function<void()> action)
+{
+    PermissionFlowCoordinator* coordinator = m_environment->permissionFlow.data();
+    if (!coordinator) {
+        action();
+        return;
+    }
+    PermissionActionRequest request;
+    request.featureName = featureName;
+    request.permissions = {QuaymarkPermission::automation(AppleScript::systemEventsBundle, QStringLiteral("System Events"))};
+    request.resumePolicy = PermissionResumePolicy::automaticOnce;
+    request.presentationContext = QuaymarkWindowPresentationContext::of(QuaymarkWindowStyle::interactionScreen(nullptr));
+    request.action = std::move(action);
+    coordinator->setPendingRequest(std::move(request));
+    coordinator->refresh(true, PermissionFlowCoordinator::CheckIntent::initialAction, std::nullopt);
+}
+
+void VeroVavoroService::requestCleanModeAccessibility()
+{
+    const VeroVavoroKind kind = VeroVavoroKind::keyboardScreenCleanMode;
+    auto action = [self = QPointer<VeroVavoroService>(this), kind] {
+        if (self)
+            self->performToggle(kind);
+    };
+    PermissionFlowCoordinator* coordinator = m_environment->permissionFlow.data();
+    if (!coordinator) {
+        action();
+        return;
+    }
+    PermissionActionRequest request;
+    request.featureName = title(kind);
+    request.permissions = {QuaymarkPermission::accessibility()};
+    request.resumePolicy = PermissionResumePolicy::manualRetry;
+    request.presentationContext = QuaymarkWindowPresentationContext::of(QuaymarkWindowStyle::interactionScreen(nullptr));
+    request.action = std::move(action);
+    coordinator->setPendingRequest(std::move(request));
+    coordinator->refresh(true, PermissionFlowCoordinator::CheckIntent::initialAction, std::nullopt);
+}
+
+QString VeroVavoroService::title(VeroVavoroKind kind) const
+{
+    for (const VeroVavoroItem& item : m_items) {
+        if (item.kind == kind)
+            return item.title;
+    }
+    return QuaymarkL10n::text(QStringLiteral("veroVavoro.fallbackTitle"), QStringLiteral("Switch"));
+}
+
+void VeroVavoroService::showFailureAlert(const QString& title, const QString& message)
+{
+    if (!m_presentAlert)
+        return;
+    const QString heading =
+        QuaymarkL10n::format(QStringLiteral("veroVavoro.failure.title"), QStringLiteral("Couldn’t change %@"), title);
+    m_presentAlert(heading, message);
+}
+
+void VeroVavoroService::showDockFailure(const QString& message)
+{
+    showFailureAlert(QuaymarkL10n::text(QStringLiteral("settings.systemDock"), QStringLiteral("System Dock")), message);
+}
+
+VeroVavoroService::AlertPresenter VeroVavoroService::messageBoxPresenter()
+{
+    return [](const QString& title, const QString& message) {
+        auto* box = new QMessageBox(QMessageBox::Information, title, message, QMessageBox::NoButton);
+        box->setInformativeText(message);
+        box->setText(title);
+        box->addButton(QuaymarkL10n::text(QStringLiteral("common.ok"), QStringLiteral("OK")), QMessageBox::AcceptRole);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::ApplicationModal);
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
+        box->adjustSize();
+        QuaymarkWindowStyle::bringToFront(box, QuaymarkWindowStyle::interactionScreen(nullptr));
+        box->open(); // modal without a nested event loop
+    };
+}
+
+} // namespace quaymark

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace quaymark::platform {
+
+// What `gsettings get` prints for one key, as text of a GVariant value.
+namespace GsettingsAnswers {
+inline constexpr qsizetype maximumBytes = 4096;
+
+// "true" or "false", blanks around allowed.
+std::optional<bool> parseBoolean(const QByteArray& output);
+// A string value in single or double quotes with backslash escapes ('prefer-dark').
+std::optional<QString> parseString(const QByteArray& output);
+// The tool's complaint that this desktop has no such schema or key.
+bool isMissingKey(const QByteArray& errorOutput);
+} // namespace GsettingsAnswers
+
+// What `pactl` prints for a device's mute and volume.
+namespace PactlAnswers {
+inline constexpr qsizetype maximumBytes = 16 * 1024;
+
+// "Mute: yes" or "Mute: no".
+std::optional<bool> parseMute(const QByteArray& output);
+// The first channel's percentage of "Volume: front-left: 32768 /  50% / -18.06 dB, ...".
+std::optional<int> parseVolumePercent(const QByteArray& output);
+} // namespace PactlAnswers
+
+} // namespace quaymark::platform

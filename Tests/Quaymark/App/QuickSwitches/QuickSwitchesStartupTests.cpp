@@ -1,0 +1,119 @@
+// The started program's quick switches: the service is installed with the program, reads every
+// switch, and Dark Mode toggled through it changes the setting where the desktop keeps it (the
+// demo desktop's preferences, or GNOME's key on a private GSettings keyfile) and reads back.
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Foundation/SerialQueue.hpp"
+#include "Freedesktop/GnomeSystemSettings.hpp"
+#include "Services/QuickSwitches/Shell.hpp"
+#include "Services/QuickSwitches/VeroVavoroService.hpp"
+#include "Support/FakeDesktopTools.hpp"
+
+#include <QThread>
+
+using namespace quaymark;
+using namespace std::chrono_literals;
+
+namespace quick_switches_startup_test {
+
+class QuickSwitchesStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tool.ok);
+        Shell::setDefaultsProgram(tool.program());
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->setScheduler(&scheduler);
+    }
+    void TearDown() override
+    {
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
+        DemoDesktopStartup::TearDown();
+        Shell::setDefaultsProgram(QString());
+    }
+
+    bool settleUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 3000 && !done(); ++i) {
+            QCoreApplication::processEvents();
+            scheduler.advance(20ms);
+            QCoreApplication::processEvents();
+            QThread::msleep(2);
+        }
+        return done();
+    }
+
+    // Starts the program, waits for its first full read and toggles Dark Mode once.
+    VeroVavoroService& startAndToggleDarkMode(bool& ok)
+    {
+        startDelegate();
+        VeroVavoroService* service = VeroVavoroService::shared();
+        ok = delegate->didStart() && service;
+        if (!ok)
+            return *service;
+        service->setAlertPresenter([this](const QString& title, const QString& message) { alerts.append(title + u':' + message); });
+        service->refresh(true);
+        ok = settleUntil([&] { return !service->isRefreshing(); });
+        const VeroVavoroState before = service->state(VeroVavoroKind::darkMode);
+        ok = ok && before.isAvailable && !before.isOn;
+        service->toggle(VeroVavoroKind::darkMode);
+        ok = ok && settleUntil([&] {
+            const VeroVavoroState state = service->state(VeroVavoroKind::darkMode);
+            return state.isOn && !state.isBusy && !state.isLoading;
+        });
+        return *service;
+    }
+
+    tool_fakes::FakeDefaultsTool tool;
+    QStringList alerts;
+};
+
+TEST_F(QuickSwitchesStartup, DarkModeOnTheDemoDesktopGoesToItsAppearancePreference)
+{
+    bool ok = false;
+    VeroVavoroService& service = startAndToggleDarkMode(ok);
+    ASSERT_TRUE(ok) << qPrintable(alerts.join(u'\n'));
+    const auto style = desktop->preferenceDomains()->read(QStringLiteral("-g"), QStringLiteral("AppleInterfaceStyle"));
+    ASSERT_TRUE(style.has_value());
+    EXPECT_EQ(style->value.toString(), QStringLiteral("Dark"));
+    EXPECT_EQ(service.items().size(), 12);
+    for (VeroVavoroKind kind : allVeroVavoroKinds)
+        EXPECT_FALSE(service.state(kind).isLoading) << qPrintable(toRaw(kind));
+
+    // Menu-bar hiding goes through the simulated System Events script.
+    service.toggle(VeroVavoroKind::autohideMenuBar);
+    const auto menuBar = [&] { return desktop->preferenceDomains()->read(QStringLiteral("-g"), QStringLiteral("_HIHideMenuBar")); };
+    ASSERT_TRUE(settleUntil([&] { return menuBar().has_value() && !service.state(VeroVavoroKind::autohideMenuBar).isBusy; }));
+    EXPECT_TRUE(menuBar()->value.toBool());
+
+    service.toggle(VeroVavoroKind::darkMode);
+    ASSERT_TRUE(settleUntil([&] {
+        const VeroVavoroState state = service.state(VeroVavoroKind::darkMode);
+        return !state.isOn && !state.isBusy;
+    }));
+    EXPECT_FALSE(desktop->preferenceDomains()->read(QStringLiteral("-g"), QStringLiteral("AppleInterfaceStyle")).has_value());
+    EXPECT_TRUE(alerts.isEmpty()) << qPrintable(alerts.join(u'\n'));
+}
+
+TEST_F(QuickSwitchesStartup, DarkModeOnADesktopWithGsettingsGoesToGnomesKey)
+{
+    tool_fakes::PrivateGsettings gsettings;
+    tool_fakes::FakePactl pactl;
+    if (!gsettings.ok)
+        GTEST_SKIP() << "gsettings or the interface schema is not installed";
+    ASSERT_TRUE(pactl.ok);
+    platform::GnomeSystemSettings::Options options;
+    options.environment = gsettings.environment();
+    options.pactl = pactl.program();
+    platform.systemSettings = std::make_shared<platform::GnomeSystemSettings>(options);
+
+    bool ok = false;
+    VeroVavoroService& service = startAndToggleDarkMode(ok);
+    ASSERT_TRUE(ok) << qPrintable(alerts.join(u'\n'));
+    EXPECT_TRUE(gsettings.keyfile().contains("color-scheme='prefer-dark'")) << gsettings.keyfile().constData();
+    EXPECT_FALSE(desktop->preferenceDomains()->read(QStringLiteral("-g"), QStringLiteral("AppleInterfaceStyle")).has_value());
+    EXPECT_TRUE(service.state(VeroVavoroKind::nightShift).isAvailable);
+    EXPECT_TRUE(alerts.isEmpty()) << qPrintable(alerts.join(u'\n'));
+}
+
+} // namespace quick_switches_startup_test

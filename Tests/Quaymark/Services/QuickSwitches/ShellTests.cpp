@@ -1,0 +1,97 @@
+#include "Foundation/SerialQueue.hpp"
+#include "Services/QuickSwitches/Shell.hpp"
+
+#include "Support/FakeDesktopTools.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace quaymark;
+
+namespace quick_switch_shell_test {
+
+TEST(ShellParseBool, ReadsTheToolsBooleanWords)
+{
+    struct Case {
+        QString text;
+        std::optional<bool> value;
+    };
+    const std::vector<Case> cases{
+        {"YES\n", true}, {"true", true}, {"1", true}, {" 0 ", false}, {"No", false}, {"FALSE\n", false},
+        {"2", std::nullopt}, {"", std::nullopt}, {"yes please", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Shell::parseBool(c.text), c.value) << qPrintable(c.text);
+}
+
+class ShellDefaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tool.ok);
+        Shell::setDefaultsProgram(tool.program());
+    }
+    void TearDown() override
+    {
+        Shell::setDefaultsProgram(QString());
+        SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30));
+    }
+    tool_fakes::FakeDefaultsTool tool;
+};
+
+// Readers give the fallback for a missing key, an unreadable answer and a blank text; a text is
+// returned trimmed with its letter case.
+TEST_F(ShellDefaultsTest, ReadersFallBackOnEveryFailure)
+{
+    const QString domain = QStringLiteral("com.example.test");
+    EXPECT_TRUE(QCoro::waitFor(Shell::boolDefaults(domain, QStringLiteral("missing"), true)));
+    EXPECT_EQ(QCoro::waitFor(Shell::stringDefaults(domain, QStringLiteral("missing"), QStringLiteral("Light"))), QStringLiteral("Light"));
+    tool.setValue(domain, QStringLiteral("odd"), "maybe\n");
+    EXPECT_FALSE(QCoro::waitFor(Shell::boolDefaults(domain, QStringLiteral("odd"), false)));
+    tool.setValue(domain, QStringLiteral("blank"), " \n\t\n");
+    EXPECT_EQ(QCoro::waitFor(Shell::stringDefaults(domain, QStringLiteral("blank"), QStringLiteral("Light"))), QStringLiteral("Light"));
+    tool.setValue(domain, QStringLiteral("style"), "  Dark\n");
+    EXPECT_EQ(QCoro::waitFor(Shell::stringDefaults(domain, QStringLiteral("style"), QStringLiteral("Light"))), QStringLiteral("Dark"));
+
+    Shell::setDefaultsProgram(QStringLiteral("/nonexistent/quaymark-defaults"));
+    EXPECT_TRUE(QCoro::waitFor(Shell::boolDefaults(domain, QStringLiteral("odd"), true)));
+    const auto write = QCoro::waitFor(Shell::writeBoolDefaults(domain, QStringLiteral("odd"), true));
+    ASSERT_FALSE(write.has_value());
+    EXPECT_FALSE(write.error().text.isEmpty());
+}
+
+TEST_F(ShellDefaultsTest, AWriteCarriesTheToolsArgumentsAndItsFailure)
+{
+    const QString domain = QStringLiteral("com.example.test");
+    ASSERT_TRUE(QCoro::waitFor(Shell::writeBoolDefaults(domain, QStringLiteral("flag"), true)).has_value());
+    EXPECT_EQ(tool.calls().last(), QStringLiteral("write com.example.test flag -bool true"));
+    EXPECT_TRUE(QCoro::waitFor(Shell::boolDefaults(domain, QStringLiteral("flag"), false)));
+    tool.refuseWrites();
+    const auto refused = QCoro::waitFor(Shell::writeBoolDefaults(domain, QStringLiteral("flag"), false));
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().text.trimmed(), QStringLiteral("Could not write domain com.example.test"));
+}
+
+// A child that never ends is killed at its time-out; one that writes far more than a pipe holds
+// is read to its end; one that cannot start gives status 1 and a reason.
+TEST(ShellRun, ChildrenEndWithTheirWholeOutputOrAreKilled)
+{
+    const Shell::ProcessResult stuck = Shell::runBlocking(QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, std::chrono::milliseconds(300));
+    EXPECT_EQ(stuck.status, 1);
+    EXPECT_FALSE(stuck.output.isEmpty());
+
+    const Shell::ProcessResult big = Shell::runBlocking(
+        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("head -c 1048576 /dev/zero | tr '\\0' x; echo err >&2")});
+    EXPECT_EQ(big.status, 0);
+    EXPECT_EQ(big.output.size(), 1048576 + 4);
+    EXPECT_TRUE(big.output.endsWith(QLatin1String("err\n")));
+
+    const Shell::ProcessResult missing = Shell::runBlocking(QStringLiteral("/nonexistent/tool"), {});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_FALSE(missing.output.isEmpty());
+
+    const Shell::ProcessResult notText = Shell::runBlocking(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf '\\377\\376'; exit 3")});
+    EXPECT_EQ(notText.status, 3);
+    EXPECT_TRUE(notText.output.isEmpty());
+}
+
+} // namespace quick_switch_shell_test

@@ -1,0 +1,172 @@
+#pragma once
+
+// Stand-ins for the desktop's command-line tools, written as small shell scripts into a test's
+// own folder: the preference tool, the sound server's client, and GSettings on a private keyfile
+// with the schemas the quick switches read.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace quaymark::tool_fakes {
+
+inline bool writeExecutable(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write(text);
+    file.close();
+    return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+inline QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The preference tool's command line: read (status 1 when absent), write with a type, delete.
+// Values live in files "store/<domain> <key>"; every call is logged to "calls"; with "refuse"
+// present, writes fail.
+class FakeDefaultsTool {
+public:
+    FakeDefaultsTool()
+    {
+        ok = m_dir.isValid() && QDir(m_dir.path()).mkpath(QStringLiteral("store"))
+             && writeExecutable(program(), QByteArray(R"SH(#!/bin/sh
+here="$(dirname "$0")"
+echo "$*" >> "$here/calls"
+f="$here/store/$2 $3"
+case "$1" in
+read) [ -f "$f" ] || { echo "The domain/default pair of ($2, $3) does not exist" >&2; exit 1; }; cat "$f" ;;
+write) [ -f "$here/refuse" ] && { echo "Could not write domain $2" >&2; exit 1; }
+  case "$4" in -bool) if [ "$5" = true ]; then echo 1 > "$f"; else echo 0 > "$f"; fi ;; *) printf '%s\n' "$5" > "$f" ;; esac ;;
+delete) rm -f "$f" ;;
+*) exit 2 ;;
+esac
+)SH"));
+    }
+
+    QString program() const { return m_dir.filePath(QStringLiteral("quaymark-defaults")); }
+    void setValue(const QString& domain, const QString& key, const QByteArray& text)
+    {
+        QFile file(m_dir.filePath(QStringLiteral("store/") + domain + u' ' + key));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(text);
+    }
+    std::optional<QByteArray> value(const QString& domain, const QString& key) const
+    {
+        const QString path = m_dir.filePath(QStringLiteral("store/") + domain + u' ' + key);
+        if (!QFile::exists(path))
+            return std::nullopt;
+        return readAll(path).trimmed();
+    }
+    void refuseWrites() { QFile(m_dir.filePath(QStringLiteral("refuse"))).open(QIODevice::WriteOnly); }
+    QStringList calls() const { return QString::fromUtf8(readAll(m_dir.filePath(QStringLiteral("calls")))).split(u'\n', Qt::SkipEmptyParts); }
+
+    bool ok = false;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The sound server's client for the default sink's mute and the default source's volume, kept
+// in the files "mute" (yes/no) and "volume" (percent).
+class FakePactl {
+public:
+    FakePactl()
+    {
+        ok = m_dir.isValid() && writeExecutable(program(), QByteArray(R"SH(#!/bin/sh
+here="$(dirname "$0")"
+case "$1" in
+get-sink-mute) printf 'Mute: %s\n' "$(cat "$here/mute" 2>/dev/null || echo no)" ;;
+set-sink-mute) if [ "$3" = 1 ]; then echo yes > "$here/mute"; else echo no > "$here/mute"; fi ;;
+get-source-volume) v=$(cat "$here/volume" 2>/dev/null || echo 65)
+  printf 'Volume: front-left: 42598 /  %s%% / -11.23 dB,   front-right: 42598 /  %s%% / -11.23 dB\n        balance 0.00\n' "$v" "$v" ;;
+set-source-volume) v="$3"; echo "${v%\%}" > "$here/volume" ;;
+*) echo "No valid command specified." >&2; exit 1 ;;
+esac
+)SH"));
+    }
+
+    QString program() const { return m_dir.filePath(QStringLiteral("pactl")); }
+    QByteArray mute() const { return readAll(m_dir.filePath(QStringLiteral("mute"))).trimmed(); }
+    QByteArray volume() const { return readAll(m_dir.filePath(QStringLiteral("volume"))).trimmed(); }
+    void setVolume(int percent)
+    {
+        QFile file(m_dir.filePath(QStringLiteral("volume")));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(QByteArray::number(percent));
+    }
+
+    bool ok = false;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// GSettings on a keyfile of the test's own, with GNOME's interface schema from the system and
+// small schemas of the night light and the GTK file chooser; `lackingNightLight` leaves that out.
+class PrivateGsettings {
+public:
+    explicit PrivateGsettings(bool lackingNightLight = false)
+    {
+        const QString compiler = QStandardPaths::findExecutable(QStringLiteral("glib-compile-schemas"));
+        const QString system = QStringLiteral("/usr/share/glib-2.0/schemas/");
+        if (!m_dir.isValid() || compiler.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty()
+            || !QFile::exists(system + QStringLiteral("org.gnome.desktop.interface.gschema.xml")))
+            return;
+        QDir(m_dir.path()).mkpath(QStringLiteral("schemas"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("config"));
+        for (const char* name : {"org.gnome.desktop.interface.gschema.xml", "org.gnome.desktop.enums.xml"})
+            QFile::copy(system + QLatin1String(name), schemaDir() + u'/' + QLatin1String(name));
+        QByteArray own = QByteArray(R"XML(<schemalist>
+  <schema id="org.gtk.Settings.FileChooser" path="/org/gtk/settings/file-chooser/">
+    <key name="show-hidden" type="b"><default>false</default></key>
+  </schema>
+)XML");
+        if (!lackingNightLight)
+            own += QByteArray(R"XML(  <schema id="org.gnome.settings-daemon.plugins.color" path="/org/gnome/settings-daemon/plugins/color/">
+    <key name="night-light-enabled" type="b"><default>false</default></key>
+  </schema>
+)XML");
+        own += "</schemalist>\n";
+        QFile file(schemaDir() + QStringLiteral("/quaymark-test.gschema.xml"));
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write(own);
+        file.close();
+        ok = QProcess::execute(compiler, {schemaDir()}) == 0;
+    }
+
+    QString schemaDir() const { return m_dir.filePath(QStringLiteral("schemas")); }
+    QString configHome() const { return m_dir.filePath(QStringLiteral("config")); }
+    // The tools' environment: the program's own with the private backend.
+    QStringList environment() const
+    {
+        QStringList entries = QProcess::systemEnvironment();
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [](const QString& entry) {
+                                         return entry.startsWith(QLatin1String("GSETTINGS_")) || entry.startsWith(QLatin1String("XDG_CONFIG_HOME="));
+                                     }),
+                      entries.end());
+        entries << QStringLiteral("GSETTINGS_BACKEND=keyfile") << QStringLiteral("GSETTINGS_SCHEMA_DIR=") + schemaDir()
+                << QStringLiteral("XDG_CONFIG_HOME=") + configHome();
+        return entries;
+    }
+    // What the keyfile holds now.
+    QByteArray keyfile() const { return readAll(configHome() + QStringLiteral("/glib-2.0/settings/keyfile")); }
+
+    bool ok = false;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace quaymark::tool_fakes
