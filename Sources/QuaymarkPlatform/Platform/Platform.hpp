@@ -25,6 +25,9 @@
 #include "Platform/Workspace/OwnWindowDesktops.hpp"
 #include "Platform/Workspace/ProcessRecords.hpp"
 #include "Platform/System/Permissions.hpp"
+#include "Platform/System/PowerAssertions.hpp"
+#include "Platform/System/SessionEvents.hpp"
+#include "Platform/Workspace/KeyboardCapture.hpp"
 #include "Platform/System/PreferenceDomains.hpp"
 #include "Platform/System/ServiceManagement.hpp"
 #include "Platform/Accessibility/ScriptRunner.hpp"
@@ -94,6 +97,13 @@ struct Platform {
     // The simulated system's preference domains (the Dock's, the file manager's, the global one);
     // empty: there are none to read or change.
     std::shared_ptr<PreferenceDomains> preferenceDomains;
+    // Keeping the system and the display awake: logind and the screen saver on the buses where
+    // they answer, else the simulated system's; empty: nothing is kept awake.
+    std::shared_ptr<PowerAssertions> powerAssertions;
+    // The system going to sleep and the session being locked; empty: never told.
+    std::shared_ptr<SessionEvents> sessionEvents;
+    // Taking the whole keyboard (the X server's grab, else simulated); empty: it cannot be taken.
+    std::shared_ptr<KeyboardCapture> keyboardCapture;
     // The system alert sound; empty: the toolkit's beep.
     std::function<void()> beep;
 

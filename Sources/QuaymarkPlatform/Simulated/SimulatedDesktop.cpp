@@ -1,4 +1,7 @@
 #include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedKeyboardCapture.hpp"
+#include "Simulated/SimulatedPowerAssertions.hpp"
+#include "Simulated/SimulatedSessionEvents.hpp"
 #include "Simulated/SimulatedServiceManagement.hpp"
 #include "Simulated/FileManager/SimulatedFinder.hpp"
 #include "Freedesktop/FreedesktopTrash.hpp"
@@ -136,6 +139,14 @@ Platform SimulatedDesktop::platform()
     platform.dockPreferences = std::make_shared<SimulatedDockPreferences>();
     platform.serviceManagement = std::make_shared<SimulatedServiceManagement>();
     platform.preferenceDomains = m_preferenceDomains;
+    if (!m_powerAssertions) {
+        m_powerAssertions = std::make_shared<SimulatedPowerAssertions>();
+        m_sessionEvents = std::make_shared<SimulatedSessionEvents>();
+        m_keyboardCapture = std::make_shared<SimulatedKeyboardCapture>();
+    }
+    platform.powerAssertions = m_powerAssertions;
+    platform.sessionEvents = m_sessionEvents;
+    platform.keyboardCapture = m_keyboardCapture;
     // Its Finder shows the user's own Trash, and its windows the folders of the running Finder's windows.
     if (!m_fileManager) {
         m_fileManager = std::make_shared<SimulatedFinder>(
