@@ -23,7 +23,6 @@ QCoro::Task<bool> KeyboardScreenCleanModeDialogs::confirmStart()
     alert->addButton(QuaymarkL10n::text(QStringLiteral("common.cancel"), QStringLiteral("Cancel")), QMessageBox::RejectRole);
     alert->setDefaultButton(continueButton);
     alert->setWindowFlag(Qt::WindowStaysOnTopHint);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->adjustSize();
     QRect area(0, 0, 1440, 900);
     if (QScreen* screen = QuaymarkWindowStyle::qtScreen(QuaymarkWindowStyle::interactionScreen()))
@@ -39,7 +38,10 @@ QCoro::Task<bool> KeyboardScreenCleanModeDialogs::confirmStart()
     alert->open();
     alert->raise();
     alert->activateWindow();
+    // Deleted after the answer: the wait resumes through the alert.
     co_await qCoro(alert, &QMessageBox::finished);
+    if (watched)
+        watched->deleteLater();
     co_return confirmed;
 }
 

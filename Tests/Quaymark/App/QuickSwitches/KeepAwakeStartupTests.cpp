@@ -112,7 +112,8 @@ TEST_F(KeepAwakeStartup, CleaningModeStartsAfterTheConfirmationAndEndsWhenTheSys
             continueButton = button;
     ASSERT_NE(continueButton, nullptr);
     continueButton->click();
-    ASSERT_TRUE(processEventsUntil([&] { return started.has_value() && screenSaver.inhibitors.size() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return started.has_value(); }));
+    ASSERT_EQ(screenSaver.inhibitors.size(), 1);
     ASSERT_TRUE(started->has_value()) << qPrintable(started->error().text);
     EXPECT_TRUE(cleanMode->isEnabled());
     EXPECT_EQ(keyboard->heldCount(), 1);

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace quaymark::testing {
+namespace quaymark::power_assertion_test {
 
 
 // A stand-in for the system's assertions: grants identifiers counting from 100, refuses a kind
@@ -53,4 +53,4 @@ Q_SIGNALS:
     void opened();
 };
 
-} // namespace quaymark::testing
+} // namespace quaymark::power_assertion_test

@@ -3,6 +3,7 @@
 #include "Foundation/NotificationCenter.hpp"
 
 #include "Quaymark/Services/QuickSwitches/FakePowerAssertions.hpp"
+#include "Quaymark/Services/EventLoopWait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace quaymark {
 namespace {
 
 using Kind = PowerAssertionSession::Kind;
-using testing::FakeAssertions;
+using power_assertion_test::FakeAssertions;
 
 TEST(PowerAssertionSession, StartsWithBothOrNeither)
 {
@@ -33,7 +34,7 @@ TEST(PowerAssertionSession, StartsWithBothOrNeither)
     };
     const Case cases[] = {
         {"both granted", {}, {}, {}, 2, 2},
-        {"system refused: the display one is not asked for", -536870199, {}, -536870199, 1, 0},
+        {"system refused: the display one is not asked for", 5, {}, 5, 1, 0},
         {"display refused: the system one goes again", {}, 7, 7, 2, 0},
     };
     for (const Case& c : cases) {
@@ -86,7 +87,7 @@ TEST(PowerAssertionSession, AStopWhileTheSystemAnswersDropsWhatArrivesLater)
     EXPECT_TRUE(session.isStarting());
     session.stop();
     Q_EMIT fake.opened(); // the system assertion arrives after the stop
-    EXPECT_TRUE(done);
+    EXPECT_TRUE(waitUntil([&] { return done; }));
     ASSERT_TRUE(result && result->has_value());
     EXPECT_EQ(fake.created.size(), 1u);
     EXPECT_TRUE(fake.held().empty());
@@ -172,6 +173,8 @@ TEST_F(ScreenAwakeServiceTest, OffWhileTurningOnWins)
     QCoro::Task<std::expected<void, ScreenAwakeError>> turningOn = service->setEnabled(true);
     ASSERT_TRUE(QCoro::waitFor(service->setEnabled(false)).has_value());
     Q_EMIT fake.opened();
+    EXPECT_TRUE(waitUntil([&] { return turningOn.isReady(); }));
+    EXPECT_EQ(fake.created.size(), 1u);
     EXPECT_TRUE(fake.held().empty());
     EXPECT_FALSE(service->isEnabled());
     EXPECT_FALSE(service->observesTermination());

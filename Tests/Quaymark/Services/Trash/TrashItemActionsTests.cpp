@@ -1,5 +1,6 @@
 #include "Services/Trash/TrashItemActions.hpp"
 #include "Services/Trash/TrashItemPathPolicy.hpp"
+#include "Services/Trash/TrashService.hpp"
 
 #include "Freedesktop/FreedesktopTrash.hpp"
 

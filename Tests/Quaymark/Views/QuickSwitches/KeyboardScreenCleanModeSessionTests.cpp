@@ -19,7 +19,7 @@ namespace {
 using platform::PowerAssertionKind;
 
 class KeyboardScreenCleanModeSessionTest : public ::testing::Test {
-protected:
+public:
     std::shared_ptr<KeyboardScreenCleanModeSession> make()
     {
         KeyboardScreenCleanModeSession::Inputs inputs{keyboard, assertions, sessionEvents, [this] { return screens; }};
