@@ -67,8 +67,14 @@ TEST_F(KeyboardScreenCleanModeSessionTest, ARunHoldsTheKeyboardTheDisplayAndOneB
         EXPECT_EQ(overlay->grab().toImage().pixelColor(5, 5), QColor(Qt::black));
     }
     // Arming one screen's button leaves the other's alone; neither ends the mode.
-    session->overlayWindows()[0]->exitButton()->click();
-    EXPECT_TRUE(session->overlayWindows()[0]->exitButton()->isConfirmingExit());
+    KeyboardScreenCleanModeExitButton* armed = session->overlayWindows()[0]->exitButton();
+    const QRect circle = armed->geometry();
+    armed->click();
+    EXPECT_TRUE(armed->isConfirmingExit());
+    // The wider capsule keeps the button's corner: it grows to the left.
+    EXPECT_GT(armed->width(), circle.width());
+    EXPECT_EQ(armed->geometry().right(), circle.right());
+    EXPECT_EQ(armed->geometry().bottom(), circle.bottom());
     EXPECT_FALSE(session->overlayWindows()[1]->exitButton()->isConfirmingExit());
     EXPECT_TRUE(session->isActive());
     EXPECT_EQ(ends, 0);
