@@ -108,6 +108,14 @@ void XTestKeyboard::pressButton(quint8 button, bool down)
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
+void XTestKeyboard::focus(quint32 window)
+{
+    if (!m_connection)
+        return;
+    xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
 namespace {
 
 QByteArray windowName(xcb_connection_t* connection, xcb_window_t window)

@@ -45,6 +45,8 @@ public:
     // The pointer moved to root coordinates, and a button pressed or released, through XTest.
     void movePointer(int x, int y);
     void pressButton(quint8 button, bool down);
+    // The keyboard's focus given to this window (back to the pointer's window when it goes).
+    void focus(quint32 window);
     // Whether a top-level window on screen (a child of the root, or of a window manager's frame
     // there) has this WM_NAME.
     bool showsTopLevel(const QByteArray& name);

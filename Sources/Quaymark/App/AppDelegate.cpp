@@ -30,6 +30,7 @@
 #include "App/Trash/TrashDrawerPresence.hpp"
 #include "App/Trash/TrashDrawerWiring.hpp"
 #include "App/QuickSwitches/QuickSwitchesWiring.hpp"
+#include "App/QuickSwitches/KeepAwakeWiring.hpp"
 #include "App/Shortcuts/ShortcutsWiring.hpp"
 #include "App/Volumes/VolumeWidgetWiring.hpp"
 #include "App/TabHistory/HistoryMenuWiring.hpp"
@@ -195,6 +196,8 @@ void AppDelegate::applicationDidFinishLaunching()
             m_dockTiles->order().session().restoreOrigin();
     });
     new DesktopAppearanceFollower(m_platform.desktopAppearance, QuaymarkAppearance::shared(), this);
+    // Keep-awake and the cleaning mode, for the quick switches.
+    KeepAwakeWiring::install(m_platform, this);
 
     if (m_platform.loginItems) {
         const bool launchAtLogin = store.withConfiguration([](const QuaymarkConfiguration& c) { return c.launchAtLoginEnabled; });
@@ -800,6 +803,7 @@ void AppDelegate::applicationWillTerminate()
     if (m_appState)
         if (const auto loader = m_appState->remoteFaviconLoader())
             loader->shutdown();
+    KeepAwakeWiring::applicationWillTerminate();
     flushTabHistory();
     // Waits until the configuration is written; a failure does not stop termination.
     (void)configurationStore().flush();

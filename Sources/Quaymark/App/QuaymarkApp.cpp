@@ -23,6 +23,9 @@
 #include "Freedesktop/GnomeSystemSettings.hpp"
 #include "Freedesktop/PortalDesktopAppearance.hpp"
 #include "Freedesktop/PolkitLocalAuthentication.hpp"
+#include "Freedesktop/FreedesktopPowerAssertions.hpp"
+#include "Freedesktop/LogindSessionEvents.hpp"
+#include "X11/X11KeyboardCapture.hpp"
 #include "Freedesktop/SystemdServiceManagement.hpp"
 #include "Qt/QtPaletteDesktopAppearance.hpp"
 #include "Qt/QtDisplays.hpp"
@@ -244,6 +247,15 @@ int QuaymarkApp::main(int argc, char* argv[])
     platform.volumes = platform::UDisks2Volumes::withMountTable(platform.volumes, QDBusConnection::systemBus());
     // The app lock asks polkit for the owner's password on the system bus.
     platform.localAuthentication = std::make_shared<platform::PolkitLocalAuthentication>(QDBusConnection::systemBus());
+    // Keeping awake: the screen saver and logind where both buses have them; sleep and lock from
+    // logind; the keyboard taken from the X server. Without a real display the buses are left alone.
+    if (realDisplay && platform::FreedesktopPowerAssertions::busesHaveServices(QDBusConnection::sessionBus(), QDBusConnection::systemBus()))
+        platform.powerAssertions = std::make_shared<platform::FreedesktopPowerAssertions>(QDBusConnection::sessionBus(), QDBusConnection::systemBus());
+    if (realDisplay && QDBusConnection::systemBus().isConnected())
+        platform.sessionEvents = std::make_shared<platform::LogindSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus(),
+                                                                                 quint32(QCoreApplication::applicationPid()));
+    if (windowSystem == QLatin1String("xcb"))
+        platform.keyboardCapture = std::make_shared<platform::X11KeyboardCapture>();
     // The root Trash helper's units: systemd's on the user's own desktop; the demo desktop's
     // service manager otherwise.
     if (desktop->choice.kind == DesktopChoice::Kind::X11)

@@ -25,6 +25,9 @@
 #include "Platform/Workspace/OwnWindowDesktops.hpp"
 #include "Platform/Workspace/ProcessRecords.hpp"
 #include "Platform/System/Permissions.hpp"
+#include "Platform/System/PowerAssertions.hpp"
+#include "Platform/System/SessionEvents.hpp"
+#include "Platform/Workspace/KeyboardCapture.hpp"
 #include "Platform/System/PreferenceDomains.hpp"
 #include "Platform/System/ServiceManagement.hpp"
 #include "Platform/Accessibility/ScriptRunner.hpp"
@@ -105,6 +108,13 @@ struct Platform {
     // Dark mode, night light, hidden files, mute and the microphone: the desktop's own settings
     // where it has them, the simulated system's otherwise; empty: none to read or change.
     std::shared_ptr<SystemSettings> systemSettings;
+    // Keeping the system and the display awake: logind and the screen saver on the buses where
+    // they answer, else the simulated system's; empty: nothing is kept awake.
+    std::shared_ptr<PowerAssertions> powerAssertions;
+    // The system going to sleep and the session being locked; empty: never told.
+    std::shared_ptr<SessionEvents> sessionEvents;
+    // Taking the whole keyboard (the X server's grab, else simulated); empty: it cannot be taken.
+    std::shared_ptr<KeyboardCapture> keyboardCapture;
     // The system alert sound; empty: the toolkit's beep.
     std::function<void()> beep;
 

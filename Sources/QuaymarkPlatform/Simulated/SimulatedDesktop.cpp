@@ -1,5 +1,8 @@
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedSystemSettings.hpp"
+#include "Simulated/SimulatedKeyboardCapture.hpp"
+#include "Simulated/SimulatedPowerAssertions.hpp"
+#include "Simulated/SimulatedSessionEvents.hpp"
 #include "Simulated/SimulatedServiceManagement.hpp"
 #include "Simulated/FileManager/SimulatedFinder.hpp"
 #include "Freedesktop/FreedesktopTrash.hpp"
@@ -142,6 +145,14 @@ Platform SimulatedDesktop::platform()
         return desktop && desktop->restartSystemProcess(name);
     };
     platform.systemSettings = std::make_shared<SimulatedSystemSettings>(m_preferenceDomains);
+    if (!m_powerAssertions) {
+        m_powerAssertions = std::make_shared<SimulatedPowerAssertions>();
+        m_sessionEvents = std::make_shared<SimulatedSessionEvents>();
+        m_keyboardCapture = std::make_shared<SimulatedKeyboardCapture>();
+    }
+    platform.powerAssertions = m_powerAssertions;
+    platform.sessionEvents = m_sessionEvents;
+    platform.keyboardCapture = m_keyboardCapture;
     // Its Finder shows the user's own Trash, and its windows the folders of the running Finder's windows.
     if (!m_fileManager) {
         m_fileManager = std::make_shared<SimulatedFinder>(

@@ -27,6 +27,9 @@ class SimulatedKeyEvents;
 class SimulatedMouseEvents;
 class SimulatedTabStripActions;
 class SimulatedFinder;
+class SimulatedKeyboardCapture;
+class SimulatedPowerAssertions;
+class SimulatedSessionEvents;
 class SimulatedNetworkConfigurationTool;
 class SimulatedMediaRemote;
 class SimulatedOpenCommand;
@@ -262,6 +265,10 @@ private:
     std::atomic<int> m_beeps{0};
     // The file manager's scripting, made with the first platform.
     std::shared_ptr<SimulatedFinder> m_fileManager;
+    // Keeping awake, sleep and lock, and the keyboard: made with the first platform set.
+    std::shared_ptr<SimulatedPowerAssertions> m_powerAssertions;
+    std::shared_ptr<SimulatedSessionEvents> m_sessionEvents;
+    std::shared_ptr<SimulatedKeyboardCapture> m_keyboardCapture;
     // The simulated system's preference domains, one store for every platform set handed out.
     std::shared_ptr<PreferenceDomains> m_preferenceDomains = std::make_shared<InMemoryPreferenceDomains>();
     SimulatedDesktopState m_state;
