@@ -5,8 +5,8 @@ namespace quaymark::platform {
 class SimulatedKeyboardCapture::Hold final : public KeyboardCaptureHold {
 public:
     Hold(QList<Hold*>& holds, std::function<void()> lost)
-        : m_holds(holds)
-        , lost(std::move(lost))
+        : lost(std::move(lost))
+        , m_holds(holds)
     {
         m_holds.append(this);
     }

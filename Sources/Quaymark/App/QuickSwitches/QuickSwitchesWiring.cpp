@@ -3,11 +3,39 @@
 #include "Foundation/NotificationCenter.hpp"
 #include "Platform/Platform.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
+#include "Services/QuickSwitches/KeyboardScreenCleanModeService.hpp"
+#include "Services/QuickSwitches/ScreenAwakeService.hpp"
 #include "Services/QuickSwitches/VeroVavoroService.hpp"
+#include "Services/SystemMotion/SystemMotionEffectsService.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Stores/AppState/AppStateSeams.hpp"
 
 namespace quaymark {
+
+namespace {
+
+// A switch another service owns, as the quick switches reach it; empty while that service is
+// not installed.
+template <typename Service, typename ErrorOf>
+VeroVavoroSwitchSeam serviceSwitch(Service* owner, ErrorOf errorOf)
+{
+    if (!owner)
+        return {};
+    const QPointer<Service> service(owner);
+    VeroVavoroSwitchSeam seam;
+    seam.isOn = [service] { return service && service->isEnabled(); };
+    seam.setOn = [service, errorOf](bool on) -> QCoro::Task<std::optional<VeroVavoroError>> {
+        if (!service)
+            co_return VeroVavoroError::unsupported(QString());
+        const auto result = co_await service->setEnabled(on);
+        if (!result)
+            co_return errorOf(result.error());
+        co_return std::nullopt;
+    };
+    return seam;
+}
+
+} // namespace
 
 VeroVavoroService& QuickSwitchesWiring::install(QObject* owner, const platform::Platform& platform, AppState& state,
                                                 const Clock& clock, QuaymarkRuntimeStore& runtimeStore)
@@ -21,6 +49,15 @@ VeroVavoroService& QuickSwitchesWiring::install(QObject* owner, const platform::
     environment->isSystemDockDisabled = [guard] { return guard && guard->isSystemDockDisabled(); };
     if (const std::shared_ptr<SystemDockSeam> dock = state.seams().systemDock)
         environment->restoreSystemDock = [dock] { return dock->restoreSystemDock(); };
+    // The file manager reads its changed preferences at its restart (the simulated desktop's).
+    if (const auto restart = platform.restartSystemProcess)
+        environment->restartProcess = [restart](const QString& name) { restart(name); };
+    const auto same = [](const VeroVavoroError& error) { return error; };
+    environment->keepScreenAwake = serviceSwitch(ScreenAwakeService::shared(), same);
+    environment->cleanMode = serviceSwitch(KeyboardScreenCleanModeService::shared(), same);
+    environment->reduceSystemMotion = serviceSwitch(SystemMotionEffectsService::shared(), [](const MotionDefaultsError& error) {
+        return VeroVavoroError::commandFailed(error.description());
+    });
     auto* service = new VeroVavoroService(std::move(environment), clock, NotificationCenter::shared(), owner);
     VeroVavoroService::setShared(service);
     return *service;

@@ -113,7 +113,7 @@ QCoro::Task<std::expected<void, ScreenAwakeError>> KeyboardScreenCleanModeServic
 
 void KeyboardScreenCleanModeService::post()
 {
-    m_notifications->post(screenAwakeExternalStateDidChange);
+    m_notifications->post(veroVavoroExternalStateDidChange);
 }
 
 } // namespace quaymark

@@ -79,7 +79,7 @@ void ScreenAwakeService::disable()
 
 void ScreenAwakeService::post()
 {
-    m_notifications->post(screenAwakeExternalStateDidChange);
+    m_notifications->post(veroVavoroExternalStateDidChange);
 }
 
 } // namespace quaymark

@@ -20,4 +20,8 @@ struct VeroVavoroError {
     bool operator==(const VeroVavoroError&) const = default;
 };
 
+// Keep awake, the cleaning mode and reduced motion post this after every change of their state,
+// also when the user did not use the switch (quit, sleep, an exit button, a new motion choice).
+inline const QString veroVavoroExternalStateDidChange = QStringLiteral("Quaymark.veroVavoroExternalStateDidChange");
+
 } // namespace quaymark

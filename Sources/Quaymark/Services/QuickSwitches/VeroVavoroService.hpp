@@ -27,7 +27,7 @@ class NotificationCenter;
 class VeroVavoroService final : public QObject {
     Q_OBJECT
 public:
-    static inline const QString externalStateDidChange = QStringLiteral("Quaymark.veroVavoroExternalStateDidChange");
+    static inline const QString externalStateDidChange = veroVavoroExternalStateDidChange;
     // A refresh without force this soon after the last one does nothing.
     static constexpr Duration refreshThrottle = seconds(3);
 

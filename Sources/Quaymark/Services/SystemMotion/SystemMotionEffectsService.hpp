@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/QuickSwitches/VeroVavoroError.hpp"
 #include "Persistence/MotionDefaultsBackup.hpp"
 #include "Services/SystemMotion/MotionDefaultsError.hpp"
 
@@ -30,7 +31,7 @@ public:
     static inline const QString activeKey = QStringLiteral("Quaymark.veroVavoro.reduceSystemMotionActive");
     static inline const QString backupKey = QStringLiteral("Quaymark.veroVavoro.reduceSystemMotionBackup.v1");
     // Posted with no object after every change of the switch's state or choice.
-    static inline const QString externalStateDidChangeNotification = QStringLiteral("Quaymark.veroVavoroExternalStateDidChange");
+    static inline const QString externalStateDidChangeNotification = veroVavoroExternalStateDidChange;
 
     struct Environment {
         std::shared_ptr<MotionDefaultsRunning> runner;

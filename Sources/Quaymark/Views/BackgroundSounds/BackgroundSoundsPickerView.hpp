@@ -3,6 +3,7 @@
 #include "Services/BackgroundSounds/BackgroundSoundsStore.hpp"
 
 #include <QHash>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -11,7 +12,6 @@
 #include <optional>
 
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class QVBoxLayout;
 

@@ -48,7 +48,7 @@ protected:
         auto events = std::make_shared<platform::LogindSessionEvents>(systemClient, sessionClient, quint32(QCoreApplication::applicationPid()));
         sessionEvents = events;
         platform.sessionEvents = events;
-        NotificationCenter::shared().observe(screenAwakeExternalStateDidChange, &context, [this](const Notification&) { ++posted; });
+        NotificationCenter::shared().observe(veroVavoroExternalStateDidChange, &context, [this](const Notification&) { ++posted; });
         startDelegate();
         ASSERT_TRUE(processEventsUntil([&] { return !events->sessionPath().isEmpty(); }));
     }

@@ -46,7 +46,7 @@ class KeyboardScreenCleanModeServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        notifications.observe(screenAwakeExternalStateDidChange, &context, [this](const Notification&) { ++posted; });
+        notifications.observe(veroVavoroExternalStateDidChange, &context, [this](const Notification&) { ++posted; });
     }
     std::unique_ptr<KeyboardScreenCleanModeService> make()
     {
@@ -112,16 +112,18 @@ TEST_F(KeyboardScreenCleanModeServiceTest, StartingAsksInOrderAndStopsAtTheFirst
         auto service = make();
         const auto started = QCoro::waitFor(service->startIfPossible());
         EXPECT_EQ(started.has_value(), !c.failure) << c.what;
-        if (c.failure && !started)
+        if (c.failure && !started) {
             EXPECT_EQ(started.error(), *c.failure) << c.what;
+        }
         EXPECT_EQ(trustChecks, c.trustChecks) << c.what;
         EXPECT_EQ(accessibilityRequests, c.accessibilityRequests) << c.what;
         EXPECT_EQ(service->isEnabled(), c.enabled) << c.what;
         EXPECT_EQ(bool(service->session()), c.enabled) << c.what;
         EXPECT_EQ(posted, 1) << c.what;
         // Only the service holds the session.
-        if (!c.enabled)
+        if (!c.enabled) {
             EXPECT_TRUE(made.expired()) << c.what;
+        }
     }
 }
 

@@ -100,7 +100,7 @@ class ScreenAwakeServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        notifications.observe(screenAwakeExternalStateDidChange, &context, [this](const Notification& n) {
+        notifications.observe(veroVavoroExternalStateDidChange, &context, [this](const Notification& n) {
             EXPECT_EQ(n.object, nullptr);
             ++posted;
         });
