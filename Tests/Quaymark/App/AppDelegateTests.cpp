@@ -780,6 +780,10 @@ TEST_F(AppDelegateTest, StoredSettingsAreRepairedAtStartUpAndAfterEveryChange)
         link.iconImagePath = outsideIcon;
         c.appSettings.showTrash = true;
         c.appSettings.shortcuts = {link};
+        // The drawer shortcuts stay out of the list: only the Trash is repaired in.
+        c.settingsDrawerShortcutEnabled = false;
+        c.finderDrawerShortcutEnabled = false;
+        c.applicationDrawerShortcutEnabled = false;
     });
     AppState* started = startDemo(demo);
     ASSERT_NE(started, nullptr);

@@ -5,8 +5,10 @@
 
 #include "Foundation/SerialQueue.hpp"
 #include "Freedesktop/GnomeSystemSettings.hpp"
+#include "Services/QuickSwitches/ScreenAwakeService.hpp"
 #include "Services/QuickSwitches/Shell.hpp"
 #include "Services/QuickSwitches/VeroVavoroService.hpp"
+#include "Services/SystemMotion/SystemMotionEffectsService.hpp"
 #include "Support/FakeDesktopTools.hpp"
 
 #include <QThread>
@@ -113,6 +115,45 @@ TEST_F(QuickSwitchesStartup, DarkModeOnADesktopWithGsettingsGoesToGnomesKey)
     EXPECT_TRUE(gsettings.keyfile().contains("color-scheme='prefer-dark'")) << gsettings.keyfile().constData();
     EXPECT_FALSE(desktop->preferenceDomains()->read(QStringLiteral("-g"), QStringLiteral("AppleInterfaceStyle")).has_value());
     EXPECT_TRUE(service.state(VeroVavoroKind::nightShift).isAvailable);
+    EXPECT_TRUE(alerts.isEmpty()) << qPrintable(alerts.join(u'\n'));
+}
+
+// The switches other services own are joined to them: keep awake through the quick switches
+// holds the system awake, reduced motion reduces the motion preferences, and each goes off again.
+TEST_F(QuickSwitchesStartup, KeepAwakeAndReducedMotionAreTheirServicesOwnSwitches)
+{
+    startDelegate();
+    ASSERT_TRUE(delegate->didStart());
+    VeroVavoroService* service = VeroVavoroService::shared();
+    ASSERT_NE(service, nullptr);
+    service->setAlertPresenter([this](const QString& title, const QString& message) { alerts.append(title + u':' + message); });
+    service->refresh(true);
+    ASSERT_TRUE(settleUntil([&] { return !service->isRefreshing(); }));
+    ScreenAwakeService* awake = ScreenAwakeService::shared();
+    SystemMotionEffectsService* motion = SystemMotionEffectsService::shared();
+    ASSERT_TRUE(awake && motion);
+    const auto settled = [&](VeroVavoroKind kind, bool on) {
+        return settleUntil([&] {
+            const VeroVavoroState state = service->state(kind);
+            return state.isOn == on && !state.isBusy && !state.isLoading;
+        });
+    };
+    for (const VeroVavoroKind kind : {VeroVavoroKind::keepScreenAwake, VeroVavoroKind::reduceSystemMotion}) {
+        SCOPED_TRACE(qPrintable(toRaw(kind)));
+        EXPECT_TRUE(service->state(kind).isAvailable);
+        ASSERT_FALSE(service->state(kind).isOn);
+        service->toggle(kind);
+        ASSERT_TRUE(settled(kind, true)) << qPrintable(alerts.join(u'\n'));
+    }
+    EXPECT_TRUE(awake->isEnabled());
+    EXPECT_TRUE(motion->isEnabled());
+
+    for (const VeroVavoroKind kind : {VeroVavoroKind::keepScreenAwake, VeroVavoroKind::reduceSystemMotion}) {
+        service->toggle(kind);
+        ASSERT_TRUE(settled(kind, false)) << qPrintable(toRaw(kind));
+    }
+    EXPECT_FALSE(awake->isEnabled());
+    EXPECT_FALSE(motion->isEnabled());
     EXPECT_TRUE(alerts.isEmpty()) << qPrintable(alerts.join(u'\n'));
 }
 
