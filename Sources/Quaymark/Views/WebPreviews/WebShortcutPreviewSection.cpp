@@ -8,6 +8,7 @@
 #include "Shortcuts/ShortcutKind.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Stores/AppState/WebPreviews/WebShortcutPreviewState.hpp"
+#include "Support/Widgets/ClearScrollContent.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalAppHoverActionsCard.hpp"
 #include "Views/WebPreviews/WebPreviewChrome.hpp"
@@ -146,11 +147,8 @@ WebShortcutPreviewSection::WebShortcutPreviewSection(QUuid shortcutID, AppState&
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_grid = new WebShortcutCardGrid;
-    m_grid->setAttribute(Qt::WA_TranslucentBackground);
-    m_scroll->setWidget(m_grid);
+    setClearScrollContent(m_scroll, m_grid);
 
     m_screenshotBar = new ScreenshotPermissionBar(recording(), panelFontSize(), false, [] {}, m_binding.requestScreenRecording, this);
     m_enableBar = new PreviewPermissionBar(QuaymarkL10n::string(QStringLiteral("permission.preview.enable"), QStringLiteral("Click to Enable Preview")),
