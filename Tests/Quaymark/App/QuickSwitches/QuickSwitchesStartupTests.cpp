@@ -5,13 +5,17 @@
 
 #include "Foundation/SerialQueue.hpp"
 #include "Freedesktop/GnomeSystemSettings.hpp"
+#include "Services/Permissions/PermissionFlowCoordinator.hpp"
+#include "Services/QuickSwitches/AppleScript.hpp"
 #include "Services/QuickSwitches/ScreenAwakeService.hpp"
 #include "Services/QuickSwitches/Shell.hpp"
 #include "Services/QuickSwitches/VeroVavoroService.hpp"
+#include "Services/QuickSwitches/VeroVavoroSwitches.hpp"
 #include "Services/SystemMotion/SystemMotionEffectsService.hpp"
 #include "Support/FakeDesktopTools.hpp"
 
 #include <QThread>
+#include <qcoro/qcorotask.h>
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -155,6 +159,39 @@ TEST_F(QuickSwitchesStartup, KeepAwakeAndReducedMotionAreTheirServicesOwnSwitche
     EXPECT_FALSE(awake->isEnabled());
     EXPECT_FALSE(motion->isEnabled());
     EXPECT_TRUE(alerts.isEmpty()) << qPrintable(alerts.join(u'\n'));
+}
+
+// A script System Events refuses (its automation denied) leaves the quick switches' guidance
+// pending in the program's own permission flow and still fails with the interpreter's words;
+// asking for a script's answer starts no guidance.
+TEST_F(QuickSwitchesStartup, ARefusedScriptLeavesTheSystemEventsGuidancePending)
+{
+    desktop->setAutomationPermission(AppleScript::systemEventsBundle, platform::PermissionStatus::Denied);
+    startDelegate();
+    ASSERT_TRUE(delegate->didStart());
+    PermissionFlowCoordinator* flow = delegate->appState()->permissionFlow().get();
+    ASSERT_NE(flow, nullptr);
+    auto environment = std::make_shared<VeroVavoroEnvironment>();
+    environment->scriptRunner = platform.scriptRunner;
+    environment->permissionFlow = flow;
+    const AppleScript::Script darkMode = VeroVavoroSwitches::darkModeScript(true);
+
+    const auto answer = QCoro::waitFor(AppleScript::string(environment, darkMode));
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_TRUE(AppleScript::isAutomationDenied(answer.error().text)) << qPrintable(answer.error().text);
+    EXPECT_FALSE(flow->pendingRequest().has_value()) << "an answer asked for starts no guidance";
+
+    const auto ran = QCoro::waitFor(AppleScript::run(environment, darkMode));
+    ASSERT_FALSE(ran.has_value());
+    EXPECT_EQ(ran.error().kind, VeroVavoroError::Kind::commandFailed);
+    EXPECT_TRUE(AppleScript::isAutomationDenied(ran.error().text)) << qPrintable(ran.error().text);
+    ASSERT_TRUE(flow->pendingRequest().has_value());
+    const PermissionActionRequest& request = *flow->pendingRequest();
+    EXPECT_EQ(request.featureName, QStringLiteral("Quick Settings"));
+    ASSERT_EQ(request.permissions.size(), 1);
+    EXPECT_EQ(request.resumePolicy, PermissionResumePolicy::manualRetry);
+    EXPECT_FALSE(desktop->preferenceDomains()->read(QStringLiteral("-g"), QStringLiteral("AppleInterfaceStyle")).has_value())
+        << "the refused script changed nothing";
 }
 
 } // namespace quick_switches_startup_test
