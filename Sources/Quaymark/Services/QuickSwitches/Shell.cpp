@@ -68,8 +68,8 @@ QCoro::Task<Shell::ProcessResult> Shell::run(QString program, QStringList argume
 {
     // No temporaries in the awaited expression: the compiler mishandles their lifetime there.
     std::function<ProcessResult()> job = [program, arguments] { return runBlocking(program, arguments); };
-    QFuture<ProcessResult> future = offMainThread<ProcessResult>(std::move(job));
-    const ProcessResult result = co_await future;
+    PoolJob<ProcessResult> waiting(std::move(job));
+    const ProcessResult result = co_await waiting;
     co_return result;
 }
 

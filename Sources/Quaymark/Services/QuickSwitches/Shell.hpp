@@ -4,13 +4,14 @@
 #include "Foundation/SerialQueue.hpp"
 #include "Services/QuickSwitches/VeroVavoroError.hpp"
 
-#include <QFuture>
-#include <QPromise>
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
+#include <coroutine>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -50,21 +51,30 @@ public:
     // "1", "true", "yes" and "0", "false", "no", blanks and letter case aside; anything else none.
     static std::optional<bool> parseBool(const QString& text);
 
-    // Runs a job on the shared pool; the future carries its result.
+    // Awaits a job run on the shared pool: the awaiting coroutine resumes on the main thread with
+    // its result. Lighter than awaiting a future (no watcher object per wait). Name it before
+    // awaiting it: no temporary in the awaited expression.
     template <typename R>
-    static QFuture<R> offMainThread(std::function<R()> job)
-    {
-        auto promise = std::make_shared<QPromise<R>>();
-        QFuture<R> future = promise->future();
-        promise->start();
-        SerialQueue::runConcurrently(
-            [promise, job = std::move(job)] {
-                promise->addResult(job());
-                promise->finish();
-            },
-            priority);
-        return future;
-    }
+    class PoolJob {
+    public:
+        explicit PoolJob(std::function<R()> job) : m_job(std::move(job)) {}
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting)
+        {
+            SerialQueue::runConcurrently(
+                [state = m_state, job = std::move(m_job), waiting] {
+                    state->emplace(job());
+                    if (QCoreApplication* app = QCoreApplication::instance())
+                        QMetaObject::invokeMethod(app, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+                },
+                priority);
+        }
+        R await_resume() { return std::move(**m_state); }
+
+    private:
+        std::function<R()> m_job;
+        std::shared_ptr<std::optional<R>> m_state = std::make_shared<std::optional<R>>();
+    };
 };
 
 } // namespace quaymark

@@ -99,8 +99,8 @@ const QString kSoundsProcess = QStringLiteral("heard");
 template <typename R>
 QCoro::Task<R> onPool(std::function<R()> job)
 {
-    QFuture<R> future = Shell::offMainThread<R>(std::move(job));
-    const R result = co_await future;
+    Shell::PoolJob<R> waiting(std::move(job));
+    const R result = co_await waiting;
     co_return result;
 }
 
