@@ -164,6 +164,10 @@ Index::Index(const QList<Document>& documents)
 {
     const BitapMatcher folding(fuzzyOptions());
     m_entries.reserve(documents.size());
+    // Room for about three keys a document up front: growing these large buffers step by step
+    // frees one big block per step, and each such free makes the allocator sweep its small ones.
+    m_keys.reserve(size_t(documents.size()) * 3);
+    m_foldedTexts.reserve(size_t(documents.size()) * 3 * 24);
     for (qsizetype i = 0; i < documents.size(); ++i) {
         const Document& document = documents[i];
         Entry entry{document, int(i), SearchKey::keys(document.title, SearchKey::Kind::title, 0), {}};
