@@ -5,6 +5,7 @@
 #include "Services/LinkPreviews/LinkShortcutPreviewStore.hpp"
 #include "Shortcuts/ShortcutLocalFile.hpp"
 #include "Stores/AppState/AppState.hpp"
+#include "Support/Style/PreviewCardSelection.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Support/Widgets/ClearScrollContent.hpp"
@@ -23,35 +24,11 @@ namespace quaymark {
 
 namespace {
 
-// The highlight reaches this far beyond a card, with this corner radius.
-constexpr double kLinkSelectionOutset = 5;
-constexpr double kLinkSelectionRadius = 15;
+// The highlight reaches this far beyond a card.
+constexpr double kLinkSelectionOutset = PreviewCardSelection::outset;
 constexpr double kLinkNoticeIconSize = 28;
 constexpr double kLinkNoticeSpacing = 9;
 
-// Holds the cards, 5 points in from its edges, and draws the highlighted card's selection.
-class LinkPreviewGridCanvas final : public QWidget {
-public:
-    using QWidget::QWidget;
-    QPointer<QWidget> highlighted;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!highlighted || !highlighted->isVisible())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF shape = QRectF(highlighted->geometry())
-                                 .adjusted(-kLinkSelectionOutset, -kLinkSelectionOutset, kLinkSelectionOutset, kLinkSelectionOutset);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QuaymarkThemeColors::selectionFill().resolve());
-        painter.drawRoundedRect(shape, kLinkSelectionRadius, kLinkSelectionRadius);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QuaymarkThemeColors::selectionBorder().resolve(), 2));
-        painter.drawRoundedRect(shape.adjusted(1, 1, -1, -1), kLinkSelectionRadius - 1, kLinkSelectionRadius - 1);
-    }
-};
 
 // The empty-folder and not-found notice: the icon over its title, centred, 150 high.
 QWidget* makeLinkNotice(const QString& title, const QString& symbol, QWidget* parent)
@@ -94,7 +71,7 @@ LinkShortcutPreviewSection::LinkShortcutPreviewSection(QUuid shortcutID, AppStat
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(false);
-    m_grid = new LinkPreviewGridCanvas;
+    m_grid = new PreviewCardSelectionCanvas;
     setClearScrollContent(m_scroll, m_grid);
     connect(&store, &LinkShortcutPreviewStore::contentsChanged, this, [this](const QUuid& id) {
         if (id == m_shortcutID)
@@ -258,7 +235,7 @@ void LinkShortcutPreviewSection::applyHighlight()
     for (const LinkPreviewCard* card : std::as_const(m_cards))
         targets.append(card->target());
     m_highlighted = WindowPreviewCardHighlightPolicy::highlightedID(targets, m_hovered, std::optional<LinkPreviewCard::Target>());
-    auto* canvas = static_cast<LinkPreviewGridCanvas*>(m_grid);
+    auto* canvas = static_cast<PreviewCardSelectionCanvas*>(m_grid);
     canvas->highlighted = nullptr;
     for (LinkPreviewCard* card : std::as_const(m_cards)) {
         const bool highlighted = m_highlighted && card->target() == *m_highlighted;

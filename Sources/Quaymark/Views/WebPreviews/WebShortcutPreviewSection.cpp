@@ -8,6 +8,7 @@
 #include "Shortcuts/ShortcutKind.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Stores/AppState/WebPreviews/WebShortcutPreviewState.hpp"
+#include "Support/Style/PreviewCardSelection.hpp"
 #include "Support/Widgets/ClearScrollContent.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalAppHoverActionsCard.hpp"
@@ -33,32 +34,8 @@ namespace {
 // The drawer's side inset, which the toolbar strip bleeds into.
 constexpr double sectionSideInset = 10;
 // The selection reaches this far outside a card; the grid's scroll area leaves room for it.
-constexpr double selectionOutset = 5;
-constexpr double selectionRadius = 15;
+constexpr double selectionOutset = PreviewCardSelection::outset;
 
-// Holds the cards and draws the highlighted card's selection behind it.
-class WebShortcutCardGrid final : public QWidget {
-public:
-    using QWidget::QWidget;
-    QPointer<QWidget> highlighted;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!highlighted || !highlighted->isVisible())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF shape = QRectF(highlighted->geometry())
-                                 .adjusted(-selectionOutset, -selectionOutset, selectionOutset, selectionOutset);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QuaymarkThemeColors::selectionFill().resolve());
-        painter.drawRoundedRect(shape, selectionRadius, selectionRadius);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QuaymarkThemeColors::selectionBorder().resolve(), 2));
-        painter.drawRoundedRect(shape.adjusted(1, 1, -1, -1), selectionRadius - 1, selectionRadius - 1);
-    }
-};
 
 QString upperID(const QUuid& id)
 {
@@ -147,7 +124,7 @@ WebShortcutPreviewSection::WebShortcutPreviewSection(QUuid shortcutID, AppState&
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(false);
-    m_grid = new WebShortcutCardGrid;
+    m_grid = new PreviewCardSelectionCanvas;
     setClearScrollContent(m_scroll, m_grid);
 
     m_screenshotBar = new ScreenshotPermissionBar(recording(), panelFontSize(), false, [] {}, m_binding.requestScreenRecording, this);
@@ -467,7 +444,7 @@ void WebShortcutPreviewSection::applyHighlight()
             current = card->target().id;
     }
     m_highlightedID = WindowPreviewCardHighlightPolicy::highlightedID(ids, m_hoveredID, current);
-    auto* grid = static_cast<WebShortcutCardGrid*>(m_grid);
+    auto* grid = static_cast<PreviewCardSelectionCanvas*>(m_grid);
     grid->highlighted = nullptr;
     for (WebTabPreviewCard* card : std::as_const(m_cards)) {
         const bool on = m_highlightedID && card->target().id == *m_highlightedID;

@@ -9,6 +9,7 @@
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
+#include "Support/Style/PreviewCardSelection.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Support/Widgets/RetiredWidget.hpp"
 #include "Support/Widgets/SkeletonShimmer.hpp"
@@ -50,8 +51,7 @@ constexpr double drawerHeaderSpacing = 10;
 // The Screen Recording bar with the stack's spacing above it.
 constexpr double drawerBarHeight = 36;
 // The selection decoration reaches this far outside a card; the scroll container leaves room for it.
-constexpr double drawerSelectionOutset = 5;
-constexpr double drawerSelectionRadius = 15;
+constexpr double drawerSelectionOutset = PreviewCardSelection::outset;
 
 std::optional<QUuid> drawerShortcutID(const QString& appID, const QString& prefix)
 {
@@ -155,21 +155,8 @@ protected:
 private:
     static void paintSelection(QPainter& painter, QWidget* card, double opacity)
     {
-        if (!card->isVisible() || opacity <= 0)
-            return;
-        const QRectF shape = QRectF(card->geometry())
-                                 .adjusted(-drawerSelectionOutset, -drawerSelectionOutset, drawerSelectionOutset,
-                                           drawerSelectionOutset);
-        painter.save();
-        painter.setOpacity(opacity);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QuaymarkThemeColors::selectionFill().resolve());
-        painter.drawRoundedRect(shape, drawerSelectionRadius, drawerSelectionRadius);
-        // The 2-point outline lies inside the shape's edge.
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QuaymarkThemeColors::selectionBorder().resolve(), 2));
-        painter.drawRoundedRect(shape.adjusted(1, 1, -1, -1), drawerSelectionRadius - 1, drawerSelectionRadius - 1);
-        painter.restore();
+        if (card->isVisible())
+            PreviewCardSelection::paint(painter, QRectF(card->geometry()), opacity);
     }
 
     QPointer<QWidget> m_highlighted;
