@@ -120,21 +120,36 @@ TEST_F(IdleRepaintStartup, ARunningThreadsSpinnerRepaintsOnlyItsOwnPixelsAtASpin
     }
     ASSERT_EQ(turningSpinner(), spinner);
     QWidget* window = spinner->window();
-    const QRect spinnerRect(spinner->mapTo(window, QPoint(0, 0)), spinner->size());
-    const QRect listRect(list->viewport()->mapTo(window, QPoint(0, 0)), list->viewport()->size());
-    ASSERT_TRUE(listRect.adjusted(0, 30, 0, -30).contains(spinnerRect));
+    // Rows that land late may move the spinner within the list: scroll it back until it stays.
+    const auto placeInList = [&] {
+        list->ensureWidgetVisible(spinner, 0, 60);
+        runFor(200ms, 20ms);
+        const QRect spinnerRect(spinner->mapTo(window, QPoint(0, 0)), spinner->size());
+        const QRect listRect(list->viewport()->mapTo(window, QPoint(0, 0)), list->viewport()->size());
+        return listRect.adjusted(0, 30, 0, -30).contains(spinnerRect);
+    };
+    bool placed = false;
+    for (int attempt = 0; attempt < 20 && !placed; ++attempt)
+        placed = placeInList();
+    ASSERT_TRUE(placed) << "the spinner never stayed in the middle of the list";
+    QRect spinnerRect(spinner->mapTo(window, QPoint(0, 0)), spinner->size());
 
-    // Work that started with the panel (icons and counts read off the main thread) may land late on
-    // a busy machine and repaint its rows once: wait for a second with nothing but the spinner.
+    // Work that started with the panel (icons, counts and tab favicons read off the main thread) may
+    // land late on a busy machine and repaint its rows once: let the background work finish, then
+    // wait for a second with nothing but the spinner.
     const auto onlyTheSpinnerPainted = [&spinnerRect](const WindowPaintRecorder& paints) {
         return std::all_of(paints.paints.cbegin(), paints.paints.cend(),
                            [&spinnerRect](const WindowPaintRecorder::Paint& paint) { return spinnerRect.contains(paint.rect); });
     };
     for (int attempt = 0; attempt < 20; ++attempt) {
+        SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30));
         WindowPaintRecorder settling(window);
         runFor(1s);
         if (onlyTheSpinnerPainted(settling))
             break;
+        if (!placeInList())
+            continue;
+        spinnerRect = QRect(spinner->mapTo(window, QPoint(0, 0)), spinner->size());
     }
 
     WindowPaintRecorder recorder(window);
