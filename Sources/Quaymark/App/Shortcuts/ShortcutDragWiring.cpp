@@ -1,6 +1,7 @@
 #include "App/Shortcuts/ShortcutDragWiring.hpp"
 
 #include "App/Shortcuts/AppStateShortcutReorderState.hpp"
+#include "App/Shortcuts/ShortcutGridDropZone.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Services/Panel/PanelController.hpp"
@@ -10,11 +11,15 @@
 #include "Stores/AppState/AppState.hpp"
 #include "Support/RunningAppsList/QuaymarkDragSession.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
+#include "Views/RunningAppsList/RunningAppsView.hpp"
+#include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 #include "Views/Shortcuts/ShortcutButton.hpp"
 #include "Views/Shortcuts/ShortcutsWidgetView.hpp"
 
 #include <QCursor>
 #include <QDir>
+#include <QIcon>
+#include <QPixmap>
 
 #include <cmath>
 
@@ -73,31 +78,10 @@ ShortcutDragWiring::ShortcutDragWiring(AppState& state, UnifiedDockOrder& dockOr
 
 namespace {
 
-// The button under a screen point, and the point in its own coordinates; none between buttons.
-struct ButtonHit {
-    std::optional<QUuid> id;
-    QPointF point;
-    bool pastLast = false; // below or after the last button: the end of the section
-};
-
-ButtonHit buttonAt(const ShortcutsWidgetView& widget, const QPoint& global)
+HorizontalTileStrip* dockRowStrip(const ShortcutsWidgetView& widget)
 {
-    ButtonHit hit;
-    QRect last;
-    for (const QUuid& id : widget.buttonIDs()) {
-        const ShortcutButton* button = widget.button(id);
-        if (!button || !button->isVisible())
-            continue;
-        const QRect frame(button->mapToGlobal(QPoint(0, 0)), button->size());
-        if (frame.contains(global)) {
-            hit.id = id;
-            hit.point = QPointF(global - frame.topLeft());
-            return hit;
-        }
-        last = frame;
-    }
-    hit.pastLast = last.isValid() && (global.y() > last.bottom() || (global.y() >= last.top() && global.x() > last.right()));
-    return hit;
+    RunningAppsView* tiles = widget.isDockRowMode() ? widget.runningTiles() : nullptr;
+    return tiles ? tiles->tileStrip() : nullptr;
 }
 
 } // namespace
@@ -122,14 +106,26 @@ void ShortcutDragWiring::attach(ShortcutsWidgetView& widget)
     m_shakeMirror = connect(controller, &ShortcutReorderController::trashShakeRequested, &widget, mirror);
 
     ShortcutsWidgetView::Hooks hooks = widget.hooks();
-    hooks.beginDrag = [view, controller](const ShortcutItem& item, const QPoint&) {
+    hooks.beginDrag = [view, controller](const ShortcutItem& item, const QPoint& at) {
         if (!view)
             return false;
         if (view->isDockRowMode()) {
             // The dock row's tiles are moved by the dock order; the Trash refuses with a shake.
-            if (TrashShortcut::isTrashShortcut(item))
+            if (TrashShortcut::isTrashShortcut(item)) {
                 controller->refuseTrashDrag();
-            return false;
+                return false;
+            }
+            HorizontalTileStrip* strip = dockRowStrip(*view);
+            const ShortcutButton* button = view->button(item.id);
+            if (!strip || !button)
+                return false;
+            controller->beginPanelItemDrag(item.id);
+            const QIcon icon(QPixmap::fromImage(button->look().image));
+            if (!strip->beginCellDrag(UnifiedDockOrder::shortcutKey(item.id), icon, at)) {
+                controller->finishShortcutDrag();
+                return false;
+            }
+            return true;
         }
         controller->beginPanelItemDrag(item.id);
         return true;
@@ -137,16 +133,25 @@ void ShortcutDragWiring::attach(ShortcutsWidgetView& widget)
     const auto route = [view, controller](const ShortcutItem& item, const QPoint& global, bool drop) {
         if (!view)
             return false;
-        const ButtonHit hit = buttonAt(*view, global);
+        const ShortcutGridHit hit = ShortcutGridHit::at(*view, global);
         const ShortcutReorderController::Carried carried{item.id, std::nullopt};
         if (drop)
             return controller->performShortcutDrop(carried, hit.point, ShortcutSection::common, hit.id, hit.pastLast);
         return controller->updateShortcutDrop(carried, hit.point, ShortcutSection::common, hit.id, hit.pastLast)
             != ShortcutReorderController::DropOperation::none;
     };
-    hooks.updateDrag = [route](const ShortcutItem& item, const QPoint& global) { route(item, global, false); };
-    hooks.dropDrag = [route, controller](const ShortcutItem& item, const QPoint& global) {
-        route(item, global, true);
+    // In the dock row the strip runs the drag through the dock order, as for its own tiles.
+    hooks.updateDrag = [view, route](const ShortcutItem& item, const QPoint& global) {
+        if (HorizontalTileStrip* strip = view ? dockRowStrip(*view) : nullptr)
+            strip->cellDragMoved(global);
+        else
+            route(item, global, false);
+    };
+    hooks.dropDrag = [view, route, controller](const ShortcutItem& item, const QPoint& global) {
+        if (HorizontalTileStrip* strip = view ? dockRowStrip(*view) : nullptr)
+            strip->cellDragDropped(global);
+        else
+            route(item, global, true);
         controller->finishShortcutDrag();
     };
     const std::function<void()> earlierAppear = hooks.appear;
@@ -156,6 +161,9 @@ void ShortcutDragWiring::attach(ShortcutsWidgetView& widget)
             earlierAppear();
     };
     widget.setHooks(std::move(hooks));
+    // The drawer's applications come in through the icon drags; the dock row has its own zone.
+    if (!widget.isDockRowMode())
+        new ShortcutGridDropZone(widget, *controller);
     connect(&widget, &QObject::destroyed, controller, [controller] { controller->finishShortcutDrag(); });
 }
 

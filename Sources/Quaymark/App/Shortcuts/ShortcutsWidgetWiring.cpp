@@ -20,6 +20,7 @@
 #include "Services/Trash/TrashShortcut.hpp"
 #include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
 #include "Stores/AppState/AppState.hpp"
+#include "Support/Menus/ActionMenuView.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/RunningAppsState.hpp"
@@ -129,7 +130,7 @@ public:
         const QString title = shortcut.title;
         m_drawers->windowPreview().hover(
             app, isHovering, QuaymarkScreens::toAppKit(frame), [title]() -> std::optional<QString> { return title; },
-            [] { return QList<HorizontalAppHoverAction>(); });
+            [] { return QList<HorizontalAppHoverAction>(); }, web ? webShortcutMenu(shortcut) : MenuProvider());
     }
 
     void closeWindowPreviewNow() override
@@ -157,6 +158,18 @@ public:
     }
 
 private:
+    using MenuProvider = WindowPreviewDrawerController::MenuProvider;
+    // The drawer's menu of a web shortcut, with the actions of the shortcut services installed
+    // when it opens.
+    static MenuProvider webShortcutMenu(const ShortcutItem& shortcut)
+    {
+        return [shortcut]() -> QMenu* {
+            const ShortcutTileServices* services = ShortcutTileServices::shared();
+            if (!services || !services->actions)
+                return nullptr;
+            return ActionMenuView::make(ShortcutContextMenu::webShortcutDrawerMenu(shortcut, services->actions), nullptr);
+        };
+    }
     static DrawerShortcutOpeners* drawerOpeners()
     {
         const ShortcutTileServices* services = ShortcutTileServices::shared();

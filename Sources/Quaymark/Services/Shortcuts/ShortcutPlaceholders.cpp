@@ -1,6 +1,6 @@
 #include "Services/Shortcuts/ShortcutPlaceholders.hpp"
 
-#include "Services/AppLibrary/Pinning/ApplicationDrawerPinning.hpp"
+#include "Models/Shortcuts/DrawerShortcutKind.hpp"
 
 namespace quaymark {
 
@@ -10,12 +10,6 @@ const QString& blankTitle()
 {
     static const QString title = ShortcutItem::empty().title;
     return title;
-}
-
-bool isDrawerShortcut(const ShortcutItem& shortcut)
-{
-    return shortcut.id == ApplicationDrawerPinning::drawerShortcutID
-        || shortcut.value.trimmed().startsWith(QLatin1String("quaymark://drawer/"));
 }
 
 } // namespace
@@ -37,7 +31,7 @@ bool ShortcutPlaceholders::isUnusedEmptyPlaceholder(const ShortcutItem& shortcut
 
 bool ShortcutPlaceholders::isBrokenLaunchpadShortcut(const ShortcutItem& shortcut)
 {
-    return shortcut.kind == ShortcutKind::app && shortcut.value.trimmed().isEmpty() && !isDrawerShortcut(shortcut)
+    return shortcut.kind == ShortcutKind::app && shortcut.value.trimmed().isEmpty() && !drawerShortcutKind(shortcut)
         && isUntouched(shortcut);
 }
 

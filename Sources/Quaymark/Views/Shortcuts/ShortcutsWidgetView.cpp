@@ -14,6 +14,7 @@
 #include "Support/Panel/QuickDrawerTitleIcon.hpp"
 #include "Support/RunningAppsList/QuaymarkDragSession.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
+#include "Support/Style/QuaymarkMotion.hpp"
 #include "Support/Trash/TrashIconProvider.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalRunningAppsLayout.hpp"
@@ -23,6 +24,7 @@
 #include "Views/Shortcuts/ShortcutsWidgetRoutes.hpp"
 
 #include <QEnterEvent>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -255,7 +257,7 @@ void ShortcutsWidgetView::rebuildButtons()
         if (!tiles->tileIDs().isEmpty())
             tiles->show();
     } else {
-        layoutOwnGrid();
+        layoutOwnGrid(true);
     }
     updateGeometry();
 }
@@ -359,7 +361,9 @@ void ShortcutsWidgetView::refreshLooks()
         look.blank = ShortcutClasses::isBlank(item);
         look.open = m_openIndicator.isOpen(item);
         look.pressed = m_model.pressedShortcutID() == item.id;
-        look.dragged = m_model.draggedShortcutID() == item.id;
+        // The gap of an incoming application shows as an empty cell.
+        const auto& shadow = m_model.launchpadShortcutShadow();
+        look.dragged = m_model.draggedShortcutID() == item.id || (shadow && shadow->id() == item.id);
         look.shakeProgress = TrashShortcut::isTrashShortcut(item) ? m_model.trashShakeCount() : 0;
         look.light = light;
         button->setLook(std::move(look));
@@ -367,21 +371,61 @@ void ShortcutsWidgetView::refreshLooks()
     m_icons = std::move(icons);
 }
 
-void ShortcutsWidgetView::layoutOwnGrid()
+void ShortcutsWidgetView::layoutOwnGrid(bool slides)
 {
     if (strip())
         return;
     const ShortcutsWidgetMetrics sizes = metrics();
     const HorizontalRunningAppsLayout grid = ownGrid(sizes, int(m_shown.size()));
+    const QSize side(int(std::round(sizes.iconSize)), int(std::round(sizes.iconSize)));
+    const bool moves = slides && isVisible() && QuaymarkMotion::smallAnimationsAllowed();
+    QHash<QUuid, std::pair<QPoint, QPoint>> path;
     for (int i = 0; i < m_shown.size(); ++i) {
         ShortcutButton* button = m_buttons.value(m_shown[i].id);
         if (!button)
             continue;
         const QRectF frame = grid.tileFrame(i, width());
-        button->setCell(QRect(QPoint(int(std::round(frame.x())), int(std::round(frame.y()))),
-                              QSize(int(std::round(sizes.iconSize)), int(std::round(sizes.iconSize)))));
+        const QPoint target(int(std::round(frame.x())), int(std::round(frame.y())));
+        // A button on screen slides from where it stands now; a new one appears at its cell.
+        if (moves && button->isVisible() && button->cell().topLeft() != target && button->cell().size() == side) {
+            path.insert(m_shown[i].id, {button->cell().topLeft(), target});
+            continue;
+        }
+        button->setCell(QRect(target, side));
         button->show();
     }
+    if (m_slide)
+        m_slide->stop();
+    m_slidePath = std::move(path);
+    if (m_slidePath.isEmpty())
+        return;
+    if (!m_slide) {
+        m_slide = new QVariantAnimation(this);
+        m_slide->setStartValue(0.0);
+        m_slide->setEndValue(1.0);
+        m_slide->setDuration(kSlideMilliseconds);
+        m_slide->setEasingCurve(QEasingCurve::InOutQuad);
+        const auto step = [this](double progress) {
+            const int size = int(std::round(metrics().iconSize));
+            for (auto it = m_slidePath.cbegin(); it != m_slidePath.cend(); ++it)
+                if (ShortcutButton* button = m_buttons.value(it.key())) {
+                    const QPointF from(it->first);
+                    const QPointF to(it->second);
+                    button->setCell(QRect((from + (to - from) * progress).toPoint(), QSize(size, size)));
+                }
+        };
+        connect(m_slide, &QVariantAnimation::valueChanged, this, [step](const QVariant& value) { step(value.toDouble()); });
+        connect(m_slide, &QVariantAnimation::finished, this, [this, step] {
+            step(1);
+            m_slidePath.clear();
+        });
+    }
+    m_slide->start();
+}
+
+bool ShortcutsWidgetView::isSlidingButtons() const
+{
+    return m_slide && m_slide->state() == QAbstractAnimation::Running && !m_slidePath.isEmpty();
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace quaymark {
@@ -80,6 +81,10 @@ public:
     ShortcutButton* button(const QUuid& id) const;
     // The shortcut behind a button, as shown now.
     std::optional<ShortcutItem> shortcut(const QUuid& id) const;
+    // The own grid's buttons are on their way to new cells after a change of order.
+    bool isSlidingButtons() const;
+    // How long the slide takes.
+    static constexpr int kSlideMilliseconds = 240;
     // The open indicator as computed at the last update.
     const ShortcutOpenIndicator& openIndicator() const { return m_openIndicator; }
 
@@ -109,7 +114,9 @@ private:
     void refreshInputs();
     void rebuildButtons();
     void refreshLooks();
-    void layoutOwnGrid();
+    // `slides`: buttons already shown move to their new cells over the slide's time, when motion
+    // is allowed; new buttons stand at theirs.
+    void layoutOwnGrid(bool slides = false);
     void placeStripCells(const QHash<QString, QRect>& frames);
     HorizontalTileStrip* strip() const;
     int bottomPadding() const;
@@ -133,6 +140,8 @@ private:
     // Each shown shortcut's icon by its look (kept only for the shortcuts shown).
     mutable QHash<QString, std::pair<QImage, bool>> m_icons;
     QHash<QUuid, ShortcutButton*> m_buttons;
+    QVariantAnimation* m_slide = nullptr;
+    QHash<QUuid, std::pair<QPoint, QPoint>> m_slidePath; // each sliding button's start and end
     ShortcutOpenIndicator m_openIndicator;
     double m_lastIconSize = 0;
     bool m_lastShowTrash = true;

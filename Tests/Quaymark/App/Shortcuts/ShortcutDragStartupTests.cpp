@@ -3,6 +3,15 @@
 #include "App/DockTiles/DockTilesWiring.hpp"
 #include "App/Shortcuts/ShortcutDragWiring.hpp"
 #include "Models/Shortcuts/ShortcutDragPayload.hpp"
+#include "Models/StandardizedPath.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
+#include "Support/QuaymarkScreens.hpp"
+#include "Support/RunningAppsList/IconDragController.hpp"
+#include "Support/Style/QuaymarkMotion.hpp"
+#include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
+#include "Views/AppLibrary/ApplicationDrawerView.hpp"
 #include "Ordering/ReorderSwapGate.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
@@ -20,12 +29,20 @@
 #include "Views/Shortcuts/ShortcutButton.hpp"
 #include "Views/Shortcuts/ShortcutsWidgetView.hpp"
 
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QMenu>
 #include <QMimeData>
+#include <QThread>
 
 // The shortcut drags as the started program has them: a button dragged with the mouse onto another
-// is saved and shown there by a second start; an application from the drawer dropped on the dock row becomes
-// one shortcut; a drag another program made up is turned away; showing the panel drops unused
-// placeholders and keeps the shortcuts the user made.
+// is saved and shown there by a second start, on the own grid and in the dock row; an application
+// from the drawer dropped on the dock row becomes one shortcut, and one dragged with the mouse onto
+// the own grid becomes a shortcut where it was let go; a drag another program made up is turned
+// away; the grid's buttons slide to new places only while motion is allowed; showing the panel
+// drops unused placeholders and keeps the shortcuts the user made; a web shortcut's preview drawer
+// offers the shortcut's menu.
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -57,6 +74,9 @@ protected:
     void SetUp() override
     {
         ReorderSwapGate::lastSwapMouse.reset();
+        // Only the demo's desktop entries are read, not the machine's.
+        previousDataDirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.filePath(QStringLiteral("no-data-dirs"))));
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
@@ -67,10 +87,73 @@ protected:
         QuaymarkDragSession::shared().finishLaunchpadAppDrag();
         ReorderSwapGate::lastSwapMouse.reset();
         DemoDesktopStartup::TearDown();
-        QuaymarkConfigurationStore::shared().updateConfiguration(
-            [&](QuaymarkConfiguration& c) { c.appSettings.showRunningApps = sharedShowedRunningApps; });
+        QuaymarkConfigurationStore::shared().updateConfiguration([&](QuaymarkConfiguration& c) {
+            c.appSettings.showRunningApps = sharedShowedRunningApps;
+            c.appearance.panelAnimationEnabled = sharedPanelAnimation;
+        });
+        QuaymarkMotion::setReduceMotionOverride(QuaymarkMotion::reduceMotionOverride(qgetenv("QUAYMARK_REDUCE_MOTION")));
+        if (previousDataDirs.isNull())
+            qunsetenv("XDG_DATA_DIRS");
+        else
+            qputenv("XDG_DATA_DIRS", previousDataDirs);
     }
     bool sharedShowedRunningApps = QuaymarkConfigurationStore::shared().configuration().appSettings.showRunningApps;
+    bool sharedPanelAnimation = QuaymarkConfigurationStore::shared().configuration().appearance.panelAnimationEnabled;
+    QByteArray previousDataDirs;
+
+    bool runUntil(const std::function<bool()>& done)
+    {
+        QDeadlineTimer deadline(std::chrono::seconds(30));
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            scheduler.advance(50ms);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        return true;
+    }
+    // Motion as the panel's views and the central state read it.
+    void allowMotion(bool panelAnimation, bool reduceMotion)
+    {
+        const auto set = [panelAnimation](QuaymarkConfiguration& c) { c.appearance.panelAnimationEnabled = panelAnimation; };
+        configuration->updateConfiguration(set);
+        QuaymarkConfigurationStore::shared().updateConfiguration(set);
+        QuaymarkMotion::setReduceMotionOverride(reduceMotion);
+    }
+    // Sends a mouse event at a screen point to the widget, the pointer there too.
+    void mouseAt(QWidget* widget, QEvent::Type type, const QPoint& global, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        desktop->movePointer(QPointF(global));
+        sendMouseEvent(widget, type, widget->mapFromGlobal(global), button, buttons);
+    }
+    // The application drawer opened from the panel, its grid of all applications once filled.
+    ApplicationDrawerAppGridView* openDrawerGrid()
+    {
+        HoverDrawerInstances* drawers = delegate->mainPanel()->hoverDrawers();
+        if (!drawers)
+            return nullptr;
+        for (auto* owner : drawers->owners())
+            owner->drawer().animationsAllowed = [] { return false; };
+        PanelController& panel = delegate->mainPanel()->panel();
+        const QPointF anchor = panel.applicationDrawerAnchor();
+        desktop->movePointer(anchor);
+        ApplicationDrawerController& application = drawers->application();
+        application.show(anchor, false);
+        QCoreApplication::processEvents();
+        if (!application.isPanelVisible())
+            return nullptr;
+        ApplicationDrawerAppGridView* grid = nullptr;
+        runUntil([&] {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* view = qobject_cast<ApplicationDrawerAppGridView*>(widget);
+                    view && view->isVisible() && view->groupID == ApplicationDrawerView::allSectionID
+                    && view->apps().size() == 17)
+                    grid = view;
+            return grid != nullptr;
+        });
+        return grid;
+    }
 
     // Starts with `shortcuts` in front of the demo's own, and shows the panel.
     void start(const QList<ShortcutItem>& shortcuts, bool showRunningApps = true)
@@ -163,6 +246,215 @@ TEST_F(ShortcutDragStartup, AButtonDraggedWithTheMouseOntoAnotherIsSavedAndShown
     ASSERT_NO_FATAL_FAILURE(showPanel());
     ASSERT_NE(widget(), nullptr);
     EXPECT_EQ(widget()->buttonIDs().mid(0, 3), (QList<QUuid>{kBeta.id, kGamma.id, kAlpha.id})) << "a second start shows it there";
+}
+
+TEST_F(ShortcutDragStartup, AButtonDraggedWithTheMouseAlongTheDockRowIsSavedThereAndShownThereAfterARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(start({kAlpha, kBeta, kGamma}));
+    ShortcutsWidgetView* shown = widget();
+    HorizontalTileStrip* row = strip();
+    ASSERT_TRUE(shown && row);
+    ASSERT_TRUE(shown->isDockRowMode());
+    ASSERT_TRUE(row->followsDockOrder());
+    const QString alphaKey = UnifiedDockOrder::shortcutKey(kAlpha.id);
+    const QString gammaKey = UnifiedDockOrder::shortcutKey(kGamma.id);
+    const qsizetype alphaAt = row->tileKeys().indexOf(alphaKey);
+    const qsizetype gammaAt = row->tileKeys().indexOf(gammaKey);
+    ASSERT_GE(alphaAt, 0);
+    ASSERT_GT(gammaAt, alphaAt + 1) << "Beta stands between them";
+    ShortcutButton* alpha = shown->button(kAlpha.id);
+    ShortcutButton* gamma = shown->button(kGamma.id);
+    ASSERT_TRUE(alpha && gamma);
+    const QStringList savedBefore = delegate->dockTiles()->order().saved();
+
+    // Press Alpha in its cell of the row, pull it past the drag distance and over Gamma's right
+    // half: the row's own drag carries it there.
+    const QPoint press = alpha->globalCellFrame().center().toPoint();
+    mouseAt(alpha, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    mouseAt(alpha, QEvent::MouseMove, press + QPoint(ShortcutButton::kDragDistance + 1, 0), Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(row->isDragging()) << "the row runs the button's drag";
+    EXPECT_EQ(row->draggedAppID(), std::optional<QString>(alphaKey));
+    EXPECT_TRUE(controller().isDraggingShortcut());
+    const QRectF overGamma = gamma->globalCellFrame();
+    const QPoint drop(int(overGamma.right()) - 3, int(overGamma.center().y()));
+    mouseAt(alpha, QEvent::MouseMove, drop, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(row->tileKeys().indexOf(alphaKey), row->tileKeys().indexOf(gammaKey) + 1)
+        << "the row shows the draft while the button is dragged";
+    EXPECT_EQ(delegate->dockTiles()->order().saved(), savedBefore) << "nothing saved before the drop";
+    mouseAt(alpha, QEvent::MouseButtonRelease, drop, Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(row->isDragging());
+    EXPECT_FALSE(controller().isDraggingShortcut());
+    const QStringList saved = delegate->dockTiles()->order().saved();
+    EXPECT_EQ(saved.indexOf(alphaKey), saved.indexOf(gammaKey) + 1) << "the drop saves the row's order";
+    EXPECT_EQ(row->tileKeys().indexOf(alphaKey), row->tileKeys().indexOf(gammaKey) + 1);
+
+    ASSERT_NO_FATAL_FAILURE(restart());
+    ASSERT_NO_FATAL_FAILURE(showPanel());
+    ASSERT_NE(strip(), nullptr);
+    const QStringList again = strip()->tileKeys();
+    EXPECT_EQ(again.indexOf(alphaKey), again.indexOf(gammaKey) + 1) << "a second start shows it there";
+}
+
+TEST_F(ShortcutDragStartup, AButtonLetGoOutsideTheDockRowKeepsTheSavedOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(start({kAlpha, kBeta, kGamma}));
+    ShortcutsWidgetView* shown = widget();
+    HorizontalTileStrip* row = strip();
+    ASSERT_TRUE(shown && row);
+    const QStringList keysBefore = row->tileKeys();
+    const QStringList savedBefore = delegate->dockTiles()->order().saved();
+    ShortcutButton* alpha = shown->button(kAlpha.id);
+    ShortcutButton* gamma = shown->button(kGamma.id);
+    ASSERT_TRUE(alpha && gamma);
+    const QPoint press = alpha->globalCellFrame().center().toPoint();
+    mouseAt(alpha, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    mouseAt(alpha, QEvent::MouseMove, press + QPoint(ShortcutButton::kDragDistance + 1, 0), Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(row->isDragging());
+    mouseAt(alpha, QEvent::MouseMove, gamma->globalCellFrame().center().toPoint() + QPoint(4, 0), Qt::NoButton, Qt::LeftButton);
+    // Far below the row, and let go there.
+    const QPoint away = row->mapToGlobal(QPoint(row->width() / 2, row->height() + 400));
+    mouseAt(alpha, QEvent::MouseMove, away, Qt::NoButton, Qt::LeftButton);
+    mouseAt(alpha, QEvent::MouseButtonRelease, away, Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(row->isDragging());
+    EXPECT_EQ(delegate->dockTiles()->order().saved(), savedBefore);
+    EXPECT_EQ(row->tileKeys(), keysBefore) << "the tiles return to the saved order";
+}
+
+TEST_F(ShortcutDragStartup, AnApplicationDraggedFromTheDrawerOntoTheGridBecomesAShortcutWhereItWasLetGo)
+{
+    ASSERT_NO_FATAL_FAILURE(start({kAlpha, kBeta, kGamma}, false));
+    ShortcutsWidgetView* shown = widget();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_FALSE(shown->isDockRowMode());
+    ApplicationDrawerAppGridView* grid = openDrawerGrid();
+    ASSERT_NE(grid, nullptr) << "the drawer shows its grid of all applications";
+    const std::optional<int> index = [&]() -> std::optional<int> {
+        for (int i = 0; i < grid->apps().size(); ++i)
+            if (grid->apps()[i].app.name == QStringLiteral("Calculator"))
+                return i;
+        return std::nullopt;
+    }();
+    ASSERT_TRUE(index.has_value());
+    const QString path = standardizedPath(grid->apps()[*index].app.appURL);
+    const qsizetype before = delegate->appState()->settings().shortcuts.size();
+
+    // Press Calculator in the drawer and pull it: the drawer's own drag begins.
+    const QPoint press = grid->mapToGlobal(grid->iconRect(grid->rectForItem(*index)).center().toPoint());
+    mouseAt(grid, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    mouseAt(grid, QEvent::MouseMove, press + QPoint(QApplication::startDragDistance() + 4, 0), Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(IconDragController::shared().session.has_value());
+    ASSERT_EQ(IconDragController::shared().session->item.kind, IconDragItem::Kind::quickApp);
+
+    // Over the left part of Beta's cell: the gap opens in front of Beta.
+    ShortcutButton* beta = shown->button(kBeta.id);
+    ASSERT_NE(beta, nullptr);
+    const QRectF betaCell = beta->globalCellFrame();
+    const QPoint drop(int(betaCell.left()) + 3, int(betaCell.center().y()));
+    mouseAt(shown, QEvent::MouseMove, drop, Qt::NoButton, Qt::LeftButton);
+    const std::optional<LaunchpadShortcutShadow> gap = controller().launchpadShortcutShadow();
+    ASSERT_TRUE(gap.has_value()) << "the grid opens a gap for the application";
+    EXPECT_EQ(shown->buttonIDs().mid(0, 3), (QList<QUuid>{kAlpha.id, gap->id(), kBeta.id}));
+    ASSERT_NE(shown->button(gap->id()), nullptr);
+    EXPECT_TRUE(shown->button(gap->id())->look().dragged) << "the gap shows as an empty cell";
+
+    mouseAt(shown, QEvent::MouseButtonRelease, drop, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(runUntil([] { return !IconDragController::isDragging(); }));
+    const QList<ShortcutItem>& shortcuts = delegate->appState()->settings().shortcuts;
+    ASSERT_EQ(shortcuts.size(), before + 1);
+    EXPECT_EQ(shortcuts[0].id, kAlpha.id);
+    EXPECT_EQ(shortcuts[1].title, QStringLiteral("Calculator")) << "in front of the shortcut that followed the gap";
+    EXPECT_EQ(shortcuts[1].value, path);
+    EXPECT_EQ(shortcuts[1].kind, ShortcutKind::app);
+    EXPECT_EQ(shortcuts[1].symbolName, QStringLiteral("app.fill"));
+    EXPECT_EQ(shortcuts[2].id, kBeta.id);
+    EXPECT_FALSE(controller().launchpadShortcutShadow()) << "the gap closes";
+    EXPECT_FALSE(QuaymarkDragSession::shared().launchpadAppPayload()) << "the drawer's drag ended";
+    EXPECT_EQ(shown->buttonIDs().value(1), shortcuts[1].id) << "the grid shows its button there";
+}
+
+TEST_F(ShortcutDragStartup, TheGridsButtonsSlideToTheirNewPlacesOnlyWhileMotionIsAllowed)
+{
+    ASSERT_NO_FATAL_FAILURE(start({kAlpha, kBeta, kGamma}, false));
+    ShortcutsWidgetView* shown = widget();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_FALSE(shown->isDockRowMode());
+    struct Case {
+        const char* name;
+        bool panelAnimation;
+        bool reduceMotion;
+        bool slides;
+    };
+    const Case cases[] = {
+        {"panel animation on", true, false, true},
+        {"panel animation off", false, false, false},
+        {"reduced motion", true, true, false},
+    };
+    for (const Case& c : cases) {
+        allowMotion(c.panelAnimation, c.reduceMotion);
+        ShortcutButton* alpha = shown->button(kAlpha.id);
+        ShortcutButton* beta = shown->button(kBeta.id);
+        ShortcutButton* gamma = shown->button(kGamma.id);
+        ASSERT_TRUE(alpha && beta && gamma) << c.name;
+        const QPoint alphaCell = alpha->cell().topLeft();
+        const QPoint betaCell = beta->cell().topLeft();
+        // Alpha dragged onto Gamma: Beta moves into Alpha's cell.
+        const QPoint press = alpha->rect().center();
+        sendMouseEvent(alpha, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+        sendMouseEvent(alpha, QEvent::MouseMove, press + QPoint(ShortcutButton::kDragDistance + 1, 0), Qt::NoButton, Qt::LeftButton);
+        const QPoint overGamma = alpha->mapFromGlobal(gamma->mapToGlobal(QPoint(gamma->width() - 2, gamma->height() / 2)));
+        sendMouseEvent(alpha, QEvent::MouseMove, overGamma, Qt::NoButton, Qt::LeftButton);
+        ASSERT_EQ(shown->model().orderedShortcuts(ShortcutSection::common).value(0).id, kBeta.id) << c.name;
+        EXPECT_EQ(shown->isSlidingButtons(), c.slides) << c.name;
+        if (c.slides)
+            EXPECT_EQ(beta->cell().topLeft(), betaCell) << c.name << ": the slide starts where Beta stood";
+        else
+            EXPECT_EQ(beta->cell().topLeft(), alphaCell) << c.name << ": Beta stands in its new cell at once";
+        ASSERT_TRUE(runUntil([&] { return !shown->isSlidingButtons(); })) << c.name;
+        EXPECT_EQ(beta->cell().topLeft(), alphaCell) << c.name << ": the slide ends in the new cell";
+
+        // The drag ends without a drop: the buttons go back, the same way.
+        controller().finishShortcutDrag();
+        sendMouseEvent(alpha, QEvent::MouseButtonRelease, overGamma, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(shown->isSlidingButtons(), c.slides) << c.name;
+        ASSERT_TRUE(runUntil([&] { return !shown->isSlidingButtons(); })) << c.name;
+        EXPECT_EQ(beta->cell().topLeft(), betaCell) << c.name;
+        EXPECT_EQ(titles().mid(0, 3), (QStringList{"Alpha", "Beta", "Gamma"})) << c.name;
+        ReorderSwapGate::lastSwapMouse.reset();
+    }
+}
+
+TEST_F(ShortcutDragStartup, AWebShortcutsPreviewDrawerOffersTheShortcutsMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(start({kAlpha, kBeta}, false));
+    ShortcutsWidgetView* shown = widget();
+    ASSERT_NE(shown, nullptr);
+    WindowPreviewDrawerController& previews = delegate->mainPanel()->hoverDrawers()->windowPreview();
+    previews.drawer().animationsAllowed = [] { return false; };
+    ShortcutButton* beta = shown->button(kBeta.id);
+    ASSERT_NE(beta, nullptr);
+    const QRectF frame = beta->globalCellFrame();
+    desktop->movePointer(QuaymarkScreens::toAppKit(frame.center()));
+    shown->hover(kBeta, true, frame);
+    ASSERT_TRUE(runUntil([&] { return bool(previews.placement().menuProvider); }))
+        << "the drawer takes the web shortcut with a menu";
+    QMenu* menu = previews.placement().menuProvider();
+    ASSERT_NE(menu, nullptr);
+    QStringList rows;
+    QAction* remove = nullptr;
+    for (QAction* action : menu->actions()) {
+        rows.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        if (action->text() == QStringLiteral("Delete"))
+            remove = action;
+    }
+    EXPECT_EQ(rows, (QStringList{"Edit", "Delete", "-", "Options", "-", "New Shortcut"}));
+    ASSERT_NE(remove, nullptr);
+    remove->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(titles().contains(QStringLiteral("Beta"))) << "Delete removes the hovered shortcut";
+    EXPECT_TRUE(titles().contains(QStringLiteral("Alpha")));
+    delete menu;
 }
 
 TEST_F(ShortcutDragStartup, AnApplicationDragThatThisProgramDidNotStartIsTurnedAway)

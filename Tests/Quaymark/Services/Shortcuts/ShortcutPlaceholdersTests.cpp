@@ -1,4 +1,5 @@
 // The clean-up of unused shortcuts: only what carries nothing of the user's goes.
+#include "Models/Shortcuts/DrawerShortcutKind.hpp"
 #include "Services/AppLibrary/Pinning/ApplicationDrawerPinning.hpp"
 #include "Services/Shortcuts/ShortcutPlaceholders.hpp"
 
@@ -35,6 +36,10 @@ TEST(ShortcutPlaceholders, OnlyUntouchedEmptyOrBrokenShortcutsAreRemoved)
          [] { ShortcutItem s = letterShortcut('a', ShortcutKind::app); s.value = QStringLiteral(" "); return s; }, false},
         {"the application drawer's own shortcut",
          [] { ShortcutItem s = letterShortcut('a', ShortcutKind::app); s.id = ApplicationDrawerPinning::drawerShortcutID; s.title.clear(); s.value = QStringLiteral(" "); return s; }, false},
+        {"the settings drawer's shortcut",
+         [] { ShortcutItem s = letterShortcut('a', ShortcutKind::app); s.id = drawerShortcutID(DrawerShortcutKind::settings); s.title.clear(); s.value = QStringLiteral(" "); return s; }, false},
+        {"the Finder drawer's shortcut",
+         [] { ShortcutItem s = letterShortcut('a', ShortcutKind::app); s.id = drawerShortcutID(DrawerShortcutKind::finder); s.title.clear(); s.value = QStringLiteral("\n"); return s; }, false},
         {"an ordinary application", [] { return letterShortcut('a', ShortcutKind::app); }, false},
     };
     for (const Case& c : cases) {

@@ -531,14 +531,7 @@ void HorizontalTileStrip::mouseMoveEvent(QMouseEvent* event)
     const QPoint point = event->position().toPoint();
     m_pointer = point;
     if (m_reorder) {
-        if (m_dragImage)
-            m_dragImage->follow(event->globalPosition());
-        // Off the strip the dock order's tile leaves the row, which closes up behind it.
-        if (followsDockOrder() && !rect().contains(point))
-            m_dockOrder->session().dragLeftGrid();
-        else if (m_dragPayload)
-            runningAppDropTarget([this](QPointF p) { return std::optional<int>(insertionIndexAt(p)); })
-                .update(*m_dragPayload, event->position(), event->globalPosition());
+        followDrag(event->position(), event->globalPosition());
         event->accept();
         return;
     }
@@ -571,11 +564,7 @@ void HorizontalTileStrip::mouseReleaseEvent(QMouseEvent* event)
     const auto pressed = std::exchange(m_pressedAppID, std::nullopt);
     const QPoint point = event->position().toPoint();
     if (m_reorder) {
-        // Dropped over the strip: the drop area places and saves it; anywhere else the order stays.
-        if (rect().contains(point) && m_dragPayload)
-            runningAppDropTarget([this](QPointF p) { return std::optional<int>(insertionIndexAt(p)); })
-                .perform(*m_dragPayload, event->position());
-        finishDrag();
+        dropDrag(event->position());
         event->accept();
         return;
     }

@@ -134,6 +134,13 @@ public:
         std::function<void(const QHash<QString, QRect>& frames)> place;
     };
     void setForeignCells(ForeignCells cells);
+    // A foreign cell dragged like a tile of the strip's own: the widget holding the pointer
+    // reports the moves and the release (global coordinates); `icon` is drawn under the pointer.
+    // false when the key has no cell or a drag runs.
+    bool beginCellDrag(const QString& key, const QIcon& icon, const QPoint& globalGrab);
+    void cellDragMoved(const QPoint& global);
+    // Dropped over the strip: the draft is saved; anywhere else nothing is. The drag ends.
+    bool cellDragDropped(const QPoint& global);
     // Reads the tiles again (the foreign cells changed).
     void reloadTiles() { reload(); }
     bool isForeignTile(int index) const;
@@ -203,6 +210,9 @@ private:
     void paintTile(QPainter& painter, const RunningAppInfo& app, const QRectF& iconFrame,
                    const std::optional<QPixmap>& pixmap, bool locked);
     void presentDragImage(const RunningAppInfo& app, std::optional<QPoint> grabPoint);
+    // The running drag's pointer moved / was let go at a point of this widget.
+    void followDrag(QPointF point, QPointF global);
+    bool dropDrag(QPointF point);
     void magnify(const std::optional<QString>& appID);
     // The magnification of a tile by id, drags left aside.
     double magnification(const QString& appID) const;

@@ -108,6 +108,56 @@ bool HorizontalTileStrip::commitDrop()
     return outcome.hadResult;
 }
 
+void HorizontalTileStrip::followDrag(QPointF point, QPointF global)
+{
+    if (!m_reorder)
+        return;
+    if (m_dragImage)
+        m_dragImage->follow(global);
+    // Off the strip the dock order's tile leaves the row, which closes up behind it.
+    if (followsDockOrder() && !rect().contains(point.toPoint()))
+        m_dockOrder->session().dragLeftGrid();
+    else if (m_dragPayload)
+        runningAppDropTarget([this](QPointF p) { return std::optional<int>(insertionIndexAt(p)); })
+            .update(*m_dragPayload, point, global);
+}
+
+bool HorizontalTileStrip::dropDrag(QPointF point)
+{
+    // Dropped over the strip: the drop area places and saves it; anywhere else the order stays.
+    bool saved = false;
+    if (m_reorder && rect().contains(point.toPoint()) && m_dragPayload)
+        saved = runningAppDropTarget([this](QPointF p) { return std::optional<int>(insertionIndexAt(p)); })
+                    .perform(*m_dragPayload, point);
+    finishDrag();
+    return saved;
+}
+
+bool HorizontalTileStrip::beginCellDrag(const QString& key, const QIcon& icon, const QPoint& globalGrab)
+{
+    if (m_reorder)
+        return false;
+    const auto cell = std::find_if(m_apps.cbegin(), m_apps.cend(), [&](const RunningAppInfo& app) {
+        return app.id == key && m_foreignIDs.contains(app.id);
+    });
+    if (cell == m_apps.cend())
+        return false;
+    RunningAppInfo carried = *cell;
+    carried.icon = icon;
+    beginDrag(carried, mapFromGlobal(globalGrab));
+    return m_reorder && m_draggedAppID == key;
+}
+
+void HorizontalTileStrip::cellDragMoved(const QPoint& global)
+{
+    followDrag(QPointF(mapFromGlobal(global)), QPointF(global));
+}
+
+bool HorizontalTileStrip::cellDragDropped(const QPoint& global)
+{
+    return m_reorder && dropDrag(QPointF(mapFromGlobal(global)));
+}
+
 int HorizontalTileStrip::insertionIndexAt(QPointF point) const
 {
     return std::min(m_layout.insertionIndex(gridPoint(point), gridWidth()), int(m_apps.size()));
