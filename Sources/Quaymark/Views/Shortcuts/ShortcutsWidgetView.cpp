@@ -454,16 +454,23 @@ void ShortcutsWidgetView::placeStripCells(const QHash<QString, QRect>& frames)
 {
     // Raising repaints the button: only when a tile's widget of the strip came above it.
     const bool raises = strip() && buttonsAreCovered(*strip());
-    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
+    // A hidden button ends its drag, which may change the buttons: a snapshot is walked.
+    const QHash<QUuid, ShortcutButton*> buttons = m_buttons;
+    for (auto it = buttons.cbegin(); it != buttons.cend(); ++it) {
+        const QPointer<ShortcutButton> button = *it;
         const auto frame = frames.constFind(UnifiedDockOrder::shortcutKey(it.key()));
         if (frame == frames.cend()) {
-            (*it)->hide();
+            // The dragged button keeps the pointer while its tile is off the row; its look hides it.
+            if (m_model.draggedShortcutID() != it.key() && button)
+                button->hide();
             continue;
         }
-        (*it)->setCell(*frame);
-        (*it)->show();
+        if (!button)
+            continue;
+        button->setCell(*frame);
+        button->show();
         if (raises)
-            (*it)->raise();
+            button->raise();
     }
 }
 
