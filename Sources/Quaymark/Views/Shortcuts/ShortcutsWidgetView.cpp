@@ -21,10 +21,10 @@
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 #include "Views/RunningAppsState.hpp"
 #include "Views/Shortcuts/ShortcutButton.hpp"
+#include "Views/Shortcuts/ShortcutGridSlide.hpp"
 #include "Views/Shortcuts/ShortcutsWidgetRoutes.hpp"
 
 #include <QEnterEvent>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -61,6 +61,7 @@ ShortcutsWidgetView::ShortcutsWidgetView(AppState& state, RunningAppsState* runn
     , m_runningTiles(runningTiles)
 {
     setObjectName(QStringLiteral("shortcutsWidget"));
+    m_slide = new ShortcutGridSlide([this](const QUuid& id) { return m_buttons.value(id); }, this);
     m_windowPreviewEnabled.setOwner(this);
     m_browserTabPreviewEnabled.setOwner(this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -379,7 +380,7 @@ void ShortcutsWidgetView::layoutOwnGrid(bool slides)
     const HorizontalRunningAppsLayout grid = ownGrid(sizes, int(m_shown.size()));
     const QSize side(int(std::round(sizes.iconSize)), int(std::round(sizes.iconSize)));
     const bool moves = slides && isVisible() && QuaymarkMotion::smallAnimationsAllowed();
-    QHash<QUuid, std::pair<QPoint, QPoint>> path;
+    ShortcutGridSlide::Paths path;
     for (int i = 0; i < m_shown.size(); ++i) {
         ShortcutButton* button = m_buttons.value(m_shown[i].id);
         if (!button)
@@ -394,38 +395,12 @@ void ShortcutsWidgetView::layoutOwnGrid(bool slides)
         button->setCell(QRect(target, side));
         button->show();
     }
-    if (m_slide)
-        m_slide->stop();
-    m_slidePath = std::move(path);
-    if (m_slidePath.isEmpty())
-        return;
-    if (!m_slide) {
-        m_slide = new QVariantAnimation(this);
-        m_slide->setStartValue(0.0);
-        m_slide->setEndValue(1.0);
-        m_slide->setDuration(kSlideMilliseconds);
-        m_slide->setEasingCurve(QEasingCurve::InOutQuad);
-        const auto step = [this](double progress) {
-            const int size = int(std::round(metrics().iconSize));
-            for (auto it = m_slidePath.cbegin(); it != m_slidePath.cend(); ++it)
-                if (ShortcutButton* button = m_buttons.value(it.key())) {
-                    const QPointF from(it->first);
-                    const QPointF to(it->second);
-                    button->setCell(QRect((from + (to - from) * progress).toPoint(), QSize(size, size)));
-                }
-        };
-        connect(m_slide, &QVariantAnimation::valueChanged, this, [step](const QVariant& value) { step(value.toDouble()); });
-        connect(m_slide, &QVariantAnimation::finished, this, [this, step] {
-            step(1);
-            m_slidePath.clear();
-        });
-    }
-    m_slide->start();
+    m_slide->start(std::move(path), side.width());
 }
 
 bool ShortcutsWidgetView::isSlidingButtons() const
 {
-    return m_slide && m_slide->state() == QAbstractAnimation::Running && !m_slidePath.isEmpty();
+    return m_slide->isRunning();
 }
 
 namespace {

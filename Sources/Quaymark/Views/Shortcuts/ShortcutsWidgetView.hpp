@@ -15,7 +15,6 @@
 #include <memory>
 #include <optional>
 
-class QVariantAnimation;
 class QVBoxLayout;
 
 namespace quaymark {
@@ -25,6 +24,7 @@ class HorizontalTileStrip;
 class RunningAppsState;
 class RunningAppsView;
 class ShortcutButton;
+class ShortcutGridSlide;
 class ShortcutsWidgetRoutes;
 
 // The pinned shortcuts of the main panel: one button per shortcut the user keeps in the panel.
@@ -83,8 +83,6 @@ public:
     std::optional<ShortcutItem> shortcut(const QUuid& id) const;
     // The own grid's buttons are on their way to new cells after a change of order.
     bool isSlidingButtons() const;
-    // How long the slide takes.
-    static constexpr int kSlideMilliseconds = 240;
     // The open indicator as computed at the last update.
     const ShortcutOpenIndicator& openIndicator() const { return m_openIndicator; }
 
@@ -140,8 +138,7 @@ private:
     // Each shown shortcut's icon by its look (kept only for the shortcuts shown).
     mutable QHash<QString, std::pair<QImage, bool>> m_icons;
     QHash<QUuid, ShortcutButton*> m_buttons;
-    QVariantAnimation* m_slide = nullptr;
-    QHash<QUuid, std::pair<QPoint, QPoint>> m_slidePath; // each sliding button's start and end
+    ShortcutGridSlide* m_slide = nullptr;
     ShortcutOpenIndicator m_openIndicator;
     double m_lastIconSize = 0;
     bool m_lastShowTrash = true;
