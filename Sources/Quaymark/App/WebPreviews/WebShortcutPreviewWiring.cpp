@@ -140,7 +140,14 @@ content(WindowPreviewDrawerController& drawer, const Inputs& inputs)
         };
         binding.screenRecording = recordingState(inputs);
         binding.requestScreenRecording = ScreenshotPermissionBar::coordinatorRequest(inputs.state->permissionFlow().get());
-        binding.appMenu = inputs.appMenu;
+        // The menu the hovered shortcut handed the drawer (its own actions), else the standard one.
+        binding.appMenu = [owner, standard = inputs.appMenu](const RunningAppInfo& shown) -> QMenu* {
+            if (owner && owner->placement().menuProvider && owner->placement().app()
+                && owner->placement().app()->id == shown.id)
+                if (QMenu* menu = owner->placement().menuProvider())
+                    return menu;
+            return standard ? standard(shown) : nullptr;
+        };
         binding.cards.loadImage = [seam = std::weak_ptr(inputs.tabPreviews)](const BrowserTabPreviewTarget& target, QObject* context,
                                                                             std::function<void(std::optional<QImage>)> deliver) {
             loadPicture(seam, target, QPointer(context), std::move(deliver));

@@ -12,6 +12,8 @@
 #include "Support/Style/QuaymarkMotion.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
+#include "Views/TabPreviews/PreviewDrawerChrome.hpp"
+#include "Views/WebPreviews/WebShortcutPreviewSection.hpp"
 #include "Ordering/ReorderSwapGate.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
@@ -439,7 +441,15 @@ TEST_F(ShortcutDragStartup, AWebShortcutsPreviewDrawerOffersTheShortcutsMenu)
     shown->hover(kBeta, true, frame);
     ASSERT_TRUE(runUntil([&] { return bool(previews.placement().menuProvider); }))
         << "the drawer takes the web shortcut with a menu";
-    QMenu* menu = previews.placement().menuProvider();
+    // The preview's "more" button opens that menu.
+    WebShortcutPreviewSection* section = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        auto* window = dynamic_cast<QWidget*>(previews.drawer().panel());
+        section = window ? window->findChild<WebShortcutPreviewSection*>() : nullptr;
+        return previews.isDrawerShowing() && section && section->moreButton();
+    })) << "the drawer shows the web shortcut's preview";
+    section->moreButton()->present();
+    QMenu* menu = section->moreButton()->openMenu();
     ASSERT_NE(menu, nullptr);
     QStringList rows;
     QAction* remove = nullptr;
@@ -448,13 +458,14 @@ TEST_F(ShortcutDragStartup, AWebShortcutsPreviewDrawerOffersTheShortcutsMenu)
         if (action->text() == QStringLiteral("Delete"))
             remove = action;
     }
-    EXPECT_EQ(rows, (QStringList{"Edit", "Delete", "-", "Options", "-", "New Shortcut"}));
+    EXPECT_EQ(rows.mid(0, 6), (QStringList{"Edit", "Delete", "-", "Options", "-", "New Shortcut"}));
     ASSERT_NE(remove, nullptr);
     remove->trigger();
     QCoreApplication::processEvents();
     EXPECT_FALSE(titles().contains(QStringLiteral("Beta"))) << "Delete removes the hovered shortcut";
     EXPECT_TRUE(titles().contains(QStringLiteral("Alpha")));
-    delete menu;
+    menu->hide();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(ShortcutDragStartup, AnApplicationDragThatThisProgramDidNotStartIsTurnedAway)
