@@ -425,6 +425,20 @@ TEST_F(ShortcutDragStartup, TheGridsButtonsSlideToTheirNewPlacesOnlyWhileMotionI
         EXPECT_EQ(titles().mid(0, 3), (QStringList{"Alpha", "Beta", "Gamma"})) << c.name;
         ReorderSwapGate::lastSwapMouse.reset();
     }
+
+    // A shortcut that goes lets the ones behind it slide up.
+    allowMotion(true, false);
+    ShortcutButton* beta = shown->button(kBeta.id);
+    ASSERT_NE(beta, nullptr);
+    const QPoint alphaCell = shown->button(kAlpha.id)->cell().topLeft();
+    const QPoint betaCell = beta->cell().topLeft();
+    AppSettings settings = delegate->appState()->settings();
+    settings.shortcuts.removeIf([](const ShortcutItem& item) { return item.id == kAlpha.id; });
+    delegate->appState()->setSettings(settings);
+    EXPECT_TRUE(shown->isSlidingButtons());
+    EXPECT_EQ(beta->cell().topLeft(), betaCell);
+    ASSERT_TRUE(runUntil([&] { return !shown->isSlidingButtons(); }));
+    EXPECT_EQ(beta->cell().topLeft(), alphaCell);
 }
 
 TEST_F(ShortcutDragStartup, AWebShortcutsPreviewDrawerOffersTheShortcutsMenu)
