@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cmath>
 
 namespace quaymark {
 
@@ -147,11 +146,6 @@ void SettingsItemGridLayout::setGeometry(const QRect& rect)
             continue;
         item->setGeometry(placed[next++]);
     }
-}
-
-void SettingsItemGridLayout::invalidate()
-{
-    QLayout::invalidate();
 }
 
 } // namespace quaymark

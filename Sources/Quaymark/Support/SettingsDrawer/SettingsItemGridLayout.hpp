@@ -56,7 +56,6 @@ public:
     void setGeometry(const QRect& rect) override;
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return false; }
-    void invalidate() override;
 
 private:
     QList<int> itemHeights() const;
