@@ -37,7 +37,8 @@ void pressAndDrag(QWidget* widget)
     sendMouse(widget, QEvent::MouseButtonRelease, {5, 30}, Qt::LeftButton, Qt::NoButton);
 }
 
-// Delivers one drag event over `target`; whether it was accepted.
+// Delivers one drag event over `target`; whether it was accepted. As in a real drag, moves and the
+// drop reach the widget that took the last enter.
 bool sendDrag(QWidget* target, QEvent::Type type, const QMimeData* data, QPoint at = {4, 4})
 {
     if (type == QEvent::Drop) {
@@ -55,8 +56,22 @@ bool sendDrag(QWidget* target, QEvent::Type type, const QMimeData* data, QPoint 
     return move.isAccepted();
 }
 
+// The pointer enters `target` and moves on it.
+bool hover(QWidget* target, const QMimeData* data)
+{
+    const bool entered = sendDrag(target, QEvent::DragEnter, data);
+    sendDrag(target, QEvent::DragMove, data, {6, 6});
+    return entered;
+}
+
+// The pointer enters `target` and the button is released there.
+bool dropOn(QWidget* target, const QMimeData* data)
+{
+    return sendDrag(target, QEvent::DragEnter, data) && sendDrag(target, QEvent::Drop, data);
+}
+
 // Two category groups and the recently used group, each a header over its tiles.
-class DrawerFixture : public ::testing::Test {
+class SettingsDrawerDragFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -120,7 +135,7 @@ protected:
     std::unique_ptr<SettingsDrawerDragReorder> reorder;
 };
 
-TEST_F(DrawerFixture, ATileDraggedOverItsNeighbourAndDroppedIsSavedThere)
+TEST_F(SettingsDrawerDragFixture, ATileDraggedOverItsNeighbourAndDroppedIsSavedThere)
 {
     int runs = 0;
     reorder->setDragRunner([&](QDrag& drag) {
@@ -128,13 +143,13 @@ TEST_F(DrawerFixture, ATileDraggedOverItsNeighbourAndDroppedIsSavedThere)
         EXPECT_EQ(SettingsDrawerDragReorder::payloadID(*drag.mimeData(), SettingsDrawerDragReorder::itemMimeType),
                   QString("battery"));
         EXPECT_TRUE(reorder->isDragging());
-        EXPECT_TRUE(sendDrag(tile("hardware-devices", "sound"), QEvent::DragEnter, drag.mimeData()));
+        EXPECT_TRUE(hover(tile("hardware-devices", "sound"), drag.mimeData()));
         EXPECT_EQ(reorder->reorder().draftItemIDs("hardware-devices")->mid(0, 2), (QStringList{"sound", "battery"}));
         // Hovering the recently used group changes nothing and takes nothing into it.
-        sendDrag(tile("recent-used", "sound"), QEvent::DragMove, drag.mimeData());
+        hover(tile("recent-used", "sound"), drag.mimeData());
         EXPECT_EQ(reorder->reorder().draftItemIDs("hardware-devices")->mid(0, 2), (QStringList{"sound", "battery"}));
         EXPECT_EQ(writes, 0) << "nothing is written before the drop";
-        return sendDrag(tile("hardware-devices", "sound"), QEvent::Drop, drag.mimeData()) ? Qt::MoveAction : Qt::IgnoreAction;
+        return dropOn(tile("hardware-devices", "sound"), drag.mimeData()) ? Qt::MoveAction : Qt::IgnoreAction;
     });
     pressAndDrag(tile("hardware-devices", "battery"));
     ASSERT_EQ(runs, 1);
@@ -151,12 +166,11 @@ TEST_F(DrawerFixture, ATileDraggedOverItsNeighbourAndDroppedIsSavedThere)
     EXPECT_EQ(clicked, QStringList{"storage"});
 }
 
-TEST_F(DrawerFixture, ATileDroppedOnAnotherHeaderMovesThereAndADragDroppedElsewhereWritesNothing)
+TEST_F(SettingsDrawerDragFixture, ATileDroppedOnAnotherHeaderMovesThereAndADragDroppedElsewhereWritesNothing)
 {
     reorder->setDragRunner([&](QDrag& drag) {
-        sendDrag(headers.value("common-actions"), QEvent::DragMove, drag.mimeData());
-        sendDrag(headers.value("common-actions"), QEvent::Drop, drag.mimeData());
-        return Qt::MoveAction;
+        hover(headers.value("common-actions"), drag.mimeData());
+        return dropOn(headers.value("common-actions"), drag.mimeData()) ? Qt::MoveAction : Qt::IgnoreAction;
     });
     pressAndDrag(tile("hardware-devices", "storage"));
     ASSERT_EQ(writes, 1);
@@ -165,7 +179,7 @@ TEST_F(DrawerFixture, ATileDroppedOnAnotherHeaderMovesThereAndADragDroppedElsewh
 
     QStringList draftDuringDrag;
     reorder->setDragRunner([&](QDrag& drag) {
-        sendDrag(headers.value("hardware-devices"), QEvent::DragMove, drag.mimeData());
+        hover(headers.value("hardware-devices"), drag.mimeData());
         draftDuringDrag = *reorder->reorder().draftItemIDs("hardware-devices");
         return Qt::IgnoreAction; // released outside the drawer
     });
@@ -190,17 +204,17 @@ TEST_F(DrawerFixture, ATileDroppedOnAnotherHeaderMovesThereAndADragDroppedElsewh
     EXPECT_EQ(runs, 0);
 }
 
-TEST_F(DrawerFixture, ACategoryHeaderDraggedOverAnotherGroupMovesTheCategory)
+TEST_F(SettingsDrawerDragFixture, ACategoryHeaderDraggedOverAnotherGroupMovesTheCategory)
 {
     reorder->setDragRunner([&](QDrag& drag) {
         EXPECT_EQ(SettingsDrawerDragReorder::payloadID(*drag.mimeData(), SettingsDrawerDragReorder::categoryMimeType),
                   QString("hardware-devices"));
         EXPECT_FALSE(drag.mimeData()->hasFormat(SettingsDrawerDragReorder::itemMimeType));
-        sendDrag(groups.value("recent-used"), QEvent::DragMove, drag.mimeData());
+        hover(groups.value("recent-used"), drag.mimeData());
         EXPECT_EQ(reorder->reorder().categoryOrder(saved).indexOf("hardware-devices"), 3) << "not into recent use";
-        sendDrag(tile("common-actions", "sleep"), QEvent::DragMove, drag.mimeData());
+        hover(tile("common-actions", "sleep"), drag.mimeData());
         EXPECT_EQ(reorder->reorder().categoryOrder(saved).front(), "hardware-devices");
-        return sendDrag(groups.value("common-actions"), QEvent::Drop, drag.mimeData()) ? Qt::MoveAction : Qt::IgnoreAction;
+        return dropOn(groups.value("common-actions"), drag.mimeData()) ? Qt::MoveAction : Qt::IgnoreAction;
     });
     pressAndDrag(headers.value("hardware-devices"));
     ASSERT_EQ(writes, 1);
@@ -209,7 +223,7 @@ TEST_F(DrawerFixture, ACategoryHeaderDraggedOverAnotherGroupMovesTheCategory)
     EXPECT_FALSE(reorder->reorder().draggedCategoryID());
 }
 
-TEST_F(DrawerFixture, ADragInTheRecentlyUsedGroupShakesOncePerGesture)
+TEST_F(SettingsDrawerDragFixture, ADragInTheRecentlyUsedGroupShakesOncePerGesture)
 {
     int runs = 0;
     reorder->setDragRunner([&](QDrag&) {
