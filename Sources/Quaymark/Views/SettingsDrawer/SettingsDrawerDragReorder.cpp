@@ -183,7 +183,7 @@ void SettingsDrawerDragReorder::runDrag(QWidget* source, const Installed& instal
         m_reorder.beginCategoryDrag(installed.id, layout);
 
     QPointer<QWidget> guard(source);
-    auto* drag = new QDrag(source);
+    QPointer<QDrag> drag = new QDrag(source);
     drag->setMimeData(mimeData(installed.id, isTile ? itemMimeType : categoryMimeType));
     drag->setPixmap(source->grab());
     drag->setHotSpot(source->mapFromGlobal(QCursor::pos()));
@@ -194,6 +194,11 @@ void SettingsDrawerDragReorder::runDrag(QWidget* source, const Installed& instal
     else
         drag->exec(Qt::MoveAction, Qt::MoveAction);
     m_dragging = false;
+    if (drag)
+        drag->deleteLater();
+    // The drag took the button's release.
+    if (auto* button = qobject_cast<QAbstractButton*>(guard.data()))
+        button->setDown(false);
 
     const auto latest = m_layout();
     std::optional<SettingsDrawerSavedLayout> stored;
@@ -211,8 +216,6 @@ void SettingsDrawerDragReorder::runDrag(QWidget* source, const Installed& instal
         m_store(*stored);
     Q_EMIT previewChanged();
     Q_EMIT dragFinished();
-    if (guard)
-        drag->deleteLater();
 }
 
 bool SettingsDrawerDragReorder::handleDrag(QWidget* widget, const Installed& installed, QEvent* event)
