@@ -186,6 +186,7 @@ struct ProcessValues {
     std::optional<SettingsDrawerCatalog::Environment> environment;
     std::optional<QList<SettingsDrawerItem>> items;
     std::optional<QList<SettingsDrawerItem>> availableItems;
+    QList<SettingsDrawerItem> provisionalItems; // while the index is not read yet
     std::optional<QHash<QString, int>> defaultIndexByID;
     std::optional<QHash<QString, QString>> categoryByItemID;
     std::optional<QList<SettingsDrawerCategory>> categories;
@@ -249,6 +250,11 @@ const QList<SettingsDrawerItem>& availableItems()
         // The mouse is asked once per process, whoever asks first.
         const bool mouse = hasMouseLocked(v);
         environment.hasMouse = [mouse] { return mouse; };
+        if (environment.isReady && !environment.isReady()) {
+            // Not kept: a tile whose pane is only read later must not stay away all run.
+            v.provisionalItems = availableItems(all, environment);
+            return v.provisionalItems;
+        }
         v.availableItems = availableItems(all, environment);
     }
     return *v.availableItems;
@@ -302,6 +308,7 @@ void resetForTesting()
     v.environment.reset();
     v.items.reset();
     v.availableItems.reset();
+    v.provisionalItems.clear();
     v.defaultIndexByID.reset();
     v.categoryByItemID.reset();
     v.categories.reset();

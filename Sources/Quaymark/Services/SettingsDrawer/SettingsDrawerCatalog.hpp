@@ -25,6 +25,9 @@ struct Environment {
     std::function<bool()> hasMouse;
     // The game-controller pane is switched on in the user's preferences.
     std::function<bool()> showsGameControllerPane;
+    // Whether the settings program's index has been read; while it answers false the offered
+    // tiles are computed afresh at each ask instead of kept. Empty: always ready.
+    std::function<bool()> isReady;
 };
 
 inline constexpr qsizetype kFixedItemCount = 46;

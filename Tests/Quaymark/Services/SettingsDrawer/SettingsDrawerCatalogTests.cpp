@@ -185,6 +185,21 @@ TEST_F(SettingsDrawerCatalogTest, TheMachineIsAskedOncePerProcess)
     EXPECT_EQ(mouseQuestions, 2);
 }
 
+TEST_F(SettingsDrawerCatalogTest, TilesAreKeptOnlyOnceTheSettingsProgramsIndexIsRead)
+{
+    bool read = false;
+    auto environment = machine();
+    // Like the settings program, it knows no page until its index is read.
+    environment.supports = [&](const QString& id) { return read && id == "com.apple.Sound-Settings.extension"; };
+    environment.isReady = [&] { return read; };
+    Catalog::installEnvironment(environment);
+    EXPECT_FALSE(catalogIDs(Catalog::availableItems()).contains("sound")) << "the index is not read yet";
+    read = true;
+    EXPECT_TRUE(catalogIDs(Catalog::availableItems()).contains("sound")) << "asked again once read";
+    read = false;
+    EXPECT_TRUE(catalogIDs(Catalog::availableItems()).contains("sound")) << "kept from then on";
+}
+
 TEST_F(SettingsDrawerCatalogTest, SevenCategoriesAndEveryTileHasADefaultOne)
 {
     QStringList ids;
@@ -220,6 +235,8 @@ TEST_F(SettingsDrawerCatalogTest, SevenCategoriesAndEveryTileHasADefaultOne)
 struct FixturePanes {
     QSet<QString> pages;
     QSet<QString> files;
+    bool loaded = true;
+    bool isLoaded() const { return loaded; }
     bool supports(const QString& id) const { return pages.contains(id); }
     bool hasLegacyPane(const QString& name) const { return files.contains(name); }
 };
@@ -256,6 +273,13 @@ TEST_F(SettingsDrawerCatalogTest, TheGameControllerPaneFollowsOnlyATrueBooleanPr
     // Without a settings program or preferences nothing of them is offered.
     const auto bare = settingsDrawerCatalogEnvironment(std::shared_ptr<FixturePanes>(), nullptr);
     EXPECT_FALSE(bare.supports);
+    EXPECT_FALSE(bare.isReady);
+    auto unread = std::make_shared<FixturePanes>(FixturePanes{{"com.apple.Sound-Settings.extension"}, {}, false});
+    const auto waiting = settingsDrawerCatalogEnvironment(unread, nullptr);
+    ASSERT_TRUE(waiting.isReady);
+    EXPECT_FALSE(waiting.isReady());
+    unread->loaded = true;
+    EXPECT_TRUE(waiting.isReady());
     EXPECT_FALSE(bare.showsGameControllerPane);
     EXPECT_TRUE(bare.hasMouse);
 }

@@ -240,9 +240,11 @@ TEST(SettingsDrawerOrdering, MovingATilePutsItLastInTheTargetCategory)
         const QStringList target = moved.itemOrderByCategory.value(QString::fromLatin1(c.category));
         EXPECT_EQ(target.mid(target.size() - c.targetTail.size()), c.targetTail);
         EXPECT_EQ(target.count(id), 1);
-        for (auto it = moved.itemOrderByCategory.begin(); it != moved.itemOrderByCategory.end(); ++it)
-            if (it.key() != QString::fromLatin1(c.category))
+        for (auto it = moved.itemOrderByCategory.begin(); it != moved.itemOrderByCategory.end(); ++it) {
+            if (it.key() != QString::fromLatin1(c.category)) {
                 EXPECT_FALSE(it->contains(id)) << it.key().toStdString();
+            }
+        }
     }
     // The others keep their relative order; a list emptied by the move stays.
     const Layout moved = Ordering::moveItem(start, tile("sound"), "network-connections", known());
