@@ -28,6 +28,7 @@
 #include "Platform/System/PowerAssertions.hpp"
 #include "Platform/System/SessionCommands.hpp"
 #include "Platform/System/SessionEvents.hpp"
+#include "Platform/System/SettingsPanes.hpp"
 #include "Platform/Workspace/KeyboardCapture.hpp"
 #include "Platform/System/PreferenceDomains.hpp"
 #include "Platform/System/ServiceManagement.hpp"
@@ -119,6 +120,9 @@ struct Platform {
     std::shared_ptr<SessionCommands> sessionCommands;
     // Taking the whole keyboard (the X server's grab, else simulated); empty: it cannot be taken.
     std::shared_ptr<KeyboardCapture> keyboardCapture;
+    // The desktop's settings program (GNOME Settings' panels, else the simulated one); empty:
+    // no settings page can be opened.
+    std::shared_ptr<SettingsPanes> settingsPanes;
     // The system alert sound; empty: the toolkit's beep.
     std::function<void()> beep;
 
