@@ -14,7 +14,7 @@
 namespace quaymark::platform {
 
 struct LogindSessionCommands::State {
-    QDBusConnection bus;
+    QDBusConnection bus{QString()};
     quint32 processID = 0;
     TimeOuts timeOuts;
     bool running = false;
