@@ -1,13 +1,12 @@
 // The started program's settings-drawer tiles, through the program's own wiring on the demo
 // desktop: Lock Screen and a confirmed Shut Down reach the simulated system's recorder (nothing is
 // powered off), a quick-switch tile flips the simulated switch, and a page tile closes the drawer
-// and opens its page.
+// and opens its simulated page.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Shortcuts/ShortcutsWiring.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
-#include "Platform/System/SettingsPanes.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
@@ -18,6 +17,7 @@
 #include "Services/Shortcuts/DrawerShortcutOpeners.hpp"
 #include "Simulated/SimulatedPowerAssertions.hpp"
 #include "Simulated/SimulatedSessionCommands.hpp"
+#include "Simulated/SimulatedSettingsPanes.hpp"
 #include "Views/SettingsDrawer/SettingsDrawerActions.hpp"
 
 #include <QAbstractButton>
@@ -31,24 +31,6 @@ using platform::SessionCommand;
 
 namespace settings_drawer_actions_startup_test {
 
-// The desktop's settings pages, recording what opened.
-class RecordingSettingsPanes final : public platform::SettingsPanes {
-public:
-    QStringList opened;
-    bool supports(const QString& settingsID) const override { return settingsID == QLatin1String("bluetooth"); }
-    bool hasLegacyPane(const QString&) const override { return false; }
-    QCoro::Task<std::optional<QString>> open(const QString& settingsID) override
-    {
-        opened << settingsID;
-        co_return std::nullopt;
-    }
-    QCoro::Task<std::optional<QString>> openHome() override
-    {
-        opened << QString();
-        co_return std::nullopt;
-    }
-};
-
 class SettingsDrawerActionsStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
@@ -58,7 +40,8 @@ protected:
         desktop->setScheduler(&scheduler);
         recorder = std::dynamic_pointer_cast<platform::SimulatedSessionCommands>(platform.sessionCommands);
         ASSERT_TRUE(recorder) << "the demo desktop records its session commands";
-        platform.settingsPanes = panes;
+        panes = std::dynamic_pointer_cast<platform::SimulatedSettingsPanes>(platform.settingsPanes);
+        ASSERT_TRUE(panes) << "the demo desktop has its own settings pages";
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         actions = delegate->findChild<SettingsDrawerActions*>(QStringLiteral("settingsDrawerActions"));
@@ -99,7 +82,7 @@ protected:
         return item;
     }
 
-    std::shared_ptr<RecordingSettingsPanes> panes = std::make_shared<RecordingSettingsPanes>();
+    std::shared_ptr<platform::SimulatedSettingsPanes> panes;
     std::shared_ptr<platform::SimulatedSessionCommands> recorder;
     SettingsDrawerActions* actions = nullptr;
     SettingsDrawerRecentUseTracker* history = nullptr;
@@ -165,9 +148,12 @@ TEST_F(SettingsDrawerActionsStartup, APageTileClosesTheDrawerAndOpensItsPage)
     ShortcutsWiring::shared()->openers().click(DrawerShortcutKind::settings);
     ASSERT_TRUE(settleUntil([&] { return settings.isVisible(); }));
 
-    actions->handleItemTap(tile(QStringLiteral("bluetooth"), std::nullopt, QStringLiteral("bluetooth")));
-    ASSERT_TRUE(settleUntil([&] { return !panes->opened.isEmpty(); }));
-    EXPECT_EQ(panes->opened, QStringList{QStringLiteral("bluetooth")});
+    const QString bluetooth = QStringLiteral("com.apple.BluetoothSettings");
+    ASSERT_TRUE(panes->supports(bluetooth));
+    actions->handleItemTap(tile(QStringLiteral("bluetooth"), std::nullopt, bluetooth));
+    ASSERT_TRUE(settleUntil([&] { return !panes->openedPanes().isEmpty(); }));
+    EXPECT_EQ(panes->openedPanes(), QStringList{bluetooth});
+    EXPECT_EQ(recentIDs(), QStringList{QStringLiteral("bluetooth")});
     EXPECT_TRUE(settleUntil([&] { return !settings.isVisible() || settings.drawer().isClosing(); }));
 }
 
