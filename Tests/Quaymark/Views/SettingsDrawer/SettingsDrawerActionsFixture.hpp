@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSet>
 
 namespace quaymark::settings_drawer_actions_test {
@@ -48,6 +49,8 @@ struct ShownAlert {
     QString title;
     QString message;
     QStringList buttons;
+    QString defaultButton;
+    QString escapeButton;
 };
 
 // The actions on a simulated desktop (Accessibility trusted, System Events scriptable), with the
@@ -68,6 +71,7 @@ protected:
         fullDiskAccess = std::make_unique<FullDiskAccessSnapshotStore>();
         panes = std::make_shared<FakeSettingsPanes>();
         commands = std::make_shared<platform::SimulatedSessionCommands>();
+        commandsOverride = nullptr;
         pagesOpened.clear();
         sideWindows.clear();
         alerts.clear();
@@ -104,13 +108,14 @@ protected:
         d.recentUse = recentUse.get();
         d.permissionFlow = flow.get();
         d.settingsPanes = panes;
-        d.sessionCommands = commands;
+        d.sessionCommands = commandsOverride ? commandsOverride : commands;
         d.workspace = std::move(workspace);
         d.openDefaultAppEditor = [this](double size) { sideWindows << QStringLiteral("editor %1").arg(size); };
         d.openMotionSettings = [this](double size) { sideWindows << QStringLiteral("motion %1").arg(size); };
         d.openBackgroundSoundsPicker = [this](double size) { sideWindows << QStringLiteral("sounds %1").arg(size); };
         d.runAlert = [this](QMessageBox& alert) {
-            ShownAlert shown{alert.text(), alert.informativeText(), {}};
+            ShownAlert shown{alert.text(), alert.informativeText(), {}, alert.defaultButton() ? alert.defaultButton()->text() : QString(),
+                             alert.escapeButton() ? alert.escapeButton()->text() : QString()};
             for (QAbstractButton* button : alert.buttons())
                 shown.buttons << button->text();
             alerts.append(shown);
@@ -185,6 +190,7 @@ protected:
     std::unique_ptr<SettingsDrawerRecentUseTracker> recentUse;
     std::shared_ptr<FakeSettingsPanes> panes;
     std::shared_ptr<platform::SimulatedSessionCommands> commands;
+    std::shared_ptr<platform::SessionCommands> commandsOverride; // in place of the recorder
     std::unique_ptr<SettingsDrawerActions> actions;
     QStringList sideWindows;
     QList<ShownAlert> alerts;

@@ -1,6 +1,7 @@
 #include "Quaymark/Views/SettingsDrawer/SettingsDrawerActionsFixture.hpp"
 
 #include "Quaymark/Services/EventLoopWait.hpp"
+#include "Quaymark/Services/QtPrinters.hpp"
 
 using namespace quaymark;
 using namespace quaymark::settings_drawer_actions_test;
@@ -12,7 +13,6 @@ namespace {
 
 TEST_F(SettingsDrawerActionsFixture, EachKindOfTileDoesItsOwnThingAndIsRememberedAsUsed)
 {
-    panes->pages = {QStringLiteral("bluetooth")};
     struct Case {
         SettingsDrawerItem item;
         QString answer; // the confirmation's button
@@ -35,6 +35,7 @@ TEST_F(SettingsDrawerActionsFixture, EachKindOfTileDoesItsOwnThingAndIsRemembere
     };
     for (const Case& c : cases) {
         fresh();
+        panes->pages = {QStringLiteral("bluetooth")};
         answer = c.answer;
         actions->handleItemTap(c.item);
         settle();
@@ -234,25 +235,29 @@ TEST_F(SettingsDrawerActionsFixture, ThreeKindsOfTileCarryAGearThatOpensTheirSet
     }
 }
 
-TEST_F(SettingsDrawerActionsFixture, CommandsWaitForTheirPermissionsAndOnlySomeComeBackByThemselves)
+TEST_F(SettingsDrawerActionsFixture, CommandsWaitForTheirPermissionsBeforeTheQuestion)
 {
     struct Case {
         Kind kind;
         bool revokeAccessibility;
         bool revokeAutomation;
-        bool resumesByItself;
+        QList<QuaymarkPermission> permissions;
+        PermissionResumePolicy policy;
         SessionCommand command;
+        QString actionName;
     };
+    const QuaymarkPermission systemEvents = QuaymarkPermission::automation(QStringLiteral("com.apple.systemevents"), QStringLiteral("System Events"));
+    const QuaymarkPermission accessibility = QuaymarkPermission::accessibility();
     const Case cases[] = {
-        {Kind::sleep, true, false, true, SessionCommand::sleep},
-        {Kind::sleep, false, true, true, SessionCommand::sleep},
-        {Kind::lockScreen, true, false, true, SessionCommand::lockScreen},
-        {Kind::shutDown, false, true, false, SessionCommand::shutDown},
-        {Kind::restart, false, true, false, SessionCommand::restart},
+        {Kind::sleep, true, false, {accessibility, systemEvents}, PermissionResumePolicy::automaticOnce, SessionCommand::sleep, QStringLiteral("Sleep")},
+        {Kind::sleep, false, true, {accessibility, systemEvents}, PermissionResumePolicy::automaticOnce, SessionCommand::sleep, QStringLiteral("Sleep")},
+        {Kind::lockScreen, true, false, {accessibility}, PermissionResumePolicy::automaticOnce, SessionCommand::lockScreen, QStringLiteral("Lock Screen")},
+        {Kind::shutDown, false, true, {systemEvents}, PermissionResumePolicy::manualRetry, SessionCommand::shutDown, QStringLiteral("Shut Down")},
+        {Kind::restart, false, true, {systemEvents}, PermissionResumePolicy::manualRetry, SessionCommand::restart, QStringLiteral("Restart")},
     };
     for (const Case& c : cases) {
         fresh();
-        answer = c.kind == Kind::shutDown ? QStringLiteral("Shut Down") : QStringLiteral("Restart");
+        answer = c.actionName;
         if (c.revokeAccessibility)
             desktop->setPermission(platform::PrivacyPermission::Accessibility, platform::PermissionStatus::Denied);
         if (c.revokeAutomation)
@@ -264,23 +269,39 @@ TEST_F(SettingsDrawerActionsFixture, CommandsWaitForTheirPermissionsAndOnlySomeC
         EXPECT_EQ(pagesOpened.size(), 1) << what << ": the permissions page, once";
         EXPECT_TRUE(alerts.isEmpty()) << what << ": the permissions come before the question";
         EXPECT_TRUE(commands->taken().isEmpty()) << what;
+        // The request waiting in the flow names the command and how it comes back.
+        ASSERT_TRUE(flow->pendingRequest()) << what;
+        EXPECT_EQ(flow->pendingRequest()->featureName, c.actionName) << what;
+        EXPECT_EQ(pagesOpened, QStringList{c.actionName}) << what;
+        EXPECT_EQ(flow->pendingRequest()->permissions, c.permissions) << what;
+        EXPECT_EQ(flow->pendingRequest()->resumePolicy, c.policy) << what;
 
+        // Granted and tapped again: asked where it asks, then run once.
         desktop->setPermission(platform::PrivacyPermission::Accessibility, platform::PermissionStatus::Allowed);
         desktop->setAutomationPermission(QStringLiteral("com.apple.systemevents"), platform::PermissionStatus::Allowed);
-        flow->refresh(false, PermissionFlowCoordinator::CheckIntent::resumeAction, std::nullopt);
+        actions->handleItemTap(item);
         settle();
-        EXPECT_EQ(commands->taken(), c.resumesByItself ? QList<SessionCommand>{c.command} : QList<SessionCommand>{}) << what;
-        if (!c.resumesByItself) {
-            // Tapped again, with the permission: asked, then run.
-            actions->handleItemTap(item);
-            settle();
-            EXPECT_EQ(alerts.size(), 1) << what;
-            EXPECT_EQ(commands->taken(), QList<SessionCommand>{c.command}) << what;
-        }
+        EXPECT_EQ(alerts.size(), c.policy == PermissionResumePolicy::manualRetry ? 1 : 0) << what;
+        EXPECT_EQ(commands->taken(), QList<SessionCommand>{c.command}) << what;
     }
 }
 
-TEST_F(SettingsDrawerActionsFixture, TheConfirmationAsksWithCancelFirstAndCancelRunsNothing)
+TEST_F(SettingsDrawerActionsFixture, SleepHeldForItsPermissionsRunsOnceTheyAreGranted)
+{
+    desktop->setPermission(platform::PrivacyPermission::Accessibility, platform::PermissionStatus::Denied);
+    actions->handleItemTap(commandTile(Kind::sleep));
+    settle();
+    EXPECT_TRUE(commands->taken().isEmpty());
+    desktop->setPermission(platform::PrivacyPermission::Accessibility, platform::PermissionStatus::Allowed);
+    flow->refresh(false, PermissionFlowCoordinator::CheckIntent::resumeAction, std::nullopt);
+    settle();
+    EXPECT_EQ(commands->taken(), QList<SessionCommand>{SessionCommand::sleep}) << "without a further tap";
+    flow->refresh(false, PermissionFlowCoordinator::CheckIntent::resumeAction, std::nullopt);
+    settle();
+    EXPECT_EQ(commands->taken().size(), 1) << "once";
+}
+
+TEST_F(SettingsDrawerActionsFixture, TheConfirmationDefaultsToCancelAndCancelRunsNothing)
 {
     answer = QStringLiteral("Cancel");
     actions->handleItemTap(commandTile(Kind::restart));
@@ -288,7 +309,11 @@ TEST_F(SettingsDrawerActionsFixture, TheConfirmationAsksWithCancelFirstAndCancel
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].title, QStringLiteral("Confirm Restart?"));
     EXPECT_EQ(alerts[0].message, QStringLiteral("This action affects the entire Mac and will continue only after you confirm."));
-    EXPECT_EQ(alerts[0].buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Restart")}));
+    QStringList buttons = alerts[0].buttons;
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Restart")}));
+    EXPECT_EQ(alerts[0].defaultButton, QStringLiteral("Cancel")) << "Return keeps the machine running";
+    EXPECT_EQ(alerts[0].escapeButton, QStringLiteral("Cancel"));
     EXPECT_TRUE(commands->taken().isEmpty());
     // Dismissed without an answer: nothing either.
     answer.clear();
@@ -333,25 +358,41 @@ TEST_F(SettingsDrawerActionsFixture, ACommandTheSystemRefusesIsReportedWithTheSy
     }
 }
 
+// The system refuses the command for lack of its permission, which it revokes on the way (as
+// when the user turned it off after the check).
+class RefusingSessionCommands final : public platform::SessionCommands {
+public:
+    explicit RefusingSessionCommands(std::function<void()> revoke) : m_revoke(std::move(revoke)) {}
+    int runs = 0;
+    QCoro::Task<std::optional<SessionCommandFailure>> run(SessionCommand) override
+    {
+        ++runs;
+        m_revoke();
+        co_return SessionCommandFailure{SessionCommandFailure::Kind::permissionDenied, QStringLiteral("-1743")};
+    }
+
+private:
+    std::function<void()> m_revoke;
+};
+
 TEST_F(SettingsDrawerActionsFixture, ACommandRefusedForLackOfPermissionShowsThePermissionsPageNotAnAlert)
 {
-    commands->fail(SessionCommand::sleep, SessionCommandFailure{SessionCommandFailure::Kind::permissionDenied, QStringLiteral("-1743")});
+    auto refusing = std::make_shared<RefusingSessionCommands>(
+        [this] { desktop->setAutomationPermission(QStringLiteral("com.apple.systemevents"), platform::PermissionStatus::Denied); });
+    commandsOverride = refusing;
+    makeActions(desktop->platform().workspace);
     actions->handleItemTap(commandTile(Kind::sleep));
-    scheduler.runDue(); // the gate passes and the command is refused
-    ASSERT_TRUE(flow->pendingRequest());
-    EXPECT_EQ(flow->pendingRequest()->featureName, QStringLiteral("Sleep"));
-    EXPECT_EQ(flow->pendingRequest()->resumePolicy, PermissionResumePolicy::manualRetry);
-    // The system's answer and the stored permission now agree that it is missing.
-    desktop->setAutomationPermission(QStringLiteral("com.apple.systemevents"), platform::PermissionStatus::Denied);
     settle();
+    EXPECT_EQ(refusing->runs, 1);
     EXPECT_EQ(pagesOpened, QStringList{QStringLiteral("Sleep")});
     EXPECT_TRUE(alerts.isEmpty());
-    // Granted again: the refused command is not run by itself.
-    commands->fail(SessionCommand::sleep, std::nullopt);
+    ASSERT_TRUE(flow->pendingRequest());
+    EXPECT_EQ(flow->pendingRequest()->resumePolicy, PermissionResumePolicy::manualRetry);
+    // Granted again: the refused command is not sent again by itself.
     desktop->setAutomationPermission(QStringLiteral("com.apple.systemevents"), platform::PermissionStatus::Allowed);
     flow->refresh(false, PermissionFlowCoordinator::CheckIntent::resumeAction, std::nullopt);
     settle();
-    EXPECT_TRUE(commands->taken().isEmpty());
+    EXPECT_EQ(refusing->runs, 1);
 }
 
 } // namespace
