@@ -153,7 +153,7 @@ Platform SimulatedDesktop::platform()
         m_powerAssertions = std::make_shared<SimulatedPowerAssertions>();
         m_sessionEvents = std::make_shared<SimulatedSessionEvents>();
         m_keyboardCapture = std::make_shared<SimulatedKeyboardCapture>();
-        m_sessionCommands = std::make_shared<SimulatedSessionCommands>();
+        m_sessionCommands = std::make_shared<SimulatedSessionCommands>(m_sessionEvents);
     }
     platform.powerAssertions = m_powerAssertions;
     platform.sessionEvents = m_sessionEvents;

@@ -8,6 +8,12 @@ QCoro::Task<std::optional<SessionCommandFailure>> SimulatedSessionCommands::run(
         co_return *failure;
     m_taken.append(command);
     Q_EMIT commandTaken(command);
+    if (const std::shared_ptr<SimulatedSessionEvents> events = m_events.lock()) {
+        if (command == SessionCommand::sleep)
+            events->send(SessionInterruption::systemWillSleep);
+        else if (command == SessionCommand::lockScreen)
+            events->send(SessionInterruption::sessionLocked);
+    }
     co_return std::nullopt;
 }
 

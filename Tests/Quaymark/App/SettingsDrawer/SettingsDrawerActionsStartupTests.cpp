@@ -90,9 +90,14 @@ protected:
 
 TEST_F(SettingsDrawerActionsStartup, LockScreenAndAConfirmedShutDownReachTheSimulatedSystem)
 {
+    std::vector<platform::SessionInterruption> heard;
+    QObject::connect(platform.sessionEvents.get(), &platform::SessionEvents::interrupted,
+                     [&heard](platform::SessionInterruption why) { heard.push_back(why); });
     actions->handleItemTap(tile(QStringLiteral("lock-screen-action"), SettingsDrawerAction::of(SettingsDrawerAction::Kind::lockScreen)));
     ASSERT_TRUE(settleUntil([&] { return !recorder->taken().isEmpty(); }));
     EXPECT_EQ(recorder->taken(), QList<SessionCommand>{SessionCommand::lockScreen});
+    // The simulated session says it is locked, as logind's Lock does.
+    EXPECT_EQ(heard, std::vector<platform::SessionInterruption>{platform::SessionInterruption::sessionLocked});
     EXPECT_EQ(recentIDs(), QStringList{QStringLiteral("lock-screen-action")});
 
     // Shut Down asks first (the program's own modal alert); its second button goes on.
