@@ -15,6 +15,7 @@
 #include "Support/Style/QuaymarkEveryDesktop.hpp"
 #include "X11/X11HotKeys.hpp"
 #include "Platform/System/MergedVolumes.hpp"
+#include "Freedesktop/Settings/GnomeSettingsPanes.hpp"
 #include "Freedesktop/GnomeAnimationsSetting.hpp"
 #include "Freedesktop/MprisMediaRemote.hpp"
 #include "Freedesktop/UDisks2Volumes.hpp"
@@ -24,6 +25,7 @@
 #include "Freedesktop/PortalDesktopAppearance.hpp"
 #include "Freedesktop/PolkitLocalAuthentication.hpp"
 #include "Freedesktop/FreedesktopPowerAssertions.hpp"
+#include "Freedesktop/LogindSessionCommands.hpp"
 #include "Freedesktop/LogindSessionEvents.hpp"
 #include "X11/X11KeyboardCapture.hpp"
 #include "Freedesktop/SystemdServiceManagement.hpp"
@@ -254,6 +256,11 @@ int QuaymarkApp::main(int argc, char* argv[])
     if (realDisplay && QDBusConnection::systemBus().isConnected())
         platform.sessionEvents = std::make_shared<platform::LogindSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus(),
                                                                                  quint32(QCoreApplication::applicationPid()));
+    // Sleep, restart, shut down and lock through logind on the user's own desktop only: the demo
+    // desktop keeps its recorder and never powers anything off.
+    if (desktop->choice.kind == DesktopChoice::Kind::X11 && QDBusConnection::systemBus().isConnected())
+        platform.sessionCommands = std::make_shared<platform::LogindSessionCommands>(QDBusConnection::systemBus(),
+                                                                                   quint32(QCoreApplication::applicationPid()));
     if (windowSystem == QLatin1String("xcb"))
         platform.keyboardCapture = std::make_shared<platform::X11KeyboardCapture>();
     // The root Trash helper's units: systemd's on the user's own desktop; the demo desktop's
@@ -267,6 +274,11 @@ int QuaymarkApp::main(int argc, char* argv[])
         settings.portalBus = QDBusConnection::sessionBus();
         platform.systemSettings = std::make_shared<platform::GnomeSystemSettings>(std::move(settings));
     }
+    // The settings tiles open GNOME Settings' pages on a GNOME desktop; the demo desktop keeps
+    // its simulated System Settings.
+    if (desktop->choice.kind == DesktopChoice::Kind::X11 &&
+        qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("GNOME"), Qt::CaseInsensitive))
+        platform.settingsPanes = std::make_shared<platform::GnomeSettingsPanes>(platform::GnomeSettingsPanes::dataFoldersFromEnvironment());
     // Light or dark and reduced motion: the desktop's settings portal where one answers, else
     // Qt's palette; without a real display the session bus is left alone.
     auto palette = std::make_shared<platform::QtPaletteDesktopAppearance>();

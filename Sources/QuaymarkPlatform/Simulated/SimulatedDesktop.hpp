@@ -28,6 +28,7 @@ class SimulatedMouseEvents;
 class SimulatedTabStripActions;
 class SimulatedFinder;
 class SimulatedKeyboardCapture;
+class SimulatedSessionCommands;
 class SimulatedPowerAssertions;
 class SimulatedSessionEvents;
 class SimulatedNetworkConfigurationTool;
@@ -37,6 +38,7 @@ class SimulatedStatusLabels;
 class SimulatedVolumes;
 class SimulatedLoginItems;
 class SimulatedPermissions;
+class SimulatedSettingsPanes;
 class SimulatedScriptRunner;
 class SimulatedWindowServer;
 class SimulatedWorkspace;
@@ -70,6 +72,8 @@ public:
     SimulatedScriptRunner& scriptRunner() { return *m_scriptRunner; }
     SimulatedLoginItems& loginItems() { return *m_loginItems; }
     SimulatedPermissions& permissions() { return *m_permissions; }
+    // Its system settings' pages (the platform's settingsPanes).
+    SimulatedSettingsPanes& settingsPanes() { return *m_settingsPanes; }
     // Its preference domains (also the platform's).
     const std::shared_ptr<PreferenceDomains>& preferenceDomains() const { return m_preferenceDomains; }
     SimulatedKeyEvents& keyEvents() { return *m_keyEvents; }
@@ -269,6 +273,7 @@ private:
     std::shared_ptr<SimulatedPowerAssertions> m_powerAssertions;
     std::shared_ptr<SimulatedSessionEvents> m_sessionEvents;
     std::shared_ptr<SimulatedKeyboardCapture> m_keyboardCapture;
+    std::shared_ptr<SimulatedSessionCommands> m_sessionCommands;
     // The simulated system's preference domains, one store for every platform set handed out.
     std::shared_ptr<PreferenceDomains> m_preferenceDomains = std::make_shared<InMemoryPreferenceDomains>();
     SimulatedDesktopState m_state;
@@ -282,6 +287,7 @@ private:
     std::unique_ptr<SimulatedScriptRunner> m_scriptRunner;
     std::unique_ptr<SimulatedLoginItems> m_loginItems;
     std::unique_ptr<SimulatedPermissions> m_permissions;
+    std::unique_ptr<SimulatedSettingsPanes> m_settingsPanes;
     std::unique_ptr<SimulatedKeyEvents> m_keyEvents;
     std::unique_ptr<SimulatedMouseEvents> m_mouseEvents;
     std::unique_ptr<SimulatedTabStripActions> m_tabStrip;
