@@ -27,6 +27,7 @@
 
 #include "App/AppLibrary/ApplicationLibraryStartup.hpp"
 #include "App/AppStateWiring.hpp"
+#include "App/Permissions/PermissionGuideWiring.hpp"
 #include "App/SystemDock/SystemDockWiring.hpp"
 #include "App/Conversations/ConversationActions.hpp"
 #include "App/Trash/TrashDrawerPresence.hpp"
@@ -276,6 +277,7 @@ void AppDelegate::installTrashHelper()
 void AppDelegate::startServices()
 {
     installTrashHelper();
+    m_permissionGuide = std::make_unique<PermissionGuideWiring>(m_platform, m_scheduler, fullDiskAccessGate(), fullDiskAccessStore());
     m_systemMotion = std::make_unique<SystemMotionWiring>(m_platform, configurationStore(), QuaymarkRuntimeStore::shared(), m_scheduler);
     // A platform without a desktop (a bare host) has no running applications to keep.
     if (!m_platform.workspace || !m_platform.windowServer || !m_platform.accessibility)
@@ -836,6 +838,8 @@ void AppDelegate::flushTabHistory()
 
 void AppDelegate::applicationDidBecomeActive()
 {
+    if (m_permissionGuide)
+        m_permissionGuide->sampleScreenRecording();
     if (m_appState)
         m_appState->refreshBrowserProgramAccess();
     if (!m_didStart || m_isRefreshingOnActivation)

@@ -29,6 +29,7 @@ class AppUninstallWindowService;
 class SystemMotionWiring;
 class FullDiskAccessGate;
 class FullDiskAccessSnapshotStore;
+class PermissionGuideWiring;
 class GenericTabIconService;
 class MainPanelServices;
 class BrowserHistoryMenuSnapshotStore;
@@ -93,6 +94,8 @@ public:
     void useTabPreviewCache(std::shared_ptr<BrowserTabPreviewCache> cache) { m_tabPreviewCache = std::move(cache); }
 
     bool isStarting() const { return m_isStarting; }
+    // The screen-picture gate and store, the guidance window and the guide, with the services.
+    PermissionGuideWiring* permissionGuide() const { return m_permissionGuide.get(); }
     // The main panel and its edge trigger, once start-up created them.
     MainPanelServices* mainPanel() const { return m_mainPanel.get(); }
     // The panel's root view, once start-up created it.
@@ -179,6 +182,8 @@ private:
     std::unique_ptr<FullDiskAccessGate> m_ownFullDiskAccessGate;
     FullDiskAccessGate* m_fullDiskAccessGate = nullptr;
     FullDiskAccessSnapshotStore* m_fullDiskAccessStore = nullptr;
+    // The screen-picture gate and store and the permission guide, with the services.
+    std::unique_ptr<PermissionGuideWiring> m_permissionGuide;
     RemoteFaviconLoader::AddressPolicy m_remoteFaviconAddressPolicy;
     // The recent-activity icons by page title; outlives the preview drawer that reads it.
     std::unique_ptr<RecentActivityFaviconStore> m_recentActivityFavicons;

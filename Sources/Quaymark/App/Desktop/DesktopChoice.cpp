@@ -6,6 +6,7 @@
 #include "Simulated/SimulatedDesktop.hpp"
 #include "X11/X11DesktopConnection.hpp"
 #include "X11/X11DesktopEntries.hpp"
+#include "X11/X11DesktopPermissions.hpp"
 #include "X11/X11KeyEvents.hpp"
 #include "X11/X11WindowAccessibility.hpp"
 #include "X11/X11WindowActions.hpp"
@@ -100,6 +101,10 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
             if (auto keys = platform::X11KeyEvents::connect(actions, loaded.platform.keyEvents, request.displayName))
                 loaded.platform.keyEvents = std::move(keys);
         }
+        // Full Disk Access: can this process open the user's home (a sandbox or a security profile
+        // refuses it); screen pictures need no grant under X11.
+        loaded.platform.permissions = std::make_shared<platform::X11DesktopPermissions>(
+            loaded.platform.permissions, platform::X11DesktopPermissions::defaultProbePath());
         loaded.notes << QStringLiteral(
             "Accessibility: AT-SPI is not read; the X11 applications' windows answer through the window manager only");
     }

@@ -1,10 +1,8 @@
 #include "Services/Permissions/FullDiskAccessGate.hpp"
 
-#include "Foundation/SerialQueue.hpp"
 #include "Platform/System/Permissions.hpp"
 #include "Services/Permissions/FullDiskAccessSystemReader.hpp"
 
-#include <QMetaObject>
 #include <QPointer>
 
 namespace quaymark {
@@ -26,34 +24,22 @@ platform::PermissionStatus toPlatformStatus(TCCPermissionStatus status)
 
 FullDiskAccessGate::Executor FullDiskAccessGate::workerExecutor()
 {
-    return [](QObject* context, std::function<Reading()> read, std::function<void(Reading)> deliver) {
-        QPointer<QObject> target(context);
-        SerialQueue::runConcurrently([target, read = std::move(read), deliver = std::move(deliver)]() mutable {
-            const Reading reading = read();
-            if (!target)
-                return;
-            QMetaObject::invokeMethod(
-                target.data(),
-                [target, reading, deliver = std::move(deliver)] {
-                    if (target)
-                        deliver(reading);
-                },
-                Qt::QueuedConnection);
-        });
-    };
+    return PermissionReadingExecutors::worker<Reading>();
 }
 
 FullDiskAccessGate::Executor FullDiskAccessGate::inlineExecutor()
 {
-    return [](QObject*, std::function<Reading()> read, std::function<void(Reading)> deliver) { deliver(read()); };
+    return PermissionReadingExecutors::inlined<Reading>();
 }
 
-FullDiskAccessGate::Readers FullDiskAccessGate::platformReaders(std::shared_ptr<platform::Permissions> permissions)
+FullDiskAccessGate::Readers FullDiskAccessGate::platformReaders(std::shared_ptr<platform::Permissions> permissions, Reader fresh)
 {
     Readers readers;
     readers.status = [permissions] { return FullDiskAccessSystemReader::currentStatus(permissions.get()); };
-    // The stored permissions are what this process can use: there is no separate open test.
+    // The platform's answer is what this process can use: on the user's desktop it is the open
+    // test of the protected path itself, on the demo desktop the simulated state.
     readers.currentProcess = readers.status;
+    readers.fresh = std::move(fresh);
     return readers;
 }
 
@@ -63,6 +49,14 @@ FullDiskAccessGate::FullDiskAccessGate(Readers readers, const Clock& clock, Exec
 }
 
 FullDiskAccessGate::~FullDiskAccessGate() = default;
+
+void FullDiskAccessGate::setMemory(const Memory& memory)
+{
+    m_startupStatus = memory.startupStatus;
+    m_wasEffective = memory.wasEffective;
+    m_wasInvalidated = memory.wasInvalidated;
+    m_hasGrantPendingRestart = memory.hasGrantPendingRestart;
+}
 
 void FullDiskAccessGate::refresh(bool usingFreshReader, Completion done)
 {

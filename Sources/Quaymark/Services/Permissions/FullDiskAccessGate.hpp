@@ -2,6 +2,7 @@
 
 #include "Foundation/Clock.hpp"
 #include "Models/Permissions/FullDiskAccessSnapshot.hpp"
+#include "Services/Permissions/PermissionReadingExecutor.hpp"
 #include "Services/Permissions/TCCPermissionStatus.hpp"
 
 #include <QObject>
@@ -36,15 +37,15 @@ public:
         bool currentProcessCanRead = false;
     };
     // Runs `read` somewhere and hands its result to `deliver` on the gate's thread.
-    using Executor = std::function<void(QObject* context, std::function<Reading()> read, std::function<void(Reading)> deliver)>;
+    using Executor = PermissionReadingExecutor<Reading>;
     using Completion = std::function<void(FullDiskAccessSnapshot)>;
 
     // Reads on the global thread pool and delivers through the gate's event loop.
     static Executor workerExecutor();
     // Reads and delivers at once, on the caller's thread (readers that never block).
     static Executor inlineExecutor();
-    // The readers over the platform's stored permissions; no fresh reader.
-    static Readers platformReaders(std::shared_ptr<platform::Permissions> permissions);
+    // The readers over the platform's permissions, with `fresh` as the fresh reader (may be empty).
+    static Readers platformReaders(std::shared_ptr<platform::Permissions> permissions, Reader fresh = {});
 
     FullDiskAccessGate(Readers readers, const Clock& clock, Executor executor = workerExecutor(), QObject* parent = nullptr);
     ~FullDiskAccessGate() override;
@@ -60,6 +61,18 @@ public:
 
     bool isSampling() const { return m_inFlight.has_value(); }
     quint64 generation() const { return m_generation; }
+
+    // What the gate remembers of earlier samplings in this process.
+    struct Memory {
+        std::optional<TCCPermissionStatus> startupStatus; // the first finished sampling's reading
+        bool wasEffective = false;                        // some sampling found access in force
+        bool wasInvalidated = false;                      // in force once, not allowed later
+        bool hasGrantPendingRestart = false;              // granted, usable only after a restart
+        bool operator==(const Memory&) const = default;
+    };
+    Memory memory() const { return {m_startupStatus, m_wasEffective, m_wasInvalidated, m_hasGrantPendingRestart}; }
+    // Takes over a memory (a gate continuing another's samplings; tests).
+    void setMemory(const Memory& memory);
 
     // Updates the memory of earlier samplings with one reading and decides its snapshot.
     FullDiskAccessSnapshot finishQuery(TCCPermissionStatus status, bool currentProcessCanRead, quint64 generation,

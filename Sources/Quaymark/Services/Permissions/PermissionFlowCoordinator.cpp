@@ -70,7 +70,8 @@ bool PermissionFlowCoordinator::isGranted(const QuaymarkPermission& permission,
     case QuaymarkPermission::Kind::appBackgroundActivity:
         return m_deps.appBackgroundActivityEnabled && m_deps.appBackgroundActivityEnabled();
     case QuaymarkPermission::Kind::screenRecording:
-        return ScreenRecordingSystemReader::currentStatus(m_deps.permissions.get()) == TCCPermissionStatus::allowed;
+        // A check for a user action reads the platform now: a grant the user just made counts at once.
+        return ScreenRecordingSystemReader::uncachedStatus(m_deps.permissions.get()) == TCCPermissionStatus::allowed;
     }
     return false;
 }

@@ -127,6 +127,88 @@ TEST(FullDiskAccessGateTest, RemembersEarlierSamplingsToTellAUsableGrantFromOneT
     }
 }
 
+// One reading against a given memory: the first matching row decides the snapshot and what the
+// gate remembers afterwards.
+struct DecisionRow {
+    const char* name;
+    FullDiskAccessGate::Memory before;
+    Status reading;
+    bool currentProcessCanRead;
+    bool usedFreshReader;
+    PermissionStatus expectedStatus;
+    State expectedState;
+    FullDiskAccessGate::Memory after;
+};
+
+TEST(FullDiskAccessGateTest, DecidesEachReadingByTheFirstMatchingRowOfItsMemory)
+{
+    using enum Status;
+    using Memory = FullDiskAccessGate::Memory;
+    const PermissionStatus A = PermissionStatus::Allowed, D = PermissionStatus::Denied;
+    const DecisionRow rows[] = {
+        // Memory: startup status, was effective, was invalidated, grant pending restart.
+        {"1 the open test succeeds and clears the doubt", Memory{denied, true, true, true}, allowed, true, false, A,
+         State::effective, Memory{denied, true, false, false}},
+        {"1 the first sampling sets the startup status", Memory{}, allowed, true, false, A, State::effective,
+         Memory{allowed, true, false, false}},
+        {"2 granted after a denied start", Memory{denied, false, false, false}, allowed, false, false, A,
+         State::needsRestart, Memory{denied, false, false, true}},
+        {"2 granted after an unknown start, fresh", Memory{unknown, false, false, false}, allowed, false, true, A,
+         State::needsRestart, Memory{unknown, false, false, true}},
+        {"3 granted again after it was taken away", Memory{allowed, true, true, false}, allowed, false, false, A,
+         State::needsRestart, Memory{allowed, true, true, true}},
+        {"4 a fresh reading confirms the startup grant", Memory{allowed, false, false, true}, allowed, false, true, A,
+         State::effective, Memory{allowed, true, false, false}},
+        {"5 in-process reading keeps the pending grant", Memory{allowed, true, false, true}, allowed, false, false, A,
+         State::needsRestart, Memory{allowed, true, false, true}},
+        {"6 granted from the start", Memory{allowed, false, false, false}, allowed, false, false, A, State::effective,
+         Memory{allowed, true, false, false}},
+        {"7 a fresh denial clears the pending grant", Memory{denied, false, false, true}, denied, false, true, D,
+         State::unavailable, Memory{denied, false, false, false}},
+        {"8 in-process denial while a grant waits", Memory{denied, false, false, true}, denied, false, false, A,
+         State::needsRestart, Memory{denied, false, false, true}},
+        {"8 a fresh unknown keeps the pending grant", Memory{denied, false, false, true}, unknown, false, true, A,
+         State::needsRestart, Memory{denied, false, false, true}},
+        {"9 not allowed and nothing pending", Memory{denied, false, false, false}, notDetermined, false, false,
+         PermissionStatus::NotDetermined, State::unavailable, Memory{denied, false, false, false}},
+        {"9 a revocation marks the grant invalidated", Memory{allowed, true, false, false}, denied, false, false, D,
+         State::unavailable, Memory{allowed, true, true, false}},
+        {"9 a fresh unknown changes nothing", Memory{allowed, false, false, false}, unknown, false, true,
+         PermissionStatus::Unknown, State::unavailable, Memory{allowed, false, false, false}},
+    };
+    ManualClock clock;
+    for (const DecisionRow& row : rows) {
+        FullDiskAccessGate gate({}, clock, FullDiskAccessGate::inlineExecutor());
+        gate.setMemory(row.before);
+        const FullDiskAccessSnapshot snapshot =
+            gate.finishQuery(row.reading, row.currentProcessCanRead, 7, row.usedFreshReader);
+        EXPECT_EQ(snapshot.systemStatus, row.expectedStatus) << row.name;
+        EXPECT_EQ(snapshot.effectiveState, row.expectedState) << row.name;
+        EXPECT_EQ(snapshot.generation, 7u) << row.name;
+        EXPECT_EQ(snapshot.sampledAt, clock.now()) << row.name;
+        const FullDiskAccessGate::Memory after = gate.memory();
+        EXPECT_EQ(after.startupStatus, row.after.startupStatus) << row.name;
+        EXPECT_EQ(after.wasEffective, row.after.wasEffective) << row.name;
+        EXPECT_EQ(after.wasInvalidated, row.after.wasInvalidated) << row.name;
+        EXPECT_EQ(after.hasGrantPendingRestart, row.after.hasGrantPendingRestart) << row.name;
+    }
+}
+
+TEST(FullDiskAccessGateTest, AGateGoneBeforeItsReadingArrivesAnswersNoOne)
+{
+    ScriptedReaders scripted;
+    ManualClock clock;
+    HeldReadings held;
+    auto gate = std::make_unique<FullDiskAccessGate>(scripted.readers(), clock, held.executor());
+    int answers = 0;
+    gate->refresh(false, [&](auto) { ++answers; });
+    ASSERT_EQ(held.pending.size(), 1u);
+    gate.reset();
+    // The reading arrives after the gate went: dropped, not written into a destroyed gate.
+    held.runNext();
+    EXPECT_EQ(answers, 0);
+}
+
 TEST(FullDiskAccessGateTest, TestsTheCurrentProcessOnlyWhileTheStartupGrantIsInDoubt)
 {
     ScriptedReaders scripted;
