@@ -452,7 +452,16 @@ void AppDelegate::startServices()
         FinderDrawerFileImagesWiring::install(this);
         FinderDrawerFileOperationsWiring::install(finder, *m_appState, *FinderDrawerFileActionsWiring::install(finder, *m_appState));
         FinderDrawerTagEditorWiring::install(finder, &configurationStore());
-        SettingsDrawerWiring::install(drawers->settings(), this);
+        // The settings drawer's tiles, search and recent use; its tiles open panes and run switches.
+        {
+            SettingsDrawerWiring::Dependencies settingsDrawer;
+            settingsDrawer.scheduler = &m_scheduler;
+            settingsDrawer.permissionFlow = m_appState->permissionFlow().get();
+            settingsDrawer.settingsPanes = m_platform.settingsPanes;
+            settingsDrawer.sessionCommands = m_platform.sessionCommands;
+            settingsDrawer.workspace = m_platform.workspace;
+            SettingsDrawerWiring::install(drawers->settings(), this, std::move(settingsDrawer));
+        }
         installWindowPreviews(drawers->windowPreview());
         // A tile's menu opening: neither a pending preview drawer nor a pending drawer switch comes over it.
         QObject::connect(&m_dockTiles->hoverTracker(), &DockHoverTracker::menuTrackingBegan, this,

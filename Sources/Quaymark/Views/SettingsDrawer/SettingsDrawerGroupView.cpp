@@ -137,6 +137,9 @@ SettingsDrawerGroupView::SettingsDrawerGroupView(SettingsDrawerGroup group, doub
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     m_title = new DrawerSectionTitle(m_group.title, SettingsDrawerFonts::primary(panelFontSize, QFont::DemiBold), m_header);
+    QSizePolicy titlePolicy = m_title->sizePolicy();
+    titlePolicy.setRetainSizeWhenHidden(true);
+    m_title->setSizePolicy(titlePolicy);
     row->addWidget(m_title, 1, Qt::AlignVCenter);
     if (m_group.expansionInfo) {
         m_expansion = new SettingsDrawerExpansionButton(*m_group.expansionInfo, panelFontSize, m_header);
@@ -217,6 +220,13 @@ void SettingsDrawerGroupView::setExpansionControlShown(bool shown)
     m_expansion->setSizePolicy(policy);
     m_expansion->setVisible(shown);
     m_expansion->setEnabled(shown);
+}
+
+void SettingsDrawerGroupView::setHeaderHidden(bool hidden)
+{
+    m_title->setVisible(!hidden);
+    if (m_expansion && hidden)
+        m_expansion->setVisible(false);
 }
 
 void SettingsDrawerGroupView::enterEvent(QEnterEvent* event)

@@ -73,6 +73,8 @@ public:
     // Shows or hides the expansion control; hidden it keeps its place and takes no clicks.
     void setExpansionControlShown(bool shown);
     bool isExpansionControlShown() const { return m_expansionShown; }
+    // The header stands invisible while its category is dragged (the drag image stands in).
+    void setHeaderHidden(bool hidden);
     // Places every grid's tiles again.
     void relayoutTiles();
 

@@ -12,7 +12,9 @@
 #include "Support/Panel/QuickDrawerTitleIcon.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Support/Widgets/ClearScrollContent.hpp"
+#include "Services/SettingsDrawer/SettingsDrawerCatalog.hpp"
 #include "Views/SettingsDrawer/SettingsDrawerActions.hpp"
+#include "Views/SettingsDrawer/SettingsDrawerDragReorder.hpp"
 #include "Views/SettingsDrawer/SettingsDrawerGroupView.hpp"
 #include "Views/SettingsDrawer/SettingsDrawerTile.hpp"
 
@@ -97,6 +99,23 @@ SettingsDrawerView::SettingsDrawerView(SettingsDrawerViewEnvironment environment
         actions->setMarkSearchUsed([guarded] {
             if (guarded && guarded->m_searchReset)
                 guarded->m_searchReset->markResultUsed();
+        });
+    }
+    if (Scheduler* scheduler = m_environment.scheduler) {
+        m_drag = new SettingsDrawerDragReorder(
+            [this] { return SettingsDrawerReorder::Layout{savedLayout(), m_searchIndex.items(), knownItems()}; },
+            [this](const SettingsDrawerSavedLayout& layout) { storeLayout(layout); }, *scheduler, this);
+        connect(m_drag, &SettingsDrawerDragReorder::previewChanged, this, [this] { rebuildGroups(false); });
+        connect(m_drag, &SettingsDrawerDragReorder::dragFinished, this, [this] { rebuildGroups(false); });
+        connect(m_drag, &SettingsDrawerDragReorder::shakeOffset, this, [this](const QString& id, double offset) {
+            SettingsDrawerGroupView* recent = groupView(rules::recentGroupID);
+            if (!recent)
+                return;
+            recent->relayoutTiles();
+            if (id == rules::recentGroupID)
+                recent->header()->move(int(std::lround(offset)), recent->header()->y());
+            else if (SettingsDrawerTile* shaken = tile(rules::recentGroupID, id))
+                shaken->move(shaken->x() + int(std::lround(offset)), shaken->y());
         });
     }
     // The font size and the saved layout (an import, another window) build the groups again.
@@ -225,10 +244,23 @@ SettingsDrawerGroupInput SettingsDrawerView::groupInput() const
 {
     SettingsDrawerGroupInput input;
     input.availableItems = m_searchIndex.items();
-    input.categories = m_environment.categories ? m_environment.categories() : QList<SettingsDrawerCategory>{};
-    input.effectiveCategoryID = m_environment.effectiveCategoryID;
-    input.sortCategories = m_environment.sortCategories;
-    input.orderedItems = m_environment.orderedItems;
+    input.categories = categories();
+    const SettingsDrawerSavedLayout layout = savedLayout();
+    input.effectiveCategoryID = [overrides = layout.itemCategoryOverrides](const SettingsDrawerItem& item) {
+        return SettingsDrawerOrdering::effectiveCategoryID(item, overrides);
+    };
+    const QStringList order = m_drag ? m_drag->reorder().categoryOrder(layout) : layout.categoryOrder;
+    input.sortCategories = [order](QList<SettingsDrawerCategory> list) {
+        std::stable_sort(list.begin(), list.end(), [&order](const SettingsDrawerCategory& a, const SettingsDrawerCategory& b) {
+            return SettingsDrawerOrdering::compareCategory(a, b, order);
+        });
+        return list;
+    };
+    input.orderedItems = [layout](const QList<SettingsDrawerItem>& items, const QString& categoryID) {
+        return SettingsDrawerOrdering::orderedItems(items, categoryID, layout);
+    };
+    if (m_drag && m_drag->reorder().itemReorder())
+        input.itemReorderDraft = m_drag->reorder().itemReorder()->draft();
     if (SettingsDrawerRecentUseTracker* recent = m_environment.recentUse)
         input.recentOverview = [recent](const QSet<QString>& valid) { return recent->overview(valid); };
     input.recentTitle = SettingsDrawerRecentUsePolicy::title();
@@ -238,7 +270,7 @@ SettingsDrawerGroupInput SettingsDrawerView::groupInput() const
 
 void SettingsDrawerView::reload()
 {
-    m_searchIndex.setItems(m_environment.availableItems ? m_environment.availableItems() : QList<SettingsDrawerItem>{});
+    m_searchIndex.setItems(m_environment.availableItems ? m_environment.availableItems() : SettingsDrawerCatalog::availableItems());
     rebuildGroups(true);
 }
 
@@ -261,6 +293,10 @@ void SettingsDrawerView::rebuildGroups(bool force)
     m_search->setFieldFont(SettingsDrawerFonts::primary(fontSize, QFont::Normal));
 
     m_content->setUpdatesEnabled(false);
+    if (m_drag) {
+        m_drag->clear();
+        m_drag->setEnabled(!isSearchActive());
+    }
     for (SettingsDrawerGroupView* view : std::as_const(m_groupViews)) {
         m_groupsLayout->removeWidget(view);
         view->hide();
@@ -280,8 +316,10 @@ void SettingsDrawerView::rebuildGroups(bool force)
         };
         auto* view = new SettingsDrawerGroupView(group, layout.itemWidth, layout.columnCount, fontSize, std::move(callbacks), m_content);
         m_groupsLayout->insertWidget(m_groupsLayout->count() - 1, view);
-        if (!isSearchActive() && m_environment.installGroupDrag)
-            m_environment.installGroupDrag(view);
+        if (m_drag) {
+            m_drag->installGroup(view, group.id);
+            m_drag->installGroupHeader(view->header(), group.id);
+        }
         m_groupViews.append(view);
     }
     m_content->setUpdatesEnabled(true);
@@ -303,8 +341,8 @@ SettingsDrawerTile* SettingsDrawerView::makeTile(const SettingsDrawerItem& item,
     tile->setProperty("rowHasSwitchControl", rowHasSwitchControl);
     if (rules::hasSettingsButton(item) && m_environment.actions)
         tile->setSettingsButton(m_environment.actions->settingsButton(item, tile));
-    if (!isSearchActive() && !group.isAutomatic && m_environment.installTileDrag)
-        m_environment.installTileDrag(tile);
+    if (m_drag)
+        m_drag->installTile(tile, item.id, group.id);
     return tile;
 }
 
@@ -315,6 +353,7 @@ void SettingsDrawerView::refreshTiles()
     const double fontSize = panelFontSize();
     for (SettingsDrawerGroupView* view : std::as_const(m_groupViews)) {
         view->setExpansionControlShown(rules::shouldShowExpansionControl(view->group(), m_hoveredGroupID));
+        view->setHeaderHidden(!view->group().isAutomatic && m_drag && m_drag->reorder().draggedCategoryID() == view->group().id);
         bool heightsChanged = false;
         for (SettingsDrawerTile* tile : view->tiles()) {
             const SettingsDrawerItem& item = tile->item();
@@ -326,6 +365,7 @@ void SettingsDrawerView::refreshTiles()
             const bool isSelected = selected && isSearchActive() && selected->id == item.id;
             state.isHovering = isSelected || (m_hoveredItemKey && *m_hoveredItemKey == rules::hoverKey(tile->groupID(), item.id));
             state.isDisabled = isDisabledItem(item);
+            state.isDragged = m_drag && m_drag->reorder().draggedItemID() == item.id;
             state.panelFontSize = fontSize;
             if (item.action && item.action->veroVavoro && m_environment.veroVavoroes) {
                 if (const std::optional<VeroVavoroItem> entry = SettingsDrawerActions::veroVavoroItem(*item.action->veroVavoro))
@@ -380,12 +420,11 @@ ActionMenu SettingsDrawerView::contextMenu(const SettingsDrawerItem& item) const
     auto moveTo = std::make_shared<ActionMenu>();
     moveTo->title = QuaymarkL10n::string(QStringLiteral("common.moveTo"), QStringLiteral("Move To"));
     moveTo->objectName = QStringLiteral("settingsDrawerMoveToMenu");
-    const QString current = m_environment.effectiveCategoryID ? m_environment.effectiveCategoryID(item) : QString();
-    const QList<SettingsDrawerCategory> categories = m_environment.categories ? m_environment.categories() : QList<SettingsDrawerCategory>{};
-    for (const SettingsDrawerCategory& category : categories) {
+    const QString current = effectiveCategoryID(item);
+    for (const SettingsDrawerCategory& category : categories()) {
         ActionMenuItem entry = ActionMenuItem::action(category.title, [guarded, item, id = category.id] {
-            if (guarded && guarded->m_environment.moveItem)
-                guarded->m_environment.moveItem(item, id);
+            if (guarded)
+                const_cast<SettingsDrawerView*>(guarded.data())->moveItem(item, id);
         });
         entry.enabled = category.id != current;
         moveTo->items.append(entry);
@@ -457,7 +496,57 @@ void SettingsDrawerView::closeDrawer()
 
 void SettingsDrawerView::finishDrags()
 {
-    // The drag helper ends its own drag when the groups are built again.
+    if (m_drag)
+        m_drag->cancel();
+}
+
+QList<SettingsDrawerItem> SettingsDrawerView::knownItems() const
+{
+    return m_environment.knownItems ? m_environment.knownItems() : SettingsDrawerCatalog::items();
+}
+
+QList<SettingsDrawerCategory> SettingsDrawerView::categories() const
+{
+    return m_environment.categories ? m_environment.categories() : SettingsDrawerCategoryCatalog::categories();
+}
+
+SettingsDrawerSavedLayout SettingsDrawerView::savedLayout() const
+{
+    return SettingsDrawerOrdering::decode(
+        {m_settings->categoryOrderData.value(), m_settings->itemOrderByCategoryData.value(), m_settings->itemCategoryOverridesData.value()});
+}
+
+void SettingsDrawerView::storeLayout(const SettingsDrawerSavedLayout& layout)
+{
+    const SettingsDrawerSavedLayoutTexts texts = SettingsDrawerOrdering::encode(layout);
+    m_settings->categoryOrderData.setValue(texts.categoryOrder);
+    m_settings->itemOrderByCategoryData.setValue(texts.itemOrderByCategory);
+    m_settings->itemCategoryOverridesData.setValue(texts.itemCategoryOverrides);
+    rebuildGroups(false);
+}
+
+QString SettingsDrawerView::effectiveCategoryID(const SettingsDrawerItem& item) const
+{
+    return SettingsDrawerOrdering::effectiveCategoryID(item, savedLayout().itemCategoryOverrides);
+}
+
+void SettingsDrawerView::moveItem(const SettingsDrawerItem& item, const QString& categoryID)
+{
+    const SettingsDrawerSavedLayout before = savedLayout();
+    const SettingsDrawerSavedLayout after = SettingsDrawerOrdering::moveItem(before, item, categoryID, knownItems());
+    if (after != before)
+        storeLayout(after);
+}
+
+void SettingsDrawerView::pruneSavedLayout()
+{
+    const SettingsDrawerSavedLayout before = savedLayout();
+    // Nothing saved stays nothing saved: an untouched drawer writes no layout.
+    if (before == SettingsDrawerSavedLayout{})
+        return;
+    const SettingsDrawerSavedLayout after = SettingsDrawerOrdering::pruneSavedLayout(before, knownItems());
+    if (after != before)
+        storeLayout(after);
 }
 
 void SettingsDrawerView::focusSearchField()
@@ -534,8 +623,7 @@ void SettingsDrawerView::resizeEvent(QResizeEvent* event)
 
 void SettingsDrawerView::drawerDidShow()
 {
-    if (m_environment.pruneSavedLayout)
-        m_environment.pruneSavedLayout();
+    pruneSavedLayout();
     m_hoveredGroupID.reset();
     if (VeroVavoroService* switches = m_environment.veroVavoroes)
         switches->refresh(true);

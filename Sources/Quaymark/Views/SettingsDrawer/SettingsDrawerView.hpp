@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/SettingsDrawer/SettingsDrawerGroup.hpp"
+#include "Services/SettingsDrawer/SettingsDrawerOrdering.hpp"
 #include "Support/Menus/ActionMenu.hpp"
 #include "Views/SettingsDrawer/SettingsDrawerGroupList.hpp"
 #include "Views/SettingsDrawer/SettingsDrawerViewState.hpp"
@@ -25,6 +26,7 @@ class DrawerSearchReset;
 class NotificationCenter;
 class Scheduler;
 class SettingsDrawerActions;
+class SettingsDrawerDragReorder;
 class SettingsDrawerGroupView;
 class SettingsDrawerRecentUseTracker;
 class SettingsDrawerTile;
@@ -38,21 +40,13 @@ struct SettingsDrawerViewEnvironment {
     SettingsDrawerRecentUseTracker* recentUse = nullptr; // none: no recently used group
     SettingsDrawerActions* actions = nullptr;    // what a tile does; none: nothing
     QuaymarkConfigurationStore* configuration = nullptr; // none: the widget tree's or the shared one
-    // The tiles offered and their categories, in catalogue order.
+    // The tiles offered, every tile known and the categories, in catalogue order (none: the
+    // program's catalogue).
     std::function<QList<SettingsDrawerItem>()> availableItems;
+    std::function<QList<SettingsDrawerItem>()> knownItems;
     std::function<QList<SettingsDrawerCategory>()> categories;
-    // The user's layout: a tile's category, the categories' and a category's tiles' order, moving
-    // a tile to another category and dropping what no longer exists. None: the catalogue's.
-    std::function<QString(const SettingsDrawerItem&)> effectiveCategoryID;
-    std::function<QList<SettingsDrawerCategory>(QList<SettingsDrawerCategory>)> sortCategories;
-    std::function<QList<SettingsDrawerItem>(const QList<SettingsDrawerItem>&, const QString& categoryID)> orderedItems;
-    std::function<void(const SettingsDrawerItem&, const QString& categoryID)> moveItem;
-    std::function<void()> pruneSavedLayout;
     // Hides the drawer (animated, with its close announcement).
     std::function<void()> closeDrawer;
-    // Installs a tile's or a header's drag (none: nothing is dragged).
-    std::function<void(SettingsDrawerTile*)> installTileDrag;
-    std::function<void(SettingsDrawerGroupView*)> installGroupDrag;
 };
 
 // The settings drawer's content: the title and search field over the scrolling groups (recently
@@ -75,6 +69,15 @@ public:
     SettingsDrawerTile* tile(const QString& groupID, const QString& itemID) const;
     const SettingsDrawerSearch& search() const { return m_searchIndex; }
     const SettingsDrawerSettings& settings() const { return *m_settings; }
+    SettingsDrawerDragReorder* dragReorder() const { return m_drag; }
+    // The user's saved arrangement, and storing a new one.
+    SettingsDrawerSavedLayout savedLayout() const;
+    void storeLayout(const SettingsDrawerSavedLayout& layout);
+    QString effectiveCategoryID(const SettingsDrawerItem& item) const;
+    // Moves a tile to the end of another category (the context menu's "Move To").
+    void moveItem(const SettingsDrawerItem& item, const QString& categoryID);
+    // Drops saved entries of tiles the catalogue no longer knows.
+    void pruneSavedLayout();
 
     QString searchText() const { return m_searchText; }
     bool isSearchActive() const { return SettingsDrawerSearch::isActive(m_searchText); }
@@ -128,6 +131,8 @@ private:
     void scrollToTop();
     void scrollToSelected();
     void finishDrags();
+    QList<SettingsDrawerItem> knownItems() const;
+    QList<SettingsDrawerCategory> categories() const;
     double panelFontSize() const;
 
     SettingsDrawerViewEnvironment m_environment;
@@ -135,6 +140,7 @@ private:
     std::unique_ptr<DrawerSearchReset> m_searchReset;
     SettingsDrawerSearch m_searchIndex;
     QObject m_observerContext;
+    SettingsDrawerDragReorder* m_drag = nullptr;
 
     QLabel* m_title = nullptr;
     DrawerSearchField* m_search = nullptr;

@@ -12,7 +12,7 @@
 #include "Services/SettingsDrawer/SettingsDrawerRecentUseStore.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerRecentUseTracker.hpp"
 #include "Services/Shortcuts/DrawerShortcutOpeners.hpp"
-#include "Views/SettingsDrawer/SettingsDrawerPlaceholderView.hpp"
+#include "Views/SettingsDrawer/SettingsDrawerView.hpp"
 
 #include "Foundation/NotificationCenter.hpp"
 
@@ -76,7 +76,7 @@ TEST_F(SettingsDrawerStartup, ItsShortcutOpensTheDrawerWhichAnnouncesItselfToThe
     shortcuts->openers().click(DrawerShortcutKind::settings);
     ASSERT_TRUE(settleUntil([&] { return settings.isVisible() && shown == 1; }));
     ASSERT_NE(settings.contentHost(), nullptr);
-    EXPECT_NE(settings.contentHost()->findChild<SettingsDrawerPlaceholderView*>(), nullptr);
+    EXPECT_NE(settings.contentHost()->findChild<SettingsDrawerView*>(), nullptr);
     EXPECT_LE(settings.drawer().frame().width(), 780);
     EXPECT_TRUE(history->session().isActive);
 
