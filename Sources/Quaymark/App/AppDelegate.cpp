@@ -9,6 +9,7 @@
 #include "Services/AppLibrary/Icons/ApplicationLibraryIcons.hpp"
 
 #include "App/Finder/FinderDrawerContentWiring.hpp"
+#include "App/SettingsDrawer/SettingsDrawerActionsWiring.hpp"
 #include "App/SettingsDrawer/SettingsDrawerWiring.hpp"
 #include "App/Finder/FinderDrawerFileImagesWiring.hpp"
 #include "App/Finder/FinderDrawerPreviewWiring.hpp"
@@ -452,16 +453,13 @@ void AppDelegate::startServices()
         FinderDrawerFileImagesWiring::install(this);
         FinderDrawerFileOperationsWiring::install(finder, *m_appState, *FinderDrawerFileActionsWiring::install(finder, *m_appState));
         FinderDrawerTagEditorWiring::install(finder, &configurationStore());
-        // The settings drawer's tiles, search and recent use; its tiles open panes and run switches.
-        {
-            SettingsDrawerWiring::Dependencies settingsDrawer;
-            settingsDrawer.scheduler = &m_scheduler;
-            settingsDrawer.permissionFlow = m_appState->permissionFlow().get();
-            settingsDrawer.settingsPanes = m_platform.settingsPanes;
-            settingsDrawer.sessionCommands = m_platform.sessionCommands;
-            settingsDrawer.workspace = m_platform.workspace;
-            SettingsDrawerWiring::install(drawers->settings(), this, std::move(settingsDrawer));
-        }
+        // The settings drawer's content (tiles, search, recent use) and what its tiles do.
+        SettingsDrawerWiring::Dependencies settingsDrawer;
+        settingsDrawer.scheduler = &m_scheduler;
+        SettingsDrawerRecentUseTracker* settingsRecentUse = SettingsDrawerWiring::install(drawers->settings(), this, std::move(settingsDrawer));
+        // What the settings drawer's tiles do: panes, quick switches and the session commands.
+        SettingsDrawerActionsWiring::install(
+            {drawers->settings(), settingsRecentUse, *m_appState, m_platform, configurationStore(), m_scheduler}, this);
         installWindowPreviews(drawers->windowPreview());
         // A tile's menu opening: neither a pending preview drawer nor a pending drawer switch comes over it.
         QObject::connect(&m_dockTiles->hoverTracker(), &DockHoverTracker::menuTrackingBegan, this,

@@ -24,6 +24,7 @@
 #include "Freedesktop/PortalDesktopAppearance.hpp"
 #include "Freedesktop/PolkitLocalAuthentication.hpp"
 #include "Freedesktop/FreedesktopPowerAssertions.hpp"
+#include "Freedesktop/LogindSessionCommands.hpp"
 #include "Freedesktop/LogindSessionEvents.hpp"
 #include "X11/X11KeyboardCapture.hpp"
 #include "Freedesktop/SystemdServiceManagement.hpp"
@@ -254,6 +255,11 @@ int QuaymarkApp::main(int argc, char* argv[])
     if (realDisplay && QDBusConnection::systemBus().isConnected())
         platform.sessionEvents = std::make_shared<platform::LogindSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus(),
                                                                                  quint32(QCoreApplication::applicationPid()));
+    // Sleep, restart, shut down and lock through logind on the user's own desktop only: the demo
+    // desktop keeps its recorder and never powers anything off.
+    if (desktop->choice.kind == DesktopChoice::Kind::X11 && QDBusConnection::systemBus().isConnected())
+        platform.sessionCommands = std::make_shared<platform::LogindSessionCommands>(QDBusConnection::systemBus(),
+                                                                                   quint32(QCoreApplication::applicationPid()));
     if (windowSystem == QLatin1String("xcb"))
         platform.keyboardCapture = std::make_shared<platform::X11KeyboardCapture>();
     // The root Trash helper's units: systemd's on the user's own desktop; the demo desktop's

@@ -26,6 +26,7 @@
 #include "Platform/Workspace/ProcessRecords.hpp"
 #include "Platform/System/Permissions.hpp"
 #include "Platform/System/PowerAssertions.hpp"
+#include "Platform/System/SessionCommands.hpp"
 #include "Platform/System/SessionEvents.hpp"
 #include "Platform/System/SettingsPanes.hpp"
 #include "Platform/Workspace/KeyboardCapture.hpp"
@@ -114,6 +115,9 @@ struct Platform {
     std::shared_ptr<PowerAssertions> powerAssertions;
     // The system going to sleep and the session being locked; empty: never told.
     std::shared_ptr<SessionEvents> sessionEvents;
+    // Sleep, restart, shut down and lock: logind on the user's own desktop, the simulated
+    // system's recorder otherwise; empty: none can be given.
+    std::shared_ptr<SessionCommands> sessionCommands;
     // Taking the whole keyboard (the X server's grab, else simulated); empty: it cannot be taken.
     std::shared_ptr<KeyboardCapture> keyboardCapture;
     // The desktop's settings program (GNOME Settings' panels, else the simulated one); empty:

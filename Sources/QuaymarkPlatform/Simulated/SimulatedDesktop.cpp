@@ -2,6 +2,7 @@
 #include "Simulated/SimulatedSystemSettings.hpp"
 #include "Simulated/SimulatedKeyboardCapture.hpp"
 #include "Simulated/SimulatedPowerAssertions.hpp"
+#include "Simulated/SimulatedSessionCommands.hpp"
 #include "Simulated/SimulatedSessionEvents.hpp"
 #include "Simulated/SimulatedServiceManagement.hpp"
 #include "Simulated/FileManager/SimulatedFinder.hpp"
@@ -149,10 +150,12 @@ Platform SimulatedDesktop::platform()
         m_powerAssertions = std::make_shared<SimulatedPowerAssertions>();
         m_sessionEvents = std::make_shared<SimulatedSessionEvents>();
         m_keyboardCapture = std::make_shared<SimulatedKeyboardCapture>();
+        m_sessionCommands = std::make_shared<SimulatedSessionCommands>();
     }
     platform.powerAssertions = m_powerAssertions;
     platform.sessionEvents = m_sessionEvents;
     platform.keyboardCapture = m_keyboardCapture;
+    platform.sessionCommands = m_sessionCommands;
     // Its Finder shows the user's own Trash, and its windows the folders of the running Finder's windows.
     if (!m_fileManager) {
         m_fileManager = std::make_shared<SimulatedFinder>(

@@ -28,6 +28,7 @@ class SimulatedMouseEvents;
 class SimulatedTabStripActions;
 class SimulatedFinder;
 class SimulatedKeyboardCapture;
+class SimulatedSessionCommands;
 class SimulatedPowerAssertions;
 class SimulatedSessionEvents;
 class SimulatedNetworkConfigurationTool;
@@ -269,6 +270,7 @@ private:
     std::shared_ptr<SimulatedPowerAssertions> m_powerAssertions;
     std::shared_ptr<SimulatedSessionEvents> m_sessionEvents;
     std::shared_ptr<SimulatedKeyboardCapture> m_keyboardCapture;
+    std::shared_ptr<SimulatedSessionCommands> m_sessionCommands;
     // The simulated system's preference domains, one store for every platform set handed out.
     std::shared_ptr<PreferenceDomains> m_preferenceDomains = std::make_shared<InMemoryPreferenceDomains>();
     SimulatedDesktopState m_state;

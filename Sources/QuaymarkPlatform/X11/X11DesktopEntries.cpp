@@ -154,6 +154,7 @@ std::optional<X11DesktopEntry> parse(const QString& id, const QString& path, con
     entry.tryExec = values.value(QStringLiteral("TryExec"));
     entry.startupWMClass = values.value(QStringLiteral("StartupWMClass"));
     entry.noDisplay = desktopEntryIsTrue(values.value(QStringLiteral("NoDisplay")));
+    entry.settingsPanel = values.value(QStringLiteral("X-GNOME-Settings-Panel")).trimmed();
     return entry;
 }
 

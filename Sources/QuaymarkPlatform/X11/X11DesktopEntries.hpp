@@ -26,6 +26,7 @@ struct X11DesktopEntry {
     QStringList categories;
     QStringList onlyShowIn;
     QStringList notShowIn;
+    QString settingsPanel; // X-GNOME-Settings-Panel: the settings program's page this entry opens
 
     bool operator==(const X11DesktopEntry& other) const = default;
 };

@@ -25,7 +25,7 @@ public:
     // Notifies on every change (not when the page stays the same).
     void setSelectedCategory(SettingsCategory category);
 
-signals:
+Q_SIGNALS:
     void selectedCategoryChanged(SettingsCategory category);
 
 private:

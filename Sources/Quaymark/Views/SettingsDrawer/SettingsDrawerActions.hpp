@@ -2,10 +2,13 @@
 
 #include "Models/QuickSwitches/VeroVavoroKind.hpp"
 #include "Models/SettingsDrawer/SettingsDrawerItem.hpp"
+#include "Platform/System/SessionCommands.hpp"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
@@ -24,10 +27,8 @@ class VeroVavoroService;
 struct VeroVavoroItem;
 
 namespace platform {
-class SessionCommands;
 class SettingsPanes;
 class Workspace;
-enum class SessionCommand;
 } // namespace platform
 
 // What activating a settings-drawer tile does: open a settings pane, the settings start page, an
@@ -78,6 +79,10 @@ public:
     void openSettingsPane(const QString& settingsID, const QString& title);
     void openApplication(const QString& path);
     void rememberRecentUse(const SettingsDrawerItem& item);
+    // The gear buttons' destinations; each closes the drawer first.
+    void openLockScreenSettings();
+    void openBackgroundSoundsSettings();
+    void openMotionSettings();
 
     // The first quick switch of that kind in the catalogue.
     static std::optional<VeroVavoroItem> veroVavoroItem(VeroVavoroKind kind);
@@ -89,10 +94,13 @@ public:
     // The tile whose immediate action started within the last 600 ms.
     const std::optional<QString>& activeImmediateActionID() const { return m_activeImmediateActionID; }
 
-    // The system commands, each behind the permission flow; restart and shut down confirm first.
+    // The system commands, each behind the permission flow; restart and shut down confirm first
+    // (after the permissions, before the command).
     void runSystemCommand(platform::SessionCommand command, const QString& actionName);
     // The drawer's informational alert with one "OK" button.
     void showSettingsActionAlert(const QString& title, const QString& message);
+    // Restart's and shut down's question; true only when the user chose the action.
+    bool confirmSystemAction(const QString& actionName);
 
 Q_SIGNALS:
     // `animated`: whether the switch may move to its new state with the small animation.
@@ -100,6 +108,15 @@ Q_SIGNALS:
 
 private:
     struct Private;
+    static QCoro::Task<void> runCommandTask(QPointer<SettingsDrawerActions> self, platform::SessionCommand command, QString actionName);
+    static QCoro::Task<void> openPaneTask(QPointer<SettingsDrawerActions> self, std::optional<QString> settingsID, QString title);
+    static QCoro::Task<void> openApplicationTask(QPointer<SettingsDrawerActions> self, QString path);
+    void commandFailed(platform::SessionCommand command, const QString& actionName, const platform::SessionCommandFailure& failure);
+    void setActiveImmediateActionID(std::optional<QString> id);
+    void closeDrawer();
+    double panelFontSize() const;
+    int runAlert(QMessageBox& alert);
+
     std::unique_ptr<Private> d;
     Dependencies m_deps;
     std::function<void()> m_closeDrawer;
