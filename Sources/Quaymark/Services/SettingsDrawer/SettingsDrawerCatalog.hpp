@@ -43,6 +43,11 @@ bool hasMouseDevice();
 // (from the kernel's input device list) and no pane counts as installed. Takes effect for values
 // not computed yet.
 void installEnvironment(Environment environment);
+// The environment without a settings program: only the mouse, from the kernel's input device list.
+Environment machineEnvironment();
+// Asks the machine's slow questions (the input device list) on the shared pool, so the drawer's
+// first build finds them answered. Call after installEnvironment.
+void prepareInBackground();
 // Forgets every computed value and the installed environment (tests).
 void resetForTesting();
 

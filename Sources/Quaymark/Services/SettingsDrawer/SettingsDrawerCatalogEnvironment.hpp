@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Platform/System/PreferenceDomains.hpp"
+#include "Services/SettingsDrawer/SettingsDrawerCatalog.hpp"
+
+#include <memory>
+
+namespace quaymark {
+
+// Whether the user's preferences switch the game-controller pane on ("showGCPrefsPane" of
+// "com.apple.GameController" is a true Boolean). A missing domain or another type: off.
+bool showsGameControllerPane(const platform::PreferenceDomains& preferences);
+
+// The catalogue's environment over the desktop's settings program (anything with
+// `supports(settingsID)` and `hasLegacyPane(name)`) and the preference store; the mouse is asked
+// from the kernel's input device list. Either may be empty: then nothing of it is installed.
+template <class Panes>
+SettingsDrawerCatalog::Environment settingsDrawerCatalogEnvironment(std::shared_ptr<Panes> panes,
+                                                                    std::shared_ptr<platform::PreferenceDomains> preferences)
+{
+    SettingsDrawerCatalog::Environment environment = SettingsDrawerCatalog::machineEnvironment();
+    if (panes) {
+        environment.supports = [panes](const QString& settingsID) { return panes->supports(settingsID); };
+        environment.hasLegacyPane = [panes](const QString& name) { return panes->hasLegacyPane(name); };
+    }
+    if (preferences)
+        environment.showsGameControllerPane = [preferences] { return showsGameControllerPane(*preferences); };
+    return environment;
+}
+
+} // namespace quaymark
