@@ -292,6 +292,19 @@ INSTANTIATE_TEST_SUITE_P(
                        return with(o, {"mediaSessions"}, QJsonArray{QJsonObject{{"title", "Song"}}});
                    },
                    "mediaSessions[0].bundleIdentifier", "is required"},
+        BadFixture{"settingsPaneUnknownPermission", [](QJsonObject o) {
+                       return with(o, {"settingsPanes"}, QJsonObject{{"panes", QJsonArray{QJsonObject{{"id", "a"}, {"permission", "camera"}}}}});
+                   },
+                   "settingsPanes.panes[0].permission",
+                   "unknown permission \"camera\" (expected accessibility, screenRecording, fullDiskAccess or automation)"},
+        BadFixture{"settingsPaneListedTwice", [](QJsonObject o) {
+                       return with(o, {"settingsPanes"}, QJsonObject{{"panes", QJsonArray{QJsonObject{{"id", "a"}}, QJsonObject{{"id", "a"}}}}});
+                   },
+                   "settingsPanes.panes[1].id", "pane a is listed twice"},
+        BadFixture{"legacyPaneNotAName", [](QJsonObject o) {
+                       return with(o, {"settingsPanes"}, QJsonObject{{"legacyPanes", QJsonArray{3}}});
+                   },
+                   "settingsPanes.legacyPanes[0]", "expected a pane file name, found a number"},
         BadFixture{"badColour", [](QJsonObject o) { return with(o, {"applications", 1, "icon", "color"}, "yellowish"); },
                    "applications[1].icon.color", "not a colour: \"yellowish\""}),
     [](const ::testing::TestParamInfo<BadFixture>& info) { return std::string(info.param.name); });

@@ -10,6 +10,7 @@
 
 #include "App/Finder/FinderDrawerContentWiring.hpp"
 #include "App/SettingsDrawer/SettingsDrawerActionsWiring.hpp"
+#include "App/Settings/SettingsWindowWiring.hpp"
 #include "App/SettingsDrawer/SettingsDrawerWiring.hpp"
 #include "App/Finder/FinderDrawerFileImagesWiring.hpp"
 #include "App/Finder/FinderDrawerPreviewWiring.hpp"
@@ -81,6 +82,7 @@
 #include "Services/LaunchAtLoginService.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/TrackpadLaunchpadGestureService.hpp"
+#include "Services/Settings/SettingsWindowService.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Services/Permissions/ScreenRecordingSystemReader.hpp"
 #include "Services/WindowPreviews/RecentActivity/RecentActivityFaviconStore.hpp"
@@ -363,6 +365,9 @@ void AppDelegate::startServices()
     m_mainPanel->edgeHover().setEventMonitor(m_platform.pointerMonitor);
     m_mainPanel->installHoverDrawers(PanelWindows::hoverDrawer());
     installPanelKeyboard(m_mainPanel->panel());
+    // The settings window (Command-comma, the menus) and the desktop's settings program.
+    SettingsWindowWiring::install(this, {&m_mainPanel->panel(), m_appState->permissionFlow().get(), {}});
+    SettingsWindowWiring::installSimulatedSettingsWindow(m_platform.settingsPanes, this);
     auto presence = std::make_shared<PanelControllerPresence>(m_mainPanel->panel(), &m_mainPanel->keepWarm());
     m_runningApps = std::make_unique<AppStateRunningAppsAdapter>(*m_appState, m_platform.workspace,
                                                                  m_platform.windowServer, m_scheduler);
@@ -780,6 +785,10 @@ void AppDelegate::startMenuBarItem()
                 panel->showApplicationDrawerFromGesture();
         };
     menu.commands.newShortcut = ShortcutEditorWiring::newShortcutCommand();
+    menu.commands.openSettings = [](std::optional<platform::Display> screen) {
+        if (SettingsWindowService* settings = SettingsWindowService::shared())
+            settings->open(std::nullopt, QuaymarkWindowPresentationContext::of(screen));
+    };
     QuaymarkMainMenu::shared().configure(std::move(menu));
     // A context click on empty panel space opens the panel variant.
     if (m_panelView)

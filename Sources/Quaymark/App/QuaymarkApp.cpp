@@ -15,6 +15,7 @@
 #include "Support/Style/QuaymarkEveryDesktop.hpp"
 #include "X11/X11HotKeys.hpp"
 #include "Platform/System/MergedVolumes.hpp"
+#include "Freedesktop/Settings/GnomeSettingsPanes.hpp"
 #include "Freedesktop/GnomeAnimationsSetting.hpp"
 #include "Freedesktop/MprisMediaRemote.hpp"
 #include "Freedesktop/UDisks2Volumes.hpp"
@@ -273,6 +274,11 @@ int QuaymarkApp::main(int argc, char* argv[])
         settings.portalBus = QDBusConnection::sessionBus();
         platform.systemSettings = std::make_shared<platform::GnomeSystemSettings>(std::move(settings));
     }
+    // The settings tiles open GNOME Settings' pages on a GNOME desktop; the demo desktop keeps
+    // its simulated System Settings.
+    if (desktop->choice.kind == DesktopChoice::Kind::X11 &&
+        qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("GNOME"), Qt::CaseInsensitive))
+        platform.settingsPanes = std::make_shared<platform::GnomeSettingsPanes>(platform::GnomeSettingsPanes::dataFoldersFromEnvironment());
     // Light or dark and reduced motion: the desktop's settings portal where one answers, else
     // Qt's palette; without a real display the session bus is left alone.
     auto palette = std::make_shared<platform::QtPaletteDesktopAppearance>();

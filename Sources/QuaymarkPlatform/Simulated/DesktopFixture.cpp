@@ -53,6 +53,20 @@ std::optional<QString> browserModeFromRaw(const QString& raw)
     return std::nullopt;
 }
 
+std::optional<SimulatedSettingsPane::Permission> settingsPanePermissionFromRaw(const QString& raw)
+{
+    using Permission = SimulatedSettingsPane::Permission;
+    if (raw == QLatin1String("accessibility"))
+        return Permission::accessibility;
+    if (raw == QLatin1String("screenRecording"))
+        return Permission::screenRecording;
+    if (raw == QLatin1String("fullDiskAccess"))
+        return Permission::fullDiskAccess;
+    if (raw == QLatin1String("automation"))
+        return Permission::automation;
+    return std::nullopt;
+}
+
 class Parser {
 public:
     Parser(QString baseDirectory) : m_baseDirectory(std::move(baseDirectory)) {}
@@ -61,7 +75,7 @@ public:
     {
         const Object document(Node{root, {}}, {"format", "displays", "pointer", "permissions", "loginItem",
                                                "windowNumberLookup", "applications", "windowOrder", "networkServices",
-                                               "volumes", "mediaSessions"});
+                                               "volumes", "mediaSessions", "settingsPanes"});
         if (document.has("format") && document.string("format") != QLatin1String("quaymark.desktop"))
             reject(QStringLiteral("format"), QStringLiteral("expected \"quaymark.desktop\""));
         parseDisplays(document.required("displays"));
@@ -78,6 +92,8 @@ public:
         parseNetworkServices(document.field("networkServices"));
         parseVolumes(document.field("volumes"));
         parseMediaSessions(document.field("mediaSessions"));
+        if (document.has("settingsPanes"))
+            parseSettingsPanes(document.field("settingsPanes"));
         resolveReferences();
         if (document.has("windowOrder"))
             applyWindowOrder(document.field("windowOrder"));
@@ -163,6 +179,44 @@ private:
                 m_state.pressedMouseButtons |= unsigned(MouseButton::Other);
             else
                 reject(buttons.at(i).path, QStringLiteral("unknown mouse button %1 (expected left, right or other)").arg(quoted(name)));
+        }
+    }
+
+    void parseSettingsPanes(const Node& node)
+    {
+        // Bounded like every list of the fixture: a settings program has a few dozen pages.
+        constexpr qsizetype maximumPanes = 512;
+        const Object object(node, {"panes", "legacyPanes"});
+        const Node panes = object.field("panes");
+        const QJsonArray paneArray = panes.isAbsent() ? QJsonArray() : asArray(panes);
+        if (paneArray.size() > maximumPanes)
+            reject(panes.path, QStringLiteral("lists more than %1 panes").arg(maximumPanes));
+        QSet<QString> ids;
+        for (qsizetype i = 0; i < paneArray.size(); ++i) {
+            const Object pane(panes.at(i), {"id", "title", "permission"});
+            SimulatedSettingsPane record;
+            record.id = pane.string("id");
+            if (record.id.isEmpty())
+                reject(pane.fieldPath(QStringLiteral("id")), QStringLiteral("must not be empty"));
+            if (ids.contains(record.id))
+                reject(pane.fieldPath(QStringLiteral("id")), QStringLiteral("pane %1 is listed twice").arg(record.id));
+            ids.insert(record.id);
+            record.title = pane.string("title");
+            if (pane.has("permission"))
+                record.permission = asEnum<SimulatedSettingsPane::Permission>(
+                    pane.field("permission"), &settingsPanePermissionFromRaw, QStringLiteral("permission"),
+                    QStringLiteral("accessibility, screenRecording, fullDiskAccess or automation"));
+            m_state.settingsPanes.append(record);
+        }
+        const Node legacy = object.field("legacyPanes");
+        const QJsonArray legacyArray = legacy.isAbsent() ? QJsonArray() : asArray(legacy);
+        if (legacyArray.size() > maximumPanes)
+            reject(legacy.path, QStringLiteral("lists more than %1 panes").arg(maximumPanes));
+        for (qsizetype i = 0; i < legacyArray.size(); ++i) {
+            const Node name = legacy.at(i);
+            if (!name.value.isString() || name.value.toString().isEmpty())
+                wrongType(name, QStringLiteral("a pane file name"));
+            m_state.legacySettingsPanes.append(name.value.toString());
         }
     }
 

@@ -26,6 +26,7 @@
 #include "Simulated/Accessibility/SimulatedStatusLabels.hpp"
 #include "Simulated/SimulatedLoginItems.hpp"
 #include "Simulated/SimulatedPermissions.hpp"
+#include "Simulated/SimulatedSettingsPanes.hpp"
 #include "Simulated/Browsers/SimulatedScriptRunner.hpp"
 #include "Simulated/Workspace/SimulatedWindowServer.hpp"
 #include "Simulated/SimulatedVolumes.hpp"
@@ -61,6 +62,7 @@ SimulatedDesktop::SimulatedDesktop(SimulatedDesktopState state, const Clock& clo
     , m_scriptRunner(std::make_unique<SimulatedScriptRunner>(*this))
     , m_loginItems(std::make_unique<SimulatedLoginItems>(*this))
     , m_permissions(std::make_unique<SimulatedPermissions>(*this))
+    , m_settingsPanes(std::make_unique<SimulatedSettingsPanes>(*this))
     , m_keyEvents(std::make_unique<SimulatedKeyEvents>(*this))
     , m_mouseEvents(std::make_unique<SimulatedMouseEvents>(*this))
     , m_tabStrip(std::make_unique<SimulatedTabStripActions>(*this))
@@ -125,6 +127,7 @@ Platform SimulatedDesktop::platform()
     platform.scriptRunner = std::shared_ptr<ScriptRunner>(self, m_scriptRunner.get());
     platform.loginItems = std::shared_ptr<LoginItems>(self, m_loginItems.get());
     platform.permissions = std::shared_ptr<Permissions>(self, m_permissions.get());
+    platform.settingsPanes = std::shared_ptr<SettingsPanes>(self, m_settingsPanes.get());
     platform.keyEvents = std::shared_ptr<KeyEvents>(self, m_keyEvents.get());
     platform.mouseEvents = std::shared_ptr<MouseEvents>(self, m_mouseEvents.get());
     platform.statusLabels = std::shared_ptr<StatusLabels>(self, m_statusLabels.get());

@@ -169,6 +169,15 @@ struct SimulatedPermissionStates {
     QHash<QString, PermissionStatus> automation; // by target bundle identifier
 };
 
+// One page of the simulated system settings; a privacy page carries the permission it lists.
+struct SimulatedSettingsPane {
+    enum class Permission { none, accessibility, screenRecording, fullDiskAccess, automation };
+    QString id;    // the settings id it opens by ("com.apple.preference.security?Privacy_AllFiles")
+    QString title;
+    Permission permission = Permission::none;
+    bool operator==(const SimulatedSettingsPane&) const = default;
+};
+
 // A VPN configuration of the network settings, as the network-configuration tool lists it.
 struct SimulatedNetworkService {
     QString name;             // the name it is started and stopped by
@@ -194,6 +203,8 @@ struct SimulatedDesktopState {
     QList<SimulatedNetworkService> networkServices;
     QList<MountedVolume> volumes; // mounted, in mount order
     QList<MediaSession> mediaSessions; // the now-playing sessions of its applications
+    QList<SimulatedSettingsPane> settingsPanes; // the system settings' pages
+    QStringList legacySettingsPanes;            // older page files ("Sound.prefPane")
 };
 
 } // namespace quaymark::platform

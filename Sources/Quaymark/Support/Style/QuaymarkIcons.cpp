@@ -164,6 +164,7 @@ const std::pair<const char*, const char*> kAliases[] = {
     {"map", "map"},
     {"menubar.arrow.up.rectangle", "panel-top-close"},
     {"menubar.dock.rectangle", "panels-top-left"},
+    {"menubar.rectangle", "panel-top"},
     {"message", "message-circle"},
     {"message.fill", "message-circle"},
     {"mic.fill", "mic"},
