@@ -3,6 +3,7 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Apps/AppNameTooltip.hpp"
 #include "Support/Panel/DrawerSectionTitle.hpp"
+#include "Support/SettingsDrawer/SettingsItemGridLayout.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/SettingsDrawer/SettingsDrawerTile.hpp"
@@ -24,12 +25,6 @@ namespace {
 namespace metrics = SettingsDrawerMetrics;
 
 constexpr double kChevronSize = 9;
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(color.alphaF() * alpha);
-    return color;
-}
 
 } // namespace
 
@@ -64,10 +59,10 @@ void SettingsDrawerExpansionButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect()).adjusted(0.35, 0.35, -0.35, -0.35);
-    painter.setBrush(withAlpha(QuaymarkSystemColors::controlBackground().resolve(), 0.18));
-    painter.setPen(QPen(withAlpha(QuaymarkSystemColors::label().resolve(), 0.14), 0.7));
+    painter.setBrush(SettingsDrawerColors::withAlpha(QuaymarkSystemColors::controlBackground().resolve(), 0.18));
+    painter.setPen(QPen(SettingsDrawerColors::withAlpha(QuaymarkSystemColors::label().resolve(), 0.14), 0.7));
     painter.drawRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
-    const QColor ink = withAlpha(QuaymarkSystemColors::label().resolve(), 0.7);
+    const QColor ink = SettingsDrawerColors::withAlpha(QuaymarkSystemColors::label().resolve(), 0.7);
     painter.setFont(labelFont());
     painter.setPen(ink);
     const QFontMetricsF fm(labelFont());
@@ -78,46 +73,30 @@ void SettingsDrawerExpansionButton::paintEvent(QPaintEvent*)
     painter.drawPixmap(QRectF(8 + textWidth + 3, (height() - kChevronSize) / 2, kChevronSize, kChevronSize), icon, QRectF(icon.rect()));
 }
 
-SettingsDrawerTileGrid::SettingsDrawerTileGrid(double itemWidth, int columnCount, QWidget* parent)
-    : QWidget(parent), m_itemWidth(itemWidth), m_columnCount(std::max(columnCount, 1))
+SettingsDrawerTileGrid::SettingsDrawerTileGrid(double itemWidth, int columnCount, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("settingsDrawerTileGrid"));
+    m_layout = new SettingsItemGridLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setGrid({int(std::lround(itemWidth)), std::max(columnCount, 1)});
 }
 
 void SettingsDrawerTileGrid::addTile(SettingsDrawerTile* tile)
 {
-    tile->setParent(this);
+    m_layout->addWidget(tile);
     m_tiles.append(tile);
 }
 
 void SettingsDrawerTileGrid::relayout()
 {
-    double y = 0;
-    for (qsizetype start = 0; start < m_tiles.size(); start += m_columnCount) {
-        const qsizetype end = std::min<qsizetype>(start + m_columnCount, m_tiles.size());
-        int rowHeight = 0;
-        for (qsizetype i = start; i < end; ++i)
-            rowHeight = std::max(rowHeight, m_tiles.at(i)->sizeHint().height());
-        for (qsizetype i = start; i < end; ++i) {
-            SettingsDrawerTile* tile = m_tiles.at(i);
-            const double x = double(i - start) * (m_itemWidth + metrics::columnSpacing);
-            tile->move(int(std::lround(x)), int(std::lround(y)));
-        }
-        y += rowHeight + (end < m_tiles.size() ? metrics::rowSpacing : 0);
-    }
-    const qsizetype columns = std::min<qsizetype>(m_columnCount, m_tiles.size());
-    const double width = columns > 0 ? double(columns) * m_itemWidth + double(columns - 1) * metrics::columnSpacing : 0;
-    const QSize size(int(std::ceil(width)), int(std::ceil(y)));
-    if (size != m_size) {
-        m_size = size;
-        setFixedHeight(size.height());
-        updateGeometry();
-    }
+    m_layout->invalidate();
+    setFixedHeight(m_layout->sizeHint().height());
+    updateGeometry();
 }
 
 QSize SettingsDrawerTileGrid::sizeHint() const
 {
-    return m_size;
+    return m_layout->sizeHint();
 }
 
 SettingsDrawerGroupView::SettingsDrawerGroupView(SettingsDrawerGroup group, double itemWidth, int columnCount, double panelFontSize,

@@ -10,6 +10,7 @@
 namespace quaymark {
 
 class DrawerSectionTitle;
+class SettingsItemGridLayout;
 class SettingsDrawerTile;
 
 // The recently used group's "All" / "Collapse" pill with its chevron.
@@ -29,7 +30,7 @@ private:
     double m_panelFontSize;
 };
 
-// Tiles in equal columns, each row as tall as its tallest tile.
+// Tiles in equal columns, each row as tall as its tallest tile (the house grid layout).
 class SettingsDrawerTileGrid final : public QWidget {
     Q_OBJECT
 public:
@@ -42,10 +43,8 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 private:
-    double m_itemWidth;
-    int m_columnCount;
+    SettingsItemGridLayout* m_layout = nullptr;
     QList<SettingsDrawerTile*> m_tiles;
-    QSize m_size;
 };
 
 // One group of the drawer: its header (title and, for the recently used group, the expansion

@@ -33,13 +33,7 @@ constexpr double kIconCornerRadius = 12;
 constexpr double kCapsuleTextSize = 10.5;
 constexpr double kSettingsButtonInset = 7;
 
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(color.alphaF() * alpha);
-    return color;
-}
-
-double symbolSize(const QString& itemID)
+double tileSymbolSize(const QString& itemID)
 {
     if (!SettingsDrawerIconPalette::nativeItemIDs().contains(itemID))
         return 22;
@@ -90,7 +84,7 @@ void SettingsDrawerProgressCapsule::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(QuaymarkSystemColors::label().resolve(), 0.08));
+    painter.setBrush(SettingsDrawerColors::withAlpha(QuaymarkSystemColors::label().resolve(), 0.08));
     painter.drawRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
     if (m_spinner)
         m_spinner->move(int(5 + (kCapsuleTextSize - m_spinner->width()) / 2), int((bounds.height() - m_spinner->height()) / 2));
@@ -119,7 +113,7 @@ SettingsDrawerTile::SettingsDrawerTile(SettingsDrawerItem item, QString groupID,
     setAttribute(Qt::WA_Hover);
     SettingsDrawerIconStyle style;
     style.background = SettingsDrawerIconPalette::background(m_item.id);
-    style.symbolSize = symbolSize(m_item.id);
+    style.symbolSize = tileSymbolSize(m_item.id);
     m_glyph = new SettingsDrawerIconGlyph(m_item.id, m_item.title, m_item.symbolName, false, style, this);
     m_glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
     setState({});
@@ -285,12 +279,12 @@ void SettingsDrawerTile::paintCard(QPainter& painter, bool highlighted) const
         painter.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), metrics::cardCornerRadius - 1, metrics::cardCornerRadius - 1);
     } else {
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(withAlpha(QuaymarkSystemColors::label().resolve(), 0.08), 0.8));
+        painter.setPen(QPen(SettingsDrawerColors::withAlpha(QuaymarkSystemColors::label().resolve(), 0.08), 0.8));
         painter.drawRoundedRect(bounds.adjusted(0.4, 0.4, -0.4, -0.4), metrics::cardCornerRadius, metrics::cardCornerRadius);
     }
     // The icon square behind the glyph.
     const QRectF icon = iconRect();
-    painter.setPen(QPen(withAlpha(QuaymarkSystemColors::label().resolve(), 0.04), 0.5));
+    painter.setPen(QPen(SettingsDrawerColors::withAlpha(QuaymarkSystemColors::label().resolve(), 0.04), 0.5));
     painter.setBrush(SettingsDrawerIconPalette::background(m_item.id));
     painter.drawRoundedRect(icon, kIconCornerRadius, kIconCornerRadius);
 }
@@ -312,8 +306,8 @@ void SettingsDrawerTile::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_state.isDragged) {
         // The slot the dragged tile leaves.
-        painter.setPen(QPen(withAlpha(QuaymarkSystemColors::label().resolve(), 0.18), 1, Qt::DashLine));
-        painter.setBrush(withAlpha(QuaymarkSystemColors::label().resolve(), 0.04));
+        painter.setPen(QPen(SettingsDrawerColors::withAlpha(QuaymarkSystemColors::label().resolve(), 0.18), 1, Qt::DashLine));
+        painter.setBrush(SettingsDrawerColors::withAlpha(QuaymarkSystemColors::label().resolve(), 0.04));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), metrics::cardCornerRadius, metrics::cardCornerRadius);
         return;
     }

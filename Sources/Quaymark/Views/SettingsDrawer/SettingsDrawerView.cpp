@@ -10,6 +10,7 @@
 #include "Support/Panel/DrawerSearchKeyboardNavigation.hpp"
 #include "Support/Panel/DrawerSearchReset.hpp"
 #include "Support/Panel/QuickDrawerTitleIcon.hpp"
+#include "Support/SettingsDrawer/SettingsItemGridLayout.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Support/Widgets/ClearScrollContent.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerCatalog.hpp"
@@ -202,11 +203,8 @@ QWidget* SettingsDrawerView::makeEmptyView()
 
 SettingsDrawerView::Grid SettingsDrawerView::gridLayout(double availableWidth)
 {
-    const double w = std::max(availableWidth, metrics::itemMinWidth);
-    const int n = int(std::floor((w + metrics::columnSpacing) / (metrics::itemMinWidth + metrics::columnSpacing)));
-    const int columns = n < 2 ? 1 : n;
-    const double width = std::max(std::floor((w - metrics::columnSpacing * (columns - 1)) / columns), metrics::itemMinWidth);
-    return {width, columns};
+    const SettingsItemGrid grid = SettingsItemGridLayout::gridLayout(int(std::floor(availableWidth)));
+    return {double(grid.itemWidth), grid.columnCount};
 }
 
 SettingsDrawerView::Grid SettingsDrawerView::grid() const

@@ -39,7 +39,7 @@ double SettingsDrawerMetrics::availableWidth(double drawerWidth)
 
 namespace {
 
-QFont systemFont(double size, QFont::Weight weight)
+QFont drawerSystemFont(double size, QFont::Weight weight)
 {
     QFont font = QApplication::font();
     font.setPointSizeF(size);
@@ -48,6 +48,12 @@ QFont systemFont(double size, QFont::Weight weight)
 }
 
 } // namespace
+
+QColor SettingsDrawerColors::withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(color.alphaF() * alpha);
+    return color;
+}
 
 double SettingsDrawerFonts::headlineSize(double panelFontSize)
 {
@@ -66,17 +72,17 @@ double SettingsDrawerFonts::secondarySize(double panelFontSize)
 
 QFont SettingsDrawerFonts::headline(double panelFontSize, QFont::Weight weight)
 {
-    return systemFont(headlineSize(panelFontSize), weight);
+    return drawerSystemFont(headlineSize(panelFontSize), weight);
 }
 
 QFont SettingsDrawerFonts::primary(double panelFontSize, QFont::Weight weight)
 {
-    return systemFont(primarySize(panelFontSize), weight);
+    return drawerSystemFont(primarySize(panelFontSize), weight);
 }
 
 QFont SettingsDrawerFonts::secondary(double panelFontSize, QFont::Weight weight)
 {
-    return systemFont(secondarySize(panelFontSize), weight);
+    return drawerSystemFont(secondarySize(panelFontSize), weight);
 }
 
 namespace SettingsDrawerViewRules {

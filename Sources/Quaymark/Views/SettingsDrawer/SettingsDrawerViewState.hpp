@@ -7,6 +7,7 @@
 #include "Services/SettingsDrawer/SettingsDrawerGroup.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerRecentUseStore.hpp"
 
+#include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QList>
@@ -65,6 +66,11 @@ QFont headline(double panelFontSize, QFont::Weight weight);
 QFont primary(double panelFontSize, QFont::Weight weight);
 QFont secondary(double panelFontSize, QFont::Weight weight);
 } // namespace SettingsDrawerFonts
+
+namespace SettingsDrawerColors {
+// The colour with its opacity scaled.
+QColor withAlpha(QColor color, double alpha);
+} // namespace SettingsDrawerColors
 
 // Layout and state rules of the drawer's groups and tiles. Pure functions; main thread.
 namespace SettingsDrawerViewRules {
