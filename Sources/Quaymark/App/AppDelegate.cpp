@@ -461,6 +461,8 @@ void AppDelegate::startServices()
         // The settings drawer's content (tiles, search, recent use) and what its tiles do.
         SettingsDrawerWiring::Dependencies settingsDrawer;
         settingsDrawer.scheduler = &m_scheduler;
+        settingsDrawer.settingsPanes = m_platform.settingsPanes;
+        settingsDrawer.preferences = m_platform.preferenceDomains;
         SettingsDrawerRecentUseTracker* settingsRecentUse = SettingsDrawerWiring::install(drawers->settings(), this, std::move(settingsDrawer));
         // What the settings drawer's tiles do: panes, quick switches and the session commands.
         SettingsDrawerActionsWiring::install(

@@ -1,7 +1,9 @@
 #include "App/SettingsDrawer/SettingsDrawerWiring.hpp"
 
 #include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Platform/System/SettingsPanes.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerCatalog.hpp"
+#include "Services/SettingsDrawer/SettingsDrawerCatalogEnvironment.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerController.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerRecentUseTracker.hpp"
 #include "Views/SettingsDrawer/SettingsDrawerActions.hpp"
@@ -14,6 +16,7 @@ namespace quaymark {
 SettingsDrawerRecentUseTracker* SettingsDrawerWiring::install(SettingsDrawerController& controller, QObject* owner,
                                                               Dependencies dependencies)
 {
+    SettingsDrawerCatalog::installEnvironment(settingsDrawerCatalogEnvironment(dependencies.settingsPanes, dependencies.preferences));
     SettingsDrawerRecentUseTracker::Dependencies history;
     history.runtimeStore = dependencies.runtimeStore ? dependencies.runtimeStore : &QuaymarkRuntimeStore::shared();
     history.notifications = dependencies.notifications;

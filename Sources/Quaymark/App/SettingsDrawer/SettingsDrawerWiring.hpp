@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QSet>
@@ -17,6 +18,11 @@ class Scheduler;
 class SettingsDrawerController;
 class SettingsDrawerRecentUseTracker;
 
+namespace platform {
+class PreferenceDomains;
+class SettingsPanes;
+} // namespace platform
+
 // The settings drawer's content and its recent-use history in the runtime store.
 namespace SettingsDrawerWiring {
 
@@ -27,6 +33,10 @@ struct Dependencies {
     Scheduler* scheduler = nullptr;               // the delayed search clear, drags and spinners
     // The tiles available now (none: the catalogue's).
     std::function<std::optional<QSet<QString>>()> validItemIDs;
+    // What decides which tiles this machine offers: the desktop's settings pages and the user's
+    // preferences (the catalogue takes them unless it already decided).
+    std::shared_ptr<platform::SettingsPanes> settingsPanes;
+    std::shared_ptr<platform::PreferenceDomains> preferences;
 };
 
 // Installs the content view (made for every drawer window; its tiles act through the owner's

@@ -71,7 +71,7 @@ protected:
             for (const QString& id : tiles) {
                 auto* tile = new QPushButton(id);
                 tile->setFixedSize(110, 40);
-                connect(tile, &QPushButton::clicked, tile, [this, id] { clicked.append(id); });
+                QObject::connect(tile, &QPushButton::clicked, tile, [this, id] { clicked.append(id); });
                 layout->addWidget(tile);
                 this->tiles.insert(groupID + "/" + id, tile);
             }

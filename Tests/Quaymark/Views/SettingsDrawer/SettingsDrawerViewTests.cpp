@@ -99,8 +99,9 @@ protected:
         environment.availableItems = [this] { return items; };
         environment.knownItems = [this] { return items; };
         environment.categories = [] {
-            return QList<SettingsDrawerCategory>{{QStringLiteral("connect"), QStringLiteral("Connect")},
-                                                 {QStringLiteral("hardware"), QStringLiteral("Hardware")}};
+            return QList<SettingsDrawerCategory>{{QStringLiteral("network-connections"), QStringLiteral("Connect")},
+                                                 {QStringLiteral("hardware-devices"), QStringLiteral("Hardware")},
+                                                 {QStringLiteral("system-software"), QStringLiteral("System")}};
         };
         environment.closeDrawer = [this] { ++closes; };
         view = std::make_unique<SettingsDrawerView>(std::move(environment));
@@ -164,8 +165,9 @@ protected:
 
 TEST_F(SettingsDrawerViewTest, TypingFiltersTheGroupsAndReturnOpensTheSelectedResult)
 {
-    // Every fixture tile falls to the fallback category unless moved: one category group.
     EXPECT_FALSE(view->isShowingEmptyView());
+    EXPECT_EQ(shownGroups(), (QStringList{QStringLiteral("hardware-devices"), QStringLiteral("network-connections")}))
+        << "categories holding tiles, in the default order";
     EXPECT_FALSE(shownGroups().contains(QStringLiteral("settings-search-results")));
 
     type(QStringLiteral("blu"));
@@ -191,10 +193,13 @@ TEST_F(SettingsDrawerViewTest, TypingFiltersTheGroupsAndReturnOpensTheSelectedRe
 
 TEST_F(SettingsDrawerViewTest, ArrowsMoveThroughTheResultsWithoutWrappingAndTypingStartsAtTheFirst)
 {
+    for (int i = 1; i <= 7; ++i)
+        items.append(pane(QStringLiteral("panel%1").arg(i), QStringLiteral("Panel %1").arg(i)));
+    view->reload();
     view->resize(400, 900); // three columns
     settle();
     ASSERT_EQ(view->grid().columnCount, 3);
-    type(QStringLiteral("o")); // Bluetooth, Network, Sound, Keyboard, ...
+    type(QStringLiteral("panel"));
     const int count = int(resultIDs().size());
     ASSERT_GE(count, 4);
     // Left and Up stop at the first result, Right and Down at the last; Up and Down move a row.
@@ -300,7 +305,6 @@ TEST_F(SettingsDrawerViewTest, TheRecentlyUsedGroupHoldsStillWhileOpenAndExpands
 
 TEST_F(SettingsDrawerViewTest, MoveToPutsTheTileInAnotherCategoryAndDisablesItsOwn)
 {
-    const QString first = view->groups().front().id;
     const SettingsDrawerItem wifi = items.front();
     ActionMenu menu = view->contextMenu(wifi);
     ASSERT_EQ(menu.items.size(), 3);
@@ -308,15 +312,16 @@ TEST_F(SettingsDrawerViewTest, MoveToPutsTheTileInAnotherCategoryAndDisablesItsO
     ASSERT_TRUE(menu.items.at(2).submenu);
     const ActionMenu& moveTo = *menu.items.at(2).submenu;
     EXPECT_EQ(moveTo.title, QStringLiteral("Move To"));
-    ASSERT_EQ(moveTo.items.size(), 2);
+    ASSERT_EQ(moveTo.items.size(), 3);
     for (const ActionMenuItem& entry : moveTo.items)
-        EXPECT_EQ(entry.enabled, entry.title != QStringLiteral("Connect") || first != QStringLiteral("connect")) << entry.title.toStdString();
+        EXPECT_EQ(entry.enabled, entry.title != QStringLiteral("Connect")) << entry.title.toStdString();
     // Into "Hardware": the tile shows there and the move is stored in the configuration.
     moveTo.items.at(1).run();
     settle();
-    SettingsDrawerGroupView* hardware = view->groupView(QStringLiteral("hardware"));
+    SettingsDrawerGroupView* hardware = view->groupView(QStringLiteral("hardware-devices"));
     ASSERT_NE(hardware, nullptr);
-    EXPECT_NE(view->tile(QStringLiteral("hardware"), QStringLiteral("wifi")), nullptr);
+    EXPECT_NE(view->tile(QStringLiteral("hardware-devices"), QStringLiteral("wifi")), nullptr);
+    EXPECT_EQ(view->tile(QStringLiteral("network-connections"), QStringLiteral("wifi")), nullptr);
     EXPECT_TRUE(view->settings().itemCategoryOverridesData.value().contains(QStringLiteral("wifi")));
     const ActionMenu again = view->contextMenu(wifi);
     EXPECT_FALSE(again.items.at(2).submenu->items.at(1).enabled) << "its new category is the disabled one";
@@ -373,7 +378,7 @@ TEST_F(SettingsDrawerViewTest, APressBecomesAClickOnlyWhenReleasedWithinThreePoi
 
 TEST_F(SettingsDrawerViewTest, LeavingATileAfterEnteringTheNextKeepsTheNextLit)
 {
-    const QString group = view->groups().front().id;
+    const QString group = QStringLiteral("network-connections");
     SettingsDrawerTile* a = view->tile(group, QStringLiteral("wifi"));
     SettingsDrawerTile* b = view->tile(group, QStringLiteral("bluetooth"));
     ASSERT_TRUE(a && b);
