@@ -20,13 +20,16 @@
 #include "Services/SettingsDrawer/SettingsDrawerRecentUseStore.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerRecentUseTracker.hpp"
 #include "Services/Shortcuts/DrawerShortcutOpeners.hpp"
+#include "Views/SettingsDrawer/SettingsDrawerActions.hpp"
 #include "Views/SettingsDrawer/SettingsDrawerGroupView.hpp"
 #include "Views/SettingsDrawer/SettingsDrawerView.hpp"
 
 #include "Foundation/NotificationCenter.hpp"
 
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTest>
 #include <QThread>
 
@@ -163,12 +166,11 @@ TEST_F(SettingsDrawerStartup, ItsContentFiltersOpensAPaneFlipsASwitchAndOffersMo
     EXPECT_TRUE(settleUntil([&] { return desktop->settingsPanes().openedPanes().contains(*bluetooth.settingsID); }))
         << "opened: " << desktop->settingsPanes().openedPanes().join(QLatin1Char(',')).toStdString();
 
-    // The drawer again, without a query: a click on the dark-mode tile flips the simulated switch.
+    // The pane closed the drawer; it opens again without the used query, and a click on the
+    // dark-mode tile flips the simulated switch.
+    ASSERT_TRUE(settleUntil([&] { return !drawers->settings().isVisible(); }));
     view = openDrawer();
     ASSERT_NE(view, nullptr);
-    edit = view->searchField()->lineEdit();
-    edit->clear();
-    QTest::keyClick(edit, Qt::Key_Escape);
     ASSERT_TRUE(settleUntil([&] { return !view->isSearchActive(); }));
     VeroVavoroService* switches = VeroVavoroService::shared();
     ASSERT_NE(switches, nullptr);
@@ -199,7 +201,13 @@ TEST_F(SettingsDrawerStartup, ItsContentFiltersOpensAPaneFlipsASwitchAndOffersMo
     // A right press on a tile opens its menu; "Move To" lists the seven categories.
     SettingsDrawerTile* sound = tileWhere(*view, [](const SettingsDrawerItem& item) { return item.id == QStringLiteral("sound"); });
     ASSERT_NE(sound, nullptr);
-    QTest::mousePress(sound, Qt::RightButton, Qt::NoModifier, sound->rect().center());
+    view->scrollArea()->ensureWidgetVisible(sound, 0, 0);
+    QCoreApplication::processEvents();
+    // As the window system sends a right click: the press, then the context-menu event.
+    const QPoint at = sound->rect().center();
+    QTest::mousePress(sound, Qt::RightButton, Qt::NoModifier, at);
+    QContextMenuEvent context(QContextMenuEvent::Mouse, at, sound->mapToGlobal(at));
+    QApplication::sendEvent(sound, &context);
     ASSERT_TRUE(settleUntil([&] { return sound->openMenu() != nullptr; }));
     QMenu* menu = sound->openMenu();
     QMenu* moveTo = nullptr;
@@ -212,7 +220,8 @@ TEST_F(SettingsDrawerStartup, ItsContentFiltersOpensAPaneFlipsASwitchAndOffersMo
         enabled += entry->isEnabled() ? 1 : 0;
     EXPECT_EQ(moveTo->actions().size(), 7);
     EXPECT_EQ(enabled, 6) << "its own category is the disabled entry";
-    QTest::mouseRelease(sound, Qt::RightButton, Qt::NoModifier, sound->rect().center());
+    EXPECT_TRUE(menu->actions().front()->isEnabled());
+    EXPECT_EQ(menu->actions().front()->text(), SettingsDrawerActions::contextMenuPrimaryTitle(sound->item()));
     menu->close();
 }
 
