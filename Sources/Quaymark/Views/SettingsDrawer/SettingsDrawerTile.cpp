@@ -28,7 +28,7 @@ namespace metrics = SettingsDrawerMetrics;
 constexpr double kStackSpacing = 5;
 constexpr double kTopInset = 14;
 constexpr double kSideInset = 10;
-constexpr double kTitleHeight = 32;
+constexpr double kTitleHeight = 36;
 constexpr double kIconCornerRadius = 12;
 constexpr double kCapsuleTextSize = 10.5;
 constexpr double kSettingsButtonInset = 7;
@@ -258,8 +258,9 @@ QFont SettingsDrawerTile::titleFont() const
             if (fm.horizontalAdvance(m_item.title) <= box.width())
                 return font;
         } else {
+            // Two lines at most, both inside the box.
             const QRectF needed = fm.boundingRect(QRectF(0, 0, box.width(), 1000), Qt::TextWordWrap | Qt::AlignHCenter, m_item.title);
-            if (needed.height() <= std::max(box.height(), 2 * fm.lineSpacing()) && needed.width() <= box.width() + 0.5)
+            if (needed.height() <= std::min(box.height(), 2 * fm.lineSpacing() + 0.5) && needed.width() <= box.width() + 0.5)
                 return font;
         }
     }
