@@ -1,6 +1,7 @@
 // The simulated System Settings: the panes its desktop file lists, what opening one records and
 // tells, and a privacy pane's switch changing the simulated permission.
 #include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedPermissions.hpp"
 #include "Simulated/SimulatedSettingsPanes.hpp"
 
 #include <gtest/gtest.h>
