@@ -141,6 +141,7 @@ void SettingsWindowService::open(std::optional<SettingsCategory> category,
         m_navigation.setSelectedCategory(*category);
     const std::optional<QuaymarkDisplay> screen = chooseScreen(presentationContext);
     m_lastScreen = screen;
+    Q_EMIT opened();
 
     if (m_window) {
         if (m_environment.setSettingsPreviewActive)

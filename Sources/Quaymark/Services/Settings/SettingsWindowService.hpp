@@ -104,6 +104,10 @@ public:
     // The screen the last open chose.
     std::optional<QuaymarkDisplay> lastScreen() const { return m_lastScreen; }
 
+Q_SIGNALS:
+    // Every open, whether it made the window or brought it front.
+    void opened();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

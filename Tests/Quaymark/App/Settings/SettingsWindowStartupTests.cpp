@@ -1,0 +1,232 @@
+// The started program's settings window: Control-comma opens it once, whether a drawer's own key
+// handling or the panel's hot key (taken while the window is open) sees the press; closing it
+// ends a waiting permission flow and gives the key back; and the simulated System Settings shows
+// a privacy pane whose switch grants the permission.
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "App/Shortcuts/ShortcutsWiring.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Services/Permissions/PermissionFlowCoordinator.hpp"
+#include "Services/Settings/SettingsWindowService.hpp"
+#include "Services/SettingsDrawer/SettingsDrawerController.hpp"
+#include "Services/Shortcuts/DrawerShortcutOpeners.hpp"
+#include "Simulated/SimulatedSettingsPanes.hpp"
+#include "Support/Settings/SettingsDesignToggle.hpp"
+#include "Views/Settings/SimulatedSettingsPaneWindow.hpp"
+#include "X11/X11HotKeys.hpp"
+
+#include "Support/X11TestServer.hpp"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+using namespace quaymark;
+using namespace std::chrono_literals;
+
+namespace settings_window_startup_test {
+
+class SettingsWindowStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->setScheduler(&scheduler);
+        platform.hotKeys = makeHotKeys();
+        ASSERT_NE(platform.hotKeys, nullptr);
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        drawers = delegate->mainPanel()->hoverDrawers();
+        ASSERT_NE(drawers, nullptr);
+        if (!panel().isShown())
+            panel().toggleFromKeyboardShortcut();
+        ASSERT_TRUE(settleUntil([&] { return panel().isShown(); }));
+        service = SettingsWindowService::shared();
+        ASSERT_NE(service, nullptr) << "installed at start-up";
+    }
+    void TearDown() override
+    {
+        if (service && service->window())
+            service->window()->close();
+        DemoDesktopStartup::TearDown();
+    }
+    // The hot keys the program has where no key grab exists: its own windows' keys.
+    virtual std::shared_ptr<platform::HotKeys> makeHotKeys() { return std::make_shared<platform::InProcessHotKeys>(); }
+    PanelController& panel() { return delegate->mainPanel()->panel(); }
+    bool settleUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            QCoreApplication::processEvents();
+            scheduler.advance(20ms);
+            QCoreApplication::processEvents();
+            QThread::msleep(2);
+        }
+        return done();
+    }
+    // Lets queued work run without waiting on anything in particular.
+    void settle()
+    {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            scheduler.advance(20ms);
+        }
+    }
+    QWindow* settingsDrawerWindow()
+    {
+        SettingsDrawerController& settings = drawers->settings();
+        if (!settings.isVisible())
+            ShortcutsWiring::shared()->openers().click(DrawerShortcutKind::settings);
+        EXPECT_TRUE(settleUntil([&] { return settings.isVisible(); }));
+        auto* window = dynamic_cast<QWidget*>(settings.drawer().panel());
+        return window ? window->windowHandle() : nullptr;
+    }
+
+    HoverDrawerInstances* drawers = nullptr;
+    SettingsWindowService* service = nullptr;
+};
+
+TEST_F(SettingsWindowStartup, ControlCommaOpensTheWindowOnceWhicheverPathSeesThePress)
+{
+    QSignalSpy opened(service, &SettingsWindowService::opened);
+    QWindow* drawer = settingsDrawerWindow();
+    ASSERT_NE(drawer, nullptr);
+
+    // No window yet, so no hot key: the drawer's own key handling opens it.
+    ASSERT_FALSE(panel().hasSettingsHotKey());
+    QTest::keyClick(drawer, Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(settleUntil([&] { return service->window() != nullptr; }));
+    settle();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(service->window()->objectName(), SettingsWindowService::windowIdentifier);
+    EXPECT_TRUE(panel().hasSettingsHotKey()) << "the open window takes Control-comma";
+
+    const struct {
+        const char* name;
+        bool pointerOverPanel;
+    } cases[] = {
+        {"the hot key takes it over the panel", true},
+        {"the drawer takes what the hot key leaves", false},
+    };
+    for (const auto& c : cases) {
+        const QRectF rest = panel().restingFrame();
+        desktop->movePointer(c.pointerOverPanel ? rest.center() : QPointF(rest.right() + 600, rest.top() - 400));
+        const qsizetype before = opened.size();
+        QTest::keyClick(drawer, Qt::Key_Comma, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(opened.size(), before + 1) << c.name;
+    }
+    EXPECT_EQ(QApplication::topLevelWidgets().count(service->window()), 1);
+}
+
+TEST_F(SettingsWindowStartup, ClosingTheWindowEndsAWaitingPermissionFlowAndGivesTheKeyBack)
+{
+    PermissionFlowCoordinator* flow = delegate->appState()->permissionFlow().get();
+    ASSERT_NE(flow, nullptr);
+    bool ran = false;
+    PermissionActionRequest request;
+    request.featureName = QStringLiteral("Test feature");
+    request.permissions = {QuaymarkPermission::accessibility()};
+    request.action = [&] { ran = true; };
+    flow->setPendingRequest(request);
+
+    service->open(SettingsCategory::permissions);
+    ASSERT_NE(service->window(), nullptr);
+    EXPECT_TRUE(panel().hasSettingsHotKey());
+    service->window()->close();
+    settle();
+
+    EXPECT_EQ(service->window(), nullptr);
+    EXPECT_FALSE(flow->pendingRequest().has_value()) << "the waiting request is gone";
+    EXPECT_FALSE(panel().hasSettingsHotKey());
+    EXPECT_EQ(service->navigation().selectedCategory(), SettingsCategory::general);
+    // A check asked for after the close answers nothing: the action never runs.
+    flow->refresh(false, PermissionFlowCoordinator::CheckIntent::resumeAction, std::nullopt);
+    settle();
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(SettingsWindowStartup, TheSimulatedSystemSettingsShowsAPrivacyPaneWhoseSwitchGrants)
+{
+    desktop->setPermission(platform::PrivacyPermission::ScreenRecording, platform::PermissionStatus::Denied);
+    std::shared_ptr<platform::SettingsPanes> panes = platform.settingsPanes;
+    ASSERT_NE(panes, nullptr);
+    const QString id = QStringLiteral("com.apple.preference.security?Privacy_ScreenCapture");
+    ASSERT_TRUE(panes->supports(id));
+
+    std::optional<std::optional<QString>> result;
+    auto opening = [&]() -> QCoro::Task<> { result = co_await panes->open(id); };
+    auto task = opening();
+    ASSERT_TRUE(settleUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(result->has_value());
+
+    SimulatedSettingsPaneWindow* window = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* candidate = qobject_cast<SimulatedSettingsPaneWindow*>(top))
+            window = candidate;
+    ASSERT_NE(window, nullptr) << "the stand-in window is joined at start-up";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->paneID(), id);
+    EXPECT_EQ(window->paneTitle(), QStringLiteral("Screen & System Audio Recording"));
+    const QList<SettingsDesignToggle*> switches = window->permissionSwitches();
+    ASSERT_EQ(switches.size(), 1);
+    EXPECT_FALSE(switches.front()->isOn());
+    QTest::mouseClick(switches.front(), Qt::LeftButton);
+    EXPECT_TRUE(switches.front()->isOn());
+    EXPECT_EQ(platform.permissions->status(platform::PrivacyPermission::ScreenRecording), platform::PermissionStatus::Allowed);
+    EXPECT_EQ(desktop->settingsPanes().openedPanes().last(), id);
+}
+
+// On a real X server: the open window's key is a grab on the server, and keys come through XTest.
+// Runs under Xvfb through xcb (skipped elsewhere).
+class SettingsWindowOnX11 : public SettingsWindowStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as SettingsWindowStartupOnX11 under Xvfb)";
+        SettingsWindowStartup::SetUp();
+    }
+    std::shared_ptr<platform::HotKeys> makeHotKeys() override { return std::shared_ptr<platform::HotKeys>(platform::X11HotKeys::connect()); }
+    void typeControlComma(quaymark::testing::XTestKeyboard& keyboard)
+    {
+        constexpr quint32 control = 0xffe3, comma = 0x2c;
+        keyboard.press(control);
+        keyboard.press(comma);
+        keyboard.release(comma);
+        keyboard.release(control);
+    }
+};
+
+TEST_F(SettingsWindowOnX11, ControlCommaTypedOpensTheWindowOnceFromADrawerAndFromTheGrab)
+{
+    quaymark::testing::XTestKeyboard keyboard(qgetenv("DISPLAY"));
+    ASSERT_TRUE(keyboard.isConnected());
+    QSignalSpy opened(service, &SettingsWindowService::opened);
+    QWindow* drawer = settingsDrawerWindow();
+    ASSERT_NE(drawer, nullptr);
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return drawer->isExposed(); }));
+
+    // No window, no grab: the drawer with the keyboard takes the key.
+    keyboard.focus(quint32(drawer->winId()));
+    settle();
+    typeControlComma(keyboard);
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return service->window() != nullptr; }));
+    settle();
+    EXPECT_EQ(opened.size(), 1);
+    ASSERT_TRUE(panel().hasSettingsHotKey()) << "the open window grabs the key on the server";
+
+    // With the grab, over the panel: the grab's handler takes it and the drawer never sees it.
+    desktop->movePointer(panel().restingFrame().center());
+    if (drawers->settings().isVisible())
+        keyboard.focus(quint32(drawer->winId()));
+    settle();
+    typeControlComma(keyboard);
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return opened.size() >= 2; }));
+    settle();
+    EXPECT_EQ(opened.size(), 2);
+}
+
+} // namespace settings_window_startup_test
