@@ -9,8 +9,8 @@
 #include "Services/AppLibrary/Icons/ApplicationLibraryIcons.hpp"
 
 #include "App/Finder/FinderDrawerContentWiring.hpp"
-#include "App/SettingsDrawer/SettingsDrawerActionsWiring.hpp"
 #include "App/Settings/SettingsWindowWiring.hpp"
+#include "App/SettingsDrawer/SettingsDrawerActionsWiring.hpp"
 #include "App/SettingsDrawer/SettingsDrawerWiring.hpp"
 #include "App/Finder/FinderDrawerFileImagesWiring.hpp"
 #include "App/Finder/FinderDrawerPreviewWiring.hpp"

@@ -118,12 +118,13 @@ void SettingsDrawerActions::openSettingsItem(const SettingsDrawerItem& item)
         return;
     }
     const platform::SettingsPanes* panes = m_deps.settingsPanes.get();
-    if (panes && panes->supports(*item.settingsID)) {
+    // Without a settings program every page ends in the same alert.
+    if (!panes || panes->supports(*item.settingsID)) {
         openSettingsPane(*item.settingsID, item.title);
         return;
     }
     // The older page that shows the same settings, where it is installed.
-    if (panes && item.prefPaneName && !item.prefPaneName->isEmpty() && panes->hasLegacyPane(*item.prefPaneName)) {
+    if (item.prefPaneName && !item.prefPaneName->isEmpty() && panes->hasLegacyPane(*item.prefPaneName)) {
         openPaneTask(QPointer(this), *item.prefPaneName, item.title);
         return;
     }

@@ -41,6 +41,9 @@ class SettingsDrawerActions final : public QObject {
 public:
     // How long an immediate tile's switch shows on.
     static constexpr int kActiveImmediateActionMilliseconds = 600;
+    // The object names of the drawer's two kinds of alert.
+    static constexpr const char* confirmationName = "settingsDrawerConfirmation";
+    static constexpr const char* alertName = "settingsDrawerAlert";
 
     struct Dependencies {
         VeroVavoroService* veroVavoroes = nullptr;

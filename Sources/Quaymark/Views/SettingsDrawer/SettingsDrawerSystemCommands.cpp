@@ -120,6 +120,7 @@ void SettingsDrawerActions::commandFailed(SessionCommand command, const QString&
 bool SettingsDrawerActions::confirmSystemAction(const QString& actionName)
 {
     QMessageBox alert;
+    alert.setObjectName(QLatin1String(confirmationName));
     alert.setIcon(QMessageBox::Warning);
     alert.setText(QuaymarkL10n::format(QStringLiteral("settingsDrawer.confirm.title"), QStringLiteral("Confirm %@?"), actionName));
     alert.setInformativeText(QuaymarkL10n::string(QStringLiteral("settingsDrawer.confirm.message"),
@@ -135,6 +136,7 @@ bool SettingsDrawerActions::confirmSystemAction(const QString& actionName)
 void SettingsDrawerActions::showSettingsActionAlert(const QString& title, const QString& message)
 {
     QMessageBox alert;
+    alert.setObjectName(QLatin1String(alertName));
     alert.setIcon(QMessageBox::Information);
     alert.setText(title);
     alert.setInformativeText(message);
