@@ -15,6 +15,7 @@
 #include "Views/SettingsDrawer/SettingsDrawerView.hpp"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
