@@ -22,6 +22,8 @@
 #include "Foundation/NotificationCenter.hpp"
 
 #include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -284,6 +286,12 @@ void SettingsDrawerView::rebuildGroups(bool force)
         refreshSearchField();
         return;
     }
+    QStringList before;
+    for (const SettingsDrawerGroup& group : std::as_const(m_groups))
+        before.append(group.id);
+    QStringList after;
+    for (const SettingsDrawerGroup& group : groups)
+        after.append(group.id);
     m_groups = groups;
     m_builtGrid = layout;
     m_builtFontSize = fontSize;
@@ -321,6 +329,9 @@ void SettingsDrawerView::rebuildGroups(bool force)
         m_groupViews.append(view);
     }
     m_content->setUpdatesEnabled(true);
+    // A new list of groups eases in when the drawer may animate; otherwise it is there at once.
+    if (before != after && !before.isEmpty() && isVisible() && rules::drawerAnimationEnabled())
+        fadeInGroups();
     m_stack->setCurrentWidget(m_groups.isEmpty() ? m_empty : static_cast<QWidget*>(m_scroll));
     refreshEmptyView();
     refreshTiles();
@@ -342,6 +353,20 @@ SettingsDrawerTile* SettingsDrawerView::makeTile(const SettingsDrawerItem& item,
     if (m_drag)
         m_drag->installTile(tile, item.id, group.id);
     return tile;
+}
+
+void SettingsDrawerView::fadeInGroups()
+{
+    auto* effect = new QGraphicsOpacityEffect(m_content);
+    effect->setOpacity(0.4);
+    m_content->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", effect);
+    fade->setDuration(240);
+    fade->setEasingCurve(QEasingCurve::InOutCubic);
+    fade->setStartValue(0.4);
+    fade->setEndValue(1.0);
+    connect(fade, &QPropertyAnimation::finished, m_content, [content = m_content] { content->setGraphicsEffect(nullptr); });
+    fade->start();
 }
 
 void SettingsDrawerView::refreshTiles()

@@ -115,6 +115,7 @@ private:
     SettingsDrawerGroupInput groupInput() const;
     void rebuildGroups(bool force);
     void refreshTiles();
+    void fadeInGroups();
     void refreshSearchField();
     void refreshEmptyView();
     SettingsDrawerTile* makeTile(const SettingsDrawerItem& item, const SettingsDrawerGroup& group, double itemWidth,

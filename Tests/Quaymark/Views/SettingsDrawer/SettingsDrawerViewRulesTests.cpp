@@ -1,5 +1,6 @@
 // The settings drawer's layout and state rules: rows, subsections, the expansion control, which
 // tiles are disabled, the grid for a width, the fonts and the title fitting.
+#include "Support/Style/QuaymarkMotion.hpp"
 #include "Views/SettingsDrawer/SettingsDrawerView.hpp"
 #include "Views/SettingsDrawer/SettingsDrawerViewState.hpp"
 
@@ -239,6 +240,23 @@ TEST(SettingsDrawerViewRules, SettingsButtonsBelongToBackgroundSoundsReduceMotio
     for (const Case& c : cases)
         EXPECT_EQ(rules::hasSettingsButton(c.item), c.has) << c.item.id.toStdString();
     EXPECT_NE(rules::hoverKey(QStringLiteral("recent-used"), QStringLiteral("wifi")), rules::hoverKey(QStringLiteral("network"), QStringLiteral("wifi")));
+}
+
+TEST(SettingsDrawerViewRules, TheDrawerAnimatesOnlyWithPanelAnimationOnAndReducedMotionOff)
+{
+    struct Case {
+        bool panelAnimation;
+        bool reduceMotion;
+        bool animates;
+    };
+    const Case cases[] = {{true, false, true}, {true, true, false}, {false, false, false}, {false, true, false}};
+    for (const Case& c : cases) {
+        QuaymarkMotion::setPanelAnimationEnabledProvider([on = c.panelAnimation] { return on; });
+        QuaymarkMotion::setReduceMotionOverride(c.reduceMotion);
+        EXPECT_EQ(rules::drawerAnimationEnabled(), c.animates) << "panel animation " << c.panelAnimation << " reduce " << c.reduceMotion;
+    }
+    QuaymarkMotion::setPanelAnimationEnabledProvider(nullptr);
+    QuaymarkMotion::setReduceMotionOverride(std::nullopt);
 }
 
 } // namespace settings_drawer_view_rules_test
