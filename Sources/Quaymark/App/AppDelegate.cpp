@@ -460,7 +460,12 @@ void AppDelegate::startServices()
         FinderDrawerFileImagesWiring::install(this);
         FinderDrawerFileOperationsWiring::install(finder, *m_appState, *FinderDrawerFileActionsWiring::install(finder, *m_appState));
         FinderDrawerTagEditorWiring::install(finder, &configurationStore());
-        SettingsDrawerRecentUseTracker* settingsRecentUse = SettingsDrawerWiring::install(drawers->settings(), this);
+        // The settings drawer's content (tiles, search, recent use) and what its tiles do.
+        SettingsDrawerWiring::Dependencies settingsDrawer;
+        settingsDrawer.scheduler = &m_scheduler;
+        settingsDrawer.settingsPanes = m_platform.settingsPanes;
+        settingsDrawer.preferences = m_platform.preferenceDomains;
+        SettingsDrawerRecentUseTracker* settingsRecentUse = SettingsDrawerWiring::install(drawers->settings(), this, std::move(settingsDrawer));
         // What the settings drawer's tiles do: panes, quick switches and the session commands.
         SettingsDrawerActionsWiring::install(
             {drawers->settings(), settingsRecentUse, *m_appState, m_platform, configurationStore(), m_scheduler}, this);

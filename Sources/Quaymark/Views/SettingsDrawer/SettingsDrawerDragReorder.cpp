@@ -8,6 +8,7 @@
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QLineF>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -137,7 +138,7 @@ bool SettingsDrawerDragReorder::handleMouse(QWidget* widget, const Installed& in
         return false;
     if (event->type() == QEvent::MouseButtonPress) {
         if (mouse->button() == Qt::LeftButton && !(mouse->modifiers() & Qt::ControlModifier) && m_enabled) {
-            m_pressPoint = mouse->position().toPoint();
+            m_pressPoint = mouse->position();
             m_pressed = widget;
         }
         return false;
@@ -155,7 +156,8 @@ bool SettingsDrawerDragReorder::handleMouse(QWidget* widget, const Installed& in
     }
     if (!(mouse->buttons() & Qt::LeftButton) || !m_pressPoint || m_pressed != widget || m_dragging)
         return false;
-    if ((mouse->position().toPoint() - *m_pressPoint).manhattanLength() < dragThreshold)
+    // The distance the pointer moved, unrounded: 2.9 points is still a click, 3 a drag.
+    if (QLineF(*m_pressPoint, mouse->position()).length() < dragThreshold)
         return false;
     m_pressPoint.reset(); // one drag (or refusal) per press
     if (isRecentUseGroup(installed.groupID)) {

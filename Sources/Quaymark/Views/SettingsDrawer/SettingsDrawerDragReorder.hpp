@@ -111,7 +111,7 @@ private:
     SettingsDrawerReorder m_reorder;
     QHash<QObject*, Installed> m_installed;
     std::unique_ptr<RefusedDragShake> m_shake;
-    std::optional<QPoint> m_pressPoint;
+    std::optional<QPointF> m_pressPoint;
     QPointer<QWidget> m_pressed;
     bool m_enabled = true;
     bool m_dragging = false;

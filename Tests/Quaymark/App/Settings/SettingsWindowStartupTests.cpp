@@ -16,6 +16,9 @@
 #include "Simulated/SimulatedSettingsPanes.hpp"
 #include "Support/Settings/SettingsDesignToggle.hpp"
 #include "Views/Settings/SimulatedSettingsPaneWindow.hpp"
+#include "X11/X11HotKeys.hpp"
+
+#include "Support/X11TestServer.hpp"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -32,8 +35,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
-        // The hot keys the program has where no key grab exists: its own windows' keys.
-        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        platform.hotKeys = makeHotKeys();
+        ASSERT_NE(platform.hotKeys, nullptr);
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         drawers = delegate->mainPanel()->hoverDrawers();
@@ -50,6 +53,8 @@ protected:
             service->window()->close();
         DemoDesktopStartup::TearDown();
     }
+    // The hot keys the program has where no key grab exists: its own windows' keys.
+    virtual std::shared_ptr<platform::HotKeys> makeHotKeys() { return std::make_shared<platform::InProcessHotKeys>(); }
     PanelController& panel() { return delegate->mainPanel()->panel(); }
     bool settleUntil(const std::function<bool()>& done)
     {
@@ -172,6 +177,56 @@ TEST_F(SettingsWindowStartup, TheSimulatedSystemSettingsShowsAPrivacyPaneWhoseSw
     EXPECT_TRUE(switches.front()->isOn());
     EXPECT_EQ(platform.permissions->status(platform::PrivacyPermission::ScreenRecording), platform::PermissionStatus::Allowed);
     EXPECT_EQ(desktop->settingsPanes().openedPanes().last(), id);
+}
+
+// On a real X server: the open window's key is a grab on the server, and keys come through XTest.
+// Runs under Xvfb through xcb (skipped elsewhere).
+class SettingsWindowOnX11 : public SettingsWindowStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as SettingsWindowStartupOnX11 under Xvfb)";
+        SettingsWindowStartup::SetUp();
+    }
+    std::shared_ptr<platform::HotKeys> makeHotKeys() override { return std::shared_ptr<platform::HotKeys>(platform::X11HotKeys::connect()); }
+    void typeControlComma(quaymark::testing::XTestKeyboard& keyboard)
+    {
+        constexpr quint32 control = 0xffe3, comma = 0x2c;
+        keyboard.press(control);
+        keyboard.press(comma);
+        keyboard.release(comma);
+        keyboard.release(control);
+    }
+};
+
+TEST_F(SettingsWindowOnX11, ControlCommaTypedOpensTheWindowOnceFromADrawerAndFromTheGrab)
+{
+    quaymark::testing::XTestKeyboard keyboard(qgetenv("DISPLAY"));
+    ASSERT_TRUE(keyboard.isConnected());
+    QSignalSpy opened(service, &SettingsWindowService::opened);
+    QWindow* drawer = settingsDrawerWindow();
+    ASSERT_NE(drawer, nullptr);
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return drawer->isExposed(); }));
+
+    // No window, no grab: the drawer with the keyboard takes the key.
+    keyboard.focus(quint32(drawer->winId()));
+    settle();
+    typeControlComma(keyboard);
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return service->window() != nullptr; }));
+    settle();
+    EXPECT_EQ(opened.size(), 1);
+    ASSERT_TRUE(panel().hasSettingsHotKey()) << "the open window grabs the key on the server";
+
+    // With the grab, over the panel: the grab's handler takes it and the drawer never sees it.
+    desktop->movePointer(panel().restingFrame().center());
+    if (drawers->settings().isVisible())
+        keyboard.focus(quint32(drawer->winId()));
+    settle();
+    typeControlComma(keyboard);
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return opened.size() >= 2; }));
+    settle();
+    EXPECT_EQ(opened.size(), 2);
 }
 
 } // namespace settings_window_startup_test

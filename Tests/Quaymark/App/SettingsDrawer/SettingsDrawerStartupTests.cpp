@@ -1,6 +1,9 @@
 // The started program's settings drawer: a click on its drawer shortcut opens it beside the panel
 // with its content, its showing starts the recent-use session over the runtime store, Control-comma
 // in it asks for the settings window, and another drawer opening closes it and ends the session.
+// Its content shows the seven categories of the demo desktop's tiles, typing filters them, the
+// keyboard opens a result's pane, a click on a quick-switch tile flips the switch and a right press
+// opens the tile's menu with "Move To".
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Shortcuts/ShortcutsWiring.hpp"
@@ -8,14 +11,25 @@
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
+#include "Services/QuickSwitches/VeroVavoroService.hpp"
+#include "Simulated/SimulatedSettingsPanes.hpp"
+#include "Services/SettingsDrawer/SettingsDrawerCatalog.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerController.hpp"
+#include "Support/Panel/DrawerSearchField.hpp"
+#include "Views/SettingsDrawer/SettingsDrawerTile.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerRecentUseStore.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerRecentUseTracker.hpp"
 #include "Services/Shortcuts/DrawerShortcutOpeners.hpp"
-#include "Views/SettingsDrawer/SettingsDrawerPlaceholderView.hpp"
+#include "Views/SettingsDrawer/SettingsDrawerActions.hpp"
+#include "Views/SettingsDrawer/SettingsDrawerGroupView.hpp"
+#include "Views/SettingsDrawer/SettingsDrawerView.hpp"
 
 #include "Foundation/NotificationCenter.hpp"
 
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
 #include <QTest>
 #include <QThread>
 
@@ -29,6 +43,8 @@ protected:
     void SetUp() override
     {
         QuaymarkRuntimeStore::shared().setData(std::nullopt, SettingsDrawerRecentUseStore::key);
+        // The catalogue decides once per process: this start decides it over the demo desktop.
+        SettingsDrawerCatalog::resetForTesting();
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
         startDelegate();
@@ -44,6 +60,25 @@ protected:
         panel().openSettings = nullptr;
         DemoDesktopStartup::TearDown();
         QuaymarkRuntimeStore::shared().setData(std::nullopt, SettingsDrawerRecentUseStore::key);
+        SettingsDrawerCatalog::resetForTesting();
+    }
+    SettingsDrawerView* openDrawer()
+    {
+        ShortcutsWiring* shortcuts = ShortcutsWiring::shared();
+        if (!shortcuts)
+            return nullptr;
+        shortcuts->openers().click(DrawerShortcutKind::settings);
+        if (!settleUntil([&] { return drawers->settings().isVisible() && drawers->settings().contentHost(); }))
+            return nullptr;
+        return drawers->settings().contentHost()->findChild<SettingsDrawerView*>();
+    }
+    static SettingsDrawerTile* tileWhere(SettingsDrawerView& view, const std::function<bool(const SettingsDrawerItem&)>& test)
+    {
+        for (SettingsDrawerGroupView* group : view.groupViews())
+            for (SettingsDrawerTile* tile : group->tiles())
+                if (test(tile->item()))
+                    return tile;
+        return nullptr;
     }
     PanelController& panel() { return delegate->mainPanel()->panel(); }
     bool settleUntil(const std::function<bool()>& done)
@@ -76,7 +111,7 @@ TEST_F(SettingsDrawerStartup, ItsShortcutOpensTheDrawerWhichAnnouncesItselfToThe
     shortcuts->openers().click(DrawerShortcutKind::settings);
     ASSERT_TRUE(settleUntil([&] { return settings.isVisible() && shown == 1; }));
     ASSERT_NE(settings.contentHost(), nullptr);
-    EXPECT_NE(settings.contentHost()->findChild<SettingsDrawerPlaceholderView*>(), nullptr);
+    EXPECT_NE(settings.contentHost()->findChild<SettingsDrawerView*>(), nullptr);
     EXPECT_LE(settings.drawer().frame().width(), 780);
     EXPECT_TRUE(history->session().isActive);
 
@@ -101,6 +136,93 @@ TEST_F(SettingsDrawerStartup, ItsShortcutOpensTheDrawerWhichAnnouncesItselfToThe
     ASSERT_TRUE(settleUntil([&] { return drawers->application().isVisible() && closed == 1; }));
     EXPECT_FALSE(settings.isVisible() && !settings.drawer().isClosing());
     EXPECT_FALSE(history->session().isActive);
+}
+
+TEST_F(SettingsDrawerStartup, ItsContentFiltersOpensAPaneFlipsASwitchAndOffersMoveTo)
+{
+    SettingsDrawerView* view = openDrawer();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(settleUntil([&] { return !view->groups().isEmpty(); }));
+    int categories = 0;
+    for (const SettingsDrawerGroup& group : view->groups())
+        categories += group.isAutomatic ? 0 : 1;
+    EXPECT_EQ(categories, 7) << "the demo desktop offers a tile of every category";
+    EXPECT_EQ(view->grid().columnCount, SettingsDrawerView::gridLayout(SettingsDrawerMetrics::availableWidth(view->width())).columnCount);
+
+    // Typing filters: "blu" leaves Bluetooth first; Right then Left comes back to it; Return opens its pane.
+    QLineEdit* edit = view->searchField()->lineEdit();
+    ASSERT_TRUE(settleUntil([&] { return edit->hasFocus(); })) << "the field takes the keys when the drawer shows";
+    QTest::keyClicks(edit, QStringLiteral("blu"));
+    ASSERT_TRUE(settleUntil([&] { return view->isSearchActive(); }));
+    ASSERT_EQ(view->groups().size(), 1);
+    ASSERT_FALSE(view->groups().front().items.isEmpty());
+    const SettingsDrawerItem bluetooth = view->groups().front().items.front();
+    EXPECT_EQ(bluetooth.id, QStringLiteral("bluetooth"));
+    QTest::keyClick(edit, Qt::Key_Right);
+    QTest::keyClick(edit, Qt::Key_Left);
+    EXPECT_EQ(view->selectedSearchIndex(), 0);
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(bluetooth.settingsID.has_value());
+    EXPECT_TRUE(settleUntil([&] { return desktop->settingsPanes().openedPanes().contains(*bluetooth.settingsID); }))
+        << "opened: " << desktop->settingsPanes().openedPanes().join(QLatin1Char(',')).toStdString();
+
+    // The pane closed the drawer; it opens again without the used query, and a click on the
+    // dark-mode tile flips the simulated switch.
+    ASSERT_TRUE(settleUntil([&] { return !drawers->settings().isVisible(); }));
+    view = openDrawer();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(settleUntil([&] { return !view->isSearchActive(); }));
+    VeroVavoroService* switches = VeroVavoroService::shared();
+    ASSERT_NE(switches, nullptr);
+    const auto isDarkMode = [](const SettingsDrawerItem& item) {
+        return item.action && item.action->veroVavoro == VeroVavoroKind::darkMode;
+    };
+    ASSERT_TRUE(settleUntil([&] {
+        SettingsDrawerTile* tile = tileWhere(*view, isDarkMode);
+        return tile && !tile->state().isDisabled;
+    })) << "the switch's state is read when the drawer shows";
+    SettingsDrawerTile* darkMode = tileWhere(*view, isDarkMode);
+    const bool wasOn = switches->state(VeroVavoroKind::darkMode).isOn;
+    ASSERT_TRUE(darkMode->state().switchState.has_value());
+    EXPECT_EQ(darkMode->state().switchState->isOn, wasOn);
+    const QPoint centre = darkMode->rect().center();
+    sendMouseEvent(darkMode, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+    sendMouseEvent(darkMode, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(settleUntil([&] {
+        const VeroVavoroState state = switches->state(VeroVavoroKind::darkMode);
+        return state.isOn != wasOn && !state.isBusy;
+    }));
+    EXPECT_TRUE(settleUntil([&] {
+        SettingsDrawerTile* tile = tileWhere(*view, isDarkMode);
+        return tile && tile->state().switchState && tile->state().switchState->isOn != wasOn;
+    })) << "the tile follows the switch";
+    EXPECT_TRUE(drawers->settings().isVisible()) << "a quick switch keeps the drawer open";
+
+    // A right press on a tile opens its menu; "Move To" lists the seven categories.
+    SettingsDrawerTile* sound = tileWhere(*view, [](const SettingsDrawerItem& item) { return item.id == QStringLiteral("sound"); });
+    ASSERT_NE(sound, nullptr);
+    view->scrollArea()->ensureWidgetVisible(sound, 0, 0);
+    QCoreApplication::processEvents();
+    // As the window system sends a right click: the press, then the context-menu event.
+    const QPoint at = sound->rect().center();
+    QTest::mousePress(sound, Qt::RightButton, Qt::NoModifier, at);
+    QContextMenuEvent context(QContextMenuEvent::Mouse, at, sound->mapToGlobal(at));
+    QApplication::sendEvent(sound, &context);
+    ASSERT_TRUE(settleUntil([&] { return sound->openMenu() != nullptr; }));
+    QMenu* menu = sound->openMenu();
+    QMenu* moveTo = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->menu() && action->text() == QStringLiteral("Move To"))
+            moveTo = action->menu();
+    ASSERT_NE(moveTo, nullptr);
+    int enabled = 0;
+    for (QAction* entry : moveTo->actions())
+        enabled += entry->isEnabled() ? 1 : 0;
+    EXPECT_EQ(moveTo->actions().size(), 7);
+    EXPECT_EQ(enabled, 6) << "its own category is the disabled entry";
+    EXPECT_TRUE(menu->actions().front()->isEnabled());
+    EXPECT_EQ(menu->actions().front()->text(), SettingsDrawerActions::contextMenuPrimaryTitle(sound->item()));
+    menu->close();
 }
 
 } // namespace settings_drawer_startup_test

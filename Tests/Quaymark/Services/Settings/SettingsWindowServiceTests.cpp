@@ -70,7 +70,7 @@ protected:
         std::optional<quint32> screen;
     };
     std::unique_ptr<SettingsWindowService> service;
-    QList<QuaymarkDisplay> screens{display(1, true), display(2)};
+    QList<QuaymarkDisplay> screens{display(1, true), display(2), display(7), display(9)};
     std::optional<QuaymarkDisplay> recentEvent;
     std::optional<QRectF> drawerFrame;
     std::optional<QRectF> containingAsked;
