@@ -183,7 +183,7 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     if (!environment.permissionFlow) {
         PermissionFlowCoordinator::Dependencies flow{platform.permissions, platform.accessibility, &fullDiskAccessStore,
                                                      environment.scheduler, {}};
-        // The status reads may block (a browser probe runs a script): off the main thread.
+        // A browser probe runs a script: its reads go off the main thread.
         flow.statusExecutor = PermissionFlowCoordinator::pooledExecutor();
         flow.scriptRunner = platform.scriptRunner;
         environment.permissionFlow = std::make_shared<PermissionFlowCoordinator>(std::move(flow));

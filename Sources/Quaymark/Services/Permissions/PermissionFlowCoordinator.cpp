@@ -147,11 +147,17 @@ void PermissionFlowCoordinator::refresh(bool openPageWhenBlocked, CheckIntent in
     check->fullDiskAccessReader = currentFullDiskAccessReader();
     check->screenRecordingReader = currentScreenRecordingReader();
     check->prepareAutomationTarget = m_deps.prepareAutomationTarget;
-    check->executor = m_deps.statusExecutor;
+    bool probesBrowser = false;
     for (const QuaymarkPermission& permission : std::as_const(check->permissions)) {
         check->needsFullDiskAccess |= permission.kind == QuaymarkPermission::Kind::fullDiskAccess;
         check->needsScreenRecording |= permission.kind == QuaymarkPermission::Kind::screenRecording;
+        probesBrowser |= permission.kind == QuaymarkPermission::Kind::browserJavaScript;
     }
+    // The platform's own reads are in-memory answers; a browser probe runs a script for up to 2 s,
+    // and a given reader may block anywhere: those go to the executor.
+    const bool mayBlock = m_deps.statusReader || (probesBrowser && m_deps.scriptRunner);
+    if (mayBlock)
+        check->executor = m_deps.statusExecutor;
     const QPointer<PermissionFlowCoordinator> self(this);
     post([self, check] {
         if (self)

@@ -98,7 +98,9 @@ public:
         ScreenRecordingSnapshotReader screenRecordingSnapshotReader;
         // None: nothing to prepare.
         AutomationTargetPreparer prepareAutomationTarget;
-        // Where the status reads run; none: in the check task itself (readers that never block).
+        // Where status reads that may block run (a given statusReader's, or the default reader's
+        // browser probe); none: in the check task itself. The platform's stored states are
+        // in-memory answers and are read in the check task.
         StatusExecutor statusExecutor;
         // The browser JavaScript probe of the default status reader; none: its last verdict.
         std::shared_ptr<platform::ScriptRunner> scriptRunner;

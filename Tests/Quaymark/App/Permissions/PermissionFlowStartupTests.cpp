@@ -1,5 +1,5 @@
 // The started program on the demo desktop, where Safari's automation is still undecided: a
-// browser action through the central state's permission gate is held, the presentation names
+// Safari action through the program's permission flow is held, the presentation names
 // Safari's automation as missing, and once the permission is granted the program's return to the
 // front checks again and runs the action once.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
@@ -45,8 +45,16 @@ TEST_F(PermissionFlowOnTheDemoDesktop, AnUndecidedAutomationBlocksUntilGrantedTh
 {
     int ran = 0;
     int blocked = 0;
-    state->runAfterGenericBrowserPermissions(QStringLiteral("Reload Tabs"), PermissionResumePolicy::automaticOnce, {safari},
-                                             {}, [&] { ++blocked; }, [&] { ++ran; });
+    // A Safari action as a feature asks for it, through the program's own coordinator.
+    PermissionActionRequest request;
+    request.featureName = QStringLiteral("Reload Tabs");
+    request.permissions = {QuaymarkPermission::accessibility(), QuaymarkPermission::automation(safari, QStringLiteral("Safari"))};
+    request.resumePolicy = PermissionResumePolicy::automaticOnce;
+    request.onBlocked = [&] { ++blocked; };
+    request.action = [&] { ++ran; };
+    flow->setPendingRequest(std::move(request));
+    flow->refresh(true, PermissionFlowCoordinator::CheckIntent::initialAction, std::nullopt);
+    EXPECT_EQ(ran + blocked, 0) << "the check runs in a task of its own";
     ASSERT_TRUE(settleUntil([&] { return flow->presentation().has_value(); }));
     const QString safariID = QuaymarkPermission::automation(safari, {}).id();
     EXPECT_EQ(flow->state(safariID), PermissionEffectiveState::missing);
