@@ -862,6 +862,11 @@ QCoro::Task<void> AppDelegate::runActivationJob(QPointer<AppDelegate> delegate)
     if (delegate->m_appState)
         delegate->m_appState->updateFullDiskAccessSnapshot(snapshot);
     delegate->m_isRefreshingOnActivation = false;
+    // Back in front: a blocked action is checked again and resumes by its policy.
+    if (delegate->m_appState) {
+        if (PermissionFlowCoordinator* flow = delegate->m_appState->permissionFlow().get(); flow && flow->pendingRequest())
+            flow->refresh(false, PermissionFlowCoordinator::CheckIntent::resumeAction, snapshot);
+    }
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/)

@@ -181,8 +181,12 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     // The browser access probe samples Full Disk Access through the program's gate.
     environment.fullDiskAccessGate = &fullDiskAccessGate;
     if (!environment.permissionFlow) {
-        environment.permissionFlow = std::make_shared<PermissionFlowCoordinator>(PermissionFlowCoordinator::Dependencies{
-            platform.permissions, platform.accessibility, &fullDiskAccessStore, environment.scheduler, {}});
+        PermissionFlowCoordinator::Dependencies flow{platform.permissions, platform.accessibility, &fullDiskAccessStore,
+                                                     environment.scheduler, {}};
+        // A browser probe runs a script: its reads go off the main thread.
+        flow.statusExecutor = PermissionFlowCoordinator::pooledExecutor();
+        flow.scriptRunner = platform.scriptRunner;
+        environment.permissionFlow = std::make_shared<PermissionFlowCoordinator>(std::move(flow));
     }
 }
 

@@ -100,6 +100,12 @@ QString BrowserJavaScriptAccessStore::probeScript(const QString& appName)
 
 bool BrowserJavaScriptAccessStore::probeIsEnabled(platform::ScriptRunner& runner, const QString& appName)
 {
+    // A failed start, a time-out or an error answer never counts as switched off.
+    return probeVerdict(runner, appName).value_or(true);
+}
+
+std::optional<bool> BrowserJavaScriptAccessStore::probeVerdict(platform::ScriptRunner& runner, const QString& appName)
+{
     platform::ScriptRequest request;
     request.targetBundleIdentifier = bundleIdentifier(appName).value_or(QString());
     request.language = platform::ScriptLanguage::JavaScript;
@@ -108,9 +114,8 @@ bool BrowserJavaScriptAccessStore::probeIsEnabled(platform::ScriptRunner& runner
     request.parameters.insert(QStringLiteral("appName"), appName);
     request.timeout = probeTimeout;
     const platform::ScriptResult result = QCoro::waitFor(runner.run(std::move(request)));
-    // A failed start, a time-out or an error answer never counts as switched off.
     if (!result)
-        return true;
+        return std::nullopt;
     return result->trimmed() != QLatin1String("0");
 }
 

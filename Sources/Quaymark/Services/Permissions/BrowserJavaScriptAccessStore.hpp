@@ -45,6 +45,9 @@ public:
     // True unless the browser demonstrably declined the page script. Blocks for up to 2 s: never
     // call it on the main thread.
     static bool probeIsEnabled(platform::ScriptRunner& runner, const QString& appName);
+    // The probe's verdict: enabled or declined; none when the run failed or timed out (nothing
+    // known). Blocks for up to 2 s like probeIsEnabled.
+    static std::optional<bool> probeVerdict(platform::ScriptRunner& runner, const QString& appName);
 
     // The titles from the menu bar down to the option's item, or none.
     static std::optional<QStringList> menuPath(platform::Accessibility& accessibility,

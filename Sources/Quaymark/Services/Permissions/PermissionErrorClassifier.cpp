@@ -1,6 +1,7 @@
 #include "Services/Permissions/PermissionErrorClassifier.hpp"
 
 #include <cerrno>
+#include <unordered_set>
 
 namespace quaymark {
 
@@ -21,6 +22,29 @@ bool PermissionErrorClassifier::isPOSIXAccessDenied(const platform::FileError& e
             return true;
         for (const platform::FileError& cause : current->underlying)
             pending.push_back(&cause);
+    }
+    return false;
+}
+
+bool PermissionErrorClassifier::isPOSIXAccessDenied(const std::shared_ptr<const ErrorGraphNode>& error)
+{
+    std::vector<const ErrorGraphNode*> pending;
+    if (error)
+        pending.push_back(error.get());
+    std::unordered_set<const ErrorGraphNode*> visited;
+    while (!pending.empty()) {
+        const ErrorGraphNode* current = pending.back();
+        pending.pop_back();
+        if (!current || !visited.insert(current).second)
+            continue;
+        if (current->domain == ErrorGraphNode::Domain::posix && isPOSIXAccessDenied(current->code))
+            return true;
+        if (current->underlying)
+            pending.push_back(current->underlying.get());
+        for (const auto* list : {&current->detailedErrors, &current->multipleUnderlyingErrors, &current->namedDetailedErrors}) {
+            for (const auto& linked : *list)
+                pending.push_back(linked.get());
+        }
     }
     return false;
 }
