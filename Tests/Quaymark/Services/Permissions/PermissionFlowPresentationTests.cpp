@@ -8,7 +8,7 @@ using namespace quaymark;
 
 namespace {
 
-using State = PermissionEffectiveState;
+using PermissionState = PermissionEffectiveState;
 using P = QuaymarkPermission;
 
 TEST(QuaymarkPermissionIdentity, IdsNameTheKindAndTheBundleIdentifierAsGiven)
@@ -78,7 +78,7 @@ TEST(PermissionFlowPresentationText, ScrollTargetAndHeaderFollowMissingThenResta
 {
     struct Case {
         const char* what;
-        QHash<QString, State> states;
+        QHash<QString, PermissionState> states;
         QStringList order;
         std::optional<QString> scrollTarget;
         std::optional<QString> header;
@@ -87,26 +87,26 @@ TEST(PermissionFlowPresentationText, ScrollTargetAndHeaderFollowMissingThenResta
     const QString restart = "Restart Quaymark to finish enabling Move Tab.";
     const Case cases[] = {
         {"all in force",
-         {{"accessibility", State::effective}, {"full-disk-access", State::effective}},
+         {{"accessibility", PermissionState::effective}, {"full-disk-access", PermissionState::effective}},
          {"accessibility", "full-disk-access"},
          std::nullopt,
          std::nullopt},
         {"missing wins over an earlier restart row",
-         {{"full-disk-access", State::grantedNeedsRestart}, {"automation:a", State::missing}},
+         {{"full-disk-access", PermissionState::grantedNeedsRestart}, {"automation:a", PermissionState::missing}},
          {"full-disk-access", "automation:a"},
          "automation:a",
          enable},
         {"only restarts: the first in order",
-         {{"screen-recording", State::grantedNeedsRestart}, {"full-disk-access", State::grantedNeedsRestart}},
+         {{"screen-recording", PermissionState::grantedNeedsRestart}, {"full-disk-access", PermissionState::grantedNeedsRestart}},
          {"screen-recording", "full-disk-access"},
          "screen-recording",
          restart},
         {"an unlisted id never scrolls, though it sets the header",
-         {{"automation:x", State::missing}, {"accessibility", State::effective}},
+         {{"automation:x", PermissionState::missing}, {"accessibility", PermissionState::effective}},
          {"accessibility"},
          std::nullopt,
          enable},
-        {"the first of several missing", {{"a", State::missing}, {"b", State::missing}}, {"b", "a"}, "b", enable},
+        {"the first of several missing", {{"a", PermissionState::missing}, {"b", PermissionState::missing}}, {"b", "a"}, "b", enable},
     };
     for (const Case& c : cases) {
         PermissionFlowPresentation presentation;
@@ -121,8 +121,8 @@ TEST(PermissionFlowPresentationText, ScrollTargetAndHeaderFollowMissingThenResta
 TEST(PermissionFlowPresentationText, SetsSplitTheStates)
 {
     PermissionFlowPresentation presentation;
-    presentation.statesByPermissionID = {{"a", State::missing}, {"b", State::grantedNeedsRestart}, {"c", State::effective},
-                                         {"d", State::missing}};
+    presentation.statesByPermissionID = {{"a", PermissionState::missing}, {"b", PermissionState::grantedNeedsRestart}, {"c", PermissionState::effective},
+                                         {"d", PermissionState::missing}};
     EXPECT_EQ(presentation.missingPermissionIDs(), (QSet<QString>{"a", "d"}));
     EXPECT_EQ(presentation.restartPermissionIDs(), (QSet<QString>{"b"}));
 }
@@ -130,19 +130,19 @@ TEST(PermissionFlowPresentationText, SetsSplitTheStates)
 TEST(PermissionEffectiveStateDerivation, OnlyAllowedAndInForceSnapshotsAreEffective)
 {
     using S = TCCPermissionStatus;
-    for (const auto& [status, state] : {std::pair{S::allowed, State::effective}, std::pair{S::denied, State::missing},
-                                        std::pair{S::notDetermined, State::missing}, std::pair{S::unknown, State::missing}})
+    for (const auto& [status, state] : {std::pair{S::allowed, PermissionState::effective}, std::pair{S::denied, PermissionState::missing},
+                                        std::pair{S::notDetermined, PermissionState::missing}, std::pair{S::unknown, PermissionState::missing}})
         EXPECT_EQ(PermissionEffectiveStates::fromStatus(status), state);
     using F = FullDiskAccessEffectiveState;
-    EXPECT_EQ(PermissionEffectiveStates::fromFullDiskAccess(std::nullopt), State::missing);
-    EXPECT_EQ(PermissionEffectiveStates::fromFullDiskAccess(F::unavailable), State::missing);
-    EXPECT_EQ(PermissionEffectiveStates::fromFullDiskAccess(F::needsRestart), State::grantedNeedsRestart);
-    EXPECT_EQ(PermissionEffectiveStates::fromFullDiskAccess(F::effective), State::effective);
+    EXPECT_EQ(PermissionEffectiveStates::fromFullDiskAccess(std::nullopt), PermissionState::missing);
+    EXPECT_EQ(PermissionEffectiveStates::fromFullDiskAccess(F::unavailable), PermissionState::missing);
+    EXPECT_EQ(PermissionEffectiveStates::fromFullDiskAccess(F::needsRestart), PermissionState::grantedNeedsRestart);
+    EXPECT_EQ(PermissionEffectiveStates::fromFullDiskAccess(F::effective), PermissionState::effective);
     using R = ScreenRecordingEffectiveState;
-    EXPECT_EQ(PermissionEffectiveStates::fromScreenRecording(std::nullopt), State::missing);
-    EXPECT_EQ(PermissionEffectiveStates::fromScreenRecording(R::unavailable), State::missing);
-    EXPECT_EQ(PermissionEffectiveStates::fromScreenRecording(R::needsRestart), State::grantedNeedsRestart);
-    EXPECT_EQ(PermissionEffectiveStates::fromScreenRecording(R::effective), State::effective);
+    EXPECT_EQ(PermissionEffectiveStates::fromScreenRecording(std::nullopt), PermissionState::missing);
+    EXPECT_EQ(PermissionEffectiveStates::fromScreenRecording(R::unavailable), PermissionState::missing);
+    EXPECT_EQ(PermissionEffectiveStates::fromScreenRecording(R::needsRestart), PermissionState::grantedNeedsRestart);
+    EXPECT_EQ(PermissionEffectiveStates::fromScreenRecording(R::effective), PermissionState::effective);
 }
 
 } // namespace

@@ -18,7 +18,7 @@
 
 using namespace quaymark;
 using platform::PermissionStatus;
-using State = ScreenRecordingEffectiveState;
+using ScreenState = ScreenRecordingEffectiveState;
 using Status = TCCPermissionStatus;
 
 namespace {
@@ -85,15 +85,15 @@ TEST(ScreenRecordingGateTest, DerivesTheEffectiveStateFromBothReadingsOfOneSampl
         Status own;
         Status system;
         PermissionStatus expectedStatus;
-        State expectedState;
+        ScreenState expectedState;
     };
     const Row rows[] = {
-        {allowed, allowed, PermissionStatus::Allowed, State::effective},
-        {denied, allowed, PermissionStatus::Allowed, State::needsRestart},
-        {unknown, allowed, PermissionStatus::Allowed, State::needsRestart},
-        {allowed, denied, PermissionStatus::Denied, State::unavailable},
-        {allowed, unknown, PermissionStatus::Unknown, State::unavailable},
-        {denied, notDetermined, PermissionStatus::NotDetermined, State::unavailable},
+        {allowed, allowed, PermissionStatus::Allowed, ScreenState::effective},
+        {denied, allowed, PermissionStatus::Allowed, ScreenState::needsRestart},
+        {unknown, allowed, PermissionStatus::Allowed, ScreenState::needsRestart},
+        {allowed, denied, PermissionStatus::Denied, ScreenState::unavailable},
+        {allowed, unknown, PermissionStatus::Unknown, ScreenState::unavailable},
+        {denied, notDetermined, PermissionStatus::NotDetermined, ScreenState::unavailable},
     };
     const QDateTime at(QDate(2026, 3, 4), QTime(5, 6), Qt::UTC);
     for (const Row& row : rows) {
@@ -113,7 +113,7 @@ TEST(ScreenRecordingGateTest, RemembersNothingBetweenSamplings)
         Status own;
         Status fresher; // read only by a fresh sampling
         PermissionStatus expectedStatus;
-        State expectedState;
+        ScreenState expectedState;
     };
     struct Story {
         const char* name;
@@ -122,12 +122,12 @@ TEST(ScreenRecordingGateTest, RemembersNothingBetweenSamplings)
     using enum Status;
     const Story stories[] = {
         {"GrantedBeforeStart",
-         {{false, allowed, unknown, PermissionStatus::Allowed, State::effective},
-          {true, allowed, allowed, PermissionStatus::Allowed, State::effective}}},
+         {{false, allowed, unknown, PermissionStatus::Allowed, ScreenState::effective},
+          {true, allowed, allowed, PermissionStatus::Allowed, ScreenState::effective}}},
         {"GrantedWhileRunning",
-         {{true, denied, allowed, PermissionStatus::Allowed, State::needsRestart},
-          {false, denied, unknown, PermissionStatus::Denied, State::unavailable}}},
-        {"FreshChildGivesNoAnswer", {{true, allowed, unknown, PermissionStatus::Unknown, State::unavailable}}},
+         {{true, denied, allowed, PermissionStatus::Allowed, ScreenState::needsRestart},
+          {false, denied, unknown, PermissionStatus::Denied, ScreenState::unavailable}}},
+        {"FreshChildGivesNoAnswer", {{true, allowed, unknown, PermissionStatus::Unknown, ScreenState::unavailable}}},
     };
     for (const Story& story : stories) {
         ScriptedReaders scripted;
@@ -168,7 +168,7 @@ TEST(ScreenRecordingGateTest, ConcurrentRequestsShareOneSamplingAndAFreshRequest
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(first[0], second[0]);
     EXPECT_EQ(first[0].generation, 1u);
-    EXPECT_EQ(first[0].effectiveState, State::unavailable);
+    EXPECT_EQ(first[0].effectiveState, ScreenState::unavailable);
     EXPECT_TRUE(fresh.empty()); // the in-process answer is not what it asked for
     ASSERT_EQ(held.pending.size(), 1u);
 
@@ -178,7 +178,7 @@ TEST(ScreenRecordingGateTest, ConcurrentRequestsShareOneSamplingAndAFreshRequest
     ASSERT_EQ(fresh.size(), 1u);
     ASSERT_EQ(joined.size(), 1u);
     EXPECT_EQ(fresh[0].generation, 2u);
-    EXPECT_EQ(fresh[0].effectiveState, State::needsRestart);
+    EXPECT_EQ(fresh[0].effectiveState, ScreenState::needsRestart);
     EXPECT_EQ(joined[0], fresh[0]);
     EXPECT_FALSE(gate.isSampling());
     EXPECT_EQ(scripted.ownCalls, 2);
@@ -193,7 +193,7 @@ TEST(ScreenRecordingGateTest, WithoutAFreshReaderTheOwnReadingStandsForBoth)
     scripted.own = {Status::allowed};
     const ScreenRecordingSnapshot snapshot = sampleNow(gate, true);
     EXPECT_EQ(snapshot.systemStatus, PermissionStatus::Allowed);
-    EXPECT_EQ(snapshot.effectiveState, State::effective);
+    EXPECT_EQ(snapshot.effectiveState, ScreenState::effective);
 }
 
 QCoro::Task<void> awaitFresh(ScreenRecordingGate& gate, std::optional<ScreenRecordingSnapshot>& into)
@@ -217,40 +217,40 @@ TEST(ScreenRecordingGateTest, ReadsOnTheSharedPoolAndAnswersOnTheGatesThread)
     EXPECT_FALSE(result.has_value());
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
     EXPECT_NE(readOn.load(), QThread::currentThread());
-    EXPECT_EQ(result->effectiveState, State::needsRestart);
+    EXPECT_EQ(result->effectiveState, ScreenState::needsRestart);
 }
 
 TEST(ScreenRecordingSnapshotStoreTest, KeepsTheNewestSampleAndAnnouncesOnlyStateChanges)
 {
     ScreenRecordingSnapshotStore store;
     QSignalSpy changes(&store, &ScreenRecordingSnapshotStore::effectiveStateChanged);
-    const auto sample = [](quint64 generation, State state) {
+    const auto sample = [](quint64 generation, ScreenState state) {
         ScreenRecordingSnapshot s;
         s.generation = generation;
         s.effectiveState = state;
-        s.systemStatus = state == State::unavailable ? PermissionStatus::Denied : PermissionStatus::Allowed;
+        s.systemStatus = state == ScreenState::unavailable ? PermissionStatus::Denied : PermissionStatus::Allowed;
         return s;
     };
-    store.apply(sample(2, State::effective));
-    EXPECT_EQ(store.effectiveState(), State::effective);
+    store.apply(sample(2, ScreenState::effective));
+    EXPECT_EQ(store.effectiveState(), ScreenState::effective);
     EXPECT_EQ(changes.count(), 1);
 
-    store.apply(sample(1, State::unavailable));
+    store.apply(sample(1, ScreenState::unavailable));
     store.apply(ScreenRecordingSnapshot::unavailable());
     EXPECT_EQ(store.snapshot().generation, 2u);
-    EXPECT_EQ(store.effectiveState(), State::effective);
+    EXPECT_EQ(store.effectiveState(), ScreenState::effective);
     EXPECT_EQ(changes.count(), 1);
 
-    ScreenRecordingSnapshot later = sample(3, State::effective);
+    ScreenRecordingSnapshot later = sample(3, ScreenState::effective);
     later.sampledAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC);
     store.apply(later);
     EXPECT_EQ(store.snapshot(), later);
     EXPECT_EQ(changes.count(), 1);
 
-    store.apply(sample(3, State::needsRestart));
-    EXPECT_EQ(store.effectiveState(), State::needsRestart);
+    store.apply(sample(3, ScreenState::needsRestart));
+    EXPECT_EQ(store.effectiveState(), ScreenState::needsRestart);
     ASSERT_EQ(changes.count(), 2);
-    EXPECT_EQ(changes.at(1).at(0).value<State>(), State::needsRestart);
+    EXPECT_EQ(changes.at(1).at(0).value<ScreenState>(), ScreenState::needsRestart);
 }
 
 TEST(ScreenRecordingStatusCacheTest, KeepsAReadingForOneSecondOfTheSameSource)
