@@ -167,6 +167,10 @@ struct SimulatedPermissionStates {
     PermissionStatus screenRecording = PermissionStatus::NotDetermined;
     PermissionStatus accessibility = PermissionStatus::NotDetermined;
     QHash<QString, PermissionStatus> automation; // by target bundle identifier
+    // Grants that a newly started process sees while this one keeps the value above.
+    std::optional<PermissionStatus> fullDiskAccessAfterRestart;
+    std::optional<PermissionStatus> screenRecordingAfterRestart;
+    std::optional<PermissionStatus> accessibilityAfterRestart;
 };
 
 // A VPN configuration of the network settings, as the network-configuration tool lists it.
