@@ -77,7 +77,7 @@ std::optional<SelfProbeProcess::Ending> SelfProbeProcess::run(const QStringList&
     if (result)
         return Ending{true, result->exitCode, result->standardOutput};
     if (result.error().kind == ProcessErrorKind::Crashed)
-        return Ending{false, 0, {}};
+        return Ending{false, 0, result.error().standardOutput};
     return std::nullopt;
 }
 

@@ -32,7 +32,8 @@ public:
     };
     // Runs the executable with `arguments`; past `timeout` the child is sent SIGTERM, then
     // SIGKILL after `terminateGrace` (at once when zero), and is always reaped. Standard error is
-    // read and dropped. No answer when it could not start or did not end in time.
+    // read and dropped. No answer when it could not start or did not end in time; a child ended
+    // by a signal gives what it wrote.
     static std::optional<Ending> run(const QStringList& arguments, Duration timeout, Duration terminateGrace);
 };
 

@@ -1,8 +1,9 @@
 #include "Services/Permissions/AutomationPermissionProcessProbe.hpp"
 
+#include "Services/Permissions/PermissionProcessProbes.hpp"
+
 #include "Foundation/Scheduler.hpp"
 #include "Foundation/SerialQueue.hpp"
-#include "Platform/System/Permissions.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Processes/SelfProbeProcess.hpp"
 
@@ -127,19 +128,6 @@ void AutomationPermissionProcessProbe::exitIfRequested(const QStringList& argume
 {
     if (const auto reply = answer(arguments, automationStatus))
         PermissionProcessProbes::finish(*reply);
-}
-
-TCCPermissionStatus AutomationPermissionProcessProbe::systemStatus(const platform::Workspace* workspace,
-                                                                  const platform::Permissions* permissions,
-                                                                  const QString& targetBundleIdentifier)
-{
-    if (!workspace || !permissions || targetBundleIdentifier.isEmpty())
-        return TCCPermissionStatus::unknown;
-    const auto running = workspace->runningApplications();
-    const bool isRunning = std::any_of(running.begin(), running.end(), [&](const platform::RunningApplication& app) {
-        return app.bundleIdentifier == targetBundleIdentifier;
-    });
-    return isRunning ? toTCCPermissionStatus(permissions->automationStatus(targetBundleIdentifier)) : TCCPermissionStatus::unknown;
 }
 
 void AutomationPermissionProcessProbe::install(Dependencies dependencies)

@@ -17,7 +17,6 @@ namespace quaymark {
 class Scheduler;
 
 namespace platform {
-class Permissions;
 class Workspace;
 } // namespace platform
 
@@ -28,15 +27,11 @@ class AutomationPermissionProcessProbe {
 public:
     static constexpr const char* switchName = "--quaymark-automation-status";
     static constexpr Duration childTimeout = seconds(1.5);
-    static constexpr Duration retryDelay = seconds(0.3);
+    static constexpr Duration defaultRetryDelay = seconds(0.3);
 
     // Child side.
     static std::optional<PermissionProbeAnswer> answer(const QStringList& arguments, const AutomationStatusReader& automationStatus);
     static void exitIfRequested(const QStringList& arguments, const AutomationStatusReader& automationStatus);
-    // The stored decision over a running target; unknown for a target that is not running (no
-    // one to send events to) or without a platform to ask.
-    static TCCPermissionStatus systemStatus(const platform::Workspace* workspace, const platform::Permissions* permissions,
-                                            const QString& targetBundleIdentifier);
 
     // Parent side. What the probe needs of the program, installed at start-up.
     struct Dependencies {
@@ -60,7 +55,7 @@ public:
     struct RefreshOptions {
         std::function<bool(const QString&)> isRunning;           // empty: the workspace lists it
         AutomationStatusReader readStatus;                       // any thread; empty: status()
-        Duration retryDelay = AutomationPermissionProcessProbe::retryDelay;
+        Duration retryDelay = defaultRetryDelay;
         std::function<bool()> isCancelled;                       // empty: never
     };
     // On the main thread: re-reads a running target twice at most (never launching it), the

@@ -85,8 +85,8 @@ bool isRequested(const QStringList& arguments)
 TCCPermissionStatus runTextProbe(const char* switchName, Duration timeout)
 {
     const auto ending = platform::SelfProbeProcess::run({QLatin1String(switchName)}, timeout, terminateGrace);
-    // The exit status is not looked at: the text alone answers.
-    if (!ending || !ending->exited)
+    // How the child ended is not looked at: the text alone answers.
+    if (!ending)
         return TCCPermissionStatus::unknown;
     return PermissionProbeAnswers::statusFromText(ending->standardOutput);
 }
