@@ -1,6 +1,5 @@
 #include "App/Permissions/PermissionProbeWiring.hpp"
 
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Foundation/QuaymarkFolders.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Platform/Platform.hpp"
@@ -40,9 +39,8 @@ QString PermissionProbeWiring::install(const platform::Platform& platform, const
         if (platform.permissions->publishForFreshProcesses(path))
             published = path;
     }
+    // Without a file the copies read the simulated desktop as it starts.
     platform::SelfProbeProcess::setStateFile(published);
-    if (published.isEmpty())
-        QuaymarkDiagnostics::info(QStringLiteral("Permission probes: no state file for the program's copies; they read the start-up states"));
     return published;
 }
 
