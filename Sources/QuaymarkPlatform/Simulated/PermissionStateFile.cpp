@@ -3,6 +3,7 @@
 #include "Foundation/JsonInputBounds.hpp"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -22,6 +23,7 @@ const QLatin1String screenRecordingKey("screenRecording");
 const QLatin1String accessibilityKey("accessibility");
 const QLatin1String automationKey("automation");
 const QLatin1String readsSystemKey("readsSystem");
+const QLatin1String runningKey("running");
 
 std::optional<PermissionStatus> statusField(const QJsonObject& object, QLatin1String key)
 {
@@ -45,6 +47,9 @@ QByteArray PermissionStateFile::encode(const FreshProcessPermissionStates& state
     root.insert(accessibilityKey, toRaw(states.accessibility));
     root.insert(automationKey, automation);
     root.insert(readsSystemKey, states.readsSystem);
+    QStringList running(states.running.begin(), states.running.end());
+    running.sort();
+    root.insert(runningKey, QJsonArray::fromStringList(running));
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
@@ -64,7 +69,9 @@ std::optional<FreshProcessPermissionStates> PermissionStateFile::decode(const QB
     const auto accessibility = statusField(root, accessibilityKey);
     const QJsonValue automation = root.value(automationKey);
     const QJsonValue readsSystem = root.value(readsSystemKey);
-    if (!fullDiskAccess || !screenRecording || !accessibility || !automation.isObject() || !readsSystem.isBool())
+    const QJsonValue running = root.value(runningKey);
+    if (!fullDiskAccess || !screenRecording || !accessibility || !automation.isObject() || !readsSystem.isBool()
+        || !running.isArray() || running.toArray().size() > maximumRunning)
         return std::nullopt;
     FreshProcessPermissionStates states;
     states.fullDiskAccess = *fullDiskAccess;
@@ -79,6 +86,11 @@ std::optional<FreshProcessPermissionStates> PermissionStateFile::decode(const QB
         if (!status || it.key().isEmpty() || it.key().size() > maximumBundleIdentifierLength)
             return std::nullopt;
         states.automation.insert(it.key(), *status);
+    }
+    for (const QJsonValue& id : running.toArray()) {
+        if (!id.isString() || id.toString().isEmpty() || id.toString().size() > maximumBundleIdentifierLength)
+            return std::nullopt;
+        states.running.insert(id.toString());
     }
     return states;
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -17,6 +18,7 @@ struct FreshProcessPermissionStates {
     PermissionStatus screenRecording = PermissionStatus::NotDetermined;
     PermissionStatus accessibility = PermissionStatus::NotDetermined;
     QHash<QString, PermissionStatus> automation; // by target bundle identifier
+    QSet<QString> running;                       // bundle identifiers of the running applications
     // The user's own desktop: the copy tests the home folder for Full Disk Access and may
     // record the screen; only Automation comes from this file.
     bool readsSystem = false;
@@ -28,6 +30,7 @@ class PermissionStateFile {
 public:
     static constexpr qsizetype maximumBytes = 64 * 1024;
     static constexpr qsizetype maximumAutomationTargets = 512;
+    static constexpr qsizetype maximumRunning = 1024;
     static constexpr qsizetype maximumBundleIdentifierLength = 255;
     static constexpr const char* fileName = "permission-states.json";
 

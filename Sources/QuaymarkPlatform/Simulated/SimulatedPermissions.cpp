@@ -1,6 +1,7 @@
 #include "Simulated/SimulatedPermissions.hpp"
 
 #include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/Workspace/SimulatedWorkspace.hpp"
 
 namespace quaymark::platform {
 
@@ -55,6 +56,10 @@ FreshProcessPermissionStates SimulatedPermissions::freshProcessStates() const
     states.accessibility = freshProcessStatus(PrivacyPermission::Accessibility);
     states.automation = m_desktop.state().permissions.automation;
     states.readsSystem = m_freshProcessReadsSystem;
+    for (const RunningApplication& app : m_desktop.workspace().runningApplications()) {
+        if (app.hasBundleIdentifier() && states.running.size() < PermissionStateFile::maximumRunning)
+            states.running.insert(app.bundleIdentifier);
+    }
     return states;
 }
 
@@ -66,6 +71,12 @@ bool SimulatedPermissions::publishForFreshProcesses(const QString& path)
     }
     if (path.isEmpty())
         return false;
+    if (!m_followsWorkspace) {
+        // Which targets run decides the Automation answer of a copy.
+        m_followsWorkspace = true;
+        connect(&m_desktop.workspace(), &Workspace::applicationLaunched, this, &SimulatedPermissions::publish);
+        connect(&m_desktop.workspace(), &Workspace::applicationTerminated, this, &SimulatedPermissions::publish);
+    }
     return PermissionStateFile::write(path, freshProcessStates());
 }
 

@@ -29,6 +29,7 @@ private:
     SimulatedDesktop& m_desktop;
     QString m_publishedPath;
     bool m_freshProcessReadsSystem = false;
+    bool m_followsWorkspace = false;
 };
 
 } // namespace quaymark::platform

@@ -23,6 +23,7 @@ FreshProcessPermissionStates sampleStates()
     states.accessibility = PermissionStatus::Unknown;
     states.automation.insert(QStringLiteral("com.apple.finder"), PermissionStatus::Denied);
     states.automation.insert(QStringLiteral("com.apple.systemevents"), PermissionStatus::NotDetermined);
+    states.running.insert(QStringLiteral("com.apple.finder"));
     states.readsSystem = true;
     return states;
 }
@@ -49,11 +50,15 @@ TEST(PermissionStateFile, RefusesTextsThatAreNotItsFormat)
         QByteArray(good).replace("\"format\":1", "\"format\":2"),
         QByteArray(good).replace("\"allowed\"", "\"yes\""),
         QByteArray(good).replace("\"readsSystem\":true", "\"readsSystem\":1"),
+        QByteArray(good).replace("\"running\":[\"com.apple.finder\"]", "\"running\":[7]"),
+        QByteArray(good).replace("\"running\":[\"com.apple.finder\"]", "\"running\":\"com.apple.finder\""),
         QByteArray(good).replace("\"com.apple.finder\":\"denied\"", "\"com.apple.finder\":3"),
         QByteArray(good).replace("\"com.apple.finder\"", "\"\""),
         QByteArray(good).replace("{\"com.apple.finder\"", "{\"a\":{\"b\":[1]},\"com.apple.finder\""),
         good.left(good.size() - 1),
         "{\"format\":1,\"automation\":[],\"fullDiskAccess\":\"allowed\",\"screenRecording\":\"allowed\","
+        "\"accessibility\":\"allowed\",\"readsSystem\":false,\"running\":[]}",
+        "{\"format\":1,\"automation\":{},\"fullDiskAccess\":\"allowed\",\"screenRecording\":\"allowed\","
         "\"accessibility\":\"allowed\",\"readsSystem\":false}",
         QByteArray(PermissionStateFile::maximumBytes + 1, ' '),
     };

@@ -76,6 +76,9 @@ TCCPermissionStatus PermissionSelfProbeEntry::screenRecording(const platform::Fr
 
 TCCPermissionStatus PermissionSelfProbeEntry::automation(const platform::FreshProcessPermissionStates& states, const QString& target)
 {
+    // A target that does not run has no one to answer.
+    if (!states.running.contains(target))
+        return TCCPermissionStatus::unknown;
     return toTCCPermissionStatus(states.automation.value(target, platform::PermissionStatus::NotDetermined));
 }
 

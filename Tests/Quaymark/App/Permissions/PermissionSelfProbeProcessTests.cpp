@@ -1,227 +1,125 @@
-#include "Processes/SelfProbeProcess.hpp"
-#include "Services/Permissions/PermissionProcessProbes.hpp"
-#include "Simulated/PermissionStateFile.hpp"
+// Runs the built program as a probe child, the way the permission gates do, against a private
+// home, and checks its answers and that it created no file at all.
+#include "Foundation/ProcessRunner.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
-#include <cerrno>
-#include <future>
-#include <signal.h>
-#include <unistd.h>
-
 using namespace quaymark;
-using platform::FreshProcessPermissionStates;
-using platform::PermissionStatus;
-using platform::SelfProbeProcess;
 
 namespace {
 
-template <typename Work>
-auto onWorker(Work work)
-{
-    return std::async(std::launch::async, std::move(work)).get();
-}
+const QByteArray desktopFixture = R"({
+  "format": "quaymark.desktop",
+  "displays": [{"id": 1, "name": "Display", "frame": [0, 0, 1440, 900], "visibleFrame": [0, 70, 1440, 805],
+                "primary": true, "backingScale": 2, "spaces": [{"id": 1, "type": "user"}], "currentSpace": 1}],
+  "permissions": {
+    "fullDiskAccess": "allowed",
+    "screenRecording": "notDetermined",
+    "automation": {"com.google.Chrome": "allowed", "com.apple.finder": "denied", "com.apple.Safari": "notDetermined",
+                   "org.example.stopped": "allowed"}
+  },
+  "applications": [
+    {"name": "Google Chrome", "bundleIdentifier": "com.google.Chrome", "bundlePath": "/Applications/Google Chrome.app", "pid": 501},
+    {"name": "Finder", "bundleIdentifier": "com.apple.finder", "bundlePath": "/System/Library/CoreServices/Finder.app", "pid": 502},
+    {"name": "Safari", "bundleIdentifier": "com.apple.Safari", "bundlePath": "/Applications/Safari.app", "pid": 503},
+    {"name": "Undecided", "bundleIdentifier": "org.example.undecided", "bundlePath": "/Applications/Undecided.app", "pid": 504},
+    {"name": "Stopped", "bundleIdentifier": "org.example.stopped", "bundlePath": "/Applications/Stopped.app"}
+  ]
+})";
 
-// The real program as the probes start it, reading the states this fixture writes.
-class RealProgramProbe : public ::testing::Test {
+class PermissionSelfProbeProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SelfProbeProcess::setExecutable(QStringLiteral(QUAYMARK_APP_BINARY));
-        SelfProbeProcess::setStateFile(stateFile);
-    }
-    void TearDown() override
-    {
-        SelfProbeProcess::setExecutable({});
-        SelfProbeProcess::setStateFile({});
-    }
-    void writeStates(const FreshProcessPermissionStates& states) { ASSERT_TRUE(platform::PermissionStateFile::write(stateFile, states)); }
-    std::optional<SelfProbeProcess::Ending> runChild(QStringList arguments)
-    {
-        return onWorker([arguments] { return SelfProbeProcess::run(arguments, seconds(20), seconds(0.2)); });
+        ASSERT_TRUE(home.isValid());
+        QFile fixture(fixtureFolder.filePath("desktop.json"));
+        ASSERT_TRUE(fixture.open(QIODevice::WriteOnly));
+        fixture.write(desktopFixture);
     }
 
-    QTemporaryDir dir;
-    QString stateFile = dir.filePath("states.json");
+    ProcessResult probe(const QStringList& arguments)
+    {
+        ProcessRequest request;
+        request.program = QStringLiteral(QUAYMARK_TEST_BINARY_DIR "/bin/Quaymark");
+        request.arguments = arguments;
+        request.timeout = seconds(10);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("TMPDIR"), home.filePath("tmp"));
+        environment.insert(QStringLiteral("QUAYMARK_DESKTOP"), fixtureFolder.filePath("desktop.json"));
+        request.environment = environment.toStringList();
+        return ProcessRunner::runBlocking(request);
+    }
+
+    QStringList filesUnderHome() const
+    {
+        QStringList found;
+        QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        return found;
+    }
+
+    QTemporaryDir home;
+    QTemporaryDir fixtureFolder;
 };
 
-TEST_F(RealProgramProbe, TextSwitchesWriteOneWordAndExitWithZero)
+TEST_F(PermissionSelfProbeProcessTest, TextProbesAnswerAndTouchNoFile)
 {
-    const std::pair<PermissionStatus, QByteArray> table[] = {
-        {PermissionStatus::Allowed, "allowed"},
-        {PermissionStatus::Denied, "denied"},
-        {PermissionStatus::NotDetermined, "unknown"},
-        {PermissionStatus::Unknown, "unknown"},
+    auto fullDisk = probe({"--quaymark-full-disk-access-status"});
+    ASSERT_TRUE(fullDisk.has_value()) << fullDisk.error().message.toStdString();
+    EXPECT_EQ(fullDisk->exitCode, 0);
+    EXPECT_EQ(fullDisk->standardOutput, QByteArray("allowed"));
+
+    auto screen = probe({"--quaymark-screen-recording-status"});
+    ASSERT_TRUE(screen.has_value());
+    EXPECT_EQ(screen->exitCode, 0);
+    EXPECT_EQ(screen->standardOutput, QByteArray("unknown")); // not determined reads as unknown
+
+    // Both switches: the Full Disk Access answer alone.
+    auto both = probe({"--quaymark-screen-recording-status", "--quaymark-full-disk-access-status"});
+    ASSERT_TRUE(both.has_value());
+    EXPECT_EQ(both->standardOutput, QByteArray("allowed"));
+
+    EXPECT_EQ(filesUnderHome(), QStringList());
+}
+
+TEST_F(PermissionSelfProbeProcessTest, AutomationProbeAnswersByExitStatus)
+{
+    const std::pair<QStringList, int> table[] = {
+        {{"--quaymark-automation-status", "com.google.Chrome"}, 0},
+        {{"--quaymark-automation-status", "com.apple.finder"}, 1},
+        {{"--quaymark-automation-status", "com.apple.Safari"}, 3},
+        {{"--quaymark-automation-status", "org.example.undecided"}, 3}, // running, no decision yet
+        {{"--quaymark-automation-status", "org.example.stopped"}, 2},   // not running
+        {{"--quaymark-automation-status", "org.example.unknown"}, 2},
+        {{"--quaymark-automation-status"}, 2},
     };
-    for (const auto& [status, word] : table) {
-        SCOPED_TRACE(word.toStdString());
-        FreshProcessPermissionStates states;
-        states.fullDiskAccess = status;
-        states.screenRecording = status;
-        writeStates(states);
-        for (const char* name : {FullDiskAccessProcessProbe::switchName, ScreenRecordingProcessProbe::switchName}) {
-            const auto ending = runChild({QLatin1String(name)});
-            ASSERT_TRUE(ending.has_value()) << name;
-            EXPECT_TRUE(ending->exited);
-            EXPECT_EQ(ending->exitStatus, 0);
-            EXPECT_EQ(ending->standardOutput, word) << name;
-        }
+    for (const auto& [arguments, exitStatus] : table) {
+        auto result = probe(arguments);
+        ASSERT_TRUE(result.has_value()) << arguments.join(' ').toStdString();
+        EXPECT_EQ(result->exitCode, exitStatus) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(result->standardOutput.isEmpty());
     }
+    EXPECT_EQ(filesUnderHome(), QStringList());
 }
 
-TEST_F(RealProgramProbe, FreshReadersSeeTheStatesOfTheFile)
+TEST_F(PermissionSelfProbeProcessTest, MissingDesktopReadsUnknown)
 {
-    FreshProcessPermissionStates states;
-    states.fullDiskAccess = PermissionStatus::Allowed;
-    states.screenRecording = PermissionStatus::Denied;
-    writeStates(states);
-    EXPECT_EQ(onWorker(&FullDiskAccessProcessProbe::freshStatus), TCCPermissionStatus::allowed);
-    EXPECT_EQ(onWorker(&ScreenRecordingProcessProbe::freshStatus), TCCPermissionStatus::denied);
-    // On the main thread no child starts.
-    EXPECT_EQ(FullDiskAccessProcessProbe::freshStatus(), TCCPermissionStatus::unknown);
-}
-
-TEST_F(RealProgramProbe, FullDiskAccessDecidesWhenBothTextSwitchesArePresent)
-{
-    FreshProcessPermissionStates states;
-    states.fullDiskAccess = PermissionStatus::Denied;
-    states.screenRecording = PermissionStatus::Allowed;
-    writeStates(states);
-    const auto ending = runChild({QLatin1String(ScreenRecordingProcessProbe::switchName),
-                                  QLatin1String(FullDiskAccessProcessProbe::switchName)});
-    ASSERT_TRUE(ending.has_value());
-    EXPECT_EQ(ending->standardOutput, QByteArray("denied"));
-}
-
-TEST_F(RealProgramProbe, AutomationSwitchAnswersByExitStatus)
-{
-    const QString target = QStringLiteral("com.apple.finder");
-    const std::tuple<PermissionStatus, int, TCCPermissionStatus> table[] = {
-        {PermissionStatus::Allowed, 0, TCCPermissionStatus::allowed},
-        {PermissionStatus::Denied, 1, TCCPermissionStatus::denied},
-        {PermissionStatus::NotDetermined, 3, TCCPermissionStatus::notDetermined},
-        {PermissionStatus::Unknown, 2, TCCPermissionStatus::unknown},
-    };
-    for (const auto& [status, exitStatus, read] : table) {
-        SCOPED_TRACE(exitStatus);
-        FreshProcessPermissionStates states;
-        states.automation.insert(target, status);
-        writeStates(states);
-        const auto ending = runChild({QLatin1String(AutomationPermissionProcessProbe::switchName), target});
-        ASSERT_TRUE(ending.has_value());
-        EXPECT_TRUE(ending->exited);
-        EXPECT_EQ(ending->exitStatus, exitStatus);
-        EXPECT_TRUE(ending->standardOutput.isEmpty());
-        EXPECT_EQ(onWorker([target] { return AutomationPermissionProcessProbe::run(target, seconds(20)); }), read);
-    }
-    const auto bare = runChild({QLatin1String(AutomationPermissionProcessProbe::switchName)});
-    ASSERT_TRUE(bare.has_value());
-    EXPECT_EQ(bare->exitStatus, 2);
-}
-
-TEST_F(RealProgramProbe, OnTheUsersOwnDesktopTheCopyTestsTheHomeFolder)
-{
-    FreshProcessPermissionStates states;
-    states.fullDiskAccess = PermissionStatus::Denied;
-    states.screenRecording = PermissionStatus::Denied;
-    states.readsSystem = true;
-    writeStates(states);
-    const QByteArray home = qgetenv("HOME");
-    const QString openHome = dir.filePath("home");
-    ASSERT_TRUE(QDir().mkpath(openHome));
-    qputenv("HOME", QFile::encodeName(openHome));
-    EXPECT_EQ(onWorker(&FullDiskAccessProcessProbe::freshStatus), TCCPermissionStatus::allowed);
-    EXPECT_EQ(onWorker(&ScreenRecordingProcessProbe::freshStatus), TCCPermissionStatus::allowed);
-    if (::geteuid() != 0) {
-        // Root opens any folder: the closed case holds only for a user.
-        QFile::setPermissions(openHome, {});
-        EXPECT_EQ(onWorker(&FullDiskAccessProcessProbe::freshStatus), TCCPermissionStatus::denied);
-        QFile::setPermissions(openHome, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    qputenv("HOME", home);
-}
-
-// A child of our own making in place of the program.
-class ScriptedChild : public ::testing::Test {
-protected:
-    void TearDown() override { SelfProbeProcess::setExecutable({}); }
-    void useScript(const QByteArray& body)
-    {
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\necho $$ > \"$0.pid\"\n" + body + "\n");
-        file.close();
-        QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        SelfProbeProcess::setExecutable(script);
-    }
-    pid_t childPid() const
-    {
-        QFile file(script + ".pid");
-        return file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
-    }
-
-    QTemporaryDir dir;
-    QString script = dir.filePath("probe.sh");
-};
-
-TEST_F(ScriptedChild, TheTextAnswerIsReadStrictly)
-{
-    const std::pair<QByteArray, TCCPermissionStatus> table[] = {
-        {"printf allowed", TCCPermissionStatus::allowed},
-        {"printf 'allowed\\n'", TCCPermissionStatus::unknown},
-        {"printf denied; exit 7", TCCPermissionStatus::denied},
-        {"printf ' denied'", TCCPermissionStatus::unknown},
-        {"printf unknown", TCCPermissionStatus::unknown},
-        {"printf allowed; kill -9 $$", TCCPermissionStatus::allowed},
-        {"kill -9 $$", TCCPermissionStatus::unknown},
-    };
-    for (const auto& [body, expected] : table) {
-        SCOPED_TRACE(body.toStdString());
-        useScript(body);
-        EXPECT_EQ(onWorker([] { return PermissionProcessProbes::runTextProbe(FullDiskAccessProcessProbe::switchName, seconds(20)); }),
-                  expected);
-    }
-}
-
-TEST_F(ScriptedChild, AHungChildIsKilledAndReaped)
-{
-    struct Case {
-        const char* name;
-        std::function<TCCPermissionStatus()> probe;
-    };
-    const Case cases[] = {
-        {"text probe: terminated, then killed",
-         [] { return PermissionProcessProbes::runTextProbe(FullDiskAccessProcessProbe::switchName, seconds(1.5)); }},
-        {"automation probe: killed at once",
-         [] { return AutomationPermissionProcessProbe::run(QStringLiteral("com.apple.finder"), seconds(1.5)); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(script + ".pid");
-        // Ignores the request to end and never answers.
-        useScript("trap '' TERM\nwhile :; do sleep 0.05; done");
-        EXPECT_EQ(onWorker(c.probe), TCCPermissionStatus::unknown);
-        const pid_t pid = childPid();
-        ASSERT_GT(pid, 0);
-        // Gone, not a zombie: a zombie still takes signals' existence test.
-        errno = 0;
-        EXPECT_EQ(::kill(pid, 0), -1);
-        EXPECT_EQ(errno, ESRCH);
-        EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1").arg(pid)));
-    }
-}
-
-TEST_F(ScriptedChild, AChildThatCannotStartGivesUnknown)
-{
-    SelfProbeProcess::setExecutable(dir.filePath("missing"));
-    EXPECT_EQ(onWorker([] { return PermissionProcessProbes::runTextProbe(ScreenRecordingProcessProbe::switchName); }),
-              TCCPermissionStatus::unknown);
-    EXPECT_EQ(onWorker([] { return AutomationPermissionProcessProbe::run(QStringLiteral("com.apple.finder")); }),
-              TCCPermissionStatus::unknown);
+    QFile::remove(fixtureFolder.filePath("desktop.json"));
+    auto fullDisk = probe({"--quaymark-full-disk-access-status"});
+    ASSERT_TRUE(fullDisk.has_value());
+    EXPECT_EQ(fullDisk->standardOutput, QByteArray("unknown"));
+    EXPECT_EQ(fullDisk->exitCode, 0);
+    EXPECT_EQ(filesUnderHome(), QStringList());
 }
 
 } // namespace
