@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Foundation/SerialQueue.hpp"
+#include "Processes/SelfProbeProcess.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -42,6 +43,8 @@ int main(int argc, char** argv)
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     }
+    // A test binary never starts itself as a permission probe: a test that runs one names the program.
+    quaymark::platform::SelfProbeProcess::setExecutable({});
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
     const int status = RUN_ALL_TESTS();

@@ -11,6 +11,7 @@
 #include "App/Finder/FinderDrawerContentWiring.hpp"
 #include "App/Settings/SettingsWindowWiring.hpp"
 #include "App/SettingsDrawer/SettingsDrawerActionsWiring.hpp"
+#include "App/Permissions/PermissionProbeWiring.hpp"
 #include "App/SettingsDrawer/SettingsDrawerWiring.hpp"
 #include "App/Finder/FinderDrawerFileImagesWiring.hpp"
 #include "App/Finder/FinderDrawerPreviewWiring.hpp"
@@ -202,6 +203,8 @@ void AppDelegate::applicationDidFinishLaunching()
     new DesktopAppearanceFollower(m_platform.desktopAppearance, QuaymarkAppearance::shared(), this);
     // Keep-awake and the cleaning mode, for the quick switches.
     KeepAwakeWiring::install(m_platform, this);
+    // The permission states for the program's own probe copies, and the Automation probe.
+    PermissionProbeWiring::install(m_platform, m_folders, m_scheduler, this);
 
     if (m_platform.loginItems) {
         const bool launchAtLogin = store.withConfiguration([](const QuaymarkConfiguration& c) { return c.launchAtLoginEnabled; });

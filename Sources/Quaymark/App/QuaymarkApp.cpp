@@ -37,18 +37,14 @@
 #include "X11/X11OwnWindowDesktops.hpp"
 #include "X11/X11ShowDesktop.hpp"
 #include "Freedesktop/XdgAutostartLoginItems.hpp"
-#include "Services/Permissions/FullDiskAccessSystemReader.hpp"
-#include "Services/Permissions/PermissionProcessProbes.hpp"
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Foundation/QuaymarkFolderMove.hpp"
 #include "Foundation/QuaymarkFolders.hpp"
 #include "Diagnostics/SoakStats.hpp"
-#include "Services/Permissions/ScreenRecordingSystemReader.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Platform/System/FilePreferenceDomains.hpp"
 #include "Simulated/SimulatedMultitouch.hpp"
 #include "Simulated/Workspace/SimulatedShowDesktop.hpp"
-#include "Simulated/SimulatedPermissions.hpp"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -67,13 +63,6 @@ namespace {
 QString demoDesktopPath()
 {
     return ResourceLocator::resourcePath(QStringLiteral("Demo/desktop.json"));
-}
-
-// The simulated desktop whose stored permissions the probes answer about: the fixture named by
-// QUAYMARK_DESKTOP, else the demo desktop.
-QString desktopFixturePath()
-{
-    return DesktopChoice::choose(qEnvironmentVariable("QUAYMARK_DESKTOP"), {}, false).simulatedDesktopPath(demoDesktopPath());
 }
 
 struct HotKeysChoice {
@@ -138,38 +127,12 @@ constexpr int backgroundJobThreadLimit = 4;
 
 } // namespace
 
-void QuaymarkApp::answerPermissionProbeIfRequested(int& argc, char* argv[], const QStringList& arguments)
-{
-    if (!PermissionProcessProbes::isRequested(arguments))
-        return;
-    // No window system, no configuration, no log: only the desktop's stored permissions are read.
-    QCoreApplication app(argc, argv);
-    std::shared_ptr<platform::SimulatedDesktop> desktop;
-    if (const QString path = desktopFixturePath(); !path.isEmpty()) {
-        if (auto loaded = platform::SimulatedDesktop::fromFile(path))
-            desktop = *loaded;
-    }
-    const platform::Platform platform = desktop ? desktop->platform() : platform::Platform{};
-    const platform::Permissions* permissions = platform.permissions.get();
-    FullDiskAccessProcessProbe::exitIfRequested(arguments, [permissions] {
-        return FullDiskAccessSystemReader::currentStatus(permissions);
-    });
-    ScreenRecordingProcessProbe::exitIfRequested(arguments, [permissions] {
-        return ScreenRecordingSystemReader::currentStatus(permissions);
-    });
-    AutomationPermissionProcessProbe::exitIfRequested(arguments, [&platform](const QString& target) {
-        return AutomationPermissionProcessProbe::systemStatus(platform.workspace.get(), platform.permissions.get(), target);
-    });
-}
-
 int QuaymarkApp::main(int argc, char* argv[])
 {
     tuneMalloc();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-
-    answerPermissionProbeIfRequested(argc, argv, arguments);
 
     const auto commandLine = QuaymarkCommandLine::parse(arguments);
     switch (commandLine.action) {

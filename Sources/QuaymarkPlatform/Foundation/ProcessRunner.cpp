@@ -88,8 +88,12 @@ ProcessResult ProcessRunner::runBlocking(const ProcessRequest& request)
     // waitForFinished keeps reading both channels, so a chatty child never stalls on a full pipe.
     bool finished = process.waitForFinished(static_cast<int>(std::max<Duration::rep>(1, request.timeout.count())));
     if (!finished && process.state() != QProcess::NotRunning) {
-        process.terminate();
-        if (!process.waitForFinished(static_cast<int>(terminateGrace.count()))) {
+        // Always reaped: a killed child leaves no zombie behind.
+        if (request.terminateGrace.count() > 0) {
+            process.terminate();
+            finished = process.waitForFinished(static_cast<int>(request.terminateGrace.count()));
+        }
+        if (!finished) {
             process.kill();
             process.waitForFinished(-1);
         }
@@ -133,7 +137,7 @@ QCoro::Task<ProcessResult> ProcessRunner::run(ProcessRequest request)
         co_await qCoro(*process).waitForFinished(std::max(Duration(1), request.timeout));
     if (!finished && process->state() != QProcess::NotRunning) {
         process->terminate();
-        if (!co_await qCoro(*process).waitForFinished(terminateGrace)) {
+        if (!co_await qCoro(*process).waitForFinished(request.terminateGrace)) {
             process->kill();
             co_await qCoro(*process).waitForFinished(Duration(5000));
         }

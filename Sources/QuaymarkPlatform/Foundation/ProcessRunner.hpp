@@ -20,6 +20,8 @@ struct ProcessRequest {
     QByteArray standardInput; // written, then the channel is closed
     QString workingDirectory;
     std::optional<QStringList> environment; // "NAME=value" entries; unset: inherit
+    // After the time-out: how long a terminated child gets before it is killed; zero kills at once.
+    Duration terminateGrace{500};
 };
 
 struct ProcessOutput {
@@ -42,7 +44,7 @@ using ProcessResult = std::expected<ProcessOutput, ProcessError>;
 // Runs child processes with a time-out. On expiry the child is terminated, then killed, and reaped.
 class ProcessRunner {
 public:
-    // How long a terminated child gets before it is killed.
+    // How long a terminated child gets before it is killed, unless the request says otherwise.
     static constexpr Duration terminateGrace{500};
 
     // Blocks the calling thread: for worker threads only, never the main thread.

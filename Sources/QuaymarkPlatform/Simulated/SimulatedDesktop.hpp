@@ -179,7 +179,11 @@ public:
     void setLastWindowEvent(std::optional<WindowEvent> event);
     void setKeyWindowDisplay(std::optional<quint32> displayID);
 
-    void setPermission(PrivacyPermission permission, PermissionStatus status);
+    // afterRestart: the change reaches only newly started processes (the running program keeps
+    // its launch-time value, as the system does with some grants); now: both, at once.
+    enum class PermissionTakesEffect { now, afterRestart };
+    void setPermission(PrivacyPermission permission, PermissionStatus status,
+                       PermissionTakesEffect takesEffect = PermissionTakesEffect::now);
     void setAutomationPermission(const QString& targetBundleIdentifier, PermissionStatus status);
     void setLoginItemStatus(LoginItemStatus status);
     void setAccessibilityResponds(qint32 pid, bool responds);

@@ -167,6 +167,10 @@ struct SimulatedPermissionStates {
     PermissionStatus screenRecording = PermissionStatus::NotDetermined;
     PermissionStatus accessibility = PermissionStatus::NotDetermined;
     QHash<QString, PermissionStatus> automation; // by target bundle identifier
+    // Grants that a newly started process sees while this one keeps the value above.
+    std::optional<PermissionStatus> fullDiskAccessAfterRestart;
+    std::optional<PermissionStatus> screenRecordingAfterRestart;
+    std::optional<PermissionStatus> accessibilityAfterRestart;
 };
 
 // One page of the simulated system settings; a privacy page carries the permission it lists.

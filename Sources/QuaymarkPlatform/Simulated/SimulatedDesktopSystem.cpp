@@ -9,25 +9,37 @@
 
 namespace quaymark::platform {
 
-void SimulatedDesktop::setPermission(PrivacyPermission permission, PermissionStatus status)
+void SimulatedDesktop::setPermission(PrivacyPermission permission, PermissionStatus status, PermissionTakesEffect takesEffect)
 {
     const auto guard = lock();
     auto& permissions = m_state.permissions;
     PermissionStatus* target = nullptr;
+    std::optional<PermissionStatus>* afterRestart = nullptr;
     switch (permission) {
     case PrivacyPermission::FullDiskAccess:
         target = &permissions.fullDiskAccess;
+        afterRestart = &permissions.fullDiskAccessAfterRestart;
         break;
     case PrivacyPermission::ScreenRecording:
         target = &permissions.screenRecording;
+        afterRestart = &permissions.screenRecordingAfterRestart;
         break;
     case PrivacyPermission::Accessibility:
         target = &permissions.accessibility;
+        afterRestart = &permissions.accessibilityAfterRestart;
         break;
     }
-    if (*target == status)
-        return;
-    *target = status;
+    if (takesEffect == PermissionTakesEffect::afterRestart) {
+        const std::optional<PermissionStatus> pending = status == *target ? std::nullopt : std::optional(status);
+        if (*afterRestart == pending)
+            return;
+        *afterRestart = pending;
+    } else {
+        if (*target == status && !afterRestart->has_value())
+            return;
+        *target = status;
+        afterRestart->reset();
+    }
     Q_EMIT m_permissions->permissionsChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/System/Permissions.hpp"
+#include "Simulated/PermissionStateFile.hpp"
 
 namespace quaymark::platform {
 
@@ -9,13 +10,26 @@ class SimulatedDesktop;
 class SimulatedPermissions final : public Permissions {
     Q_OBJECT
 public:
-    explicit SimulatedPermissions(SimulatedDesktop& desktop) : m_desktop(desktop) {}
+    explicit SimulatedPermissions(SimulatedDesktop& desktop);
 
     PermissionStatus status(PrivacyPermission permission) const override;
     PermissionStatus automationStatus(const QString& targetBundleIdentifier) const override;
+    PermissionStatus freshProcessStatus(PrivacyPermission permission) const override;
+    bool publishForFreshProcesses(const QString& path) override;
+
+    // On the user's own desktop a newly started copy reads Full Disk Access and Screen Recording
+    // from the system; only Automation stays simulated.
+    void setFreshProcessReadsSystem(bool readsSystem);
+    // What a newly started copy reads now.
+    FreshProcessPermissionStates freshProcessStates() const;
 
 private:
+    void publish();
+
     SimulatedDesktop& m_desktop;
+    QString m_publishedPath;
+    bool m_freshProcessReadsSystem = false;
+    bool m_followsWorkspace = false;
 };
 
 } // namespace quaymark::platform

@@ -4,6 +4,7 @@
 #include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
 #include "Freedesktop/GsettingsPinnedApplications.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedPermissions.hpp"
 #include "X11/X11DesktopConnection.hpp"
 #include "X11/X11DesktopEntries.hpp"
 #include "X11/X11DesktopPermissions.hpp"
@@ -79,6 +80,8 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
         loaded.platform.displays = request.realDisplays;
 
     if (loaded.choice.kind == DesktopChoice::Kind::X11) {
+        // The program's copies test the home folder and may record the screen, as this one does.
+        (*simulated)->permissions().setFreshProcessReadsSystem(true);
         const auto primary = loaded.platform.displays ? loaded.platform.displays->primaryDisplay() : std::nullopt;
         // The server's pixels become the screens' points.
         const QScreen* screen = QGuiApplication::primaryScreen();

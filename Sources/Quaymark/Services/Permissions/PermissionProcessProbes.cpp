@@ -1,7 +1,6 @@
 #include "Services/Permissions/PermissionProcessProbes.hpp"
 
-#include "Platform/System/Permissions.hpp"
-#include "Platform/Workspace/Workspace.hpp"
+#include "Processes/SelfProbeProcess.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +51,11 @@ void FullDiskAccessProcessProbe::exitIfRequested(const QStringList& arguments, c
         PermissionProcessProbes::finish(*reply);
 }
 
+TCCPermissionStatus FullDiskAccessProcessProbe::freshStatus()
+{
+    return PermissionProcessProbes::runTextProbe(switchName);
+}
+
 std::optional<PermissionProbeAnswer> ScreenRecordingProcessProbe::answer(const QStringList& arguments,
                                                                          const PermissionStatusReader& currentStatus)
 {
@@ -64,47 +68,9 @@ void ScreenRecordingProcessProbe::exitIfRequested(const QStringList& arguments, 
         PermissionProcessProbes::finish(*reply);
 }
 
-std::optional<PermissionProbeAnswer> AutomationPermissionProcessProbe::answer(const QStringList& arguments,
-                                                                              const AutomationStatusReader& automationStatus)
+TCCPermissionStatus ScreenRecordingProcessProbe::freshStatus()
 {
-    const qsizetype index = arguments.indexOf(QLatin1String(switchName), 1);
-    if (index < 0)
-        return std::nullopt;
-    if (index + 1 >= arguments.size())
-        return PermissionProbeAnswer{{}, 2};
-    const TCCPermissionStatus status =
-        automationStatus ? automationStatus(arguments.at(index + 1)) : TCCPermissionStatus::unknown;
-    switch (status) {
-    case TCCPermissionStatus::allowed:
-        return PermissionProbeAnswer{{}, 0};
-    case TCCPermissionStatus::denied:
-        return PermissionProbeAnswer{{}, 1};
-    case TCCPermissionStatus::notDetermined:
-        return PermissionProbeAnswer{{}, 3};
-    case TCCPermissionStatus::unknown:
-        break;
-    }
-    return PermissionProbeAnswer{{}, 2};
-}
-
-void AutomationPermissionProcessProbe::exitIfRequested(const QStringList& arguments,
-                                                       const AutomationStatusReader& automationStatus)
-{
-    if (const auto reply = answer(arguments, automationStatus))
-        PermissionProcessProbes::finish(*reply);
-}
-
-TCCPermissionStatus AutomationPermissionProcessProbe::systemStatus(const platform::Workspace* workspace,
-                                                                  const platform::Permissions* permissions,
-                                                                  const QString& targetBundleIdentifier)
-{
-    if (!workspace || !permissions || targetBundleIdentifier.isEmpty())
-        return TCCPermissionStatus::unknown;
-    const auto running = workspace->runningApplications();
-    const bool isRunning = std::any_of(running.begin(), running.end(), [&](const platform::RunningApplication& app) {
-        return app.bundleIdentifier == targetBundleIdentifier;
-    });
-    return isRunning ? toTCCPermissionStatus(permissions->automationStatus(targetBundleIdentifier)) : TCCPermissionStatus::unknown;
+    return PermissionProcessProbes::runTextProbe(switchName);
 }
 
 namespace PermissionProcessProbes {
@@ -114,6 +80,15 @@ bool isRequested(const QStringList& arguments)
     return hasSwitch(arguments, FullDiskAccessProcessProbe::switchName)
         || hasSwitch(arguments, ScreenRecordingProcessProbe::switchName)
         || hasSwitch(arguments, AutomationPermissionProcessProbe::switchName);
+}
+
+TCCPermissionStatus runTextProbe(const char* switchName, Duration timeout)
+{
+    const auto ending = platform::SelfProbeProcess::run({QLatin1String(switchName)}, timeout, terminateGrace);
+    // How the child ended is not looked at: the text alone answers.
+    if (!ending)
+        return TCCPermissionStatus::unknown;
+    return PermissionProbeAnswers::statusFromText(ending->standardOutput);
 }
 
 void finish(const PermissionProbeAnswer& answer)
