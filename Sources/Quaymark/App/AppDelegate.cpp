@@ -649,10 +649,10 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
                 if (owner)
                     owner->requestFrameReconcile();
             };
-            // The settings window opens at its start; choosing the page waits for that window.
-            hooks.openSettings = [panel](SettingsCategory) {
-                if (panel && panel->openSettings)
-                    panel->openSettings();
+            // The settings window opens on the page the drawer names.
+            hooks.openSettings = [](SettingsCategory category) {
+                if (SettingsWindowService* settings = SettingsWindowService::shared())
+                    settings->open(category);
             };
             return new PlayerStackDrawerSection(std::move(environment), std::move(hooks), parent);
         };

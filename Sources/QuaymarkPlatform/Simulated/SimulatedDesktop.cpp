@@ -26,7 +26,7 @@
 #include "Simulated/Accessibility/SimulatedStatusLabels.hpp"
 #include "Simulated/SimulatedLoginItems.hpp"
 #include "Simulated/SimulatedPermissions.hpp"
-#include "Simulated/SimulatedSettingsPanes.hpp"
+#include "Simulated/Settings/SimulatedSettingsPanes.hpp"
 #include "Simulated/Browsers/SimulatedScriptRunner.hpp"
 #include "Simulated/Workspace/SimulatedWindowServer.hpp"
 #include "Simulated/SimulatedVolumes.hpp"

@@ -3,7 +3,7 @@
 #include "Services/Panel/PanelController.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Services/Settings/SettingsWindowService.hpp"
-#include "Simulated/SimulatedSettingsPanes.hpp"
+#include "Simulated/Settings/SimulatedSettingsPanes.hpp"
 #include "Views/Settings/SimulatedSettingsPaneWindow.hpp"
 
 namespace quaymark {

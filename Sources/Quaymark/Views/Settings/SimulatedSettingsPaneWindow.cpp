@@ -1,7 +1,7 @@
 #include "Views/Settings/SimulatedSettingsPaneWindow.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
-#include "Simulated/SimulatedSettingsPanes.hpp"
+#include "Simulated/Settings/SimulatedSettingsPanes.hpp"
 #include "Support/Settings/SettingsDesignToggle.hpp"
 
 #include <QHBoxLayout>

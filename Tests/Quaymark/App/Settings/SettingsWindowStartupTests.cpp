@@ -13,7 +13,7 @@
 #include "Services/Settings/SettingsWindowService.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerController.hpp"
 #include "Services/Shortcuts/DrawerShortcutOpeners.hpp"
-#include "Simulated/SimulatedSettingsPanes.hpp"
+#include "Simulated/Settings/SimulatedSettingsPanes.hpp"
 #include "Support/Settings/SettingsDesignToggle.hpp"
 #include "Views/Settings/SimulatedSettingsPaneWindow.hpp"
 #include "X11/X11HotKeys.hpp"

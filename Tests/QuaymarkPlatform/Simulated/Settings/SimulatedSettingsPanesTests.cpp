@@ -2,7 +2,7 @@
 // tells, and a privacy pane's switch changing the simulated permission.
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedPermissions.hpp"
-#include "Simulated/SimulatedSettingsPanes.hpp"
+#include "Simulated/Settings/SimulatedSettingsPanes.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Simulated/SimulatedSettingsPanes.hpp"
+#include "Simulated/Settings/SimulatedSettingsPanes.hpp"
 
 #include "Simulated/SimulatedDesktop.hpp"
 
