@@ -29,6 +29,7 @@
 #include "App/AppLibrary/ApplicationLibraryStartup.hpp"
 #include "App/AppStateWiring.hpp"
 #include "App/Permissions/PermissionGuideWiring.hpp"
+#include "Platform/System/SettingsPanes.hpp"
 #include "App/SystemDock/SystemDockWiring.hpp"
 #include "App/Conversations/ConversationActions.hpp"
 #include "App/Trash/TrashDrawerPresence.hpp"
@@ -77,6 +78,7 @@
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "App/Finder/FinderDrawerFileActionsWiring.hpp"
 #include "App/Finder/FinderDrawerFileOperationsWiring.hpp"
+#include "Services/Permissions/AutomationPermissionProcessProbe.hpp"
 #include "Services/Permissions/FullDiskAccessGate.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
 #include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
@@ -86,6 +88,9 @@
 #include "Services/Panel/TrackpadLaunchpadGestureService.hpp"
 #include "Services/Settings/SettingsWindowService.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
+#include "Services/Permissions/PermissionProcessProbes.hpp"
+#include "Services/Permissions/ScreenRecordingGate.hpp"
+#include "Services/Permissions/ScreenRecordingSnapshotStore.hpp"
 #include "Services/Permissions/ScreenRecordingSystemReader.hpp"
 #include "Services/WindowPreviews/RecentActivity/RecentActivityFaviconStore.hpp"
 #include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
@@ -281,6 +286,25 @@ void AppDelegate::startServices()
 {
     installTrashHelper();
     m_permissionGuide = std::make_unique<PermissionGuideWiring>(m_platform, m_scheduler, fullDiskAccessGate(), fullDiskAccessStore());
+    // The guide opens the privacy page of the desktop's settings program.
+    if (const std::shared_ptr<platform::SettingsPanes> panes = m_platform.settingsPanes)
+        m_permissionGuide->useSettingsPaneOpener([panes, guide = QPointer<PermissionGuideWiring>(m_permissionGuide.get())](
+                                                     PermissionGuidancePane pane) {
+            QString settingsID;
+            switch (pane) {
+            case PermissionGuidancePane::accessibility:
+                settingsID = QStringLiteral("com.apple.preference.security?Privacy_Accessibility");
+                break;
+            case PermissionGuidancePane::fullDiskAccess:
+                settingsID = QStringLiteral("com.apple.preference.security?Privacy_AllFiles");
+                break;
+            case PermissionGuidancePane::screenRecording:
+                settingsID = QStringLiteral("com.apple.preference.security?Privacy_ScreenCapture");
+                break;
+            }
+            if (guide)
+                QCoro::connect(panes->open(settingsID), guide.data(), [](const std::optional<QString>&) {});
+        });
     m_systemMotion = std::make_unique<SystemMotionWiring>(m_platform, configurationStore(), QuaymarkRuntimeStore::shared(), m_scheduler);
     // A platform without a desktop (a bare host) has no running applications to keep.
     if (!m_platform.workspace || !m_platform.windowServer || !m_platform.accessibility)
@@ -529,6 +553,30 @@ void AppDelegate::installPermissionNotice(PanelView& content)
                                      const PermissionActionRequest& request) {
         if (flow && notice)
             notice->present(request.featureName, flow->missingPermissions());
+    });
+    // Screen Recording through its gate, which keeps the previews' store current.
+    if (m_permissionGuide) {
+        const QPointer<PermissionGuideWiring> guide(m_permissionGuide.get());
+        flow->setScreenRecordingSnapshotReader([guide](std::function<void(ScreenRecordingEffectiveState)> done) {
+            if (!guide) {
+                done(ScreenRecordingEffectiveState::unavailable);
+                return;
+            }
+            guide->screenRecordingGate().refresh(false, [guide, done = std::move(done)](ScreenRecordingSnapshot snapshot) {
+                if (guide)
+                    guide->screenRecordingStore().apply(snapshot);
+                done(snapshot.effectiveState);
+            });
+        });
+    }
+    // An Automation target is started hidden before a user action that drives it is checked.
+    flow->setPrepareAutomationTarget([flow = QPointer(flow)](const QString& bundleIdentifier, std::function<void(bool)> done) {
+        if (!flow) {
+            done(false);
+            return;
+        }
+        QCoro::connect(AutomationPermissionProcessProbe::prepareTargetForUserAction(bundleIdentifier), flow.data(),
+                       [done = std::move(done)](bool started) { done(started); });
     });
 }
 
@@ -894,7 +942,8 @@ FullDiskAccessGate& AppDelegate::fullDiskAccessGate()
 {
     if (!m_fullDiskAccessGate) {
         m_ownFullDiskAccessGate = std::make_unique<FullDiskAccessGate>(
-            FullDiskAccessGate::platformReaders(m_platform.permissions), m_scheduler.clock());
+            FullDiskAccessGate::platformReaders(m_platform.permissions, &FullDiskAccessProcessProbe::freshStatus),
+            m_scheduler.clock());
         m_fullDiskAccessGate = m_ownFullDiskAccessGate.get();
     }
     return *m_fullDiskAccessGate;

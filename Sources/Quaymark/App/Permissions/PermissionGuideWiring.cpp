@@ -5,6 +5,7 @@
 #include "Platform/System/Permissions.hpp"
 #include "Platform/Workspace/Displays.hpp"
 #include "Services/Permissions/PermissionGuideService.hpp"
+#include "Services/Permissions/PermissionProcessProbes.hpp"
 #include "Services/Permissions/ScreenRecordingGate.hpp"
 #include "Services/Permissions/ScreenRecordingSnapshotStore.hpp"
 #include "Views/Permissions/PermissionGuidanceWindow.hpp"
@@ -19,7 +20,7 @@ PermissionGuideWiring::PermissionGuideWiring(const platform::Platform& platform,
                                              FullDiskAccessSnapshotStore& fullDiskAccessStore, QObject* parent)
     : QObject(parent),
       m_paneOpener(std::make_shared<std::function<void(PermissionGuidancePane)>>()),
-      m_screenRecordingGate(std::make_unique<ScreenRecordingGate>(ScreenRecordingGate::platformReaders(platform.permissions),
+      m_screenRecordingGate(std::make_unique<ScreenRecordingGate>(ScreenRecordingGate::platformReaders(platform.permissions, &ScreenRecordingProcessProbe::freshStatus),
                                                                   scheduler.clock())),
       m_screenRecordingStore(std::make_unique<ScreenRecordingSnapshotStore>()),
       m_window(std::make_unique<PermissionGuidanceWindow>())

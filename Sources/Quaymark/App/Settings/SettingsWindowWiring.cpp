@@ -29,7 +29,7 @@ SettingsWindowService* SettingsWindowWiring::install(QObject* owner, Inputs inpu
     environment.cancelPendingPermissionFlow = [flow] {
         // The waiting request goes, so a later check answers nothing and its action never runs.
         if (flow)
-            flow->setPendingRequest(std::nullopt);
+            flow->cancelPendingRequest();
     };
     environment.applicationDrawerFrame = [panel]() -> std::optional<QRectF> {
         if (panel && panel->applicationDrawerFrame)

@@ -21,9 +21,10 @@ SettingsDrawerRecentUseTracker* SettingsDrawerWiring::install(SettingsDrawerCont
     history.runtimeStore = dependencies.runtimeStore ? dependencies.runtimeStore : &QuaymarkRuntimeStore::shared();
     history.notifications = dependencies.notifications;
     history.clock = dependencies.clock;
+    // The history keeps uses of every known tile: one missing at this launch keeps its uses.
     history.validItemIDs = dependencies.validItemIDs ? std::move(dependencies.validItemIDs) : [] {
         QSet<QString> ids;
-        for (const SettingsDrawerItem& item : SettingsDrawerCatalog::availableItems())
+        for (const SettingsDrawerItem& item : SettingsDrawerCatalog::items())
             ids.insert(item.id);
         return std::optional<QSet<QString>>(ids);
     };

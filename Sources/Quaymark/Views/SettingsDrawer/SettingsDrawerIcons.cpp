@@ -1,5 +1,7 @@
 #include "Views/SettingsDrawer/SettingsDrawerIcons.hpp"
 
+#include "Services/SettingsDrawer/SettingsDrawerCatalog.hpp"
+
 #include "Services/QuickSwitches/VeroVavoroItem.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
@@ -53,14 +55,14 @@ const QHash<QString, QColor>& paletteTable()
 }
 
 // The symbols the native tiles name of their own (their catalogue symbols).
-const QStringList& nativeItemSymbols()
+// Every tile's symbol, and the glyphs' own symbols.
+QStringList nativeItemSymbols()
 {
-    static const QStringList names{
-        QStringLiteral("puzzlepiece.extension.fill"), QStringLiteral("switch.2"), QStringLiteral("dock.rectangle"),
-        QStringLiteral("internaldrive"), QStringLiteral("hand.raised.fill"), QStringLiteral("accessibility.fill"),
-        QStringLiteral("battery.100"), QStringLiteral("circle.lefthalf.filled"), QStringLiteral("gearshape"),
-        QStringLiteral("keyboard"), QStringLiteral("keyboard.fill"), QStringLiteral("sparkles"),
-    };
+    QStringList names;
+    for (const SettingsDrawerItem& item : SettingsDrawerCatalog::items())
+        names << item.symbolName;
+    names << QStringLiteral("gearshape") << QStringLiteral("keyboard") << QStringLiteral("keyboard.fill")
+          << QStringLiteral("sparkles");
     return names;
 }
 

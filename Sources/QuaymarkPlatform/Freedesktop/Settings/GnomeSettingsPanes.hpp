@@ -53,7 +53,7 @@ public:
     explicit GnomeSettingsPanes(Index index);
 
     // True once the index was read.
-    bool isLoaded() const;
+    bool isLoaded() const override;
     // The index read so far (empty until loaded).
     Index index() const;
 

@@ -19,6 +19,8 @@ public:
     virtual bool supports(const QString& settingsID) const = 0;
     // True when an older, separately installed page of this name exists.
     virtual bool hasLegacyPane(const QString& prefPaneName) const = 0;
+    // False while the index of pages is still being read: answers until then are not final.
+    virtual bool isLoaded() const { return true; }
     // None on success, else a short text saying why the page could not be opened.
     virtual QCoro::Task<std::optional<QString>> open(const QString& settingsID) = 0;
     virtual QCoro::Task<std::optional<QString>> openHome() = 0;

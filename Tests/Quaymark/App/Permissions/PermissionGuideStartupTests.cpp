@@ -5,6 +5,7 @@
 
 #include "App/Permissions/PermissionGuideWiring.hpp"
 #include "Foundation/SerialQueue.hpp"
+#include "Processes/SelfProbeProcess.hpp"
 #include "Services/Permissions/PermissionGuideService.hpp"
 #include "Services/Permissions/ScreenRecordingGate.hpp"
 #include "Services/Permissions/ScreenRecordingSnapshotStore.hpp"
@@ -19,6 +20,13 @@ namespace permission_guide_startup_test {
 
 class PermissionGuideStartup : public DemoDesktopStartup {
 protected:
+    // The gates confirm a grant as a fresh copy of the program reads it: the real program.
+    void SetUp() override { platform::SelfProbeProcess::setExecutable(QStringLiteral(QUAYMARK_APP_BINARY)); }
+    void TearDown() override
+    {
+        DemoDesktopStartup::TearDown();
+        platform::SelfProbeProcess::setExecutable({});
+    }
     // Until the gate's reading on the shared pool has come back to the main thread.
     void settleSampling(PermissionGuideWiring& wiring)
     {

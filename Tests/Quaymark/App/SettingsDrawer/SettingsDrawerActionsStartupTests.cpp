@@ -17,7 +17,7 @@
 #include "Services/Shortcuts/DrawerShortcutOpeners.hpp"
 #include "Simulated/SimulatedPowerAssertions.hpp"
 #include "Simulated/SimulatedSessionCommands.hpp"
-#include "Simulated/SimulatedSettingsPanes.hpp"
+#include "Simulated/Settings/SimulatedSettingsPanes.hpp"
 #include "Views/SettingsDrawer/SettingsDrawerActions.hpp"
 
 #include <QAbstractButton>

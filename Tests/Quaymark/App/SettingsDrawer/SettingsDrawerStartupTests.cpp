@@ -12,7 +12,7 @@
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Services/QuickSwitches/VeroVavoroService.hpp"
-#include "Simulated/SimulatedSettingsPanes.hpp"
+#include "Simulated/Settings/SimulatedSettingsPanes.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerCatalog.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerController.hpp"
 #include "Support/Panel/DrawerSearchField.hpp"

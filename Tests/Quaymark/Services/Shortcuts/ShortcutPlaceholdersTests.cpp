@@ -22,29 +22,29 @@ TEST(ShortcutPlaceholders, OnlyUntouchedEmptyOrBrokenShortcutsAreRemoved)
     const auto blank = [] { return ShortcutItem::empty(); };
     const QList<Case> cases{
         {"a new blank item", blank, true},
-        {"an untitled empty link", [] { ShortcutItem s = letterShortcut('a'); s.title.clear(); s.value.clear(); return s; }, true},
+        {"an untitled empty link", [] { ShortcutItem s = letterItem('a'); s.title.clear(); s.value.clear(); return s; }, true},
         {"an empty link with a title of its own (the editor emptied its target)",
-         [] { ShortcutItem s = letterShortcut('a'); s.value.clear(); return s; }, false},
+         [] { ShortcutItem s = letterItem('a'); s.value.clear(); return s; }, false},
         {"a blank item with an icon of its own",
          [&] { ShortcutItem s = blank(); s.iconImagePath = QStringLiteral("/icons/a.png"); return s; }, false},
         {"a blank item with a text icon", [&] { ShortcutItem s = blank(); s.textIcon = ShortcutTextIcon{}; return s; }, false},
         {"a blank item with a chosen style", [&] { ShortcutItem s = blank(); s.iconStyle = ShortcutIconStyle::text; return s; }, false},
         {"a link of blanks is shown, not empty", [&] { ShortcutItem s = blank(); s.value = QStringLiteral("  "); return s; }, false},
         {"an untitled application of blanks",
-         [] { ShortcutItem s = letterShortcut('a', ShortcutKind::app); s.title = QStringLiteral(" "); s.value = QStringLiteral(" \n"); return s; }, true},
+         [] { ShortcutItem s = letterItem('a', ShortcutKind::app); s.title = QStringLiteral(" "); s.value = QStringLiteral(" \n"); return s; }, true},
         {"a titled application of blanks",
-         [] { ShortcutItem s = letterShortcut('a', ShortcutKind::app); s.value = QStringLiteral(" "); return s; }, false},
+         [] { ShortcutItem s = letterItem('a', ShortcutKind::app); s.value = QStringLiteral(" "); return s; }, false},
         {"the application drawer's own shortcut",
-         [] { ShortcutItem s = letterShortcut('a', ShortcutKind::app); s.id = ApplicationDrawerPinning::drawerShortcutID; s.title.clear(); s.value = QStringLiteral(" "); return s; }, false},
+         [] { ShortcutItem s = letterItem('a', ShortcutKind::app); s.id = ApplicationDrawerPinning::drawerShortcutID; s.title.clear(); s.value = QStringLiteral(" "); return s; }, false},
         {"the settings drawer's shortcut",
-         [] { ShortcutItem s = letterShortcut('a', ShortcutKind::app); s.id = drawerShortcutID(DrawerShortcutKind::settings); s.title.clear(); s.value = QStringLiteral(" "); return s; }, false},
+         [] { ShortcutItem s = letterItem('a', ShortcutKind::app); s.id = drawerShortcutID(DrawerShortcutKind::settings); s.title.clear(); s.value = QStringLiteral(" "); return s; }, false},
         {"the Finder drawer's shortcut",
-         [] { ShortcutItem s = letterShortcut('a', ShortcutKind::app); s.id = drawerShortcutID(DrawerShortcutKind::finder); s.title.clear(); s.value = QStringLiteral("\n"); return s; }, false},
-        {"an ordinary application", [] { return letterShortcut('a', ShortcutKind::app); }, false},
+         [] { ShortcutItem s = letterItem('a', ShortcutKind::app); s.id = drawerShortcutID(DrawerShortcutKind::finder); s.title.clear(); s.value = QStringLiteral("\n"); return s; }, false},
+        {"an ordinary application", [] { return letterItem('a', ShortcutKind::app); }, false},
     };
     for (const Case& c : cases) {
         AppSettings settings;
-        settings.shortcuts = {letterShortcut('x'), c.make(), letterShortcut('y')};
+        settings.shortcuts = {letterItem('x'), c.make(), letterItem('y')};
         const bool changed = ShortcutPlaceholders::removeUnusedShortcuts(settings);
         EXPECT_EQ(changed, c.removed) << c.name;
         EXPECT_EQ(settings.shortcuts.size(), c.removed ? 2 : 3) << c.name;

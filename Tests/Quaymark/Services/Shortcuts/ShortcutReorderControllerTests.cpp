@@ -47,7 +47,7 @@ protected:
     ShortcutReorderControllerTest()
     {
         ReorderSwapGate::lastSwapMouse.reset();
-        state.value.shortcuts = letterShortcuts(QStringLiteral("abcd"));
+        state.value.shortcuts = letterItems(QStringLiteral("abcd"));
         ShortcutReorderController::Environment environment;
         environment.state = &state;
         environment.dragSession = &session;
@@ -231,7 +231,7 @@ TEST_F(ShortcutReorderControllerTest, ACommitIsRefusedWhenItsTargetWentAwayDurin
 
 TEST_F(ShortcutReorderControllerTest, ACommitIntoAnEmptyCommonSectionGoesBeforeTheFirstUncommonShortcut)
 {
-    state.value.shortcuts = letterShortcuts(QStringLiteral("xab"));
+    state.value.shortcuts = letterItems(QStringLiteral("xab"));
     state.uncommon = {letterID('x'), letterID('a'), letterID('b')};
     controller->beginPanelItemDrag(letterID('b'));
     const auto data = shortcutDrag(letterID('b'));
@@ -304,7 +304,7 @@ TEST_F(ShortcutReorderControllerTest, ADropInsertsANewApplicationShortcutInFront
     // With the gap last the application goes behind the section's last shortcut.
     LaunchpadAppDragPayload viewer{QStringLiteral("viewer"), QStringLiteral("Viewer"), std::nullopt,
                                    QStringLiteral("/usr/share/applications/viewer.desktop")};
-    state.value.shortcuts.append(letterShortcut('u'));
+    state.value.shortcuts.append(letterItem('u'));
     state.uncommon = {letterID('u')};
     session.publishLaunchpadAppDrag(viewer);
     controller->updateShortcutDrop(*appDrag(viewer), {}, common, std::nullopt, true);
@@ -334,7 +334,7 @@ TEST_F(ShortcutReorderControllerTest, ADrawerLinkOrAnAlreadyPinnedApplicationIsM
         const char* name;
         LaunchpadAppDragPayload payload;
     };
-    ShortcutItem editor = letterShortcut('e', ShortcutKind::app);
+    ShortcutItem editor = letterItem('e', ShortcutKind::app);
     editor.value = QStringLiteral("~/.local/share/applications/editor.desktop");
     const QList<Case> cases{
         {"a drawer link", {DrawerLinkApp::linkID(editor.id), QStringLiteral("Editor"), std::nullopt, QStringLiteral("/dev/null/x")}},
@@ -342,7 +342,7 @@ TEST_F(ShortcutReorderControllerTest, ADrawerLinkOrAnAlreadyPinnedApplicationIsM
                                   QStringLiteral("/home/user/.local/share/applications/editor.desktop")}},
     };
     for (const Case& c : cases) {
-        state.value.shortcuts = letterShortcuts(QStringLiteral("abc"));
+        state.value.shortcuts = letterItems(QStringLiteral("abc"));
         state.value.shortcuts.append(editor);
         state.uncommon = {editor.id};
         session.publishLaunchpadAppDrag(c.payload);
@@ -398,7 +398,7 @@ TEST_F(ShortcutReorderControllerTest, TheGapGoesWhenAShortcutDragStartsOrTheDraw
 
 TEST_F(ShortcutReorderControllerTest, EveryInsertionDropsUnusedShortcutsButNeverOnesTheUserMade)
 {
-    ShortcutItem titledEmpty = letterShortcut('t');
+    ShortcutItem titledEmpty = letterItem('t');
     titledEmpty.value.clear();
     state.value.shortcuts.insert(1, ShortcutItem::empty());
     state.value.shortcuts.insert(2, titledEmpty);
@@ -420,7 +420,7 @@ TEST_F(ShortcutReorderControllerTest, TheShowingCleanUpSavesOnlyWhenAShortcutWen
 
 TEST_F(ShortcutReorderControllerTest, TheDockRowsDropAnswersTheExistingTileOrAppendsOneBehindTheCommonShortcuts)
 {
-    state.value.shortcuts.append(letterShortcut('u'));
+    state.value.shortcuts.append(letterItem('u'));
     state.uncommon = {letterID('u')};
     state.value.shortcuts.append(ShortcutItem::empty());
     const QString key = *controller->addQuickAppToGrid(kEditor);

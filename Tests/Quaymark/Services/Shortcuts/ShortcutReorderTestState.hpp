@@ -54,7 +54,8 @@ inline QUuid letterID(QChar letter)
     return QUuid(QStringLiteral("00000000-0000-4000-8000-0000000000%1").arg(letter.unicode(), 2, 16, QLatin1Char('0')));
 }
 
-inline ShortcutItem letterShortcut(QChar letter, ShortcutKind kind = ShortcutKind::url)
+// Named apart from the shortcut tests' letterShortcut(char): one batched build may hold both.
+inline ShortcutItem letterItem(QChar letter, ShortcutKind kind = ShortcutKind::url)
 {
     ShortcutItem item;
     item.id = letterID(letter);
@@ -65,11 +66,11 @@ inline ShortcutItem letterShortcut(QChar letter, ShortcutKind kind = ShortcutKin
     return item;
 }
 
-inline QList<ShortcutItem> letterShortcuts(const QString& letters)
+inline QList<ShortcutItem> letterItems(const QString& letters)
 {
     QList<ShortcutItem> items;
     for (QChar letter : letters)
-        items.append(letterShortcut(letter));
+        items.append(letterItem(letter));
     return items;
 }
 

@@ -16,7 +16,7 @@ namespace {
 TEST(ShortcutSectionRules, SavedSectionsDropEmptyValuesAndAHiddenTrashAndSplitByTheUncommonMarks)
 {
     AppSettings settings;
-    settings.shortcuts = letterShortcuts(QStringLiteral("abcd"));
+    settings.shortcuts = letterItems(QStringLiteral("abcd"));
     settings.shortcuts[1].value.clear();
     settings.shortcuts[2].value = QStringLiteral("  ");
     ShortcutItem trash = TrashShortcut::item();
@@ -35,20 +35,20 @@ TEST(ShortcutSectionRules, SavedSectionsDropEmptyValuesAndAHiddenTrashAndSplitBy
 
 TEST(ShortcutSectionRules, TheGapStandsAtItsClampedIndexInPlaceOfItsOwnShortcut)
 {
-    const QList<ShortcutItem> base = letterShortcuts(QStringLiteral("abc"));
+    const QList<ShortcutItem> base = letterItems(QStringLiteral("abc"));
     struct Case {
         const char* name;
         LaunchpadShortcutShadow shadow;
         QStringList expected;
     };
-    ShortcutItem incoming = letterShortcut('x');
+    ShortcutItem incoming = letterItem('x');
     const QList<Case> cases{
         {"before the first", {ShortcutSection::common, incoming, 0}, {"x", "a", "b", "c"}},
         {"in the middle", {ShortcutSection::common, incoming, 2}, {"a", "b", "x", "c"}},
         {"a negative index is first", {ShortcutSection::common, incoming, -3}, {"x", "a", "b", "c"}},
         {"past the end is last", {ShortcutSection::common, incoming, 9}, {"a", "b", "c", "x"}},
         {"another section changes nothing", {ShortcutSection::uncommon, incoming, 0}, {"a", "b", "c"}},
-        {"an existing shortcut leaves its tile for the gap", {ShortcutSection::common, letterShortcut('a'), 2}, {"b", "c", "a"}},
+        {"an existing shortcut leaves its tile for the gap", {ShortcutSection::common, letterItem('a'), 2}, {"b", "c", "a"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(titlesOf(ShortcutSectionRules::displayed(ShortcutSection::common, base, c.shadow)), c.expected) << c.name;
@@ -57,7 +57,7 @@ TEST(ShortcutSectionRules, TheGapStandsAtItsClampedIndexInPlaceOfItsOwnShortcut)
 
 TEST(ShortcutSectionRules, OrderedItemsFollowTheIdsAndSkipUnknownOnes)
 {
-    const QList<ShortcutItem> shortcuts = letterShortcuts(QStringLiteral("abc"));
+    const QList<ShortcutItem> shortcuts = letterItems(QStringLiteral("abc"));
     EXPECT_EQ(titlesOf(ShortcutSectionRules::ordered(shortcuts, {letterID('c'), letterID('z'), letterID('a')})),
               (QStringList{"c", "a"}));
 }
@@ -84,7 +84,7 @@ TEST(ShortcutSectionRules, TheSectionEndIsBehindItsLastShortcutOrWhereTheSection
         QSet<QUuid> uncommon;
         for (QChar letter : c.uncommon)
             uncommon.insert(letterID(letter));
-        const QList<ShortcutItem> shortcuts = letterShortcuts(c.letters);
+        const QList<ShortcutItem> shortcuts = letterItems(c.letters);
         EXPECT_EQ(ShortcutSectionRules::sectionEndInsertIndex(c.section, shortcuts, uncommon), c.expected) << c.name;
         EXPECT_EQ(ShortcutSectionRules::firstIndex(c.section, shortcuts, uncommon), c.first) << c.name;
     }
