@@ -121,8 +121,9 @@ TEST_F(LogindSessionCommandsTest, EachCommandCallsItsLogindMethodOnce)
         EXPECT_EQ(login1.calls.last().path, c.lastPath);
         EXPECT_EQ(login1.calls.last().arguments, c.lastArguments) << c.members.last().toStdString();
         EXPECT_EQ(login1.calls.last().interactive, c.interactive) << c.members.last().toStdString();
-        if (c.command == SessionCommand::lockScreen)
+        if (c.command == SessionCommand::lockScreen) {
             EXPECT_EQ(login1.calls.first().arguments, QVariantList{pid}) << "the session of the caller's own process";
+        }
     }
 }
 

@@ -46,8 +46,9 @@ TEST_F(SettingsDrawerActionsFixture, EachKindOfTileDoesItsOwnThingAndIsRemembere
         EXPECT_EQ(panes->opened, c.opened) << what;
         EXPECT_EQ(sideWindows, c.sideWindows) << what;
         EXPECT_EQ(commands->taken(), c.taken) << what;
-        if (c.switchedOn)
+        if (c.switchedOn) {
             EXPECT_TRUE(waitUntil([&] { return awake; })) << what;
+        }
         EXPECT_EQ(awake, c.switchedOn) << what;
         // Restart and shut down asked first; nothing else showed an alert.
         EXPECT_EQ(alerts.size(), c.answer.isEmpty() ? 0 : 1) << what;
@@ -107,8 +108,9 @@ TEST_F(SettingsDrawerActionsFixture, FailuresEndInOneAlertEach)
         EXPECT_EQ(alerts[0].title, c.title) << c.what;
         EXPECT_EQ(alerts[0].message, c.message) << c.what;
         EXPECT_EQ(alerts[0].buttons, QStringList{QStringLiteral("OK")}) << c.what;
-        if (panes)
+        if (panes) {
             EXPECT_EQ(panes->opened, c.opened) << c.what;
+        }
         EXPECT_EQ(recentIDs(), QStringList{QStringLiteral("x")}) << c.what << ": the use stays recorded";
     }
 }

@@ -52,8 +52,9 @@ TEST(SettingsDrawerViewRules, RowsAreSlicesOfTheColumnCountWithAShorterLastOne)
     for (const Case& c : cases) {
         const auto rows = rules::itemRows(tiles(c.count), c.columns);
         EXPECT_EQ(rowSizes(rows), c.sizes) << c.count << " tiles in " << c.columns << " columns";
-        if (!rows.isEmpty())
+        if (!rows.isEmpty()) {
             EXPECT_EQ(rows.back().back().id, QStringLiteral("t%1").arg(c.count - 1)) << "order kept";
+        }
     }
 }
 
