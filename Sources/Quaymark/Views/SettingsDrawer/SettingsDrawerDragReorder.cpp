@@ -185,7 +185,9 @@ void SettingsDrawerDragReorder::runDrag(QWidget* source, const Installed& instal
         m_reorder.beginCategoryDrag(installed.id, layout);
 
     QPointer<QWidget> guard(source);
-    QPointer<QDrag> drag = new QDrag(source);
+    // Owned by this helper, not by the tile: the preview rebuilds the groups, and a tile moved to
+    // another group is made anew while its drag runs.
+    QPointer<QDrag> drag = new QDrag(this);
     drag->setMimeData(mimeData(installed.id, isTile ? itemMimeType : categoryMimeType));
     drag->setPixmap(source->grab());
     drag->setHotSpot(source->mapFromGlobal(QCursor::pos()));

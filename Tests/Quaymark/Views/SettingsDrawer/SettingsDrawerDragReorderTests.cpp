@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 namespace quaymark {
@@ -164,6 +166,31 @@ TEST_F(SettingsDrawerDragFixture, ATileDraggedOverItsNeighbourAndDroppedIsSavedT
     sendMouse(tile("hardware-devices", "storage"), QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
     sendMouse(tile("hardware-devices", "storage"), QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(clicked, QStringList{"storage"});
+}
+
+TEST_F(SettingsDrawerDragFixture, ATileRemadeWhileItsDragRunsStillDropsAndIsSaved)
+{
+    // The drawer rebuilds its groups at every preview step: the tile that started the drag goes
+    // while the drag runs, and the drag must outlive it.
+    QPointer<QWidget> source = tile("hardware-devices", "battery");
+    bool dragOutlivedItsTile = false;
+    reorder->setDragRunner([&](QDrag& drag) {
+        const QPointer<QDrag> alive(&drag);
+        delete source.data();
+        dragOutlivedItsTile = !alive.isNull();
+        if (!alive)
+            return Qt::IgnoreAction;
+        return dropOn(tile("hardware-devices", "sound"), drag.mimeData()) ? Qt::MoveAction : Qt::IgnoreAction;
+    });
+    sendMouse(source, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(source, QEvent::MouseMove, {5, 30}, Qt::NoButton, Qt::LeftButton);
+    if (source)
+        sendMouse(source, QEvent::MouseButtonRelease, {5, 30}, Qt::LeftButton, Qt::NoButton);
+    tiles.remove("hardware-devices/battery");
+    EXPECT_TRUE(dragOutlivedItsTile);
+    ASSERT_EQ(writes, 1);
+    EXPECT_EQ(saved.itemOrderByCategory.value("hardware-devices").mid(0, 2), (QStringList{"sound", "battery"}));
+    EXPECT_FALSE(reorder->reorder().itemReorder()) << "the drag is over";
 }
 
 TEST_F(SettingsDrawerDragFixture, ATileDroppedOnAnotherHeaderMovesThereAndADragDroppedElsewhereWritesNothing)
