@@ -43,6 +43,10 @@ protected:
         view = std::make_unique<BackgroundSoundsPickerView>(store, fontSize, [this] { ++closes; });
         view->show();
         EXPECT_TRUE(waitUntil([&] { return view->choices().size() == 5; }));
+        // Reads the first show started may still land late on a busy machine: let them, so that
+        // a click's wait sees its own result.
+        SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30));
+        QCoreApplication::processEvents();
         return *view;
     }
 
