@@ -7,21 +7,6 @@
 
 namespace quaymark {
 
-namespace {
-
-platform::PermissionStatus toPlatformStatus(TCCPermissionStatus status)
-{
-    switch (status) {
-    case TCCPermissionStatus::allowed: return platform::PermissionStatus::Allowed;
-    case TCCPermissionStatus::denied: return platform::PermissionStatus::Denied;
-    case TCCPermissionStatus::notDetermined: return platform::PermissionStatus::NotDetermined;
-    case TCCPermissionStatus::unknown: break;
-    }
-    return platform::PermissionStatus::Unknown;
-}
-
-} // namespace
-
 FullDiskAccessGate::Executor FullDiskAccessGate::workerExecutor()
 {
     return PermissionReadingExecutors::worker<Reading>();
@@ -154,7 +139,7 @@ FullDiskAccessSnapshot FullDiskAccessGate::finishQuery(TCCPermissionStatus statu
     }
 
     FullDiskAccessSnapshot snapshot;
-    snapshot.systemStatus = toPlatformStatus(reported);
+    snapshot.systemStatus = toPlatformPermissionStatus(reported);
     snapshot.effectiveState = effective;
     snapshot.generation = generation;
     snapshot.sampledAt = m_clock.now();

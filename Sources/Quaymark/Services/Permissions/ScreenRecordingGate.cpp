@@ -7,21 +7,6 @@
 
 namespace quaymark {
 
-namespace {
-
-platform::PermissionStatus toPlatformStatus(TCCPermissionStatus status)
-{
-    switch (status) {
-    case TCCPermissionStatus::allowed: return platform::PermissionStatus::Allowed;
-    case TCCPermissionStatus::denied: return platform::PermissionStatus::Denied;
-    case TCCPermissionStatus::notDetermined: return platform::PermissionStatus::NotDetermined;
-    case TCCPermissionStatus::unknown: break;
-    }
-    return platform::PermissionStatus::Unknown;
-}
-
-} // namespace
-
 ScreenRecordingGate::Executor ScreenRecordingGate::workerExecutor()
 {
     return PermissionReadingExecutors::worker<Reading>();
@@ -80,7 +65,7 @@ ScreenRecordingSnapshot ScreenRecordingGate::decide(Reading reading, quint64 gen
 {
     using enum TCCPermissionStatus;
     ScreenRecordingSnapshot snapshot;
-    snapshot.systemStatus = toPlatformStatus(reading.system);
+    snapshot.systemStatus = toPlatformPermissionStatus(reading.system);
     if (reading.system != allowed)
         snapshot.effectiveState = ScreenRecordingEffectiveState::unavailable;
     else if (reading.own == allowed)

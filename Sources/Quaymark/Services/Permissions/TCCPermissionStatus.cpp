@@ -17,6 +17,21 @@ TCCPermissionStatus toTCCPermissionStatus(platform::PermissionStatus status)
     return TCCPermissionStatus::unknown;
 }
 
+platform::PermissionStatus toPlatformPermissionStatus(TCCPermissionStatus status)
+{
+    switch (status) {
+    case TCCPermissionStatus::allowed:
+        return platform::PermissionStatus::Allowed;
+    case TCCPermissionStatus::denied:
+        return platform::PermissionStatus::Denied;
+    case TCCPermissionStatus::notDetermined:
+        return platform::PermissionStatus::NotDetermined;
+    case TCCPermissionStatus::unknown:
+        break;
+    }
+    return platform::PermissionStatus::Unknown;
+}
+
 } // namespace quaymark
 
 namespace quaymark::TCCPermissionStatuses {

@@ -12,6 +12,7 @@ namespace quaymark {
 enum class TCCPermissionStatus { allowed, denied, notDetermined, unknown };
 
 TCCPermissionStatus toTCCPermissionStatus(platform::PermissionStatus status);
+platform::PermissionStatus toPlatformPermissionStatus(TCCPermissionStatus status);
 
 namespace TCCPermissionStatuses {
 // The status word of logs and exports: "allowed", "denied", "not_determined", "unknown".
