@@ -9,6 +9,7 @@
 #include "Services/AppLibrary/Icons/ApplicationLibraryIcons.hpp"
 
 #include "App/Finder/FinderDrawerContentWiring.hpp"
+#include "App/Settings/SettingsPagesWiring.hpp"
 #include "App/Settings/SettingsWindowWiring.hpp"
 #include "App/SettingsDrawer/SettingsDrawerActionsWiring.hpp"
 #include "App/Permissions/PermissionProbeWiring.hpp"
@@ -395,7 +396,11 @@ void AppDelegate::startServices()
     m_mainPanel->installHoverDrawers(PanelWindows::hoverDrawer());
     installPanelKeyboard(m_mainPanel->panel());
     // The settings window (Command-comma, the menus) and the desktop's settings program.
-    SettingsWindowWiring::install(this, {&m_mainPanel->panel(), m_appState->permissionFlow().get(), {}});
+    SettingsWindowWiring::install(this, {&m_mainPanel->panel(), m_appState->permissionFlow().get(),
+                                         [delegate = QPointer(this)](SettingsNavigationState& navigation) -> QWidget* {
+                                             return delegate ? SettingsPagesWiring::makeContent(*delegate, navigation)
+                                                             : nullptr;
+                                         }});
     SettingsWindowWiring::installSimulatedSettingsWindow(m_platform.settingsPanes, this);
     auto presence = std::make_shared<PanelControllerPresence>(m_mainPanel->panel(), &m_mainPanel->keepWarm());
     m_runningApps = std::make_unique<AppStateRunningAppsAdapter>(*m_appState, m_platform.workspace,

@@ -1,0 +1,13 @@
+#include "App/Settings/SettingsPagesWiring.hpp"
+
+#include "App/AppDelegate.hpp"
+
+namespace quaymark {
+
+void SettingsPagesWiring::addPermissionsData(SettingsPageRegistry& registry, AppDelegate& delegate)
+{
+    static_cast<void>(registry);
+    static_cast<void>(delegate);
+}
+
+} // namespace quaymark

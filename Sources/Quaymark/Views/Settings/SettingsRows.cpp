@@ -1,0 +1,98 @@
+#include "Views/Settings/SettingsRows.hpp"
+
+#include "Localization/QuaymarkL10n.hpp"
+#include "Support/Settings/SettingsDesignSlider.hpp"
+#include "Support/Settings/SettingsDesignToggle.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include <cmath>
+
+namespace quaymark {
+
+namespace {
+
+QLabel* detailLabel(const std::optional<QString>& description)
+{
+    if (!description)
+        return nullptr;
+    auto* label = new QLabel(*description);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+SettingsChromeRow* chromeToggleRow(SettingsView& view, const QString& icon, const QString& title,
+                                   const std::optional<QString>& description, SettingsBinding<bool> isOn,
+                                   bool showsDivider)
+{
+    auto* toggle = new SettingsDesignToggle(title);
+    toggle->setOn(isOn.get());
+    auto* row = new SettingsChromeRow(SettingsChromeIcon::system(icon), title, showsDivider,
+                                      SettingsChromeRowAlignment::center, detailLabel(description), toggle);
+    QObject::connect(toggle, &SettingsDesignToggle::toggled, row, [isOn](bool on) { isOn.set(on); });
+    QObject::connect(&view, &SettingsView::changed, toggle, [toggle, isOn] { toggle->setOn(isOn.get()); });
+    return row;
+}
+
+SettingsChromeRow* chromeSliderRow(SettingsView& view, const QString& icon, const QString& title,
+                                   const std::optional<QString>& description, SettingsBinding<double> value,
+                                   double lower, double upper, double step, double defaultValue, bool showsDivider)
+{
+    auto* accessory = new QWidget;
+    auto* layout = new QHBoxLayout(accessory);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    SettingsDesignSlider::Configuration configuration;
+    configuration.lower = lower;
+    configuration.upper = upper;
+    configuration.step = step;
+    configuration.defaultValue = defaultValue;
+    configuration.accessibilityLabel = title;
+    auto* slider = new SettingsDesignSlider(configuration);
+    auto* label = new QLabel;
+    label->setFixedWidth(46);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(slider);
+    layout->addWidget(label);
+    const auto show = [slider, label, value] {
+        const double current = value.get();
+        slider->setValue(current);
+        label->setText(QuaymarkL10n::format(QStringLiteral("%lld px"), QStringLiteral("%lld px"),
+                                            static_cast<qlonglong>(std::trunc(current))));
+    };
+    show();
+    auto* row = new SettingsChromeRow(SettingsChromeIcon::system(icon), title, showsDivider,
+                                      SettingsChromeRowAlignment::center, detailLabel(description), accessory);
+    QObject::connect(slider, &SettingsDesignSlider::valueEdited, row, [value, show](double edited) {
+        value.set(edited);
+        show();
+    });
+    QObject::connect(&view, &SettingsView::changed, slider, show);
+    return row;
+}
+
+SettingsChromeRow* chromePickerRowOfOptions(SettingsView& view, const QString& icon, const QString& title,
+                                            const std::optional<QString>& description,
+                                            SettingsBinding<QString> selectionID, QList<SettingsMenuOption> options,
+                                            bool showsDivider)
+{
+    const auto selected = [options, selectionID] {
+        const QString id = selectionID.get();
+        for (const SettingsMenuOption& option : options)
+            if (option.id == id)
+                return option;
+        return SettingsMenuOption{id, id, std::nullopt};
+    };
+    auto* picker = new SettingsDesignMenuPicker(title, options, selected(), 92, 74);
+    auto* row = new SettingsChromeRow(SettingsChromeIcon::system(icon), title, showsDivider,
+                                      SettingsChromeRowAlignment::center, detailLabel(description), picker);
+    QObject::connect(picker, &SettingsDesignMenuPicker::selectionChosen, row,
+                     [selectionID](const SettingsMenuOption& option) { selectionID.set(option.id); });
+    QObject::connect(&view, &SettingsView::changed, picker, [picker, selected] { picker->setSelection(selected()); });
+    return row;
+}
+
+} // namespace quaymark
