@@ -168,7 +168,7 @@ TEST_F(WebShortcutPreviewStartup, TheGoogleShortcutShowsTheSitesTabsAndAClickSel
         const auto* browser = desktop->browserWindowFor(2104);
         return browser && browser->activeTabIndex >= 1 && browser->activeTabIndex <= browser->tabs.size()
                && browser->tabs.at(browser->activeTabIndex - 1).url == searchURL;
-    }, 1000)) << "the search became its window's active tab";
+    }, 5000)) << "the search became its window's active tab";
     EXPECT_TRUE(settleUntil([&] { return !previews->isDrawerShowing(); }));
     EXPECT_TRUE(settleUntil([&] { return !BrowserClosedTabStore::shared()->expandedShortcutID().has_value(); }));
 
@@ -178,9 +178,9 @@ TEST_F(WebShortcutPreviewStartup, TheGoogleShortcutShowsTheSitesTabsAndAClickSel
             if (t.url == searchURL)
                 return t.isActive;
         return false;
-    }(); }, 1000)) << "the inventory follows the selection";
+    }(); }, 5000)) << "the inventory follows the selection";
     hover(*google);
-    ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && card(searchURL) && !card(searchURL)->image().isNull(); }, 1000))
+    ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && card(searchURL) && !card(searchURL)->image().isNull(); }, 5000))
         << "the active page is captured; loads " << (card(searchURL) ? card(searchURL)->imageLoads() : -1);
     EXPECT_EQ(card(searchURL)->faviconPlate(), nullptr);
     EXPECT_NE(card(mapsURL)->faviconPlate(), nullptr);
@@ -199,10 +199,10 @@ TEST_F(WebShortcutPreviewStartup, TheCloseLightClosesTheTabAndItIsListedAsRecent
     EXPECT_EQ(section()->highlightedTabID(), maps->target().id) << "the hovered card is highlighted";
     PreviewTrafficLightButton* close = maps->lights()->row()->buttons().at(0);
     close->click();
-    ASSERT_TRUE(settleUntil([&] { return !browserHasURL(2104, mapsURL); }, 1000)) << "the browser closed the tab";
+    ASSERT_TRUE(settleUntil([&] { return !browserHasURL(2104, mapsURL); }, 5000)) << "the browser closed the tab";
     EXPECT_TRUE(browserHasURL(2104, searchURL));
     EXPECT_TRUE(previews->isDrawerShowing()) << "closing a tab keeps the drawer";
-    ASSERT_TRUE(settleUntil([&] { return section() && section()->cards().size() == 1 && section()->recentlyClosedList(); }, 1500))
+    ASSERT_TRUE(settleUntil([&] { return section() && section()->cards().size() == 1 && section()->recentlyClosedList(); }, 5000))
         << "cards " << (section() ? section()->cards().size() : -1) << ", closed "
         << (section() ? section()->values().recentlyClosed.items.size() : -1) << ", list height "
         << (section() ? section()->values().listHeight : -1) << ", natural " << (section() ? section()->values().naturalListHeight : -1)

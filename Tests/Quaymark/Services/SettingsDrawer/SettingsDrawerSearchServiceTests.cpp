@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <optional>
+#include <random>
 
 namespace quaymark {
 namespace {
@@ -254,6 +257,43 @@ TEST(SettingsDrawerSearchTest, KeysOfATitleHaveNoDuplicates)
         for (qsizetype i = 0; i < keys.size(); ++i)
             for (qsizetype j = i + 1; j < keys.size(); ++j)
                 EXPECT_FALSE(keys[i] == keys[j]);
+}
+
+// The index skips keys it can prove the fuzzy matcher rejects; it must never skip one the matcher
+// accepts. Titles of random words and queries of one to three edits of a word: every title the
+// matcher finds within the threshold is among the results.
+TEST(SettingsDrawerSearchTest, SkippedKeysAreOnlyThoseTheFuzzyMatcherRejects)
+{
+    const QStringList words{QStringLiteral("bluetooth"), QStringLiteral("keyboard"), QStringLiteral("display"),
+                            QStringLiteral("trackpad"), QStringLiteral("battery"), QStringLiteral("privacy"),
+                            QStringLiteral("sound"), QStringLiteral("screen"), QStringLiteral("network")};
+    std::mt19937 random(7);
+    const auto pick = [&](const QStringList& list) { return list.at(qsizetype(random() % quint32(list.size()))); };
+    QList<Document> documents;
+    for (int i = 0; i < 300; ++i)
+        documents.append(tile(QStringLiteral("t%1").arg(i), pick(words) + QLatin1Char(' ') + pick(words)));
+    const Index index(documents);
+    BitapMatcher matcher(BitapMatcher::Options{0, 100, 0.4, 64, false});
+    const QString letters = QStringLiteral("abcdeknorstuy");
+    for (int q = 0; q < 120; ++q) {
+        QString query = pick(words);
+        const int edits = 1 + int(random() % 3);
+        for (int e = 0; e < edits; ++e) {
+            const qsizetype at = qsizetype(random() % quint32(query.size()));
+            switch (random() % 3) {
+            case 0: query[at] = letters.at(qsizetype(random() % quint32(letters.size()))); break;
+            case 1: if (query.size() > 4) query.remove(at, 1); break;
+            default: query.insert(at, letters.at(qsizetype(random() % quint32(letters.size())))); break;
+            }
+        }
+        QSet<QString> found;
+        for (const Match& match : index.matches(query))
+            found.insert(match.document.id);
+        matcher.prepare(query);
+        for (const Document& document : documents)
+            if (matcher.search(SearchText::normalForm(document.title)))
+                EXPECT_TRUE(found.contains(document.id)) << query.toStdString() << " / " << document.title.toStdString();
+    }
 }
 
 } // namespace
