@@ -1,13 +1,14 @@
 #include "Services/NowPlaying/ChromePlaybackMonitor.hpp"
 
 #include "Services/Permissions/BrowserJavaScriptAccessStore.hpp"
-#include "Foundation/IdleThreadRetirement.hpp"
+#include "Foundation/SerialQueue.hpp"
 
 #include <QSet>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 namespace quaymark {
 
@@ -125,9 +126,16 @@ ChromePlaybackMonitor::ChromePlaybackMonitor(ChromePlaybackAdapter adapter, cons
 {
 }
 
+struct ChromePlaybackMonitor::ReadsInFlight {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+};
+
 void ChromePlaybackMonitor::waitForReads() const
 {
-    m_readPool->waitForDone();
+    std::unique_lock lock(m_reads->mutex);
+    m_reads->ended.wait(lock, [this] { return m_reads->count == 0; });
 }
 
 ChromePlaybackMonitor::ChromePlaybackMonitor(ChromePlaybackAdapter adapter, const Clock& clock, Options options)
@@ -135,10 +143,8 @@ ChromePlaybackMonitor::ChromePlaybackMonitor(ChromePlaybackAdapter adapter, cons
     , m_clock(clock)
     , m_options(std::move(options))
     , m_cache(std::make_shared<ChromePlaybackTimeoutCache>(clock))
-    , m_readPool(std::make_shared<QThreadPool>())
+    , m_reads(std::make_shared<ReadsInFlight>())
 {
-    m_readPool->setMaxThreadCount(readThreads);
-    retireIdleThreads(*m_readPool);
     if (!m_options.batchWait)
         m_options.batchWait = [](ChromePlaybackResultAccumulator& results, int count, Duration timeLeft) {
             return results.waitForCount(count, timeLeft);
@@ -198,10 +204,18 @@ ChromePlaybackSnapshot ChromePlaybackMonitor::snapshot(const QStringList& browse
             auto results = std::make_shared<ChromePlaybackResultAccumulator>();
             const Duration readTimeout = std::min(timeLeft, limits.perTabTimeout);
             for (int p = 0; p < batch.size(); ++p) {
-                m_readPool->start([read = m_adapter.read, cache = m_cache, results, candidate = batch[p], p, readTimeout] {
+                {
+                    const std::lock_guard lock(m_reads->mutex);
+                    ++m_reads->count;
+                }
+                SerialQueue::runConcurrently([read = m_adapter.read, cache = m_cache, results, reads = m_reads,
+                                              candidate = batch[p], p, readTimeout] {
                     ChromePlaybackReadResult result = read(candidate, readTimeout);
                     cache->record(result, candidate);
                     results->store(p, std::move(result));
+                    const std::lock_guard lock(reads->mutex);
+                    if (--reads->count == 0)
+                        reads->ended.notify_all();
                 });
             }
             if (!m_options.batchWait(*results, int(batch.size()), timeLeft))

@@ -14,7 +14,6 @@
 #include <mutex>
 #include <optional>
 
-class QThreadPool;
 
 namespace quaymark {
 
@@ -84,9 +83,6 @@ public:
     // Notes whether a browser allows JavaScript from Apple Events.
     using JavaScriptAccessRecorder = std::function<void(const QString& browserName, bool isDisabled)>;
 
-    // Threads that run tab reads, this scan's and late ones of earlier scans.
-    static constexpr int readThreads = 6;
-
     struct Options {
         Limits limits;
         BatchWait batchWait;                       // empty: wait on the results for real time
@@ -114,7 +110,9 @@ private:
     const Clock& m_clock;
     Options m_options;
     std::shared_ptr<ChromePlaybackTimeoutCache> m_cache; // also held by reads still running
-    std::shared_ptr<QThreadPool> m_readPool;             // held by the monitor's copies only
+    // Reads run on the shared pool (each bounded by its time-out); this counts those not ended.
+    struct ReadsInFlight;
+    std::shared_ptr<ReadsInFlight> m_reads;
 };
 
 } // namespace quaymark
