@@ -217,9 +217,27 @@ EjectOutcome UDisks2Volumes::eject(const QString& path)
             continue;
         if (!volume.loopObject.isEmpty())
             return detachDiskImage(volume.volume.wholeDeviceIdentifier);
-        return unmount(volume);
+        const EjectOutcome unmounted = unmount(volume);
+        if (unmounted.didEject)
+            releaseDriveIfUnused(volume.driveObject);
+        return unmounted;
     }
     return {};
+}
+
+void UDisks2Volumes::releaseDriveIfUnused(const QString& drive) const
+{
+    if (drive.isEmpty())
+        return;
+    const std::optional<QList<UDisks2Volume>> volumes = query();
+    if (!volumes)
+        return;
+    for (const UDisks2Volume& volume : *volumes)
+        if (volume.driveObject == drive && volume.isMounted())
+            return;
+    // The file systems are unmounted already: the medium's eject or the power-off only finishes it.
+    (void)callAction(drive, UDisks2Inventory::driveInterface, QStringLiteral("Eject"), {udisksInteractiveOptions()});
+    (void)callAction(drive, UDisks2Inventory::driveInterface, QStringLiteral("PowerOff"), {udisksInteractiveOptions()});
 }
 
 bool UDisks2Volumes::mount(const QString& deviceIdentifier)

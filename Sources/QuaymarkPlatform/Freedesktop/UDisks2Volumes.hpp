@@ -39,7 +39,8 @@ public:
     QList<MountedVolume> unmountedVolumes() const override;
     std::shared_ptr<DiskSession> openDiskSession() override { return nullptr; }
     // Unmounts the file system mounted at the path (a disk image's device is detached too); a busy
-    // file system names the first process that holds it. The drive itself stays attached.
+    // file system names the first process that holds it. Once none of its drive's file systems is
+    // mounted, the drive's medium is ejected and the drive powered off, so it leaves the lists.
     EjectOutcome eject(const QString& path) override;
     bool mount(const QString& deviceIdentifier) override;
     bool attachDiskImage(const QString& imagePath) override;
@@ -62,6 +63,7 @@ private:
     QDBusMessage callAction(const QString& object, const QString& interface, const QString& method,
                             const QVariantList& arguments) const;
     EjectOutcome unmount(const UDisks2Volume& volume) const;
+    void releaseDriveIfUnused(const QString& drive) const;
 
     QDBusConnection m_bus;
     Options m_options;

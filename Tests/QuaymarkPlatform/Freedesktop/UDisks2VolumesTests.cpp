@@ -129,14 +129,16 @@ TEST_F(UDisks2VolumesTest, TheMainThreadIsAnsweredFromTheLastListAndNeverCallsTh
     EXPECT_TRUE(fake.calls.isEmpty()) << fake.calls.join(", ").toStdString();
 }
 
-TEST_F(UDisks2VolumesTest, MountsAnUnmountedPartitionAndUnmountsItWithoutEjectingTheDrive)
+TEST_F(UDisks2VolumesTest, MountsAnUnmountedPartitionAndEjectingItsLastFileSystemReleasesTheDrive)
 {
     const QString point = offerMountedStick();
     UDisks2Volumes volumes(client);
     const EjectOutcome ejected = offMainThread([&] { return volumes.eject(point); });
     EXPECT_TRUE(ejected.didEject);
-    EXPECT_TRUE(fake.calls.contains("Unmount /org/freedesktop/UDisks2/block_devices/sdb1"));
-    EXPECT_FALSE(fake.calls.filter("Eject").size() + fake.calls.filter("PowerOff").size());
+    EXPECT_EQ(fake.calls.filter(QRegularExpression("^(Unmount|Eject|PowerOff) ")),
+              (QStringList{"Unmount /org/freedesktop/UDisks2/block_devices/sdb1", "Eject /org/freedesktop/UDisks2/drives/S",
+                           "PowerOff /org/freedesktop/UDisks2/drives/S"}))
+        << "the stick's only file system went, so the stick goes too";
     ASSERT_EQ(offMainThread([&] { return volumes.unmountedVolumes(); }).size(), 1);
 
     EXPECT_TRUE(offMainThread([&] { return volumes.mount("sdb1"); }));
@@ -146,6 +148,25 @@ TEST_F(UDisks2VolumesTest, MountsAnUnmountedPartitionAndUnmountsItWithoutEjectin
     EXPECT_EQ(mounted[0].path, point);
     // A device it does not list is not mounted.
     EXPECT_FALSE(offMainThread([&] { return volumes.mount("sdz9"); }));
+}
+
+TEST_F(UDisks2VolumesTest, EjectingOneOfADrivesMountedFileSystemsKeepsTheDriveUntilTheLastGoes)
+{
+    const QString first = offerMountedStick();
+    const QString second = mounts.filePath("Second");
+    QDir().mkpath(second);
+    fake.objects.insert(udisks2ObjectsFromText(QStringLiteral("block_devices/sdb2 Block Device ay /dev/sdb2\n"
+                                                              "block_devices/sdb2 Block Drive o drives/S\n"
+                                                              "block_devices/sdb2 Block IdLabel s Second\n"
+                                                              "block_devices/sdb2 Filesystem MountPoints aay %1\n")
+                                                   .arg(second)
+                                                   .toUtf8()));
+    UDisks2Volumes volumes(client);
+    EXPECT_TRUE(offMainThread([&] { return volumes.eject(first); }).didEject);
+    EXPECT_TRUE(fake.calls.filter(QRegularExpression("^(Eject|PowerOff) ")).isEmpty()) << "the second is still mounted";
+    EXPECT_TRUE(offMainThread([&] { return volumes.eject(second); }).didEject);
+    EXPECT_EQ(fake.calls.filter(QRegularExpression("^(Eject|PowerOff) ")),
+              (QStringList{"Eject /org/freedesktop/UDisks2/drives/S", "PowerOff /org/freedesktop/UDisks2/drives/S"}));
 }
 
 TEST_F(UDisks2VolumesTest, ABusyUnmountNamesTheProcessWorkingInsideTheVolume)
