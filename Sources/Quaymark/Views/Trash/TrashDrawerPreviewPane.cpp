@@ -124,6 +124,15 @@ void TrashDrawerPreviewPane::buildTitle()
     m_header->addWidget(m_title);
 }
 
+void TrashDrawerPreviewPane::sizePutBack()
+{
+    const QString title = QuaymarkL10n::string(QStringLiteral("trash.restore"), QStringLiteral("Put Back"));
+    m_putBack->button()->setText(title);
+    // Ideal width: symbol, the button's 5-point gap, the whole title, the paddings.
+    const double titleWidth = QFontMetricsF(m_putBack->button()->font()).horizontalAdvance(title);
+    m_putBack->setFixedSize(int(std::ceil(kButtonSymbolSize + 5 + titleWidth + 1)) + 2 * kButtonPadding, kButtonHeight);
+}
+
 void TrashDrawerPreviewPane::buildActions(QVBoxLayout* content)
 {
     m_actions = new QWidget;
@@ -144,12 +153,9 @@ void TrashDrawerPreviewPane::buildActions(QVBoxLayout* content)
     const QString putBackTitle = QuaymarkL10n::string(QStringLiteral("trash.restore"), QStringLiteral("Put Back"));
     const QFont putBackFont = QuaymarkFont::system(detailSize, QFont::DemiBold);
     m_putBack->button()->setFont(putBackFont);
-    m_putBack->button()->setText(putBackTitle);
     m_putBack->setSymbol(QStringLiteral("arrow.uturn.backward"), kButtonSymbolSize);
     m_putBack->button()->setAccessibleName(putBackTitle);
-    // Ideal width: symbol, the button's 5-point gap, the whole title, the paddings.
-    const double titleWidth = QFontMetricsF(putBackFont).horizontalAdvance(putBackTitle);
-    m_putBack->setFixedSize(int(std::ceil(kButtonSymbolSize + 5 + titleWidth + 1)) + 2 * kButtonPadding, kButtonHeight);
+    sizePutBack();
     connect(m_putBack->button(), &QAbstractButton::clicked, this, [this] { Q_EMIT restoreRequested(m_item); });
 
     m_delete = new DrawerFilledButton(DrawerHoverButtonStyle{.shape = shape, .color = {}, .hoverColor = {}},
@@ -234,6 +240,13 @@ void TrashDrawerPreviewPane::setConfirming(bool confirming)
         m_delete->hide();
         m_actionLayout->insertWidget(1, m_confirmation, 0, Qt::AlignVCenter);
         m_confirmation->show();
+        // Where the strip does not fit beside the whole Put Back, Put Back keeps only its symbol
+        // until the question is answered, so nothing runs past the pane's edge.
+        const int room = m_actions->contentsRect().width();
+        if (m_putBack->width() + kActionSpacing + m_confirmation->sizeHint().width() > room) {
+            m_putBack->button()->setText(QString());
+            m_putBack->setFixedSize(int(std::ceil(kButtonSymbolSize)) + 2 * kButtonPadding, kButtonHeight);
+        }
     } else {
         // Possibly called from the strip's own press: it goes once that press has ended.
         TrashInlineConfirmation* strip = m_confirmation;
@@ -242,6 +255,8 @@ void TrashDrawerPreviewPane::setConfirming(bool confirming)
         strip->hide();
         strip->deleteLater();
         m_delete->show();
+        if (m_putBack->button()->text().isEmpty())
+            sizePutBack();
     }
 }
 

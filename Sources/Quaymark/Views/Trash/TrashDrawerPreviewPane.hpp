@@ -97,6 +97,8 @@ private:
     void buildHeader(QVBoxLayout* content);
     void buildTitle();
     void buildActions(QVBoxLayout* content);
+    // Put Back at its whole title's width.
+    void sizePutBack();
     void rebuildInfo();
 
     TrashItem m_item;

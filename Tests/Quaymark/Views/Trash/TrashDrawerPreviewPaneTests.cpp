@@ -156,6 +156,11 @@ TEST(TrashDrawerPreviewPane, DeletingAsksFirstThenConfirmsOrCancels)
     EXPECT_EQ(pane.confirmation()->x(), pane.putBackButton()->geometry().right() + 1 + 8) << "in the icon's place";
     EXPECT_EQ(pane.scrollArea()->widget()->width(), pane.scrollArea()->viewport()->width())
         << "a wide strip does not widen the pane";
+    const QWidget* row = pane.confirmation()->parentWidget();
+    EXPECT_LE(pane.confirmation()->geometry().right(), row->contentsRect().right())
+        << "the strip stays within the pane: Put Back keeps only its symbol meanwhile";
+    EXPECT_TRUE(pane.putBackButton()->button()->text().isEmpty());
+    EXPECT_EQ(pane.putBackButton()->button()->accessibleName(), QStringLiteral("Put Back"));
 
     QTest::mouseClick(pane.confirmation()->cancelButton()->button(), Qt::LeftButton);
     EXPECT_EQ(cancelled.count(), 1);
@@ -169,6 +174,7 @@ TEST(TrashDrawerPreviewPane, DeletingAsksFirstThenConfirmsOrCancels)
     QApplication::processEvents();
     EXPECT_EQ(pane.confirmation(), nullptr);
     EXPECT_TRUE(pane.deleteButton()->isVisible());
+    EXPECT_EQ(pane.putBackButton()->button()->text(), QStringLiteral("Put Back")) << "the title returns with the icon";
 
     QTest::mouseClick(pane.putBackButton()->button(), Qt::LeftButton);
     ASSERT_EQ(restored.count(), 1);
