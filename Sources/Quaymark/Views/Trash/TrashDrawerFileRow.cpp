@@ -1,5 +1,7 @@
 #include "Views/Trash/TrashDrawerFileRow.hpp"
 
+#include "Support/Widgets/TabularDigitsLabel.hpp"
+
 #include "Support/Formatting.hpp"
 #include "Support/Style/QuaymarkAppearance.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
@@ -31,10 +33,8 @@ TrashDrawerFileRow::TrashDrawerFileRow(const TrashItem& item, bool isHighlighted
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_name->setAccessibleName(item.name);
 
-    m_size = new QLabel(sizeText(item.bytes), this);
+    m_size = new TabularDigitsLabel(sizeText(item.bytes), this);
     m_size->setFont(QuaymarkFont::system(kSizeFontSize));
-    m_size->setTextFormat(Qt::PlainText);
-    m_size->setWordWrap(false);
     m_size->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_size->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QuaymarkThemeBinding::setColor(m_size, QPalette::WindowText, QuaymarkSystemColors::secondaryLabel());

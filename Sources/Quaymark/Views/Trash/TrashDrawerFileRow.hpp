@@ -11,6 +11,8 @@ class QLabel;
 
 namespace quaymark {
 
+class TabularDigitsLabel;
+
 class FadingSingleLineTitle;
 class TrashDrawerFileIcon;
 
@@ -46,7 +48,7 @@ public:
 
     TrashDrawerFileIcon* iconView() const { return m_icon; }
     FadingSingleLineTitle* nameView() const { return m_name; }
-    QLabel* sizeLabel() const { return m_size; }
+    TabularDigitsLabel* sizeLabel() const { return m_size; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -59,7 +61,7 @@ private:
     bool m_highlighted = false;
     TrashDrawerFileIcon* m_icon = nullptr;
     FadingSingleLineTitle* m_name = nullptr;
-    QLabel* m_size = nullptr;
+    TabularDigitsLabel* m_size = nullptr;
 };
 
 } // namespace quaymark

@@ -8,6 +8,7 @@
 #include "Views/FadingSingleLineTitle.hpp"
 #include "Views/Trash/TrashDrawerFileIcon.hpp"
 #include "Views/Trash/TrashDrawerFileRow.hpp"
+#include "Support/Widgets/TabularDigitsLabel.hpp"
 #include "Views/Trash/TrashDrawerPreviewPane.hpp"
 
 #include <QApplication>
@@ -81,7 +82,7 @@ TEST(TrashDrawerFileRow, LongNamesFadeWhileTheSizeStaysWholeAtTheTrailingEnd)
         row.resize(c.width, TrashDrawerFileRow::kHeight);
         row.show();
         QApplication::processEvents();
-        const QLabel* size = row.sizeLabel();
+        const TabularDigitsLabel* size = row.sizeLabel();
         EXPECT_EQ(row.height(), 30);
         EXPECT_EQ(size->width(), size->sizeHint().width()) << "the size is never cut: " << c.width;
         EXPECT_EQ(size->geometry().right() + 1, c.width - 12) << "12 points before the trailing edge";
