@@ -1,5 +1,7 @@
 #include "Services/Shortcuts/DrawerShortcuts.hpp"
 
+#include "Support/Shortcuts/DrawerIconResource.hpp"
+
 #include "Foundation/ResourceLocator.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
@@ -185,12 +187,7 @@ void setPreference(DrawerShortcutKind kind, bool enabled, ApplicationDrawerPinni
 
 std::optional<QString> iconResourcePath(const QString& name, const QString& resourceDirectory)
 {
-    if (resourceDirectory.isEmpty() || name.isEmpty() || name.contains(u'/'))
-        return std::nullopt;
-    const QString path = QDir(resourceDirectory).filePath(name + QStringLiteral(".icns"));
-    if (!QFileInfo(path).isFile())
-        return std::nullopt;
-    return path;
+    return drawerIconResourcePath(name, resourceDirectory);
 }
 
 std::optional<QString> iconResourcePath(const QString& name)

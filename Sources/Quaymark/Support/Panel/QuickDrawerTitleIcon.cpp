@@ -2,6 +2,7 @@
 
 #include "Foundation/ResourceLocator.hpp"
 #include "Support/Apps/AppIconView.hpp"
+#include "Support/Shortcuts/DrawerIconResource.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 
 #include <QDir>
@@ -34,12 +35,9 @@ QHash<QString, QIcon> QuickDrawerTitleIcon::makeIconTable(const QString& resourc
     QHash<QString, QIcon> table;
     for (const auto& source : kSources) {
         QIcon icon;
-        const QString path =
-            resourceDirectory.isEmpty()
-                ? QString()
-                : QDir(resourceDirectory).filePath(QStringLiteral("%1.icns").arg(QLatin1String(source.resourceName)));
-        if (!path.isEmpty() && QFileInfo(path).isFile()) {
-            const QPixmap image = QIcon(path).pixmap(QSize(kIconSize, kIconSize));
+        if (const std::optional<QString> path =
+                drawerIconResourcePath(QLatin1String(source.resourceName), resourceDirectory)) {
+            const QPixmap image = QIcon(*path).pixmap(QSize(kIconSize, kIconSize));
             if (!image.isNull())
                 icon = QIcon(image);
         }

@@ -1,5 +1,9 @@
 #include "Views/Trash/TrashDrawerView.hpp"
 
+#include "Foundation/ResourceLocator.hpp"
+#include "Models/Shortcuts/DrawerShortcutKind.hpp"
+#include "Support/Shortcuts/DrawerIconResource.hpp"
+
 #include "Localization/QuaymarkL10n.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Stores/Trash/TrashDrawerModel.hpp"
@@ -401,6 +405,10 @@ void TrashDrawerView::renderCard()
         icon->setPixmap(QuaymarkIcons::pixmap(url && !info.isDir() ? QStringLiteral("doc") : QStringLiteral("folder"), 22,
                                               QuaymarkSystemColors::label().resolve(), devicePixelRatioF()));
         icon->setAlignment(Qt::AlignCenter);
+        if (const std::optional<QString> path =
+                drawerIconResourcePath(drawerShortcutIconResourceName(DrawerShortcutKind::finder), ResourceLocator::resourceDirectory()))
+            if (const QIcon picture(*path); !picture.isNull())
+                largeIcon = picture.pixmap(QuickToolPermissionView::kLargeIconSide, QuickToolPermissionView::kLargeIconSide).toImage();
         action = [this] {
             if (m_actions.showFinderDrawer)
                 m_actions.showFinderDrawer(m_model.finderPermissionLinkURL());

@@ -216,6 +216,27 @@ TEST(DrawerShortcuts, IconResourcesAreLookedUpByPlainNameOnly)
     EXPECT_FALSE(DrawerShortcuts::iconResourcePath(QStringLiteral("SettingsDrawer"), dir.path()));
     EXPECT_FALSE(DrawerShortcuts::iconResourcePath(QStringLiteral("../FinderDrawer"), dir.path()));
     EXPECT_FALSE(DrawerShortcuts::iconResourcePath(QStringLiteral("FinderDrawer"), QString()));
+
+    // Without the platform bundle the program's own picture serves; the bundle wins beside it.
+    QFile svg(dir.filePath(QStringLiteral("SettingsDrawer.svg")));
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.close();
+    EXPECT_EQ(DrawerShortcuts::iconResourcePath(QStringLiteral("SettingsDrawer"), dir.path()), svg.fileName());
+    QFile beside(dir.filePath(QStringLiteral("FinderDrawer.svg")));
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+    beside.close();
+    EXPECT_EQ(DrawerShortcuts::iconResourcePath(QStringLiteral("FinderDrawer"), dir.path()), file.fileName());
+}
+
+TEST(DrawerShortcuts, TheProgramShipsAPictureForEachDrawer)
+{
+    for (const DrawerShortcutKind kind : allDrawerShortcutKinds) {
+        const std::optional<QImage> image = DrawerShortcuts::drawerImage(kind, 64);
+        ASSERT_TRUE(image.has_value()) << drawerShortcutIconResourceName(kind).toStdString();
+        // Opaque in the middle, clear in the corner: a picture, not an empty canvas.
+        EXPECT_EQ(image->pixelColor(image->width() / 2, image->height() / 2).alpha(), 255);
+        EXPECT_EQ(image->pixelColor(0, 0).alpha(), 0);
+    }
 }
 
 } // namespace

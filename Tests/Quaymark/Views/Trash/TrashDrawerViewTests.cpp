@@ -12,6 +12,7 @@
 #include "Views/Trash/TrashDrawerPreviewPane.hpp"
 #include "Support/Panel/DrawerHoverButton.hpp"
 #include "Views/Trash/TrashDrawerView.hpp"
+#include "Views/Panel/QuickToolPermissionView.hpp"
 #include "Views/Trash/TrashInlineConfirmation.hpp"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,7 @@ TEST(TrashDrawerView, FaceAndHeaderControlFollowTheModel)
     h.model->showFinderPermissionCard(std::nullopt);
     EXPECT_EQ(h.view->face(), TrashDrawerView::Face::finderPermission) << "wins over a ready list";
     ASSERT_NE(h.view->permissionCard(), nullptr);
+    EXPECT_NE(h.view->permissionCard()->largeIconView(), nullptr) << "the Finder drawer's own picture";
 
     h.model->showTrashList();
     h.nextRead = TrashItemsReadResult::unavailable();
