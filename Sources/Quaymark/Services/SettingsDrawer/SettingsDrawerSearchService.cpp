@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <memory>
 
 namespace quaymark::SettingsDrawerSearchService {
@@ -39,45 +38,7 @@ struct Query {
     bool plainLatin = false;
     quint64 characters = 0;
     std::unique_ptr<BitapMatcher> matcher;
-    // The pattern's neighbour pairs and how many of them any match within the threshold keeps.
-    std::vector<int> pairBits;
-    int minimumSharedPairs = 0;
 };
-
-int pairBit(char16_t first, char16_t second)
-{
-    return int((quint32(first) * 31u + quint32(second)) % 64u);
-}
-
-quint64 pairBits(std::u16string_view folded)
-{
-    quint64 bits = 0;
-    for (size_t i = 1; i < folded.size(); ++i)
-        bits |= quint64(1) << pairBit(folded[i - 1], folded[i]);
-    return bits;
-}
-
-// A text within k edits of a pattern of m characters keeps at least m - 1 - 2k of its pairs, so
-// a key that holds fewer cannot reach the fuzzy threshold (hashing only lets more keys through).
-void preparePairs(Query& query)
-{
-    const QString& pattern = query.matcher->pattern();
-    const int length = int(pattern.size());
-    const int errors = int(std::floor(kFuzzyThreshold * length + 1e-9));
-    query.minimumSharedPairs = length - 1 - 2 * errors;
-    for (qsizetype i = 1; i < pattern.size(); ++i)
-        query.pairBits.push_back(pairBit(pattern[i - 1].unicode(), pattern[i].unicode()));
-}
-
-bool pairsMayMatch(quint64 keyPairs, const Query& query)
-{
-    if (query.minimumSharedPairs <= 0)
-        return true;
-    int shared = 0;
-    for (const int bit : query.pairBits)
-        shared += int((keyPairs >> bit) & 1u);
-    return shared >= query.minimumSharedPairs;
-}
 
 // A bit per character that occurs (letters and digits of ASCII their own, others shared by hash):
 // a query with a bit the key lacks has a character the key lacks.
@@ -114,7 +75,7 @@ bool anyToken(const QStringList& tokens, auto test)
 
 // The value the first passing test gives a key that holds all of the query's characters (the
 // search leaves the others to the fuzzy matcher alone); the fuzzy test reads the key's folded text.
-std::optional<double> ladderValue(const SearchKey& key, std::u16string_view folded, quint64 pairs, Query& query)
+std::optional<double> ladderValue(const SearchKey& key, std::u16string_view folded, Query& query)
 {
     const QString& q = query.text;
     const bool title = key.kind == SearchKey::Kind::title;
@@ -143,15 +104,15 @@ std::optional<double> ladderValue(const SearchKey& key, std::u16string_view fold
     }
     if (key.text.contains(q))
         return 0.04;
-    if (title && query.matcher && pairsMayMatch(pairs, query))
+    if (title && query.matcher)
         if (const std::optional<double> fuzzy = query.matcher->searchFolded(folded))
             return kFuzzyOffset + *fuzzy;
     return std::nullopt;
 }
 
-std::optional<double> keyScore(const SearchKey& key, std::u16string_view folded, quint64 pairs, Query& query)
+std::optional<double> keyScore(const SearchKey& key, std::u16string_view folded, Query& query)
 {
-    const std::optional<double> value = ladderValue(key, folded, pairs, query);
+    const std::optional<double> value = ladderValue(key, folded, query);
     if (!value)
         return std::nullopt;
     double score = key.penalty;
@@ -220,12 +181,12 @@ Index::Index(const QList<Document>& documents)
         }
         for (qsizetype k = 0; k < entry.titleKeys.size(); ++k) {
             const std::u16string folded = folding.foldedText(entry.titleKeys[k].text);
-            m_keys.push_back({keyCharacterBits(entry.titleKeys[k]), pairBits(folded), entry.titleKeys[k].penalty, int(i), int(k), false,
+            m_keys.push_back({keyCharacterBits(entry.titleKeys[k]), entry.titleKeys[k].penalty, int(i), int(k), false,
                               qsizetype(m_foldedTexts.size()), qsizetype(folded.size())});
             m_foldedTexts += folded;
         }
         for (qsizetype k = 0; k < entry.auxiliaryKeys.size(); ++k)
-            m_keys.push_back({keyCharacterBits(entry.auxiliaryKeys[k]), 0, entry.auxiliaryKeys[k].penalty + kAuxiliaryOffset, int(i),
+            m_keys.push_back({keyCharacterBits(entry.auxiliaryKeys[k]), entry.auxiliaryKeys[k].penalty + kAuxiliaryOffset, int(i),
                               int(k), true, 0, 0});
         m_entries.append(std::move(entry));
     }
@@ -248,7 +209,6 @@ QList<Match> Index::matches(const QString& query) const
     if (longQuery && q.plainLatin) {
         q.matcher = std::make_unique<BitapMatcher>(fuzzyOptions());
         q.matcher->prepare(q.text);
-        preparePairs(q);
     }
     // (score, entry) of each matching entry.
     std::vector<std::pair<double, int>> found;
@@ -275,13 +235,11 @@ QList<Match> Index::matches(const QString& query) const
         std::optional<double> score;
         if (missing) {
             // A title key's penalty, then the fuzzy offset and score (the key itself is not read).
-            if (!pairsMayMatch(run.pairs, q))
-                continue;
             if (const std::optional<double> fuzzy = q.matcher->searchFolded(folded))
                 score = run.floor + (kFuzzyOffset + *fuzzy);
         } else {
             const Entry& entry = m_entries[run.entry];
-            score = keyScore(run.auxiliary ? entry.auxiliaryKeys[run.key] : entry.titleKeys[run.key], folded, run.pairs, q);
+            score = keyScore(run.auxiliary ? entry.auxiliaryKeys[run.key] : entry.titleKeys[run.key], folded, q);
         }
         if (score && (!hasBest || *score < best)) {
             best = *score;
