@@ -174,8 +174,9 @@ TEST_F(AppearancePageTest, TheSideCardFollowsTheMotionSwitchAndTheStyle)
         EXPECT_EQ(rows.front()->showsDivider(), c.styleRow) << c.name << ": the divider only before the style row";
         EXPECT_EQ(page()->styleRow() != nullptr, c.styleRow) << c.name;
         EXPECT_EQ(page()->replayButton() != nullptr, c.replay) << c.name;
-        if (c.styleRow)
+        if (c.styleRow) {
             EXPECT_EQ(page()->stylePicker()->selection().id, toRaw(c.style)) << c.name;
+        }
     }
 
     // The switch itself brings the style row back.

@@ -52,7 +52,7 @@ TEST_F(BrowserPageTest, ThePickerWritesTheDensityKey)
 {
     makeView(SettingsCategory::browser);
     ASSERT_NE(picker(), nullptr);
-    for (const QString id : {QStringLiteral("spacious"), QStringLiteral("compact"), QStringLiteral("comfortable")}) {
+    for (const QString& id : {QStringLiteral("spacious"), QStringLiteral("compact"), QStringLiteral("comfortable")}) {
         QTest::mouseClick(picker(), Qt::LeftButton);
         ASSERT_TRUE(picker()->isPresented());
         SettingsMenuList* list = picker()->list();

@@ -65,8 +65,9 @@ TEST_F(MenuBarSettingsCardTest, OnlyTheMenuBarLinkOpensTheSettingsPage)
         Q_EMIT hint->linkActivated(c.link);
         EXPECT_EQ(paneOpens - opens, c.opensPane ? 1 : 0) << qPrintable(c.link);
         EXPECT_EQ(passedOn.size() - passed, c.opensPane ? 0 : 1) << qPrintable(c.link);
-        if (!c.opensPane && !passedOn.isEmpty())
+        if (!c.opensPane && !passedOn.isEmpty()) {
             EXPECT_EQ(passedOn.last(), QUrl(c.link));
+        }
     }
 }
 

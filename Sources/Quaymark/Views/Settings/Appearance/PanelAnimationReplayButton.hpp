@@ -4,7 +4,7 @@
 
 namespace quaymark {
 
-// The play button beside a reveal-animation picker: a 12-point play symbol in the link colour,
+// The play button beside a reveal-animation picker: a filled 12-point play triangle in the link colour,
 // centred in a 28 x 28 frame that is all hit area, with the "Play Animation" tip.
 class PanelAnimationReplayButton final : public QAbstractButton {
     Q_OBJECT
