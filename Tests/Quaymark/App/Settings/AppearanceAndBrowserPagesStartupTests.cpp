@@ -166,10 +166,12 @@ TEST_F(AppearanceAndBrowserPagesStartup, TheMenuBarCardsLinkOpensTheDesktopsMenu
     auto* actions = MenuBarSettingsActions::of(*view);
     ASSERT_NE(actions, nullptr) << "start-up attaches the card's actions to every settings view";
     // The card as the Advanced page places it.
-    MenuBarSettingsCard card(*view);
-    card.resize(700, card.heightForWidth(700));
-    card.show();
-    QLabel* hint = card.shownRow()->hint();
+    std::unique_ptr<QWidget> placed(menuBarCard(*view));
+    auto* card = qobject_cast<MenuBarSettingsCard*>(placed.get());
+    ASSERT_NE(card, nullptr);
+    card->resize(700, card->heightForWidth(700));
+    card->show();
+    QLabel* hint = card->shownRow()->hint();
     Q_EMIT hint->linkActivated(MenuBarSettingsActions::linkAddress);
     ASSERT_TRUE(settleUntil([&] {
         const QStringList opened = desktop->settingsPanes().openedPanes();

@@ -310,6 +310,28 @@ TEST_F(AppearancePageTest, ChoosingAThemeAppliesItToTheWholeProgram)
     EXPECT_EQ(titles, (QStringList{"System", "Light", "Dark"}));
 }
 
+TEST_F(AppearancePageTest, AThemeChangePreviewsThePanelOnlyBesideAShownWindow)
+{
+    QuaymarkAppearance& appearance = QuaymarkAppearance::shared();
+    const QuaymarkTheme before = appearance.theme();
+    const auto restore = qScopeGuard([&] { appearance.applyTheme(before); });
+    const struct {
+        const char* name;
+        bool shown;
+        QuaymarkTheme theme;
+    } cases[] = {{"shown", true, QuaymarkTheme::dark}, {"hidden", false, QuaymarkTheme::light}};
+    makeView(SettingsCategory::appearance);
+    for (const auto& c : cases) {
+        h.panel->setPreviewWindowActive(false, PanelController::settingsPreviewWindowID);
+        view->setVisible(c.shown);
+        settings().theme.setValue(c.theme);
+        EXPECT_EQ(appearance.theme(), c.theme) << c.name << ": the theme applies either way";
+        EXPECT_FALSE(h.panel->hasPreviewWindow()) << c.name << ": not before the next turn";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(h.panel->hasPreviewWindow(), c.shown) << c.name;
+    }
+}
+
 TEST_F(AppearancePageTest, TheStartingValuesCauseNoReaction)
 {
     QuaymarkSetting<PanelAnimationStyle>(QStringLiteral("Quaymark.panelAnimationStyle"), PanelAnimationStyle::hinge)

@@ -77,7 +77,9 @@ void AppearanceSettingsReactions::applyTheme(QuaymarkTheme theme)
     // The panel previews beside the window again, on the next turn, in the new look.
     QTimer::singleShot(0, this, [this] {
         PanelController* panel = m_environment.panel ? m_environment.panel() : nullptr;
-        if (!panel)
+        // A hidden window previews nothing: its preview reason would hold the panel with no
+        // window left to take it back.
+        if (!panel || !m_view.isVisible())
             return;
         SettingsWindowService* service = SettingsWindowService::shared();
         const auto screen = service && service->window() ? service->lastScreen() : std::nullopt;

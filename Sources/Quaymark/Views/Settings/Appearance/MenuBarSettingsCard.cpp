@@ -204,4 +204,9 @@ void MenuBarSettingsCard::resizeEvent(QResizeEvent* event)
         updateGeometry();
 }
 
+QWidget* menuBarCard(SettingsView& view)
+{
+    return new MenuBarSettingsCard(view);
+}
+
 } // namespace quaymark

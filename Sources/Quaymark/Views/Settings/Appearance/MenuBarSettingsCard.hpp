@@ -103,4 +103,7 @@ private:
     MenuBarSettingsRow* m_below;
 };
 
+// The card as a page places it (the Advanced page's "Menu Bar" section).
+QWidget* menuBarCard(SettingsView& view);
+
 } // namespace quaymark
