@@ -49,6 +49,7 @@ AppearancePage::AppearancePage(SettingsView& view, QWidget* parent) : QWidget(pa
     build();
     // The position lives in the central state, the switch and styles in the configuration.
     connect(&view, &SettingsView::changed, this, &AppearancePage::refresh);
+    connect(&view.state(), &AppState::settingsChanged, this, &AppearancePage::refresh);
     view.settings().panelAnimationEnabled.observe(this, [this] { refresh(); });
 }
 

@@ -147,6 +147,7 @@ MenuBarSettingsRow::MenuBarSettingsRow(SettingsView& view, bool previewBelow, QW
         m_preview->setApps(view.state().runningApps());
     };
     connect(&view, &SettingsView::changed, this, refresh);
+    view.settings().menuBarBadgesEnabled.observe(this, refresh);
     connect(&view.state(), &AppState::runningAppsChanged, this, refresh);
 }
 
