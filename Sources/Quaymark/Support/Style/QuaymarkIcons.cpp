@@ -190,6 +190,7 @@ const std::pair<const char*, const char*> kAliases[] = {
     {"pin", "pin"},
     {"play", "play"},
     {"play.fill", "play"},
+    {"play.rectangle", "square-play"},
     {"play.rectangle.fill", "video"},
     {"plus", "plus"},
     {"plus.circle", "circle-plus"},

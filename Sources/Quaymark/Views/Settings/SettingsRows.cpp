@@ -3,7 +3,12 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Settings/SettingsDesignSlider.hpp"
 #include "Support/Settings/SettingsDesignToggle.hpp"
+#include "Support/Style/QuaymarkAppearance.hpp"
+#include "Support/Style/QuaymarkFont.hpp"
+#include "Support/Style/QuaymarkThemeColors.hpp"
 
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -20,6 +25,23 @@ QLabel* detailLabel(const std::optional<QString>& description)
     auto* label = new QLabel(*description);
     label->setWordWrap(true);
     return label;
+}
+
+// The value label's font: the system font when its digits are all one width (so the label does
+// not jitter while a slider moves), else the fixed-pitch face at that size.
+QFont valueLabelFont()
+{
+    const QFont font = QuaymarkFont::system(13);
+    const QFontMetricsF metrics(font);
+    const double zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    bool tabular = true;
+    for (char digit = '1'; digit <= '9'; ++digit)
+        tabular = tabular && qFuzzyCompare(metrics.horizontalAdvance(QLatin1Char(digit)), zero);
+    if (tabular)
+        return font;
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(font.pointSizeF());
+    return fixed;
 }
 
 } // namespace
@@ -53,8 +75,11 @@ SettingsChromeRow* chromeSliderRow(SettingsView& view, const QString& icon, cons
     configuration.accessibilityLabel = title;
     auto* slider = new SettingsDesignSlider(configuration);
     auto* label = new QLabel;
+    label->setObjectName(QStringLiteral("sliderValueLabel"));
     label->setFixedWidth(46);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setFont(valueLabelFont());
+    QuaymarkThemeBinding::setColor(label, QPalette::WindowText, QuaymarkSystemColors::label().opacity(0.62));
     layout->addWidget(slider);
     layout->addWidget(label);
     const auto show = [slider, label, value] {
@@ -74,10 +99,8 @@ SettingsChromeRow* chromeSliderRow(SettingsView& view, const QString& icon, cons
     return row;
 }
 
-SettingsChromeRow* chromePickerRowOfOptions(SettingsView& view, const QString& icon, const QString& title,
-                                            const std::optional<QString>& description,
-                                            SettingsBinding<QString> selectionID, QList<SettingsMenuOption> options,
-                                            bool showsDivider)
+SettingsDesignMenuPicker* chromeMenuPicker(SettingsView& view, const QString& title, SettingsBinding<QString> selectionID,
+                                           QList<SettingsMenuOption> options)
 {
     const auto selected = [options, selectionID] {
         const QString id = selectionID.get();
@@ -87,12 +110,20 @@ SettingsChromeRow* chromePickerRowOfOptions(SettingsView& view, const QString& i
         return SettingsMenuOption{id, id, std::nullopt};
     };
     auto* picker = new SettingsDesignMenuPicker(title, options, selected(), 92, 74);
-    auto* row = new SettingsChromeRow(SettingsChromeIcon::system(icon), title, showsDivider,
-                                      SettingsChromeRowAlignment::center, detailLabel(description), picker);
-    QObject::connect(picker, &SettingsDesignMenuPicker::selectionChosen, row,
+    QObject::connect(picker, &SettingsDesignMenuPicker::selectionChosen, picker,
                      [selectionID](const SettingsMenuOption& option) { selectionID.set(option.id); });
     QObject::connect(&view, &SettingsView::changed, picker, [picker, selected] { picker->setSelection(selected()); });
-    return row;
+    return picker;
+}
+
+SettingsChromeRow* chromePickerRowOfOptions(SettingsView& view, const QString& icon, const QString& title,
+                                            const std::optional<QString>& description,
+                                            SettingsBinding<QString> selectionID, QList<SettingsMenuOption> options,
+                                            bool showsDivider)
+{
+    SettingsDesignMenuPicker* picker = chromeMenuPicker(view, title, std::move(selectionID), std::move(options));
+    return new SettingsChromeRow(SettingsChromeIcon::system(icon), title, showsDivider, SettingsChromeRowAlignment::center,
+                                 detailLabel(description), picker);
 }
 
 } // namespace quaymark

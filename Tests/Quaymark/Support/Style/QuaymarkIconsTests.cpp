@@ -171,7 +171,7 @@ TEST(QuaymarkIconsShippedTableTest, HoldsEveryAliasTargetAndRendersIt)
             missing << icon;
     EXPECT_TRUE(missing.isEmpty()) << missing.join(u',').toStdString();
     EXPECT_TRUE(catalogue.hasIcon("square-pen"));
-    EXPECT_EQ(QuaymarkIconCatalogue::aliases().size(), 244);
+    EXPECT_EQ(QuaymarkIconCatalogue::aliases().size(), 245);
     for (const char* name : {"magnifyingglass", "gearshape", "xmark", "app", "lock.fill", "trash", "folder"}) {
         const auto image = QuaymarkIcons::image(name, 16);
         ASSERT_TRUE(image) << name;
