@@ -71,7 +71,7 @@ void FinderDrawerFileListMenuPresenter::openMenu(const QPoint& position, const Q
         : !platform::FileClipboardFormats::fileURLs(QGuiApplication::clipboard()->mimeData()).isEmpty();
     const FinderDrawerFileListMenu::Actions actions = m_host.actions ? m_host.actions() : FinderDrawerFileListMenu::Actions{};
     const quint64 generation = ++fileListMenuGeneration;
-    const QDeadlineTimer deadline(factsTimeoutMilliseconds);
+    const QDeadlineTimer deadline(m_host.factsTimeoutMilliseconds);
     QPointer<FinderDrawerFileListMenuPresenter> self(this);
     fileListMenuQueue()
         .submit([request, sources = m_sources] { return FinderDrawerFileListMenu::readFacts(request, sources); })

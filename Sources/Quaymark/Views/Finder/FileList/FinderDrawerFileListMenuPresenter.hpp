@@ -17,6 +17,8 @@ namespace quaymark {
 class FinderDrawerFileListMenuPresenter final : public QObject {
     Q_OBJECT
 public:
+    static constexpr int factsTimeoutMilliseconds = 3000;
+
     struct Host {
         // Fixes the selection for a click at the point (the widget's coordinates) and answers the
         // selected items in row order.
@@ -27,9 +29,9 @@ public:
         // Whether the clipboard holds file URLs; none: the desktop's clipboard is asked.
         std::function<bool()> clipboardHoldsFiles;
         std::function<void()> cancelHoverPreview;
+        // How long the menu's facts may take before the click opens nothing.
+        int factsTimeoutMilliseconds = FinderDrawerFileListMenuPresenter::factsTimeoutMilliseconds;
     };
-
-    static constexpr int factsTimeoutMilliseconds = 3000;
 
     FinderDrawerFileListMenuPresenter(QWidget* widget, Host host, FinderDrawerFileListMenu::Sources sources,
                                       QObject* parent = nullptr);

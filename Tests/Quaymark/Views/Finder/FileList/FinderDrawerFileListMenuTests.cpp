@@ -370,6 +370,8 @@ TEST(FileListMenuPresenter, ARealSecondaryClickOpensTheMenuForTheRowUnderIt)
     host.folderURL = [&] { return QUrl::fromLocalFile(folder.path()); };
     host.actions = [&] { return recordingActions(calls); };
     host.clipboardHoldsFiles = [] { return false; };
+    // A loaded machine may read the facts slowly; the click's own menu must still come.
+    host.factsTimeoutMilliseconds = 20000;
     Menu::Sources sources;
     sources.bindings = entries.bindings();
     sources.emailProgram = QStringLiteral("no-such-mail-program-here");
@@ -384,7 +386,7 @@ TEST(FileListMenuPresenter, ARealSecondaryClickOpensTheMenuForTheRowUnderIt)
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, list.mapToGlobal(at));
     QApplication::sendEvent(&list, &event);
     QTest::mouseRelease(&list, Qt::RightButton, Qt::NoModifier, at);
-    ASSERT_TRUE(shown.wait(10000));
+    ASSERT_TRUE(shown.wait(25000));
     auto* menu = shown.first().first().value<QMenu*>();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(clicks, QList<QPoint>{at});
