@@ -67,6 +67,8 @@ TEST_F(PermissionGuidesStartup, GuideRowForTheDemoBrowserShowsItsMenuPathAndOpen
 
     PermissionFlowCoordinator* flow = delegate->appState()->permissionFlow().get();
     ASSERT_NE(flow, nullptr);
+    // Edge may not be scripted yet: the flow stays on the page.
+    desktop->setAutomationPermission(edge, platform::PermissionStatus::Denied);
     PermissionActionRequest request;
     request.featureName = QStringLiteral("Tab actions");
     request.permissions = {QuaymarkPermission::automation(edge, QStringLiteral("Microsoft Edge")),
