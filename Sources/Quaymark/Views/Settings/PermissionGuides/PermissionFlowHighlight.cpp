@@ -250,6 +250,12 @@ PermissionFlowHighlight::PermissionFlowHighlight(QWidget* row)
     row->installEventFilter(this);
 }
 
+PermissionFlowHighlight::~PermissionFlowHighlight()
+{
+    delete m_backdrop.data();
+    delete m_border.data();
+}
+
 PermissionFlowHighlight* PermissionFlowHighlight::apply(QWidget* row, const PermissionFlowHighlightOptions& options)
 {
     if (!row)

@@ -105,6 +105,8 @@ public:
     static PermissionFlowHighlight* apply(QWidget* row, const PermissionFlowHighlightOptions& options);
     // The highlight of `row`, or null.
     static PermissionFlowHighlight* of(const QWidget* row);
+    // Takes its layers with it (they live in the row's parent).
+    ~PermissionFlowHighlight() override;
 
     void setOptions(const PermissionFlowHighlightOptions& options);
     const PermissionFlowHighlightOptions& options() const { return m_options; }

@@ -360,6 +360,14 @@ TEST_F(PermissionFlowRowTest, FlagsReachTheSwitchesAndTextsTheRowHolds)
     EXPECT_EQ(highlight->border(), nullptr);
     EXPECT_FALSE(attention->isPulsing());
     EXPECT_EQ(scheduler.pendingCount(), 0) << "nothing runs while no flow needs the text";
+
+    // A row that goes takes the layers it drew in the card with it.
+    highlight->setOptions(missing);
+    ASSERT_NE(highlight->backdrop(), nullptr);
+    const qsizetype layers = card.card.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size();
+    delete card.row;
+    EXPECT_EQ(card.card.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), layers - 3)
+        << "the row, its fill and its border";
 }
 
 TEST(PermissionFlowTextAttentionTest, PulseFramesSweepAndBrighten)
