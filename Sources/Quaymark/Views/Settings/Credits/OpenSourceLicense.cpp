@@ -47,7 +47,7 @@ QList<OpenSourceLicense> makeEntries()
          QuaymarkL10n::string(QStringLiteral("license.lucide.description"), QStringLiteral("The line icons of the interface")),
          QStringLiteral("ISC"), QStringLiteral("Copyright (c) Lucide Icons and Contributors"),
          QUrl(QStringLiteral("https://github.com/lucide-icons/lucide")), QStringLiteral("square.grid.3x3"),
-         QStringLiteral("square.grid.3x3"), QStringLiteral("Lucide.txt")},
+         QStringLiteral("square.grid.3x3"), QStringLiteral("Lucide-LICENSE.txt")},
         {QStringLiteral("simpleIcons"), QStringLiteral("Simple Icons"),
          QuaymarkL10n::string(QStringLiteral("license.simpleIcons.description"), QStringLiteral("Brand icons of file types, read from offline icon data")),
          QStringLiteral("CC0-1.0"), QStringLiteral("Simple Icons contributors"),

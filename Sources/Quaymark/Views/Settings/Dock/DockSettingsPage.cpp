@@ -266,12 +266,18 @@ void DockSettingsPage::settingsStoreChanged()
 
 void DockSettingsPage::showApplicationDrawerSettingsPreview()
 {
-    if (m_view.settings().applicationDrawerShortcutEnabled.value() && m_env.showApplicationDrawerPreview)
-        m_env.showApplicationDrawerPreview();
+    if (!m_view.settings().applicationDrawerShortcutEnabled.value() || !m_env.showApplicationDrawerPreview)
+        return;
+    m_previewShown = true;
+    m_env.showApplicationDrawerPreview();
 }
 
 void DockSettingsPage::endPreview()
 {
+    // A drawer this page never previewed is left as it is.
+    if (!m_previewShown)
+        return;
+    m_previewShown = false;
     if (m_env.endApplicationDrawerPreview)
         m_env.endApplicationDrawerPreview();
 }

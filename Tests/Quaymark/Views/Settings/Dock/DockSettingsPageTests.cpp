@@ -107,7 +107,16 @@ TEST_F(DockSettingsFixture, TheDrawersLookOpensThePreviewOnlyOnAChangeWhileTheDr
     EXPECT_NE(dock->applicationsSection(), nullptr);
     EXPECT_EQ(calls.previewEnds, 1) << "switching it on ends nothing";
 
+    s.launchpadAppIconSize.setValue(56);
+    settle();
+    EXPECT_EQ(calls.previews, 4);
     // Leaving the page puts the drawer away.
+    view->setSelectedCategory(SettingsCategory::general);
+    EXPECT_EQ(calls.previewEnds, 2);
+
+    // A page that previewed nothing leaves the drawer alone when it goes.
+    view->setSelectedCategory(SettingsCategory::dock);
+    ASSERT_NE(page(), nullptr);
     view->setSelectedCategory(SettingsCategory::general);
     EXPECT_EQ(calls.previewEnds, 2);
 }
