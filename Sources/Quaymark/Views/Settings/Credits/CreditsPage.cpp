@@ -4,6 +4,7 @@
 #include "Support/Settings/SettingsChromeSection.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
+#include "Views/Settings/Dock/SettingsDetailLabel.hpp"
 #include "Views/Settings/SettingsView.hpp"
 
 #include <QDesktopServices>
@@ -18,12 +19,8 @@ namespace {
 
 QLabel* creditsDetail(const QString& text)
 {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
+    auto* label = new SettingsDetailLabel(text);
     label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QuaymarkThemeColors::secondaryText().resolve());
-    label->setPalette(palette);
     return label;
 }
 

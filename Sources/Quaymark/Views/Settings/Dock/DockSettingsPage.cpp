@@ -8,6 +8,7 @@
 #include "Support/Trash/TrashIconProvider.hpp"
 #include "Views/Settings/Dock/DefaultPlayerBinding.hpp"
 #include "Views/Settings/Dock/DefaultPlayerChooser.hpp"
+#include "Views/Settings/Dock/SettingsDetailLabel.hpp"
 #include "Views/Settings/Dock/TrackpadSettingsLink.hpp"
 #include "Views/Settings/SettingsRows.hpp"
 
@@ -49,12 +50,7 @@ std::optional<QIcon> lineIcon(const QString& name)
 
 QLabel* dockDetail(const QString& text)
 {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QuaymarkThemeColors::secondaryText().resolve());
-    label->setPalette(palette);
-    return label;
+    return new SettingsDetailLabel(text);
 }
 
 QString densityID(ApplicationDrawerGridDensity density)
@@ -93,7 +89,7 @@ DockSettingsPage::DockSettingsPage(SettingsView& view, DockPageEnvironment envir
                         QuaymarkL10n::string(QStringLiteral("settings.shortcuts.apps.description"),
                                              QStringLiteral("Find apps faster with richer categories and sorting than Launchpad")),
                         true),
-        shortcutToggleRow(lineIcon(QStringLiteral("play.circle")),
+        shortcutToggleRow(lineIcon(QStringLiteral("music.note")),
                           QuaymarkL10n::string(QStringLiteral("settings.shortcuts.player"), QStringLiteral("Quick Player")),
                           QuaymarkL10n::string(QStringLiteral("settings.category.player.description"),
                                                QStringLiteral("Control all media players in one place")),
@@ -284,7 +280,11 @@ void DockSettingsPage::endPreview()
 
 QString DockSettingsPage::playerBindingStatusText() const
 {
-    return DefaultPlayerBinding::statusText(m_view.settings().defaultPlayerAppPath.value(), m_env.home, m_env.bundles.get());
+    // Checking the application reads its entry: once per stored path while the page shows.
+    const QString path = m_view.settings().defaultPlayerAppPath.value();
+    if (!m_status || m_status->first != path)
+        m_status = std::pair(path, DefaultPlayerBinding::statusText(path, m_env.home, m_env.bundles.get()));
+    return m_status->second;
 }
 
 void DockSettingsPage::chooseDefaultPlayerApp()

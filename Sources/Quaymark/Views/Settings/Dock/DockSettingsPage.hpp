@@ -66,6 +66,8 @@ private:
     PlayerSettingsSection* m_player = nullptr;
     QLabel* m_gestureHelp = nullptr;
     QPointer<DefaultPlayerChooser> m_chooser;
+    // The stored path and the caption last formed for it.
+    mutable std::optional<std::pair<QString, QString>> m_status;
     // Set while a preview this page opened may show.
     bool m_previewShown = false;
     // The look last seen, so that only a change opens the preview.
