@@ -6,12 +6,17 @@
 #include "Support/Settings/SettingsChromeSidebar.hpp"
 #include "Support/Settings/SettingsWindowTitleBar.hpp"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace quaymark {
 
@@ -22,6 +27,7 @@ struct SettingsView::Layout {
     QWidget* column = nullptr;
     QVBoxLayout* columnLayout = nullptr;
     QWidget* header = nullptr;
+    QPointer<QMessageBox> alert;
 };
 
 SettingsView::SettingsView(AppState& state, SettingsNavigationState& navigation, SettingsPageRegistry registry,
@@ -119,6 +125,55 @@ bool SettingsView::selectedFeatureIsEnabled()
 QWidget* SettingsView::selectedPageContent() const
 {
     return m_page;
+}
+
+QMessageBox* SettingsView::presentAlert(const QString& title, const QString& message,
+                                        std::vector<SettingsAlertButton> buttons, std::function<void()> dismissed)
+{
+    if (QMessageBox* shown = m_layout->alert)
+        shown->done(QMessageBox::Cancel);
+    auto* box = new QMessageBox(this);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(title);
+    box->setText(title.isEmpty() ? message : title);
+    if (!title.isEmpty())
+        box->setInformativeText(message);
+    auto actions = std::make_shared<QHash<QAbstractButton*, std::function<void()>>>();
+    bool hasDefault = false;
+    for (SettingsAlertButton& button : buttons) {
+        const auto role = button.role == SettingsAlertButton::Role::cancel ? QMessageBox::RejectRole
+                          : button.role == SettingsAlertButton::Role::destructive ? QMessageBox::DestructiveRole
+                                                                                    : QMessageBox::AcceptRole;
+        QPushButton* made = box->addButton(button.title, role);
+        actions->insert(made, std::move(button.action));
+        if (button.role == SettingsAlertButton::Role::cancel)
+            box->setEscapeButton(made);
+        else if (!hasDefault) {
+            box->setDefaultButton(made);
+            hasDefault = true;
+        }
+    }
+    // The action of the chosen button, then the dismissal, once, whichever way the alert closes.
+    connect(box, &QDialog::finished, this, [this, box, actions, dismissed = std::move(dismissed)] {
+        if (m_layout->alert == box)
+            m_layout->alert = nullptr;
+        const auto action = actions->value(box->clickedButton());
+        actions->clear();
+        box->deleteLater();
+        if (action)
+            action();
+        if (dismissed)
+            dismissed();
+    }, Qt::SingleShotConnection);
+    box->setWindowModality(Qt::WindowModal);
+    m_layout->alert = box;
+    box->open();
+    return box;
+}
+
+QMessageBox* SettingsView::presentedAlert() const
+{
+    return m_layout->alert;
 }
 
 bool SettingsView::scrollToAnchor(const QString& objectName)

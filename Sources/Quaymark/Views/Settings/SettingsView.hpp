@@ -19,6 +19,9 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
+
+class QMessageBox;
 
 namespace quaymark {
 
@@ -96,6 +99,15 @@ struct SettingsBinding {
     std::function<void(const T&)> set;
 };
 
+// A button of an alert over the settings window. `action` runs when it is chosen; the cancel one
+// is also chosen by Escape and by closing the alert.
+struct SettingsAlertButton {
+    enum class Role { normal, cancel, destructive };
+    QString title;
+    Role role = Role::normal;
+    std::function<void()> action;
+};
+
 // The settings window's root: the title bar, the sidebar, the selected page's header and content
 // in a scrolling column, the sheets and alerts; it owns the view-local state and the bindings the
 // pages edit through. Pages are widgets built from the registry over this view; they read what
@@ -128,6 +140,14 @@ public:
     // Scrolls the page column so the widget with this object name sits at the top; false when the
     // shown page has none.
     bool scrollToAnchor(const QString& objectName);
+
+    // Shows a window-modal alert over the settings window with the buttons in order; a chosen
+    // button runs its action, the alert closes, then `dismissed` runs. A new alert replaces one
+    // still shown (that one's `dismissed` runs, no action does).
+    QMessageBox* presentAlert(const QString& title, const QString& message, std::vector<SettingsAlertButton> buttons,
+                              std::function<void()> dismissed = {});
+    // The alert shown now, or null.
+    QMessageBox* presentedAlert() const;
 
     // ---- Bindings --------------------------------------------------------------------------------
     // A field of the central state's settings, written back whole.
