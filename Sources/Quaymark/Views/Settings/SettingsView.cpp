@@ -396,7 +396,9 @@ void SettingsView::rebuildPage()
         }
     layout->addStretch(1);
     column->setMaximumWidth(760 + 2 * 34);
-    groundLayout->addWidget(column, 1, Qt::AlignLeft);
+    // As wide as the room allows up to its maximum, then leading: the rest stays empty.
+    groundLayout->addWidget(column, 1);
+    groundLayout->addStretch(0);
     m_layout->column = column;
     m_layout->columnLayout = layout;
     m_layout->scroll->setWidget(ground);

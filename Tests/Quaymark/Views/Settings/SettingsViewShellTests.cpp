@@ -372,4 +372,29 @@ TEST_F(ShellTest, AnAlertRunsTheChosenButtonsActionThenItsDismissal)
     EXPECT_EQ(view->presentedAlert(), second);
 }
 
+TEST_F(ShellTest, ThePageColumnFillsTheRoomUpToItsWidthAndStaysLeading)
+{
+    registry.pages[SettingsCategory::general] = [](SettingsView&) { return new QLabel(QStringLiteral("short")); };
+    makeView();
+    const struct {
+        int hostWidth;
+        bool atMaximum;
+    } cases[] = {{1600, true}, {760, false}};
+    for (const auto& c : cases) {
+        host.resize(c.hostWidth, 700);
+        QCoreApplication::processEvents();
+        auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("SettingsPageScroll"));
+        auto* column = view->findChild<QWidget*>(QStringLiteral("SettingsPageColumn"));
+        ASSERT_NE(column, nullptr);
+        EXPECT_EQ(column->x(), 0) << c.hostWidth;
+        // 760 for the content and 34 on each side.
+        if (c.atMaximum)
+            EXPECT_EQ(column->width(), 760 + 2 * 34) << c.hostWidth;
+        else
+            EXPECT_EQ(column->width(), scroll->viewport()->width()) << c.hostWidth;
+        const QMargins margins = column->layout()->contentsMargins();
+        EXPECT_EQ(margins, QMargins(34, 26, 34, 26));
+    }
+}
+
 } // namespace
