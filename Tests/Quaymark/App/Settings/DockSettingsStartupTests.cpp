@@ -18,6 +18,8 @@
 #include "Views/Settings/SettingsView.hpp"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThread>
 
 using namespace quaymark;
@@ -164,7 +166,14 @@ TEST_F(DockSettingsStartup, TheRevealRequestOpensTheListOnTheDockPage)
     ASSERT_NE(page->playerSection(), nullptr);
     EXPECT_TRUE(page->playerSection()->showsBlocked());
     EXPECT_EQ(page->playerSection()->rows().size(), 2);
-    EXPECT_TRUE(view->scrollToAnchor(PlayerSettingsSection::sectionAnchorID)) << "the shell finds the section";
+    // The shell scrolls the section into view and then lets go of the request.
+    EXPECT_TRUE(settleUntil([&] { return !state().revealsBlockedPlayerSources(); }));
+    auto* scroll = view->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const int sectionTop = page->playerSection()->mapTo(scroll->widget(), QPoint(0, 0)).y();
+    EXPECT_GT(sectionTop, 0);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), std::min(sectionTop, scroll->verticalScrollBar()->maximum()));
+    EXPECT_TRUE(page->playerSection()->showsBlocked()) << "clearing the request keeps the list open";
 }
 
 } // namespace dock_settings_startup_test

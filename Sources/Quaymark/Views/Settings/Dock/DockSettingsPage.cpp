@@ -22,19 +22,6 @@ namespace quaymark {
 
 namespace {
 
-QString drawerIconKey(DrawerShortcutKind kind)
-{
-    switch (kind) {
-    case DrawerShortcutKind::settings:
-        return QStringLiteral("settings");
-    case DrawerShortcutKind::finder:
-        return QStringLiteral("finder");
-    case DrawerShortcutKind::application:
-        break;
-    }
-    return QStringLiteral("application");
-}
-
 std::optional<QIcon> iconOf(const std::optional<QImage>& image)
 {
     if (!image || image->isNull())
@@ -138,7 +125,7 @@ SettingsChromeRow* DockSettingsPage::drawerToggleRow(DrawerShortcutKind kind, co
                                                      const QString& description, bool showsDivider)
 {
     const QHash<QString, QImage>& icons = SettingsView::drawerIcons();
-    const auto found = icons.constFind(drawerIconKey(kind));
+    const auto found = icons.constFind(toRaw(kind));
     const std::optional<QImage> image = found == icons.constEnd() ? std::nullopt : std::optional<QImage>(*found);
     return shortcutToggleRow(iconOf(image), title, description, m_view.drawerShortcutBinding(kind), showsDivider);
 }

@@ -63,6 +63,8 @@ protected:
         s.launchpadAppGridDensity.setValue(ApplicationDrawerGridDensity::comfortable);
         s.applicationDrawerShortcutEnabled.setValue(true);
         s.launchpadGestureOpensApplicationDrawer.setValue(false);
+        s.settingsDrawerShortcutEnabled.setValue(true);
+        s.finderDrawerShortcutEnabled.setValue(true);
         s.defaultPlayerAppPath.setValue(QString());
     }
 

@@ -66,6 +66,47 @@ TEST_F(DockSettingsFixture, WidgetSwitchesWriteTheCentralStateSettings)
         EXPECT_EQ(dock->shortcutRows()[i]->showsDivider(), i < 5) << i;
 }
 
+TEST_F(DockSettingsFixture, DrawerSwitchesGoThroughTheDrawerShortcutBindings)
+{
+    DockSettingsPage* dock = showDockPage();
+    ASSERT_NE(dock, nullptr);
+    const SettingsViewSettings& s = view->settings();
+    const auto pinned = [this](DrawerShortcutKind kind) {
+        for (const ShortcutItem& item : state->settings().shortcuts)
+            if (item.id == drawerShortcutID(kind))
+                return true;
+        return false;
+    };
+    const struct {
+        const char* name;
+        int row;
+        DrawerShortcutKind kind;
+        const QuaymarkSetting<bool>* setting;
+    } cases[] = {
+        {"Apps", 0, DrawerShortcutKind::application, &s.applicationDrawerShortcutEnabled},
+        {"Quick Settings", 2, DrawerShortcutKind::settings, &s.settingsDrawerShortcutEnabled},
+        {"Files", 3, DrawerShortcutKind::finder, &s.finderDrawerShortcutEnabled},
+    };
+    for (const auto& c : cases) {
+        SettingsDesignToggle* toggle = toggleOf(dock->shortcutRows()[c.row]);
+        ASSERT_NE(toggle, nullptr) << c.name;
+        ASSERT_TRUE(toggle->isOn()) << c.name;
+        toggle->click();
+        EXPECT_FALSE(c.setting->value()) << c.name;
+        EXPECT_FALSE(pinned(c.kind)) << c.name << ": the drawer's shortcut leaves the panel";
+        EXPECT_FALSE(toggle->isOn()) << c.name;
+        toggle->click();
+        EXPECT_TRUE(c.setting->value()) << c.name;
+        EXPECT_TRUE(pinned(c.kind)) << c.name << ": and comes back";
+        EXPECT_TRUE(toggle->isOn()) << c.name;
+    }
+    // Each row shows its drawer's image from the view's table, the placeholder only without one.
+    for (const auto& c : cases)
+        EXPECT_EQ(dock->shortcutRows()[c.row]->iconView()->showsPlaceholder(),
+                  !SettingsView::drawerIcons().contains(toRaw(c.kind)))
+            << c.name;
+}
+
 TEST_F(DockSettingsFixture, TheDrawersLookOpensThePreviewOnlyOnAChangeWhileTheDrawerIsOn)
 {
     DockSettingsPage* dock = showDockPage();

@@ -119,7 +119,6 @@ TEST_F(DockSettingsFixture, TheRevealRequestOpensTheListWhenMadeAndWhenItComesOn
         EXPECT_TRUE(section->showsBlocked()) << c.name;
         EXPECT_EQ(section->rows().size(), 1) << c.name;
         EXPECT_TRUE(view->scrollToAnchor(PlayerSettingsSection::sectionAnchorID)) << c.name;
-        EXPECT_TRUE(state->revealsBlockedPlayerSources()) << c.name << ": the section never clears the request";
         state->setRevealsBlockedPlayerSources(false);
         EXPECT_TRUE(section->showsBlocked()) << c.name << ": only the user closes the list";
     }
