@@ -12,6 +12,7 @@
 #include "Views/Settings/Dock/PlayerSettingsSection.hpp"
 #include "Views/Settings/Dock/TrackpadSettingsLink.hpp"
 
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -224,6 +225,11 @@ TEST_F(DockSettingsFixture, TheDefaultPlayerIsNamedFromItsStoredPath)
     ASSERT_FALSE(musicName.isEmpty());
     const QString notSelected = QStringLiteral("Not Selected");
     const QString unavailable = QStringLiteral("The app is unavailable. Choose it again.");
+    const QString strayEntry = dir.filePath(QStringLiteral("org.example.Nothing.desktop"));
+    QFile stray(strayEntry);
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.write("[Desktop Entry]\nType=Application\nName=Nothing\nExec=nothing\n");
+    stray.close();
     const struct {
         const char* name;
         QString stored;
@@ -236,6 +242,9 @@ TEST_F(DockSettingsFixture, TheDefaultPlayerIsNamedFromItsStoredPath)
         {"as a file URL", QUrl::fromLocalFile(music).toString(), musicName},
         {"an application that is gone", QStringLiteral("/Applications/Gone.app"), unavailable},
         {"a file that is not an application", QStringLiteral("/etc/passwd"), unavailable},
+        {"the demo catalogue's desktop entry", QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/applications/com.apple.Music.desktop"),
+         musicName},
+        {"a desktop entry of no installed application", strayEntry, unavailable},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DefaultPlayerBinding::statusText(c.stored, dir.path(), bundles.get()), c.shown) << c.name;
