@@ -15,6 +15,7 @@
 #include "Support/Style/QuaymarkEveryDesktop.hpp"
 #include "X11/X11HotKeys.hpp"
 #include "Platform/System/MergedVolumes.hpp"
+#include "Freedesktop/DesktopEntryApplicationBundles.hpp"
 #include "Freedesktop/Settings/GnomeSettingsPanes.hpp"
 #include "Freedesktop/GnomeAnimationsSetting.hpp"
 #include "Freedesktop/MprisMediaRemote.hpp"
@@ -242,6 +243,10 @@ int QuaymarkApp::main(int argc, char* argv[])
     if (desktop->choice.kind == DesktopChoice::Kind::X11 &&
         qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("GNOME"), Qt::CaseInsensitive))
         platform.settingsPanes = std::make_shared<platform::GnomeSettingsPanes>(platform::GnomeSettingsPanes::dataFoldersFromEnvironment());
+    // The default player and other configured applications are desktop entries there.
+    if (desktop->choice.kind == DesktopChoice::Kind::X11 && !platform.applicationBundles)
+        platform.applicationBundles = std::make_shared<platform::DesktopEntryApplicationBundles>(
+            platform::DesktopEntryApplicationBundles::localesFromEnvironment());
     // Light or dark and reduced motion: the desktop's settings portal where one answers, else
     // Qt's palette; without a real display the session bus is left alone.
     auto palette = std::make_shared<platform::QtPaletteDesktopAppearance>();

@@ -11,7 +11,6 @@
 #include <optional>
 
 class QAbstractButton;
-class QMenu;
 
 namespace quaymark {
 

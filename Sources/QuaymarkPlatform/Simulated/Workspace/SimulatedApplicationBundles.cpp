@@ -2,6 +2,8 @@
 
 #include "Simulated/SimulatedDesktop.hpp"
 
+#include <QFileInfo>
+
 namespace quaymark::platform {
 
 SimulatedApplicationBundles::SimulatedApplicationBundles(std::weak_ptr<const SimulatedDesktop> desktop)
@@ -16,6 +18,10 @@ std::optional<BundleMetadata> SimulatedApplicationBundles::metadata(const QStrin
         return std::nullopt;
     const auto guard = desktop->lock();
     const SimulatedApplication* app = desktop->installedApplicationAtPath(bundlePath);
+    // The demo catalogue's desktop entries are named by the application's identifier.
+    const QFileInfo entry(bundlePath);
+    if (!app && entry.suffix() == QStringLiteral("desktop") && entry.isFile())
+        app = desktop->installedApplication(entry.completeBaseName());
     if (!app)
         return std::nullopt;
     BundleMetadata metadata;

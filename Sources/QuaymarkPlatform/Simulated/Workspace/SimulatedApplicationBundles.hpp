@@ -8,7 +8,8 @@ namespace quaymark::platform {
 
 class SimulatedDesktop;
 
-// The installed applications of the simulated desktop as bundles: identifier and display name.
+// The installed applications of the simulated desktop as bundles: identifier and display name,
+// found by bundle path or by the demo catalogue's desktop entry "<identifier>.desktop".
 class SimulatedApplicationBundles final : public ApplicationBundles {
 public:
     explicit SimulatedApplicationBundles(std::weak_ptr<const SimulatedDesktop> desktop);
