@@ -184,9 +184,13 @@ void ShortcutRecorderField::keyReleaseEvent(QKeyEvent* event)
 
 void ShortcutRecorderField::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && clearMarkRect().adjusted(-4, -4, 4, 4).contains(event->position().toPoint())) {
+    // The press gave the field focus first, so recording has just begun: a press on the mark
+    // removes the shortcut and ends it.
+    const QRect mark(width() - 24, (height() - 16) / 2, 16, 16);
+    if (event->button() == Qt::LeftButton && m_shortcut && mark.adjusted(-4, -4, 4, 4).contains(event->position().toPoint())) {
         event->accept();
         edit(std::nullopt);
+        clearFocus();
         return;
     }
     QWidget::mousePressEvent(event);

@@ -10,6 +10,7 @@
 #include "Services/Panel/PanelController.hpp"
 #include "Services/QuaymarkUpdateService.hpp"
 #include "Services/Settings/SettingsWindowService.hpp"
+#include "Support/Settings/SettingsChromeSection.hpp"
 #include "Support/Settings/SettingsDesignMenuPicker.hpp"
 #include "Support/Settings/SettingsDesignToggle.hpp"
 #include "Support/Settings/ShortcutRecorderField.hpp"
@@ -56,6 +57,14 @@ protected:
         }
         return done();
     }
+    // Lets queued work and the panel's animations run out.
+    void settle()
+    {
+        for (int i = 0; i < 50; ++i) {
+            QCoreApplication::processEvents();
+            scheduler.advance(20ms);
+        }
+    }
     template <class Page>
     Page* open(SettingsCategory category)
     {
@@ -87,16 +96,23 @@ TEST_F(GeneralAndAboutPagesStartup, ThePositionPickerAndTheShortcutRecorderActOn
 
     // A shortcut typed into the recorder is stored and toggles the panel at once.
     PanelController& panel = delegate->mainPanel()->panel();
-    const bool wasShown = panel.isShown();
     ShortcutRecorderField* field = page->shortcutRecorder()->field();
-    field->setFocus(Qt::MouseFocusReason);
+    service->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(service->window()));
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, field->height() / 2));
+    ASSERT_TRUE(field->isRecording());
     QTest::keyClick(field, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
     const platform::HotKeyShortcut expected{0x26, platform::HotKeyShortcut::commandModifier | platform::HotKeyShortcut::optionModifier};
     EXPECT_EQ(QuaymarkConfigurationStore::shared().withConfiguration(
                   [](const QuaymarkConfiguration& c) { return c.mainPanelShortcutData; }),
               expected.toStoredData());
     EXPECT_EQ(hotKeys->shortcut(QStringLiteral("showMainPanel")), expected);
-    QTest::keyClick(service->window(), Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+    // With the window closed (it keeps the panel up for its preview), the keys toggle the panel.
+    service->window()->close();
+    settle();
+    const bool wasShown = panel.isShown();
+    QWidget program;
+    QTest::keyClick(&program, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_TRUE(settleUntil([&] { return panel.isShown() != wasShown; })) << "the recorded shortcut toggles the panel";
 }
 

@@ -152,6 +152,7 @@ TEST_F(ShortcutRecorderFieldTest, BackspaceRemovesEscapeCancelsAndTheClearMarkRe
     ASSERT_EQ(edited.values.size(), 2u);
     EXPECT_EQ(field->shortcut(), std::nullopt);
     EXPECT_TRUE(field->clearMarkRect().isEmpty());
+    EXPECT_FALSE(field->isRecording()) << "the press on the mark leaves no recording behind";
 }
 
 TEST_F(ShortcutRecorderFieldTest, WhileRecordingTheWindowsShortcutsDoNotTakeTheKeys)

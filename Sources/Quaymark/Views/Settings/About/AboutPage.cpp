@@ -62,6 +62,11 @@ AboutPage::AboutPage(SettingsView& view, AboutPageServices services, QWidget* pa
     refreshTermsSheet();
 }
 
+ServiceTermsView* AboutPage::termsSheet() const
+{
+    return m_sheet.data();
+}
+
 QString AboutPage::copyright()
 {
     return QuaymarkL10n::string("about.copyright", "Copyright © 2026 Quaymark. All rights reserved.");

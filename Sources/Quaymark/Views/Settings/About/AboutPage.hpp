@@ -56,7 +56,7 @@ public:
     SettingsChromeRow* privacyRow() const { return m_privacyRow; }
     SettingsDesignSecondaryButton* termsButton() const { return m_terms; }
     // The terms sheet while it shows.
-    ServiceTermsView* termsSheet() const { return m_sheet; }
+    ServiceTermsView* termsSheet() const;
 
 private:
     SettingsChromeRow* makeProgramRow();

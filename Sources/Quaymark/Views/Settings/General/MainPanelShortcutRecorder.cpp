@@ -79,7 +79,7 @@ MainPanelShortcutRecorder::MainPanelShortcutRecorder(QString name, Storage stora
         QTimer::singleShot(0, this, [this] { setFocused(m_field->hasFocus()); });
     });
     connect(m_field, &ShortcutRecorderField::shortcutEdited, this,
-            [this](std::optional<platform::HotKeyShortcut> shortcut) { store(shortcut); });
+            [this](std::optional<platform::HotKeyShortcut> shortcut) { this->store(shortcut); });
     if (m_registrar) {
         m_field->setShortcut(m_registrar->shortcut(m_name));
         connect(m_registrar, &platform::HotKeys::shortcutChanged, this, [this](const QString& changed) {

@@ -191,8 +191,9 @@ TEST_F(GeneralPageTest, TheLaunchAtLoginDetailShowsTheFailureBeforeTheApprovalHi
         });
         EXPECT_EQ(page().launchAtLoginMessage()->isVisible(), c.showsMessage);
         EXPECT_EQ(page().launchAtLoginApproval()->isVisible(), c.showsApproval);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(page().launchAtLoginMessage()->text(), *c.message);
+        }
     }
 }
 
