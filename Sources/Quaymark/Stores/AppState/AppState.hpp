@@ -1273,6 +1273,7 @@ Q_SIGNALS:
     void lastBlockedPlayerSourceChanged();
     void blockedPlayerSourcesChanged();
     void revealsBlockedPlayerSourcesChanged();
+    void revealsAutoQuitHistoryChanged();
     void mountedVolumesChanged();
     // recentVolumeIDs or mountingVolumeIDs changed.
     void volumeMarksChanged();
