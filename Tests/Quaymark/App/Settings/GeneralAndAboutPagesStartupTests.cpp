@@ -15,6 +15,7 @@
 #include "Support/Settings/SettingsDesignToggle.hpp"
 #include "Support/Settings/ShortcutRecorderField.hpp"
 #include "Views/Settings/About/AboutPage.hpp"
+#include "Views/Settings/Contact/SettingsContactButton.hpp"
 #include "Views/Settings/General/GeneralPage.hpp"
 #include "Views/Settings/General/MainPanelShortcutRecorder.hpp"
 #include "Views/Settings/SettingsView.hpp"
@@ -128,6 +129,38 @@ TEST_F(GeneralAndAboutPagesStartup, TheDockRowReadsTheDesktopsDockAndTheRevealSw
     EXPECT_FALSE(page->notchToggle()->isOn());
 }
 
+// The program hides the Dock from the stored choice at launch; choosing Show gives it back, and
+// only then does the row read Show: the flag and the stored choice are cleared with the restore.
+class GeneralPageWithHiddenDockStartup : public GeneralAndAboutPagesStartup {
+protected:
+    void SetUp() override
+    {
+        prepareDelegate = [this](AppDelegate&) {
+            configuration->updateConfiguration([](QuaymarkConfiguration& c) { c.systemDockDisabled = true; });
+        };
+        GeneralAndAboutPagesStartup::SetUp();
+    }
+};
+
+TEST_F(GeneralPageWithHiddenDockStartup, ChoosingShowRestoresTheDockAndClearsTheStoredChoice)
+{
+    AppState& state = *delegate->appState();
+    ASSERT_TRUE(state.isSystemDockDisabled()) << "the stored choice hid the Dock at launch";
+    auto* page = open<GeneralPage>(SettingsCategory::general);
+    ASSERT_NE(page, nullptr);
+    SettingsDesignMenuPicker* picker = page->systemDockPicker();
+    EXPECT_EQ(picker->selection().title, QStringLiteral("Always Hide"));
+    EXPECT_FALSE(page->systemDockDescription()->isHidden());
+    ASSERT_TRUE(settleUntil([&] { return page->systemDockRow()->isEnabled(); }));
+
+    Q_EMIT picker->selectionChosen(picker->options()[0]);
+    ASSERT_TRUE(settleUntil([&] { return !state.isSystemDockDisabled(); })) << "the restore clears the flag";
+    EXPECT_FALSE(configuration->withConfiguration([](const QuaymarkConfiguration& c) { return c.systemDockDisabled; }));
+    ASSERT_TRUE(settleUntil([&] { return page->systemDockRow()->isEnabled(); }));
+    EXPECT_EQ(picker->selection().title, QStringLiteral("Show"));
+    EXPECT_TRUE(page->systemDockDescription()->isHidden());
+}
+
 TEST_F(GeneralAndAboutPagesStartup, TheLaunchAtLoginSwitchRegistersTheLoginItem)
 {
     auto* page = open<GeneralPage>(SettingsCategory::general);
@@ -151,6 +184,10 @@ TEST_F(GeneralAndAboutPagesStartup, TheAboutPageShowsThisBuildAndKeepsTheCheckCl
     EXPECT_FALSE(page->updateButton()->isEnabled());
     EXPECT_FALSE(page->officialOnlyNote()->isHidden());
     EXPECT_FALSE(QuaymarkUpdateService::shared().state().isBusy());
+    // The help row holds the help link and the contact button.
+    EXPECT_NE(page->helpButton(), nullptr);
+    EXPECT_NE(page->contactSlot()->findChild<SettingsContactButton*>(), nullptr);
+    EXPECT_FALSE(page->contactSlot()->isHidden());
 }
 
 } // namespace general_and_about_pages_startup_test

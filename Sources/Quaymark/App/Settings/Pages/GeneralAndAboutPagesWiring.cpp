@@ -6,6 +6,7 @@
 #include "Services/QuaymarkUpdateService.hpp"
 #include "Services/QuickSwitches/VeroVavoroService.hpp"
 #include "Views/Settings/About/AboutPage.hpp"
+#include "Views/Settings/Contact/SettingsContactButton.hpp"
 #include "Views/Settings/General/GeneralPage.hpp"
 #include "Views/Settings/SettingsView.hpp"
 
@@ -27,14 +28,14 @@ void SettingsPagesWiring::addGeneralAndAbout(SettingsPageRegistry& registry, App
             }
             services.hotKeys = program->platformServices().hotKeys.get();
         }
-        // The page shows the Dock's own auto-hide as it is now, also after a change made elsewhere.
-        if (services.dock.switches)
-            services.dock.switches->refreshDockAutoHide();
         return new GeneralPage(view, std::move(services));
     };
     registry.pages[SettingsCategory::about] = [](SettingsView& view) -> QWidget* {
         AboutPageServices services;
         services.updates = &QuaymarkUpdateService::shared();
+        services.makeContactButton = [] {
+            return new SettingsContactButton(SettingsContactChannels::weChatID(), SettingsContactChannels::supportEmail());
+        };
         return new AboutPage(view, std::move(services));
     };
 }
