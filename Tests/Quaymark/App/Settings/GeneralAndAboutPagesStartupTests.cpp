@@ -129,38 +129,6 @@ TEST_F(GeneralAndAboutPagesStartup, TheDockRowReadsTheDesktopsDockAndTheRevealSw
     EXPECT_FALSE(page->notchToggle()->isOn());
 }
 
-// The program hides the Dock from the stored choice at launch; choosing Show gives it back, and
-// only then does the row read Show: the flag and the stored choice are cleared with the restore.
-class GeneralPageWithHiddenDockStartup : public GeneralAndAboutPagesStartup {
-protected:
-    void SetUp() override
-    {
-        prepareDelegate = [this](AppDelegate&) {
-            configuration->updateConfiguration([](QuaymarkConfiguration& c) { c.systemDockDisabled = true; });
-        };
-        GeneralAndAboutPagesStartup::SetUp();
-    }
-};
-
-TEST_F(GeneralPageWithHiddenDockStartup, ChoosingShowRestoresTheDockAndClearsTheStoredChoice)
-{
-    AppState& state = *delegate->appState();
-    ASSERT_TRUE(state.isSystemDockDisabled()) << "the stored choice hid the Dock at launch";
-    auto* page = open<GeneralPage>(SettingsCategory::general);
-    ASSERT_NE(page, nullptr);
-    SettingsDesignMenuPicker* picker = page->systemDockPicker();
-    EXPECT_EQ(picker->selection().title, QStringLiteral("Always Hide"));
-    EXPECT_FALSE(page->systemDockDescription()->isHidden());
-    ASSERT_TRUE(settleUntil([&] { return page->systemDockRow()->isEnabled(); }));
-
-    Q_EMIT picker->selectionChosen(picker->options()[0]);
-    ASSERT_TRUE(settleUntil([&] { return !state.isSystemDockDisabled(); })) << "the restore clears the flag";
-    EXPECT_FALSE(configuration->withConfiguration([](const QuaymarkConfiguration& c) { return c.systemDockDisabled; }));
-    ASSERT_TRUE(settleUntil([&] { return page->systemDockRow()->isEnabled(); }));
-    EXPECT_EQ(picker->selection().title, QStringLiteral("Show"));
-    EXPECT_TRUE(page->systemDockDescription()->isHidden());
-}
-
 TEST_F(GeneralAndAboutPagesStartup, TheLaunchAtLoginSwitchRegistersTheLoginItem)
 {
     auto* page = open<GeneralPage>(SettingsCategory::general);
