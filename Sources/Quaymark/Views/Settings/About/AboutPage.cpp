@@ -81,10 +81,17 @@ SettingsChromeRow* AboutPage::makeProgramRow()
     m_version = secondaryLabel(m_services.bundle.appVersionText());
     m_version->setObjectName(QStringLiteral("settings.about.version"));
     lines->addWidget(m_version);
-    lines->addWidget(secondaryLabel(QuaymarkL10n::string("about.update.manualOnly",
-                                                         "Doesn't connect automatically; click Check for Updates manually"),
-                                    12));
+    QLabel* manualOnly = secondaryLabel(
+        QuaymarkL10n::string("about.update.manualOnly", "Doesn't connect automatically; click Check for Updates manually"), 12);
+    lines->addWidget(manualOnly);
     lines->addWidget(secondaryLabel(copyright()));
+    // The row sizes by its hint: the short lines keep to one line, the note takes the lines it
+    // needs at its narrowest.
+    for (QLabel* line : detail->findChildren<QLabel*>())
+        line->setWordWrap(false);
+    manualOnly->setWordWrap(true);
+    manualOnly->setMinimumWidth(300);
+    manualOnly->setMinimumHeight(manualOnly->heightForWidth(300));
 
     auto* accessory = new QWidget;
     auto* stack = new QVBoxLayout(accessory);
@@ -152,12 +159,15 @@ SettingsChromeRow* AboutPage::makePrivacyRow()
     m_terms = new SettingsDesignSecondaryButton(QuaymarkL10n::string("about.terms", "Terms of Service"));
     connect(m_terms, &SettingsDesignSecondaryButton::clicked, this,
             [this] { m_view.updateLocal([](SettingsViewLocalState& local) { local.showsServiceTerms = true; }); });
-    return new SettingsChromeRow(
-        SettingsChromeIcon::system(QStringLiteral("shield")), QuaymarkL10n::string("about.privacy", "Privacy"), false,
-        SettingsChromeRowAlignment::center,
-        secondaryLabel(QuaymarkL10n::string("about.privacy.description",
-                                            "Quaymark goes online only when you check for updates, or to fetch some browser tab icons and player artwork; everything else is processed on this computer and never uploaded.")),
-        m_terms);
+    QLabel* description = secondaryLabel(QuaymarkL10n::string(
+        "about.privacy.description",
+        "Quaymark goes online only when you check for updates, or to fetch some browser tab icons and player artwork; everything else is processed on this computer and never uploaded."));
+    // Wide enough that the wrapped sentence takes the lines its hint gives it.
+    description->setMinimumWidth(380);
+    description->setMinimumHeight(description->heightForWidth(380));
+    return new SettingsChromeRow(SettingsChromeIcon::system(QStringLiteral("shield")),
+                                 QuaymarkL10n::string("about.privacy", "Privacy"), false,
+                                 SettingsChromeRowAlignment::center, description, m_terms);
 }
 
 void AboutPage::refreshUpdateButton()
