@@ -48,7 +48,13 @@ VeroVavoroService& QuickSwitchesWiring::install(QObject* owner, const platform::
     QPointer<AppState> guard(&state);
     environment->isSystemDockDisabled = [guard] { return guard && guard->isSystemDockDisabled(); };
     if (const std::shared_ptr<SystemDockSeam> dock = state.seams().systemDock)
-        environment->restoreSystemDock = [dock] { return dock->restoreSystemDock(); };
+        // A restored Dock is no longer hidden by the program: the flag and the stored choice follow.
+        environment->restoreSystemDock = [dock, guard] {
+            const bool restored = dock->restoreSystemDock();
+            if (restored && guard)
+                guard->setSystemDockDisabled(false);
+            return restored;
+        };
     // The file manager reads its changed preferences at its restart (the simulated desktop's).
     if (const auto restart = platform.restartSystemProcess)
         environment->restartProcess = [restart](const QString& name) { restart(name); };

@@ -153,6 +153,8 @@ public:
     // Stores, then normalises and saves (the panel frame and pinned mode follow).
     void setSettings(AppSettings settings);
     bool isSystemDockDisabled() const { return m_panel.isSystemDockDisabled; }
+    // Publishes the flag, then stores it as the configuration's systemDockDisabled.
+    void setSystemDockDisabled(bool disabled);
     const QSet<QUuid>& uncommonShortcutIDs() const { return m_panel.uncommonShortcutIDs; }
     // Publishes the set, then stores it in the configuration document (which writes only when the
     // document changes).

@@ -9,6 +9,13 @@
 #include "Platform/System/FilePreferenceDomains.hpp"
 #include "Platform/System/PreferenceTool.hpp"
 #include "Services/SystemDock/SystemDockService.hpp"
+#include "Services/Settings/SettingsWindowService.hpp"
+#include "Support/Settings/SettingsChromeSection.hpp"
+#include "Support/Settings/SettingsDesignMenuPicker.hpp"
+#include "Views/Settings/General/GeneralPage.hpp"
+#include "Views/Settings/SettingsView.hpp"
+
+#include <QLabel>
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -130,6 +137,44 @@ TEST_F(SystemDockStartup, ASelfRestartLeavesTheDockHiddenForTheNextInstance)
     EXPECT_TRUE(SystemDockWiring::of(delegate.get())->service().isWatching());
     delegate->applicationWillTerminate();
     expectUserDock();
+}
+
+// Choosing Show on the General page while the program hides the Dock gives the user's values
+// back, and only then does the row read Show: the flag and the stored choice go with the restore.
+TEST_F(SystemDockStartup, ChoosingShowOnTheGeneralPageGivesTheDockBackAndClearsTheChoice)
+{
+    chooseAlwaysHide();
+    startDelegate();
+    AppState& state = *delegate->appState();
+    ASSERT_TRUE(state.isSystemDockDisabled());
+    SettingsWindowService* settings = SettingsWindowService::shared();
+    ASSERT_NE(settings, nullptr);
+    settings->open(SettingsCategory::general);
+    auto* view = qobject_cast<SettingsView*>(settings->content());
+    ASSERT_NE(view, nullptr);
+    auto* page = qobject_cast<GeneralPage*>(view->selectedPageContent());
+    ASSERT_NE(page, nullptr);
+    SettingsDesignMenuPicker* picker = page->systemDockPicker();
+    EXPECT_EQ(picker->selection().title, QStringLiteral("Always Hide"));
+    EXPECT_FALSE(page->systemDockDescription()->isHidden());
+    const auto settleUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 1500 && !done(); ++i) {
+            QCoreApplication::processEvents();
+            scheduler.advance(std::chrono::milliseconds(20));
+            QThread::msleep(2);
+        }
+        return done();
+    };
+    ASSERT_TRUE(settleUntil([&] { return page->systemDockRow()->isEnabled(); }));
+
+    Q_EMIT picker->selectionChosen(picker->options()[0]);
+    ASSERT_TRUE(settleUntil([&] { return !state.isSystemDockDisabled(); })) << "the restore clears the flag";
+    EXPECT_FALSE(configuration->withConfiguration([](const QuaymarkConfiguration& c) { return c.systemDockDisabled; }));
+    expectUserDock();
+    ASSERT_TRUE(settleUntil([&] { return page->systemDockRow()->isEnabled(); }));
+    EXPECT_EQ(picker->selection().title, QStringLiteral("Show"));
+    EXPECT_TRUE(page->systemDockDescription()->isHidden());
+    settings->window()->close();
 }
 
 } // namespace system_dock_startup_test

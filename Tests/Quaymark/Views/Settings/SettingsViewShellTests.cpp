@@ -90,9 +90,13 @@ TEST_F(ShellTest, TheDockSwitchTurnsBothPartsOnAndShowsThePage)
     view->featureBinding(SettingsCategory::dock)->set(true);
     EXPECT_TRUE(state->settings().showShortcuts);
     EXPECT_TRUE(state->settings().showRunningApps);
-    view->setSelectedCategory(SettingsCategory::general);
-    view->setSelectedCategory(SettingsCategory::dock);
-    EXPECT_NE(view->selectedPageContent(), nullptr);
+    EXPECT_NE(view->selectedPageContent(), nullptr) << "shown at once";
+    // Turned off elsewhere (the panel's own settings): the content goes while the page shows.
+    view->updateSetting([](AppSettings& s) {
+        s.showShortcuts = false;
+        s.showRunningApps = false;
+    });
+    EXPECT_EQ(view->selectedPageContent(), nullptr);
 }
 
 TEST_F(ShellTest, AdvancedAndCreditsStackTheirSectionsFurtherApart)

@@ -34,6 +34,16 @@ void AppState::setUncommonShortcutIDs(QSet<QUuid> ids)
     }
 }
 
+void AppState::setSystemDockDisabled(bool disabled)
+{
+    if (disabled != m_panel.isSystemDockDisabled) {
+        m_panel.isSystemDockDisabled = disabled;
+        Q_EMIT systemDockDisabledChanged();
+    }
+    if (QuaymarkConfigurationStore* configuration = m_env.configuration)
+        configuration->updateConfiguration([disabled](QuaymarkConfiguration& c) { c.systemDockDisabled = disabled; });
+}
+
 void AppState::setShortcutUncommon(bool isUncommon, const QUuid& id)
 {
     QSet<QUuid> ids = m_panel.uncommonShortcutIDs;

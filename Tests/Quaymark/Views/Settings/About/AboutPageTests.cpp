@@ -1,0 +1,159 @@
+// The About page: the version line and the official-build rule read from the build's values, the
+// update button following the service's state (and the network switch keeping the check from the
+// framework), and the terms sheet shown from the view's flag.
+#include "Views/Settings/About/AboutPage.hpp"
+
+#include "Platform/System/OfflineSoftwareUpdateFramework.hpp"
+#include "Quaymark/Views/Settings/SettingsViewHarness.hpp"
+#include "Services/QuaymarkUpdateService.hpp"
+#include "Support/Settings/SettingsChromeSection.hpp"
+#include "Support/Settings/SettingsDesignToggle.hpp"
+#include "Support/Widgets/ServiceTermsView.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+
+using namespace quaymark;
+using namespace quaymark::settings_view_test;
+
+namespace about_page_test {
+
+TEST(AboutBundleInfo, TheVersionLineAndTheChannelRules)
+{
+    struct Case {
+        std::optional<QString> version;
+        std::optional<QString> channel;
+        QString line;
+        bool official;
+    };
+    const Case cases[] = {
+        {QStringLiteral("2.3.1"), QStringLiteral("local"), "Version 2.3.1 (Local)", false},
+        {QStringLiteral("2.3.1"), QStringLiteral("official"), "Version 2.3.1", true},
+        {QStringLiteral("2.3.1"), std::nullopt, "Version 2.3.1", false},
+        {QStringLiteral("2.3.1"), QStringLiteral("Official"), "Version 2.3.1", false}, // letter case counts
+        {QStringLiteral("2.3.1"), QStringLiteral("Local"), "Version 2.3.1", false},
+        {std::nullopt, QStringLiteral("official"), "Version 0.1.0", true},
+        {QString(), std::nullopt, "Version 0.1.0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString() + " / " + c.channel.value_or("none").toStdString());
+        const AboutBundleInfo info{c.version, c.channel};
+        EXPECT_EQ(info.appVersionText(), c.line);
+        EXPECT_EQ(info.isOfficialDistribution(), c.official);
+    }
+}
+
+// Counts what the framework is asked for.
+struct CountingFramework final : platform::SoftwareUpdateFramework {
+    std::unique_ptr<platform::SoftwareUpdater> makeUpdater(platform::SoftwareUpdaterUserDriver& driver,
+                                                           platform::SoftwareUpdaterDelegate& delegate) override
+    {
+        ++made;
+        return offline.makeUpdater(driver, delegate);
+    }
+    platform::OfflineSoftwareUpdateFramework offline;
+    int made = 0;
+};
+
+class AboutPageTest : public ::testing::Test {
+protected:
+    std::unique_ptr<AboutPage> makePage(bool official)
+    {
+        service = std::make_unique<QuaymarkUpdateService>(
+            official, [this] { return networkAllowed; }, framework, harness.scheduler,
+            [this](const QuaymarkUpdateAlert& alert, std::function<void()> closed) {
+                alerts.append(alert.message);
+                closed();
+            });
+        AboutPageServices services;
+        services.updates = service.get();
+        services.bundle = {QStringLiteral("2.3.1"), official ? QStringLiteral("official") : QStringLiteral("local")};
+        services.openURL = [this](const QUrl& url) {
+            opened.append(url);
+            return true;
+        };
+        return std::make_unique<AboutPage>(*harness.view, std::move(services));
+    }
+
+    SettingsViewHarness harness;
+    CountingFramework framework;
+    std::unique_ptr<QuaymarkUpdateService> service;
+    bool networkAllowed = true;
+    QStringList alerts;
+    QList<QUrl> opened;
+};
+
+TEST_F(AboutPageTest, ABuildThatIsNotOfficialKeepsTheButtonDisabledAndSaysSo)
+{
+    auto page = makePage(false);
+    EXPECT_EQ(page->versionLabel()->text(), QStringLiteral("Version 2.3.1 (Local)"));
+    EXPECT_FALSE(page->updateButton()->isEnabled());
+    EXPECT_FALSE(page->officialOnlyNote()->isHidden());
+    EXPECT_EQ(page->officialOnlyNote()->text(), QStringLiteral("Official builds only"));
+    page->updateButton()->click();
+    EXPECT_EQ(framework.made, 0);
+    EXPECT_EQ(service->state().kind, QuaymarkUpdateState::Kind::idle);
+}
+
+TEST_F(AboutPageTest, TheButtonShowsProgressWhileTheCheckRunsAndComesBackAfter)
+{
+    auto page = makePage(true);
+    EXPECT_TRUE(page->officialOnlyNote()->isHidden());
+    ASSERT_TRUE(page->updateButton()->isEnabled());
+    page->show();
+    page->updateButton()->click();
+    EXPECT_EQ(service->state().kind, QuaymarkUpdateState::Kind::checking);
+    EXPECT_FALSE(page->updateButton()->isEnabled());
+    EXPECT_TRUE(page->updateProgress()->isVisible());
+    EXPECT_TRUE(page->updateButton()->text().isEmpty());
+
+    // This build's updater has no feed: it answers with an error, and the page follows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !service->state().isBusy(); }, 10000));
+    EXPECT_EQ(framework.made, 1);
+    EXPECT_TRUE(page->updateButton()->isEnabled());
+    EXPECT_FALSE(page->updateProgress()->isVisible());
+    EXPECT_EQ(page->updateButton()->text(), QStringLiteral("Check for Updates"));
+}
+
+TEST_F(AboutPageTest, WithNetworkAccessOffNothingIsAskedOfTheFramework)
+{
+    networkAllowed = false;
+    auto page = makePage(true);
+    page->updateButton()->click();
+    EXPECT_EQ(framework.made, 0);
+    EXPECT_EQ(service->state().kind, QuaymarkUpdateState::Kind::networkDisabled);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(page->updateButton()->isEnabled());
+}
+
+TEST_F(AboutPageTest, TheRowsHelpAndTheTermsSheet)
+{
+    auto page = makePage(true);
+    EXPECT_TRUE(page->programRow()->showsDivider());
+    EXPECT_TRUE(page->helpRow()->showsDivider());
+    EXPECT_FALSE(page->privacyRow()->showsDivider());
+    EXPECT_EQ(page->helpRow()->detail(), nullptr);
+    ASSERT_NE(page->helpButton(), nullptr);
+    page->helpButton()->click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], AboutPageServices::defaultHelpURL());
+
+    harness.view->show();
+    page->termsButton()->click();
+    EXPECT_TRUE(harness.view->local().showsServiceTerms);
+    ServiceTermsView* sheet = page->termsSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    // A page built again while the sheet shows keeps the one sheet.
+    auto again = makePage(true);
+    EXPECT_EQ(again->termsSheet(), sheet);
+    EXPECT_EQ(harness.view->findChildren<ServiceTermsView*>().size(), 1);
+
+    sheet->reject();
+    EXPECT_FALSE(harness.view->local().showsServiceTerms);
+}
+
+} // namespace about_page_test
