@@ -10,8 +10,9 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
+
+#include <memory>
+#include <utility>
 
 namespace quaymark {
 
@@ -23,25 +24,6 @@ exportProgramLog(QString destination, DiagnosticEnvironmentSnapshot metadata)
     const DiagnosticLogExporter exporter(QuaymarkDiagnostics::store());
     auto result = co_await exporter.exportLog(std::move(destination), std::move(metadata));
     co_return result;
-}
-
-void confirmWithMessageBox(QWidget* window, std::function<void(bool)> answer)
-{
-    auto* box = new QMessageBox(window);
-    box->setIcon(QMessageBox::Warning);
-    box->setText(QuaymarkL10n::string(QStringLiteral("settings.configuration.import.title"),
-                                      QStringLiteral("Replace Quaymark configuration?")));
-    box->setInformativeText(
-        QuaymarkL10n::string(QStringLiteral("settings.configuration.import.message"),
-                             QStringLiteral("Your current configuration will be backed up before Quaymark restarts.")));
-    box->addButton(QuaymarkL10n::string(QStringLiteral("common.cancel"), QStringLiteral("Cancel")), QMessageBox::RejectRole);
-    QPushButton* replace = box->addButton(
-        QuaymarkL10n::string(QStringLiteral("settings.configuration.import.confirm"), QStringLiteral("Replace and Restart")),
-        QMessageBox::DestructiveRole);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(box, &QMessageBox::finished, box,
-                     [box, replace, answer = std::move(answer)](int) { answer(box->clickedButton() == replace); });
-    box->open();
 }
 
 QString fileName(const QString& path)
@@ -68,7 +50,7 @@ ConfigurationBackupController::ConfigurationBackupController(SettingsView& view,
             return exportProgramLog(std::move(destination), DiagnosticEnvironmentSnapshot::current());
         };
     if (!m_hooks.confirmImport)
-        m_hooks.confirmImport = confirmWithMessageBox;
+        m_hooks.confirmImport = [this](QWidget*, std::function<void(bool)> answer) { confirmWithAlert(std::move(answer)); };
 }
 
 ConfigurationBackupController* ConfigurationBackupController::of(const SettingsView& view)
@@ -190,6 +172,26 @@ void ConfigurationBackupController::presentImportConfirmation()
         else
             self->cancelConfigurationImport();
     });
+}
+
+void ConfigurationBackupController::confirmWithAlert(std::function<void(bool)> answer)
+{
+    auto once = std::make_shared<std::function<void(bool)>>(std::move(answer));
+    const auto reply = [once](bool confirmed) {
+        if (auto call = std::exchange(*once, nullptr))
+            call(confirmed);
+    };
+    m_view.presentAlert(
+        QuaymarkL10n::string(QStringLiteral("settings.configuration.import.title"), QStringLiteral("Replace Quaymark configuration?")),
+        QuaymarkL10n::string(QStringLiteral("settings.configuration.import.message"),
+                             QStringLiteral("Your current configuration will be backed up before Quaymark restarts.")),
+        {SettingsAlertButton{QuaymarkL10n::string(QStringLiteral("common.cancel"), QStringLiteral("Cancel")),
+                             SettingsAlertButton::Role::cancel, [reply] { reply(false); }},
+         SettingsAlertButton{QuaymarkL10n::string(QStringLiteral("settings.configuration.import.confirm"),
+                                                  QStringLiteral("Replace and Restart")),
+                             SettingsAlertButton::Role::destructive, [reply] { reply(true); }}},
+        // Replaced by another alert without an answer: the import is dropped.
+        [reply] { reply(false); });
 }
 
 void ConfigurationBackupController::cancelConfigurationImport()

@@ -32,8 +32,8 @@ public:
         std::function<bool()> restart;           // AppRelauncher::restart; false: it could not start
         std::function<bool(const QUrl&)> reveal; // FinderRevealService::shared()
         DiagnosticExport exportDiagnostics;      // the shared diagnostic log's exporter
-        // Shows the import confirmation; `answer` gets true for "Replace and Restart". Empty: a
-        // message box over the settings window.
+        // Shows the import confirmation; `answer` gets true for "Replace and Restart". Empty: the
+        // view's alert over the settings window.
         std::function<void(QWidget* window, std::function<void(bool confirmed)> answer)> confirmImport;
         QuaymarkConfigurationStore* store = nullptr; // the store the view's settings use
     };
@@ -69,6 +69,7 @@ private:
     QCoro::Task<void> runImportChoice();
     QCoro::Task<void> runDiagnosticExport();
     void presentImportConfirmation();
+    void confirmWithAlert(std::function<void(bool confirmed)> answer);
     QWidget* window() const;
 
     SettingsView& m_view;
