@@ -33,7 +33,11 @@ struct ConfigurationImportAlert : SettingsViewFixture {
         makeView();
         ConfigurationBackupController::Hooks hooks;
         hooks.store = &configuration;
-        hooks.chooseFile = [this](SettingsFileChoice) -> QCoro::Task<std::optional<QString>> { co_return file; };
+        hooks.chooseFile = [this](SettingsFileChoice) -> QCoro::Task<std::optional<QString>> {
+            // A local copy: GCC 12 moves from a member named by co_return.
+            std::optional<QString> path = file;
+            co_return path;
+        };
         hooks.restart = [this] {
             ++restarts;
             return true;
@@ -81,7 +85,8 @@ TEST_F(ConfigurationImportAlert, CancelKeepsTheConfigurationAndReplaceImportsAnd
         QAbstractButton* chosen = button(alert, QString::fromLatin1(answer.button));
         ASSERT_NE(chosen, nullptr) << answer.button;
         chosen->click();
-        QCoreApplication::processEvents();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
         EXPECT_EQ(view->presentedAlert(), nullptr) << answer.button;
         EXPECT_FALSE(view->local().showsConfigurationImportConfirmation) << answer.button;
         EXPECT_FALSE(view->local().pendingConfigurationImportURL.has_value()) << answer.button;

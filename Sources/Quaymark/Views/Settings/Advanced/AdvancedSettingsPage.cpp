@@ -7,6 +7,7 @@
 #include "Views/Settings/Advanced/ConfigurationBackupRows.hpp"
 #include "Views/Settings/SettingsRows.hpp"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace quaymark {
@@ -47,8 +48,10 @@ AdvancedSettingsPage::AdvancedSettingsPage(SettingsView& view, AdvancedPageServi
         previewEnhancementBinding(view, m_services).get(), previewCard);
     m_previews->setObjectName(QStringLiteral("advanced.previews"));
     connect(m_previews, &SettingsChromeSection::isOnEdited, this, [this](bool on) {
+        QPointer<AdvancedSettingsPage> self(this);
         previewEnhancementBinding(m_view, m_services).set(on);
-        refresh();
+        if (self)
+            refresh();
     });
     layout->addWidget(m_previews);
 
@@ -130,9 +133,11 @@ QWidget* AdvancedSettingsPage::makeWindowManagementSection()
         windowManagementEnabledBinding(m_view, m_services).get(), card);
     m_windowManagement->setObjectName(QStringLiteral("advanced.windowManagement"));
     connect(m_windowManagement, &SettingsChromeSection::isOnEdited, this, [this](bool on) {
+        QPointer<AdvancedSettingsPage> self(this);
         windowManagementEnabledBinding(m_view, m_services).set(on);
         // An untrusted switch-on wrote nothing: the switch goes back to what is stored.
-        refresh();
+        if (self)
+            refresh();
     });
     return m_windowManagement;
 }
