@@ -145,6 +145,8 @@ QWidget* diagnosticLogSection(SettingsView& view, ConfigurationBackupController&
         QStringLiteral("about.exportLogs.description"),
         QStringLiteral("To report an issue, export the redacted diagnostic logs and email them to support@quaymark.app.")));
     description->setWordWrap(true);
+    // Wide enough for two lines: the row takes the label's hint, not its wrapped height.
+    description->setMinimumWidth(380);
     QuaymarkThemeBinding::setColor(description, QPalette::WindowText, QuaymarkSystemColors::secondaryLabel());
     detailLayout->addWidget(description);
     auto* feedback = new SettingsExportFeedback(controller);
