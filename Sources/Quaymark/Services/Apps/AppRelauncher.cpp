@@ -40,14 +40,15 @@ bool AppRelauncher::startWaiter(qint64 processId, const QString& executablePath,
     return ProcessRunner::startDetached(waiterRequest(processId, executablePath, shell)).has_value();
 }
 
-void AppRelauncher::restart()
+bool AppRelauncher::restart()
 {
     if (!startWaiter(QCoreApplication::applicationPid(), QCoreApplication::applicationFilePath())) {
         QApplication::beep();
-        return;
+        return false;
     }
     runBeforeQuit();
     QCoreApplication::quit();
+    return true;
 }
 
 } // namespace quaymark

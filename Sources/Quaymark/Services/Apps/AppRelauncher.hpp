@@ -23,8 +23,8 @@ public:
                             const QString& shell = QStringLiteral("/bin/sh"));
 
     // Main thread. When the waiter starts, runs the step set below, then asks the application to
-    // quit; otherwise beeps and the program goes on unchanged.
-    static void restart();
+    // quit and answers true; otherwise beeps, answers false and the program goes on unchanged.
+    static bool restart();
     // What must happen once the waiter runs and before the quit (empty: nothing).
     static void setBeforeQuit(std::function<void()> step);
     // Runs that step (restart does, after the waiter started).

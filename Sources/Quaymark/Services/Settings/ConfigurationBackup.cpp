@@ -1,0 +1,71 @@
+#include "Services/Settings/ConfigurationBackup.hpp"
+
+#include "Foundation/SerialQueue.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <qcoro/qcorofuture.h>
+
+namespace quaymark {
+
+namespace {
+
+SerialQueue& backupQueue()
+{
+    static SerialQueue queue(QStringLiteral("com.quaymark.settings.configurationBackup"));
+    return queue;
+}
+
+} // namespace
+
+ConfigurationBackup::Outcome ConfigurationBackup::exportConfiguration(QuaymarkConfigurationStore& store,
+                                                                      const QString& destination)
+{
+    if (auto flushed = store.flush(); !flushed)
+        return std::unexpected(flushed.error().description());
+    QFile source(store.filePath());
+    if (!source.open(QIODevice::ReadOnly))
+        return std::unexpected(source.errorString());
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return std::unexpected(source.errorString());
+    QSaveFile target(destination);
+    if (!target.open(QIODevice::WriteOnly))
+        return std::unexpected(target.errorString());
+    if (target.write(bytes) != bytes.size()) {
+        const QString reason = target.errorString();
+        target.cancelWriting();
+        return std::unexpected(reason);
+    }
+    if (!target.commit())
+        return std::unexpected(target.errorString());
+    return {};
+}
+
+ConfigurationBackup::Outcome ConfigurationBackup::importConfiguration(QuaymarkConfigurationStore& store,
+                                                                      const QString& path)
+{
+    if (auto imported = store.importConfiguration(path); !imported)
+        return std::unexpected(imported.error().description());
+    return {};
+}
+
+QCoro::Task<ConfigurationBackup::Outcome> ConfigurationBackup::exportInBackground(QuaymarkConfigurationStore* store,
+                                                                                  QString destination)
+{
+    auto future = backupQueue().submit([store, destination] { return exportConfiguration(*store, destination); });
+    // Awaited into a local: GCC 12 destroys coroutine parameters twice after "co_return co_await".
+    auto result = co_await future;
+    co_return result;
+}
+
+QCoro::Task<ConfigurationBackup::Outcome> ConfigurationBackup::checkImportInBackground(QString path)
+{
+    auto future = backupQueue().submit([path] { return checkImport(path); });
+    auto result = co_await future;
+    co_return result;
+}
+
+} // namespace quaymark
