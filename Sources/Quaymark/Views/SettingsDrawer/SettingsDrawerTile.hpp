@@ -3,6 +3,7 @@
 #include "Models/SettingsDrawer/SettingsDrawerItem.hpp"
 #include "Support/Menus/ActionMenu.hpp"
 
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
