@@ -3,6 +3,7 @@
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkSymbolView.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
+#include "Views/Settings/PermissionGuides/PermissionFlowHighlight.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,18 +41,14 @@ QString PermissionFlowGuidanceCard::text() const
 
 PermissionFlowGuidanceCard::Colors PermissionFlowGuidanceCard::colors(bool dark)
 {
-    QuaymarkColorEnvironment environment = QuaymarkColorEnvironment::current();
-    environment.dark = dark;
-    const QColor accent = QuaymarkThemeColors::controlAccent().resolve(environment);
-    const auto withAlpha = [](QColor color, double alpha) {
-        color.setAlphaF(static_cast<float>(alpha));
-        return color;
-    };
     if (dark)
-        return {QColor(0xEE, 0xF4, 0xFF), withAlpha(accent, 0.18), withAlpha(accent, 0.72)};
-    QColor title = QuaymarkThemeColors::primaryText().resolve(environment);
-    title.setAlphaF(title.alphaF() * 0.88f);
-    return {title, withAlpha(accent, 0.08), withAlpha(accent, 0.56)};
+        return {PermissionFlowHighlightStyle::darkTitleColor(), PermissionFlowHighlightStyle::darkBackgroundColor(),
+                PermissionFlowHighlightStyle::darkBorderColor()};
+    QuaymarkColorEnvironment environment = QuaymarkColorEnvironment::current();
+    environment.dark = false;
+    return {QuaymarkThemeColors::primaryText().opacity(0.88).resolve(environment),
+            PermissionFlowHighlightStyle::lightBackgroundColor(),
+            QuaymarkThemeColors::controlAccent().opacity(0.56).resolve(environment)};
 }
 
 void PermissionFlowGuidanceCard::paintEvent(QPaintEvent*)
