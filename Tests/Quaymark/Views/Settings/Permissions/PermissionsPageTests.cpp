@@ -112,8 +112,9 @@ TEST_F(PermissionsPageTest, TheDetailsLinkSelectsTheEntryAndOtherLinksOpenOnTheD
         lookalike.urls.clear();
         Q_EMIT label.linkActivated(QString::fromUtf8(c.link));
         EXPECT_EQ(view->local().selectedPermissionDetails.has_value(), c.selects) << c.link;
-        if (c.selects)
+        if (c.selects) {
             EXPECT_EQ(view->local().selectedPermissionDetails, QuaymarkPermission::fullDiskAccessID) << c.link;
+        }
         EXPECT_EQ(web.urls + lookalike.urls, c.selects ? QList<QUrl>{} : QList<QUrl>{QUrl(QString::fromUtf8(c.link))})
             << c.link;
     }
