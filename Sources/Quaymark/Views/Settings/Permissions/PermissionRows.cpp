@@ -7,6 +7,7 @@
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkSymbolView.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
+#include "Views/Settings/PermissionGuides/PermissionFlowTextAttention.hpp"
 #include "Views/Settings/Permissions/PermissionLinkButton.hpp"
 #include "Views/Settings/SettingsView.hpp"
 
@@ -81,6 +82,8 @@ QAbstractButton* PermissionRows::authorizeButton(std::function<void()> action)
         if (action)
             action();
     });
+    // The label pulses while the flow asks for this permission.
+    PermissionFlowTextAttention::apply(button);
     return button;
 }
 
