@@ -400,6 +400,10 @@ void AppDelegate::startServices()
                                          [delegate = QPointer(this)](SettingsNavigationState& navigation) -> QWidget* {
                                              return delegate ? SettingsPagesWiring::makeContent(*delegate, navigation)
                                                              : nullptr;
+                                         },
+                                         [mainPanel = m_mainPanel.get()] {
+                                             if (HoverDrawerInstances* drawers = mainPanel->hoverDrawers())
+                                                 drawers->application().hidePanel(true);
                                          }});
     SettingsWindowWiring::installSimulatedSettingsWindow(m_platform.settingsPanes, this);
     auto presence = std::make_shared<PanelControllerPresence>(m_mainPanel->panel(), &m_mainPanel->keepWarm());

@@ -12,6 +12,7 @@
 #include "Services/AppLibrary/Runtime/AppLockService.hpp"
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRunningIndex.hpp"
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeActions.hpp"
+#include "Services/Settings/SettingsWindowService.hpp"
 #include "Services/AppLibrary/Search/ApplicationSearchAliasEditorWindowService.hpp"
 #include "Services/Finder/FinderRevealService.hpp"
 #include "Services/Panel/HoverDrawerController.hpp"
@@ -129,6 +130,17 @@ std::function<void()> ApplicationDrawerActionsWiring::closingSequence(Applicatio
     };
 }
 
+namespace {
+
+// The program's own tile opens the settings window on the drawer's screen; the drawer makes way.
+void openSettingsFromDrawer()
+{
+    if (SettingsWindowService* settings = SettingsWindowService::shared())
+        settings->openFromApplicationDrawer();
+}
+
+} // namespace
+
 ApplicationDrawerRuntimeActions* ApplicationDrawerActionsWiring::installRuntimeActions(const Services& services)
 {
     if (!services.controller || !services.workspace)
@@ -140,6 +152,7 @@ ApplicationDrawerRuntimeActions* ApplicationDrawerActionsWiring::installRuntimeA
     runtime.alerts = std::make_shared<ApplicationDrawerMessageBoxAlerts>();
     runtime.reveal = [](const QUrl& url) { return FinderRevealService::shared().reveal(url); };
     runtime.copyText = [](const QString& text) { QApplication::clipboard()->setText(text); };
+    runtime.openSettings = openSettingsFromDrawer;
     const QPointer<ApplicationDrawerController> controller(services.controller);
     runtime.closeDrawerAfterOpen = closingSequence(services.controller, services.panel);
     runtime.protectFinderReveal = [controller](Duration duration) {
@@ -170,6 +183,7 @@ ApplicationDrawerAppActions* ApplicationDrawerActionsWiring::join(ApplicationDra
     deps.environment = drawerEnvironment(workspace);
     deps.runtimeActions = runtimeActions;
     deps.alerts = std::make_shared<ApplicationDrawerMessageBoxAlerts>();
+    deps.openSettings = openSettingsFromDrawer;
     deps.state = centralState(services.state);
     deps.state.shortcutSelection = services.shortcutSelection;
     if (services.pin)

@@ -4,6 +4,7 @@
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Services/Settings/SettingsWindowService.hpp"
 #include "Simulated/Settings/SimulatedSettingsPanes.hpp"
+#include "Views/Panel/DockPanel.hpp"
 #include "Views/Settings/SimulatedSettingsPaneWindow.hpp"
 
 namespace quaymark {
@@ -36,13 +37,22 @@ SettingsWindowService* SettingsWindowWiring::install(QObject* owner, Inputs inpu
             return panel->applicationDrawerFrame();
         return std::nullopt;
     };
+    environment.hideApplicationDrawer = std::move(inputs.hideApplicationDrawer);
     auto* service = new SettingsWindowService(std::move(environment), owner);
     SettingsWindowService::installShared(service);
-    if (panel)
+    if (panel) {
         panel->openSettings = [service = QPointer(service)] {
             if (service)
                 service->open();
         };
+        panel->openSettingsFromApplicationDrawer = [service = QPointer(service)] {
+            if (service)
+                service->openFromApplicationDrawer();
+        };
+        // Control-comma over the panel itself, before the window's own grab exists.
+        if (auto* dock = dynamic_cast<DockPanel*>(panel->panel()))
+            dock->settingsShortcutAction = panel->openSettings;
+    }
     return service;
 }
 

@@ -25,6 +25,8 @@ struct Inputs {
     PermissionFlowCoordinator* flow = nullptr; // its waiting request ends when the window closes
     // The settings pages; empty: a plain page naming the category.
     std::function<QWidget*(SettingsNavigationState&)> makeContent;
+    // Hides the application drawer, which makes way for the window opened from it.
+    std::function<void()> hideApplicationDrawer;
 };
 
 // Builds the shared settings window service (owned by `owner`), makes the panel's openSettings

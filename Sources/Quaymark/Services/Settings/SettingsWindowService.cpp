@@ -167,12 +167,14 @@ void SettingsWindowService::createWindow()
     auto* column = new QVBoxLayout(background);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* titleBar = new SettingsWindowTitleBar(background);
-    titleBar->setCloseAction([window] { window->close(); });
-    column->addWidget(titleBar);
+    // The pages bring their own title bar; the plain page gets one here.
     QWidget* content = m_environment.makeContent ? m_environment.makeContent(m_navigation) : nullptr;
-    if (!content)
+    if (!content) {
+        auto* titleBar = new SettingsWindowTitleBar(background);
+        titleBar->setCloseAction([window] { window->close(); });
+        column->addWidget(titleBar);
         content = makeSettingsCategoryPlaceholderPage(m_navigation);
+    }
     content->setParent(background);
     column->addWidget(content, 1);
     m_content = content;

@@ -1271,6 +1271,7 @@ Q_SIGNALS:
     void lastBlockedPlayerSourceChanged();
     void blockedPlayerSourcesChanged();
     void revealsBlockedPlayerSourcesChanged();
+    void revealsAutoQuitHistoryChanged();
     void mountedVolumesChanged();
     // recentVolumeIDs or mountingVolumeIDs changed.
     void volumeMarksChanged();

@@ -25,6 +25,8 @@ class QMessageBox;
 
 namespace quaymark {
 
+class QuaymarkConfigurationStore;
+class Scheduler;
 class SettingsNavigationState;
 
 // The 26 stored settings the pages edit, bound to the configuration store the view's tree uses.
@@ -167,6 +169,18 @@ public:
     // The drawer shortcut images keyed "settings", "finder", "application"; built once.
     static const QHash<QString, QImage>& drawerIcons();
 
+    // ---- Window events ---------------------------------------------------------------------------
+    // The program became the active application.
+    void noteProgramBecameActive();
+    // An application launched or came to the front; passed on while the Permissions page shows.
+    void noteApplicationLaunchedOrActivated(const QString& bundleIdentifier);
+    // The two reveal requests the central state holds: served once the page that has the anchor
+    // is shown and scrolled to it; a request made on another page waits for its page.
+    void scrollToAutoQuitHistoryIfRequested();
+    void scrollToBlockedPlayersIfRequested();
+    static inline const QString autoQuitSectionAnchor = QStringLiteral("autoQuit.section");
+    static inline const QString playerSectionAnchor = QStringLiteral("player.settings.section");
+
     // Hooks the view's helpers use; set by start-up's wiring, each may stay empty.
     struct Services {
         // The login item's status, registration and the desktop's Login Items page.
@@ -175,6 +189,17 @@ public:
         std::function<std::optional<QString>(bool enabled)> setLoginItemEnabled; // error text on failure
         std::function<void()> openLoginItemsSettings;
         std::function<void(QWidget* window)> showLoginItemsApprovalSheet;
+        // The system Dock's auto-hide state shown on the General page, read again.
+        std::function<void()> refreshDockAutoHide;
+        // The background helper's health check; `done` runs on the main thread once it answered.
+        std::function<void(std::function<void()> done)> checkBackgroundActivityHealth;
+        // The window-layout controller takes the window-layout settings again.
+        std::function<void()> applyWindowLayoutSettings;
+        // The delayed scrolls run here; none: a Qt timer.
+        Scheduler* scheduler = nullptr;
+        // Where the launch-at-login and default auto-quit mirrors are written; none: the store
+        // the view's settings use.
+        QuaymarkConfigurationStore* configuration = nullptr;
     };
     void setServices(Services services) { m_services = std::move(services); }
     const Services& services() const { return m_services; }
@@ -193,6 +218,8 @@ Q_SIGNALS:
     void selectedCategoryChanged(SettingsCategory from, SettingsCategory to);
     // The page content was rebuilt for the selected page.
     void pageShown(SettingsCategory category);
+    // The background helper's health check that showing the window started has answered.
+    void backgroundActivityHealthChecked();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -200,6 +227,14 @@ protected:
 
 private:
     void rebuildPage();
+    void updateChrome();
+    void categoryDidChange(SettingsCategory from, SettingsCategory to);
+    void syncSheets();
+    QuaymarkConfigurationStore& mirrorStore() const;
+    void after(int milliseconds, std::function<void()> work);
+    struct RevealRequest;
+    void scrollIfRequested(RevealRequest& request);
+    void observeSettings();
 
     AppState& m_state;
     SettingsNavigationState& m_navigation;
@@ -210,6 +245,8 @@ private:
     QWidget* m_page = nullptr;
     struct Layout;
     Layout* m_layout = nullptr;
+    RevealRequest* m_autoQuitReveal = nullptr;
+    RevealRequest* m_playerReveal = nullptr;
 };
 
 template <class T>

@@ -3,6 +3,7 @@
 #include "Models/SettingsDrawer/SettingsDrawerItem.hpp"
 #include "Support/Menus/ActionMenu.hpp"
 
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -10,7 +11,6 @@
 #include <optional>
 
 class QAbstractButton;
-class QMenu;
 
 namespace quaymark {
 

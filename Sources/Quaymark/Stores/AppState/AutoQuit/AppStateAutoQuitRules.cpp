@@ -228,7 +228,10 @@ void AppState::setShowsAutoQuitNotice(bool shows)
 
 void AppState::setRevealsAutoQuitHistory(bool reveals)
 {
+    if (m_autoQuit.revealsAutoQuitHistory == reveals)
+        return;
     m_autoQuit.revealsAutoQuitHistory = reveals;
+    Q_EMIT revealsAutoQuitHistoryChanged();
 }
 
 std::optional<AutoQuitMenu> AppState::autoQuitMenu(const std::optional<QString>& bundleIdentifier,
