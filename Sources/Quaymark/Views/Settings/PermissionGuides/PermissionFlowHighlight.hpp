@@ -88,7 +88,9 @@ struct PermissionFlowHighlightAppearance {
 class PermissionFlowHighlight final : public QObject {
     Q_OBJECT
 public:
-    // Marks `row` (replacing an earlier highlight of it) and returns the highlight.
+    // Marks `row` (replacing the options of an earlier highlight of it) and returns the highlight.
+    // Apply it once the row's content is built: the switches and attention texts in the row read
+    // the flags then and on every change of the options.
     static PermissionFlowHighlight* apply(QWidget* row, const PermissionFlowHighlightOptions& options);
     // The highlight of `row`, or null.
     static PermissionFlowHighlight* of(const QWidget* row);
