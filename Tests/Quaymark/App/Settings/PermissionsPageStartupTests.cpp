@@ -82,13 +82,9 @@ protected:
 TEST_F(PermissionsPageOnTheDemoDesktop, ABlockedActionOpensTheRequestAndAllowingOnTheRowResumesItOnce)
 {
     int ran = 0;
-    PermissionActionRequest request;
-    request.featureName = QStringLiteral("Reload Tabs");
-    request.permissions = {QuaymarkPermission::automation(safari, QStringLiteral("Safari"))};
-    request.resumePolicy = PermissionResumePolicy::automaticOnce;
-    request.action = [&] { ++ran; };
-    flow->setPendingRequest(std::move(request));
-    flow->refresh(true, PermissionFlowCoordinator::CheckIntent::initialAction, std::nullopt);
+    // A Safari action as the program's features gate it.
+    delegate->appState()->runAfterAutomationPermission(QStringLiteral("Reload Tabs"), QStringLiteral("Safari"), safari,
+                                                       PermissionResumePolicy::automaticOnce, {}, {}, [&] { ++ran; });
 
     // The page opens as the request.
     ASSERT_TRUE(settleUntil([&] { return view() && view()->isPermissionTaskMode() && page(); }))

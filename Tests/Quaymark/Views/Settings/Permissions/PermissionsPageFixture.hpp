@@ -13,13 +13,29 @@
 
 #include <gtest/gtest.h>
 
+#include <QDesktopServices>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <memory>
 
 namespace permissionspagetest {
 
 using namespace quaymark;
+
+// Catches the links handed to the desktop for one scheme while it lives.
+class LinkCatcher final : public QObject {
+    Q_OBJECT
+public:
+    explicit LinkCatcher(QString scheme) : m_scheme(std::move(scheme)) { QDesktopServices::setUrlHandler(m_scheme, this, "open"); }
+    ~LinkCatcher() override { QDesktopServices::unsetUrlHandler(m_scheme); }
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl& url) { urls.append(url); }
+
+private:
+    QString m_scheme;
+};
 
 // A settings view over a central state on a small simulated desktop with a permission flow
 // whose checks the test applies itself.

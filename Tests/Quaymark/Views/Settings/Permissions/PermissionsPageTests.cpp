@@ -2,8 +2,6 @@
 // the header and guidance card of a flow, and the network switch's confirmation.
 #include "Quaymark/Views/Settings/Permissions/PermissionsPageFixture.hpp"
 
-#include "Quaymark/App/OpenedURLCatcher.hpp"
-
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Settings/SettingsDesignToggle.hpp"
 #include "Support/Style/QuaymarkSymbolView.hpp"
@@ -91,8 +89,8 @@ TEST_F(PermissionsPageTest, RowsCarryTheirPermissionIDs)
 TEST_F(PermissionsPageTest, TheDetailsLinkSelectsTheEntryAndOtherLinksOpenOnTheDesktop)
 {
     makeView();
-    OpenedURLCatcher web(QStringLiteral("https"));
-    OpenedURLCatcher lookalike(QStringLiteral("quaymark-permission-detailsx"));
+    LinkCatcher web(QStringLiteral("https"));
+    LinkCatcher lookalike(QStringLiteral("quaymark-permission-detailsx"));
     PermissionSummaryLabel label(*view, QuaymarkPermission::fullDiskAccessID, QStringLiteral("Full Disk Access"),
                                  QStringLiteral("Reads the Trash."));
     EXPECT_TRUE(label.text().contains(PermissionSummaryLabel::detailsLink));
