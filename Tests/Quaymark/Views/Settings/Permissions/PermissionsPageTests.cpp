@@ -6,6 +6,7 @@
 #include "Support/Settings/SettingsDesignToggle.hpp"
 #include "Support/Style/QuaymarkSymbolView.hpp"
 #include "Views/Settings/PermissionGuides/PermissionFlowHighlight.hpp"
+#include "Views/Settings/Permissions/AutomationPermissionRows.hpp"
 #include "Views/Settings/Permissions/PermissionFlowGuidanceCard.hpp"
 #include "Views/Settings/Permissions/PermissionRows.hpp"
 #include "Views/Settings/Permissions/PermissionSummaryLabel.hpp"
@@ -73,6 +74,38 @@ TEST(PermissionRowsRuleTest, TheSwitchIsOnForAPermissionInForceOrWaitingForARest
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(toggle->isOn(), c.on) << "a click asks; the switch keeps the status";
     }
+}
+
+TEST(AutomationPermissionRowsRuleTest, ARowShowsProgressUntilReadThenItsControlByStatus)
+{
+    using Control = AutomationPermissionRows::Control;
+    const struct {
+        const char* name;
+        Status status;
+        bool loaded;
+        bool running;
+        Control control;
+    } cases[] = {
+        {"nothing read since the page was selected", Status::granted, false, false, Control::loading},
+        {"a request for it runs", Status::notGranted, true, true, Control::loading},
+        {"read, but nothing definite", Status::unknown, true, false, Control::refreshButton},
+        {"granted", Status::granted, true, false, Control::permissionAccessory},
+        {"denied", Status::denied, true, false, Control::permissionAccessory},
+        {"not decided", Status::notGranted, true, false, Control::permissionAccessory},
+    };
+    for (const auto& c : cases) {
+        AutomationPermissionStatusItem item;
+        item.id = QStringLiteral("com.apple.Safari");
+        item.name = QStringLiteral("Safari");
+        item.status = c.status;
+        EXPECT_EQ(AutomationPermissionRows::control(item, c.loaded, c.running), c.control) << c.name;
+    }
+    PermissionFlowPresentation presentation;
+    presentation.orderedPermissionIDs = {QuaymarkPermission::accessibilityID};
+    EXPECT_FALSE(AutomationPermissionRows::flowIncludesAutomation(std::nullopt));
+    EXPECT_FALSE(AutomationPermissionRows::flowIncludesAutomation(presentation));
+    presentation.orderedPermissionIDs.append(QuaymarkPermission::automation(QStringLiteral("com.apple.finder"), {}).id());
+    EXPECT_TRUE(AutomationPermissionRows::flowIncludesAutomation(presentation));
 }
 
 TEST_F(PermissionsPageTest, RowsCarryTheirPermissionIDs)
