@@ -47,6 +47,7 @@
 namespace quaymark::platform {
 
 class GnomeAnimationsSetting;
+class AutomationConsent;
 
 // The platform interfaces in use. Built once at start and handed to services; tests build their
 // own. Add a member per new interface; a member may stay empty until its backend exists.
@@ -123,6 +124,8 @@ struct Platform {
     // The desktop's settings program (GNOME Settings' panels, else the simulated one); empty:
     // no settings page can be opened.
     std::shared_ptr<SettingsPanes> settingsPanes;
+    // The prompting request to send events to an application; empty: every request unavailable.
+    std::shared_ptr<AutomationConsent> automationConsent;
     // The system alert sound; empty: the toolkit's beep.
     std::function<void()> beep;
 

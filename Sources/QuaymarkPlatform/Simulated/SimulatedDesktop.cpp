@@ -26,6 +26,7 @@
 #include "Simulated/Accessibility/SimulatedStatusLabels.hpp"
 #include "Simulated/SimulatedLoginItems.hpp"
 #include "Simulated/SimulatedPermissions.hpp"
+#include "Simulated/Settings/SimulatedAutomationConsent.hpp"
 #include "Simulated/Settings/SimulatedSettingsPanes.hpp"
 #include "Simulated/Browsers/SimulatedScriptRunner.hpp"
 #include "Simulated/Workspace/SimulatedWindowServer.hpp"
@@ -63,6 +64,7 @@ SimulatedDesktop::SimulatedDesktop(SimulatedDesktopState state, const Clock& clo
     , m_loginItems(std::make_unique<SimulatedLoginItems>(*this))
     , m_permissions(std::make_unique<SimulatedPermissions>(*this))
     , m_settingsPanes(std::make_unique<SimulatedSettingsPanes>(*this))
+    , m_automationConsent(std::make_unique<SimulatedAutomationConsent>(*this))
     , m_keyEvents(std::make_unique<SimulatedKeyEvents>(*this))
     , m_mouseEvents(std::make_unique<SimulatedMouseEvents>(*this))
     , m_tabStrip(std::make_unique<SimulatedTabStripActions>(*this))
@@ -128,6 +130,7 @@ Platform SimulatedDesktop::platform()
     platform.loginItems = std::shared_ptr<LoginItems>(self, m_loginItems.get());
     platform.permissions = std::shared_ptr<Permissions>(self, m_permissions.get());
     platform.settingsPanes = std::shared_ptr<SettingsPanes>(self, m_settingsPanes.get());
+    platform.automationConsent = std::shared_ptr<AutomationConsent>(self, m_automationConsent.get());
     platform.keyEvents = std::shared_ptr<KeyEvents>(self, m_keyEvents.get());
     platform.mouseEvents = std::shared_ptr<MouseEvents>(self, m_mouseEvents.get());
     platform.statusLabels = std::shared_ptr<StatusLabels>(self, m_statusLabels.get());

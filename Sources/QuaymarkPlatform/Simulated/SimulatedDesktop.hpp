@@ -38,6 +38,7 @@ class SimulatedStatusLabels;
 class SimulatedVolumes;
 class SimulatedLoginItems;
 class SimulatedPermissions;
+class SimulatedAutomationConsent;
 class SimulatedSettingsPanes;
 class SimulatedScriptRunner;
 class SimulatedWindowServer;
@@ -74,6 +75,7 @@ public:
     SimulatedPermissions& permissions() { return *m_permissions; }
     // Its system settings' pages (the platform's settingsPanes).
     SimulatedSettingsPanes& settingsPanes() { return *m_settingsPanes; }
+    SimulatedAutomationConsent& automationConsent() { return *m_automationConsent; }
     // Its preference domains (also the platform's).
     const std::shared_ptr<PreferenceDomains>& preferenceDomains() const { return m_preferenceDomains; }
     SimulatedKeyEvents& keyEvents() { return *m_keyEvents; }
@@ -292,6 +294,7 @@ private:
     std::unique_ptr<SimulatedLoginItems> m_loginItems;
     std::unique_ptr<SimulatedPermissions> m_permissions;
     std::unique_ptr<SimulatedSettingsPanes> m_settingsPanes;
+    std::unique_ptr<SimulatedAutomationConsent> m_automationConsent;
     std::unique_ptr<SimulatedKeyEvents> m_keyEvents;
     std::unique_ptr<SimulatedMouseEvents> m_mouseEvents;
     std::unique_ptr<SimulatedTabStripActions> m_tabStrip;

@@ -32,6 +32,10 @@ public:
     ScreenRecordingSnapshotStore& screenRecordingStore() { return *m_screenRecordingStore; }
     PermissionGuideService& guide() { return *m_guide; }
     PermissionGuidanceWindow& guidanceWindow() { return *m_window; }
+    // The program's Full Disk Access gate and store and the scheduler it was made with.
+    FullDiskAccessGate& fullDiskAccessGate() { return m_fullDiskAccessGate; }
+    FullDiskAccessSnapshotStore& fullDiskAccessStore() { return m_fullDiskAccessStore; }
+    Scheduler& scheduler() { return m_scheduler; }
 
     // One in-process sampling of the screen-picture permission, applied to the store.
     void sampleScreenRecording();
@@ -39,6 +43,9 @@ public:
     void useSettingsPaneOpener(std::function<void(PermissionGuidancePane)> opener);
 
 private:
+    FullDiskAccessGate& m_fullDiskAccessGate;
+    FullDiskAccessSnapshotStore& m_fullDiskAccessStore;
+    Scheduler& m_scheduler;
     std::shared_ptr<std::function<void(PermissionGuidancePane)>> m_paneOpener;
     std::unique_ptr<ScreenRecordingGate> m_screenRecordingGate;
     std::unique_ptr<ScreenRecordingSnapshotStore> m_screenRecordingStore;

@@ -1,5 +1,7 @@
 #include "App/Permissions/PermissionProbeWiring.hpp"
 
+#include "App/Permissions/StoredAutomationGrantsWiring.hpp"
+
 #include "Foundation/QuaymarkFolders.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Platform/Platform.hpp"
@@ -33,6 +35,7 @@ QString PermissionProbeWiring::install(const platform::Platform& platform, const
     const Clock* clock = &scheduler.clock();
     AutomationPermissionProcessProbe::install({platform.workspace, &scheduler, [clock] { return clock->now(); }});
     new Installation(owner);
+    StoredAutomationGrantsWiring::install(platform, folders, owner);
     QString published;
     if (const auto runtime = folders.runtime(); runtime && platform.permissions) {
         const QString path = QDir(*runtime).filePath(QLatin1String(platform::PermissionStateFile::fileName));

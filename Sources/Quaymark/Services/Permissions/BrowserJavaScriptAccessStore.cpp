@@ -5,6 +5,7 @@
 #include "Platform/Accessibility/AccessibilityNames.hpp"
 #include "Platform/Accessibility/ScriptRunner.hpp"
 #include "Platform/Workspace/Workspace.hpp"
+#include "Services/Permissions/Automation/TCCPermissionReader.hpp"
 
 #include <qcoro/qcorotask.h>
 
@@ -38,21 +39,12 @@ bool BrowserJavaScriptAccessStore::isDisabled(const QString& bundleIdentifier) c
 
 const QList<std::pair<QString, QString>>& BrowserJavaScriptAccessStore::automationTargets()
 {
-    static const QList<std::pair<QString, QString>> targets{
-        {QStringLiteral("Finder"), QStringLiteral("com.apple.finder")},
-        {QStringLiteral("Safari"), QStringLiteral("com.apple.Safari")},
-        {QStringLiteral("Google Chrome"), QStringLiteral("com.google.Chrome")},
-        {QStringLiteral("Chrome Canary"), QStringLiteral("com.google.Chrome.canary")},
-        {QStringLiteral("Microsoft Edge"), QStringLiteral("com.microsoft.edgemac")},
-        {QStringLiteral("Brave Browser"), QStringLiteral("com.brave.Browser")},
-        {QStringLiteral("Chromium"), QStringLiteral("org.chromium.Chromium")},
-        {QStringLiteral("Arc"), QStringLiteral("company.thebrowser.Browser")},
-        {QStringLiteral("Dia"), QStringLiteral("company.thebrowser.dia")},
-        {QStringLiteral("Vivaldi"), QStringLiteral("com.vivaldi.Vivaldi")},
-        {QStringLiteral("Opera"), QStringLiteral("com.operasoftware.Opera")},
-        {QStringLiteral("Helium"), QStringLiteral("net.imput.helium")},
-        {QStringLiteral("System Events"), QStringLiteral("com.apple.systemevents")},
-    };
+    static const QList<std::pair<QString, QString>> targets = [] {
+        QList<std::pair<QString, QString>> pairs;
+        for (const auto& target : TCCPermissionReader::automationTargets())
+            pairs.append({target.name, target.bundleIdentifier});
+        return pairs;
+    }();
     return targets;
 }
 

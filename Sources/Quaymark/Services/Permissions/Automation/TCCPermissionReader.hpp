@@ -26,11 +26,12 @@ public:
         QString databasePath;                          // empty: no stored grants
         // The desktop's major version where it has one; from 27 on the database is not read.
         std::optional<int> systemMajorVersion;
-        // Answers a target without a stored grant; none: the probe cache of the process probe.
-        // Called with whether it may probe (false on the main thread).
-        std::function<TCCPermissionStatus(const QString& target, bool allowsProbe)> fallback;
-        // Whether this call runs on the main thread; none: compared with the application's thread.
-        std::function<bool()> isMainThread;
+        // Answers a target without a stored grant, any thread; none: the process probe's cache
+        // (which probes only off the main thread).
+        AutomationStatusReader fallback;
+        // Runs before the database is read, off the main thread only (a writer of the demo's
+        // database finishing its writes).
+        std::function<void()> beforeRead;
     };
     static void install(Configuration configuration);
     static Configuration configuration();

@@ -134,7 +134,9 @@ Q_SIGNALS:
 private:
     void connectView();
     void updateWatching();
-    void pageSelected(bool isPermissionsPage);
+    // Starts the page's refresh and watching when the Permissions page comes into view, stops
+    // the watching when it goes.
+    void updatePageTasks();
     QCoro::Task<void> runAutomationRequest(AutomationPermissionStatusItem item);
     QCoro::Task<void> runAutomationRefresh(AutomationPermissionStatusItem item);
     QCoro::Task<void> runBackgroundActivityCheck();
@@ -154,6 +156,7 @@ private:
     quint64 m_automationStatusRefreshGeneration = 0;
     bool m_hasLoadedStoredAutomationStatuses = false;
     bool m_isRefreshingAutomationStatuses = false;
+    bool m_pageTasksActive = false;
     QHash<QString, QString> m_browserJavaScriptMenuPaths;
     // Installed targets and their icons, read off the main thread with the statuses.
     QSet<QString> m_installedTargets;

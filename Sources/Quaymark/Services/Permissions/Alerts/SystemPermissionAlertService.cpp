@@ -1,0 +1,79 @@
+#include "Services/Permissions/Alerts/SystemPermissionAlertService.hpp"
+
+#include "Localization/QuaymarkL10n.hpp"
+#include "Services/Permissions/PermissionGuideService.hpp"
+#include "Support/Style/QuaymarkWindowStyle.hpp"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+namespace quaymark {
+
+QMessageBox* SystemPermissionAlertService::makeAlert(const QString& message, const QString& primaryButtonTitle, QWidget* parent)
+{
+    auto* alert = new QMessageBox(parent);
+    alert->setIcon(QMessageBox::Information);
+    alert->setText(QuaymarkL10n::text(QStringLiteral("systemPermission.title"), QStringLiteral("Permission Required")));
+    alert->setInformativeText(message);
+    QPushButton* primary = alert->addButton(primaryButtonTitle, QMessageBox::AcceptRole);
+    alert->addButton(QuaymarkL10n::text(QStringLiteral("common.cancel"), QStringLiteral("Cancel")), QMessageBox::RejectRole);
+    alert->setDefaultButton(primary);
+    return alert;
+}
+
+bool SystemPermissionAlertService::showAccessibility(PermissionGuideService& guide)
+{
+    QMessageBox* alert = makeAlert(QuaymarkL10n::text(QStringLiteral("systemPermission.accessibility.message"),
+                                                      QStringLiteral("Enable Accessibility so Quaymark can use windows and menus.")),
+                                   QuaymarkL10n::text(QStringLiteral("common.goToSettings"), QStringLiteral("Open Settings")));
+    alert->setAttribute(Qt::WA_DeleteOnClose, false);
+    alert->setWindowModality(Qt::ApplicationModal);
+    alert->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    alert->adjustSize();
+    if (QScreen* screen = QuaymarkWindowStyle::qtScreen(QuaymarkWindowStyle::interactionScreen())) {
+        QRect frame = alert->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        alert->move(frame.topLeft());
+    } else {
+        QRect frame = alert->frameGeometry();
+        frame.moveCenter(QRect(0, 0, 1440, 900).center());
+        alert->move(frame.topLeft());
+    }
+    alert->exec();
+    const bool chosen = alert->buttonRole(alert->clickedButton()) == QMessageBox::AcceptRole;
+    delete alert;
+    if (chosen)
+        guide.requestAccessibility();
+    return chosen;
+}
+
+QMessageBox* SystemPermissionAlertService::showLoginItemsApproval(QWidget* window, std::function<void()> openLoginItems)
+{
+    QMessageBox* alert = makeAlert(
+        QuaymarkL10n::text(QStringLiteral("systemPermission.loginItems.message"),
+                           QStringLiteral("To launch at login, turn on Quaymark under Allow in the Background in System Settings")),
+        QuaymarkL10n::text(QStringLiteral("common.goToSettings"), QStringLiteral("Open Settings")), window);
+    alert->setAttribute(Qt::WA_DeleteOnClose, true);
+    QObject::connect(alert, &QMessageBox::buttonClicked, alert, [alert, open = std::move(openLoginItems)](QAbstractButton* button) {
+        if (alert->buttonRole(button) == QMessageBox::AcceptRole && open)
+            open();
+    });
+    // A sheet: modal for its window only, answered later.
+    alert->setWindowModality(Qt::WindowModal);
+    alert->open();
+    return alert;
+}
+
+bool SystemPermissionAlertService::isAutomationPermissionError(const QString& text)
+{
+    if (text.contains(QLatin1String("-1743")))
+        return true;
+    const QString lower = text.toLower();
+    if (lower.contains(QLatin1String("not authorized")) || lower.contains(QLatin1String("not permitted")))
+        return true;
+    return text.contains(QStringLiteral("未获授权")) || text.contains(QStringLiteral("没有权限"));
+}
+
+} // namespace quaymark
