@@ -56,9 +56,11 @@ SettingsDesignToggle* PermissionRows::toggle(PermissionDisplayStatus status, con
 {
     auto* toggle = new SettingsDesignToggle(accessibilityLabel);
     toggle->setObjectName(QStringLiteral("permissionToggle"));
-    toggle->setOn(toggleIsOn(status));
+    const bool on = toggleIsOn(status);
+    toggle->setOn(on);
     // The switch keeps showing the status until the status itself changes.
-    QObject::connect(toggle, &SettingsDesignToggle::toggled, toggle, [action = std::move(action)](bool) {
+    QObject::connect(toggle, &SettingsDesignToggle::toggled, toggle, [toggle, on, action = std::move(action)](bool) {
+        toggle->setOn(on);
         if (action)
             action();
     });

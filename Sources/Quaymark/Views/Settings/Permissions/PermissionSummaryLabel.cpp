@@ -48,6 +48,12 @@ QString PermissionSummaryLabel::richText(const QString& summary)
         .arg(secondary, summary.toHtmlEscaped(), detailsLink, link, details.toHtmlEscaped());
 }
 
+QSize PermissionSummaryLabel::sizeHint() const
+{
+    constexpr int wide = 600;
+    return {wide, heightForWidth(wide)};
+}
+
 void PermissionSummaryLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);

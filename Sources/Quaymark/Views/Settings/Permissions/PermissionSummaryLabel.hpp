@@ -27,6 +27,8 @@ public:
     bool openLink(const QUrl& link);
     // The rich text shown: the summary, a space and the link, each in its colour.
     static QString richText(const QString& summary);
+    // Wide enough to fill its row; the row gives it what it has.
+    QSize sizeHint() const override;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -94,6 +94,11 @@ PermissionsPageHeader::PermissionsPageHeader(SettingsView& view, QWidget* parent
     connect(&m_view, &SettingsView::changed, this, &PermissionsPageHeader::render);
 }
 
+QSize PermissionsPageHeader::sizeHint() const
+{
+    return {PermissionsPage::preferredWidth, QWidget::sizeHint().height()};
+}
+
 void PermissionsPageHeader::render()
 {
     const PermissionFlowCoordinator* flow = m_view.state().permissionFlow().get();
@@ -143,6 +148,11 @@ PermissionsPage::PermissionsPage(SettingsView& view, PermissionRowActions* actio
     if (m_controller)
         connect(m_controller, &SettingsPermissionsController::changed, this, &PermissionsPage::render);
     m_view.settings().networkAccessEnabled.observe(this, [this] { render(); });
+}
+
+QSize PermissionsPage::sizeHint() const
+{
+    return {preferredWidth, QWidget::sizeHint().height()};
 }
 
 PermissionsPage::Model PermissionsPage::currentModel() const

@@ -25,6 +25,8 @@ class PermissionsPageHeader final : public QWidget {
     Q_OBJECT
 public:
     explicit PermissionsPageHeader(SettingsView& view, QWidget* parent = nullptr);
+    // As wide as the page column allows.
+    QSize sizeHint() const override;
 
     QLabel* titleLabel() const { return m_title; }
     // Null while not shown.
@@ -49,9 +51,14 @@ class PermissionsPage final : public QWidget {
     Q_OBJECT
 public:
     PermissionsPage(SettingsView& view, PermissionRowActions* actions, QWidget* parent = nullptr);
+    // As wide as the page column allows.
+    QSize sizeHint() const override;
+    static constexpr int preferredWidth = 760;
 
     // The row of a permission id ("accessibility", "automation:<id>", ...), or null.
     QWidget* row(const QString& permissionID) const;
+    // The rows shown now (an earlier build may linger until the event loop deletes it).
+    QWidget* content() const { return m_content; }
     // How often the rows were built (a change that shows nothing new builds nothing).
     int renders() const { return m_renders; }
 

@@ -39,7 +39,8 @@ protected:
         deps.appBackgroundActivityStatus = [this] { return backgroundStatus; };
         deps.enableAppBackgroundActivity = [this]() -> QCoro::Task<std::optional<QString>> {
             ++registrations;
-            co_return registrationFailure;
+            const std::optional<QString> answer = registrationFailure;
+            co_return answer;
         };
         deps.openLoginItems = [this] { ++loginItemsOpened; };
         return *new PermissionRowActions(*view, std::move(deps));

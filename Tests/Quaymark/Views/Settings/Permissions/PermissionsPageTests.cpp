@@ -191,7 +191,8 @@ TEST_F(PermissionsPageTest, AFlowTurnsThePageIntoTheRequestWithAuthorizeOnTheMis
         EXPECT_EQ(highlight->options().state.has_value(), r.inFlow) << qPrintable(r.id);
         EXPECT_EQ(highlight->options().joinsPreviousHighlight, r.joinsPrevious) << qPrintable(r.id);
     }
-    const PermissionFlowHighlight* network = PermissionFlowHighlight::of(page.findChild<QWidget*>(QStringLiteral("networkPrivacyNotice")));
+    const PermissionFlowHighlight* network =
+        PermissionFlowHighlight::of(page.content()->findChild<QWidget*>(QStringLiteral("networkPrivacyNotice")));
     ASSERT_NE(network, nullptr);
     EXPECT_FALSE(network->options().state.has_value()) << "never part of a flow";
     EXPECT_TRUE(network->options().isGuidanceActive) << "dimmed like every row outside it";
@@ -221,7 +222,7 @@ TEST_F(PermissionsPageTest, TheNetworkSwitchTurnsOnAtOnceAndOffOnlyAfterConfirmi
     const QuaymarkSetting<bool>& network = view->settings().networkAccessEnabled;
     network.setValue(true);
     PermissionsPage page(*view, nullptr);
-    const auto toggle = [&] { return page.findChild<SettingsDesignToggle*>(QStringLiteral("networkAccessToggle")); };
+    const auto toggle = [&] { return page.content()->findChild<SettingsDesignToggle*>(QStringLiteral("networkAccessToggle")); };
     ASSERT_NE(toggle(), nullptr);
     EXPECT_TRUE(toggle()->isOn());
 
