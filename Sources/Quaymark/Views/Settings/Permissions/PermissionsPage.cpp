@@ -256,7 +256,11 @@ QWidget* PermissionsPage::networkPrivacyNoticeRow(const Model& model)
     toggle->setObjectName(QStringLiteral("networkAccessToggle"));
     toggle->setOn(model.networkAccessEnabled);
     const SettingsBinding<bool> binding = NetworkAccessSwitch::binding(m_view);
-    connect(toggle, &SettingsDesignToggle::toggled, toggle, [binding](bool on) { binding.set(on); });
+    // The switch shows the stored value: turning it off waits for the confirmation.
+    connect(toggle, &SettingsDesignToggle::toggled, toggle, [toggle, binding](bool on) {
+        toggle->setOn(binding.get());
+        binding.set(on);
+    });
     auto* row = new SettingsChromeRow(SettingsChromeIcon::system(details.icon), details.title, false,
                                       SettingsChromeRowAlignment::center, summary, toggle);
     row->setObjectName(QStringLiteral("networkPrivacyNotice"));
