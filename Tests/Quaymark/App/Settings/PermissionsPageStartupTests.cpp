@@ -115,6 +115,12 @@ TEST_F(PermissionsPageOnTheDemoDesktop, ABlockedActionOpensTheRequestAndAllowing
     auto* sidebar = view()->findChild<SettingsChromeSidebar*>();
     EXPECT_TRUE(sidebar && !sidebar->isVisible()) << "the request shows no sidebar";
 
+    // A picture of the request for the documentation, when asked for.
+    if (const QString folder = qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        settleUntil([] { return false; }, 500);
+        service->window()->grab().save(folder + QStringLiteral("/settings-permissions-task-mode.png"));
+    }
+
     // The row's request asks the desktop (Authorize where the grant reads as undecided); its
     // prompt is answered Allow.
     if (QAbstractButton* authorize = authorizeOf(row(safariID)))
