@@ -17,7 +17,7 @@ namespace quaymark {
 class SettingsDesignToggle;
 class SettingsView;
 
-// The pieces of one permission row: the switch, the Authorize button and the restart variant.
+// The parts of one permission row: the switch, the Authorize button and the restart variant.
 namespace PermissionRows {
 
 // On for a permission in force or waiting for a restart.

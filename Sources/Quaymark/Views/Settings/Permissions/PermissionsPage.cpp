@@ -26,7 +26,7 @@ namespace quaymark {
 
 namespace {
 
-struct RowSpec {
+struct PermissionRowLayout {
     const PermissionDetails& (*details)();
     PermissionDisplayStatus SettingsPermissionSnapshot::*status;
     QString id;
@@ -34,9 +34,9 @@ struct RowSpec {
     PermissionFlowHighlightPosition position;
 };
 
-const std::array<RowSpec, 4>& rowSpecs()
+const std::array<PermissionRowLayout, 4>& permissionRowLayouts()
 {
-    static const std::array<RowSpec, 4> specs{{
+    static const std::array<PermissionRowLayout, 4> layouts{{
         {&PermissionDetails::accessibility, &SettingsPermissionSnapshot::accessibility, QuaymarkPermission::accessibilityID,
          &PermissionRowActions::manageAccessibility, PermissionFlowHighlightPosition::top},
         {&PermissionDetails::screenRecording, &SettingsPermissionSnapshot::screenRecording,
@@ -49,7 +49,7 @@ const std::array<RowSpec, 4>& rowSpecs()
          QuaymarkPermission::appBackgroundActivityID, &PermissionRowActions::manageAppBackgroundActivity,
          PermissionFlowHighlightPosition::middle},
     }};
-    return specs;
+    return layouts;
 }
 
 std::optional<PermissionEffectiveState> flowState(const std::optional<PermissionFlowPresentation>& presentation,
@@ -208,7 +208,7 @@ void PermissionsPage::render()
 QWidget* PermissionsPage::permissionCard(const Model& model)
 {
     auto* card = new SettingsChromeCard;
-    for (int index = 0; index < static_cast<int>(rowSpecs().size()); ++index)
+    for (int index = 0; index < static_cast<int>(permissionRowLayouts().size()); ++index)
         card->addRow(permissionRow(model, index));
     card->addRow(networkPrivacyNoticeRow(model));
     return card;
@@ -216,15 +216,15 @@ QWidget* PermissionsPage::permissionCard(const Model& model)
 
 QWidget* PermissionsPage::permissionRow(const Model& model, int index)
 {
-    const RowSpec& spec = rowSpecs()[static_cast<size_t>(index)];
-    const PermissionDetails& details = spec.details();
-    const PermissionDisplayStatus status = model.snapshot.*spec.status;
+    const PermissionRowLayout& layout = permissionRowLayouts()[static_cast<size_t>(index)];
+    const PermissionDetails& details = layout.details();
+    const PermissionDisplayStatus status = model.snapshot.*layout.status;
     const QPointer<PermissionRowActions> actions = m_actions;
-    const auto action = [actions, member = spec.action] {
+    const auto action = [actions, member = layout.action] {
         if (actions)
             (actions.data()->*member)();
     };
-    auto* summary = new PermissionSummaryLabel(m_view, spec.id, details.title, details.summary);
+    auto* summary = new PermissionSummaryLabel(m_view, layout.id, details.title, details.summary);
     QWidget* row = nullptr;
     if (status == PermissionDisplayStatus::needsRestart) {
         row = PermissionRows::restartRow(details.icon, details.title, summary, true, action, [actions] {
@@ -234,15 +234,15 @@ QWidget* PermissionsPage::permissionRow(const Model& model, int index)
     } else {
         row = new SettingsChromeRow(SettingsChromeIcon::system(details.icon), details.title, true,
                                     SettingsChromeRowAlignment::center, summary,
-                                    PermissionRows::actionAccessory(m_view, permissionOf(spec.id), status, details.title, action));
+                                    PermissionRows::actionAccessory(m_view, permissionOf(layout.id), status, details.title, action));
     }
-    row->setObjectName(spec.id);
+    row->setObjectName(layout.id);
     PermissionFlowHighlightOptions options;
-    options.state = flowState(model.presentation, spec.id);
+    options.state = flowState(model.presentation, layout.id);
     options.isGuidanceActive = model.presentation.has_value();
-    options.position = spec.position;
+    options.position = layout.position;
     options.joinsPreviousHighlight =
-        index > 0 && flowState(model.presentation, rowSpecs()[static_cast<size_t>(index - 1)].id).has_value();
+        index > 0 && flowState(model.presentation, permissionRowLayouts()[static_cast<size_t>(index - 1)].id).has_value();
     PermissionFlowHighlight::apply(row, options);
     return row;
 }
