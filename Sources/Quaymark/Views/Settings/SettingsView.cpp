@@ -45,6 +45,10 @@ struct SettingsView::Layout {
     QPointer<QDialog> licenseSheet;
     QString licenseSheetID;
     SettingsCategory shownCategory = SettingsCategory::general;
+    // The page host's rule held when the page was built.
+    bool contentWanted = false;
+    // Pages replaced and not yet deleted; they go with the view at the latest.
+    QList<QPointer<QWidget>> leftPages;
 };
 
 // One reveal request of the central state: its page and anchor, and whether its two delayed
@@ -156,6 +160,12 @@ SettingsView::SettingsView(AppState& state, SettingsNavigationState& navigation,
             Q_EMIT changed();
         });
     }
+    // The feature switch turned elsewhere: the page's content comes or goes with it.
+    connect(this, &SettingsView::changed, this, [this] {
+        const SettingsCategory category = selectedCategory();
+        if ((selectedFeatureIsEnabled() || category == SettingsCategory::browser) != m_layout->contentWanted)
+            rebuildPage();
+    });
     for (const auto& attach : m_registry.attachments)
         attach(*this);
     rebuildPage();
@@ -163,6 +173,8 @@ SettingsView::SettingsView(AppState& state, SettingsNavigationState& navigation,
 
 SettingsView::~SettingsView()
 {
+    for (const QPointer<QWidget>& left : m_layout->leftPages)
+        delete left.data();
     delete m_autoQuitReveal;
     delete m_playerReveal;
     delete m_layout;
@@ -365,10 +377,10 @@ void SettingsView::rebuildPage()
         const auto binding = featureBinding(category);
         auto* standard = new SettingsChromePageHeader(category, binding ? std::optional<bool>(binding->get()) : std::nullopt);
         if (binding) {
+            // The page follows through changed().
             connect(standard, &SettingsChromePageHeader::featureEnabledEdited, this, [this, category](bool on) {
                 if (auto b = featureBinding(category))
                     b->set(on);
-                rebuildPage();
             });
             connect(this, &SettingsView::changed, standard, [this, standard, category] {
                 if (auto b = featureBinding(category))
@@ -380,7 +392,8 @@ void SettingsView::rebuildPage()
     m_layout->header->setObjectName(QStringLiteral("SettingsPageHeader"));
     layout->addWidget(m_layout->header);
     m_page = nullptr;
-    if (selectedFeatureIsEnabled() || browser)
+    m_layout->contentWanted = selectedFeatureIsEnabled() || browser;
+    if (m_layout->contentWanted)
         if (const auto builder = m_registry.pages.value(category)) {
             m_page = builder(*this);
             if (m_page) {
@@ -396,9 +409,19 @@ void SettingsView::rebuildPage()
         }
     layout->addStretch(1);
     column->setMaximumWidth(760 + 2 * 34);
-    groundLayout->addWidget(column, 1, Qt::AlignLeft);
+    // As wide as the room allows up to its maximum, then leading: the rest stays empty.
+    groundLayout->addWidget(column, 1);
+    groundLayout->addStretch(0);
     m_layout->column = column;
     m_layout->columnLayout = layout;
+    // The page left may be the sender of what rebuilds it: it goes once the event is handled.
+    if (QWidget* left = m_layout->scroll->takeWidget()) {
+        left->hide();
+        left->setParent(nullptr);
+        left->deleteLater();
+        m_layout->leftPages.removeAll(nullptr);
+        m_layout->leftPages.append(left);
+    }
     m_layout->scroll->setWidget(ground);
     Q_EMIT pageShown(category);
 }

@@ -229,4 +229,27 @@ TEST_F(SettingsWindowOnX11, ControlCommaTypedOpensTheWindowOnceFromADrawerAndFro
     EXPECT_EQ(opened.size(), 2);
 }
 
+TEST_F(SettingsWindowOnX11, ControlCommaTypedOverThePanelOpensTheWindowBeforeAnyGrab)
+{
+    quaymark::testing::XTestKeyboard keyboard(qgetenv("DISPLAY"));
+    ASSERT_TRUE(keyboard.isConnected());
+    QSignalSpy opened(service, &SettingsWindowService::opened);
+    auto* panelWindow = dynamic_cast<QWidget*>(panel().panel());
+    ASSERT_NE(panelWindow, nullptr);
+    QWindow* handle = panelWindow->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return handle->isExposed(); }));
+    ASSERT_FALSE(panel().hasSettingsHotKey());
+
+    // The panel has the keyboard, no drawer is open and nothing grabs the key yet.
+    desktop->movePointer(panel().restingFrame().center());
+    keyboard.focus(quint32(handle->winId()));
+    settle();
+    typeControlComma(keyboard);
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return service->window() != nullptr; }));
+    settle();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(panel().hasSettingsHotKey());
+}
+
 } // namespace settings_window_startup_test

@@ -41,7 +41,8 @@ TEST_F(BindingsTest, PanelWidthIsClampedAndGoesToTheFieldOfThePosition)
         {"too wide at the side", PanelDisplayPosition::sidePinned, std::nullopt, 700, 620, 620, std::nullopt},
         {"centred keeps the side width", PanelDisplayPosition::center, std::nullopt, 500, 500, 300, 500},
         {"centred and too wide", PanelDisplayPosition::centerTop, std::nullopt, 9000, 620, 300, 620},
-        {"an unset centred width reads 420", PanelDisplayPosition::center, std::nullopt, std::nullopt, 420, 300, std::nullopt},
+        // The central state fills an unset centred width with the same default when it saves.
+        {"an unset centred width reads 420", PanelDisplayPosition::center, std::nullopt, std::nullopt, 420, 300, 420},
         {"a stored centred width reads as stored", PanelDisplayPosition::center, 333, std::nullopt, 333, 300, 333},
     };
     makeView(false);

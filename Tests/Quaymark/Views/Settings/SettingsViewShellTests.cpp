@@ -90,9 +90,13 @@ TEST_F(ShellTest, TheDockSwitchTurnsBothPartsOnAndShowsThePage)
     view->featureBinding(SettingsCategory::dock)->set(true);
     EXPECT_TRUE(state->settings().showShortcuts);
     EXPECT_TRUE(state->settings().showRunningApps);
-    view->setSelectedCategory(SettingsCategory::general);
-    view->setSelectedCategory(SettingsCategory::dock);
-    EXPECT_NE(view->selectedPageContent(), nullptr);
+    EXPECT_NE(view->selectedPageContent(), nullptr) << "shown at once";
+    // Turned off elsewhere (the panel's own settings): the content goes while the page shows.
+    view->updateSetting([](AppSettings& s) {
+        s.showShortcuts = false;
+        s.showRunningApps = false;
+    });
+    EXPECT_EQ(view->selectedPageContent(), nullptr);
 }
 
 TEST_F(ShellTest, AdvancedAndCreditsStackTheirSectionsFurtherApart)
@@ -370,6 +374,31 @@ TEST_F(ShellTest, AnAlertRunsTheChosenButtonsActionThenItsDismissal)
     QMessageBox* second = view->presentAlert(QStringLiteral("Import?"), QString(), {{QStringLiteral("OK"), {}, [&] { trace << "ok"; }}});
     EXPECT_EQ(trace, QStringList{"dismissed"}) << "the replaced alert is dismissed without an action";
     EXPECT_EQ(view->presentedAlert(), second);
+}
+
+TEST_F(ShellTest, ThePageColumnFillsTheRoomUpToItsWidthAndStaysLeading)
+{
+    registry.pages[SettingsCategory::general] = [](SettingsView&) { return new QLabel(QStringLiteral("short")); };
+    makeView();
+    const struct {
+        int hostWidth;
+        bool atMaximum;
+    } cases[] = {{1600, true}, {760, false}};
+    for (const auto& c : cases) {
+        host.resize(c.hostWidth, 700);
+        QCoreApplication::processEvents();
+        auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("SettingsPageScroll"));
+        auto* column = view->findChild<QWidget*>(QStringLiteral("SettingsPageColumn"));
+        ASSERT_NE(column, nullptr);
+        EXPECT_EQ(column->x(), 0) << c.hostWidth;
+        // 760 for the content and 34 on each side.
+        if (c.atMaximum)
+            EXPECT_EQ(column->width(), 760 + 2 * 34) << c.hostWidth;
+        else
+            EXPECT_EQ(column->width(), scroll->viewport()->width()) << c.hostWidth;
+        const QMargins margins = column->layout()->contentsMargins();
+        EXPECT_EQ(margins, QMargins(34, 26, 34, 26));
+    }
 }
 
 } // namespace

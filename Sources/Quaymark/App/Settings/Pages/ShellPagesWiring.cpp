@@ -1,12 +1,14 @@
 #include "App/Settings/SettingsPagesWiring.hpp"
 
 #include "App/AppDelegate.hpp"
+#include "App/Permissions/PermissionGuideWiring.hpp"
 #include "Platform/Platform.hpp"
 #include "Platform/System/LoginItems.hpp"
 #include "Platform/System/SettingsPanes.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/AppUninstall/Helper/AppBackgroundActivityService.hpp"
 #include "Services/LaunchAtLoginService.hpp"
+#include "Services/Permissions/PermissionGuideService.hpp"
 #include "Services/QuickSwitches/VeroVavoroService.hpp"
 #include "Views/Settings/SettingsView.hpp"
 
@@ -69,6 +71,11 @@ void SettingsPagesWiring::addShell(SettingsPageRegistry& registry, AppDelegate& 
         QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &view, [&view](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
                 view.noteProgramBecameActive();
+        });
+        // The window went: the guide stops watching the desktop's settings for it.
+        QObject::connect(&view, &SettingsView::hidden, &view, [guide = QPointer(held->permissionGuide())] {
+            if (guide)
+                guide->guide().stopWatching();
         });
         if (const std::shared_ptr<platform::Workspace>& workspace = held->platformServices().workspace) {
             const auto note = [&view](const platform::RunningApplication& application) {
