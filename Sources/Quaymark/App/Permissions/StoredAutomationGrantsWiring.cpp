@@ -123,9 +123,10 @@ void StoredAutomationGrantsWiring::install(const platform::Platform& platform, c
         });
     };
     write();
-    // Announced under the desktop's lock on the changing thread: the write follows on the main one.
+    // Announced under the desktop's lock on the changing thread: the grants are taken there at
+    // once, so a read that starts after the change waits for its write.
     QObject::connect(platform.permissions.get(), &platform::Permissions::permissionsChanged, installation, write,
-                     Qt::QueuedConnection);
+                     Qt::DirectConnection);
 }
 
 } // namespace quaymark

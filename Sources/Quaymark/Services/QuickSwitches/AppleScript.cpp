@@ -1,5 +1,7 @@
 #include "Services/QuickSwitches/AppleScript.hpp"
 
+#include "Services/Permissions/Alerts/SystemPermissionAlertService.hpp"
+
 #include "Localization/QuaymarkL10n.hpp"
 #include "Platform/Accessibility/ScriptRunner.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
@@ -33,9 +35,7 @@ QCoro::Task<std::expected<QString, VeroVavoroError>> runScript(std::shared_ptr<c
 
 bool AppleScript::isAutomationDenied(const QString& output)
 {
-    static const QRegularExpression denialNumber(QStringLiteral("(^|[^0-9])-1743($|[^0-9])"));
-    return denialNumber.match(output).hasMatch() || output.contains(QLatin1String("not authorized"), Qt::CaseInsensitive)
-           || output.contains(QLatin1String("not permitted"), Qt::CaseInsensitive);
+    return SystemPermissionAlertService::isAutomationPermissionError(output);
 }
 
 void AppleScript::startAutomationGuidance(PermissionFlowCoordinator& coordinator)

@@ -11,10 +11,12 @@
 #include "Services/Permissions/Settings/SystemSettingsWatchLoops.hpp"
 #include "Services/Settings/SettingsWindowService.hpp"
 #include "Simulated/Settings/SimulatedAutomationConsent.hpp"
+#include "Simulated/Settings/SimulatedSettingsPanes.hpp"
 #include "Views/Settings/Permissions/SettingsPermissionsController.hpp"
 #include "Views/Settings/SettingsView.hpp"
 #include "Views/Settings/SimulatedAutomationConsentAlert.hpp"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QThread>
 
@@ -136,6 +138,23 @@ TEST_F(PermissionsDataStartup, ARequestForAnUndecidedTargetAsksTheDesktopAndStor
     EXPECT_EQ(platform.permissions->automationStatus(safari), platform::PermissionStatus::Allowed);
     EXPECT_TRUE(settleUntil([&] { return shown(*controller, safari) == PermissionDisplayStatus::granted; }));
     EXPECT_TRUE(desktop->automationConsent().pendingPrompts().isEmpty());
+}
+
+TEST_F(PermissionsDataStartup, TheLoginItemsSheetOpensTheDesktopsLoginItemsPage)
+{
+    ASSERT_NE(openPermissionsPage(), nullptr);
+    ASSERT_TRUE(view->services().showLoginItemsApprovalSheet) << "joined for every settings view";
+    view->services().showLoginItemsApprovalSheet(view->window());
+    QMessageBox* sheet = nullptr;
+    ASSERT_TRUE(settleUntil([&] { return (sheet = view->window()->findChild<QMessageBox*>()) != nullptr; }));
+    QAbstractButton* open = nullptr;
+    for (QAbstractButton* button : sheet->buttons())
+        if (sheet->buttonRole(button) == QMessageBox::AcceptRole)
+            open = button;
+    ASSERT_NE(open, nullptr);
+    open->click();
+    ASSERT_TRUE(settleUntil([&] { return !desktop->settingsPanes().openedPanes().isEmpty(); }));
+    EXPECT_EQ(desktop->settingsPanes().openedPanes().last(), QStringLiteral("com.apple.LoginItems-Settings.extension"));
 }
 
 } // namespace permissions_data_startup_test

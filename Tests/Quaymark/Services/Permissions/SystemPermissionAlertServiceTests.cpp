@@ -24,7 +24,8 @@ TEST(SystemPermissionAlertService, RecognisesARefusedEventInAnErrorText)
         {"未获授权给“Safari”发送 Apple 事件。", true},
         {"你没有权限。", true},
         {"Application isn't running. (-600)", false},
-        {"error -17430", true}, // names the number
+        {"error -17430", false}, // another number
+        {"-1743", true},
         {"", false},
         {"authorized", false},
     };

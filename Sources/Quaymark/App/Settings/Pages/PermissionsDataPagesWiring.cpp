@@ -3,6 +3,8 @@
 #include "App/AppDelegate.hpp"
 #include "App/Permissions/PermissionGuideWiring.hpp"
 #include "Platform/Platform.hpp"
+#include "Platform/System/SettingsPanes.hpp"
+#include "Services/Permissions/Alerts/SystemPermissionAlertService.hpp"
 #include "Services/Permissions/Automation/SettingsAutomationPermissionRequester.hpp"
 #include "Simulated/Settings/SimulatedAutomationConsent.hpp"
 #include "Views/Settings/Permissions/SettingsPermissionsController.hpp"
@@ -49,14 +51,35 @@ SettingsPermissionsController::Dependencies dependencies(AppDelegate& delegate)
     return deps;
 }
 
+// The sheet asking to allow the program in the desktop's background items, unless the shell
+// joined one of its own.
+void joinLoginItemsApprovalSheet(SettingsView& view, std::shared_ptr<platform::SettingsPanes> panes)
+{
+    SettingsView::Services services = view.services();
+    if (services.showLoginItemsApprovalSheet)
+        return;
+    services.showLoginItemsApprovalSheet = [panes](QWidget* window) {
+        SystemPermissionAlertService::showLoginItemsApproval(window, [panes] {
+            if (!panes)
+                return;
+            [](std::shared_ptr<platform::SettingsPanes> opener) -> QCoro::Task<void> {
+                static_cast<void>(co_await opener->open(QStringLiteral("com.apple.LoginItems-Settings.extension")));
+            }(panes);
+        });
+    };
+    view.setServices(std::move(services));
+}
+
 } // namespace
 
 void SettingsPagesWiring::addPermissionsData(SettingsPageRegistry& registry, AppDelegate& delegate)
 {
     installSimulatedConsentAlert(delegate);
     registry.attachments.push_back([delegate = QPointer<AppDelegate>(&delegate)](SettingsView& view) {
-        if (delegate)
-            new SettingsPermissionsController(view, dependencies(*delegate));
+        if (!delegate)
+            return;
+        new SettingsPermissionsController(view, dependencies(*delegate));
+        joinLoginItemsApprovalSheet(view, delegate->platformServices().settingsPanes);
     });
 }
 

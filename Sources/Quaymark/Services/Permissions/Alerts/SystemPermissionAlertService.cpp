@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 
 namespace quaymark {
@@ -68,7 +69,9 @@ QMessageBox* SystemPermissionAlertService::showLoginItemsApproval(QWidget* windo
 
 bool SystemPermissionAlertService::isAutomationPermissionError(const QString& text)
 {
-    if (text.contains(QLatin1String("-1743")))
+    // The error number on its own, not inside a longer one ("-17430").
+    static const QRegularExpression notPermittedNumber(QStringLiteral("(^|[^0-9])-1743($|[^0-9])"));
+    if (notPermittedNumber.match(text).hasMatch())
         return true;
     const QString lower = text.toLower();
     if (lower.contains(QLatin1String("not authorized")) || lower.contains(QLatin1String("not permitted")))

@@ -1,0 +1,212 @@
+// The permission data of one settings view: one fresh-process sampling per permission at a time,
+// one batch read of the Automation statuses at a time whose result a newer single read replaces,
+// and decided targets sent to the desktop's Automation page instead of being asked again.
+#include "Quaymark/Services/SimulatedDesktopBuilder.hpp"
+
+#include "Foundation/Scheduler.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Platform/System/SettingsPanes.hpp"
+#include "Services/Permissions/FullDiskAccessGate.hpp"
+#include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
+#include "Services/Settings/SettingsWindowService.hpp"
+#include "Stores/AppState/AppState.hpp"
+#include "Stores/AppState/AppStateEnvironment.hpp"
+#include "Views/Settings/Permissions/SettingsPermissionsController.hpp"
+#include "Views/Settings/SettingsView.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <mutex>
+
+using namespace quaymark;
+
+namespace settings_permissions_controller_test {
+
+// Records the pages opened.
+class RecordingPanes final : public platform::SettingsPanes {
+public:
+    bool supports(const QString&) const override { return true; }
+    bool hasLegacyPane(const QString&) const override { return false; }
+    QCoro::Task<std::optional<QString>> open(const QString& id) override
+    {
+        opened.append(id);
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QString>> openHome() override { co_return std::nullopt; }
+    QStringList opened;
+};
+
+bool waitUntil(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 2500 && !done(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+struct Fixture {
+    QTemporaryDir folder;
+    ManualScheduler scheduler;
+    std::shared_ptr<platform::SimulatedDesktop> desktop = desktopbuilder::make(desktopbuilder::trustedState());
+    QuaymarkConfigurationStore configuration{folder.filePath(QStringLiteral("configuration.json"))};
+    QuaymarkRuntimeStore runtime{folder.filePath(QStringLiteral("runtime.json"))};
+    std::unique_ptr<AppState> state;
+    SettingsNavigationState navigation;
+    // Full Disk Access samplings wait until the test delivers them.
+    std::vector<std::function<void()>> heldSamplings;
+    std::atomic<int> freshReads{0};
+    std::unique_ptr<FullDiskAccessGate> gate;
+    FullDiskAccessSnapshotStore store;
+    std::shared_ptr<RecordingPanes> panes = std::make_shared<RecordingPanes>();
+    // The batch reads of the Automation statuses: each waits for `release`.
+    std::mutex lock;
+    int batchReads = 0;
+    std::atomic<bool> release{false};
+    QHash<QString, TCCPermissionStatus> batchAnswer;
+    std::unique_ptr<SettingsView> view;
+    SettingsPermissionsController* controller = nullptr;
+
+    Fixture()
+    {
+        AppState::Environment env = AppState::Environment::forPlatform(desktop->platform(), scheduler, &runtime);
+        env.configuration = &configuration;
+        env.runtime = &runtime;
+        env.homeDirectory = folder.path();
+        state = std::make_unique<AppState>(std::move(env));
+        FullDiskAccessGate::Readers readers;
+        readers.status = [] { return TCCPermissionStatus::allowed; };
+        readers.fresh = [this] {
+            ++freshReads;
+            return TCCPermissionStatus::allowed;
+        };
+        readers.currentProcess = [] { return TCCPermissionStatus::allowed; };
+        gate = std::make_unique<FullDiskAccessGate>(
+            readers, scheduler.clock(),
+            [this](QObject*, std::function<FullDiskAccessGate::Reading()> read, std::function<void(FullDiskAccessGate::Reading)> deliver) {
+                heldSamplings.push_back([read = std::move(read), deliver = std::move(deliver)] { deliver(read()); });
+            });
+        navigation.setSelectedCategory(SettingsCategory::general);
+        view = std::make_unique<SettingsView>(*state, navigation, SettingsPageRegistry{});
+        SettingsPermissionsController::Dependencies deps;
+        deps.scheduler = &scheduler;
+        deps.fullDiskAccessGate = gate.get();
+        deps.fullDiskAccessStore = &store;
+        deps.settingsPanes = panes;
+        deps.workspace = desktop->platform().workspace;
+        deps.readAutomationStatuses = [this](const QStringList&) {
+            {
+                std::lock_guard guard(lock);
+                ++batchReads;
+            }
+            while (!release)
+                QThread::msleep(1);
+            std::lock_guard guard(lock);
+            return batchAnswer;
+        };
+        deps.prepareTarget = [](QString) -> QCoro::Task<bool> { co_return true; };
+        deps.refreshTarget = [](QString) -> QCoro::Task<TCCPermissionStatus> { co_return TCCPermissionStatus::denied; };
+        controller = new SettingsPermissionsController(*view, deps);
+    }
+    ~Fixture()
+    {
+        release = true;
+        for (auto& sampling : std::exchange(heldSamplings, {}))
+            sampling();
+        SerialQueue::waitForSharedPoolWork(std::chrono::seconds(10));
+        QCoreApplication::processEvents();
+    }
+    int reads()
+    {
+        std::lock_guard guard(lock);
+        return batchReads;
+    }
+};
+
+TEST(SettingsPermissionsController, SamplesFullDiskAccessOnceWhileASamplingRuns)
+{
+    Fixture f;
+    bool firstDone = false, secondDone = false;
+    auto first = [&]() -> QCoro::Task<void> {
+        co_await f.controller->refreshFullDiskAccessStatus();
+        firstDone = true;
+    }();
+    auto second = [&]() -> QCoro::Task<void> {
+        co_await f.controller->refreshFullDiskAccessStatus();
+        secondDone = true;
+    }();
+    ASSERT_EQ(f.heldSamplings.size(), 1u) << "the second refresh joins the first";
+    EXPECT_FALSE(firstDone || secondDone);
+    auto sampling = std::exchange(f.heldSamplings, {});
+    sampling.front()();
+    EXPECT_TRUE(firstDone && secondDone) << "both end with the one sampling";
+    EXPECT_EQ(f.freshReads.load(), 1);
+    EXPECT_EQ(f.store.effectiveState(), FullDiskAccessEffectiveState::effective);
+    EXPECT_EQ(f.controller->permissionSnapshot().fullDiskAccess, PermissionDisplayStatus::granted);
+    // Once it ended, the next refresh samples anew.
+    auto third = f.controller->refreshFullDiskAccessStatus();
+    EXPECT_EQ(f.heldSamplings.size(), 1u);
+}
+
+TEST(SettingsPermissionsController, OneBatchAtATimeAndASingleReadWinsOverAnOlderBatch)
+{
+    Fixture f;
+    const QString safari = QStringLiteral("com.apple.Safari");
+    {
+        std::lock_guard guard(f.lock);
+        f.batchAnswer = {{safari, TCCPermissionStatus::allowed}};
+    }
+    bool secondReturned = false;
+    auto batch = f.controller->refreshStoredAutomationStatuses(false);
+    ASSERT_TRUE(waitUntil([&] { return f.reads() == 1; }));
+    EXPECT_TRUE(f.controller->isRefreshingAutomationStatuses());
+    auto again = [&]() -> QCoro::Task<void> {
+        co_await f.controller->refreshStoredAutomationStatuses(false);
+        secondReturned = true;
+    }();
+    EXPECT_TRUE(secondReturned) << "a batch asked for meanwhile returns at once";
+
+    AutomationPermissionStatusItem item{safari, QStringLiteral("Safari"), QImage(), PermissionDisplayStatus::unknown};
+    f.controller->refreshAutomationPermission(item);
+    ASSERT_TRUE(waitUntil([&] { return f.controller->automationPermissionRequests().isEmpty(); }));
+    EXPECT_EQ(f.controller->storedAutomationStatuses().value(safari), TCCPermissionStatus::denied);
+
+    f.release = true;
+    ASSERT_TRUE(waitUntil([&] { return !f.controller->isRefreshingAutomationStatuses(); }));
+    EXPECT_EQ(f.controller->storedAutomationStatuses().value(safari), TCCPermissionStatus::denied)
+        << "the batch that started before the single read is dropped";
+    EXPECT_EQ(f.reads(), 1);
+}
+
+TEST(SettingsPermissionsController, ADecidedTargetOpensTheAutomationPageInsteadOfAsking)
+{
+    const struct {
+        PermissionDisplayStatus status;
+        bool opensPage;
+    } cases[] = {{PermissionDisplayStatus::granted, true},
+                 {PermissionDisplayStatus::denied, true},
+                 {PermissionDisplayStatus::needsRestart, true},
+                 {PermissionDisplayStatus::notGranted, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.status));
+        Fixture f;
+        f.release = true;
+        AutomationPermissionStatusItem item{QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), QImage(), c.status};
+        f.controller->requestAutomationPermission(item);
+        if (c.opensPage) {
+            EXPECT_TRUE(f.controller->automationPermissionRequests().isEmpty());
+            EXPECT_EQ(f.panes->opened, QStringList{SettingsPermissionsController::automationPaneID});
+        } else {
+            EXPECT_EQ(f.controller->automationPermissionRequests().size(), 1);
+            ASSERT_TRUE(waitUntil([&] { return f.controller->automationPermissionRequests().isEmpty(); }));
+        }
+    }
+}
+
+} // namespace settings_permissions_controller_test
