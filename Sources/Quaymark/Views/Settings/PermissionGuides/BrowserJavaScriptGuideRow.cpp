@@ -253,6 +253,11 @@ BrowserJavaScriptGuideRow::BrowserJavaScriptGuideRow(SettingsView& view, const Q
     m_title = new QLabel(QuaymarkL10n::string("JavaScript", "JavaScript"), this);
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setFont(QuaymarkFont::system(12.5));
+    QPalette titlePalette = m_title->palette();
+    titlePalette.setColor(QPalette::WindowText, QuaymarkColorEnvironment::current().dark
+                                                    ? PermissionFlowHighlightStyle::darkTitleColor()
+                                                    : QuaymarkSystemColors::label().opacity(0.88).resolve());
+    m_title->setPalette(titlePalette);
     m_subtitle = new QLabel(this);
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
     m_subtitle->setFont(QuaymarkFont::system(11.5));

@@ -95,6 +95,27 @@ QPainterPath PermissionFlowJoinedBorder::path(const QRectF& rect) const
     return path;
 }
 
+QList<PermissionFlowHighlightOptions> PermissionFlowHighlightOptions::forGroup(
+    const QList<std::optional<PermissionEffectiveState>>& states, bool isGuidanceActive, double leadingOutset,
+    double trailingOutset)
+{
+    QList<PermissionFlowHighlightOptions> group;
+    group.reserve(states.size());
+    for (qsizetype i = 0; i < states.size(); ++i) {
+        PermissionFlowHighlightOptions options;
+        options.state = states[i];
+        options.isGuidanceActive = isGuidanceActive;
+        options.position = i == 0                      ? PermissionFlowHighlightPosition::top
+                           : i + 1 == states.size()    ? PermissionFlowHighlightPosition::bottom
+                                                       : PermissionFlowHighlightPosition::middle;
+        options.joinsPreviousHighlight = i > 0 && states[i].has_value() && states[i - 1].has_value();
+        options.leadingOutset = leadingOutset;
+        options.trailingOutset = trailingOutset;
+        group.append(options);
+    }
+    return group;
+}
+
 PermissionFlowHighlightAppearance PermissionFlowHighlightAppearance::of(const PermissionFlowHighlightOptions& options,
                                                                         bool parentIsDimmed, bool parentNeedsAttention)
 {
@@ -156,6 +177,16 @@ QPainterPath PermissionFlowHighlightAppearance::roundedShape(const QRectF& rect,
     return path;
 }
 
+QPainterPath PermissionFlowHighlightAppearance::borderPath(const QRectF& row, const PermissionFlowHighlightOptions& options)
+{
+    if (!options.state)
+        return {};
+    const QRectF frame = borderRect(row, options);
+    if (options.joinsPreviousHighlight)
+        return PermissionFlowJoinedBorder{options.position}.path(frame);
+    return roundedShape(frame, options.position, true);
+}
+
 // A layer drawn behind or over the row, in the row's parent; it takes no pointer hits.
 class PermissionFlowHighlight::Layer final : public QWidget {
 public:
@@ -203,11 +234,7 @@ protected:
         QPen pen(color, 1);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        const QRectF frame = PermissionFlowHighlightAppearance::borderRect(rowRect, options);
-        if (appearance.drawsJoinedBorder)
-            painter.drawPath(PermissionFlowJoinedBorder{options.position}.path(frame));
-        else
-            painter.drawPath(PermissionFlowHighlightAppearance::roundedShape(frame, options.position, true));
+        painter.drawPath(PermissionFlowHighlightAppearance::borderPath(rowRect, options));
     }
 
 private:
@@ -221,6 +248,12 @@ PermissionFlowHighlight::PermissionFlowHighlight(QWidget* row)
 {
     setObjectName(QStringLiteral("permissionFlowHighlight"));
     row->installEventFilter(this);
+}
+
+PermissionFlowHighlight::~PermissionFlowHighlight()
+{
+    delete m_backdrop.data();
+    delete m_border.data();
 }
 
 PermissionFlowHighlight* PermissionFlowHighlight::apply(QWidget* row, const PermissionFlowHighlightOptions& options)

@@ -3,6 +3,7 @@
 #include "Models/Permissions/PermissionEffectiveState.hpp"
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QPainterPath>
 #include <QPointer>
@@ -49,6 +50,13 @@ struct PermissionFlowHighlightOptions {
     double trailingOutset = 0;
 
     bool operator==(const PermissionFlowHighlightOptions&) const = default;
+
+    // The options of a group of rows stacked in one card, from each row's state: the first row is
+    // the top, the last the bottom (a single row: the top), the others the middle; a row of the
+    // flow directly under another row of the flow joins it.
+    static QList<PermissionFlowHighlightOptions> forGroup(const QList<std::optional<PermissionEffectiveState>>& states,
+                                                          bool isGuidanceActive, double leadingOutset = 0,
+                                                          double trailingOutset = 0);
 };
 
 // What a highlight draws for its options, given the flags of the enclosing highlight; a pure rule.
@@ -77,6 +85,9 @@ struct PermissionFlowHighlightAppearance {
     // bottom row, none in the middle), stroked inside its bounds when `insetForStroke`.
     static QPainterPath roundedShape(const QRectF& rect, PermissionFlowHighlightPosition position,
                                      bool insetForStroke);
+    // The outline stroked over a row of the flow (empty for a row outside it): the joined open
+    // outline when it joins the row above, else the closed rounded shape of its border frame.
+    static QPainterPath borderPath(const QRectF& row, const PermissionFlowHighlightOptions& options);
 
     bool operator==(const PermissionFlowHighlightAppearance&) const = default;
 };
@@ -94,6 +105,8 @@ public:
     static PermissionFlowHighlight* apply(QWidget* row, const PermissionFlowHighlightOptions& options);
     // The highlight of `row`, or null.
     static PermissionFlowHighlight* of(const QWidget* row);
+    // Takes its layers with it (they live in the row's parent).
+    ~PermissionFlowHighlight() override;
 
     void setOptions(const PermissionFlowHighlightOptions& options);
     const PermissionFlowHighlightOptions& options() const { return m_options; }
