@@ -7,6 +7,7 @@
 
 #include "Foundation/SerialQueue.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/Permissions/AutomationPermissionProcessProbe.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Services/Settings/SettingsWindowService.hpp"
 #include "Support/Settings/SettingsChromeSidebar.hpp"
@@ -31,6 +32,8 @@ class PermissionsPageOnTheDemoDesktop : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
+        // The process-wide probe cache may still hold an answer an earlier test recorded.
+        AutomationPermissionProcessProbe::cache().invalidate(safari);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop(&SystemClock::shared()));
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         startDelegate();
@@ -103,7 +106,14 @@ TEST_F(PermissionsPageOnTheDemoDesktop, ABlockedActionOpensTheRequestAndAllowing
         return r ? r->findChild<QAbstractButton*>(QStringLiteral("automationRefreshButton")) : nullptr;
     };
     ASSERT_TRUE(settleUntil([&] { return authorizeOf(row(safariID)) || refreshOf(row(safariID)); }))
-        << "Safari's row never showed its control";
+        << "Safari's row never showed its control" << [&] {
+               const SettingsPermissionsController* c = SettingsPermissionsController::of(*view());
+               QString out = QStringLiteral(" loaded=%1 running=%2 row=%3:").arg(c->hasLoadedStoredAutomationStatuses())
+                                 .arg(c->automationPermissionRequests().size()).arg(row(safariID) != nullptr);
+               for (const AutomationPermissionStatusItem& item : c->permissionSnapshot().automationItems)
+                   out += QStringLiteral(" %1=%2").arg(item.id).arg(static_cast<int>(item.status));
+               return out.toStdString();
+           }();
     const PermissionFlowHighlight* marked = PermissionFlowHighlight::of(row(safariID));
     ASSERT_NE(marked, nullptr);
     EXPECT_EQ(marked->options().state, PermissionEffectiveState::missing);
