@@ -553,8 +553,8 @@ void AppDelegate::startServices()
 
 void AppDelegate::installPermissionNotice(PanelView& content)
 {
-    // Linux has no system permissions page to guide to: a blocked action names what it lacks in
-    // the panel, once per action, until the settings window's permissions page takes this over.
+    // A blocked action names what it lacks in the panel and opens the settings window's
+    // Permissions page on the flow, once per action.
     PermissionFlowCoordinator* flow = m_appState->permissionFlow().get();
     if (!flow)
         return;
@@ -562,6 +562,8 @@ void AppDelegate::installPermissionNotice(PanelView& content)
                                      const PermissionActionRequest& request) {
         if (flow && notice)
             notice->present(request.featureName, flow->missingPermissions());
+        if (SettingsWindowService* settings = SettingsWindowService::shared())
+            settings->open(SettingsCategory::permissions, request.presentationContext);
     });
     // Screen Recording through its gate, which keeps the previews' store current.
     if (m_permissionGuide) {

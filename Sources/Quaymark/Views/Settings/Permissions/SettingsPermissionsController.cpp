@@ -136,10 +136,11 @@ void SettingsPermissionsController::connectView()
         updateWatching();
         updatePageTasks();
     });
-    connect(&m_view, &SettingsView::hidden, this, [this] {
+    // The guide may go before the window (at the program's end the window closes last).
+    connect(&m_view, &SettingsView::hidden, this, [this, guide = QPointer<PermissionGuideService>(m_deps.guide)] {
         updatePageTasks();
-        if (m_deps.guide)
-            m_deps.guide->stopWatching();
+        if (guide)
+            guide->stopWatching();
     });
     connect(&m_view, &SettingsView::programBecameActive, this, [this] {
         updateWatching();
