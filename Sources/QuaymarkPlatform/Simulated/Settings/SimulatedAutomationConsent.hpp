@@ -2,6 +2,7 @@
 
 #include "Platform/System/AutomationConsent.hpp"
 
+#include <QHash>
 #include <QStringList>
 
 #include <chrono>
