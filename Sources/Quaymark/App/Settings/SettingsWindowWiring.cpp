@@ -45,10 +45,6 @@ SettingsWindowService* SettingsWindowWiring::install(QObject* owner, Inputs inpu
             if (service)
                 service->open();
         };
-        panel->openSettingsFromApplicationDrawer = [service = QPointer(service)] {
-            if (service)
-                service->openFromApplicationDrawer();
-        };
         // Control-comma over the panel itself, before the window's own grab exists.
         if (auto* dock = dynamic_cast<DockPanel*>(panel->panel()))
             dock->settingsShortcutAction = panel->openSettings;

@@ -55,10 +55,6 @@ void MainPanelServices::installHoverDrawers(HoverDrawerWindowFactory makeWindow)
     };
     // From the application drawer the drawer makes way for the settings window.
     environment.openSettingsFromApplicationDrawer = [this, panel] {
-        if (panel->openSettingsFromApplicationDrawer) {
-            panel->openSettingsFromApplicationDrawer();
-            return;
-        }
         if (m_drawers)
             m_drawers->application().hidePanel(true);
         if (panel->openSettings)

@@ -233,8 +233,6 @@ public:
     std::function<std::optional<QRectF>()> applicationDrawerFrame;
     // Opens the settings window with no particular page on the interaction screen.
     std::function<void()> openSettings;
-    // The same from the application drawer: on that drawer's screen, the drawer making way.
-    std::function<void()> openSettingsFromApplicationDrawer;
     // The trackpad service's "application drawer opened by a gesture" flag is cleared.
     std::function<void()> clearApplicationDrawerGestureFlag;
     // Hands the keyboard focus away from the panel's views.
