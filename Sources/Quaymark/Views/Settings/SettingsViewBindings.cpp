@@ -36,12 +36,7 @@ const QuaymarkSetting<bool>& drawerShortcutSetting(const SettingsViewSettings& s
 QImage drawerIconFile(DrawerShortcutKind kind)
 {
     const QString name = drawerShortcutIconResourceName(kind);
-    std::optional<QString> path = DrawerShortcuts::iconResourcePath(name);
-    if (!path) {
-        const QString png = QDir(ResourceLocator::resourceDirectory()).filePath(name + QStringLiteral(".png"));
-        if (!ResourceLocator::resourceDirectory().isEmpty() && QFileInfo(png).isFile())
-            path = png;
-    }
+    const std::optional<QString> path = DrawerShortcuts::iconResourcePath(name);
     if (!path)
         return {};
     QImage image(*path);

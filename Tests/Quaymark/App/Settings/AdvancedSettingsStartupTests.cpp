@@ -212,9 +212,11 @@ TEST_F(AdvancedSettingsStartup, WindowManagementWithoutAccessibilityWaitsForTheG
     ASSERT_TRUE(settleUntil([&] { return flow->presentation().has_value(); })) << "the check finds Accessibility missing";
     EXPECT_FALSE(s.windowLayoutEnabled.value());
 
+    // The blocked action opens the Permissions page for the flow; leaving it would end the flow.
+    EXPECT_EQ(service->navigation().selectedCategory(), SettingsCategory::permissions);
+
     // The grant: the waiting action turns it on and brings the Advanced page back.
     desktop->setPermission(platform::PrivacyPermission::Accessibility, platform::PermissionStatus::Allowed);
-    view->setSelectedCategory(SettingsCategory::general);
     flow->refresh(false, PermissionFlowCoordinator::CheckIntent::resumeAction, std::nullopt);
     ASSERT_TRUE(settleUntil([&] { return s.windowLayoutEnabled.value(); }));
     EXPECT_FALSE(flow->pendingRequest().has_value());

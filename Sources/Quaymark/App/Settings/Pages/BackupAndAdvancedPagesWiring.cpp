@@ -1,5 +1,10 @@
 #include "App/Settings/SettingsPagesWiring.hpp"
 
+#include "Localization/QuaymarkL10n.hpp"
+#include "Support/Settings/ShortcutRecorderField.hpp"
+#include "Views/Settings/Appearance/MenuBarSettingsCard.hpp"
+#include "Views/Settings/General/MainPanelShortcutRecorder.hpp"
+
 #include "App/AppDelegate.hpp"
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
 #include "Platform/Accessibility/Accessibility.hpp"
@@ -42,6 +47,14 @@ AdvancedPageServices advancedPageServices(AppDelegate& delegate)
     services.openAdvancedPage = [] {
         if (SettingsWindowService* windows = SettingsWindowService::shared())
             windows->open(SettingsCategory::advanced);
+    };
+    services.menuBarCard = [](SettingsView& view) { return menuBarCard(view); };
+    services.windowLayoutShortcutRecorder = [hotKeys = delegate.platformServices().hotKeys](SettingsView&) -> QWidget* {
+        auto* recorder = new MainPanelShortcutRecorder(QStringLiteral("windowLayout"), &QuaymarkConfiguration::windowLayoutShortcutData,
+                                                       QuaymarkConfigurationStore::shared(), hotKeys.get());
+        recorder->field()->setAccessibleName(
+            QuaymarkL10n::string(QStringLiteral("settings.windowLayout.shortcut"), QStringLiteral("Shortcut")));
+        return recorder;
     };
     return services;
 }

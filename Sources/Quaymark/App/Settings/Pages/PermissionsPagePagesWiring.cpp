@@ -23,8 +23,11 @@ void SettingsPagesWiring::addPermissionsPage(SettingsPageRegistry& registry, App
             return;
         const QPointer<SettingsView> guarded(&view);
         PermissionRowActions::Dependencies deps;
-        if (PermissionGuideWiring* guide = program->permissionGuide())
+        if (PermissionGuideWiring* guide = program->permissionGuide()) {
             deps.guide = &guide->guide();
+            // The program's own store, the one its gate fills.
+            deps.fullDiskAccessStore = &guide->fullDiskAccessStore();
+        }
         deps.settingsPanes = program->platformServices().settingsPanes;
         deps.snapshot = [guarded] {
             const SettingsPermissionsController* controller = guarded ? SettingsPermissionsController::of(*guarded) : nullptr;

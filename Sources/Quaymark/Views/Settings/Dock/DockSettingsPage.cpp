@@ -112,6 +112,11 @@ DockSettingsPage::DockSettingsPage(SettingsView& view, DockPageEnvironment envir
     connect(&view, &SettingsView::changed, this, &DockSettingsPage::refresh);
     view.settings().launchpadAppIconSize.observe(this, [this] { settingsStoreChanged(); });
     connect(&view, &SettingsView::hidden, this, &DockSettingsPage::endPreview);
+    // Leaving the page puts the preview away at once: the page itself goes a turn later.
+    connect(&view, &SettingsView::selectedCategoryChanged, this, [this](SettingsCategory from, SettingsCategory to) {
+        if (from == SettingsCategory::dock && to != SettingsCategory::dock)
+            endPreview();
+    });
     refresh();
 }
 
