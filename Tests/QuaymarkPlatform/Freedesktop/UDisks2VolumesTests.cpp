@@ -295,10 +295,11 @@ TEST_F(UDisks2VolumesTest, RemovingADriveUnmountsAllItsFileSystemsBeforeItGoes)
         const EjectOutcome outcome = offMainThread([&] { return volumes.removeDrive("sdb1"); });
         EXPECT_EQ(outcome.didEject, !busy);
         const QStringList actions = fake.calls.filter(QRegularExpression("^(Unmount|Eject|PowerOff) "));
-        if (busy)
+        if (busy) {
             EXPECT_EQ(actions, (QStringList{"Unmount " + block1, "Unmount " + block2})) << "the drive stays while one is busy";
-        else
+        } else {
             EXPECT_EQ(actions, (QStringList{"Unmount " + block1, "Unmount " + block2, "Eject " + drive, "PowerOff " + drive}));
+        }
     }
 }
 

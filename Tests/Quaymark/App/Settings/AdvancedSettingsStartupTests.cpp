@@ -151,8 +151,9 @@ TEST_F(AdvancedSettingsStartup, ThePageShowsItsSectionsAndItsSwitchesWriteTheSet
     ASSERT_NE(page(), nullptr) << "the Advanced page is registered at start-up";
     const SettingsViewSettings& s = view->settings();
     EXPECT_TRUE(view->scrollToAnchor(AdvancedSettingsPage::autoQuitAnchor)) << "the auto-quit anchor is on the page";
-    for (const char* name : {"advanced.previews", "advanced.windowManagement", "advanced.configuration", "advanced.diagnostics"})
+    for (const char* name : {"advanced.previews", "advanced.windowManagement", "advanced.configuration", "advanced.diagnostics"}) {
         EXPECT_NE(find<QWidget>(name), nullptr) << name;
+    }
 
     // Enhanced previews: off writes both settings and stops the tab-preview recorder.
     s.windowPreviewEnabled.setValue(true);
@@ -168,8 +169,9 @@ TEST_F(AdvancedSettingsStartup, ThePageShowsItsSectionsAndItsSwitchesWriteTheSet
     QTest::mouseClick(previews->toggle(), Qt::LeftButton);
     EXPECT_FALSE(s.windowPreviewEnabled.value());
     EXPECT_FALSE(s.browserTabPreviewEnabled.value());
-    if (recorder)
+    if (recorder) {
         EXPECT_FALSE(recorder->isRunning()) << "switching previews off stops recording tabs";
+    }
     QTest::mouseClick(page()->previewSection()->featureToggle()->toggle(), Qt::LeftButton);
     EXPECT_TRUE(s.windowPreviewEnabled.value());
     EXPECT_TRUE(s.browserTabPreviewEnabled.value());
@@ -331,8 +333,9 @@ TEST_F(AdvancedSettingsStartup, TheDiagnosticExportWritesOnlyRedactedText)
     EXPECT_TRUE(choices.back().suggestedName.endsWith(QStringLiteral(".log")));
     const QString text = QString::fromUtf8(readAll(written));
     EXPECT_TRUE(text.contains(QStringLiteral("Signed in as"))) << "the line is there";
-    for (const char* secret : {"alice@example.com", "s3cr3t-t0ken", "accounts.example.com"})
+    for (const char* secret : {"alice@example.com", "s3cr3t-t0ken", "accounts.example.com"}) {
         EXPECT_FALSE(text.contains(QString::fromLatin1(secret))) << secret;
+    }
     EXPECT_EQ(feedback("diagnostics.exportFeedback"), QStringLiteral("Saved Quaymark-Diagnostics.log"));
     EXPECT_TRUE(offersOpen("diagnostics.exportFeedback"));
 

@@ -89,8 +89,9 @@ TEST(PermissionDetailsTest, EveryIdOfAPermissionFindsItsEntry)
         {"camera", nullptr},
         {"Accessibility:", nullptr},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(PermissionDetails::forPermissionID(QString::fromUtf8(c.id)), c.entry) << c.id;
+    }
 }
 
 TEST(PermissionDetailsTest, SimultaneousFirstUsesShareOneEntry)
@@ -98,8 +99,9 @@ TEST(PermissionDetailsTest, SimultaneousFirstUsesShareOneEntry)
     std::vector<std::future<const PermissionDetails*>> firsts;
     for (int i = 0; i < 8; ++i)
         firsts.push_back(std::async(std::launch::async, [] { return &PermissionDetails::networkPrivacy(); }));
-    for (auto& first : firsts)
+    for (auto& first : firsts) {
         EXPECT_EQ(first.get(), &PermissionDetails::networkPrivacy());
+    }
 }
 
 } // namespace permission_details_test

@@ -79,16 +79,18 @@ TEST(SettingsPermissionSnapshot, AutomationRowsKeepKnownInstalledOrPreferredTarg
                                      {QStringLiteral("com.apple.Safari"), D::granted},   {QStringLiteral("com.google.Chrome"), D::denied},
                                      {QStringLiteral("com.brave.Browser"), D::notGranted}, {QStringLiteral("com.operasoftware.Opera"), D::unknown},
                                      {QStringLiteral("com.apple.systemevents"), D::unknown}};
-    for (const auto& item : snapshot.automationItems)
+    for (const auto& item : snapshot.automationItems) {
         EXPECT_EQ(item.status, expected.value(item.id)) << item.id.toStdString();
+    }
     EXPECT_EQ(snapshot.automationItems.first().name, QStringLiteral("Helium")) << "the preferred name";
 }
 
 TEST(SettingsPermissionSnapshot, StartsUnknownAndEmpty)
 {
     const auto start = SettingsPermissionSnapshot::unknown();
-    for (D status : {start.accessibility, start.screenRecording, start.appBackgroundActivity, start.fullDiskAccess})
+    for (D status : {start.accessibility, start.screenRecording, start.appBackgroundActivity, start.fullDiskAccess}) {
         EXPECT_EQ(status, D::unknown);
+    }
     EXPECT_TRUE(start.automationItems.isEmpty());
     const auto empty = SettingsPermissionSnapshot::current(F::unavailable, S::unavailable, {}, {}, {});
     EXPECT_EQ(empty.accessibility, D::notGranted) << "no trust source reads as not trusted";

@@ -29,8 +29,9 @@ TEST(SystemPermissionAlertService, RecognisesARefusedEventInAnErrorText)
         {"", false},
         {"authorized", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(SystemPermissionAlertService::isAutomationPermissionError(QString::fromUtf8(c.text)), c.refused) << c.text;
+    }
 }
 
 TEST(SystemPermissionAlertService, TheLoginItemsSheetOpensTheSettingsOnlyOnItsPrimaryButton)

@@ -72,8 +72,9 @@ TEST(SystemSettingsWatchLoops, NoTimerRunsUnlessThePageShowsAndTheSettingsProgra
         if (c.started)
             f.loops.start();
         f.loops.setSystemSettingsFrontmost(c.frontmost);
-        for (Loop loop : {Loop::fullDiskAccess, Loop::automation, Loop::screenRecording})
+        for (Loop loop : {Loop::fullDiskAccess, Loop::automation, Loop::screenRecording}) {
             EXPECT_FALSE(f.loops.isWaiting(loop));
+        }
         f.scheduler.advance(seconds(10));
         EXPECT_EQ(f.started(), (std::array<int, 3>{0, 0, 0}));
     }
@@ -120,8 +121,9 @@ TEST(SystemSettingsWatchLoops, LeavingTheSettingsProgramOrThePageStopsTheWaits)
             f.loops.stop();
         else
             f.loops.setSystemSettingsFrontmost(false);
-        for (Loop loop : {Loop::fullDiskAccess, Loop::automation, Loop::screenRecording})
+        for (Loop loop : {Loop::fullDiskAccess, Loop::automation, Loop::screenRecording}) {
             EXPECT_FALSE(f.loops.isWaiting(loop));
+        }
         const auto before = f.started();
         f.scheduler.advance(seconds(10));
         EXPECT_EQ(f.started(), before);

@@ -148,10 +148,11 @@ TEST_F(ConfigurationBackupTest, ImportCheckRefusesWhatTheStoreCouldNotTake)
         ASSERT_NO_FATAL_FAILURE(c.make(file));
         const ConfigurationBackup::Outcome outcome = ConfigurationBackup::checkImport(file);
         ASSERT_FALSE(outcome.has_value()) << c.name;
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(outcome.error(), *c.expected) << c.name;
-        else
+        } else {
             EXPECT_FALSE(outcome.error().isEmpty() || outcome.error() == tooLarge || outcome.error() == invalid) << c.name;
+        }
         QFile::remove(file);
     }
 }

@@ -95,8 +95,9 @@ TEST(SettingsDrawerSearchTextTest, PinyinInitialsTakeEveryReadingOfThePolyphonic
     // Six characters of two readings each would make 64 strings: 32 are kept, each one initial per character.
     const QStringList capped = SearchText::pinyinInitialCandidates(QString::fromUtf8("长重藏朝传调"));
     ASSERT_EQ(capped.size(), SearchText::kMaximumPinyinCandidates);
-    for (const QString& candidate : capped)
+    for (const QString& candidate : capped) {
         EXPECT_EQ(candidate.size(), 6) << candidate.toStdString();
+    }
 }
 
 TEST(SettingsDrawerSearchTest, EachKindOfMatchHasItsScore)
@@ -232,8 +233,9 @@ TEST(SettingsDrawerSearchTest, ResultsComeBestFirstWithTiesInCatalogueOrder)
     ASSERT_FALSE(dock.isEmpty());
     EXPECT_EQ(dock.front(), QStringLiteral("dock"));
     // Empty queries list everything in catalogue order.
-    for (const QString& query : {QString(), QStringLiteral("   "), QStringLiteral("\n")})
+    for (const QString& query : {QString(), QStringLiteral("   "), QStringLiteral("\n")}) {
         EXPECT_EQ(ids(index.search(query)), (QStringList{"displays", "dnd", "dark", "dock", "sound"}));
+    }
     EXPECT_TRUE(Index({}).search(QStringLiteral("x")).isEmpty());
 }
 
@@ -255,8 +257,9 @@ TEST(SettingsDrawerSearchTest, KeysOfATitleHaveNoDuplicates)
     EXPECT_EQ(auxiliary.size(), 1);
     for (const QList<SearchKey>& keys : {bluetooth, wifi, SearchKey::keys(QString::fromUtf8("银行"), SearchKey::Kind::title, 0)})
         for (qsizetype i = 0; i < keys.size(); ++i)
-            for (qsizetype j = i + 1; j < keys.size(); ++j)
+            for (qsizetype j = i + 1; j < keys.size(); ++j) {
                 EXPECT_FALSE(keys[i] == keys[j]);
+            }
 }
 
 // The index skips keys it can prove the fuzzy matcher rejects; it must never skip one the matcher
@@ -291,8 +294,9 @@ TEST(SettingsDrawerSearchTest, SkippedKeysAreOnlyThoseTheFuzzyMatcherRejects)
             found.insert(match.document.id);
         matcher.prepare(query);
         for (const Document& document : documents)
-            if (matcher.search(SearchText::normalForm(document.title)))
+            if (matcher.search(SearchText::normalForm(document.title))) {
                 EXPECT_TRUE(found.contains(document.id)) << query.toStdString() << " / " << document.title.toStdString();
+            }
     }
 }
 

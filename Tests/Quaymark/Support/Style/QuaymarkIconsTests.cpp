@@ -146,8 +146,9 @@ TEST(QuaymarkIconCatalogueTest, CacheIsBounded)
     for (int i = 0; i < QuaymarkIconCatalogue::kImageCacheLimit + 40; ++i)
         table.insert(QStringLiteral("icon-%1").arg(i), kStroked);
     QuaymarkIconCatalogue catalogue(table);
-    for (int i = 0; i < QuaymarkIconCatalogue::kImageCacheLimit + 40; ++i)
+    for (int i = 0; i < QuaymarkIconCatalogue::kImageCacheLimit + 40; ++i) {
         ASSERT_TRUE(catalogue.image(QStringLiteral("icon-%1").arg(i), 8));
+    }
     EXPECT_EQ(catalogue.cachedCount(), QuaymarkIconCatalogue::kImageCacheLimit);
     // An evicted icon renders again on request.
     EXPECT_TRUE(catalogue.image("icon-0", 8));
@@ -171,7 +172,7 @@ TEST(QuaymarkIconsShippedTableTest, HoldsEveryAliasTargetAndRendersIt)
             missing << icon;
     EXPECT_TRUE(missing.isEmpty()) << missing.join(u',').toStdString();
     EXPECT_TRUE(catalogue.hasIcon("square-pen"));
-    EXPECT_EQ(QuaymarkIconCatalogue::aliases().size(), 245);
+    EXPECT_EQ(QuaymarkIconCatalogue::aliases().size(), 250);
     for (const char* name : {"magnifyingglass", "gearshape", "xmark", "app", "lock.fill", "trash", "folder"}) {
         const auto image = QuaymarkIcons::image(name, 16);
         ASSERT_TRUE(image) << name;

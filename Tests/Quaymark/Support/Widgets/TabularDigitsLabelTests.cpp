@@ -42,8 +42,9 @@ TEST(TabularDigitsLabel, EveryDigitTakesTheWidestDigitsCellSoNumbersOfOneLengthA
     label.setText(QStringLiteral("1907"));
     const QList<double> offsets = label.characterOffsets();
     ASSERT_EQ(offsets.size(), 5);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         EXPECT_DOUBLE_EQ(offsets[i + 1] - offsets[i], widest) << i;
+    }
 }
 
 } // namespace

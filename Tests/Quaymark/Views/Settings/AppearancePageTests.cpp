@@ -145,8 +145,9 @@ TEST_F(AppearancePageTest, SliderEditsWriteTheirSettingsAndTheLabelIsFaintWithEv
     EXPECT_EQ(label->width(), 46);
     EXPECT_TRUE(label->alignment() & Qt::AlignRight);
     const QFontMetricsF metrics(label->font());
-    for (char digit = '1'; digit <= '9'; ++digit)
+    for (char digit = '1'; digit <= '9'; ++digit) {
         EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QLatin1Char(digit)), metrics.horizontalAdvance(QLatin1Char('0'))) << digit;
+    }
 }
 
 TEST_F(AppearancePageTest, TheSideCardFollowsTheMotionSwitchAndTheStyle)
@@ -298,11 +299,12 @@ TEST_F(AppearancePageTest, ChoosingAThemeAppliesItToTheWholeProgram)
         choose(themePicker(), c.id);
         EXPECT_EQ(settings().theme.value(), c.theme) << qPrintable(c.id);
         EXPECT_EQ(appearance.theme(), c.theme) << qPrintable(c.id);
-        if (c.darkWindow)
+        if (c.darkWindow) {
             EXPECT_EQ(QApplication::palette().color(QPalette::Window).lightness() < 128, *c.darkWindow) << qPrintable(c.id);
-        else
+        } else {
             EXPECT_EQ(QApplication::palette().color(QPalette::Window).lightness() < 128, appearance.systemIsDark())
                 << "system follows the desktop's own scheme";
+        }
     }
     QStringList titles;
     for (const SettingsMenuOption& option : themePicker()->options())

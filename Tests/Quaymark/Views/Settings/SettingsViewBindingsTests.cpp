@@ -240,8 +240,9 @@ TEST_F(DrawerShortcutsTest, ShowingTheWindowBringsThePinnedShortcutsInLineWithTh
         bool enabled;
     } switches[] = {{DrawerShortcutKind::settings, true}, {DrawerShortcutKind::finder, true}, {DrawerShortcutKind::application, false}};
     makeView();
-    for (const auto& s : switches)
+    for (const auto& s : switches) {
         EXPECT_EQ(view->drawerShortcutBinding(s.kind).get(), s.enabled);
+    }
     EXPECT_EQ(shortcutIDs(), QList<QUuid>({web.id, settingsID, finderID}));
 }
 

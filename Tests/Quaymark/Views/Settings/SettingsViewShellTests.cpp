@@ -272,8 +272,9 @@ TEST_F(ShellTest, ActivationReactionsDependOnThePage)
         EXPECT_EQ(dockRefreshes, c.dock) << toRaw(c.page).toStdString();
         EXPECT_EQ(loginReads, c.login) << toRaw(c.page).toStdString();
         ASSERT_EQ(launched.size(), c.passesLaunches ? 1 : 0) << toRaw(c.page).toStdString();
-        if (c.passesLaunches)
+        if (c.passesLaunches) {
             EXPECT_EQ(launched[0][0].toString(), QStringLiteral("com.apple.finder"));
+        }
     }
 }
 
@@ -392,10 +393,11 @@ TEST_F(ShellTest, ThePageColumnFillsTheRoomUpToItsWidthAndStaysLeading)
         ASSERT_NE(column, nullptr);
         EXPECT_EQ(column->x(), 0) << c.hostWidth;
         // 760 for the content and 34 on each side.
-        if (c.atMaximum)
+        if (c.atMaximum) {
             EXPECT_EQ(column->width(), 760 + 2 * 34) << c.hostWidth;
-        else
+        } else {
             EXPECT_EQ(column->width(), scroll->viewport()->width()) << c.hostWidth;
+        }
         const QMargins margins = column->layout()->contentsMargins();
         EXPECT_EQ(margins, QMargins(34, 26, 34, 26));
     }

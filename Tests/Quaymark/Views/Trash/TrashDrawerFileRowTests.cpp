@@ -133,8 +133,9 @@ TEST(TrashDrawerFileRow, TheWholeBandTakesHoverAndClicksAndNothingTakesFocus)
                                row.sizeLabel()->geometry().center(), QPoint(298, 28)})
         EXPECT_EQ(row.childAt(point), nullptr) << point.x() << "," << point.y() << " belongs to the row";
     EXPECT_EQ(row.focusPolicy(), Qt::NoFocus);
-    for (const QWidget* child : row.findChildren<QWidget*>())
+    for (const QWidget* child : row.findChildren<QWidget*>()) {
         EXPECT_EQ(child->focusPolicy(), Qt::NoFocus);
+    }
 }
 
 TEST(TrashDrawerFileRow, AnotherItemReplacesNameSizeAndIcon)

@@ -187,8 +187,9 @@ TEST(FileListMenu, SeparatorsStandOnlyBetweenGroups)
                     continue;
                 ASSERT_NE(shown.first(), kSep) << shown.join(u'|').toStdString();
                 ASSERT_NE(shown.last(), kSep) << shown.join(u'|').toStdString();
-                for (int i = 1; i < shown.size(); ++i)
+                for (int i = 1; i < shown.size(); ++i) {
                     ASSERT_FALSE(shown[i] == kSep && shown[i - 1] == kSep) << shown.join(u'|').toStdString();
+                }
             }
         }
     }

@@ -63,8 +63,9 @@ TEST_F(DockSettingsFixture, WidgetSwitchesWriteTheCentralStateSettings)
         EXPECT_EQ(toggle->isOn(), before) << c.name;
     }
     // Every row but the last draws its divider.
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(dock->shortcutRows()[i]->showsDivider(), i < 5) << i;
+    }
 }
 
 TEST_F(DockSettingsFixture, DrawerSwitchesGoThroughTheDrawerShortcutBindings)
@@ -246,8 +247,9 @@ TEST_F(DockSettingsFixture, TheDefaultPlayerIsNamedFromItsStoredPath)
          musicName},
         {"a desktop entry of no installed application", strayEntry, unavailable},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(DefaultPlayerBinding::statusText(c.stored, dir.path(), bundles.get()), c.shown) << c.name;
+    }
 
     // The page's button follows the stored path.
     view.reset();
@@ -290,8 +292,9 @@ TEST_F(DockSettingsFixture, TheDefaultPlayerIsChosenAmongTheInstalledApplication
         DefaultPlayerChooser* chooser = dock->chooser();
         ASSERT_NE(chooser, nullptr) << c.name;
         ASSERT_EQ(chooser->list()->count(), 2) << c.name;
-        if (c.accept == false)
+        if (c.accept == false) {
             EXPECT_EQ(chooser->selectedPath(), dir.filePath(QStringLiteral("Apps/Player.app"))) << c.name;
+        }
         ASSERT_TRUE(chooser->selectPath(c.pick)) << c.name;
         if (c.accept)
             chooser->bindButton()->click();

@@ -42,8 +42,9 @@ TEST(PlayerBlockedSourceRowTest, NamesASourceByItsKey)
         {"a missing application its bundle identifier", QStringLiteral("app:org.example.gone"), QStringLiteral("org.example.gone")},
         {"any other key is a site", QStringLiteral("xyz:thing"), QStringLiteral("thing")},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(PlayerBlockedSourceRow::displayName(c.key, lookup), c.shown) << c.name;
+    }
 }
 
 TEST_F(DockSettingsFixture, TheBlockedListShowsTheSourcesInOrderAndUnblockRemovesThem)

@@ -32,8 +32,9 @@ TEST(PermissionDetailsViewTest, ShowsTheSixSectionsOfEveryEntryButNotItsSummary)
         }
         EXPECT_EQ(view.sectionHeadings()[0]->text(), QStringLiteral("What Is This?"));
         EXPECT_EQ(view.sectionHeadings()[5]->text(), QStringLiteral("What Happens Without It"));
-        for (const QLabel* label : view.findChildren<QLabel*>())
+        for (const QLabel* label : view.findChildren<QLabel*>()) {
             EXPECT_NE(label->text(), entry->summary) << entry->title.toStdString() << ": the summary is not shown";
+        }
         EXPECT_EQ(view.titleLabel()->textInteractionFlags(), Qt::NoTextInteraction);
         ASSERT_NE(view.panel(), nullptr);
         EXPECT_TRUE(view.panel()->isAncestorOf(view.sectionTexts()[0])) << "the sections scroll";

@@ -185,8 +185,9 @@ TEST(PermissionFlowJoinedBorderTest, ContiguousRowsOfTheFlowShareOneOutline)
             EXPECT_EQ(found, 1) << c.name << ": one edge at " << y;
         }
         for (double y : c.noEdgeHeights)
-            for (const auto& path : paths)
+            for (const auto& path : paths) {
                 EXPECT_TRUE(horizontalEdges(path, y).empty()) << c.name << ": no edge at " << y;
+            }
     }
 }
 
@@ -396,8 +397,9 @@ TEST(PermissionFlowTextAttentionTest, PulseFramesSweepAndBrighten)
         double width;
         double band;
     } bands[] = {{10, 18}, {42.8, 18}, {100, 42}};
-    for (const auto& b : bands)
+    for (const auto& b : bands) {
         EXPECT_NEAR(Attention::bandWidth(b.width), b.band, 1e-9) << b.width;
+    }
 }
 
 TEST_F(PermissionFlowRowTest, PulseRunsOnlyWhileNeededAndSeenAndStandsStillWithReducedMotion)

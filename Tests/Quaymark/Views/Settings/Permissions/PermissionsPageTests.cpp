@@ -54,8 +54,9 @@ TEST(PermissionRowsRuleTest, AuthorizeShowsInTaskModeOnlyForAMissingPermissionNo
         {"not part of the flow", true, Status::notGranted, std::nullopt, false},
         {"out of task mode", false, Status::notGranted, State::missing, false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(PermissionRows::showsAuthorize(c.taskMode, c.status, c.state), c.shows) << c.name;
+    }
 }
 
 TEST(PermissionRowsRuleTest, TheSwitchIsOnForAPermissionInForceOrWaitingForARestart)
@@ -160,8 +161,9 @@ TEST_F(PermissionsPageTest, AFlowTurnsThePageIntoTheRequestWithAuthorizeOnTheMis
     EXPECT_EQ(header.titleLabel()->text(), QStringLiteral("Permissions"));
     EXPECT_NE(header.introLabel(), nullptr);
     EXPECT_EQ(header.guidanceCard(), nullptr);
-    for (const QString& id : {QuaymarkPermission::accessibilityID, QuaymarkPermission::fullDiskAccessID})
+    for (const QString& id : {QuaymarkPermission::accessibilityID, QuaymarkPermission::fullDiskAccessID}) {
         EXPECT_EQ(authorizeOf(page.row(id)), nullptr) << "no flow: no Authorize on " << qPrintable(id);
+    }
 
     presentFlow({QuaymarkPermission::fullDiskAccess(), QuaymarkPermission::accessibility()});
     ASSERT_TRUE(view->isPermissionTaskMode());
