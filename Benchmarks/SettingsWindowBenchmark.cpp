@@ -1,7 +1,8 @@
 // The settings window: from open() until the window's root view has painted once (offscreen
 // window system), made anew ("cold": a closed window is forgotten) and brought back while open
 // ("shown again"), and a page switch until the new page painted. Pages are plain widgets with
-// some rows, as the registry's pages are; the shell, its sidebar and the state are real.
+// some rows where a page needs the started program; the shell, its sidebar, the state and the
+// General, Appearance, Tabs & AI Chats, Advanced, Credits and About pages are real.
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
@@ -9,6 +10,12 @@
 #include "Services/Settings/SettingsWindowService.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Stores/AppState/AppState.hpp"
+#include "Views/Settings/About/AboutPage.hpp"
+#include "Views/Settings/Advanced/AdvancedSettingsPage.hpp"
+#include "Views/Settings/Appearance/AppearancePage.hpp"
+#include "Views/Settings/Browser/BrowserPage.hpp"
+#include "Views/Settings/Credits/CreditsPage.hpp"
+#include "Views/Settings/General/GeneralPage.hpp"
 #include "Views/Settings/SettingsView.hpp"
 
 #include <benchmark/benchmark.h>
@@ -66,6 +73,13 @@ struct Harness {
                     layout->addWidget(new QLabel(QStringLiteral("Setting %1").arg(i + 1)));
                 return page;
             };
+        // The program's own pages where they need no started program around them.
+        registry.pages[SettingsCategory::general] = [](SettingsView& view) { return new GeneralPage(view, {}); };
+        registry.pages[SettingsCategory::appearance] = [](SettingsView& view) { return new AppearancePage(view); };
+        registry.pages[SettingsCategory::browser] = [](SettingsView& view) { return new BrowserPage(view); };
+        registry.pages[SettingsCategory::advanced] = [](SettingsView& view) { return new AdvancedSettingsPage(view, {}); };
+        registry.pages[SettingsCategory::acknowledgements] = [](SettingsView& view) { return new CreditsPage(view); };
+        registry.pages[SettingsCategory::about] = [](SettingsView& view) { return new AboutPage(view, {}); };
         SettingsWindowService::Environment environment;
         environment.makeContent = [this, registry](SettingsNavigationState& navigation) -> QWidget* {
             auto* view = new SettingsView(*state, navigation, registry);

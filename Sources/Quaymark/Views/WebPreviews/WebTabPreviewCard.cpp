@@ -74,7 +74,6 @@ void WebTabPreviewCard::setTarget(BrowserTabPreviewTarget target)
         m_caption->setContent(m_target.title, m_width, m_env.panelFontSize);
     if (otherTab) {
         m_image = QImage();
-        m_drawnImage = QImage();
         loadImage();
     }
     updateFavicon();
@@ -117,7 +116,6 @@ void WebTabPreviewCard::loadImage()
         if (!self || generation != self->m_loadGeneration || id != self->m_target.id)
             return;
         self->m_image = image ? std::move(*image) : QImage();
-        self->m_drawnImage = QImage();
         self->updateFavicon();
         self->update();
     });
@@ -222,33 +220,21 @@ void WebTabPreviewCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF picture = pictureRect();
-    if (m_image.isNull()) {
-        m_drawnImage = QImage();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QuaymarkThemeColors::contentWell().resolve());
-        painter.drawRoundedRect(picture, cornerRadius, cornerRadius);
-    } else {
-        // Filled to the card's width and aligned to the top: the page's top stays in view. Scaled
-        // once and cropped, then drawn as the rounded rectangle's brush: no transformed draw
-        // under a clip path on every paint.
-        const double ratio = painter.device()->devicePixelRatioF();
-        const QSize pixels = (picture.size() * ratio).toSize();
-        if (m_drawnImage.size() != pixels || m_drawnImage.devicePixelRatio() != ratio) {
-            const QSizeF source = m_image.deviceIndependentSize();
-            const double scale = std::max(picture.width() / source.width(), picture.height() / source.height());
-            const QSize scaled = (source * scale * ratio).toSize().expandedTo(pixels);
-            const QImage filled = m_image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            m_drawnImage = filled.copy((scaled.width() - pixels.width()) / 2, 0, pixels.width(), pixels.height());
-            m_drawnImage.setDevicePixelRatio(ratio);
-        }
-        QBrush brush(m_drawnImage);
-        brush.setTransform(QTransform::fromTranslate(picture.left(), picture.top()));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QuaymarkThemeColors::contentWell().resolve());
-        painter.drawRoundedRect(picture, cornerRadius, cornerRadius);
-        painter.setBrush(brush);
-        painter.drawRoundedRect(picture, cornerRadius, cornerRadius);
+    QPainterPath clip;
+    clip.addRoundedRect(picture, cornerRadius, cornerRadius);
+    painter.save();
+    painter.setClipPath(clip);
+    painter.fillRect(picture, QuaymarkThemeColors::contentWell().resolve());
+    if (!m_image.isNull()) {
+        // Filled to the card's width and aligned to the top: the page's top stays in view.
+        const QSizeF source = m_image.deviceIndependentSize();
+        const double scale = std::max(picture.width() / source.width(), picture.height() / source.height());
+        const QSizeF drawn = source * scale;
+        painter.drawImage(QRectF(picture.left() + (picture.width() - drawn.width()) / 2, picture.top(), drawn.width(),
+                                 drawn.height()),
+                          m_image);
     }
+    painter.restore();
     QColor stroke = QuaymarkSystemColors::label().resolve();
     stroke.setAlphaF(float(stroke.alphaF() * 0.12));
     painter.setPen(QPen(stroke, 1));

@@ -98,9 +98,6 @@ private:
     Actions m_actions;
     Environment m_env;
     QImage m_image;
-    // The picture as drawn: filled to the card, cropped to it, at the screen's pixel ratio; made again
-    // when the picture or the card's size changes.
-    QImage m_drawnImage;
     bool m_isHovered = false;
     bool m_isCopied = false;
     quint64 m_loadGeneration = 0;

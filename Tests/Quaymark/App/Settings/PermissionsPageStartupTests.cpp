@@ -100,12 +100,9 @@ TEST_F(PermissionsPageOnTheDemoDesktop, ABlockedActionOpensTheRequestAndAllowing
     EXPECT_EQ(header->guidanceCard()->text(), QStringLiteral("To use Reload Tabs, enable the permissions outlined in blue."));
 
     const QString safariID = QuaymarkPermission::automation(safari, {}).id();
-    // Safari's undecided grant has no stored row and no probe answers outside an application
-    // bundle: the row shows nothing definite, so it offers the silent re-read.
-    const auto refreshOf = [&](QWidget* r) {
-        return r ? r->findChild<QAbstractButton*>(QStringLiteral("automationRefreshButton")) : nullptr;
-    };
-    ASSERT_TRUE(settleUntil([&] { return authorizeOf(row(safariID)) || refreshOf(row(safariID)); }))
+    // Safari's grant is undecided on the desktop: the row's silent re-read says so, and the row
+    // offers Authorize.
+    ASSERT_TRUE(settleUntil([&] { return authorizeOf(row(safariID)) != nullptr; }, 10000))
         << "Safari's row never showed its control" << [&] {
                const SettingsPermissionsController* c = SettingsPermissionsController::of(*view());
                QString out = QStringLiteral(" loaded=%1 running=%2 row=%3:").arg(c->hasLoadedStoredAutomationStatuses())
@@ -133,15 +130,7 @@ TEST_F(PermissionsPageOnTheDemoDesktop, ABlockedActionOpensTheRequestAndAllowing
 
     // The row's request asks the desktop (Authorize where the grant reads as undecided); its
     // prompt is answered Allow.
-    if (QAbstractButton* authorize = authorizeOf(row(safariID)))
-        authorize->click();
-    else {
-        AutomationPermissionStatusItem item;
-        item.id = safari;
-        item.name = QStringLiteral("Safari");
-        item.status = PermissionDisplayStatus::notGranted;
-        SettingsPermissionsController::of(*view())->requestAutomationPermission(item);
-    }
+    authorizeOf(row(safariID))->click();
     const QString allow = QStringLiteral("Allow");
     ASSERT_TRUE(settleUntil([&] { return consentButton(allow) != nullptr; })) << "no consent prompt came up";
     consentButton(allow)->click();

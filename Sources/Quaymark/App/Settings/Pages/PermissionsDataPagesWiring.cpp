@@ -4,7 +4,10 @@
 #include "App/Permissions/PermissionGuideWiring.hpp"
 #include "Platform/Platform.hpp"
 #include "Platform/System/SettingsPanes.hpp"
+#include "Platform/System/Permissions.hpp"
 #include "Services/Permissions/Alerts/SystemPermissionAlertService.hpp"
+#include "Services/Permissions/Automation/TCCPermissionReader.hpp"
+#include "Services/Permissions/TCCPermissionStatus.hpp"
 #include "Services/Permissions/Automation/SettingsAutomationPermissionRequester.hpp"
 #include "Simulated/Settings/SimulatedAutomationConsent.hpp"
 #include "Views/Settings/Permissions/SettingsPermissionsController.hpp"
@@ -27,6 +30,13 @@ void installSimulatedConsentAlert(AppDelegate& delegate)
     new SimulatedAutomationConsentAlert(*consent, &delegate);
 }
 
+// On the simulated desktop a silent re-read asks its grant table, which knows an undecided target
+// (no stored row, no running probe copy of an installed program to ask).
+QCoro::Task<TCCPermissionStatus> simulatedAutomationStatus(std::shared_ptr<platform::Permissions> permissions, QString target)
+{
+    co_return toTCCPermissionStatus(permissions->automationStatus(target));
+}
+
 SettingsPermissionsController::Dependencies dependencies(AppDelegate& delegate)
 {
     SettingsPermissionsController::Dependencies deps;
@@ -45,6 +55,20 @@ SettingsPermissionsController::Dependencies dependencies(AppDelegate& delegate)
     deps.backgroundActivity = delegate.appBackgroundActivity();
     auto requester = std::make_shared<SettingsAutomationPermissionRequester>(platform.automationConsent);
     deps.requestAutomation = [requester](const QString& target) { return requester->request(target); };
+    if (dynamic_cast<platform::SimulatedAutomationConsent*>(platform.automationConsent.get()) && platform.permissions)
+    {
+        deps.refreshTarget = [permissions = platform.permissions](QString target) {
+            return simulatedAutomationStatus(permissions, std::move(target));
+        };
+        // The stored grants first, as everywhere; a target they leave open is the table's.
+        deps.readAutomationStatuses = [permissions = platform.permissions](const QStringList& targets) {
+            QHash<QString, TCCPermissionStatus> statuses = TCCPermissionReader::automationStatuses(targets);
+            for (const QString& target : targets)
+                if (statuses.value(target, TCCPermissionStatus::unknown) == TCCPermissionStatus::unknown)
+                    statuses.insert(target, toTCCPermissionStatus(permissions->automationStatus(target)));
+            return statuses;
+        };
+    }
     deps.isSimulatedSystemSettingsActive = [] {
         return qobject_cast<SimulatedSettingsPaneWindow*>(QApplication::activeWindow()) != nullptr;
     };
