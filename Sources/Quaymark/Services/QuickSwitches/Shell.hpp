@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/PoolAwaitable.hpp"
+
 #include "Foundation/Clock.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Services/QuickSwitches/VeroVavoroError.hpp"
@@ -51,29 +53,11 @@ public:
     // "1", "true", "yes" and "0", "false", "no", blanks and letter case aside; anything else none.
     static std::optional<bool> parseBool(const QString& text);
 
-    // Awaits a job run on the shared pool: the awaiting coroutine resumes on the main thread with
-    // its result. Lighter than awaiting a future (no watcher object per wait). Name it before
-    // awaiting it: no temporary in the awaited expression.
+    // A job on the shared pool at the quick switches' priority (see PoolAwaitable).
     template <typename R>
-    class PoolJob {
+    class PoolJob : public PoolAwaitable<R> {
     public:
-        explicit PoolJob(std::function<R()> job) : m_job(std::move(job)) {}
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> waiting)
-        {
-            SerialQueue::runConcurrently(
-                [state = m_state, job = std::move(m_job), waiting] {
-                    state->emplace(job());
-                    if (QCoreApplication* app = QCoreApplication::instance())
-                        QMetaObject::invokeMethod(app, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
-                },
-                priority);
-        }
-        R await_resume() { return std::move(**m_state); }
-
-    private:
-        std::function<R()> m_job;
-        std::shared_ptr<std::optional<R>> m_state = std::make_shared<std::optional<R>>();
+        explicit PoolJob(std::function<R()> job) : PoolAwaitable<R>(std::move(job), priority) {}
     };
 };
 

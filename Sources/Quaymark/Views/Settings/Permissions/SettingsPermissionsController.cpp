@@ -1,5 +1,7 @@
 #include "Views/Settings/Permissions/SettingsPermissionsController.hpp"
 
+#include "Foundation/PoolAwaitable.hpp"
+
 #include "Localization/QuaymarkL10n.hpp"
 #include "Platform/Accessibility/Accessibility.hpp"
 #include "Foundation/SerialQueue.hpp"
@@ -33,29 +35,8 @@ namespace quaymark {
 
 namespace {
 
-// Runs a job on the shared pool and resumes the awaiting coroutine on the main thread.
 template <typename R>
-class OnPool {
-public:
-    OnPool(std::function<R()> job, int priority) : m_job(std::move(job)), m_priority(priority) {}
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
-        SerialQueue::runConcurrently(
-            [state = m_state, job = std::move(m_job), waiting] {
-                state->emplace(job());
-                if (QCoreApplication* app = QCoreApplication::instance())
-                    QMetaObject::invokeMethod(app, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
-            },
-            m_priority);
-    }
-    R await_resume() { return std::move(**m_state); }
-
-private:
-    std::function<R()> m_job;
-    int m_priority = 0;
-    std::shared_ptr<std::optional<R>> m_state = std::make_shared<std::optional<R>>();
-};
+using OnPool = PoolAwaitable<R>;
 
 constexpr int utilityPriority = 0;
 constexpr int userInitiatedPriority = 2;
@@ -467,18 +448,26 @@ void SettingsPermissionsController::requestAutomationPermission(const Automation
     runAutomationRequest(item);
 }
 
-QCoro::Task<void> SettingsPermissionsController::runAutomationRequest(AutomationPermissionStatusItem item)
+QCoro::Task<bool> SettingsPermissionsController::targetPrepared(AutomationPermissionStatusItem item)
 {
     const std::shared_ptr<bool> alive = m_alive;
     const bool prepared = co_await m_deps.prepareTarget(item.id);
     if (!*alive)
-        co_return;
+        co_return false;
     if (!prepared) {
         showAutomationPermissionRequestFailure(item.name);
         m_automationPermissionRequests.remove(item.id);
         Q_EMIT changed();
-        co_return;
     }
+    co_return prepared;
+}
+
+QCoro::Task<void> SettingsPermissionsController::runAutomationRequest(AutomationPermissionStatusItem item)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const bool prepared = co_await targetPrepared(item);
+    if (!prepared)
+        co_return;
     std::function<AutomationPermissionSystemStatus()> ask = [request = m_deps.requestAutomation, id = item.id] {
         return request ? request(id) : AutomationPermissionSystemStatus::unavailable;
     };
@@ -526,15 +515,9 @@ void SettingsPermissionsController::refreshAutomationPermission(const Automation
 QCoro::Task<void> SettingsPermissionsController::runAutomationRefresh(AutomationPermissionStatusItem item)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    const bool prepared = co_await m_deps.prepareTarget(item.id);
-    if (!*alive)
+    const bool prepared = co_await targetPrepared(item);
+    if (!prepared)
         co_return;
-    if (!prepared) {
-        showAutomationPermissionRequestFailure(item.name);
-        m_automationPermissionRequests.remove(item.id);
-        Q_EMIT changed();
-        co_return;
-    }
     const TCCPermissionStatus status = co_await m_deps.refreshTarget(item.id);
     if (!*alive)
         co_return;

@@ -137,6 +137,9 @@ private:
     // Starts the page's refresh and watching when the Permissions page comes into view, stops
     // the watching when it goes.
     void updatePageTasks();
+    // Starts the target where it must run; false (after the failure alert) when it cannot, or
+    // when the controller went meanwhile.
+    QCoro::Task<bool> targetPrepared(AutomationPermissionStatusItem item);
     QCoro::Task<void> runAutomationRequest(AutomationPermissionStatusItem item);
     QCoro::Task<void> runAutomationRefresh(AutomationPermissionStatusItem item);
     QCoro::Task<void> runBackgroundActivityCheck();
