@@ -2,6 +2,7 @@
 
 #include "Foundation/Clock.hpp"
 #include "Models/Permissions/FullDiskAccessSnapshot.hpp"
+#include "Services/Permissions/PermissionGateSnapshotAwaiter.hpp"
 #include "Services/Permissions/PermissionReadingExecutor.hpp"
 #include "Services/Permissions/TCCPermissionStatus.hpp"
 
@@ -55,7 +56,7 @@ public:
     // fresh reader a fresh request reads in-process and counts as an in-process reading.
     void refresh(bool usingFreshReader, Completion done);
 
-    class SnapshotAwaiter;
+    using SnapshotAwaiter = PermissionGateSnapshotAwaiter<FullDiskAccessGate, FullDiskAccessSnapshot>;
     // co_await gate.refreshAndSnapshot(): the snapshot of the sampling this request joined.
     SnapshotAwaiter refreshAndSnapshot(bool usingFreshReader = false);
 
@@ -95,37 +96,6 @@ private:
     bool m_wasInvalidated = false;
     bool m_hasGrantPendingRestart = false;
     quint64 m_generation = 0;
-};
-
-class FullDiskAccessGate::SnapshotAwaiter {
-public:
-    SnapshotAwaiter(FullDiskAccessGate& gate, bool usingFreshReader) : m_gate(gate), m_fresh(usingFreshReader) {}
-    bool await_ready() const noexcept { return false; }
-    // Does not suspend when the gate answered at once. A gate destroyed while sampling never
-    // resumes its waiters.
-    bool await_suspend(std::coroutine_handle<> handle)
-    {
-        auto state = m_state;
-        m_gate.refresh(m_fresh, [state](FullDiskAccessSnapshot snapshot) {
-            state->result = std::move(snapshot);
-            if (state->handle)
-                std::exchange(state->handle, {}).resume();
-        });
-        if (state->result)
-            return false;
-        state->handle = handle;
-        return true;
-    }
-    FullDiskAccessSnapshot await_resume() { return m_state->result.value_or(FullDiskAccessSnapshot::unavailable()); }
-
-private:
-    struct State {
-        std::optional<FullDiskAccessSnapshot> result;
-        std::coroutine_handle<> handle;
-    };
-    FullDiskAccessGate& m_gate;
-    bool m_fresh;
-    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 inline FullDiskAccessGate::SnapshotAwaiter FullDiskAccessGate::refreshAndSnapshot(bool usingFreshReader)

@@ -2,6 +2,7 @@
 
 #include "Foundation/Clock.hpp"
 #include "Models/Permissions/ScreenRecordingSnapshot.hpp"
+#include "Services/Permissions/PermissionGateSnapshotAwaiter.hpp"
 #include "Services/Permissions/PermissionReadingExecutor.hpp"
 #include "Services/Permissions/TCCPermissionStatus.hpp"
 
@@ -52,7 +53,7 @@ public:
     // fresh reader, the fresh reading is this process's own.
     void refresh(bool usingFreshReader, Completion done);
 
-    class SnapshotAwaiter;
+    using SnapshotAwaiter = PermissionGateSnapshotAwaiter<ScreenRecordingGate, ScreenRecordingSnapshot>;
     // co_await gate.refreshAndSnapshot(): this process's reading only.
     SnapshotAwaiter refreshAndSnapshot();
     // co_await gate.refreshFromFreshProcess(): both readings (up to about 2 s with a child).
@@ -77,37 +78,6 @@ private:
     Executor m_executor;
     std::optional<InFlight> m_inFlight;
     quint64 m_generation = 0;
-};
-
-class ScreenRecordingGate::SnapshotAwaiter {
-public:
-    SnapshotAwaiter(ScreenRecordingGate& gate, bool usingFreshReader) : m_gate(gate), m_fresh(usingFreshReader) {}
-    bool await_ready() const noexcept { return false; }
-    // Does not suspend when the gate answered at once. A gate destroyed while sampling never
-    // resumes its waiters.
-    bool await_suspend(std::coroutine_handle<> handle)
-    {
-        auto state = m_state;
-        m_gate.refresh(m_fresh, [state](ScreenRecordingSnapshot snapshot) {
-            state->result = std::move(snapshot);
-            if (state->handle)
-                std::exchange(state->handle, {}).resume();
-        });
-        if (state->result)
-            return false;
-        state->handle = handle;
-        return true;
-    }
-    ScreenRecordingSnapshot await_resume() { return m_state->result.value_or(ScreenRecordingSnapshot::unavailable()); }
-
-private:
-    struct State {
-        std::optional<ScreenRecordingSnapshot> result;
-        std::coroutine_handle<> handle;
-    };
-    ScreenRecordingGate& m_gate;
-    bool m_fresh;
-    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 inline ScreenRecordingGate::SnapshotAwaiter ScreenRecordingGate::refreshAndSnapshot()
