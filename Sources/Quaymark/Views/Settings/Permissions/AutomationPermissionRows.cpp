@@ -80,17 +80,6 @@ protected:
     }
 };
 
-std::optional<PermissionEffectiveState> flowState(const std::optional<PermissionFlowPresentation>& presentation,
-                                                  const QString& id)
-{
-    if (!presentation)
-        return std::nullopt;
-    const auto found = presentation->statesByPermissionID.constFind(id);
-    if (found == presentation->statesByPermissionID.constEnd())
-        return std::nullopt;
-    return *found;
-}
-
 QWidget* refreshButton(const QPointer<SettingsPermissionsController>& controller, const AutomationPermissionStatusItem& item)
 {
     PermissionLinkButton::Look look;
@@ -136,7 +125,7 @@ QWidget* itemRow(SettingsView& view, const QPointer<SettingsPermissionsControlle
     auto* name = new QLabel(item.name);
     name->setObjectName(QStringLiteral("automationTargetName"));
     name->setFont(QuaymarkFont::system(12.5));
-    const std::optional<PermissionEffectiveState> state = flowState(context.presentation, permission.id());
+    const std::optional<PermissionEffectiveState> state = PermissionRows::flowState(context.presentation, permission.id());
     const QColor nameColor = !state ? QuaymarkThemeColors::primaryText().opacity(0.76).resolve()
                              : context.darkAppearance ? PermissionFlowHighlightStyle::darkTitleColor()
                                                       : QuaymarkThemeColors::primaryText().opacity(0.88).resolve();
@@ -190,10 +179,10 @@ QWidget* guideRow(SettingsView& view, const AutomationPermissionStatusItem& item
                                                item.name, icon);
     layout->addWidget(guide, 1);
     PermissionFlowHighlightOptions options;
-    options.state = flowState(presentation, guideID);
+    options.state = PermissionRows::flowState(presentation, guideID);
     options.isGuidanceActive = presentation.has_value();
     options.position = PermissionFlowHighlightPosition::middle;
-    options.joinsPreviousHighlight = flowState(presentation, QuaymarkPermission::automationIDPrefix + item.id).has_value();
+    options.joinsPreviousHighlight = PermissionRows::flowState(presentation, QuaymarkPermission::automationIDPrefix + item.id).has_value();
     options.leadingOutset = 68;
     options.trailingOutset = 20;
     PermissionFlowHighlight::apply(frame, options);
@@ -257,11 +246,11 @@ QWidget* AutomationPermissionRows::section(SettingsView& view, SettingsPermissio
         QWidget* row = itemRow(view, guarded, item, index, count, context);
         PermissionFlowHighlightOptions options;
         const QString id = QuaymarkPermission::automationIDPrefix + item.id;
-        options.state = flowState(context.presentation, id);
+        options.state = PermissionRows::flowState(context.presentation, id);
         options.isGuidanceActive = context.presentation.has_value() && flowHasAutomation;
         options.position = index == count - 1 ? PermissionFlowHighlightPosition::bottom : PermissionFlowHighlightPosition::middle;
         options.joinsPreviousHighlight =
-            index >= 1 && flowState(context.presentation, QuaymarkPermission::automationIDPrefix + items[index - 1].id).has_value();
+            index >= 1 && PermissionRows::flowState(context.presentation, QuaymarkPermission::automationIDPrefix + items[index - 1].id).has_value();
         options.leadingOutset = 68;
         options.trailingOutset = 20;
         rows->addWidget(row);

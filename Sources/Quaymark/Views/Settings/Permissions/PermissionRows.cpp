@@ -40,6 +40,17 @@ private:
 
 } // namespace
 
+std::optional<PermissionEffectiveState> PermissionRows::flowState(const std::optional<PermissionFlowPresentation>& presentation,
+                                                                 const QString& id)
+{
+    if (!presentation)
+        return std::nullopt;
+    const auto found = presentation->statesByPermissionID.constFind(id);
+    if (found == presentation->statesByPermissionID.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
 bool PermissionRows::toggleIsOn(PermissionDisplayStatus status)
 {
     return status == PermissionDisplayStatus::granted || status == PermissionDisplayStatus::needsRestart;

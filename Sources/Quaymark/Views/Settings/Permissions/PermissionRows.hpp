@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Permissions/PermissionEffectiveState.hpp"
+#include "Services/Permissions/PermissionFlowPresentation.hpp"
 #include "Models/Permissions/QuaymarkPermission.hpp"
 #include "Services/Permissions/Settings/SettingsPermissionSnapshot.hpp"
 
@@ -25,6 +26,10 @@ bool toggleIsOn(PermissionDisplayStatus status);
 // The Authorize button shows in task mode on a row not yet granted whose permission the flow
 // still misses (not one waiting for a restart, not one outside the flow).
 bool showsAuthorize(bool isTaskMode, PermissionDisplayStatus status, std::optional<PermissionEffectiveState> flowState);
+
+// The flow's state of the permission with the id; none when no flow shows or it leaves the permission out.
+std::optional<PermissionEffectiveState> flowState(const std::optional<PermissionFlowPresentation>& presentation,
+                                                  const QString& id);
 
 // The row switch: shows the status; a click either way calls `action` and changes nothing itself.
 SettingsDesignToggle* toggle(PermissionDisplayStatus status, const QString& accessibilityLabel, std::function<void()> action);

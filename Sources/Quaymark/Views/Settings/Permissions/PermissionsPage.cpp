@@ -52,17 +52,6 @@ const std::array<PermissionRowLayout, 4>& permissionRowLayouts()
     return layouts;
 }
 
-std::optional<PermissionEffectiveState> flowState(const std::optional<PermissionFlowPresentation>& presentation,
-                                                  const QString& id)
-{
-    if (!presentation)
-        return std::nullopt;
-    const auto found = presentation->statesByPermissionID.constFind(id);
-    if (found == presentation->statesByPermissionID.constEnd())
-        return std::nullopt;
-    return *found;
-}
-
 QuaymarkPermission permissionOf(const QString& id)
 {
     if (id == QuaymarkPermission::screenRecordingID)
@@ -238,11 +227,11 @@ QWidget* PermissionsPage::permissionRow(const Model& model, int index)
     }
     row->setObjectName(layout.id);
     PermissionFlowHighlightOptions options;
-    options.state = flowState(model.presentation, layout.id);
+    options.state = PermissionRows::flowState(model.presentation, layout.id);
     options.isGuidanceActive = model.presentation.has_value();
     options.position = layout.position;
     options.joinsPreviousHighlight =
-        index > 0 && flowState(model.presentation, permissionRowLayouts()[static_cast<size_t>(index - 1)].id).has_value();
+        index > 0 && PermissionRows::flowState(model.presentation, permissionRowLayouts()[static_cast<size_t>(index - 1)].id).has_value();
     PermissionFlowHighlight::apply(row, options);
     return row;
 }
