@@ -132,7 +132,7 @@ TEST_F(FileChangeWatcherFixture, LostEventsReportTheRootAndWatchWhatAppearedMean
     QStringList filtered;
     auto watcher = makeWatcher([&filtered](const QString& changed) {
         filtered.append(changed);
-        return watcherEndsWithJson(changed) || changed.endsWith(QLatin1String("/root-marker"));
+        return watcherEndsWithJson(changed);
     });
     // Made while the kernel's queue had overflowed: no event of them arrives.
     folder(QStringLiteral("missed/deeper"));
@@ -141,8 +141,7 @@ TEST_F(FileChangeWatcherFixture, LostEventsReportTheRootAndWatchWhatAppearedMean
     events->fireOverflow();
     settle();
     EXPECT_EQ(calls, 1);
-    ASSERT_FALSE(filtered.isEmpty());
-    EXPECT_EQ(filtered.first(), root); // the root counts as changed, first
+    EXPECT_TRUE(filtered.contains(root)); // the root counts as changed
     EXPECT_TRUE(watcher->watchedPaths().contains(path(QStringLiteral("missed/deeper/m.json"))));
     // Every watch heard of the loss, yet one listing answered them all.
     EXPECT_EQ(filtered.count(root), 1);

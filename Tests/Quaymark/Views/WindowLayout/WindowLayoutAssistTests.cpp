@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QPainter>
 #include <QLineEdit>
 #include <QTest>
 
@@ -239,6 +241,78 @@ TEST_F(WindowLayoutAssistFixture, TypedKeysReachTheShownListsSearchField)
     ASSERT_EQ(picked.size(), 1);
     EXPECT_EQ(picked[0].id, QStringLiteral("app-mail"));
     EXPECT_FALSE(picked[0].running.has_value());
+}
+
+QImage assistScreenshotIcon(int hue)
+{
+    QImage image(44, 44, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor::fromHsv(hue, 150, 225));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(2, 2, 40, 40), 10, 10);
+    return image;
+}
+
+// The pill a second into its countdown and the list it grows into, at 1:1: the capsule and the
+// list's rounded rectangle leave their corners clear, the ring has drawn three quarters and the
+// rows their icons. Written to $QUAYMARK_SCREENSHOT_DIR/window-layout-assist.png when that is set.
+TEST(WindowLayoutAssistScreenshot, ThePillAndTheListDrawTheirParts)
+{
+    ManualClock clock;
+    WindowLayoutAssistCountdown countdown(clock);
+    clock.advance(seconds(1));
+    WindowLayoutAssistPill pill(countdown, [] {});
+    pill.setAttribute(Qt::WA_TranslucentBackground); // as on its panel
+    pill.resize(pill.sizeHint());
+    const QImage pillImage = pill.grab().toImage();
+    ASSERT_EQ(pillImage.height(), WindowLayoutAssistPill::height * int(pill.devicePixelRatioF()));
+    EXPECT_EQ(qAlpha(pillImage.pixel(0, 0)), 0);
+    EXPECT_GT(qAlpha(pillImage.pixel(pillImage.width() / 2, pillImage.height() / 2)), 200);
+    // The ring's arc starts at the top and runs clockwise: drawn at the right, not at the left.
+    const int ringCenterX = WindowLayoutAssistPill::leadingPadding + WindowLayoutAssistPill::ringSize / 2;
+    const int ringCenterY = WindowLayoutAssistPill::height / 2;
+    const QRgb background = pillImage.pixel(pillImage.width() / 2, 3);
+    const auto differs = [&](int x, int y) {
+        const QRgb p = pillImage.pixel(x, y);
+        return std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background)) > 100;
+    };
+    EXPECT_TRUE(differs(ringCenterX + 6, ringCenterY));
+    EXPECT_TRUE(differs(ringCenterX, ringCenterY + 6));
+    EXPECT_FALSE(differs(ringCenterX - 5, ringCenterY - 5)); // the last quarter is the faint track only
+
+    QList<platform::RunningApplication> running;
+    const QStringList names{QStringLiteral("Terminal"), QStringLiteral("Text Editor"), QStringLiteral("Files")};
+    for (int i = 0; i < names.size(); ++i) {
+        platform::RunningApplication application = assistRunning(20 + i, names[i], QStringLiteral("/apps/%1.desktop").arg(i));
+        application.icon = assistScreenshotIcon(40 * i);
+        running.append(application);
+    }
+    QList<LaunchpadAppInfo> library{assistLibraryApp(QStringLiteral("mail"), QStringLiteral("Mail"), QStringLiteral("/apps/mail.desktop"))};
+    library[0].icon = assistScreenshotIcon(200);
+    WindowLayoutAssistView list(WindowLayoutAssistSearch::make(running, library, {}), [](const WindowLayoutAssistItem&) {},
+                                [] {}, nullptr);
+    list.setAttribute(Qt::WA_TranslucentBackground);
+    list.resize(list.sizeHint());
+    QImage listImage = list.grab().toImage();
+    EXPECT_EQ(listImage.width(), WindowLayoutAssistView::width * int(list.devicePixelRatioF()));
+    EXPECT_EQ(qAlpha(listImage.pixel(0, 0)), 0);
+    ASSERT_EQ(list.rows().size(), 3);
+    const QPoint iconPoint = list.rows()[0]->mapTo(&list, QPoint(8 + 11, WindowLayoutAssistRow::height / 2));
+    EXPECT_EQ(QColor(listImage.pixel(iconPoint)).hue(), QColor::fromHsv(0, 150, 225).hue());
+
+    if (const QString folder = qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        list.searchField()->setText(QStringLiteral("e"));
+        listImage = list.grab().toImage();
+        QImage sheet(listImage.width() + 40, pillImage.height() + listImage.height() + 60, QImage::Format_ARGB32_Premultiplied);
+        sheet.fill(QColor(214, 220, 228));
+        QPainter painter(&sheet);
+        painter.drawImage(QPoint((sheet.width() - pillImage.width()) / 2, 20), pillImage);
+        painter.drawImage(QPoint(20, pillImage.height() + 40), listImage);
+        painter.end();
+        ASSERT_TRUE(sheet.save(QDir(folder).filePath(QStringLiteral("window-layout-assist.png"))));
+    }
 }
 
 } // namespace

@@ -1,8 +1,6 @@
 #include "Views/WindowLayout/Assist/WindowLayoutAssist.hpp"
 
 #include "Support/Style/QuaymarkEveryDesktop.hpp"
-#include "Support/Style/QuaymarkThemeColors.hpp"
-#include "Views/WindowLayout/Assist/WindowLayoutAssistColors.hpp"
 #include "Views/WindowLayout/Assist/WindowLayoutAssistPill.hpp"
 #include "Views/WindowLayout/Assist/WindowLayoutAssistView.hpp"
 
@@ -37,11 +35,6 @@ QWidget* makeAssistPanel()
 }
 
 } // namespace
-
-WindowLayoutAssistColors WindowLayoutAssistColors::current()
-{
-    return forAppearance(QuaymarkColorEnvironment::current().dark);
-}
 
 WindowLayoutAssistCountdown::WindowLayoutAssistCountdown(const Clock& clock, QObject* parent)
     : QObject(parent), m_clock(clock), m_deadline(clock.monotonic() + length)

@@ -3,8 +3,8 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
+#include "Views/WindowLayout/WindowLayoutColors.hpp"
 #include "Views/WindowLayout/Assist/WindowLayoutAssist.hpp"
-#include "Views/WindowLayout/Assist/WindowLayoutAssistColors.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -52,7 +52,7 @@ void WindowLayoutAssistPill::leaveEvent(QEvent* event)
 
 void WindowLayoutAssistPill::paintEvent(QPaintEvent*)
 {
-    const WindowLayoutAssistColors colors = WindowLayoutAssistColors::current();
+    const WindowLayoutColors colors = WindowLayoutColors::current();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -64,12 +64,12 @@ void WindowLayoutAssistPill::paintEvent(QPaintEvent*)
     const QRectF ring(leadingPadding, (height - ringSize) / 2.0, ringSize, ringSize);
     const QRectF circle = ring.adjusted(0.75, 0.75, -0.75, -0.75);
     painter.setBrush(Qt::NoBrush);
-    QPen track(WindowLayoutAssistColors::withOpacity(colors.ink, 0.08), 1.5, Qt::SolidLine, Qt::FlatCap);
+    QPen track(windowLayoutFaded(colors.ink, 0.08), 1.5, Qt::SolidLine, Qt::FlatCap);
     painter.setPen(track);
     painter.drawEllipse(circle);
     const double share = ringShare();
     if (share > 0) {
-        QPen arc(WindowLayoutAssistColors::withOpacity(colors.ink, 0.35), 1.5, Qt::SolidLine, Qt::RoundCap);
+        QPen arc(windowLayoutFaded(colors.ink, 0.35), 1.5, Qt::SolidLine, Qt::RoundCap);
         painter.setPen(arc);
         // From the top, clockwise, as much as is left.
         painter.drawArc(circle, 90 * 16, -static_cast<int>(std::lround(share * 360 * 16)));

@@ -4,7 +4,8 @@
 #include "Platform/Workspace/Workspace.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
-#include "Views/WindowLayout/Assist/WindowLayoutAssistColors.hpp"
+#include "Views/WindowLayout/WindowLayoutColors.hpp"
+#include "Views/WindowLayout/WindowLayoutHoverButtonStyle.hpp"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -42,14 +43,10 @@ protected:
     }
     void paintEvent(QPaintEvent*) override
     {
-        const WindowLayoutAssistColors colors = WindowLayoutAssistColors::current();
+        const WindowLayoutColors colors = WindowLayoutColors::current();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || isDown()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(WindowLayoutAssistColors::withOpacity(colors.ink, isDown() ? 0.1 : 0.06));
-            painter.drawRoundedRect(QRectF(rect()), 6, 6);
-        }
+        WindowLayoutHoverButtonStyle{colors}.paintBackground(painter, QRectF(rect()), underMouse(), isDown());
         const QPixmap mark = QuaymarkIcons::pixmap(QStringLiteral("xmark"), 11, colors.secondaryText, devicePixelRatioF());
         const QSizeF size = mark.deviceIndependentSize();
         painter.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), mark);
@@ -84,15 +81,11 @@ void WindowLayoutAssistRow::leaveEvent(QEvent* event)
 
 void WindowLayoutAssistRow::paintEvent(QPaintEvent*)
 {
-    const WindowLayoutAssistColors colors = WindowLayoutAssistColors::current();
+    const WindowLayoutColors colors = WindowLayoutColors::current();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (underMouse() || isDown()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(WindowLayoutAssistColors::withOpacity(colors.ink, isDown() ? 0.1 : 0.06));
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
-    }
+    WindowLayoutHoverButtonStyle{colors}.paintBackground(painter, QRectF(rect()), underMouse(), isDown());
     constexpr int inset = 8;
     constexpr int iconSize = 22;
     const QRectF iconRect(inset, (height - iconSize) / 2.0, iconSize, iconSize);
@@ -123,7 +116,7 @@ WindowLayoutAssistView::WindowLayoutAssistView(WindowLayoutAssistSearch search,
     : QWidget(parent), m_search(std::move(search)), m_onPick(std::move(onPick)), m_onClose(std::move(onClose)),
       m_workspace(workspace)
 {
-    const WindowLayoutAssistColors colors = WindowLayoutAssistColors::current();
+    const WindowLayoutColors colors = WindowLayoutColors::current();
     setFixedWidth(width);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
@@ -151,7 +144,7 @@ WindowLayoutAssistView::WindowLayoutAssistView(WindowLayoutAssistSearch search,
     searchBar->setObjectName(QStringLiteral("windowLayoutAssistSearchBar"));
     searchBar->setFixedHeight(28);
     searchBar->setAttribute(Qt::WA_StyledBackground);
-    const QColor fill = WindowLayoutAssistColors::withOpacity(colors.ink, 0.05);
+    const QColor fill = windowLayoutFaded(colors.ink, 0.05);
     searchBar->setStyleSheet(QStringLiteral("#windowLayoutAssistSearchBar { background: rgba(%1,%2,%3,%4); border-radius: 7px; }")
                                  .arg(fill.red())
                                  .arg(fill.green())
@@ -231,7 +224,7 @@ void WindowLayoutAssistView::pick(const WindowLayoutAssistItem& item)
 
 void WindowLayoutAssistView::paintEvent(QPaintEvent*)
 {
-    const WindowLayoutAssistColors colors = WindowLayoutAssistColors::current();
+    const WindowLayoutColors colors = WindowLayoutColors::current();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(colors.border, 1));
