@@ -217,6 +217,11 @@ TEST_F(WindowLayoutAssistFixture, RowsCloseAndReturnReachTheCallbacks)
 
     list()->searchField()->setText(QStringLiteral("zzz-nothing"));
     EXPECT_TRUE(list()->rows().isEmpty());
+    // The rows of the last query leave the list at once, before the event loop deletes them.
+    int shownRows = 0;
+    for (const WindowLayoutAssistRow* row : list()->findChildren<WindowLayoutAssistRow*>())
+        shownRows += row->isVisibleTo(list()) ? 1 : 0;
+    EXPECT_EQ(shownRows, 0);
     QTest::keyClick(list()->searchField(), Qt::Key_Return);
     EXPECT_EQ(picked.size(), 1); // no result: nothing
 
@@ -289,7 +294,7 @@ TEST(WindowLayoutAssistScreenshot, ThePillAndTheListDrawTheirParts)
         application.icon = assistScreenshotIcon(40 * i);
         running.append(application);
     }
-    QList<LaunchpadAppInfo> library{assistLibraryApp(QStringLiteral("mail"), QStringLiteral("Mail"), QStringLiteral("/apps/mail.desktop"))};
+    QList<LaunchpadAppInfo> library{assistLibraryApp(QStringLiteral("viewer"), QStringLiteral("Text Viewer"), QStringLiteral("/apps/viewer.desktop"))};
     library[0].icon = assistScreenshotIcon(200);
     WindowLayoutAssistView list(WindowLayoutAssistSearch::make(running, library, {}), [](const WindowLayoutAssistItem&) {},
                                 [] {}, nullptr);
@@ -303,7 +308,7 @@ TEST(WindowLayoutAssistScreenshot, ThePillAndTheListDrawTheirParts)
     EXPECT_EQ(QColor(listImage.pixel(iconPoint)).hue(), QColor::fromHsv(0, 150, 225).hue());
 
     if (const QString folder = qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR"); !folder.isEmpty()) {
-        list.searchField()->setText(QStringLiteral("e"));
+        list.searchField()->setText(QStringLiteral("te")); // an installed hit first, then running names
         listImage = list.grab().toImage();
         QImage sheet(listImage.width() + 40, pillImage.height() + listImage.height() + 60, QImage::Format_ARGB32_Premultiplied);
         sheet.fill(QColor(214, 220, 228));

@@ -162,6 +162,7 @@ WindowLayoutAssistView::WindowLayoutAssistView(WindowLayoutAssistSearch search,
     m_field->setFont(QuaymarkFont::system(13));
     m_field->setPlaceholderText(QuaymarkL10n::text(QStringLiteral("windowLayout.assist.search"), QStringLiteral("Search apps")));
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
     QPalette fieldPalette = m_field->palette();
     fieldPalette.setColor(QPalette::Base, Qt::transparent);
     fieldPalette.setColor(QPalette::Text, colors.text);
@@ -175,8 +176,12 @@ WindowLayoutAssistView::WindowLayoutAssistView(WindowLayoutAssistSearch search,
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
+    // The list's own background shows through the scroll view.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     m_rowsHost = new QWidget(scroll);
+    m_rowsHost->setObjectName(QStringLiteral("windowLayoutAssistRows"));
+    m_rowsHost->setStyleSheet(QStringLiteral("#windowLayoutAssistRows { background: transparent; }"));
     m_rowsHost->setAutoFillBackground(false);
     m_rowsLayout = new QVBoxLayout(m_rowsHost);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
@@ -200,8 +205,12 @@ void WindowLayoutAssistView::focusSearch() { m_field->setFocus(Qt::OtherFocusRea
 
 void WindowLayoutAssistView::rebuildRows()
 {
-    for (WindowLayoutAssistRow* row : std::as_const(m_rows))
+    // Out of the layout and off the screen now, not only once the event loop deletes them.
+    for (WindowLayoutAssistRow* row : std::as_const(m_rows)) {
+        m_rowsLayout->removeWidget(row);
+        row->hide();
         row->deleteLater();
+    }
     m_rows.clear();
     const QList<WindowLayoutAssistItem> found = results();
     int position = 0;
