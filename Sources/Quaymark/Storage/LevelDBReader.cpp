@@ -76,7 +76,7 @@ void levelDBEachEntry(QByteArrayView block, int maximumVarintBytes, Visit&& visi
 
 } // namespace
 
-std::optional<quint64> ByteReader::varint()
+std::optional<quint64> ByteReader::longVarint()
 {
     quint64 value = 0;
     for (int i = 0; i < m_maximumVarintBytes && i < 10; ++i) {
@@ -92,22 +92,6 @@ std::optional<quint64> ByteReader::varint()
             return value;
     }
     return std::nullopt;
-}
-
-std::optional<QByteArrayView> ByteReader::take(quint64 count)
-{
-    if (count > static_cast<quint64>(remaining()))
-        return std::nullopt;
-    const QByteArrayView bytes = m_bytes.sliced(m_position, static_cast<qsizetype>(count));
-    m_position += static_cast<qsizetype>(count);
-    return bytes;
-}
-
-std::optional<quint8> ByteReader::byte()
-{
-    if (atEnd())
-        return std::nullopt;
-    return static_cast<quint8>(m_bytes[m_position++]);
 }
 
 quint64 littleEndian(QByteArrayView bytes, qsizetype offset, int width)

@@ -57,15 +57,35 @@ public:
     }
     // A base-128 little-endian number of at most `maximumVarintBytes` bytes (10 holds 64 bits, the
     // tenth carrying only the top bit); none when it does not end in time.
-    std::optional<quint64> varint();
+    std::optional<quint64> varint()
+    {
+        // One byte, the common case, without the loop.
+        if (m_position < m_bytes.size() && (static_cast<quint8>(m_bytes[m_position]) & 0x80) == 0)
+            return static_cast<quint8>(m_bytes[m_position++]);
+        return longVarint();
+    }
     // The next `count` bytes; none when fewer are left.
-    std::optional<QByteArrayView> take(quint64 count);
-    std::optional<quint8> byte();
+    std::optional<QByteArrayView> take(quint64 count)
+    {
+        if (count > static_cast<quint64>(remaining()))
+            return std::nullopt;
+        const QByteArrayView bytes = m_bytes.sliced(m_position, static_cast<qsizetype>(count));
+        m_position += static_cast<qsizetype>(count);
+        return bytes;
+    }
+    std::optional<quint8> byte()
+    {
+        if (atEnd())
+            return std::nullopt;
+        return static_cast<quint8>(m_bytes[m_position++]);
+    }
     qsizetype position() const { return m_position; }
     qsizetype remaining() const { return m_bytes.size() - m_position; }
     bool atEnd() const { return m_position >= m_bytes.size(); }
 
 private:
+    std::optional<quint64> longVarint();
+
     QByteArrayView m_bytes;
     qsizetype m_position = 0;
     int m_maximumVarintBytes = 10;
