@@ -12,11 +12,11 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
 
-class QWidget;
 
 namespace quaymark {
 
