@@ -168,7 +168,7 @@ public:
     // the panel's actions and menus.
     const std::shared_ptr<RunningAppsService>& runningAppsService() const { return m_env.runningAppsService; }
     // The desktop's running applications, launches and icons; none in a state made without one.
-    platform::Workspace* workspace() const { return m_env.workspace.get(); }
+    const std::shared_ptr<platform::Workspace>& workspace() const { return m_env.workspace; }
     quint64 browserTabSnapshotRevision() const { return m_tabs.browserTabSnapshotRevision; }
     const QHash<QString, BrowserProgramAccessSnapshot>& browserProgramAccessByID() const
     {

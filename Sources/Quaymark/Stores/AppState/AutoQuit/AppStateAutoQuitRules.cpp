@@ -170,6 +170,20 @@ QString AutoQuitChoices::title(AutoQuitChoice choice)
     return {};
 }
 
+QString AutoQuitChoices::perAppTitle(AutoQuitChoice choice)
+{
+    if (choice == AutoQuitChoice::off)
+        return QuaymarkL10n::string(QStringLiteral("autoQuit.choice.never"), QStringLiteral("Don't Auto Quit"));
+    return title(choice);
+}
+
+QString AutoQuitChoices::settingsTitle(AutoQuitChoice choice)
+{
+    if (choice == AutoQuitChoice::off)
+        return QuaymarkL10n::string(QStringLiteral("autoQuit.settings.off"), QStringLiteral("Auto Quit: Off"));
+    return QuaymarkL10n::format(QStringLiteral("autoQuit.settings.choice"), QStringLiteral("Auto Quit: %@"), title(choice));
+}
+
 void AppState::setAutoQuitNoticeDismissedAt(QDateTime at)
 {
     m_autoQuit.autoQuitNoticeDismissedAt = std::move(at);
