@@ -368,4 +368,9 @@ void AutoQuitNoticeView::paintEvent(QPaintEvent*)
     painter.drawText(m_titleFrame.adjusted(0, 0, 1, 0), Qt::AlignLeft | Qt::AlignVCenter, m_shownTitle);
 }
 
+QMessageBox* AutoQuitNoticeView::failureAlert() const
+{
+    return m_alert.data();
+}
+
 } // namespace quaymark
