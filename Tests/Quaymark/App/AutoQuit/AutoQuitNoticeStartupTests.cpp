@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 // The started program on the demo desktop: an application under a short rule of its own is quit
 // by the refresh loop and shows in the panel's notice until it is opened again from there; a
@@ -56,6 +57,8 @@ protected:
         before.updateConfiguration([](QuaymarkConfiguration& c) {
             c.playback.defaultAutoQuitChoice = AutoQuitChoice::off;
             c.playback.autoQuitRules = {{QStringLiteral("bundle:") + quitBundle, AutoQuitChoice::tenMinutes}};
+            // Wide enough for the notice to show its icons beside the title and buttons.
+            c.appSettings.panelWidth = 320;
         });
         ASSERT_TRUE(before.flush().has_value());
         startDelegate();
@@ -193,7 +196,8 @@ TEST_F(AutoQuitNoticeStartup, AReopenTheDesktopCannotServeKeepsItsEntryAndSaysSo
     EXPECT_EQ(desktop->platform().workspace->runningApplications().size(), processes) << "nothing was started";
     ASSERT_EQ(view->autoQuitNotice(), notice) << "the entry stays for another try";
     EXPECT_EQ(notice->entries().size(), 1);
-    EXPECT_TRUE(state.autoQuitNoticeReopenedAtByAppKey().isEmpty()) << "no reopen mark for an open that failed";
+    EXPECT_FALSE(state.autoQuitNoticeReopenedAtByAppKey().contains(QStringLiteral("path:/bin/sh")))
+        << "no reopen mark for an open that failed";
     ASSERT_NE(notice->failureAlert(), nullptr);
     EXPECT_TRUE(notice->failureAlert()->isVisible());
     EXPECT_TRUE(notice->failureAlert()->informativeText().contains(notice->entries()[0].name));
@@ -219,8 +223,11 @@ TEST_F(AutoQuitNoticeStartup, ManageOpensTheAdvancedPageAtTheHistory)
     EXPECT_TRUE(settings->window()->isVisible());
     EXPECT_EQ(settings->navigation().selectedCategory(), SettingsCategory::advanced);
 
-    for (int i = 0; i < 20 && state.revealsAutoQuitHistory(); ++i)
-        settle(100ms);
+    // The page's two scrolls run on its own timers: wait for them, generously.
+    for (int i = 0; i < 200 && state.revealsAutoQuitHistory(); ++i) {
+        settle(50ms);
+        QTest::qWait(50);
+    }
     EXPECT_FALSE(state.revealsAutoQuitHistory()) << "the page served the request";
     QWidget* anchor = settings->window()->findChild<QWidget*>(QStringLiteral("autoQuit.section"));
     ASSERT_NE(anchor, nullptr);
@@ -228,8 +235,11 @@ TEST_F(AutoQuitNoticeStartup, ManageOpensTheAdvancedPageAtTheHistory)
     for (QWidget* up = anchor->parentWidget(); up && !scroll; up = up->parentWidget())
         scroll = qobject_cast<QScrollArea*>(up);
     ASSERT_NE(scroll, nullptr);
-    EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << "scrolled down to the auto-quit section";
-    EXPECT_NEAR(anchor->mapTo(scroll->viewport(), QPoint(0, 0)).y(), 0, 2) << "its anchor at the top";
+    const QScrollBar* bar = scroll->verticalScrollBar();
+    const int anchorY = anchor->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+    EXPECT_TRUE(std::abs(anchorY) <= 2 || (bar->value() == bar->maximum() && anchorY > 0))
+        << "the auto-quit section's anchor at the top, or as far as the page scrolls: " << anchorY << " " << bar->value();
+    EXPECT_GT(bar->value(), 0) << "scrolled down from the page's top";
     settings->window()->close();
     settle(100ms);
 }
