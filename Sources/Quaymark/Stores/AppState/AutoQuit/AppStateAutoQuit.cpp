@@ -3,6 +3,7 @@
 #include "Models/StandardizedPath.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/Apps/RunningAppsService.hpp"
+#include "Stores/AutoQuit/AutoQuitApplicationKey.hpp"
 #include "Stores/AutoQuit/AutoQuitSelfProtection.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
@@ -14,12 +15,7 @@ namespace quaymark {
 
 QStringList AppState::autoQuitKeys(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL)
 {
-    QStringList keys;
-    if (bundleIdentifier && !bundleIdentifier->isEmpty())
-        keys.append(QStringLiteral("bundle:") + *bundleIdentifier);
-    if (bundleURL)
-        keys.append(QStringLiteral("path:") + standardizedPath(*bundleURL));
-    return keys;
+    return autoQuitApplicationKeys(bundleIdentifier, bundleURL);
 }
 
 std::optional<QString> AppState::autoQuitKey(const std::optional<QString>& bundleIdentifier,
