@@ -6,6 +6,7 @@
 
 #include <QCollator>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcessEnvironment>
 
 #include <algorithm>
@@ -176,7 +177,9 @@ AutoQuitCandidate AutoQuitCandidates::make(const QUrl& bundleURL, const std::opt
 
 void AutoQuitCandidates::sort(QList<AutoQuitCandidate>& candidates)
 {
-    QCollator collator;
+    // The user's locale; the C locale has no natural order, so English stands in for it.
+    const QLocale locale;
+    QCollator collator(locale.language() == QLocale::C ? QLocale(QLocale::English) : locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     // One sort key per candidate, compared many times.

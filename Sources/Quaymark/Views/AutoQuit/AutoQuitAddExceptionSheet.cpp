@@ -9,6 +9,7 @@
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Style/QuaymarkWindowStyle.hpp"
+#include "Stores/AutoQuit/AutoQuitMenu.hpp"
 #include "Views/AutoQuit/AutoQuitRuleGroupView.hpp"
 #include "Views/AutoQuit/AutoQuitSettingsParts.hpp"
 
@@ -525,6 +526,7 @@ void AutoQuitAddExceptionSheet::rebuildContent()
     }
     m_content = makeContent();
     m_scrollLayout->insertWidget(0, m_content);
+    m_content->show();
     refreshMarks();
 }
 

@@ -12,13 +12,6 @@
 
 namespace quaymark {
 
-QString AutoQuitChoices::perAppTitle(AutoQuitChoice choice)
-{
-    if (choice == AutoQuitChoice::off)
-        return QuaymarkL10n::string(QStringLiteral("autoQuit.choice.never"), QStringLiteral("Don't Auto Quit"));
-    return title(choice);
-}
-
 AutoQuitRuleGroupView::AutoQuitRuleGroupView(AutoQuitChoice choice, QList<AutoQuitApplicationRule> rules,
                                              std::function<void(const QString& id)> removeRule,
                                              AutoQuitApplicationIcon::IconSource icons, QWidget* parent)

@@ -39,9 +39,4 @@ private:
     int m_dividers = 0;
 };
 
-namespace AutoQuitChoices {
-// "Don't Auto Quit" for off, else the choice's title.
-QString perAppTitle(AutoQuitChoice choice);
-} // namespace AutoQuitChoices
-
 } // namespace quaymark

@@ -168,6 +168,7 @@ void AutoQuitSettingsSection::rebuild()
     if (m_shownEnabled) {
         m_card = makeCard();
         m_contentLayout->addWidget(m_card);
+        m_card->show();
     }
     Q_EMIT rebuilt();
 }

@@ -170,7 +170,7 @@ TEST_F(AutoQuitSettingsSectionStartup, ChooseOpensAFileDialogOverTheDesktopEntri
               QFileInfo(desktop->applicationsFolder()).canonicalFilePath())
         << "it starts in the demo's applications";
     dialog->selectFile(entry);
-    dialog->accept();
+    QMetaObject::invokeMethod(dialog, "accept");
     ASSERT_TRUE(settleUntil([&] { return sheet->manualCandidate().has_value(); }));
     EXPECT_EQ(sheet->manualCandidate()->id, QStringLiteral("bundle:com.apple.calculator"));
     EXPECT_EQ(sheet->manualCandidate()->name, QStringLiteral("Calculator"));
