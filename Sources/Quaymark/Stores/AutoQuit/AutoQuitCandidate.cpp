@@ -2,7 +2,7 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/StandardizedPath.hpp"
-#include "Stores/AutoQuit/AutoQuitApplicationKey.hpp"
+#include "Models/AutoQuit/AutoQuitApplicationKey.hpp"
 
 #include <QCollator>
 #include <QFileInfo>
@@ -151,7 +151,7 @@ AutoQuitCandidate AutoQuitCandidates::make(const QUrl& bundleURL, const std::opt
                                            const AutoQuitCandidateSources& sources)
 {
     AutoQuitCandidate candidate;
-    candidate.id = autoQuitApplicationKeys(bundleIdentifier, bundleURL).value(0);
+    candidate.id = AutoQuitApplicationKey::key(bundleIdentifier, bundleURL).value_or(QString());
     candidate.bundleIdentifier = bundleIdentifier;
     candidate.bundleURL = bundleURL;
     candidate.group = group;
@@ -228,7 +228,7 @@ QList<AutoQuitCandidate> AutoQuitCandidates::running(const QList<platform::Runni
         if (!group)
             continue;
         const QUrl url = QUrl::fromLocalFile(path);
-        const QString id = autoQuitApplicationKeys(identifier, url).value(0);
+        const QString id = AutoQuitApplicationKey::key(identifier, url).value_or(QString());
         if (existingIDs.contains(id) || taken.contains(id))
             continue;
         taken.insert(id);

@@ -1,9 +1,9 @@
 #include "Stores/AppState/AppState.hpp"
+#include "Models/AutoQuit/AutoQuitApplicationKey.hpp"
 
 #include "Models/StandardizedPath.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/Apps/RunningAppsService.hpp"
-#include "Stores/AutoQuit/AutoQuitApplicationKey.hpp"
 #include "Stores/AutoQuit/AutoQuitSelfProtection.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
@@ -15,7 +15,7 @@ namespace quaymark {
 
 QStringList AppState::autoQuitKeys(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL)
 {
-    return autoQuitApplicationKeys(bundleIdentifier, bundleURL);
+    return AutoQuitApplicationKey::keys(bundleIdentifier, bundleURL);
 }
 
 std::optional<QString> AppState::autoQuitKey(const std::optional<QString>& bundleIdentifier,
@@ -85,7 +85,7 @@ QList<AutoQuitTimerSync::Target> AppState::autoQuitRunningTargets(const QList<Ru
     const qint32 ownPID = qint32(QCoreApplication::applicationPid());
     const QString ownID = ownBundleIdentifier();
     const auto isActiveKey = [this](const QString& key) {
-        return m_apps.activeBundleIdentifier && key == QStringLiteral("bundle:") + *m_apps.activeBundleIdentifier;
+        return m_apps.activeBundleIdentifier && key == AutoQuitApplicationKey::bundleKey(*m_apps.activeBundleIdentifier);
     };
 
     for (const RunningAppInfo& app : apps) {

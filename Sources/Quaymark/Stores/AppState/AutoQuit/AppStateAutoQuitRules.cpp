@@ -1,4 +1,5 @@
 #include "Stores/AppState/AppState.hpp"
+#include "Models/AutoQuit/AutoQuitApplicationKey.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/StandardizedPath.hpp"
@@ -47,8 +48,8 @@ void AppState::refreshAutoQuitApplicationRules()
         const QString& key = it.key();
         std::optional<QString> identifier;
         std::optional<QUrl> url;
-        if (key.startsWith(QLatin1String("bundle:"))) {
-            identifier = key.mid(7);
+        if (const auto bundle = AutoQuitApplicationKey::bundleIdentifier(key)) {
+            identifier = *bundle;
             for (const platform::RunningApplication& app : running) {
                 if (app.bundleIdentifier == *identifier) {
                     url = bundleURLOf(app);
@@ -59,8 +60,8 @@ void AppState::refreshAutoQuitApplicationRules()
                 if (const auto path = m_env.workspace->applicationPath(*identifier))
                     url = QUrl::fromLocalFile(*path);
             }
-        } else if (key.startsWith(QLatin1String("path:"))) {
-            url = standardizedFileURL(QUrl::fromLocalFile(key.mid(5)));
+        } else if (const auto path = AutoQuitApplicationKey::path(key)) {
+            url = standardizedFileURL(QUrl::fromLocalFile(*path));
             if (const auto metadata = metadataAt(url))
                 identifier = metadata->bundleIdentifier;
         } else {
