@@ -13,6 +13,7 @@
 #include "Models/Apps/WindowInfo.hpp"
 #include "Services/Conversations/ConversationPreview.hpp"
 #include "Stores/AutoQuit/AutoQuitMenu.hpp"
+#include "Stores/AutoQuit/AutoQuitReopening.hpp"
 #include "Views/PanelTimelineMerge.hpp"
 
 #include <QHash>
@@ -124,7 +125,25 @@ public:
     // and opening one of them again; none and nothing where nobody quits applications.
     virtual QList<AutoQuitHistoryEntry> autoQuitNoticeEntries() const { return {}; }
     virtual void dismissAutoQuitNotice() {}
-    virtual void reopenAutoQuitApplication(const AutoQuitHistoryEntry& entry) { Q_UNUSED(entry); }
+    // Opening one again reports how it ended (on the main thread); the notice forgets the entry
+    // only once it opened.
+    virtual void reopenAutoQuitApplication(const AutoQuitHistoryEntry& entry,
+                                           std::function<void(AutoQuitReopenOutcome)> done)
+    {
+        Q_UNUSED(entry);
+        if (done)
+            done(AutoQuitReopenOutcome::notFound);
+    }
+    // Where the entry's application is now; none when nothing locates it.
+    virtual std::optional<QUrl> autoQuitApplicationURL(const AutoQuitHistoryEntry& entry) const
+    {
+        if (entry.bundlePath && !entry.bundlePath->isEmpty())
+            return QUrl::fromLocalFile(*entry.bundlePath);
+        return std::nullopt;
+    }
+    // The notice's menu: the history in the settings, and no more notices.
+    virtual void manageAutoQuitHistory() {}
+    virtual void stopAutoQuitNotice() {}
     // The workspace's icon of an application found by its bundle path, else its identifier.
     virtual QImage applicationIcon(const std::optional<QString>& bundleIdentifier,
                                    const std::optional<QString>& bundlePath) const

@@ -104,7 +104,7 @@ bool X11Workspace::isApplicationWindow(const X11ClientWindow& window)
 }
 
 QList<RunningApplication> X11Workspace::applications(const X11DesktopSnapshot& snapshot, const X11DesktopEntryIndex& entries,
-                                                     qint32 ownPid)
+                                                     qint32 ownPid, const QList<StatusNotifierProcess>& trayProcesses)
 {
     QList<RunningApplication> result;
     QHash<qint32, int> byPid;
@@ -135,6 +135,24 @@ QList<RunningApplication> X11Workspace::applications(const X11DesktopSnapshot& s
         byPid.insert(window->pid, int(result.size()));
         result.append(std::move(application));
     }
+    // Tray items without a window: accessories.
+    for (const StatusNotifierProcess& tray : trayProcesses) {
+        if (tray.pid <= 0 || tray.pid == ownPid || byPid.contains(tray.pid))
+            continue;
+        RunningApplication application;
+        application.pid = tray.pid;
+        application.activationPolicy = ActivationPolicy::Accessory;
+        if (!tray.executable.isEmpty())
+            if (const X11DesktopEntry* entry = entries.match({{}, {}, {}, tray.executable})) {
+                application.bundleIdentifier = x11IdentifierOf(*entry);
+                application.bundlePath = entry->path;
+                application.name = entry->name;
+            }
+        if (application.name.isEmpty())
+            application.name = QFileInfo(tray.executable).fileName();
+        byPid.insert(tray.pid, int(result.size()));
+        result.append(std::move(application));
+    }
     const X11ClientWindow* active = snapshot.window(snapshot.activeWindow);
     for (RunningApplication& application : result) {
         application.isActive = active && active->pid == application.pid;
@@ -146,7 +164,7 @@ QList<RunningApplication> X11Workspace::applications(const X11DesktopSnapshot& s
 void X11Workspace::rebuild()
 {
     const X11DesktopSnapshot& snapshot = m_connection->snapshot();
-    QList<RunningApplication> applications = X11Workspace::applications(snapshot, m_entries, qint32(::getpid()));
+    QList<RunningApplication> applications = X11Workspace::applications(snapshot, m_entries, qint32(::getpid()), m_trayProcesses);
     for (RunningApplication& application : applications) {
         // What was known of the process stays: when it was first seen, its icon.
         for (const RunningApplication& known : std::as_const(m_applications)) {
@@ -175,6 +193,21 @@ void X11Workspace::snapshotChanged(const X11DesktopSnapshot&, const X11DesktopSn
 {
     const QList<RunningApplication> previous = m_applications;
     rebuild();
+    announceChanges(previous);
+}
+
+void X11Workspace::setTrayProcesses(QList<StatusNotifierProcess> processes)
+{
+    if (processes == m_trayProcesses)
+        return;
+    m_trayProcesses = std::move(processes);
+    const QList<RunningApplication> previous = m_applications;
+    rebuild();
+    announceChanges(previous);
+}
+
+void X11Workspace::announceChanges(const QList<RunningApplication>& previous)
+{
     auto find = [](const QList<RunningApplication>& list, qint32 pid) -> const RunningApplication* {
         for (const RunningApplication& application : list)
             if (application.pid == pid)

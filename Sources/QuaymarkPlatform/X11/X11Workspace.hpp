@@ -2,6 +2,7 @@
 
 #include "Platform/Workspace/Workspace.hpp"
 #include "X11/X11DesktopConnection.hpp"
+#include "Freedesktop/StatusNotifierItems.hpp"
 #include "X11/X11DesktopEntries.hpp"
 
 #include <QHash>
@@ -11,7 +12,8 @@
 namespace quaymark::platform {
 
 // The running applications of an X11 desktop: the processes that own managed windows, each named
-// by its desktop entry (an unmatched one by its window class).
+// by its desktop entry (an unmatched one by its window class), and, as accessories, those that
+// show only a tray item.
 class X11Workspace final : public Workspace {
     Q_OBJECT
 public:
@@ -33,8 +35,13 @@ public:
 
     // The applications of a snapshot, in the order their first windows were mapped. This program
     // (ownPid) is an accessory, as an agent without a Dock tile: it does not list itself.
+    // A process with a tray item and no window follows them as an accessory, named by the desktop
+    // entry of its program file (by the file without one).
     static QList<RunningApplication> applications(const X11DesktopSnapshot& snapshot, const X11DesktopEntryIndex& entries,
-                                                  qint32 ownPid);
+                                                  qint32 ownPid, const QList<StatusNotifierProcess>& trayProcesses = {});
+    // The processes with a tray item now; the applications are rebuilt and their launches and
+    // ends announced.
+    void setTrayProcesses(QList<StatusNotifierProcess> processes);
     // The windows that make an application: those a task bar lists.
     static bool isApplicationWindow(const X11ClientWindow& window);
 
@@ -42,12 +49,14 @@ private:
     void snapshotChanged(const X11DesktopSnapshot& previous, const X11DesktopSnapshot& current);
     QList<quint32> windowsOf(qint32 pid) const; // bottom to top
     void rebuild();
+    void announceChanges(const QList<RunningApplication>& previous);
     // The icon theme's picture for a desktop entry's Icon, looked up once per name.
     QImage themeIcon(const QString& name) const;
 
     std::shared_ptr<X11DesktopConnection> m_connection;
     X11DesktopEntryIndex m_entries;
     QList<RunningApplication> m_applications;
+    QList<StatusNotifierProcess> m_trayProcesses;
     mutable QHash<QString, QImage> m_icons; // at most maximumIcons
     mutable QHash<QString, QImage> m_themeIcons; // at most maximumIcons
     static constexpr int maximumIcons = 256;

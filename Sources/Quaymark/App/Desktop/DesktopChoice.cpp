@@ -3,6 +3,7 @@
 #include "Files/ProcFileProcessRecords.hpp"
 #include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
 #include "Freedesktop/GsettingsPinnedApplications.hpp"
+#include "Freedesktop/StatusNotifierItems.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedPermissions.hpp"
 #include "X11/X11DesktopConnection.hpp"
@@ -15,6 +16,7 @@
 #include "X11/X11WindowServer.hpp"
 #include "X11/X11Workspace.hpp"
 
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -86,8 +88,16 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
         // The server's pixels become the screens' points.
         const QScreen* screen = QGuiApplication::primaryScreen();
         const auto scale = platform::X11PointScale::of(screen ? screen->devicePixelRatio() : 1.0);
-        loaded.platform.workspace =
-            std::make_shared<platform::X11Workspace>(connection, platform::X11DesktopEntryIndex::fromEnvironment());
+        auto workspace = std::make_shared<platform::X11Workspace>(connection, platform::X11DesktopEntryIndex::fromEnvironment());
+        // Applications with only a tray item join as accessories, where the session bus has a
+        // tray watcher.
+        if (QDBusConnection::sessionBus().isConnected()) {
+            auto* tray = new platform::StatusNotifierItems(QDBusConnection::sessionBus(), std::chrono::milliseconds(1500), workspace.get());
+            QObject::connect(tray, &platform::StatusNotifierItems::processesChanged, workspace.get(),
+                             [raw = workspace.get(), tray] { raw->setTrayProcesses(tray->processes()); });
+            tray->refresh();
+        }
+        loaded.platform.workspace = workspace;
         // The X11 applications are real processes: the kernel describes them.
         loaded.platform.processRecords = std::make_shared<platform::ProcFileProcessRecords>();
         // The user's own applications, without the demo desktop's.

@@ -167,6 +167,8 @@ public:
     // The actions on running applications (activate, new window, quit, force quit, relaunch), for
     // the panel's actions and menus.
     const std::shared_ptr<RunningAppsService>& runningAppsService() const { return m_env.runningAppsService; }
+    // The desktop's running applications, launches and icons; none in a state made without one.
+    const std::shared_ptr<platform::Workspace>& workspace() const { return m_env.workspace; }
     quint64 browserTabSnapshotRevision() const { return m_tabs.browserTabSnapshotRevision; }
     const QHash<QString, BrowserProgramAccessSnapshot>& browserProgramAccessByID() const
     {

@@ -29,6 +29,10 @@ namespace AutoQuitChoices {
 
 // "Off", "Unused for 10 Minutes", ... "Unused for 24 Hours".
 QString title(AutoQuitChoice choice);
+// The label of a per-application menu: "Don't Auto Quit" for off, else the title.
+QString perAppTitle(AutoQuitChoice choice);
+// The settings' label: "Auto Quit: Off", else "Auto Quit: " and the title.
+QString settingsTitle(AutoQuitChoice choice);
 
 } // namespace AutoQuitChoices
 

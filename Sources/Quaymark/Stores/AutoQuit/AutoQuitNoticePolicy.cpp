@@ -1,4 +1,5 @@
 #include "Stores/AutoQuit/AutoQuitNoticePolicy.hpp"
+#include "Models/AutoQuit/AutoQuitApplicationKey.hpp"
 
 #include "Models/StandardizedPath.hpp"
 
@@ -7,11 +8,6 @@
 namespace quaymark::AutoQuitNoticePolicy {
 
 namespace {
-
-QString pathKeyOf(const QUrl& url)
-{
-    return QStringLiteral("path:") + standardizedPath(url);
-}
 
 // An unset date is the distant past.
 bool isLater(const QDateTime& a, const QDateTime& b)
@@ -26,22 +22,18 @@ bool isLater(const QDateTime& a, const QDateTime& b)
 QString appKey(const AutoQuitHistoryEntry& entry)
 {
     if (entry.bundleIdentifier && !entry.bundleIdentifier->isEmpty())
-        return QStringLiteral("bundle:") + *entry.bundleIdentifier;
+        return AutoQuitApplicationKey::bundleKey(*entry.bundleIdentifier);
     if (entry.bundlePath && !entry.bundlePath->isEmpty())
-        return pathKeyOf(QUrl::fromLocalFile(*entry.bundlePath));
-    return QStringLiteral("name:") + entry.name;
+        return AutoQuitApplicationKey::pathKey(QUrl::fromLocalFile(*entry.bundlePath));
+    return AutoQuitApplicationKey::nameKey(entry.name);
 }
 
 QStringList appKeys(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL,
                     const std::optional<QString>& name)
 {
-    QStringList keys;
-    if (bundleIdentifier && !bundleIdentifier->isEmpty())
-        keys.append(QStringLiteral("bundle:") + *bundleIdentifier);
-    if (bundleURL)
-        keys.append(pathKeyOf(*bundleURL));
+    QStringList keys = AutoQuitApplicationKey::keys(bundleIdentifier, bundleURL);
     if (keys.isEmpty() && name && !name->isEmpty())
-        keys.append(QStringLiteral("name:") + *name);
+        keys.append(AutoQuitApplicationKey::nameKey(*name));
     return keys;
 }
 

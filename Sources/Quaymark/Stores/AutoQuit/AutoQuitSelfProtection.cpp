@@ -1,4 +1,5 @@
 #include "Stores/AutoQuit/AutoQuitSelfProtection.hpp"
+#include "Models/AutoQuit/AutoQuitApplicationKey.hpp"
 
 #include "Models/StandardizedPath.hpp"
 
@@ -34,7 +35,7 @@ QUrl bundleURL()
 
 QString pathKey(const Identity& identity)
 {
-    return QStringLiteral("path:") + standardizedPath(identity.bundleURL);
+    return AutoQuitApplicationKey::pathKey(identity.bundleURL);
 }
 
 QString pathKey()
@@ -45,7 +46,7 @@ QString pathKey()
 QString key(const Identity& identity)
 {
     if (identity.bundleIdentifier && !identity.bundleIdentifier->isEmpty())
-        return QStringLiteral("bundle:") + *identity.bundleIdentifier;
+        return AutoQuitApplicationKey::bundleKey(*identity.bundleIdentifier);
     return pathKey(identity);
 }
 

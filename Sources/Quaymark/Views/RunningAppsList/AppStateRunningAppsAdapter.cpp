@@ -13,6 +13,9 @@
 #include "Services/Conversations/WorkBuddy/WorkBuddySessionService.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Views/Browsers/AppStateBrowserTabActions.hpp"
+#include "Services/Settings/SettingsWindowService.hpp"
+#include "Stores/AutoQuit/AutoQuitReopening.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
 
 #include <qcoro/qcorofuture.h>
 
@@ -272,22 +275,37 @@ void AppStateRunningAppsAdapter::dismissAutoQuitNotice()
     m_state.dismissAutoQuitNotice();
 }
 
-void AppStateRunningAppsAdapter::reopenAutoQuitApplication(const AutoQuitHistoryEntry& entry)
+void AppStateRunningAppsAdapter::reopenAutoQuitApplication(const AutoQuitHistoryEntry& entry,
+                                                           std::function<void(AutoQuitReopenOutcome)> done)
 {
-    QString path = entry.bundlePath.value_or(QString());
-    if (path.isEmpty() && entry.bundleIdentifier && m_workspace)
-        path = m_workspace->applicationPath(*entry.bundleIdentifier).value_or(QString());
-    const std::optional<QUrl> url = path.isEmpty() ? std::nullopt : std::optional(QUrl::fromLocalFile(path));
-    m_state.markAutoQuitNoticeReopened(entry.bundleIdentifier, url, entry.name);
-    if (path.isEmpty() || !m_state.runningAppsService())
+    // Only what the desktop knows is opened, through the workspace; the notice's mark follows a
+    // launch that succeeded, so a failed one keeps the entry for another try.
+    QCoro::connect(AutoQuitReopening::reopen(QPointer<AppState>(&m_state), m_workspace, entry, true), this,
+                   [done = std::move(done)](AutoQuitReopenOutcome outcome) {
+                       if (done)
+                           done(outcome);
+                   });
+}
+
+std::optional<QUrl> AppStateRunningAppsAdapter::autoQuitApplicationURL(const AutoQuitHistoryEntry& entry) const
+{
+    return AutoQuitReopening::resolvedBundleURL(entry, m_workspace.get());
+}
+
+void AppStateRunningAppsAdapter::manageAutoQuitHistory()
+{
+    m_state.setRevealsAutoQuitHistory(true);
+    if (SettingsWindowService* settings = SettingsWindowService::shared())
+        settings->open(SettingsCategory::advanced);
+}
+
+void AppStateRunningAppsAdapter::stopAutoQuitNotice()
+{
+    if (!m_state.showsAutoQuitNotice())
         return;
-    // An entry that does not run is launched by activating it.
-    RunningAppInfo app;
-    app.name = entry.name;
-    app.bundleIdentifier = entry.bundleIdentifier;
-    app.bundleURL = url;
-    app.isRunning = false;
-    m_state.runningAppsService()->activate(app);
+    m_state.setShowsAutoQuitNotice(false);
+    // The panel's views read the shared store; the state may have been made over another.
+    QuaymarkConfigurationStore::shared().set(false, QStringLiteral("Quaymark.showsAutoQuitNotice"));
 }
 
 QImage AppStateRunningAppsAdapter::applicationIcon(const std::optional<QString>& bundleIdentifier,

@@ -62,7 +62,10 @@ public:
     AutoQuitCountdownClock* autoQuitCountdownClock() const override;
     QList<AutoQuitHistoryEntry> autoQuitNoticeEntries() const override;
     void dismissAutoQuitNotice() override;
-    void reopenAutoQuitApplication(const AutoQuitHistoryEntry& entry) override;
+    void reopenAutoQuitApplication(const AutoQuitHistoryEntry& entry, std::function<void(AutoQuitReopenOutcome)> done) override;
+    std::optional<QUrl> autoQuitApplicationURL(const AutoQuitHistoryEntry& entry) const override;
+    void manageAutoQuitHistory() override;
+    void stopAutoQuitNotice() override;
     QImage applicationIcon(const std::optional<QString>& bundleIdentifier,
                            const std::optional<QString>& bundlePath) const override;
     std::optional<AutoQuitMenu> autoQuitMenu(const RunningAppInfo& app) override;

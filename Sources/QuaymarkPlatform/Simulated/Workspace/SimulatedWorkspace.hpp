@@ -10,6 +10,7 @@ class SimulatedWorkspace final : public Workspace {
     Q_OBJECT
 public:
     explicit SimulatedWorkspace(SimulatedDesktop& desktop) : m_desktop(desktop) {}
+    SimulatedDesktop& desktop() const { return m_desktop; }
 
     QList<RunningApplication> runningApplications() const override;
     std::optional<RunningApplication> application(qint32 pid) const override;

@@ -119,3 +119,64 @@ TEST(SettingsPermissionGuidancePolicy, ShowsTheCardOnlyForSomethingToDo)
         EXPECT_EQ(content->text, QStringLiteral("To use Tab Actions, enable the permissions outlined in blue."));
     }
 }
+
+TEST(SettingsPermissionSnapshot, TargetsAreKeptMatchedAndGivenIconsByTheirOwnRules)
+{
+    const QString safari = QStringLiteral("com.apple.Safari");
+    const QString chrome = QStringLiteral("com.google.Chrome");
+    const QString edge = QStringLiteral("com.microsoft.edgemac");
+    const QString systemEvents = QStringLiteral("com.apple.systemevents");
+    const QString finder = QStringLiteral("com.apple.finder");
+    const QString flowOnly = QStringLiteral("org.example.Flow");
+    struct Case {
+        const char* name;
+        QHash<QString, T> stored;
+        QList<AutomationPermissionTarget> preferred;
+        QSet<QString> installed;
+        QString id;
+        bool listed;
+        D status;
+        bool hasIcon;
+        QString shownName;
+    };
+    const Case cases[] = {
+        {"a browser not installed with a stored denial", {{chrome, T::denied}}, {}, {}, chrome, true, D::denied, false,
+         QStringLiteral("Google Chrome")},
+        {"a browser not installed and undecided", {}, {}, {}, chrome, false, D::unknown, false, {}},
+        {"an installed browser", {}, {}, {edge}, edge, true, D::unknown, true, QStringLiteral("Microsoft Edge")},
+        {"the stored map is matched with its letter case", {{QStringLiteral("com.apple.safari"), T::allowed}}, {}, {safari}, safari,
+         true, D::unknown, true, QStringLiteral("Safari")},
+        {"a flow target differing only in case is listed once, as the flow names it",
+         {}, {{QStringLiteral("Safari Preview"), QStringLiteral("COM.APPLE.SAFARI")}}, {}, QStringLiteral("COM.APPLE.SAFARI"),
+         true, D::unknown, false, QStringLiteral("Safari Preview")},
+        {"a flow target neither installed nor decided", {}, {{QStringLiteral("Flow"), flowOnly}}, {}, flowOnly, true, D::unknown,
+         false, QStringLiteral("Flow")},
+        {"System Events shows the settings icon though not installed", {}, {}, {}, systemEvents, true, D::unknown, true,
+         QStringLiteral("System Events")},
+        {"Finder always listed, no icon without a location", {}, {}, {}, finder, true, D::unknown, false, QStringLiteral("Finder")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = sources(true, T::allowed, c.installed);
+        QStringList askedIcons;
+        s.icon = [&askedIcons](const QString& id) {
+            askedIcons.append(id);
+            QImage image(4, 4, QImage::Format_ARGB32);
+            image.fill(Qt::red);
+            return image;
+        };
+        const auto snapshot = SettingsPermissionSnapshot::current(F::effective, S::effective, c.stored, c.preferred, s);
+        const auto found = std::find_if(snapshot.automationItems.cbegin(), snapshot.automationItems.cend(),
+                                        [&](const AutomationPermissionStatusItem& item) { return item.id == c.id; });
+        ASSERT_EQ(found != snapshot.automationItems.cend(), c.listed);
+        if (!c.listed)
+            continue;
+        EXPECT_EQ(found->status, c.status);
+        EXPECT_EQ(!found->icon.isNull(), c.hasIcon);
+        EXPECT_EQ(found->name, c.shownName);
+        if (!c.preferred.isEmpty()) {
+            EXPECT_EQ(snapshot.automationItems.first().id, c.preferred.first().bundleIdentifier) << "the flow's targets first";
+            EXPECT_EQ(ids(snapshot).filter(c.id, Qt::CaseInsensitive).size(), 1);
+        }
+    }
+}

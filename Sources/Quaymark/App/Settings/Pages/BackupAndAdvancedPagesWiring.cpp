@@ -6,6 +6,7 @@
 #include "Views/Settings/General/MainPanelShortcutRecorder.hpp"
 
 #include "App/AppDelegate.hpp"
+#include "App/AutoQuit/AutoQuitSettingsWiring.hpp"
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
 #include "Platform/Accessibility/Accessibility.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
@@ -16,6 +17,8 @@
 #include "Services/TabPreviews/BrowserTabPreviewSessionModel.hpp"
 #include "Views/Settings/Advanced/AdvancedSettingsPage.hpp"
 #include "Views/Settings/Advanced/ConfigurationBackupController.hpp"
+
+#include <QDir>
 
 namespace quaymark {
 
@@ -49,6 +52,9 @@ AdvancedPageServices advancedPageServices(AppDelegate& delegate)
             windows->open(SettingsCategory::advanced);
     };
     services.menuBarCard = [](SettingsView& view) { return menuBarCard(view); };
+    services.autoQuitSheet = [&delegate] {
+        return AutoQuitSettingsWiring::addSheetServices(delegate.platformServices(), QDir::homePath());
+    };
     services.windowLayoutShortcutRecorder = [hotKeys = delegate.platformServices().hotKeys](SettingsView&) -> QWidget* {
         auto* recorder = new MainPanelShortcutRecorder(QStringLiteral("windowLayout"), &QuaymarkConfiguration::windowLayoutShortcutData,
                                                        QuaymarkConfigurationStore::shared(), hotKeys.get());

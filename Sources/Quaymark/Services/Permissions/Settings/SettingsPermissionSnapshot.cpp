@@ -77,7 +77,9 @@ SettingsPermissionSnapshot SettingsPermissionSnapshot::current(FullDiskAccessEff
         item.id = id;
         item.name = target.name;
         item.status = displayStatus(stored);
-        if (sources.icon)
+        // System Events shows the settings program's icon; another target an icon only where it
+        // is installed.
+        if (sources.icon && (id == systemEvents || installed))
             item.icon = sources.icon(id);
         snapshot.automationItems.append(std::move(item));
     }

@@ -1,4 +1,5 @@
 #include "Stores/AppState/AppState.hpp"
+#include "Models/AutoQuit/AutoQuitApplicationKey.hpp"
 
 #include "Models/StandardizedPath.hpp"
 #include "Platform/Workspace/Workspace.hpp"
@@ -14,12 +15,7 @@ namespace quaymark {
 
 QStringList AppState::autoQuitKeys(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL)
 {
-    QStringList keys;
-    if (bundleIdentifier && !bundleIdentifier->isEmpty())
-        keys.append(QStringLiteral("bundle:") + *bundleIdentifier);
-    if (bundleURL)
-        keys.append(QStringLiteral("path:") + standardizedPath(*bundleURL));
-    return keys;
+    return AutoQuitApplicationKey::keys(bundleIdentifier, bundleURL);
 }
 
 std::optional<QString> AppState::autoQuitKey(const std::optional<QString>& bundleIdentifier,
@@ -89,7 +85,7 @@ QList<AutoQuitTimerSync::Target> AppState::autoQuitRunningTargets(const QList<Ru
     const qint32 ownPID = qint32(QCoreApplication::applicationPid());
     const QString ownID = ownBundleIdentifier();
     const auto isActiveKey = [this](const QString& key) {
-        return m_apps.activeBundleIdentifier && key == QStringLiteral("bundle:") + *m_apps.activeBundleIdentifier;
+        return m_apps.activeBundleIdentifier && key == AutoQuitApplicationKey::bundleKey(*m_apps.activeBundleIdentifier);
     };
 
     for (const RunningAppInfo& app : apps) {

@@ -1,4 +1,5 @@
 #include "Stores/AppState/AppState.hpp"
+#include "Models/AutoQuit/AutoQuitApplicationKey.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/StandardizedPath.hpp"
@@ -47,8 +48,8 @@ void AppState::refreshAutoQuitApplicationRules()
         const QString& key = it.key();
         std::optional<QString> identifier;
         std::optional<QUrl> url;
-        if (key.startsWith(QLatin1String("bundle:"))) {
-            identifier = key.mid(7);
+        if (const auto bundle = AutoQuitApplicationKey::bundleIdentifier(key)) {
+            identifier = *bundle;
             for (const platform::RunningApplication& app : running) {
                 if (app.bundleIdentifier == *identifier) {
                     url = bundleURLOf(app);
@@ -59,8 +60,8 @@ void AppState::refreshAutoQuitApplicationRules()
                 if (const auto path = m_env.workspace->applicationPath(*identifier))
                     url = QUrl::fromLocalFile(*path);
             }
-        } else if (key.startsWith(QLatin1String("path:"))) {
-            url = standardizedFileURL(QUrl::fromLocalFile(key.mid(5)));
+        } else if (const auto path = AutoQuitApplicationKey::path(key)) {
+            url = standardizedFileURL(QUrl::fromLocalFile(*path));
             if (const auto metadata = metadataAt(url))
                 identifier = metadata->bundleIdentifier;
         } else {
@@ -168,6 +169,20 @@ QString AutoQuitChoices::title(AutoQuitChoice choice)
         return QuaymarkL10n::string(QStringLiteral("autoQuit.choice.24h"), QStringLiteral("Unused for 24 Hours"));
     }
     return {};
+}
+
+QString AutoQuitChoices::perAppTitle(AutoQuitChoice choice)
+{
+    if (choice == AutoQuitChoice::off)
+        return QuaymarkL10n::string(QStringLiteral("autoQuit.choice.never"), QStringLiteral("Don't Auto Quit"));
+    return title(choice);
+}
+
+QString AutoQuitChoices::settingsTitle(AutoQuitChoice choice)
+{
+    if (choice == AutoQuitChoice::off)
+        return QuaymarkL10n::string(QStringLiteral("autoQuit.settings.off"), QStringLiteral("Auto Quit: Off"));
+    return QuaymarkL10n::format(QStringLiteral("autoQuit.settings.choice"), QStringLiteral("Auto Quit: %@"), title(choice));
 }
 
 void AppState::setAutoQuitNoticeDismissedAt(QDateTime at)

@@ -1,4 +1,5 @@
 #include "Stores/AppState/AppState.hpp"
+#include "Models/AutoQuit/AutoQuitApplicationKey.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/StandardizedPath.hpp"
@@ -46,7 +47,7 @@ bool AppState::isActiveApp(const RunningAppInfo& app) const
 
 bool AppState::isActiveAutoQuitKey(const QString& key) const
 {
-    return m_apps.activeBundleIdentifier && key == QStringLiteral("bundle:") + *m_apps.activeBundleIdentifier;
+    return m_apps.activeBundleIdentifier && key == AutoQuitApplicationKey::bundleKey(*m_apps.activeBundleIdentifier);
 }
 
 bool AppState::canSetAutoQuit(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/AutoQuit/AutoQuitAddExceptionSheet.hpp"
 #include "Views/Settings/SettingsView.hpp"
 
 #include <functional>
@@ -19,6 +20,9 @@ struct AdvancedPageServices {
     // The menu-bar card and the window-layout shortcut recorder; empty: the row or section is left out.
     std::function<QWidget*(SettingsView& view)> menuBarCard;
     std::function<QWidget*(SettingsView& view)> windowLayoutShortcutRecorder;
+    // What the auto-quit add sheet reads (the desktop's application folders, bundles, icons);
+    // empty: only the running applications, without names from their bundles.
+    std::function<AutoQuitAddSheetServices()> autoQuitSheet;
 };
 
 // On while window or tab previews are on. Setting writes both; turning off also stops the tab

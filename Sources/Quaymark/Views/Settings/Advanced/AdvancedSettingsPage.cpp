@@ -1,7 +1,7 @@
 #include "Views/Settings/Advanced/AdvancedSettingsPage.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
-#include "Stores/AutoQuit/AutoQuitMenu.hpp"
+#include "Views/AutoQuit/AutoQuitSettingsSection.hpp"
 #include "Support/Settings/SettingsChromeSection.hpp"
 #include "Views/Settings/Advanced/ConfigurationBackupController.hpp"
 #include "Views/Settings/Advanced/ConfigurationBackupRows.hpp"
@@ -90,22 +90,21 @@ QWidget* AdvancedSettingsPage::makeAutoQuitSection()
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // Where a request to reveal the auto-quit settings scrolls to.
+    // Where a request to reveal the auto-quit history scrolls to: a clear strip above the section.
     auto* anchor = new QWidget;
     anchor->setObjectName(autoQuitAnchor);
-    anchor->setFixedHeight(0);
+    anchor->setFixedHeight(26);
     layout->addWidget(anchor);
-    auto* card = new SettingsChromeCard;
-    QList<AutoQuitChoice> choices(AutoQuitChoices::all.begin(), AutoQuitChoices::all.end());
-    card->addRow(chromePickerRow<AutoQuitChoice>(
-        m_view, QStringLiteral("timer"),
-        QuaymarkL10n::string(QStringLiteral("settings.autoQuit.default"), QStringLiteral("Default for Apps")),
-        std::nullopt, m_view.defaultAutoQuitChoiceBinding(), choices,
-        [](const AutoQuitChoice& choice) { return QString::number(AutoQuitChoices::toRaw(choice)); },
-        [](const AutoQuitChoice& choice) { return AutoQuitChoices::title(choice); }, {}, false));
-    layout->addWidget(new SettingsChromeSection(
-        QuaymarkL10n::string(QStringLiteral("autoQuit.title"), QStringLiteral("Auto Quit")), std::nullopt, std::nullopt,
-        card));
+    SettingsBinding<AutoQuitChoice> binding = m_view.defaultAutoQuitChoiceBinding();
+    AutoQuitSettingsSection::Services services;
+    if (m_services.autoQuitSheet)
+        services.addSheet = m_services.autoQuitSheet();
+    m_autoQuit = new AutoQuitSettingsSection(
+        m_view.state(),
+        {binding.get, [set = binding.set](AutoQuitChoice choice) { set(choice); }}, std::move(services));
+    layout->addWidget(m_autoQuit);
+    // The page's height follows the section's unfolding.
+    connect(m_autoQuit, &AutoQuitSettingsSection::rebuilt, this, &AdvancedSettingsPage::refresh);
     return column;
 }
 

@@ -6,6 +6,7 @@
 
 namespace quaymark {
 
+class AutoQuitSettingsSection;
 class SettingsChromeSection;
 
 // The Advanced page: enhanced previews, auto-quit, window management, the menu bar, the
@@ -22,6 +23,7 @@ public:
 
     SettingsChromeSection* previewSection() const { return m_previews; }
     SettingsChromeSection* windowManagementSection() const { return m_windowManagement; }
+    AutoQuitSettingsSection* autoQuitSection() const { return m_autoQuit; }
 
 private:
     QWidget* makeAutoQuitSection();
@@ -32,6 +34,7 @@ private:
     AdvancedPageServices m_services;
     SettingsChromeSection* m_previews = nullptr;
     SettingsChromeSection* m_windowManagement = nullptr;
+    AutoQuitSettingsSection* m_autoQuit = nullptr;
 };
 
 } // namespace quaymark
