@@ -322,4 +322,9 @@ QString AutoQuitHistoryRow::timeText(const QDateTime& exitedAt, const QLocale& l
     return locale.toString(exitedAt.toLocalTime(), monthDayTimeFormat(locale));
 }
 
+QMessageBox* AutoQuitHistoryRow::alert() const
+{
+    return m_alert.data();
+}
+
 } // namespace quaymark

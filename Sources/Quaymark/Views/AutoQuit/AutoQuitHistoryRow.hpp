@@ -49,7 +49,7 @@ public:
 
     const std::optional<QString>& launchErrorMessage() const { return m_launchErrorMessage; }
     bool isMenuHovered() const { return m_menuHovered; }
-    QMessageBox* alert() const { return m_alert.data(); }
+    QMessageBox* alert() const;
     QAbstractButton* reopenButton() const { return m_reopenButton; }
     SettingsDesignMenuPicker* rulePicker() const { return m_picker; }
     AutoQuitApplicationIcon* icon() const { return m_icon; }

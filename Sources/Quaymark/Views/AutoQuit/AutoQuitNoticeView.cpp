@@ -90,7 +90,7 @@ AutoQuitNoticeView::AutoQuitNoticeView(RunningAppsState* state, QWidget* parent)
     setObjectName(QStringLiteral("autoQuitNotice"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_more = new AutoQuitNoticeIconButton(
-        QStringLiteral("ellipsis"), QuaymarkL10n::string(QStringLiteral("appMenu.moreActions"), QStringLiteral("More Actions")), this);
+        QStringLiteral("ellipsis"), QuaymarkL10n::string(QStringLiteral("appMenu.moreActions"), QStringLiteral("More App Actions")), this);
     m_more->setObjectName(QStringLiteral("autoQuitNoticeMore"));
     connect(m_more, &QAbstractButton::clicked, this, &AutoQuitNoticeView::showMoreMenu);
     m_close = new AutoQuitNoticeIconButton(QStringLiteral("xmark"),
@@ -366,6 +366,11 @@ void AutoQuitNoticeView::paintEvent(QPaintEvent*)
     painter.setFont(QuaymarkFont::system(titleFontSize()));
     painter.setPen(primary);
     painter.drawText(m_titleFrame.adjusted(0, 0, 1, 0), Qt::AlignLeft | Qt::AlignVCenter, m_shownTitle);
+}
+
+QMessageBox* AutoQuitNoticeView::failureAlert() const
+{
+    return m_alert.data();
 }
 
 } // namespace quaymark

@@ -68,7 +68,7 @@ public:
     double titleFontSize() const;
     AutoQuitNoticeIconButton* moreButton() const { return m_more; }
     AutoQuitNoticeIconButton* closeButton() const { return m_close; }
-    QMessageBox* failureAlert() const { return m_alert.data(); }
+    QMessageBox* failureAlert() const;
 
     // The width a layout with `iconCount` icons asks for, and how many icons fit in `width`
     // (3, 2, 1, then 0: the first whose width fits, else none).

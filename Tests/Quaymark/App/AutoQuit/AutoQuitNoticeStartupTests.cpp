@@ -4,6 +4,10 @@
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Simulated/Workspace/SimulatedWorkspace.hpp"
+#include "Services/Settings/SettingsWindowService.hpp"
+#include "Stores/AppState/AppState.hpp"
+#include "Stores/AutoQuit/AutoQuitReopening.hpp"
+#include "Views/AutoQuit/AutoQuitApplicationIcon.hpp"
 #include "Views/AutoQuit/AutoQuitNoticeView.hpp"
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/MainPanel/PanelView.hpp"
@@ -12,11 +16,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 // The started program on the demo desktop: an application under a short rule of its own is quit
 // by the refresh loop and shows in the panel's notice until it is opened again from there; a
-// tile's context menu sets an application's rule through its auto-quit submenu.
+// reopen that fails keeps its entry; the notice's menu opens the history in the settings or stops
+// the notices; a tile's context menu sets an application's rule through its auto-quit submenu.
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -48,6 +57,8 @@ protected:
         before.updateConfiguration([](QuaymarkConfiguration& c) {
             c.playback.defaultAutoQuitChoice = AutoQuitChoice::off;
             c.playback.autoQuitRules = {{QStringLiteral("bundle:") + quitBundle, AutoQuitChoice::tenMinutes}};
+            // Wide enough for the notice to show its icons beside the title and buttons.
+            c.appSettings.panelWidth = 320;
         });
         ASSERT_TRUE(before.flush().has_value());
         startDelegate();
@@ -84,6 +95,42 @@ protected:
         return std::nullopt;
     }
 
+    // Quits the ruled application on the manual clock and answers the notice that shows it.
+    AutoQuitNoticeView* quitAndShowNotice()
+    {
+        settle(1s);
+        if (!isRunning(quitBundle))
+            return nullptr;
+        settle(605s);
+        settle(1s);
+        return view->autoQuitNotice();
+    }
+
+    static void clickNoticeIcon(AutoQuitNoticeView& notice, int index)
+    {
+        AutoQuitApplicationIcon* icon = notice.iconView(index);
+        ASSERT_NE(icon, nullptr);
+        const QPointF at = QRectF(icon->rect()).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, icon->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(icon, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, icon->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(icon, &release);
+    }
+
+    // The "More Actions" menu the notice popped up, and its item of that name.
+    static QAction* noticeMenuAction(const QString& objectName)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->objectName() == QStringLiteral("autoQuitNoticeMenu")
+                                                        && menu->isVisible())
+                for (QAction* action : menu->actions())
+                    if (action->objectName() == objectName)
+                        return action;
+        return nullptr;
+    }
+
     PanelView* view = nullptr;
 };
 
@@ -111,19 +158,123 @@ TEST_F(AutoQuitNoticeStartup, AnApplicationQuitByItsRuleShowsInTheNoticeUntilOpe
     EXPECT_EQ(notice->entries()[0].choiceRawValue, 600);
     EXPECT_TRUE(notice->isVisible());
 
-    // Its row opens the application again; the notice then goes.
-    const QPointF row = notice->rowFrame(0).center();
-    QMouseEvent press(QEvent::MouseButtonPress, row, notice->mapToGlobal(row), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(notice, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, row, notice->mapToGlobal(row), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(notice, &release);
+    // Its icon opens the application again; the notice then goes.
+    ASSERT_EQ(notice->shownIconCount(), 1) << notice->width() << " title " << notice->titleFrame().width() << " panel "
+                                           << view->width();
+    clickNoticeIcon(*notice, 0);
     for (int i = 0; i < 20 && (!isRunning(quitBundle) || view->autoQuitNotice()); ++i)
         settle(200ms);
     EXPECT_TRUE(isRunning(quitBundle));
     EXPECT_EQ(view->autoQuitNotice(), nullptr);
     EXPECT_TRUE(delegate->appState()->autoQuitNoticeEntries().isEmpty());
+}
+
+TEST_F(AutoQuitNoticeStartup, AReopenTheDesktopCannotServeKeepsItsEntryAndSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    AppState& state = *delegate->appState();
+    // A history entry naming a program by path alone, as an edited runtime file could: the path
+    // exists but is no application the desktop knows, so it is never opened.
+    const std::optional<QUrl> program = QUrl::fromLocalFile(QStringLiteral("/bin/sh"));
+    state.setAutoQuitChoice(AutoQuitChoice::tenMinutes, std::nullopt, program);
+    AutoQuitTimerSync::Target target;
+    target.key = QStringLiteral("path:/bin/sh");
+    state.recordAutoQuitHistory(target);
+    settle(1s);
+    AutoQuitNoticeView* notice = view->autoQuitNotice();
+    ASSERT_NE(notice, nullptr);
+    ASSERT_EQ(notice->entries().size(), 1);
+    ASSERT_EQ(notice->entries()[0].bundlePath, QStringLiteral("/bin/sh"));
+    const qsizetype processes = desktop->platform().workspace->runningApplications().size();
+
+    std::optional<AutoQuitReopenOutcome> outcome;
+    QObject::connect(notice, &AutoQuitNoticeView::reopenFinished, [&](AutoQuitReopenOutcome o) { outcome = o; });
+    clickNoticeIcon(*notice, 0);
+    for (int i = 0; i < 20 && !outcome; ++i)
+        settle(100ms);
+    EXPECT_EQ(outcome, AutoQuitReopenOutcome::notFound);
+    EXPECT_EQ(desktop->platform().workspace->runningApplications().size(), processes) << "nothing was started";
+    ASSERT_EQ(view->autoQuitNotice(), notice) << "the entry stays for another try";
+    EXPECT_EQ(notice->entries().size(), 1);
+    EXPECT_FALSE(state.autoQuitNoticeReopenedAtByAppKey().contains(QStringLiteral("path:/bin/sh")))
+        << "no reopen mark for an open that failed";
+    ASSERT_NE(notice->failureAlert(), nullptr);
+    EXPECT_TRUE(notice->failureAlert()->isVisible());
+    EXPECT_TRUE(notice->failureAlert()->informativeText().contains(notice->entries()[0].name));
+    notice->failureAlert()->close();
+}
+
+TEST_F(AutoQuitNoticeStartup, ManageOpensTheAdvancedPageAtTheHistory)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    AutoQuitNoticeView* notice = quitAndShowNotice();
+    ASSERT_NE(notice, nullptr);
+    notice->moreButton()->click();
+    QCoreApplication::processEvents();
+    QAction* manage = noticeMenuAction(QStringLiteral("autoQuitNoticeManage"));
+    ASSERT_NE(manage, nullptr) << "the button pops up its menu";
+    EXPECT_NE(noticeMenuAction(QStringLiteral("autoQuitNoticeStop")), nullptr);
+    manage->trigger();
+    AppState& state = *delegate->appState();
+    EXPECT_TRUE(state.revealsAutoQuitHistory());
+    SettingsWindowService* settings = SettingsWindowService::shared();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(settings->window(), nullptr);
+    EXPECT_TRUE(settings->window()->isVisible());
+    EXPECT_EQ(settings->navigation().selectedCategory(), SettingsCategory::advanced);
+
+    // The page's two scrolls run on its own timers: wait for them, generously.
+    for (int i = 0; i < 200 && state.revealsAutoQuitHistory(); ++i) {
+        settle(50ms);
+        QTest::qWait(50);
+    }
+    EXPECT_FALSE(state.revealsAutoQuitHistory()) << "the page served the request";
+    QWidget* anchor = settings->window()->findChild<QWidget*>(QStringLiteral("autoQuit.section"));
+    ASSERT_NE(anchor, nullptr);
+    QScrollArea* scroll = nullptr;
+    for (QWidget* up = anchor->parentWidget(); up && !scroll; up = up->parentWidget())
+        scroll = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(scroll, nullptr);
+    const QScrollBar* bar = scroll->verticalScrollBar();
+    const int anchorY = anchor->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+    EXPECT_TRUE(std::abs(anchorY) <= 2 || (bar->value() == bar->maximum() && anchorY > 0))
+        << "the auto-quit section's anchor at the top, or as far as the page scrolls: " << anchorY << " " << bar->value();
+    EXPECT_GT(bar->value(), 0) << "scrolled down from the page's top";
+    settings->window()->close();
+    settle(100ms);
+}
+
+TEST_F(AutoQuitNoticeStartup, DontRemindMeStopsTheNoticesUntilTurnedOnAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    AutoQuitNoticeView* notice = quitAndShowNotice();
+    ASSERT_NE(notice, nullptr);
+    notice->moreButton()->click();
+    QCoreApplication::processEvents();
+    QAction* stop = noticeMenuAction(QStringLiteral("autoQuitNoticeStop"));
+    ASSERT_NE(stop, nullptr);
+    stop->trigger();
+    settle(1s);
+    AppState& state = *delegate->appState();
+    EXPECT_FALSE(state.showsAutoQuitNotice());
+    EXPECT_FALSE(configuration->value<bool>(QStringLiteral("Quaymark.showsAutoQuitNotice"), true));
+    EXPECT_EQ(view->autoQuitNotice(), nullptr) << "the card goes";
+
+    // Opened and quit again: still no card.
+    ASSERT_TRUE(desktop->launch(quitBundle, false).has_value());
+    settle(1s);
+    ASSERT_TRUE(isRunning(quitBundle));
+    settle(605s);
+    settle(1s);
+    ASSERT_FALSE(isRunning(quitBundle));
+    EXPECT_EQ(view->autoQuitNotice(), nullptr);
+
+    state.setShowsAutoQuitNotice(true);
+    ASSERT_TRUE(desktop->launch(quitBundle, false).has_value());
+    settle(606s);
+    settle(1s);
+    ASSERT_FALSE(isRunning(quitBundle));
+    EXPECT_NE(view->autoQuitNotice(), nullptr) << "turned on again, the next quit shows";
 }
 
 TEST_F(AutoQuitNoticeStartup, ADurationChosenInATilesSubmenuBecomesTheApplicationsRule)

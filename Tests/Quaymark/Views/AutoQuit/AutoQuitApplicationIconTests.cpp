@@ -25,9 +25,18 @@ struct IconLookups {
     }
 };
 
+// The view drawn alone on a transparent picture (no window background).
+QImage drawnIcon(QWidget& widget)
+{
+    QImage shot(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::transparent);
+    widget.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    return shot;
+}
+
 QColor centreColour(QWidget& widget)
 {
-    const QImage shot = widget.grab().toImage();
+    const QImage shot = drawnIcon(widget);
     return shot.pixelColor(shot.width() / 2, shot.height() / 2);
 }
 
@@ -82,7 +91,7 @@ TEST(AutoQuitApplicationIcon, PlaceholderWithoutAnIcon)
         EXPECT_FALSE(icon.icon().has_value());
         EXPECT_EQ(icon.placeholderFrame(), QRectF(4, 4, c.size - 8, c.size - 8));
         // The symbol stays inside its inset: the frame's corners are left empty.
-        const QImage shot = icon.grab().toImage();
+        const QImage shot = drawnIcon(icon);
         EXPECT_EQ(qAlpha(shot.pixel(1, 1)), 0);
         EXPECT_EQ(qAlpha(shot.pixel(shot.width() - 2, shot.height() - 2)), 0);
     }

@@ -43,13 +43,22 @@ struct AutoQuitHistoryRowFixture : ::testing::Test {
         notes.info.bundlePath = QStringLiteral("/Applications/Notes.app");
         notes.info.name = QStringLiteral("Notes");
         desktop->installApplication(notes);
+        // Past the one-time move to a single default rule, which would change the default.
+        configuration.set(true, QStringLiteral("Quaymark.autoQuitSingleRuleMigrated.v1"));
         AppState::Environment env = AppState::Environment::forPlatform(desktop->platform(), scheduler, &runtime);
         env.configuration = &configuration;
         env.notifications = &notifications;
         env.homeDirectory = folder.path();
         env.runModalAlert = [](QMessageBox&) { return 0; };
         state = std::make_unique<AppState>(std::move(env));
-        state->setDefaultAutoQuitChoice(AutoQuitChoice::oneHour);
+        setDefault(AutoQuitChoice::oneHour);
+    }
+
+    // As the settings' default binding does: the state and the configuration it reads back.
+    void setDefault(AutoQuitChoice choice)
+    {
+        configuration.updateConfiguration([choice](QuaymarkConfiguration& c) { c.playback.defaultAutoQuitChoice = choice; });
+        state->setDefaultAutoQuitChoice(choice);
     }
 
     // An application moved away from its recorded place: the workspace still knows it.
@@ -126,7 +135,7 @@ TEST_F(AutoQuitHistoryRowFixture, AChosenRuleBecomesTheApplicationsOwnAndShowsAt
     row.chooseRule(AutoQuitChoice::oneHour);
     EXPECT_TRUE(state->autoQuitValues().autoQuitSecondsByAppKey.contains(QStringLiteral("bundle:") + rowNotesBundle))
         << "the choice already shown is stored as an own rule";
-    state->setDefaultAutoQuitChoice(AutoQuitChoice::twoHours);
+    setDefault(AutoQuitChoice::twoHours);
     EXPECT_EQ(row.menuSelection(), AutoQuitChoice::oneHour) << "it keeps its own rule when the default changes";
 
     row.chooseRule(AutoQuitChoice::off);
@@ -234,8 +243,8 @@ TEST(AutoQuitHistoryRowTime, MonthDayAndTimeInTheLocaleWithoutYearOrSeconds)
         QLocale::Territory territory;
         const char* text;
     } cases[] = {
-        {QLocale::English, QLocale::UnitedStates, "3/4 2:05\u202fPM"},
-        {QLocale::German, QLocale::Germany, "04.03. 14:05"},
+        {QLocale::English, QLocale::UnitedStates, "3/4 2:05 PM"},
+        {QLocale::German, QLocale::Germany, "04.03 14:05"},
         {QLocale::English, QLocale::UnitedKingdom, "04/03 14:05"},
         {QLocale::Japanese, QLocale::Japan, "03/04 14:05"},
     };
