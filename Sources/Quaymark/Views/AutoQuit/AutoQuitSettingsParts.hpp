@@ -10,7 +10,7 @@ class QLabel;
 
 namespace quaymark {
 
-// Small pieces the auto-quit settings views share.
+// Small widgets the auto-quit settings views share.
 
 // A label in the system font at `size` points, on one line, elided at the end when narrow.
 QLabel* autoQuitTextLabel(const QString& text, double size, QFont::Weight weight, bool secondary,
