@@ -8,6 +8,8 @@
 #include "Stores/AppState/AppState.hpp"
 #include "Stores/AutoQuit/AutoQuitReopening.hpp"
 #include "Views/AutoQuit/AutoQuitApplicationIcon.hpp"
+#include "Views/AutoQuit/AutoQuitHistoryRow.hpp"
+#include "Views/AutoQuit/AutoQuitSettingsSection.hpp"
 #include "Views/AutoQuit/AutoQuitNoticeView.hpp"
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/MainPanel/PanelView.hpp"
@@ -240,6 +242,12 @@ TEST_F(AutoQuitNoticeStartup, ManageOpensTheAdvancedPageAtTheHistory)
     EXPECT_TRUE(std::abs(anchorY) <= 2 || (bar->value() == bar->maximum() && anchorY > 0))
         << "the auto-quit section's anchor at the top, or as far as the page scrolls: " << anchorY << " " << bar->value();
     EXPECT_GT(bar->value(), 0) << "scrolled down from the page's top";
+    // The section unfolded its history: the quit application's row is there.
+    auto* section = settings->window()->findChild<AutoQuitSettingsSection*>();
+    ASSERT_NE(section, nullptr);
+    EXPECT_TRUE(section->showsHistory());
+    ASSERT_FALSE(section->historyRows().isEmpty());
+    EXPECT_EQ(section->historyRows().first()->entry().bundleIdentifier, quitBundle);
     settings->window()->close();
     settle(100ms);
 }
