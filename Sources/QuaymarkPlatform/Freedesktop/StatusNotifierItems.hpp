@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Workspace/StatusNotifierProcess.hpp"
+
 #include <QDBusConnection>
 #include <QList>
 #include <QObject>
@@ -9,13 +11,6 @@
 #include <optional>
 
 namespace quaymark::platform {
-
-// A process that shows an item in the desktop's tray.
-struct StatusNotifierProcess {
-    qint32 pid = 0;
-    QString executable; // the process's program file; empty when it could not be read
-    bool operator==(const StatusNotifierProcess&) const = default;
-};
 
 // The processes with a tray item, as registered at the session bus's
 // "org.kde.StatusNotifierWatcher". Every question to the bus is asynchronous with a time-out;

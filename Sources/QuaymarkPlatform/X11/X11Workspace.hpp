@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Platform/Workspace/StatusNotifierProcess.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "X11/X11DesktopConnection.hpp"
-#include "Freedesktop/StatusNotifierItems.hpp"
 #include "X11/X11DesktopEntries.hpp"
 
 #include <QHash>

@@ -31,6 +31,26 @@ void appendCandidateFolder(QStringList& folders, const QString& path)
         folders.append(folder);
 }
 
+// The user's locale, digits by value and case ignored; the C locale has no natural order, so
+// English stands in for it. Opening a collator is costly: one is kept per thread and locale.
+const QCollator& candidateCollator()
+{
+    struct Kept {
+        QString localeName;
+        std::optional<QCollator> collator;
+    };
+    thread_local Kept kept;
+    const QLocale system;
+    const QLocale locale = system.language() == QLocale::C ? QLocale(QLocale::English) : system;
+    if (!kept.collator || kept.localeName != locale.name()) {
+        kept.localeName = locale.name();
+        kept.collator.emplace(locale);
+        kept.collator->setNumericMode(true);
+        kept.collator->setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    return *kept.collator;
+}
+
 int candidateGroupPosition(const std::optional<AutoQuitCandidateGroup>& group)
 {
     return group == AutoQuitCandidateGroup::menuBar ? 1 : 0;
@@ -145,17 +165,18 @@ std::optional<AutoQuitCandidateGroup> AutoQuitCandidates::group(platform::Activa
     return std::nullopt;
 }
 
-AutoQuitCandidate AutoQuitCandidates::make(const QUrl& bundleURL, const std::optional<QString>& bundleIdentifier,
-                                           const std::optional<QString>& name, const std::optional<QImage>& icon,
-                                           std::optional<AutoQuitCandidateGroup> group,
-                                           const AutoQuitCandidateSources& sources)
+namespace {
+
+// A candidate for the bundle at a standardised path, its key already known.
+AutoQuitCandidate candidateAt(const QString& path, QUrl url, QString id, const std::optional<QString>& bundleIdentifier,
+                              const std::optional<QString>& name, const std::optional<QImage>& icon,
+                              std::optional<AutoQuitCandidateGroup> group, const AutoQuitCandidateSources& sources)
 {
     AutoQuitCandidate candidate;
-    candidate.id = AutoQuitApplicationKey::key(bundleIdentifier, bundleURL).value_or(QString());
+    candidate.id = std::move(id);
     candidate.bundleIdentifier = bundleIdentifier;
-    candidate.bundleURL = bundleURL;
+    candidate.bundleURL = std::move(url);
     candidate.group = group;
-    const QString path = standardizedPath(bundleURL);
     if (name) {
         candidate.name = *name;
     } else {
@@ -175,13 +196,21 @@ AutoQuitCandidate AutoQuitCandidates::make(const QUrl& bundleURL, const std::opt
     return candidate;
 }
 
+} // namespace
+
+AutoQuitCandidate AutoQuitCandidates::make(const QUrl& bundleURL, const std::optional<QString>& bundleIdentifier,
+                                           const std::optional<QString>& name, const std::optional<QImage>& icon,
+                                           std::optional<AutoQuitCandidateGroup> group,
+                                           const AutoQuitCandidateSources& sources)
+{
+    return candidateAt(standardizedPath(bundleURL), bundleURL,
+                       AutoQuitApplicationKey::key(bundleIdentifier, bundleURL).value_or(QString()), bundleIdentifier, name,
+                       icon, group, sources);
+}
+
 void AutoQuitCandidates::sort(QList<AutoQuitCandidate>& candidates)
 {
-    // The user's locale; the C locale has no natural order, so English stands in for it.
-    const QLocale locale;
-    QCollator collator(locale.language() == QLocale::C ? QLocale(QLocale::English) : locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator& collator = candidateCollator();
     // One sort key per candidate, compared many times.
     struct Keyed {
         int position;
@@ -227,13 +256,12 @@ QList<AutoQuitCandidate> AutoQuitCandidates::running(const QList<platform::Runni
             AutoQuitCandidates::group(application.activationPolicy, path, sources.locations);
         if (!group)
             continue;
-        const QUrl url = QUrl::fromLocalFile(path);
-        const QString id = AutoQuitApplicationKey::key(identifier, url).value_or(QString());
+        QString id = identifier ? AutoQuitApplicationKey::bundleKey(*identifier) : AutoQuitApplicationKey::pathKey(path);
         if (existingIDs.contains(id) || taken.contains(id))
             continue;
         taken.insert(id);
-        candidates.append(make(
-            url, identifier,
+        candidates.append(candidateAt(
+            path, QUrl::fromLocalFile(path), std::move(id), identifier,
             application.name.isEmpty() ? std::nullopt : std::optional(application.name),
             application.icon.isNull() ? std::nullopt : std::optional(application.icon), group, sources));
     }

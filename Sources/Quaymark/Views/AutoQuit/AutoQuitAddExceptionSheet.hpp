@@ -90,7 +90,7 @@ public:
     const std::optional<QString>& selectionMessage() const { return m_selectionMessage; }
     std::optional<AutoQuitAddValidationIssue> validationIssue() const { return m_validationIssue; }
 
-    // The shown pieces, for tests and screenshots.
+    // The shown widgets, for tests and screenshots.
     QList<AutoQuitCandidateTile*> tiles() const;
     AutoQuitCandidateTile* tile(const QString& id) const;
     // The group headings shown, in order.

@@ -6,13 +6,13 @@
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 class QLabel;
-class QMessageBox;
 
 namespace quaymark {
 

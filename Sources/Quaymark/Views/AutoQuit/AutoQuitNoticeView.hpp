@@ -5,13 +5,13 @@
 
 #include <QAbstractButton>
 #include <QList>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 class QMenu;
-class QMessageBox;
 
 namespace quaymark {
 

@@ -13,31 +13,49 @@ namespace {
 
 class AutoQuitElidedLabel final : public QLabel {
 public:
-    using QLabel::QLabel;
+    AutoQuitElidedLabel(const QString& text, QWidget* parent, QuaymarkThemeColor color)
+        : QLabel(text, parent)
+        , m_color(std::move(color))
+    {
+        QuaymarkThemeBinding::repaintOnChange(this);
+    }
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    void setTextColor(QuaymarkThemeColor color)
+    {
+        m_color = std::move(color);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
+        painter.setPen(m_color.resolve());
         painter.setFont(font());
         const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, width());
         painter.drawText(rect(), int(alignment()) | Qt::TextSingleLine, shown);
     }
+
+private:
+    QuaymarkThemeColor m_color;
 };
 
 } // namespace
 
 QLabel* autoQuitTextLabel(const QString& text, double size, QFont::Weight weight, bool secondary, QWidget* parent)
 {
-    auto* label = new AutoQuitElidedLabel(text, parent);
+    auto* label = new AutoQuitElidedLabel(text, parent,
+                                          secondary ? QuaymarkSystemColors::secondaryLabel() : QuaymarkSystemColors::label());
     label->setFont(QuaymarkFont::system(size, weight));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    QuaymarkThemeBinding::setColor(label, QPalette::WindowText,
-                                   secondary ? QuaymarkSystemColors::secondaryLabel() : QuaymarkSystemColors::label());
     return label;
+}
+
+void setAutoQuitTextColor(QLabel* label, const QuaymarkThemeColor& color)
+{
+    if (auto* elided = dynamic_cast<AutoQuitElidedLabel*>(label))
+        elided->setTextColor(color);
 }
 
 AutoQuitSymbolButton::AutoQuitSymbolButton(QString symbol, double pointSize, QSize frame, QWidget* parent)

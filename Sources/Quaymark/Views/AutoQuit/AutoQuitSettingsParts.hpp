@@ -10,11 +10,13 @@ class QLabel;
 
 namespace quaymark {
 
-// Small pieces the auto-quit settings views share.
+// Small widgets the auto-quit settings views share.
 
 // A label in the system font at `size` points, on one line, elided at the end when narrow.
 QLabel* autoQuitTextLabel(const QString& text, double size, QFont::Weight weight, bool secondary,
                           QWidget* parent = nullptr);
+// Gives a label made above another theme colour, resolved as it paints.
+void setAutoQuitTextColor(QLabel* label, const QuaymarkThemeColor& color);
 
 // A plain button showing a symbol in a fixed frame; an optional filled circle behind it.
 class AutoQuitSymbolButton final : public QAbstractButton {

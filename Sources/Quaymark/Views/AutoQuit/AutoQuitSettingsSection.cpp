@@ -223,7 +223,7 @@ QWidget* AutoQuitSettingsSection::makeCard()
     exceptionsLayout->addWidget(count);
     QLabel* manage = autoQuitTextLabel(QuaymarkL10n::string(QStringLiteral("common.manage"), QStringLiteral("Manage")), 13,
                                        QFont::Normal, false);
-    QuaymarkThemeBinding::setColor(manage, QPalette::WindowText, QuaymarkThemeColors::controlAccent());
+    setAutoQuitTextColor(manage, QuaymarkThemeColors::controlAccent());
     manage->setMinimumWidth(manage->sizeHint().width());
     exceptionsLayout->addWidget(manage);
     exceptionsLayout->addWidget(sectionChevron(m_showsExceptions, true));
