@@ -297,7 +297,7 @@ void NotionSidebarStore::setSnapshot(std::optional<NotionSidebarSnapshot> snapsh
     if (snapshot == m_snapshot)
         return;
     m_snapshot = std::move(snapshot);
-    emit snapshotChanged();
+    Q_EMIT snapshotChanged();
 }
 
 void NotionSidebarStore::setReadResult(std::optional<NotionSidebarReadResult> result)
@@ -305,7 +305,7 @@ void NotionSidebarStore::setReadResult(std::optional<NotionSidebarReadResult> re
     if (result == m_readResult)
         return;
     m_readResult = std::move(result);
-    emit readResultChanged();
+    Q_EMIT readResultChanged();
 }
 
 void NotionSidebarStore::setOpenResult(std::optional<NotionSidebarOpenResult> result)
@@ -313,7 +313,7 @@ void NotionSidebarStore::setOpenResult(std::optional<NotionSidebarOpenResult> re
     if (result == m_openResult)
         return;
     m_openResult = result;
-    emit openResultChanged();
+    Q_EMIT openResultChanged();
 }
 
 void NotionSidebarStore::setExpandedPages(QSet<QUuid> pages)
@@ -321,7 +321,7 @@ void NotionSidebarStore::setExpandedPages(QSet<QUuid> pages)
     if (pages == m_expandedPages)
         return;
     m_expandedPages = std::move(pages);
-    emit expandedPagesChanged();
+    Q_EMIT expandedPagesChanged();
 }
 
 // ---- Registry -------------------------------------------------------------------------------------
@@ -341,8 +341,9 @@ NotionSidebarStoreRegistry::Roots NotionSidebarStoreRegistry::Roots::forUser()
 }
 
 NotionSidebarStoreRegistry::NotionSidebarStoreRegistry(Scheduler& scheduler, std::shared_ptr<platform::FileEvents> events,
-                                                       Roots roots)
-    : m_scheduler(scheduler)
+                                                       Roots roots, QObject* parent)
+    : QObject(parent)
+    , m_scheduler(scheduler)
     , m_events(std::move(events))
     , m_roots(std::move(roots))
 {
@@ -369,6 +370,7 @@ void NotionSidebarStoreRegistry::setReaderFactory(bool obsidian, ReaderFactory f
     const int kind = obsidian ? 1 : 0;
     m_factories[kind] = std::move(factory);
     m_stores[kind].reset(); // the next store is made over the new reader
+    Q_EMIT readersChanged();
 }
 
 bool NotionSidebarStoreRegistry::hasReader(bool obsidian) const
