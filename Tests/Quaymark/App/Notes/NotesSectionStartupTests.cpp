@@ -83,8 +83,11 @@ protected:
 
 TEST_F(NotesSectionStartup, ARegisteredReaderPutsTheNotesUnderTheNotionRowAndAClickOpensOne)
 {
+    // Notion launched on the demo desktop.
+    if (!notion())
+        ASSERT_TRUE(desktop->launch(QString::fromLatin1(NotionSidebarFeature::notionBundleIdentifier), false, true));
+    ASSERT_TRUE(runUntil([&] { return notion().has_value(); }));
     const std::optional<RunningAppInfo> app = notion();
-    ASSERT_TRUE(app);
     ASSERT_TRUE(runUntil([&] { return list->row(app->id) != nullptr; }));
     EXPECT_EQ(notesOf(*app), nullptr); // no reader yet: no section
 
