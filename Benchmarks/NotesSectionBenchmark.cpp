@@ -77,6 +77,60 @@ void BM_NotesSectionRebuild200Rows(benchmark::State& state)
 }
 BENCHMARK(BM_NotesSectionRebuild200Rows)->Unit(benchmark::kMillisecond);
 
+// With QUAYMARK_NOTES_PICTURE naming a PNG path: a picture of a small Notion list (two groups,
+// nested pages, "Show More"), at twice the size, for looking at the rows' metrics.
+void BM_NotesSectionPicture(benchmark::State& state)
+{
+    const QString path = qEnvironmentVariable("QUAYMARK_NOTES_PICTURE");
+    for (auto _ : state) {
+        if (path.isEmpty())
+            continue;
+        NotionSidebarSection::environment().isPanelShown = [] { return true; };
+        ManualScheduler scheduler;
+        auto reader = std::make_shared<testing::FakeNotesReader>();
+        auto store = std::make_shared<NotionSidebarStore>(kBenchPid, reader, scheduler);
+        auto entry = [](const QString& title, const QString& emoji, QList<QUuid> ancestors = {}, bool children = false) {
+            NotionSidebarEntry e = testing::noteEntry(title, std::move(ancestors), children);
+            if (!emoji.isEmpty())
+                e.icon = NotionSidebarIcon::makeEmoji(emoji);
+            return e;
+        };
+        const NotionSidebarEntry plan = entry(QStringLiteral("Launch plan"), QStringLiteral("🚀"), {}, true);
+        QList<NotionSidebarEntry> recents{plan, entry(QStringLiteral("Weekly planning"), QStringLiteral("🗓️")),
+                                          entry(QStringLiteral("Reading list"), QString()),
+                                          entry(QStringLiteral("Design review notes"), QStringLiteral("🎨")),
+                                          entry(QStringLiteral("Hiring loop"), QStringLiteral("🤝")),
+                                          entry(QStringLiteral("Travel checklist"), QStringLiteral("🧳"))};
+        const NotionSidebarEntry wiki = entry(QStringLiteral("Team wiki"), QStringLiteral("📚"), {}, true);
+        QList<NotionSidebarEntry> favourites{wiki, entry(QStringLiteral("Onboarding"), QStringLiteral("👋"), {wiki.id}),
+                                             entry(QStringLiteral("Release process"), QStringLiteral("📦"), {wiki.id})};
+        reader->readAnswer = NotionSidebarReadResult::of(testing::notesSnapshot(
+            kBenchPid, {NotionSidebarGroup{NotionSidebarGroupKind::Recents, QStringLiteral("Recents"), recents},
+                        NotionSidebarGroup{NotionSidebarGroupKind::Favorites, QStringLiteral("Favorites"), favourites}}));
+        NotionSidebarSection::Inputs inputs;
+        inputs.pid = kBenchPid;
+        inputs.fontSize = 13;
+        inputs.titleSpacing = 10;
+        NotionSidebarSection section(store, inputs, {});
+        section.setAutoFillBackground(true);
+        section.resize(280, 10);
+        section.show();
+        store->requestRefresh();
+        store->toggleChildren(store->snapshot()->groups[1].entries[0]);
+        reader->readAnswer = NotionSidebarReadResult::of(*store->snapshot());
+        store->requestRefresh();
+        section.resize(280, section.sizeHint().height());
+        section.layout()->activate();
+        QImage picture(section.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(2);
+        picture.fill(QColor(236, 236, 238));
+        section.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        picture.save(path, "PNG");
+        NotionSidebarSection::environment() = {};
+    }
+}
+BENCHMARK(BM_NotesSectionPicture)->Iterations(1);
+
 QByteArray photoPng(int edge)
 {
     QImage image(edge, edge, QImage::Format_ARGB32);

@@ -30,7 +30,8 @@ class NotesSectionStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
-        QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
+        // The list shows the applications (not the time list), as the user left it.
+        QuaymarkRuntimeStore::shared().set(QStringLiteral("app"), PanelListNavigator::modeKey);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
@@ -107,7 +108,9 @@ TEST_F(NotesSectionStartup, ARegisteredReaderPutsTheNotesUnderTheNotionRowAndACl
     ASSERT_EQ(roots.size(), 1);
     EXPECT_EQ(roots.first(), QDir(notes->home()).filePath(QStringLiteral(".config/Notion")));
 
-    ASSERT_TRUE(runUntil([&] { return notesOf(*app) && notesOf(*app)->noteRows().size() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return notesOf(*app) && notesOf(*app)->noteRows().size() == 2; }))
+        << "section " << (notesOf(*app) != nullptr) << ", reads " << reader->readCount << ", active "
+        << (notesOf(*app) && notesOf(*app)->store()->isActive()) << ", visible " << (notesOf(*app) && notesOf(*app)->isVisible());
     NotionSidebarSection* section = notesOf(*app);
     EXPECT_TRUE(section->isVisible());
     EXPECT_TRUE(section->isPanelVisible());
