@@ -10,7 +10,7 @@ namespace quaymark {
 
 namespace {
 
-double secondsOf(Duration duration)
+double notesStoreSeconds(Duration duration)
 {
     return double(duration.count()) / 1000.0;
 }
@@ -45,7 +45,7 @@ QCoro::Task<void> awaitNotesOpen(std::weak_ptr<bool> alive, std::shared_ptr<Noti
         completion(result);
 }
 
-NotionSidebarStoreRegistry*& currentRegistry()
+NotionSidebarStoreRegistry*& notesCurrentRegistry()
 {
     static NotionSidebarStoreRegistry* registry = nullptr;
     return registry;
@@ -74,7 +74,7 @@ NotionSidebarStore::~NotionSidebarStore()
 
 double NotionSidebarStore::now() const
 {
-    return secondsOf(m_scheduler.clock().monotonic());
+    return notesStoreSeconds(m_scheduler.clock().monotonic());
 }
 
 std::shared_ptr<NotionSidebarStore> NotionSidebarStore::kept(qint32 pid, bool obsidian)
@@ -143,7 +143,7 @@ void NotionSidebarStore::tick()
     const Duration interval = m_filesChanged ? changedInterval : (m_watcher ? watchedInterval : unwatchedInterval);
     if (m_scanInFlight)
         return;
-    if (m_lastStartedAt != never && now() - m_lastStartedAt < secondsOf(interval))
+    if (m_lastStartedAt != never && now() - m_lastStartedAt < notesStoreSeconds(interval))
         return;
     startRead();
 }
@@ -354,18 +354,18 @@ NotionSidebarStoreRegistry::NotionSidebarStoreRegistry(Scheduler& scheduler, std
 
 NotionSidebarStoreRegistry::~NotionSidebarStoreRegistry()
 {
-    if (currentRegistry() == this)
-        currentRegistry() = nullptr;
+    if (notesCurrentRegistry() == this)
+        notesCurrentRegistry() = nullptr;
 }
 
 NotionSidebarStoreRegistry* NotionSidebarStoreRegistry::current()
 {
-    return currentRegistry();
+    return notesCurrentRegistry();
 }
 
 void NotionSidebarStoreRegistry::makeCurrent()
 {
-    currentRegistry() = this;
+    notesCurrentRegistry() = this;
 }
 
 void NotionSidebarStoreRegistry::setReaderFactory(bool obsidian, ReaderFactory factory)

@@ -15,7 +15,7 @@
 namespace quaymark {
 namespace {
 
-QByteArray iconPng(int width, int height, QColor color = Qt::red)
+QByteArray noteIconPng(int width, int height, QColor color = Qt::red)
 {
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(color);
@@ -96,7 +96,7 @@ struct NoteIconCacheFixture : ::testing::Test {
 
 TEST_F(NoteIconCacheFixture, AThumbnailIsKeptAndNothingIsAnsweredOrRecordedWhileNetworkAccessIsOff)
 {
-    downloads->bodies.insert(address(1), iconPng(64, 64));
+    downloads->bodies.insert(address(1), noteIconPng(64, 64));
     ASSERT_TRUE(load(address(1)));
     EXPECT_TRUE(load(address(1)));
     EXPECT_EQ(downloads->asked.size(), 1);
@@ -116,14 +116,14 @@ TEST_F(NoteIconCacheFixture, AFailedAddressIsLeftAloneFor60Seconds)
     EXPECT_EQ(load(address(1)), std::nullopt);
     EXPECT_EQ(downloads->asked.size(), 1);
     clock.advance(seconds(1));
-    downloads->bodies.insert(address(1), iconPng(16, 16));
+    downloads->bodies.insert(address(1), noteIconPng(16, 16));
     EXPECT_TRUE(load(address(1)));
     EXPECT_EQ(downloads->asked.size(), 2);
 }
 
 TEST_F(NoteIconCacheFixture, CallersAskingAtOnceShareOneDownload)
 {
-    downloads->bodies.insert(address(1), iconPng(40, 40));
+    downloads->bodies.insert(address(1), noteIconPng(40, 40));
     downloads->holding = true;
     auto first = start(address(1));
     auto second = start(address(1));
@@ -141,7 +141,7 @@ TEST_F(NoteIconCacheFixture, CallersAskingAtOnceShareOneDownload)
 
 TEST_F(NoteIconCacheFixture, BothMapsStayWithin200Entries)
 {
-    const QByteArray png = iconPng(8, 8);
+    const QByteArray png = noteIconPng(8, 8);
     for (int n = 0; n < 201; ++n)
         downloads->bodies.insert(address(n), png);
     for (int n = 0; n < 201; ++n)
@@ -157,7 +157,7 @@ TEST_F(NoteIconCacheFixture, BothMapsStayWithin200Entries)
 
 TEST(NoteIconThumbnail, TheLongerSideFillsTheSquareAndTheOtherIsCentred)
 {
-    const std::optional<QByteArray> png = NotionSidebarImageCache::thumbnail(iconPng(20, 80, Qt::blue));
+    const std::optional<QByteArray> png = NotionSidebarImageCache::thumbnail(noteIconPng(20, 80, Qt::blue));
     ASSERT_TRUE(png);
     QImage thumbnail;
     ASSERT_TRUE(thumbnail.loadFromData(*png, "PNG"));
@@ -173,7 +173,7 @@ TEST(NoteIconThumbnail, RefusesWhatIsNoImageOrTooLarge)
 {
     EXPECT_EQ(NotionSidebarImageCache::thumbnail(QByteArray()), std::nullopt);
     EXPECT_EQ(NotionSidebarImageCache::thumbnail(QByteArray("<html>not an icon</html>")), std::nullopt);
-    QByteArray padded = iconPng(4, 4);
+    QByteArray padded = noteIconPng(4, 4);
     padded.append(QByteArray(NotionSidebarImageCache::maximumDownloadBytes - padded.size(), '\0'));
     EXPECT_TRUE(NotionSidebarImageCache::thumbnail(padded)); // exactly 1 MiB
     padded.append('\0');

@@ -14,7 +14,7 @@ namespace {
 using testing::noteEntry;
 using Form = NotionSidebarNoteRow::IconForm;
 
-NotionSidebarEntry rowEntry(int depth, bool obsidian)
+NotionSidebarEntry notesRowEntry(int depth, bool obsidian)
 {
     QList<QUuid> ancestors;
     for (int i = 0; i < depth; ++i)
@@ -24,7 +24,7 @@ NotionSidebarEntry rowEntry(int depth, bool obsidian)
     return entry;
 }
 
-void hoverRow(NotionSidebarNoteRow& row, bool inside)
+void notesHoverRow(NotionSidebarNoteRow& row, bool inside)
 {
     if (inside) {
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
@@ -52,7 +52,7 @@ TEST(NotesRow, IndentationAndGuideLinesFollowTheDepthAndTheApplication)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NotionSidebarNoteRow row({rowEntry(c.depth, c.obsidian)}, {});
+        NotionSidebarNoteRow row({notesRowEntry(c.depth, c.obsidian)}, {});
         EXPECT_DOUBLE_EQ(row.leadingInset(), c.inset);
         const QList<double> lines = row.guideLineOffsets();
         ASSERT_EQ(lines.size(), c.lines);
@@ -64,7 +64,7 @@ TEST(NotesRow, IndentationAndGuideLinesFollowTheDepthAndTheApplication)
 TEST(NotesRow, TheTitleIsNeverSmallerThanTenPoints)
 {
     for (const auto& [requested, shown] : QList<std::pair<double, double>>{{8, 10}, {13, 13}}) {
-        NotionSidebarNoteRow::Fields fields{rowEntry(0, false)};
+        NotionSidebarNoteRow::Fields fields{notesRowEntry(0, false)};
         fields.fontSize = requested;
         EXPECT_DOUBLE_EQ(NotionSidebarNoteRow(fields, {}).titlePointSize(), shown);
     }
@@ -85,12 +85,12 @@ TEST(NotesRow, IconForms)
     auto downloads = std::make_shared<CountingIconDownloads>();
     NotionSidebarImageCache cache({downloads, nullptr, [] { return true; }});
     NotionSidebarImageCache::installShared(&cache);
-    NotionSidebarEntry folder = rowEntry(0, true);
+    NotionSidebarEntry folder = notesRowEntry(0, true);
     folder.isFolder = true;
     folder.icon = NotionSidebarIcon::makeEmoji(QStringLiteral("📁"));
-    NotionSidebarEntry emoji = rowEntry(0, false);
+    NotionSidebarEntry emoji = notesRowEntry(0, false);
     emoji.icon = NotionSidebarIcon::makeEmoji(QStringLiteral("🚀"));
-    NotionSidebarEntry image = rowEntry(0, false);
+    NotionSidebarEntry image = notesRowEntry(0, false);
     image.icon = NotionSidebarIcon::makeImage(QUrl(QStringLiteral("https://www.notion.so/icons/a.png")));
     QPixmap appIcon(18, 18);
     struct Case {
@@ -107,7 +107,7 @@ TEST(NotesRow, IconForms)
         {"emoji whatever loadIcons says", emoji, false, false, Form::emoji, false},
         {"image not loaded", image, false, false, Form::document, false},
         {"image while icons load", image, true, false, Form::document, true},
-        {"no icon", rowEntry(0, false), true, false, Form::document, false},
+        {"no icon", notesRowEntry(0, false), true, false, Form::document, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,18 +139,18 @@ TEST(NotesRow, TheChevronShowsAndTakesClicksOnlyWhileHovered)
     QTest::mouseClick(&row, Qt::LeftButton, {}, icon);
     EXPECT_EQ(toggles, 0);
     EXPECT_EQ(actions, 0);
-    hoverRow(row, true);
+    notesHoverRow(row, true);
     EXPECT_TRUE(row.showsChevron());
     QTest::mouseClick(&row, Qt::LeftButton, {}, icon);
     EXPECT_EQ(toggles, 1);
     QTest::mouseClick(&row, Qt::LeftButton, {}, row.titleRect().center().toPoint());
     EXPECT_EQ(actions, 1);
-    hoverRow(row, false);
+    notesHoverRow(row, false);
     EXPECT_FALSE(row.showsChevron());
 
     // Without children there is never a chevron.
     NotionSidebarNoteRow leaf({noteEntry(QStringLiteral("Leaf"))}, hooks);
-    hoverRow(leaf, true);
+    notesHoverRow(leaf, true);
     EXPECT_FALSE(leaf.showsChevron());
 }
 
@@ -166,7 +166,7 @@ TEST(NotesRow, HighlightedShowsTheBackgroundButNotTheHoverControls)
     EXPECT_TRUE(row.showsBackground());
     EXPECT_FALSE(row.showsChevron());
     EXPECT_FALSE(close->isVisible());
-    hoverRow(row, true);
+    notesHoverRow(row, true);
     EXPECT_TRUE(close->isVisible());
 }
 
@@ -183,12 +183,12 @@ TEST(NotesRow, OnlyAPreviewProviderRegistersTheFrameAndHoverIsReportedOnlyWithBo
     hooks.preview = [] { return ConversationPreview{ConversationPreview::Note{}, {}, {}}; };
     NotionSidebarNoteRow previewOnly({entry}, hooks);
     EXPECT_TRUE(previewOnly.hasFrameReader());
-    hoverRow(previewOnly, true);
+    notesHoverRow(previewOnly, true);
 
     hooks.onPreviewHover = [&](const ConversationPreview&, bool hovering, const std::optional<QRectF>&) { reports << hovering; };
     NotionSidebarNoteRow reporting({entry}, hooks);
-    hoverRow(reporting, true);
-    hoverRow(reporting, false);
+    notesHoverRow(reporting, true);
+    notesHoverRow(reporting, false);
     EXPECT_EQ(reports, (QList<bool>{true, false}));
 }
 

@@ -20,7 +20,7 @@ using Kind = NotionSidebarReadResult::Kind;
 
 constexpr qint32 kSectionPid = 777;
 
-QList<NotionSidebarEntry> sectionEntries(const QString& prefix, int count)
+QList<NotionSidebarEntry> notesSectionEntries(const QString& prefix, int count)
 {
     QList<NotionSidebarEntry> entries;
     for (int i = 0; i < count; ++i)
@@ -114,7 +114,7 @@ TEST_F(NotesSectionFixture, WithoutASnapshotTheGuideShowsLoadingOrTheReasonItCan
     }
     // The enabled guide reads again.
     const int reads = reader->readCount;
-    reader->readAnswer = NotionSidebarReadResult::of(notesSnapshot(kSectionPid, {group(NotionSidebarGroupKind::Recents, sectionEntries("N", 1))}));
+    reader->readAnswer = NotionSidebarReadResult::of(notesSnapshot(kSectionPid, {group(NotionSidebarGroupKind::Recents, notesSectionEntries("N", 1))}));
     QTest::mouseClick(section->guideButton(), Qt::LeftButton);
     EXPECT_EQ(reader->readCount, reads + 1);
     EXPECT_EQ(section->guideButton(), nullptr);
@@ -124,7 +124,7 @@ TEST_F(NotesSectionFixture, WithoutASnapshotTheGuideShowsLoadingOrTheReasonItCan
 TEST_F(NotesSectionFixture, OneGroupHasNoHeaderAndShowsTwentyRecents)
 {
     makeSection();
-    publish(NotionSidebarReadResult::of(notesSnapshot(kSectionPid, {group(NotionSidebarGroupKind::Recents, sectionEntries("R", 25))})));
+    publish(NotionSidebarReadResult::of(notesSnapshot(kSectionPid, {group(NotionSidebarGroupKind::Recents, notesSectionEntries("R", 25))})));
     EXPECT_TRUE(section->groupHeaders().isEmpty());
     EXPECT_EQ(section->noteRows().size(), 20);
     ASSERT_EQ(section->moreButtons().size(), 1);
@@ -137,8 +137,8 @@ TEST_F(NotesSectionFixture, WithSeveralGroupsRecentsShowFiveUntilShowMoreAndFold
 {
     makeSection();
     publish(NotionSidebarReadResult::of([&] {
-        NotionSidebarSnapshot snapshot = notesSnapshot(kSectionPid, {group(NotionSidebarGroupKind::Recents, sectionEntries("R", 12)),
-                                                                     group(NotionSidebarGroupKind::Favorites, sectionEntries("F", 3))});
+        NotionSidebarSnapshot snapshot = notesSnapshot(kSectionPid, {group(NotionSidebarGroupKind::Recents, notesSectionEntries("R", 12)),
+                                                                     group(NotionSidebarGroupKind::Favorites, notesSectionEntries("F", 3))});
         snapshot.isIncomplete = true;
         return snapshot;
     }()));
@@ -272,7 +272,7 @@ TEST_F(NotesSectionFixture, ObsidianTextsFallBackToTheNotionWording)
 
 TEST_F(NotesSectionFixture, TheHighlightedIDHighlightsExactlyItsRow)
 {
-    const QList<NotionSidebarEntry> entries = sectionEntries("H", 3);
+    const QList<NotionSidebarEntry> entries = notesSectionEntries("H", 3);
     makeSection(false, QStringLiteral("notion:") + entries[1].id.toString(QUuid::WithoutBraces).toUpper());
     publish(NotionSidebarReadResult::of(notesSnapshot(kSectionPid, {group(NotionSidebarGroupKind::Recents, entries)})));
     ASSERT_EQ(section->noteRows().size(), 3);
@@ -285,10 +285,10 @@ TEST_F(NotesSectionFixture, TheHighlightedIDHighlightsExactlyItsRow)
 TEST_F(NotesSectionFixture, AnUnchangedSnapshotKeepsTheRowWidgets)
 {
     makeSection();
-    publish(NotionSidebarReadResult::of(notesSnapshot(kSectionPid, {group(NotionSidebarGroupKind::Recents, sectionEntries("K", 4))})));
+    publish(NotionSidebarReadResult::of(notesSnapshot(kSectionPid, {group(NotionSidebarGroupKind::Recents, notesSectionEntries("K", 4))})));
     const QList<NotionSidebarNoteRow*> before = section->noteRows();
     section->setInputs(section->inputs());
-    publish(NotionSidebarReadResult::of(notesSnapshot(kSectionPid, {group(NotionSidebarGroupKind::Recents, sectionEntries("K", 5))})));
+    publish(NotionSidebarReadResult::of(notesSnapshot(kSectionPid, {group(NotionSidebarGroupKind::Recents, notesSectionEntries("K", 5))})));
     const QList<NotionSidebarNoteRow*> after = section->noteRows();
     ASSERT_EQ(after.size(), 5);
     EXPECT_EQ(after.mid(0, 4), before);
