@@ -1,6 +1,7 @@
 #include "App/AppDelegate.hpp"
 
 #include "App/AppLibrary/ApplicationLibraryIconsWiring.hpp"
+#include "App/Notes/NotesWiring.hpp"
 #include "App/Shortcuts/ShortcutIconStoreWiring.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Services/Shortcuts/ShortcutIconStore.hpp"
@@ -357,6 +358,8 @@ void AppDelegate::startServices()
     m_shortcutIcons = ShortcutIconStoreWiring::make(m_platform, m_folders, configurationStore().iconsFolder());
     m_appState = std::make_unique<AppState>(std::move(environment));
     AppStateWiring::connectSeams(*m_appState);
+    // The notes lists under the Notion and Obsidian rows, live for each kind whose reader is registered.
+    NotesWiring::install(this, {&m_platform, &m_folders, &m_scheduler, &configurationStore(), m_appState->permissionFlow().get()});
     // The quick switches: their states, their changes and the permissions they ask for.
     QuickSwitchesWiring::install(this, m_platform, *m_appState, m_scheduler.clock(), QuaymarkRuntimeStore::shared());
     // The application library's icons, loaded off the main thread into the program's cache.
