@@ -31,7 +31,6 @@
 #include "App/AppLibrary/ApplicationLibraryStartup.hpp"
 #include "App/AppStateWiring.hpp"
 #include "App/Notes/NotesReadersWiring.hpp"
-#include "Stores/Notes/NotionSidebarStore.hpp"
 #include "App/Permissions/PermissionGuideWiring.hpp"
 #include "Platform/System/SettingsPanes.hpp"
 #include "App/SystemDock/SystemDockWiring.hpp"
@@ -214,8 +213,6 @@ void AppDelegate::applicationDidFinishLaunching()
     KeepAwakeWiring::install(m_platform, this);
     // The permission states for the program's own probe copies, and the Automation probe.
     PermissionProbeWiring::install(m_platform, m_folders, m_scheduler, this);
-    // The notes readers over Notion's cache (the demo home's on the simulated desktop).
-    NotesReadersWiring::installNotionReader(NotionSidebarStoreRegistry::current(), m_platform, m_folders, m_scheduler.clock(), this);
 
     if (m_platform.loginItems) {
         const bool launchAtLogin = store.withConfiguration([](const QuaymarkConfiguration& c) { return c.launchAtLoginEnabled; });
@@ -360,6 +357,8 @@ void AppDelegate::startServices()
     AppStateWiring::connectSeams(*m_appState);
     // The notes lists under the Notion and Obsidian rows, live for each kind whose reader is registered.
     NotesWiring::install(this, {&m_platform, &m_folders, &m_scheduler, &configurationStore(), m_appState->permissionFlow().get()});
+    // The Notion reader over its cache (the demo home's on the simulated desktop) makes its list live.
+    NotesReadersWiring::installNotionReader(&NotesWiring::of(this)->registry(), m_platform, m_folders, m_scheduler.clock(), this);
     // The quick switches: their states, their changes and the permissions they ask for.
     QuickSwitchesWiring::install(this, m_platform, *m_appState, m_scheduler.clock(), QuaymarkRuntimeStore::shared());
     // The application library's icons, loaded off the main thread into the program's cache.

@@ -66,7 +66,7 @@ QString notionDirectory(const platform::Platform& platform, const QuaymarkFolder
 {
     if (RemoteFaviconAccess::isSimulatedDesktop(platform))
         return DemoNotionHome::directory(folders.demoHomeFolder());
-    return QDir(QDir::homePath()).filePath(QStringLiteral(".config/Notion"));
+    return NotionSidebarStoreRegistry::Roots::forUser().notionDirectory;
 }
 
 void installNotionReader(NotionSidebarStoreRegistry* registry, const platform::Platform& platform,

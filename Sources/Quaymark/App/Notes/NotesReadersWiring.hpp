@@ -26,8 +26,8 @@ namespace NotesReadersWiring {
 
 using NotionFactory = std::function<std::shared_ptr<NotionSidebarService>()>;
 
-// Notion's folder for the platform: the demo home's on the simulated desktop, else
-// "~/.config/Notion".
+// Notion's folder for the platform: the demo home's on the simulated desktop, else "Notion" in
+// the user's configuration folder.
 QString notionDirectory(const platform::Platform& platform, const QuaymarkFolders& folders);
 
 // Installs the Notion reader factory over the platform's workspace (which processes are Notion,
