@@ -2,8 +2,10 @@
 
 #include "Services/Browsers/Favicons/RemoteFaviconLoader.hpp"
 
+#include <QAuthenticator>
 #include <QHostInfo>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QPointer>
