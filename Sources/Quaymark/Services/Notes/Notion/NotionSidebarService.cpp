@@ -382,11 +382,13 @@ NotionSidebarService::~NotionSidebarService() = default;
 QCoro::Task<NotionSidebarReadResult> NotionSidebarService::read(qint32 pid, QSet<QUuid> expandedPages,
                                                                 std::shared_ptr<NotionSidebarCancellation> cancellation)
 {
-    if (!cancellation)
-        cancellation = std::make_shared<NotionSidebarCancellation>();
-    co_return co_await m_queue->submit([state = m_state, pid, expandedPages = std::move(expandedPages), cancellation] {
-        return state->read(pid, expandedPages, cancellation);
-    });
+    // The parameters stay as they came: the job takes copies of its own.
+    std::shared_ptr<NotionSidebarCancellation> token = cancellation;
+    if (!token)
+        token = std::make_shared<NotionSidebarCancellation>();
+    QFuture<NotionSidebarReadResult> done =
+        m_queue->submit([state = m_state, pid, expandedPages, token] { return state->read(pid, expandedPages, token); });
+    co_return co_await done;
 }
 
 QCoro::Task<NotionSidebarOpenResult> NotionSidebarService::open(NotionSidebarEntry entry, std::function<void()> prepare)
