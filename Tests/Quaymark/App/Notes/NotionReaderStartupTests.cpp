@@ -88,7 +88,8 @@ TEST_F(NotionReaderStartup, TheDemoNotionIsReadThroughTheInstalledReader)
     QObject::connect(desktop.get(), &platform::SimulatedDesktop::urlOpened,
                      [&](const QUrl& url, const QString& bundle) { opened.append({url, bundle}); });
     int prepared = 0;
-    EXPECT_EQ(QCoro::waitFor(reader->open(wiki, [&] { ++prepared; })), NotionSidebarOpenResult::Opened);
+    const std::function<void()> prepare = [&] { ++prepared; };
+    EXPECT_EQ(QCoro::waitFor(reader->open(wiki, prepare)), NotionSidebarOpenResult::Opened);
     EXPECT_EQ(prepared, 1);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].first, wiki.url());

@@ -333,7 +333,13 @@ protected:
     NotionSidebarOpenResult open()
     {
         prepared = 0;
-        return QCoro::waitFor(service->open(entry, [this] { ++prepared; }));
+        return openAs(entry);
+    }
+
+    NotionSidebarOpenResult openAs(const NotionSidebarEntry& target)
+    {
+        const std::function<void()> prepare = [this] { ++prepared; };
+        return QCoro::waitFor(service->open(target, prepare));
     }
 
     NotionSidebarEntry entry;
@@ -365,7 +371,7 @@ TEST_F(NotionOpenTest, StaleEntriesAreRefusedWithoutPreparing)
     // Another account is signed in now.
     NotionSidebarEntry otherAccount = entry;
     otherAccount.source.userID = otherUser;
-    EXPECT_EQ(QCoro::waitFor(service->open(otherAccount, [this] { ++prepared; })), NotionSidebarOpenResult::TargetStale);
+    EXPECT_EQ(openAs(otherAccount), NotionSidebarOpenResult::TargetStale);
     EXPECT_EQ(QCoro::waitFor(service->excerpt(otherAccount)), std::nullopt);
 
     // Notion was restarted since the read, though the page still exists.

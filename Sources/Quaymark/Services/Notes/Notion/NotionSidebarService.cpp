@@ -386,35 +386,46 @@ QCoro::Task<NotionSidebarReadResult> NotionSidebarService::read(qint32 pid, QSet
     std::shared_ptr<NotionSidebarCancellation> token = cancellation;
     if (!token)
         token = std::make_shared<NotionSidebarCancellation>();
+    const std::shared_ptr<State> state = m_state;
+    const QSet<QUuid> expanded = expandedPages;
     QFuture<NotionSidebarReadResult> done =
-        m_queue->submit([state = m_state, pid, expandedPages, token] { return state->read(pid, expandedPages, token); });
+        m_queue->submit([state, pid, expanded, token] { return state->read(pid, expanded, token); });
     co_return co_await done;
 }
 
 QCoro::Task<NotionSidebarOpenResult> NotionSidebarService::open(NotionSidebarEntry entry, std::function<void()> prepare)
 {
-    const NotionSidebarOpenResult checked = co_await m_queue->submit([state = m_state, entry] {
-        State::Check check = state->current(entry);
+    // Everything the awaits need lives in named locals of the frame.
+    const std::shared_ptr<State> state = m_state;
+    const NotionSidebarEntry target = entry;
+    QFuture<NotionSidebarOpenResult> checking = m_queue->submit([state, target] {
+        State::Check check = state->current(target);
         if (const auto* result = std::get_if<NotionSidebarOpenResult>(&check))
             return *result;
         return NotionSidebarOpenResult::Opened;
     });
+    const NotionSidebarOpenResult checked = co_await checking;
     if (checked != NotionSidebarOpenResult::Opened)
         co_return checked;
-    const std::optional<QDateTime> launched = m_state->launchDate(entry.source.pid);
-    if (!launched || !entry.source.launchedAt || *launched != *entry.source.launchedAt)
+    const std::optional<QDateTime> launched = state->launchDate(target.source.pid);
+    if (!launched || !target.source.launchedAt || *launched != *target.source.launchedAt)
         co_return NotionSidebarOpenResult::Unavailable;
     if (prepare)
         prepare();
-    if (!m_state->options.opener)
+    if (!state->options.opener)
         co_return NotionSidebarOpenResult::Unavailable;
-    const bool opened = co_await m_state->options.opener(entry.url());
+    const QUrl url = target.url();
+    QCoro::Task<bool> handing = state->options.opener(url);
+    const bool opened = co_await handing;
     co_return opened ? NotionSidebarOpenResult::Opened : NotionSidebarOpenResult::Unavailable;
 }
 
 QCoro::Task<std::optional<QString>> NotionSidebarService::excerpt(NotionSidebarEntry entry)
 {
-    co_return co_await m_queue->submit([state = m_state, entry] { return state->excerpt(entry); });
+    const std::shared_ptr<State> state = m_state;
+    const NotionSidebarEntry target = entry;
+    QFuture<std::optional<QString>> reading = m_queue->submit([state, target] { return state->excerpt(target); });
+    co_return co_await reading;
 }
 
 std::optional<QString> NotionSidebarService::currentExcerptNow(qint32 pid, const QUuid& page, const QString& userID)
