@@ -30,6 +30,7 @@
 
 #include "App/AppLibrary/ApplicationLibraryStartup.hpp"
 #include "App/AppStateWiring.hpp"
+#include "App/Notes/NotesReadersWiring.hpp"
 #include "App/Permissions/PermissionGuideWiring.hpp"
 #include "Platform/System/SettingsPanes.hpp"
 #include "App/SystemDock/SystemDockWiring.hpp"
@@ -357,6 +358,8 @@ void AppDelegate::startServices()
     AppStateWiring::connectSeams(*m_appState);
     // The notes lists under the Notion and Obsidian rows, live for each kind whose reader is registered.
     NotesWiring::install(this, {&m_platform, &m_folders, &m_scheduler, &configurationStore(), m_appState->permissionFlow().get()});
+    // The Notion reader over its cache (the demo home's on the simulated desktop) makes its list live.
+    NotesReadersWiring::installNotionReader(&NotesWiring::of(this)->registry(), m_platform, m_folders, m_scheduler.clock(), this);
     // The quick switches: their states, their changes and the permissions they ask for.
     QuickSwitchesWiring::install(this, m_platform, *m_appState, m_scheduler.clock(), QuaymarkRuntimeStore::shared());
     // The offer to fill the area a window layout left free, for the layout controller.

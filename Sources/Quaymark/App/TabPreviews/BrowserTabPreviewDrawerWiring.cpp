@@ -3,6 +3,7 @@
 #include "App/Conversations/AssistantConversationReaders.hpp"
 #include "App/Conversations/WatchedConversations.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
+#include "App/Notes/NotesReadersWiring.hpp"
 #include "Services/Conversations/ConversationPreviewService.hpp"
 #include "Services/Timeline/TimelineClosedItemStore.hpp"
 #include "Stores/AppState/AppState.hpp"
@@ -90,6 +91,7 @@ void install(BrowserTabPreviewDrawerController& drawer, AppState& state, Running
     ConversationPreviewService::Environment cards;
     cards.home = tabPreviewWiringAssistantHome(state);
     cards.clock = runningApps ? &runningApps->scheduler().clock() : nullptr;
+    cards.notionReader = NotesReadersWiring::notionPreviewReader();
     drawer.setConversationService(std::make_shared<ConversationPreviewService>(std::move(cards)));
     BrowserTabPreviewDrawerController::ConversationOperations& conversations = drawer.conversationOperations;
     conversations.leaveClosedPage = [] {
