@@ -171,9 +171,11 @@ TEST(WindowLayoutPaletteViewTest, ButtonsCallTheModelOnce)
 TEST(WindowLayoutPaletteViewTest, OnlyThePalettePointerIsOnIsFullyOpaqueAndPaintsTheHover)
 {
     Model model;
+    model.setAppName(QStringLiteral("Terminal"));
+    model.setCanRestoreSize(true);
     View first(&model, landscape(1));
     View second(&model, landscape(2));
-    model.pointerMoved(QPointF(100, 110), 2);
+    model.pointerMoved(QPointF(47, 77), 2);
     EXPECT_TRUE(testing::processEventsUntil([&] { return second.currentOpacity() == 1.0; }));
     EXPECT_EQ(first.currentOpacity(), View::kDimmedOpacity);
 
