@@ -51,6 +51,7 @@ TEST_F(WindowFrameEngineTest, RecentApplicationsAreTheOwnersOfOrdinaryOnScreenWi
 {
     EXPECT_EQ(engine->recentAppPIDs({}, 5), (QList<qint32>{200, 300}));
     EXPECT_EQ(engine->recentAppPIDs({}, 1), QList<qint32>{200});
+    EXPECT_EQ(engine->recentAppPIDs({}, 0), (QList<qint32>{200, 300})) << "no limit";
     EXPECT_EQ(engine->recentAppPIDs({200}, 5), QList<qint32>{300});
     desktop->setWindowMinimized(21, true);
     EXPECT_EQ(engine->recentAppPIDs({200}, 5), QList<qint32>{});
