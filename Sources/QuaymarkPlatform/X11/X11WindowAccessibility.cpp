@@ -15,7 +15,7 @@ const QString kX11Window = QStringLiteral("AXWindow");
 const QString kX11StandardWindow = QStringLiteral("AXStandardWindow");
 const QString kX11Dialog = QStringLiteral("AXDialog");
 // How long a frame write waits for the window manager to answer it.
-constexpr std::chrono::milliseconds kX11FrameAnswerTimeout{250};
+constexpr std::chrono::milliseconds kX11FrameAnswerTimeout{500};
 const QString kX11MainWindow = QStringLiteral("AXMainWindow");
 const QString kX11WindowNumber = QStringLiteral("AXWindowNumber");
 const QString kX11MinimizeButton = QStringLiteral("AXMinimizeButton");

@@ -266,7 +266,7 @@ std::optional<QRect> X11WindowActions::waitForFrame(quint32 window, const QRect&
 {
     // A look every few milliseconds; a changed frame that held still this many looks is the answer.
     constexpr std::chrono::milliseconds kLookInterval{4};
-    constexpr int kStillLooks = 3;
+    constexpr int kStillLooks = 5;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::optional<QRect> last;
     int still = 0;

@@ -80,7 +80,7 @@ std::optional<WindowFrameEngine::Target> WindowFrameEngine::target(qint32 pid) c
             continue;
         if (isFullScreen(window))
             return std::nullopt;
-        return Target{pid, app, window, frame(window), AccessibilityWindowIDResolver::id(ax, window)};
+        return Target{pid, app, window, accessibilityFrame(window), AccessibilityWindowIDResolver::id(ax, window)};
     }
     return std::nullopt;
 }
@@ -94,6 +94,13 @@ std::optional<QRectF> WindowFrameEngine::frame(const AccessibilityElement& windo
             if (const auto listed = m_windowServer->window(**number))
                 return listed->bounds;
     }
+    return accessibilityFrame(window);
+}
+
+std::optional<QRectF> WindowFrameEngine::accessibilityFrame(const AccessibilityElement& window) const
+{
+    if (!m_accessibility)
+        return std::nullopt;
     const auto position = m_accessibility->copyAttribute(window, kFrameEnginePosition);
     const auto size = m_accessibility->copyAttribute(window, kFrameEngineSize);
     if (!position || !size)
@@ -125,7 +132,8 @@ bool WindowFrameEngine::move(const Target& target, const QRectF& appKitFrame, co
     const auto placed = ax.setAttribute(target.window, kFrameEnginePosition, topLeft.topLeft());
     if (resizes) {
         (void)ax.setAttribute(target.window, kFrameEngineSize, topLeft.size());
-        const auto actual = within ? frame(target.window) : std::nullopt;
+        // Asked of the window itself: a window list may not have seen the move yet.
+        const auto actual = within ? accessibilityFrame(target.window) : std::nullopt;
         if (actual
             && (std::abs(actual->width() - appKitFrame.width()) > kSizeTolerance
                 || std::abs(actual->height() - appKitFrame.height()) > kSizeTolerance)) {

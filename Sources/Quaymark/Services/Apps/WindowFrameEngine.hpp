@@ -77,6 +77,8 @@ public:
     QList<qint32> recentAppPIDs(const QSet<qint32>& excluding, int limit) const;
 
 private:
+    // "AXPosition" and "AXSize" as the window answers them now.
+    std::optional<QRectF> accessibilityFrame(const platform::AccessibilityElement& window) const;
     bool isStandardWindow(const platform::AccessibilityElement& window) const;
     bool isFullScreen(const platform::AccessibilityElement& window) const;
 

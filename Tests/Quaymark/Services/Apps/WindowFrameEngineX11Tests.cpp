@@ -42,6 +42,13 @@ protected:
     }
 
     platform::X11WindowFacts facts(quint32 window) const { return actions->facts(window).value_or(platform::X11WindowFacts{}); }
+    // The window manager answers in its own time: the frame once it shows `expected` (or the last
+    // one read when it never does).
+    QRect frameOnceItIs(quint32 window, const QRect& expected) const
+    {
+        processEventsUntil([&] { return facts(window).frame == expected; }, 5000);
+        return facts(window).frame;
+    }
 
     // Moves the client's target window into the layout of the whole screen, sized and bounded.
     bool pick(const PrivateX11Desktop::Client& client, WindowLayout layout, bool resizes = true)
@@ -69,9 +76,9 @@ TEST_F(WindowFrameEngineX11Test, APickPutsTheOuterFrameIntoTheHalf)
         << "frames are outer frames";
 
     ASSERT_TRUE(pick(client, WindowLayout::leftHalf));
-    EXPECT_EQ(facts(client.window).frame, QRect(0, 0, 640, 800));
+    EXPECT_EQ(frameOnceItIs(client.window, QRect(0, 0, 640, 800)), QRect(0, 0, 640, 800));
     ASSERT_TRUE(pick(client, WindowLayout::bottomRight));
-    EXPECT_EQ(facts(client.window).frame, QRect(640, 400, 640, 400));
+    EXPECT_EQ(frameOnceItIs(client.window, QRect(640, 400, 640, 400)), QRect(640, 400, 640, 400));
 }
 
 TEST_F(WindowFrameEngineX11Test, KeepingTheSizeOnlyMovesTheWindow)
@@ -82,7 +89,7 @@ TEST_F(WindowFrameEngineX11Test, KeepingTheSizeOnlyMovesTheWindow)
     ASSERT_TRUE(target);
     const QRectF placed = windowlayout::alignedFrame(WindowLayout::rightHalf, QSizeF(before), kEngineX11Screen);
     ASSERT_TRUE(engine->move(*target, placed, kEngineX11Screen, false, kEngineX11Screen));
-    const QRect after = facts(client.window).frame;
+    const QRect after = frameOnceItIs(client.window, QRect(QPoint(1280 - before.width(), qRound(kEngineX11Screen.height() - placed.bottom())), before));
     EXPECT_EQ(after.size(), before);
     EXPECT_EQ(after.right() + 1, 1280) << "at the right edge";
     EXPECT_EQ(after.top(), qRound(kEngineX11Screen.height() - placed.bottom())) << "centred in height, in top-left terms";
@@ -94,14 +101,14 @@ TEST_F(WindowFrameEngineX11Test, MaximisedAndHiddenWindowsAreRestoredBeforeTheyM
     ASSERT_TRUE(actions->setMaximized(client.window, true));
     ASSERT_TRUE(processEventsUntil([&] { return facts(client.window).maximized; }));
     ASSERT_TRUE(pick(client, WindowLayout::rightHalf));
+    EXPECT_EQ(frameOnceItIs(client.window, QRect(640, 0, 640, 800)), QRect(640, 0, 640, 800));
     EXPECT_FALSE(facts(client.window).partlyMaximized);
-    EXPECT_EQ(facts(client.window).frame, QRect(640, 0, 640, 800));
 
     ASSERT_TRUE(actions->setMinimized(client.window, true));
     ASSERT_TRUE(processEventsUntil([&] { return facts(client.window).minimized; }));
     ASSERT_TRUE(pick(client, WindowLayout::topHalf));
     EXPECT_TRUE(processEventsUntil([&] { return !facts(client.window).minimized; }));
-    EXPECT_EQ(facts(client.window).frame, QRect(0, 0, 1280, 400));
+    EXPECT_EQ(frameOnceItIs(client.window, QRect(0, 0, 1280, 400)), QRect(0, 0, 1280, 400));
 }
 
 TEST_F(WindowFrameEngineX11Test, FullScreenWindowsAndDialogsAreNoTargets)
@@ -120,8 +127,10 @@ TEST_F(WindowFrameEngineX11Test, AWindowThatStaysWiderIsReCentredInsideTheScreen
 {
     const auto client = start({QStringLiteral("--min-size"), QStringLiteral("800x100")});
     ASSERT_TRUE(pick(client, WindowLayout::rightHalf));
+    const QMargins extents = facts(client.window).frameExtents;
+    const int width = 800 + extents.left() + extents.right();
+    frameOnceItIs(client.window, QRect(1280 - width, 0, width, 800));
     const platform::X11WindowFacts after = facts(client.window);
-    const int width = 800 + after.frameExtents.left() + after.frameExtents.right();
     EXPECT_EQ(after.frame.width(), width) << "the window manager kept the minimum";
     EXPECT_EQ(after.frame.right() + 1, 1280) << "centred on the half, then held inside the screen";
     EXPECT_EQ(after.frame.height(), 800);
