@@ -1,5 +1,6 @@
 // A client window for the X11 desktop tests: one top-level window with the class, title, colour,
-// desktop and desktop-file hint it is told, its own pid in _NET_WM_PID (unless --pid no). Prints the window id once
+// desktop and desktop-file hint it is told, its own pid in _NET_WM_PID (unless --pid no), a window type (--type dialog:
+// _NET_WM_WINDOW_TYPE_DIALOG) and a minimum size (--min-size WxH) when asked. Prints the window id once
 // managed, then "key <keysym> <modifier state>" for each key pressed in it; ends when the window manager asks it to close the window or the server goes.
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -39,6 +40,8 @@ int main(int argc, char* argv[])
     long desktop = -2; // none asked
     int x = 40, y = 40, width = 200, height = 150;
     bool namesPid = true; // --pid no: no _NET_WM_PID, as some older toolkits
+    std::string windowType;
+    int minimumWidth = 0, minimumHeight = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const char* value = argv[i + 1];
@@ -50,6 +53,8 @@ int main(int argc, char* argv[])
         else if (option == "--desktop") desktop = std::strtol(value, nullptr, 10);
         else if (option == "--geometry") std::sscanf(value, "%dx%d+%d+%d", &width, &height, &x, &y);
         else if (option == "--pid") namesPid = std::string(value) != "no";
+        else if (option == "--type") windowType = value;
+        else if (option == "--min-size") std::sscanf(value, "%dx%d", &minimumWidth, &minimumHeight);
     }
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection))
@@ -75,6 +80,23 @@ int main(int argc, char* argv[])
         const uint32_t value = desktop < 0 ? 0xFFFFFFFFu : uint32_t(desktop);
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, internAtom(connection, "_NET_WM_DESKTOP"),
                             XCB_ATOM_CARDINAL, 32, 1, &value);
+    }
+    if (!windowType.empty()) {
+        std::string name = "_NET_WM_WINDOW_TYPE_";
+        for (const char c : windowType)
+            name += char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        const xcb_atom_t type = internAtom(connection, name.c_str());
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, internAtom(connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+                            32, 1, &type);
+    }
+    if (minimumWidth > 0 || minimumHeight > 0) {
+        // WM_NORMAL_HINTS: flags (PMinSize), then x, y, width, height, min width, min height, ...
+        uint32_t hints[18] = {};
+        hints[0] = 1u << 4;
+        hints[5] = uint32_t(minimumWidth);
+        hints[6] = uint32_t(minimumHeight);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                            hints);
     }
     const xcb_atom_t protocols = internAtom(connection, "WM_PROTOCOLS");
     const xcb_atom_t deleteWindow = internAtom(connection, "WM_DELETE_WINDOW");

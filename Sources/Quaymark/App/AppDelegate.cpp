@@ -47,6 +47,7 @@
 #include "App/AppLibrary/ApplicationDrawerContentWiring.hpp"
 #include "App/AppUninstall/AppUninstallWiring.hpp"
 #include "App/SystemMotion/SystemMotionWiring.hpp"
+#include "App/WindowLayout/WindowLayoutMemoryWiring.hpp"
 #include "Services/AppUninstall/AppUninstallWindowService.hpp"
 #include "App/DockTiles/SystemDockImportWiring.hpp"
 #include "App/AppUninstall/AppUninstallHelperBridge.hpp"
@@ -311,6 +312,7 @@ void AppDelegate::startServices()
     // A platform without a desktop (a bare host) has no running applications to keep.
     if (!m_platform.workspace || !m_platform.windowServer || !m_platform.accessibility)
         return;
+    m_windowLayoutMemory = std::make_unique<WindowLayoutMemoryWiring>(m_platform, configurationStore(), m_scheduler);
     AppState::Environment environment =
         AppState::Environment::forPlatform(m_platform, m_scheduler, &QuaymarkRuntimeStore::shared());
     environment.configuration = &configurationStore();

@@ -27,6 +27,7 @@ class BrowserTabPreviewCache;
 class AppStateRunningAppsAdapter;
 class AppUninstallWindowService;
 class SystemMotionWiring;
+class WindowLayoutMemoryWiring;
 class FullDiskAccessGate;
 class FullDiskAccessSnapshotStore;
 class PermissionGuideWiring;
@@ -122,6 +123,8 @@ public:
     ShortcutIconStore* shortcutIconStore() const { return m_shortcutIcons.get(); }
     // The desktop services the program runs on (after start-up: with the one file-event watcher).
     const platform::Platform& platformServices() const { return m_platform; }
+    // The window-layout memory (layouts restored on display changes and launches); none on a bare host.
+    WindowLayoutMemoryWiring* windowLayoutMemory() const { return m_windowLayoutMemory.get(); }
     // The installed applications' catalogue, once the services started.
     ApplicationLibraryService* applicationLibrary() const { return m_applicationLibrary.get(); }
     // The dock row's one order and its drop zone, with the panel.
@@ -216,6 +219,7 @@ private:
     std::shared_ptr<AppUninstallWindowService> m_uninstallWindows;
     std::unique_ptr<AppUninstallRunWiring> m_uninstallRuns;
     std::unique_ptr<SystemMotionWiring> m_systemMotion;
+    std::unique_ptr<WindowLayoutMemoryWiring> m_windowLayoutMemory;
 };
 
 } // namespace quaymark

@@ -128,6 +128,8 @@ struct Platform {
     std::shared_ptr<AutomationConsent> automationConsent;
     // The system alert sound; empty: the toolkit's beep.
     std::function<void()> beep;
+    // A display's lasting identity (DisplayUUID: of its EDID on X11); empty: of its name.
+    std::function<std::optional<QString>(const Display& display)> displayUUID;
 
     // Keeps a backend that serves the members alive as long as the set (the simulated desktop).
     std::shared_ptr<void> backend;

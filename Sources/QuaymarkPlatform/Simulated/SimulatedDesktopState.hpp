@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointF>
+#include <QSizeF>
 
 #include <optional>
 
@@ -120,6 +121,7 @@ struct SimulatedWindow {
     qint32 ownerPid = 0;
     QString title;
     QRectF bounds; // top-left origin
+    QSizeF minimumSize; // moves never make it smaller
     int layer = 0;
     bool isVisible = true; // shown by its application (minimised, hidden or other-Space windows are not on screen)
     double alpha = 1.0;

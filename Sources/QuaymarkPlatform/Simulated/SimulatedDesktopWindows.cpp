@@ -69,13 +69,13 @@ bool SimulatedDesktop::moveWindow(quint32 number, const QRectF& bounds)
     if (!window || bounds.width() < 0 || bounds.height() < 0)
         return false;
     const QRectF old = window->bounds;
-    window->bounds = bounds;
-    if (old == bounds)
+    window->bounds = QRectF(bounds.topLeft(), bounds.size().expandedTo(window->minimumSize));
+    if (old == window->bounds)
         return true;
     windowListChanged();
-    if (old.topLeft() != bounds.topLeft())
+    if (old.topLeft() != window->bounds.topLeft())
         postWindowNotification(number, kWindowMoved);
-    if (old.size() != bounds.size())
+    if (old.size() != window->bounds.size())
         postWindowNotification(number, kWindowResized);
     return true;
 }

@@ -13,6 +13,9 @@ constexpr quint64 kX11SubjectMask = 0xFFFFFFFFu;
 const QString kX11Application = QStringLiteral("AXApplication");
 const QString kX11Window = QStringLiteral("AXWindow");
 const QString kX11StandardWindow = QStringLiteral("AXStandardWindow");
+const QString kX11Dialog = QStringLiteral("AXDialog");
+// How long a frame write waits for the window manager to answer it.
+constexpr std::chrono::milliseconds kX11FrameAnswerTimeout{250};
 const QString kX11MainWindow = QStringLiteral("AXMainWindow");
 const QString kX11WindowNumber = QStringLiteral("AXWindowNumber");
 const QString kX11MinimizeButton = QStringLiteral("AXMinimizeButton");
@@ -134,7 +137,7 @@ std::expected<AccessibilityValue, AccessibilityError> X11WindowAccessibility::co
     if (attribute == ax::kRole)
         return AccessibilityValue(kX11Window);
     if (attribute == ax::kSubrole)
-        return AccessibilityValue(kX11StandardWindow);
+        return AccessibilityValue(window->isStandard ? kX11StandardWindow : kX11Dialog);
     if (attribute == ax::kTitle)
         return AccessibilityValue(window->title);
     if (attribute == ax::kPosition)
@@ -216,9 +219,22 @@ std::expected<void, AccessibilityError> X11WindowAccessibility::setAttribute(con
         const auto size = value.toSize();
         if (attribute == ax::kPosition ? !point : !size)
             return x11AxFailure(AccessibilityError::IllegalArgument);
-        if (attribute == ax::kPosition)
-            return x11AxDone(m_actions->moveResize(window->id, m_scale.toPixels(*point), std::nullopt));
-        return x11AxDone(m_actions->moveResize(window->id, std::nullopt, m_scale.toPixels(*size)));
+        // A maximised window keeps its frame until the state goes.
+        if (window->partlyMaximized)
+            (void)m_actions->setMaximized(window->id, false);
+        const std::optional<QPoint> origin = point ? std::optional<QPoint>(m_scale.toPixels(*point)) : std::nullopt;
+        const std::optional<QSize> extent = size ? std::optional<QSize>(m_scale.toPixels(*size)) : std::nullopt;
+        const bool sent = attribute == ax::kPosition ? m_actions->moveResize(window->id, origin, std::nullopt)
+                                                     : m_actions->moveResize(window->id, std::nullopt, extent);
+        if (sent) {
+            // Reads that follow see the frame the window manager gave.
+            const auto settled = [&](const QRect& frame) {
+                return attribute == ax::kPosition ? frame.topLeft() == *origin : frame.size() == *extent;
+            };
+            if (!settled(window->frame) || window->partlyMaximized)
+                (void)m_actions->waitForFrame(window->id, window->frame, settled, kX11FrameAnswerTimeout);
+        }
+        return x11AxDone(sent);
     }
     const auto flag = value.toBool();
     if (!flag)

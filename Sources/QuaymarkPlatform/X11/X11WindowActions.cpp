@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <cstring>
+#include <thread>
 
 namespace quaymark::platform {
 
@@ -99,6 +100,8 @@ std::optional<X11WindowFacts> X11WindowActions::facts(quint32 window) const
     const auto extentsCookie = property(atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
     const auto stateCookie = property(atom("_NET_WM_STATE"), XCB_ATOM_ATOM);
     const auto desktopCookie = property(atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL);
+    const auto typeCookie = property(atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+    const auto transientCookie = property(XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
     const auto geometryCookie = xcb_get_geometry(m_connection, window);
     const auto originCookie = xcb_translate_coordinates(m_connection, window, m_root, 0, 0);
 
@@ -127,6 +130,10 @@ std::optional<X11WindowFacts> X11WindowActions::facts(quint32 window) const
         maximizedHorizontally |= state == horizontal;
     }
     facts.maximized = maximizedVertically && maximizedHorizontally;
+    facts.partlyMaximized = maximizedVertically || maximizedHorizontally;
+    const QList<quint32> types = x11Words(x11TakeProperty(m_connection, typeCookie).get());
+    const bool transient = x11Word(x11TakeProperty(m_connection, transientCookie).get()).value_or(0) != 0;
+    facts.isStandard = types.isEmpty() ? !transient : types.first() == atom("_NET_WM_WINDOW_TYPE_NORMAL");
     X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, geometryCookie, nullptr), &std::free);
     X11Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(m_connection, originCookie, nullptr),
                                                         &std::free);
@@ -247,6 +254,38 @@ bool X11WindowActions::moveResize(quint32 window, std::optional<QPoint> origin, 
     const auto cookie = xcb_configure_window_checked(m_connection, window, mask, values.constData());
     X11Reply<xcb_generic_error_t> error(xcb_request_check(m_connection, cookie), &std::free);
     return finish(!error);
+}
+
+} // namespace quaymark::platform
+
+namespace quaymark::platform {
+
+std::optional<QRect> X11WindowActions::waitForFrame(quint32 window, const QRect& before,
+                                                    const std::function<bool(const QRect&)>& settled,
+                                                    std::chrono::milliseconds timeout) const
+{
+    // A look every few milliseconds; a changed frame that held still this many looks is the answer.
+    constexpr std::chrono::milliseconds kLookInterval{4};
+    constexpr int kStillLooks = 3;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::optional<QRect> last;
+    int still = 0;
+    for (;;) {
+        const auto current = facts(window);
+        if (!current)
+            return std::nullopt;
+        if (settled(current->frame))
+            return current->frame;
+        if (current->frame != before) {
+            still = last == current->frame ? still + 1 : 0;
+            if (still >= kStillLooks)
+                return current->frame;
+        }
+        last = current->frame;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return last;
+        std::this_thread::sleep_for(kLookInterval);
+    }
 }
 
 } // namespace quaymark::platform

@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,6 +27,10 @@ struct X11WindowFacts {
     bool minimized = false;
     bool fullScreen = false;
     bool maximized = false; // both ways
+    bool partlyMaximized = false; // either way
+    // An ordinary application window: of type _NET_WM_WINDOW_TYPE_NORMAL, or of no type and not
+    // transient for another window.
+    bool isStandard = true;
     bool onEveryDesktop = false; // sticky, or on desktop 0xFFFFFFFF
 };
 
@@ -61,6 +67,11 @@ public:
     // Moves the outer frame's corner, or sizes the outer frame, or both; the rest stays. A size
     // counts the decorations the window manager announced (_NET_FRAME_EXTENTS) when asked.
     bool moveResize(quint32 window, std::optional<QPoint> origin, std::optional<QSize> size);
+    // Waits, within the time-out, for the window manager to answer a request made when the frame
+    // was `before`: until the frame shows what `settled` looks for, or changed and then held still
+    // for a few looks. The frame last read; none when the window went.
+    std::optional<QRect> waitForFrame(quint32 window, const QRect& before, const std::function<bool(const QRect&)>& settled,
+                                      std::chrono::milliseconds timeout) const;
 
 private:
     X11WindowActions(xcb_connection_t* connection, quint32 root);

@@ -6,6 +6,7 @@
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedPermissions.hpp"
 #include "X11/X11DesktopConnection.hpp"
+#include "X11/X11DisplayEdids.hpp"
 #include "X11/X11DesktopEntries.hpp"
 #include "X11/X11DesktopPermissions.hpp"
 #include "X11/X11KeyEvents.hpp"
@@ -97,6 +98,8 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
         loaded.platform.pinnedApplications = std::make_shared<platform::GsettingsPinnedApplications>();
         loaded.platform.windowServer = std::make_shared<platform::X11WindowServer>(
             connection, primary ? primary->id : 0, platform::X11WindowPictures::connect(request.displayName), scale);
+        // Displays are known by their monitors' EDID.
+        loaded.platform.displayUUID = platform::X11DisplayEdids::uuidFunction(request.displayName);
         // The X11 applications' windows answer through the window manager; the demo desktop's
         // browsers keep their simulated trees.
         if (auto actions = platform::X11WindowActions::connect(request.displayName)) {

@@ -1,9 +1,14 @@
 #include "Services/Apps/WindowFrameEngine.hpp"
 
 #include "Quaymark/Services/SimulatedDesktopBuilder.hpp"
+#include "Foundation/Scheduler.hpp"
 #include "Simulated/Accessibility/SimulatedAccessibility.hpp"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace quaymark {
 namespace {
@@ -18,7 +23,8 @@ protected:
     {
         SimulatedDesktopState state = trustedState();
         state.applications = {app(200, "com.example.Terminal", "Terminal"), app(300, "com.example.Notes", "Notes"),
-                              app(400, "com.example.Dock", "Dock")};
+                              app(400, "com.example.Dock", "Dock"),      app(500, "com.example.Late", "Late"),
+                              app(600, "com.example.Dialogs", "Dialogs"), app(700, "com.example.Movie", "Movie")};
         desktop = make(std::move(state));
         desktop->openWindow(window(11, 200, "back", {100, 100, 400, 300}));
         desktop->openWindow(window(21, 300, "middle", {200, 200, 400, 300}));
@@ -73,6 +79,136 @@ TEST_F(WindowFrameEngineTest, MovesTakeAppKitFramesAndUnminimiseTheWindow)
     const auto gone = target(21);
     desktop->closeWindow(21);
     EXPECT_FALSE(engine->move(gone, {0, 0, 100, 100}, kPrimaryFrame, true));
+}
+
+// The visible frame of a 1440-point-wide screen under a 982-point primary one, AppKit coordinates.
+const QRectF kVisibleFrame{0, 25, 1440, 875};
+
+TEST_F(WindowFrameEngineTest, TargetsAreTheFirstStandardWindowUnlessThatOneIsInFullScreen)
+{
+    const auto terminal = engine->target(200);
+    ASSERT_TRUE(terminal);
+    EXPECT_EQ(terminal->window, element(12)) << "the focused window";
+    EXPECT_EQ(terminal->frame, QRectF(300, 300, 400, 300));
+    EXPECT_EQ(terminal->windowID, std::nullopt) << "the window does not name its number";
+
+    auto standard = window(62, 600, "document", {0, 0, 500, 400});
+    standard.exposesWindowNumber = true;
+    desktop->openWindow(standard);
+    auto dialog = window(61, 600, "save", {50, 50, 200, 100});
+    dialog.subrole = QStringLiteral("AXDialog");
+    desktop->openWindow(dialog);
+    const auto dialogs = engine->target(600);
+    ASSERT_TRUE(dialogs);
+    EXPECT_EQ(dialogs->window, element(62)) << "a dialog in front is passed over";
+    EXPECT_EQ(dialogs->windowID, 62u);
+
+    desktop->openWindow(window(72, 700, "playlist", {0, 0, 500, 400}));
+    auto movie = window(71, 700, "movie", {0, 0, 1512, 982});
+    movie.isFullscreen = true;
+    desktop->openWindow(movie);
+    EXPECT_FALSE(engine->target(700)) << "the first standard window is in full screen";
+    EXPECT_FALSE(engine->target(500)) << "no window";
+
+    desktop->setPermission(PrivacyPermission::Accessibility, PermissionStatus::Denied);
+    EXPECT_FALSE(engine->target(200)) << "not trusted";
+}
+
+TEST_F(WindowFrameEngineTest, AWindowThatTookAnotherSizeIsReCentredOnItsFrameInsideTheBounds)
+{
+    // The right half of the visible frame: AppKit (720, 25, 720, 875), top-left y 982 - 900 = 82.
+    const QRectF rightHalf(720, 25, 720, 875);
+    auto reopen = [this](double minimumWidth) {
+        desktop->closeWindow(81);
+        auto stubborn = window(81, 200, "stubborn", {100, 100, 400, 300});
+        stubborn.minimumSize = QSizeF(minimumWidth, 0);
+        desktop->openWindow(stubborn);
+    };
+    struct Case {
+        double minimumWidth;
+        double expectedX;
+    };
+    const Case cases[] = {
+        {0, 720},    // took the size
+        {721, 720},  // 1 point off: left alone
+        {723, 717},  // 3 points off: centred on x 1080, its right edge kept inside the bounds
+        {800, 640},  // wider than the half: overflows to the left
+        {1600, 0},   // wider than the bounds: held at their left edge
+    };
+    for (const auto& c : cases) {
+        reopen(c.minimumWidth);
+        EXPECT_TRUE(engine->move(target(81), rightHalf, kPrimaryFrame, true, kVisibleFrame));
+        EXPECT_EQ(desktop->window(81)->bounds.x(), c.expectedX) << "minimum width " << c.minimumWidth;
+        EXPECT_EQ(desktop->window(81)->bounds.y(), 82) << "minimum width " << c.minimumWidth;
+    }
+
+    reopen(800);
+    EXPECT_TRUE(engine->move(target(81), rightHalf, kPrimaryFrame, true));
+    EXPECT_EQ(desktop->window(81)->bounds.x(), 720) << "without bounds nothing is re-centred";
+}
+
+TEST_F(WindowFrameEngineTest, KeepingTheSizeNeverWritesItNorReCentres)
+{
+    desktop->moveWindow(11, {100, 100, 300, 200});
+    EXPECT_TRUE(engine->move(target(11), {720, 25, 720, 875}, kPrimaryFrame, false, kVisibleFrame));
+    EXPECT_EQ(desktop->window(11)->bounds, QRectF(720, 82, 300, 200));
+}
+
+class WindowAppearanceTest : public WindowFrameEngineTest {
+protected:
+    void settle()
+    {
+        WindowFrameEngine::queue().waitUntilIdle();
+        QCoreApplication::processEvents();
+    }
+    void wait(int attempts)
+    {
+        engine->whenWindowAppears(500, attempts, scheduler, &context, [this](const WindowFrameEngine::Target& found) {
+            calls.fetch_add(1);
+            foundPid = found.pid;
+        });
+        settle();
+    }
+    void tick()
+    {
+        scheduler.advance(WindowFrameEngine::kAppearanceRetryInterval);
+        settle();
+    }
+
+    ManualScheduler scheduler;
+    QObject context;
+    std::atomic<int> calls{0};
+    std::atomic<qint32> foundPid{0};
+};
+
+TEST_F(WindowAppearanceTest, ALateWindowIsFoundOnceOnTheFirstTryAfterItOpened)
+{
+    wait(12);
+    for (int i = 0; i < 4; ++i)
+        tick();
+    EXPECT_EQ(calls.load(), 0);
+    desktop->openWindow(window(51, 500, "late", {10, 10, 300, 300}));
+    tick();
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(foundPid.load(), 500);
+    EXPECT_EQ(scheduler.pendingCount(), 0) << "no try after the one that found it";
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_EQ(calls.load(), 1);
+}
+
+TEST_F(WindowAppearanceTest, TriesRunOutAfterTheAttemptsWithoutCallingTheBody)
+{
+    for (const int attempts : {0, 3}) {
+        wait(attempts);
+        int tries = 1;
+        while (scheduler.pendingCount() > 0) {
+            tick();
+            ++tries;
+        }
+        EXPECT_EQ(tries, attempts + 1);
+        EXPECT_EQ(calls.load(), 0);
+    }
 }
 
 } // namespace

@@ -1,0 +1,131 @@
+// The frame engine on a real X server run by a real window manager (Xvfb and openbox): windows of
+// test clients found, moved and sized as outer frames the way a layout pick moves them.
+#include "Models/WindowLayout/WindowLayout.hpp"
+#include "Services/Apps/WindowFrameEngine.hpp"
+#include "Support/X11TestDesktop.hpp"
+#include "X11/X11WindowAccessibility.hpp"
+#include "X11/X11WindowActions.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quaymark {
+namespace {
+
+using platform::X11WindowActions;
+using testing::PrivateX11Desktop;
+using testing::processEventsUntil;
+
+// The screen in AppKit coordinates; openbox without panels leaves all of it to windows.
+const QRectF kX11Screen{0, 0, 1280, 800};
+
+class WindowFrameEngineX11Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (desktop.display().isEmpty())
+            GTEST_SKIP() << desktop.skipReason().toStdString();
+        actions = X11WindowActions::connect(desktop.display());
+        ASSERT_TRUE(actions);
+        engine = std::make_unique<WindowFrameEngine>(std::make_shared<platform::X11WindowAccessibility>(actions, nullptr), nullptr);
+    }
+
+    PrivateX11Desktop::Client start(QStringList options = {})
+    {
+        options << QStringLiteral("--geometry") << QStringLiteral("300x200+100+120");
+        const auto client = desktop.startClient(options);
+        EXPECT_NE(client.window, 0u);
+        processEventsUntil([&] {
+            const auto facts = actions->facts(client.window);
+            return facts && !facts->frameExtents.isNull();
+        });
+        return client;
+    }
+
+    platform::X11WindowFacts facts(quint32 window) const { return actions->facts(window).value_or(platform::X11WindowFacts{}); }
+
+    // Moves the client's target window into the layout of the whole screen, sized and bounded.
+    bool pick(const PrivateX11Desktop::Client& client, WindowLayout layout, bool resizes = true)
+    {
+        const auto target = engine->target(client.pid());
+        if (!target)
+            return false;
+        return engine->move(*target, windowlayout::frame(layout, kX11Screen), kX11Screen, resizes, kX11Screen);
+    }
+
+    PrivateX11Desktop desktop{QSize(1280, 800)};
+    std::shared_ptr<X11WindowActions> actions;
+    std::unique_ptr<WindowFrameEngine> engine;
+};
+
+TEST_F(WindowFrameEngineX11Test, APickPutsTheOuterFrameIntoTheHalf)
+{
+    const auto client = start();
+    const auto target = engine->target(client.pid());
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->windowID, client.window);
+    ASSERT_TRUE(target->frame);
+    const QMargins extents = facts(client.window).frameExtents;
+    EXPECT_EQ(target->frame->size(), QSizeF(300 + extents.left() + extents.right(), 200 + extents.top() + extents.bottom()))
+        << "frames are outer frames";
+
+    ASSERT_TRUE(pick(client, WindowLayout::leftHalf));
+    EXPECT_EQ(facts(client.window).frame, QRect(0, 0, 640, 800));
+    ASSERT_TRUE(pick(client, WindowLayout::bottomRight));
+    EXPECT_EQ(facts(client.window).frame, QRect(640, 400, 640, 400));
+}
+
+TEST_F(WindowFrameEngineX11Test, KeepingTheSizeOnlyMovesTheWindow)
+{
+    const auto client = start();
+    const QSize before = facts(client.window).frame.size();
+    const auto target = engine->target(client.pid());
+    ASSERT_TRUE(target);
+    const QRectF placed = windowlayout::alignedFrame(WindowLayout::rightHalf, QSizeF(before), kX11Screen);
+    ASSERT_TRUE(engine->move(*target, placed, kX11Screen, false, kX11Screen));
+    const QRect after = facts(client.window).frame;
+    EXPECT_EQ(after.size(), before);
+    EXPECT_EQ(after.right() + 1, 1280) << "at the right edge";
+    EXPECT_EQ(after.top(), qRound(400 - before.height() / 2.0));
+}
+
+TEST_F(WindowFrameEngineX11Test, MaximisedAndHiddenWindowsAreRestoredBeforeTheyMove)
+{
+    const auto client = start();
+    ASSERT_TRUE(actions->setMaximized(client.window, true));
+    ASSERT_TRUE(processEventsUntil([&] { return facts(client.window).maximized; }));
+    ASSERT_TRUE(pick(client, WindowLayout::rightHalf));
+    EXPECT_FALSE(facts(client.window).partlyMaximized);
+    EXPECT_EQ(facts(client.window).frame, QRect(640, 0, 640, 800));
+
+    ASSERT_TRUE(actions->setMinimized(client.window, true));
+    ASSERT_TRUE(processEventsUntil([&] { return facts(client.window).minimized; }));
+    ASSERT_TRUE(pick(client, WindowLayout::topHalf));
+    EXPECT_TRUE(processEventsUntil([&] { return !facts(client.window).minimized; }));
+    EXPECT_EQ(facts(client.window).frame, QRect(0, 0, 1280, 400));
+}
+
+TEST_F(WindowFrameEngineX11Test, FullScreenWindowsAndDialogsAreNoTargets)
+{
+    const auto dialog = start({QStringLiteral("--type"), QStringLiteral("dialog")});
+    EXPECT_FALSE(engine->target(dialog.pid())) << "a dialog is not a standard window";
+
+    const auto client = start();
+    ASSERT_TRUE(engine->target(client.pid()));
+    ASSERT_TRUE(actions->setFullScreen(client.window, true));
+    ASSERT_TRUE(processEventsUntil([&] { return facts(client.window).fullScreen; }));
+    EXPECT_FALSE(engine->target(client.pid()));
+}
+
+TEST_F(WindowFrameEngineX11Test, AWindowThatStaysWiderIsReCentredInsideTheScreen)
+{
+    const auto client = start({QStringLiteral("--min-size"), QStringLiteral("800x100")});
+    ASSERT_TRUE(pick(client, WindowLayout::rightHalf));
+    const platform::X11WindowFacts after = facts(client.window);
+    const int width = 800 + after.frameExtents.left() + after.frameExtents.right();
+    EXPECT_EQ(after.frame.width(), width) << "the window manager kept the minimum";
+    EXPECT_EQ(after.frame.right() + 1, 1280) << "centred on the half, then held inside the screen";
+    EXPECT_EQ(after.frame.height(), 800);
+}
+
+} // namespace
+} // namespace quaymark
