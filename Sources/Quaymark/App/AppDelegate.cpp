@@ -35,6 +35,7 @@
 #include "App/Conversations/ConversationActions.hpp"
 #include "App/Trash/TrashDrawerPresence.hpp"
 #include "App/Trash/TrashDrawerWiring.hpp"
+#include "App/WindowLayout/WindowLayoutAssistWiring.hpp"
 #include "App/WindowLayout/WindowLayoutWiring.hpp"
 #include "App/QuickSwitches/QuickSwitchesWiring.hpp"
 #include "App/QuickSwitches/KeepAwakeWiring.hpp"
@@ -358,6 +359,8 @@ void AppDelegate::startServices()
     AppStateWiring::connectSeams(*m_appState);
     // The quick switches: their states, their changes and the permissions they ask for.
     QuickSwitchesWiring::install(this, m_platform, *m_appState, m_scheduler.clock(), QuaymarkRuntimeStore::shared());
+    // The offer to fill the area a window layout left free, for the layout controller.
+    WindowLayoutAssistWiring::install(this, m_scheduler, m_platform.workspace);
     // The application library's icons, loaded off the main thread into the program's cache.
     m_applicationLibraryIcons = ApplicationLibraryIconsWiring::make(
         m_folders, m_scheduler, m_platform.applicationCatalogue ? m_platform.applicationCatalogue->roots() : QStringList());
