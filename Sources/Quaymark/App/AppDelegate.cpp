@@ -414,7 +414,7 @@ void AppDelegate::startServices()
     SettingsWindowWiring::installSimulatedSettingsWindow(m_platform.settingsPanes, this);
     // The window-layout palette: its shortcut, the panels on every display and the window moves.
     WindowLayoutWiring::install({m_platform, &configurationStore(), &m_scheduler, m_appState->permissionFlow().get(),
-                                 m_applicationLibrary.get()},
+                                 m_applicationLibrary.get(), m_windowLayoutMemory ? &m_windowLayoutMemory->memory() : nullptr},
                                 this);
     auto presence = std::make_shared<PanelControllerPresence>(m_mainPanel->panel(), &m_mainPanel->keepWarm());
     m_runningApps = std::make_unique<AppStateRunningAppsAdapter>(*m_appState, m_platform.workspace,

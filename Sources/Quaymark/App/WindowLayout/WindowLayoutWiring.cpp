@@ -1,9 +1,13 @@
 #include "App/WindowLayout/WindowLayoutWiring.hpp"
 
+#include "App/WindowLayout/WindowLayoutAssistSurfaceAdapter.hpp"
+#include "App/WindowLayout/WindowLayoutAssistWiring.hpp"
+
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 #include "Services/Settings/SettingsWindowService.hpp"
 #include "Services/WindowLayout/WindowLayoutController.hpp"
+#include "Services/WindowLayout/WindowLayoutMemory.hpp"
 #include "Views/WindowLayout/WindowLayoutOverlay.hpp"
 
 #include <QApplication>
@@ -14,8 +18,9 @@ WindowLayoutWiring::WindowLayoutWiring(QObject* parent) : QObject(parent) {}
 
 WindowLayoutWiring::~WindowLayoutWiring()
 {
-    // The controller hides the panels through the overlay: it goes first.
+    // The controller hides the panels through the overlay and the assist: it goes first.
     m_controller.reset();
+    m_assist.reset();
     m_overlay.reset();
 }
 
@@ -49,10 +54,30 @@ WindowLayoutWiring* WindowLayoutWiring::install(Inputs inputs, QObject* parent)
                 held->refreshIfNeeded(false);
         };
     }
+    if (WindowLayoutMemory* memory = inputs.memory) {
+        const QPointer<WindowLayoutMemory> held(memory);
+        deps.setMemoryEnabled = [held](bool on) {
+            if (held)
+                held->setEnabled(on);
+        };
+        deps.recordLayout = [held](const platform::RunningApplication& app, quint32 displayID, WindowLayout layout) {
+            if (held)
+                held->record(app, displayID, layout);
+        };
+    }
     wiring->m_controller = std::make_unique<WindowLayoutController>(std::move(deps));
-    wiring->m_overlay = std::make_unique<WindowLayoutOverlay>(wiring->m_controller->model(), platform.displays,
-                                                              WindowLayoutOverlay::ViewFactory());
+    if (WindowLayoutMemory* memory = inputs.memory)
+        memory->onRestored = [controller = QPointer<WindowLayoutController>(wiring->m_controller.get())](
+                                 quint32 windowID, const QSizeF& before, const QSizeF& applied) {
+            if (controller)
+                controller->rememberOwnSize(windowID, before, applied);
+        };
+    wiring->m_overlay = std::make_unique<WindowLayoutOverlay>(wiring->m_controller->model(), platform.displays);
     wiring->m_controller->setPalette(wiring->m_overlay.get());
+    if (WindowLayoutAssist* assist = WindowLayoutAssistWiring::of(parent)) {
+        wiring->m_assist = std::make_unique<WindowLayoutAssistSurfaceAdapter>(*assist, platform.displays);
+        wiring->m_controller->setAssist(wiring->m_assist.get());
+    }
     wiring->m_controller->start();
     return wiring;
 }

@@ -12,7 +12,9 @@ class ApplicationLibraryService;
 class PermissionFlowCoordinator;
 class QuaymarkConfigurationStore;
 class Scheduler;
+class WindowLayoutAssistSurfaceAdapter;
 class WindowLayoutController;
+class WindowLayoutMemory;
 class WindowLayoutOverlay;
 
 // The window-layout palette in the started program: its controller over the desktop's windows,
@@ -26,9 +28,11 @@ public:
         Scheduler* scheduler = nullptr;
         PermissionFlowCoordinator* permissionFlow = nullptr;
         ApplicationLibraryService* applicationLibrary = nullptr;
+        WindowLayoutMemory* memory = nullptr; // none: nothing is remembered
     };
 
-    // Made and started; nothing without a workspace, displays and accessibility.
+    // Made and started, with the assist installed on `parent` (if any); nothing without a
+    // workspace, displays and accessibility.
     static WindowLayoutWiring* install(Inputs inputs, QObject* parent);
     ~WindowLayoutWiring() override;
 
@@ -40,6 +44,7 @@ private:
 
     std::unique_ptr<WindowLayoutController> m_controller;
     std::unique_ptr<WindowLayoutOverlay> m_overlay;
+    std::unique_ptr<WindowLayoutAssistSurfaceAdapter> m_assist;
 };
 
 } // namespace quaymark

@@ -4,6 +4,7 @@
 #include "Platform/Workspace/Displays.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Views/WindowLayout/WindowLayoutHostingView.hpp"
+#include "Views/WindowLayout/WindowLayoutPaletteView.hpp"
 
 #include <QSet>
 
@@ -15,6 +16,11 @@ WindowLayoutOverlay::WindowLayoutOverlay(WindowLayoutPaletteModel& model, std::s
                                          ViewFactory makeView)
     : m_model(model), m_displays(std::move(displays)), m_makeView(std::move(makeView))
 {
+    if (!m_makeView)
+        m_makeView = [](WindowLayoutPaletteModel& palette, const Content& content) -> QWidget* {
+            return new WindowLayoutPaletteView(
+                &palette, {content.displayID, content.portrait, content.showsQuarters, content.iconSize, content.visibleSize});
+        };
 }
 
 WindowLayoutOverlay::~WindowLayoutOverlay()
@@ -50,7 +56,7 @@ QWidget* WindowLayoutOverlay::prepareSlot(quint32 displayID, const QRectF& frame
     if (it != m_slots.end() && it->second.panel && it->second.contentKey == key)
         return it->second.panel;
     QWidget* panel = it != m_slots.end() && it->second.panel ? it->second.panel.data() : WindowLayoutPanels::makePanel(false);
-    QWidget* view = m_makeView ? m_makeView(m_model, Content{displayID, portrait, showsQuarters, icon, visibleFrame.size()}) : nullptr;
+    QWidget* view = m_makeView(m_model, Content{displayID, portrait, showsQuarters, icon, visibleFrame.size()});
     WindowLayoutPanels::setContentView(*panel, new WindowLayoutHostingView(view));
     Slot slot;
     slot.panel = panel;

@@ -45,7 +45,8 @@ public:
 
     static constexpr double kIconLongSide = 96;
 
-    WindowLayoutOverlay(WindowLayoutPaletteModel& model, std::shared_ptr<platform::Displays> displays, ViewFactory makeView);
+    // No factory: each display gets a WindowLayoutPaletteView.
+    WindowLayoutOverlay(WindowLayoutPaletteModel& model, std::shared_ptr<platform::Displays> displays, ViewFactory makeView = {});
     ~WindowLayoutOverlay() override;
 
     bool isVisible() const override { return m_isVisible; }
