@@ -336,7 +336,10 @@ void WindowLayoutController::installEventMonitors(qint32 keepingActivePID)
     if (m_deps.workspace)
         m_activationObserver = connect(m_deps.workspace.get(), &platform::Workspace::applicationActivated, this,
                                        [this](const platform::RunningApplication& app) {
-                                           if (app.pid != m_keptPID)
+                                           // The program itself becomes active when the fill list
+                                           // takes the keyboard; its own windows' presses are the
+                                           // local filter's.
+                                           if (app.pid != m_keptPID && app.pid != ownPid())
                                                dismiss();
                                        });
 }

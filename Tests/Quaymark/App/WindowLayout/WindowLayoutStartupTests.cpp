@@ -1,9 +1,11 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "App/WindowLayout/WindowLayoutAssistWiring.hpp"
 #include "App/WindowLayout/WindowLayoutWiring.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 #include "Services/WindowLayout/WindowLayoutController.hpp"
+#include "Views/WindowLayout/Assist/WindowLayoutAssist.hpp"
 #include "Views/WindowLayout/WindowLayoutOverlay.hpp"
 
 #include <QWidget>
@@ -61,6 +63,17 @@ TEST_F(WindowLayoutStartup, TheShortcutShowsThePaletteOnEveryDisplayAndAPickLays
     ASSERT_TRUE(waitUntil([&] { return desktop->window(kChromeWindow)->bounds == QRectF(0, 37, 756, 875); }))
         << desktop->window(kChromeWindow)->bounds.x() << "," << desktop->window(kChromeWindow)->bounds.y();
     EXPECT_EQ(desktop->frontmostPid(), kChrome);
+    // The other half is offered through the program's assist.
+    WindowLayoutAssist* assist = WindowLayoutAssistWiring::of(delegate.get());
+    ASSERT_NE(assist, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return assist->mode() == WindowLayoutAssist::Mode::pill; }));
+    ASSERT_TRUE(assist->panel());
+    EXPECT_TRUE(isWindowLayoutPanelWindow(assist->panel()));
+
+    // A second press closes the offer; the next one opens the palette again.
+    ASSERT_TRUE(pressShortcut());
+    EXPECT_EQ(assist->mode(), WindowLayoutAssist::Mode::hidden);
+    EXPECT_FALSE(wiring->overlay().isVisible());
 
     // A second press opens the palette again; Escape in another program closes it.
     ASSERT_TRUE(pressShortcut());
