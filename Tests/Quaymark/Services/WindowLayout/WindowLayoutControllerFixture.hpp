@@ -89,7 +89,7 @@ struct RecordedLayout {
 
 // The controller over a simulated desktop of one 1512 x 982 display (visible 1512 x 950 from the
 // bottom), Terminal (pid 200, window 11 of 1000 x 700) frontmost, Notes (300, window 21) and Zed
-// (400) running; the program itself is pid 999 and has no windows there.
+// (400) running; the program itself is pid 999 without windows there.
 class WindowLayoutControllerFixture : public ::testing::Test {
 protected:
     static constexpr qint32 kOwnPid = 999;
@@ -101,7 +101,8 @@ protected:
         state.applications = {desktopbuilder::app(200, "com.example.Terminal", "Terminal"),
                               desktopbuilder::app(300, "com.example.Notes", "Notes"),
                               desktopbuilder::app(400, "com.example.Zed", "Zed"),
-                              desktopbuilder::app(0, "com.example.Preview", "Preview")};
+                              desktopbuilder::app(0, "com.example.Preview", "Preview"),
+                              desktopbuilder::app(kOwnPid, "com.quaymark.Quaymark", "Quaymark")};
         desktop = desktopbuilder::make(std::move(state));
         desktop->openWindow(desktopbuilder::window(21, 300, "notes", {300, 200, 600, 500}));
         desktop->openWindow(desktopbuilder::window(11, 200, "terminal", {100, 100, 1000, 700}));

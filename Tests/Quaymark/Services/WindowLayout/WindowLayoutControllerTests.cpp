@@ -172,6 +172,7 @@ TEST_F(WindowLayoutControllerTest, WhatDismissesAndWhatDoesNot)
          true},
         {"the target application activated", [&] { desktop->activate(200); }, false},
         {"another application activated", [&] { desktop->activate(300); }, true},
+        {"the program itself activated (the fill list takes the keyboard)", [&] { desktop->activate(kOwnPid); }, false},
     };
     for (const Case& c : cases) {
         desktop->activate(200);
@@ -179,10 +180,7 @@ TEST_F(WindowLayoutControllerTest, WhatDismissesAndWhatDoesNot)
         c.act();
         QCoreApplication::processEvents();
         EXPECT_EQ(!palette.visible, c.dismisses) << c.name;
-        if (!c.dismisses)
-            EXPECT_TRUE(controller->hasEventMonitors()) << c.name;
-        else
-            EXPECT_FALSE(controller->hasEventMonitors()) << c.name;
+        EXPECT_EQ(controller->hasEventMonitors(), !c.dismisses) << c.name;
         controller->dismiss();
     }
     EXPECT_FALSE(escapeReachedWindow);
@@ -338,7 +336,6 @@ TEST_F(WindowLayoutControllerTest, TheProgramsOwnWindowIsArrangedDirectly)
     panelWindow.setAttribute(Qt::WA_ShowWithoutActivating);
     panelWindow.show();
     ownWindows = {&panelWindow};
-    desktop->installApplication(desktopbuilder::app(kOwnPid, "com.quaymark.Quaymark", "Quaymark"));
     desktop->activate(kOwnPid);
     controller->show();
     EXPECT_EQ(beeps, 1) << "a panel is never arranged";

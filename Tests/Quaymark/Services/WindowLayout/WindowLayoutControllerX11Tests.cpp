@@ -129,8 +129,9 @@ TEST_F(WindowLayoutControllerX11Test, TheShortcutOpensThePaletteAndAPickPutsTheA
     XTestKeyboard user(x11.display());
     user.press(0xff1b);
     user.release(0xff1b);
-    if (pointer)
+    if (pointer) {
         ASSERT_TRUE(processEventsUntil([&] { return !palette.visible; }));
+    }
     controller->dismiss();
 
     typeShortcut();
@@ -138,7 +139,7 @@ TEST_F(WindowLayoutControllerX11Test, TheShortcutOpensThePaletteAndAPickPutsTheA
     controller->apply(WindowLayout::leftHalf, 1);
     ASSERT_TRUE(processEventsUntil([&] { return !moves.isEmpty(); }));
     EXPECT_TRUE(moves[0]);
-    EXPECT_EQ(frame(front.window), QRect(0, 0, 640, 800)) << "the outer frame fills the half";
+    EXPECT_TRUE(processEventsUntil([&] { return frame(front.window) == QRect(0, 0, 640, 800); })) << "the outer frame fills the half";
 
     // The other half goes to the client behind it, which the offer lists first.
     ASSERT_EQ(assist.currentMode, WindowLayoutAssistMode::pill);
@@ -147,7 +148,7 @@ TEST_F(WindowLayoutControllerX11Test, TheShortcutOpensThePaletteAndAPickPutsTheA
     EXPECT_EQ(assist.listed[0].pid, back.pid());
     assist.onPick(WindowLayoutFillChoice{assist.listed[0], {}});
     ASSERT_TRUE(processEventsUntil([&] { return moves.size() == 2; }));
-    EXPECT_EQ(frame(back.window), QRect(640, 0, 640, 800));
+    EXPECT_TRUE(processEventsUntil([&] { return frame(back.window) == QRect(640, 0, 640, 800); }));
 
     // The first client gets its size back, centred on the half it held.
     ASSERT_TRUE(processEventsUntil([&] { return x11.activeWindow() == back.window; }));
@@ -157,7 +158,9 @@ TEST_F(WindowLayoutControllerX11Test, TheShortcutOpensThePaletteAndAPickPutsTheA
     ASSERT_TRUE(processEventsUntil([&] { return palette.visible; }));
     ASSERT_TRUE(controller->model().canRestoreSize());
     controller->restoreSize();
-    const QRect restored(QPoint(std::max(0, qRound(320 - before.width() / 2.0)), qRound(400 - before.height() / 2.0)), before);
+    // Rounded in screen coordinates (y up): the bottom edge lands on a whole point.
+    const int bottom = qRound(400 - before.height() / 2.0);
+    const QRect restored(QPoint(std::max(0, qRound(320 - before.width() / 2.0)), 800 - bottom - before.height()), before);
     EXPECT_TRUE(processEventsUntil([&] { return frame(front.window) == restored; }))
         << frame(front.window).x() << "," << frame(front.window).y() << " " << frame(front.window).width() << "x"
         << frame(front.window).height();
