@@ -7,6 +7,7 @@
 #include "Platform/Workspace/WindowServer.hpp"
 #include "Services/Accessibility/AccessibilityWindowIDResolver.hpp"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 #include <cmath>
@@ -158,11 +159,14 @@ void WindowFrameEngine::whenWindowAppears(qint32 pid, int attempts, Scheduler& s
             body(*found);
             return;
         }
-        if (attempts < 1 || !owner)
+        if (attempts < 1)
             return;
+        // The owner is looked at on its own thread only.
         QMetaObject::invokeMethod(
-            owner.data(),
+            QCoreApplication::instance(),
             [engine, pid, attempts, delays, owner, body = std::move(body)]() mutable {
+                if (!owner)
+                    return;
                 delays->after(kAppearanceRetryInterval, owner.data(), [engine, pid, attempts, delays, owner, body]() {
                     if (owner)
                         engine.whenWindowAppears(pid, attempts - 1, *delays, owner.data(), body);

@@ -66,7 +66,8 @@ public:
               const std::optional<QRectF>& within = std::nullopt) const;
 
     // Tries target(pid) on queue() now and, while it finds none, up to `attempts` more times
-    // kAppearanceRetryInterval apart (delays on the scheduler, which belongs to context's thread);
+    // kAppearanceRetryInterval apart (delays on the scheduler, which belongs to the main thread, as
+    // context does);
     // calls body on queue() once, with the first target found. Nothing once context is gone.
     void whenWindowAppears(qint32 pid, int attempts, Scheduler& scheduler, QObject* context,
                            std::function<void(const Target&)> body) const;

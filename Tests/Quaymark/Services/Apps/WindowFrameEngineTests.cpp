@@ -51,6 +51,7 @@ TEST_F(WindowFrameEngineTest, RecentApplicationsAreTheOwnersOfOrdinaryOnScreenWi
 {
     EXPECT_EQ(engine->recentAppPIDs({}, 5), (QList<qint32>{200, 300}));
     EXPECT_EQ(engine->recentAppPIDs({}, 1), QList<qint32>{200});
+    EXPECT_EQ(engine->recentAppPIDs({}, 0), (QList<qint32>{200, 300})) << "no limit";
     EXPECT_EQ(engine->recentAppPIDs({200}, 5), QList<qint32>{300});
     desktop->setWindowMinimized(21, true);
     EXPECT_EQ(engine->recentAppPIDs({200}, 5), QList<qint32>{});
@@ -82,7 +83,7 @@ TEST_F(WindowFrameEngineTest, MovesTakeAppKitFramesAndUnminimiseTheWindow)
 }
 
 // The visible frame of a 1440-point-wide screen under a 982-point primary one, AppKit coordinates.
-const QRectF kVisibleFrame{0, 25, 1440, 875};
+const QRectF kEngineVisibleFrame{0, 25, 1440, 875};
 
 TEST_F(WindowFrameEngineTest, TargetsAreTheFirstStandardWindowUnlessThatOneIsInFullScreen)
 {
@@ -90,7 +91,9 @@ TEST_F(WindowFrameEngineTest, TargetsAreTheFirstStandardWindowUnlessThatOneIsInF
     ASSERT_TRUE(terminal);
     EXPECT_EQ(terminal->window, element(12)) << "the focused window";
     EXPECT_EQ(terminal->frame, QRectF(300, 300, 400, 300));
-    EXPECT_EQ(terminal->windowID, std::nullopt) << "the window does not name its number";
+    EXPECT_EQ(terminal->windowID, 12u) << "through the private lookup";
+    desktop->setWindowNumberLookupAvailable(false);
+    EXPECT_EQ(engine->target(200)->windowID, std::nullopt) << "the window does not name its number";
 
     auto standard = window(62, 600, "document", {0, 0, 500, 400});
     standard.exposesWindowNumber = true;
@@ -137,7 +140,7 @@ TEST_F(WindowFrameEngineTest, AWindowThatTookAnotherSizeIsReCentredOnItsFrameIns
     };
     for (const auto& c : cases) {
         reopen(c.minimumWidth);
-        EXPECT_TRUE(engine->move(target(81), rightHalf, kPrimaryFrame, true, kVisibleFrame));
+        EXPECT_TRUE(engine->move(target(81), rightHalf, kPrimaryFrame, true, kEngineVisibleFrame));
         EXPECT_EQ(desktop->window(81)->bounds.x(), c.expectedX) << "minimum width " << c.minimumWidth;
         EXPECT_EQ(desktop->window(81)->bounds.y(), 82) << "minimum width " << c.minimumWidth;
     }
@@ -150,7 +153,7 @@ TEST_F(WindowFrameEngineTest, AWindowThatTookAnotherSizeIsReCentredOnItsFrameIns
 TEST_F(WindowFrameEngineTest, KeepingTheSizeNeverWritesItNorReCentres)
 {
     desktop->moveWindow(11, {100, 100, 300, 200});
-    EXPECT_TRUE(engine->move(target(11), {720, 25, 720, 875}, kPrimaryFrame, false, kVisibleFrame));
+    EXPECT_TRUE(engine->move(target(11), {720, 25, 720, 875}, kPrimaryFrame, false, kEngineVisibleFrame));
     EXPECT_EQ(desktop->window(11)->bounds, QRectF(720, 82, 300, 200));
 }
 

@@ -16,7 +16,7 @@ using testing::PrivateX11Desktop;
 using testing::processEventsUntil;
 
 // The screen in AppKit coordinates; openbox without panels leaves all of it to windows.
-const QRectF kX11Screen{0, 0, 1280, 800};
+const QRectF kEngineX11Screen{0, 0, 1280, 800};
 
 class WindowFrameEngineX11Test : public ::testing::Test {
 protected:
@@ -49,7 +49,7 @@ protected:
         const auto target = engine->target(client.pid());
         if (!target)
             return false;
-        return engine->move(*target, windowlayout::frame(layout, kX11Screen), kX11Screen, resizes, kX11Screen);
+        return engine->move(*target, windowlayout::frame(layout, kEngineX11Screen), kEngineX11Screen, resizes, kEngineX11Screen);
     }
 
     PrivateX11Desktop desktop{QSize(1280, 800)};
@@ -80,12 +80,12 @@ TEST_F(WindowFrameEngineX11Test, KeepingTheSizeOnlyMovesTheWindow)
     const QSize before = facts(client.window).frame.size();
     const auto target = engine->target(client.pid());
     ASSERT_TRUE(target);
-    const QRectF placed = windowlayout::alignedFrame(WindowLayout::rightHalf, QSizeF(before), kX11Screen);
-    ASSERT_TRUE(engine->move(*target, placed, kX11Screen, false, kX11Screen));
+    const QRectF placed = windowlayout::alignedFrame(WindowLayout::rightHalf, QSizeF(before), kEngineX11Screen);
+    ASSERT_TRUE(engine->move(*target, placed, kEngineX11Screen, false, kEngineX11Screen));
     const QRect after = facts(client.window).frame;
     EXPECT_EQ(after.size(), before);
     EXPECT_EQ(after.right() + 1, 1280) << "at the right edge";
-    EXPECT_EQ(after.top(), qRound(400 - before.height() / 2.0));
+    EXPECT_EQ(after.top(), qRound(kEngineX11Screen.height() - placed.bottom())) << "centred in height, in top-left terms";
 }
 
 TEST_F(WindowFrameEngineX11Test, MaximisedAndHiddenWindowsAreRestoredBeforeTheyMove)

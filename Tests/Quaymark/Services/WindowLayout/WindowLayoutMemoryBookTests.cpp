@@ -8,8 +8,8 @@ namespace {
 using Book = WindowLayoutMemoryBook;
 using Entry = Book::Entry;
 
-const QString kBuiltIn = QStringLiteral("11111111-2222-5333-8444-555555555555");
-const QString kStudio = QStringLiteral("AAAAAAAA-BBBB-5CCC-8DDD-EEEEEEEEEEEE");
+const QString kBookBuiltIn = QStringLiteral("11111111-2222-5333-8444-555555555555");
+const QString kBookStudio = QStringLiteral("AAAAAAAA-BBBB-5CCC-8DDD-EEEEEEEEEEEE");
 
 TEST(WindowLayoutMemoryBookTest, DecodesEntryByEntrySkippingOnlyWhatIsMalformed)
 {
@@ -19,11 +19,11 @@ TEST(WindowLayoutMemoryBookTest, DecodesEntryByEntrySkippingOnlyWhatIsMalformed)
         QMap<QString, QMap<QString, Entry>> entries;
         bool lossless;
     };
-    const QString two = kBuiltIn + u'|' + kStudio;
+    const QString two = kBookBuiltIn + u'|' + kBookStudio;
     const Case cases[] = {
         {"whole",
          R"({"entries":{"11111111-2222-5333-8444-555555555555|AAAAAAAA-BBBB-5CCC-8DDD-EEEEEEEEEEEE":{"com.example.Editor":{"displayUUID":"AAAAAAAA-BBBB-5CCC-8DDD-EEEEEEEEEEEE","layout":"leftHalf"}}}})",
-         {{two, {{QStringLiteral("com.example.Editor"), Entry{kStudio, WindowLayout::leftHalf}}}}},
+         {{two, {{QStringLiteral("com.example.Editor"), Entry{kBookStudio, WindowLayout::leftHalf}}}}},
          true},
         {"a layout of a newer version beside a good one",
          R"({"entries":{"S":{"a":{"displayUUID":"D","layout":"leftThird"},"b":{"displayUUID":"D","layout":"bottomRight"}}}})",
@@ -49,16 +49,16 @@ TEST(WindowLayoutMemoryBookTest, DecodesEntryByEntrySkippingOnlyWhatIsMalformed)
 TEST(WindowLayoutMemoryBookTest, RecordsReplacePerApplicationAndScreenSetAndRoundTrip)
 {
     Book book;
-    const QString one = Book::signature({kBuiltIn});
-    const QString two = Book::signature({kStudio, kBuiltIn, kStudio});
-    EXPECT_EQ(two, kBuiltIn + u'|' + kStudio) << "sorted, each once";
+    const QString one = Book::signature({kBookBuiltIn});
+    const QString two = Book::signature({kBookStudio, kBookBuiltIn, kBookStudio});
+    EXPECT_EQ(two, kBookBuiltIn + u'|' + kBookStudio) << "sorted, each once";
     EXPECT_EQ(Book::signature({}), QString());
 
-    EXPECT_TRUE(book.record({kStudio, WindowLayout::leftHalf}, QStringLiteral("com.example.Editor"), two));
-    EXPECT_TRUE(book.record({kBuiltIn, WindowLayout::topRight}, QStringLiteral("com.example.Editor"), two));
-    EXPECT_TRUE(book.record({kBuiltIn, WindowLayout::fill}, QStringLiteral("com.example.Editor"), one));
-    EXPECT_EQ(book.entry(QStringLiteral("com.example.Editor"), two), (Entry{kBuiltIn, WindowLayout::topRight}));
-    EXPECT_EQ(book.entry(QStringLiteral("com.example.Editor"), one), (Entry{kBuiltIn, WindowLayout::fill}));
+    EXPECT_TRUE(book.record({kBookStudio, WindowLayout::leftHalf}, QStringLiteral("com.example.Editor"), two));
+    EXPECT_TRUE(book.record({kBookBuiltIn, WindowLayout::topRight}, QStringLiteral("com.example.Editor"), two));
+    EXPECT_TRUE(book.record({kBookBuiltIn, WindowLayout::fill}, QStringLiteral("com.example.Editor"), one));
+    EXPECT_EQ(book.entry(QStringLiteral("com.example.Editor"), two), (Entry{kBookBuiltIn, WindowLayout::topRight}));
+    EXPECT_EQ(book.entry(QStringLiteral("com.example.Editor"), one), (Entry{kBookBuiltIn, WindowLayout::fill}));
     EXPECT_FALSE(book.entry(QStringLiteral("com.example.Other"), one));
 
     const auto decoded = Book::decode(book.encode());
@@ -70,13 +70,13 @@ TEST(WindowLayoutMemoryBookTest, RecordsPastTheBoundsAreRefused)
 {
     Book book;
     for (int i = 0; i < Book::kMaximumScreenSets; ++i)
-        ASSERT_TRUE(book.record({kBuiltIn, WindowLayout::fill}, QStringLiteral("a"), QString::number(i)));
-    EXPECT_FALSE(book.record({kBuiltIn, WindowLayout::fill}, QStringLiteral("a"), QStringLiteral("new set")));
-    EXPECT_TRUE(book.record({kStudio, WindowLayout::center}, QStringLiteral("a"), QStringLiteral("0"))) << "a known set still takes records";
+        ASSERT_TRUE(book.record({kBookBuiltIn, WindowLayout::fill}, QStringLiteral("a"), QString::number(i)));
+    EXPECT_FALSE(book.record({kBookBuiltIn, WindowLayout::fill}, QStringLiteral("a"), QStringLiteral("new set")));
+    EXPECT_TRUE(book.record({kBookStudio, WindowLayout::center}, QStringLiteral("a"), QStringLiteral("0"))) << "a known set still takes records";
     for (int i = 1; i < Book::kMaximumApplicationsPerSet; ++i)
-        ASSERT_TRUE(book.record({kBuiltIn, WindowLayout::fill}, QString::number(i), QStringLiteral("1")));
-    EXPECT_FALSE(book.record({kBuiltIn, WindowLayout::fill}, QStringLiteral("one more"), QStringLiteral("1")));
-    EXPECT_TRUE(book.record({kStudio, WindowLayout::fill}, QStringLiteral("a"), QStringLiteral("1"))) << "a known application is replaced";
+        ASSERT_TRUE(book.record({kBookBuiltIn, WindowLayout::fill}, QString::number(i), QStringLiteral("1")));
+    EXPECT_FALSE(book.record({kBookBuiltIn, WindowLayout::fill}, QStringLiteral("one more"), QStringLiteral("1")));
+    EXPECT_TRUE(book.record({kBookStudio, WindowLayout::fill}, QStringLiteral("a"), QStringLiteral("1"))) << "a known application is replaced";
 }
 
 } // namespace

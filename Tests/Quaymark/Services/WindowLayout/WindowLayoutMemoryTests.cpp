@@ -15,7 +15,7 @@ namespace {
 
 using namespace desktopbuilder;
 
-const QRectF kPrimaryFrame{0, 0, 1512, 982};
+const QRectF kMemoryPrimaryFrame{0, 0, 1512, 982};
 
 SimulatedDisplay memoryDisplay(quint32 id, const QString& name, const QRectF& frame, const QRectF& visible)
 {
@@ -28,15 +28,15 @@ SimulatedDisplay memoryDisplay(quint32 id, const QString& name, const QRectF& fr
     return display;
 }
 
-const SimulatedDisplay kBuiltIn = memoryDisplay(1, QStringLiteral("Built-in"), kPrimaryFrame, {0, 0, 1512, 950});
-const SimulatedDisplay kStudio = memoryDisplay(2, QStringLiteral("Studio"), {1512, 0, 2560, 1440}, {1512, 0, 2560, 1415});
+const SimulatedDisplay kMemoryBuiltIn = memoryDisplay(1, QStringLiteral("Built-in"), kMemoryPrimaryFrame, {0, 0, 1512, 950});
+const SimulatedDisplay kMemoryStudio = memoryDisplay(2, QStringLiteral("Studio"), {1512, 0, 2560, 1440}, {1512, 0, 2560, 1415});
 
 class WindowLayoutMemoryTest : public ::testing::Test {
 protected:
     WindowLayoutMemoryTest()
     {
         SimulatedDesktopState state = trustedState();
-        state.displays = {kBuiltIn, kStudio};
+        state.displays = {kMemoryBuiltIn, kMemoryStudio};
         state.applications = {app(200, "com.example.Editor", "Editor"),
                               app(300, "com.example.Menu", "Menu", {}, ActivationPolicy::Accessory),
                               app(0, "com.example.Late", "Late")};
@@ -98,7 +98,7 @@ protected:
 };
 
 // The left half of the studio display: AppKit (1512, 0, 1280, 1415), top-left y 982 - 1415.
-const QRectF kStudioLeftHalf{1512, -433, 1280, 1415};
+const QRectF kMemoryStudioLeftHalf{1512, -433, 1280, 1415};
 
 TEST_F(WindowLayoutMemoryTest, DisplaysThatComeBackWithinTheDelayAreOneEvaluationThatMovesNothing)
 {
@@ -106,22 +106,22 @@ TEST_F(WindowLayoutMemoryTest, DisplaysThatComeBackWithinTheDelayAreOneEvaluatio
     memory->record(running(200), 2, WindowLayout::leftHalf);
     const QRectF before = bounds(11);
 
-    desktop->setDisplays({kBuiltIn});
+    desktop->setDisplays({kMemoryBuiltIn});
     advance(seconds(1.0));
-    desktop->setDisplays({kBuiltIn, kStudio});
+    desktop->setDisplays({kMemoryBuiltIn, kMemoryStudio});
     advance(seconds(1.4));
     advance(seconds(0.2));
     EXPECT_EQ(bounds(11), before) << "the same set as before: nothing restored";
 
-    desktop->setDisplays({kBuiltIn});
+    desktop->setDisplays({kMemoryBuiltIn});
     advance(WindowLayoutMemory::kScreenChangeDelay);
     EXPECT_EQ(bounds(11), before) << "nothing remembered for the built-in display alone";
 
-    desktop->setDisplays({kBuiltIn, kStudio});
+    desktop->setDisplays({kMemoryBuiltIn, kMemoryStudio});
     advance(seconds(1.4));
     EXPECT_EQ(bounds(11), before) << "still within the delay";
     advance(seconds(0.1));
-    EXPECT_EQ(bounds(11), kStudioLeftHalf);
+    EXPECT_EQ(bounds(11), kMemoryStudioLeftHalf);
     ASSERT_EQ(restored.size(), 1);
     EXPECT_EQ(restored[0].windowID, 11u);
     EXPECT_EQ(restored[0].before, QSizeF(400, 300));
@@ -133,23 +133,23 @@ TEST_F(WindowLayoutMemoryTest, DisablingDropsThePendingRestoreAndAccessoryApplic
     memory->setEnabled(true);
     memory->record(running(200), 2, WindowLayout::leftHalf);
     memory->record(running(300), 2, WindowLayout::fill);
-    desktop->setDisplays({kBuiltIn});
+    desktop->setDisplays({kMemoryBuiltIn});
     advance(WindowLayoutMemory::kScreenChangeDelay);
     const QRectF editorBefore = bounds(11);
     const QRectF menuBefore = bounds(31);
 
-    desktop->setDisplays({kBuiltIn, kStudio});
+    desktop->setDisplays({kMemoryBuiltIn, kMemoryStudio});
     advance(seconds(1));
     memory->setEnabled(false);
     advance(seconds(2));
     EXPECT_EQ(bounds(11), editorBefore);
 
     memory->setEnabled(true);
-    desktop->setDisplays({kBuiltIn});
+    desktop->setDisplays({kMemoryBuiltIn});
     advance(WindowLayoutMemory::kScreenChangeDelay);
-    desktop->setDisplays({kBuiltIn, kStudio});
+    desktop->setDisplays({kMemoryBuiltIn, kMemoryStudio});
     advance(WindowLayoutMemory::kScreenChangeDelay);
-    EXPECT_EQ(bounds(11), kStudioLeftHalf);
+    EXPECT_EQ(bounds(11), kMemoryStudioLeftHalf);
     EXPECT_EQ(bounds(31), menuBefore) << "an application without a Dock icon is not restored on a display change";
 }
 

@@ -1,3 +1,4 @@
+#include "Views/WindowLayout/WindowLayoutHoverButtonStyle.hpp"
 #include "Views/WindowLayout/WindowLayoutPaletteView.hpp"
 
 #include "Support/X11TestServer.hpp"
@@ -5,6 +6,7 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -171,9 +173,11 @@ TEST(WindowLayoutPaletteViewTest, ButtonsCallTheModelOnce)
 TEST(WindowLayoutPaletteViewTest, OnlyThePalettePointerIsOnIsFullyOpaqueAndPaintsTheHover)
 {
     Model model;
+    model.setAppName(QStringLiteral("Terminal"));
+    model.setCanRestoreSize(true);
     View first(&model, landscape(1));
     View second(&model, landscape(2));
-    model.pointerMoved(QPointF(100, 110), 2);
+    model.pointerMoved(QPointF(47, 77), 2);
     EXPECT_TRUE(testing::processEventsUntil([&] { return second.currentOpacity() == 1.0; }));
     EXPECT_EQ(first.currentOpacity(), View::kDimmedOpacity);
 
@@ -188,6 +192,44 @@ TEST(WindowLayoutPaletteViewTest, OnlyThePalettePointerIsOnIsFullyOpaqueAndPaint
     const QString out = qEnvironmentVariable("QUAYMARK_PALETTE_PNG");
     if (!out.isEmpty())
         hovered.save(out);
+}
+
+} // namespace
+} // namespace quaymark
+
+namespace quaymark {
+namespace {
+
+TEST(WindowLayoutHoverButtonStyleTest, InkShowsBehindTheLabelOnlyWhileHoveredOrPressed)
+{
+    const WindowLayoutHoverButtonStyle style{WindowLayoutColors::forScheme(true)};
+    struct Case {
+        bool hovered, pressed;
+        int alpha;
+    };
+    // White ink at 0.12 in the dark scheme.
+    const Case cases[] = {{false, false, 0}, {true, false, 31}, {false, true, 31}, {true, true, 31}};
+    for (const auto& c : cases) {
+        QImage image(40, 24, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        style.paintBackground(painter, QRectF(0, 0, 40, 24), c.hovered, c.pressed);
+        painter.end();
+        EXPECT_NEAR(image.pixelColor(20, 12).alpha(), c.alpha, 1) << "hovered " << c.hovered << " pressed " << c.pressed;
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "the corners are rounded off";
+    }
+}
+
+TEST(WindowLayoutColorsTest, TheSchemesTakeTheirOwnInkAndHoverStrength)
+{
+    const WindowLayoutColors dark = WindowLayoutColors::forScheme(true);
+    const WindowLayoutColors light = WindowLayoutColors::forScheme(false);
+    EXPECT_EQ(dark.ink, QColor(Qt::white));
+    EXPECT_EQ(light.ink, QColor(Qt::black));
+    EXPECT_DOUBLE_EQ(dark.hoverStrength, 0.5);
+    EXPECT_DOUBLE_EQ(light.hoverStrength, 0.3);
+    EXPECT_NEAR(dark.background.alphaF(), 0.9, 0.01);
+    EXPECT_NEAR(light.secondaryText.alphaF(), 0.55, 0.01);
 }
 
 } // namespace
