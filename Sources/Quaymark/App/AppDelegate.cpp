@@ -38,6 +38,7 @@
 #include "App/Trash/TrashDrawerPresence.hpp"
 #include "App/Trash/TrashDrawerWiring.hpp"
 #include "App/WindowLayout/WindowLayoutAssistWiring.hpp"
+#include "App/WindowLayout/WindowLayoutWiring.hpp"
 #include "App/QuickSwitches/QuickSwitchesWiring.hpp"
 #include "App/QuickSwitches/KeepAwakeWiring.hpp"
 #include "App/Shortcuts/ShortcutsWiring.hpp"
@@ -417,6 +418,10 @@ void AppDelegate::startServices()
                                                  drawers->application().hidePanel(true);
                                          }});
     SettingsWindowWiring::installSimulatedSettingsWindow(m_platform.settingsPanes, this);
+    // The window-layout palette: its shortcut, the panels on every display and the window moves.
+    WindowLayoutWiring::install({m_platform, &configurationStore(), &m_scheduler, m_appState->permissionFlow().get(),
+                                 m_applicationLibrary.get(), m_windowLayoutMemory ? &m_windowLayoutMemory->memory() : nullptr},
+                                this);
     auto presence = std::make_shared<PanelControllerPresence>(m_mainPanel->panel(), &m_mainPanel->keepWarm());
     m_runningApps = std::make_unique<AppStateRunningAppsAdapter>(*m_appState, m_platform.workspace,
                                                                  m_platform.windowServer, m_scheduler);

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <xcb/xcb_keysyms.h>
 #include <xcb/xinput.h>
 
 #include <algorithm>
@@ -16,9 +17,12 @@ namespace quaymark::platform {
 namespace {
 
 constexpr quint64 kMoveTypes = eventMask(GlobalEventType::MouseMoved) | eventMask(GlobalEventType::LeftMouseDragged);
-constexpr quint64 kPressTypes = eventMask(GlobalEventType::LeftMouseDown) | eventMask(GlobalEventType::OtherMouseDown)
+constexpr quint64 kPressTypes = eventMask(GlobalEventType::LeftMouseDown) | eventMask(GlobalEventType::RightMouseDown)
+                                | eventMask(GlobalEventType::OtherMouseDown)
                                 | eventMask(GlobalEventType::ScrollWheel) | eventMask(GlobalEventType::LeftMouseDragged);
 constexpr quint32 kButton1Mask = 1u << 8; // in a query-pointer answer's mask
+constexpr quint32 kEscapeKeysym = 0xff1b;
+constexpr quint16 kEscapeKeyCode = 53; // the platform's key code of Escape
 
 } // namespace
 
@@ -44,6 +48,15 @@ std::shared_ptr<X11PointerMonitor> X11PointerMonitor::connect(const QByteArray& 
 X11PointerMonitor::X11PointerMonitor(xcb_connection_t* connection, quint32 root, quint8 extensionOpcode, X11PointScale scale)
     : m_connection(connection), m_root(root), m_extension(extensionOpcode), m_scale(scale)
 {
+    // The key codes that type Escape: the only key whose presses are ever looked at.
+    if (xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(m_connection)) {
+        if (xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, kEscapeKeysym)) {
+            for (const xcb_keycode_t* code = codes; *code != XCB_NO_SYMBOL; ++code)
+                m_escapeKeycodes.push_back(*code);
+            std::free(codes);
+        }
+        xcb_key_symbols_free(symbols);
+    }
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
     QObject::connect(m_notifier, &QSocketNotifier::activated, this, [this] { readEvents(false); });
     // Events a reply brought in with it wait in the connection's queue, where the socket shows nothing.
@@ -65,7 +78,7 @@ std::optional<EventMonitor::Token> X11PointerMonitor::addGlobalMonitor(quint64 m
     if (!(mask & kPointerEventMask) || !handler || m_monitors.size() >= kMaximumMonitors)
         return std::nullopt;
     const Token token = m_next++;
-    m_monitors.push_back({token, mask & kPointerEventMask, std::move(handler)});
+    m_monitors.push_back({token, mask & (kPointerEventMask | eventMask(GlobalEventType::KeyDown)), std::move(handler)});
     select();
     return token;
 }
@@ -95,6 +108,8 @@ void X11PointerMonitor::select()
         raw |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
     if (wanted & kPressTypes)
         raw |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
+    if ((wanted & eventMask(GlobalEventType::KeyDown)) && !m_escapeKeycodes.empty())
+        raw |= XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS;
     if (raw == m_selected)
         return;
     if ((raw & XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS) && !(m_selected & XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS)) {
@@ -149,10 +164,19 @@ void X11PointerMonitor::take(const void* data)
             deliver(GlobalEventType::LeftMouseDown);
         } else if (raw->detail >= 4 && raw->detail <= 7) {
             m_scrollPending = true;
-        } else if (raw->detail != 3) {
+        } else if (raw->detail == 3) {
+            deliver(GlobalEventType::RightMouseDown);
+        } else {
             deliver(GlobalEventType::OtherMouseDown);
         }
         break;
+    case XCB_INPUT_RAW_KEY_PRESS: {
+        // Every other key is dropped here, unread.
+        const auto* key = static_cast<const xcb_input_raw_key_press_event_t*>(data);
+        if (std::find(m_escapeKeycodes.begin(), m_escapeKeycodes.end(), key->detail) != m_escapeKeycodes.end())
+            deliver(GlobalEventType::KeyDown, kEscapeKeyCode);
+        break;
+    }
     case XCB_INPUT_RAW_BUTTON_RELEASE:
         if (raw->detail == 1)
             m_leftButtonDown = false;
@@ -176,10 +200,11 @@ void X11PointerMonitor::deliverPendingMoves()
         deliver(m_leftButtonDown ? GlobalEventType::LeftMouseDragged : GlobalEventType::MouseMoved);
 }
 
-void X11PointerMonitor::deliver(GlobalEventType type)
+void X11PointerMonitor::deliver(GlobalEventType type, quint16 keyCode)
 {
     GlobalEvent event;
     event.type = type;
+    event.keyCode = keyCode;
     // A handler may add or remove monitors: walk a copy of the tokens.
     std::vector<Token> tokens;
     for (const Monitor& monitor : m_monitors)

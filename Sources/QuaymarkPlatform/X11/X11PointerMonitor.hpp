@@ -20,8 +20,9 @@ namespace quaymark::platform {
 // server sends to the root window (over every program's windows, grabs included), on a connection
 // of its own. Events are selected only while a monitor wants them, so a program without monitors
 // or a pointer at rest costs nothing. Moves and wheel turns are delivered at most once per
-// `kDeliveryInterval` (the last state of a burst always arrives); presses at once. Key events are
-// never read. Main thread.
+// `kDeliveryInterval` (the last state of a burst always arrives); presses at once. Of the keys,
+// only Escape is recognised, for a monitor that also asks for key-down events: it arrives as a
+// key-down with the Escape key code; every other key press is dropped unread. Main thread.
 class X11PointerMonitor final : public QObject, public EventMonitor {
     Q_OBJECT
 public:
@@ -32,8 +33,8 @@ public:
     static std::shared_ptr<X11PointerMonitor> connect(const QByteArray& displayName = {}, X11PointScale scale = {});
     ~X11PointerMonitor() override;
 
-    // Pointer event types only (moves, left drags, left and other presses, wheel turns); a mask
-    // with none of them, or past the bound, is refused.
+    // Pointer event types (moves, left drags, left, right and other presses, wheel turns), and
+    // key-down for Escape alone; a mask with no pointer type, or past the bound, is refused.
     std::optional<Token> addGlobalMonitor(quint64 mask, Handler handler) override;
     void removeMonitor(Token token) override;
     // The pointer in points on the root window (a round trip to the server).
@@ -43,7 +44,8 @@ public:
     // The pointer event types a monitor may ask for.
     static constexpr quint64 kPointerEventMask =
         eventMask(GlobalEventType::MouseMoved) | eventMask(GlobalEventType::LeftMouseDragged)
-        | eventMask(GlobalEventType::LeftMouseDown) | eventMask(GlobalEventType::OtherMouseDown)
+        | eventMask(GlobalEventType::LeftMouseDown) | eventMask(GlobalEventType::RightMouseDown)
+        | eventMask(GlobalEventType::OtherMouseDown)
         | eventMask(GlobalEventType::ScrollWheel);
 
 private:
@@ -52,7 +54,7 @@ private:
     // Takes what the server sent (queuedOnly: only what already waits in the connection).
     void readEvents(bool queuedOnly);
     void take(const void* event);
-    void deliver(GlobalEventType type);
+    void deliver(GlobalEventType type, quint16 keyCode = 0);
     void deliverPendingMoves();
 
     struct Monitor {
@@ -69,6 +71,7 @@ private:
     std::vector<Monitor> m_monitors;
     Token m_next = 1;
     quint32 m_selected = 0; // the XInput raw event mask now selected on the root
+    std::vector<quint8> m_escapeKeycodes;
     bool m_leftButtonDown = false;
     bool m_movePending = false;
     bool m_scrollPending = false;

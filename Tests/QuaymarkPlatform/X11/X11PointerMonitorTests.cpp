@@ -6,6 +6,8 @@
 
 #include <xcb/xcb.h>
 
+#include <QCoreApplication>
+
 using namespace quaymark::platform;
 using quaymark::testing::PrivateXServer;
 using quaymark::testing::processEventsUntil;
@@ -54,7 +56,8 @@ TEST(X11PointerMonitor, MovesDragsAndPressesAnywhereReachTheMonitorsThatAskedFor
     EXPECT_LE(moves.count(GlobalEventType::LeftMouseDragged), 29) << "a burst is delivered coalesced";
     user.pressButton(1, false);
 
-    // Released: plain moves again; a middle press and a wheel turn; the right button is no type.
+    // Released: plain moves again; a middle press and a wheel turn; the right button is a type of
+    // its own, which this monitor did not ask for.
     const int movedBefore = moves.count(GlobalEventType::MouseMoved);
     user.movePointer(60, 300);
     ASSERT_TRUE(processEventsUntil([&] { return moves.count(GlobalEventType::MouseMoved) > movedBefore; }));
@@ -100,3 +103,36 @@ TEST(X11PointerMonitor, ALeftButtonHeldBeforeTheFirstMonitorMakesMovesDrags)
 }
 
 } // namespace
+
+// The window-layout palette's dismissal: right presses and Escape, and no other key.
+TEST(X11PointerMonitor, RightPressesAndEscapeReachAMonitorThatAsksForThemAndNoOtherKeyDoes)
+{
+    PrivateXServer server;
+    if (server.display().isEmpty())
+        GTEST_SKIP() << "no Xvfb to start";
+    auto monitor = X11PointerMonitor::connect(server.display());
+    ASSERT_TRUE(monitor);
+    XTestKeyboard user(server.display());
+    ASSERT_TRUE(user.isConnected());
+    QList<GlobalEvent> heard;
+    const auto token = monitor->addGlobalMonitor(eventMask(GlobalEventType::LeftMouseDown) | eventMask(GlobalEventType::RightMouseDown)
+                                                     | eventMask(GlobalEventType::KeyDown),
+                                                 [&](const GlobalEvent& event) { heard << event; });
+    ASSERT_TRUE(token);
+    Received others;
+    ASSERT_TRUE(monitor->addGlobalMonitor(eventMask(GlobalEventType::LeftMouseDown), [&](const GlobalEvent& event) { others.types << event.type; }));
+
+    user.press(0x61); // a
+    user.release(0x61);
+    user.press(0xff1b); // Escape
+    user.release(0xff1b);
+    user.pressButton(3, true);
+    user.pressButton(3, false);
+    ASSERT_TRUE(processEventsUntil([&] { return heard.size() >= 2; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_EQ(heard[0].type, GlobalEventType::KeyDown);
+    EXPECT_EQ(heard[0].keyCode, 53);
+    EXPECT_EQ(heard[1].type, GlobalEventType::RightMouseDown);
+    EXPECT_TRUE(others.types.isEmpty()) << "a monitor hears only the types it asked for";
+}

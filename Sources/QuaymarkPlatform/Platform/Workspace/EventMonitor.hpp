@@ -11,6 +11,7 @@ namespace quaymark::platform {
 // Raw event types as the platform numbers them; a monitor mask has bit (1 << type) per type.
 enum class GlobalEventType : unsigned {
     LeftMouseDown = 1,
+    RightMouseDown = 3,
     MouseMoved = 5,
     LeftMouseDragged = 6,
     KeyDown = 10,

@@ -10,6 +10,7 @@
 #include "Services/LaunchAtLoginService.hpp"
 #include "Services/Permissions/PermissionGuideService.hpp"
 #include "Services/QuickSwitches/VeroVavoroService.hpp"
+#include "Services/WindowLayout/WindowLayoutController.hpp"
 #include "Views/Settings/SettingsView.hpp"
 
 #include <QCoroTask>
@@ -47,6 +48,10 @@ SettingsView::Services shellServices(AppDelegate& delegate, QObject* context)
     services.refreshDockAutoHide = [] {
         if (VeroVavoroService* service = VeroVavoroService::shared())
             service->refreshDockAutoHide();
+    };
+    services.applyWindowLayoutSettings = [] {
+        if (WindowLayoutController* controller = WindowLayoutController::shared())
+            controller->applySettings();
     };
     QPointer<AppBackgroundActivityService> helper(delegate.appBackgroundActivity());
     services.checkBackgroundActivityHealth = [helper, context = QPointer<QObject>(context)](std::function<void()> done) {
