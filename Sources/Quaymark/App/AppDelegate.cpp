@@ -9,6 +9,7 @@
 #include "Services/AppLibrary/Icons/ApplicationLibraryIcons.hpp"
 
 #include "App/Finder/FinderDrawerContentWiring.hpp"
+#include "App/Notes/ObsidianReaderWiring.hpp"
 #include "App/Settings/SettingsPagesWiring.hpp"
 #include "App/Settings/SettingsWindowWiring.hpp"
 #include "App/SettingsDrawer/SettingsDrawerActionsWiring.hpp"
@@ -353,6 +354,8 @@ void AppDelegate::startServices()
     m_shortcutIcons = ShortcutIconStoreWiring::make(m_platform, m_folders, configurationStore().iconsFolder());
     m_appState = std::make_unique<AppState>(std::move(environment));
     AppStateWiring::connectSeams(*m_appState);
+    // Obsidian's vault reader for the notes lists, the timeline's notes feeds and the note cards.
+    ObsidianReaderWiring::start(this, m_platform, m_folders, m_scheduler, *m_appState);
     // The quick switches: their states, their changes and the permissions they ask for.
     QuickSwitchesWiring::install(this, m_platform, *m_appState, m_scheduler.clock(), QuaymarkRuntimeStore::shared());
     // The application library's icons, loaded off the main thread into the program's cache.

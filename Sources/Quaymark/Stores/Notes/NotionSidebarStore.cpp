@@ -297,7 +297,7 @@ void NotionSidebarStore::setSnapshot(std::optional<NotionSidebarSnapshot> snapsh
     if (snapshot == m_snapshot)
         return;
     m_snapshot = std::move(snapshot);
-    emit snapshotChanged();
+    Q_EMIT snapshotChanged();
 }
 
 void NotionSidebarStore::setReadResult(std::optional<NotionSidebarReadResult> result)
@@ -305,7 +305,7 @@ void NotionSidebarStore::setReadResult(std::optional<NotionSidebarReadResult> re
     if (result == m_readResult)
         return;
     m_readResult = std::move(result);
-    emit readResultChanged();
+    Q_EMIT readResultChanged();
 }
 
 void NotionSidebarStore::setOpenResult(std::optional<NotionSidebarOpenResult> result)
@@ -313,7 +313,7 @@ void NotionSidebarStore::setOpenResult(std::optional<NotionSidebarOpenResult> re
     if (result == m_openResult)
         return;
     m_openResult = result;
-    emit openResultChanged();
+    Q_EMIT openResultChanged();
 }
 
 void NotionSidebarStore::setExpandedPages(QSet<QUuid> pages)
@@ -321,7 +321,7 @@ void NotionSidebarStore::setExpandedPages(QSet<QUuid> pages)
     if (pages == m_expandedPages)
         return;
     m_expandedPages = std::move(pages);
-    emit expandedPagesChanged();
+    Q_EMIT expandedPagesChanged();
 }
 
 // ---- Registry -------------------------------------------------------------------------------------

@@ -75,7 +75,7 @@ public:
     // One scheduling step (the tick loop, a file change and a refresh call it).
     void tick();
 
-signals:
+Q_SIGNALS:
     void snapshotChanged();
     void readResultChanged();
     void openResultChanged();

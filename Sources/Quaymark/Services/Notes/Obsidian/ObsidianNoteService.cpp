@@ -73,6 +73,12 @@ struct ObsidianNoteService::State {
     Mode mode = Mode::Sidebar;
     SerialQueue queue{QStringLiteral("Quaymark.ObsidianNotes")};
 
+    // Runs the environment's preparation before the first file access.
+    void prepareFiles()
+    {
+        if (environment.prepareFiles)
+            environment.prepareFiles();
+    }
     QString configPath() const
     {
         for (const QString& path : environment.configPaths) {
@@ -164,6 +170,7 @@ QCoro::Task<NotionSidebarReadResult> ObsidianNoteService::read(qint32 pid, QSet<
         ? state->environment.hasFullDiskAccess()
         : FullDiskAccessSnapshotStore::shared().effectiveState() == FullDiskAccessEffectiveState::effective;
     QFuture<NotionSidebarReadResult> future = state->queue.submit([state, pid, launched, fullDiskAccess, cancellation] {
+        state->prepareFiles();
         const std::optional<QByteArray> bytes = obsidianVaultListBytes(state->configPath());
         const std::optional<QString> vault = bytes ? ObsidianVaultFiles::chosenVault(*bytes) : std::nullopt;
         if (!vault)
@@ -197,11 +204,17 @@ QCoro::Task<NotionSidebarOpenResult> ObsidianNoteService::open(NotionSidebarEntr
     const std::shared_ptr<State> state = m_state;
     if (!entry.filePath)
         co_return NotionSidebarOpenResult::TargetStale;
-    QFuture<bool> exists = state->queue.submit([path = *entry.filePath] { return QFileInfo::exists(path); });
-    if (!co_await exists || !state->isCurrent(entry))
+    // Whether the note is still there, and the application that takes the link (found off the
+    // main thread: the lookup reads the desktop's association files).
+    QFuture<std::pair<bool, std::optional<QString>>> looked = state->queue.submit([state, path = *entry.filePath] {
+        state->prepareFiles();
+        if (!QFileInfo::exists(path))
+            return std::pair<bool, std::optional<QString>>(false, std::nullopt);
+        return std::pair(true, state->environment.application ? state->environment.application() : std::nullopt);
+    });
+    const auto [exists, application] = co_await looked;
+    if (!exists || !state->isCurrent(entry))
         co_return NotionSidebarOpenResult::TargetStale;
-    const std::optional<QString> application =
-        state->environment.application ? state->environment.application() : std::nullopt;
     if (!application || !state->environment.openURL)
         co_return NotionSidebarOpenResult::Unavailable;
     if (prepare)
@@ -236,7 +249,10 @@ QCoro::Task<std::optional<QString>> ObsidianNoteService::excerpt(NotionSidebarEn
     if (!obsidianExcerptable(entry) || !state->isCurrent(entry))
         co_return std::nullopt;
     QFuture<std::optional<QString>> future =
-        state->queue.submit([path = *entry.filePath, title = entry.title] { return obsidianExcerptOf(path, title); });
+        state->queue.submit([state, path = *entry.filePath, title = entry.title] {
+            state->prepareFiles();
+            return obsidianExcerptOf(path, title);
+        });
     co_return co_await future;
 }
 
@@ -244,7 +260,10 @@ std::optional<QString> ObsidianNoteService::excerptOfFile(const QString& path, c
 {
     if (!path.toLower().endsWith(QLatin1String(".md")))
         return std::nullopt;
-    QFuture<std::optional<QString>> future = m_state->queue.submit([path, title] { return obsidianExcerptOf(path, title); });
+    QFuture<std::optional<QString>> future = m_state->queue.submit([state = m_state, path, title] {
+        state->prepareFiles();
+        return obsidianExcerptOf(path, title);
+    });
     future.waitForFinished();
     return future.result();
 }

@@ -31,11 +31,13 @@ public:
         std::function<std::optional<QDateTime>(qint32 pid)> session;
         // Main thread; none: the shared Full Disk Access state is effective.
         std::function<bool()> hasFullDiskAccess;
-        // Main thread: the application that opens "obsidian://" links; none when none is installed.
+        // Any thread: the application that opens "obsidian://" links; none when none is installed.
         std::function<std::optional<QString>()> application;
         // Main thread: hands the link to that application; true once it took it.
         std::function<QCoro::Task<bool>(QUrl url, QString application)> openURL;
         ObsidianRecentNotes::Limits recentLimits;
+        // Runs on the service's queue before each file access (the demo writes its vault once).
+        std::function<void()> prepareFiles;
     };
 
     ObsidianNoteService(Environment environment, Mode mode);
