@@ -30,6 +30,7 @@
 
 #include "App/AppLibrary/ApplicationLibraryStartup.hpp"
 #include "App/AppStateWiring.hpp"
+#include "App/Notes/NotesReadersWiring.hpp"
 #include "App/Permissions/PermissionGuideWiring.hpp"
 #include "Platform/System/SettingsPanes.hpp"
 #include "App/SystemDock/SystemDockWiring.hpp"
@@ -212,6 +213,8 @@ void AppDelegate::applicationDidFinishLaunching()
     KeepAwakeWiring::install(m_platform, this);
     // The permission states for the program's own probe copies, and the Automation probe.
     PermissionProbeWiring::install(m_platform, m_folders, m_scheduler, this);
+    // The notes readers over Notion's cache (the demo home's on the simulated desktop).
+    NotesReadersWiring::installNotionReader(m_platform, m_folders, m_scheduler.clock(), this);
 
     if (m_platform.loginItems) {
         const bool launchAtLogin = store.withConfiguration([](const QuaymarkConfiguration& c) { return c.launchAtLoginEnabled; });

@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace quaymark {
@@ -10,13 +12,18 @@ namespace {
 
 SqliteError errorOf(sqlite3* db, int code)
 {
-    return SqliteError{code, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code))};
+    return SqliteError{code, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code)),
+                       db ? sqlite3_system_errno(db) : 0};
 }
 
 int progressHandler(void* context)
 {
-    const auto* flag = static_cast<const std::atomic<bool>*>(context);
-    return flag && flag->load(std::memory_order_relaxed) ? 1 : 0;
+    const auto* options = static_cast<const SqliteDatabase::Options*>(context);
+    if (!options)
+        return 1;
+    if (options->cancelled && options->cancelled->load(std::memory_order_relaxed))
+        return 1;
+    return options->interrupts && options->interrupts() ? 1 : 0;
 }
 
 } // namespace
@@ -54,8 +61,8 @@ std::expected<SqliteDatabase, SqliteError> SqliteDatabase::open(const QString& p
     }
     auto stored = std::make_unique<Options>(options);
     sqlite3_busy_timeout(db, static_cast<int>(stored->busyTimeout.count()));
-    if (stored->cancelled)
-        sqlite3_progress_handler(db, 1000, progressHandler, const_cast<std::atomic<bool>*>(stored->cancelled));
+    if (stored->cancelled || stored->interrupts)
+        sqlite3_progress_handler(db, std::max(1, stored->progressSteps), progressHandler, stored.get());
     return SqliteDatabase(db, std::move(stored));
 }
 
@@ -77,6 +84,11 @@ SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&& other) noexcept
 SqliteDatabase::~SqliteDatabase()
 {
     sqlite3_close(m_db);
+}
+
+int SqliteDatabase::systemErrno() const
+{
+    return m_db ? sqlite3_system_errno(m_db) : 0;
 }
 
 std::expected<SqliteStatement, SqliteError> SqliteDatabase::prepare(const QString& sql) const
@@ -142,6 +154,11 @@ void SqliteStatement::reset()
 {
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
+}
+
+int SqliteStatement::columnCount() const
+{
+    return sqlite3_column_count(m_statement);
 }
 
 bool SqliteStatement::isNull(int column) const

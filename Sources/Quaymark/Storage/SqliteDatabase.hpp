@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,7 @@ namespace quaymark {
 struct SqliteError {
     int code = 0;
     QString message;
+    int systemErrno = 0; // the operating system's error number behind it; 0 when none
 };
 
 class SqliteStatement;
@@ -33,6 +35,11 @@ public:
         const std::atomic<bool>* cancelled = nullptr;
         // Open with immutable=1: for snapshot copies that nobody writes.
         bool immutable = false;
+        // When set, asked by the progress handler: true stops the running statement with
+        // SQLITE_INTERRUPT. Called on the connection's thread.
+        std::function<bool()> interrupts;
+        // Virtual-machine steps between two looks of the progress handler.
+        int progressSteps = 1000;
     };
 
     static std::expected<SqliteDatabase, SqliteError> openReadOnly(const QString& path);
@@ -49,6 +56,8 @@ public:
 
     std::expected<SqliteStatement, SqliteError> prepare(const QString& sql) const;
     sqlite3* handle() const { return m_db; }
+    // The operating system's error number of the connection's last failed call.
+    int systemErrno() const;
 
 private:
     static std::expected<SqliteDatabase, SqliteError> open(const QString& path, Options options, bool writable);
@@ -72,6 +81,7 @@ public:
     // Makes the statement ready to run again with no parameters bound.
     void reset();
 
+    int columnCount() const;
     bool isNull(int column) const;
     std::optional<QString> text(int column) const; // none for NULL
     qint64 int64(int column) const;

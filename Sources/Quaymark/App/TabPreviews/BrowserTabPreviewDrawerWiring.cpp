@@ -4,6 +4,7 @@
 #include "App/Conversations/WatchedConversations.hpp"
 #include "App/Notes/ObsidianReaderWiring.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
+#include "App/Notes/NotesReadersWiring.hpp"
 #include "Services/Conversations/ConversationPreviewService.hpp"
 #include "Services/Timeline/TimelineClosedItemStore.hpp"
 #include "Stores/AppState/AppState.hpp"
@@ -93,6 +94,7 @@ void install(BrowserTabPreviewDrawerController& drawer, AppState& state, Running
     cards.home = tabPreviewWiringAssistantHome(state);
     cards.obsidianReader = ObsidianReaderWiring::previewReader();
     cards.clock = runningApps ? &runningApps->scheduler().clock() : nullptr;
+    cards.notionReader = NotesReadersWiring::notionPreviewReader();
     drawer.setConversationService(std::make_shared<ConversationPreviewService>(std::move(cards)));
     BrowserTabPreviewDrawerController::ConversationOperations& conversations = drawer.conversationOperations;
     conversations.leaveClosedPage = [] {
