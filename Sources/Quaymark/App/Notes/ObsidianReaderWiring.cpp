@@ -1,7 +1,9 @@
 #include "App/Notes/ObsidianReaderWiring.hpp"
 
 #include "App/Notes/DemoObsidianVault.hpp"
+#include "App/Notes/NotesReadersWiring.hpp"
 #include "App/Notes/NotesTimelineWiring.hpp"
+#include "Services/Notes/Notion/NotionSidebarService.hpp"
 #include "Foundation/Clock.hpp"
 #include "Foundation/QuaymarkFolders.hpp"
 #include "Freedesktop/XdgAppBindings.hpp"
@@ -123,8 +125,13 @@ void ObsidianReaderWiring::start(QObject* owner, const platform::Platform& platf
         registry->makeCurrent();
     }
     installObsidianReader(environment, registry);
+    if (!registry->hasReader(false))
+        registry->setReaderFactory(false, [](const QString&) -> std::shared_ptr<NotionSidebarReading> {
+            return NotesReadersWiring::makeNotionReader();
+        });
 
     NotesTimelineWiring::Readers readers;
+    readers.notion = []() -> std::shared_ptr<NotionSidebarReading> { return NotesReadersWiring::makeNotionReader(); };
     readers.obsidian = [environment]() -> std::shared_ptr<NotionSidebarReading> {
         return std::make_shared<ObsidianNoteService>(environment, ObsidianNoteService::Mode::Recents);
     };

@@ -119,7 +119,7 @@ protected:
     QTemporaryDir home;
     QString vault;
     QDateTime now = QDateTime::currentDateTimeUtc();
-    QDateTime launched = QDateTime(QDate(2026, 12, 20), QTime(8, 0), QTimeZone::UTC);
+    QDateTime launched = QDateTime(QDate(2026, 12, 20), QTime(8, 0), Qt::UTC);
     bool running = true;
     bool fullDiskAccess = false;
     std::optional<QString> application = QStringLiteral("/apps/obsidian.desktop");

@@ -121,7 +121,7 @@ std::optional<QDateTime> ObsidianNoteService::launchDate(const platform::Workspa
     const std::optional<platform::RunningApplication> application = workspace.application(pid);
     if (!application || !NotionSidebarFeature::isObsidian(application->bundleIdentifier))
         return std::nullopt;
-    return application->launchDate.value_or(QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::UTC));
+    return application->launchDate.value_or(QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC));
 }
 
 QUuid ObsidianNoteService::id(const QString& text)

@@ -70,7 +70,7 @@ ObsidianRecentNotes::Scan ObsidianRecentNotes::scan(const QString& vault, const 
         while (const dirent* item = ::readdir(directory.get())) {
             if (item->d_name[0] == '.')
                 continue;
-            if (++items > limits.items || elapsed.durationElapsed() > limits.budget) {
+            if (++items > limits.items || elapsed.elapsed() > limits.budget.count()) {
                 result.incomplete = true;
                 stopped = true;
                 break;
@@ -114,7 +114,7 @@ ObsidianRecentNotes::Scan ObsidianRecentNotes::scan(const QString& vault, const 
     }
     std::reverse(newest.begin(), newest.end());
     for (ObsidianHeapItem& item : newest)
-        result.records.append({std::move(item.path), QDateTime::fromMSecsSinceEpoch(item.msecs, QTimeZone::UTC)});
+        result.records.append({std::move(item.path), QDateTime::fromMSecsSinceEpoch(item.msecs, Qt::UTC)});
     return result;
 }
 

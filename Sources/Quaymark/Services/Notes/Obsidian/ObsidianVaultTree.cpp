@@ -25,12 +25,12 @@ namespace {
 
 QDateTime obsidianDateOf(const struct statx_timestamp& stamp)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(stamp.tv_sec) * 1000 + stamp.tv_nsec / 1000000, QTimeZone::UTC);
+    return QDateTime::fromMSecsSinceEpoch(qint64(stamp.tv_sec) * 1000 + stamp.tv_nsec / 1000000, Qt::UTC);
 }
 
 QDateTime obsidianDistantPast()
 {
-    return QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::UTC);
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
 }
 
 std::optional<QString> obsidianRealPath(const QString& path)
@@ -362,7 +362,7 @@ void ObsidianVaultTree::appendBookmark(const QJsonObject& item, qsizetype positi
         }
         ++m_count;
         const QDateTime modified = QDateTime::fromMSecsSinceEpoch(
-            qint64(values.st_mtim.tv_sec) * 1000 + values.st_mtim.tv_nsec / 1000000, QTimeZone::UTC);
+            qint64(values.st_mtim.tv_sec) * 1000 + values.st_mtim.tv_nsec / 1000000, Qt::UTC);
         into.append(fileEntry(*path, title.value_or(obsidianFileTitle(QFileInfo(*path).fileName())), frame.ancestors, modified));
         return;
     }

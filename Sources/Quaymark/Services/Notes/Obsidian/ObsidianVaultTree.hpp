@@ -4,6 +4,7 @@
 
 #include <QCollator>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QSet>
 
 #include <optional>
