@@ -1,6 +1,7 @@
 #include "App/AppDelegate.hpp"
 
 #include "App/AppLibrary/ApplicationLibraryIconsWiring.hpp"
+#include "App/Notes/NotesWiring.hpp"
 #include "App/Shortcuts/ShortcutIconStoreWiring.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Services/Shortcuts/ShortcutIconStore.hpp"
@@ -37,6 +38,7 @@
 #include "App/Conversations/ConversationActions.hpp"
 #include "App/Trash/TrashDrawerPresence.hpp"
 #include "App/Trash/TrashDrawerWiring.hpp"
+#include "App/WindowLayout/WindowLayoutAssistWiring.hpp"
 #include "App/QuickSwitches/QuickSwitchesWiring.hpp"
 #include "App/QuickSwitches/KeepAwakeWiring.hpp"
 #include "App/Shortcuts/ShortcutsWiring.hpp"
@@ -213,8 +215,6 @@ void AppDelegate::applicationDidFinishLaunching()
     KeepAwakeWiring::install(m_platform, this);
     // The permission states for the program's own probe copies, and the Automation probe.
     PermissionProbeWiring::install(m_platform, m_folders, m_scheduler, this);
-    // The notes readers over Notion's cache (the demo home's on the simulated desktop).
-    NotesReadersWiring::installNotionReader(m_platform, m_folders, m_scheduler.clock(), this);
 
     if (m_platform.loginItems) {
         const bool launchAtLogin = store.withConfiguration([](const QuaymarkConfiguration& c) { return c.launchAtLoginEnabled; });
@@ -357,10 +357,16 @@ void AppDelegate::startServices()
     m_shortcutIcons = ShortcutIconStoreWiring::make(m_platform, m_folders, configurationStore().iconsFolder());
     m_appState = std::make_unique<AppState>(std::move(environment));
     AppStateWiring::connectSeams(*m_appState);
+    // The notes lists under the Notion and Obsidian rows, live for each kind whose reader is registered.
+    NotesWiring::install(this, {&m_platform, &m_folders, &m_scheduler, &configurationStore(), m_appState->permissionFlow().get()});
+    // The Notion reader over its cache (the demo home's on the simulated desktop) makes its list live.
+    NotesReadersWiring::installNotionReader(&NotesWiring::of(this)->registry(), m_platform, m_folders, m_scheduler.clock(), this);
     // Obsidian's vault reader for the notes lists, the timeline's notes feeds and the note cards.
-    ObsidianReaderWiring::start(this, m_platform, m_folders, m_scheduler, *m_appState);
+    ObsidianReaderWiring::start(this, NotesWiring::of(this), m_platform, m_folders, m_scheduler, *m_appState);
     // The quick switches: their states, their changes and the permissions they ask for.
     QuickSwitchesWiring::install(this, m_platform, *m_appState, m_scheduler.clock(), QuaymarkRuntimeStore::shared());
+    // The offer to fill the area a window layout left free, for the layout controller.
+    WindowLayoutAssistWiring::install(this, m_scheduler, m_platform.workspace);
     // The application library's icons, loaded off the main thread into the program's cache.
     m_applicationLibraryIcons = ApplicationLibraryIconsWiring::make(
         m_folders, m_scheduler, m_platform.applicationCatalogue ? m_platform.applicationCatalogue->roots() : QStringList());

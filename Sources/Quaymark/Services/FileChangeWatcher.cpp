@@ -55,20 +55,41 @@ bool fileChangeIsBelow(const QString& path, const QString& folder)
 struct FileChangeWatcher::MainSide {
     Scheduler* scheduler = nullptr;
     std::function<void()> onChange;
+    std::weak_ptr<MainSide> self;
     QObject context; // scheduled batch ends are dropped with it
     bool isBatchOpen = false;
+    bool hasPending = false;
 
+    // The caller holds a reference, so the handler may destroy the watcher.
     void relevantChange()
     {
-        if (isBatchOpen)
+        if (isBatchOpen) {
+            hasPending = true;
             return;
+        }
+        openBatchAndCall();
+    }
+
+    void openBatchAndCall()
+    {
         isBatchOpen = true;
-        scheduler->after(latency, &context, [this] {
-            isBatchOpen = false;
-            const std::function<void()> handler = onChange;
-            if (handler)
-                handler(); // may destroy the watcher, and this with it
+        const std::weak_ptr<MainSide> weak = self;
+        scheduler->after(latency, &context, [weak] {
+            if (const std::shared_ptr<MainSide> side = weak.lock())
+                side->endBatch();
         });
+        const std::function<void()> handler = onChange;
+        if (handler)
+            handler();
+    }
+
+    void endBatch()
+    {
+        isBatchOpen = false;
+        if (!hasPending)
+            return;
+        hasPending = false;
+        openBatchAndCall();
     }
 };
 
@@ -83,6 +104,7 @@ struct FileChangeWatcher::State {
     QHash<QString, std::shared_ptr<platform::FileEvents::Watch>> folderWatches;
     QHash<QString, std::shared_ptr<platform::FileEvents::Watch>> fileWatches;
     QHash<QString, QHash<QString, FileChangeStamp>> listings;
+    std::atomic<bool> isOverflowQueued{false};
 
     int watchCount() const { return int(folderWatches.size() + fileWatches.size()); }
 
@@ -96,8 +118,16 @@ struct FileChangeWatcher::State {
                 const std::shared_ptr<State> state = weak.lock();
                 if (!state || state->isClosed.load())
                     return;
+                // Every watch hears of a loss; one listing of the whole tree answers them all.
+                if (event.isOverflow && state->isOverflowQueued.exchange(true))
+                    return;
                 sharedQueue().async([weak, isFolder, event] {
-                    if (const std::shared_ptr<State> s = weak.lock(); s && !s->isClosed.load())
+                    const std::shared_ptr<State> s = weak.lock();
+                    if (!s || s->isClosed.load())
+                        return;
+                    if (event.isOverflow)
+                        s->handleOverflow();
+                    else
                         s->handle(event.path, isFolder, event.isGone);
                 });
             });
@@ -224,6 +254,22 @@ struct FileChangeWatcher::State {
         }
     }
 
+    // Events were lost: every root counts as changed, and listing the folders again finds
+    // what they hold now (new folders watched, vanished ones dropped).
+    void handleOverflow()
+    {
+        isOverflowQueued.store(false);
+        QStringList changes = roots;
+        for (const QString& root : std::as_const(roots))
+            scan(root, &changes);
+        for (const QString& changed : std::as_const(changes)) {
+            if (filter(changed)) {
+                report();
+                return;
+            }
+        }
+    }
+
     void report()
     {
         QCoreApplication* app = QCoreApplication::instance();
@@ -255,6 +301,7 @@ std::unique_ptr<FileChangeWatcher> FileChangeWatcher::create(std::shared_ptr<pla
     auto main = std::make_shared<MainSide>();
     main->scheduler = &scheduler;
     main->onChange = std::move(onChange);
+    main->self = main;
     auto state = std::make_shared<State>();
     state->events = std::move(events);
     state->filter = std::move(filter);

@@ -17,10 +17,12 @@ class SerialQueue;
 // it gets a watch of its own (folders created later included); a folder's event is turned into
 // the paths of the entries that appeared, vanished or changed in it, and a file's event into the
 // file's path. Files are watched only when the filter passes their path, since no other file's
-// change could count. The filter runs on one serial queue shared by every watcher; the first
-// relevant path of a quiet period opens a batch of `latency` on the scheduler, and the batch ends
-// with one call of the change handler on the scheduler's (main) thread. Destroying the watcher
-// ends every watch; no handler call comes after that.
+// change could count. The filter runs on one serial queue shared by every watcher. The first
+// relevant path after a quiet period is reported at once, on the scheduler's (main) thread, and
+// opens a batch of `latency`: the relevant paths that come within it make one further call when
+// it ends, which opens the next. When the backend lost events, every folder is listed again and
+// each root counts as changed. Destroying the watcher ends every watch; no handler call comes
+// after that.
 class FileChangeWatcher {
 public:
     using Filter = std::function<bool(const QString& absolutePath)>;

@@ -44,6 +44,19 @@ public:
             handler(Event{path, isGone});
     }
 
+    // The backend lost events: every handler hears of it.
+    void fireOverflow()
+    {
+        std::vector<std::pair<QString, Handler>> handlers;
+        {
+            const QMutexLocker locker(&m_registry->lock);
+            for (const auto& [id, registered] : m_registry->watches)
+                handlers.emplace_back(registered.path, registered.handler);
+        }
+        for (const auto& [path, handler] : handlers)
+            handler(Event{path, false, true});
+    }
+
     QStringList watchedPaths() const
     {
         const QMutexLocker locker(&m_registry->lock);

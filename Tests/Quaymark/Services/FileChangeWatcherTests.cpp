@@ -68,32 +68,89 @@ TEST_F(FileChangeWatcherFixture, WatchesEveryFolderAndOnlyTheFilesThatPassTheFil
     EXPECT_EQ(events->watchedPaths(), expected);
 }
 
-TEST_F(FileChangeWatcherFixture, RelevantEventsOfOneLatencyMakeOneCallAfterTheDelay)
+TEST_F(FileChangeWatcherFixture, TheFirstRelevantEventIsReportedAtOnceAndTheRestOfItsLatencyInOneCall)
 {
     folder(QStringLiteral("a/b"));
     auto watcher = makeWatcher(watcherEndsWithJson);
     ASSERT_TRUE(watcherWrite(path(QStringLiteral("a/x.json")), "1"));
     ASSERT_TRUE(watcherWrite(path(QStringLiteral("a/y.json")), "2"));
     events->fire(path(QStringLiteral("a")));
-    events->fire(path(QStringLiteral("a")));
     settle();
-    scheduler.advance(FileChangeWatcher::latency - Duration(1));
-    EXPECT_EQ(calls, 0);
-    // Joins the batch that is open.
+    EXPECT_EQ(calls, 1); // after a quiet spell: at once
+    events->fire(path(QStringLiteral("a")));
     ASSERT_TRUE(watcherWrite(path(QStringLiteral("a/x.json")), "more"));
     events->fire(path(QStringLiteral("a/x.json")));
     settle();
+    scheduler.advance(FileChangeWatcher::latency - Duration(1));
+    EXPECT_EQ(calls, 1);
+    // The events of the batch make one call when it ends, and that call opens the next batch.
     scheduler.advance(Duration(1));
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(calls, 2);
+    ASSERT_TRUE(watcherWrite(path(QStringLiteral("a/x.json")), "again"));
+    events->fire(path(QStringLiteral("a/x.json")));
+    settle();
+    EXPECT_EQ(calls, 2);
+    scheduler.advance(FileChangeWatcher::latency);
+    EXPECT_EQ(calls, 3);
+    // A batch without events ends quietly; the next event is reported at once again.
     scheduler.advance(seconds(5));
-    EXPECT_EQ(calls, 1);
-
-    // The new file is watched now; its own event opens the next batch.
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(scheduler.pendingCount(), 0);
     ASSERT_TRUE(watcher->watchedPaths().contains(path(QStringLiteral("a/y.json"))));
     ASSERT_TRUE(watcherWrite(path(QStringLiteral("a/y.json")), "3"));
     events->fire(path(QStringLiteral("a/y.json")));
     settle();
+    EXPECT_EQ(calls, 4);
+}
+
+TEST_F(FileChangeWatcherFixture, AFileInANewSubfolderIsReportedOncePerBatch)
+{
+    auto watcher = makeWatcher(watcherEndsWithJson);
+    scheduler.advance(seconds(1));
+    folder(QStringLiteral("day/session"));
+    ASSERT_TRUE(watcherWrite(path(QStringLiteral("day/session/s.json")), "{}"));
+    events->fire(root);
+    settle();
+    EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(watcher->watchedPaths().contains(path(QStringLiteral("day/session/s.json"))));
+    // Five writes of the file within one batch: one call when it ends.
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(watcherWrite(path(QStringLiteral("day/session/s.json")), "+"));
+        events->fire(path(QStringLiteral("day/session/s.json")));
+        events->fire(path(QStringLiteral("day/session")));
+    }
+    settle();
+    EXPECT_EQ(calls, 1);
     scheduler.advance(FileChangeWatcher::latency);
+    EXPECT_EQ(calls, 2);
+    scheduler.advance(FileChangeWatcher::latency);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(FileChangeWatcherFixture, LostEventsReportTheRootAndWatchWhatAppearedMeanwhile)
+{
+    QStringList filtered;
+    auto watcher = makeWatcher([&filtered](const QString& changed) {
+        filtered.append(changed);
+        return watcherEndsWithJson(changed) || changed.endsWith(QLatin1String("/root-marker"));
+    });
+    // Made while the kernel's queue had overflowed: no event of them arrives.
+    folder(QStringLiteral("missed/deeper"));
+    ASSERT_TRUE(watcherWrite(path(QStringLiteral("missed/deeper/m.json")), "{}"));
+    filtered.clear();
+    events->fireOverflow();
+    settle();
+    EXPECT_EQ(calls, 1);
+    ASSERT_FALSE(filtered.isEmpty());
+    EXPECT_EQ(filtered.first(), root); // the root counts as changed, first
+    EXPECT_TRUE(watcher->watchedPaths().contains(path(QStringLiteral("missed/deeper/m.json"))));
+    // Every watch heard of the loss, yet one listing answered them all.
+    EXPECT_EQ(filtered.count(root), 1);
+    // The new folder is watched like any other.
+    ASSERT_TRUE(watcherWrite(path(QStringLiteral("missed/deeper/n.json")), "{}"));
+    scheduler.advance(FileChangeWatcher::latency);
+    events->fire(path(QStringLiteral("missed/deeper")));
+    settle();
     EXPECT_EQ(calls, 2);
 }
 
@@ -148,12 +205,16 @@ TEST_F(FileChangeWatcherFixture, DestroyingEndsEveryWatchAndDropsAnOpenBatch)
     ASSERT_TRUE(watcherWrite(path(QStringLiteral("a/x.json")), "1"));
     events->fire(path(QStringLiteral("a")));
     settle();
+    ASSERT_EQ(calls, 1);
+    ASSERT_TRUE(watcherWrite(path(QStringLiteral("a/x.json")), "2"));
+    events->fire(path(QStringLiteral("a/x.json")));
+    settle();
     ASSERT_EQ(scheduler.pendingCount(), 1);
     watcher.reset();
     settle();
     EXPECT_TRUE(events->watchedPaths().isEmpty());
     scheduler.advance(seconds(1));
-    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(calls, 1); // the batch under way made no call
 }
 
 TEST(FileChangeWatcherKernel, ReportsAFileWrittenInAFolderCreatedAfterTheWatchBegan)
@@ -169,16 +230,21 @@ TEST(FileChangeWatcherKernel, ReportsAFileWrittenInAFolderCreatedAfterTheWatchBe
     const QString later = root + QStringLiteral("/later");
     ASSERT_TRUE(waitUntil([&] { return watcher->watchedPaths().contains(later); }));
     ASSERT_TRUE(watcherWrite(later + QStringLiteral("/session.json"), "{}"));
-    ASSERT_TRUE(waitUntil([&] { return scheduler.pendingCount() > 0; }));
+    // Reported at once, without the scheduler moving.
+    ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
+    // The creation and the write may reach the watcher apart; the batch end takes whatever came late.
     scheduler.advance(FileChangeWatcher::latency);
-    EXPECT_EQ(calls, 1);
+    FileChangeWatcher::sharedQueue().waitUntilIdle();
+    QCoreApplication::processEvents();
+    scheduler.advance(FileChangeWatcher::latency);
+    const int afterCreation = calls;
+    ASSERT_LE(afterCreation, 2);
+    EXPECT_EQ(scheduler.pendingCount(), 0);
 
     // A file written in place is reported through its own watch.
     ASSERT_TRUE(waitUntil([&] { return watcher->watchedPaths().contains(later + QStringLiteral("/session.json")); }));
     ASSERT_TRUE(watcherWrite(later + QStringLiteral("/session.json"), "{\"more\":1}"));
-    ASSERT_TRUE(waitUntil([&] { return scheduler.pendingCount() > 0; }));
-    scheduler.advance(FileChangeWatcher::latency);
-    EXPECT_EQ(calls, 2);
+    ASSERT_TRUE(waitUntil([&] { return calls == afterCreation + 1; }));
 }
 
 } // namespace

@@ -60,7 +60,7 @@ const char* const demoNotionPrivate[] = {
 const QString demoCustomEmojiID = QStringLiteral("9e4f3b1c-2d6a-4f0e-8b7c-1a2b3c4d5e6f");
 const QString demoSpaceViewID = QStringLiteral("3c9a7e10-55b2-4d1f-9e61-7f0a2b4c6d80");
 
-QStringList idsOf(const auto& list)
+QStringList demoIDs(const auto& list)
 {
     QStringList ids;
     for (const char* id : list)
@@ -69,7 +69,7 @@ QStringList idsOf(const auto& list)
 }
 
 // A content block's id: the page's id with its last eight digits replaced by the line number.
-QString lineBlockID(const QString& pageID, int line)
+QString demoLineBlockID(const QString& pageID, int line)
 {
     return pageID.left(24) + pageID.right(4) + QStringLiteral("%1").arg(line, 8, 16, QLatin1Char('0'));
 }
@@ -84,7 +84,7 @@ NotionCacheBuilder demoCache(const QDateTime& now)
         QStringList children;
         const QStringList lines = QString::fromUtf8(page.lines).split(u'|');
         for (int line = 0; line < lines.size(); ++line) {
-            const QString blockID = lineBlockID(id, line);
+            const QString blockID = demoLineBlockID(id, line);
             children.append(blockID);
             cache.blocks.append(NotionCacheBuilder::textBlock(blockID, line == 0 ? QStringLiteral("text") : QStringLiteral("bulleted_list"),
                                                               lines.at(line), id, user, space));
@@ -104,8 +104,8 @@ NotionCacheBuilder demoCache(const QDateTime& now)
         cache.blocks.append(block);
     }
     cache.userRoots.append({user, NotionCacheBuilder::idList({demoSpaceViewID})});
-    cache.spaceViews.append({demoSpaceViewID, space, user, 1, NotionCacheBuilder::idList(idsOf(demoNotionFavorites)),
-                             NotionCacheBuilder::idList(idsOf(demoNotionPrivate))});
+    cache.spaceViews.append({demoSpaceViewID, space, user, 1, NotionCacheBuilder::idList(demoIDs(demoNotionFavorites)),
+                             NotionCacheBuilder::idList(demoIDs(demoNotionPrivate))});
     cache.customEmoji.append({demoCustomEmojiID, QStringLiteral("https://www.notion.so/images/emoji/lemon-cake.png"), user, 1});
     return cache;
 }

@@ -7,6 +7,7 @@
 #include "Platform/Platform.hpp"
 #include "Services/Notes/Notion/NotionAppSession.hpp"
 #include "Services/Notes/Notion/NotionSidebarService.hpp"
+#include "Stores/Notes/NotionSidebarStore.hpp"
 
 #include <QDateTime>
 #include <QDir>
@@ -63,13 +64,13 @@ private:
 
 QString notionDirectory(const platform::Platform& platform, const QuaymarkFolders& folders)
 {
-    if (isSimulatedDesktop(platform))
+    if (RemoteFaviconAccess::isSimulatedDesktop(platform))
         return DemoNotionHome::directory(folders.demoHomeFolder());
-    return QDir(QDir::homePath()).filePath(QStringLiteral(".config/Notion"));
+    return NotionSidebarStoreRegistry::Roots::forUser().notionDirectory;
 }
 
-void installNotionReader(const platform::Platform& platform, const QuaymarkFolders& folders, const Clock& clock,
-                         QObject* owner)
+void installNotionReader(NotionSidebarStoreRegistry* registry, const platform::Platform& platform,
+                         const QuaymarkFolders& folders, const Clock& clock, QObject* owner)
 {
     if (!platform.workspace)
         return;
@@ -78,7 +79,7 @@ void installNotionReader(const platform::Platform& platform, const QuaymarkFolde
     options.directory = notionDirectory(platform, folders);
     options.session = session->session();
     options.opener = NotionAppSession::openerOf(*platform.workspace);
-    if (isSimulatedDesktop(platform)) {
+    if (RemoteFaviconAccess::isSimulatedDesktop(platform)) {
         // Written once, by whichever reader reads first; the others wait for it.
         auto once = std::make_shared<std::once_flag>();
         options.prepare = [once, home = folders.demoHomeFolder(), now = clock.now()] {
@@ -90,6 +91,14 @@ void installNotionReader(const platform::Platform& platform, const QuaymarkFolde
         QMutexLocker locker(&holder.lock);
         holder.factory = [options] { return std::make_shared<NotionSidebarService>(options); };
         holder.runningProcess = session->runningProcess();
+    }
+    if (registry) {
+        registry->setReaderFactory(false, [options](const QString& root) -> std::shared_ptr<NotionSidebarReading> {
+            NotionSidebarService::Options rooted = options;
+            if (!root.isEmpty())
+                rooted.directory = root;
+            return std::make_shared<NotionSidebarService>(std::move(rooted));
+        });
     }
     QObject::connect(session, &QObject::destroyed, [] {
         NotionFactoryHolder& holder = notionFactoryHolder();

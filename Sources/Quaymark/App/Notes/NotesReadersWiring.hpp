@@ -14,6 +14,7 @@ namespace quaymark {
 class Clock;
 class QuaymarkFolders;
 class NotionSidebarService;
+class NotionSidebarStoreRegistry;
 
 namespace platform {
 struct Platform;
@@ -25,15 +26,17 @@ namespace NotesReadersWiring {
 
 using NotionFactory = std::function<std::shared_ptr<NotionSidebarService>()>;
 
-// Notion's folder for the platform: the demo home's on the simulated desktop, else
-// "~/.config/Notion".
+// Notion's folder for the platform: the demo home's on the simulated desktop, else "Notion" in
+// the user's configuration folder.
 QString notionDirectory(const platform::Platform& platform, const QuaymarkFolders& folders);
 
 // Installs the Notion reader factory over the platform's workspace (which processes are Notion,
-// opening pages in it). On the simulated desktop the demo home's Notion files are written before
-// the first read, dated from the clock's now. Main thread; the factory lives as long as `owner`.
-void installNotionReader(const platform::Platform& platform, const QuaymarkFolders& folders, const Clock& clock,
-                         QObject* owner);
+// opening pages in it), and hands it to the notes lists' registry when there is one (its factory
+// takes the registry's Notion folder). On the simulated desktop the demo home's Notion files are
+// written before the first read, dated from the clock's now. Main thread; the factory lives as long
+// as `owner`.
+void installNotionReader(NotionSidebarStoreRegistry* registry, const platform::Platform& platform,
+                         const QuaymarkFolders& folders, const Clock& clock, QObject* owner);
 
 // A new Notion reader from the installed factory; none before installNotionReader or after its owner went.
 std::shared_ptr<NotionSidebarService> makeNotionReader();

@@ -3,6 +3,7 @@
 #include "App/Notes/DemoObsidianVault.hpp"
 #include "App/Notes/NotesReadersWiring.hpp"
 #include "App/Notes/NotesTimelineWiring.hpp"
+#include "App/Notes/NotesWiring.hpp"
 #include "Services/Notes/Notion/NotionSidebarService.hpp"
 #include "Foundation/Clock.hpp"
 #include "Foundation/QuaymarkFolders.hpp"
@@ -11,6 +12,7 @@
 #include "Services/Notes/Obsidian/ObsidianPreviewNoteReader.hpp"
 #include "Simulated/Workspace/SimulatedWorkspace.hpp"
 #include "Stores/Notes/NotionSidebarStore.hpp"
+#include "Views/Notes/NotionSidebarSection.hpp"
 
 #include <QDir>
 
@@ -25,20 +27,6 @@ std::optional<ObsidianNoteService::Environment>& obsidianInstalledEnvironment()
     static std::optional<ObsidianNoteService::Environment> environment;
     return environment;
 }
-
-// Keeps a registry made at start-up for as long as its owner lives.
-class ObsidianRegistryHolder final : public QObject {
-public:
-    ObsidianRegistryHolder(std::unique_ptr<NotionSidebarStoreRegistry> registry, QObject* owner)
-        : QObject(owner)
-        , m_registry(std::move(registry))
-    {
-    }
-    NotionSidebarStoreRegistry& registry() { return *m_registry; }
-
-private:
-    std::unique_ptr<NotionSidebarStoreRegistry> m_registry;
-};
 
 } // namespace
 
@@ -93,12 +81,14 @@ std::shared_ptr<ConversationPreviewNoteReader> ObsidianReaderWiring::previewRead
     return environment ? std::make_shared<ObsidianPreviewNoteReader>(*environment) : nullptr;
 }
 
-void installObsidianReader(ObsidianNoteService::Environment environment, NotionSidebarStoreRegistry* registry)
+void installObsidianReader(ObsidianNoteService::Environment environment,
+                           const std::function<void(std::function<std::shared_ptr<NotionSidebarReading>(const QString&)>)>&
+                               registerFactory)
 {
     obsidianInstalledEnvironment() = environment;
-    if (!registry)
+    if (!registerFactory)
         return;
-    registry->setReaderFactory(true, [environment](const QString& root) -> std::shared_ptr<NotionSidebarReading> {
+    registerFactory([environment](const QString& root) -> std::shared_ptr<NotionSidebarReading> {
         ObsidianNoteService::Environment own = environment;
         // The registry's vault list first; the other places after it.
         if (!root.isEmpty()) {
@@ -109,31 +99,24 @@ void installObsidianReader(ObsidianNoteService::Environment environment, NotionS
     });
 }
 
-void ObsidianReaderWiring::start(QObject* owner, const platform::Platform& platform, const QuaymarkFolders& folders,
-                                 Scheduler& scheduler, AppState& state)
+void ObsidianReaderWiring::start(QObject* owner, NotesWiring* notes, const platform::Platform& platform,
+                                 const QuaymarkFolders& folders, Scheduler& scheduler, AppState& state)
 {
     const ObsidianNoteService::Environment environment = ObsidianReaderWiring::environment(platform, folders, scheduler.clock());
-    NotionSidebarStoreRegistry* registry = NotionSidebarStoreRegistry::current();
-    if (!registry) {
-        const bool simulated = dynamic_cast<const platform::SimulatedWorkspace*>(platform.workspace.get()) != nullptr;
-        auto roots = simulated ? NotionSidebarStoreRegistry::Roots::underConfigFolder(
-                                     QDir(folders.demoHomeFolder()).filePath(QStringLiteral(".config")))
-                               : NotionSidebarStoreRegistry::Roots::forUser();
-        auto* holder = new ObsidianRegistryHolder(
-            std::make_unique<NotionSidebarStoreRegistry>(scheduler, platform.fileEvents, std::move(roots)), owner);
-        registry = &holder->registry();
-        registry->makeCurrent();
-    }
-    installObsidianReader(environment, registry);
-    if (!registry->hasReader(false))
-        registry->setReaderFactory(false, [](const QString&) -> std::shared_ptr<NotionSidebarReading> {
-            return NotesReadersWiring::makeNotionReader();
-        });
+    installObsidianReader(environment, [notes](NotionSidebarStoreRegistry::ReaderFactory factory) {
+        if (notes)
+            notes->registerReaderFactory(true, std::move(factory));
+        else if (NotionSidebarStoreRegistry* registry = NotionSidebarStoreRegistry::current())
+            registry->setReaderFactory(true, std::move(factory));
+    });
 
     NotesTimelineWiring::Readers readers;
     readers.notion = []() -> std::shared_ptr<NotionSidebarReading> { return NotesReadersWiring::makeNotionReader(); };
     readers.obsidian = [environment]() -> std::shared_ptr<NotionSidebarReading> {
         return std::make_shared<ObsidianNoteService>(environment, ObsidianNoteService::Mode::Recents);
+    };
+    readers.openResult = [](NotionSidebarOpenResult result, bool obsidian) {
+        NotionSidebarSection::handleOpenResult(result, obsidian);
     };
     NotesTimelineWiring::install(owner, state, scheduler, platform.fileEvents, std::move(readers));
 }

@@ -10,6 +10,7 @@ class AppState;
 class Clock;
 class Scheduler;
 class ConversationPreviewNoteReader;
+class NotesWiring;
 class NotionSidebarStoreRegistry;
 class QuaymarkFolders;
 namespace platform {
@@ -30,16 +31,19 @@ const ObsidianNoteService::Environment* installed();
 // A preview card reader over the installed environment; none before one is installed.
 std::shared_ptr<ConversationPreviewNoteReader> previewReader();
 
-// At start-up: the environment of the program's Obsidian readers, the notes store registry's
-// Obsidian factory (a registry owned by `owner` is made when start-up has none yet) and the
-// timeline's notes feeds, Obsidian's in recents mode.
-void start(QObject* owner, const platform::Platform& platform, const QuaymarkFolders& folders, Scheduler& scheduler,
-           AppState& state);
+// At start-up: the environment of the program's Obsidian readers, the notes lists' Obsidian
+// factory (through `notes`, else the current store registry) and the timeline's notes feeds,
+// Obsidian's in recents mode, Notion's over the Notion reader factory; both owned by `owner`.
+void start(QObject* owner, NotesWiring* notes, const platform::Platform& platform, const QuaymarkFolders& folders,
+           Scheduler& scheduler, AppState& state);
 
 } // namespace ObsidianReaderWiring
 
-// Keeps the environment for the program's Obsidian readers and gives the notes store registry
-// its Obsidian reader factory (a sidebar-mode service over the registry's vault list).
-void installObsidianReader(ObsidianNoteService::Environment environment, NotionSidebarStoreRegistry* registry);
+// Keeps the environment for the program's Obsidian readers and hands `registerFactory` (none:
+// nothing) the notes lists' Obsidian reader factory: a sidebar-mode service over the vault list
+// the registry names.
+void installObsidianReader(ObsidianNoteService::Environment environment,
+                           const std::function<void(std::function<std::shared_ptr<NotionSidebarReading>(const QString&)>)>&
+                               registerFactory);
 
 } // namespace quaymark

@@ -341,8 +341,9 @@ NotionSidebarStoreRegistry::Roots NotionSidebarStoreRegistry::Roots::forUser()
 }
 
 NotionSidebarStoreRegistry::NotionSidebarStoreRegistry(Scheduler& scheduler, std::shared_ptr<platform::FileEvents> events,
-                                                       Roots roots)
-    : m_scheduler(scheduler)
+                                                       Roots roots, QObject* parent)
+    : QObject(parent)
+    , m_scheduler(scheduler)
     , m_events(std::move(events))
     , m_roots(std::move(roots))
 {
@@ -369,6 +370,7 @@ void NotionSidebarStoreRegistry::setReaderFactory(bool obsidian, ReaderFactory f
     const int kind = obsidian ? 1 : 0;
     m_factories[kind] = std::move(factory);
     m_stores[kind].reset(); // the next store is made over the new reader
+    Q_EMIT readersChanged();
 }
 
 bool NotionSidebarStoreRegistry::hasReader(bool obsidian) const

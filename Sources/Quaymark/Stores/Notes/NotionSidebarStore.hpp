@@ -136,7 +136,8 @@ private:
 // What `NotionSidebarStore::kept` makes stores from: the scheduler, the file events and one
 // reader factory per kind, each handed its root (the Notion folder, or the Obsidian vault list
 // file). Installed by the program's start-up; at most one is current.
-class NotionSidebarStoreRegistry final {
+class NotionSidebarStoreRegistry final : public QObject {
+    Q_OBJECT
 public:
     using ReaderFactory = std::function<std::shared_ptr<NotionSidebarReading>(const QString& root)>;
 
@@ -148,8 +149,9 @@ public:
         static Roots forUser();
     };
 
-    NotionSidebarStoreRegistry(Scheduler& scheduler, std::shared_ptr<platform::FileEvents> events, Roots roots);
-    ~NotionSidebarStoreRegistry();
+    NotionSidebarStoreRegistry(Scheduler& scheduler, std::shared_ptr<platform::FileEvents> events, Roots roots,
+                               QObject* parent = nullptr);
+    ~NotionSidebarStoreRegistry() override;
     NotionSidebarStoreRegistry(const NotionSidebarStoreRegistry&) = delete;
     NotionSidebarStoreRegistry& operator=(const NotionSidebarStoreRegistry&) = delete;
 
@@ -163,6 +165,10 @@ public:
     std::shared_ptr<NotionSidebarStore> kept(qint32 pid, bool obsidian);
     // The kind's store, if one was made.
     std::shared_ptr<NotionSidebarStore> store(bool obsidian) const { return m_stores[obsidian ? 1 : 0]; }
+
+Q_SIGNALS:
+    // A reader factory was set: lists ask `kept` again.
+    void readersChanged();
 
 private:
     Scheduler& m_scheduler;

@@ -16,6 +16,9 @@ public:
         // The path no longer leads to what was watched (removed, renamed, or replaced by another
         // file): the watch will report nothing more about the path.
         bool isGone = false;
+        // The backend lost events (its kernel queue overflowed): anything below any watch may
+        // have changed. Sent to every handler.
+        bool isOverflow = false;
     };
     using Handler = std::function<void(const Event&)>;
 

@@ -1,13 +1,13 @@
 #include "Services/Browsers/Chromium/ChromiumLocalStorageReader.hpp"
 
+#include "Storage/LevelDBReader.hpp"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
 #include <QTimeZone>
-
-#include <snappy.h>
 
 #include <limits>
 #include <mutex>
@@ -16,21 +16,29 @@ namespace quaymark {
 
 namespace {
 
-constexpr qsizetype logBlockSize = 32768;
-constexpr qsizetype logHeaderSize = 7;
-constexpr qsizetype batchHeaderSize = 12;
-constexpr qsizetype tableFooterSize = 48;
-constexpr qsizetype internalKeyTrailerSize = 8;
-// Snappy's densest element is a 3-byte copy of 64 bytes, so no stream yields more than this many
-// bytes per input byte.
-constexpr quint64 snappyMaximumExpansion = 22;
-
-quint64 littleEndian(QByteArrayView bytes, qsizetype offset, int count)
+// The application's own files: a checksum-less block trailer, a table without its magic number and
+// full 64-bit numbers are read; a record past its log block ends the file.
+LevelDBFormatRules chromiumLocalStorageRules()
 {
-    quint64 value = 0;
-    for (int i = count - 1; i >= 0; --i)
-        value = (value << 8) | static_cast<quint8>(bytes[offset + i]);
-    return value;
+    LevelDBFormatRules rules;
+    rules.maximumSnappyOutputBytes = ChromiumLocalStorageReader::maximumBlockBytes;
+    rules.maximumVarintBytes = 10;
+    rules.blockTrailerBytes = 1;
+    rules.requiresTableMagic = false;
+    rules.overlongLogRecordEndsFile = true;
+    return rules;
+}
+
+// The offers of one scan as entries; `key` is matched exactly.
+template <typename Scan>
+QList<ChromiumLocalStorageReader::Entry> chromiumLocalStorageEntries(QByteArrayView target, Scan&& scan)
+{
+    QList<ChromiumLocalStorageReader::Entry> entries;
+    const LevelDBKeyMatch match{LevelDBKeyMatch::Kind::exact, target.toByteArray()};
+    scan(match, [&](quint64 sequence, std::optional<QByteArrayView> value) {
+        entries.append({sequence, value ? std::optional<QByteArray>(value->toByteArray()) : std::nullopt});
+    });
+    return entries;
 }
 
 struct FileStamp {
@@ -63,42 +71,6 @@ std::optional<QByteArray> readBoundedFile(const QString& path)
     return bytes;
 }
 
-// Calls `visit(key, value)` for each pair of a table block in order, up to the first damaged one.
-// The key view is valid only during the call.
-template <typename Visit>
-void forEachBlockEntry(QByteArrayView block, Visit&& visit)
-{
-    const qsizetype m = block.size();
-    if (m <= 3)
-        return;
-    const qint64 restarts = static_cast<qint64>(littleEndian(block, m - 4, 4));
-    const qint64 end = static_cast<qint64>(m) - 4 - 4 * restarts;
-    if (end <= 0)
-        return;
-    ChromiumLocalStorageReader::ByteReader reader(block);
-    QByteArray key;
-    while (reader.position() < end) {
-        const auto shared = reader.varint();
-        if (!shared || reader.atEnd())
-            return;
-        const auto unshared = reader.varint();
-        if (!unshared || reader.atEnd())
-            return;
-        const auto valueLength = reader.varint();
-        if (!valueLength || *shared > static_cast<quint64>(key.size()))
-            return;
-        const auto unsharedBytes = reader.take(*unshared);
-        if (!unsharedBytes)
-            return;
-        const auto value = reader.take(*valueLength);
-        if (!value)
-            return;
-        key.truncate(static_cast<qsizetype>(*shared));
-        key.append(*unsharedBytes);
-        visit(QByteArrayView(key), *value);
-    }
-}
-
 struct LocalStorageCache {
     std::mutex lock;
     QHash<QString, ChromiumLocalStorageReader::CachedFile> files;
@@ -111,40 +83,6 @@ LocalStorageCache& cache()
 }
 
 } // namespace
-
-std::optional<quint64> ChromiumLocalStorageReader::ByteReader::varint()
-{
-    quint64 value = 0;
-    for (int i = 0; i < 10; ++i) {
-        if (atEnd())
-            return std::nullopt;
-        const quint8 byte = static_cast<quint8>(m_bytes[m_position++]);
-        const quint64 group = byte & 0x7F;
-        // The tenth byte may only carry the top bit of 64.
-        if (i == 9 && group > 1)
-            return std::nullopt;
-        value |= group << (7 * i);
-        if ((byte & 0x80) == 0)
-            return value;
-    }
-    return std::nullopt;
-}
-
-std::optional<QByteArrayView> ChromiumLocalStorageReader::ByteReader::take(quint64 count)
-{
-    if (count > static_cast<quint64>(remaining()))
-        return std::nullopt;
-    const QByteArrayView bytes = m_bytes.sliced(m_position, static_cast<qsizetype>(count));
-    m_position += static_cast<qsizetype>(count);
-    return bytes;
-}
-
-std::optional<quint8> ChromiumLocalStorageReader::ByteReader::byte()
-{
-    if (atEnd())
-        return std::nullopt;
-    return static_cast<quint8>(m_bytes[m_position++]);
-}
 
 QByteArray ChromiumLocalStorageReader::targetKey(const QString& origin, const QString& key)
 {
@@ -220,171 +158,41 @@ ChromiumLocalStorageReader::cachedEntries(const QString& path, bool isLog, const
 QList<ChromiumLocalStorageReader::Entry> ChromiumLocalStorageReader::logEntries(QByteArrayView bytes,
                                                                                QByteArrayView target)
 {
-    QList<Entry> entries;
-    const qsizetype n = bytes.size();
-    qsizetype offset = 0;
-    QByteArray fragments;
-    while (n - offset >= logHeaderSize) {
-        const qsizetype inBlock = offset % logBlockSize;
-        if (logBlockSize - inBlock < logHeaderSize) {
-            offset += logBlockSize - inBlock;
-            continue;
-        }
-        const qsizetype length = static_cast<qsizetype>(littleEndian(bytes, offset + 4, 2));
-        const quint8 type = static_cast<quint8>(bytes[offset + 6]);
-        if (inBlock + logHeaderSize + length > logBlockSize || offset + logHeaderSize + length > n)
-            break;
-        const QByteArrayView payload = bytes.sliced(offset + logHeaderSize, length);
-        switch (type) {
-        case 1: entries.append(batchEntries(payload, target)); break;
-        case 2: fragments = payload.toByteArray(); break;
-        case 3: fragments.append(payload); break;
-        case 4:
-            fragments.append(payload);
-            entries.append(batchEntries(fragments, target));
-            fragments.clear();
-            break;
-        default: offset += logBlockSize - inBlock; continue;
-        }
-        offset += logHeaderSize + length;
-    }
-    return entries;
+    return chromiumLocalStorageEntries(target, [&](const LevelDBKeyMatch& match, const LevelDBReader::Offer& offer) {
+        LevelDBReader::scanLog(bytes, match, offer, chromiumLocalStorageRules());
+    });
 }
 
 QList<ChromiumLocalStorageReader::Entry> ChromiumLocalStorageReader::batchEntries(QByteArrayView batch,
                                                                                  QByteArrayView target)
 {
-    QList<Entry> entries;
-    if (batch.size() < batchHeaderSize)
-        return entries;
-    quint64 sequence = littleEndian(batch, 0, 8);
-    ByteReader reader(batch.sliced(batchHeaderSize));
-    while (!reader.atEnd()) {
-        const auto tag = reader.byte();
-        const auto keyLength = reader.varint();
-        if (!tag || !keyLength)
-            break;
-        const auto key = reader.take(*keyLength);
-        if (!key)
-            break;
-        std::optional<QByteArray> value;
-        if (*tag == 1) {
-            const auto valueLength = reader.varint();
-            if (!valueLength)
-                break;
-            const auto bytes = reader.take(*valueLength);
-            if (!bytes)
-                break;
-            if (*key == target)
-                value = bytes->toByteArray();
-        }
-        if (*key == target)
-            entries.append(Entry{sequence, std::move(value)});
-        // A counter that would wrap ends the batch: the records after it have no valid number.
-        if (sequence == std::numeric_limits<quint64>::max())
-            break;
-        ++sequence;
-    }
-    return entries;
+    return chromiumLocalStorageEntries(target, [&](const LevelDBKeyMatch& match, const LevelDBReader::Offer& offer) {
+        LevelDBReader::scanBatch(batch, match, offer, chromiumLocalStorageRules());
+    });
 }
 
 QList<ChromiumLocalStorageReader::Entry> ChromiumLocalStorageReader::tableEntries(QByteArrayView bytes,
                                                                                  QByteArrayView target)
 {
-    QList<Entry> entries;
-    if (bytes.size() < tableFooterSize)
-        return entries;
-    ByteReader footer(bytes.sliced(bytes.size() - tableFooterSize));
-    if (!footer.varint() || !footer.varint())
-        return entries;
-    const auto indexOffset = footer.varint();
-    const auto indexSize = footer.varint();
-    if (!indexOffset || !indexSize)
-        return entries;
-    QByteArray indexStorage;
-    const auto index = blockView(bytes, *indexOffset, *indexSize, indexStorage);
-    if (!index)
-        return entries;
-    QByteArray dataStorage;
-    forEachBlockEntry(*index, [&](QByteArrayView, QByteArrayView handle) {
-        if (handle.isEmpty())
-            return;
-        ByteReader reader(handle);
-        const auto offset = reader.varint();
-        const auto size = reader.varint();
-        if (!offset || !size)
-            return;
-        const auto data = blockView(bytes, *offset, *size, dataStorage);
-        if (!data)
-            return;
-        forEachBlockEntry(*data, [&](QByteArrayView key, QByteArrayView value) {
-            if (key.size() <= 7)
-                return;
-            const qsizetype userKeyLength = key.size() - internalKeyTrailerSize;
-            if (key.first(userKeyLength) != target)
-                return;
-            const quint8 type = static_cast<quint8>(key[userKeyLength]);
-            const quint64 sequence = littleEndian(key, userKeyLength + 1, 7);
-            entries.append(Entry{sequence, type == 1 ? std::optional<QByteArray>(value.toByteArray()) : std::nullopt});
-        });
+    return chromiumLocalStorageEntries(target, [&](const LevelDBKeyMatch& match, const LevelDBReader::Offer& offer) {
+        LevelDBReader::scanTable(bytes, match, offer, chromiumLocalStorageRules());
     });
-    return entries;
 }
 
 QList<std::pair<QByteArray, QByteArray>> ChromiumLocalStorageReader::blockEntries(QByteArrayView block)
 {
-    QList<std::pair<QByteArray, QByteArray>> pairs;
-    forEachBlockEntry(block, [&](QByteArrayView key, QByteArrayView value) {
-        pairs.append({key.toByteArray(), value.toByteArray()});
-    });
-    return pairs;
+    return LevelDBReader::entries(block, chromiumLocalStorageRules().maximumVarintBytes);
 }
 
 std::optional<QByteArray> ChromiumLocalStorageReader::block(QByteArrayView file, quint64 offset, quint64 size)
 {
-    QByteArray storage;
-    const auto contents = blockView(file, offset, size, storage);
-    if (!contents)
-        return std::nullopt;
-    return contents->toByteArray();
-}
-
-std::optional<QByteArrayView> ChromiumLocalStorageReader::blockView(QByteArrayView file, quint64 offset, quint64 size,
-                                                                    QByteArray& storage)
-{
-    const quint64 length = static_cast<quint64>(file.size());
-    // offset + size + 1 <= length, without overflow.
-    if (offset >= length || size >= length - offset)
-        return std::nullopt;
-    const QByteArrayView contents = file.sliced(static_cast<qsizetype>(offset), static_cast<qsizetype>(size));
-    switch (static_cast<quint8>(file[static_cast<qsizetype>(offset + size)])) {
-    case 0: return contents;
-    case 1: {
-        auto decompressed = snappyDecompress(contents);
-        if (!decompressed)
-            return std::nullopt;
-        storage = std::move(*decompressed);
-        return QByteArrayView(storage);
-    }
-    default: return std::nullopt;
-    }
+    return LevelDBReader::block(file, offset, size, chromiumLocalStorageRules());
 }
 
 std::optional<QByteArray> ChromiumLocalStorageReader::snappyDecompress(QByteArrayView input)
 {
-    if (input.isEmpty())
-        return std::nullopt;
-    size_t declared = 0;
-    if (!snappy::GetUncompressedLength(input.data(), static_cast<size_t>(input.size()), &declared))
-        return std::nullopt;
-    // A declared length the input cannot produce is refused before any storage is reserved.
-    if (declared > static_cast<quint64>(maximumBlockBytes)
-        || declared > static_cast<quint64>(input.size()) * snappyMaximumExpansion)
-        return std::nullopt;
-    QByteArray output(static_cast<qsizetype>(declared), Qt::Uninitialized);
-    if (!snappy::RawUncompress(input.data(), static_cast<size_t>(input.size()), output.data()))
-        return std::nullopt;
-    return output;
+    const LevelDBFormatRules rules = chromiumLocalStorageRules();
+    return LevelDBReader::snappy(input, rules.maximumSnappyOutputBytes, rules.maximumVarintBytes);
 }
 
 std::optional<QString> ChromiumLocalStorageReader::decodeValue(QByteArrayView value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Storage/LevelDBReader.hpp"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
@@ -35,24 +37,8 @@ public:
         QList<Entry> entries;
     };
 
-    // A bounded cursor over bytes: every read checks what is left.
-    class ByteReader {
-    public:
-        explicit ByteReader(QByteArrayView bytes) : m_bytes(bytes) {}
-        // An unsigned LEB128 number of at most 10 bytes; none when it does not end in time or
-        // does not fit 64 bits.
-        std::optional<quint64> varint();
-        // The next `count` bytes; none when fewer are left.
-        std::optional<QByteArrayView> take(quint64 count);
-        std::optional<quint8> byte();
-        qsizetype position() const { return m_position; }
-        qsizetype remaining() const { return m_bytes.size() - m_position; }
-        bool atEnd() const { return m_position >= m_bytes.size(); }
-
-    private:
-        QByteArrayView m_bytes;
-        qsizetype m_position = 0;
-    };
+    // A bounded cursor over bytes (numbers of up to 10 bytes).
+    using ByteReader = LevelDBReader::ByteReader;
 
     // Files above this size are not read (the application's own logs and tables stay far below).
     static constexpr qint64 maximumFileBytes = 256LL * 1024 * 1024;
@@ -85,8 +71,6 @@ public:
     static void clearCache();
 
 private:
-    // The block's contents without a copy when stored plainly, else decompressed into `storage`.
-    static std::optional<QByteArrayView> blockView(QByteArrayView file, quint64 offset, quint64 size, QByteArray& storage);
     static std::optional<QList<Entry>> cachedEntries(const QString& path, bool isLog, const QByteArray& targetKey);
 };
 

@@ -19,17 +19,17 @@ namespace quaymark {
 
 namespace {
 
-using Kind = NotionSidebarReadResult::Kind;
+using ScopeKind = NotionSidebarReadResult::Kind;
 
-NotionCacheFailure accountUnavailable()
+NotionCacheFailure scopeUnavailable()
 {
-    return NotionCacheFailure{Kind::AccountUnavailable};
+    return NotionCacheFailure{ScopeKind::AccountUnavailable};
 }
 
 // Nesting far beyond what the saved state uses is refused before parsing.
-constexpr int stateMaximumDepth = 64;
+constexpr int notionStateMaximumDepth = 64;
 
-QJsonObject activeTab(const QJsonObject& window, const QJsonArray& tabs)
+QJsonObject notionActiveTab(const QJsonObject& window, const QJsonArray& tabs)
 {
     const QJsonValue sectionValue = window.value(QStringLiteral("activeTabSectionId"));
     const QString section = sectionValue.isString() ? sectionValue.toString() : QStringLiteral("ungrouped");
@@ -53,21 +53,21 @@ QJsonObject activeTab(const QJsonObject& window, const QJsonArray& tabs)
 NotionAccountScope::StateAnswer NotionAccountScope::fromState(const QByteArray& stateJson)
 {
     QJsonObject root;
-    if (JsonInputBounds{maximumStateBytes, stateMaximumDepth}.admit(stateJson))
+    if (JsonInputBounds{maximumStateBytes, notionStateMaximumDepth}.admit(stateJson))
         root = QJsonDocument::fromJson(stateJson).object();
     const QJsonValue history = root.value(QStringLiteral("history"));
     if (!history.isObject())
-        return accountUnavailable();
+        return scopeUnavailable();
     const QJsonValue restoration = history.toObject().value(QStringLiteral("appRestorationState"));
     if (!restoration.isObject())
-        return accountUnavailable();
+        return scopeUnavailable();
     const QJsonValue windowsValue = restoration.toObject().value(QStringLiteral("windows"));
     if (!windowsValue.isArray())
-        return accountUnavailable();
+        return scopeUnavailable();
     QList<QJsonObject> windows;
     for (const QJsonValue& window : windowsValue.toArray()) {
         if (!window.isObject())
-            return accountUnavailable();
+            return scopeUnavailable();
         windows.append(window.toObject());
     }
     NotionBlockRecords::sortWindowsByFocus(windows);
@@ -75,7 +75,7 @@ NotionAccountScope::StateAnswer NotionAccountScope::fromState(const QByteArray& 
         const QJsonValue tabsValue = window.value(QStringLiteral("tabs"));
         if (!tabsValue.isArray() || tabsValue.toArray().isEmpty())
             continue;
-        const QJsonObject tab = activeTab(window, tabsValue.toArray());
+        const QJsonObject tab = notionActiveTab(window, tabsValue.toArray());
         const QJsonValue store = tab.value(QStringLiteral("appStoreState"));
         if (!store.isObject())
             continue;
@@ -83,7 +83,7 @@ NotionAccountScope::StateAnswer NotionAccountScope::fromState(const QByteArray& 
         const QJsonValue space = store.toObject().value(QStringLiteral("currentSpaceId"));
         if (!user.isString() || !space.isString() || !NotionBlockRecords::isHyphenatedUuid(user.toString())
             || !NotionBlockRecords::isHyphenatedUuid(space.toString()))
-            return accountUnavailable();
+            return scopeUnavailable();
         return NotionAccountScope{user.toString(), space.toString()};
     }
     return UseCache{};
@@ -95,18 +95,18 @@ NotionCacheResult<NotionAccountScope> NotionAccountScope::fromCache(NotionCacheD
     if (!roots)
         return std::unexpected(roots.error());
     if (roots->size() != 1 || roots->first().size() < 2 || !roots->first().at(0))
-        return std::unexpected(accountUnavailable());
+        return std::unexpected(scopeUnavailable());
     const QString userID = *roots->first().at(0);
     const QStringList views = NotionBlockRecords::ids(roots->first().at(1));
     if (views.isEmpty())
-        return std::unexpected(accountUnavailable());
+        return std::unexpected(scopeUnavailable());
     const auto spaces = database.query(
         QStringLiteral("SELECT space_id FROM space_view WHERE id=? AND meta_user_id=? AND alive=1 LIMIT 1"),
         {views.first(), userID});
     if (!spaces)
         return std::unexpected(spaces.error());
     if (spaces->isEmpty() || spaces->first().isEmpty() || !spaces->first().at(0))
-        return std::unexpected(accountUnavailable());
+        return std::unexpected(scopeUnavailable());
     return NotionAccountScope{userID, *spaces->first().at(0)};
 }
 
@@ -119,13 +119,13 @@ NotionCacheResult<NotionAccountScope> NotionAccountScope::read(const QString& di
         if (code == ENOENT || code == ENOTDIR)
             return fromCache(database);
         if (PermissionErrorClassifier::isPOSIXAccessDenied(code))
-            return std::unexpected(NotionCacheFailure{Kind::PermissionRequired});
-        return std::unexpected(accountUnavailable());
+            return std::unexpected(NotionCacheFailure{ScopeKind::PermissionRequired});
+        return std::unexpected(scopeUnavailable());
     };
     if (::stat(encoded.constData(), &status) != 0)
         return readFailure(errno);
     if (!S_ISREG(status.st_mode) || status.st_size > maximumStateBytes)
-        return std::unexpected(accountUnavailable());
+        return std::unexpected(scopeUnavailable());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         // QFile keeps no errno: ask the system again for the reason.

@@ -8,7 +8,7 @@ namespace quaymark {
 
 namespace {
 
-bool isNotion(const platform::RunningApplication& application)
+bool isNotionApplication(const platform::RunningApplication& application)
 {
     return application.bundleIdentifier == QLatin1String(NotionSidebarFeature::notionBundleIdentifier);
 }
@@ -19,11 +19,11 @@ NotionAppSession::NotionAppSession(platform::Workspace& workspace, QObject* pare
     : QObject(parent)
 {
     for (const platform::RunningApplication& application : workspace.runningApplications()) {
-        if (isNotion(application))
+        if (isNotionApplication(application))
             apply(application.pid, application.launchDate, true);
     }
     connect(&workspace, &platform::Workspace::applicationLaunched, this, [this](const platform::RunningApplication& application) {
-        if (isNotion(application))
+        if (isNotionApplication(application))
             apply(application.pid, application.launchDate, true);
     });
     connect(&workspace, &platform::Workspace::applicationTerminated, this,

@@ -13,9 +13,9 @@ namespace quaymark {
 
 namespace {
 
-using Kind = NotionSidebarReadResult::Kind;
+using CacheKind = NotionSidebarReadResult::Kind;
 
-NotionCacheFailure failed(Kind kind)
+NotionCacheFailure cacheFailure(CacheKind kind)
 {
     return NotionCacheFailure{kind};
 }
@@ -44,13 +44,13 @@ NotionCacheDatabase::open(const QString& path, std::shared_ptr<NotionSidebarCanc
         + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(budgetSeconds));
     std::unique_ptr<NotionCacheDatabase> database(new NotionCacheDatabase(std::move(cancellation), deadline));
     if (database->isCancelled())
-        return std::unexpected(failed(Kind::Cancelled));
+        return std::unexpected(cacheFailure(CacheKind::Cancelled));
     // The file must be reachable: a missing cache must not turn into a new empty one.
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
         const int code = errno;
-        return std::unexpected(failed(PermissionErrorClassifier::isPOSIXAccessDenied(code) ? Kind::PermissionRequired
-                                                                                           : Kind::CacheUnavailable));
+        return std::unexpected(cacheFailure(PermissionErrorClassifier::isPOSIXAccessDenied(code) ? CacheKind::PermissionRequired
+                                                                                           : CacheKind::CacheUnavailable));
     }
     SqliteDatabase::Options options;
     options.busyTimeout = busyTimeout;
@@ -60,9 +60,9 @@ NotionCacheDatabase::open(const QString& path, std::shared_ptr<NotionSidebarCanc
     options.interrupts = [self] { return self->isCancelled() || self->isPastDeadline(); };
     auto opened = SqliteDatabase::openReadOnly(path, options);
     if (!opened) {
-        return std::unexpected(failed(PermissionErrorClassifier::isPOSIXAccessDenied(opened.error().systemErrno)
-                                          ? Kind::PermissionRequired
-                                          : Kind::CacheUnavailable));
+        return std::unexpected(cacheFailure(PermissionErrorClassifier::isPOSIXAccessDenied(opened.error().systemErrno)
+                                          ? CacheKind::PermissionRequired
+                                          : CacheKind::CacheUnavailable));
     }
     database->m_database.emplace(std::move(*opened));
     if (auto begun = database->query(QStringLiteral("BEGIN")); !begun)
@@ -73,12 +73,12 @@ NotionCacheDatabase::open(const QString& path, std::shared_ptr<NotionSidebarCanc
 NotionCacheFailure NotionCacheDatabase::failureFor(int code, bool cancelled, int systemErrno)
 {
     if (cancelled)
-        return failed(Kind::Cancelled);
+        return cacheFailure(CacheKind::Cancelled);
     if (PermissionErrorClassifier::isPOSIXAccessDenied(systemErrno))
-        return failed(Kind::PermissionRequired);
+        return cacheFailure(CacheKind::PermissionRequired);
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_INTERRUPT)
-        return failed(Kind::Busy);
-    return failed(Kind::SchemaUnavailable);
+        return cacheFailure(CacheKind::Busy);
+    return cacheFailure(CacheKind::SchemaUnavailable);
 }
 
 NotionCacheFailure NotionCacheDatabase::failure(int code) const
@@ -89,11 +89,11 @@ NotionCacheFailure NotionCacheDatabase::failure(int code) const
 NotionCacheResult<QList<NotionCacheRow>> NotionCacheDatabase::query(const QString& sql, const QStringList& arguments)
 {
     if (isCancelled())
-        return std::unexpected(failed(Kind::Cancelled));
+        return std::unexpected(cacheFailure(CacheKind::Cancelled));
     if (isPastDeadline())
-        return std::unexpected(failed(Kind::Busy));
+        return std::unexpected(cacheFailure(CacheKind::Busy));
     if (!m_database)
-        return std::unexpected(failed(Kind::CacheUnavailable));
+        return std::unexpected(cacheFailure(CacheKind::CacheUnavailable));
     auto statement = m_database->prepare(sql);
     if (!statement)
         return std::unexpected(failure(statement.error().code));

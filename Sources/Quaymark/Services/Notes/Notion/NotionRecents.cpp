@@ -39,7 +39,7 @@ QStringList NotionRecents::signature(const QString& folder, const QString& userI
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const QFileInfo& entry : entries) {
-        const QDateTime modified = entry.lastModified(QTimeZone::UTC);
+        const QDateTime modified = entry.lastModified();
         const double seconds = modified.isValid() ? double(modified.toMSecsSinceEpoch()) / 1000.0 : 0.0;
         files.append(entry.fileName() + u':' + QString::number(entry.size()) + u':' + QString::number(seconds, 'g', QLocale::FloatingPointShortest));
     }

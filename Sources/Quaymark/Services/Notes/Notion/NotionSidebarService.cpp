@@ -24,7 +24,7 @@ namespace quaymark {
 
 namespace {
 
-using Kind = NotionSidebarReadResult::Kind;
+using ReadKind = NotionSidebarReadResult::Kind;
 
 QString notionGroupTitle(NotionSidebarGroupKind kind)
 {
@@ -39,13 +39,13 @@ QString notionGroupTitle(NotionSidebarGroupKind kind)
     return rawValue(kind);
 }
 
-QString lowerID(const QUuid& id)
+QString notionLowerID(const QUuid& id)
 {
     return id.toString(QUuid::WithoutBraces).toLower();
 }
 
 // User-perceived characters of a text.
-qsizetype characterCount(const QString& text)
+qsizetype notionCharacterCount(const QString& text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype count = 0;
@@ -54,7 +54,7 @@ qsizetype characterCount(const QString& text)
     return count;
 }
 
-QString firstCharacters(const QString& text, qsizetype limit)
+QString notionFirstCharacters(const QString& text, qsizetype limit)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype count = 0;
@@ -99,7 +99,7 @@ public:
             Pending item = std::move(stack.back());
             stack.pop_back();
             if (m_cancellation.isCancelled())
-                return std::unexpected(NotionCacheFailure{Kind::Cancelled});
+                return std::unexpected(NotionCacheFailure{ReadKind::Cancelled});
             if (m_count > NotionSidebarService::maximumEntries - 1 || item.path.size() > NotionSidebarService::maximumAncestors) {
                 m_incomplete = true;
                 continue;
@@ -146,7 +146,7 @@ private:
             if (const std::optional<QUuid> emoji = NotionBlockRecords::hyphenatedUuid(QStringView(*stored).mid(customPrefix.size()))) {
                 auto rows = m_database.query(
                     QStringLiteral("SELECT url FROM custom_emoji WHERE id=? AND meta_user_id=? AND alive=1 LIMIT 1"),
-                    {lowerID(*emoji), m_source.userID});
+                    {notionLowerID(*emoji), m_source.userID});
                 if (!rows)
                     return std::unexpected(rows.error());
                 if (rows->isEmpty())
@@ -218,7 +218,7 @@ struct NotionSidebarService::State {
         prepare();
         const std::optional<QDateTime> launched = launchDate(pid);
         if (!launched)
-            return NotionSidebarReadResult::of(Kind::Unavailable);
+            return NotionSidebarReadResult::of(ReadKind::Unavailable);
         auto database = NotionCacheDatabase::open(databasePath(), cancellation, options.readBudget);
         if (!database)
             return NotionSidebarReadResult::of(database.error().result);
@@ -232,7 +232,7 @@ struct NotionSidebarService::State {
         if (!view)
             return NotionSidebarReadResult::of(view.error().result);
         if (view->isEmpty())
-            return NotionSidebarReadResult::of(Kind::AccountUnavailable);
+            return NotionSidebarReadResult::of(ReadKind::AccountUnavailable);
         const QStringList favorites = NotionBlockRecords::ids(view->first().value(0));
         const QStringList privatePages = NotionBlockRecords::ids(view->first().value(1));
         const QStringList recentIDs = recents.ids(NotionRecents::folder(options.directory), source.userID, source.spaceID);
@@ -257,7 +257,7 @@ struct NotionSidebarService::State {
                 }
                 auto appended = walk.append(id, entries);
                 if (!appended) {
-                    if (appended.error().result == Kind::Busy && walk.count() >= 1) {
+                    if (appended.error().result == ReadKind::Busy && walk.count() >= 1) {
                         walk.markIncomplete();
                         break;
                     }
@@ -272,9 +272,9 @@ struct NotionSidebarService::State {
                 break;
         }
         if (launchDate(pid) != launched)
-            return NotionSidebarReadResult::of(Kind::Cancelled);
+            return NotionSidebarReadResult::of(ReadKind::Cancelled);
         if (cancellation->isCancelled())
-            return NotionSidebarReadResult::of(Kind::Cancelled);
+            return NotionSidebarReadResult::of(ReadKind::Cancelled);
         return NotionSidebarReadResult::of(NotionSidebarSnapshot{source, groups, walk.incomplete()});
     }
 
@@ -291,7 +291,7 @@ struct NotionSidebarService::State {
         if (!launched || !entry.source.launchedAt || *launched != *entry.source.launchedAt)
             return NotionSidebarOpenResult::Unavailable;
         const auto stale = [](const NotionCacheFailure& failure) {
-            return failure.result == Kind::PermissionRequired ? NotionSidebarOpenResult::PermissionRequired
+            return failure.result == ReadKind::PermissionRequired ? NotionSidebarOpenResult::PermissionRequired
                                                               : NotionSidebarOpenResult::TargetStale;
         };
         auto database = NotionCacheDatabase::open(databasePath(), std::make_shared<NotionSidebarCancellation>(), options.readBudget);
@@ -302,7 +302,7 @@ struct NotionSidebarService::State {
             return stale(scope.error());
         if (scope->userID != entry.source.userID || scope->spaceID != entry.source.spaceID)
             return NotionSidebarOpenResult::TargetStale;
-        auto row = (*database)->page(lowerID(entry.id), entry.source);
+        auto row = (*database)->page(notionLowerID(entry.id), entry.source);
         if (!row)
             return stale(row.error());
         if (!*row)
@@ -349,11 +349,11 @@ struct NotionSidebarService::State {
             if (text == texts.constEnd())
                 continue;
             lines.append(*text);
-            total += characterCount(*text);
+            total += notionCharacterCount(*text);
             if (total > excerptCharacterLimit - 1)
                 break;
         }
-        const QString excerpt = firstCharacters(lines.join(u'\n'), excerptCharacterLimit);
+        const QString excerpt = notionFirstCharacters(lines.join(u'\n'), excerptCharacterLimit);
         if (excerpt.isEmpty())
             return std::nullopt;
         return excerpt;

@@ -159,6 +159,7 @@ void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListB
         sectionsKey.sections.append(std::move(drawn));
     }
     m_fontSize = panelFontSize;
+    m_notes.update(this, m_layout, app, panelFontSize, density, RunningAppsVerticalList::horizontalOverhang);
     if (sectionsKey != m_sectionsKey) {
         m_sectionsKey = std::move(sectionsKey);
         buildSections(block, groups, panelFontSize, density);

@@ -2,6 +2,7 @@
 
 #include "Models/Apps/RunningAppInfo.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
+#include "Views/Notes/NotesSectionPlacement.hpp"
 #include "Views/RunningAppsList/Groups/PanelGroupHeader.hpp"
 #include "Views/Panel/List/RunningAppsListModel.hpp"
 #include "Views/Panel/List/RunningAppsMetrics.hpp"
@@ -65,6 +66,8 @@ public:
     void setConversationState(DivedSidebarViewState* state);
     // The conversation rows under the application, if it shows any.
     DivedSidebarRowsView* conversationRows() const;
+    // The notes under a Notion or Obsidian row, while its kind has a reader.
+    NotionSidebarSection* notesSection() const { return m_notes.section(); }
     // How many times the sections were made (for checking that unchanged rows keep their widgets).
     int sectionBuildCount() const { return m_sectionBuilds; }
 
@@ -92,6 +95,7 @@ private:
     QHash<QString, BrowserTabListView*> m_tabLists; // by group id
     QHash<QString, DivedSidebarRowsView*> m_conversationRows; // by group id
     QPointer<DivedSidebarViewState> m_conversationState;
+    NotesSectionPlacement m_notes;
     QStringList m_sectionIDs;
     QStringList m_headerIDs;
     // What the sections draw: they are made again only when it changes.

@@ -100,6 +100,8 @@ public:
     // The panel, created by the first show and kept; null before it. For the controller's
     // click filter and for tests.
     QWidget* panel() const { return m_panel; }
+    // The pill or list the panel shows now; null while hidden.
+    QWidget* content() const;
 
 Q_SIGNALS:
     void modeChanged();
@@ -113,6 +115,7 @@ private:
     Countdown m_countdown;
     QPointer<QWidget> m_panel;
     Mode m_mode = Mode::hidden;
+    Scheduler::TaskId m_ringTicker = 0;
 };
 
 } // namespace quaymark

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace quaymark {
+
+// Which user keys a scan offers.
+struct LevelDBKeyMatch {
+    enum class Kind { exact, suffix };
+    Kind kind = Kind::exact;
+    QByteArray bytes;
+
+    bool matches(QByteArrayView key) const
+    {
+        if (kind == Kind::exact)
+            return key == QByteArrayView(bytes);
+        return key.size() >= bytes.size() && key.last(bytes.size()) == QByteArrayView(bytes);
+    }
+};
+
+// The points where readers of the same files differ in how much damage they accept.
+struct LevelDBFormatRules {
+    qint64 maximumSnappyOutputBytes = 32LL * 1024 * 1024;
+    int maximumVarintBytes = 9; // 9: 63 bits; 10: the whole 64 bits
+    qsizetype blockTrailerBytes = 5; // a table block's compression type and checksum
+    bool requiresTableMagic = true;
+    bool overlongLogRecordEndsFile = false; // else the walk goes on with the next log block
+
+    // The published format as written, with the caps of a lookup in another program's folder.
+    static LevelDBFormatRules strict() { return {}; }
+};
+
+// Scans of LevelDB's own files (write-ahead logs, write batches, sorted tables and their blocks,
+// raw Snappy) without the library: no lock, no manifest, checksums never verified. Every length
+// and position read is checked against what is left and every sum against overflow; nothing
+// recurses. Damage ends the smallest unit it is in (a log block's rest, a batch's rest, a table
+// block, a block's remaining entries) and what came before counts. Pure functions; any thread.
+namespace LevelDBReader {
+
+// The callback of a scan: a matching record's sequence number and its value (none: a deletion).
+// The value view is valid only during the call.
+using Offer = std::function<void(quint64 sequence, std::optional<QByteArrayView> value)>;
+
+// A bounded cursor over bytes: every read checks what is left.
+class ByteReader {
+public:
+    explicit ByteReader(QByteArrayView bytes, int maximumVarintBytes = 10)
+        : m_bytes(bytes), m_maximumVarintBytes(maximumVarintBytes)
+    {
+    }
+    // A base-128 little-endian number of at most `maximumVarintBytes` bytes (10 holds 64 bits, the
+    // tenth carrying only the top bit); none when it does not end in time.
+    std::optional<quint64> varint();
+    // The next `count` bytes; none when fewer are left.
+    std::optional<QByteArrayView> take(quint64 count);
+    std::optional<quint8> byte();
+    qsizetype position() const { return m_position; }
+    qsizetype remaining() const { return m_bytes.size() - m_position; }
+    bool atEnd() const { return m_position >= m_bytes.size(); }
+
+private:
+    QByteArrayView m_bytes;
+    qsizetype m_position = 0;
+    int m_maximumVarintBytes = 10;
+};
+
+// The unsigned little-endian number of `width` (1 to 8) bytes at `offset`; the caller checks the range.
+quint64 littleEndian(QByteArrayView bytes, qsizetype offset, int width);
+
+// Offers every matching record of every complete batch of a log file.
+void scanLog(QByteArrayView bytes, const LevelDBKeyMatch& key, const Offer& offer,
+             const LevelDBFormatRules& rules = LevelDBFormatRules::strict());
+// Offers every matching record of one write batch, numbered from the batch's sequence number.
+void scanBatch(QByteArrayView batch, const LevelDBKeyMatch& key, const Offer& offer,
+               const LevelDBFormatRules& rules = LevelDBFormatRules::strict());
+// Offers every matching entry of every readable data block of a table file.
+void scanTable(QByteArrayView bytes, const LevelDBKeyMatch& key, const Offer& offer,
+               const LevelDBFormatRules& rules = LevelDBFormatRules::strict());
+
+// The contents of the table block at [offset, offset + size), decompressed; none when it and its
+// trailer do not fit the file, its compression is unknown or its Snappy stream is damaged.
+std::optional<QByteArray> block(QByteArrayView file, quint64 offset, quint64 size,
+                                const LevelDBFormatRules& rules = LevelDBFormatRules::strict());
+// Calls `visit(key, value)` for the entries of one block in stored order, up to the first damaged
+// one; the key view is valid only during the call.
+void forEachEntry(QByteArrayView block, const std::function<void(QByteArrayView key, QByteArrayView value)>& visit,
+                  int maximumVarintBytes = 9);
+// The key and value pairs of one block, up to the first damaged one.
+QList<std::pair<QByteArray, QByteArray>> entries(QByteArrayView block, int maximumVarintBytes = 9);
+// Raw Snappy; none for damage, a declared length above `maximumOutputBytes`, or an output other
+// than the declared length.
+std::optional<QByteArray> snappy(QByteArrayView input, qint64 maximumOutputBytes = 32LL * 1024 * 1024,
+                                 int maximumVarintBytes = 9);
+
+} // namespace LevelDBReader
+
+} // namespace quaymark

@@ -1,0 +1,71 @@
+#include "Views/Notes/NotesSectionPlacement.hpp"
+
+#include "Models/Notes/NotionSidebarModels.hpp"
+#include "Stores/Notes/NotionSidebarStore.hpp"
+#include "Support/Widgets/RetiredWidget.hpp"
+#include "Views/Notes/NotionSidebarNoteRow.hpp"
+#include "Views/Notes/NotionSidebarSection.hpp"
+#include "Views/Panel/List/RunningAppsMetrics.hpp"
+
+#include <QGuiApplication>
+#include <QVBoxLayout>
+
+namespace quaymark {
+
+bool NotesSectionPlacement::listIsBusy()
+{
+    return QGuiApplication::mouseButtons() != Qt::NoButton;
+}
+
+void NotesSectionPlacement::update(QWidget* host, QVBoxLayout* layout, const RunningAppInfo& app, double fontSize,
+                                   RunningChildListDensity density, int overhang)
+{
+    m_again = [this, host, layout, app, fontSize, density, overhang] { update(host, layout, app, fontSize, density, overhang); };
+    followRegistry(host);
+    std::shared_ptr<NotionSidebarStore> store;
+    const bool obsidian =
+        app.bundleIdentifier && *app.bundleIdentifier == QLatin1String(NotionSidebarFeature::obsidianBundleIdentifier);
+    if (NotionSidebarFeature::allows(app) && app.pid > 0)
+        store = NotionSidebarStore::kept(app.pid, obsidian);
+    if (!store) {
+        if (m_section)
+            retireWidget(m_section);
+        m_section = nullptr;
+        return;
+    }
+    NotionSidebarSection::Inputs inputs{app.pid,  RunningAppsMetrics::secondaryFontSize(fontSize),
+                                        density,  RunningAppsMetrics::titleGap,
+                                        std::nullopt, obsidian};
+    // Another process (or another store for it) is another section.
+    if (m_section && (m_section->store() != store.get() || m_section->inputs().pid != app.pid)) {
+        retireWidget(m_section);
+        m_section = nullptr;
+    }
+    if (m_section) {
+        m_section->setInputs(inputs);
+        return;
+    }
+    NotionSidebarSection::Hooks hooks;
+    hooks.isBusy = &NotesSectionPlacement::listIsBusy;
+    m_section = new NotionSidebarSection(std::move(store), inputs, std::move(hooks), host);
+    const int side = std::max(0, overhang - int(NotionSidebarNoteRow::backgroundOutset));
+    m_section->setContentsMargins(side, int(NotionSidebarMetrics::itemSpacing(density)), side, 0);
+    layout->addWidget(m_section);
+}
+
+void NotesSectionPlacement::followRegistry(QWidget* host)
+{
+    NotionSidebarStoreRegistry* registry = NotionSidebarStoreRegistry::current();
+    if (registry == m_followed.data() && (registry || !m_follow))
+        return;
+    QObject::disconnect(m_follow);
+    m_followed = registry;
+    if (registry)
+        m_follow = QObject::connect(registry, &NotionSidebarStoreRegistry::readersChanged, host, [this] {
+            // The update replaces the function: it runs from a copy.
+            if (const std::function<void()> again = m_again)
+                again();
+        });
+}
+
+} // namespace quaymark

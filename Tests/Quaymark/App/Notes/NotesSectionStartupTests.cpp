@@ -1,0 +1,126 @@
+// The started program on the demo desktop: once a notes reader is registered through the notes
+// wiring, the running Notion application's row in the panel's list holds its notes; a click on a
+// note hands it to the reader to open. Before, the row has no notes at all.
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "App/Notes/NotesWiring.hpp"
+#include "Foundation/SerialQueue.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Quaymark/Services/EventLoopWait.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Support/FakeNotesReader.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+#include "Views/Notes/NotionSidebarNoteRow.hpp"
+#include "Views/Notes/NotionSidebarSection.hpp"
+#include "Views/Panel/List/PanelListNavigator.hpp"
+#include "Views/RunningAppsList/Rows/RunningAppsVerticalList.hpp"
+#include "Views/RunningAppsList/RunningAppsView.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+namespace quaymark {
+namespace {
+
+using namespace std::chrono_literals;
+
+class NotesSectionStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        state = delegate->appState();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = top->findChild<PanelView*>())
+                panel = found;
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(panel->verticalListView(), nullptr);
+        list = panel->verticalListView()->verticalList();
+        ASSERT_NE(list, nullptr);
+        PanelController& controller = delegate->mainPanel()->panel();
+        if (!controller.isShown())
+            controller.toggleFromKeyboardShortcut();
+        ASSERT_TRUE(runUntil([&] { return controller.isShown(); }));
+    }
+    void TearDown() override
+    {
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
+        DemoDesktopStartup::TearDown();
+        QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
+    }
+    bool runUntil(const std::function<bool()>& done)
+    {
+        for (int step = 0; step < 200; ++step) {
+            if (done())
+                return true;
+            scheduler.advance(50ms);
+            waitUntil(done, 50);
+        }
+        return done();
+    }
+    std::optional<RunningAppInfo> notion() const
+    {
+        for (const RunningAppInfo& app : state->runningApps())
+            if (app.bundleIdentifier == QLatin1String(NotionSidebarFeature::notionBundleIdentifier) && app.isRunning)
+                return app;
+        return std::nullopt;
+    }
+    NotionSidebarSection* notesOf(const RunningAppInfo& app) const
+    {
+        RunningAppListRow* row = list->row(app.id);
+        return row ? row->notesSection() : nullptr;
+    }
+
+    AppState* state = nullptr;
+    PanelView* panel = nullptr;
+    RunningAppsVerticalList* list = nullptr;
+};
+
+TEST_F(NotesSectionStartup, ARegisteredReaderPutsTheNotesUnderTheNotionRowAndAClickOpensOne)
+{
+    const std::optional<RunningAppInfo> app = notion();
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(runUntil([&] { return list->row(app->id) != nullptr; }));
+    EXPECT_EQ(notesOf(*app), nullptr); // no reader yet: no section
+
+    NotesWiring* notes = NotesWiring::of(delegate.get());
+    ASSERT_NE(notes, nullptr);
+    auto reader = std::make_shared<testing::FakeNotesReader>();
+    reader->readAnswer = NotionSidebarReadResult::of(testing::notesSnapshot(
+        app->pid, {NotionSidebarGroup{NotionSidebarGroupKind::Recents, QStringLiteral("Recents"),
+                                      {testing::noteEntry(QStringLiteral("Launch plan")), testing::noteEntry(QStringLiteral("Team wiki"))}}}));
+    reader->openAnswer = NotionSidebarOpenResult::Opened;
+    QStringList roots;
+    notes->registerReaderFactory(false, [reader, &roots](const QString& root) -> std::shared_ptr<NotionSidebarReading> {
+        roots << root;
+        return reader;
+    });
+    // The demo's Notion data lies in the demo home.
+    ASSERT_EQ(roots.size(), 1);
+    EXPECT_EQ(roots.first(), QDir(notes->home()).filePath(QStringLiteral(".config/Notion")));
+
+    ASSERT_TRUE(runUntil([&] { return notesOf(*app) && notesOf(*app)->noteRows().size() == 2; }));
+    NotionSidebarSection* section = notesOf(*app);
+    EXPECT_TRUE(section->isVisible());
+    EXPECT_TRUE(section->isPanelVisible());
+    EXPECT_EQ(section->noteRows()[0]->fields().entry.title, QStringLiteral("Launch plan"));
+
+    NotionSidebarNoteRow* row = section->noteRows()[1];
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->titleRect().center().toPoint());
+    ASSERT_TRUE(runUntil([&] { return !reader->opened.isEmpty(); }));
+    EXPECT_EQ(reader->opened.first().title, QStringLiteral("Team wiki"));
+
+    // Hiding the panel stops the reading.
+    NotionSidebarStore* store = section->store();
+    ASSERT_TRUE(store->isActive());
+    delegate->mainPanel()->panel().toggleFromKeyboardShortcut();
+    ASSERT_TRUE(runUntil([&] { return !store->isActive(); }));
+}
+
+} // namespace
+} // namespace quaymark
