@@ -12,6 +12,7 @@
 #include "Services/Notes/Obsidian/ObsidianPreviewNoteReader.hpp"
 #include "Simulated/Workspace/SimulatedWorkspace.hpp"
 #include "Stores/Notes/NotionSidebarStore.hpp"
+#include "Views/Notes/NotesSectionPlacement.hpp"
 #include "Views/Notes/NotionSidebarSection.hpp"
 
 #include <QDir>
@@ -63,7 +64,9 @@ ObsidianNoteService::Environment ObsidianReaderWiring::environment(const platfor
         const std::shared_ptr<platform::Workspace> live = weak.lock();
         if (!live)
             co_return false;
-        const auto opened = co_await live->openUrl(url, application);
+        // Named: no temporary in the awaited expression.
+        QCoro::Task<std::expected<void, platform::WorkspaceError>> opening = live->openUrl(url, application);
+        const auto opened = co_await opening;
         co_return opened.has_value();
     };
     return result;
@@ -115,6 +118,7 @@ void ObsidianReaderWiring::start(QObject* owner, NotesWiring* notes, const platf
     readers.obsidian = [environment]() -> std::shared_ptr<NotionSidebarReading> {
         return std::make_shared<ObsidianNoteService>(environment, ObsidianNoteService::Mode::Recents);
     };
+    readers.isBusy = [] { return NotesSectionPlacement::listIsBusy(); };
     readers.openResult = [](NotionSidebarOpenResult result, bool obsidian) {
         NotionSidebarSection::handleOpenResult(result, obsidian);
     };

@@ -2,6 +2,9 @@
 
 #include "Services/Notes/Obsidian/ObsidianVaultTree.hpp"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 using namespace quaymark;
 using namespace quaymark::obsidian_test;
 
@@ -46,10 +49,24 @@ TEST_F(ObsidianVaultTreeTest, SortsEveryFolderInTheVaultsOrder)
 
 TEST_F(ObsidianVaultTreeTest, CreatedOrdersFollowCreationWhereTheFileSystemKeepsIt)
 {
-    // Written in this order; dated the same way, so a file system without birth times agrees.
-    note(QStringLiteral("first.md"), 30);
-    note(QStringLiteral("second.md"), 20);
-    note(QStringLiteral("third.md"), 10);
+    // Written in this order, each once the file system's clock has moved on from the one before;
+    // dated the same way, so a file system without birth times agrees.
+    QDateTime previous;
+    for (const auto& [name, minutes] : {std::pair("first.md", 30), std::pair("second.md", 20), std::pair("third.md", 10)}) {
+        QDeadlineTimer deadline(5000);
+        while (previous.isValid() && !deadline.hasExpired()) {
+            QFile probe(vault + QStringLiteral("/.probe"));
+            ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
+            probe.close();
+            const QDateTime born = QFileInfo(probe.fileName()).birthTime();
+            probe.remove();
+            if (!born.isValid() || born > previous)
+                break;
+            QThread::msleep(1);
+        }
+        const QString path = note(QString::fromLatin1(name), minutes);
+        previous = QFileInfo(path).birthTime();
+    }
     write(vault + QStringLiteral("/.obsidian/app.json"), R"({"fileSortOrder":"byCreatedTime"})");
     EXPECT_EQ(titles(group(snapshot(), Kind::Files)), QStringList({"third", "second", "first"}));
     write(vault + QStringLiteral("/.obsidian/app.json"), R"({"fileSortOrder":"byCreatedTimeReverse"})");

@@ -25,7 +25,7 @@ NowPlayingInfo track(const QString& id, const QString& title, bool playing = tru
     return item;
 }
 
-QStringList ids(const QList<NowPlayingInfo>& items)
+QStringList cleanUpIDs(const QList<NowPlayingInfo>& items)
 {
     QStringList result;
     for (const NowPlayingInfo& item : items)
@@ -40,7 +40,7 @@ TEST(NowPlayingCleanUp, ItemsWithoutAnIdAreNamedByPositionAndRepeatsDropped)
     noContent.duration = 0;
     const QList<NowPlayingInfo> items = cleanedUp(
         state, {noContent, track(" ", "First"), track("\n", "Second"), track("a", "Third"), track("a", "Fourth"), track("", "Fifth")});
-    EXPECT_EQ(ids(items), (QStringList{"system", "player-1", "a", "player-4"}));
+    EXPECT_EQ(cleanUpIDs(items), (QStringList{"system", "player-1", "a", "player-4"}));
     EXPECT_EQ(items[2].title, QStringLiteral("Third")) << "the first of an id stays";
 }
 
@@ -93,7 +93,7 @@ TEST(NowPlayingCleanUp, TheHoldImposesItsStateWhileItLastsAndItsItemIsListed)
     }
     // Its item absent: nothing changes, and the hold lasts until its time is up.
     bool expired = true;
-    EXPECT_EQ(ids(applyingHold({track("b", "Other")}, playing, t0, &expired)), QStringList{"b"});
+    EXPECT_EQ(cleanUpIDs(applyingHold({track("b", "Other")}, playing, t0, &expired)), QStringList{"b"});
     EXPECT_FALSE(expired);
 }
 

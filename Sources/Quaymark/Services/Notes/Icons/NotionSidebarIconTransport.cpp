@@ -4,6 +4,8 @@
 
 #include <QHostInfo>
 #include <QNetworkAccessManager>
+#include <QAuthenticator>
+#include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QPointer>

@@ -219,7 +219,9 @@ QCoro::Task<NotionSidebarOpenResult> ObsidianNoteService::open(NotionSidebarEntr
         co_return NotionSidebarOpenResult::Unavailable;
     if (prepare)
         prepare();
-    const bool opened = co_await state->environment.openURL(entry.url(), *application);
+    // Named: no temporary in the awaited expression.
+    QCoro::Task<bool> opening = state->environment.openURL(entry.url(), *application);
+    const bool opened = co_await opening;
     co_return opened ? NotionSidebarOpenResult::Opened : NotionSidebarOpenResult::Unavailable;
 }
 

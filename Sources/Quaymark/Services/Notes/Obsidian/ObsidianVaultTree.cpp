@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QLocale>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -161,7 +162,11 @@ std::optional<QList<ObsidianVaultTree::Child>> ObsidianVaultTree::list(const QSt
 
 void ObsidianVaultTree::sort(QList<Child>& children, const QString& sortOrder)
 {
-    QCollator collator;
+    // The user's language; English where none is set (the C locale would compare code points).
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English);
+    QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     struct Keyed {
