@@ -34,7 +34,8 @@ public:
         ++readCount;
         if (!read->result)
             pendingReads.push_back(read);
-        co_await Awaiter<Read>{read};
+        Awaiter<Read> answered{read}; // named: no temporary in the awaited expression
+        co_await answered;
         co_return *read->result;
     }
 
@@ -46,7 +47,8 @@ public:
             pendingOpens.push_back(open);
         else if (open->prepare)
             open->prepare();
-        co_await Awaiter<Open>{open};
+        Awaiter<Open> answered{open};
+        co_await answered;
         co_return *open->result;
     }
 

@@ -20,7 +20,9 @@ QCoro::Task<void> awaitNotesRead(std::weak_ptr<bool> alive, std::shared_ptr<Noti
                                  QSet<QUuid> pages, std::shared_ptr<NotionSidebarCancellation> token,
                                  std::function<void(NotionSidebarReadResult)> done)
 {
-    NotionSidebarReadResult result = co_await reader->read(pid, std::move(pages), token);
+    // Named: no temporary in the awaited expression.
+    QCoro::Task<NotionSidebarReadResult> reading = reader->read(pid, std::move(pages), token);
+    NotionSidebarReadResult result = co_await reading;
     if (alive.expired())
         co_return;
     done(std::move(result));
@@ -33,7 +35,8 @@ QCoro::Task<void> awaitNotesOpen(std::weak_ptr<bool> alive, std::shared_ptr<Noti
                                  std::function<void(NotionSidebarOpenResult)> finish,
                                  std::function<void(NotionSidebarOpenResult)> completion)
 {
-    const NotionSidebarOpenResult result = co_await reader->open(std::move(entry), std::move(prepare));
+    QCoro::Task<NotionSidebarOpenResult> opening = reader->open(std::move(entry), std::move(prepare));
+    const NotionSidebarOpenResult result = co_await opening;
     if (!alive.expired()) {
         finish(result);
         co_return;

@@ -7,14 +7,48 @@
 #include "Views/Notes/NotionSidebarSection.hpp"
 #include "Views/Panel/List/RunningAppsMetrics.hpp"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QVBoxLayout>
 
 namespace quaymark {
 
+namespace {
+
+// When the program's windows last took a scroll.
+class NotesScrollWatch final : public QObject {
+public:
+    static NotesScrollWatch& shared()
+    {
+        static NotesScrollWatch* watch = [] {
+            auto* made = new NotesScrollWatch(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(made);
+            return made;
+        }();
+        return *watch;
+    }
+    bool scrolledWithin(qint64 milliseconds) const { return m_last.isValid() && m_last.elapsed() < milliseconds; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel)
+            m_last.start();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    using QObject::QObject;
+    QElapsedTimer m_last;
+};
+
+} // namespace
+
 bool NotesSectionPlacement::listIsBusy()
 {
-    return QGuiApplication::mouseButtons() != Qt::NoButton;
+    return QGuiApplication::mouseButtons() != Qt::NoButton || NotesScrollWatch::shared().scrolledWithin(scrollQuiet);
 }
 
 void NotesSectionPlacement::update(QWidget* host, QVBoxLayout* layout, const RunningAppInfo& app, double fontSize,

@@ -365,7 +365,8 @@ void NotionSidebarNoteRow::startIconTask()
     if (!key)
         return; // the image keeps what it had
     [](QPointer<NotionSidebarNoteRow> self, QUrl url, quint64 generation) -> QCoro::Task<void> {
-        const std::optional<QByteArray> data = co_await NotionSidebarImageCache::shared().load(url);
+        QCoro::Task<std::optional<QByteArray>> loading = NotionSidebarImageCache::shared().load(url);
+        const std::optional<QByteArray> data = co_await loading;
         if (!self || self->m_iconTaskGeneration != generation)
             co_return;
         // A 36-pixel PNG of the cache's own making.

@@ -30,7 +30,8 @@ class NotesSectionStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
-        QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
+        // The list shows the applications (not the time list), as the user left it.
+        QuaymarkRuntimeStore::shared().set(QStringLiteral("app"), PanelListNavigator::modeKey);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
@@ -83,8 +84,11 @@ protected:
 
 TEST_F(NotesSectionStartup, ARegisteredReaderPutsTheNotesUnderTheNotionRowAndAClickOpensOne)
 {
+    // Notion launched on the demo desktop.
+    if (!notion())
+        ASSERT_TRUE(desktop->launch(QString::fromLatin1(NotionSidebarFeature::notionBundleIdentifier), false, true));
+    ASSERT_TRUE(runUntil([&] { return notion().has_value(); }));
     const std::optional<RunningAppInfo> app = notion();
-    ASSERT_TRUE(app);
     ASSERT_TRUE(runUntil([&] { return list->row(app->id) != nullptr; }));
     EXPECT_EQ(notesOf(*app), nullptr); // no reader yet: no section
 
@@ -104,7 +108,9 @@ TEST_F(NotesSectionStartup, ARegisteredReaderPutsTheNotesUnderTheNotionRowAndACl
     ASSERT_EQ(roots.size(), 1);
     EXPECT_EQ(roots.first(), QDir(notes->home()).filePath(QStringLiteral(".config/Notion")));
 
-    ASSERT_TRUE(runUntil([&] { return notesOf(*app) && notesOf(*app)->noteRows().size() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return notesOf(*app) && notesOf(*app)->noteRows().size() == 2; }))
+        << "section " << (notesOf(*app) != nullptr) << ", reads " << reader->readCount << ", active "
+        << (notesOf(*app) && notesOf(*app)->store()->isActive()) << ", visible " << (notesOf(*app) && notesOf(*app)->isVisible());
     NotionSidebarSection* section = notesOf(*app);
     EXPECT_TRUE(section->isVisible());
     EXPECT_TRUE(section->isPanelVisible());

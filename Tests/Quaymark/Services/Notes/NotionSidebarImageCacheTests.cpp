@@ -45,7 +45,8 @@ struct ScriptedIconDownloads final : NotionSidebarIconDownloads {
         if (holding) {
             auto held = std::make_shared<Held>();
             waiting.push_back(held);
-            co_await Wait{held};
+            Wait released{held};
+            co_await released;
         }
         if (bodies.contains(url))
             co_return bodies.value(url);
@@ -80,7 +81,8 @@ struct NoteIconCacheFixture : ::testing::Test {
     {
         auto slot = std::make_shared<std::optional<std::optional<QByteArray>>>();
         [](NotionSidebarImageCache* cache, QUrl url, std::shared_ptr<std::optional<std::optional<QByteArray>>> slot) -> QCoro::Task<void> {
-            *slot = co_await cache->load(url);
+            QCoro::Task<std::optional<QByteArray>> loading = cache->load(url);
+            *slot = co_await loading;
         }(&cache, std::move(url), slot);
         return slot;
     }
@@ -196,7 +198,8 @@ struct NoteIconTransportFixture : ::testing::Test {
         auto slot = std::make_shared<std::optional<std::optional<QByteArray>>>();
         [](NotionSidebarIconTransport* transport, QUrl url,
            std::shared_ptr<std::optional<std::optional<QByteArray>>> slot) -> QCoro::Task<void> {
-            *slot = co_await transport->download(url);
+            QCoro::Task<std::optional<QByteArray>> downloading = transport->download(url);
+            *slot = co_await downloading;
         }(&transport, url, slot);
         EXPECT_TRUE(waitUntil([&] { return slot->has_value(); }, 30000));
         return slot->value_or(std::nullopt);

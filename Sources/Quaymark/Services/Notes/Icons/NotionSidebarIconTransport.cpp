@@ -2,9 +2,9 @@
 
 #include "Services/Browsers/Favicons/RemoteFaviconLoader.hpp"
 
+#include <QAuthenticator>
 #include <QHostInfo>
 #include <QNetworkAccessManager>
-#include <QAuthenticator>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
@@ -130,13 +130,15 @@ QCoro::Task<std::optional<QByteArray>> NotionSidebarIconTransport::download(QUrl
     const Options options = m_options;
     if (!options.hopAllowed(url, false))
         co_return std::nullopt;
-    const std::optional<QHostAddress> address =
-        co_await NoteIconHostLookup{url.host(), noteIconPort(url), options.addressAllowed};
+    // Awaiters are named: no temporary in an awaited expression.
+    NoteIconHostLookup lookup{url.host(), noteIconPort(url), options.addressAllowed};
+    const std::optional<QHostAddress> address = co_await lookup;
     if (!address)
         co_return std::nullopt;
 
     const QString hostKey = url.host().toLower();
-    co_await Session::Slot{session.get(), hostKey};
+    Session::Slot slot{session.get(), hostKey};
+    co_await slot;
     QNetworkRequest request = RemoteFaviconLoader::pinnedRequest(url, *address);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -154,7 +156,8 @@ QCoro::Task<std::optional<QByteArray>> NotionSidebarIconTransport::download(QUrl
     const qint64 cap = options.maximumBytes;
     QPointer<QNetworkReply> guard(reply);
     auto refuse = [refused, guard] {
-        *refused = true;
+        if (std::exchange(*refused, true))
+            return;
         if (guard)
             guard->abort();
     };
@@ -190,8 +193,8 @@ QCoro::Task<std::optional<QByteArray>> NotionSidebarIconTransport::download(QUrl
                          *redirected = true;
                          [](QPointer<QNetworkReply> guard, QUrl target, NotionSidebarIconTransport::AddressPolicy allowed,
                             std::function<void()> refuse) -> QCoro::Task<void> {
-                             const std::optional<QHostAddress> address =
-                                 co_await NoteIconHostLookup{target.host(), noteIconPort(target), allowed};
+                             NoteIconHostLookup lookup{target.host(), noteIconPort(target), allowed};
+                             const std::optional<QHostAddress> address = co_await lookup;
                              if (!guard)
                                  co_return;
                              if (!address) {
@@ -202,8 +205,10 @@ QCoro::Task<std::optional<QByteArray>> NotionSidebarIconTransport::download(QUrl
                          }(guard, target, options.addressAllowed, refuse);
                      });
 
-    if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
+    if (!reply->isFinished()) {
+        auto finished = qCoro(reply, &QNetworkReply::finished);
+        co_await finished;
+    }
     session->release(hostKey);
 
     std::optional<QByteArray> result;

@@ -76,7 +76,8 @@ QCoro::Task<std::optional<QByteArray>> NotionSidebarImageCache::load(QUrl url)
         m_pending.insert(url, pending);
         runDownload(url, pending);
     }
-    co_return co_await NoteIconJoin{pending};
+    NoteIconJoin join{pending}; // named: no temporary in the awaited expression
+    co_return co_await join;
 }
 
 QCoro::Task<void> NotionSidebarImageCache::runDownload(QUrl url, std::shared_ptr<Pending> pending)
@@ -86,7 +87,8 @@ QCoro::Task<void> NotionSidebarImageCache::runDownload(QUrl url, std::shared_ptr
     const std::weak_ptr<bool> alive = m_alive;
     std::optional<QByteArray> result;
     if (downloads) {
-        const std::optional<QByteArray> body = co_await downloads->download(url);
+        QCoro::Task<std::optional<QByteArray>> downloading = downloads->download(url);
+        const std::optional<QByteArray> body = co_await downloading;
         if (body) {
             PoolAwaitable<std::optional<QByteArray>> decoding([body] { return thumbnail(*body); });
             result = co_await decoding;
