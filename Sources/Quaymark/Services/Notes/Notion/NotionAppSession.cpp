@@ -81,7 +81,8 @@ NotionSidebarService::Opener NotionAppSession::openerOf(platform::Workspace& wor
         const std::optional<QString> application = live->applicationPath(NoteAppURLs::notionBundleIdentifier);
         if (!application)
             co_return false;
-        const auto opened = co_await live->openUrl(url, *application);
+        QCoro::Task<std::expected<void, platform::WorkspaceError>> opening = live->openUrl(url, *application);
+        const auto opened = co_await opening;
         co_return opened.has_value();
     };
 }

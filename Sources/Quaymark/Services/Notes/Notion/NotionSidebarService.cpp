@@ -384,19 +384,23 @@ QCoro::Task<NotionSidebarReadResult> NotionSidebarService::read(qint32 pid, QSet
 {
     if (!cancellation)
         cancellation = std::make_shared<NotionSidebarCancellation>();
-    co_return co_await m_queue->submit([state = m_state, pid, expandedPages = std::move(expandedPages), cancellation] {
-        return state->read(pid, expandedPages, cancellation);
-    });
+    // Named: no temporary in the awaited expression.
+    QFuture<NotionSidebarReadResult> reading =
+        m_queue->submit([state = m_state, pid, expandedPages = std::move(expandedPages), cancellation] {
+            return state->read(pid, expandedPages, cancellation);
+        });
+    co_return co_await reading;
 }
 
 QCoro::Task<NotionSidebarOpenResult> NotionSidebarService::open(NotionSidebarEntry entry, std::function<void()> prepare)
 {
-    const NotionSidebarOpenResult checked = co_await m_queue->submit([state = m_state, entry] {
+    QFuture<NotionSidebarOpenResult> checking = m_queue->submit([state = m_state, entry] {
         State::Check check = state->current(entry);
         if (const auto* result = std::get_if<NotionSidebarOpenResult>(&check))
             return *result;
         return NotionSidebarOpenResult::Opened;
     });
+    const NotionSidebarOpenResult checked = co_await checking;
     if (checked != NotionSidebarOpenResult::Opened)
         co_return checked;
     const std::optional<QDateTime> launched = m_state->launchDate(entry.source.pid);
@@ -406,13 +410,15 @@ QCoro::Task<NotionSidebarOpenResult> NotionSidebarService::open(NotionSidebarEnt
         prepare();
     if (!m_state->options.opener)
         co_return NotionSidebarOpenResult::Unavailable;
-    const bool opened = co_await m_state->options.opener(entry.url());
+    QCoro::Task<bool> opening = m_state->options.opener(entry.url());
+    const bool opened = co_await opening;
     co_return opened ? NotionSidebarOpenResult::Opened : NotionSidebarOpenResult::Unavailable;
 }
 
 QCoro::Task<std::optional<QString>> NotionSidebarService::excerpt(NotionSidebarEntry entry)
 {
-    co_return co_await m_queue->submit([state = m_state, entry] { return state->excerpt(entry); });
+    QFuture<std::optional<QString>> excerpting = m_queue->submit([state = m_state, entry] { return state->excerpt(entry); });
+    co_return co_await excerpting;
 }
 
 std::optional<QString> NotionSidebarService::currentExcerptNow(qint32 pid, const QUuid& page, const QString& userID)
