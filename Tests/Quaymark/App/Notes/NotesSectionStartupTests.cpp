@@ -1,6 +1,7 @@
 // The started program on the demo desktop: once a notes reader is registered through the notes
 // wiring, the running Notion application's row in the panel's list holds its notes; a click on a
-// note hands it to the reader to open. Before, the row has no notes at all.
+// note hands it to the reader to open. Before, the reader start-up registered lists the demo
+// home's Notion pages there.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Notes/NotesWiring.hpp"
@@ -90,7 +91,12 @@ TEST_F(NotesSectionStartup, ARegisteredReaderPutsTheNotesUnderTheNotionRowAndACl
     ASSERT_TRUE(runUntil([&] { return notion().has_value(); }));
     const std::optional<RunningAppInfo> app = notion();
     ASSERT_TRUE(runUntil([&] { return list->row(app->id) != nullptr; }));
-    EXPECT_EQ(notesOf(*app), nullptr); // no reader yet: no section
+    // The start-up's own Notion reader lists the demo home's pages under the row.
+    ASSERT_TRUE(runUntil([&] { return notesOf(*app) && !notesOf(*app)->noteRows().isEmpty(); }));
+    QStringList demoTitles;
+    for (NotionSidebarNoteRow* shown : notesOf(*app)->noteRows())
+        demoTitles << shown->fields().entry.title;
+    EXPECT_TRUE(demoTitles.contains(QStringLiteral("Weekly Planning"))) << qPrintable(demoTitles.join(u','));
 
     NotesWiring* notes = NotesWiring::of(delegate.get());
     ASSERT_NE(notes, nullptr);

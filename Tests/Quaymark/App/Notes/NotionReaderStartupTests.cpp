@@ -1,5 +1,5 @@
 // The program started on the demo desktop reads the demo home's Notion cache through the reader
-// its start-up installed: the running demo Notion's recents, favourites and private pages, with
+// its start-up installed: the demo Notion, once launched, has its recents, favourites and private pages, with
 // icons, edit times and unfolded sub-pages; a page opens in Notion and gives an excerpt.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
@@ -14,8 +14,6 @@ using namespace quaymark;
 
 namespace notion_reader_startup_test {
 
-constexpr qint32 demoNotionPid = 1470;
-
 class NotionReaderStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
@@ -23,12 +21,20 @@ protected:
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
+        // Notion launched on the demo desktop, as the user starts it from its tile.
+        const std::optional<qint32> launched =
+            desktop->launch(QString::fromLatin1(NotionSidebarFeature::notionBundleIdentifier), false, true);
+        ASSERT_TRUE(launched.has_value());
+        demoNotionPid = *launched;
+        QCoreApplication::processEvents();
     }
     void TearDown() override
     {
         SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30));
         DemoDesktopStartup::TearDown();
     }
+
+    qint32 demoNotionPid = 0;
 
     static QStringList titles(const NotionSidebarGroup& group)
     {
@@ -88,7 +94,8 @@ TEST_F(NotionReaderStartup, TheDemoNotionIsReadThroughTheInstalledReader)
     QObject::connect(desktop.get(), &platform::SimulatedDesktop::urlOpened,
                      [&](const QUrl& url, const QString& bundle) { opened.append({url, bundle}); });
     int prepared = 0;
-    EXPECT_EQ(QCoro::waitFor(reader->open(wiki, [&] { ++prepared; })), NotionSidebarOpenResult::Opened);
+    const std::function<void()> prepare = [&] { ++prepared; };
+    EXPECT_EQ(QCoro::waitFor(reader->open(wiki, prepare)), NotionSidebarOpenResult::Opened);
     EXPECT_EQ(prepared, 1);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].first, wiki.url());

@@ -9,11 +9,12 @@
 #include <QJsonObject>
 
 using namespace quaymark;
+
+namespace notion_account_scope_test {
+
 using namespace quaymark::notion_test;
 
-namespace {
-
-using Kind = NotionSidebarReadResult::Kind;
+using ScopeResultKind = NotionSidebarReadResult::Kind;
 using Answer = NotionAccountScope::StateAnswer;
 
 const QString userA = QStringLiteral("aaaaaaaa-0000-4000-8000-000000000001");
@@ -50,7 +51,7 @@ Answer scope(const QString& userID, const QString& spaceID)
 
 Answer unavailable()
 {
-    return NotionCacheFailure{Kind::AccountUnavailable};
+    return NotionCacheFailure{ScopeResultKind::AccountUnavailable};
 }
 
 TEST(NotionAccountScope, TheSavedStateDecidesByFocusAndActiveTab)
@@ -119,7 +120,7 @@ TEST(NotionAccountScope, TheCacheAnswersOnlyForExactlyOneUserWithALiveSpaceView)
         ASSERT_TRUE(database);
         auto answer = NotionAccountScope::read(folder.path(), *database);
         ASSERT_FALSE(answer.has_value()) << c.name;
-        EXPECT_EQ(answer.error().result, Kind::AccountUnavailable) << c.name;
+        EXPECT_EQ(answer.error().result, ScopeResultKind::AccountUnavailable) << c.name;
     }
 }
 
@@ -135,7 +136,7 @@ TEST(NotionAccountScope, AStateFileOverTheLimitFailsThoughTheCacheCouldAnswer)
     ASSERT_TRUE(database);
     auto answer = NotionAccountScope::read(folder.path(), *database);
     ASSERT_FALSE(answer.has_value());
-    EXPECT_EQ(answer.error().result, Kind::AccountUnavailable);
+    EXPECT_EQ(answer.error().result, ScopeResultKind::AccountUnavailable);
 
     // At the limit it is read.
     QByteArray fits = state({window({tab("1", userA, spaceA)}, 1)});
@@ -149,4 +150,4 @@ TEST(NotionAccountScope, AStateFileOverTheLimitFailsThoughTheCacheCouldAnswer)
     EXPECT_EQ(*read, (NotionAccountScope{userA, spaceA}));
 }
 
-} // namespace
+} // namespace notion_account_scope_test

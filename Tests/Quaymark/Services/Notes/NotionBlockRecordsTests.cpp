@@ -8,9 +8,10 @@
 #include <QTimeZone>
 
 using namespace quaymark;
-using namespace quaymark::notion_test;
 
-namespace {
+namespace notion_block_records_test {
+
+using namespace quaymark::notion_test;
 
 struct IdsCase {
     const char* name;
@@ -136,4 +137,4 @@ TEST(NotionBlockRecords, AFailedStampLeavesTheEntriesAsTheyWere)
     EXPECT_EQ(entries.first(), entry);
 }
 
-} // namespace
+} // namespace notion_block_records_test

@@ -7,11 +7,12 @@
 #include <sqlite3.h>
 
 using namespace quaymark;
+
+namespace notion_cache_database_test {
+
 using namespace quaymark::notion_test;
 
-namespace {
-
-using Kind = NotionSidebarReadResult::Kind;
+using CacheResultKind = NotionSidebarReadResult::Kind;
 
 // A statement that runs until something interrupts it (or, far later, ends by itself).
 const QString endlessStatement = QStringLiteral(
@@ -23,14 +24,14 @@ TEST(NotionCacheDatabase, FailureCodesMapCancellationFirstThenDenialThenLocks)
         int code;
         bool cancelled;
         int systemErrno;
-        Kind expected;
+        CacheResultKind expected;
     };
     const Case cases[] = {
-        {SQLITE_INTERRUPT, true, 0, Kind::Cancelled},    {SQLITE_BUSY, true, 13, Kind::Cancelled},
-        {SQLITE_CANTOPEN, false, 13, Kind::PermissionRequired}, {SQLITE_IOERR, false, 1, Kind::PermissionRequired},
-        {SQLITE_BUSY, false, 0, Kind::Busy},             {SQLITE_LOCKED, false, 0, Kind::Busy},
-        {SQLITE_INTERRUPT, false, 0, Kind::Busy},        {SQLITE_ERROR, false, 0, Kind::SchemaUnavailable},
-        {SQLITE_OK, false, 0, Kind::SchemaUnavailable},  {SQLITE_CORRUPT, false, 2, Kind::SchemaUnavailable},
+        {SQLITE_INTERRUPT, true, 0, CacheResultKind::Cancelled},    {SQLITE_BUSY, true, 13, CacheResultKind::Cancelled},
+        {SQLITE_CANTOPEN, false, 13, CacheResultKind::PermissionRequired}, {SQLITE_IOERR, false, 1, CacheResultKind::PermissionRequired},
+        {SQLITE_BUSY, false, 0, CacheResultKind::Busy},             {SQLITE_LOCKED, false, 0, CacheResultKind::Busy},
+        {SQLITE_INTERRUPT, false, 0, CacheResultKind::Busy},        {SQLITE_ERROR, false, 0, CacheResultKind::SchemaUnavailable},
+        {SQLITE_OK, false, 0, CacheResultKind::SchemaUnavailable},  {SQLITE_CORRUPT, false, 2, CacheResultKind::SchemaUnavailable},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NotionCacheDatabase::failureFor(c.code, c.cancelled, c.systemErrno).result, c.expected)
@@ -44,7 +45,7 @@ TEST(NotionCacheDatabase, OpeningFailsWithoutTouchingAMissingOrCancelledCache)
     const QString missing = dir.filePath("notion.db");
     auto absent = NotionCacheDatabase::open(missing, std::make_shared<NotionSidebarCancellation>());
     ASSERT_FALSE(absent.has_value());
-    EXPECT_EQ(absent.error().result, Kind::CacheUnavailable);
+    EXPECT_EQ(absent.error().result, CacheResultKind::CacheUnavailable);
     // Read-only: no empty cache appears where there was none.
     EXPECT_FALSE(QFileInfo::exists(missing));
 
@@ -54,11 +55,11 @@ TEST(NotionCacheDatabase, OpeningFailsWithoutTouchingAMissingOrCancelledCache)
     cancellation->cancel();
     auto cancelled = NotionCacheDatabase::open(folder.databasePath(), cancellation);
     ASSERT_FALSE(cancelled.has_value());
-    EXPECT_EQ(cancelled.error().result, Kind::Cancelled);
+    EXPECT_EQ(cancelled.error().result, CacheResultKind::Cancelled);
 
     auto spent = NotionCacheDatabase::open(folder.databasePath(), std::make_shared<NotionSidebarCancellation>(), 0.0);
     ASSERT_FALSE(spent.has_value());
-    EXPECT_EQ(spent.error().result, Kind::Busy);
+    EXPECT_EQ(spent.error().result, CacheResultKind::Busy);
 }
 
 TEST(NotionCacheDatabase, StatementsGiveRowsOfOptionalTextsOrTheirFailure)
@@ -91,7 +92,7 @@ TEST(NotionCacheDatabase, StatementsGiveRowsOfOptionalTextsOrTheirFailure)
     for (const QString& bad : {QString(), QStringLiteral("SELECT nothing FROM block"), QStringLiteral("SELECT * FROM absent")}) {
         auto failed = database->query(bad);
         ASSERT_FALSE(failed.has_value()) << qPrintable(bad);
-        EXPECT_EQ(failed.error().result, Kind::SchemaUnavailable) << qPrintable(bad);
+        EXPECT_EQ(failed.error().result, CacheResultKind::SchemaUnavailable) << qPrintable(bad);
     }
     // Nothing is written: the connection is read-only.
     auto write = database->query(QStringLiteral("DELETE FROM block"));
@@ -170,17 +171,17 @@ TEST(NotionCacheDatabase, ARunningStatementEndsWhenCancelledOrWhenTheBudgetIsSpe
         "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<200000000) "
         "SELECT count(*) FROM n WHERE x=1000 AND cancel_now()=1 OR x=200000000"));
     ASSERT_FALSE(cancelled.has_value());
-    EXPECT_EQ(cancelled.error().result, Kind::Cancelled);
+    EXPECT_EQ(cancelled.error().result, CacheResultKind::Cancelled);
 
     auto shortBudget = folder.open(nullptr, 0.05);
     ASSERT_TRUE(shortBudget);
     auto spent = shortBudget->query(endlessStatement);
     ASSERT_FALSE(spent.has_value());
-    EXPECT_EQ(spent.error().result, Kind::Busy);
+    EXPECT_EQ(spent.error().result, CacheResultKind::Busy);
     // Once spent, later statements fail before they start.
     auto after = shortBudget->query(QStringLiteral("SELECT 1"));
     ASSERT_FALSE(after.has_value());
-    EXPECT_EQ(after.error().result, Kind::Busy);
+    EXPECT_EQ(after.error().result, CacheResultKind::Busy);
 }
 
 TEST(NotionCacheDatabase, ACacheLockedByItsWriterReadsAsBusy)
@@ -194,12 +195,12 @@ TEST(NotionCacheDatabase, ACacheLockedByItsWriterReadsAsBusy)
     if (database) {
         auto rows = (*database)->query(QStringLiteral("SELECT count(*) FROM block"));
         ASSERT_FALSE(rows.has_value());
-        EXPECT_EQ(rows.error().result, Kind::Busy);
+        EXPECT_EQ(rows.error().result, CacheResultKind::Busy);
     } else {
-        EXPECT_EQ(database.error().result, Kind::Busy);
+        EXPECT_EQ(database.error().result, CacheResultKind::Busy);
     }
     sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(writer);
 }
 
-} // namespace
+} // namespace notion_cache_database_test

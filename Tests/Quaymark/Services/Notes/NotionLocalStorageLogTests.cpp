@@ -18,7 +18,7 @@
 
 using namespace quaymark;
 
-namespace {
+namespace notion_local_storage_log_test {
 
 std::string bytes(const QByteArray& array)
 {
@@ -78,4 +78,4 @@ TEST(NotionLocalStorageLog, TheDemoHomesRecentsKeyHoldsTheValueTheReaderDecodes)
     EXPECT_EQ(ids.size(), 5);
 }
 
-} // namespace
+} // namespace notion_local_storage_log_test

@@ -9,9 +9,10 @@
 #include <QJsonObject>
 
 using namespace quaymark;
-using namespace quaymark::notion_test;
 
-namespace {
+namespace notion_recents_test {
+
+using namespace quaymark::notion_test;
 
 QJsonObject pointer(const QString& id, const QString& spaceID = space, const QString& table = QStringLiteral("block"))
 {
@@ -123,4 +124,4 @@ TEST(NotionRecents, AMissingFolderOrKeyGivesNoRecents)
     EXPECT_TRUE(none.ids(NotionRecents::folder(dir.path()), user, space).isEmpty());
 }
 
-} // namespace
+} // namespace notion_recents_test

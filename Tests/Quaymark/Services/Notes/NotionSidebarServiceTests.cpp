@@ -15,11 +15,12 @@
 #include <qcoro/qcorotask.h>
 
 using namespace quaymark;
+
+namespace notion_sidebar_service_test {
+
 using namespace quaymark::notion_test;
 
-namespace {
-
-using Kind = NotionSidebarReadResult::Kind;
+using ServiceResultKind = NotionSidebarReadResult::Kind;
 constexpr qint32 notionPid = 4242;
 
 // The Notion process the reader sees; tests relaunch or quit it.
@@ -83,8 +84,10 @@ protected:
     {
         folder.write();
         auto service = makeService(budget);
-        return QCoro::waitFor(
-            service->read(notionPid, expanded, cancellation ? cancellation : std::make_shared<NotionSidebarCancellation>()));
+        std::shared_ptr<NotionSidebarCancellation> token = cancellation;
+        if (!token)
+            token = std::make_shared<NotionSidebarCancellation>();
+        return QCoro::waitFor(service->read(notionPid, expanded, token));
     }
 
     static QStringList titles(const NotionSidebarGroup& group)
@@ -122,7 +125,7 @@ TEST_F(NotionSidebarServiceTest, GroupsComeInOrderWithTitlesIconsAndUnfoldedSubP
     recents = {1};
 
     const NotionSidebarReadResult result = read({uuid(1)});
-    ASSERT_EQ(result.kind, Kind::Snapshot);
+    ASSERT_EQ(result.kind, ServiceResultKind::Snapshot);
     const NotionSidebarSnapshot& snapshot = *result.snapshot;
     EXPECT_EQ(snapshot.source, (NotionSidebarSource{notionPid, process->launchedAt, user, space}));
     EXPECT_FALSE(snapshot.isIncomplete);
@@ -150,13 +153,13 @@ TEST_F(NotionSidebarServiceTest, ANonNotionOrEndedProcessIsUnavailableAndNoFileI
     // No cache written at all: a read that looked would say so.
     auto service = makeService();
     EXPECT_EQ(QCoro::waitFor(service->read(notionPid + 1, {}, std::make_shared<NotionSidebarCancellation>())).kind,
-              Kind::Unavailable);
+              ServiceResultKind::Unavailable);
     process->set(std::nullopt);
     EXPECT_EQ(QCoro::waitFor(service->read(notionPid, {}, std::make_shared<NotionSidebarCancellation>())).kind,
-              Kind::Unavailable);
+              ServiceResultKind::Unavailable);
     process->set(QDateTime::currentDateTimeUtc());
     EXPECT_EQ(QCoro::waitFor(service->read(notionPid, {}, std::make_shared<NotionSidebarCancellation>())).kind,
-              Kind::CacheUnavailable);
+              ServiceResultKind::CacheUnavailable);
 }
 
 TEST_F(NotionSidebarServiceTest, TwoHundredEntriesAtMostAndLaterGroupsAreNotRead)
@@ -173,12 +176,13 @@ TEST_F(NotionSidebarServiceTest, TwoHundredEntriesAtMostAndLaterGroupsAreNotRead
     folder.cache.blocks << page(5000, QStringLiteral("Private"));
     folder.setFavorites(favorites);
     folder.setPrivatePages({5000});
-    // Recents are read from Local Storage twenty at most: the rest of the 200 are favourites.
+    // Recents are read from Local Storage twenty at most: 121 entries fit, all three groups show.
     const NotionSidebarReadResult result = read();
-    ASSERT_EQ(result.kind, Kind::Snapshot);
-    ASSERT_EQ(result.snapshot->groups.size(), 2);
+    ASSERT_EQ(result.kind, ServiceResultKind::Snapshot);
+    ASSERT_EQ(result.snapshot->groups.size(), 3);
     EXPECT_EQ(result.snapshot->groups[0].entries.size(), 20);
     EXPECT_EQ(result.snapshot->groups[1].entries.size(), 100);
+    EXPECT_EQ(result.snapshot->groups[2].entries.size(), 1);
     EXPECT_FALSE(result.snapshot->isIncomplete);
 
     // Unfolded sub-pages fill the rest: 200 in all, marked incomplete, private pages not read.
@@ -192,7 +196,7 @@ TEST_F(NotionSidebarServiceTest, TwoHundredEntriesAtMostAndLaterGroupsAreNotRead
             block.content = NotionCacheBuilder::idList(children);
     }
     const NotionSidebarReadResult full = read({uuid(1000)});
-    ASSERT_EQ(full.kind, Kind::Snapshot);
+    ASSERT_EQ(full.kind, ServiceResultKind::Snapshot);
     int total = 0;
     for (const NotionSidebarGroup& group : full.snapshot->groups)
         total += int(group.entries.size());
@@ -213,7 +217,7 @@ TEST_F(NotionSidebarServiceTest, DeepAndCircularTreesEndWithoutRecursion)
     }
     folder.setFavorites({0});
     const NotionSidebarReadResult deep = read(expanded);
-    ASSERT_EQ(deep.kind, Kind::Snapshot);
+    ASSERT_EQ(deep.kind, ServiceResultKind::Snapshot);
     ASSERT_EQ(deep.snapshot->groups.size(), 1);
     const QList<NotionSidebarEntry>& chain = deep.snapshot->groups[0].entries;
     ASSERT_EQ(chain.size(), 13);
@@ -232,7 +236,7 @@ TEST_F(NotionSidebarServiceTest, DeepAndCircularTreesEndWithoutRecursion)
     NotionSidebarService service(options);
     const NotionSidebarReadResult loop =
         QCoro::waitFor(service.read(notionPid, {uuid(1), uuid(2)}, std::make_shared<NotionSidebarCancellation>()));
-    ASSERT_EQ(loop.kind, Kind::Snapshot);
+    ASSERT_EQ(loop.kind, ServiceResultKind::Snapshot);
     ASSERT_EQ(loop.snapshot->groups.size(), 1);
     EXPECT_EQ(titles(loop.snapshot->groups[0]), (QStringList{"A", ">B"}));
     EXPECT_FALSE(loop.snapshot->isIncomplete);
@@ -249,12 +253,12 @@ TEST_F(NotionSidebarServiceTest, FailuresAndCancellationsEndTheReadWithTheirReas
     folder.writeState(QJsonDocument(QJsonObject{{"history", QJsonObject{{"appRestorationState", QJsonObject{{"windows", QJsonArray{QJsonObject{
                           {"tabs", QJsonArray{QJsonObject{{"appStoreState", QJsonObject{{"currentUserId", user}, {"currentSpaceId", space}}}}}}}}}}}}}})
                           .toJson());
-    EXPECT_EQ(read().kind, Kind::AccountUnavailable);
+    EXPECT_EQ(read().kind, ServiceResultKind::AccountUnavailable);
     folder.cache.spaceViews[0].alive = 1;
-    ASSERT_EQ(read().kind, Kind::Snapshot);
+    ASSERT_EQ(read().kind, ServiceResultKind::Snapshot);
 
     // A budget spent before the first entry is busy.
-    EXPECT_EQ(read({}, 0.0).kind, Kind::Busy);
+    EXPECT_EQ(read({}, 0.0).kind, ServiceResultKind::Busy);
 
     // A cancellation set once the read began: cancelled, no partial snapshot.
     auto cancellation = std::make_shared<NotionSidebarCancellation>();
@@ -263,7 +267,7 @@ TEST_F(NotionSidebarServiceTest, FailuresAndCancellationsEndTheReadWithTheirReas
         if (++asks == 1)
             cancellation->cancel();
     };
-    EXPECT_EQ(read({}, 30.0, cancellation).kind, Kind::Cancelled);
+    EXPECT_EQ(read({}, 30.0, cancellation).kind, ServiceResultKind::Cancelled);
 
     // Notion relaunched between the start and the end of a read: cancelled, though every query worked.
     asks = 0;
@@ -271,7 +275,7 @@ TEST_F(NotionSidebarServiceTest, FailuresAndCancellationsEndTheReadWithTheirReas
         if (++asks == 1)
             process->launchedAt = QDateTime::fromSecsSinceEpoch(1'900'000'000, QTimeZone::utc());
     };
-    EXPECT_EQ(read().kind, Kind::Cancelled);
+    EXPECT_EQ(read().kind, ServiceResultKind::Cancelled);
     process->onAsk = nullptr;
 
     // A cache whose tables differ.
@@ -282,7 +286,7 @@ TEST_F(NotionSidebarServiceTest, FailuresAndCancellationsEndTheReadWithTheirReas
     }
     auto service = makeService();
     EXPECT_EQ(QCoro::waitFor(service->read(notionPid, {}, std::make_shared<NotionSidebarCancellation>())).kind,
-              Kind::SchemaUnavailable);
+              ServiceResultKind::SchemaUnavailable);
 }
 
 TEST_F(NotionSidebarServiceTest, TheChangeFilterTakesTheCacheItsLocalStorageAndState)
@@ -321,7 +325,7 @@ protected:
                             << page(2, "Other");
         folder.setFavorites({1, 2});
         const NotionSidebarReadResult result = read();
-        ASSERT_EQ(result.kind, Kind::Snapshot);
+        ASSERT_EQ(result.kind, ServiceResultKind::Snapshot);
         entry = result.snapshot->groups[0].entries[0];
         service = makeService();
     }
@@ -329,7 +333,13 @@ protected:
     NotionSidebarOpenResult open()
     {
         prepared = 0;
-        return QCoro::waitFor(service->open(entry, [this] { ++prepared; }));
+        return openAs(entry);
+    }
+
+    NotionSidebarOpenResult openAs(const NotionSidebarEntry& target)
+    {
+        const std::function<void()> prepare = [this] { ++prepared; };
+        return QCoro::waitFor(service->open(target, prepare));
     }
 
     NotionSidebarEntry entry;
@@ -361,7 +371,7 @@ TEST_F(NotionOpenTest, StaleEntriesAreRefusedWithoutPreparing)
     // Another account is signed in now.
     NotionSidebarEntry otherAccount = entry;
     otherAccount.source.userID = otherUser;
-    EXPECT_EQ(QCoro::waitFor(service->open(otherAccount, [this] { ++prepared; })), NotionSidebarOpenResult::TargetStale);
+    EXPECT_EQ(openAs(otherAccount), NotionSidebarOpenResult::TargetStale);
     EXPECT_EQ(QCoro::waitFor(service->excerpt(otherAccount)), std::nullopt);
 
     // Notion was restarted since the read, though the page still exists.
@@ -412,4 +422,4 @@ TEST_F(NotionOpenTest, OnlyTheFirstTwelveContentBlocksCount)
     EXPECT_EQ(QCoro::waitFor(service->excerpt(entry)), std::nullopt);
 }
 
-} // namespace
+} // namespace notion_sidebar_service_test

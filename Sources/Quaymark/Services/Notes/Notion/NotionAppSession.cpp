@@ -81,8 +81,9 @@ NotionSidebarService::Opener NotionAppSession::openerOf(platform::Workspace& wor
         const std::optional<QString> application = live->applicationPath(NoteAppURLs::notionBundleIdentifier);
         if (!application)
             co_return false;
-        QCoro::Task<std::expected<void, platform::WorkspaceError>> opening = live->openUrl(url, *application);
-        const auto opened = co_await opening;
+        const QString path = *application;
+        QCoro::Task<std::expected<void, platform::WorkspaceError>> opening = live->openUrl(url, path);
+        const std::expected<void, platform::WorkspaceError> opened = co_await opening;
         co_return opened.has_value();
     };
 }

@@ -382,20 +382,24 @@ NotionSidebarService::~NotionSidebarService() = default;
 QCoro::Task<NotionSidebarReadResult> NotionSidebarService::read(qint32 pid, QSet<QUuid> expandedPages,
                                                                 std::shared_ptr<NotionSidebarCancellation> cancellation)
 {
-    if (!cancellation)
-        cancellation = std::make_shared<NotionSidebarCancellation>();
-    // Named: no temporary in the awaited expression.
-    QFuture<NotionSidebarReadResult> reading =
-        m_queue->submit([state = m_state, pid, expandedPages = std::move(expandedPages), cancellation] {
-            return state->read(pid, expandedPages, cancellation);
-        });
-    co_return co_await reading;
+    // The parameters stay as they came: the job takes copies of its own.
+    std::shared_ptr<NotionSidebarCancellation> token = cancellation;
+    if (!token)
+        token = std::make_shared<NotionSidebarCancellation>();
+    const std::shared_ptr<State> state = m_state;
+    const QSet<QUuid> expanded = expandedPages;
+    QFuture<NotionSidebarReadResult> done =
+        m_queue->submit([state, pid, expanded, token] { return state->read(pid, expanded, token); });
+    co_return co_await done;
 }
 
 QCoro::Task<NotionSidebarOpenResult> NotionSidebarService::open(NotionSidebarEntry entry, std::function<void()> prepare)
 {
-    QFuture<NotionSidebarOpenResult> checking = m_queue->submit([state = m_state, entry] {
-        State::Check check = state->current(entry);
+    // Everything the awaits need lives in named locals of the frame.
+    const std::shared_ptr<State> state = m_state;
+    const NotionSidebarEntry target = entry;
+    QFuture<NotionSidebarOpenResult> checking = m_queue->submit([state, target] {
+        State::Check check = state->current(target);
         if (const auto* result = std::get_if<NotionSidebarOpenResult>(&check))
             return *result;
         return NotionSidebarOpenResult::Opened;
@@ -403,22 +407,25 @@ QCoro::Task<NotionSidebarOpenResult> NotionSidebarService::open(NotionSidebarEnt
     const NotionSidebarOpenResult checked = co_await checking;
     if (checked != NotionSidebarOpenResult::Opened)
         co_return checked;
-    const std::optional<QDateTime> launched = m_state->launchDate(entry.source.pid);
-    if (!launched || !entry.source.launchedAt || *launched != *entry.source.launchedAt)
+    const std::optional<QDateTime> launched = state->launchDate(target.source.pid);
+    if (!launched || !target.source.launchedAt || *launched != *target.source.launchedAt)
         co_return NotionSidebarOpenResult::Unavailable;
     if (prepare)
         prepare();
-    if (!m_state->options.opener)
+    if (!state->options.opener)
         co_return NotionSidebarOpenResult::Unavailable;
-    QCoro::Task<bool> opening = m_state->options.opener(entry.url());
-    const bool opened = co_await opening;
+    const QUrl url = target.url();
+    QCoro::Task<bool> handing = state->options.opener(url);
+    const bool opened = co_await handing;
     co_return opened ? NotionSidebarOpenResult::Opened : NotionSidebarOpenResult::Unavailable;
 }
 
 QCoro::Task<std::optional<QString>> NotionSidebarService::excerpt(NotionSidebarEntry entry)
 {
-    QFuture<std::optional<QString>> excerpting = m_queue->submit([state = m_state, entry] { return state->excerpt(entry); });
-    co_return co_await excerpting;
+    const std::shared_ptr<State> state = m_state;
+    const NotionSidebarEntry target = entry;
+    QFuture<std::optional<QString>> reading = m_queue->submit([state, target] { return state->excerpt(target); });
+    co_return co_await reading;
 }
 
 std::optional<QString> NotionSidebarService::currentExcerptNow(qint32 pid, const QUuid& page, const QString& userID)
