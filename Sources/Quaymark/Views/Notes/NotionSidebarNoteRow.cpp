@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 #include <algorithm>
 
@@ -62,6 +63,31 @@ QPixmap noteLineIcon(const QString& name, double pointSize, qreal ratio)
     return empty;
 }
 
+// An emoji drawn into the icon slot at 14 points (down to half when it is wider), kept in the
+// pixmap cache: colour emoji glyphs are costly to draw at every paint.
+QPixmap noteEmojiPixmap(const QString& emoji, const QSizeF& slot, qreal ratio)
+{
+    const QString key = QStringLiteral("quaymark.noteEmoji:%1:%2").arg(emoji).arg(ratio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    QFont font = QuaymarkFont::system(14);
+    const double natural = QFontMetricsF(font).horizontalAdvance(emoji);
+    if (natural > slot.width())
+        font.setPointSizeF(std::max(7.0, 14 * std::max(0.5, slot.width() / natural)));
+    pixmap = QPixmap((slot * ratio).toSize());
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        painter.setFont(font);
+        painter.setPen(noteRowPrimary(1));
+        painter.drawText(QRectF(QPointF(0, 0), slot), Qt::AlignCenter, emoji);
+    }
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
 } // namespace
 
 NotionSidebarNoteRow::NotionSidebarNoteRow(Fields fields, Hooks hooks, QWidget* parent)
@@ -84,15 +110,19 @@ void NotionSidebarNoteRow::setFields(Fields fields)
     if (fields == m_fields)
         return;
     const bool geometryChanged = fields.fontSize != m_fields.fontSize || fields.density != m_fields.density
-                                 || fields.entry.ancestors.size() != m_fields.entry.ancestors.size();
+                                 || fields.titleSpacing != m_fields.titleSpacing
+                                 || fields.entry.ancestors.size() != m_fields.entry.ancestors.size()
+                                 || fields.entry.source.userID != m_fields.entry.source.userID;
     const bool keyChanged = fields.entry.id != m_fields.entry.id;
     m_fields = std::move(fields);
     setAccessibleName(m_fields.entry.title);
     if (keyChanged)
         updateFrameReader();
     startIconTask();
-    if (geometryChanged)
+    if (geometryChanged) {
+        m_sizeHint = QSize();
         updateGeometry();
+    }
     placeChildren();
     update();
 }
@@ -194,9 +224,14 @@ QRectF NotionSidebarNoteRow::titleRect() const
 
 QSize NotionSidebarNoteRow::sizeHint() const
 {
+    // Asked for every row at each layout: kept until the size or the depth changes.
+    if (m_sizeHint.isValid())
+        return m_sizeHint;
     const QFontMetricsF metrics(QuaymarkFont::system(titlePointSize()));
     const double height = std::max(NotionSidebarMetrics::rowMinHeight(m_fields.density), std::ceil(metrics.height()));
-    return QSize(int(2 * backgroundOutset + leadingInset() + NotionSidebarMetrics::iconSlot + m_fields.titleSpacing + 40), int(std::ceil(height)));
+    m_sizeHint = QSize(int(2 * backgroundOutset + leadingInset() + NotionSidebarMetrics::iconSlot + m_fields.titleSpacing + 40),
+                       int(std::ceil(height)));
+    return m_sizeHint;
 }
 
 QSize NotionSidebarNoteRow::minimumSizeHint() const
@@ -240,14 +275,8 @@ void NotionSidebarNoteRow::paintEvent(QPaintEvent*)
             break;
         }
         case IconForm::emoji: {
-            QFont font = QuaymarkFont::system(14);
-            const QString emoji = m_fields.entry.icon->emoji;
-            const double natural = QFontMetricsF(font).horizontalAdvance(emoji);
-            if (natural > slot.width())
-                font.setPointSizeF(std::max(7.0, 14 * std::max(0.5, slot.width() / natural)));
-            painter.setFont(font);
-            painter.setPen(noteRowPrimary(1));
-            painter.drawText(slot.adjusted(-4, -4, 4, 4), Qt::AlignCenter, emoji);
+            const QPixmap emoji = noteEmojiPixmap(m_fields.entry.icon->emoji, slot.size(), ratio);
+            painter.drawPixmap(slot.topLeft(), emoji);
             break;
         }
         case IconForm::image: {

@@ -111,6 +111,7 @@ private:
     std::optional<QImage> m_image;
     std::optional<QUrl> m_iconTaskKey;
     quint64 m_iconTaskGeneration = 0;
+    mutable QSize m_sizeHint;
     BrowserTabPreviewRowFrameReader* m_frameReader = nullptr;
     QPointer<QWidget> m_badge;
     QPointer<QWidget> m_closeButton;

@@ -86,8 +86,9 @@ protected:
 TEST_F(NotesSectionStartup, ARegisteredReaderPutsTheNotesUnderTheNotionRowAndAClickOpensOne)
 {
     // Notion launched on the demo desktop.
-    if (!notion())
+    if (!notion()) {
         ASSERT_TRUE(desktop->launch(QString::fromLatin1(NotionSidebarFeature::notionBundleIdentifier), false, true));
+    }
     ASSERT_TRUE(runUntil([&] { return notion().has_value(); }));
     const std::optional<RunningAppInfo> app = notion();
     ASSERT_TRUE(runUntil([&] { return list->row(app->id) != nullptr; }));

@@ -33,9 +33,12 @@ std::optional<QByteArray> make(const QByteArray& data)
         return std::nullopt;
     const double width = size.width() * scale;
     const double height = size.height() * scale;
-    // Area-averaged down to the drawn size, then placed on the square.
-    image = image.scaled(std::max(1, int(std::ceil(width))), std::max(1, int(std::ceil(height))), Qt::IgnoreAspectRatio,
-                         Qt::SmoothTransformation);
+    // Sampled down to four times the drawn size, area-averaged the rest of the way, then placed on
+    // the square: smoothing a full-size image would cost as much as decoding it.
+    const QSize drawn(std::max(1, int(std::ceil(width))), std::max(1, int(std::ceil(height))));
+    if (image.width() > 4 * drawn.width() && image.height() > 4 * drawn.height())
+        image = image.scaled(drawn * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    image = image.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QImage canvas(edge, edge, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     {
