@@ -1,5 +1,5 @@
 // The started program reads Obsidian's notes through its real wiring. On the demo desktop the
-// demo vault written into the demo home at start is read for the demo Obsidian process, a note
+// demo vault written into the demo home is read for Obsidian once the user launched it, a note
 // opens through the simulated workspace, and the timeline lists its newest notes, a click on one
 // opening it. On a real X11 desktop a vault in a private home is listed for an Obsidian client
 // and opening a note reaches the "x-scheme-handler/obsidian" entry the desktop names.
@@ -32,8 +32,6 @@ using namespace quaymark;
 using namespace std::chrono_literals;
 
 namespace obsidian_notes_startup_test {
-
-constexpr qint32 demoObsidianPid = 1610;
 
 QStringList entryTitles(const QList<NotionSidebarEntry>& entries)
 {
@@ -68,6 +66,19 @@ protected:
         ASSERT_TRUE(delegate->didStart());
         QObject::connect(desktop.get(), &platform::SimulatedDesktop::urlOpened, desktop.get(),
                          [this](const QUrl& url, const QString& bundle) { opened.append({url, bundle}); });
+        // Obsidian launched on the demo desktop, as the user starts it from its tile.
+        const std::optional<qint32> launched =
+            desktop->launch(QString::fromLatin1(NotionSidebarFeature::obsidianBundleIdentifier), false, true);
+        ASSERT_TRUE(launched.has_value());
+        obsidianPid = *launched;
+        AppState* state = delegate->appState();
+        ASSERT_TRUE(runUntil([&] {
+            for (const RunningAppInfo& app : state->runningApps()) {
+                if (app.pid == obsidianPid)
+                    return true;
+            }
+            return false;
+        }));
     }
     void TearDown() override
     {
@@ -90,11 +101,12 @@ protected:
     QString vault() const { return DemoObsidianVault::vaultFolder(folders().demoHomeFolder()); }
 
     QList<std::pair<QUrl, QString>> opened;
+    qint32 obsidianPid = 0;
 };
 
 TEST_F(ObsidianNotesStartup, TheDemoVaultIsReadForTheDemoObsidianAndANoteOpensInIt)
 {
-    const std::shared_ptr<NotionSidebarStore> store = NotionSidebarStore::kept(demoObsidianPid, true);
+    const std::shared_ptr<NotionSidebarStore> store = NotionSidebarStore::kept(obsidianPid, true);
     ASSERT_NE(store, nullptr) << "start-up gives the notes lists an Obsidian reader";
     ASSERT_NE(dynamic_cast<const ObsidianNoteService*>(&store->reader()), nullptr);
     EXPECT_TRUE(store->reader().loadsFullTree());
@@ -103,7 +115,7 @@ TEST_F(ObsidianNotesStartup, TheDemoVaultIsReadForTheDemoObsidianAndANoteOpensIn
         << "read result: " << (store->readResult() ? int(store->readResult()->kind) : -1);
 
     const NotionSidebarSnapshot& snapshot = *store->snapshot();
-    EXPECT_EQ(snapshot.source.pid, demoObsidianPid);
+    EXPECT_EQ(snapshot.source.pid, obsidianPid);
     EXPECT_EQ(snapshot.source.spaceID, vault());
     EXPECT_EQ(entryTitles(groupOf(snapshot, NotionSidebarGroupKind::Favorites)),
               QStringList({"Harbour Log", "Boat Shed", ">Plan", ">Shopping", "Ideas", ">Quay Names", ">Tide Chart Widget"}));
@@ -134,7 +146,7 @@ TEST_F(ObsidianNotesStartup, TheTimelineListsTheNewestNotesWhileThePanelIsShownA
     ASSERT_TRUE(runUntil([&] { return panel.isShown() && feed->entries().size() == DemoObsidianVault::demoNotes().size(); }));
     EXPECT_EQ(feed->entries().first().title, "Harbour Log") << "newest first";
     EXPECT_EQ(feed->entries().at(1).title, "Inbox");
-    EXPECT_EQ(feed->store()->pid(), demoObsidianPid);
+    EXPECT_EQ(feed->store()->pid(), obsidianPid);
 
     PanelTimelineView* timeline = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
