@@ -91,14 +91,15 @@ ObsidianRecentNotes::Scan ObsidianRecentNotes::scan(const QString& vault, const 
             }
             if (!note || !S_ISREG(values.stx_mode))
                 continue;
-            ObsidianHeapItem found{qint64(values.stx_mtime.tv_sec) * 1000 + values.stx_mtime.tv_nsec / 1000000, notes++,
-                                   QFile::decodeName(folder + '/' + item->d_name)};
-            if (int(kept.size()) < limits.entries) {
-                kept.push(std::move(found));
-            } else if (limits.entries > 0 && obsidianNewerThan(found, kept.top())) {
+            ObsidianHeapItem found{qint64(values.stx_mtime.tv_sec) * 1000 + values.stx_mtime.tv_nsec / 1000000, notes++, {}};
+            const bool room = int(kept.size()) < limits.entries;
+            if (!room && (limits.entries <= 0 || !obsidianNewerThan(found, kept.top())))
+                continue;
+            // The path is made only for a note that is kept.
+            found.path = QFile::decodeName(folder + '/' + item->d_name);
+            if (!room)
                 kept.pop();
-                kept.push(std::move(found));
-            }
+            kept.push(std::move(found));
         }
         // Subfolders in listing order: the first listed is walked first.
         for (auto it = below.rbegin(); it != below.rend(); ++it)
