@@ -10,6 +10,7 @@
 #include "Services/AppLibrary/Icons/ApplicationLibraryIcons.hpp"
 
 #include "App/Finder/FinderDrawerContentWiring.hpp"
+#include "App/Notes/ObsidianReaderWiring.hpp"
 #include "App/Settings/SettingsPagesWiring.hpp"
 #include "App/Settings/SettingsWindowWiring.hpp"
 #include "App/SettingsDrawer/SettingsDrawerActionsWiring.hpp"
@@ -363,6 +364,8 @@ void AppDelegate::startServices()
     NotesWiring::install(this, {&m_platform, &m_folders, &m_scheduler, &configurationStore(), m_appState->permissionFlow().get()});
     // The Notion reader over its cache (the demo home's on the simulated desktop) makes its list live.
     NotesReadersWiring::installNotionReader(&NotesWiring::of(this)->registry(), m_platform, m_folders, m_scheduler.clock(), this);
+    // Obsidian's vault reader for the notes lists, the timeline's notes feeds and the note cards.
+    ObsidianReaderWiring::start(this, NotesWiring::of(this), m_platform, m_folders, m_scheduler, *m_appState);
     // The quick switches: their states, their changes and the permissions they ask for.
     QuickSwitchesWiring::install(this, m_platform, *m_appState, m_scheduler.clock(), QuaymarkRuntimeStore::shared());
     // The offer to fill the area a window layout left free, for the layout controller.

@@ -1,6 +1,7 @@
 #include "Views/PanelTimelineMerge.hpp"
 
 #include "Models/Conversations/RunningThreadOrderAnchors.hpp"
+#include "Models/Notes/NotionSidebarModels.hpp"
 #include "Services/Timeline/TimelineClosedItemStore.hpp"
 #include "Stores/TabHistory/BrowserTabRecentKeys.hpp"
 #include "Views/Panel/List/PanelListNavigator.hpp"
@@ -25,7 +26,6 @@ namespace PanelTimelineMerge {
 namespace {
 
 const QString finderBundleIdentifier = QStringLiteral("com.apple.finder");
-const QString obsidianBundleIdentifier = QStringLiteral("md.obsidian");
 
 QDateTime later(const QDateTime& date, const std::optional<QDateTime>& other)
 {
@@ -160,7 +160,7 @@ private:
     {
         if (!m_sources.notes)
             return;
-        const QList<PanelTimelineNote> notes = m_sources.notes(app.bundleIdentifier == obsidianBundleIdentifier);
+        const QList<PanelTimelineNote> notes = m_sources.notes(app.bundleIdentifier && NotionSidebarFeature::isObsidian(*app.bundleIdentifier));
         for (const PanelTimelineNote& note : notes) {
             if (note.sourcePID != app.pid || !note.editedAt)
                 continue;

@@ -2,11 +2,13 @@
 
 #include "App/Conversations/AssistantConversationReaders.hpp"
 #include "App/Conversations/WatchedConversations.hpp"
+#include "App/Notes/ObsidianReaderWiring.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
 #include "App/Notes/NotesReadersWiring.hpp"
 #include "Services/Conversations/ConversationPreviewService.hpp"
 #include "Services/Timeline/TimelineClosedItemStore.hpp"
 #include "Stores/AppState/AppState.hpp"
+#include "Stores/Notes/NotionTimelineFeed.hpp"
 #include "Views/Browsers/BrowserTabActions.hpp"
 #include "Views/Browsers/BrowserTabContextMenus.hpp"
 #include "Views/TabPreviews/BrowserTabPreviewDrawerView.hpp"
@@ -87,9 +89,10 @@ void install(BrowserTabPreviewDrawerController& drawer, AppState& state, Running
 
     QPointer<AppState> live(&state);
     QPointer<RunningAppsState> apps(runningApps);
-    // Cards read the assistants' data where the rows come from; notes have no reader yet.
+    // Cards read the assistants' data where the rows come from, Obsidian's notes from its vault.
     ConversationPreviewService::Environment cards;
     cards.home = tabPreviewWiringAssistantHome(state);
+    cards.obsidianReader = ObsidianReaderWiring::previewReader();
     cards.clock = runningApps ? &runningApps->scheduler().clock() : nullptr;
     cards.notionReader = NotesReadersWiring::notionPreviewReader();
     drawer.setConversationService(std::make_shared<ConversationPreviewService>(std::move(cards)));
@@ -107,6 +110,11 @@ void install(BrowserTabPreviewDrawerController& drawer, AppState& state, Running
     conversations.openThread = [apps](const DivedSidebarThreadInfo& thread, ConversationPreviewKind kind) {
         if (apps)
             apps->openConversation(thread, kind);
+    };
+    conversations.openNote = [](const ConversationPreviewNote& note) {
+        NotionTimelineFeed* feed = NotionTimelineFeeds::shared().feed(note.userID == QLatin1String("obsidian"));
+        if (feed && feed->store())
+            feed->open(note.id, feed->store()->pid(), {});
     };
     conversations.reopenClosedTab = [](const BrowserClosedTabStore::Entry& entry) {
         if (BrowserClosedTabStore* store = BrowserClosedTabStore::shared())

@@ -135,8 +135,13 @@ bool NotionSidebarFeature::allows(const RunningAppInfo& app)
 {
     if (!app.isRunning || !app.bundleIdentifier)
         return false;
-    return *app.bundleIdentifier == QLatin1String(notionBundleIdentifier)
-        || *app.bundleIdentifier == QLatin1String(obsidianBundleIdentifier);
+    return *app.bundleIdentifier == QLatin1String(notionBundleIdentifier) || isObsidian(*app.bundleIdentifier);
+}
+
+bool NotionSidebarFeature::isObsidian(const QString& bundleIdentifier)
+{
+    return bundleIdentifier == QLatin1String(obsidianBundleIdentifier) || bundleIdentifier == QLatin1String("obsidian")
+        || bundleIdentifier == QLatin1String("md.obsidian.Obsidian") || bundleIdentifier == QLatin1String("obsidian_obsidian");
 }
 
 } // namespace quaymark

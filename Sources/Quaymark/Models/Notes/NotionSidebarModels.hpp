@@ -144,6 +144,9 @@ inline constexpr const char* notionBundleIdentifier = "notion.id";
 inline constexpr const char* obsidianBundleIdentifier = "md.obsidian";
 // A running application whose bundle identifier is exactly Notion's or Obsidian's.
 bool allows(const RunningAppInfo& app);
+// Obsidian's identifier, or one of the desktop ids it runs under on Linux ("obsidian",
+// "md.obsidian.Obsidian", "obsidian_obsidian").
+bool isObsidian(const QString& bundleIdentifier);
 } // namespace NotionSidebarFeature
 
 } // namespace quaymark

@@ -57,8 +57,7 @@ void NotesSectionPlacement::update(QWidget* host, QVBoxLayout* layout, const Run
     m_again = [this, host, layout, app, fontSize, density, overhang] { update(host, layout, app, fontSize, density, overhang); };
     followRegistry(host);
     std::shared_ptr<NotionSidebarStore> store;
-    const bool obsidian =
-        app.bundleIdentifier && *app.bundleIdentifier == QLatin1String(NotionSidebarFeature::obsidianBundleIdentifier);
+    const bool obsidian = app.bundleIdentifier && NotionSidebarFeature::isObsidian(*app.bundleIdentifier);
     if (NotionSidebarFeature::allows(app) && app.pid > 0)
         store = NotionSidebarStore::kept(app.pid, obsidian);
     if (!store) {

@@ -12,6 +12,7 @@
 #include "Services/Apps/RunningAppsService.hpp"
 #include "Services/Conversations/WorkBuddy/WorkBuddySessionService.hpp"
 #include "Stores/AppState/AppState.hpp"
+#include "Stores/Notes/NotionTimelineFeed.hpp"
 #include "Views/Browsers/AppStateBrowserTabActions.hpp"
 #include "Services/Settings/SettingsWindowService.hpp"
 #include "Stores/AutoQuit/AutoQuitReopening.hpp"
@@ -55,6 +56,8 @@ AppStateRunningAppsAdapter::AppStateRunningAppsAdapter(AppState& state, std::sha
     connect(&state, &AppState::runningAppsChanged, this, &RunningAppsState::autoQuitNoticeChanged);
     connect(&state, &AppState::sidebarProjectsChanged, this, &RunningAppsState::conversationProjectsChanged);
     connect(&state, &AppState::sidebarProjectsChanged, this, &RunningAppsState::timelineSourcesChanged);
+    connect(&NotionTimelineFeeds::shared(), &NotionTimelineFeeds::entriesChanged, this,
+            &RunningAppsState::timelineSourcesChanged);
 }
 
 QList<DivedSidebarProjectInfo> AppStateRunningAppsAdapter::conversationProjects(const RunningAppInfo& app) const
@@ -106,6 +109,12 @@ PanelTimelineSources AppStateRunningAppsAdapter::timelineSources() const
             if (app.bundleIdentifier == AppState::assistantBundleIdentifier(assistant))
                 return m_state.sidebarProjects(assistant);
         return {};
+    };
+    sources.notes = [](bool obsidian) {
+        QList<PanelTimelineNote> notes;
+        for (const NotionSidebarEntry& entry : NotionTimelineFeeds::shared().entries(obsidian))
+            notes.append({entry.id, entry.source.pid, entry.source.userID, entry.title, entry.editedAt});
+        return notes;
     };
     return sources;
 }

@@ -4,6 +4,7 @@
 #include "Views/Browsers/BrowserTabRowsController.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Services/Panel/PanelController.hpp"
+#include "Stores/Notes/NotionTimelineFeed.hpp"
 #include "Services/Apps/ShadowrocketService.hpp"
 #include "Support/Apps/AppIconView.hpp"
 #include "Support/Apps/AppNameTooltip.hpp"
@@ -65,6 +66,10 @@ RunningAppsView::RunningAppsView(RunningAppsContentScope scope, RunningAppsListM
         timeline.state = state;
         timeline.tabRows = m_list->tabRows();
         timeline.conversations = m_list->conversationState();
+        timeline.openNote = [](const PanelTimelineNote& note) {
+            if (NotionTimelineFeed* feed = NotionTimelineFeeds::shared().feed(note.isObsidian()))
+                feed->open(note.id, note.sourcePID, {});
+        };
         m_timeline = new PanelTimelineView(std::move(timeline), this);
         column->addWidget(m_timeline);
         PanelListNavigator& navigator = PanelListNavigator::shared();

@@ -1,6 +1,7 @@
 #include "Views/Panel/List/RunningAppsListModel.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
+#include "Models/Notes/NotionSidebarModels.hpp"
 
 
 #include <algorithm>
@@ -14,7 +15,7 @@ const QString finderBundleID = QStringLiteral("com.apple.finder");
 bool isNotesBundle(const std::optional<QString>& bundleIdentifier)
 {
     return bundleIdentifier
-        && (*bundleIdentifier == QLatin1String("notion.id") || *bundleIdentifier == QLatin1String("md.obsidian"));
+        && (*bundleIdentifier == QLatin1String("notion.id") || NotionSidebarFeature::isObsidian(*bundleIdentifier));
 }
 
 // A volume's last path component, as a file manager names the folder: the trailing slash of a
