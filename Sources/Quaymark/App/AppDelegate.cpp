@@ -79,7 +79,7 @@
 #include "App/Panel/TrackpadPanelActions.hpp"
 
 #include "Platform/Workspace/HotKeys.hpp"
-#include "Files/QtFileEvents.hpp"
+#include "Files/InotifyFileEvents.hpp"
 #include "Services/Browsers/Generic/GenericTabIconFaviconLookup.hpp"
 #include "Services/Browsers/Chromium/ChromeTabsService.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
@@ -342,7 +342,7 @@ void AppDelegate::startServices()
     // Favicons that browsers write after a tab was read are looked up again when their profile
     // files change; files are real here whatever the desktop, so are their events.
     if (!m_platform.fileEvents)
-        m_platform.fileEvents = std::make_shared<platform::QtFileEvents>(); // one watching thread for the whole program
+        m_platform.fileEvents = std::make_shared<platform::InotifyFileEvents>(); // one watching thread for the whole program
     environment.fileEvents = m_platform.fileEvents;
     m_applicationLibrary = ApplicationLibraryStartup::start(m_platform, m_scheduler, QuaymarkRuntimeStore::shared(), environment.fileEvents);
     if (environment.genericTabIconService)

@@ -80,7 +80,7 @@ struct Platform {
     std::shared_ptr<OwnWindowDesktops> ownWindowDesktops;
     std::shared_ptr<MediaRemote> mediaRemote;
     std::shared_ptr<AudioActivity> audioActivity;
-    // Files are real on every backend: empty, the program watches through QtFileEvents.
+    // Files are real on every backend: empty, the program watches through InotifyFileEvents.
     std::shared_ptr<FileEvents> fileEvents;
     // Name queries of the file index (else a walk) and the file manager's reveal; none: the
     // services fall back to a walk and to opening the folder.

@@ -1,6 +1,6 @@
 #include "App/AppDelegate.hpp"
 
-#include "Files/QtFileEvents.hpp"
+#include "Files/InotifyFileEvents.hpp"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -663,7 +663,7 @@ public:
     }
 
 private:
-    platform::QtFileEvents m_inner;
+    platform::InotifyFileEvents m_inner;
     mutable QMutex m_lock;
     QStringList m_paths;
 };

@@ -3,7 +3,8 @@
 #include "EventLoopWait.hpp"
 #include "FakeFileEvents.hpp"
 #include "Foundation/SerialQueue.hpp"
-#include "Files/QtFileEvents.hpp"
+#include "Files/InotifyFileEvents.hpp"
+#include "Support/InotifyQueueFilling.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <atomic>
 
 namespace quaymark {
 namespace {
@@ -220,7 +223,7 @@ TEST(FileChangeWatcherKernel, ReportsAFileWrittenInAFolderCreatedAfterTheWatchBe
 {
     QTemporaryDir temporary;
     const QString root = QDir::cleanPath(temporary.path());
-    auto events = std::make_shared<platform::QtFileEvents>();
+    auto events = std::make_shared<platform::InotifyFileEvents>();
     ManualScheduler scheduler;
     int calls = 0;
     auto watcher = FileChangeWatcher::create(events, scheduler, {root}, watcherEndsWithJson, [&] { ++calls; });
@@ -244,6 +247,39 @@ TEST(FileChangeWatcherKernel, ReportsAFileWrittenInAFolderCreatedAfterTheWatchBe
     ASSERT_TRUE(waitUntil([&] { return watcher->watchedPaths().contains(later + QStringLiteral("/session.json")); }));
     ASSERT_TRUE(watcherWrite(later + QStringLiteral("/session.json"), "{\"more\":1}"));
     ASSERT_TRUE(waitUntil([&] { return calls == afterCreation + 1; }));
+}
+
+TEST(FileChangeWatcherKernel, AKernelQueueOverflowReportsTheRootOnce)
+{
+    QTemporaryDir temporary;
+    const QString root = QDir::cleanPath(temporary.path());
+    auto events = std::make_shared<platform::InotifyFileEvents>();
+    ManualScheduler scheduler;
+    int calls = 0;
+    std::atomic<int> rootPassed{0};
+    // Only the root counts: none of the files made is relevant by itself.
+    auto watcher = FileChangeWatcher::create(
+        events, scheduler, {root},
+        [&](const QString& changed) {
+            if (changed != root)
+                return false;
+            ++rootPassed;
+            return true;
+        },
+        [&] { ++calls; });
+    ASSERT_NE(watcher, nullptr);
+    FileChangeWatcher::sharedQueue().waitUntilIdle();
+
+    ASSERT_TRUE(test_inotify::overflowQueue(*events, root));
+    ASSERT_TRUE(waitUntil([&] { return calls == 1; }, 60000));
+    FileChangeWatcher::sharedQueue().waitUntilIdle();
+    QCoreApplication::processEvents();
+    scheduler.advance(FileChangeWatcher::latency);
+    FileChangeWatcher::sharedQueue().waitUntilIdle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(rootPassed.load(), 1);
+    EXPECT_EQ(scheduler.pendingCount(), 0);
 }
 
 } // namespace

@@ -16,7 +16,7 @@
 #include "Views/Finder/DefaultApps/FinderDrawerDefaultAppWindowService.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 #include "Freedesktop/XdgAppBindings.hpp"
-#include "Files/QtFileEvents.hpp"
+#include "Files/InotifyFileEvents.hpp"
 
 #include <QPointer>
 
@@ -62,7 +62,7 @@ void install(FinderDrawerController& controller, QObject* owner, Scheduler* sche
         auto* view = new FinderDrawerViewWidget(state, &controller);
         state->setParent(view);
         if (!fileEvents)
-            fileEvents = std::make_shared<platform::QtFileEvents>();
+            fileEvents = std::make_shared<platform::InotifyFileEvents>();
         state->fileEvents = fileEvents;
         FinderDrawerNewFileWiring::install(view->state());
         // Other locations: the desktop's file-name search (Tracker, else a bounded walk).

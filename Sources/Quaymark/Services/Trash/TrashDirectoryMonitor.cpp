@@ -1,6 +1,6 @@
 #include "Services/Trash/TrashDirectoryMonitor.hpp"
 
-#include "Files/QtFileEvents.hpp"
+#include "Files/InotifyFileEvents.hpp"
 #include "Platform/System/FileEvents.hpp"
 
 #include <QDir>
@@ -55,9 +55,9 @@ void TrashDirectoryMonitor::setFileEvents(std::shared_ptr<platform::FileEvents> 
 
 std::shared_ptr<platform::FileEvents> TrashDirectoryMonitor::eventsForStart()
 {
-    // A watcher of its own is made on the caller's thread: its thread must be one Qt started.
+    // A backend of its own when none was given; its reading thread is its own.
     if (!m_givenEvents)
-        m_givenEvents = std::make_shared<platform::QtFileEvents>();
+        m_givenEvents = std::make_shared<platform::InotifyFileEvents>();
     return m_givenEvents;
 }
 

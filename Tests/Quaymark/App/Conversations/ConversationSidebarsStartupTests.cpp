@@ -1,7 +1,14 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Conversations/ConversationActions.hpp"
+#include "Files/InotifyFileEvents.hpp"
+#include "Services/FileChangeWatcher.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
+#include "Support/InotifyQueueFilling.hpp"
+
+#include <QTemporaryDir>
+
+#include <atomic>
 
 // The program's own start-up on the demo desktop lists the running assistants' conversations,
 // read from the demo home's data files by the real readers, and opening or starting one reaches
@@ -176,4 +183,39 @@ TEST_F(ConversationSidebarsStartup, ASessionFileAddedToTheDemoHomeShowsAsANewRow
     EXPECT_EQ(thread(Assistant::DSH, QStringLiteral("dsh-new-idea"))->title, QStringLiteral("A new idea"));
     EXPECT_GT(state->sidebarRefreshGeneration(Assistant::DSH), generation);
     EXPECT_LT(start.msecsTo(scheduler.clock().now()), 30'000) << "sooner than the watched assistant's interval";
+}
+
+// The program's file events come from the kernel's own queue: a session file written while that
+// queue had overflowed sends no event of its own, yet the loss makes DSH's folders be listed again.
+TEST_F(ConversationSidebarsStartup, ASessionFileWhoseEventTheKernelDroppedShowsOnceTheLossIsReported)
+{
+    ASSERT_TRUE(runUntil([&] { return !projectIDs(Assistant::DSH).isEmpty(); }));
+    ASSERT_TRUE(runUntil([&] { return state->seams().conversations->isWatched(QStringLiteral("com.deepseek.dsh")); }));
+    FileChangeWatcher::sharedQueue().waitUntilIdle();
+    auto* events = dynamic_cast<platform::InotifyFileEvents*>(delegate->platformServices().fileEvents.get());
+    ASSERT_NE(events, nullptr) << "the program watches files through inotify itself";
+    QTemporaryDir filled;
+    std::atomic<bool> sawOverflow{false};
+    auto fillWatch = events->watch(filled.path(), [&sawOverflow](const platform::FileEvents::Event& event) {
+        if (event.isOverflow)
+            sawOverflow.store(true);
+    });
+    ASSERT_NE(fillWatch, nullptr);
+
+    const QString path = QDir(folders().demoHomeFolder()).filePath(QStringLiteral(".dsh/storages/session_projcache/sessions/dsh-lost-idea.json"));
+    const QByteArray session = R"({"record": {"rows": {"title": {"val": "A lost idea"}, "timeContext": {"val": {"lastMessageTime": )"
+                               + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "}}}}}";
+    {
+        test_inotify::InotifyReadHold hold(*events);
+        ASSERT_TRUE(test_inotify::createEmptyFiles(filled.path(), QStringLiteral("wake-"), 1));
+        ASSERT_TRUE(hold.waitUntilHolding());
+        ASSERT_TRUE(test_inotify::createEmptyFiles(filled.path(), QStringLiteral("fill-"), test_inotify::maximumQueuedEvents() + 100));
+        // The queue is full: the kernel drops this file's event.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(session) == session.size());
+    }
+    ASSERT_TRUE(waitUntil([&] { return sawOverflow.load(); }, 60000));
+    FileChangeWatcher::sharedQueue().waitUntilIdle();
+    ASSERT_TRUE(runUntil([&] { return thread(Assistant::DSH, QStringLiteral("dsh-lost-idea")).has_value(); }));
+    EXPECT_EQ(thread(Assistant::DSH, QStringLiteral("dsh-lost-idea"))->title, QStringLiteral("A lost idea"));
 }

@@ -1,7 +1,7 @@
 #include "Services/Trash/TrashDirectoryMonitor.hpp"
 #include "Services/Trash/TrashService.hpp"
 
-#include "Files/QtFileEvents.hpp"
+#include "Files/InotifyFileEvents.hpp"
 
 #include "Quaymark/Services/EventLoopWait.hpp"
 
@@ -57,7 +57,7 @@ private:
         std::unique_ptr<Watch> m_inner;
         std::atomic<int>& m_live;
     };
-    platform::QtFileEvents m_inner;
+    platform::InotifyFileEvents m_inner;
 };
 
 // Waits until the changes stop coming for a while, then answers how many came.

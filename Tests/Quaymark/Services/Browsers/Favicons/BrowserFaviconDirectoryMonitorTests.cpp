@@ -1,7 +1,7 @@
 #include "Services/Browsers/Favicons/BrowserFaviconDirectoryMonitor.hpp"
 
 #include "Quaymark/Services/EventLoopWait.hpp"
-#include "Files/QtFileEvents.hpp"
+#include "Files/InotifyFileEvents.hpp"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ bool faviconMonitorWrite(const QString& path, const QByteArray& bytes)
 
 struct FaviconMonitorFixture : ::testing::Test {
     QTemporaryDir root;
-    std::shared_ptr<platform::QtFileEvents> events = std::make_shared<platform::QtFileEvents>();
+    std::shared_ptr<platform::InotifyFileEvents> events = std::make_shared<platform::InotifyFileEvents>();
     FaviconMonitorCalls calls;
     std::unique_ptr<BrowserFaviconDirectoryMonitor> monitor = std::make_unique<BrowserFaviconDirectoryMonitor>(events);
 
