@@ -29,11 +29,11 @@ using ReadKind = NotionSidebarReadResult::Kind;
 QString notionGroupTitle(NotionSidebarGroupKind kind)
 {
     switch (kind) {
-    case NotionSidebarGroupKind::Recents: return QuaymarkL10n::text(QStringLiteral("notion.recents"), QStringLiteral("recents"));
+    case NotionSidebarGroupKind::Recents: return QuaymarkL10n::text(QStringLiteral("notion.recents"), QStringLiteral("Recents"));
     case NotionSidebarGroupKind::Favorites:
-        return QuaymarkL10n::text(QStringLiteral("notion.favorites"), QStringLiteral("favorites"));
+        return QuaymarkL10n::text(QStringLiteral("notion.favorites"), QStringLiteral("Favorites"));
     case NotionSidebarGroupKind::PrivatePages:
-        return QuaymarkL10n::text(QStringLiteral("notion.privatePages"), QStringLiteral("privatePages"));
+        return QuaymarkL10n::text(QStringLiteral("notion.privatePages"), QStringLiteral("Private"));
     case NotionSidebarGroupKind::Files: break;
     }
     return rawValue(kind);
