@@ -19,6 +19,7 @@ bool passes(const platform::GlobalEvent& event)
     using platform::GlobalEventType;
     switch (event.type) {
     case GlobalEventType::LeftMouseDown:
+    case GlobalEventType::RightMouseDown:
     case GlobalEventType::OtherMouseDown:
         return true;
     case GlobalEventType::KeyDown:

@@ -311,7 +311,9 @@ void WindowLayoutPaletteView::paintTile(QPainter& painter, const Tile& tile, con
 {
     const auto hover = hoverHere();
     const bool hovered = hover && hover->layout == tile.option.layout;
-    const std::optional<WindowLayout> hoveredSub = hovered ? hover->sub : std::nullopt;
+    std::optional<WindowLayout> hoveredSub;
+    if (hovered && hover->sub)
+        hoveredSub.emplace(*hover->sub);
     if (hovered)
         fillRoundedRect(painter, tile.frame, 10,
                         windowLayoutFaded(QuaymarkThemeColors::controlAccent().resolve(), colors.hoverStrength));
