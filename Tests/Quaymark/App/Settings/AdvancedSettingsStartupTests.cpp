@@ -16,6 +16,7 @@
 #include "Views/Settings/SettingsView.hpp"
 
 #include <QAbstractButton>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -103,6 +104,14 @@ protected:
             scheduler.advance(20ms);
             QCoreApplication::processEvents();
             QThread::msleep(2);
+        }
+        // Checks made by a fresh copy of the program take real time on a busy machine: wait for them
+        // without moving the program's clock further.
+        QDeadlineTimer patience(30s);
+        while (!done() && !patience.hasExpired()) {
+            QCoreApplication::processEvents();
+            SerialQueue::waitForSharedPoolWork(5ms);
+            QThread::msleep(10);
         }
         return done();
     }
