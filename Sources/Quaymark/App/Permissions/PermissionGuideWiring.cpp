@@ -8,6 +8,8 @@
 #include "Services/Permissions/PermissionProcessProbes.hpp"
 #include "Services/Permissions/ScreenRecordingGate.hpp"
 #include "Services/Permissions/ScreenRecordingSnapshotStore.hpp"
+#include "Services/Permissions/ScreenRecordingStatusCache.hpp"
+#include "Services/Permissions/ScreenRecordingSystemReader.hpp"
 #include "Views/Permissions/PermissionGuidanceWindow.hpp"
 
 #include <QCoreApplication>
@@ -49,9 +51,13 @@ PermissionGuideWiring::PermissionGuideWiring(const platform::Platform& platform,
     guide.localeIdentifier = QuaymarkLanguages::identifier(QuaymarkLanguages::current());
     m_guide = std::make_unique<PermissionGuideService>(std::move(guide));
 
+    // The shared status cache forgets the old answer before the sample starts: the cache's own
+    // follower may be connected after this one, and the sample reads on another thread at once.
     if (platform.permissions)
-        connect(platform.permissions.get(), &platform::Permissions::permissionsChanged, this,
-                &PermissionGuideWiring::sampleScreenRecording);
+        connect(platform.permissions.get(), &platform::Permissions::permissionsChanged, this, [this] {
+            ScreenRecordingSystemReader::statusCache().invalidate();
+            sampleScreenRecording();
+        });
     sampleScreenRecording();
 }
 

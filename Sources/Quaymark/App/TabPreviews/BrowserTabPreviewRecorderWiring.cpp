@@ -11,6 +11,7 @@
 #include "Services/TabPreviews/BrowserTabVideoCover.hpp"
 #include "Services/Browsers/Chromium/ChromeTabsService.hpp"
 #include "Services/Browsers/Dia/DiaTabsService.hpp"
+#include "Services/Permissions/ScreenRecordingStatusCache.hpp"
 #include "Services/Permissions/ScreenRecordingSystemReader.hpp"
 #include "Stores/AppState/AppState.hpp"
 
@@ -110,7 +111,10 @@ std::shared_ptr<BrowserTabPreviewRecorder> make(Sources sources)
     }
     if (permissions)
         QObject::connect(permissions.get(), &platform::Permissions::permissionsChanged, target,
-                         [target] { target->refreshPermission(); });
+                         [target] {
+                             ScreenRecordingSystemReader::statusCache().invalidate();
+                             target->refreshPermission();
+                         });
     return recorder;
 }
 
