@@ -137,6 +137,10 @@ void PermissionFlowCoordinator::refresh(bool openPageWhenBlocked, CheckIntent in
 {
     if (!m_pending)
         return;
+    if (intent == CheckIntent::resumeAction)
+        m_resumeUnanswered = true;
+    else if (intent == CheckIntent::presentationOnly && m_resumeUnanswered)
+        intent = CheckIntent::resumeAction;
     auto check = std::make_shared<Check>();
     check->generation = ++m_refreshGeneration;
     check->request = *m_pending;
@@ -260,6 +264,7 @@ void PermissionFlowCoordinator::apply(const RawStates& rawStates,
 {
     if (generation != m_refreshGeneration)
         return;
+    m_resumeUnanswered = false;
     if (!m_pending || !m_pending->context || !request.context || m_pending->context->id != request.context->id)
         return;
     if (!stillValid(request)) {
@@ -329,6 +334,7 @@ void PermissionFlowCoordinator::apply(const RawStates& rawStates,
 void PermissionFlowCoordinator::endFlow()
 {
     ++m_refreshGeneration;
+    m_resumeUnanswered = false;
     m_pending.reset();
     m_missing.clear();
     setPresentation(std::nullopt);

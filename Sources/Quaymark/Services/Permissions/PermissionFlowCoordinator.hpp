@@ -181,6 +181,9 @@ private:
     std::optional<PermissionActionRequest> m_pending;
     std::optional<PermissionFlowPresentation> m_presentation;
     qint64 m_refreshGeneration = 0;
+    // A resume check not yet answered: a newer check that only presents takes its intent over, so
+    // the waiting action still runs when the newer one finds everything granted.
+    bool m_resumeUnanswered = false;
     QList<QuaymarkPermission> m_missing;
 };
 

@@ -155,4 +155,38 @@ TEST_F(PermissionFlowFixture, OnlyTheLatestRefreshAnswers)
     EXPECT_EQ(pagesOpened.size(), 1);
 }
 
+
+// The user comes back after granting (a resume check) while something else asks only to show the
+// flow's state: the newer check supersedes the resume one, and the waiting action still runs once.
+TEST_F(PermissionFlowFixture, AResumeCheckSupersededByAPresentationCheckStillRunsTheAction)
+{
+    Trace t;
+    PermissionActionRequest r = request("Window Management", {QuaymarkPermission::accessibility()}, t);
+    r.resumePolicy = PermissionResumePolicy::automaticOnce;
+    desktop->setPermission(platform::PrivacyPermission::Accessibility, platform::PermissionStatus::Denied);
+    submit(std::move(r));
+    scheduler.runDue();
+    ASSERT_EQ(t.blocked, 1);
+    ASSERT_TRUE(flow->pendingRequest().has_value());
+
+    desktop->setPermission(platform::PrivacyPermission::Accessibility, platform::PermissionStatus::Allowed);
+    flow->refresh(false, PermissionFlowCoordinator::CheckIntent::resumeAction, std::nullopt);
+    flow->refresh(false, PermissionFlowCoordinator::CheckIntent::presentationOnly, std::nullopt);
+    scheduler.runDue();
+    EXPECT_EQ(t.actions, 1);
+    EXPECT_FALSE(flow->pendingRequest().has_value());
+
+    // Once answered, a later presentation check of a new flow does not inherit the resume.
+    Trace u;
+    PermissionActionRequest again = request("Window Management", {QuaymarkPermission::accessibility()}, u);
+    again.resumePolicy = PermissionResumePolicy::automaticOnce;
+    desktop->setPermission(platform::PrivacyPermission::Accessibility, platform::PermissionStatus::Denied);
+    submit(std::move(again));
+    scheduler.runDue();
+    desktop->setPermission(platform::PrivacyPermission::Accessibility, platform::PermissionStatus::Allowed);
+    flow->refresh(false, PermissionFlowCoordinator::CheckIntent::presentationOnly, std::nullopt);
+    scheduler.runDue();
+    EXPECT_EQ(u.actions, 0) << "only a resume check runs the waiting action";
+}
+
 } // namespace
