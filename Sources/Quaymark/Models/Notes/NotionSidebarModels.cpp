@@ -9,15 +9,6 @@ namespace quaymark {
 
 namespace {
 
-int perceivedCharacterCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
 bool holdsNonAscii(const QString& text)
 {
     for (const char32_t scalar : text.toUcs4())
@@ -49,7 +40,7 @@ std::optional<NotionSidebarIcon> NotionSidebarIcon::parse(const std::optional<QS
             return makeImage(url);
         return std::nullopt;
     }
-    if (perceivedCharacterCount(raw) <= 4 && holdsNonAscii(raw))
+    if (NotesText::characterCount(raw) <= 4 && holdsNonAscii(raw))
         return makeEmoji(raw);
     return std::nullopt;
 }
@@ -129,6 +120,30 @@ std::optional<NotionSidebarGroupKind> notionSidebarGroupKind(const QString& raw)
         if (rawValue(kind) == raw)
             return kind;
     return std::nullopt;
+}
+
+qsizetype NotesText::characterCount(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QString NotesText::firstCharacters(const QString& text, qsizetype limit)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    qsizetype end = 0;
+    while (count < limit) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1)
+            return text;
+        end = next;
+        ++count;
+    }
+    return text.left(end);
 }
 
 bool NotionSidebarFeature::allows(const RunningAppInfo& app)

@@ -138,6 +138,13 @@ struct NotionSidebarChangeWatch {
     std::function<bool(const QString& path)> filter;
 };
 
+// User-perceived characters (grapheme clusters) of note texts.
+namespace NotesText {
+qsizetype characterCount(const QString& text);
+// The text cut after at most `limit` user-perceived characters.
+QString firstCharacters(const QString& text, qsizetype limit);
+} // namespace NotesText
+
 // Which running applications get the notes list.
 namespace NotionSidebarFeature {
 inline constexpr const char* notionBundleIdentifier = "notion.id";

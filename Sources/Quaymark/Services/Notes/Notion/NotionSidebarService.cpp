@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QHash>
 #include <QMetaObject>
-#include <QTextBoundaryFinder>
 #include <QThread>
 
 #include <qcoro/qcorofuture.h>
@@ -42,31 +41,6 @@ QString notionGroupTitle(NotionSidebarGroupKind kind)
 QString notionLowerID(const QUuid& id)
 {
     return id.toString(QUuid::WithoutBraces).toLower();
-}
-
-// User-perceived characters of a text.
-qsizetype notionCharacterCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
-QString notionFirstCharacters(const QString& text, qsizetype limit)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    qsizetype end = 0;
-    while (count < limit) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next == -1)
-            break;
-        end = next;
-        ++count;
-    }
-    return text.left(end);
 }
 
 // A read's one pass over the cache: the running total, the flag and what every step shares.
@@ -349,11 +323,11 @@ struct NotionSidebarService::State {
             if (text == texts.constEnd())
                 continue;
             lines.append(*text);
-            total += notionCharacterCount(*text);
+            total += NotesText::characterCount(*text);
             if (total > excerptCharacterLimit - 1)
                 break;
         }
-        const QString excerpt = notionFirstCharacters(lines.join(u'\n'), excerptCharacterLimit);
+        const QString excerpt = NotesText::firstCharacters(lines.join(u'\n'), excerptCharacterLimit);
         if (excerpt.isEmpty())
             return std::nullopt;
         return excerpt;

@@ -1,9 +1,10 @@
 #include "Services/Notes/Obsidian/ObsidianVaultFiles.hpp"
 
+#include "Models/Notes/NotionSidebarModels.hpp"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
-#include <QTextBoundaryFinder>
 
 namespace quaymark {
 
@@ -39,21 +40,6 @@ QString trimmedObsidianLine(const QString& line)
     while (end > start && isObsidianLineSpace(line.at(end - 1)))
         --end;
     return line.mid(start, end - start);
-}
-
-QString firstObsidianCharacters(const QString& text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    qsizetype position = 0;
-    while (seen < count) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text;
-        position = next;
-        ++seen;
-    }
-    return text.left(position);
 }
 
 } // namespace
@@ -162,7 +148,7 @@ std::optional<QString> ObsidianVaultFiles::excerpt(const QByteArray& head, const
     const QString joined = kept.join(u'\n');
     if (joined.isEmpty())
         return std::nullopt;
-    return firstObsidianCharacters(joined, excerptCharacters);
+    return NotesText::firstCharacters(joined, excerptCharacters);
 }
 
 } // namespace quaymark
