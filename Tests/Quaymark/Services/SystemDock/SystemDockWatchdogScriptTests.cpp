@@ -83,11 +83,9 @@ TEST(SystemDockWatchdogScript, AWriteToAWatchdogThatHasEndedFailsWithoutEndingTh
     ASSERT_TRUE(watchdog.has_value());
     ASSERT_TRUE(watchdog->write(SystemDockWatchdog::restoredLine()));
     ASSERT_TRUE(SystemDockTools::eventually([&] { return tools.runningWatchdogs() == 0; }));
-    // The reader has gone: the write reports it (no SIGPIPE), however often it is tried.
-    bool failed = false;
-    for (int i = 0; i < 3 && !failed; ++i)
-        failed = !watchdog->write(SystemDockWatchdog::restoredLine());
-    EXPECT_TRUE(failed);
+    // The reader has gone: the write reports it (no SIGPIPE), however often it is tried. A child the
+    // shell started may hold the pipe a moment longer than the shell itself.
+    EXPECT_TRUE(SystemDockTools::eventually([&] { return !watchdog->write(SystemDockWatchdog::restoredLine()); }));
 
     EXPECT_FALSE(DetachedWatchdogProcess::start(tools.base() + QStringLiteral("/missing"), {}).has_value());
     EXPECT_FALSE(DetachedWatchdogProcess::start(QStringLiteral("sh"), {}).has_value()) << "a path, not a name to look up";
