@@ -175,8 +175,14 @@ TEST_F(ListToolbarStartup, InAppModeASegmentScrollsTheListToItsGroup)
     listToolbarClick(segments.last());
     advance(500ms);
     EXPECT_EQ(toolbar->tray(), nullptr);
-    // The spy scrolled to the group's header, or keeps the request until the header exists.
+    // The spy scrolled to the group's header, or keeps the request until the header exists; it
+    // keeps the header there while the notes still loading move it. Measured with no layout
+    // pass pending, once the spy has answered the last one.
     PanelListScrollSpy& spy = PanelListScrollSpy::shared();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
     const auto top = spy.headerTop(target);
     if (top && view->listSection()->verticalScrollBar()->maximum() > 0)
         EXPECT_NEAR(spy.scrollOffset(), std::min<double>(*top, view->listSection()->verticalScrollBar()->maximum()), 1);

@@ -6,12 +6,16 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <cmath>
+#include <utility>
+
 namespace quaymark {
 
 namespace {
 PanelListScrollSpy* scrollSpyInstalled = nullptr;
 constexpr double kScrollSpyTopTolerance = 0.5;
 constexpr double kScrollSpyTopOffset = 1;
+constexpr int kScrollSpyFollowCorrections = 100;
 } // namespace
 
 PanelListScrollSpy::PanelListScrollSpy(QObject* parent) : PanelScrollSpyLink(parent) {}
@@ -108,6 +112,14 @@ std::optional<QString> PanelListScrollSpy::pinnedGroup(const QList<HeaderTop>& t
 
 void PanelListScrollSpy::refresh()
 {
+    // Measured a turn later, once the layout passes that move the header have run.
+    if (m_followedGroupID && !m_scrolling && !m_followQueued) {
+        m_followQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_followQueued = false;
+            followScrolledGroup();
+        });
+    }
     std::optional<QString> pinned = pinnedGroup(shownTops(), scrollOffset());
     if (pinned == m_selectedGroupID)
         return;
@@ -133,8 +145,55 @@ bool PanelListScrollSpy::scrollToDocumentY(double documentY)
 
 void PanelListScrollSpy::scrollTo(const QString& groupID)
 {
+    m_followedGroupID.reset();
     m_pendingGroupID = groupID;
     scrollToPendingGroup();
+}
+
+double PanelListScrollSpy::scrollMaximum() const
+{
+    if (m_clipView)
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(m_clipView->parentWidget()))
+            if (area->viewport() == m_clipView)
+                return area->verticalScrollBar()->maximum();
+    return 0;
+}
+
+void PanelListScrollSpy::scrollFollowing(double documentY)
+{
+    m_scrolling = true;
+    m_scrollHandler(documentY);
+    m_scrolling = false;
+    m_followedOffset = scrollOffset();
+    // A list that did not go there cannot keep the header at the top.
+    if (std::abs(std::min(documentY, scrollMaximum()) - m_followedOffset) > kScrollSpyTopTolerance)
+        m_followedGroupID.reset();
+}
+
+void PanelListScrollSpy::followScrolledGroup()
+{
+    if (!m_followedGroupID || m_scrolling || !m_scrollHandler)
+        return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const double offset = scrollOffset();
+    // Another offset is someone else's scroll, unless the list only got too short for the old one.
+    const bool clamped = offset < m_followedOffset && offset == scrollMaximum();
+    if (std::abs(offset - m_followedOffset) > kScrollSpyTopTolerance && !clamped) {
+        m_followedGroupID.reset();
+        return;
+    }
+    m_followedOffset = offset;
+    const std::optional<double> top = headerTop(*m_followedGroupID);
+    // Where the header would bring the list now, the content's end permitting.
+    if (!top || std::abs(std::min(*top, scrollMaximum()) - offset) <= kScrollSpyTopTolerance)
+        return;
+    // A header that moves with every scroll would be chased for ever.
+    if (++m_followCorrections > kScrollSpyFollowCorrections) {
+        m_followedGroupID.reset();
+        return;
+    }
+    scrollFollowing(*top);
+    refresh();
 }
 
 void PanelListScrollSpy::scrollToPendingGroup()
@@ -147,8 +206,9 @@ void PanelListScrollSpy::scrollToPendingGroup()
     const std::optional<double> top = headerTop(*m_pendingGroupID);
     if (!top)
         return;
-    m_pendingGroupID.reset();
-    m_scrollHandler(*top);
+    m_followedGroupID = std::exchange(m_pendingGroupID, std::nullopt);
+    m_followCorrections = 0;
+    scrollFollowing(*top);
     refresh();
 }
 

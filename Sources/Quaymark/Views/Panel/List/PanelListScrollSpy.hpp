@@ -15,7 +15,9 @@ namespace quaymark {
 
 // Knows where the vertical list's group headers are, publishes the group whose header is pinned
 // at the top of the visible list, and scrolls the list to a group's header on request, keeping the
-// request until that header exists. Headers make themselves known through PanelGroupHeaderAnchor.
+// request until that header exists, then keeping that header at the top while rows above it come
+// and go, until something else scrolls the list. Headers make themselves known through
+// PanelGroupHeaderAnchor.
 // The panel hands in the list's clip view (a scroll area's viewport) and a scroll handler. Main
 // thread.
 class PanelListScrollSpy : public PanelScrollSpyLink {
@@ -56,7 +58,9 @@ public:
     void refresh();
 
     const std::optional<QString>& pendingGroupID() const { return m_pendingGroupID; }
-    void clearPendingGroupID() { m_pendingGroupID.reset(); }
+    void clearPendingGroupID() { m_pendingGroupID.reset(); m_followedGroupID.reset(); }
+    // The group scrolled to whose header the list keeps at the top.
+    const std::optional<QString>& followedGroupID() const { return m_followedGroupID; }
 
     // Every group with a live header inside the clip view, with its header's top.
     QList<HeaderTop> shownTops() const;
@@ -70,6 +74,9 @@ public:
 
 private:
     void scrollToPendingGroup();
+    void scrollFollowing(double documentY);
+    void followScrolledGroup();
+    double scrollMaximum() const;
 
     std::optional<QString> m_selectedGroupID;
     ScrollHandler m_scrollHandler;
@@ -77,6 +84,12 @@ private:
     // By group id, in the order the groups first registered.
     QList<std::pair<QString, QList<QPointer<QWidget>>>> m_headers;
     std::optional<QString> m_pendingGroupID;
+    std::optional<QString> m_followedGroupID;
+    // The offset the list took for the followed group.
+    double m_followedOffset = 0;
+    bool m_scrolling = false;
+    bool m_followQueued = false;
+    int m_followCorrections = 0;
     bool m_refreshQueued = false;
 };
 

@@ -147,6 +147,33 @@ TEST_F(PanelListScrollSpyTest, ScrollsAGroupsHeaderToTheTopClampedToTheContent)
     EXPECT_EQ(spy.headerTop(QStringLiteral("a:3")), 400);
 }
 
+TEST_F(PanelListScrollSpyTest, TheGroupScrolledToStaysAtTheTopAsRowsAboveItComeAndGoUntilTheUserScrolls)
+{
+    spy.scrollTo(QStringLiteral("a:2"));
+    ASSERT_EQ(scroll->verticalScrollBar()->value(), 200);
+
+    // A group loaded above it pushes the header down; the list follows it.
+    QLabel* early = addGroup(QStringLiteral("n:1"), 0);
+    settle();
+    EXPECT_EQ(spy.headerTop(QStringLiteral("a:2")), 400);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 400);
+    EXPECT_EQ(spy.selectedGroupID(), QStringLiteral("a:2"));
+
+    // Rows above it shrink: the header comes up and the list with it.
+    QWidget* earlyRows = column->itemAt(column->indexOf(early) + 1)->widget();
+    earlyRows->setFixedHeight(70);
+    settle();
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 300);
+    EXPECT_EQ(spy.followedGroupID(), QStringLiteral("a:2"));
+
+    // Once the user scrolls, what changes above moves the header away as it would.
+    scrollTo(120);
+    earlyRows->setFixedHeight(170);
+    settle();
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 120);
+    EXPECT_EQ(spy.followedGroupID(), std::nullopt);
+}
+
 TEST_F(PanelListScrollSpyTest, ARequestForAHeaderNotBuiltYetWaitsForItsAnchor)
 {
     spy.scrollTo(QStringLiteral("w:9"));
