@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <optional>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -126,3 +129,122 @@ TEST(BitapMatcher, TheSkipBoundIsTheLongestCommonSubsequence)
     EXPECT_EQ(matcher.longestCommonSubsequence(QStringLiteral("editor")), 5);
 }
 
+
+namespace {
+
+// The search without any early rejection: the scan of every error count with its narrowing, as
+// the matcher scores. Pattern and text are lower-case ASCII here, so no folding is needed.
+std::optional<double> searchWithoutRejection(const BitapMatcher::Options& options, const std::string& pattern,
+                                             const std::string& text)
+{
+    const int patternLength = std::min<int>(int(pattern.size()), options.maximumPatternLength);
+    const int textLength = int(text.size());
+    if (patternLength == 0 || textLength == 0)
+        return std::nullopt;
+    std::array<uint64_t, 128> masks{};
+    for (int i = 0; i < patternLength; ++i)
+        masks[size_t(pattern[size_t(i)])] |= uint64_t(1) << (patternLength - i - 1);
+    const int expectedLocation = std::min(options.location, textLength);
+    const auto scoreAt = [&](int errors, int location) {
+        const int proximity = std::abs(expectedLocation - location);
+        if (options.distance <= 0)
+            return proximity ? 1.0 : double(errors) * (1.0 / double(patternLength));
+        return double(errors) * (1.0 / double(patternLength)) + double(proximity) * (1.0 / double(options.distance));
+    };
+    double currentThreshold = options.threshold;
+    const std::string cut = pattern.substr(0, size_t(patternLength));
+    for (size_t index = text.find(cut, size_t(expectedLocation)); index != std::string::npos; index = text.find(cut, index + cut.size())) {
+        const int proximity = std::abs(expectedLocation - int(index));
+        const double exact = options.distance <= 0 ? (proximity ? 1.0 : 0.0) : double(proximity) / double(options.distance);
+        currentThreshold = std::min(currentThreshold, exact);
+    }
+    std::optional<double> best;
+    const uint64_t matchBit = uint64_t(1) << (patternLength - 1);
+    std::vector<uint64_t> bits;
+    std::vector<uint64_t> lastBits;
+    int binMax = patternLength + textLength;
+    for (int errors = 0; errors < patternLength; ++errors) {
+        int binMin = 0;
+        int binMid = binMax;
+        while (binMin < binMid) {
+            if (scoreAt(errors, expectedLocation + binMid) <= currentThreshold)
+                binMin = binMid;
+            else
+                binMax = binMid;
+            binMid = (binMax - binMin) / 2 + binMin;
+        }
+        binMax = binMid;
+        int start = std::max(1, expectedLocation - binMid + 1);
+        const int finish = std::min(expectedLocation + binMid, textLength) + patternLength;
+        bits.assign(size_t(finish) + 2, 0);
+        bits[size_t(finish) + 1] = (uint64_t(1) << errors) - 1;
+        if (errors > 0 && lastBits.size() < size_t(finish) + 2)
+            lastBits.resize(size_t(finish) + 2, 0);
+        for (int j = finish; j >= start; --j) {
+            const int location = j - 1;
+            const uint64_t charMatch = location < textLength ? masks[size_t(text[size_t(location)])] : 0;
+            uint64_t here = ((bits[size_t(j) + 1] << 1) | 1) & charMatch;
+            if (errors > 0)
+                here |= ((lastBits[size_t(j) + 1] | lastBits[size_t(j)]) << 1) | 1 | lastBits[size_t(j) + 1];
+            bits[size_t(j)] = here;
+            if (here & matchBit) {
+                const double found = scoreAt(errors, location);
+                if (found <= currentThreshold) {
+                    currentThreshold = found;
+                    best = found;
+                    if (location <= expectedLocation)
+                        break;
+                    start = std::max(1, 2 * expectedLocation - location);
+                }
+            }
+        }
+        if (scoreAt(errors + 1, expectedLocation) > currentThreshold)
+            break;
+        lastBits.swap(bits);
+    }
+    return best;
+}
+
+} // namespace
+
+// Texts are rejected before the full scan when no alignment can score within the threshold; the
+// rejection must never lose a match or change a score. Random words of a small alphabet (near
+// misses are common) under several thresholds, locations and distances, against the scan alone.
+TEST(BitapMatcher, EarlyRejectionLosesNoMatchAndChangesNoScore)
+{
+    std::mt19937 random(20261221);
+    const std::string alphabet = "editorsa ";
+    const auto word = [&](int length) {
+        std::string text;
+        for (int i = 0; i < length; ++i)
+            text.push_back(alphabet[random() % alphabet.size()]);
+        return text;
+    };
+    struct Setting {
+        double threshold;
+        int location;
+        int distance;
+    };
+    const Setting settings[] = {{0.4, 0, 100}, {0.6, 0, 100}, {0.25, 3, 100}, {0.4, 5, 10}, {0.5, 0, 0}, {0.8, 2, 1000}};
+    int matched = 0;
+    int missed = 0;
+    for (const Setting& setting : settings) {
+        BitapMatcher::Options options;
+        options.threshold = setting.threshold;
+        options.location = setting.location;
+        options.distance = setting.distance;
+        BitapMatcher matcher(options);
+        for (int round = 0; round < 1500; ++round) {
+            const std::string pattern = word(1 + int(random() % 14));
+            const std::string text = word(int(random() % 40));
+            matcher.prepare(QString::fromStdString(pattern));
+            const std::optional<double> expected = searchWithoutRejection(options, pattern, text);
+            const std::optional<double> found = matcher.search(QString::fromStdString(text));
+            expected ? ++matched : ++missed;
+            ASSERT_EQ(found, expected) << setting.threshold << " " << pattern << " / " << text;
+        }
+    }
+    // Both outcomes are well represented, so the rejection was exercised both ways.
+    EXPECT_GT(matched, 1000);
+    EXPECT_GT(missed, 1000);
+}

@@ -1,12 +1,24 @@
 #include "Foundation/BitapMatcher.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 namespace quaymark {
+
+namespace {
+
+// Set bits, without a library call on processors the build does not assume have the instruction.
+int bitCount(uint64_t bits)
+{
+    bits = bits - ((bits >> 1) & 0x5555555555555555ULL);
+    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return int((bits * 0x0101010101010101ULL) >> 56);
+}
+
+} // namespace
 
 BitapMatcher::BitapMatcher(Options options)
     : m_options(options)
@@ -73,7 +85,7 @@ int BitapMatcher::foldedTextCommonSubsequence(std::u16string_view folded) const
         v = (v + (v & matches)) | (v & ~matches);
     }
     const uint64_t patternBits = patternLength >= 64 ? ~uint64_t(0) : (uint64_t(1) << patternLength) - 1;
-    return patternLength - std::popcount(v & patternBits);
+    return patternLength - bitCount(v & patternBits);
 }
 
 void BitapMatcher::foldText(const QString& text)
@@ -103,6 +115,99 @@ std::optional<double> BitapMatcher::search(const QString& text)
     return searchFolded(m_text);
 }
 
+template <int Levels>
+bool BitapMatcher::alignmentWithin(std::u16string_view haystack, const Scorer& scoreAt) const
+{
+    // One state per error count, in registers; the states only gain bits as errors grow, so the
+    // last holds a match whenever any does.
+    static_assert(Levels >= 1 && Levels <= 4);
+    const int patternLength = int(m_pattern.size());
+    const int textLength = int(haystack.size());
+    const uint64_t matchBit = uint64_t(1) << (patternLength - 1);
+    uint64_t s0 = 0, s1 = 1, s2 = 3, s3 = 7;
+    for (int j = textLength + patternLength; j >= 1; --j) {
+        const int currentLocation = j - 1;
+        uint64_t charMatch = 0;
+        if (currentLocation < textLength) {
+            const char16_t c = haystack[size_t(currentLocation)];
+            charMatch = c < 0x80 ? m_asciiMasks[c] : maskOf(c);
+        }
+        const uint64_t a0 = s0;
+        s0 = ((s0 << 1) | 1) & charMatch;
+        uint64_t last = s0;
+        if constexpr (Levels >= 2) {
+            const uint64_t a1 = s1;
+            s1 = (((s1 << 1) | 1) & charMatch) | ((a0 | s0) << 1) | 1 | a0;
+            last = s1;
+            if constexpr (Levels >= 3) {
+                const uint64_t a2 = s2;
+                s2 = (((s2 << 1) | 1) & charMatch) | ((a1 | s1) << 1) | 1 | a1;
+                last = s2;
+                if constexpr (Levels >= 4) {
+                    s3 = (((s3 << 1) | 1) & charMatch) | ((a2 | s2) << 1) | 1 | a2;
+                    last = s3;
+                }
+            }
+        }
+        if (last & matchBit) {
+            const uint64_t levels[4] = {s0, s1, s2, s3};
+            int errors = 0;
+            while (!(levels[errors] & matchBit))
+                ++errors;
+            if (scoreAt(errors, currentLocation) <= m_options.threshold)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool BitapMatcher::foldedTextMayMatch(std::u16string_view haystack, const Scorer& scoreAt) const
+{
+    // The search's recurrence over every position and every error count it may try, in one pass
+    // and without its narrowing: what the search finds is a subset of what this finds.
+    const int patternLength = int(m_pattern.size());
+    const int textLength = int(haystack.size());
+    int maximumErrors = 0;
+    while (maximumErrors + 1 < patternLength && scoreAt(maximumErrors + 1, scoreAt.expectedLocation()) <= m_options.threshold)
+        ++maximumErrors;
+    switch (maximumErrors) {
+    case 0:
+        return alignmentWithin<1>(haystack, scoreAt);
+    case 1:
+        return alignmentWithin<2>(haystack, scoreAt);
+    case 2:
+        return alignmentWithin<3>(haystack, scoreAt);
+    case 3:
+        return alignmentWithin<4>(haystack, scoreAt);
+    default:
+        break;
+    }
+    std::array<uint64_t, 64> states;
+    for (int errors = 0; errors <= maximumErrors; ++errors)
+        states[size_t(errors)] = (uint64_t(1) << errors) - 1;
+    const uint64_t matchBit = uint64_t(1) << (patternLength - 1);
+    for (int j = textLength + patternLength; j >= 1; --j) {
+        const int currentLocation = j - 1;
+        const uint64_t charMatch = currentLocation < textLength ? maskOf(haystack[size_t(currentLocation)]) : 0;
+        uint64_t after = states[0];
+        uint64_t here = ((after << 1) | 1) & charMatch;
+        states[0] = here;
+        int foundErrors = (here & matchBit) ? 0 : -1;
+        for (int errors = 1; errors <= maximumErrors; ++errors) {
+            const uint64_t previous = states[size_t(errors)];
+            const uint64_t bits = (((previous << 1) | 1) & charMatch) | ((after | here) << 1) | 1 | after;
+            states[size_t(errors)] = bits;
+            after = previous;
+            here = bits;
+            if (foundErrors < 0 && (bits & matchBit))
+                foundErrors = errors;
+        }
+        if (foundErrors >= 0 && scoreAt(foundErrors, currentLocation) <= m_options.threshold)
+            return true;
+    }
+    return false;
+}
+
 std::optional<double> BitapMatcher::searchFolded(std::u16string_view haystack)
 {
     const int patternLength = int(m_pattern.size());
@@ -116,6 +221,9 @@ std::optional<double> BitapMatcher::searchFolded(std::u16string_view haystack)
         return std::nullopt;
 
     const int expectedLocation = std::min(m_options.location, textLength);
+    const Scorer scoreAt{patternLength, expectedLocation, m_options.distance};
+    if (!foldedTextMayMatch(haystack, scoreAt))
+        return std::nullopt;
     double currentThreshold = m_options.threshold;
 
     // Exact occurrences set a first bound; there are none unless the whole pattern is a
@@ -127,15 +235,6 @@ std::optional<double> BitapMatcher::searchFolded(std::u16string_view haystack)
 
     std::optional<double> best;
     const uint64_t matchBit = uint64_t(1) << (patternLength - 1);
-    const double perError = 1.0 / double(patternLength);
-    const double perPosition = m_options.distance > 0 ? 1.0 / double(m_options.distance) : 0.0;
-    // score(), with the divisions taken out of the loops.
-    const auto scoreAt = [&](int errors, int currentLocation) {
-        const int proximity = std::abs(expectedLocation - currentLocation);
-        if (m_options.distance <= 0)
-            return proximity ? 1.0 : double(errors) * perError;
-        return double(errors) * perError + double(proximity) * perPosition;
-    };
     // The pattern masks of the text's characters, once for all error counts.
     m_textMasks.resize(size_t(textLength));
     for (int i = 0; i < textLength; ++i)

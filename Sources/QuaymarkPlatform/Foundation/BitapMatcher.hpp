@@ -48,7 +48,38 @@ public:
     int longestCommonSubsequence(const QString& text);
 
 private:
+    // A match's score, with the divisions taken out of the loops.
+    class Scorer {
+    public:
+        Scorer(int patternLength, int expectedLocation, int distance)
+            : m_perError(1.0 / double(patternLength))
+            , m_perPosition(distance > 0 ? 1.0 / double(distance) : 0.0)
+            , m_expectedLocation(expectedLocation)
+            , m_distance(distance)
+        {
+        }
+        double operator()(int errors, int currentLocation) const
+        {
+            const int proximity = currentLocation > m_expectedLocation ? currentLocation - m_expectedLocation
+                                                                        : m_expectedLocation - currentLocation;
+            if (m_distance <= 0)
+                return proximity ? 1.0 : double(errors) * m_perError;
+            return double(errors) * m_perError + double(proximity) * m_perPosition;
+        }
+        int expectedLocation() const { return m_expectedLocation; }
+
+    private:
+        double m_perError;
+        double m_perPosition;
+        int m_expectedLocation;
+        int m_distance;
+    };
+
     double score(int errors, int currentLocation, int expectedLocation) const;
+    // False when no alignment of the pattern can score within the threshold.
+    bool foldedTextMayMatch(std::u16string_view folded, const Scorer& scoreAt) const;
+    template <int Levels>
+    bool alignmentWithin(std::u16string_view folded, const Scorer& scoreAt) const;
     uint64_t maskOf(char16_t c) const;
     char16_t folded(char16_t c) const;
     int foldedTextCommonSubsequence(std::u16string_view folded) const;

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <bit>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -49,6 +48,8 @@ struct SearchQuery {
     bool plainLatin = false;
     quint64 characterMask = 0;
     BitapMatcher* matcher = nullptr;
+    // The most characters of the query a key may lack and still match approximately.
+    int absentAllowed = 0;
 };
 
 quint64 characterBit(char16_t c)
@@ -86,8 +87,11 @@ QList<SearchKey> withoutRepeats(const QList<SearchKey>& keys)
 // each absent letter is one error at least.
 bool approximateMayMatch(const SearchQuery& query, quint64 absent, bool approximateAllowed)
 {
-    return query.matcher && approximateAllowed && query.length > kShortQueryLength
-           && double(std::popcount(absent)) <= approximateOptions().threshold * double(query.matcher->pattern().size());
+    if (!query.matcher || !approximateAllowed || query.length <= kShortQueryLength)
+        return false;
+    for (int allowed = query.absentAllowed; allowed > 0 && absent; --allowed)
+        absent &= absent - 1;
+    return absent == 0;
 }
 
 bool isSubsequenceOf(std::u16string_view needle, std::u16string_view haystack)
@@ -322,6 +326,9 @@ std::vector<std::pair<double, qsizetype>> rankEntries(const QList<Entry>& entrie
         matcher.emplace(approximateOptions());
         matcher->prepare(query.text);
         query.matcher = &*matcher;
+        const double allowed = approximateOptions().threshold * double(matcher->pattern().size());
+        while (double(query.absentAllowed + 1) <= allowed)
+            ++query.absentAllowed;
     }
     QueryAnswers answers(query, strings);
 
