@@ -90,15 +90,22 @@ void IconSlotView::setPicture(const QImage& icon, double devicePixelRatio)
     m_pictureKey = key;
     m_pictureSize = m_frame.size();
     m_pictureRatio = devicePixelRatio;
-    if (icon.isNull() || m_frame.isEmpty()) {
-        m_pixmap = QPixmap();
-    } else {
-        const QSize pixels(std::max(1, int(std::ceil(m_frame.width() * devicePixelRatio))),
-                           std::max(1, int(std::ceil(m_frame.height() * devicePixelRatio))));
-        m_pixmap = QPixmap::fromImage(icon.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        m_pixmap.setDevicePixelRatio(devicePixelRatio);
-    }
+    // Scaled when first painted: a grid of hundreds shows a few dozen at once.
+    m_pixmap = QPixmap();
+    m_source = icon.isNull() || m_frame.isEmpty() ? QImage() : icon;
     repaint();
+}
+
+const QPixmap& IconSlotView::picture() const
+{
+    if (m_pixmap.isNull() && !m_source.isNull()) {
+        const QSize pixels(std::max(1, int(std::ceil(m_pictureSize.width() * m_pictureRatio))),
+                           std::max(1, int(std::ceil(m_pictureSize.height() * m_pictureRatio))));
+        m_pixmap = QPixmap::fromImage(m_source.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        m_pixmap.setDevicePixelRatio(m_pictureRatio);
+        m_source = QImage();
+    }
+    return m_pixmap;
 }
 
 void IconSlotView::setLoading(bool loading, double windowX)
@@ -213,10 +220,10 @@ void IconSlotView::paint(QPainter& painter, double nowSeconds) const
     if (k != 1)
         painter.scale(k, k);
     const QRectF local(-m_frame.width() / 2, -m_frame.height() / 2, m_frame.width(), m_frame.height());
-    if (!m_pixmap.isNull()) {
-        const QSizeF size = m_pixmap.deviceIndependentSize();
+    if (const QPixmap& pixmap = picture(); !pixmap.isNull()) {
+        const QSizeF size = pixmap.deviceIndependentSize();
         painter.drawPixmap(QRectF(local.center().x() - size.width() / 2, local.center().y() - size.height() / 2, size.width(), size.height()),
-                           m_pixmap, QRectF(m_pixmap.rect()));
+                           pixmap, QRectF(pixmap.rect()));
     } else {
         drawFallbackIcon(painter, local);
     }

@@ -48,10 +48,10 @@ public:
     bool isHidden() const { return m_hidden; }
     void setHidden(bool hidden);
 
-    // The icon picture, scaled once for the frame at the device pixel ratio; a null image shows
-    // the placeholder shape.
+    // The icon picture, scaled once for the frame at the device pixel ratio when it is first
+    // painted; a null image shows the placeholder shape.
     void setPicture(const QImage& icon, double devicePixelRatio);
-    bool hasPicture() const { return !m_pixmap.isNull(); }
+    bool hasPicture() const { return !m_pixmap.isNull() || !m_source.isNull(); }
 
     // Starts the shimmer when motion is allowed and none runs (windowX: the slot's left edge in
     // its window, which sets its place in the wave); stops it otherwise.
@@ -90,6 +90,8 @@ public:
 
 private:
     void repaint() const;
+    // The picture scaled for the frame, made from the source at the first call.
+    const QPixmap& picture() const;
 
     QString m_appID;
     Scheduler& m_scheduler;
@@ -97,7 +99,8 @@ private:
     std::function<void(const QRectF&)> m_repaint;
     QRectF m_frame;
     bool m_hidden = false;
-    QPixmap m_pixmap;
+    mutable QImage m_source;   // the icon until it is scaled
+    mutable QPixmap m_pixmap; // null until painted
     qint64 m_pictureKey = 0;
     QSizeF m_pictureSize;
     double m_pictureRatio = 0;

@@ -162,4 +162,43 @@ TEST_F(IconSlotViewTest, PaintsTheIconScaledAboutItsCentre)
     EXPECT_EQ(canvas.pixelColor(20, 20).alpha(), 0) << "a hidden slot paints nothing";
 }
 
+// The picture is scaled when the slot is first painted; a new icon or a new frame after that
+// shows the new one, never the picture scaled before.
+TEST_F(IconSlotViewTest, PaintsTheLatestIconAtTheLatestFrame)
+{
+    auto slot = makeSlot(QRectF(10, 10, 20, 20));
+    const auto filled = [](QColor color) {
+        QImage icon(40, 40, QImage::Format_ARGB32_Premultiplied);
+        icon.fill(color);
+        return icon;
+    };
+    const auto painted = [&slot] {
+        QImage canvas(60, 60, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        slot->paint(painter, 0);
+        painter.end();
+        return canvas;
+    };
+    slot->setPicture(filled(Qt::red), 1);
+    EXPECT_TRUE(slot->hasPicture()) << "before any paint";
+    EXPECT_EQ(painted().pixelColor(20, 20), QColor(Qt::red));
+
+    slot->setPicture(filled(Qt::blue), 1);
+    EXPECT_EQ(painted().pixelColor(20, 20), QColor(Qt::blue));
+
+    const QImage green = filled(Qt::green);
+    slot->setPicture(green, 1);
+    EXPECT_EQ(painted().pixelColor(20, 20), QColor(Qt::green));
+    slot->setFrame(QRectF(10, 10, 40, 40));
+    slot->setPicture(green, 1);
+    const QImage grown = painted();
+    EXPECT_EQ(grown.pixelColor(45, 45), QColor(Qt::green)) << "scaled again for the larger frame";
+    EXPECT_EQ(grown.pixelColor(55, 55).alpha(), 0);
+
+    slot->setPicture(QImage(), 1);
+    EXPECT_FALSE(slot->hasPicture());
+    EXPECT_NE(painted().pixelColor(30, 30), QColor(Qt::green)) << "the placeholder, not the old icon";
+}
+
 } // namespace
