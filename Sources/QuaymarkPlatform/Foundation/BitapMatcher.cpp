@@ -56,6 +56,10 @@ void BitapMatcher::prepare(const QString& pattern)
             m_otherMasks[c] |= bit;
     }
     m_asciiPattern = m_otherMasks.isEmpty();
+    // The fewest characters in common that keep the error share within the threshold.
+    m_minimumCommon = 0;
+    while (m_minimumCommon <= length && double(length - m_minimumCommon) / double(length) > m_options.threshold)
+        ++m_minimumCommon;
 }
 
 uint64_t BitapMatcher::maskOf(char16_t c) const
@@ -217,7 +221,7 @@ std::optional<double> BitapMatcher::searchFolded(std::u16string_view haystack)
     // Every pattern character outside a common subsequence with the text costs an error in any
     // alignment, and errors alone already score errors / pattern length.
     const int common = foldedTextCommonSubsequence(haystack);
-    if (double(patternLength - common) / patternLength > m_options.threshold)
+    if (common < m_minimumCommon)
         return std::nullopt;
 
     const int expectedLocation = std::min(m_options.location, textLength);

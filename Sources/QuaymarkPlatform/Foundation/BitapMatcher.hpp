@@ -89,6 +89,7 @@ private:
     QString m_pattern;
     std::array<uint64_t, 128> m_asciiMasks{};
     QHash<char16_t, uint64_t> m_otherMasks;
+    int m_minimumCommon = 0; // below this longest common subsequence a text cannot match
     bool m_asciiPattern = true; // no other masks: every character from 128 up matches nothing
     std::u16string m_text; // the text searched now, folded
     std::vector<uint64_t> m_textMasks;
