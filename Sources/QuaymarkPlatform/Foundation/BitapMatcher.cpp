@@ -128,14 +128,13 @@ bool BitapMatcher::alignmentWithin(std::u16string_view haystack, const Scorer& s
     const int patternLength = int(m_pattern.size());
     const int textLength = int(haystack.size());
     const uint64_t matchBit = uint64_t(1) << (patternLength - 1);
+    // Past the text's end (the search's first positions) no character matches and every state
+    // keeps its starting value, fewer bits than a match needs: the pass starts at the last character.
     uint64_t s0 = 0, s1 = 1, s2 = 3, s3 = 7;
-    for (int j = textLength + patternLength; j >= 1; --j) {
+    for (int j = textLength; j >= 1; --j) {
         const int currentLocation = j - 1;
-        uint64_t charMatch = 0;
-        if (currentLocation < textLength) {
-            const char16_t c = haystack[size_t(currentLocation)];
-            charMatch = c < 0x80 ? m_asciiMasks[c] : maskOf(c);
-        }
+        const char16_t c = haystack[size_t(currentLocation)];
+        const uint64_t charMatch = c < 0x80 ? m_asciiMasks[c] : maskOf(c);
         const uint64_t a0 = s0;
         s0 = ((s0 << 1) | 1) & charMatch;
         uint64_t last = s0;
