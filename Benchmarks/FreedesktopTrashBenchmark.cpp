@@ -1,7 +1,9 @@
 // Trash and Put Back of 1,000 files against the same files renamed to another folder and back in
 // the same run (goal: within 2x of the plain renames). Both sides move each file there and back;
-// the Trash also writes and removes an information file per file.
+// the Trash also writes and removes an information file per file. Put Back runs as the drawer's
+// undo of a Trash replays it: one item at a time, the folders they share held for the run.
 
+#include "Files/HeldFolders.hpp"
 #include "Freedesktop/FreedesktopTrash.hpp"
 
 #include <benchmark/benchmark.h>
@@ -64,8 +66,9 @@ void BM_TrashAndPutBack(benchmark::State& state)
     platform::FreedesktopTrash trash = folder.trash();
     for (auto _ : state) {
         const platform::RecycleOutcome outcome = trash.recycle(folder.files);
+        platform::HeldFolders heldFolders;
         for (const auto& [original, inTrash] : outcome.trashed)
-            benchmark::DoNotOptimize(trash.putBack(inTrash));
+            benchmark::DoNotOptimize(trash.putBackWith(inTrash, heldFolders));
         if (outcome.trashed.size() != trashFileCount)
             state.SkipWithError("not every file reached the Trash");
     }
