@@ -63,7 +63,7 @@ int openWithoutLinks(const QByteArray& absolutePath)
     const long fd = ::syscall(SYS_openat2, AT_FDCWD, absolutePath.constData(), &how, sizeof how);
     return fd >= 0 ? int(fd) : -errno;
 #else
-    Q_UNUSED(absolutePath);
+    (void)absolutePath;
     return -ENOSYS;
 #endif
 }
