@@ -1,7 +1,11 @@
 // Trash and Put Back of 1,000 files against the same files renamed to another folder and back in
 // the same run (goal: within 2x of the plain renames). Both sides move each file there and back;
-// the Trash also writes and removes an information file per file.
+// the Trash also writes and removes an information file per file. Put Back runs as the drawer's
+// undo of a Trash replays it: one item at a time, the folders they share held for the run. The
+// third figure is the least the kernel does for the same files: the same system calls by hand,
+// every folder open beforehand, no checks.
 
+#include "Files/HeldFolders.hpp"
 #include "Freedesktop/FreedesktopTrash.hpp"
 
 #include <benchmark/benchmark.h>
@@ -12,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace quaymark;
@@ -58,14 +63,52 @@ void BM_PlainRenamesThereAndBack(benchmark::State& state)
 }
 BENCHMARK(BM_PlainRenamesThereAndBack)->Unit(benchmark::kMillisecond);
 
+void BM_TrashSystemCallsByHand(benchmark::State& state)
+{
+    TrashBenchFolder folder;
+    QDir().mkpath(folder.root.filePath(QStringLiteral("data/Trash/files")));
+    QDir().mkpath(folder.root.filePath(QStringLiteral("data/Trash/info")));
+    const auto openFolder = [&](const char* relative) {
+        return ::open(QFile::encodeName(folder.root.filePath(QString::fromLatin1(relative))).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    };
+    const int work = openFolder("work");
+    const int files = openFolder("data/Trash/files");
+    const int info = openFolder("data/Trash/info");
+    QList<std::pair<QByteArray, QByteArray>> names;
+    for (const QString& file : folder.files)
+        names.append({QFile::encodeName(QFileInfo(file).fileName()), QFile::encodeName(QFileInfo(file).fileName()) + ".trashinfo"});
+    const QByteArray text = "[Trash Info]\nPath=" + QFile::encodeName(folder.files.first()) + "\nDeletionDate=2026-12-21T02:00:00\n";
+    char buffer[4096];
+    for (auto _ : state) {
+        for (const auto& [name, infoName] : names) {
+            const int fd = ::openat(info, infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            benchmark::DoNotOptimize(::write(fd, text.constData(), size_t(text.size())));
+            ::close(fd);
+            ::renameat2(work, name.constData(), files, name.constData(), RENAME_NOREPLACE);
+        }
+        for (const auto& [name, infoName] : names) {
+            const int fd = ::openat(info, infoName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            benchmark::DoNotOptimize(::read(fd, buffer, sizeof buffer));
+            ::close(fd);
+            ::renameat2(files, name.constData(), work, name.constData(), RENAME_NOREPLACE);
+            ::unlinkat(info, infoName.constData(), 0);
+        }
+    }
+    for (const int fd : {work, files, info})
+        ::close(fd);
+    state.SetItemsProcessed(state.iterations() * trashFileCount);
+}
+BENCHMARK(BM_TrashSystemCallsByHand)->Unit(benchmark::kMillisecond);
+
 void BM_TrashAndPutBack(benchmark::State& state)
 {
     TrashBenchFolder folder;
     platform::FreedesktopTrash trash = folder.trash();
     for (auto _ : state) {
         const platform::RecycleOutcome outcome = trash.recycle(folder.files);
+        platform::HeldFolders heldFolders;
         for (const auto& [original, inTrash] : outcome.trashed)
-            benchmark::DoNotOptimize(trash.putBack(inTrash));
+            benchmark::DoNotOptimize(trash.putBackWith(inTrash, heldFolders));
         if (outcome.trashed.size() != trashFileCount)
             state.SkipWithError("not every file reached the Trash");
     }

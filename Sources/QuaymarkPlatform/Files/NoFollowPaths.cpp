@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +29,21 @@ bool appendComponents(const QByteArray& path, QList<QByteArray>& components)
     return true;
 }
 
+bool hasDotComponent(const QByteArray& path)
+{
+    qsizetype start = 0;
+    while (start <= path.size()) {
+        qsizetype end = path.indexOf('/', start);
+        if (end < 0)
+            end = path.size();
+        const QByteArrayView part = QByteArrayView(path).sliced(start, end - start);
+        if (part == "." || part == "..")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 int openRoot()
 {
     const int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -34,6 +51,22 @@ int openRoot()
 }
 
 } // namespace
+
+int openWithoutLinks(const QByteArray& absolutePath)
+{
+    if (!absolutePath.startsWith('/') || absolutePath.size() >= PATH_MAX || hasDotComponent(absolutePath))
+        return -EINVAL;
+#ifdef SYS_openat2
+    open_how how {};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, absolutePath.constData(), &how, sizeof how);
+    return fd >= 0 ? int(fd) : -errno;
+#else
+    (void)absolutePath;
+    return -ENOSYS;
+#endif
+}
 
 int openDirectory(const QString& absolutePath)
 {
@@ -43,6 +76,9 @@ int openDirectory(const QString& absolutePath)
     QList<QByteArray> pending;
     if (!appendComponents(path, pending))
         return -EINVAL;
+    // Any failure (a link on the way, an older kernel) takes the walk below, which decides.
+    if (const int whole = openWithoutLinks(path); whole >= 0)
+        return whole;
     int current = openRoot();
     if (current < 0)
         return current;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace quaymark::platform {
@@ -18,6 +19,11 @@ inline constexpr int kMaximumComponents = 2048;
 // An O_PATH descriptor of the absolute folder, or -errno (ELOOP or ENOTDIR for a user's link,
 // ENOENT for a missing folder, EINVAL for a relative path or a "." or ".." component).
 int openDirectory(const QString& absolutePath);
+
+// An O_PATH descriptor of the absolute folder when no link at all, not even root's, lies on its
+// path, in one step; else -errno (ELOOP for any link, EINVAL as openDirectory, ENOSYS where the
+// kernel cannot tell).
+int openWithoutLinks(const QByteArray& absolutePath);
 
 } // namespace NoFollowPaths
 

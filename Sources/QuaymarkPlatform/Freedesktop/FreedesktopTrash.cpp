@@ -1,5 +1,6 @@
 #include "Freedesktop/FreedesktopTrash.hpp"
 
+#include "Files/HeldFolders.hpp"
 #include "Files/NoFollowPaths.hpp"
 #include "Files/OwnedDescriptor.hpp"
 #include "Freedesktop/FreedesktopTrashInfo.hpp"
@@ -12,7 +13,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,6 +118,12 @@ int orError(int fd)
     return fd >= 0 ? fd : -errno;
 }
 
+// A folder of the Trash held while a call names items in it; never reached through its own link.
+int openHeldFolder(const QString& path)
+{
+    return orError(::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
 // Renames an entry between two open folders without replacing anything and without leaving the
 // file system (EXDEV). A file system without RENAME_NOREPLACE claims the name with a hard link,
 // for files only.
@@ -132,6 +141,20 @@ int renameBetween(int fromFolder, const QByteArray& from, int toFolder, const QB
     if (::linkat(fromFolder, from.constData(), toFolder, to.constData(), 0) != 0)
         return errno;
     return ::unlinkat(fromFolder, from.constData(), 0) == 0 ? 0 : errno;
+}
+
+// "files" or "info" of a Trash as a descriptor, or -errno: in one step when no link lies on its
+// path, else below the Trash folder's own walk and never through a link there (-ENOENT).
+int openTrashFolder(const QString& trash, const char* name)
+{
+    const int whole = NoFollowPaths::openWithoutLinks(QFile::encodeName(trash) + '/' + name);
+    if (whole >= 0)
+        return whole;
+    const OwnedDescriptor trashFolder(NoFollowPaths::openDirectory(trash));
+    if (!trashFolder.isValid())
+        return trashFolder.get();
+    const int folder = ::openat(trashFolder.get(), name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return folder >= 0 ? folder : -ENOENT;
 }
 
 } // namespace
@@ -157,6 +180,9 @@ struct FreedesktopTrash::Prepared {
     struct Ready {
         std::optional<Target> target;
         int error = 0;
+        // The target's "files" and "info", held for the call: each item is named relative to them.
+        std::shared_ptr<OwnedDescriptor> files;
+        std::shared_ptr<OwnedDescriptor> info;
     };
     mutable QHash<QString, Ready> byFolder;
 };
@@ -241,10 +267,15 @@ std::optional<QString> FreedesktopTrash::recycleOne(const QString& givenPath, co
         Prepared::Ready made;
         errno = 0;
         made.target = targetFor(path, prepared.mountPoints);
-        const auto usable = [this](const Target& target) {
-            return ensurePrivateFolder(target.trash, m_locations.uid)
-                && ensurePrivateFolder(QDir(target.trash).filePath(QStringLiteral("files")), m_locations.uid)
-                && ensurePrivateFolder(QDir(target.trash).filePath(QStringLiteral("info")), m_locations.uid);
+        const auto usable = [this, &made](const Target& target) {
+            const QString files = QDir(target.trash).filePath(QStringLiteral("files"));
+            const QString info = QDir(target.trash).filePath(QStringLiteral("info"));
+            if (!ensurePrivateFolder(target.trash, m_locations.uid) || !ensurePrivateFolder(files, m_locations.uid)
+                || !ensurePrivateFolder(info, m_locations.uid))
+                return false;
+            made.files = std::make_shared<OwnedDescriptor>(openHeldFolder(files));
+            made.info = std::make_shared<OwnedDescriptor>(openHeldFolder(info));
+            return made.files->isValid() && made.info->isValid();
         };
         if (made.target && !usable(*made.target)) {
             const QString top = made.target->topDirectory;
@@ -253,6 +284,10 @@ std::optional<QString> FreedesktopTrash::recycleOne(const QString& givenPath, co
             const Target single{QDir(top).filePath(QStringLiteral(".Trash-%1").arg(m_locations.uid)), top};
             if (!top.isEmpty() && usable(single))
                 made.target = single;
+        }
+        if (!made.target) {
+            made.files.reset();
+            made.info.reset();
         }
         if (!made.target)
             made.error = errno != 0 && errno != EEXIST ? errno : EACCES;
@@ -263,15 +298,15 @@ std::optional<QString> FreedesktopTrash::recycleOne(const QString& givenPath, co
         return QStringLiteral("No usable Trash for %1").arg(givenPath);
     }
     const Target& target = *ready->target;
-    const QString files = target.trash + QStringLiteral("/files/");
-    const QString info = target.trash + QStringLiteral("/info/");
+    const int files = ready->files->get();
+    const int info = ready->info->get();
     const QString recorded = target.topDirectory.isEmpty() ? path : QDir(target.topDirectory).relativeFilePath(path);
     const QByteArray text = FreedesktopTrashInfo::format(recorded, prepared.deletionDate);
     const QByteArray source = QFile::encodeName(path);
     for (int attempt = 1; attempt <= maximumNameAttempts; ++attempt) {
-        const QString candidate = candidateName(name, attempt);
-        const QByteArray infoPath = QFile::encodeName(info + candidate + QStringLiteral(".trashinfo"));
-        const int fd = ::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const QByteArray candidate = QFile::encodeName(candidateName(name, attempt));
+        const QByteArray infoName = candidate + ".trashinfo";
+        const int fd = ::openat(info, infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0) {
@@ -282,17 +317,16 @@ std::optional<QString> FreedesktopTrash::recycleOne(const QString& givenPath, co
         const int writeError = errno;
         ::close(fd);
         if (!written) {
-            ::unlink(infoPath.constData());
+            ::unlinkat(info, infoName.constData(), 0);
             errorCode = writeError;
             return trashErrorText(givenPath, errorCode);
         }
-        const QString destination = files + candidate;
-        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, QFile::encodeName(destination).constData(), RENAME_NOREPLACE) == 0) {
-            trashedPath = destination;
+        if (::renameat2(AT_FDCWD, source.constData(), files, candidate.constData(), RENAME_NOREPLACE) == 0) {
+            trashedPath = target.trash + QStringLiteral("/files/") + QFile::decodeName(candidate);
             return std::nullopt;
         }
         const int renameError = errno;
-        ::unlink(infoPath.constData());
+        ::unlinkat(info, infoName.constData(), 0);
         if (renameError == EEXIST)
             continue;
         errorCode = renameError;
@@ -352,6 +386,12 @@ std::optional<QString> FreedesktopTrash::originalPath(const QString& trash, cons
 
 PutBackOutcome FreedesktopTrash::putBack(const QString& trashedPath)
 {
+    HeldFolders folders;
+    return putBackWith(trashedPath, folders);
+}
+
+PutBackOutcome FreedesktopTrash::putBackWith(const QString& trashedPath, HeldFolders& folders)
+{
     PutBackOutcome outcome;
     const QString item = QDir::cleanPath(trashedPath);
     const QFileInfo itemInfo(item);
@@ -362,19 +402,15 @@ PutBackOutcome FreedesktopTrash::putBack(const QString& trashedPath)
         return outcome;
     }
     const QString trash = QFileInfo(files).path();
-    const OwnedDescriptor trashFolder(NoFollowPaths::openDirectory(trash));
-    if (!trashFolder.isValid()) {
-        outcome.error = -trashFolder.get();
-        return outcome;
-    }
-    const OwnedDescriptor filesFolder(orError(::openat(trashFolder.get(), "files", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));
-    const OwnedDescriptor infoFolder(orError(::openat(trashFolder.get(), "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));
-    if (!filesFolder.isValid() || !infoFolder.isValid()) {
-        outcome.error = ENOENT;
+    const int filesFolder = folders.folder(files, [&] { return openTrashFolder(trash, "files"); });
+    const int infoFolder = filesFolder >= 0 ? folders.folder(trash + QStringLiteral("/info"), [&] { return openTrashFolder(trash, "info"); })
+                                            : filesFolder;
+    if (filesFolder < 0 || infoFolder < 0) {
+        outcome.error = -std::min(filesFolder, infoFolder);
         return outcome;
     }
     const QByteArray infoName = name + ".trashinfo";
-    const int fd = ::openat(infoFolder.get(), infoName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(infoFolder, infoName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         outcome.error = errno;
         return outcome;
@@ -402,17 +438,20 @@ PutBackOutcome FreedesktopTrash::putBack(const QString& trashedPath)
     // The destination's folder is reached without a link: a link planted in the recorded path
     // after the item was listed cannot send it anywhere else.
     const QFileInfo destination(*original);
-    const OwnedDescriptor destinationFolder(NoFollowPaths::openDirectory(destination.path()));
-    if (!destinationFolder.isValid()) {
-        outcome.error = -destinationFolder.get();
+    const QString destinationPath = destination.path();
+    const int destinationFolder = folders.folder(destinationPath, [&] { return NoFollowPaths::openDirectory(destinationPath); });
+    if (destinationFolder < 0) {
+        outcome.error = -destinationFolder;
         return outcome;
     }
     const QByteArray destinationName = QFile::encodeName(destination.fileName());
-    if (const int error = renameBetween(filesFolder.get(), name, destinationFolder.get(), destinationName)) {
+    if (const int error = renameBetween(filesFolder, name, destinationFolder, destinationName)) {
         outcome.error = error;
         return outcome;
     }
-    ::unlinkat(infoFolder.get(), infoName.constData(), 0);
+    // Folders held inside the item went with it.
+    folders.forgetBelow(item);
+    ::unlinkat(infoFolder, infoName.constData(), 0);
     outcome.restoredPath = *original;
     return outcome;
 }

@@ -48,6 +48,9 @@ public:
     std::optional<Target> targetFor(const QString& path) const;
 
     PutBackOutcome putBack(const QString& trashedPath) override;
+    // The Trash's "files" and "info" and each destination folder are held in `folders`; what a
+    // put back moves is forgotten there.
+    PutBackOutcome putBackWith(const QString& trashedPath, HeldFolders& folders) override;
 
     // The Trash folders of the user on a volume: "$topdir/.Trash/$uid" when ".Trash" is sticky and
     // no link, and "$topdir/.Trash-$uid"; only those that exist as folders and no links.

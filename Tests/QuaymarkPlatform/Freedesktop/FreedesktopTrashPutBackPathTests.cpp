@@ -1,5 +1,6 @@
 // Put Back never reaches its destination through a link planted after the item was trashed, and
 // never makes a folder that went missing.
+#include "Files/HeldFolders.hpp"
 #include "Files/NoFollowPaths.hpp"
 #include "Freedesktop/FreedesktopTrash.hpp"
 
@@ -156,6 +157,48 @@ TEST_F(PutBackPath, AnInformationFileThatIsALinkIsNotRead)
     EXPECT_NE(trash().putBack(inTrash).error, 0);
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("outside-a.txt"))));
     EXPECT_EQ(readText(inTrash), "a");
+}
+
+TEST_F(PutBackPath, ARunOfPutBacksFollowsTheFoldersItsOwnItemsMove)
+{
+    FreedesktopTrash recycler = trash();
+    writeText(path(QStringLiteral("home/w/dir/sub/kept.txt")), "kept");
+    writeText(path(QStringLiteral("home/y.txt")), "y");
+    writeText(path(QStringLiteral("home/z.txt")), "z");
+    const RecycleOutcome outcome = recycler.recycle({path(QStringLiteral("home/w/dir")), path(QStringLiteral("home/y.txt")), path(QStringLiteral("home/z.txt"))});
+    ASSERT_EQ(outcome.trashed.size(), 3);
+    const QString dir = outcome.trashed[0].second;
+    const QString y = outcome.trashed[1].second;
+    const QString z = outcome.trashed[2].second;
+    // Two items recorded inside the trashed folder.
+    for (const QString& item : {y, z}) {
+        writeText(infoOf(item), "[Trash Info]\nPath=" + QFile::encodeName(dir + QStringLiteral("/sub/") + QFileInfo(item).fileName())
+                                    + "\nDeletionDate=2026-12-20T08:00:00\n");
+    }
+    HeldFolders run;
+
+    EXPECT_EQ(recycler.putBackWith(y, run).error, 0) << "into the trashed folder, which the run now holds";
+    EXPECT_EQ(recycler.putBackWith(dir, run).error, 0);
+    const PutBackOutcome back = recycler.putBackWith(z, run);
+
+    EXPECT_EQ(back.error, ENOENT) << "the folder it names went with the folder put back";
+    EXPECT_EQ(readText(z), "z");
+    EXPECT_EQ(readText(path(QStringLiteral("home/w/dir/sub/y.txt"))), "y");
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("home/w/dir/sub/z.txt"))));
+}
+
+TEST_F(PutBackPath, ARunReachesAFolderThatAnEarlierPutBackBroughtBack)
+{
+    FreedesktopTrash recycler = trash();
+    writeText(path(QStringLiteral("home/w/d2/x.txt")), "x");
+    const RecycleOutcome outcome = recycler.recycle({path(QStringLiteral("home/w/d2/x.txt")), path(QStringLiteral("home/w/d2"))});
+    ASSERT_EQ(outcome.trashed.size(), 2);
+    HeldFolders run;
+
+    EXPECT_EQ(recycler.putBackWith(outcome.trashed[0].second, run).error, ENOENT) << "its folder is in the Trash";
+    EXPECT_EQ(recycler.putBackWith(outcome.trashed[1].second, run).error, 0);
+    EXPECT_EQ(recycler.putBackWith(outcome.trashed[0].second, run).error, 0);
+    EXPECT_EQ(readText(path(QStringLiteral("home/w/d2/x.txt"))), "x");
 }
 
 struct OpenCase {

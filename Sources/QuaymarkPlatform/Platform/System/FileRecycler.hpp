@@ -9,6 +9,8 @@
 
 namespace quaymark::platform {
 
+class HeldFolders;
+
 // What one recycle call did: the items that reached the Trash, in the order given, and the first
 // failure when some stayed where they were.
 struct RecycleOutcome {
@@ -32,6 +34,13 @@ public:
     virtual RecycleOutcome recycle(const QStringList& paths) = 0;
     // The item of the Trash back at the path its information records, never replacing anything.
     virtual PutBackOutcome putBack(const QString& trashedPath) = 0;
+    // The same within a run of put backs by one caller: the folders they share may stay open in
+    // `folders` between items.
+    virtual PutBackOutcome putBackWith(const QString& trashedPath, HeldFolders& folders)
+    {
+        (void)folders;
+        return putBack(trashedPath);
+    }
 };
 
 } // namespace quaymark::platform

@@ -1,5 +1,6 @@
 #include "Services/Finder/Operations/FinderDrawerFileOperator.hpp"
 
+#include "Files/HeldFolders.hpp"
 #include "Freedesktop/FreedesktopTrash.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Permissions/PermissionErrorClassifier.hpp"
@@ -196,7 +197,7 @@ ReplayStep applyCopy(const FinderDrawerFileChange& change, const QString& source
 }
 
 ReplayStep applyMove(const FinderDrawerFileChange& change, const QString& source, const QString& destination,
-                     FinderDrawerUndoDirection direction, platform::FileRecycler& trash)
+                     FinderDrawerUndoDirection direction, platform::FileRecycler& trash, platform::HeldFolders& heldFolders)
 {
     const bool redo = direction == FinderDrawerUndoDirection::redo;
     const QString& from = redo ? source : destination;
@@ -214,13 +215,15 @@ ReplayStep applyMove(const FinderDrawerFileChange& change, const QString& source
         return skippedStep();
     // Out of the Trash: put back from its information file, which then goes.
     if (!redo && change.throughTrash) {
-        const platform::PutBackOutcome back = trash.putBack(from);
+        const platform::PutBackOutcome back = trash.putBackWith(from, heldFolders);
         if (back.error == EEXIST)
             return skippedStep();
         // Without its information (or outside a Trash's files) the item is moved back by hand.
         if (back.error != ENOENT && back.error != EINVAL)
             return back.error ? failedWith(back.error, "putBack", from) : ReplayStep{};
     }
+    // A move by hand may carry a held folder along.
+    heldFolders.clear();
     if (const int error = NoReplace::moveNoReplace(from, to))
         return failedWith(error, "move", from);
     if (!redo)
@@ -369,7 +372,11 @@ Result apply(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoDirec
     std::optional<platform::FreedesktopTrash> desktopTrash;
     if (!trash)
         trash = &desktopTrash.emplace();
+    // A run of put backs reaches the folders its items share once; any other change lets them go.
+    platform::HeldFolders heldFolders;
     for (const FinderDrawerFileChange& change : changes) {
+        if (change.kind != FinderDrawerFileChange::Kind::move || !change.throughTrash || direction != FinderDrawerUndoDirection::undo)
+            heldFolders.clear();
         changed.add(parentFolder(change.source));
         changed.add(parentFolder(change.destination));
         const QString source = operatorPath(change.source);
@@ -383,7 +390,7 @@ Result apply(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoDirec
             step = applyCopy(change, source, destination, direction, *trash);
             break;
         case FinderDrawerFileChange::Kind::move:
-            step = applyMove(change, source, destination, direction, *trash);
+            step = applyMove(change, source, destination, direction, *trash, heldFolders);
             break;
         }
         FinderDrawerFileChange replayed = change;

@@ -295,6 +295,34 @@ TEST_F(FinderDrawerFileOperatorTest, ANewFolderCannotTakeInTheFolderItIsMadeIn)
     EXPECT_EQ(contentsOf(created + "/x.txt"), "x");
 }
 
+TEST_F(FinderDrawerFileOperatorTest, UndoingATrashOfAFolderAndItsNeighboursPutsEachBackInOneReplay)
+{
+    writeFile(path("a/dir/inner.txt"), "inner");
+    writeFile(path("a/one.txt"), "one");
+    writeFile(path("b/two.txt"), "two");
+    const QList<QUrl> items{url(path("a/dir")), url(path("a/one.txt")), url(path("b/two.txt"))};
+    QStringList paths;
+    for (const QUrl& item : items)
+        paths.append(item.toLocalFile());
+    const platform::RecycleOutcome outcome = recycler->recycle(paths);
+    ASSERT_EQ(outcome.trashed.size(), 3);
+    QHash<QString, QUrl> answer;
+    for (const auto& [original, inTrash] : outcome.trashed)
+        answer.insert(original, url(inTrash));
+    // An item of the same name came meanwhile: its put back is skipped, the others go on.
+    writeFile(path("a/one.txt"), "newer");
+
+    const auto undone = Operator::apply(Operator::recycleChanges(items, answer), Direction::undo, recycler.get());
+
+    EXPECT_EQ(undone.changes.size(), 2);
+    EXPECT_EQ(undone.failedChanges.size(), 1);
+    EXPECT_EQ(contentsOf(path("a/dir/inner.txt")), "inner");
+    EXPECT_EQ(contentsOf(path("a/one.txt")), "newer");
+    EXPECT_EQ(contentsOf(path("b/two.txt")), "two");
+    EXPECT_EQ(names(trash + "/files"), QStringList{"one.txt"});
+    EXPECT_EQ(names(trash + "/info"), QStringList{"one.txt.trashinfo"});
+}
+
 // A Trash that refuses every item as the system would refuse a write.
 class RefusingTrash final : public platform::FileRecycler {
 public:
