@@ -1,5 +1,6 @@
 #include "X11/X11DesktopConnection.hpp"
 #include "X11/X11Properties.hpp"
+#include "X11/X11ReplyBarrier.hpp"
 #include "X11/X11Screen.hpp"
 
 #include <QAbstractEventDispatcher>
@@ -47,11 +48,12 @@ std::shared_ptr<X11DesktopConnection> X11DesktopConnection::connect(const QByteA
     const X11Screen screen = connectX11Screen(displayName);
     if (!screen.connection)
         return nullptr;
-    return std::shared_ptr<X11DesktopConnection>(new X11DesktopConnection(screen.connection, screen.root));
+    return std::shared_ptr<X11DesktopConnection>(
+        new X11DesktopConnection(screen.connection, screen.root, X11ReplyBarrier::connect(displayName)));
 }
 
-X11DesktopConnection::X11DesktopConnection(xcb_connection_t* connection, quint32 root)
-    : m_connection(connection), m_root(root)
+X11DesktopConnection::X11DesktopConnection(xcb_connection_t* connection, quint32 root, std::unique_ptr<X11ReplyBarrier> barrier)
+    : m_connection(connection), m_root(root), m_barrier(std::move(barrier))
 {
     const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
@@ -284,10 +286,13 @@ X11DesktopSnapshot X11DesktopConnection::read()
         xcb_translate_coordinates_cookie_t origin{};
         xcb_get_window_attributes_cookie_t attributes{};
     };
+    int asked = 5;
     auto ask = [&](quint32 id, quint16 hints) {
         auto property = [&](quint16 hint, quint32 name, quint32 type) {
-            return (hints & hint) ? xcb_get_property(m_connection, 0, id, name, type, 0, x11MaximumPropertyWords)
-                                  : xcb_get_property_cookie_t{0};
+            if (!(hints & hint))
+                return xcb_get_property_cookie_t{0};
+            ++asked;
+            return xcb_get_property(m_connection, 0, id, name, type, 0, x11MaximumPropertyWords);
         };
         Pending p{id, hints};
         p.pid = property(PidHint, a.pid, XCB_ATOM_CARDINAL);
@@ -304,6 +309,7 @@ X11DesktopSnapshot X11DesktopConnection::read()
             p.geometry = xcb_get_geometry(m_connection, id);
             p.origin = xcb_translate_coordinates(m_connection, id, m_root, 0, 0);
             p.attributes = xcb_get_window_attributes(m_connection, id);
+            asked += 3;
         }
         return p;
     };
@@ -312,6 +318,7 @@ X11DesktopSnapshot X11DesktopConnection::read()
     pending.reserve(m_known.size());
     for (auto it = m_known.cbegin(); it != m_known.cend(); ++it)
         pending.append(ask(it.key(), it->stale));
+    awaitAnswers(asked);
 
     snapshot.mappingOrder = x11Words(x11TakeProperty(m_connection, clientsCookie).get()).mid(0, maximumWindows);
     QList<quint32> order = x11Words(x11TakeProperty(m_connection, stackingCookie).get());
@@ -324,6 +331,7 @@ X11DesktopSnapshot X11DesktopConnection::read()
 
     // New windows: their changes are asked for before their hints are read, so none slips between.
     const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    asked = 0;
     for (const quint32 id : std::as_const(order)) {
         if (m_known.contains(id))
             continue;
@@ -331,6 +339,7 @@ X11DesktopSnapshot X11DesktopConnection::read()
         pending.append(ask(id, AllHints));
         m_known.insert(id, KnownWindow{});
     }
+    awaitAnswers(asked);
 
     QHash<quint32, X11ClientWindow> fresh;
     fresh.reserve(pending.size());
@@ -424,6 +433,12 @@ X11DesktopSnapshot X11DesktopConnection::read()
     return snapshot;
 }
 
+void X11DesktopConnection::awaitAnswers(int requests)
+{
+    if (m_barrier && requests >= barrierRequests)
+        m_barrier->wait(m_connection);
+}
+
 void X11DesktopConnection::askServerForMissingPids(const QList<quint32>& ids, QHash<quint32, X11ClientWindow>& windows)
 {
     // The server knows the process of a local client; asked for all such windows at once.
@@ -432,6 +447,7 @@ void X11DesktopConnection::askServerForMissingPids(const QList<quint32>& ids, QH
         const xcb_res_client_id_spec_t spec{id, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
         queries.append({id, xcb_res_query_client_ids(m_connection, 1, &spec)});
     }
+    awaitAnswers(int(queries.size()));
     for (const auto& [id, cookie] : queries) {
         X11Reply<xcb_res_query_client_ids_reply_t> answer(xcb_res_query_client_ids_reply(m_connection, cookie, nullptr), &std::free);
         if (!answer)

@@ -18,6 +18,8 @@ class QSocketNotifier;
 
 namespace quaymark::platform {
 
+class X11ReplyBarrier;
+
 enum class X11WindowType { Normal, Dialog, Utility, Dock, Desktop, Other };
 
 // One managed window as the window manager's hints describe it.
@@ -89,7 +91,7 @@ Q_SIGNALS:
                          const quaymark::platform::X11DesktopSnapshot& current);
 
 private:
-    X11DesktopConnection(xcb_connection_t* connection, quint32 root);
+    X11DesktopConnection(xcb_connection_t* connection, quint32 root, std::unique_ptr<X11ReplyBarrier> barrier);
     void readEvents();
     void takeEvents(bool queuedOnly);
     // The hints of a window, read again only when an event names them.
@@ -125,10 +127,18 @@ private:
     void noteChange(quint32 window, quint32 property);
     void notePlaceChange(quint32 window);
     void askServerForMissingPids(const QList<quint32>& ids, QHash<quint32, X11ClientWindow>& windows);
+    // Before the replies of this many requests are taken: lets the server answer them all first
+    // when they are many.
+    void awaitAnswers(int requests);
     QString executableOf(qint32 pid);
+
+    // From this many requests on, a read waits for the server to answer them all before it takes
+    // the first reply (a few dozen windows).
+    static constexpr int barrierRequests = 256;
 
     xcb_connection_t* m_connection = nullptr;
     quint32 m_root = 0;
+    std::unique_ptr<X11ReplyBarrier> m_barrier; // nullptr: replies are taken as they come
     QSocketNotifier* m_notifier = nullptr;
     X11DesktopSnapshot m_snapshot;
     // The managed windows of the last read, with their hints: at most maximumWindows.

@@ -41,8 +41,9 @@ inline QList<quint32> x11Words(const xcb_get_property_reply_t* reply)
 
 inline std::optional<quint32> x11Word(const xcb_get_property_reply_t* reply)
 {
-    const QList<quint32> words = x11Words(reply);
-    return words.isEmpty() ? std::nullopt : std::optional(words.first());
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply) < 4)
+        return std::nullopt;
+    return *static_cast<const quint32*>(xcb_get_property_value(reply));
 }
 
 inline QByteArray x11Bytes(const xcb_get_property_reply_t* reply)

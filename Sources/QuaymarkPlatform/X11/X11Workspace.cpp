@@ -110,8 +110,13 @@ QList<RunningApplication> X11Workspace::applications(const X11DesktopSnapshot& s
     QHash<qint32, int> byPid;
     QHash<qint32, int> minimizedWindows;
     QHash<qint32, int> allWindows;
+    // The windows by id, looked up once each in mapping order.
+    QHash<quint32, const X11ClientWindow*> byId;
+    byId.reserve(snapshot.windows.size());
+    for (const X11ClientWindow& window : snapshot.windows)
+        byId.insert(window.id, &window);
     for (const quint32 id : snapshot.mappingOrder) {
-        const X11ClientWindow* window = snapshot.window(id);
+        const X11ClientWindow* window = byId.value(id);
         if (!window || !isApplicationWindow(*window))
             continue;
         ++allWindows[window->pid];
@@ -153,7 +158,7 @@ QList<RunningApplication> X11Workspace::applications(const X11DesktopSnapshot& s
         byPid.insert(tray.pid, int(result.size()));
         result.append(std::move(application));
     }
-    const X11ClientWindow* active = snapshot.window(snapshot.activeWindow);
+    const X11ClientWindow* active = byId.value(snapshot.activeWindow);
     for (RunningApplication& application : result) {
         application.isActive = active && active->pid == application.pid;
         application.isHidden = minimizedWindows.value(application.pid) == allWindows.value(application.pid);
