@@ -2,6 +2,8 @@
 
 #include "Foundation/Scheduler.hpp"
 
+#include <QHash>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -57,6 +59,62 @@ TEST(BusySpinnerView, TurnsOnceEvery1Point6SecondsWhileShownAndRestartsFromZero)
     window.show();
     EXPECT_TRUE(spinner->isAnimating());
     EXPECT_NEAR(spinner->angle(), 0, 1e-9) << "back from angle 0";
+}
+
+// Counts the paint events of the watched widgets and the scheduler times at which they came.
+class SpinnerPaintLog : public QObject {
+public:
+    explicit SpinnerPaintLog(const Scheduler& scheduler) : m_scheduler(scheduler) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            times[watched].insert(m_scheduler.clock().monotonic().count());
+        return false;
+    }
+    QHash<QObject*, QSet<qint64>> times;
+
+private:
+    const Scheduler& m_scheduler;
+};
+
+TEST(BusySpinnerView, RingsStartedAtDifferentTimesRepaintInTheSameFrames)
+{
+    ManualScheduler scheduler;
+    QWidget window;
+    window.resize(60, 20);
+    auto* first = new BusySpinnerView(scheduler, false, &window);
+    first->setGeometry(0, 0, 12, 12);
+    auto* second = new BusySpinnerView(scheduler, false, &window);
+    second->setGeometry(30, 0, 12, 12);
+    second->hide();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The second ring starts a third of a frame after the first.
+    scheduler.advance(Duration(20));
+    second->show();
+    ASSERT_TRUE(second->isAnimating());
+    QCoreApplication::processEvents();
+
+    SpinnerPaintLog log(scheduler);
+    first->installEventFilter(&log);
+    second->installEventFilter(&log);
+    // One second in steps of 2 ms, each step's repaints done before the next.
+    for (int step = 0; step < 500; ++step) {
+        scheduler.advance(Duration(2));
+        QCoreApplication::processEvents();
+    }
+    const QSet<qint64> firstFrames = log.times.value(first);
+    const QSet<qint64> secondFrames = log.times.value(second);
+    EXPECT_GE(firstFrames.size(), 14);
+    EXPECT_LE(firstFrames.size(), 17) << "one frame every " << BusySpinnerView::kFrameInterval.count() << " ms";
+    EXPECT_EQ(firstFrames, secondFrames) << "both rings repaint at the same times";
+    EXPECT_EQ(scheduler.pendingCount(), 1) << "one frame timer for both";
+    // Each keeps its own turn: the second ring trails the first by 20 ms of 1.6 s.
+    EXPECT_NEAR(first->angle() - second->angle(), 2 * std::numbers::pi * 20 / 1600, 1e-6);
+
+    second->hide();
+    first->hide();
+    EXPECT_EQ(scheduler.pendingCount(), 0) << "no timer while nothing turns";
 }
 
 TEST(BusySpinnerView, ForcedDarkUsesTheDarkLabelColours)
