@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QList>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -169,10 +171,20 @@ void BusySpinnerView::paintEvent(QPaintEvent*)
     painter.translate(ring.center());
     painter.rotate(-m_angle * 180 / std::numbers::pi);
     painter.translate(-ring.center());
-    QPen arc(arcColor(colors), kArcLineWidth);
-    arc.setCapStyle(Qt::RoundCap);
-    painter.setPen(arc);
-    painter.drawArc(ring, 0, int(kArcEnd * 360 * 16));
+    // The arc's outline is the same at every frame but for the turn: stroked once per ring size.
+    if (ring != m_arcOutlineRing) {
+        QPainterPath arc;
+        arc.arcMoveTo(ring, 0);
+        arc.arcTo(ring, 0, kArcEnd * 360);
+        QPainterPathStroker stroker;
+        stroker.setWidth(kArcLineWidth);
+        stroker.setCapStyle(Qt::RoundCap);
+        m_arcOutline = stroker.createStroke(arc);
+        m_arcOutlineRing = ring;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(arcColor(colors));
+    painter.drawPath(m_arcOutline);
 }
 
 DivedRunningIndicator::DivedRunningIndicator(Scheduler& scheduler, bool onDarkPlate, QWidget* parent)

@@ -3,6 +3,7 @@
 #include "Foundation/Clock.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 
+#include <QPainterPath>
 #include <QRectF>
 #include <QWidget>
 
@@ -62,6 +63,8 @@ private:
     bool m_turning = false;
     Duration m_startedAt{0};
     double m_angle = 0;
+    QRectF m_arcOutlineRing;
+    QPainterPath m_arcOutline;
 };
 
 // Marks a busy item: the ring alone (12 x 12) or, on a dark plate, a 13 x 13 ring in the dark

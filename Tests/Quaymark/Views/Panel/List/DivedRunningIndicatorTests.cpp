@@ -3,6 +3,7 @@
 #include "Foundation/Scheduler.hpp"
 
 #include <QHash>
+#include <QPainter>
 #include <QSet>
 #include <QTest>
 
@@ -115,6 +116,51 @@ TEST(BusySpinnerView, RingsStartedAtDifferentTimesRepaintInTheSameFrames)
     second->hide();
     first->hide();
     EXPECT_EQ(scheduler.pendingCount(), 0) << "no timer while nothing turns";
+}
+
+TEST(BusySpinnerView, DrawsTheTrackAndTheTurnedArcOfItsRing)
+{
+    ManualScheduler scheduler;
+    QWidget window;
+    auto* spinner = new BusySpinnerView(scheduler, false, &window);
+    spinner->setGeometry(0, 0, 24, 24);
+    window.show();
+    for (const int frames : {0, 5, 13}) {
+        scheduler.advance(BusySpinnerView::kFrameInterval * frames);
+        const QImage drawn = spinner->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // The ring drawn the plain way: the track, then the arc with a round-capped pen, turned.
+        QImage expected(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.setDevicePixelRatio(drawn.devicePixelRatio());
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QuaymarkColorEnvironment colors = spinner->environment();
+            const QRectF ring = BusySpinnerView::ringRect(QSizeF(24, 24));
+            painter.setPen(QPen(BusySpinnerView::trackColor(colors), BusySpinnerView::kTrackLineWidth));
+            painter.drawEllipse(ring);
+            painter.translate(ring.center());
+            painter.rotate(-spinner->angle() * 180 / std::numbers::pi);
+            painter.translate(-ring.center());
+            QPen arc(BusySpinnerView::arcColor(colors), BusySpinnerView::kArcLineWidth);
+            arc.setCapStyle(Qt::RoundCap);
+            painter.setPen(arc);
+            painter.drawArc(ring, 0, int(BusySpinnerView::kArcEnd * 360 * 16));
+        }
+        int worst = 0;
+        qint64 total = 0;
+        qint64 ink = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const int difference = std::abs(drawn.pixelColor(x, y).alpha() - expected.pixelColor(x, y).alpha());
+                worst = std::max(worst, difference);
+                total += difference;
+                ink += expected.pixelColor(x, y).alpha();
+            }
+        ASSERT_GT(ink, 255 * 8) << "the reference ring has ink";
+        EXPECT_LE(worst, 24) << "after " << frames << " more frames";
+        EXPECT_LE(total, 255 * 2) << "after " << frames << " more frames";
+    }
 }
 
 TEST(BusySpinnerView, ForcedDarkUsesTheDarkLabelColours)
