@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace quaymark {
@@ -334,14 +335,17 @@ QImage BrowserTabRow::iconImage() const
     return icon().image;
 }
 
-void BrowserTabRow::paintEvent(QPaintEvent*)
+void BrowserTabRow::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A repaint of a small part (the trailing spinner's frames) draws only what it touches; a
+    // margin takes in antialiased edges and glyphs that reach past their box.
+    const QRectF exposed = QRectF(event->rect()).adjusted(-2, -2, 2, 2);
     const double side = BrowserTabRowModel::iconSize;
     const QRectF iconFrame(0, (height() - side) / 2, side, side);
-    const Icon shown = icon();
+    const Icon shown = exposed.intersects(iconFrame) ? icon() : Icon{};
     if (!shown.image.isNull()) {
         if (!shown.isTemplate) {
             paintImageFitted(painter, iconFrame, shown.image);
@@ -353,7 +357,7 @@ void BrowserTabRow::paintEvent(QPaintEvent*)
             paintTemplateImageFitted(painter, symbol, shown.image, QuaymarkThemeColors::panelSecondaryText().resolve());
         }
     }
-    if (m_badge) {
+    if (m_badge && exposed.intersects(badgeFrame(iconFrame))) {
         const QRectF frame = badgeFrame(iconFrame);
         if (m_badge->isPrivate)
             PrivateWindowBadge::paint(painter, frame.topLeft(), frame.width());
@@ -365,6 +369,8 @@ void BrowserTabRow::paintEvent(QPaintEvent*)
     // Chrome titles stand in a 20-point box, the others' in one line of text, centred.
     const double boxHeight = isChrome() ? kChromeTitleHeight : QFontMetricsF(m_font).height();
     const QRectF titleBox(left, (height() - boxHeight) / 2, width, boxHeight);
+    if (!exposed.intersects(titleBox))
+        return;
     FadingSingleLineTitle::paint(painter, titleBox, m_drawn.title, m_font, QuaymarkSystemColors::label().resolve(),
                                  isChrome(), devicePixelRatioF());
 }

@@ -768,8 +768,12 @@ void PanelView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const AppSettings current = settings();
-    if (current.displayPosition == PanelDisplayPosition::sidePinned) {
+    // Read at every repaint (a spinner's frames): the one setting, not a copy of all of them.
+    const bool sidePinned = m_browserModuleEnabled.configurationStore().withConfiguration(
+        [](const QuaymarkConfiguration& configuration) {
+            return configuration.appSettings.displayPosition == PanelDisplayPosition::sidePinned;
+        });
+    if (sidePinned) {
         QColor backdrop = QuaymarkThemeColors::windowBackground().resolve();
         backdrop.setAlphaF(backdrop.alphaF() * 0.7);
         QPainterPath path;

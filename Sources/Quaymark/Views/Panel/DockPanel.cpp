@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -339,7 +340,7 @@ bool DockPanel::filterWindowEvent(QEvent* event)
     return false;
 }
 
-void DockPanel::paintEvent(QPaintEvent*)
+void DockPanel::paintEvent(QPaintEvent* event)
 {
     // While the reveal plays its overlay draws the panel.
     if (!m_revealPresentationActive) {
@@ -355,7 +356,14 @@ void DockPanel::paintEvent(QPaintEvent*)
             }
             painter.drawImage(QPointF(0, 0), m_shadowImage);
         }
-        paintPanel(painter, panel);
+        // A repaint wholly inside the panel, clear of its rounded corners and border (a small
+        // animation over it), is the flat fill: the same pixels without rasterising the outline.
+        const QRectF exposed(event->rect());
+        const double corner = kCornerRadius + 1;
+        if (panel.adjusted(corner, 2, -corner, -2).contains(exposed) || panel.adjusted(2, corner, -2, -corner).contains(exposed))
+            painter.fillRect(exposed, panelFill());
+        else
+            paintPanel(painter, panel);
     }
     Q_EMIT painted();
 }
@@ -364,12 +372,17 @@ void DockPanel::paintPanel(QPainter& painter, const QRectF& panel)
 {
     QPainterPath path;
     path.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
-    QColor fill = QuaymarkThemeColors::windowBackground().resolve();
-    fill.setAlphaF(0.94);
-    painter.fillPath(path, fill);
+    painter.fillPath(path, panelFill());
     QColor border = QuaymarkSystemColors::separator().resolve();
     painter.setPen(QPen(border, 1));
     painter.drawPath(path);
+}
+
+QColor DockPanel::panelFill()
+{
+    QColor fill = QuaymarkThemeColors::windowBackground().resolve();
+    fill.setAlphaF(0.94);
+    return fill;
 }
 
 QPixmap DockPanel::revealBackgroundSnapshot()

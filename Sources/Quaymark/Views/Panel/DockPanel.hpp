@@ -118,6 +118,7 @@ private:
     void placeContent();
     void applyFlags(bool acceptsFocus);
     void paintPanel(QPainter& painter, const QRectF& panel);
+    static QColor panelFill();
     // True when the event goes no further.
     bool filterWindowEvent(QEvent* event);
 

@@ -139,12 +139,7 @@ void PanelTimelineView::scheduleRebuild()
 
 QList<QWidget*> PanelTimelineView::rows() const
 {
-    QList<QWidget*> result;
-    for (const QString& key : m_keys)
-        if (key.contains(QLatin1String("/row|")))
-            if (QWidget* widget = m_widgets.value(key))
-                result.append(widget);
-    return result;
+    return m_rows;
 }
 
 void PanelTimelineView::rebuild()
@@ -284,6 +279,7 @@ void PanelTimelineView::rebuild()
     }
 
     m_keys.clear();
+    m_rows.clear();
     int position = 0;
     auto place = [&](QWidget* widget) {
         QLayoutItem* item = m_layout->itemAt(position);
@@ -299,6 +295,9 @@ void PanelTimelineView::rebuild()
     for (const Line& line : lines) {
         m_widgets.insert(line.key, line.widget);
         m_keys.append(line.key);
+        // Painted under at every repaint: found once per build.
+        if (line.widget && line.key.contains(QLatin1String("/row|")))
+            m_rows.append(line.widget);
         place(line.widget);
     }
     applyThreadStates();

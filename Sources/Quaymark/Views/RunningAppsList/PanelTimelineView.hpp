@@ -98,6 +98,7 @@ private:
     PanelTimelinePage m_page;
     QStringList m_keys;
     QHash<QString, QWidget*> m_widgets;
+    QList<QWidget*> m_rows; // the widgets of the "row|" keys, in order
     QHash<QString, QString> m_signatures; // what each non-tab row was made from
     QWidget* m_placeholder = nullptr;
     QPointer<DivedSidebarViewState> m_conversations;

@@ -188,6 +188,24 @@ TEST_F(DockPanelTest, ThePanelStandsInsideTheMarginsItsShadowIsPaintedInto)
     EXPECT_EQ(alpha(margins.left() + 4, level), qRound(255 * 0.94));
 }
 
+TEST_F(DockPanelTest, APartialRepaintGivesThePixelsOfTheWholePanel)
+{
+    content->hide();
+    const QImage whole = panel.grab().toImage();
+    const QRect panelRect = panel.frame().translated(-panel.geometry().topLeft());
+    // Inside the surface (drawn as a flat fill), over a rounded corner and across the border.
+    const QRect parts[] = {
+        QRect(panelRect.center() - QPoint(6, 6), QSize(12, 12)),
+        QRect(panelRect.topLeft(), QSize(30, 30)),
+        QRect(panelRect.left() - 4, panelRect.center().y(), 12, 12),
+        QRect(panelRect.left() + 40, panelRect.bottom() - 3, 12, 12),
+    };
+    for (const QRect& part : parts) {
+        const QImage drawn = panel.grab(part).toImage().convertToFormat(whole.format());
+        EXPECT_EQ(drawn, whole.copy(part)) << part.x() << "," << part.y() << " " << part.width() << "x" << part.height();
+    }
+}
+
 } // namespace
 
 namespace {

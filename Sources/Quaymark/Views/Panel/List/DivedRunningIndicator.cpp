@@ -1,15 +1,70 @@
 #include "Views/Panel/List/DivedRunningIndicator.hpp"
 
+#include "Foundation/Scheduler.hpp"
 #include "Support/Style/QuaymarkAppearance.hpp"
 
+#include <QHash>
+#include <QList>
 #include <QPainter>
-#include <QPointer>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QShowEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace quaymark {
+
+// The one frame timer of the rings turning on a scheduler: it runs while at least one turns.
+class BusySpinnerFrames {
+public:
+    static void add(BusySpinnerView* spinner)
+    {
+        Entry& entry = entries()[&spinner->m_scheduler];
+        if (entry.spinners.contains(spinner))
+            return;
+        entry.spinners.append(spinner);
+        if (!entry.timer) {
+            Scheduler* scheduler = &spinner->m_scheduler;
+            entry.timer = scheduler->every(BusySpinnerView::kFrameInterval, nullptr, [scheduler] { tick(scheduler); });
+        }
+    }
+    static void remove(BusySpinnerView* spinner)
+    {
+        auto found = entries().find(&spinner->m_scheduler);
+        if (found == entries().end())
+            return;
+        found->spinners.removeOne(spinner);
+        if (!found->spinners.isEmpty())
+            return;
+        if (found->timer)
+            spinner->m_scheduler.cancel(found->timer);
+        entries().erase(found);
+    }
+
+private:
+    struct Entry {
+        quint64 timer = 0;
+        QList<BusySpinnerView*> spinners;
+    };
+    static QHash<Scheduler*, Entry>& entries()
+    {
+        static QHash<Scheduler*, Entry> all;
+        return all;
+    }
+    static void tick(Scheduler* scheduler)
+    {
+        const auto found = entries().constFind(scheduler);
+        if (found == entries().cend())
+            return;
+        const Duration now = scheduler->clock().monotonic();
+        // A repaint never adds or removes a ring, but a copy keeps the walk safe regardless.
+        const QList<BusySpinnerView*> spinners = found->spinners;
+        for (BusySpinnerView* spinner : spinners)
+            spinner->frame(now);
+    }
+};
 
 namespace dived_running_indicator_detail {
 QColor withAlpha(QColor color, double alpha)
@@ -21,16 +76,18 @@ QColor withAlpha(QColor color, double alpha)
 
 BusySpinnerView::BusySpinnerView(Scheduler& scheduler, bool forcesDarkAppearance, QWidget* parent)
     : QWidget(parent)
+    , m_scheduler(scheduler)
     , m_forcesDarkAppearance(forcesDarkAppearance)
-    , m_turn(scheduler, [] { return true; })
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_turn.setFrameInterval(kFrameInterval);
     QuaymarkThemeBinding::repaintOnChange(this);
 }
 
-BusySpinnerView::~BusySpinnerView() = default;
+BusySpinnerView::~BusySpinnerView()
+{
+    stopAnimating();
+}
 
 QRectF BusySpinnerView::ringRect(const QSizeF& bounds)
 {
@@ -59,28 +116,28 @@ QColor BusySpinnerView::arcColor(const QuaymarkColorEnvironment& environment)
 
 void BusySpinnerView::startAnimating()
 {
-    if (m_turn.isAnimating())
+    if (m_turning)
         return;
-    m_turn.setValue(0);
-    turnOnce();
+    m_turning = true;
+    m_startedAt = m_scheduler.clock().monotonic();
+    m_angle = 0;
+    update();
+    BusySpinnerFrames::add(this);
 }
 
-void BusySpinnerView::turnOnce()
+void BusySpinnerView::stopAnimating()
 {
-    QPointer<BusySpinnerView> self(this);
-    m_turn.animate(
-        2 * std::numbers::pi, AnimationTiming::curve(kTurnSeconds, TimingCurve::linear()),
-        [self](double) {
-            if (self)
-                self->update();
-        },
-        [self](Animator::Generation) {
-            // One turn ends where the next begins: the ring keeps turning at the same pace.
-            if (!self)
-                return;
-            self->m_turn.setValue(0);
-            self->turnOnce();
-        });
+    if (!m_turning)
+        return;
+    m_turning = false;
+    BusySpinnerFrames::remove(this);
+}
+
+void BusySpinnerView::frame(Duration now)
+{
+    const double turn = std::chrono::duration<double>(now - m_startedAt).count() / kTurnSeconds;
+    m_angle = 2 * std::numbers::pi * (turn - std::floor(turn));
+    update();
 }
 
 void BusySpinnerView::showEvent(QShowEvent* event)
@@ -92,8 +149,8 @@ void BusySpinnerView::showEvent(QShowEvent* event)
 void BusySpinnerView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    m_turn.stop();
-    m_turn.setValue(0);
+    stopAnimating();
+    m_angle = 0;
 }
 
 void BusySpinnerView::paintEvent(QPaintEvent*)
@@ -112,12 +169,22 @@ void BusySpinnerView::paintEvent(QPaintEvent*)
     // The arc starts at the ring's trailing point and runs anticlockwise; the whole turns
     // anticlockwise about the centre.
     painter.translate(ring.center());
-    painter.rotate(-m_turn.value() * 180 / std::numbers::pi);
+    painter.rotate(-m_angle * 180 / std::numbers::pi);
     painter.translate(-ring.center());
-    QPen arc(arcColor(colors), kArcLineWidth);
-    arc.setCapStyle(Qt::RoundCap);
-    painter.setPen(arc);
-    painter.drawArc(ring, 0, int(kArcEnd * 360 * 16));
+    // The arc's outline is the same at every frame but for the turn: stroked once per ring size.
+    if (ring != m_arcOutlineRing) {
+        QPainterPath arc;
+        arc.arcMoveTo(ring, 0);
+        arc.arcTo(ring, 0, kArcEnd * 360);
+        QPainterPathStroker stroker;
+        stroker.setWidth(kArcLineWidth);
+        stroker.setCapStyle(Qt::RoundCap);
+        m_arcOutline = stroker.createStroke(arc);
+        m_arcOutlineRing = ring;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(arcColor(colors));
+    painter.drawPath(m_arcOutline);
 }
 
 DivedRunningIndicator::DivedRunningIndicator(Scheduler& scheduler, bool onDarkPlate, QWidget* parent)

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "Foundation/Animator.hpp"
+#include "Foundation/Clock.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 
+#include <QPainterPath>
 #include <QRectF>
 #include <QWidget>
 
@@ -16,7 +17,9 @@ class Scheduler;
 // linearly and without end, on the injected scheduler. It turns while it is shown (whatever the
 // reduce-motion setting), one frame every kFrameInterval, each repainting only the ring's own
 // widget; it stops when hidden and starts again from angle 0 when shown again; a
-// restart while it turns keeps the angle. Main thread.
+// restart while it turns keeps the angle. Every ring turning on one scheduler takes its frames
+// from one shared timer, so rings started at different times repaint in the same pass of their
+// window. Main thread.
 class BusySpinnerView : public QWidget {
     Q_OBJECT
 public:
@@ -34,9 +37,9 @@ public:
     bool forcesDarkAppearance() const { return m_forcesDarkAppearance; }
     // Starts the turn unless it already runs.
     void startAnimating();
-    bool isAnimating() const { return m_turn.isAnimating(); }
-    // The arc's angle now, in radians (0 to 2 pi).
-    double angle() const { return m_turn.value(); }
+    bool isAnimating() const { return m_turning; }
+    // The arc's angle at the last frame, in radians (0 to 2 pi).
+    double angle() const { return m_angle; }
     // The ring's square: centred, the smaller side, inset by half the arc's line width.
     static QRectF ringRect(const QSizeF& bounds);
     // The stroke colours in the environment the spinner draws in (the dark one when forced).
@@ -50,10 +53,18 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void turnOnce();
+    friend class BusySpinnerFrames;
+    void stopAnimating();
+    // Moves the arc to where the turn stands at `now` and repaints the ring.
+    void frame(Duration now);
 
+    Scheduler& m_scheduler;
     bool m_forcesDarkAppearance;
-    Animator m_turn;
+    bool m_turning = false;
+    Duration m_startedAt{0};
+    double m_angle = 0;
+    QRectF m_arcOutlineRing;
+    QPainterPath m_arcOutline;
 };
 
 // Marks a busy item: the ring alone (12 x 12) or, on a dark plate, a 13 x 13 ring in the dark

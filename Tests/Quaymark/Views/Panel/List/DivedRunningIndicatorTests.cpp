@@ -2,6 +2,9 @@
 
 #include "Foundation/Scheduler.hpp"
 
+#include <QHash>
+#include <QPainter>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -57,6 +60,107 @@ TEST(BusySpinnerView, TurnsOnceEvery1Point6SecondsWhileShownAndRestartsFromZero)
     window.show();
     EXPECT_TRUE(spinner->isAnimating());
     EXPECT_NEAR(spinner->angle(), 0, 1e-9) << "back from angle 0";
+}
+
+// Counts the paint events of the watched widgets and the scheduler times at which they came.
+class SpinnerPaintLog : public QObject {
+public:
+    explicit SpinnerPaintLog(const Scheduler& scheduler) : m_scheduler(scheduler) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            times[watched].insert(m_scheduler.clock().monotonic().count());
+        return false;
+    }
+    QHash<QObject*, QSet<qint64>> times;
+
+private:
+    const Scheduler& m_scheduler;
+};
+
+TEST(BusySpinnerView, RingsStartedAtDifferentTimesRepaintInTheSameFrames)
+{
+    ManualScheduler scheduler;
+    QWidget window;
+    window.resize(60, 20);
+    auto* first = new BusySpinnerView(scheduler, false, &window);
+    first->setGeometry(0, 0, 12, 12);
+    auto* second = new BusySpinnerView(scheduler, false, &window);
+    second->setGeometry(30, 0, 12, 12);
+    second->hide();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The second ring starts a third of a frame after the first.
+    scheduler.advance(Duration(20));
+    second->show();
+    ASSERT_TRUE(second->isAnimating());
+    QCoreApplication::processEvents();
+
+    SpinnerPaintLog log(scheduler);
+    first->installEventFilter(&log);
+    second->installEventFilter(&log);
+    // One second in steps of 2 ms, each step's repaints done before the next.
+    for (int step = 0; step < 500; ++step) {
+        scheduler.advance(Duration(2));
+        QCoreApplication::processEvents();
+    }
+    const QSet<qint64> firstFrames = log.times.value(first);
+    const QSet<qint64> secondFrames = log.times.value(second);
+    EXPECT_GE(firstFrames.size(), 14);
+    EXPECT_LE(firstFrames.size(), 17) << "one frame every " << BusySpinnerView::kFrameInterval.count() << " ms";
+    EXPECT_EQ(firstFrames, secondFrames) << "both rings repaint at the same times";
+    EXPECT_EQ(scheduler.pendingCount(), 1) << "one frame timer for both";
+    // Each keeps its own turn: the second ring trails the first by 20 ms of 1.6 s.
+    EXPECT_NEAR(first->angle() - second->angle(), 2 * std::numbers::pi * 20 / 1600, 1e-6);
+
+    second->hide();
+    first->hide();
+    EXPECT_EQ(scheduler.pendingCount(), 0) << "no timer while nothing turns";
+}
+
+TEST(BusySpinnerView, DrawsTheTrackAndTheTurnedArcOfItsRing)
+{
+    ManualScheduler scheduler;
+    QWidget window;
+    auto* spinner = new BusySpinnerView(scheduler, false, &window);
+    spinner->setGeometry(0, 0, 24, 24);
+    window.show();
+    for (const int frames : {0, 5, 13}) {
+        scheduler.advance(BusySpinnerView::kFrameInterval * frames);
+        const QImage drawn = spinner->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // The ring drawn the plain way: the track, then the arc with a round-capped pen, turned.
+        QImage expected(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.setDevicePixelRatio(drawn.devicePixelRatio());
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QuaymarkColorEnvironment colors = spinner->environment();
+            const QRectF ring = BusySpinnerView::ringRect(QSizeF(24, 24));
+            painter.setPen(QPen(BusySpinnerView::trackColor(colors), BusySpinnerView::kTrackLineWidth));
+            painter.drawEllipse(ring);
+            painter.translate(ring.center());
+            painter.rotate(-spinner->angle() * 180 / std::numbers::pi);
+            painter.translate(-ring.center());
+            QPen arc(BusySpinnerView::arcColor(colors), BusySpinnerView::kArcLineWidth);
+            arc.setCapStyle(Qt::RoundCap);
+            painter.setPen(arc);
+            painter.drawArc(ring, 0, int(BusySpinnerView::kArcEnd * 360 * 16));
+        }
+        int worst = 0;
+        qint64 total = 0;
+        qint64 ink = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const int difference = std::abs(drawn.pixelColor(x, y).alpha() - expected.pixelColor(x, y).alpha());
+                worst = std::max(worst, difference);
+                total += difference;
+                ink += expected.pixelColor(x, y).alpha();
+            }
+        ASSERT_GT(ink, 255 * 8) << "the reference ring has ink";
+        EXPECT_LE(worst, 24) << "after " << frames << " more frames";
+        EXPECT_LE(total, 255 * 2) << "after " << frames << " more frames";
+    }
 }
 
 TEST(BusySpinnerView, ForcedDarkUsesTheDarkLabelColours)
