@@ -58,12 +58,12 @@ TEST_F(ApplicationDrawerActionsStartupTest, TheHoverBarsQuitButtonEndsTheApp)
     auto& bar = ApplicationDrawerHoverActionWindowService::shared();
 
     // A pointer over an application that does not run shows no bar.
-    const int notion = indexOf(*all, QStringLiteral("Notion"));
-    if (notion >= 0) {
-        QTest::mouseMove(all, all->iconRect(all->rectForItem(notion)).center().toPoint());
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(bar.isVisible());
-    }
+    const int calculator = indexOf(*all, QStringLiteral("Calculator"));
+    ASSERT_GE(calculator, 0) << "the demo desktop has Calculator installed";
+    ASSERT_FALSE(runningPid(QStringLiteral("com.apple.calculator")));
+    QTest::mouseMove(all, all->iconRect(all->rectForItem(calculator)).center().toPoint());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar.isVisible());
 
     ASSERT_TRUE(all->callbacks.hoverActions);
     EXPECT_EQ(all->callbacks.hoverActions(all->apps().at(slack).app).size(), 1) << "a running application has its quit";

@@ -46,15 +46,16 @@ TEST_F(SystemDockImportStartupTest, TheFirstStartKeepsTheDocksRunningApplication
     startDelegate();
     ASSERT_TRUE(runUntil([&] { return delegate->didStart() && delegate->systemDockImport(); }));
     ASSERT_TRUE(runUntil([&] { return !delegate->appState()->keptApps().isEmpty(); })) << "the import applied its plan";
-    const QStringList kept{"bundle:com.apple.finder",  "bundle:com.apple.Safari",   "bundle:com.apple.mail",
-                           "bundle:com.apple.Music",   "bundle:com.microsoft.VSCode", "bundle:com.apple.Terminal"};
+    const QStringList kept{"bundle:com.apple.finder",  "bundle:com.apple.Safari",     "bundle:com.apple.mail",
+                           "bundle:com.apple.Music",   "bundle:com.microsoft.VSCode", "bundle:com.apple.Terminal",
+                           "bundle:notion.id"};
     EXPECT_EQ(keptIDs(), kept) << "Finder, then the Dock list's running applications in its order";
     const QStringList order = configuration->value<QStringList>(DockOrderSavedKeys::configurationKey, {});
     ASSERT_GE(order.size(), 2);
     EXPECT_EQ(order.first(), "a:bundle:com.apple.finder");
     EXPECT_EQ(order[1], "s:E7A4D950-00B1-4D8C-A6A4-6B2E1A1B1F02");
-    EXPECT_EQ(order.mid(order.size() - 5), (QStringList{"a:bundle:com.apple.Safari", "a:bundle:com.apple.mail", "a:bundle:com.apple.Music",
-                                                        "a:bundle:com.microsoft.VSCode", "a:bundle:com.apple.Terminal"}));
+    EXPECT_EQ(order.mid(order.size() - 6), (QStringList{"a:bundle:com.apple.Safari", "a:bundle:com.apple.mail", "a:bundle:com.apple.Music",
+                                                        "a:bundle:com.microsoft.VSCode", "a:bundle:com.apple.Terminal", "a:bundle:notion.id"}));
     EXPECT_TRUE(configuration->value<bool>(SystemDockImport::importedKey, false));
     const auto keptTile = std::find_if(delegate->appState()->runningApps().begin(), delegate->appState()->runningApps().end(),
                                        [](const RunningAppInfo& app) { return app.id == "bundle:com.apple.Safari"; });

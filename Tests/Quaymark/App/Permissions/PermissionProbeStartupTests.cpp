@@ -22,7 +22,8 @@ using platform::PrivacyPermission;
 namespace {
 
 const QString finder = QStringLiteral("com.apple.finder");
-const QString notion = QStringLiteral("notion.id");
+// Installed on the demo desktop and not running at start.
+const QString calculator = QStringLiteral("com.apple.calculator");
 
 class PermissionProbeStartup : public DemoDesktopStartup {
 protected:
@@ -32,7 +33,7 @@ protected:
         DemoDesktopStartup::TearDown();
         platform::SelfProbeProcess::setExecutable({});
         AutomationPermissionProcessProbe::cache().invalidate(finder);
-        AutomationPermissionProcessProbe::cache().invalidate(notion);
+        AutomationPermissionProcessProbe::cache().invalidate(calculator);
     }
     QString stateFile() const
     {
@@ -78,14 +79,14 @@ TEST_F(PermissionProbeStartup, TheAutomationProbeReadsRunningTargetsThroughACopy
     EXPECT_EQ(read(finder), TCCPermissionStatus::denied);
 
     // An installed target that does not run is never read, and a refresh does not start it.
-    desktop->setAutomationPermission(notion, PermissionStatus::Allowed);
-    EXPECT_EQ(offMainThread([&] { return read(notion); }), TCCPermissionStatus::unknown);
-    EXPECT_EQ(QCoro::waitFor(AutomationPermissionProcessProbe::refreshWithoutLaunching(notion)), TCCPermissionStatus::unknown);
+    desktop->setAutomationPermission(calculator, PermissionStatus::Allowed);
+    EXPECT_EQ(offMainThread([&] { return read(calculator); }), TCCPermissionStatus::unknown);
+    EXPECT_EQ(QCoro::waitFor(AutomationPermissionProcessProbe::refreshWithoutLaunching(calculator)), TCCPermissionStatus::unknown);
     const auto runs = [this](const QString& id) {
         const auto apps = platform.workspace->runningApplications();
         return std::any_of(apps.begin(), apps.end(), [&](const platform::RunningApplication& app) { return app.bundleIdentifier == id; });
     };
-    EXPECT_FALSE(runs(notion));
+    EXPECT_FALSE(runs(calculator));
 }
 
 TEST_F(PermissionProbeStartup, PreparingATargetStartsItWithoutBringingItForward)
@@ -93,12 +94,12 @@ TEST_F(PermissionProbeStartup, PreparingATargetStartsItWithoutBringingItForward)
     loadDemoDesktop();
     startDelegate();
     const auto front = platform.workspace->frontmostApplication();
-    desktop->setAutomationPermission(notion, PermissionStatus::Allowed);
-    EXPECT_TRUE(QCoro::waitFor(AutomationPermissionProcessProbe::prepareTargetForUserAction(notion)));
+    desktop->setAutomationPermission(calculator, PermissionStatus::Allowed);
+    EXPECT_TRUE(QCoro::waitFor(AutomationPermissionProcessProbe::prepareTargetForUserAction(calculator)));
     const auto nowFront = platform.workspace->frontmostApplication();
     EXPECT_EQ(nowFront ? nowFront->bundleIdentifier : QString(), front ? front->bundleIdentifier : QString());
     // Running now, its permission is read through a copy.
-    EXPECT_EQ(offMainThread([] { return AutomationPermissionProcessProbe::status(notion); }), TCCPermissionStatus::allowed);
+    EXPECT_EQ(offMainThread([] { return AutomationPermissionProcessProbe::status(calculator); }), TCCPermissionStatus::allowed);
     // Running already: nothing to start. Not installed: false.
     EXPECT_TRUE(QCoro::waitFor(AutomationPermissionProcessProbe::prepareTargetForUserAction(finder)));
     EXPECT_FALSE(QCoro::waitFor(AutomationPermissionProcessProbe::prepareTargetForUserAction(QStringLiteral("com.example.absent"))));

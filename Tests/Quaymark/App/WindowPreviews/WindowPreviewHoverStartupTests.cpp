@@ -265,8 +265,9 @@ TEST_F(WindowPreviewHoverStartup, TheProgramsSessionHasAPictureOfEachOfTerminals
 }
 
 // The drawer's window takes the frame it is given, though the cards were first laid out for a
-// narrower drawer: four windows in two columns leave no room below the cards.
-TEST_F(WindowPreviewHoverStartup, TheDrawersWindowTakesTheHeightOfItsFrameWhenTheCardsGoIntoTwoColumns)
+// narrower drawer: Edge's four windows in as many columns as the room below its tile needs leave
+// no room below the cards.
+TEST_F(WindowPreviewHoverStartup, TheDrawersWindowTakesTheHeightOfItsFrameWhenTheCardsGoIntoSeveralColumns)
 {
     int edge = -1;
     for (int i = 0; i < strip->tileIDs().size(); ++i)
@@ -291,14 +292,18 @@ TEST_F(WindowPreviewHoverStartup, TheDrawersWindowTakesTheHeightOfItsFrameWhenTh
         window = dynamic_cast<QWidget*>(previews->drawer().panel());
         content = window ? window->findChild<WindowPreviewDrawerView*>() : nullptr;
         return previews->isDrawerShowing() && content && content->cards().size() == 4
-               && content->gridLayout().columns == 2;
+               && content->gridLayout().columns >= 2;
     })) << "cards: " << (content ? content->cards().size() : -1);
     settle(100ms);
     const QRectF frame = previews->drawer().frame();
     namespace G = WindowPreviewDrawerGeometryPolicy;
-    EXPECT_GE(frame.height(), 2 * G::kCardHeight + G::kCardGap + G::kSectionChrome);
+    const int columns = content->gridLayout().columns;
+    EXPECT_EQ(frame.width(), G::kCardWidth * columns + G::kGridMargins + G::kCardGap * (columns - 1))
+        << "the drawer is as wide as the columns its cards are in";
+    const int rows = (4 + columns - 1) / columns;
+    EXPECT_GE(frame.height(), rows * G::kCardHeight + (rows - 1) * G::kCardGap + G::kSectionChrome) << "every row of cards fits";
     EXPECT_EQ(window->size(), QSize(qRound(frame.width()), qRound(frame.height()))) << "the window takes the drawer's frame";
-    // Header, two rows of cards, the recent-activity list and the bottom inset fill the window.
+    // Header, the rows of cards, the recent-activity list and the bottom inset fill the window.
     const double filled = content->sectionHeight() + content->recentActivityList()->height() + WindowPreviewDrawerLayout::inset;
     EXPECT_LE(window->height() - filled, WindowPreviewDrawerLayout::inset + 0.5) << "no room below the content";
 }
@@ -329,6 +334,21 @@ TEST_F(WindowPreviewHoverWithBrowserRows, RestingOnAnApplicationsHeaderInTheList
         settle(250ms);
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         QCoreApplication::processEvents();
+    }
+    // Rows below the headers still grow as the notes under Notion and Obsidian arrive: the pointer
+    // rests once the headers stay where they are.
+    const auto headerPlaces = [&] {
+        QList<QPoint> places;
+        for (PanelGroupHeader* candidate : view->findChildren<PanelGroupHeader*>())
+            places << (candidate->isVisibleTo(view) ? candidate->mapToGlobal(QPoint(0, 0)) : QPoint(-1, -1));
+        return places;
+    };
+    for (int i = 0, still = 0; i < 40 && still < 2; ++i) {
+        const QList<QPoint> before = headerPlaces();
+        settle(250ms);
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
+        QCoreApplication::processEvents();
+        still = headerPlaces() == before ? still + 1 : 0;
     }
     for (PanelGroupHeader* candidate : view->findChildren<PanelGroupHeader*>())
         if (candidate->isVisibleTo(view) && !candidate->group().appID.isEmpty() && !header)

@@ -271,8 +271,8 @@ TEST_F(DemoDesktop, ListsEveryRegularApplicationOnceInNameOrder)
     const auto apps = snapshot();
     // Accessory and background processes (the Dock, Rectangle, the WebKit helper) and applications
     // that are not running are not listed.
-    EXPECT_EQ(names(apps), (QStringList{"Dia", "Dived", "DSH", "Finder", "Google Chrome", "Mail", "Microsoft Edge", "Music",
-                                        "Safari", "Shadowrocket", "Slack", "Terminal", "Visual Studio Code"}));
+    EXPECT_EQ(names(apps), (QStringList{"Dia", "Dived", "DSH", "Finder", "Google Chrome", "Mail", "Microsoft Edge", "Music", "Notion",
+                                        "Obsidian", "Safari", "Shadowrocket", "Slack", "Terminal", "Visual Studio Code"}));
     QSet<QString> ids;
     for (const auto& a : apps)
         ids.insert(a.id);

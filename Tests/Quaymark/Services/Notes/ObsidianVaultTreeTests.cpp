@@ -93,6 +93,20 @@ TEST_F(ObsidianVaultTreeTest, ShowsTheKnownExtensionsAndNoHiddenItems)
     EXPECT_TRUE(files[1].editedAt.has_value());
 }
 
+TEST(ObsidianVaultTreeFiles, AFileIsShownByItsLastExtensionInAnyCase)
+{
+    const std::vector<std::pair<QString, bool>> cases{
+        {QStringLiteral("Plan.md"), true},          {QStringLiteral("Plan.Md"), true},
+        {QStringLiteral("Board.CANVAS"), true},     {QStringLiteral("clip.webm"), true},
+        {QStringLiteral("archive.md.txt"), false},  {QStringLiteral("notes.txt.md"), true},
+        {QStringLiteral("Plan.mdx"), false},        {QStringLiteral("Plan.m"), false},
+        {QStringLiteral("md"), false},              {QStringLiteral("Plan."), false},
+        {QStringLiteral("Straße.JPEG"), true},      {QStringLiteral("Photo.jpe"), false},
+    };
+    for (const auto& [name, shown] : cases)
+        EXPECT_EQ(ObsidianVaultTree::isShownFile(name), shown) << name.toStdString();
+}
+
 TEST_F(ObsidianVaultTreeTest, BuildsEachBookmarkKind)
 {
     note(QStringLiteral("Notes/a.md"));

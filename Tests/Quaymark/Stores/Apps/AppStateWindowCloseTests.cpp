@@ -274,18 +274,18 @@ TEST_F(WindowCloseFixture, NewWindowSkipsAccessoryAndUnsupportedApplicationsAndL
     EXPECT_FALSE(h->desktop->installedApplication(QStringLiteral("com.apple.calculator"))->isRunning);
 
     // A stopped application is opened, with no gate and no confirmation.
-    const auto* notion = h->desktop->installedApplication(QStringLiteral("notion.id"));
-    ASSERT_NE(notion, nullptr);
-    ASSERT_FALSE(notion->isRunning);
+    const auto* firefox = h->desktop->installedApplication(QStringLiteral("org.mozilla.firefox"));
+    ASSERT_NE(firefox, nullptr);
+    ASSERT_FALSE(firefox->isRunning);
     RunningAppInfo stopped;
-    stopped.id = QStringLiteral("bundle:notion.id");
-    stopped.bundleIdentifier = QStringLiteral("notion.id");
-    stopped.bundleURL = QUrl::fromLocalFile(notion->info.bundlePath);
+    stopped.id = QStringLiteral("bundle:org.mozilla.firefox");
+    stopped.bundleIdentifier = QStringLiteral("org.mozilla.firefox");
+    stopped.bundleURL = QUrl::fromLocalFile(firefox->info.bundlePath);
     stopped.isRunning = false;
     state().newWindow(stopped, [&] { ++created; });
     EXPECT_FALSE(flow->pendingRequest().has_value());
     ASSERT_TRUE(runUntil([&] { return created == 1; }));
-    EXPECT_TRUE(h->desktop->installedApplication(QStringLiteral("notion.id"))->isRunning);
+    EXPECT_TRUE(h->desktop->installedApplication(QStringLiteral("org.mozilla.firefox"))->isRunning);
     h->advance(5s);
     EXPECT_EQ(beeps, 0);
 }

@@ -58,10 +58,26 @@ QString obsidianFileTitle(const QString& name)
     return name;
 }
 
-QString obsidianExtension(const QString& name)
+// Whether the tree shows a file of this name, from its extension, without building a string.
+bool obsidianShowsFile(QStringView name)
 {
+    static constexpr QLatin1StringView extensions[] = {
+        QLatin1StringView("md"),   QLatin1StringView("canvas"), QLatin1StringView("base"), QLatin1StringView("pdf"),
+        QLatin1StringView("png"),  QLatin1StringView("jpg"),    QLatin1StringView("jpeg"), QLatin1StringView("gif"),
+        QLatin1StringView("bmp"),  QLatin1StringView("svg"),    QLatin1StringView("webp"), QLatin1StringView("avif"),
+        QLatin1StringView("mp3"),  QLatin1StringView("wav"),    QLatin1StringView("m4a"),  QLatin1StringView("flac"),
+        QLatin1StringView("ogg"),  QLatin1StringView("mp4"),    QLatin1StringView("mov"),  QLatin1StringView("mkv"),
+        QLatin1StringView("webm"),
+    };
     const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
+    if (dot < 0)
+        return false;
+    const QStringView extension = name.sliced(dot + 1);
+    for (const QLatin1StringView shown : extensions) {
+        if (extension.compare(shown, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -75,17 +91,9 @@ struct ObsidianVaultTree::Frame {
     QList<QUuid> ancestors;
 };
 
-const QSet<QString>& ObsidianVaultTree::shownExtensions()
+bool ObsidianVaultTree::isShownFile(QStringView name)
 {
-    static const QSet<QString> extensions{
-        QStringLiteral("md"),   QStringLiteral("canvas"), QStringLiteral("base"), QStringLiteral("pdf"),
-        QStringLiteral("png"),  QStringLiteral("jpg"),    QStringLiteral("jpeg"), QStringLiteral("gif"),
-        QStringLiteral("bmp"),  QStringLiteral("svg"),    QStringLiteral("webp"), QStringLiteral("avif"),
-        QStringLiteral("mp3"),  QStringLiteral("wav"),    QStringLiteral("m4a"),  QStringLiteral("flac"),
-        QStringLiteral("ogg"),  QStringLiteral("mp4"),    QStringLiteral("mov"),  QStringLiteral("mkv"),
-        QStringLiteral("webm"),
-    };
-    return extensions;
+    return obsidianShowsFile(name);
 }
 
 QUuid ObsidianVaultTree::id(const QString& text)
@@ -169,14 +177,6 @@ void ObsidianVaultTree::sort(QList<Child>& children, const QString& sortOrder)
     QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    struct Keyed {
-        QCollatorSortKey key;
-        Child child;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(size_t(children.size()));
-    for (Child& child : children)
-        keyed.push_back({collator.sortKey(child.name), std::move(child)});
     const bool reverseNames = sortOrder == QLatin1String("alphabeticalReverse");
     enum class FileOrder { Name, NameReverse, ModifiedNewest, ModifiedOldest, CreatedNewest, CreatedOldest };
     FileOrder files = FileOrder::Name;
@@ -190,30 +190,45 @@ void ObsidianVaultTree::sort(QList<Child>& children, const QString& sortOrder)
         files = FileOrder::CreatedNewest;
     else if (sortOrder == QLatin1String("byCreatedTimeReverse"))
         files = FileOrder::CreatedOldest;
-    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-        if (a.child.isDirectory != b.child.isDirectory)
-            return a.child.isDirectory;
-        if (a.child.isDirectory)
-            return reverseNames ? b.key.compare(a.key) < 0 : a.key.compare(b.key) < 0;
+    const bool filesByName = files == FileOrder::Name || files == FileOrder::NameReverse;
+    // Keys for folders, and for files when they go by name; the sort moves indices, not children.
+    std::vector<std::optional<QCollatorSortKey>> keys;
+    keys.reserve(size_t(children.size()));
+    for (const Child& child : std::as_const(children))
+        keys.push_back(child.isDirectory || filesByName ? std::optional(collator.sortKey(child.name)) : std::nullopt);
+    std::vector<qsizetype> order(size_t(children.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype left, qsizetype right) {
+        const Child& a = children.at(left);
+        const Child& b = children.at(right);
+        const QCollatorSortKey* aKey = keys[size_t(left)] ? &*keys[size_t(left)] : nullptr;
+        const QCollatorSortKey* bKey = keys[size_t(right)] ? &*keys[size_t(right)] : nullptr;
+        if (a.isDirectory != b.isDirectory)
+            return a.isDirectory;
+        if (a.isDirectory)
+            return reverseNames ? bKey->compare(*aKey) < 0 : aKey->compare(*bKey) < 0;
         switch (files) {
         case FileOrder::Name:
-            return a.key.compare(b.key) < 0;
+            return aKey->compare(*bKey) < 0;
         case FileOrder::NameReverse:
-            return b.key.compare(a.key) < 0;
+            return bKey->compare(*aKey) < 0;
         case FileOrder::ModifiedNewest:
-            return a.child.modified > b.child.modified;
+            return a.modified > b.modified;
         case FileOrder::ModifiedOldest:
-            return a.child.modified < b.child.modified;
+            return a.modified < b.modified;
         case FileOrder::CreatedNewest:
-            return a.child.created > b.child.created;
+            return a.created > b.created;
         case FileOrder::CreatedOldest:
-            return a.child.created < b.child.created;
+            return a.created < b.created;
         }
         return false;
     });
-    children.clear();
-    for (Keyed& item : keyed)
-        children.append(std::move(item.child));
+    QList<Child> sorted;
+    sorted.reserve(children.size());
+    for (const qsizetype index : order)
+        sorted.append(std::move(children[index]));
+    children = std::move(sorted);
 }
 
 std::optional<QString> ObsidianVaultTree::bookmarkedPath(const QString& vault, const QString& relative)
@@ -234,6 +249,13 @@ std::optional<QString> ObsidianVaultTree::bookmarkedPath(const QString& vault, c
     return joined;
 }
 
+QUuid ObsidianVaultTree::pathID(const QString& path) const
+{
+    m_digest.reset();
+    m_digest.addData(path.toUtf8());
+    return QUuid::fromRfc4122(m_digest.resultView());
+}
+
 bool ObsidianVaultTree::atLimit(const QList<QUuid>& ancestors) const
 {
     return m_count >= maximumEntries || ancestors.size() > maximumAncestors;
@@ -243,7 +265,7 @@ NotionSidebarEntry ObsidianVaultTree::fileEntry(const QString& path, const QStri
                                                 const QDateTime& modified) const
 {
     NotionSidebarEntry entry;
-    entry.id = id(path);
+    entry.id = pathID(path);
     entry.source = m_source;
     entry.title = title;
     entry.ancestors = ancestors;
@@ -255,7 +277,7 @@ NotionSidebarEntry ObsidianVaultTree::fileEntry(const QString& path, const QStri
 NotionSidebarEntry ObsidianVaultTree::folderEntry(const QString& path, const QString& title, const QList<QUuid>& ancestors) const
 {
     NotionSidebarEntry entry;
-    entry.id = id(path);
+    entry.id = pathID(path);
     entry.source = m_source;
     entry.title = title;
     entry.ancestors = ancestors;
@@ -271,12 +293,9 @@ ObsidianVaultTree::Frame ObsidianVaultTree::folderFrame(const QString& folder, Q
     frame.isFolder = true;
     frame.ancestors = std::move(ancestors);
     if (std::optional<QList<Child>> children = list(folder)) {
-        const QSet<QString>& shown = shownExtensions();
-        for (Child& child : *children) {
-            if (child.isDirectory || shown.contains(obsidianExtension(child.name)))
-                frame.children.append(std::move(child));
-        }
-        sort(frame.children, m_sortOrder);
+        children->removeIf([](const Child& child) { return !child.isDirectory && !obsidianShowsFile(child.name); });
+        sort(*children, m_sortOrder);
+        frame.children = std::move(*children);
     }
     return frame;
 }
@@ -315,7 +334,7 @@ void ObsidianVaultTree::run(std::vector<Frame>& stack, QList<NotionSidebarEntry>
                 stack.pop_back();
                 continue;
             }
-            const Child child = frame.children.at(frame.index++);
+            Child child = std::move(frame.children[frame.index++]);
             ++m_count;
             if (!child.isDirectory) {
                 into.append(fileEntry(child.path, obsidianFileTitle(child.name), frame.ancestors, child.modified));

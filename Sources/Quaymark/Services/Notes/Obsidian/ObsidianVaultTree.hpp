@@ -3,6 +3,7 @@
 #include "Models/Notes/NotionSidebarModels.hpp"
 
 #include <QCollator>
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
@@ -19,8 +20,8 @@ public:
     static constexpr int maximumEntries = 5000;
     static constexpr int maximumAncestors = 12;
 
-    // The lower-case extensions of the files the tree shows.
-    static const QSet<QString>& shownExtensions();
+    // Whether the tree shows a file of this name (by its extension, in any case).
+    static bool isShownFile(QStringView name);
     // The id of a path or key: the 16 bytes of the MD5 digest of its UTF-8 bytes.
     static QUuid id(const QString& text);
 
@@ -68,12 +69,17 @@ private:
                                  const QDateTime& modified) const;
     NotionSidebarEntry folderEntry(const QString& path, const QString& title, const QList<QUuid>& ancestors) const;
     bool atLimit(const QList<QUuid>& ancestors) const;
+    // `id`, with one digest kept for the whole walk.
+    QUuid pathID(const QString& path) const;
 
     QString m_vault;
     NotionSidebarSource m_source;
     QString m_sortOrder;
     bool m_incomplete = false;
     int m_count = 0;
+    mutable QCryptographicHash m_digest{QCryptographicHash::Md5};
 };
 
 } // namespace quaymark
+
+Q_DECLARE_TYPEINFO(quaymark::ObsidianVaultTree::Child, Q_RELOCATABLE_TYPE);
