@@ -111,12 +111,11 @@ private:
 inline constexpr qsizetype logBlockBytes = 32768;
 
 // A log file scanned in pieces as it is read. Each piece starts on a block boundary and is a
-// whole number of blocks, but the file's last piece; a batch split across pieces is joined. The
-// key, callback and rules must outlive the scan.
+// whole number of blocks, but the file's last piece; a batch split across pieces is joined.
 class LogScan {
 public:
-    LogScan(const LevelDBKeyMatch& key, const Offer& offer, const LevelDBFormatRules& rules)
-        : m_key(key), m_offer(offer), m_rules(rules)
+    LogScan(LevelDBKeyMatch key, Offer offer, LevelDBFormatRules rules)
+        : m_key(std::move(key)), m_offer(std::move(offer)), m_rules(rules)
     {
     }
     // False when the rules end the file here; the rest of it is then not to be fed.
@@ -125,9 +124,9 @@ public:
 private:
     void batch(QByteArrayView batch);
 
-    const LevelDBKeyMatch& m_key;
-    const Offer& m_offer;
-    const LevelDBFormatRules& m_rules;
+    LevelDBKeyMatch m_key;
+    Offer m_offer;
+    LevelDBFormatRules m_rules;
     QByteArray m_fragments;
 };
 
