@@ -26,9 +26,9 @@ bool notionLevelDBOpen(const QString& path, QFile& file)
     return file.open(QIODevice::ReadOnly) && !file.isSequential() && file.size() <= NotionLevelDB::maximumFileBytes;
 }
 
-// A log in whole-block pieces through one buffer that stays in the cache: the walk jumps from
-// record to record, which from a mapping would wait on memory at every jump. The log is appended
-// to while it is read; records appended after its size was taken wait for the next lookup.
+// A log in whole-block pieces through one buffer that stays in the cache, never the whole file at
+// once. The log is appended to while it is read; records appended after its size was taken wait
+// for the next lookup.
 void notionLevelDBScanLog(QFile& file, const LevelDBKeyMatch& match, const LevelDBReader::Offer& offer,
                           const LevelDBFormatRules& rules)
 {
@@ -47,21 +47,12 @@ void notionLevelDBScanLog(QFile& file, const LevelDBKeyMatch& match, const Level
     }
 }
 
-// A table through a read-only mapping: LevelDB never rewrites a table, and its blocks are read
-// once, in order, as they are decompressed, so the file is never copied whole.
+// A table read whole: its index points anywhere in it. (A mapping saved no time, and a file cut
+// short by another program while mapped would end the process.)
 void notionLevelDBScanTable(QFile& file, const LevelDBKeyMatch& match, const LevelDBReader::Offer& offer,
                             const LevelDBFormatRules& rules)
 {
-    const qint64 size = file.size();
-    if (size <= 0)
-        return;
-    if (uchar* mapped = file.map(0, size)) {
-        LevelDBReader::scanTable(QByteArrayView(reinterpret_cast<const char*>(mapped), static_cast<qsizetype>(size)),
-                                 match, offer, rules);
-        file.unmap(mapped);
-        return;
-    }
-    QByteArray bytes = file.read(NotionLevelDB::maximumFileBytes + 1);
+    const QByteArray bytes = file.read(NotionLevelDB::maximumFileBytes + 1);
     if (file.error() == QFileDevice::NoError && bytes.size() <= NotionLevelDB::maximumFileBytes)
         LevelDBReader::scanTable(bytes, match, offer, rules);
 }
