@@ -1,11 +1,13 @@
 // libFuzzer target of the LevelDB lookup's readers (built and run by scripts/fuzz). The first input
-// byte picks the reader; for the log and table lookups the next byte is the length of a key suffix
-// taken from the bytes after it, the rest is the file.
+// byte picks the reader (or a log fed in pieces, checked against the whole); for the log and table
+// lookups the next byte is the length of a key suffix taken from the bytes after it, the rest is
+// the file.
 
 #include "Services/Notes/NotionLevelDB.hpp"
 #include "Storage/LevelDBReader.hpp"
 
 #include <QByteArray>
+#include <QList>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +18,29 @@ namespace {
 void notionFuzzCheckOffer(quint64, std::optional<QByteArrayView> value)
 {
     if (value && value->size() > quaymark::NotionLevelDB::maximumSnappyOutputBytes)
+        __builtin_trap();
+}
+
+// A log fed one block at a time offers what the whole file offers.
+void notionFuzzLogInPieces(QByteArrayView file, const quaymark::LevelDBKeyMatch& match)
+{
+    using namespace quaymark;
+    QList<std::pair<quint64, std::optional<QByteArray>>> whole;
+    QList<std::pair<quint64, std::optional<QByteArray>>> pieces;
+    const auto into = [](auto& list) {
+        return [&list](quint64 sequence, std::optional<QByteArrayView> value) {
+            list.append({sequence, value ? std::optional<QByteArray>(value->toByteArray()) : std::nullopt});
+        };
+    };
+    const LevelDBReader::Offer toWhole = into(whole);
+    const LevelDBReader::Offer toPieces = into(pieces);
+    LevelDBReader::scanLog(file, match, toWhole);
+    LevelDBReader::LogScan scan(match, toPieces, LevelDBFormatRules::strict());
+    for (qsizetype at = 0; at < file.size(); at += LevelDBReader::logBlockBytes) {
+        if (!scan.feed(file.sliced(at, std::min(LevelDBReader::logBlockBytes, file.size() - at))))
+            break;
+    }
+    if (whole != pieces)
         __builtin_trap();
 }
 
@@ -31,8 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const LevelDBKeyMatch match{LevelDBKeyMatch::Kind::suffix, all.sliced(2, suffixLength).toByteArray()};
     const QByteArrayView file = all.sliced(2 + suffixLength);
     const QByteArrayView input = all.sliced(1);
-    switch (data[0] % 5) {
+    switch (data[0] % 6) {
     case 0: LevelDBReader::scanLog(file, match, notionFuzzCheckOffer); break;
+    case 5: notionFuzzLogInPieces(file, match); break;
     case 1: LevelDBReader::scanTable(file, match, notionFuzzCheckOffer); break;
     case 2: LevelDBReader::scanBatch(file, match, notionFuzzCheckOffer); break;
     case 3: LevelDBReader::entries(input); break;

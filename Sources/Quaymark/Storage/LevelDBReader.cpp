@@ -3,11 +3,11 @@
 #include <cstring>
 #include <limits>
 
+
 namespace quaymark::LevelDBReader {
 
 namespace {
 
-constexpr qsizetype levelDBLogBlockSize = 32768;
 constexpr qsizetype levelDBLogHeaderSize = 7;
 constexpr qsizetype levelDBBatchHeaderSize = 12;
 constexpr qsizetype levelDBTableFooterSize = 48;
@@ -16,6 +16,40 @@ constexpr quint64 levelDBTableMagic = 0xdb4775248b80fb57ULL;
 // Snappy's densest element is a 3-byte copy of 64 bytes, so no stream yields more than this many
 // bytes per input byte: a larger declared length is refused before any storage is reserved.
 constexpr quint64 levelDBSnappyMaximumExpansion = 22;
+
+bool levelDBSnappyInto(QByteArrayView input, qint64 maximumOutputBytes, int maximumVarintBytes, QByteArray& output);
+
+// The hot loops' cursor: the same checks as ByteReader, on plain positions, kept inline.
+struct LevelDBCursor {
+    const char* data;
+    qsizetype size;
+    qsizetype at = 0;
+    int maximumVarintBytes;
+
+    [[gnu::always_inline]] bool atEnd() const { return at >= size; }
+    [[gnu::always_inline]] bool varint(quint64& value)
+    {
+        if (at < size && (static_cast<quint8>(data[at]) & 0x80) == 0) {
+            value = static_cast<quint8>(data[at++]);
+            return true;
+        }
+        ByteReader reader(QByteArrayView(data + at, size - at), maximumVarintBytes);
+        const std::optional<quint64> read = reader.varint();
+        if (!read)
+            return false;
+        at += reader.position();
+        value = *read;
+        return true;
+    }
+    [[gnu::always_inline]] bool take(quint64 count, QByteArrayView& bytes)
+    {
+        if (count > static_cast<quint64>(size - at))
+            return false;
+        bytes = QByteArrayView(data + at, static_cast<qsizetype>(count));
+        at += static_cast<qsizetype>(count);
+        return true;
+    }
+};
 
 // The block's contents without a copy when stored plainly, else decompressed into `storage`.
 std::optional<QByteArrayView> levelDBBlockView(QByteArrayView file, quint64 offset, quint64 size,
@@ -29,20 +63,19 @@ std::optional<QByteArrayView> levelDBBlockView(QByteArrayView file, quint64 offs
     const QByteArrayView contents = file.sliced(static_cast<qsizetype>(offset), static_cast<qsizetype>(size));
     switch (static_cast<quint8>(file[static_cast<qsizetype>(offset + size)])) {
     case 0: return contents;
-    case 1: {
-        std::optional<QByteArray> decompressed = snappy(contents, rules.maximumSnappyOutputBytes, rules.maximumVarintBytes);
-        if (!decompressed)
+    case 1:
+        if (!levelDBSnappyInto(contents, rules.maximumSnappyOutputBytes, rules.maximumVarintBytes, storage))
             return std::nullopt;
-        storage = std::move(*decompressed);
         return QByteArrayView(storage);
-    }
     default: return std::nullopt;
     }
 }
 
+// The entries of a block; `key` is the caller's buffer for the rebuilt keys, kept between blocks.
 template <typename Visit>
-void levelDBEachEntry(QByteArrayView block, int maximumVarintBytes, Visit&& visit)
+void levelDBEachEntry(QByteArrayView block, int maximumVarintBytes, QByteArray& key, Visit&& visit)
 {
+    key.truncate(0);
     const qsizetype m = block.size();
     if (m < 4)
         return;
@@ -50,28 +83,28 @@ void levelDBEachEntry(QByteArrayView block, int maximumVarintBytes, Visit&& visi
     const qint64 end = static_cast<qint64>(m) - 4 - 4 * restarts;
     if (end <= 0)
         return;
-    ByteReader reader(block.first(static_cast<qsizetype>(end)), maximumVarintBytes);
-    QByteArray key;
+    LevelDBCursor reader{block.data(), static_cast<qsizetype>(end), 0, maximumVarintBytes};
+    quint64 shared = 0;
+    quint64 unshared = 0;
+    quint64 valueLength = 0;
+    QByteArrayView unsharedBytes;
+    QByteArrayView value;
     while (!reader.atEnd()) {
-        const std::optional<quint64> shared = reader.varint();
-        if (!shared)
+        if (!reader.varint(shared) || !reader.varint(unshared) || !reader.varint(valueLength)
+            || shared > static_cast<quint64>(key.size()) || !reader.take(unshared, unsharedBytes)
+            || !reader.take(valueLength, value))
             return;
-        const std::optional<quint64> unshared = reader.varint();
-        if (!unshared)
-            return;
-        const std::optional<quint64> valueLength = reader.varint();
-        if (!valueLength || *shared > static_cast<quint64>(key.size()))
-            return;
-        const std::optional<QByteArrayView> unsharedBytes = reader.take(*unshared);
-        if (!unsharedBytes)
-            return;
-        const std::optional<QByteArrayView> value = reader.take(*valueLength);
-        if (!value)
-            return;
-        key.truncate(static_cast<qsizetype>(*shared));
-        key.append(*unsharedBytes);
-        visit(QByteArrayView(key), *value);
+        key.truncate(static_cast<qsizetype>(shared));
+        key.append(unsharedBytes);
+        visit(QByteArrayView(key), value);
     }
+}
+
+template <typename Visit>
+void levelDBEachEntry(QByteArrayView block, int maximumVarintBytes, Visit&& visit)
+{
+    QByteArray key;
+    levelDBEachEntry(block, maximumVarintBytes, key, std::forward<Visit>(visit));
 }
 
 } // namespace
@@ -102,12 +135,11 @@ quint64 littleEndian(QByteArrayView bytes, qsizetype offset, int width)
     return value;
 }
 
-void scanLog(QByteArrayView bytes, const LevelDBKeyMatch& key, const Offer& offer, const LevelDBFormatRules& rules)
+bool LogScan::feed(QByteArrayView bytes)
 {
     const qsizetype n = bytes.size();
-    QByteArray fragments;
-    for (qsizetype blockStart = 0; blockStart < n; blockStart += levelDBLogBlockSize) {
-        const qsizetype blockEnd = std::min(n, blockStart + levelDBLogBlockSize);
+    for (qsizetype blockStart = 0; blockStart < n; blockStart += logBlockBytes) {
+        const qsizetype blockEnd = std::min(n, blockStart + logBlockBytes);
         qsizetype position = blockStart;
         while (blockEnd - position >= levelDBLogHeaderSize) {
             const qsizetype length = static_cast<qsizetype>(littleEndian(bytes, position + 4, 2));
@@ -115,28 +147,42 @@ void scanLog(QByteArrayView bytes, const LevelDBKeyMatch& key, const Offer& offe
             if (type == 0)
                 break; // the zero fill at a block's end
             if (length > blockEnd - position - levelDBLogHeaderSize) {
-                if (rules.overlongLogRecordEndsFile)
-                    return;
+                if (m_rules.overlongLogRecordEndsFile)
+                    return false;
                 break;
             }
             const QByteArrayView payload = bytes.sliced(position + levelDBLogHeaderSize, length);
             switch (type) {
             case 1:
-                scanBatch(payload, key, offer, rules);
-                fragments.clear();
+                batch(payload);
+                m_fragments.truncate(0);
                 break;
-            case 2: fragments = payload.toByteArray(); break;
-            case 3: fragments.append(payload); break;
+            case 2:
+                m_fragments.truncate(0);
+                m_fragments.append(payload);
+                break;
+            case 3: m_fragments.append(payload); break;
             case 4:
-                fragments.append(payload);
-                scanBatch(fragments, key, offer, rules);
-                fragments.clear();
+                m_fragments.append(payload);
+                batch(m_fragments);
+                m_fragments.truncate(0);
                 break;
-            default: fragments.clear(); break;
+            default: m_fragments.truncate(0); break;
             }
             position += levelDBLogHeaderSize + length;
         }
     }
+    return true;
+}
+
+void LogScan::batch(QByteArrayView bytes)
+{
+    scanBatch(bytes, m_key, m_offer, m_rules);
+}
+
+void scanLog(QByteArrayView bytes, const LevelDBKeyMatch& key, const Offer& offer, const LevelDBFormatRules& rules)
+{
+    LogScan(key, offer, rules).feed(bytes);
 }
 
 void scanBatch(QByteArrayView batch, const LevelDBKeyMatch& key, const Offer& offer, const LevelDBFormatRules& rules)
@@ -145,34 +191,29 @@ void scanBatch(QByteArrayView batch, const LevelDBKeyMatch& key, const Offer& of
         return;
     const quint64 sequence = littleEndian(batch, 0, 8);
     const quint64 count = littleEndian(batch, 8, 4);
-    ByteReader reader(batch.sliced(levelDBBatchHeaderSize), rules.maximumVarintBytes);
+    LevelDBCursor reader{batch.data(), batch.size(), levelDBBatchHeaderSize, rules.maximumVarintBytes};
+    quint64 keyLength = 0;
+    quint64 valueLength = 0;
+    QByteArrayView recordKey;
+    QByteArrayView value;
     for (quint64 k = 0; k < count; ++k) {
-        const std::optional<quint8> tag = reader.byte();
-        if (!tag || reader.atEnd() || (*tag != 0 && *tag != 1))
+        if (reader.atEnd())
             return;
-        const std::optional<quint64> keyLength = reader.varint();
-        if (!keyLength)
-            return;
-        const std::optional<QByteArrayView> recordKey = reader.take(*keyLength);
-        if (!recordKey)
+        const quint8 tag = static_cast<quint8>(reader.data[reader.at++]);
+        if (reader.atEnd() || tag > 1 || !reader.varint(keyLength) || !reader.take(keyLength, recordKey))
             return;
         // A number past the largest ends the batch: the records from there on have none.
         if (sequence > std::numeric_limits<quint64>::max() - k)
             return;
-        const quint64 recordSequence = sequence + k;
-        if (*tag == 0) {
-            if (key.matches(*recordKey))
-                offer(recordSequence, std::nullopt);
+        if (tag == 0) {
+            if (key.matches(recordKey))
+                offer(sequence + k, std::nullopt);
             continue;
         }
-        const std::optional<quint64> valueLength = reader.varint();
-        if (!valueLength)
+        if (!reader.varint(valueLength) || !reader.take(valueLength, value))
             return;
-        const std::optional<QByteArrayView> value = reader.take(*valueLength);
-        if (!value)
-            return;
-        if (key.matches(*recordKey))
-            offer(recordSequence, *value);
+        if (key.matches(recordKey))
+            offer(sequence + k, value);
     }
 }
 
@@ -196,7 +237,9 @@ void scanTable(QByteArrayView bytes, const LevelDBKeyMatch& key, const Offer& of
         return;
     const qsizetype minimumKeyLength = key.bytes.size() + levelDBInternalKeyTrailerSize;
     QByteArray dataStorage;
-    levelDBEachEntry(*index, rules.maximumVarintBytes, [&](QByteArrayView, QByteArrayView handle) {
+    QByteArray indexKey;
+    QByteArray dataKey;
+    levelDBEachEntry(*index, rules.maximumVarintBytes, indexKey, [&](QByteArrayView, QByteArrayView handle) {
         ByteReader reader(handle, rules.maximumVarintBytes);
         const std::optional<quint64> offset = reader.varint();
         const std::optional<quint64> size = offset ? reader.varint() : std::nullopt;
@@ -205,7 +248,7 @@ void scanTable(QByteArrayView bytes, const LevelDBKeyMatch& key, const Offer& of
         const std::optional<QByteArrayView> data = levelDBBlockView(bytes, *offset, *size, rules, dataStorage);
         if (!data)
             return;
-        levelDBEachEntry(*data, rules.maximumVarintBytes, [&](QByteArrayView internalKey, QByteArrayView value) {
+        levelDBEachEntry(*data, rules.maximumVarintBytes, dataKey, [&](QByteArrayView internalKey, QByteArrayView value) {
             if (internalKey.size() < minimumKeyLength)
                 return;
             const qsizetype userKeyLength = internalKey.size() - levelDBInternalKeyTrailerSize;
@@ -244,17 +287,28 @@ QList<std::pair<QByteArray, QByteArray>> entries(QByteArrayView block, int maxim
 
 std::optional<QByteArray> snappy(QByteArrayView input, qint64 maximumOutputBytes, int maximumVarintBytes)
 {
-    if (input.isEmpty())
+    QByteArray output;
+    if (!levelDBSnappyInto(input, maximumOutputBytes, maximumVarintBytes, output))
         return std::nullopt;
+    return output;
+}
+
+namespace {
+
+// Raw Snappy into `output`, whose storage is reused when large enough; false for damage.
+bool levelDBSnappyInto(QByteArrayView input, qint64 maximumOutputBytes, int maximumVarintBytes, QByteArray& output)
+{
+    if (input.isEmpty())
+        return false;
     ByteReader header(input, maximumVarintBytes);
     const std::optional<quint64> declared = header.varint();
     if (!declared || *declared > static_cast<quint64>(std::max<qint64>(maximumOutputBytes, 0))
         || *declared > static_cast<quint64>(input.size()) * levelDBSnappyMaximumExpansion)
-        return std::nullopt;
+        return false;
     const auto* in = reinterpret_cast<const quint8*>(input.data());
     const quint64 n = static_cast<quint64>(input.size());
     quint64 position = static_cast<quint64>(header.position());
-    QByteArray output(static_cast<qsizetype>(*declared), Qt::Uninitialized);
+    output.resize(static_cast<qsizetype>(*declared));
     char* out = output.data();
     const quint64 limit = *declared;
     quint64 produced = 0;
@@ -268,16 +322,16 @@ std::optional<QByteArray> snappy(QByteArrayView input, qint64 maximumOutputBytes
             if (lengthMinusOne >= 60) {
                 const quint64 width = lengthMinusOne - 59;
                 if (width > n - position)
-                    return std::nullopt;
+                    return false;
                 lengthMinusOne = littleEndian(input, static_cast<qsizetype>(position), static_cast<int>(width));
                 position += width;
             }
             length = lengthMinusOne + 1;
             if (length > n - position)
-                return std::nullopt;
+                return false;
             // Output past the declared length fails the final check whatever follows.
             if (length > limit - produced)
-                return std::nullopt;
+                return false;
             std::memcpy(out + produced, in + position, static_cast<size_t>(length));
             position += length;
             produced += length;
@@ -285,28 +339,28 @@ std::optional<QByteArray> snappy(QByteArrayView input, qint64 maximumOutputBytes
         }
         case 1:
             if (n - position < 1)
-                return std::nullopt;
+                return false;
             length = 4 + ((tag >> 2) & 7);
             offset = (static_cast<quint64>(tag >> 5) << 8) | in[position];
             position += 1;
             break;
         case 2:
             if (n - position < 2)
-                return std::nullopt;
+                return false;
             length = (tag >> 2) + 1;
             offset = littleEndian(input, static_cast<qsizetype>(position), 2);
             position += 2;
             break;
         default:
             if (n - position < 4)
-                return std::nullopt;
+                return false;
             length = (tag >> 2) + 1;
             offset = littleEndian(input, static_cast<qsizetype>(position), 4);
             position += 4;
             break;
         }
         if (offset == 0 || offset > produced || length > limit - produced)
-            return std::nullopt;
+            return false;
         char* to = out + produced;
         const char* from = to - offset;
         if (offset >= length) {
@@ -318,9 +372,9 @@ std::optional<QByteArray> snappy(QByteArrayView input, qint64 maximumOutputBytes
         }
         produced += length;
     }
-    if (produced != limit)
-        return std::nullopt;
-    return output;
+    return produced == limit;
 }
+
+} // namespace
 
 } // namespace quaymark::LevelDBReader

@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -17,11 +18,14 @@ struct LevelDBKeyMatch {
     Kind kind = Kind::exact;
     QByteArray bytes;
 
-    bool matches(QByteArrayView key) const
+    [[gnu::always_inline]] bool matches(QByteArrayView key) const
     {
-        if (kind == Kind::exact)
-            return key == QByteArrayView(bytes);
-        return key.size() >= bytes.size() && key.last(bytes.size()) == QByteArrayView(bytes);
+        const qsizetype n = bytes.size();
+        if (kind == Kind::exact ? key.size() != n : key.size() < n)
+            return false;
+        // The last byte first: most keys differ there, and then no comparison call is made.
+        return n == 0
+            || (key[key.size() - 1] == bytes[n - 1] && std::memcmp(key.data() + (key.size() - n), bytes.constData(), size_t(n)) == 0);
     }
 };
 
@@ -59,9 +63,21 @@ public:
     // tenth carrying only the top bit); none when it does not end in time.
     std::optional<quint64> varint()
     {
-        // One byte, the common case, without the loop.
-        if (m_position < m_bytes.size() && (static_cast<quint8>(m_bytes[m_position]) & 0x80) == 0)
-            return static_cast<quint8>(m_bytes[m_position++]);
+        // One or two bytes, the common cases, without the loop.
+        if (m_position < m_bytes.size()) {
+            const quint8 first = static_cast<quint8>(m_bytes[m_position]);
+            if ((first & 0x80) == 0) {
+                ++m_position;
+                return first;
+            }
+            if (m_maximumVarintBytes >= 2 && m_position + 1 < m_bytes.size()) {
+                const quint8 second = static_cast<quint8>(m_bytes[m_position + 1]);
+                if ((second & 0x80) == 0) {
+                    m_position += 2;
+                    return quint64(first & 0x7F) | (quint64(second) << 7);
+                }
+            }
+        }
         return longVarint();
     }
     // The next `count` bytes; none when fewer are left.
@@ -89,6 +105,29 @@ private:
     QByteArrayView m_bytes;
     qsizetype m_position = 0;
     int m_maximumVarintBytes = 10;
+};
+
+// The bytes of one block of a log file: physical records never cross a block's end.
+inline constexpr qsizetype logBlockBytes = 32768;
+
+// A log file scanned in pieces as it is read. Each piece starts on a block boundary and is a
+// whole number of blocks, but the file's last piece; a batch split across pieces is joined.
+class LogScan {
+public:
+    LogScan(LevelDBKeyMatch key, Offer offer, LevelDBFormatRules rules)
+        : m_key(std::move(key)), m_offer(std::move(offer)), m_rules(rules)
+    {
+    }
+    // False when the rules end the file here; the rest of it is then not to be fed.
+    bool feed(QByteArrayView blocks);
+
+private:
+    void batch(QByteArrayView batch);
+
+    LevelDBKeyMatch m_key;
+    Offer m_offer;
+    LevelDBFormatRules m_rules;
+    QByteArray m_fragments;
 };
 
 // The unsigned little-endian number of `width` (1 to 8) bytes at `offset`; the caller checks the range.

@@ -160,6 +160,43 @@ TEST(LevelDBReaderLog, FragmentsJoinAcrossBlocksAndDamageEndsOnlyItsBlock)
     EXPECT_EQ(logOffers(odd.bytes(), "k"), (QList<Offered>{{6, QByteArray("full")}}));
 }
 
+// A log fed in pieces of `blocksPerPiece` blocks offers what the whole file offers: a batch
+// fragmented over several blocks is joined across pieces, and damage ends what it ended before.
+TEST(LevelDBReaderLog, PiecesOfWholeBlocksOfferWhatTheWholeFileOffers)
+{
+    ldb::LogWriter log;
+    log.addRecord(ldb::writeBatch(1, {{"k", QByteArray("small")}, {"other", QByteArray("x")}}));
+    log.addRecord(ldb::writeBatch(3, {{"k", QByteArray(100000, 'b')}})); // first, middles and last
+    log.addRecord(ldb::writeBatch(4, {{"k", QByteArray("after")}}));
+    log.addRecord(ldb::writeBatch(5, {{"unrelated", QByteArray(40000, 'u')}}));
+    log.addRecord(ldb::writeBatch(6, {{"k", std::nullopt}}));
+    const QByteArray whole = log.bytes();
+    QByteArray overlong = whole;
+    overlong.replace(LevelDBReader::logBlockBytes * 3 + 4, 2, ldb::littleEndian(65535, 2));
+    for (const QByteArray& file : {whole, whole.chopped(20), overlong}) {
+        for (const bool overlongEndsFile : {false, true}) {
+            LevelDBFormatRules rules;
+            rules.overlongLogRecordEndsFile = overlongEndsFile;
+            const auto scanWhole = [&](const LevelDBReader::Offer& offer) {
+                LevelDBReader::scanLog(file, suffixMatch("k"), offer, rules);
+            };
+            const QList<Offered> expected = offeredBy(scanWhole);
+            for (const qsizetype blocksPerPiece : {1, 2, 5}) {
+                const qsizetype piece = blocksPerPiece * LevelDBReader::logBlockBytes;
+                const LevelDBKeyMatch match = suffixMatch("k");
+                const QList<Offered> pieces = offeredBy([&](const LevelDBReader::Offer& offer) {
+                    LevelDBReader::LogScan scan(match, offer, rules);
+                    for (qsizetype at = 0; at < file.size(); at += piece) {
+                        if (!scan.feed(QByteArrayView(file).sliced(at, std::min(piece, file.size() - at))))
+                            break;
+                    }
+                });
+                EXPECT_EQ(pieces, expected) << blocksPerPiece << " blocks a piece, " << file.size() << " bytes";
+            }
+        }
+    }
+}
+
 QByteArray snappyStream(quint64 declared, const QByteArray& elements) { return ldb::varint(declared) + elements; }
 
 TEST(LevelDBReaderSnappy, EveryElementKind)

@@ -213,5 +213,26 @@ TEST_F(NotionLevelDBFolder, CutAndDamagedFilesKeepWhatCameBefore)
     EXPECT_EQ(lookup("key"), QByteArray("from the good block"));
 }
 
+// A log of many read-sized pieces: a batch split over blocks on both sides of a piece's end is
+// joined, and the newest record, near the end of the file, wins.
+TEST_F(NotionLevelDBFolder, ALongLogIsReadWholeAcrossItsPieces)
+{
+    ldb::LogWriter log;
+    quint64 sequence = 1;
+    while (log.bytes().size() < 250 * 1024) {
+        log.addRecord(ldb::writeBatch(sequence, {{notionStorageKey("filler"), QByteArray(3000, 'f')}}));
+        ++sequence;
+    }
+    // Written from just before 256 KiB on, over more than two blocks.
+    log.addRecord(ldb::writeBatch(sequence++, {{notionStorageKey("recents"), QByteArray(70000, 'r')}}));
+    ASSERT_GT(log.bytes().size(), 8 * ldb::LogWriter::blockSize + 32768);
+    write("000010.log", log.bytes());
+    EXPECT_EQ(lookup(QByteArray("\0\x01recents", 9)), QByteArray(70000, 'r'));
+
+    log.addRecord(ldb::writeBatch(sequence++, {{notionStorageKey("filler"), QByteArray("last")}}));
+    write("000010.log", log.bytes());
+    EXPECT_EQ(lookup("filler"), QByteArray("last"));
+}
+
 } // namespace
 } // namespace quaymark

@@ -1,5 +1,7 @@
 #include "Services/Notes/Icons/NotionSidebarIconThumbnail.hpp"
 
+#include "Services/Notes/Icons/NotionSidebarIconPng.hpp"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -10,10 +12,45 @@
 
 namespace quaymark::NotionSidebarIconThumbnail {
 
+namespace {
+
+// The image on the square, its longer side filling it, the other centred on transparency.
+std::optional<QByteArray> iconThumbnailPlaced(const QImage& image, double width, double height)
+{
+    QImage canvas(edge, edge, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF((edge - width) / 2, (edge - height) / 2, width, height), image);
+    }
+    QByteArray png;
+    QBuffer out(&png);
+    if (!out.open(QIODevice::WriteOnly) || !canvas.save(&out, "PNG"))
+        return std::nullopt;
+    return png;
+}
+
+} // namespace
+
 std::optional<QByteArray> make(const QByteArray& data)
 {
     if (data.isEmpty() || data.size() > maximumBytes)
         return std::nullopt;
+    // A PNG is averaged down row by row as it is decoded; interlaced ones go through the reader.
+    double pngWidth = 0;
+    double pngHeight = 0;
+    const NotionSidebarIconPng::Decoded decoded = NotionSidebarIconPng::decode(
+        data, maximumSourceEdge, qint64(allocationLimitMB) * 1024 * 1024, [&](QSize source) {
+            const double scale = double(edge) / double(std::max(source.width(), source.height()));
+            pngWidth = source.width() * scale;
+            pngHeight = source.height() * scale;
+            return QSize(int(std::ceil(pngWidth)), int(std::ceil(pngHeight)));
+        });
+    if (decoded.kind == NotionSidebarIconPng::Decoded::Kind::refused)
+        return std::nullopt;
+    if (decoded.kind == NotionSidebarIconPng::Decoded::Kind::image)
+        return iconThumbnailPlaced(decoded.image, pngWidth, pngHeight);
     QBuffer buffer;
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly))
@@ -39,18 +76,7 @@ std::optional<QByteArray> make(const QByteArray& data)
     if (image.width() > 4 * drawn.width() && image.height() > 4 * drawn.height())
         image = image.scaled(drawn * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     image = image.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage canvas(edge, edge, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    {
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF((edge - width) / 2, (edge - height) / 2, width, height), image);
-    }
-    QByteArray png;
-    QBuffer out(&png);
-    if (!out.open(QIODevice::WriteOnly) || !canvas.save(&out, "PNG"))
-        return std::nullopt;
-    return png;
+    return iconThumbnailPlaced(image, width, height);
 }
 
 } // namespace quaymark::NotionSidebarIconThumbnail
