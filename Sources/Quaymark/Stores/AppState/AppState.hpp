@@ -1,75 +1,8 @@
 #pragma once
 
-#include "Foundation/RefreshGate.hpp"
-#include "Models/Browsers/Generic/AccessibilityTabsSnapshot.hpp"
-#include "Models/Browsers/Chromium/ChromeWindowTabsInfo.hpp"
-#include "Models/Conversations/DivedSidebarProjectInfo.hpp"
-#include "Models/Browsers/Dia/DiaTabsSnapshot.hpp"
-#include "Models/Browsers/Generic/GenericTabInfo.hpp"
-#include "Models/Permissions/FullDiskAccessSnapshot.hpp"
-#include "Models/Apps/KeptDockApp.hpp"
-#include "Models/Volumes/MountedVolumeInfo.hpp"
-#include "Models/NowPlaying/NowPlayingInfo.hpp"
-#include "Models/Apps/RunningAppInfo.hpp"
-#include "Models/RunningAppsList/RunningStatusLightState.hpp"
-#include "Models/Apps/ShadowrocketInfo.hpp"
-#include "Models/Trash/TrashInfo.hpp"
-#include "Models/AutoQuit/AutoQuitApplicationRule.hpp"
-#include "Models/AutoQuit/AutoQuitChoice.hpp"
-#include "Models/AutoQuit/AutoQuitHistoryEntry.hpp"
-#include "Models/TabMoves/BrowserAccessibilityTabMoveRequest.hpp"
-#include "Models/TabMoves/BrowserTabMoveRequest.hpp"
-#include "Models/Browsers/BrowserProgramAccessSnapshot.hpp"
-#include "Models/TabPreviews/BrowserTabPreviewSnapshot.hpp"
-#include "Models/TabPreviews/BrowserTabPreviewTarget.hpp"
-#include "Models/TabPreviews/BrowserTabPreviewResolvedTarget.hpp"
-#include "Models/Browsers/Generic/GenericTabWebLocation.hpp"
-#include "Models/Browsers/Favicons/BrowserFaviconObservation.hpp"
-#include "Models/Browsers/Generic/AccessibilityTabCloseResult.hpp"
-#include "Models/Browsers/BrowserOpenTab.hpp"
-#include "Models/Browsers/Chromium/ChromeTabResults.hpp"
-#include "Models/Browsers/BrowserTabShortcutChromeExecutionOutcome.hpp"
-#include "Models/Permissions/QuaymarkPermission.hpp"
-#include "Services/Browsers/BrowserTabBatchAction.hpp"
-#include "Services/Volumes/MountedVolumeService.hpp"
-#include "Services/Panel/PanelControllerState.hpp"
-#include "Services/Trash/TrashService.hpp"
-#include "Services/Permissions/TCCPermissionStatus.hpp"
-#include "Settings/AppSettings.hpp"
-#include "Shortcuts/ShortcutItem.hpp"
-#include "Stores/AppState/AppStateBackgroundValues.hpp"
-#include "Stores/AppState/AppStateEnvironment.hpp"
-#include "Stores/AppState/AppStateRefreshLoopValues.hpp"
-#include "Stores/AppState/AppStateSeams.hpp"
-#include "Stores/Apps/AppStateRunningAppsValues.hpp"
-#include "Stores/AutoQuit/AppStateAutoQuitValues.hpp"
-#include "Stores/AutoQuit/AutoQuitCountdownClock.hpp"
-#include "Stores/AutoQuit/AutoQuitMenu.hpp"
-#include "Stores/AutoQuit/AutoQuitMenuStatus.hpp"
-#include "Stores/AutoQuit/AutoQuitTimerSync.hpp"
-#include "Stores/Browsers/AppStateProgramAccessValues.hpp"
-#include "Stores/Browsers/AppStateTabValues.hpp"
-#include "Stores/Browsers/BrowserWindowInventoryPolicy.hpp"
-#include "Stores/Browsers/Chromium/AppStateChromeTabValues.hpp"
-#include "Stores/Browsers/Favicons/AppStateBrowserFaviconValues.hpp"
-#include "Stores/Browsers/Generic/AppStateGenericTabInventoryValues.hpp"
-#include "Stores/Conversations/AppStateConversationValues.hpp"
-#include "Stores/NowPlaying/AppStatePlayerValues.hpp"
-#include "Stores/Panel/AppStatePanelValues.hpp"
-#include "Stores/Permissions/ChromeAutomationPermission.hpp"
-#include "Stores/NowPlaying/NowPlayingMerge.hpp"
-#include "Stores/Browsers/Favicons/PendingBrowserFaviconRefresh.hpp"
+#include "Stores/AppState/AppStatePublishedValues.hpp"
 
-#include <QDateTime>
 #include <QFuture>
-#include <QHash>
-#include <QList>
-#include <QObject>
-#include <QPointer>
-#include <QRectF>
-#include <QSet>
-#include <QString>
-#include <QUuid>
 
 #include <qcoro/qcorotask.h>
 
@@ -108,36 +41,11 @@ struct RunningApplication;
 
 // The one model object of the program: the panel, the drawers and the settings read its published
 // values and change anything only through its operations. Main thread only. Each published value
-// changes through a setter that compares first and then signals.
-class AppState final : public QObject, public PanelControllerState {
+// changes through a setter that compares first and then signals. The values, their signals and
+// read accessors and the tuning constants are AppStatePublishedValues'; this class adds the operations.
+class AppState final : public AppStatePublishedValues, public PanelControllerState {
     Q_OBJECT
 public:
-    // What the central state works with (built by the program, or by a test).
-    using Environment = AppStateEnvironment;
-
-    // ---- Values, grouped by concern (each group's struct lives in the room of its concern) -------
-    using PanelValues = AppStatePanelValues;
-    using RunningAppsValues = AppStateRunningAppsValues;
-    using TabValues = AppStateTabValues;
-    using GenericTabInventoryValues = AppStateGenericTabInventoryValues;
-    using PlayerValues = AppStatePlayerValues;
-    using AutoQuitValues = AppStateAutoQuitValues;
-    using ConversationValues = AppStateConversationValues;
-    using BackgroundValues = AppStateBackgroundValues;
-    using ProgramAccessValues = AppStateProgramAccessValues;
-    using RefreshLoopValues = AppStateRefreshLoopValues;
-
-    // ---- Tuning constants ------------------------------------------------------------------------
-    static constexpr Duration refreshInterval = seconds(1.0);
-    static constexpr Duration shadowrocketRefreshInterval = seconds(3.0);
-    static constexpr Duration localSingleLoopRestartThreshold = seconds(1.0);
-    static constexpr Duration localSingleLoopRestartCooldown = seconds(2.0);
-    static constexpr Duration pendingPlayerCommandVisibleAfter = seconds(0.15);
-    static constexpr Duration playbackStateHoldDuration = seconds(6.0);
-    static constexpr Duration playbackStateHoldAfterCompletion = seconds(1.5);
-    static constexpr int recentPlayerLimit = 10;
-    static constexpr double defaultCenteredPanelWidth = 420;
-
     explicit AppState(Environment environment, QObject* parent = nullptr);
     ~AppState() override;
 
@@ -152,28 +60,13 @@ public:
     const AppSettings& settings() const override { return m_panel.settings; }
     // Stores, then normalises and saves (the panel frame and pinned mode follow).
     void setSettings(AppSettings settings);
-    bool isSystemDockDisabled() const { return m_panel.isSystemDockDisabled; }
     // Publishes the flag, then stores it as the configuration's systemDockDisabled.
     void setSystemDockDisabled(bool disabled);
-    const QSet<QUuid>& uncommonShortcutIDs() const { return m_panel.uncommonShortcutIDs; }
     // Publishes the set, then stores it in the configuration document (which writes only when the
     // document changes).
     void setUncommonShortcutIDs(QSet<QUuid> ids);
     // Marks one shortcut uncommon or common again, then stores the set the same way.
     void setShortcutUncommon(bool isUncommon, const QUuid& id);
-    const QList<RunningAppInfo>& runningApps() const { return m_apps.runningApps; }
-    const std::optional<QString>& activeBundleIdentifier() const { return m_apps.activeBundleIdentifier; }
-    const QSet<QString>& forceQuitRequestedAppIDs() const { return m_apps.forceQuitRequestedAppIDs; }
-    // The actions on running applications (activate, new window, quit, force quit, relaunch), for
-    // the panel's actions and menus.
-    const std::shared_ptr<RunningAppsService>& runningAppsService() const { return m_env.runningAppsService; }
-    // The desktop's running applications, launches and icons; none in a state made without one.
-    const std::shared_ptr<platform::Workspace>& workspace() const { return m_env.workspace; }
-    quint64 browserTabSnapshotRevision() const { return m_tabs.browserTabSnapshotRevision; }
-    const QHash<QString, BrowserProgramAccessSnapshot>& browserProgramAccessByID() const
-    {
-        return m_tabs.browserProgramAccessByID;
-    }
     // The application's access snapshot when it was taken for the application's current process.
     std::optional<BrowserProgramAccessSnapshot> browserProgramAccessSnapshot(const RunningAppInfo& app) const;
     // Publishes a complete new map of access snapshots (nothing when it is the same).
@@ -181,65 +74,6 @@ public:
     // Asks the user, one program after the other, for the permissions the programs need, through
     // the permission flow; titled with featureName, else the program's guide title and its name.
     void requestBrowserProgramAccess(QList<RunningAppInfo> apps, std::optional<QString> featureName);
-    const QSet<QString>& audibleGenericTabIDs() const { return m_tabs.audibleGenericTabIDs; }
-    const QSet<QString>& visibleLoadingBrowserTabIDs() const { return m_tabs.visibleLoadingBrowserTabIDs; }
-    const NowPlayingInfo& nowPlaying() const { return m_players.nowPlaying; }
-    const QList<NowPlayingInfo>& nowPlayingItems() const { return m_players.nowPlayingItems; }
-    const std::optional<QString>& frontNowPlayingID() const { return m_players.frontNowPlayingID; }
-    bool hasDisplayedPlayer() const { return m_players.hasDisplayedPlayer; }
-    bool isLocalSingleLoopEnabled() const { return m_players.isLocalSingleLoopEnabled; }
-    const QList<NowPlayingInfo>& recentPlayerItems() const { return m_players.recentPlayerItems; }
-    const QStringList& blockedPlayerSources() const { return m_players.blockedPlayerSources; }
-    const QSet<QString>& dismissedNowPlayingIDs() const { return m_players.merge.dismissedIDs; }
-    const QList<NowPlayingInfo>& allNowPlayingItems() const { return m_players.merge.allItems; }
-    const QList<NowPlayingInfo>& drawerPlayerItems() const { return m_players.drawerPlayerItems; }
-    const std::optional<QString>& lastBlockedPlayerSource() const { return m_players.lastBlockedPlayerSource; }
-    qint64 nowPlayingCommandGeneration() const { return m_players.nowPlayingCommandGeneration; }
-    const std::optional<PendingPlayerCommand>& pendingPlayerCommand() const { return m_players.pendingPlayerCommand; }
-    const std::optional<PendingPlayerCommand>& visiblePendingPlayerCommand() const
-    {
-        return m_players.visiblePendingPlayerCommand;
-    }
-    const std::optional<NowPlayingMerge::PlaybackStateHold>& playbackStateHold() const { return m_players.playbackStateHold; }
-    const QList<MountedVolumeInfo>& mountedVolumes() const { return m_background.mountedVolumes; }
-    const TrashInfo& trashInfo() const { return m_background.trashInfo; }
-    bool isTrashInfoUnavailable() const { return m_background.isTrashInfoUnavailable; }
-    // The user's Trash "files" folder the summary reads.
-    const QString& trashDirectory() const { return m_env.trashDirectory; }
-    const ShadowrocketInfo& shadowrocketInfo() const { return m_background.shadowrocketInfo; }
-    const FullDiskAccessSnapshot& fullDiskAccessSnapshot() const { return m_background.fullDiskAccessSnapshot; }
-    AutoQuitChoice defaultAutoQuitChoice() const { return m_autoQuit.defaultAutoQuitChoice; }
-    bool showsAutoQuitNotice() const { return m_autoQuit.showsAutoQuitNotice; }
-    const QHash<QString, QDateTime>& autoQuitStartedAtByAppKey() const { return m_autoQuit.autoQuitStartedAtByAppKey; }
-
-    // Whole groups, read-only, for views and tests.
-    const PanelValues& panelValues() const { return m_panel; }
-    const RunningAppsValues& runningAppsValues() const { return m_apps; }
-    const TabValues& tabValues() const { return m_tabs; }
-    const PlayerValues& playerValues() const { return m_players; }
-    const AutoQuitValues& autoQuitValues() const { return m_autoQuit; }
-    const ConversationValues& conversationValues() const { return m_conversations; }
-    const BackgroundValues& backgroundValues() const { return m_background; }
-    const RefreshLoopValues& refreshLoopValues() const { return m_loop; }
-    const AppStateSeams& seams() const { return m_env.seams; }
-    // A subsystem built later installs its seam here.
-    AppStateSeams& seams() { return m_env.seams; }
-    // What the state raises and closes other applications' windows through.
-    AccessibilityService* accessibilityService() const { return m_env.accessibilityService.get(); }
-    const std::shared_ptr<AccessibilityService>& sharedAccessibilityService() const { return m_env.accessibilityService; }
-    // What the conversation actions press buttons and rows of AI-assistant applications through.
-    AssistantAccessibilityControls* assistantControls() const { return m_env.assistantControls.get(); }
-    // What the state's tab actions run on, from background tasks.
-    std::shared_ptr<AccessibilityTabsService> accessibilityTabsService() const { return m_env.accessibilityTabsService; }
-    // Remembered browser windows and their order; none when the program did not install one.
-    BrowserWindowRegistry* browserWindowRegistry() const { return m_env.browserWindowRegistry.get(); }
-    std::shared_ptr<ChromeTabsService> chromeTabsService() const { return m_env.chromeTabsService; }
-    std::shared_ptr<BrowserInteractionCoordinator> browserInteractionCoordinator() const
-    {
-        return m_env.browserInteractionCoordinator;
-    }
-    // Where the Dock badge counts are read (the menu-bar item reads them between full refreshes).
-    NotificationBadgeService* badgeService() const { return m_env.badgeService.get(); }
 
     // ---- Start-up --------------------------------------------------------------------------------
     void loadInitialRunningApps();
@@ -289,12 +123,9 @@ public:
     bool isTopLevelUserApplicationBundle(const std::optional<QUrl>& bundleURL) const;
     // Has a bundle URL, so a kept-application record can be formed (the application menus ask).
     static bool canKeepInDock(const RunningAppInfo& app);
-    // The exceptions for the settings page, in display order; rebuilt at creation and after a change.
-    const QList<AutoQuitApplicationRule>& autoQuitApplicationRules() const { return m_autoQuit.autoQuitApplicationRules; }
     void refreshAutoQuitApplicationRules();
     // Writes the exceptions (those naming a choice) into the configuration document.
     void saveAutoQuitSettings();
-    const QList<AutoQuitHistoryEntry>& recentAutoQuitHistory() const { return m_autoQuit.recentAutoQuitHistory; }
     // An application auto-quit is about to quit enters the history (and the runtime store), named
     // from its list entry, else the workspace, else its rule; none for a rule that names no duration.
     void recordAutoQuitHistory(const AutoQuitTimerSync::Target& target);
@@ -312,8 +143,6 @@ public:
     // The light to show for a raw state: running becomes the dot unless auto-quit is on and some
     // rule (the default choice or an application's own) can quit an application.
     RunningStatusLightState displayedRunningLightState(RunningStatusLightState state) const;
-    // The beat of the countdown lights.
-    AutoQuitCountdownClock& autoQuitCountdownClock() { return m_autoQuitClock; }
     // Switches the VPN client's connection and reads its state again shortly after.
     void toggleShadowrocketVPN();
     // A just-launched application hides its history entries from the notice.
@@ -323,13 +152,6 @@ public:
     void dismissAutoQuitNotice();
     // Shows or hides the notice (stored); switching it on hides what was quit while it was off.
     void setShowsAutoQuitNotice(bool shows);
-    const QDateTime& autoQuitNoticeDismissedAt() const { return m_autoQuit.autoQuitNoticeDismissedAt; }
-    const QHash<QString, QDateTime>& autoQuitNoticeReopenedAtByAppKey() const
-    {
-        return m_autoQuit.autoQuitNoticeReopenedAtByAppKey;
-    }
-    // Asks the auto-quit settings to show their history when they next appear.
-    bool revealsAutoQuitHistory() const { return m_autoQuit.revealsAutoQuitHistory; }
     void setRevealsAutoQuitHistory(bool reveals);
     // The application's auto-quit submenu; none while auto-quit is off, for the program itself and
     // for an application without an app key.
@@ -353,7 +175,6 @@ public:
     // The once-a-second check: quits every tracked, inactive application whose countdown has run
     // out, and forgets the marks of those that no longer run.
     void checkAutoQuitTimers();
-    bool isAutoQuitEnabled() const { return m_autoQuit.isAutoQuitEnabled; }
     // Switches auto-quit on (every tracked application counts from now) or off, and stores it.
     void setAutoQuitEnabled(bool enabled);
     // The application's own rule (off: never quit); a running, inactive application counts from now.
@@ -378,13 +199,6 @@ public:
     void newWindow(const RunningAppInfo& app, std::function<void()> onWindowCreated);
     // Closes the window by the route of its application.
     void close(const WindowInfo& window);
-    // The delays of the follow-ups.
-    static constexpr Duration quitRecheckDelay = Duration(320);
-    static constexpr Duration relaunchRefreshDelay = Duration(1200);
-    static constexpr Duration chromeRelaunchRefreshDelay = Duration(1800);
-    static constexpr Duration newWindowCommandDelay = Duration(180);
-    static constexpr Duration newWindowRefreshDelay = Duration(700);
-    static constexpr Duration newWindowConfirmationDelay = Duration(1300);
 
     // ---- Players ---------------------------------------------------------------------------------
     void updateNowPlaying(const QList<NowPlayingInfo>& reported, bool refreshesBlockedAudio);
@@ -446,8 +260,6 @@ public:
     void reopenNowPlayingSource(const NowPlayingInfo& item);
     void closeNowPlayingSource(const NowPlayingInfo& item);
     void clearRecentPlayers();
-    // The player drawer's notice asks the settings to show the blocked sources.
-    bool revealsBlockedPlayerSources() const { return m_players.revealsBlockedPlayerSources; }
     void setRevealsBlockedPlayerSources(bool reveals);
     // The name to show for a player source key: an "app:" key's installed application without
     // ".app", else the key without its four-character prefix (the host of a "web:" key).
@@ -462,10 +274,6 @@ public:
     void presentBrowserJavaScriptGuideIfBlocked(const NowPlayingInfo& item);
 
     // ---- Tabs ------------------------------------------------------------------------------------
-    // Called by the tab topic after it replaced a tab map; a map equal to the previous one is not
-    // reported.
-    const QHash<QString, ChromeWindowTabsInfo>& chromeTabsByChromeWindowID() const { return m_tabs.chromeTabsByChromeWindowID; }
-    const QHash<quint32, GenericWindowTabsInfo>& genericTabsByWindowID() const { return m_tabs.genericTabsByWindowID; }
     // The tab reads replace whole maps; an equal map does nothing.
     void setChromeTabsByChromeWindowID(QHash<QString, ChromeWindowTabsInfo> tabs);
     void setGenericTabsByWindowID(QHash<quint32, GenericWindowTabsInfo> tabs);
@@ -490,7 +298,6 @@ public:
     // An application icon as a 128 × 128 pixel PNG (drawn at 64 × 64 points, two pixels a point);
     // none for an icon that cannot be drawn or encoded.
     static std::optional<QByteArray> tabFallbackIconPNG(const QIcon& image);
-    const PendingBrowserFaviconRefreshes& pendingBrowserFaviconRefreshes() const { return m_tabs.pendingBrowserFaviconRefreshes; }
     // A key newly seen on a tab is queued (false: its browser is not running, nothing queued).
     bool queueObservedBrowserFavicon(const BrowserTabFaviconKey& key, bool allowsTimedFallback);
     // A key's tab was seen not loading: its entry becomes ready (queued first when missing).
@@ -508,14 +315,6 @@ public:
 
     // ---- Conversations ---------------------------------------------------------------------------
     using Assistant = ConversationsSeam::Assistant;
-    // Due intervals of a list: its data reported changed, not watched, watched and unchanged.
-    static constexpr Duration divedSidebarLightRefreshInterval = seconds(2.0);
-    static constexpr Duration aiConversationFallbackRefreshInterval = seconds(3.0);
-    static constexpr Duration aiConversationWatchedRefreshInterval = seconds(30.0);
-    // How long a Claude session opened from the panel counts as read whatever its data says.
-    static constexpr Duration claudeLocalReadLifetime = seconds(90.0);
-    // The seen times of Dived threads kept (the most recent ones).
-    static constexpr int divedThreadSeenAtLimit = 500;
     static QString assistantBundleIdentifier(Assistant assistant);
     const QList<DivedSidebarProjectInfo>& sidebarProjects(Assistant assistant) const;
     qint64 sidebarRefreshGeneration(Assistant assistant) const;
@@ -572,14 +371,6 @@ public:
     void refreshShadowrocketInfo(bool force);
 
     // ---- Volumes ---------------------------------------------------------------------------------
-    static constexpr int maximumRecentVolumeCount = 20;
-    static constexpr Duration volumeMountingMarkDuration = seconds(20);
-    // How long a mount or an eject may take before it counts as failed: past the desktop's own
-    // 60 s for an action that may ask for a password, so a slow answer is not reported as a failure.
-    static constexpr Duration volumeCommandTimeout = seconds(65);
-    // Most recent first, at most 20, no duplicates.
-    const QStringList& recentVolumeIDs() const { return m_background.recentVolumeIDs; }
-    const QSet<QString>& mountingVolumeIDs() const { return m_background.mountingVolumeIDs; }
     void markVolumeAsRecent(const MountedVolumeInfo& volume);
     // Shows a mounted volume in the file manager, or mounts an unmounted one; the list is read
     // again shortly after (after the mount has ended).
@@ -602,7 +393,6 @@ public:
     void showVolumeEjectAlert(const MountedVolumeInfo& volume, const std::optional<QString>& blockingApplicationName);
 
     // ---- Trash actions ---------------------------------------------------------------------------
-    static constexpr Duration trashCommandTimeout = seconds(30);
     // Deletes what the Trash folders hold, off the main thread (only a permission request while
     // the summary is unavailable).
     void emptyTrash();
@@ -621,7 +411,6 @@ public:
     // A click on a pinned shortcut: the Trash, an open tab showing the shortcut's page, or the
     // shortcut's own target.
     void launch(const ShortcutItem& shortcut);
-    const QList<KeptDockApp>& keptApps() const { return m_apps.keptApps; }
     // Keeps the application in the Dock row (moved to the end) or stops keeping it, saves the
     // list and rebuilds the running applications.
     void setKeptInDock(bool kept, const RunningAppInfo& app);
@@ -656,9 +445,6 @@ public:
 
     // ---- Browser tab actions: permission gate, failure notices, batch selection, moves -----------
     using ChromeAutomationFailureContext = quaymark::ChromeAutomationFailureContext;
-    const TabActionValues& tabActionValues() const { return m_tabActions; }
-    bool isBrowserTabMoveInProgress() const { return m_tabActions.isBrowserTabMoveInProgress; }
-    const std::shared_ptr<PermissionFlowCoordinator>& permissionFlow() const { return m_env.permissionFlow; }
     // What any action on the scripted Chrome browser needs: Accessibility (when asked), Full Disk
     // Access, then Chrome automation.
     static QList<QuaymarkPermission> chromeBrowserPermissions(bool requiresAccessibility);
@@ -680,38 +466,12 @@ public:
     void noteChromeTabScanResult(bool succeeded);
     void beep();
 
-    // The tab keys' multi-selection, recorded by the selection operations.
-    const std::optional<BrowserTabShortcutBatchSelection>& browserTabShortcutBatchSelection() const
-    {
-        return m_tabActions.browserTabShortcutBatchSelection;
-    }
     void setBrowserTabShortcutBatchSelection(std::optional<BrowserTabShortcutBatchSelection> selection);
     // The close key on a selection of two tabs or more takes the selection (removing it) to close
     // it as one batch; any other key, or a smaller selection, leaves it and acts on the target.
     std::optional<BrowserTabShortcutBatchSelection> takeBrowserTabShortcutCloseBatch(BrowserTabShortcutAction action);
 
     // ---- Browser tab keys: the target, its generations and the actions on it (main thread) ------
-    const BrowserTabShortcutSelectionState& browserTabShortcutSelectionState() const
-    {
-        return m_tabActions.browserTabShortcutSelectionState;
-    }
-    const BrowserTabShortcutRepeatCoordinator& browserTabShortcutRepeatCoordinator() const
-    {
-        return m_tabActions.browserTabShortcutRepeatCoordinator;
-    }
-    const std::shared_ptr<BrowserTabInteractionGenerationGate>& browserTabInteractionGenerationGate() const
-    {
-        return m_tabActions.browserTabInteractionGenerationGate;
-    }
-    const std::shared_ptr<BrowserTabInteractionSerialExecutor>& browserTabInteractionExecutor() const
-    {
-        return m_tabActions.browserTabInteractionExecutor;
-    }
-    const std::shared_ptr<BrowserTabShortcutService>& browserTabShortcutService() const
-    {
-        return m_tabActions.browserTabShortcutService;
-    }
-
     // Stores the target under a new generation (emptying the queued repeats) and answers it.
     quint64 selectBrowserTabShortcutTarget(BrowserTabShortcutTarget target);
     // Only while the selection is current for `generation`: the target moves on under the next one.
@@ -802,19 +562,7 @@ public:
     // The observation refresh for a browser that came to the front.
     void refreshObservedBrowser(const QString& bundleIdentifier);
 
-    // ---- Dia tabs --------------------------------------------------------------------------------
-    // The Dia tab service the program installed (the central state's Dia refresh and the tab and
-    // window actions on Dia use it off the main thread); none when none was installed.
-    std::shared_ptr<DiaTabsService> diaTabsService() const { return m_env.diaTabsService; }
-
     // ---- Generic tab inventory: Dia and Accessibility reads, their merge, interaction refresh ----
-    static constexpr int accessibilityTabRemovalMissCount = 2;
-    static constexpr Duration diaTabsRefreshInterval = seconds(1.0);
-    static constexpr Duration accessibilityTabsRefreshInterval = seconds(4.0);
-    static constexpr Duration panelScrollRefreshPauseDuration = seconds(1.2);
-    static constexpr Duration browserTabInteractionRefreshDelay = Duration(80);
-    static constexpr Duration missingWindowBrowserInteractionMinimumInterval = seconds(1.5);
-    const GenericTabInventoryValues& genericTabInventoryValues() const { return m_genericTabs; }
     // Reads the tabs of the browsers read through Accessibility among the applications, off the
     // main thread, and merges them. Unforced: only while the panel shows, 4 s after the last start
     // and not while a read runs; forced: a request during a read runs once more after it.
@@ -831,7 +579,6 @@ public:
     // when a tab action drops the read in flight).
     quint64 diaTabsRefreshGeneration() const;
     quint64 accessibilityTabsRefreshGeneration() const;
-    using GenericTabScanTargets = AppStateGenericTabScanTargets;
     // The windows to read per browser process, with the access token of each window.
     GenericTabScanTargets accessibilityTabScanTargets(const QList<RunningAppInfo>& apps, bool includeAccessibilityTargets,
                                                       bool includeDiaTargets);
@@ -853,8 +600,6 @@ public:
     // still waiting keeps the window-inventory (and, for the same browser, tab-list) wish of it.
     void scheduleBrowserTabInteractionRefresh(const QString& bundleIdentifier, std::optional<BrowserProgramScanToken> accessToken,
                                               bool refreshesWindowInventory, bool refreshesTabList);
-    // ---- Tab icon service ----
-    std::shared_ptr<GenericTabIconService> genericTabIconService() const { return m_env.genericTabIconService; }
     // ---- Favicon refresh: observations, the pending queue, storage changes and the cache sync ----
     // What a tab-map merge calls before it publishes a new map (with the loading ids it stores
     // beside it): the favicon observations of the stored and the new map are compared and the
@@ -882,21 +627,13 @@ public:
     // Stores the icons the panel shows (never a private tab's) in the tab-preview cache and gives
     // tabs without an icon the cache's; the newest request supersedes earlier ones.
     void scheduleBrowserTabFaviconSync();
-    using BrowserFaviconRuntimeStatus = AppStateBrowserFaviconRuntimeStatus;
     BrowserFaviconRuntimeStatus browserFaviconRuntimeStatus() const;
     // Icons for the recent-activity titles of a running browser whose access is unlocked: what
     // is known at once, and for the rest one title lookup in its browser's files (one at a time in
     // the program, each browser at most every 30 s); found icons are announced by
     // "Quaymark.browserFaviconsDidChange" with the browser's bundle identifier in the user info.
     QCoro::Task<QHash<QString, QByteArray>> recentActivityFavicons(QStringList titles, RunningAppInfo app);
-    static inline const QString browserFaviconsDidChangeNotification = QStringLiteral("Quaymark.browserFaviconsDidChange");
-    using BrowserFaviconValues = AppStateBrowserFaviconValues;
-    const BrowserFaviconValues& browserFaviconValues() const { return m_favicons; }
     // ---- Chrome tab inventory --------------------------------------------------------------------
-    using ChromeTabValues = AppStateChromeTabValues;
-    static constexpr Duration chromeTabsLightRefreshInterval = seconds(1.0);
-    static constexpr Duration chromeTabsLookupRefreshInterval = seconds(0.8);
-    const ChromeTabValues& chromeTabValues() const { return m_chromeTabs; }
     // Start of the last Chrome read (monotonic); none before the first.
     std::optional<Duration> lastChromeTabsRefreshAt() const;
 
@@ -984,7 +721,6 @@ public:
     // The recoveries a finished window scan covered (equal and current tokens) end with forced
     // tab and conversation refreshes; true when one did.
     bool completePendingBrowserProgramRecoveries(const QHash<QString, BrowserProgramScanToken>& coveredBy);
-    const ProgramAccessValues& programAccessValues() const { return m_programAccess; }
     bool isRefreshingBrowserProgramPermissions() const;
     bool needsBrowserProgramPermissionRefreshAfterCurrentRun() const;
 
@@ -1014,10 +750,6 @@ public:
     QUuid recordForceQuitRequest(const QString& appID);
     // Forgets the force-quit requests of apps that neither the snapshot nor the workspace lists.
     void pruneForceQuitRequests(const QList<RunningAppInfo>& apps);
-
-    // ---- Remote favicons ----
-    // The loader the tab icon service asks from its worker threads; none when not installed.
-    std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader() const { return m_env.remoteFaviconLoader; }
 
     // ---- Browser tab keys: the runs on a tab, their completion and the menus' entries -----------
     // A tab key from a tab's menu: on a Chrome tab, for the running Chrome process; on another
@@ -1250,42 +982,6 @@ private:
     // ---- New tabs ----
     // What a new-tab command's result asks of the user: the permission guide, or a beep on failure.
     void answerNewBrowserTabResult(BrowserInteractionResult result);
-
-Q_SIGNALS:
-    // Views that depend on values without a signal of their own redraw on this.
-    void changed();
-    void settingsChanged();
-    void uncommonShortcutIDsChanged();
-    void systemDockDisabledChanged();
-    void runningAppsChanged();
-    void activeBundleIdentifierChanged();
-    void browserTabSnapshotRevisionChanged();
-    void browserProgramAccessByIDChanged();
-    // The tab keys gained or lost their target.
-    void browserTabShortcutTargetChanged(bool hasTarget);
-    void audibleGenericTabIDsChanged();
-    void visibleLoadingBrowserTabIDsChanged();
-    void nowPlayingChanged();
-    void nowPlayingItemsChanged();
-    void hasDisplayedPlayerChanged();
-    void localSingleLoopEnabledChanged();
-    void recentPlayerItemsChanged();
-    void drawerPlayerItemsChanged();
-    void visiblePendingPlayerCommandChanged();
-    void lastBlockedPlayerSourceChanged();
-    void blockedPlayerSourcesChanged();
-    void revealsBlockedPlayerSourcesChanged();
-    void revealsAutoQuitHistoryChanged();
-    void mountedVolumesChanged();
-    // recentVolumeIDs or mountingVolumeIDs changed.
-    void volumeMarksChanged();
-    void trashInfoChanged();
-    void shadowrocketInfoChanged();
-    void autoQuitStartedAtChanged();
-    void autoQuitApplicationRulesChanged();
-    void recentAutoQuitHistoryChanged();
-    void autoQuitNoticeChanged();
-    void sidebarProjectsChanged(quaymark::ConversationsSeam::Assistant assistant);
 
 private:
     int runVisibleAlert(QMessageBox& alert);
@@ -1546,21 +1242,6 @@ private:
     bool mayApplyBrowserWindowScan() const;
     void forceTabRefreshesAfterBrowserWindows(bool chrome, bool others);
 
-    Environment m_env;
-    PanelValues m_panel;
-    RunningAppsValues m_apps;
-    TabValues m_tabs;
-    GenericTabInventoryValues m_genericTabs;
-    BrowserFaviconValues m_favicons;
-    ChromeTabValues m_chromeTabs;
-    ProgramAccessValues m_programAccess;
-    PlayerValues m_players;
-    AutoQuitValues m_autoQuit;
-    AutoQuitCountdownClock m_autoQuitClock;
-    ConversationValues m_conversations;
-    BackgroundValues m_background;
-    RefreshLoopValues m_loop;
-    TabActionValues m_tabActions;
     std::unique_ptr<Tasks> m_tasks;
     bool m_isCreated = false;
 };
