@@ -72,6 +72,8 @@
 #include <memory>
 #include <optional>
 
+class QMessageBox;
+
 namespace quaymark {
 
 class AccessibilityService;
@@ -86,6 +88,16 @@ class PermissionFlowCoordinator;
 class NotificationBadgeService;
 class RemoteFaviconLoader;
 class RunningAppsService;
+struct ChromeTabsSnapshot;
+enum class PermissionResumePolicy;
+enum class AccessibilityWindowRestoreResult;
+enum class BrowserInteractionResult;
+struct PermissionActionRequest;
+struct QuaymarkWindowPresentationContext;
+class TrashDirectoryMonitor;
+namespace platform {
+struct RunningApplication;
+} // namespace platform
 
 // What the central state publishes: its values grouped by concern, a signal for each published value,
 // the read accessors of both and the services of its environment, and the tuning constants of its
@@ -110,6 +122,8 @@ public:
     using BrowserFaviconRuntimeStatus = AppStateBrowserFaviconRuntimeStatus;
     using BrowserFaviconValues = AppStateBrowserFaviconValues;
     using ChromeTabValues = AppStateChromeTabValues;
+    using Assistant = ConversationsSeam::Assistant;
+    using ChromeAutomationFailureContext = quaymark::ChromeAutomationFailureContext;
 
     // ---- Published values, each group's read in whole or in part ---------------------------------
     bool isSystemDockDisabled() const { return m_panel.isSystemDockDisabled; }
@@ -331,6 +345,9 @@ Q_SIGNALS:
 protected:
     AppStatePublishedValues(Environment environment, QObject* parent) : QObject(parent), m_env(std::move(environment)) {}
 
+    QDateTime now() const;
+    Duration since(const QDateTime& time) const;
+
     Environment m_env;
     PanelValues m_panel;
     RunningAppsValues m_apps;
@@ -346,6 +363,7 @@ protected:
     BackgroundValues m_background;
     RefreshLoopValues m_loop;
     TabActionValues m_tabActions;
+    bool m_isCreated = false;
 };
 
 } // namespace quaymark
