@@ -64,6 +64,9 @@
 #include "App/DockTiles/IconDragWiring.hpp"
 #include "App/ConfigurationFollowers.hpp"
 #include "App/Browsers/DemoBrowserProfile.hpp"
+#include "App/Browsers/GenericTabIconServiceWiring.hpp"
+#include "App/NowPlaying/PlayerWidgetWiring.hpp"
+#include "App/Permissions/PermissionFlowWiring.hpp"
 #include "App/Shortcuts/ShortcutPreviewServices.hpp"
 #include "App/Shortcuts/ShortcutsWidgetWiring.hpp"
 #include "App/DesktopAppearanceFollower.hpp"
@@ -71,6 +74,7 @@
 #include "App/Panel/PanelListServices.hpp"
 #include "App/Panel/PanelNewItemSources.hpp"
 #include "App/Panel/PanelPreviewRuntimeDrivers.hpp"
+#include "App/WindowPreviews/WindowPreviewDrawerWiring.hpp"
 #include "App/WindowPreviews/WindowPreviewRuntime.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 #include "Services/TabHistory/BrowserHistoryMenuSnapshotStore.hpp"
@@ -295,23 +299,7 @@ void AppDelegate::startServices()
     m_permissionGuide = std::make_unique<PermissionGuideWiring>(m_platform, m_scheduler, fullDiskAccessGate(), fullDiskAccessStore());
     // The guide opens the privacy page of the desktop's settings program.
     if (const std::shared_ptr<platform::SettingsPanes> panes = m_platform.settingsPanes)
-        m_permissionGuide->useSettingsPaneOpener([panes, guide = QPointer<PermissionGuideWiring>(m_permissionGuide.get())](
-                                                     PermissionGuidancePane pane) {
-            QString settingsID;
-            switch (pane) {
-            case PermissionGuidancePane::accessibility:
-                settingsID = QStringLiteral("com.apple.preference.security?Privacy_Accessibility");
-                break;
-            case PermissionGuidancePane::fullDiskAccess:
-                settingsID = QStringLiteral("com.apple.preference.security?Privacy_AllFiles");
-                break;
-            case PermissionGuidancePane::screenRecording:
-                settingsID = QStringLiteral("com.apple.preference.security?Privacy_ScreenCapture");
-                break;
-            }
-            if (guide)
-                QCoro::connect(panes->open(settingsID), guide.data(), [](const std::optional<QString>&) {});
-        });
+        PermissionFlowWiring::installSettingsPaneOpener(*m_permissionGuide, panes);
     m_systemMotion = std::make_unique<SystemMotionWiring>(m_platform, configurationStore(), QuaymarkRuntimeStore::shared(), m_scheduler);
     // A platform without a desktop (a bare host) has no running applications to keep.
     if (!m_platform.workspace || !m_platform.windowServer || !m_platform.accessibility)
@@ -335,7 +323,8 @@ void AppDelegate::startServices()
     // Favicons from the web, asked for by the tab icon service from its worker threads.
     environment.remoteFaviconLoader = RemoteFaviconAccess::makeLoader(m_platform, configurationStore(), m_scheduler.clock(),
                                                                       m_remoteFaviconAddressPolicy);
-    environment.genericTabIconService = makeGenericTabIconService(environment.remoteFaviconLoader);
+    environment.genericTabIconService = GenericTabIconServiceWiring::make(m_platform, m_folders, configurationStore(),
+                                                                          m_scheduler.clock(), environment.remoteFaviconLoader);
     // The Accessibility tab reader (made with the environment) takes the tabs' favicons from it.
     if (environment.accessibilityTabsService)
         environment.accessibilityTabsService->setIconService(environment.genericTabIconService);
@@ -446,8 +435,9 @@ void AppDelegate::startServices()
     m_panelView = content;
     m_dockTiles->installDropZone(*content);
     content->setNewItemSources(PanelNewItemSources::make(*m_appState));
-    installPermissionNotice(*content);
-    installPlayerWidget(*content);
+    if (PermissionFlowCoordinator* flow = m_appState->permissionFlow().get())
+        PermissionFlowWiring::installInPanel(*flow, *content, m_permissionGuide.get());
+    PlayerWidgetWiring::installInPanel(*content, *m_appState);
     VolumeWidgetWiring::installInPanel(*content, *m_appState, m_scheduler);
     m_mainPanel->panel().setContentView(content);
     AppStateWiring::installPanelSeams(*m_appState, std::move(presence), *content);
@@ -570,255 +560,20 @@ void AppDelegate::startServices()
     };
 }
 
-void AppDelegate::installPermissionNotice(PanelView& content)
-{
-    // A blocked action names what it lacks in the panel and opens the settings window's
-    // Permissions page on the flow, once per action.
-    PermissionFlowCoordinator* flow = m_appState->permissionFlow().get();
-    if (!flow)
-        return;
-    flow->setOpenPermissionsPage([flow = QPointer(flow), notice = QPointer(content.permissionNotice())](
-                                     const PermissionActionRequest& request) {
-        if (flow && notice)
-            notice->present(request.featureName, flow->missingPermissions());
-        if (SettingsWindowService* settings = SettingsWindowService::shared())
-            settings->open(SettingsCategory::permissions, request.presentationContext);
-    });
-    // Screen Recording through its gate, which keeps the previews' store current.
-    if (m_permissionGuide) {
-        const QPointer<PermissionGuideWiring> guide(m_permissionGuide.get());
-        flow->setScreenRecordingSnapshotReader([guide](std::function<void(ScreenRecordingEffectiveState)> done) {
-            if (!guide) {
-                done(ScreenRecordingEffectiveState::unavailable);
-                return;
-            }
-            guide->screenRecordingGate().refresh(false, [guide, done = std::move(done)](ScreenRecordingSnapshot snapshot) {
-                if (guide)
-                    guide->screenRecordingStore().apply(snapshot);
-                done(snapshot.effectiveState);
-            });
-        });
-    }
-    // An Automation target is started hidden before a user action that drives it is checked.
-    flow->setPrepareAutomationTarget([flow = QPointer(flow)](const QString& bundleIdentifier, std::function<void(bool)> done) {
-        if (!flow) {
-            done(false);
-            return;
-        }
-        QCoro::connect(AutomationPermissionProcessProbe::prepareTargetForUserAction(bundleIdentifier), flow.data(),
-                       [done = std::move(done)](bool started) { done(started); });
-    });
-}
 
-void AppDelegate::installPlayerWidget(PanelView& content)
-{
-    AppState* state = m_appState.get();
-    QPointer<PanelView> panel(&content);
-    content.setPlayerWidgetFactory([state, panel](QWidget* parent) -> QWidget* {
-        auto* widget = new PlayerWidgetView(*state, 7, 10, 2, parent);
-        // Hovering the stack opens the window-preview drawer for the players' pseudo application.
-        widget->setStackHoverHandler([panel](bool hovering, const QRect& frame) {
-            if (!panel)
-                return;
-            HorizontalAppHoverPresentation presentation;
-            presentation.titleProvider = [] {
-                return std::optional(QuaymarkL10n::string(QStringLiteral("player.title"), QStringLiteral("Now Playing")));
-            };
-            presentation.actionsProvider = [] { return QList<HorizontalAppHoverAction>(); };
-            panel->hoverWindowPreview(PlayerStackDrawer::pseudoApp(), hovering, QuaymarkScreens::toAppKit(QRectF(frame)),
-                                      presentation);
-        });
-        return widget;
-    });
-}
 
 void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
 {
     m_windowPreviews = std::make_unique<WindowPreviewRuntime>(m_platform, m_scheduler, m_appState->sharedAccessibilityService(),
                                                               QPointer<PermissionFlowCoordinator>(m_appState->permissionFlow().get()));
-    WindowPreviewSessionModel& session = m_windowPreviews->session();
-    const std::shared_ptr<platform::Workspace> workspace = m_platform.workspace;
-    AppState* state = m_appState.get();
-    QPointer<PanelController> panel(m_mainPanel ? &m_mainPanel->panel() : nullptr);
-    const std::shared_ptr<platform::Permissions> permissions = m_platform.permissions;
-    const std::shared_ptr<platform::Accessibility> accessibility = m_platform.accessibility;
-    QPointer<RunningAppsState> runningApps(m_runningApps.get());
-    Scheduler* scheduler = &m_scheduler;
-    // A drawer row that expands or collapses re-fits the drawer.
-    PlayerStackDrawer::installFrameReconcile(scheduler, [owner = QPointer<WindowPreviewDrawerController>(&drawer)] {
-        if (owner)
-            owner->requestFrameReconcile();
-    });
-    const std::shared_ptr<AppContextMenuFactory> menus = m_appContextMenus;
-    ShortcutPreviewServices* shortcutPreviews = findChild<ShortcutPreviewServices*>(ShortcutPreviewServices::objectNameInDelegate);
-    if (shortcutPreviews)
-        shortcutPreviews->installInDrawer(drawer, panel.data());
-    // A pinned web shortcut's entry: its site's open tabs and recently closed pages.
-    WebShortcutPreviewWiring::Inputs web{state, panel, permissions,
-                                         std::dynamic_pointer_cast<BrowserTabPreviewCacheSeam>(m_appState->seams().tabPreviews),
-                                         [drawers = m_mainPanel ? m_mainPanel->hoverDrawers() : nullptr]() -> BrowserTabLoadingObserver* {
-                                             return drawers ? drawers->browserTabPreview().loadingObserver() : nullptr;
-                                         },
-                                         [menus](const RunningAppInfo& app) -> QMenu* { return menus ? menus->make(app) : nullptr; }};
-    WebShortcutPreviewWiring::installInDrawer(drawer, web);
-    auto webContent = WebShortcutPreviewWiring::content(drawer, web);
-    drawer.setContentFactory([&session, workspace, state, panel, permissions, accessibility, runningApps, scheduler,
-                              menus, shortcutPreviews, webContent](WindowPreviewDrawerController& controller) -> QWidget* {
-        WindowPreviewDrawerView::Callbacks callbacks;
-        QPointer<WindowPreviewDrawerController> owner(&controller);
-        callbacks.activate = [owner](const WindowPreviewSnapshot& snapshot) {
-            if (owner)
-                owner->activate(snapshot);
-        };
-        callbacks.perform = [owner](WindowPreviewAction action, const WindowPreviewSnapshot& snapshot) {
-            if (owner)
-                owner->perform(action, snapshot);
-        };
-        callbacks.closeDrawer = [owner] {
-            if (owner)
-                owner->closeDrawer(false);
-        };
-        if (workspace)
-            callbacks.isProcessRunning = [workspace](qint32 pid) { return workspace->application(pid).has_value(); };
-        // The empty card: bring the application forward (or launch it), refresh the list soon and
-        // close the drawer at once.
-        callbacks.openApp = [owner, state, panel](const RunningAppInfo& app) {
-            if (panel)
-                panel->prepareForContentActivation();
-            state->activateLikeDock(app);
-            if (owner)
-                owner->closeDrawer(true);
-        };
-        // Pictures need Screen Recording; the request of the bar waits for a permission guide
-        // that covers it.
-        callbacks.screenRecordingState = [permissions] {
-            return ScreenRecordingSystemReader::currentStatus(permissions.get()) == TCCPermissionStatus::allowed
-                       ? ScreenRecordingEffectiveState::effective
-                       : ScreenRecordingEffectiveState::unavailable;
-        };
-        // The header's more button: the tile's own context menu, anchored for tile clicks, and the
-        // drawer kept open while it shows.
-        callbacks.appMenu = [menus](const RunningAppInfo& app) -> QMenu* { return menus ? menus->make(app) : nullptr; };
-        // The header's button opens its menu tracked, through its hit area, which stands as the anchor.
-        callbacks.registerMenuAnchor = [owner, standard = callbacks.appMenu](WindowPreviewAppMenuAnchor* anchor,
-                                                                             const QString& appID) {
-            if (owner)
-                owner->registerAppMenuAnchor(DockTileMenusWiring::headerMenuAnchor(anchor, *owner, standard), appID);
-        };
-        callbacks.unregisterMenuAnchor = [owner](WindowPreviewAppMenuAnchor* anchor) {
-            if (owner)
-                owner->unregisterAppMenuAnchor(DockTileMenusWiring::headerMenuAnchor(anchor));
-        };
-        callbacks.menuOpenChanged = [owner](bool open) {
-            if (owner)
-                owner->isMenuProtected = open;
-        };
-        // The players' pseudo application shows the player drawer's lists.
-        callbacks.makePlayersContent = [owner, state, panel, scheduler](QWidget* parent) {
-            PlayerDrawerEnvironment environment;
-            environment.state = state;
-            environment.scheduler = scheduler;
-            environment.prepareForContentActivation = [panel] {
-                if (panel)
-                    panel->prepareForContentActivation();
-            };
-            PlayerStackDrawerSection::Hooks hooks;
-            hooks.requestFrameReconcile = [owner] {
-                if (owner)
-                    owner->requestFrameReconcile();
-            };
-            // The settings window opens on the page the drawer names.
-            hooks.openSettings = [](SettingsCategory category) {
-                if (SettingsWindowService* settings = SettingsWindowService::shared())
-                    settings->open(category);
-            };
-            return new PlayerStackDrawerSection(std::move(environment), std::move(hooks), parent);
-        };
-        // The Trash tile's pseudo application shows the Trash's card; its Empty header action asks
-        // for the confirmation in the title row.
-        WindowPreviewDrawerPlacementModel& placement = controller.placement();
-        callbacks.makeUtilityContent = [owner, state, &placement](QWidget* parent) -> WindowPreviewUtilityContent* {
-            DockUtilityPreviewSection::Binding binding;
-            binding.isConfirmingEmptyTrash = [&placement] { return placement.isConfirmingEmptyTrash(); };
-            binding.setConfirmingEmptyTrash = [&placement](bool confirming) { placement.setConfirmingEmptyTrash(confirming); };
-            binding.closeDrawer = [owner](bool immediately) {
-                if (owner)
-                    owner->closeDrawer(immediately);
-            };
-            auto* section = new DockUtilityPreviewSection(DockUtilityItem::trash, *state, std::move(binding), parent);
-            QObject::connect(&placement, &WindowPreviewDrawerPlacementModel::isConfirmingEmptyTrashChanged, section,
-                             &DockUtilityPreviewSection::confirmationChanged);
-            return section;
-        };
-        // The volume stack's pseudo application shows the volumes' header and cards.
-        callbacks.makeVolumesContent = VolumeWidgetWiring::drawerContent(controller, *state);
-        // A link shortcut's entry shows its preview section.
-        if (shortcutPreviews)
-            callbacks.makeLinkContent = shortcutPreviews->linkContent(controller, panel.data());
-        callbacks.makeWebContent = webContent;
-        // The Screen Recording bar asks through the permission flow.
-        callbacks.requestScreenRecording = ScreenshotPermissionBar::coordinatorRequest(state->permissionFlow().get());
-        auto* view = new WindowPreviewDrawerView(session, std::move(callbacks));
-        // The header follows what the drawer is placed for: the application, its title and actions.
-        const auto followPlacement = [view, &placement] {
-            view->setPlacedApp(placement.app());
-            view->setHeaderTitle(placement.title());
-            view->setMenuProvider([&placement]() -> QMenu* { return placement.menuProvider ? placement.menuProvider() : nullptr; });
-            view->setHeaderActions(placement.actions(), [&placement](const HorizontalAppHoverAction& action) {
-                if (action.id == DockUtility::emptyTrashActionID) {
-                    placement.setConfirmingEmptyTrash(true);
-                    return;
-                }
-                placement.perform(action);
-            });
-        };
-        QObject::connect(&placement, &WindowPreviewDrawerPlacementModel::appChanged, view, followPlacement);
-        QObject::connect(&placement, &WindowPreviewDrawerPlacementModel::titleChanged, view, followPlacement);
-        QObject::connect(&placement, &WindowPreviewDrawerPlacementModel::actionsChanged, view, followPlacement);
-        followPlacement();
-        // A quit the application ignored turns the header's Quit into Force Quit while it shows.
-        QObject::connect(state, &AppState::changed, &placement, [&placement] { placement.refreshActions(); });
-        // The drawer closes when the application it shows quits.
-        QObject::connect(state, &AppState::runningAppsChanged, view, [view, state] { view->runningAppsDidChange(state->runningApps()); });
-        RecentActivityWiring::bindView(*view, controller);
-        return view;
-    });
-    drawer.setSession(&session);
-    RecentActivityWiring::install(drawer, {m_platform, m_appState.get(), m_historyMenus.get(),
-                                           std::dynamic_pointer_cast<BrowserTabPreviewCacheSeam>(m_appState->seams().tabPreviews),
-                                           QPointer<PermissionFlowCoordinator>(m_appState->permissionFlow().get()),
-                                           QPointer<RecentActivityFaviconStore>(m_recentActivityFavicons.get())});
+    WindowPreviewDrawerWiring::install(
+        drawer, m_windowPreviews->session(),
+        {m_platform, &m_scheduler, m_appState.get(), QPointer<PanelController>(m_mainPanel ? &m_mainPanel->panel() : nullptr),
+         m_mainPanel ? m_mainPanel->hoverDrawers() : nullptr, m_appContextMenus,
+         findChild<ShortcutPreviewServices*>(ShortcutPreviewServices::objectNameInDelegate), m_historyMenus.get(),
+         QPointer<RecentActivityFaviconStore>(m_recentActivityFavicons.get())});
 }
 
-std::shared_ptr<GenericTabIconService>
-AppDelegate::makeGenericTabIconService(const std::shared_ptr<RemoteFaviconLoader>& remoteFaviconLoader)
-{
-    // The browsers' profiles under the user's home; on the simulated desktop, under a home folder
-    // the program writes in its cache folder with a profile of each simulated browser.
-    QString home = QDir::homePath();
-    if (auto browsers = DemoBrowserProfile::simulatedProfileBrowsers(m_platform)) {
-        home = m_folders.demoBrowserHomeFolder();
-        SerialQueue::runConcurrently([home, browsers = std::move(*browsers)] { (void)DemoBrowserProfile::writeHome(home, browsers); });
-    }
-    GenericTabIconService::Options options;
-    options.searchFolders = GenericTabIconService::searchFolders(home);
-    // Safari's pages (never a private window's) are fetched from the web, under the loader's own gate.
-    if (remoteFaviconLoader) {
-        const bool simulated = RemoteFaviconAccess::isSimulatedDesktop(m_platform);
-        options.networkAccessAllowed = [configuration = &configurationStore(), simulated] {
-            return RemoteFaviconAccess::isAllowed(*configuration, simulated);
-        };
-        options.remoteLookup = [lookup = RemoteFaviconLoader::lookup(remoteFaviconLoader)](const QStringList& urls, bool force) {
-            return lookup(urls, force, false);
-        };
-    }
-    options.clock = &m_scheduler.clock();
-    // Copies left by a run that ended during a read go before any new one is made.
-    SerialQueue::runConcurrently([now = m_scheduler.clock().now()] {
-        (void)GenericTabIconService::sweepStaleCopies(GenericTabIconService::temporaryCopyBase(), now);
-    });
-    return std::make_shared<GenericTabIconService>(std::move(options));
-}
 
 void AppDelegate::startPanelServices()
 {

@@ -152,11 +152,7 @@ private:
     QuaymarkConfigurationStore& configurationStore();
     // Creates the central state, loads the running applications and builds the panel with them.
     void startServices();
-    // The tab icon service over the browsers' profiles (the demo browsers' on the simulated desktop).
-    std::shared_ptr<GenericTabIconService> makeGenericTabIconService(const std::shared_ptr<RemoteFaviconLoader>& remoteFaviconLoader);
     // The window-preview session and its services, installed in the drawer with its view.
-    void installPermissionNotice(PanelView& content);
-    void installPlayerWidget(PanelView& content);
     void installWindowPreviews(WindowPreviewDrawerController& drawer);
     // After the central state started: the edge trigger and the pinned mode.
     void startPanelServices();

@@ -171,17 +171,17 @@ bool AppState::hasShared()
     return sharedSlot() != nullptr;
 }
 
-QString AppState::ownBundleIdentifier()
+QString AppStateAutoQuit::ownBundleIdentifier()
 {
     return AutoQuitSelfProtection::bundleIdentifier().value_or(QString());
 }
 
-QDateTime AppState::now() const
+QDateTime AppStatePublishedValues::now() const
 {
     return m_env.scheduler->clock().now();
 }
 
-Duration AppState::since(const QDateTime& time) const
+Duration AppStatePublishedValues::since(const QDateTime& time) const
 {
     // An unset time is the distant past.
     if (!time.isValid())

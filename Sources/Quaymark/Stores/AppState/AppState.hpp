@@ -1,75 +1,8 @@
 #pragma once
 
-#include "Foundation/RefreshGate.hpp"
-#include "Models/Browsers/Generic/AccessibilityTabsSnapshot.hpp"
-#include "Models/Browsers/Chromium/ChromeWindowTabsInfo.hpp"
-#include "Models/Conversations/DivedSidebarProjectInfo.hpp"
-#include "Models/Browsers/Dia/DiaTabsSnapshot.hpp"
-#include "Models/Browsers/Generic/GenericTabInfo.hpp"
-#include "Models/Permissions/FullDiskAccessSnapshot.hpp"
-#include "Models/Apps/KeptDockApp.hpp"
-#include "Models/Volumes/MountedVolumeInfo.hpp"
-#include "Models/NowPlaying/NowPlayingInfo.hpp"
-#include "Models/Apps/RunningAppInfo.hpp"
-#include "Models/RunningAppsList/RunningStatusLightState.hpp"
-#include "Models/Apps/ShadowrocketInfo.hpp"
-#include "Models/Trash/TrashInfo.hpp"
-#include "Models/AutoQuit/AutoQuitApplicationRule.hpp"
-#include "Models/AutoQuit/AutoQuitChoice.hpp"
-#include "Models/AutoQuit/AutoQuitHistoryEntry.hpp"
-#include "Models/TabMoves/BrowserAccessibilityTabMoveRequest.hpp"
-#include "Models/TabMoves/BrowserTabMoveRequest.hpp"
-#include "Models/Browsers/BrowserProgramAccessSnapshot.hpp"
-#include "Models/TabPreviews/BrowserTabPreviewSnapshot.hpp"
-#include "Models/TabPreviews/BrowserTabPreviewTarget.hpp"
-#include "Models/TabPreviews/BrowserTabPreviewResolvedTarget.hpp"
-#include "Models/Browsers/Generic/GenericTabWebLocation.hpp"
-#include "Models/Browsers/Favicons/BrowserFaviconObservation.hpp"
-#include "Models/Browsers/Generic/AccessibilityTabCloseResult.hpp"
-#include "Models/Browsers/BrowserOpenTab.hpp"
-#include "Models/Browsers/Chromium/ChromeTabResults.hpp"
-#include "Models/Browsers/BrowserTabShortcutChromeExecutionOutcome.hpp"
-#include "Models/Permissions/QuaymarkPermission.hpp"
-#include "Services/Browsers/BrowserTabBatchAction.hpp"
-#include "Services/Volumes/MountedVolumeService.hpp"
-#include "Services/Panel/PanelControllerState.hpp"
-#include "Services/Trash/TrashService.hpp"
-#include "Services/Permissions/TCCPermissionStatus.hpp"
-#include "Settings/AppSettings.hpp"
-#include "Shortcuts/ShortcutItem.hpp"
-#include "Stores/AppState/AppStateBackgroundValues.hpp"
-#include "Stores/AppState/AppStateEnvironment.hpp"
-#include "Stores/AppState/AppStateRefreshLoopValues.hpp"
-#include "Stores/AppState/AppStateSeams.hpp"
-#include "Stores/Apps/AppStateRunningAppsValues.hpp"
-#include "Stores/AutoQuit/AppStateAutoQuitValues.hpp"
-#include "Stores/AutoQuit/AutoQuitCountdownClock.hpp"
-#include "Stores/AutoQuit/AutoQuitMenu.hpp"
-#include "Stores/AutoQuit/AutoQuitMenuStatus.hpp"
-#include "Stores/AutoQuit/AutoQuitTimerSync.hpp"
-#include "Stores/Browsers/AppStateProgramAccessValues.hpp"
-#include "Stores/Browsers/AppStateTabValues.hpp"
-#include "Stores/Browsers/BrowserWindowInventoryPolicy.hpp"
-#include "Stores/Browsers/Chromium/AppStateChromeTabValues.hpp"
-#include "Stores/Browsers/Favicons/AppStateBrowserFaviconValues.hpp"
-#include "Stores/Browsers/Generic/AppStateGenericTabInventoryValues.hpp"
-#include "Stores/Conversations/AppStateConversationValues.hpp"
-#include "Stores/NowPlaying/AppStatePlayerValues.hpp"
-#include "Stores/Panel/AppStatePanelValues.hpp"
-#include "Stores/Permissions/ChromeAutomationPermission.hpp"
-#include "Stores/NowPlaying/NowPlayingMerge.hpp"
-#include "Stores/Browsers/Favicons/PendingBrowserFaviconRefresh.hpp"
+#include "Stores/AppState/NowPlaying/AppStatePlayers.hpp"
 
-#include <QDateTime>
 #include <QFuture>
-#include <QHash>
-#include <QList>
-#include <QObject>
-#include <QPointer>
-#include <QRectF>
-#include <QSet>
-#include <QString>
-#include <QUuid>
 
 #include <qcoro/qcorotask.h>
 
@@ -77,67 +10,25 @@
 #include <memory>
 #include <optional>
 
-class QMessageBox;
-
 namespace quaymark {
-
-class AccessibilityService;
-class AssistantAccessibilityControls;
-class AccessibilityTabsService;
-class BrowserWindowRegistry;
-class BrowserInteractionCoordinator;
-class ChromeTabsService;
-class DiaTabsService;
-struct ChromeTabsSnapshot;
-class GenericTabIconService;
-class PermissionFlowCoordinator;
-enum class PermissionResumePolicy;
-enum class AccessibilityWindowRestoreResult;
-enum class BrowserInteractionResult;
-struct PermissionActionRequest;
-struct QuaymarkWindowPresentationContext;
-class NotificationBadgeService;
-class RemoteFaviconLoader;
-class RunningAppsService;
-
-class TrashDirectoryMonitor;
-
-namespace platform {
-struct RunningApplication;
-} // namespace platform
 
 // The one model object of the program: the panel, the drawers and the settings read its published
 // values and change anything only through its operations. Main thread only. Each published value
-// changes through a setter that compares first and then signals.
-class AppState final : public QObject, public PanelControllerState {
+// changes through a setter that compares first and then signals. The values, their signals and
+// read accessors and the tuning constants are AppStatePublishedValues'; the operations of one concern
+// each are in the layers between (auto-quit, permission gates, conversations, volumes, the Trash, tab
+// history, quitting and windows, players); this class adds the rest.
+class AppState final : public AppStatePlayers, public PanelControllerState {
     Q_OBJECT
+    friend class AppStateAutoQuit;
+    friend class AppStateTabPermissions;
+    friend class AppStateConversations;
+    friend class AppStateVolumes;
+    friend class AppStateTrashActions;
+    friend class AppStateTabHistory;
+    friend class AppStateWindows;
+    friend class AppStatePlayers;
 public:
-    // What the central state works with (built by the program, or by a test).
-    using Environment = AppStateEnvironment;
-
-    // ---- Values, grouped by concern (each group's struct lives in the room of its concern) -------
-    using PanelValues = AppStatePanelValues;
-    using RunningAppsValues = AppStateRunningAppsValues;
-    using TabValues = AppStateTabValues;
-    using GenericTabInventoryValues = AppStateGenericTabInventoryValues;
-    using PlayerValues = AppStatePlayerValues;
-    using AutoQuitValues = AppStateAutoQuitValues;
-    using ConversationValues = AppStateConversationValues;
-    using BackgroundValues = AppStateBackgroundValues;
-    using ProgramAccessValues = AppStateProgramAccessValues;
-    using RefreshLoopValues = AppStateRefreshLoopValues;
-
-    // ---- Tuning constants ------------------------------------------------------------------------
-    static constexpr Duration refreshInterval = seconds(1.0);
-    static constexpr Duration shadowrocketRefreshInterval = seconds(3.0);
-    static constexpr Duration localSingleLoopRestartThreshold = seconds(1.0);
-    static constexpr Duration localSingleLoopRestartCooldown = seconds(2.0);
-    static constexpr Duration pendingPlayerCommandVisibleAfter = seconds(0.15);
-    static constexpr Duration playbackStateHoldDuration = seconds(6.0);
-    static constexpr Duration playbackStateHoldAfterCompletion = seconds(1.5);
-    static constexpr int recentPlayerLimit = 10;
-    static constexpr double defaultCenteredPanelWidth = 420;
-
     explicit AppState(Environment environment, QObject* parent = nullptr);
     ~AppState() override;
 
@@ -152,28 +43,13 @@ public:
     const AppSettings& settings() const override { return m_panel.settings; }
     // Stores, then normalises and saves (the panel frame and pinned mode follow).
     void setSettings(AppSettings settings);
-    bool isSystemDockDisabled() const { return m_panel.isSystemDockDisabled; }
     // Publishes the flag, then stores it as the configuration's systemDockDisabled.
     void setSystemDockDisabled(bool disabled);
-    const QSet<QUuid>& uncommonShortcutIDs() const { return m_panel.uncommonShortcutIDs; }
     // Publishes the set, then stores it in the configuration document (which writes only when the
     // document changes).
     void setUncommonShortcutIDs(QSet<QUuid> ids);
     // Marks one shortcut uncommon or common again, then stores the set the same way.
     void setShortcutUncommon(bool isUncommon, const QUuid& id);
-    const QList<RunningAppInfo>& runningApps() const { return m_apps.runningApps; }
-    const std::optional<QString>& activeBundleIdentifier() const { return m_apps.activeBundleIdentifier; }
-    const QSet<QString>& forceQuitRequestedAppIDs() const { return m_apps.forceQuitRequestedAppIDs; }
-    // The actions on running applications (activate, new window, quit, force quit, relaunch), for
-    // the panel's actions and menus.
-    const std::shared_ptr<RunningAppsService>& runningAppsService() const { return m_env.runningAppsService; }
-    // The desktop's running applications, launches and icons; none in a state made without one.
-    const std::shared_ptr<platform::Workspace>& workspace() const { return m_env.workspace; }
-    quint64 browserTabSnapshotRevision() const { return m_tabs.browserTabSnapshotRevision; }
-    const QHash<QString, BrowserProgramAccessSnapshot>& browserProgramAccessByID() const
-    {
-        return m_tabs.browserProgramAccessByID;
-    }
     // The application's access snapshot when it was taken for the application's current process.
     std::optional<BrowserProgramAccessSnapshot> browserProgramAccessSnapshot(const RunningAppInfo& app) const;
     // Publishes a complete new map of access snapshots (nothing when it is the same).
@@ -181,65 +57,6 @@ public:
     // Asks the user, one program after the other, for the permissions the programs need, through
     // the permission flow; titled with featureName, else the program's guide title and its name.
     void requestBrowserProgramAccess(QList<RunningAppInfo> apps, std::optional<QString> featureName);
-    const QSet<QString>& audibleGenericTabIDs() const { return m_tabs.audibleGenericTabIDs; }
-    const QSet<QString>& visibleLoadingBrowserTabIDs() const { return m_tabs.visibleLoadingBrowserTabIDs; }
-    const NowPlayingInfo& nowPlaying() const { return m_players.nowPlaying; }
-    const QList<NowPlayingInfo>& nowPlayingItems() const { return m_players.nowPlayingItems; }
-    const std::optional<QString>& frontNowPlayingID() const { return m_players.frontNowPlayingID; }
-    bool hasDisplayedPlayer() const { return m_players.hasDisplayedPlayer; }
-    bool isLocalSingleLoopEnabled() const { return m_players.isLocalSingleLoopEnabled; }
-    const QList<NowPlayingInfo>& recentPlayerItems() const { return m_players.recentPlayerItems; }
-    const QStringList& blockedPlayerSources() const { return m_players.blockedPlayerSources; }
-    const QSet<QString>& dismissedNowPlayingIDs() const { return m_players.merge.dismissedIDs; }
-    const QList<NowPlayingInfo>& allNowPlayingItems() const { return m_players.merge.allItems; }
-    const QList<NowPlayingInfo>& drawerPlayerItems() const { return m_players.drawerPlayerItems; }
-    const std::optional<QString>& lastBlockedPlayerSource() const { return m_players.lastBlockedPlayerSource; }
-    qint64 nowPlayingCommandGeneration() const { return m_players.nowPlayingCommandGeneration; }
-    const std::optional<PendingPlayerCommand>& pendingPlayerCommand() const { return m_players.pendingPlayerCommand; }
-    const std::optional<PendingPlayerCommand>& visiblePendingPlayerCommand() const
-    {
-        return m_players.visiblePendingPlayerCommand;
-    }
-    const std::optional<NowPlayingMerge::PlaybackStateHold>& playbackStateHold() const { return m_players.playbackStateHold; }
-    const QList<MountedVolumeInfo>& mountedVolumes() const { return m_background.mountedVolumes; }
-    const TrashInfo& trashInfo() const { return m_background.trashInfo; }
-    bool isTrashInfoUnavailable() const { return m_background.isTrashInfoUnavailable; }
-    // The user's Trash "files" folder the summary reads.
-    const QString& trashDirectory() const { return m_env.trashDirectory; }
-    const ShadowrocketInfo& shadowrocketInfo() const { return m_background.shadowrocketInfo; }
-    const FullDiskAccessSnapshot& fullDiskAccessSnapshot() const { return m_background.fullDiskAccessSnapshot; }
-    AutoQuitChoice defaultAutoQuitChoice() const { return m_autoQuit.defaultAutoQuitChoice; }
-    bool showsAutoQuitNotice() const { return m_autoQuit.showsAutoQuitNotice; }
-    const QHash<QString, QDateTime>& autoQuitStartedAtByAppKey() const { return m_autoQuit.autoQuitStartedAtByAppKey; }
-
-    // Whole groups, read-only, for views and tests.
-    const PanelValues& panelValues() const { return m_panel; }
-    const RunningAppsValues& runningAppsValues() const { return m_apps; }
-    const TabValues& tabValues() const { return m_tabs; }
-    const PlayerValues& playerValues() const { return m_players; }
-    const AutoQuitValues& autoQuitValues() const { return m_autoQuit; }
-    const ConversationValues& conversationValues() const { return m_conversations; }
-    const BackgroundValues& backgroundValues() const { return m_background; }
-    const RefreshLoopValues& refreshLoopValues() const { return m_loop; }
-    const AppStateSeams& seams() const { return m_env.seams; }
-    // A subsystem built later installs its seam here.
-    AppStateSeams& seams() { return m_env.seams; }
-    // What the state raises and closes other applications' windows through.
-    AccessibilityService* accessibilityService() const { return m_env.accessibilityService.get(); }
-    const std::shared_ptr<AccessibilityService>& sharedAccessibilityService() const { return m_env.accessibilityService; }
-    // What the conversation actions press buttons and rows of AI-assistant applications through.
-    AssistantAccessibilityControls* assistantControls() const { return m_env.assistantControls.get(); }
-    // What the state's tab actions run on, from background tasks.
-    std::shared_ptr<AccessibilityTabsService> accessibilityTabsService() const { return m_env.accessibilityTabsService; }
-    // Remembered browser windows and their order; none when the program did not install one.
-    BrowserWindowRegistry* browserWindowRegistry() const { return m_env.browserWindowRegistry.get(); }
-    std::shared_ptr<ChromeTabsService> chromeTabsService() const { return m_env.chromeTabsService; }
-    std::shared_ptr<BrowserInteractionCoordinator> browserInteractionCoordinator() const
-    {
-        return m_env.browserInteractionCoordinator;
-    }
-    // Where the Dock badge counts are read (the menu-bar item reads them between full refreshes).
-    NotificationBadgeService* badgeService() const { return m_env.badgeService.get(); }
 
     // ---- Start-up --------------------------------------------------------------------------------
     void loadInitialRunningApps();
@@ -273,199 +90,23 @@ public:
     void notePanelScrollActivity();
 
     // ---- Auto-quit -------------------------------------------------------------------------------
-    void syncAutoQuitTimers(const QList<RunningAppInfo>& apps, const std::optional<QDateTime>& newDefaultTrackingStartedAt);
-    void setDefaultAutoQuitChoice(AutoQuitChoice choice);
-    void setAutoQuitStartedAtByAppKey(QHash<QString, QDateTime> startedAt);
-    static QString ownBundleIdentifier();
-    QStringList ownAutoQuitKeys() const;
-    // The app keys of an application: "bundle:<identifier>" (identifier not empty), then
-    // "path:<standardised bundle path>" (with a URL).
-    static QStringList autoQuitKeys(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL);
-    // Of those keys, the first with an exception, else the first.
-    std::optional<QString> autoQuitKey(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL) const;
-    // Not terminated, not the program itself, and a regular or accessory application.
-    static bool shouldTrackWorkspaceAutoQuitApplication(const platform::RunningApplication& app);
-    // A ".app" bundle, not nested in another, in /Applications or the user's own Applications folder.
-    bool isTopLevelUserApplicationBundle(const std::optional<QUrl>& bundleURL) const;
-    // Has a bundle URL, so a kept-application record can be formed (the application menus ask).
-    static bool canKeepInDock(const RunningAppInfo& app);
-    // The exceptions for the settings page, in display order; rebuilt at creation and after a change.
-    const QList<AutoQuitApplicationRule>& autoQuitApplicationRules() const { return m_autoQuit.autoQuitApplicationRules; }
-    void refreshAutoQuitApplicationRules();
-    // Writes the exceptions (those naming a choice) into the configuration document.
-    void saveAutoQuitSettings();
-    const QList<AutoQuitHistoryEntry>& recentAutoQuitHistory() const { return m_autoQuit.recentAutoQuitHistory; }
-    // An application auto-quit is about to quit enters the history (and the runtime store), named
-    // from its list entry, else the workspace, else its rule; none for a rule that names no duration.
-    void recordAutoQuitHistory(const AutoQuitTimerSync::Target& target);
-    // The notice's entries; none unless auto-quit and the notice are both on (the notice view asks).
-    QList<AutoQuitHistoryEntry> autoQuitNoticeEntries() const;
-    // The share of the application's countdown still left: 1 while it is the active one or before
-    // its countdown started, 0 when it is due, never outside 0...1; none when it is not running,
-    // has no app key or its effective choice is off.
-    std::optional<double> autoQuitProgress(const RunningAppInfo& app) const;
-    // The same for the application drawer, only for a key whose progress the drawer shows.
-    std::optional<double> autoQuitProgress(const std::optional<QString>& bundleIdentifier,
-                                           const std::optional<QUrl>& bundleURL) const;
-    // The key is watched by the drawer, has an own rule or a start mark.
-    bool shouldShowDrawerAutoQuitProgress(const QString& key) const;
     // The light to show for a raw state: running becomes the dot unless auto-quit is on and some
     // rule (the default choice or an application's own) can quit an application.
     RunningStatusLightState displayedRunningLightState(RunningStatusLightState state) const;
-    // The beat of the countdown lights.
-    AutoQuitCountdownClock& autoQuitCountdownClock() { return m_autoQuitClock; }
     // Switches the VPN client's connection and reads its state again shortly after.
     void toggleShadowrocketVPN();
-    // A just-launched application hides its history entries from the notice.
-    void markAutoQuitNoticeReopened(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL,
-                                    const std::optional<QString>& name);
-    // Hides every entry shown now and clears the opened-again marks.
-    void dismissAutoQuitNotice();
-    // Shows or hides the notice (stored); switching it on hides what was quit while it was off.
-    void setShowsAutoQuitNotice(bool shows);
-    const QDateTime& autoQuitNoticeDismissedAt() const { return m_autoQuit.autoQuitNoticeDismissedAt; }
-    const QHash<QString, QDateTime>& autoQuitNoticeReopenedAtByAppKey() const
-    {
-        return m_autoQuit.autoQuitNoticeReopenedAtByAppKey;
-    }
-    // Asks the auto-quit settings to show their history when they next appear.
-    bool revealsAutoQuitHistory() const { return m_autoQuit.revealsAutoQuitHistory; }
-    void setRevealsAutoQuitHistory(bool reveals);
-    // The application's auto-quit submenu; none while auto-quit is off, for the program itself and
-    // for an application without an app key.
-    std::optional<AutoQuitMenu> autoQuitMenu(const std::optional<QString>& bundleIdentifier,
-                                             const std::optional<QUrl>& bundleURL);
 
     // ---- Auto-quit rules and the timer check -------------------------------------------------------
-    // The application is the active one (its bundle identifier is the active one's).
-    bool isActiveApp(const RunningAppInfo& app) const;
-    bool isActiveAutoQuitKey(const QString& key) const;
-    // Not the program itself, and an app key exists.
-    bool canSetAutoQuit(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL) const;
-    // The application's own rule, else the default; off for the program. The master switch is not read.
-    AutoQuitChoice autoQuitChoice(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL) const;
-    // Off while auto-quit is disabled and for the program's own keys; an own rule that names a
-    // choice (0 is off); otherwise, also for a stored number that names no choice, the default.
-    AutoQuitChoice effectiveAutoQuitChoice(const QString& key) const;
-    AutoQuitChoice effectiveAutoQuitChoice(const RunningAppInfo& app) const;
-    // When the application will be quit, or in use; none without a countdown rule.
-    std::optional<AutoQuitMenuStatus> autoQuitMenuStatus(const RunningAppInfo& app, const QDateTime& now) const;
-    // The once-a-second check: quits every tracked, inactive application whose countdown has run
-    // out, and forgets the marks of those that no longer run.
-    void checkAutoQuitTimers();
-    bool isAutoQuitEnabled() const { return m_autoQuit.isAutoQuitEnabled; }
-    // Switches auto-quit on (every tracked application counts from now) or off, and stores it.
-    void setAutoQuitEnabled(bool enabled);
-    // The application's own rule (off: never quit); a running, inactive application counts from now.
-    void setAutoQuitChoice(AutoQuitChoice choice, const std::optional<QString>& bundleIdentifier,
-                           const std::optional<QUrl>& bundleURL);
-    // Drops the application's own rule; it then follows the default with a fresh countdown.
-    void removeAutoQuitOverride(const QString& key);
-    // The application drawer launched the application: its countdown is tracked and shown.
-    void watchAutoQuitForDrawerApp(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL);
-    // The countdowns brought in line with the workspace, then the timer check.
-    void syncAutoQuitTimersForWorkspaceScan();
 
     // ---- Quitting, relaunching, windows ---------------------------------------------------------------
-    // Asks the application to quit; when it still runs 320 ms later it is offered a force quit.
-    void quit(const RunningAppInfo& app);
-    // Ends the application by force and wipes its saved window state, again while it dies.
-    void forceQuit(const RunningAppInfo& app);
-    // Quits and reopens the application; Chrome reopens its last session.
-    void relaunch(const RunningAppInfo& app);
-    // Opens a new window of the application; onWindowCreated runs once the command succeeded. A
-    // command that succeeded without a new window beeps.
-    void newWindow(const RunningAppInfo& app, std::function<void()> onWindowCreated);
     // Closes the window by the route of its application.
     void close(const WindowInfo& window);
-    // The delays of the follow-ups.
-    static constexpr Duration quitRecheckDelay = Duration(320);
-    static constexpr Duration relaunchRefreshDelay = Duration(1200);
-    static constexpr Duration chromeRelaunchRefreshDelay = Duration(1800);
-    static constexpr Duration newWindowCommandDelay = Duration(180);
-    static constexpr Duration newWindowRefreshDelay = Duration(700);
-    static constexpr Duration newWindowConfirmationDelay = Duration(1300);
 
     // ---- Players ---------------------------------------------------------------------------------
-    void updateNowPlaying(const QList<NowPlayingInfo>& reported, bool refreshesBlockedAudio);
-    void refreshNowPlaying();
-    void refreshNowPlayingAfterPanelShows();
-    void restartCurrentTrackForLocalSingleLoopIfNeeded();
-    void setNowPlayingItems(QList<NowPlayingInfo> items);
-    void setHasDisplayedPlayer(bool value);
-    void setRecentPlayerItems(QList<NowPlayingInfo> items);
-    void setBlockedPlayerSources(QStringList sources);
-    void setDismissedNowPlayingIDs(QSet<QString> ids);
-    void setLocalSingleLoopEnabled(bool enabled);
-    // A player command or a change that makes media reads under way stale.
-    void advanceNowPlayingCommandGeneration();
-    // Rules on media items. The comparison form of a text, never shown.
-    static QString normalizedNowPlayingText(const QString& text);
-    static bool hasNowPlayingContent(const NowPlayingInfo& item);
-    static bool hasRealNowPlayingTitle(const NowPlayingInfo& item);
-    // The item's id and, with a title, "title:" and its comparison form.
-    static QStringList dismissedNowPlayingKeys(const NowPlayingInfo& item);
-    // Both are NowPlayingInfo::displayedElapsed.
-    static double currentNowPlayingElapsed(const NowPlayingInfo& item, const QDateTime& at);
-    static double displayedNowPlayingElapsed(const NowPlayingInfo& item, const QDateTime& at);
-    // Source identity: the blocked-source list, the source icon and the browser that plays a tab's
-    // audio (the player bar and the now-playing link actions use these).
-    static std::optional<QString> appBundleIdentifier(const QString& nowPlayingID);
-    static std::optional<QString> playerSourceKey(const NowPlayingInfo& item);
-    static std::optional<QString> genericTabAudioBundleIdentifier(const NowPlayingInfo& item);
-    std::optional<QIcon> nowPlayingSourceIcon(const NowPlayingInfo& item) const;
 
-    // Player commands (the player widget's and drawer's buttons and progress bar). A command on
-    // the placeholder or an item without content resumes the most recent player instead.
-    void performPlayerAction(MediaCommand command, const NowPlayingInfo& item);
-    void seekPlayer(double seconds, const NowPlayingInfo& item);
-    PlayerPlaybackMode playerPlaybackMode(const NowPlayingInfo& item) const;
-    QList<PlayerPlaybackMode> playerSupportedPlaybackModes(const NowPlayingInfo& item) const;
-    std::optional<PlayerPlaybackMode> nextPlayerPlaybackMode(const NowPlayingInfo& item) const;
-    bool supportsLocalSingleLoop(const NowPlayingInfo& item) const;
-    bool supportsLocalSingleLoop() const { return supportsLocalSingleLoop(m_players.nowPlaying); }
-    // Replaces the item with its id in the current list (or appends it) and republishes.
-    void updateNowPlayingItem(const NowPlayingInfo& item);
-    // The reconciliation after a command: two refreshes, 160 ms and a further 650 ms later,
-    // each waiting out a running refresh (at most 8 × 120 ms); ends when the generation moves on.
-    void refreshNowPlayingSoon(qint64 generation);
-    // The drawer's current players and the recently played list; true when either changed.
-    bool updateDrawerPlayers(const QList<NowPlayingInfo>& previous, const QList<NowPlayingInfo>& current);
-    void refreshChromeTabAudioStatesFromNowPlaying();
-    // Browser-tab players: a command through the page's script (false: not a tab item, or the
-    // mode cycle), and a read of the tabs' play states merged into the list.
-    bool sendChromePlayerCommand(MediaCommand command, const NowPlayingInfo& item);
-    void applyChromePlayerStates(const PlayerSeam::ChromePlayerStates& states);
 
-    // Player sources.
-    void blockPlayerSource(const NowPlayingInfo& item);
-    void unblockPlayerSource(const QString& sourceKey);
-    void clearLastBlockedPlayerSource();
-    bool canResumeRecentPlayer() const;
-    void resumeMostRecentPlayer();
-    void reopenNowPlayingSource(const NowPlayingInfo& item);
-    void closeNowPlayingSource(const NowPlayingInfo& item);
-    void clearRecentPlayers();
-    // The player drawer's notice asks the settings to show the blocked sources.
-    bool revealsBlockedPlayerSources() const { return m_players.revealsBlockedPlayerSources; }
-    void setRevealsBlockedPlayerSources(bool reveals);
-    // The name to show for a player source key: an "app:" key's installed application without
-    // ".app", else the key without its four-character prefix (the host of a "web:" key).
-    QString playerSourceDisplayName(const QString& sourceKey) const;
-    // The site icon of a blocked web source ("web:<host>"), looked up in the unlocked running
-    // browsers off the main thread; none for other keys or when no browser has one.
-    void playerSourceFavicon(const QString& sourceKey, std::function<void(std::optional<QImage>)> done);
-    // The click on an item's source: brings forward the tab, window or application that plays it.
-    void activateNowPlayingLink(const NowPlayingInfo& item);
-    // For a system player that is a Chromium browser whose automation or page scripting is
-    // blocked: shows how to allow both (nothing resumes). Otherwise nothing.
-    void presentBrowserJavaScriptGuideIfBlocked(const NowPlayingInfo& item);
 
     // ---- Tabs ------------------------------------------------------------------------------------
-    // Called by the tab topic after it replaced a tab map; a map equal to the previous one is not
-    // reported.
-    const QHash<QString, ChromeWindowTabsInfo>& chromeTabsByChromeWindowID() const { return m_tabs.chromeTabsByChromeWindowID; }
-    const QHash<quint32, GenericWindowTabsInfo>& genericTabsByWindowID() const { return m_tabs.genericTabsByWindowID; }
     // The tab reads replace whole maps; an equal map does nothing.
     void setChromeTabsByChromeWindowID(QHash<QString, ChromeWindowTabsInfo> tabs);
     void setGenericTabsByWindowID(QHash<quint32, GenericWindowTabsInfo> tabs);
@@ -490,7 +131,6 @@ public:
     // An application icon as a 128 × 128 pixel PNG (drawn at 64 × 64 points, two pixels a point);
     // none for an icon that cannot be drawn or encoded.
     static std::optional<QByteArray> tabFallbackIconPNG(const QIcon& image);
-    const PendingBrowserFaviconRefreshes& pendingBrowserFaviconRefreshes() const { return m_tabs.pendingBrowserFaviconRefreshes; }
     // A key newly seen on a tab is queued (false: its browser is not running, nothing queued).
     bool queueObservedBrowserFavicon(const BrowserTabFaviconKey& key, bool allowsTimedFallback);
     // A key's tab was seen not loading: its entry becomes ready (queued first when missing).
@@ -507,58 +147,11 @@ public:
     QSet<BrowserTabFaviconKey> publishedBrowserFaviconKeys() const;
 
     // ---- Conversations ---------------------------------------------------------------------------
-    using Assistant = ConversationsSeam::Assistant;
-    // Due intervals of a list: its data reported changed, not watched, watched and unchanged.
-    static constexpr Duration divedSidebarLightRefreshInterval = seconds(2.0);
-    static constexpr Duration aiConversationFallbackRefreshInterval = seconds(3.0);
-    static constexpr Duration aiConversationWatchedRefreshInterval = seconds(30.0);
-    // How long a Claude session opened from the panel counts as read whatever its data says.
-    static constexpr Duration claudeLocalReadLifetime = seconds(90.0);
-    // The seen times of Dived threads kept (the most recent ones).
-    static constexpr int divedThreadSeenAtLimit = 500;
-    static QString assistantBundleIdentifier(Assistant assistant);
-    const QList<DivedSidebarProjectInfo>& sidebarProjects(Assistant assistant) const;
-    qint64 sidebarRefreshGeneration(Assistant assistant) const;
-    // The monitor reported a change of the assistant's data: refreshed while the panel is on screen.
-    void refreshAIConversations(const QString& bundleIdentifier);
-    void aiConversationPanelDidShow();
-    void aiConversationPanelDidHide();
-    // Starts, skips or clears the assistant's list refresh: the first running entry of the
-    // assistant in `apps`, its access unlocked, the panel on screen unless forced, the list due.
-    void refreshSidebar(Assistant assistant, const QList<RunningAppInfo>& apps, bool force);
-    // Notes the thread the Dived app's focused window shows (Dived frontmost; one at a time).
-    void sampleDivedViewedThread();
-    // The user opened the Dived thread now: seen, and shown read at once.
-    void markDivedThreadSeen(const QString& id);
-    // The list with the Claude sessions opened from the panel in the last 90 s shown read.
-    QList<DivedSidebarProjectInfo> applyingClaudeLocalReads(const QList<DivedSidebarProjectInfo>& projects);
-    // The list with Dived's unread marks worked out from the seen times and the baseline; the
-    // sampled window titles become seen times.
-    QList<DivedSidebarProjectInfo> applyingDivedReadState(const QList<DivedSidebarProjectInfo>& projects);
-    void updateDivedSidebarProjects(const QList<DivedSidebarProjectInfo>& projects);
-    // Keeps the most recent seen times and stores them (nothing when they are unchanged).
-    void saveDivedThreadSeenAt(QHash<QString, double> seenAt);
 
-    // Opening conversations and starting new ones (a row, a card, a project header or the
-    // new-item menu).
-    void openDivedThread(const DivedSidebarThreadInfo& thread);
-    void openClaudeSession(const DivedSidebarThreadInfo& session);
-    void openWorkBuddySession(const DivedSidebarThreadInfo& session);
-    void openDSHSession(const DivedSidebarThreadInfo& session);
-    void newDivedThreadInSection(const DivedSidebarProjectInfo& project);
-    void newProjectlessDivedThread();
-    void openDivedNewThread(const std::optional<QString>& path);
-    void newClaudeSession(const DivedSidebarProjectInfo& project);
-    // A new Notion page or Obsidian note, opened in that application when it is installed.
-    void newNotionPage();
-    void newObsidianNote();
-    void newWorkBuddySession();
-    void newDSHSession();
 
     // ---- Background reads ------------------------------------------------------------------------
     void refreshFullDiskAccessInBackgroundIfNeeded();
     void refreshMountedVolumes();
-    void applyMountedVolumes(QList<MountedVolumeInfo> volumes);
     void refreshTrashInfo();
     // Waits 0.12 s, then reads the Trash; a newer request replaces the waiting one.
     void refreshTrashInfoSoon();
@@ -572,48 +165,10 @@ public:
     void refreshShadowrocketInfo(bool force);
 
     // ---- Volumes ---------------------------------------------------------------------------------
-    static constexpr int maximumRecentVolumeCount = 20;
-    static constexpr Duration volumeMountingMarkDuration = seconds(20);
-    // How long a mount or an eject may take before it counts as failed: past the desktop's own
-    // 60 s for an action that may ask for a password, so a slow answer is not reported as a failure.
-    static constexpr Duration volumeCommandTimeout = seconds(65);
-    // Most recent first, at most 20, no duplicates.
-    const QStringList& recentVolumeIDs() const { return m_background.recentVolumeIDs; }
-    const QSet<QString>& mountingVolumeIDs() const { return m_background.mountingVolumeIDs; }
-    void markVolumeAsRecent(const MountedVolumeInfo& volume);
-    // Shows a mounted volume in the file manager, or mounts an unmounted one; the list is read
-    // again shortly after (after the mount has ended).
-    void open(const MountedVolumeInfo& volume);
-    // Ejects one volume off the main thread; done receives the result on the main thread (the
-    // caller reports a failure). A time-out counts as not ejected.
-    void eject(const MountedVolumeInfo& volume, std::function<void(MountedVolumeService::EjectResult)> done = {});
-    // Ejects every mounted volume one after another off the main thread; failures are reported
-    // by one alert each once the successes are applied.
-    void ejectAllVolumes();
-    void removeVolumeFromList(const MountedVolumeInfo& volume);
-    // Marks the volume recent and mounts it off the main thread; the list is read again once the
-    // mount has ended (or given up). A failure shows nothing: the list shows the outcome.
-    void mount(const MountedVolumeInfo& volume);
-    // Ejects a disk image when it is attached and moves its file to the Trash, off the main
-    // thread; the volume leaves the list when that worked, and the list is read again either way.
-    // done receives whether it worked, on the main thread. A time-out counts as not done.
-    void deleteDiskImage(const MountedVolumeInfo& volume, std::function<void(bool)> done = {});
     // The alert of a failed eject, naming the application that kept the disk busy when known.
     void showVolumeEjectAlert(const MountedVolumeInfo& volume, const std::optional<QString>& blockingApplicationName);
 
     // ---- Trash actions ---------------------------------------------------------------------------
-    static constexpr Duration trashCommandTimeout = seconds(30);
-    // Deletes what the Trash folders hold, off the main thread (only a permission request while
-    // the summary is unavailable).
-    void emptyTrash();
-    // The emptying itself, off the main thread within trashCommandTimeout; `done` hears its result
-    // on the main thread (not handled: the caller hands it to handleEmptyTrashResult).
-    void emptyTrashFolders(std::function<void(TrashCommandResult)> done);
-    void handleEmptyTrashResult(TrashCommandResult result);
-    // Reads the summary again once the Trash may be read.
-    void requestTrashDetailsPermission();
-    // Hides the Trash drawer and shows the Trash in the file manager.
-    void openTrash();
     // Activates the program and runs the alert modally, as the central state's own alerts.
     int runAlert(QMessageBox& alert) { return runVisibleAlert(alert); }
 
@@ -621,7 +176,6 @@ public:
     // A click on a pinned shortcut: the Trash, an open tab showing the shortcut's page, or the
     // shortcut's own target.
     void launch(const ShortcutItem& shortcut);
-    const QList<KeptDockApp>& keptApps() const { return m_apps.keptApps; }
     // Keeps the application in the Dock row (moved to the end) or stops keeping it, saves the
     // list and rebuilds the running applications.
     void setKeptInDock(bool kept, const RunningAppInfo& app);
@@ -655,63 +209,13 @@ public:
     bool isTabPreviewFeatureOn() const;
 
     // ---- Browser tab actions: permission gate, failure notices, batch selection, moves -----------
-    using ChromeAutomationFailureContext = quaymark::ChromeAutomationFailureContext;
-    const TabActionValues& tabActionValues() const { return m_tabActions; }
-    bool isBrowserTabMoveInProgress() const { return m_tabActions.isBrowserTabMoveInProgress; }
-    const std::shared_ptr<PermissionFlowCoordinator>& permissionFlow() const { return m_env.permissionFlow; }
-    // What any action on the scripted Chrome browser needs: Accessibility (when asked), Full Disk
-    // Access, then Chrome automation.
-    static QList<QuaymarkPermission> chromeBrowserPermissions(bool requiresAccessibility);
-    // The gate of every Chrome action. Beeps while a Chrome failure check runs; runs the action at
-    // once when the cache is confirmed, Full Disk Access effective and the process trusted;
-    // otherwise asks the permission flow, marking the cache by its answer.
-    void runAfterChromeAutomationPermission(const QString& featureName, bool requiresFullDiskAccess,
-                                            PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
-                                            std::function<void()> onDenied, std::function<void()> action);
-    // A Chrome action failed although it passed the gate: one failure check at a time, which ends
-    // in the permission guide or, with everything granted, in the context's notice.
-    void reportChromeAutomationFailure(const QString& featureName, ChromeAutomationFailureContext context);
-    // A browser action driven through Accessibility failed: guides to a missing permission, else beeps.
-    void reportBrowserAccessibilityFailure(const QString& featureName,
-                                           const std::optional<QuaymarkPermission>& automationPermission);
-    // The alert of a Chrome tab move that landed elsewhere (partial) or did not happen.
-    void showChromeTabMoveFailureAlert(bool isPartial);
-    // A Chrome tab scan ended while its generation was current: it confirms or withdraws the cache.
-    void noteChromeTabScanResult(bool succeeded);
-    void beep();
 
-    // The tab keys' multi-selection, recorded by the selection operations.
-    const std::optional<BrowserTabShortcutBatchSelection>& browserTabShortcutBatchSelection() const
-    {
-        return m_tabActions.browserTabShortcutBatchSelection;
-    }
     void setBrowserTabShortcutBatchSelection(std::optional<BrowserTabShortcutBatchSelection> selection);
     // The close key on a selection of two tabs or more takes the selection (removing it) to close
     // it as one batch; any other key, or a smaller selection, leaves it and acts on the target.
     std::optional<BrowserTabShortcutBatchSelection> takeBrowserTabShortcutCloseBatch(BrowserTabShortcutAction action);
 
     // ---- Browser tab keys: the target, its generations and the actions on it (main thread) ------
-    const BrowserTabShortcutSelectionState& browserTabShortcutSelectionState() const
-    {
-        return m_tabActions.browserTabShortcutSelectionState;
-    }
-    const BrowserTabShortcutRepeatCoordinator& browserTabShortcutRepeatCoordinator() const
-    {
-        return m_tabActions.browserTabShortcutRepeatCoordinator;
-    }
-    const std::shared_ptr<BrowserTabInteractionGenerationGate>& browserTabInteractionGenerationGate() const
-    {
-        return m_tabActions.browserTabInteractionGenerationGate;
-    }
-    const std::shared_ptr<BrowserTabInteractionSerialExecutor>& browserTabInteractionExecutor() const
-    {
-        return m_tabActions.browserTabInteractionExecutor;
-    }
-    const std::shared_ptr<BrowserTabShortcutService>& browserTabShortcutService() const
-    {
-        return m_tabActions.browserTabShortcutService;
-    }
-
     // Stores the target under a new generation (emptying the queued repeats) and answers it.
     quint64 selectBrowserTabShortcutTarget(BrowserTabShortcutTarget target);
     // Only while the selection is current for `generation`: the target moves on under the next one.
@@ -779,18 +283,6 @@ public:
     bool isCurrentGenericTab(const GenericTabInfo& tab) const;
     // Opens a new tab in a browser through its own New Tab command, behind its access permissions.
     void newBrowserTab(const RunningAppInfo& app);
-    // The permission gates of actions on browsers and other applications: the action runs once the
-    // permissions are present and isStillValid holds, else the guidance shows.
-    void runAfterAccessibilityPermission(const QString& featureName, PermissionResumePolicy resumePolicy,
-                                         std::function<bool()> isStillValid, std::function<void()> onBlocked,
-                                         std::function<void()> action);
-    // Accessibility and Full Disk Access, then the inventory automation of each named browser.
-    void runAfterGenericBrowserPermissions(const QString& featureName, PermissionResumePolicy resumePolicy,
-                                           const QStringList& bundleIdentifiers, std::function<bool()> isStillValid,
-                                           std::function<void()> onBlocked, std::function<void()> action);
-    // Shows the guidance for those permissions; nothing resumes afterwards.
-    void presentGenericBrowserPermissions(const QString& featureName, const QStringList& bundleIdentifiers);
-    QList<QuaymarkPermission> genericBrowserPermissions(const QStringList& bundleIdentifiers) const;
     // Every Chrome tab, then every other browser's tab, as preview targets (equal keys once).
     QList<BrowserTabPreviewTarget> browserTabPreviewTargets() const;
     // Hands the current targets to the preview recorder while tab previews are on.
@@ -802,19 +294,7 @@ public:
     // The observation refresh for a browser that came to the front.
     void refreshObservedBrowser(const QString& bundleIdentifier);
 
-    // ---- Dia tabs --------------------------------------------------------------------------------
-    // The Dia tab service the program installed (the central state's Dia refresh and the tab and
-    // window actions on Dia use it off the main thread); none when none was installed.
-    std::shared_ptr<DiaTabsService> diaTabsService() const { return m_env.diaTabsService; }
-
     // ---- Generic tab inventory: Dia and Accessibility reads, their merge, interaction refresh ----
-    static constexpr int accessibilityTabRemovalMissCount = 2;
-    static constexpr Duration diaTabsRefreshInterval = seconds(1.0);
-    static constexpr Duration accessibilityTabsRefreshInterval = seconds(4.0);
-    static constexpr Duration panelScrollRefreshPauseDuration = seconds(1.2);
-    static constexpr Duration browserTabInteractionRefreshDelay = Duration(80);
-    static constexpr Duration missingWindowBrowserInteractionMinimumInterval = seconds(1.5);
-    const GenericTabInventoryValues& genericTabInventoryValues() const { return m_genericTabs; }
     // Reads the tabs of the browsers read through Accessibility among the applications, off the
     // main thread, and merges them. Unforced: only while the panel shows, 4 s after the last start
     // and not while a read runs; forced: a request during a read runs once more after it.
@@ -831,7 +311,6 @@ public:
     // when a tab action drops the read in flight).
     quint64 diaTabsRefreshGeneration() const;
     quint64 accessibilityTabsRefreshGeneration() const;
-    using GenericTabScanTargets = AppStateGenericTabScanTargets;
     // The windows to read per browser process, with the access token of each window.
     GenericTabScanTargets accessibilityTabScanTargets(const QList<RunningAppInfo>& apps, bool includeAccessibilityTargets,
                                                       bool includeDiaTargets);
@@ -853,8 +332,6 @@ public:
     // still waiting keeps the window-inventory (and, for the same browser, tab-list) wish of it.
     void scheduleBrowserTabInteractionRefresh(const QString& bundleIdentifier, std::optional<BrowserProgramScanToken> accessToken,
                                               bool refreshesWindowInventory, bool refreshesTabList);
-    // ---- Tab icon service ----
-    std::shared_ptr<GenericTabIconService> genericTabIconService() const { return m_env.genericTabIconService; }
     // ---- Favicon refresh: observations, the pending queue, storage changes and the cache sync ----
     // What a tab-map merge calls before it publishes a new map (with the loading ids it stores
     // beside it): the favicon observations of the stored and the new map are compared and the
@@ -882,21 +359,13 @@ public:
     // Stores the icons the panel shows (never a private tab's) in the tab-preview cache and gives
     // tabs without an icon the cache's; the newest request supersedes earlier ones.
     void scheduleBrowserTabFaviconSync();
-    using BrowserFaviconRuntimeStatus = AppStateBrowserFaviconRuntimeStatus;
     BrowserFaviconRuntimeStatus browserFaviconRuntimeStatus() const;
     // Icons for the recent-activity titles of a running browser whose access is unlocked: what
     // is known at once, and for the rest one title lookup in its browser's files (one at a time in
     // the program, each browser at most every 30 s); found icons are announced by
     // "Quaymark.browserFaviconsDidChange" with the browser's bundle identifier in the user info.
     QCoro::Task<QHash<QString, QByteArray>> recentActivityFavicons(QStringList titles, RunningAppInfo app);
-    static inline const QString browserFaviconsDidChangeNotification = QStringLiteral("Quaymark.browserFaviconsDidChange");
-    using BrowserFaviconValues = AppStateBrowserFaviconValues;
-    const BrowserFaviconValues& browserFaviconValues() const { return m_favicons; }
     // ---- Chrome tab inventory --------------------------------------------------------------------
-    using ChromeTabValues = AppStateChromeTabValues;
-    static constexpr Duration chromeTabsLightRefreshInterval = seconds(1.0);
-    static constexpr Duration chromeTabsLookupRefreshInterval = seconds(0.8);
-    const ChromeTabValues& chromeTabValues() const { return m_chromeTabs; }
     // Start of the last Chrome read (monotonic); none before the first.
     std::optional<Duration> lastChromeTabsRefreshAt() const;
 
@@ -941,22 +410,6 @@ public:
     void updateChromeWindowFrame(quint32 systemWindowID, const QString& chromeWindowID);
 
     // ---- Tab recency keys and closed-tab tracking ------------------------------------------------
-    // The open tabs the closed-tab store follows: Chrome's, then the others'; private ones and
-    // tabs without an address left out.
-    QList<BrowserOpenTab> closedTabTrackingTabs() const;
-    // Recency keys of the tabs that have the focus in the active browser's front window (every
-    // window of it when the front one is not known).
-    QSet<QString> focusedTabRecentKeys() const;
-    std::optional<QString> recentKey(const QString& tabID) const;
-    // Publishes through `publish` with these browsers marked as read in full: the closed-tab store
-    // compares only such inventories (a partial read must not look like closed tabs).
-    void publishCompleteTabRead(const QSet<QString>& bundles, const std::function<void()>& publish);
-    // The browsers whose generic tabs this merge holds from a fresh read of every one of their
-    // windows. A browser whose windows all closed counts too; one whose window was dropped for
-    // missing reads, or kept from an earlier read, does not.
-    QSet<QString> completeGenericTabBundles(const QHash<quint32, GenericWindowTabsInfo>& merged,
-                                            const QSet<quint32>& freshWindowIDs,
-                                            const QSet<quint32>& currentWindowIDs) const;
 
     // ---- Browser program access -----------------------------------------------------------------
     // The token a scan of the app takes when it starts: from the app's unlocked snapshot for its
@@ -984,7 +437,6 @@ public:
     // The recoveries a finished window scan covered (equal and current tokens) end with forced
     // tab and conversation refreshes; true when one did.
     bool completePendingBrowserProgramRecoveries(const QHash<QString, BrowserProgramScanToken>& coveredBy);
-    const ProgramAccessValues& programAccessValues() const { return m_programAccess; }
     bool isRefreshingBrowserProgramPermissions() const;
     bool needsBrowserProgramPermissionRefreshAfterCurrentRun() const;
 
@@ -1014,10 +466,6 @@ public:
     QUuid recordForceQuitRequest(const QString& appID);
     // Forgets the force-quit requests of apps that neither the snapshot nor the workspace lists.
     void pruneForceQuitRequests(const QList<RunningAppInfo>& apps);
-
-    // ---- Remote favicons ----
-    // The loader the tab icon service asks from its worker threads; none when not installed.
-    std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader() const { return m_env.remoteFaviconLoader; }
 
     // ---- Browser tab keys: the runs on a tab, their completion and the menus' entries -----------
     // A tab key from a tab's menu: on a Chrome tab, for the running Chrome process; on another
@@ -1071,20 +519,6 @@ private:
     void endBrowserTabShortcutChromePermissionProbe(quint64 generation);
 public:
     // ---- Chrome tab actions, permission gates, live web addresses, preview targets ----
-    // Accessibility, Full Disk Access and Chrome automation, always through the permission flow;
-    // marks the Chrome permission cache by the answer, as the Chrome gate does.
-    void runAfterBrowserPermissions(const QString& featureName, PermissionResumePolicy resumePolicy,
-                                    std::function<bool()> isStillValid, std::function<void()> onBlocked,
-                                    std::function<void()> action);
-    // Automation of Finder.
-    void runAfterFinderAutomationPermission(const QString& featureName, PermissionResumePolicy resumePolicy,
-                                            std::function<bool()> isStillValid, std::function<void()> onDenied,
-                                            std::function<void()> action);
-    // Automation of one application.
-    void runAfterAutomationPermission(const QString& featureName, const QString& targetAppName,
-                                      const QString& targetBundleIdentifier, PermissionResumePolicy resumePolicy,
-                                      std::function<bool()> isStillValid, std::function<void()> onDenied,
-                                      std::function<void()> action);
     // The scripted Chrome actions' frame: the cached list's refresh generation moves on, the
     // script runs off the main thread on a copy of the service, its result comes back to the main
     // thread, then Chrome is read again. A failed script reports the failure. With an interaction
@@ -1134,13 +568,6 @@ public:
     void copyPath(const WindowInfo& finderWindow);
 
 private:
-    // The Chrome gates' request: the answer marks the Chrome permission cache.
-    PermissionActionRequest chromeGateRequest(const QString& featureName, QList<QuaymarkPermission> permissions,
-                                              PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
-                                              std::function<void()> onBlocked, std::function<void()> action);
-    void submitChromeGateRequest(const QString& featureName, QList<QuaymarkPermission> permissions,
-                                 PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
-                                 std::function<void()> onBlocked, std::function<void()> action);
     void finishChromeTabAction(const QString& featureName, bool succeeded, bool refreshWindows);
     void finishChromeTabClose(const QString& featureName, quint64 generation, const ChromeTabCloseResult& result);
     void finishChromeTabInsertion(const QString& featureName, const std::optional<ChromeTabInsertionResult>& result,
@@ -1235,80 +662,16 @@ public:
 
 private:
     // ---- Permission gates ----
-    // A request for the permissions, shown in the interaction's window context.
-    PermissionActionRequest permissionGatedRequest(const QString& featureName, QList<QuaymarkPermission> permissions,
-                                                   PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
-                                                   std::function<void()> onBlocked, std::function<void()> action);
-    // Submits that request.
-    void submitPermissionGatedAction(const QString& featureName, QList<QuaymarkPermission> permissions,
-                                     PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
-                                     std::function<void()> onBlocked, std::function<void()> action);
-    // A failed action whose cause may be a missing permission: the permissions are checked again
-    // (guided where one is missing) and the action beeps once all are granted.
-    void reportPermissionFailure(const QString& featureName, QList<QuaymarkPermission> permissions,
-                                 std::function<void()> onBlocked = {});
     // ---- New tabs ----
     // What a new-tab command's result asks of the user: the permission guide, or a beep on failure.
     void answerNewBrowserTabResult(BrowserInteractionResult result);
 
-Q_SIGNALS:
-    // Views that depend on values without a signal of their own redraw on this.
-    void changed();
-    void settingsChanged();
-    void uncommonShortcutIDsChanged();
-    void systemDockDisabledChanged();
-    void runningAppsChanged();
-    void activeBundleIdentifierChanged();
-    void browserTabSnapshotRevisionChanged();
-    void browserProgramAccessByIDChanged();
-    // The tab keys gained or lost their target.
-    void browserTabShortcutTargetChanged(bool hasTarget);
-    void audibleGenericTabIDsChanged();
-    void visibleLoadingBrowserTabIDsChanged();
-    void nowPlayingChanged();
-    void nowPlayingItemsChanged();
-    void hasDisplayedPlayerChanged();
-    void localSingleLoopEnabledChanged();
-    void recentPlayerItemsChanged();
-    void drawerPlayerItemsChanged();
-    void visiblePendingPlayerCommandChanged();
-    void lastBlockedPlayerSourceChanged();
-    void blockedPlayerSourcesChanged();
-    void revealsBlockedPlayerSourcesChanged();
-    void revealsAutoQuitHistoryChanged();
-    void mountedVolumesChanged();
-    // recentVolumeIDs or mountingVolumeIDs changed.
-    void volumeMarksChanged();
-    void trashInfoChanged();
-    void shadowrocketInfoChanged();
-    void autoQuitStartedAtChanged();
-    void autoQuitApplicationRulesChanged();
-    void recentAutoQuitHistoryChanged();
-    void autoQuitNoticeChanged();
-    void sidebarProjectsChanged(quaymark::ConversationsSeam::Assistant assistant);
-
 private:
-    int runVisibleAlert(QMessageBox& alert);
     void showEmptyTrashFailure();
     void showOpenTrashFailure();
 
-    // Volumes
-    void markVolumeAsMounting(const MountedVolumeInfo& volume);
-    void markVolumeAsEjected(const MountedVolumeInfo& volume);
-    void applyEjectAllResults(const QList<std::pair<MountedVolumeInfo, MountedVolumeService::EjectResult>>& results);
-    void ejectInBackground(const MountedVolumeInfo& volume, std::function<void(MountedVolumeService::EjectResult)> done);
-    void ejectRemaining(QList<MountedVolumeInfo> volumes,
-                        QList<std::pair<MountedVolumeInfo, MountedVolumeService::EjectResult>> results);
-    // Opens in the file manager (or the workspace); false when it could not.
-    bool openFolder(const QUrl& url);
     struct Tasks;
 
-    // Browser tab actions
-    bool isChromeAutomationFastPathOpen() const;
-    bool isProcessTrusted() const;
-    QuaymarkWindowPresentationContext interactionPresentationContext() const;
-    void submitPermissionRequest(PermissionActionRequest request);
-    void finishChromeAutomationFailureProbe(quint64 probe, bool granted, ChromeAutomationFailureContext context);
     void finishBrowserTabMove(bool moved, const std::optional<QuaymarkPermission>& automationPermission);
     // Browser tab keys
     void closeBrowserTabShortcutBatch(const BrowserTabShortcutBatchSelection& batch,
@@ -1361,100 +724,10 @@ private:
     void refreshAllSidebars(const QList<RunningAppInfo>& apps, bool force);
 
     // Conversations
-    struct SidebarRefreshFields;
-    SidebarRefreshFields sidebarRefreshFields(Assistant assistant);
-    void clearSidebar(Assistant assistant);
-    void finishSidebarRead(Assistant assistant, qint64 generation, const BrowserProgramScanToken& token,
-                           QList<DivedSidebarProjectInfo> projects);
-    void finishDivedViewedThreadSample(const std::optional<QString>& title);
-    void setSidebarProjects(Assistant assistant, QList<DivedSidebarProjectInfo> projects);
-    QList<DivedSidebarProjectInfo> applyLocalCompletionUnread(const QList<DivedSidebarProjectInfo>& projects,
-                                                              const QString& bundleIdentifier, const QDateTime& lastViewedAt,
-                                                              std::optional<QSet<QString>>& runningThreadIDs,
-                                                              QHash<QString, QDateTime>& finishedAt);
-    std::optional<RunningAppInfo> firstAssistantEntry(const QString& bundleIdentifier, bool mustRun) const;
-    void refreshDivedSidebarSoon();
-    // Opens the address through the workspace and activates the application's first entry.
-    void openAssistantURL(const QUrl& url, const QString& bundleIdentifier);
-    void openURLThroughWorkspace(const QUrl& url);
-    void activateAssistantEntry(const RunningAppInfo& entry);
-    // Runs a DSH accessibility action (given DSH's process id) behind the Accessibility gate.
-    void performDSHAction(const QString& featureName, std::function<QFuture<bool>(qint32)> action);
-    // Hands an Accessibility-gated action on the entry's application to the permission flow;
-    // it runs while that process still runs.
-    void runAssistantActionAfterAccessibility(const QString& featureName, const RunningAppInfo& entry,
-                                              std::function<void(RunningAppInfo)> action);
-    QCoro::Task<void> runDSHAction(RunningAppInfo entry, QString featureName, std::function<QFuture<bool>(qint32)> action);
-    QCoro::Task<void> runDivedSectionPress(RunningAppInfo entry, QString sectionName);
-    QCoro::Task<void> runProjectlessDivedKeys(RunningAppInfo entry);
-    void presentAccessibilityGuidanceAgain(const QString& featureName);
-    void showDivedSectionNewThreadFailure(const QString& name);
 
-    // Auto-quit
-    void migrateAutoQuitToSingleRuleIfNeeded();
-    QList<AutoQuitTimerSync::Target> autoQuitRunningTargets(const QList<RunningAppInfo>& apps) const;
-    AutoQuitTimerSync::Rules autoQuitRules() const;
-    // Quits one expired target: recorded in the history first, then asked to quit (never forced).
-    void quitAutoQuitTarget(const AutoQuitTimerSync::Target& target);
-    // The duration of a key's countdown in seconds; 0 when it has none.
-    qint64 autoQuitDurationSeconds(const QString& key) const;
-    void forgetAutoQuitStart(const std::optional<QString>& key);
-    void setAutoQuitNoticeDismissedAt(QDateTime at);
-    void setAutoQuitNoticeReopenedAtByAppKey(QHash<QString, QDateTime> reopened);
 
     // Quitting and windows
-    struct NewWindowCreationConfirmation {
-        QSet<quint32> existingWindowIDs;
-    };
-    // The application is no longer offered a force quit, and its pending quit re-check is void.
-    void dropForceQuitRequest(const QString& appID);
-    void recheckQuit(const RunningAppInfo& app, const QUuid& token);
-    void clearSavedStateWhileDying(const RunningAppInfo& app, int pass);
-    void relaunchChrome(const RunningAppInfo& app);
-    const RunningAppInfo* runningEntry(const QString& appID) const;
-    void newWindowAfterPermission(const RunningAppInfo& app, std::function<void()> onWindowCreated);
-    QCoro::Task<void> runNewWindowCommand(RunningAppInfo app, std::optional<NewWindowCreationConfirmation> confirmation,
-                                          std::function<void()> onWindowCreated);
-    QCoro::Task<void> confirmNewWindowCreationIfNeeded(QString appID, std::optional<NewWindowCreationConfirmation> confirmation);
-    bool qualifiesForBrowserWindowClose(const RunningAppInfo& app) const;
-    void closeBrowserWindow(const WindowInfo& window, const RunningAppInfo& app);
-    void closeWindowAfterPermission(const WindowInfo& window);
-    void closeChromeWindow(const WindowInfo& window, const QString& appID, const QString& chromeWindowID);
-    void closeGenericBrowserWindowAfterPermission(const WindowInfo& window, const QString& appID, bool isDia);
 
-    // Players
-    QList<RecentPlayerRecord> recentPlayerRecords() const;
-    bool isPrivateNowPlayingItem(const NowPlayingInfo& item) const;
-    void applyOptimisticPlayerCommand(MediaCommand command, const NowPlayingInfo& item);
-    PendingPlayerCommand beginPendingPlayerCommand(MediaCommand command, const NowPlayingInfo& item, qint64 generation);
-    void sendPlayerCommand(MediaCommand command, const NowPlayingInfo& item, const NowPlayingInfo& before,
-                           const PendingPlayerCommand& pending);
-    void endPendingPlayerCommand(const PendingPlayerCommand& pending);
-    void setVisiblePendingPlayerCommand(std::optional<PendingPlayerCommand> command);
-    void cyclePlayerPlaybackMode(const NowPlayingInfo& item);
-    void sendPlayerPlaybackMode(PlayerPlaybackMode mode);
-    void seekChromePlayer(double seconds, const NowPlayingInfo& item, qint64 generation);
-    void setDrawerPlayerItems(QList<NowPlayingInfo> items);
-    void setLastBlockedPlayerSource(std::optional<QString> key);
-    bool isPlayerSourceBlocked(const NowPlayingInfo& item) const;
-    // Now-playing sources: the application, window and Chrome tab routes.
-    bool activateNowPlayingAppSource(const NowPlayingInfo& item);
-    void activateNowPlayingAppLink(const NowPlayingInfo& item);
-    // The window, page and application routes of an application's item, first that succeeds.
-    void activateNowPlayingAppRoutes(const NowPlayingInfo& item);
-    // Opens the Dived thread found for an item; without one, or when it does not open, the
-    // application routes.
-    QCoro::Task<void> openNowPlayingDivedThread(std::optional<QUrl> url, NowPlayingInfo item);
-    bool activateNowPlayingAppWindow(const NowPlayingInfo& item);
-    void activateRunningApp(const RunningAppInfo& app);
-    bool openNowPlayingSourceURL(const NowPlayingInfo& item);
-    bool openConfiguredPlayerIfNeeded();
-    void activateNowPlayingChromeLinkAfterPermission(const NowPlayingInfo& item);
-    void activateNowPlayingChromeTabAfterPermission(const NowPlayingInfo& item);
-    std::optional<ChromeTabInfo> nowPlayingChromeTabMatch(const NowPlayingInfo& item) const;
-    void activateNowPlayingChromeTabDirectly(const ChromeTabInfo& tab);
-    void refreshChromeTabsAfterPlayerLocate();
-    void finishNowPlayingRead(qint64 generation, const QList<NowPlayingInfo>& report);
 
     // Browser windows
     std::optional<BrowserProgramKind> browserProgramKind(const RunningAppInfo& app) const;
@@ -1472,8 +745,6 @@ private:
     // Background
     void finishTrashRead(quint64 generation, const BackgroundReadsSeam::TrashRead& read);
 
-    Duration since(const QDateTime& time) const;
-    QDateTime now() const;
 
     // ---- Generic tab inventory ----
     // The stand-down rules both generic reads share (tab move, hidden panel, drag, recent scroll).
@@ -1534,7 +805,6 @@ private:
     void clearChromeTabState();
     // Ends the running-read count; a read still out is then dropped by its generation.
     void stopCountingChromeTabRead();
-    std::optional<quint32> frontmostWindowNumber() const;
 
     // ---- Browser program access and window inventory (private) ----------------------------------
     quint64 nextBrowserProgramAccessGeneration();
@@ -1546,23 +816,7 @@ private:
     bool mayApplyBrowserWindowScan() const;
     void forceTabRefreshesAfterBrowserWindows(bool chrome, bool others);
 
-    Environment m_env;
-    PanelValues m_panel;
-    RunningAppsValues m_apps;
-    TabValues m_tabs;
-    GenericTabInventoryValues m_genericTabs;
-    BrowserFaviconValues m_favicons;
-    ChromeTabValues m_chromeTabs;
-    ProgramAccessValues m_programAccess;
-    PlayerValues m_players;
-    AutoQuitValues m_autoQuit;
-    AutoQuitCountdownClock m_autoQuitClock;
-    ConversationValues m_conversations;
-    BackgroundValues m_background;
-    RefreshLoopValues m_loop;
-    TabActionValues m_tabActions;
     std::unique_ptr<Tasks> m_tasks;
-    bool m_isCreated = false;
 };
 
 } // namespace quaymark

@@ -21,8 +21,7 @@ namespace quaymark {
 
 // The central state owns its pending work, whose type only the parts that run it see.
 AppState::AppState(Environment environment, QObject* parent)
-    : QObject(parent)
-    , m_env(std::move(environment))
+    : AppStatePlayers(std::move(environment), parent)
     , m_tasks(std::make_unique<Tasks>(*m_env.scheduler))
 {
     Q_ASSERT(m_env.scheduler && m_env.configuration && m_env.runtime);

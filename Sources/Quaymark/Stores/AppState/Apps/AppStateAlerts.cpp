@@ -11,7 +11,7 @@
 
 namespace quaymark {
 
-int AppState::runVisibleAlert(QMessageBox& alert)
+int AppStateTabPermissions::runVisibleAlert(QMessageBox& alert)
 {
     if (!m_env.applicationPresence)
         m_env.applicationPresence = std::make_shared<platform::InMemoryApplicationPresence>();

@@ -10,6 +10,16 @@
 
 namespace quaymark {
 
+AppState& AppStateWindows::appState()
+{
+    return static_cast<AppState&>(*this);
+}
+
+const AppState& AppStateWindows::appState() const
+{
+    return static_cast<const AppState&>(*this);
+}
+
 namespace {
 
 const QString quitFinderBundleIdentifier = QStringLiteral("com.apple.finder");
@@ -20,21 +30,21 @@ constexpr std::array<Duration, 3> forceQuitCleanupDelays{Duration(200), Duration
 
 } // namespace
 
-void AppState::dropForceQuitRequest(const QString& appID)
+void AppStateWindows::dropForceQuitRequest(const QString& appID)
 {
     m_programAccess.forceQuitRequestTokens.remove(appID);
     if (m_apps.forceQuitRequestedAppIDs.remove(appID))
         Q_EMIT changed();
 }
 
-void AppState::quit(const RunningAppInfo& app)
+void AppStateWindows::quit(const RunningAppInfo& app)
 {
     if (!app.isRunning)
         return;
     forgetAutoQuitStart(autoQuitKey(app.bundleIdentifier, app.bundleURL));
     dropForceQuitRequest(app.id);
 
-    const QPointer<AppState> self(this);
+    const QPointer<AppState> self(&appState());
     if (app.bundleIdentifier == quitFinderBundleIdentifier) {
         // Finder closes its windows instead; it takes no token and no re-check.
         runAfterFinderAutomationPermission(
@@ -59,10 +69,10 @@ void AppState::quit(const RunningAppInfo& app)
                 self->recheckQuit(app, token);
         });
     }
-    refreshRunningAppsSoon(false, true);
+    appState().refreshRunningAppsSoon(false, true);
 }
 
-void AppState::recheckQuit(const RunningAppInfo& app, const QUuid& token)
+void AppStateWindows::recheckQuit(const RunningAppInfo& app, const QUuid& token)
 {
     // A newer quit, a force quit or a finished re-check replaced or removed the token.
     const auto stored = m_programAccess.forceQuitRequestTokens.constFind(app.id);
@@ -80,13 +90,13 @@ void AppState::recheckQuit(const RunningAppInfo& app, const QUuid& token)
     }
 }
 
-void AppState::forceQuit(const RunningAppInfo& app)
+void AppStateWindows::forceQuit(const RunningAppInfo& app)
 {
     dropForceQuitRequest(app.id);
     if (!app.isRunning)
         return;
 
-    const QPointer<AppState> self(this);
+    const QPointer<AppState> self(&appState());
     if (app.bundleIdentifier == quitFinderBundleIdentifier) {
         runAfterFinderAutomationPermission(
             QuaymarkL10n::string(QStringLiteral("feature.forceQuitFinder"), QStringLiteral("Force Quit Finder")),
@@ -106,18 +116,18 @@ void AppState::forceQuit(const RunningAppInfo& app)
         // A process that outlives the force quit keeps the request, so the same control offers
         // Force Quit again until the running-app refresh sees the application gone.
         if (!m_env.runningAppsService->matchingRunningApplications(app).isEmpty())
-            recordForceQuitRequest(app.id);
+            appState().recordForceQuitRequest(app.id);
     }
     forgetAutoQuitStart(autoQuitKey(app.bundleIdentifier, app.bundleURL));
-    refreshRunningAppsSoon(false, true);
+    appState().refreshRunningAppsSoon(false, true);
     clearSavedStateWhileDying(app, 0);
 }
 
-void AppState::clearSavedStateWhileDying(const RunningAppInfo& app, int pass)
+void AppStateWindows::clearSavedStateWhileDying(const RunningAppInfo& app, int pass)
 {
     if (!m_env.scheduler)
         return;
-    const QPointer<AppState> self(this);
+    const QPointer<AppState> self(&appState());
     // The dying process may write its window state again: it is deleted once more after each wait.
     m_env.scheduler->after(forceQuitCleanupDelays[std::size_t(pass)], this, [self, app, pass] {
         if (!self)
@@ -131,7 +141,7 @@ void AppState::clearSavedStateWhileDying(const RunningAppInfo& app, int pass)
     });
 }
 
-void AppState::relaunch(const RunningAppInfo& app)
+void AppStateWindows::relaunch(const RunningAppInfo& app)
 {
     if (app.bundleIdentifier == quitChromeBundleIdentifier) {
         relaunchChrome(app);
@@ -139,24 +149,24 @@ void AppState::relaunch(const RunningAppInfo& app)
     }
     if (m_env.runningAppsService)
         m_env.runningAppsService->relaunch(app, {});
-    refreshRunningApps(true, true);
+    appState().refreshRunningApps(true, true);
     if (!m_env.scheduler)
         return;
-    const QPointer<AppState> self(this);
+    const QPointer<AppState> self(&appState());
     m_env.scheduler->after(relaunchRefreshDelay, this, [self] {
         if (self)
             self->refreshRunningApps(true, true);
     });
 }
 
-void AppState::relaunchChrome(const RunningAppInfo& app)
+void AppStateWindows::relaunchChrome(const RunningAppInfo& app)
 {
     if (m_env.runningAppsService)
         m_env.runningAppsService->relaunch(app, {QStringLiteral("--restore-last-session")});
-    refreshRunningApps(true, true);
+    appState().refreshRunningApps(true, true);
     if (!m_env.scheduler)
         return;
-    const QPointer<AppState> self(this);
+    const QPointer<AppState> self(&appState());
     m_env.scheduler->after(chromeRelaunchRefreshDelay, this, [self] {
         if (!self)
             return;

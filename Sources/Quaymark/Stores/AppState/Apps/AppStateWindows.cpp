@@ -45,10 +45,10 @@ QSet<quint32> windowIDsOf(const RunningAppInfo& app)
 
 // ---- Closing windows -----------------------------------------------------------------------------
 
-bool AppState::qualifiesForBrowserWindowClose(const RunningAppInfo& app) const
+bool AppStateWindows::qualifiesForBrowserWindowClose(const RunningAppInfo& app) const
 {
     return app.isRunning && app.bundleIdentifier != windowsFinderBundleIdentifier
-        && VerticalRunningAppPolicy::allows(app.bundleIdentifier, app.bundleURL) && !isConversationApp(app);
+        && VerticalRunningAppPolicy::allows(app.bundleIdentifier, app.bundleURL) && !appState().isConversationApp(app);
 }
 
 void AppState::close(const WindowInfo& window)
@@ -59,7 +59,7 @@ void AppState::close(const WindowInfo& window)
             return;
         }
     }
-    const QPointer<AppState> self(this);
+    const QPointer<AppState> self(&appState());
     runAfterAccessibilityPermission(
         AppFeatureName::closeWindow(), PermissionResumePolicy::manualRetry,
         [self, window] { return self && self->isListedWindow(window); }, {},
@@ -69,25 +69,25 @@ void AppState::close(const WindowInfo& window)
         });
 }
 
-void AppState::closeWindowAfterPermission(const WindowInfo& window)
+void AppStateWindows::closeWindowAfterPermission(const WindowInfo& window)
 {
     if (m_env.workspace && m_env.workspace->application(window.ownerPID))
         m_env.workspace->activate(window.ownerPID, platform::ActivationOption::None);
     if (m_env.accessibilityService)
         m_env.accessibilityService->close(window);
-    refreshRunningApps(false, true);
-    refreshRunningAppsSoon(true, true);
+    appState().refreshRunningApps(false, true);
+    appState().refreshRunningAppsSoon(true, true);
     for (const RunningAppInfo& app : m_apps.runningApps) {
         if (qualifiesForBrowserWindowClose(app) && listsWindow(app, window)) {
-            refreshBrowserWindowInventorySoon();
+            appState().refreshBrowserWindowInventorySoon();
             break;
         }
     }
 }
 
-void AppState::closeBrowserWindow(const WindowInfo& window, const RunningAppInfo& app)
+void AppStateWindows::closeBrowserWindow(const WindowInfo& window, const RunningAppInfo& app)
 {
-    const QPointer<AppState> self(this);
+    const QPointer<AppState> self(&appState());
     const QString appID = app.id;
     const auto isStillValid = [self, window, appID] {
         if (!self)
@@ -123,10 +123,10 @@ void AppState::closeBrowserWindow(const WindowInfo& window, const RunningAppInfo
                                       });
 }
 
-void AppState::closeChromeWindow(const WindowInfo& window, const QString& appID, const QString& chromeWindowID)
+void AppStateWindows::closeChromeWindow(const WindowInfo& window, const QString& appID, const QString& chromeWindowID)
 {
     const std::shared_ptr<ChromeTabsService> service = m_env.chromeTabsService;
-    const QPointer<AppState> self(this);
+    const QPointer<AppState> self(&appState());
     const auto finish = [self, window, appID](bool closed) {
         if (!self)
             return;
@@ -144,9 +144,9 @@ void AppState::closeChromeWindow(const WindowInfo& window, const QString& appID,
     runOffMainThread([service, chromeWindowID] { return service->closeWindow(chromeWindowID); }, finish);
 }
 
-void AppState::closeGenericBrowserWindowAfterPermission(const WindowInfo& window, const QString& appID, bool isDia)
+void AppStateWindows::closeGenericBrowserWindowAfterPermission(const WindowInfo& window, const QString& appID, bool isDia)
 {
-    const quint64 generation = clearBrowserTabShortcutTargetNow();
+    const quint64 generation = appState().clearBrowserTabShortcutTargetNow();
     const std::shared_ptr<BrowserInteractionCoordinator> coordinator = m_env.browserInteractionCoordinator;
     const std::shared_ptr<DiaTabsService> dia = isDia ? m_env.diaTabsService : nullptr;
     const std::shared_ptr<AccessibilityTabsService> tabs = isDia ? nullptr : m_env.accessibilityTabsService;
@@ -183,12 +183,12 @@ void AppState::closeGenericBrowserWindowAfterPermission(const WindowInfo& window
             self->presentGenericBrowserPermissions(AppFeatureName::closeWindow(), {});
         }
         self->refreshBrowserWindowInventorySoon();
-    }(QPointer<AppState>(this), coordinator, dia, tabs, gate, generation, window, appID, isDia);
+    }(QPointer<AppState>(&appState()), coordinator, dia, tabs, gate, generation, window, appID, isDia);
 }
 
 // ---- New windows ---------------------------------------------------------------------------------
 
-const RunningAppInfo* AppState::runningEntry(const QString& appID) const
+const RunningAppInfo* AppStateWindows::runningEntry(const QString& appID) const
 {
     for (const RunningAppInfo& app : m_apps.runningApps)
         if (app.id == appID && app.isRunning)
@@ -196,7 +196,7 @@ const RunningAppInfo* AppState::runningEntry(const QString& appID) const
     return nullptr;
 }
 
-void AppState::newWindow(const RunningAppInfo& given, std::function<void()> onWindowCreated)
+void AppStateWindows::newWindow(const RunningAppInfo& given, std::function<void()> onWindowCreated)
 {
     const RunningAppInfo* entry = runningEntry(given.id);
     const RunningAppInfo app = entry ? *entry : given;
@@ -211,7 +211,7 @@ void AppState::newWindow(const RunningAppInfo& given, std::function<void()> onWi
         newWindowAfterPermission(app, std::move(onWindowCreated));
         return;
     }
-    const QPointer<AppState> self(this);
+    const QPointer<AppState> self(&appState());
     const auto action = [self, app, onWindowCreated] {
         if (self)
             self->newWindowAfterPermission(app, onWindowCreated);
@@ -227,7 +227,7 @@ void AppState::newWindow(const RunningAppInfo& given, std::function<void()> onWi
         [self, appID] { return self && self->runningEntry(appID) != nullptr; }, {}, action);
 }
 
-void AppState::newWindowAfterPermission(const RunningAppInfo& given, std::function<void()> onWindowCreated)
+void AppStateWindows::newWindowAfterPermission(const RunningAppInfo& given, std::function<void()> onWindowCreated)
 {
     const RunningAppInfo* entry = runningEntry(given.id);
     const RunningAppInfo app = entry ? *entry : given;
@@ -239,10 +239,10 @@ void AppState::newWindowAfterPermission(const RunningAppInfo& given, std::functi
     runNewWindowCommand(app, std::move(confirmation), std::move(onWindowCreated));
 }
 
-QCoro::Task<void> AppState::runNewWindowCommand(RunningAppInfo app, std::optional<NewWindowCreationConfirmation> confirmation,
+QCoro::Task<void> AppStateWindows::runNewWindowCommand(RunningAppInfo app, std::optional<NewWindowCreationConfirmation> confirmation,
                                                 std::function<void()> onWindowCreated)
 {
-    const QPointer<AppState> self(this);
+    const QPointer<AppState> self(&appState());
     if (!m_env.scheduler || !m_env.runningAppsService)
         co_return;
     Scheduler& scheduler = *m_env.scheduler;
@@ -267,18 +267,18 @@ QCoro::Task<void> AppState::runNewWindowCommand(RunningAppInfo app, std::optiona
     }
     if (onWindowCreated)
         onWindowCreated();
-    refreshRunningAppsSoon(true, true);
-    if (isTrackedBrowserApp(app))
-        refreshBrowserWindowInventorySoon();
+    appState().refreshRunningAppsSoon(true, true);
+    if (appState().isTrackedBrowserApp(app))
+        appState().refreshBrowserWindowInventorySoon();
     co_await scheduler.delay(newWindowRefreshDelay);
     if (!self)
         co_return;
     service->windowListService().clearTitleCache(app.pid);
-    refreshRunningApps(false, true);
+    appState().refreshRunningApps(false, true);
     co_await confirmNewWindowCreationIfNeeded(app.id, std::move(confirmation));
 }
 
-QCoro::Task<void> AppState::confirmNewWindowCreationIfNeeded(QString appID,
+QCoro::Task<void> AppStateWindows::confirmNewWindowCreationIfNeeded(QString appID,
                                                              std::optional<NewWindowCreationConfirmation> confirmation)
 {
     if (!confirmation || !m_env.scheduler)
@@ -294,11 +294,11 @@ QCoro::Task<void> AppState::confirmNewWindowCreationIfNeeded(QString appID,
     };
     if (!hasNoNewWindow())
         co_return;
-    const QPointer<AppState> self(this);
+    const QPointer<AppState> self(&appState());
     co_await m_env.scheduler->delay(newWindowConfirmationDelay);
     if (!self)
         co_return;
-    refreshRunningApps(false, true);
+    appState().refreshRunningApps(false, true);
     // An application that quit meanwhile gives no beep.
     if (runningEntry(appID) && hasNoNewWindow())
         beep();

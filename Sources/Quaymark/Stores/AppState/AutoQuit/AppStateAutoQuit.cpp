@@ -13,12 +13,22 @@
 
 namespace quaymark {
 
-QStringList AppState::autoQuitKeys(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL)
+AppState& AppStateAutoQuit::appState()
+{
+    return static_cast<AppState&>(*this);
+}
+
+const AppState& AppStateAutoQuit::appState() const
+{
+    return static_cast<const AppState&>(*this);
+}
+
+QStringList AppStateAutoQuit::autoQuitKeys(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL)
 {
     return AutoQuitApplicationKey::keys(bundleIdentifier, bundleURL);
 }
 
-std::optional<QString> AppState::autoQuitKey(const std::optional<QString>& bundleIdentifier,
+std::optional<QString> AppStateAutoQuit::autoQuitKey(const std::optional<QString>& bundleIdentifier,
                                              const std::optional<QUrl>& bundleURL) const
 {
     const QStringList keys = autoQuitKeys(bundleIdentifier, bundleURL);
@@ -30,7 +40,7 @@ std::optional<QString> AppState::autoQuitKey(const std::optional<QString>& bundl
     return keys.first();
 }
 
-bool AppState::shouldTrackWorkspaceAutoQuitApplication(const platform::RunningApplication& app)
+bool AppStateAutoQuit::shouldTrackWorkspaceAutoQuitApplication(const platform::RunningApplication& app)
 {
     // The workspace lists running processes only, so none has terminated.
     if (app.pid == qint32(QCoreApplication::applicationPid()))
@@ -41,7 +51,7 @@ bool AppState::shouldTrackWorkspaceAutoQuitApplication(const platform::RunningAp
         || app.activationPolicy == platform::ActivationPolicy::Accessory;
 }
 
-bool AppState::isTopLevelUserApplicationBundle(const std::optional<QUrl>& bundleURL) const
+bool AppStateAutoQuit::isTopLevelUserApplicationBundle(const std::optional<QUrl>& bundleURL) const
 {
     if (!bundleURL)
         return false;
@@ -55,12 +65,12 @@ bool AppState::isTopLevelUserApplicationBundle(const std::optional<QUrl>& bundle
     return path.startsWith(standardizedPath(m_env.homeDirectory + QStringLiteral("/Applications")) + QLatin1Char('/'));
 }
 
-bool AppState::canKeepInDock(const RunningAppInfo& app)
+bool AppStateAutoQuit::canKeepInDock(const RunningAppInfo& app)
 {
     return app.bundleURL.has_value();
 }
 
-QStringList AppState::ownAutoQuitKeys() const
+QStringList AppStateAutoQuit::ownAutoQuitKeys() const
 {
     QStringList keys{AutoQuitSelfProtection::key()};
     if (!AutoQuitSelfProtection::bundleURL().isEmpty())
@@ -68,7 +78,7 @@ QStringList AppState::ownAutoQuitKeys() const
     return keys;
 }
 
-AutoQuitTimerSync::Rules AppState::autoQuitRules() const
+AutoQuitTimerSync::Rules AppStateAutoQuit::autoQuitRules() const
 {
     AutoQuitTimerSync::Rules rules;
     rules.isAutoQuitEnabled = m_autoQuit.isAutoQuitEnabled;
@@ -78,7 +88,7 @@ AutoQuitTimerSync::Rules AppState::autoQuitRules() const
     return rules;
 }
 
-QList<AutoQuitTimerSync::Target> AppState::autoQuitRunningTargets(const QList<RunningAppInfo>& apps) const
+QList<AutoQuitTimerSync::Target> AppStateAutoQuit::autoQuitRunningTargets(const QList<RunningAppInfo>& apps) const
 {
     QList<AutoQuitTimerSync::Target> targets;
     QSet<QString> taken;
@@ -131,7 +141,7 @@ QList<AutoQuitTimerSync::Target> AppState::autoQuitRunningTargets(const QList<Ru
     return targets;
 }
 
-void AppState::syncAutoQuitTimers(const QList<RunningAppInfo>& apps, const std::optional<QDateTime>& newDefaultTrackingStartedAt)
+void AppStateAutoQuit::syncAutoQuitTimers(const QList<RunningAppInfo>& apps, const std::optional<QDateTime>& newDefaultTrackingStartedAt)
 {
     setDefaultAutoQuitChoice(m_env.configuration->withConfiguration(
         [](const QuaymarkConfiguration& c) { return c.playback.defaultAutoQuitChoice; }));
@@ -142,7 +152,7 @@ void AppState::syncAutoQuitTimers(const QList<RunningAppInfo>& apps, const std::
     setAutoQuitStartedAtByAppKey(std::move(state.startedAt));
 }
 
-void AppState::setAutoQuitStartedAtByAppKey(QHash<QString, QDateTime> startedAt)
+void AppStateAutoQuit::setAutoQuitStartedAtByAppKey(QHash<QString, QDateTime> startedAt)
 {
     if (startedAt == m_autoQuit.autoQuitStartedAtByAppKey)
         return;
@@ -151,7 +161,7 @@ void AppState::setAutoQuitStartedAtByAppKey(QHash<QString, QDateTime> startedAt)
     Q_EMIT autoQuitStartedAtChanged();
 }
 
-void AppState::setDefaultAutoQuitChoice(AutoQuitChoice choice)
+void AppStateAutoQuit::setDefaultAutoQuitChoice(AutoQuitChoice choice)
 {
     const AutoQuitChoice old = m_autoQuit.defaultAutoQuitChoice;
     if (choice == old)
@@ -170,7 +180,7 @@ void AppState::setDefaultAutoQuitChoice(AutoQuitChoice choice)
     Q_EMIT changed();
 }
 
-void AppState::migrateAutoQuitToSingleRuleIfNeeded()
+void AppStateAutoQuit::migrateAutoQuitToSingleRuleIfNeeded()
 {
     QuaymarkConfigurationStore& configuration = *m_env.configuration;
     const QString migrated = QStringLiteral("Quaymark.autoQuitSingleRuleMigrated.v1");

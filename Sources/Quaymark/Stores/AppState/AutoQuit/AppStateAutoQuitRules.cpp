@@ -30,7 +30,7 @@ std::optional<QUrl> bundleURLOf(const platform::RunningApplication& app)
 
 } // namespace
 
-void AppState::refreshAutoQuitApplicationRules()
+void AppStateAutoQuit::refreshAutoQuitApplicationRules()
 {
     const QList<platform::RunningApplication> running =
         m_env.workspace ? m_env.workspace->runningApplications() : QList<platform::RunningApplication>{};
@@ -101,7 +101,7 @@ void AppState::refreshAutoQuitApplicationRules()
     Q_EMIT autoQuitApplicationRulesChanged();
 }
 
-void AppState::saveAutoQuitSettings()
+void AppStateAutoQuit::saveAutoQuitSettings()
 {
     QMap<QString, AutoQuitChoice> stored;
     for (auto it = m_autoQuit.autoQuitSecondsByAppKey.cbegin(); it != m_autoQuit.autoQuitSecondsByAppKey.cend(); ++it) {
@@ -111,7 +111,7 @@ void AppState::saveAutoQuitSettings()
     m_env.configuration->updateConfiguration([&](QuaymarkConfiguration& c) { c.playback.autoQuitRules = stored; });
 }
 
-QList<AutoQuitHistoryEntry> AppState::autoQuitNoticeEntries() const
+QList<AutoQuitHistoryEntry> AppStateAutoQuit::autoQuitNoticeEntries() const
 {
     if (!m_autoQuit.isAutoQuitEnabled || !m_autoQuit.showsAutoQuitNotice)
         return {};
@@ -185,28 +185,28 @@ QString AutoQuitChoices::settingsTitle(AutoQuitChoice choice)
     return QuaymarkL10n::format(QStringLiteral("autoQuit.settings.choice"), QStringLiteral("Auto Quit: %@"), title(choice));
 }
 
-void AppState::setAutoQuitNoticeDismissedAt(QDateTime at)
+void AppStateAutoQuit::setAutoQuitNoticeDismissedAt(QDateTime at)
 {
     m_autoQuit.autoQuitNoticeDismissedAt = std::move(at);
     m_env.runtime->set(m_autoQuit.autoQuitNoticeDismissedAt, noticeDismissedKey);
     Q_EMIT autoQuitNoticeChanged();
 }
 
-void AppState::setAutoQuitNoticeReopenedAtByAppKey(QHash<QString, QDateTime> reopened)
+void AppStateAutoQuit::setAutoQuitNoticeReopenedAtByAppKey(QHash<QString, QDateTime> reopened)
 {
     m_autoQuit.autoQuitNoticeReopenedAtByAppKey = std::move(reopened);
     m_env.runtime->set(m_autoQuit.autoQuitNoticeReopenedAtByAppKey, noticeReopenedKey);
     Q_EMIT autoQuitNoticeChanged();
 }
 
-void AppState::dismissAutoQuitNotice()
+void AppStateAutoQuit::dismissAutoQuitNotice()
 {
     setAutoQuitNoticeDismissedAt(now());
     if (!m_autoQuit.autoQuitNoticeReopenedAtByAppKey.isEmpty())
         setAutoQuitNoticeReopenedAtByAppKey({});
 }
 
-void AppState::markAutoQuitNoticeReopened(const std::optional<QString>& bundleIdentifier,
+void AppStateAutoQuit::markAutoQuitNoticeReopened(const std::optional<QString>& bundleIdentifier,
                                           const std::optional<QUrl>& bundleURL, const std::optional<QString>& name)
 {
     const QStringList keys = AutoQuitNoticePolicy::appKeys(bundleIdentifier, bundleURL, name);
@@ -228,7 +228,7 @@ void AppState::markAutoQuitNoticeReopened(const std::optional<QString>& bundleId
     }
 }
 
-void AppState::setShowsAutoQuitNotice(bool shows)
+void AppStateAutoQuit::setShowsAutoQuitNotice(bool shows)
 {
     if (shows == m_autoQuit.showsAutoQuitNotice)
         return;
@@ -241,7 +241,7 @@ void AppState::setShowsAutoQuitNotice(bool shows)
         Q_EMIT autoQuitNoticeChanged();
 }
 
-void AppState::setRevealsAutoQuitHistory(bool reveals)
+void AppStateAutoQuit::setRevealsAutoQuitHistory(bool reveals)
 {
     if (m_autoQuit.revealsAutoQuitHistory == reveals)
         return;
@@ -249,7 +249,7 @@ void AppState::setRevealsAutoQuitHistory(bool reveals)
     Q_EMIT revealsAutoQuitHistoryChanged();
 }
 
-std::optional<AutoQuitMenu> AppState::autoQuitMenu(const std::optional<QString>& bundleIdentifier,
+std::optional<AutoQuitMenu> AppStateAutoQuit::autoQuitMenu(const std::optional<QString>& bundleIdentifier,
                                                    const std::optional<QUrl>& bundleURL)
 {
     if (!m_autoQuit.isAutoQuitEnabled || !canSetAutoQuit(bundleIdentifier, bundleURL))
@@ -271,7 +271,7 @@ std::optional<AutoQuitMenu> AppState::autoQuitMenu(const std::optional<QString>&
             menu.note = never;
     }
 
-    QPointer<AppState> weak(this);
+    QPointer<AppState> weak(&appState());
     menu.options.append(AutoQuitMenuOption{
         QuaymarkL10n::format(QStringLiteral("autoQuit.followDefault"), QStringLiteral("Default (%@)"),
                              AutoQuitChoices::title(m_autoQuit.defaultAutoQuitChoice)),

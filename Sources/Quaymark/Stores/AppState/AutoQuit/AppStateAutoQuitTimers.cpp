@@ -40,24 +40,24 @@ double timersRemainingFraction(const QDateTime& startedAt, const QDateTime& now,
 
 } // namespace
 
-bool AppState::isActiveApp(const RunningAppInfo& app) const
+bool AppStateAutoQuit::isActiveApp(const RunningAppInfo& app) const
 {
     return m_apps.activeBundleIdentifier && app.bundleIdentifier && *m_apps.activeBundleIdentifier == *app.bundleIdentifier;
 }
 
-bool AppState::isActiveAutoQuitKey(const QString& key) const
+bool AppStateAutoQuit::isActiveAutoQuitKey(const QString& key) const
 {
     return m_apps.activeBundleIdentifier && key == AutoQuitApplicationKey::bundleKey(*m_apps.activeBundleIdentifier);
 }
 
-bool AppState::canSetAutoQuit(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL) const
+bool AppStateAutoQuit::canSetAutoQuit(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL) const
 {
     if (AutoQuitSelfProtection::matches(bundleIdentifier, bundleURL))
         return false;
     return autoQuitKey(bundleIdentifier, bundleURL).has_value();
 }
 
-AutoQuitChoice AppState::autoQuitChoice(const std::optional<QString>& bundleIdentifier,
+AutoQuitChoice AppStateAutoQuit::autoQuitChoice(const std::optional<QString>& bundleIdentifier,
                                         const std::optional<QUrl>& bundleURL) const
 {
     if (AutoQuitSelfProtection::matches(bundleIdentifier, bundleURL))
@@ -72,7 +72,7 @@ AutoQuitChoice AppState::autoQuitChoice(const std::optional<QString>& bundleIden
     return m_autoQuit.defaultAutoQuitChoice;
 }
 
-AutoQuitChoice AppState::effectiveAutoQuitChoice(const QString& key) const
+AutoQuitChoice AppStateAutoQuit::effectiveAutoQuitChoice(const QString& key) const
 {
     if (!m_autoQuit.isAutoQuitEnabled || ownAutoQuitKeys().contains(key))
         return AutoQuitChoice::off;
@@ -85,7 +85,7 @@ AutoQuitChoice AppState::effectiveAutoQuitChoice(const QString& key) const
     return m_autoQuit.defaultAutoQuitChoice;
 }
 
-AutoQuitChoice AppState::effectiveAutoQuitChoice(const RunningAppInfo& app) const
+AutoQuitChoice AppStateAutoQuit::effectiveAutoQuitChoice(const RunningAppInfo& app) const
 {
     if (!m_autoQuit.isAutoQuitEnabled || app.pid == qint32(QCoreApplication::applicationPid())
         || AutoQuitSelfProtection::matches(app.bundleIdentifier, app.bundleURL))
@@ -94,12 +94,12 @@ AutoQuitChoice AppState::effectiveAutoQuitChoice(const RunningAppInfo& app) cons
     return key ? effectiveAutoQuitChoice(*key) : m_autoQuit.defaultAutoQuitChoice;
 }
 
-qint64 AppState::autoQuitDurationSeconds(const QString& key) const
+qint64 AppStateAutoQuit::autoQuitDurationSeconds(const QString& key) const
 {
     return AutoQuitChoices::toRaw(effectiveAutoQuitChoice(key));
 }
 
-void AppState::forgetAutoQuitStart(const std::optional<QString>& key)
+void AppStateAutoQuit::forgetAutoQuitStart(const std::optional<QString>& key)
 {
     if (!key || !m_autoQuit.autoQuitStartedAtByAppKey.contains(*key))
         return;
@@ -108,7 +108,7 @@ void AppState::forgetAutoQuitStart(const std::optional<QString>& key)
     setAutoQuitStartedAtByAppKey(std::move(marks));
 }
 
-void AppState::setAutoQuitEnabled(bool enabled)
+void AppStateAutoQuit::setAutoQuitEnabled(bool enabled)
 {
     if (enabled == m_autoQuit.isAutoQuitEnabled)
         return;
@@ -125,7 +125,7 @@ void AppState::setAutoQuitEnabled(bool enabled)
     m_autoQuitClock.advance();
 }
 
-void AppState::setAutoQuitChoice(AutoQuitChoice choice, const std::optional<QString>& bundleIdentifier,
+void AppStateAutoQuit::setAutoQuitChoice(AutoQuitChoice choice, const std::optional<QString>& bundleIdentifier,
                                  const std::optional<QUrl>& bundleURL)
 {
     if (AutoQuitSelfProtection::matches(bundleIdentifier, bundleURL))
@@ -159,7 +159,7 @@ void AppState::setAutoQuitChoice(AutoQuitChoice choice, const std::optional<QStr
     Q_EMIT changed();
 }
 
-void AppState::removeAutoQuitOverride(const QString& key)
+void AppStateAutoQuit::removeAutoQuitOverride(const QString& key)
 {
     if (key == AutoQuitSelfProtection::key() || key == AutoQuitSelfProtection::pathKey()
         || !m_autoQuit.autoQuitSecondsByAppKey.contains(key))
@@ -173,7 +173,7 @@ void AppState::removeAutoQuitOverride(const QString& key)
     syncAutoQuitTimers(m_apps.runningApps, now());
 }
 
-void AppState::watchAutoQuitForDrawerApp(const std::optional<QString>& bundleIdentifier,
+void AppStateAutoQuit::watchAutoQuitForDrawerApp(const std::optional<QString>& bundleIdentifier,
                                          const std::optional<QUrl>& bundleURL)
 {
     const auto key = autoQuitKey(bundleIdentifier, bundleURL);
@@ -184,7 +184,7 @@ void AppState::watchAutoQuitForDrawerApp(const std::optional<QString>& bundleIde
     Q_EMIT changed();
 }
 
-void AppState::syncAutoQuitTimersForWorkspaceScan()
+void AppStateAutoQuit::syncAutoQuitTimersForWorkspaceScan()
 {
     const QHash<QString, QDateTime> before = m_autoQuit.autoQuitStartedAtByAppKey;
     syncAutoQuitTimers(m_apps.runningApps, std::nullopt);
@@ -194,13 +194,13 @@ void AppState::syncAutoQuitTimersForWorkspaceScan()
         Q_EMIT changed();
 }
 
-bool AppState::shouldShowDrawerAutoQuitProgress(const QString& key) const
+bool AppStateAutoQuit::shouldShowDrawerAutoQuitProgress(const QString& key) const
 {
     return m_autoQuit.drawerAutoQuitAppKeys.contains(key) || m_autoQuit.autoQuitSecondsByAppKey.contains(key)
         || m_autoQuit.autoQuitStartedAtByAppKey.contains(key);
 }
 
-std::optional<double> AppState::autoQuitProgress(const std::optional<QString>& bundleIdentifier,
+std::optional<double> AppStateAutoQuit::autoQuitProgress(const std::optional<QString>& bundleIdentifier,
                                                  const std::optional<QUrl>& bundleURL) const
 {
     const auto key = autoQuitKey(bundleIdentifier, bundleURL);
@@ -215,7 +215,7 @@ std::optional<double> AppState::autoQuitProgress(const std::optional<QString>& b
     return timersRemainingFraction(*started, now(), seconds);
 }
 
-std::optional<double> AppState::autoQuitProgress(const RunningAppInfo& app) const
+std::optional<double> AppStateAutoQuit::autoQuitProgress(const RunningAppInfo& app) const
 {
     if (!app.isRunning)
         return std::nullopt;
@@ -231,7 +231,7 @@ std::optional<double> AppState::autoQuitProgress(const RunningAppInfo& app) cons
     return timersRemainingFraction(*started, now(), seconds);
 }
 
-std::optional<AutoQuitMenuStatus> AppState::autoQuitMenuStatus(const RunningAppInfo& app, const QDateTime& at) const
+std::optional<AutoQuitMenuStatus> AppStateAutoQuit::autoQuitMenuStatus(const RunningAppInfo& app, const QDateTime& at) const
 {
     if (!app.isRunning)
         return std::nullopt;
@@ -247,7 +247,7 @@ std::optional<AutoQuitMenuStatus> AppState::autoQuitMenuStatus(const RunningAppI
     return AutoQuitMenuStatus::quitting(started.addSecs(seconds));
 }
 
-void AppState::checkAutoQuitTimers()
+void AppStateAutoQuit::checkAutoQuitTimers()
 {
     if (m_autoQuit.autoQuitStartedAtByAppKey.isEmpty() || !m_autoQuit.isAutoQuitEnabled)
         return;
@@ -287,11 +287,11 @@ void AppState::checkAutoQuitTimers()
             continue;
         forgetAutoQuitStart(target.key);
         quitAutoQuitTarget(target);
-        refreshRunningAppsSoon(false, true);
+        appState().refreshRunningAppsSoon(false, true);
     }
 }
 
-void AppState::quitAutoQuitTarget(const AutoQuitTimerSync::Target& target)
+void AppStateAutoQuit::quitAutoQuitTarget(const AutoQuitTimerSync::Target& target)
 {
     recordAutoQuitHistory(target);
     if (target.app) {
@@ -308,7 +308,7 @@ void AppState::quitAutoQuitTarget(const AutoQuitTimerSync::Target& target)
     }
 }
 
-void AppState::recordAutoQuitHistory(const AutoQuitTimerSync::Target& target)
+void AppStateAutoQuit::recordAutoQuitHistory(const AutoQuitTimerSync::Target& target)
 {
     qint64 seconds = 0;
     if (const auto stored = m_autoQuit.autoQuitSecondsByAppKey.constFind(target.key);

@@ -19,6 +19,16 @@
 
 namespace quaymark {
 
+AppState& AppStateConversations::appState()
+{
+    return static_cast<AppState&>(*this);
+}
+
+const AppState& AppStateConversations::appState() const
+{
+    return static_cast<const AppState&>(*this);
+}
+
 namespace {
 
 const QString openingDivedBundleIdentifier = QStringLiteral("com.openai.dived");
@@ -54,7 +64,7 @@ QFuture<bool> openingFailedAction()
 
 } // namespace
 
-std::optional<RunningAppInfo> AppState::firstAssistantEntry(const QString& bundleIdentifier, bool mustRun) const
+std::optional<RunningAppInfo> AppStateConversations::firstAssistantEntry(const QString& bundleIdentifier, bool mustRun) const
 {
     for (const RunningAppInfo& app : m_apps.runningApps) {
         if (app.bundleIdentifier == bundleIdentifier && (!mustRun || app.isRunning))
@@ -63,28 +73,28 @@ std::optional<RunningAppInfo> AppState::firstAssistantEntry(const QString& bundl
     return std::nullopt;
 }
 
-void AppState::openURLThroughWorkspace(const QUrl& url)
+void AppStateConversations::openURLThroughWorkspace(const QUrl& url)
 {
     if (m_env.workspace)
         openingOpenURL(m_env.workspace, url);
 }
 
-void AppState::activateAssistantEntry(const RunningAppInfo& entry)
+void AppStateConversations::activateAssistantEntry(const RunningAppInfo& entry)
 {
     if (m_env.runningAppsService)
         m_env.runningAppsService->activate(entry);
 }
 
-void AppState::openAssistantURL(const QUrl& url, const QString& bundleIdentifier)
+void AppStateConversations::openAssistantURL(const QUrl& url, const QString& bundleIdentifier)
 {
     openURLThroughWorkspace(url);
     if (const auto entry = firstAssistantEntry(bundleIdentifier, false))
         activateAssistantEntry(*entry);
 }
 
-void AppState::openDivedThread(const DivedSidebarThreadInfo& thread)
+void AppStateConversations::openDivedThread(const DivedSidebarThreadInfo& thread)
 {
-    prepareForContentActivation();
+    appState().prepareForContentActivation();
     const std::optional<QUrl> url = AIConversationURLs::divedThread(thread.id);
     if (!url)
         return;
@@ -95,23 +105,23 @@ void AppState::openDivedThread(const DivedSidebarThreadInfo& thread)
     refreshDivedSidebarSoon();
 }
 
-void AppState::openClaudeSession(const DivedSidebarThreadInfo& session)
+void AppStateConversations::openClaudeSession(const DivedSidebarThreadInfo& session)
 {
-    prepareForContentActivation();
+    appState().prepareForContentActivation();
     m_conversations.claudeLocallyReadAt.insert(session.id, now());
     setSidebarProjects(Assistant::Claude, applyingClaudeLocalReads(m_conversations.claudeSidebarProjects));
     if (const std::optional<QUrl> url = AIConversationURLs::claudeSession(session.id))
         openAssistantURL(*url, openingClaudeBundleIdentifier);
 }
 
-void AppState::openWorkBuddySession(const DivedSidebarThreadInfo& session)
+void AppStateConversations::openWorkBuddySession(const DivedSidebarThreadInfo& session)
 {
-    prepareForContentActivation();
+    appState().prepareForContentActivation();
     if (const std::optional<QUrl> url = AIConversationURLs::workBuddySession(session.id))
         openAssistantURL(*url, openingWorkBuddyBundleIdentifier);
 }
 
-void AppState::openDSHSession(const DivedSidebarThreadInfo& session)
+void AppStateConversations::openDSHSession(const DivedSidebarThreadInfo& session)
 {
     // Read at once, whether or not DSH takes the selection.
     if (m_conversations.dshFinishedAt.remove(session.id) > 0) {
@@ -130,7 +140,7 @@ void AppState::openDSHSession(const DivedSidebarThreadInfo& session)
                      });
 }
 
-void AppState::newDSHSession()
+void AppStateConversations::newDSHSession()
 {
     const std::shared_ptr<AssistantAccessibilityControls> controls = m_env.assistantControls;
     performDSHAction(QuaymarkL10n::string(QStringLiteral("feature.newDSHConversation"),
@@ -145,15 +155,15 @@ void AppState::newDSHSession()
                      });
 }
 
-void AppState::performDSHAction(const QString& featureName, std::function<QFuture<bool>(qint32)> action)
+void AppStateConversations::performDSHAction(const QString& featureName, std::function<QFuture<bool>(qint32)> action)
 {
-    prepareForContentActivation();
+    appState().prepareForContentActivation();
     const std::optional<RunningAppInfo> entry = firstAssistantEntry(openingDSHBundleIdentifier, true);
     if (!entry) {
         openURLThroughWorkspace(AIConversationURLs::dshOpen());
         return;
     }
-    QPointer<AppState> self(this);
+    QPointer<AppState> self(&appState());
     runAssistantActionAfterAccessibility(featureName, *entry,
                                          [self, featureName, action = std::move(action)](RunningAppInfo found) {
                                              if (self)
@@ -161,9 +171,9 @@ void AppState::performDSHAction(const QString& featureName, std::function<QFutur
                                          });
 }
 
-QCoro::Task<void> AppState::runDSHAction(RunningAppInfo entry, QString featureName, std::function<QFuture<bool>(qint32)> action)
+QCoro::Task<void> AppStateConversations::runDSHAction(RunningAppInfo entry, QString featureName, std::function<QFuture<bool>(qint32)> action)
 {
-    QPointer<AppState> self(this);
+    QPointer<AppState> self(&appState());
     Scheduler& scheduler = *m_env.scheduler;
     openURLThroughWorkspace(AIConversationURLs::dshOpen());
     activateAssistantEntry(entry);
@@ -184,10 +194,10 @@ QCoro::Task<void> AppState::runDSHAction(RunningAppInfo entry, QString featureNa
         presentAccessibilityGuidanceAgain(featureName);
 }
 
-void AppState::runAssistantActionAfterAccessibility(const QString& featureName, const RunningAppInfo& entry,
+void AppStateConversations::runAssistantActionAfterAccessibility(const QString& featureName, const RunningAppInfo& entry,
                                                     std::function<void(RunningAppInfo)> action)
 {
-    QPointer<AppState> self(this);
+    QPointer<AppState> self(&appState());
     const QString appID = entry.id;
     runAfterAccessibilityPermission(
         featureName, PermissionResumePolicy::automaticOnce,
@@ -204,7 +214,7 @@ void AppState::runAssistantActionAfterAccessibility(const QString& featureName, 
         });
 }
 
-void AppState::presentAccessibilityGuidanceAgain(const QString& featureName)
+void AppStateConversations::presentAccessibilityGuidanceAgain(const QString& featureName)
 {
     if (!m_env.permissionFlow)
         return;
@@ -218,14 +228,14 @@ void AppState::presentAccessibilityGuidanceAgain(const QString& featureName)
     m_env.permissionFlow->refresh(true, PermissionFlowCoordinator::CheckIntent::presentationOnly, std::nullopt);
 }
 
-void AppState::newDivedThreadInSection(const DivedSidebarProjectInfo& project)
+void AppStateConversations::newDivedThreadInSection(const DivedSidebarProjectInfo& project)
 {
     const std::optional<RunningAppInfo> entry = firstAssistantEntry(openingDivedBundleIdentifier, false);
     if (!entry) {
         showDivedSectionNewThreadFailure(project.name);
         return;
     }
-    QPointer<AppState> self(this);
+    QPointer<AppState> self(&appState());
     runAssistantActionAfterAccessibility(openingNewDivedConversationFeature(), *entry,
                                          [self, name = project.name](RunningAppInfo found) {
                                              if (self)
@@ -233,9 +243,9 @@ void AppState::newDivedThreadInSection(const DivedSidebarProjectInfo& project)
                                          });
 }
 
-QCoro::Task<void> AppState::runDivedSectionPress(RunningAppInfo entry, QString sectionName)
+QCoro::Task<void> AppStateConversations::runDivedSectionPress(RunningAppInfo entry, QString sectionName)
 {
-    QPointer<AppState> self(this);
+    QPointer<AppState> self(&appState());
     Scheduler& scheduler = *m_env.scheduler;
     activateAssistantEntry(entry);
     co_await scheduler.delay(Duration(160));
@@ -255,23 +265,23 @@ QCoro::Task<void> AppState::runDivedSectionPress(RunningAppInfo entry, QString s
         presentAccessibilityGuidanceAgain(openingNewDivedConversationFeature());
 }
 
-void AppState::newProjectlessDivedThread()
+void AppStateConversations::newProjectlessDivedThread()
 {
     const std::optional<RunningAppInfo> entry = firstAssistantEntry(openingDivedBundleIdentifier, false);
     if (!entry) {
         openDivedNewThread(std::nullopt);
         return;
     }
-    QPointer<AppState> self(this);
+    QPointer<AppState> self(&appState());
     runAssistantActionAfterAccessibility(openingNewDivedConversationFeature(), *entry, [self](RunningAppInfo found) {
         if (self)
             self->runProjectlessDivedKeys(std::move(found));
     });
 }
 
-QCoro::Task<void> AppState::runProjectlessDivedKeys(RunningAppInfo entry)
+QCoro::Task<void> AppStateConversations::runProjectlessDivedKeys(RunningAppInfo entry)
 {
-    QPointer<AppState> self(this);
+    QPointer<AppState> self(&appState());
     Scheduler& scheduler = *m_env.scheduler;
     activateAssistantEntry(entry);
     co_await scheduler.delay(Duration(160));
@@ -291,25 +301,25 @@ QCoro::Task<void> AppState::runProjectlessDivedKeys(RunningAppInfo entry)
     refreshDivedSidebarSoon();
 }
 
-void AppState::openDivedNewThread(const std::optional<QString>& path)
+void AppStateConversations::openDivedNewThread(const std::optional<QString>& path)
 {
     openAssistantURL(AIConversationURLs::divedNewThread(path), openingDivedBundleIdentifier);
     refreshDivedSidebarSoon();
 }
 
-void AppState::newClaudeSession(const DivedSidebarProjectInfo&)
+void AppStateConversations::newClaudeSession(const DivedSidebarProjectInfo&)
 {
-    prepareForContentActivation();
+    appState().prepareForContentActivation();
     openAssistantURL(AIConversationURLs::claudeNewSession(), openingClaudeBundleIdentifier);
 }
 
-void AppState::newWorkBuddySession()
+void AppStateConversations::newWorkBuddySession()
 {
-    prepareForContentActivation();
+    appState().prepareForContentActivation();
     openAssistantURL(AIConversationURLs::workBuddyHome(), openingWorkBuddyBundleIdentifier);
 }
 
-void AppState::showDivedSectionNewThreadFailure(const QString& name)
+void AppStateConversations::showDivedSectionNewThreadFailure(const QString& name)
 {
     QMessageBox alert;
     alert.setIcon(QMessageBox::Warning);

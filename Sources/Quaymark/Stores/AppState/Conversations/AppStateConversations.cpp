@@ -38,7 +38,7 @@ QList<DivedSidebarProjectInfo> sidebarWithThreads(QList<DivedSidebarProjectInfo>
 } // namespace
 
 // The refresh state of one assistant's list; `inFlight` is none for Claude, which has no flag.
-struct AppState::SidebarRefreshFields {
+struct AppStateConversations::SidebarRefreshFields {
     QString bundleIdentifier;
     QList<DivedSidebarProjectInfo>* projects = nullptr;
     QDateTime* lastRefreshAt = nullptr;
@@ -46,7 +46,7 @@ struct AppState::SidebarRefreshFields {
     bool* inFlight = nullptr;
 };
 
-QString AppState::assistantBundleIdentifier(Assistant assistant)
+QString AppStateConversations::assistantBundleIdentifier(Assistant assistant)
 {
     switch (assistant) {
     case Assistant::Dived: return sidebarDivedBundleIdentifier;
@@ -57,7 +57,7 @@ QString AppState::assistantBundleIdentifier(Assistant assistant)
     return {};
 }
 
-AppState::SidebarRefreshFields AppState::sidebarRefreshFields(Assistant assistant)
+AppStateConversations::SidebarRefreshFields AppStateConversations::sidebarRefreshFields(Assistant assistant)
 {
     ConversationValues& c = m_conversations;
     switch (assistant) {
@@ -77,17 +77,17 @@ AppState::SidebarRefreshFields AppState::sidebarRefreshFields(Assistant assistan
     Q_UNREACHABLE();
 }
 
-const QList<DivedSidebarProjectInfo>& AppState::sidebarProjects(Assistant assistant) const
+const QList<DivedSidebarProjectInfo>& AppStateConversations::sidebarProjects(Assistant assistant) const
 {
-    return *const_cast<AppState*>(this)->sidebarRefreshFields(assistant).projects;
+    return *const_cast<AppStateConversations*>(this)->sidebarRefreshFields(assistant).projects;
 }
 
-qint64 AppState::sidebarRefreshGeneration(Assistant assistant) const
+qint64 AppStateConversations::sidebarRefreshGeneration(Assistant assistant) const
 {
-    return *const_cast<AppState*>(this)->sidebarRefreshFields(assistant).generation;
+    return *const_cast<AppStateConversations*>(this)->sidebarRefreshFields(assistant).generation;
 }
 
-void AppState::setSidebarProjects(Assistant assistant, QList<DivedSidebarProjectInfo> projects)
+void AppStateConversations::setSidebarProjects(Assistant assistant, QList<DivedSidebarProjectInfo> projects)
 {
     QList<DivedSidebarProjectInfo>& published = *sidebarRefreshFields(assistant).projects;
     if (published == projects)
@@ -96,9 +96,9 @@ void AppState::setSidebarProjects(Assistant assistant, QList<DivedSidebarProject
     Q_EMIT sidebarProjectsChanged(assistant);
 }
 
-void AppState::refreshAIConversations(const QString& bundleIdentifier)
+void AppStateConversations::refreshAIConversations(const QString& bundleIdentifier)
 {
-    if (!isPanelShown())
+    if (!appState().isPanelShown())
         return;
     for (const Assistant a : {Assistant::Dived, Assistant::Claude, Assistant::WorkBuddy, Assistant::DSH}) {
         if (assistantBundleIdentifier(a) == bundleIdentifier) {
@@ -108,13 +108,13 @@ void AppState::refreshAIConversations(const QString& bundleIdentifier)
     }
 }
 
-void AppState::aiConversationPanelDidShow()
+void AppStateConversations::aiConversationPanelDidShow()
 {
     m_conversations.lastDivedSidebarRefreshAt = QDateTime();
     m_conversations.lastClaudeSidebarRefreshAt = QDateTime();
     m_conversations.lastWorkBuddySidebarRefreshAt = QDateTime();
     m_conversations.lastDSHSidebarRefreshAt = QDateTime();
-    QPointer<AppState> self(this);
+    QPointer<AppState> self(&appState());
     // The check after the wait decides: a panel hidden meanwhile refreshes nothing.
     m_env.scheduler->after(Duration(250), this, [self] {
         if (!self || !self->isPanelShown())
@@ -123,13 +123,13 @@ void AppState::aiConversationPanelDidShow()
     });
 }
 
-void AppState::aiConversationPanelDidHide()
+void AppStateConversations::aiConversationPanelDidHide()
 {
     if (const auto& conversations = m_env.seams.conversations)
         conversations->watch({});
 }
 
-void AppState::refreshSidebar(Assistant assistant, const QList<RunningAppInfo>& apps, bool force)
+void AppStateConversations::refreshSidebar(Assistant assistant, const QList<RunningAppInfo>& apps, bool force)
 {
     const SidebarRefreshFields fields = sidebarRefreshFields(assistant);
     const auto entry = std::find_if(apps.cbegin(), apps.cend(), [&](const RunningAppInfo& app) {
@@ -139,7 +139,7 @@ void AppState::refreshSidebar(Assistant assistant, const QList<RunningAppInfo>& 
         clearSidebar(assistant);
         return;
     }
-    const std::optional<BrowserProgramAccessSnapshot> access = browserProgramAccessSnapshot(*entry);
+    const std::optional<BrowserProgramAccessSnapshot> access = appState().browserProgramAccessSnapshot(*entry);
     if (!access || access->state != BrowserProgramAccessState::unlocked) {
         clearSidebar(assistant);
         return;
@@ -149,7 +149,7 @@ void AppState::refreshSidebar(Assistant assistant, const QList<RunningAppInfo>& 
         return; // nothing can read the assistant's data
     const QDateTime at = now();
     if (!force) {
-        if (!isPanelShown())
+        if (!appState().isPanelShown())
             return;
         const Duration due = reader->hasChanged(fields.bundleIdentifier) ? divedSidebarLightRefreshInterval
                              : reader->isWatched(fields.bundleIdentifier) ? aiConversationWatchedRefreshInterval
@@ -184,14 +184,14 @@ void AppState::refreshSidebar(Assistant assistant, const QList<RunningAppInfo>& 
         }
     }
     const BrowserProgramScanToken token{access->programID, access->processID, access->accessGeneration};
-    QPointer<AppState> self(this);
+    QPointer<AppState> self(&appState());
     reader->read(assistant, inputs, [self, assistant, generation, token](QList<DivedSidebarProjectInfo> projects) {
         if (self)
             self->finishSidebarRead(assistant, generation, token, std::move(projects));
     });
 }
 
-void AppState::clearSidebar(Assistant assistant)
+void AppStateConversations::clearSidebar(Assistant assistant)
 {
     const SidebarRefreshFields fields = sidebarRefreshFields(assistant);
     ++*fields.generation;
@@ -203,7 +203,7 @@ void AppState::clearSidebar(Assistant assistant)
         setSidebarProjects(assistant, {});
 }
 
-void AppState::finishSidebarRead(Assistant assistant, qint64 generation, const BrowserProgramScanToken& token,
+void AppStateConversations::finishSidebarRead(Assistant assistant, qint64 generation, const BrowserProgramScanToken& token,
                                  QList<DivedSidebarProjectInfo> projects)
 {
     const SidebarRefreshFields fields = sidebarRefreshFields(assistant);
@@ -219,7 +219,7 @@ void AppState::finishSidebarRead(Assistant assistant, qint64 generation, const B
     else if (assistant == Assistant::DSH)
         projects = applyLocalCompletionUnread(projects, fields.bundleIdentifier, c.dshLastViewedAt, c.dshRunningThreadIDs,
                                               c.dshFinishedAt);
-    if (!isBrowserProgramScanTokenCurrent(token))
+    if (!appState().isBrowserProgramScanTokenCurrent(token))
         return;
     switch (assistant) {
     case Assistant::Dived: updateDivedSidebarProjects(projects); return;
@@ -229,7 +229,7 @@ void AppState::finishSidebarRead(Assistant assistant, qint64 generation, const B
     }
 }
 
-QList<DivedSidebarProjectInfo> AppState::applyingDivedReadState(const QList<DivedSidebarProjectInfo>& projects)
+QList<DivedSidebarProjectInfo> AppStateConversations::applyingDivedReadState(const QList<DivedSidebarProjectInfo>& projects)
 {
     ConversationValues& c = m_conversations;
     QHash<QString, double> seen = c.divedThreadSeenAt;
@@ -252,12 +252,12 @@ QList<DivedSidebarProjectInfo> AppState::applyingDivedReadState(const QList<Dive
     return result;
 }
 
-void AppState::updateDivedSidebarProjects(const QList<DivedSidebarProjectInfo>& projects)
+void AppStateConversations::updateDivedSidebarProjects(const QList<DivedSidebarProjectInfo>& projects)
 {
     setSidebarProjects(Assistant::Dived, applyingDivedReadState(projects));
 }
 
-void AppState::saveDivedThreadSeenAt(QHash<QString, double> seenAt)
+void AppStateConversations::saveDivedThreadSeenAt(QHash<QString, double> seenAt)
 {
     if (seenAt == m_conversations.divedThreadSeenAt)
         return;
@@ -283,7 +283,7 @@ void AppState::saveDivedThreadSeenAt(QHash<QString, double> seenAt)
         m_env.runtime->set(seenAt, sidebarSeenAtKey);
 }
 
-void AppState::markDivedThreadSeen(const QString& id)
+void AppStateConversations::markDivedThreadSeen(const QString& id)
 {
     QHash<QString, double> seen = m_conversations.divedThreadSeenAt;
     seen.insert(id, sidebarSecondsSince1970(now()));
@@ -297,7 +297,7 @@ void AppState::markDivedThreadSeen(const QString& id)
     setSidebarProjects(Assistant::Dived, applyingDivedReadState(rebuilt));
 }
 
-QList<DivedSidebarProjectInfo> AppState::applyingClaudeLocalReads(const QList<DivedSidebarProjectInfo>& projects)
+QList<DivedSidebarProjectInfo> AppStateConversations::applyingClaudeLocalReads(const QList<DivedSidebarProjectInfo>& projects)
 {
     const QDateTime at = now();
     QHash<QString, QDateTime>& readAt = m_conversations.claudeLocallyReadAt;
@@ -312,7 +312,7 @@ QList<DivedSidebarProjectInfo> AppState::applyingClaudeLocalReads(const QList<Di
     });
 }
 
-QList<DivedSidebarProjectInfo> AppState::applyLocalCompletionUnread(const QList<DivedSidebarProjectInfo>& projects,
+QList<DivedSidebarProjectInfo> AppStateConversations::applyLocalCompletionUnread(const QList<DivedSidebarProjectInfo>& projects,
                                                                     const QString& bundleIdentifier,
                                                                     const QDateTime& lastViewedAt,
                                                                     std::optional<QSet<QString>>& runningThreadIDs,
@@ -348,7 +348,7 @@ QList<DivedSidebarProjectInfo> AppState::applyLocalCompletionUnread(const QList<
     });
 }
 
-void AppState::sampleDivedViewedThread()
+void AppStateConversations::sampleDivedViewedThread()
 {
     if (m_conversations.isSamplingDivedViewedThread || !m_env.workspace || !m_env.accessibilityService)
         return;
@@ -356,7 +356,7 @@ void AppState::sampleDivedViewedThread()
     if (!front || front->bundleIdentifier != sidebarDivedBundleIdentifier)
         return;
     m_conversations.isSamplingDivedViewedThread = true;
-    QPointer<AppState> self(this);
+    QPointer<AppState> self(&appState());
     runOffMainThread([service = m_env.accessibilityService, pid = front->pid] { return service->focusedWindowTitle(pid); },
                      [self](const std::optional<QString>& title) {
                          if (self)
@@ -364,7 +364,7 @@ void AppState::sampleDivedViewedThread()
                      });
 }
 
-void AppState::finishDivedViewedThreadSample(const std::optional<QString>& title)
+void AppStateConversations::finishDivedViewedThreadSample(const std::optional<QString>& title)
 {
     m_conversations.isSamplingDivedViewedThread = false;
     if (!title)
@@ -381,9 +381,9 @@ void AppState::finishDivedViewedThreadSample(const std::optional<QString>& title
     // Otherwise the viewing waits for the next application of the read state.
 }
 
-void AppState::refreshDivedSidebarSoon()
+void AppStateConversations::refreshDivedSidebarSoon()
 {
-    QPointer<AppState> self(this);
+    QPointer<AppState> self(&appState());
     m_env.scheduler->after(Duration(500), this, [self] {
         if (self)
             self->refreshSidebar(Assistant::Dived, self->m_apps.runningApps, true);

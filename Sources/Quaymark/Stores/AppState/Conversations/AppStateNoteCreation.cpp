@@ -36,16 +36,16 @@ void noteCreationOpenInApplication(const std::shared_ptr<platform::Workspace>& w
 
 } // namespace
 
-void AppState::newNotionPage()
+void AppStateConversations::newNotionPage()
 {
-    prepareForContentActivation();
+    appState().prepareForContentActivation();
     noteCreationOpenInApplication(m_env.workspace, NoteAppURLs::notionNewPage(), NoteAppURLs::notionBundleIdentifier,
                                   QStringLiteral("notion"));
 }
 
-void AppState::newObsidianNote()
+void AppStateConversations::newObsidianNote()
 {
-    prepareForContentActivation();
+    appState().prepareForContentActivation();
     const std::optional<QUrl> url =
         NoteAppURLs::obsidianNewNote(QuaymarkL10n::string(QStringLiteral("notion.untitled"), QStringLiteral("Untitled")));
     if (!url)

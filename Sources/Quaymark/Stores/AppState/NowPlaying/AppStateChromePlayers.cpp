@@ -11,7 +11,17 @@
 
 namespace quaymark {
 
-bool AppState::sendChromePlayerCommand(MediaCommand command, const NowPlayingInfo& item)
+AppState& AppStatePlayers::appState()
+{
+    return static_cast<AppState&>(*this);
+}
+
+const AppState& AppStatePlayers::appState() const
+{
+    return static_cast<const AppState&>(*this);
+}
+
+bool AppStatePlayers::sendChromePlayerCommand(MediaCommand command, const NowPlayingInfo& item)
 {
     const auto* tab = item.commandTarget.asChromeTab();
     if (!tab || command == MediaCommand::cyclePlaybackMode)
@@ -39,7 +49,7 @@ bool AppState::sendChromePlayerCommand(MediaCommand command, const NowPlayingInf
     return true;
 }
 
-void AppState::seekChromePlayer(double seconds, const NowPlayingInfo& item, qint64 generation)
+void AppStatePlayers::seekChromePlayer(double seconds, const NowPlayingInfo& item, qint64 generation)
 {
     const auto* tab = item.commandTarget.asChromeTab();
     if (!tab)
@@ -63,7 +73,7 @@ void AppState::seekChromePlayer(double seconds, const NowPlayingInfo& item, qint
         int(QThread::HighPriority));
 }
 
-void AppState::applyChromePlayerStates(const PlayerSeam::ChromePlayerStates& states)
+void AppStatePlayers::applyChromePlayerStates(const PlayerSeam::ChromePlayerStates& states)
 {
     const QDateTime at = now();
     const QList<NowPlayingInfo> items = m_players.merge.allItems;

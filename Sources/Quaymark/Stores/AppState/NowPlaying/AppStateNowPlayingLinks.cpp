@@ -61,9 +61,9 @@ void openAddress(const std::shared_ptr<platform::Workspace>& workspace, const QU
 
 } // namespace
 
-void AppState::activateNowPlayingLink(const NowPlayingInfo& item)
+void AppStatePlayers::activateNowPlayingLink(const NowPlayingInfo& item)
 {
-    prepareForContentActivation();
+    appState().prepareForContentActivation();
     if (item.id == NowPlayingInfo::empty().id || !hasNowPlayingContent(item)) {
         openConfiguredPlayerIfNeeded();
         return;
@@ -80,7 +80,7 @@ void AppState::activateNowPlayingLink(const NowPlayingInfo& item)
                 const QSet<QString> playing = player->audibleGenericTabIDs({item}, tabs);
                 for (const GenericTabInfo& tab : std::as_const(tabs)) {
                     if (playing.contains(tab.id)) {
-                        select(tab);
+                        appState().select(tab);
                         return;
                     }
                 }
@@ -99,7 +99,7 @@ void AppState::activateNowPlayingLink(const NowPlayingInfo& item)
     } else if (const auto* tab = item.commandTarget.asChromeTab()) {
         const std::optional<QString> bundle = BrowserJavaScriptAccessStore::bundleIdentifier(tab->browserName);
         if (tab->browserName != ChromeTabAudioStateResolver::chromeBrowserName && bundle) {
-            QPointer<AppState> self(this);
+            QPointer<AppState> self(&appState());
             runAfterAutomationPermission(
                 locatePlayerTabFeature(), tab->browserName, *bundle, PermissionResumePolicy::automaticOnce,
                 [] { return true; }, {}, [self, target = *tab, item] {
@@ -126,7 +126,7 @@ void AppState::activateNowPlayingLink(const NowPlayingInfo& item)
     }
     // The Chrome route, behind Chrome's automation gate (it beeps while a failure check runs and
     // lets the action through at once once the permission is confirmed).
-    QPointer<AppState> self(this);
+    QPointer<AppState> self(&appState());
     runAfterChromeAutomationPermission(locatePlayerTabFeature(), false, PermissionResumePolicy::automaticOnce,
                                        [] { return true; }, {}, [self, item] {
                                            if (self)
@@ -134,14 +134,14 @@ void AppState::activateNowPlayingLink(const NowPlayingInfo& item)
                                        });
 }
 
-void AppState::activateNowPlayingAppLink(const NowPlayingInfo& item)
+void AppStatePlayers::activateNowPlayingAppLink(const NowPlayingInfo& item)
 {
     const MediaCommandTarget::SystemNowPlaying* system = item.commandTarget.asSystemNowPlaying();
     const std::optional<QString> bundle = system ? std::optional<QString>(system->bundleIdentifier.toLower())
                                                  : appBundleIdentifier(item.id);
     if (bundle == QLatin1String("com.openai.dived")) {
         // The Dived thread of that title, looked for in the app's recent logs off the main thread.
-        QPointer<AppState> self(this);
+        QPointer<AppState> self(&appState());
         CoalescedRefresh::runDetached(
             this,
             [title = item.title, home = m_env.homeDirectory, at = now()] {
@@ -157,7 +157,7 @@ void AppState::activateNowPlayingAppLink(const NowPlayingInfo& item)
     activateNowPlayingAppRoutes(item);
 }
 
-void AppState::activateNowPlayingAppRoutes(const NowPlayingInfo& item)
+void AppStatePlayers::activateNowPlayingAppRoutes(const NowPlayingInfo& item)
 {
     if (activateNowPlayingAppWindow(item))
         return;
@@ -166,9 +166,9 @@ void AppState::activateNowPlayingAppRoutes(const NowPlayingInfo& item)
     activateNowPlayingAppSource(item);
 }
 
-QCoro::Task<void> AppState::openNowPlayingDivedThread(std::optional<QUrl> url, NowPlayingInfo item)
+QCoro::Task<void> AppStatePlayers::openNowPlayingDivedThread(std::optional<QUrl> url, NowPlayingInfo item)
 {
-    QPointer<AppState> self(this);
+    QPointer<AppState> self(&appState());
     if (url && m_env.workspace) {
         const std::expected<void, platform::WorkspaceError> opened = co_await m_env.workspace->openUrl(*url);
         if (opened || !self)
@@ -177,7 +177,7 @@ QCoro::Task<void> AppState::openNowPlayingDivedThread(std::optional<QUrl> url, N
     self->activateNowPlayingAppRoutes(item);
 }
 
-bool AppState::activateNowPlayingAppWindow(const NowPlayingInfo& item)
+bool AppStatePlayers::activateNowPlayingAppWindow(const NowPlayingInfo& item)
 {
     const auto identity = NowPlayingTabMatching::appWindowIdentity(item.id);
     if (!identity)
@@ -195,7 +195,7 @@ bool AppState::activateNowPlayingAppWindow(const NowPlayingInfo& item)
         return true;
     }
     const WindowInfo target = *window;
-    QPointer<AppState> self(this);
+    QPointer<AppState> self(&appState());
     runAfterAccessibilityPermission(
         locatePlayerWindowFeature(), PermissionResumePolicy::automaticOnce,
         [self, target] {
@@ -214,15 +214,15 @@ bool AppState::activateNowPlayingAppWindow(const NowPlayingInfo& item)
     return true;
 }
 
-void AppState::activateRunningApp(const RunningAppInfo& app)
+void AppStatePlayers::activateRunningApp(const RunningAppInfo& app)
 {
-    prepareForContentActivation();
+    appState().prepareForContentActivation();
     if (m_env.runningAppsService)
         m_env.runningAppsService->activate(app);
-    refreshRunningApps(false, true);
+    appState().refreshRunningApps(false, true);
 }
 
-bool AppState::activateNowPlayingAppSource(const NowPlayingInfo& item)
+bool AppStatePlayers::activateNowPlayingAppSource(const NowPlayingInfo& item)
 {
     const QString source = normalizedNowPlayingText(item.source);
     const QString title = normalizedNowPlayingText(item.title);
@@ -260,7 +260,7 @@ bool AppState::activateNowPlayingAppSource(const NowPlayingInfo& item)
     return false;
 }
 
-bool AppState::openNowPlayingSourceURL(const NowPlayingInfo& item)
+bool AppStatePlayers::openNowPlayingSourceURL(const NowPlayingInfo& item)
 {
     if (!item.sourceURL)
         return false;
@@ -294,7 +294,7 @@ bool AppState::openNowPlayingSourceURL(const NowPlayingInfo& item)
 
 // ---- Locating the Chrome tab ---------------------------------------------------------------------
 
-void AppState::activateNowPlayingChromeLinkAfterPermission(const NowPlayingInfo& item)
+void AppStatePlayers::activateNowPlayingChromeLinkAfterPermission(const NowPlayingInfo& item)
 {
     const auto identity = NowPlayingTabMatching::chromeTabIdentity(item.id);
     const std::shared_ptr<ChromeTabsService> service = m_env.chromeTabsService;
@@ -323,7 +323,7 @@ void AppState::activateNowPlayingChromeLinkAfterPermission(const NowPlayingInfo&
         int(QThread::HighPriority));
 }
 
-std::optional<ChromeTabInfo> AppState::nowPlayingChromeTabMatch(const NowPlayingInfo& item) const
+std::optional<ChromeTabInfo> AppStatePlayers::nowPlayingChromeTabMatch(const NowPlayingInfo& item) const
 {
     if (!NowPlayingTabMatching::isFromChrome(item) && !normalizedNowPlayingText(item.source).isEmpty())
         return std::nullopt;
@@ -333,7 +333,7 @@ std::optional<ChromeTabInfo> AppState::nowPlayingChromeTabMatch(const NowPlaying
     return NowPlayingTabMatching::bestTab(tabs, item);
 }
 
-void AppState::activateNowPlayingChromeTabAfterPermission(const NowPlayingInfo& item)
+void AppStatePlayers::activateNowPlayingChromeTabAfterPermission(const NowPlayingInfo& item)
 {
     const std::shared_ptr<platform::SystemLog> log = m_env.systemLog;
     if (!NowPlayingTabMatching::isFromChrome(item) && !normalizedNowPlayingText(item.source).isEmpty()) {
@@ -384,7 +384,7 @@ void AppState::activateNowPlayingChromeTabAfterPermission(const NowPlayingInfo& 
         priority);
 }
 
-void AppState::activateNowPlayingChromeTabDirectly(const ChromeTabInfo& tab)
+void AppStatePlayers::activateNowPlayingChromeTabDirectly(const ChromeTabInfo& tab)
 {
     const std::shared_ptr<ChromeTabsService> service = m_env.chromeTabsService;
     CoalescedRefresh::runDetached(
@@ -397,9 +397,9 @@ void AppState::activateNowPlayingChromeTabDirectly(const ChromeTabInfo& tab)
         int(QThread::HighPriority));
 }
 
-void AppState::refreshChromeTabsAfterPlayerLocate()
+void AppStatePlayers::refreshChromeTabsAfterPlayerLocate()
 {
-    refreshChromeTabs(m_apps.runningApps, true, false, false);
+    appState().refreshChromeTabs(m_apps.runningApps, true, false, false);
 }
 
 } // namespace quaymark

@@ -6,52 +6,52 @@
 
 namespace quaymark {
 
-QString AppState::normalizedNowPlayingText(const QString& text)
+QString AppStatePlayers::normalizedNowPlayingText(const QString& text)
 {
     return NowPlayingText::normalized(text);
 }
 
-bool AppState::hasNowPlayingContent(const NowPlayingInfo& item)
+bool AppStatePlayers::hasNowPlayingContent(const NowPlayingInfo& item)
 {
     return NowPlayingMerge::hasContent(item);
 }
 
-bool AppState::hasRealNowPlayingTitle(const NowPlayingInfo& item)
+bool AppStatePlayers::hasRealNowPlayingTitle(const NowPlayingInfo& item)
 {
     return NowPlayingMerge::hasRealTitle(item);
 }
 
-QStringList AppState::dismissedNowPlayingKeys(const NowPlayingInfo& item)
+QStringList AppStatePlayers::dismissedNowPlayingKeys(const NowPlayingInfo& item)
 {
     return NowPlayingMerge::dismissalKeys(item);
 }
 
-double AppState::currentNowPlayingElapsed(const NowPlayingInfo& item, const QDateTime& at)
+double AppStatePlayers::currentNowPlayingElapsed(const NowPlayingInfo& item, const QDateTime& at)
 {
     return item.displayedElapsed(at);
 }
 
-double AppState::displayedNowPlayingElapsed(const NowPlayingInfo& item, const QDateTime& at)
+double AppStatePlayers::displayedNowPlayingElapsed(const NowPlayingInfo& item, const QDateTime& at)
 {
     return currentNowPlayingElapsed(item, at);
 }
 
-std::optional<QString> AppState::appBundleIdentifier(const QString& nowPlayingID)
+std::optional<QString> AppStatePlayers::appBundleIdentifier(const QString& nowPlayingID)
 {
     return PlayerSourceIdentity::appBundleIdentifier(nowPlayingID);
 }
 
-std::optional<QString> AppState::playerSourceKey(const NowPlayingInfo& item)
+std::optional<QString> AppStatePlayers::playerSourceKey(const NowPlayingInfo& item)
 {
     return PlayerSourceIdentity::sourceKey(item);
 }
 
-std::optional<QString> AppState::genericTabAudioBundleIdentifier(const NowPlayingInfo& item)
+std::optional<QString> AppStatePlayers::genericTabAudioBundleIdentifier(const NowPlayingInfo& item)
 {
     return PlayerSourceIdentity::genericTabAudioBundleIdentifier(item);
 }
 
-std::optional<QIcon> AppState::nowPlayingSourceIcon(const NowPlayingInfo& item) const
+std::optional<QIcon> AppStatePlayers::nowPlayingSourceIcon(const NowPlayingInfo& item) const
 {
     const qsizetype index = PlayerSourceIdentity::sourceApplicationIndex(item, m_apps.runningApps);
     if (index < 0)

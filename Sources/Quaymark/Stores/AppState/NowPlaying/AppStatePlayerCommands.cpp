@@ -30,7 +30,7 @@ void onMainThread(AppState* state, Work work)
 
 // ---- Routing -------------------------------------------------------------------------------------
 
-void AppState::performPlayerAction(MediaCommand command, const NowPlayingInfo& item)
+void AppStatePlayers::performPlayerAction(MediaCommand command, const NowPlayingInfo& item)
 {
     if (item.id == NowPlayingInfo::empty().id || !hasNowPlayingContent(item)) {
         resumeMostRecentPlayer();
@@ -59,7 +59,7 @@ void AppState::performPlayerAction(MediaCommand command, const NowPlayingInfo& i
     activateNowPlayingAppSource(item);
 }
 
-void AppState::sendPlayerCommand(MediaCommand command, const NowPlayingInfo& item, const NowPlayingInfo& before,
+void AppStatePlayers::sendPlayerCommand(MediaCommand command, const NowPlayingInfo& item, const NowPlayingInfo& before,
                                  const PendingPlayerCommand& pending)
 {
     const auto finish = [pending, before](AppState& state, bool succeeded) {
@@ -76,10 +76,10 @@ void AppState::sendPlayerCommand(MediaCommand command, const NowPlayingInfo& ite
     };
     const std::shared_ptr<PlayerSeam> service = m_env.seams.player;
     if (!service) {
-        onMainThread(this, [finish](AppState& state) { finish(state, false); });
+        onMainThread(&appState(), [finish](AppState& state) { finish(state, false); });
         return;
     }
-    service->sendOnly(command, item.commandTarget, [state = QPointer<AppState>(this), finish](bool succeeded) {
+    service->sendOnly(command, item.commandTarget, [state = QPointer<AppState>(&appState()), finish](bool succeeded) {
         if (state)
             onMainThread(state.data(), [finish, succeeded](AppState& s) { finish(s, succeeded); });
     });
@@ -87,7 +87,7 @@ void AppState::sendPlayerCommand(MediaCommand command, const NowPlayingInfo& ite
 
 // ---- Optimistic state and the pending command ------------------------------------------------------
 
-void AppState::applyOptimisticPlayerCommand(MediaCommand command, const NowPlayingInfo& item)
+void AppStatePlayers::applyOptimisticPlayerCommand(MediaCommand command, const NowPlayingInfo& item)
 {
     if (!hasNowPlayingContent(item))
         return;
@@ -106,11 +106,11 @@ void AppState::applyOptimisticPlayerCommand(MediaCommand command, const NowPlayi
     updateNowPlayingItem(*shown);
 }
 
-PendingPlayerCommand AppState::beginPendingPlayerCommand(MediaCommand command, const NowPlayingInfo& item, qint64 generation)
+PendingPlayerCommand AppStatePlayers::beginPendingPlayerCommand(MediaCommand command, const NowPlayingInfo& item, qint64 generation)
 {
     const PendingPlayerCommand pending{item.id, command, generation};
     m_players.pendingPlayerCommand = pending;
-    QPointer<AppState> self(this);
+    QPointer<AppState> self(&appState());
     m_env.scheduler->after(pendingPlayerCommandVisibleAfter, this, [self, pending] {
         if (self && self->m_players.pendingPlayerCommand == pending)
             self->setVisiblePendingPlayerCommand(pending);
@@ -118,7 +118,7 @@ PendingPlayerCommand AppState::beginPendingPlayerCommand(MediaCommand command, c
     return pending;
 }
 
-void AppState::endPendingPlayerCommand(const PendingPlayerCommand& pending)
+void AppStatePlayers::endPendingPlayerCommand(const PendingPlayerCommand& pending)
 {
     // The promised state outlasts the completion a little, while fresh reads come in.
     if (m_players.playbackStateHold && m_players.playbackStateHold->itemID == pending.itemID)
@@ -129,7 +129,7 @@ void AppState::endPendingPlayerCommand(const PendingPlayerCommand& pending)
         setVisiblePendingPlayerCommand(std::nullopt);
 }
 
-void AppState::setVisiblePendingPlayerCommand(std::optional<PendingPlayerCommand> command)
+void AppStatePlayers::setVisiblePendingPlayerCommand(std::optional<PendingPlayerCommand> command)
 {
     if (command == m_players.visiblePendingPlayerCommand)
         return;
@@ -137,7 +137,7 @@ void AppState::setVisiblePendingPlayerCommand(std::optional<PendingPlayerCommand
     Q_EMIT visiblePendingPlayerCommandChanged();
 }
 
-void AppState::updateNowPlayingItem(const NowPlayingInfo& item)
+void AppStatePlayers::updateNowPlayingItem(const NowPlayingInfo& item)
 {
     QList<NowPlayingInfo> items = m_players.merge.allItems;
     const auto same = std::find_if(items.begin(), items.end(), [&](const NowPlayingInfo& i) { return i.id == item.id; });
@@ -150,7 +150,7 @@ void AppState::updateNowPlayingItem(const NowPlayingInfo& item)
 
 // ---- Seeking -------------------------------------------------------------------------------------
 
-void AppState::seekPlayer(double seconds, const NowPlayingInfo& item)
+void AppStatePlayers::seekPlayer(double seconds, const NowPlayingInfo& item)
 {
     advanceNowPlayingCommandGeneration();
     const qint64 generation = m_players.nowPlayingCommandGeneration;
@@ -163,7 +163,7 @@ void AppState::seekPlayer(double seconds, const NowPlayingInfo& item)
         const std::shared_ptr<PlayerSeam> service = m_env.seams.player;
         if (!service)
             return;
-        service->seek(seconds, item.commandTarget, [state = QPointer<AppState>(this), generation](const QList<NowPlayingInfo>& items) {
+        service->seek(seconds, item.commandTarget, [state = QPointer<AppState>(&appState()), generation](const QList<NowPlayingInfo>& items) {
             if (!state)
                 return;
             onMainThread(state.data(), [generation, items](AppState& s) {
@@ -184,31 +184,31 @@ void AppState::seekPlayer(double seconds, const NowPlayingInfo& item)
 
 // ---- Repeat and shuffle --------------------------------------------------------------------------
 
-PlayerPlaybackMode AppState::playerPlaybackMode(const NowPlayingInfo& item) const
+PlayerPlaybackMode AppStatePlayers::playerPlaybackMode(const NowPlayingInfo& item) const
 {
     if (item.id == m_players.nowPlaying.id && m_players.isLocalSingleLoopEnabled)
         return PlayerPlaybackMode::singleLoop;
     return item.playbackMode;
 }
 
-QList<PlayerPlaybackMode> AppState::playerSupportedPlaybackModes(const NowPlayingInfo& item) const
+QList<PlayerPlaybackMode> AppStatePlayers::playerSupportedPlaybackModes(const NowPlayingInfo& item) const
 {
     // The player's own single-track repeat is never offered: single loop is the program's.
     return PlayerCommandRules::supportedModes(item, supportsLocalSingleLoop(item));
 }
 
-std::optional<PlayerPlaybackMode> AppState::nextPlayerPlaybackMode(const NowPlayingInfo& item) const
+std::optional<PlayerPlaybackMode> AppStatePlayers::nextPlayerPlaybackMode(const NowPlayingInfo& item) const
 {
     return PlayerCommandRules::nextMode(playerPlaybackMode(item), playerSupportedPlaybackModes(item));
 }
 
-bool AppState::supportsLocalSingleLoop(const NowPlayingInfo& item) const
+bool AppStatePlayers::supportsLocalSingleLoop(const NowPlayingInfo& item) const
 {
     return item.id == m_players.nowPlaying.id && item.isSystemPrimary && item.id != NowPlayingInfo::empty().id &&
            item.duration > 0;
 }
 
-void AppState::cyclePlayerPlaybackMode(const NowPlayingInfo& item)
+void AppStatePlayers::cyclePlayerPlaybackMode(const NowPlayingInfo& item)
 {
     if (!item.isSystemPrimary)
         return;
@@ -243,7 +243,7 @@ void AppState::cyclePlayerPlaybackMode(const NowPlayingInfo& item)
     }
 }
 
-void AppState::sendPlayerPlaybackMode(PlayerPlaybackMode mode)
+void AppStatePlayers::sendPlayerPlaybackMode(PlayerPlaybackMode mode)
 {
     advanceNowPlayingCommandGeneration();
     const qint64 generation = m_players.nowPlayingCommandGeneration;
@@ -254,7 +254,7 @@ void AppState::sendPlayerPlaybackMode(PlayerPlaybackMode mode)
     const std::shared_ptr<PlayerSeam> service = m_env.seams.player;
     if (!service)
         return;
-    service->setPlaybackMode(mode, target, [state = QPointer<AppState>(this), generation](const QList<NowPlayingInfo>& items) {
+    service->setPlaybackMode(mode, target, [state = QPointer<AppState>(&appState()), generation](const QList<NowPlayingInfo>& items) {
         if (!state)
             return;
         onMainThread(state.data(), [generation, items](AppState& s) {
@@ -269,7 +269,7 @@ void AppState::sendPlayerPlaybackMode(PlayerPlaybackMode mode)
 
 // ---- Reconciliation ------------------------------------------------------------------------------
 
-void AppState::refreshNowPlayingSoon(qint64 generation)
+void AppStatePlayers::refreshNowPlayingSoon(qint64 generation)
 {
     [](AppState* state, qint64 generation) -> QCoro::Task<void> {
         QPointer<AppState> self(state);
@@ -286,7 +286,7 @@ void AppState::refreshNowPlayingSoon(qint64 generation)
             }
             self->refreshNowPlaying();
         }
-    }(this, generation);
+    }(&appState(), generation);
 }
 
 } // namespace quaymark

@@ -6,7 +6,7 @@
 
 namespace quaymark {
 
-void AppState::setRevealsBlockedPlayerSources(bool reveals)
+void AppStatePlayers::setRevealsBlockedPlayerSources(bool reveals)
 {
     if (m_players.revealsBlockedPlayerSources == reveals)
         return;
@@ -14,7 +14,7 @@ void AppState::setRevealsBlockedPlayerSources(bool reveals)
     Q_EMIT revealsBlockedPlayerSourcesChanged();
 }
 
-QString AppState::playerSourceDisplayName(const QString& sourceKey) const
+QString AppStatePlayers::playerSourceDisplayName(const QString& sourceKey) const
 {
     const QString name = sourceKey.mid(4);
     if (!sourceKey.startsWith(QStringLiteral("app:")) || !m_env.workspace || name.isEmpty())

@@ -10,7 +10,7 @@
 
 namespace quaymark {
 
-void AppState::presentBrowserJavaScriptGuideIfBlocked(const NowPlayingInfo& item)
+void AppStatePlayers::presentBrowserJavaScriptGuideIfBlocked(const NowPlayingInfo& item)
 {
     const MediaCommandTarget::SystemNowPlaying* target = item.commandTarget.asSystemNowPlaying();
     if (!target || target->bundleIdentifier.isEmpty() || !m_env.permissionFlow)

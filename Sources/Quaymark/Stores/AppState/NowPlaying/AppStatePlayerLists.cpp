@@ -21,7 +21,7 @@ QList<NowPlayingSignature> signatures(const QList<NowPlayingInfo>& items)
 
 } // namespace
 
-bool AppState::isPrivateNowPlayingItem(const NowPlayingInfo& item) const
+bool AppStatePlayers::isPrivateNowPlayingItem(const NowPlayingInfo& item) const
 {
     if (item.isFromPrivateWindow)
         return true;
@@ -62,7 +62,7 @@ bool AppState::isPrivateNowPlayingItem(const NowPlayingInfo& item) const
     return privateTab;
 }
 
-bool AppState::isPlayerSourceBlocked(const NowPlayingInfo& item) const
+bool AppStatePlayers::isPlayerSourceBlocked(const NowPlayingInfo& item) const
 {
     if (m_players.blockedPlayerSources.isEmpty())
         return false;
@@ -70,13 +70,13 @@ bool AppState::isPlayerSourceBlocked(const NowPlayingInfo& item) const
     return key && m_players.blockedPlayerSources.contains(*key);
 }
 
-void AppState::setDrawerPlayerItems(QList<NowPlayingInfo> items)
+void AppStatePlayers::setDrawerPlayerItems(QList<NowPlayingInfo> items)
 {
     m_players.drawerPlayerItems = std::move(items);
     Q_EMIT drawerPlayerItemsChanged();
 }
 
-bool AppState::updateDrawerPlayers(const QList<NowPlayingInfo>& previous, const QList<NowPlayingInfo>& current)
+bool AppStatePlayers::updateDrawerPlayers(const QList<NowPlayingInfo>& previous, const QList<NowPlayingInfo>& current)
 {
     bool drawerChanged = false;
     if (signatures(current) != signatures(m_players.drawerPlayerItems)) {
@@ -110,7 +110,7 @@ bool AppState::updateDrawerPlayers(const QList<NowPlayingInfo>& previous, const 
     return drawerChanged;
 }
 
-void AppState::refreshChromeTabAudioStatesFromNowPlaying()
+void AppStatePlayers::refreshChromeTabAudioStatesFromNowPlaying()
 {
     if (m_tabs.chromeTabsByChromeWindowID.isEmpty())
         return;
@@ -119,7 +119,7 @@ void AppState::refreshChromeTabAudioStatesFromNowPlaying()
         tabs.append(window.tabs);
     // Blocked sources' items count too: their tabs keep their audio state.
     const QList<NowPlayingInfo> items = m_players.merge.allItems + m_players.merge.blockedAudibleItems;
-    applyChromeTabAudioStates(ChromeTabAudioStateResolver::states(items, tabs));
+    appState().applyChromeTabAudioStates(ChromeTabAudioStateResolver::states(items, tabs));
 }
 
 } // namespace quaymark

@@ -56,20 +56,20 @@ void detach(Task task)
 
 } // namespace
 
-void AppState::setLastBlockedPlayerSource(std::optional<QString> key)
+void AppStatePlayers::setLastBlockedPlayerSource(std::optional<QString> key)
 {
     m_players.lastBlockedPlayerSource = std::move(key);
     // Announced even when unchanged: blocking again shows the notice again.
     Q_EMIT lastBlockedPlayerSourceChanged();
 }
 
-void AppState::clearLastBlockedPlayerSource()
+void AppStatePlayers::clearLastBlockedPlayerSource()
 {
     if (m_players.lastBlockedPlayerSource)
         setLastBlockedPlayerSource(std::nullopt);
 }
 
-void AppState::blockPlayerSource(const NowPlayingInfo& item)
+void AppStatePlayers::blockPlayerSource(const NowPlayingInfo& item)
 {
     const std::optional<QString> key = playerSourceKey(item);
     if (!key)
@@ -88,7 +88,7 @@ void AppState::blockPlayerSource(const NowPlayingInfo& item)
     updateNowPlaying(m_players.merge.allItems, true);
 }
 
-void AppState::unblockPlayerSource(const QString& sourceKey)
+void AppStatePlayers::unblockPlayerSource(const QString& sourceKey)
 {
     QStringList sources = m_players.blockedPlayerSources;
     sources.removeAll(sourceKey);
@@ -98,7 +98,7 @@ void AppState::unblockPlayerSource(const QString& sourceKey)
     refreshNowPlaying();
 }
 
-bool AppState::canResumeRecentPlayer() const
+bool AppStatePlayers::canResumeRecentPlayer() const
 {
     if (!m_players.recentPlayerItems.isEmpty())
         return true;
@@ -106,7 +106,7 @@ bool AppState::canResumeRecentPlayer() const
                        [](const NowPlayingInfo& i) { return !i.isPlaying; });
 }
 
-void AppState::resumeMostRecentPlayer()
+void AppStatePlayers::resumeMostRecentPlayer()
 {
     QSet<QString> shown;
     for (const NowPlayingInfo& item : m_players.nowPlayingItems)
@@ -129,14 +129,14 @@ void AppState::resumeMostRecentPlayer()
         return;
     }
     if (!m_players.recentPlayerItems.isEmpty()) {
-        prepareForContentActivation();
+        appState().prepareForContentActivation();
         reopenNowPlayingSource(m_players.recentPlayerItems.first());
         return;
     }
     openConfiguredPlayerIfNeeded();
 }
 
-void AppState::reopenNowPlayingSource(const NowPlayingInfo& item)
+void AppStatePlayers::reopenNowPlayingSource(const NowPlayingInfo& item)
 {
     std::optional<QString> bundle;
     if (const auto* system = item.commandTarget.asSystemNowPlaying())
@@ -165,7 +165,7 @@ void AppState::reopenNowPlayingSource(const NowPlayingInfo& item)
     detach(m_env.workspace->openUrl(*item.sourceURL, applicationPath.value_or(QString())));
 }
 
-void AppState::closeNowPlayingSource(const NowPlayingInfo& item)
+void AppStatePlayers::closeNowPlayingSource(const NowPlayingInfo& item)
 {
     std::optional<QString> bundle;
     if (const auto* target = item.commandTarget.asChromeTab()) {
@@ -174,7 +174,7 @@ void AppState::closeNowPlayingSource(const NowPlayingInfo& item)
             if (window != m_tabs.chromeTabsByChromeWindowID.constEnd()) {
                 for (const ChromeTabInfo& tab : window->tabs) {
                     if (tab.chromeTabID == target->tabID) {
-                        close(tab);
+                        appState().close(tab);
                         return;
                     }
                 }
@@ -185,7 +185,7 @@ void AppState::closeNowPlayingSource(const NowPlayingInfo& item)
             for (const GenericWindowTabsInfo& window : std::as_const(m_tabs.genericTabsByWindowID)) {
                 for (const GenericTabInfo& tab : window.allTabs()) {
                     if (tab.url && *tab.url == address) {
-                        close(tab);
+                        appState().close(tab);
                         return;
                     }
                 }
@@ -222,13 +222,13 @@ void AppState::closeNowPlayingSource(const NowPlayingInfo& item)
     activateNowPlayingLink(item);
 }
 
-void AppState::clearRecentPlayers()
+void AppStatePlayers::clearRecentPlayers()
 {
     if (!m_players.recentPlayerItems.isEmpty())
         setRecentPlayerItems({});
 }
 
-void AppState::playerSourceFavicon(const QString& sourceKey, std::function<void(std::optional<QImage>)> done)
+void AppStatePlayers::playerSourceFavicon(const QString& sourceKey, std::function<void(std::optional<QImage>)> done)
 {
     const auto answer = [this, done](std::optional<QImage> image) {
         // Answered in a later turn of the main loop, like a looked-up icon.
@@ -254,7 +254,7 @@ void AppState::playerSourceFavicon(const QString& sourceKey, std::function<void(
         const auto access = m_tabs.browserProgramAccessByID.constFind(app.id);
         if (app.isRunning && access != m_tabs.browserProgramAccessByID.constEnd() && access->processID == app.pid &&
             access->state == BrowserProgramAccessState::unlocked)
-            contexts.append(genericTabIconContext(app));
+            contexts.append(appState().genericTabIconContext(app));
     }
     if (addresses.isEmpty() || contexts.isEmpty()) {
         answer(std::nullopt);
@@ -284,7 +284,7 @@ void AppState::playerSourceFavicon(const QString& sourceKey, std::function<void(
         int(QThread::LowPriority));
 }
 
-bool AppState::openConfiguredPlayerIfNeeded()
+bool AppStatePlayers::openConfiguredPlayerIfNeeded()
 {
     if (!m_env.configuration || !m_env.workspace)
         return false;

@@ -13,7 +13,7 @@ namespace quaymark {
 
 // ---- Player lists and their persistence ----------------------------------------------------------
 
-void AppState::setNowPlayingItems(QList<NowPlayingInfo> items)
+void AppStatePlayers::setNowPlayingItems(QList<NowPlayingInfo> items)
 {
     const QList<NowPlayingInfo> previous = std::exchange(m_players.nowPlayingItems, std::move(items));
     // The front player stays in front while it is listed; otherwise the first one moves up.
@@ -28,10 +28,10 @@ void AppState::setNowPlayingItems(QList<NowPlayingInfo> items)
         front = m_players.nowPlayingItems.isEmpty() ? std::nullopt : std::optional(m_players.nowPlayingItems.first().id);
     m_players.frontNowPlayingID = front;
     Q_EMIT nowPlayingItemsChanged();
-    refreshGenericTabAudioStates();
+    appState().refreshGenericTabAudioStates();
 }
 
-void AppState::setHasDisplayedPlayer(bool value)
+void AppStatePlayers::setHasDisplayedPlayer(bool value)
 {
     if (value == m_players.hasDisplayedPlayer)
         return;
@@ -40,7 +40,7 @@ void AppState::setHasDisplayedPlayer(bool value)
     Q_EMIT hasDisplayedPlayerChanged();
 }
 
-QList<RecentPlayerRecord> AppState::recentPlayerRecords() const
+QList<RecentPlayerRecord> AppStatePlayers::recentPlayerRecords() const
 {
     QList<RecentPlayerRecord> records;
     records.reserve(m_players.recentPlayerItems.size());
@@ -52,7 +52,7 @@ QList<RecentPlayerRecord> AppState::recentPlayerRecords() const
     return records;
 }
 
-void AppState::setRecentPlayerItems(QList<NowPlayingInfo> items)
+void AppStatePlayers::setRecentPlayerItems(QList<NowPlayingInfo> items)
 {
     m_players.recentPlayerItems = std::move(items);
     // Saved on every assignment, equal or not.
@@ -60,7 +60,7 @@ void AppState::setRecentPlayerItems(QList<NowPlayingInfo> items)
     Q_EMIT recentPlayerItemsChanged();
 }
 
-void AppState::setBlockedPlayerSources(QStringList sources)
+void AppStatePlayers::setBlockedPlayerSources(QStringList sources)
 {
     if (sources == m_players.blockedPlayerSources)
         return;
@@ -69,7 +69,7 @@ void AppState::setBlockedPlayerSources(QStringList sources)
     Q_EMIT blockedPlayerSourcesChanged();
 }
 
-void AppState::setDismissedNowPlayingIDs(QSet<QString> ids)
+void AppStatePlayers::setDismissedNowPlayingIDs(QSet<QString> ids)
 {
     if (ids == m_players.merge.dismissedIDs)
         return;
@@ -79,7 +79,7 @@ void AppState::setDismissedNowPlayingIDs(QSet<QString> ids)
     m_env.configuration->set(sorted, QStringLiteral("Quaymark.dismissedNowPlayingIDs.v1"));
 }
 
-void AppState::setLocalSingleLoopEnabled(bool enabled)
+void AppStatePlayers::setLocalSingleLoopEnabled(bool enabled)
 {
     if (enabled == m_players.isLocalSingleLoopEnabled)
         return;
@@ -87,14 +87,14 @@ void AppState::setLocalSingleLoopEnabled(bool enabled)
     Q_EMIT localSingleLoopEnabledChanged();
 }
 
-void AppState::advanceNowPlayingCommandGeneration()
+void AppStatePlayers::advanceNowPlayingCommandGeneration()
 {
     ++m_players.nowPlayingCommandGeneration;
 }
 
 // ---- The merge -----------------------------------------------------------------------------------
 
-void AppState::updateNowPlaying(const QList<NowPlayingInfo>& reported, bool refreshesBlockedAudio)
+void AppStatePlayers::updateNowPlaying(const QList<NowPlayingInfo>& reported, bool refreshesBlockedAudio)
 {
     NowPlayingMerge::Context context;
     context.empty = NowPlayingInfo::empty();
@@ -119,7 +119,7 @@ void AppState::updateNowPlaying(const QList<NowPlayingInfo>& reported, bool refr
     if (outcome.holdExpired)
         m_players.playbackStateHold.reset();
     if (outcome.blockedAudibleChanged) {
-        refreshGenericTabAudioStates();
+        appState().refreshGenericTabAudioStates();
         refreshChromeTabAudioStatesFromNowPlaying();
     }
     if (outcome.bridged)
@@ -149,23 +149,23 @@ void AppState::updateNowPlaying(const QList<NowPlayingInfo>& reported, bool refr
     }
     singleLoopCheck();
     if (drawerChanged) {
-        refreshGenericTabAudioStates();
+        appState().refreshGenericTabAudioStates();
         refreshChromeTabAudioStatesFromNowPlaying();
     }
 }
 
-void AppState::refreshNowPlaying()
+void AppStatePlayers::refreshNowPlaying()
 {
-    if (!m_tasks->nowPlaying.begin())
+    if (!appState().m_tasks->nowPlaying.begin())
         return;
     const qint64 generation = m_players.nowPlayingCommandGeneration;
     m_players.lastNowPlayingProbeStartedAt = now();
     const auto& player = m_env.seams.player;
     if (!player) {
-        m_tasks->nowPlaying.finish();
+        appState().m_tasks->nowPlaying.finish();
         return;
     }
-    QPointer<AppState> self(this);
+    QPointer<AppState> self(&appState());
     const auto intermediate = [self, generation](const QList<NowPlayingInfo>& items) {
         QMetaObject::invokeMethod(
             self.data(),
@@ -182,9 +182,9 @@ void AppState::refreshNowPlaying()
     });
 }
 
-void AppState::finishNowPlayingRead(qint64 generation, const QList<NowPlayingInfo>& report)
+void AppStatePlayers::finishNowPlayingRead(qint64 generation, const QList<NowPlayingInfo>& report)
 {
-    const bool again = m_tasks->nowPlaying.finish();
+    const bool again = appState().m_tasks->nowPlaying.finish();
     if (m_players.nowPlayingCommandGeneration == generation) {
         updateNowPlaying(report, true);
         restartCurrentTrackForLocalSingleLoopIfNeeded();
@@ -193,10 +193,10 @@ void AppState::finishNowPlayingRead(qint64 generation, const QList<NowPlayingInf
         refreshNowPlaying();
 }
 
-void AppState::refreshNowPlayingAfterPanelShows()
+void AppStatePlayers::refreshNowPlayingAfterPanelShows()
 {
-    const TaskSlot::Token token = m_tasks->panelNowPlayingRefresh.start();
-    QPointer<AppState> self(this);
+    const TaskSlot::Token token = appState().m_tasks->panelNowPlayingRefresh.start();
+    QPointer<AppState> self(&appState());
     m_env.scheduler->after(Duration(700), this, [self, token] {
         if (!self || token.isCancelled())
             return;
@@ -205,7 +205,7 @@ void AppState::refreshNowPlayingAfterPanelShows()
     });
 }
 
-void AppState::restartCurrentTrackForLocalSingleLoopIfNeeded()
+void AppStatePlayers::restartCurrentTrackForLocalSingleLoopIfNeeded()
 {
     if (!m_players.isLocalSingleLoopEnabled)
         return;

@@ -9,7 +9,17 @@
 
 namespace quaymark {
 
-void AppState::runAfterAccessibilityPermission(const QString& featureName, PermissionResumePolicy resumePolicy,
+AppState& AppStateTabPermissions::appState()
+{
+    return static_cast<AppState&>(*this);
+}
+
+const AppState& AppStateTabPermissions::appState() const
+{
+    return static_cast<const AppState&>(*this);
+}
+
+void AppStateTabPermissions::runAfterAccessibilityPermission(const QString& featureName, PermissionResumePolicy resumePolicy,
                                                std::function<bool()> isStillValid, std::function<void()> onBlocked,
                                                std::function<void()> action)
 {
@@ -17,7 +27,7 @@ void AppState::runAfterAccessibilityPermission(const QString& featureName, Permi
                                 std::move(onBlocked), std::move(action));
 }
 
-void AppState::runAfterGenericBrowserPermissions(const QString& featureName, PermissionResumePolicy resumePolicy,
+void AppStateTabPermissions::runAfterGenericBrowserPermissions(const QString& featureName, PermissionResumePolicy resumePolicy,
                                                  const QStringList& bundleIdentifiers, std::function<bool()> isStillValid,
                                                  std::function<void()> onBlocked, std::function<void()> action)
 {
@@ -25,7 +35,7 @@ void AppState::runAfterGenericBrowserPermissions(const QString& featureName, Per
                                 std::move(onBlocked), std::move(action));
 }
 
-void AppState::presentGenericBrowserPermissions(const QString& featureName, const QStringList& bundleIdentifiers)
+void AppStateTabPermissions::presentGenericBrowserPermissions(const QString& featureName, const QStringList& bundleIdentifiers)
 {
     if (!m_env.permissionFlow)
         return;
@@ -39,7 +49,7 @@ void AppState::presentGenericBrowserPermissions(const QString& featureName, cons
     m_env.permissionFlow->refresh(true, PermissionFlowCoordinator::CheckIntent::presentationOnly, std::nullopt);
 }
 
-QList<QuaymarkPermission> AppState::genericBrowserPermissions(const QStringList& bundleIdentifiers) const
+QList<QuaymarkPermission> AppStateTabPermissions::genericBrowserPermissions(const QStringList& bundleIdentifiers) const
 {
     QList<QuaymarkPermission> permissions{QuaymarkPermission::accessibility(), QuaymarkPermission::fullDiskAccess()};
     QStringList sorted = bundleIdentifiers;

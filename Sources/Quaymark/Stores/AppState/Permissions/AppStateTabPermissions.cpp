@@ -20,7 +20,7 @@ const QString tabPermissionsChromeApplicationName = QStringLiteral("Google Chrom
 
 } // namespace
 
-QList<QuaymarkPermission> AppState::chromeBrowserPermissions(bool requiresAccessibility)
+QList<QuaymarkPermission> AppStateTabPermissions::chromeBrowserPermissions(bool requiresAccessibility)
 {
     QList<QuaymarkPermission> permissions;
     if (requiresAccessibility)
@@ -31,7 +31,7 @@ QList<QuaymarkPermission> AppState::chromeBrowserPermissions(bool requiresAccess
     return permissions;
 }
 
-void AppState::beep()
+void AppStateTabPermissions::beep()
 {
     if (m_env.beep)
         m_env.beep();
@@ -39,12 +39,12 @@ void AppState::beep()
         QApplication::beep();
 }
 
-bool AppState::isProcessTrusted() const
+bool AppStateTabPermissions::isProcessTrusted() const
 {
     return m_env.accessibility && m_env.accessibility->isProcessTrusted();
 }
 
-bool AppState::isChromeAutomationFastPathOpen() const
+bool AppStateTabPermissions::isChromeAutomationFastPathOpen() const
 {
     const FullDiskAccessSnapshotStore& store =
         m_env.fullDiskAccessStore ? *m_env.fullDiskAccessStore : FullDiskAccessSnapshotStore::shared();
@@ -52,12 +52,12 @@ bool AppState::isChromeAutomationFastPathOpen() const
         && store.effectiveState() == FullDiskAccessEffectiveState::effective && isProcessTrusted();
 }
 
-QuaymarkWindowPresentationContext AppState::interactionPresentationContext() const
+QuaymarkWindowPresentationContext AppStateTabPermissions::interactionPresentationContext() const
 {
     return QuaymarkWindowStyle::currentContext();
 }
 
-void AppState::submitPermissionRequest(PermissionActionRequest request)
+void AppStateTabPermissions::submitPermissionRequest(PermissionActionRequest request)
 {
     if (!m_env.permissionFlow) {
         QuaymarkDiagnostics::error(QStringLiteral("No permission flow for ") + request.featureName);
@@ -69,7 +69,7 @@ void AppState::submitPermissionRequest(PermissionActionRequest request)
     m_env.permissionFlow->refresh(true, PermissionFlowCoordinator::CheckIntent::initialAction, std::nullopt);
 }
 
-PermissionActionRequest AppState::permissionGatedRequest(const QString& featureName, QList<QuaymarkPermission> permissions,
+PermissionActionRequest AppStateTabPermissions::permissionGatedRequest(const QString& featureName, QList<QuaymarkPermission> permissions,
                                                         PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
                                                         std::function<void()> onBlocked, std::function<void()> action)
 {
@@ -84,7 +84,7 @@ PermissionActionRequest AppState::permissionGatedRequest(const QString& featureN
     return request;
 }
 
-void AppState::submitPermissionGatedAction(const QString& featureName, QList<QuaymarkPermission> permissions,
+void AppStateTabPermissions::submitPermissionGatedAction(const QString& featureName, QList<QuaymarkPermission> permissions,
                                            PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
                                            std::function<void()> onBlocked, std::function<void()> action)
 {
@@ -92,10 +92,10 @@ void AppState::submitPermissionGatedAction(const QString& featureName, QList<Qua
                                                    std::move(onBlocked), std::move(action)));
 }
 
-void AppState::reportPermissionFailure(const QString& featureName, QList<QuaymarkPermission> permissions,
+void AppStateTabPermissions::reportPermissionFailure(const QString& featureName, QList<QuaymarkPermission> permissions,
                                        std::function<void()> onBlocked)
 {
-    const QPointer<AppState> self(this);
+    const QPointer<AppState> self(&appState());
     // Every permission granted: the failure had another cause.
     submitPermissionGatedAction(featureName, std::move(permissions), PermissionResumePolicy::manualRetry, [] { return true; },
                                 std::move(onBlocked), [self] {
@@ -104,7 +104,7 @@ void AppState::reportPermissionFailure(const QString& featureName, QList<Quaymar
                                 });
 }
 
-void AppState::runAfterChromeAutomationPermission(const QString& featureName, bool requiresFullDiskAccess,
+void AppStateTabPermissions::runAfterChromeAutomationPermission(const QString& featureName, bool requiresFullDiskAccess,
                                                   PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
                                                   std::function<void()> onDenied, std::function<void()> action)
 {
@@ -134,7 +134,7 @@ void AppState::runAfterChromeAutomationPermission(const QString& featureName, bo
                             std::move(onDenied), std::move(action));
 }
 
-void AppState::runAfterBrowserPermissions(const QString& featureName, PermissionResumePolicy resumePolicy,
+void AppStateTabPermissions::runAfterBrowserPermissions(const QString& featureName, PermissionResumePolicy resumePolicy,
                                           std::function<bool()> isStillValid, std::function<void()> onBlocked,
                                           std::function<void()> action)
 {
@@ -142,11 +142,11 @@ void AppState::runAfterBrowserPermissions(const QString& featureName, Permission
                             std::move(onBlocked), std::move(action));
 }
 
-PermissionActionRequest AppState::chromeGateRequest(const QString& featureName, QList<QuaymarkPermission> permissions,
+PermissionActionRequest AppStateTabPermissions::chromeGateRequest(const QString& featureName, QList<QuaymarkPermission> permissions,
                                                    PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
                                                    std::function<void()> onBlocked, std::function<void()> action)
 {
-    const QPointer<AppState> self(this);
+    const QPointer<AppState> self(&appState());
     // The answer marks the cache; the caller's closure runs either way.
     return permissionGatedRequest(
         featureName, std::move(permissions), resumePolicy, std::move(isStillValid),
@@ -164,7 +164,7 @@ PermissionActionRequest AppState::chromeGateRequest(const QString& featureName, 
         });
 }
 
-void AppState::submitChromeGateRequest(const QString& featureName, QList<QuaymarkPermission> permissions,
+void AppStateTabPermissions::submitChromeGateRequest(const QString& featureName, QList<QuaymarkPermission> permissions,
                                        PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
                                        std::function<void()> onBlocked, std::function<void()> action)
 {
@@ -172,7 +172,7 @@ void AppState::submitChromeGateRequest(const QString& featureName, QList<Quaymar
                                               std::move(onBlocked), std::move(action)));
 }
 
-void AppState::runAfterFinderAutomationPermission(const QString& featureName, PermissionResumePolicy resumePolicy,
+void AppStateTabPermissions::runAfterFinderAutomationPermission(const QString& featureName, PermissionResumePolicy resumePolicy,
                                                   std::function<bool()> isStillValid, std::function<void()> onDenied,
                                                   std::function<void()> action)
 {
@@ -180,7 +180,7 @@ void AppState::runAfterFinderAutomationPermission(const QString& featureName, Pe
                                  std::move(isStillValid), std::move(onDenied), std::move(action));
 }
 
-void AppState::runAfterAutomationPermission(const QString& featureName, const QString& targetAppName,
+void AppStateTabPermissions::runAfterAutomationPermission(const QString& featureName, const QString& targetAppName,
                                             const QString& targetBundleIdentifier, PermissionResumePolicy resumePolicy,
                                             std::function<bool()> isStillValid, std::function<void()> onDenied,
                                             std::function<void()> action)
@@ -189,7 +189,7 @@ void AppState::runAfterAutomationPermission(const QString& featureName, const QS
                                 resumePolicy, std::move(isStillValid), std::move(onDenied), std::move(action));
 }
 
-void AppState::reportChromeAutomationFailure(const QString& featureName, ChromeAutomationFailureContext context)
+void AppStateTabPermissions::reportChromeAutomationFailure(const QString& featureName, ChromeAutomationFailureContext context)
 {
     QuaymarkDiagnostics::error(QStringLiteral("Chrome action failed feature=") + featureName + QStringLiteral(" context=")
                                + chromeAutomationFailureContextName(context));
@@ -205,7 +205,7 @@ void AppState::reportChromeAutomationFailure(const QString& featureName, ChromeA
     request.resumePolicy = PermissionResumePolicy::manualRetry;
     request.presentationContext = interactionPresentationContext();
     request.isStillValid = [] { return true; };
-    const QPointer<AppState> self(this);
+    const QPointer<AppState> self(&appState());
     request.onBlocked = [self, probe, context] {
         if (self)
             self->finishChromeAutomationFailureProbe(probe, false, context);
@@ -226,7 +226,7 @@ void AppState::reportChromeAutomationFailure(const QString& featureName, ChromeA
     submitPermissionRequest(std::move(request));
 }
 
-void AppState::finishChromeAutomationFailureProbe(quint64 probe, bool granted, ChromeAutomationFailureContext context)
+void AppStateTabPermissions::finishChromeAutomationFailureProbe(quint64 probe, bool granted, ChromeAutomationFailureContext context)
 {
     m_tabActions.chromeAutomationPermissionCache.isConfirmed = granted;
     if (probe == m_tabActions.chromeAutomationFailureProbeGeneration)
@@ -239,7 +239,7 @@ void AppState::finishChromeAutomationFailureProbe(quint64 probe, bool granted, C
         beep();
 }
 
-void AppState::reportBrowserAccessibilityFailure(const QString& featureName,
+void AppStateTabPermissions::reportBrowserAccessibilityFailure(const QString& featureName,
                                                  const std::optional<QuaymarkPermission>& automationPermission)
 {
     QList<QuaymarkPermission> permissions{QuaymarkPermission::accessibility(), QuaymarkPermission::fullDiskAccess()};
@@ -248,7 +248,7 @@ void AppState::reportBrowserAccessibilityFailure(const QString& featureName,
     reportPermissionFailure(featureName, std::move(permissions), [] {});
 }
 
-void AppState::showChromeTabMoveFailureAlert(bool isPartial)
+void AppStateTabPermissions::showChromeTabMoveFailureAlert(bool isPartial)
 {
     QMessageBox alert;
     alert.setIcon(QMessageBox::Information);
@@ -267,7 +267,7 @@ void AppState::showChromeTabMoveFailureAlert(bool isPartial)
     runVisibleAlert(alert);
 }
 
-void AppState::noteChromeTabScanResult(bool succeeded)
+void AppStateTabPermissions::noteChromeTabScanResult(bool succeeded)
 {
     m_tabActions.chromeAutomationPermissionCache.isConfirmed = succeeded;
 }

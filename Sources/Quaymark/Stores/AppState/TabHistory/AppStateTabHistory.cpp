@@ -2,6 +2,16 @@
 
 namespace quaymark {
 
+AppState& AppStateTabHistory::appState()
+{
+    return static_cast<AppState&>(*this);
+}
+
+const AppState& AppStateTabHistory::appState() const
+{
+    return static_cast<const AppState&>(*this);
+}
+
 namespace app_state_tab_history_detail {
 
 std::optional<QString> tabHistoryBundleOf(const GenericWindowTabsInfo& window)
@@ -15,14 +25,14 @@ std::optional<QString> tabHistoryBundleOf(const GenericWindowTabsInfo& window)
 
 } // namespace app_state_tab_history_detail
 
-void AppState::publishCompleteTabRead(const QSet<QString>& bundles, const std::function<void()>& publish)
+void AppStateTabHistory::publishCompleteTabRead(const QSet<QString>& bundles, const std::function<void()>& publish)
 {
-    const QSet<QString> outer = std::exchange(m_completeTabReadBundles, bundles);
+    const QSet<QString> outer = std::exchange(appState().m_completeTabReadBundles, bundles);
     publish();
-    m_completeTabReadBundles = outer;
+    appState().m_completeTabReadBundles = outer;
 }
 
-QSet<QString> AppState::completeGenericTabBundles(const QHash<quint32, GenericWindowTabsInfo>& merged,
+QSet<QString> AppStateTabHistory::completeGenericTabBundles(const QHash<quint32, GenericWindowTabsInfo>& merged,
                                                   const QSet<quint32>& freshWindowIDs,
                                                   const QSet<quint32>& currentWindowIDs) const
 {

@@ -33,7 +33,7 @@ std::optional<QString> chromeRecentKey(const ChromeTabInfo& tab)
 
 } // namespace app_state_tab_recency_detail
 
-QList<BrowserOpenTab> AppState::closedTabTrackingTabs() const
+QList<BrowserOpenTab> AppStateTabHistory::closedTabTrackingTabs() const
 {
     using namespace app_state_tab_recency_detail;
     QList<BrowserOpenTab> open;
@@ -56,7 +56,7 @@ QList<BrowserOpenTab> AppState::closedTabTrackingTabs() const
     return open;
 }
 
-std::optional<quint32> AppState::frontmostWindowNumber() const
+std::optional<quint32> AppStateTabHistory::frontmostWindowNumber() const
 {
     if (!m_env.workspace || !m_env.windowServer)
         return std::nullopt;
@@ -74,7 +74,7 @@ std::optional<quint32> AppState::frontmostWindowNumber() const
     return std::nullopt;
 }
 
-QSet<QString> AppState::focusedTabRecentKeys() const
+QSet<QString> AppStateTabHistory::focusedTabRecentKeys() const
 {
     using namespace app_state_tab_recency_detail;
     const std::optional<QString>& active = m_apps.activeBundleIdentifier;
@@ -136,7 +136,7 @@ QSet<QString> AppState::focusedTabRecentKeys() const
     return keys;
 }
 
-std::optional<QString> AppState::recentKey(const QString& tabID) const
+std::optional<QString> AppStateTabHistory::recentKey(const QString& tabID) const
 {
     using namespace app_state_tab_recency_detail;
     for (const ChromeWindowTabsInfo& window : std::as_const(m_tabs.chromeTabsByChromeWindowID)) {

@@ -12,20 +12,30 @@
 
 namespace quaymark {
 
-void AppState::emptyTrash()
+AppState& AppStateTrashActions::appState()
+{
+    return static_cast<AppState&>(*this);
+}
+
+const AppState& AppStateTrashActions::appState() const
+{
+    return static_cast<const AppState&>(*this);
+}
+
+void AppStateTrashActions::emptyTrash()
 {
     if (m_background.isTrashInfoUnavailable) {
         requestTrashDetailsPermission();
         return;
     }
-    const QPointer<AppState> self(this);
+    const QPointer<AppState> self(&appState());
     emptyTrashFolders([self](TrashCommandResult result) {
         if (self)
             self->handleEmptyTrashResult(result);
     });
 }
 
-void AppState::emptyTrashFolders(std::function<void(TrashCommandResult)> done)
+void AppStateTrashActions::emptyTrashFolders(std::function<void(TrashCommandResult)> done)
 {
     // The same folders the summary counts: the volumes' Trash folders only with Full Disk Access.
     const bool includesVolumeTrashes =
@@ -43,12 +53,12 @@ void AppState::emptyTrashFolders(std::function<void(TrashCommandResult)> done)
         [done = std::move(done)](TrashCommandResult result) { done(result); });
 }
 
-void AppState::handleEmptyTrashResult(TrashCommandResult result)
+void AppStateTrashActions::handleEmptyTrashResult(TrashCommandResult result)
 {
     switch (result) {
     case TrashCommandResult::succeeded:
-        noteTrashEmptied();
-        refreshTrashInfoSoon();
+        appState().noteTrashEmptied();
+        appState().refreshTrashInfoSoon();
         return;
     case TrashCommandResult::finderPermissionDenied:
         if (!m_background.isTrashInfoUnavailable) {
@@ -58,25 +68,25 @@ void AppState::handleEmptyTrashResult(TrashCommandResult result)
         requestTrashDetailsPermission();
         return;
     case TrashCommandResult::failed:
-        showEmptyTrashFailure();
+        appState().showEmptyTrashFailure();
         // Some items may be gone: the summary shows what is left.
-        refreshTrashInfoSoon();
+        appState().refreshTrashInfoSoon();
         return;
     }
 }
 
 // No permission guards the user's own Trash on this desktop: the summary is read again at once.
-void AppState::requestTrashDetailsPermission()
+void AppStateTrashActions::requestTrashDetailsPermission()
 {
-    refreshTrashInfo();
+    appState().refreshTrashInfo();
 }
 
-void AppState::openTrash()
+void AppStateTrashActions::openTrash()
 {
-    prepareForContentActivation();
+    appState().prepareForContentActivation();
     if (const auto& drawer = m_env.seams.trashDrawer)
         drawer->pauseAndHide();
-    const QPointer<AppState> self(this);
+    const QPointer<AppState> self(&appState());
     // The user's Trash folder as it is on disk; the desktop's Trash location when there is none yet.
     runOffMainThread(
         [files = m_env.trashDirectory] {

@@ -13,6 +13,16 @@
 
 namespace quaymark {
 
+AppState& AppStateVolumes::appState()
+{
+    return static_cast<AppState&>(*this);
+}
+
+const AppState& AppStateVolumes::appState() const
+{
+    return static_cast<const AppState&>(*this);
+}
+
 namespace {
 
 using EjectResult = MountedVolumeService::EjectResult;
@@ -58,7 +68,7 @@ void runTimedVolumeCommand(Scheduler& scheduler, QObject* owner, Work work, T la
 
 } // namespace
 
-void AppState::applyMountedVolumes(QList<MountedVolumeInfo> volumes)
+void AppStateVolumes::applyMountedVolumes(QList<MountedVolumeInfo> volumes)
 {
     // A volume listed without an icon keeps the one its id had (the first such volume's).
     QHash<QString, QIcon> iconsByID;
@@ -110,7 +120,7 @@ void AppState::applyMountedVolumes(QList<MountedVolumeInfo> volumes)
         Q_EMIT volumeMarksChanged();
 }
 
-void AppState::markVolumeAsRecent(const MountedVolumeInfo& volume)
+void AppStateVolumes::markVolumeAsRecent(const MountedVolumeInfo& volume)
 {
     QStringList ids = m_background.recentVolumeIDs;
     ids.removeAll(volume.id);
@@ -123,7 +133,7 @@ void AppState::markVolumeAsRecent(const MountedVolumeInfo& volume)
     Q_EMIT volumeMarksChanged();
 }
 
-void AppState::markVolumeAsMounting(const MountedVolumeInfo& volume)
+void AppStateVolumes::markVolumeAsMounting(const MountedVolumeInfo& volume)
 {
     m_background.mountingVolumeIDs.insert(volume.id);
     Q_EMIT volumeMarksChanged();
@@ -134,7 +144,7 @@ void AppState::markVolumeAsMounting(const MountedVolumeInfo& volume)
     });
 }
 
-bool AppState::openFolder(const QUrl& url)
+bool AppStateVolumes::openFolder(const QUrl& url)
 {
     if (m_env.openInFileManager)
         return m_env.openInFileManager(url);
@@ -146,24 +156,24 @@ bool AppState::openFolder(const QUrl& url)
     return true;
 }
 
-void AppState::open(const MountedVolumeInfo& volume)
+void AppStateVolumes::open(const MountedVolumeInfo& volume)
 {
-    prepareForContentActivation();
+    appState().prepareForContentActivation();
     markVolumeAsRecent(volume);
     if (volume.isMounted()) {
         if (!openFolder(*volume.mountURL))
             QuaymarkDiagnostics::error(QStringLiteral("Could not show the volume ") + volume.name);
-        refreshMountedVolumesSoon();
+        appState().refreshMountedVolumesSoon();
         return;
     }
     mount(volume);
 }
 
-void AppState::mount(const MountedVolumeInfo& volume)
+void AppStateVolumes::mount(const MountedVolumeInfo& volume)
 {
     markVolumeAsRecent(volume);
     // The list is read again once the mount has ended (or given up).
-    const QPointer<AppState> self(this);
+    const QPointer<AppState> self(&appState());
     runTimedVolumeCommand<bool>(
         *m_env.scheduler, this,
         [service = MountedVolumeService(m_env.volumes), volume] {
@@ -176,9 +186,9 @@ void AppState::mount(const MountedVolumeInfo& volume)
         });
 }
 
-void AppState::deleteDiskImage(const MountedVolumeInfo& volume, std::function<void(bool)> done)
+void AppStateVolumes::deleteDiskImage(const MountedVolumeInfo& volume, std::function<void(bool)> done)
 {
-    const QPointer<AppState> self(this);
+    const QPointer<AppState> self(&appState());
     runTimedVolumeCommand<bool>(
         *m_env.scheduler, this,
         [service = MountedVolumeService(m_env.volumes, m_env.fileRecycler), volume] { return service.deleteDiskImage(volume); },
@@ -193,9 +203,9 @@ void AppState::deleteDiskImage(const MountedVolumeInfo& volume, std::function<vo
         });
 }
 
-void AppState::ejectInBackground(const MountedVolumeInfo& volume, std::function<void(EjectResult)> done)
+void AppStateVolumes::ejectInBackground(const MountedVolumeInfo& volume, std::function<void(EjectResult)> done)
 {
-    const QPointer<AppState> self(this);
+    const QPointer<AppState> self(&appState());
     auto answer = std::make_shared<TimedAnswer<EjectResult>>();
     answer->done = std::move(done);
     if (const std::optional<platform::EjectCommand> command = mountedVolumeEjectCommand(m_env.volumes.get(), volume)) {
@@ -238,9 +248,9 @@ void AppState::ejectInBackground(const MountedVolumeInfo& volume, std::function<
         EjectResult{}, QStringLiteral("Ejecting a volume timed out"), std::move(answer->done));
 }
 
-void AppState::eject(const MountedVolumeInfo& volume, std::function<void(EjectResult)> done)
+void AppStateVolumes::eject(const MountedVolumeInfo& volume, std::function<void(EjectResult)> done)
 {
-    const QPointer<AppState> self(this);
+    const QPointer<AppState> self(&appState());
     ejectInBackground(volume, [self, volume, done = std::move(done)](const EjectResult& result) {
         if (!self)
             return;
@@ -257,7 +267,7 @@ void AppState::eject(const MountedVolumeInfo& volume, std::function<void(EjectRe
     });
 }
 
-void AppState::ejectAllVolumes()
+void AppStateVolumes::ejectAllVolumes()
 {
     QList<MountedVolumeInfo> mounted;
     for (const MountedVolumeInfo& volume : std::as_const(m_background.mountedVolumes)) {
@@ -271,14 +281,14 @@ void AppState::ejectAllVolumes()
 }
 
 // One volume after another; the results are applied once all have answered.
-void AppState::ejectRemaining(QList<MountedVolumeInfo> volumes, QList<std::pair<MountedVolumeInfo, EjectResult>> results)
+void AppStateVolumes::ejectRemaining(QList<MountedVolumeInfo> volumes, QList<std::pair<MountedVolumeInfo, EjectResult>> results)
 {
     if (volumes.isEmpty()) {
         applyEjectAllResults(results);
         return;
     }
     const MountedVolumeInfo volume = volumes.takeFirst();
-    const QPointer<AppState> self(this);
+    const QPointer<AppState> self(&appState());
     ejectInBackground(volume, [self, volume, volumes = std::move(volumes), results = std::move(results)](
                                   const EjectResult& result) mutable {
         if (!self)
@@ -288,7 +298,7 @@ void AppState::ejectRemaining(QList<MountedVolumeInfo> volumes, QList<std::pair<
     });
 }
 
-void AppState::applyEjectAllResults(const QList<std::pair<MountedVolumeInfo, EjectResult>>& results)
+void AppStateVolumes::applyEjectAllResults(const QList<std::pair<MountedVolumeInfo, EjectResult>>& results)
 {
     m_background.isEjectingAllVolumes = false;
     for (const auto& [volume, result] : results) {
@@ -300,15 +310,15 @@ void AppState::applyEjectAllResults(const QList<std::pair<MountedVolumeInfo, Eje
         else
             markVolumeAsEjected(volume);
     }
-    refreshMountedVolumesSoon();
+    appState().refreshMountedVolumesSoon();
     // Modal, so one failure after the other.
     for (const auto& [volume, result] : results) {
         if (!result.didEject)
-            showVolumeEjectAlert(volume, result.blockingApplicationName);
+            appState().showVolumeEjectAlert(volume, result.blockingApplicationName);
     }
 }
 
-void AppState::removeVolumeFromList(const MountedVolumeInfo& volume)
+void AppStateVolumes::removeVolumeFromList(const MountedVolumeInfo& volume)
 {
     const qsizetype before = m_background.mountedVolumes.size();
     m_background.mountedVolumes.removeIf([&](const MountedVolumeInfo& v) { return v.id == volume.id; });
@@ -317,7 +327,7 @@ void AppState::removeVolumeFromList(const MountedVolumeInfo& volume)
         Q_EMIT mountedVolumesChanged();
 }
 
-void AppState::markVolumeAsEjected(const MountedVolumeInfo& volume)
+void AppStateVolumes::markVolumeAsEjected(const MountedVolumeInfo& volume)
 {
     if (!volume.isMounted())
         return;
