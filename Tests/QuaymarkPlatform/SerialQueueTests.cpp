@@ -1,5 +1,7 @@
 #include "Foundation/SerialQueue.hpp"
 
+#include "Foundation/ConcurrentWork.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -261,14 +263,14 @@ TEST(SerialQueue, DedicatedQueuesThatBlockLeaveThePoolFree)
 }
 
 // Every index runs once, whatever the number of helpers; with none all run on the caller's thread.
-TEST(SerialQueue, ForEachConcurrentlyRunsEachIndexOnce)
+TEST(ConcurrentWork, ForEachConcurrentlyRunsEachIndexOnce)
 {
     const std::vector<std::pair<int, int>> cases{{0, 3}, {1, 3}, {5, 0}, {7, 3}, {500, 3}, {64, 64}};
     for (const auto& [count, helpers] : cases) {
         std::vector<std::atomic<int>> runs(size_t(std::max(count, 1)));
         std::atomic<int> offCaller{0};
         const std::thread::id caller = std::this_thread::get_id();
-        SerialQueue::forEachConcurrently(
+        forEachConcurrently(
             count,
             [&](int index) {
                 ++runs[size_t(index)];
@@ -286,14 +288,14 @@ TEST(SerialQueue, ForEachConcurrentlyRunsEachIndexOnce)
 
 // The caller's first index holds it until an index ran on a pool thread: the helpers work beside
 // the caller, and the call returns only once every index ran.
-TEST(SerialQueue, ForEachConcurrentlyHelpersWorkBesideTheCaller)
+TEST(ConcurrentWork, ForEachConcurrentlyHelpersWorkBesideTheCaller)
 {
     const std::thread::id caller = std::this_thread::get_id();
     std::atomic<int> ranElsewhere{0};
     std::atomic<int> ran{0};
     bool callerWaited = false;
     bool sawHelper = false;
-    SerialQueue::forEachConcurrently(
+    forEachConcurrently(
         8,
         [&](int) {
             if (std::this_thread::get_id() != caller) {

@@ -1,5 +1,7 @@
 #include "Foundation/SerialQueue.hpp"
 
+#include "Foundation/ConcurrentWork.hpp"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -232,7 +234,7 @@ void SerialQueue::runConcurrently(std::function<void()> job, int priority)
     sharedPool().post(std::move(job), priority);
 }
 
-void SerialQueue::forEachConcurrently(int count, const std::function<void(int)>& work, int helpers)
+void forEachConcurrently(int count, const std::function<void(int)>& work, int helpers)
 {
     // Shared with the helpers: one that starts after the last index was taken leaves at once and
     // never touches `work`, which may be gone by then.

@@ -72,10 +72,6 @@ public:
     // the program's unordered background work, so that its threads retire with the queues'. A job
     // waiting for a thread starts before the waiting jobs of a lower priority.
     static void runConcurrently(std::function<void()> job, int priority = 0);
-    // Runs work(0) ... work(count - 1) on the calling thread and on at most `helpers` jobs of the
-    // shared pool beside it, each index once; returns when every index has run. The caller takes
-    // indices too, so the work is done even while no pool thread is free to help.
-    static void forEachConcurrently(int count, const std::function<void(int)>& work, int helpers);
     // Threads of the shared pool alive now, busy or idle.
     static int sharedPoolThreads();
     // Blocks until no job of any pooled queue is queued or running, or the time-out passed

@@ -1,7 +1,5 @@
 #include "Services/Finder/FinderDrawerItemOrder.hpp"
 
-#include "Foundation/ConcurrentStableSort.hpp"
-#include "Foundation/SerialQueue.hpp"
 #include "Freedesktop/XdgUserDirectories.hpp"
 #include "Localization/QuaymarkLanguage.hpp"
 #include "Models/StandardizedPath.hpp"
@@ -9,8 +7,6 @@
 #include <QDir>
 
 #include <algorithm>
-#include <memory>
-#include <optional>
 #include <vector>
 
 namespace quaymark::FinderDrawerItemOrder {
@@ -26,11 +22,6 @@ struct OrderEntry {
     qsizetype keyRank = 0;
 };
 
-// Names collated as one run (at least so many; a large sort in so many runs), and the pool threads
-// that collate runs beside the caller.
-constexpr size_t kFewestNamesPerRun = 512;
-constexpr size_t kRunsPerSort = 8;
-constexpr int kCollatingHelpers = 3;
 
 // Newest first, a present date first, else `tie` decides.
 template <typename Tie>
@@ -179,8 +170,7 @@ QList<FinderDrawerFileItem> sorted(QList<FinderDrawerFileItem> items, FinderDraw
         return a.hasNumber == b.hasNumber && (!a.hasNumber || a.number == b.number);
     };
     // Names are collated once each, and only where they decide: every item under name and the
-    // keyed modes, the items of a run of equal values under the others. A large sort collates in
-    // runs on pool threads beside this one, each run with its own collator.
+    // keyed modes, the items of a run of equal values under the others.
     std::vector<size_t> named;
     if (numbered) {
         std::stable_sort(entries.begin(), entries.end(), numberBefore);
@@ -196,33 +186,16 @@ QList<FinderDrawerFileItem> sorted(QList<FinderDrawerFileItem> items, FinderDraw
         for (size_t i = 0; i < named.size(); ++i)
             named[i] = i;
     }
-    auto nameKeys = std::make_shared<std::vector<std::optional<QCollatorSortKey>>>(named.size());
+    std::vector<QCollatorSortKey> nameKeys;
+    nameKeys.reserve(named.size());
     std::vector<const QCollatorSortKey*> keyOfName(entries.size(), nullptr);
-    const size_t perRun = std::max(kFewestNamesPerRun, (named.size() + kRunsPerSort - 1) / kRunsPerSort);
-    const int runs = int((named.size() + perRun - 1) / perRun);
-    std::vector<QCollator> collators;
-    for (int run = 0; run < runs; ++run)
-        collators.push_back(run == 0 ? collator : makeCollator());
+    for (const size_t position : named) {
+        const qsizetype index = entries[position].index;
+        keyOfName[size_t(index)] = &nameKeys.emplace_back(collator.sortKey(std::as_const(items)[index].name));
+    }
     const auto nameBefore = [&keyOfName](const OrderEntry& a, const OrderEntry& b) {
         return keyOfName[size_t(a.index)]->compare(*keyOfName[size_t(b.index)]) < 0;
     };
-    const auto keyedBefore = [&nameBefore](const OrderEntry& a, const OrderEntry& b) {
-        return a.keyRank != b.keyRank ? a.keyRank < b.keyRank : nameBefore(a, b);
-    };
-    // Under name and the keyed modes a run is every item of its range, sorted there once collated.
-    SerialQueue::forEachConcurrently(
-        runs,
-        [&](int run) {
-            const size_t first = size_t(run) * perRun;
-            const size_t end = std::min(named.size(), first + perRun);
-            for (size_t k = first; k < end; ++k) {
-                const qsizetype index = entries[named[k]].index;
-                keyOfName[size_t(index)] = &(*nameKeys)[k].emplace(collators[size_t(run)].sortKey(std::as_const(items)[index].name));
-            }
-            if (!numbered)
-                std::stable_sort(entries.begin() + qsizetype(first), entries.begin() + qsizetype(end), keyedBefore);
-        },
-        kCollatingHelpers);
     if (numbered) {
         for (size_t run = 0, end = 0; run < entries.size(); run = end) {
             for (end = run + 1; end < entries.size() && sameNumber(entries[run], entries[end]); ++end) {
@@ -230,15 +203,11 @@ QList<FinderDrawerFileItem> sorted(QList<FinderDrawerFileItem> items, FinderDraw
             if (end - run > 1)
                 std::stable_sort(entries.begin() + qsizetype(run), entries.begin() + qsizetype(end), nameBefore);
         }
-    } else if (runs > 1) {
-        std::vector<size_t> bounds;
-        for (int run = 0; run < runs; ++run)
-            bounds.push_back(size_t(run) * perRun);
-        bounds.push_back(entries.size());
-        mergeSortedParts(entries, std::move(bounds), keyedBefore, kCollatingHelpers);
+    } else {
+        std::stable_sort(entries.begin(), entries.end(), [&nameBefore](const OrderEntry& a, const OrderEntry& b) {
+            return a.keyRank != b.keyRank ? a.keyRank < b.keyRank : nameBefore(a, b);
+        });
     }
-    // The keys are let go on the pool, off this thread.
-    SerialQueue::runConcurrently([keys = std::move(nameKeys)] {});
     QList<FinderDrawerFileItem> out;
     out.reserve(items.size());
     for (const OrderEntry& entry : entries)

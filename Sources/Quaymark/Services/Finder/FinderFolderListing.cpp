@@ -2,6 +2,7 @@
 
 #include "Files/DirectoryListing.hpp"
 #include "Files/ExtendedAttributes.hpp"
+#include "Foundation/ConcurrentWork.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Freedesktop/XdgUserDirectories.hpp"
 #include "Models/StandardizedPath.hpp"
@@ -98,14 +99,25 @@ void completeItem(FinderDrawerFileItem& item, ListingKinds& kinds)
 }
 
 // Entries read as one run, and the pool threads that read runs beside the caller.
-constexpr qsizetype kEntriesPerChunk = 1024;
+constexpr qsizetype kEntriesPerChunk = 512;
 constexpr int kListingHelpers = 3;
 
 // One run of a folder's entries as items, with their names' sort keys.
 struct ListedChunk {
     std::vector<FinderDrawerFileItem> items;
     std::vector<QCollatorSortKey> keys;
+    // The items' indices in listing order.
+    std::vector<int> order;
 };
+
+// Folders first, then by name.
+bool listedBefore(const FinderDrawerFileItem& a, const QCollatorSortKey& aKey, const FinderDrawerFileItem& b,
+                  const QCollatorSortKey& bKey)
+{
+    if (a.isDirectory != b.isDirectory)
+        return a.isDirectory;
+    return aKey.compare(bKey) < 0;
+}
 
 struct ListedPosition {
     int chunk = 0;
@@ -139,6 +151,12 @@ ListedChunk listChunk(const platform::OpenFolder& source, const QString& folder,
         item.kind = kinds.kind(item.name, item.isDirectory);
         chunk.keys.push_back(collator.sortKey(item.name));
     }
+    chunk.order.resize(chunk.items.size());
+    for (size_t i = 0; i < chunk.order.size(); ++i)
+        chunk.order[i] = int(i);
+    std::stable_sort(chunk.order.begin(), chunk.order.end(), [&chunk](int a, int b) {
+        return listedBefore(chunk.items[size_t(a)], chunk.keys[size_t(a)], chunk.items[size_t(b)], chunk.keys[size_t(b)]);
+    });
     return chunk;
 }
 
@@ -158,7 +176,7 @@ QList<FinderDrawerFileItem> FinderFolderListing::contents(const QString& folderP
     const int chunkCount = int((names.size() + kEntriesPerChunk - 1) / kEntriesPerChunk);
     std::vector<ListedChunk> chunks(static_cast<size_t>(chunkCount));
     const platform::OpenFolder& source = *opened;
-    SerialQueue::forEachConcurrently(
+    forEachConcurrently(
         chunkCount,
         [&](int chunk) {
             const qsizetype first = qsizetype(chunk) * kEntriesPerChunk;
@@ -166,19 +184,21 @@ QList<FinderDrawerFileItem> FinderFolderListing::contents(const QString& folderP
                                               hidden, showHiddenFiles);
         },
         kListingHelpers);
-    // Sorted by position: the items themselves are large to move. Folders first, each part by name;
-    // equal names keep the kernel's order.
+    // Each run came sorted (by position: the items themselves are large to move); merged here, the
+    // earlier run first, so equal names keep the kernel's order.
     std::vector<ListedPosition> order;
+    std::vector<size_t> bounds;
     order.reserve(size_t(names.size()));
-    for (int chunk = 0; chunk < chunkCount; ++chunk)
-        for (size_t i = 0; i < chunks[size_t(chunk)].items.size(); ++i)
-            order.push_back(ListedPosition{chunk, int(i)});
+    for (int chunk = 0; chunk < chunkCount; ++chunk) {
+        bounds.push_back(order.size());
+        for (const int index : chunks[size_t(chunk)].order)
+            order.push_back(ListedPosition{chunk, index});
+    }
+    bounds.push_back(order.size());
     const auto item = [&chunks](ListedPosition at) -> FinderDrawerFileItem& { return chunks[size_t(at.chunk)].items[size_t(at.index)]; };
     const auto key = [&chunks](ListedPosition at) -> const QCollatorSortKey& { return chunks[size_t(at.chunk)].keys[size_t(at.index)]; };
-    const auto folders = std::stable_partition(order.begin(), order.end(), [&item](ListedPosition at) { return item(at).isDirectory; });
-    const auto byName = [&key](ListedPosition a, ListedPosition b) { return key(a).compare(key(b)) < 0; };
-    std::stable_sort(order.begin(), folders, byName);
-    std::stable_sort(folders, order.end(), byName);
+    mergeSortedParts(order, std::move(bounds), [&](ListedPosition a, ListedPosition b) { return listedBefore(item(a), key(a), item(b), key(b)); },
+                     0);
     QList<FinderDrawerFileItem> items;
     items.reserve(std::min(qsizetype(order.size()), maximumItems));
     for (const ListedPosition at : order) {

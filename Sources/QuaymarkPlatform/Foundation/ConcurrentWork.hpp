@@ -1,12 +1,19 @@
 #pragma once
 
-#include "Foundation/SerialQueue.hpp"
+#include <QtGlobal>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <vector>
 
 namespace quaymark {
+
+// Runs work(0) ... work(count - 1) on the calling thread and on at most `helpers` jobs of the
+// shared pool (the one of SerialQueue::runConcurrently) beside it, each index once; returns when
+// every index has run. The caller takes indices too, so the work is done even while no pool thread
+// is free to help.
+void forEachConcurrently(int count, const std::function<void(int)>& work, int helpers);
 
 // Merges the sorted parts of `values` that `bounds` (the first index of each part, then the end)
 // marks into one sorted range: neighbouring parts pairwise, the pairs of one round side by side on
@@ -14,12 +21,14 @@ namespace quaymark {
 template <typename T, typename Less>
 void mergeSortedParts(std::vector<T>& values, std::vector<size_t> bounds, Less less, int helpers = 3)
 {
+    if (bounds.size() <= 2)
+        return;
     std::vector<T> merged(values.size());
     std::vector<T>* from = &values;
     std::vector<T>* to = &merged;
     while (bounds.size() > 2) {
         const int pairs = int((bounds.size() - 1) / 2);
-        SerialQueue::forEachConcurrently(
+        forEachConcurrently(
             pairs,
             [&](int pair) {
                 const size_t first = bounds[size_t(pair) * 2], middle = bounds[size_t(pair) * 2 + 1], last = bounds[size_t(pair) * 2 + 2];
@@ -43,27 +52,6 @@ void mergeSortedParts(std::vector<T>& values, std::vector<size_t> bounds, Less l
     }
     if (from != &values)
         values = std::move(*from);
-}
-
-// std::stable_sort of a large range in parts sorted side by side on the shared pool, then merged.
-// A small range is sorted in place.
-template <typename T, typename Less>
-void concurrentStableSort(std::vector<T>& values, Less less, int helpers = 3)
-{
-    constexpr size_t smallestPart = 1024;
-    const size_t parts = std::min<size_t>(size_t(helpers) + 1, values.size() / smallestPart);
-    if (parts < 2) {
-        std::stable_sort(values.begin(), values.end(), less);
-        return;
-    }
-    std::vector<size_t> bounds(parts + 1);
-    for (size_t part = 0; part <= parts; ++part)
-        bounds[part] = values.size() * part / parts;
-    SerialQueue::forEachConcurrently(
-        int(parts),
-        [&](int part) { std::stable_sort(values.begin() + qsizetype(bounds[size_t(part)]), values.begin() + qsizetype(bounds[size_t(part) + 1]), less); },
-        helpers);
-    mergeSortedParts(values, std::move(bounds), less, helpers);
 }
 
 } // namespace quaymark
