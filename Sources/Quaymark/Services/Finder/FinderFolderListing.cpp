@@ -3,7 +3,6 @@
 #include "Files/DirectoryListing.hpp"
 #include "Files/ExtendedAttributes.hpp"
 #include "Foundation/ConcurrentWork.hpp"
-#include "Foundation/SerialQueue.hpp"
 #include "Freedesktop/XdgUserDirectories.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Services/Finder/Tags/FinderUserTags.hpp"
@@ -197,6 +196,7 @@ QList<FinderDrawerFileItem> FinderFolderListing::contents(const QString& folderP
     bounds.push_back(order.size());
     const auto item = [&chunks](ListedPosition at) -> FinderDrawerFileItem& { return chunks[size_t(at.chunk)].items[size_t(at.index)]; };
     const auto key = [&chunks](ListedPosition at) -> const QCollatorSortKey& { return chunks[size_t(at.chunk)].keys[size_t(at.index)]; };
+    // On this thread: short merges are not worth waiting for pool threads.
     mergeSortedParts(order, std::move(bounds), [&](ListedPosition a, ListedPosition b) { return listedBefore(item(a), key(a), item(b), key(b)); },
                      0);
     QList<FinderDrawerFileItem> items;
