@@ -1,5 +1,7 @@
 #include "Foundation/SerialQueue.hpp"
 
+#include "Foundation/ConcurrentWork.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -258,4 +260,53 @@ TEST(SerialQueue, DedicatedQueuesThatBlockLeaveThePoolFree)
     const bool pooledJobRan = pooledRan.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
     release.set_value();
     EXPECT_TRUE(pooledJobRan);
+}
+
+// Every index runs once, whatever the number of helpers; with none all run on the caller's thread.
+TEST(ConcurrentWork, ForEachConcurrentlyRunsEachIndexOnce)
+{
+    const std::vector<std::pair<int, int>> cases{{0, 3}, {1, 3}, {5, 0}, {7, 3}, {500, 3}, {64, 64}};
+    for (const auto& [count, helpers] : cases) {
+        std::vector<std::atomic<int>> runs(size_t(std::max(count, 1)));
+        std::atomic<int> offCaller{0};
+        const std::thread::id caller = std::this_thread::get_id();
+        forEachConcurrently(
+            count,
+            [&](int index) {
+                ++runs[size_t(index)];
+                if (std::this_thread::get_id() != caller)
+                    ++offCaller;
+            },
+            helpers);
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(runs[size_t(i)].load(), 1) << "index " << i << " of " << count;
+        if (helpers == 0) {
+            EXPECT_EQ(offCaller.load(), 0);
+        }
+    }
+}
+
+// The caller's first index holds it until an index ran on a pool thread: the helpers work beside
+// the caller, and the call returns only once every index ran.
+TEST(ConcurrentWork, ForEachConcurrentlyHelpersWorkBesideTheCaller)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> ranElsewhere{0};
+    std::atomic<int> ran{0};
+    bool callerWaited = false;
+    bool sawHelper = false;
+    forEachConcurrently(
+        8,
+        [&](int) {
+            if (std::this_thread::get_id() != caller) {
+                ++ranElsewhere;
+            } else if (!callerWaited) {
+                callerWaited = true;
+                sawHelper = eventually([&] { return ranElsewhere.load() > 0; });
+            }
+            ++ran;
+        },
+        2);
+    EXPECT_TRUE(callerWaited ? sawHelper : ranElsewhere.load() == 8);
+    EXPECT_EQ(ran.load(), 8);
 }

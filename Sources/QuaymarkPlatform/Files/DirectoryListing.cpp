@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,35 +56,90 @@ std::optional<DirectoryEntry> entryAt(int folderFd, const char* name, const QByt
 
 } // namespace
 
-std::optional<QList<DirectoryEntry>> list(const QString& folderPath, qsizetype maximumEntries, const char* attributeName)
+} // namespace quaymark::platform::DirectoryListing
+
+namespace quaymark::platform {
+
+void FolderNames::append(const char* name)
 {
-    const QByteArray native = QFile::encodeName(folderPath);
-    const int folderFd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0)
+    m_starts.push_back(m_bytes.size());
+    m_bytes.append(name, qsizetype(std::strlen(name)) + 1);
+}
+
+std::optional<OpenFolder> OpenFolder::open(const QString& folderPath)
+{
+    QByteArray native = QFile::encodeName(folderPath);
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    DIR* folder = ::fdopendir(folderFd);
+    return OpenFolder(fd, std::move(native));
+}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_nativePath(std::move(other.m_nativePath))
+{
+}
+
+OpenFolder::~OpenFolder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+FolderNames OpenFolder::names(qsizetype maximumEntries)
+{
+    FolderNames names;
+    // The stream reads through its own descriptor, so this one stays open for the entries.
+    const int streamFd = ::dup(m_fd);
+    if (streamFd < 0)
+        return names;
+    DIR* folder = ::fdopendir(streamFd);
     if (!folder) {
-        ::close(folderFd);
-        return std::nullopt;
+        ::close(streamFd);
+        return names;
     }
-    QList<DirectoryEntry> entries;
-    while (entries.size() < maximumEntries) {
-        errno = 0;
+    ::rewinddir(folder);
+    while (names.size() < maximumEntries) {
         const dirent* record = ::readdir(folder);
         if (!record)
             break;
         const char* name = record->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        std::optional<DirectoryEntry> entry = entryAt(folderFd, name, native);
-        if (!entry)
-            continue;
-        entry->name = QFile::decodeName(name);
-        if (attributeName)
-            entry->attribute = ExtendedAttributes::readAt(folderFd, name, native, attributeName);
-        entries.append(std::move(*entry));
+        names.append(name);
     }
     ::closedir(folder);
+    return names;
+}
+
+std::optional<DirectoryEntry> OpenFolder::entry(const char* name, const char* attributeName) const
+{
+    std::optional<DirectoryEntry> found = DirectoryListing::entryAt(m_fd, name, m_nativePath);
+    if (found && attributeName)
+        found->attribute = ExtendedAttributes::readAt(m_fd, name, m_nativePath, attributeName);
+    return found;
+}
+
+} // namespace quaymark::platform
+
+namespace quaymark::platform::DirectoryListing {
+
+std::optional<QList<DirectoryEntry>> list(const QString& folderPath, qsizetype maximumEntries, const char* attributeName)
+{
+    std::optional<OpenFolder> folder = OpenFolder::open(folderPath);
+    if (!folder)
+        return std::nullopt;
+    const FolderNames names = folder->names(maximumEntries);
+    QList<DirectoryEntry> entries;
+    entries.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        std::optional<DirectoryEntry> entry = folder->entry(names.name(i), attributeName);
+        if (!entry)
+            continue;
+        entry->name = QFile::decodeName(names.name(i));
+        entries.append(std::move(*entry));
+    }
     return entries;
 }
 

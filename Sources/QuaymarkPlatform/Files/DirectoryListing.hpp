@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace quaymark::platform {
 
@@ -25,6 +26,44 @@ struct DirectoryEntry {
     std::optional<QDateTime> accessedAt; // stx_atime
     // The extended attribute the listing was asked for, when the entry has it (links followed).
     std::optional<QByteArray> attribute;
+};
+
+// The names a folder held in the kernel's order, as raw bytes, kept in one buffer.
+class FolderNames {
+public:
+    qsizetype size() const { return qsizetype(m_starts.size()); }
+    // The name's bytes, ended by a NUL.
+    const char* name(qsizetype index) const { return m_bytes.constData() + m_starts[size_t(index)]; }
+    void append(const char* name);
+
+private:
+    QByteArray m_bytes;
+    std::vector<qsizetype> m_starts;
+};
+
+// A folder opened once for reading its entries relative to its descriptor. Its entries may be read
+// from several threads at once; reading its names is for one thread.
+class OpenFolder {
+public:
+    // The folder, none when it cannot be opened as one.
+    static std::optional<OpenFolder> open(const QString& folderPath);
+    OpenFolder(OpenFolder&& other) noexcept;
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    OpenFolder& operator=(OpenFolder&&) = delete;
+    ~OpenFolder();
+
+    // The names of the folder's entries without "." and "..", at most maximumEntries of them.
+    FolderNames names(qsizetype maximumEntries);
+    // The entry of that name; none when it is gone. Its name is left empty for the caller.
+    // With `attributeName`, the entry's attribute of that name is read too.
+    std::optional<DirectoryEntry> entry(const char* name, const char* attributeName = nullptr) const;
+
+private:
+    OpenFolder(int fd, QByteArray nativePath) : m_fd(fd), m_nativePath(std::move(nativePath)) {}
+
+    int m_fd = -1;
+    QByteArray m_nativePath;
 };
 
 // The entries of one folder, read with readdir and statx relative to the folder's descriptor.

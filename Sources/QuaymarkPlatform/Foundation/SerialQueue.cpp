@@ -1,8 +1,11 @@
 #include "Foundation/SerialQueue.hpp"
 
+#include "Foundation/ConcurrentWork.hpp"
+
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -229,6 +232,45 @@ void SerialQueue::async(std::function<void()> job)
 void SerialQueue::runConcurrently(std::function<void()> job, int priority)
 {
     sharedPool().post(std::move(job), priority);
+}
+
+void forEachConcurrently(int count, const std::function<void(int)>& work, int helpers)
+{
+    // Shared with the helpers: one that starts after the last index was taken leaves at once and
+    // never touches `work`, which may be gone by then.
+    struct Indices {
+        std::atomic<int> next{0};
+        int count = 0;
+        int done = 0;
+        const std::function<void(int)>* work = nullptr;
+        std::mutex mutex;
+        std::condition_variable finished;
+
+        void run()
+        {
+            int ran = 0;
+            for (int index = next.fetch_add(1); index < count; index = next.fetch_add(1)) {
+                (*work)(index);
+                ++ran;
+            }
+            if (ran == 0)
+                return;
+            std::lock_guard lock(mutex);
+            done += ran;
+            if (done == count)
+                finished.notify_all();
+        }
+    };
+    if (count <= 0)
+        return;
+    const auto indices = std::make_shared<Indices>();
+    indices->count = count;
+    indices->work = &work;
+    for (int helper = 0; helper < std::min(helpers, count - 1); ++helper)
+        sharedPool().post([indices] { indices->run(); });
+    indices->run();
+    std::unique_lock lock(indices->mutex);
+    indices->finished.wait(lock, [&indices] { return indices->done == indices->count; });
 }
 
 bool SerialQueue::waitForSharedPoolWork(std::chrono::milliseconds timeout)

@@ -4,6 +4,7 @@
 #include "Services/Finder/FinderDrawerItemOrder.hpp"
 
 #include <algorithm>
+#include <vector>
 
 namespace quaymark::FinderDrawerFileSections {
 
@@ -151,26 +152,30 @@ QList<FinderDrawerFileSection> sections(QList<FinderDrawerFileItem> sortedItems,
 {
     if (mode == FinderDrawerSortMode::none || mode == FinderDrawerSortMode::name)
         return {FinderDrawerFileSection{untitledID, QString(), std::move(sortedItems)}};
-    QList<FinderDrawerFileSection> out;
-    SectionTitler titler(context);
-    std::optional<QString> current;
-    QList<FinderDrawerFileItem> currentItems;
-    const auto close = [&] {
-        if (current)
-            out.append(FinderDrawerFileSection{sectionID(mode, out.size(), *current), *current, std::move(currentItems)});
-        currentItems = {};
+    // The runs of equal titles first, so that each section's list is made at its size.
+    struct Run {
+        qsizetype first = 0;
+        qsizetype count = 0;
+        QString title;
     };
-    for (FinderDrawerFileItem& item : sortedItems) {
-        QString title = titler.title(item, mode);
-        if (current && *current == title) {
-            currentItems.append(std::move(item));
-            continue;
-        }
-        close();
-        current = std::move(title);
-        currentItems.append(std::move(item));
+    std::vector<Run> runs;
+    SectionTitler titler(context);
+    for (qsizetype i = 0; i < sortedItems.size(); ++i) {
+        QString title = titler.title(std::as_const(sortedItems)[i], mode);
+        if (!runs.empty() && runs.back().title == title)
+            ++runs.back().count;
+        else
+            runs.push_back(Run{i, 1, std::move(title)});
     }
-    close();
+    QList<FinderDrawerFileSection> out;
+    out.reserve(qsizetype(runs.size()));
+    for (Run& run : runs) {
+        QList<FinderDrawerFileItem> items;
+        items.reserve(run.count);
+        for (qsizetype i = run.first; i < run.first + run.count; ++i)
+            items.append(std::move(sortedItems[i]));
+        out.append(FinderDrawerFileSection{sectionID(mode, out.size(), run.title), std::move(run.title), std::move(items)});
+    }
     return out;
 }
 

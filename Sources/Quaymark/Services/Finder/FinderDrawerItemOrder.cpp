@@ -22,6 +22,7 @@ struct OrderEntry {
     qsizetype keyRank = 0;
 };
 
+
 // Newest first, a present date first, else `tie` decides.
 template <typename Tie>
 bool dateBefore(const std::optional<QDateTime>& left, const std::optional<QDateTime>& right, Tie tie)
@@ -105,11 +106,11 @@ QList<FinderDrawerFileItem> sorted(QList<FinderDrawerFileItem> items, FinderDraw
 {
     if (mode == FinderDrawerSortMode::none || items.size() < 2)
         return items;
-    const QCollator collator = makeCollator();
     const bool keyed = mode == FinderDrawerSortMode::kind || mode == FinderDrawerSortMode::application
                        || mode == FinderDrawerSortMode::tags;
     const bool dated = mode == FinderDrawerSortMode::lastOpened || mode == FinderDrawerSortMode::added
                        || mode == FinderDrawerSortMode::modified || mode == FinderDrawerSortMode::created;
+    const bool numbered = dated || mode == FinderDrawerSortMode::size;
     std::vector<OrderEntry> entries(size_t(items.size()));
     // Key texts repeat (kinds, extensions): each distinct one is collated once and ranked, keys the
     // collation finds equal sharing a rank.
@@ -139,6 +140,7 @@ QList<FinderDrawerFileItem> sorted(QList<FinderDrawerFileItem> items, FinderDraw
             keyOfEntry[size_t(i)] = *found;
         }
     }
+    const QCollator collator = makeCollator();
     if (keyed) {
         std::vector<QCollatorSortKey> sortKeys;
         sortKeys.reserve(distinctKeys.size());
@@ -158,27 +160,54 @@ QList<FinderDrawerFileItem> sorted(QList<FinderDrawerFileItem> items, FinderDraw
         for (size_t i = 0; i < entries.size(); ++i)
             entries[i].keyRank = rank[size_t(keyOfEntry[i])];
     }
-    // Names are collated only for the items that need them (ties under the other modes).
-    std::vector<std::optional<QCollatorSortKey>> nameKeys(entries.size());
-    const auto nameKey = [&](qsizetype index) -> const QCollatorSortKey& {
-        std::optional<QCollatorSortKey>& slot = nameKeys[size_t(index)];
-        if (!slot)
-            slot = collator.sortKey(std::as_const(items)[index].name);
-        return *slot;
+    // Newest or largest first, a known value before none; equal values stay in the items' order.
+    const auto numberBefore = [](const OrderEntry& a, const OrderEntry& b) {
+        if (a.hasNumber != b.hasNumber)
+            return a.hasNumber;
+        return a.hasNumber && a.number > b.number;
     };
-    const auto nameBefore = [&](const OrderEntry& a, const OrderEntry& b) { return nameKey(a.index).compare(nameKey(b.index)) < 0; };
-    std::stable_sort(entries.begin(), entries.end(), [&](const OrderEntry& a, const OrderEntry& b) {
-        if (keyed)
-            return a.keyRank != b.keyRank ? a.keyRank < b.keyRank : nameBefore(a, b);
-        if (dated || mode == FinderDrawerSortMode::size) {
-            // Newest or largest first, a known value before none, else by name.
-            if (a.hasNumber && b.hasNumber && a.number != b.number)
-                return a.number > b.number;
-            if (a.hasNumber != b.hasNumber)
-                return a.hasNumber;
+    const auto sameNumber = [](const OrderEntry& a, const OrderEntry& b) {
+        return a.hasNumber == b.hasNumber && (!a.hasNumber || a.number == b.number);
+    };
+    // Names are collated once each, and only where they decide: every item under name and the
+    // keyed modes, the items of a run of equal values under the others.
+    std::vector<size_t> named;
+    if (numbered) {
+        std::stable_sort(entries.begin(), entries.end(), numberBefore);
+        for (size_t run = 0, end = 0; run < entries.size(); run = end) {
+            for (end = run + 1; end < entries.size() && sameNumber(entries[run], entries[end]); ++end) {
+            }
+            if (end - run > 1)
+                for (size_t i = run; i < end; ++i)
+                    named.push_back(i);
         }
-        return nameBefore(a, b);
-    });
+    } else {
+        named.resize(entries.size());
+        for (size_t i = 0; i < named.size(); ++i)
+            named[i] = i;
+    }
+    std::vector<QCollatorSortKey> nameKeys;
+    nameKeys.reserve(named.size());
+    std::vector<const QCollatorSortKey*> keyOfName(entries.size(), nullptr);
+    for (const size_t position : named) {
+        const qsizetype index = entries[position].index;
+        keyOfName[size_t(index)] = &nameKeys.emplace_back(collator.sortKey(std::as_const(items)[index].name));
+    }
+    const auto nameBefore = [&keyOfName](const OrderEntry& a, const OrderEntry& b) {
+        return keyOfName[size_t(a.index)]->compare(*keyOfName[size_t(b.index)]) < 0;
+    };
+    if (numbered) {
+        for (size_t run = 0, end = 0; run < entries.size(); run = end) {
+            for (end = run + 1; end < entries.size() && sameNumber(entries[run], entries[end]); ++end) {
+            }
+            if (end - run > 1)
+                std::stable_sort(entries.begin() + qsizetype(run), entries.begin() + qsizetype(end), nameBefore);
+        }
+    } else {
+        std::stable_sort(entries.begin(), entries.end(), [&nameBefore](const OrderEntry& a, const OrderEntry& b) {
+            return a.keyRank != b.keyRank ? a.keyRank < b.keyRank : nameBefore(a, b);
+        });
+    }
     QList<FinderDrawerFileItem> out;
     out.reserve(items.size());
     for (const OrderEntry& entry : entries)

@@ -2,6 +2,7 @@
 
 #include "Files/DirectoryListing.hpp"
 #include "Files/ExtendedAttributes.hpp"
+#include "Foundation/ConcurrentWork.hpp"
 #include "Freedesktop/XdgUserDirectories.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Services/Finder/Tags/FinderUserTags.hpp"
@@ -96,52 +97,114 @@ void completeItem(FinderDrawerFileItem& item, ListingKinds& kinds)
     item.kind = kinds.kind(item.name, item.isDirectory);
 }
 
+// Entries read as one run, and the pool threads that read runs beside the caller.
+constexpr qsizetype kEntriesPerChunk = 512;
+constexpr int kListingHelpers = 3;
+
+// One run of a folder's entries as items, with their names' sort keys.
+struct ListedChunk {
+    std::vector<FinderDrawerFileItem> items;
+    std::vector<QCollatorSortKey> keys;
+    // The items' indices in listing order.
+    std::vector<int> order;
+};
+
+// Folders first, then by name.
+bool listedBefore(const FinderDrawerFileItem& a, const QCollatorSortKey& aKey, const FinderDrawerFileItem& b,
+                  const QCollatorSortKey& bKey)
+{
+    if (a.isDirectory != b.isDirectory)
+        return a.isDirectory;
+    return aKey.compare(bKey) < 0;
+}
+
+struct ListedPosition {
+    int chunk = 0;
+    int index = 0;
+};
+
+ListedChunk listChunk(const platform::OpenFolder& source, const QString& folder, const platform::FolderNames& names,
+                      qsizetype first, qsizetype end, const QSet<QString>& hidden, bool showHiddenFiles)
+{
+    const QCollator collator = listingCollator();
+    ListingKinds kinds;
+    ListedChunk chunk;
+    chunk.items.reserve(size_t(end - first));
+    chunk.keys.reserve(size_t(end - first));
+    for (qsizetype i = first; i < end; ++i) {
+        const char* native = names.name(i);
+        const QString name = QFile::decodeName(native);
+        if (FinderFolderListing::isHousekeepingFile(name))
+            continue;
+        const bool isHidden = native[0] == '.' || (!hidden.isEmpty() && hidden.contains(name));
+        if (isHidden && !showHiddenFiles)
+            continue;
+        // The tag attribute comes with each entry, read from the open folder.
+        std::optional<platform::DirectoryEntry> entry = source.entry(native, platform::ExtendedAttributes::tagsName);
+        if (!entry)
+            continue;
+        entry->name = name;
+        FinderDrawerFileItem& item = chunk.items.emplace_back(listedItem(folder, *entry, isHidden));
+        if (entry->attribute)
+            setListedTags(item, FinderUserTags::parse(*entry->attribute));
+        item.kind = kinds.kind(item.name, item.isDirectory);
+        chunk.keys.push_back(collator.sortKey(item.name));
+    }
+    chunk.order.resize(chunk.items.size());
+    for (size_t i = 0; i < chunk.order.size(); ++i)
+        chunk.order[i] = int(i);
+    std::stable_sort(chunk.order.begin(), chunk.order.end(), [&chunk](int a, int b) {
+        return listedBefore(chunk.items[size_t(a)], chunk.keys[size_t(a)], chunk.items[size_t(b)], chunk.keys[size_t(b)]);
+    });
+    return chunk;
+}
+
 } // namespace
 
 QList<FinderDrawerFileItem> FinderFolderListing::contents(const QString& folderPath, bool showHiddenFiles,
                                                          qsizetype maximumItems)
 {
     const QString folder = standardizedPath(folderPath);
-    // The tag attribute comes with each entry, read from the open folder.
-    const std::optional<QList<platform::DirectoryEntry>> entries =
-        platform::DirectoryListing::list(folder, platform::DirectoryListing::kMaximumEntries, platform::ExtendedAttributes::tagsName);
-    if (!entries)
+    std::optional<platform::OpenFolder> opened = platform::OpenFolder::open(folder);
+    if (!opened)
         return {};
+    const platform::FolderNames names = opened->names(platform::DirectoryListing::kMaximumEntries);
     const QSet<QString> hidden = hiddenNames(folder);
-    const QCollator collator = listingCollator();
-    std::vector<FinderDrawerFileItem> listed;
-    std::vector<QCollatorSortKey> keys;
-    listed.reserve(size_t(entries->size()));
-    keys.reserve(size_t(entries->size()));
-    for (const platform::DirectoryEntry& entry : *entries) {
-        if (isHousekeepingFile(entry.name))
-            continue;
-        const bool isHidden = entry.name.startsWith(QLatin1Char('.')) || hidden.contains(entry.name);
-        if (isHidden && !showHiddenFiles)
-            continue;
-        listed.push_back(listedItem(folder, entry, isHidden));
-        if (entry.attribute)
-            setListedTags(listed.back(), FinderUserTags::parse(*entry.attribute));
-        keys.push_back(collator.sortKey(listed.back().name));
+    // The entries in runs of the kernel's order; a large folder's runs are read on pool threads
+    // beside this one.
+    const int chunkCount = int((names.size() + kEntriesPerChunk - 1) / kEntriesPerChunk);
+    std::vector<ListedChunk> chunks(static_cast<size_t>(chunkCount));
+    const platform::OpenFolder& source = *opened;
+    forEachConcurrently(
+        chunkCount,
+        [&](int chunk) {
+            const qsizetype first = qsizetype(chunk) * kEntriesPerChunk;
+            chunks[size_t(chunk)] = listChunk(source, folder, names, first, std::min(names.size(), first + kEntriesPerChunk),
+                                              hidden, showHiddenFiles);
+        },
+        kListingHelpers);
+    // Each run came sorted (by position: the items themselves are large to move); merged here, the
+    // earlier run first, so equal names keep the kernel's order.
+    std::vector<ListedPosition> order;
+    std::vector<size_t> bounds;
+    order.reserve(size_t(names.size()));
+    for (int chunk = 0; chunk < chunkCount; ++chunk) {
+        bounds.push_back(order.size());
+        for (const int index : chunks[size_t(chunk)].order)
+            order.push_back(ListedPosition{chunk, index});
     }
-    // Sorted by index: the items themselves are large to move.
-    std::vector<qsizetype> order(listed.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = qsizetype(i);
-    std::stable_sort(order.begin(), order.end(), [&listed, &keys](qsizetype a, qsizetype b) {
-        if (listed[size_t(a)].isDirectory != listed[size_t(b)].isDirectory)
-            return listed[size_t(a)].isDirectory;
-        return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
-    });
-    ListingKinds kinds;
+    bounds.push_back(order.size());
+    const auto item = [&chunks](ListedPosition at) -> FinderDrawerFileItem& { return chunks[size_t(at.chunk)].items[size_t(at.index)]; };
+    const auto key = [&chunks](ListedPosition at) -> const QCollatorSortKey& { return chunks[size_t(at.chunk)].keys[size_t(at.index)]; };
+    // On this thread: short merges are not worth waiting for pool threads.
+    mergeSortedParts(order, std::move(bounds), [&](ListedPosition a, ListedPosition b) { return listedBefore(item(a), key(a), item(b), key(b)); },
+                     0);
     QList<FinderDrawerFileItem> items;
     items.reserve(std::min(qsizetype(order.size()), maximumItems));
-    for (const qsizetype index : order) {
+    for (const ListedPosition at : order) {
         if (items.size() >= maximumItems)
             break;
-        FinderDrawerFileItem& item = listed[size_t(index)];
-        item.kind = kinds.kind(item.name, item.isDirectory);
-        items.append(std::move(item));
+        items.append(std::move(item(at)));
     }
     return items;
 }

@@ -301,5 +301,63 @@ TEST(FinderDrawerItemOrder, EveryModeGivesOneOrderWhateverTheListingOrder)
     }
 }
 
+// A list large enough to be collated and sorted in runs side by side gives the order of a plain
+// stable sort by the mode's key, then the collated name; equal names keep the list's order.
+TEST(FinderDrawerItemOrder, ALargeListSortsAsOnePlainStableSort)
+{
+    QList<FinderDrawerFileItem> items;
+    const char* kinds[] = {"PDF document", "pdf document", "Folder", " Image", ""};
+    for (int i = 0; i < 5000; ++i) {
+        const int n = (i * 7919) % 1700;
+        FinderDrawerFileItem item = orderItem(QStringLiteral("%1 %2.%3").arg(i % 9 ? "File" : "file").arg(n).arg(i % 4 ? "pdf" : "TXT"));
+        item.id = QStringLiteral("/f/%1").arg(i);
+        item.kind = QString::fromUtf8(kinds[i % 5]);
+        if (i % 6)
+            item.fileSize = (i * 104729) % 900;
+        if (i % 11)
+            item.modifiedAt = kNoon.addSecs(-((i * 6151) % 4000));
+        if (i % 3)
+            item.tagNames = {i % 2 ? "Red" : "red"};
+        items.append(item);
+    }
+    const QCollator collator = FinderDrawerItemOrder::makeCollator();
+    const auto numberOf = [](const FinderDrawerFileItem& item, Mode mode) -> std::optional<qint64> {
+        if (mode == Mode::size)
+            return item.fileSize;
+        if (mode == Mode::modified && item.modifiedAt)
+            return item.modifiedAt->toMSecsSinceEpoch();
+        return std::nullopt;
+    };
+    const auto keyOf = [](const FinderDrawerFileItem& item, Mode mode) {
+        if (mode == Mode::kind)
+            return item.kind.trimmed();
+        if (mode == Mode::tags)
+            return item.tagNames.join(u',').trimmed();
+        return FinderDrawerItemOrder::pathExtension(item).trimmed();
+    };
+    for (const Mode mode : {Mode::name, Mode::kind, Mode::application, Mode::tags, Mode::size, Mode::modified}) {
+        QList<FinderDrawerFileItem> expected = items;
+        std::stable_sort(expected.begin(), expected.end(), [&](const FinderDrawerFileItem& a, const FinderDrawerFileItem& b) {
+            if (mode == Mode::size || mode == Mode::modified) {
+                const std::optional<qint64> left = numberOf(a, mode), right = numberOf(b, mode);
+                if (left.has_value() != right.has_value())
+                    return left.has_value();
+                if (left && *left != *right)
+                    return *left > *right;
+            } else if (mode != Mode::name) {
+                if (const int byKey = collator.compare(keyOf(a, mode), keyOf(b, mode)))
+                    return byKey < 0;
+            }
+            return collator.compare(a.name, b.name) < 0;
+        });
+        QStringList expectedIDs, sortedIDs;
+        for (const FinderDrawerFileItem& item : expected)
+            expectedIDs << item.id;
+        for (const FinderDrawerFileItem& item : FinderDrawerItemOrder::sorted(items, mode))
+            sortedIDs << item.id;
+        EXPECT_EQ(sortedIDs, expectedIDs) << FinderDrawerSortModes::identifier(mode).toStdString();
+    }
+}
+
 } // namespace item_order_tests
 } // namespace quaymark

@@ -5,6 +5,7 @@
 #include "Services/Finder/FinderSidebarService.hpp"
 #include "Services/Finder/Tags/FinderUserTags.hpp"
 
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QMimeDatabase>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace quaymark {
@@ -226,6 +228,67 @@ TEST(FinderFolderListingHiddenFileTest, TheFileAndItsNamesAreReadUpToTheirBounds
     EXPECT_EQ(names.size(), FinderFolderListing::kMaximumHiddenNames);
     EXPECT_TRUE(names.contains(QStringLiteral("n%1").arg(FinderFolderListing::kMaximumHiddenNames - 1)));
     EXPECT_FALSE(names.contains(QStringLiteral("n%1").arg(FinderFolderListing::kMaximumHiddenNames)));
+}
+
+// A folder larger than one run of entries: the runs, read side by side, come back as one listing in
+// the same order, with the hidden names of every run left out, a tag from a late run and the cut.
+TEST(FinderFolderListingLargeFolderTest, ManyEntriesListAsOneOrderedListing)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    constexpr int files = 2600;
+    QStringList expectedFiles;
+    QStringList expectedFolders;
+    QByteArray hiddenFile;
+    for (int i = 0; i < files; ++i) {
+        const QString name = (i % 2 ? QStringLiteral("File %1.txt") : QStringLiteral("file %1.md")).arg(files - i);
+        if (i % 400 == 7) {
+            ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("Folder %1").arg(i)));
+            expectedFolders << QStringLiteral("Folder %1").arg(i);
+        }
+        QFile file(root.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QFile dot(root.filePath(u'.' + name));
+        ASSERT_TRUE(dot.open(QIODevice::WriteOnly));
+        if (i % 100 == 3)
+            hiddenFile += name.toUtf8() + '\n';
+        else
+            expectedFiles << name;
+    }
+    QFile hidden(root.filePath(QStringLiteral(".hidden")));
+    ASSERT_TRUE(hidden.open(QIODevice::WriteOnly));
+    hidden.write(hiddenFile);
+    hidden.close();
+    const bool tagged = platform::ExtendedAttributes::write(root.filePath(QStringLiteral("File 1.txt")),
+                                                            platform::ExtendedAttributes::tagsName, "Late\n3");
+
+    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(expectedFolders.begin(), expectedFolders.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    std::stable_sort(expectedFiles.begin(), expectedFiles.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    const QStringList expected = expectedFolders + expectedFiles;
+
+    const QList<FinderDrawerFileItem> items = FinderFolderListing::contents(root.path(), false, 100000);
+    QStringList listed;
+    for (const FinderDrawerFileItem& item : items)
+        listed << item.name;
+    EXPECT_EQ(listed, expected);
+    for (const FinderDrawerFileItem& item : items) {
+        ASSERT_EQ(item.id, root.filePath(item.name));
+        ASSERT_FALSE(item.kind.isEmpty()) << item.name.toStdString();
+        ASSERT_EQ(item.isDirectory, item.name.startsWith(QLatin1String("Folder")));
+    }
+    if (tagged) {
+        const auto late = std::find_if(items.cbegin(), items.cend(), [](const FinderDrawerFileItem& item) { return item.name == QLatin1String("File 1.txt"); });
+        ASSERT_NE(late, items.cend());
+        EXPECT_EQ(late->tagNames, QStringList{QStringLiteral("Late")});
+        EXPECT_EQ(late->labelNumber, 3);
+    }
+    EXPECT_EQ(FinderFolderListing::contents(root.path(), true, 100000).size(), 2 * files + 1 + expectedFolders.size());
+    const QList<FinderDrawerFileItem> cut = FinderFolderListing::contents(root.path(), false, 500);
+    ASSERT_EQ(cut.size(), 500);
+    EXPECT_EQ(cut.last().name, expected[499]);
 }
 
 TEST(FinderFolderListingHiddenFileTest, NamesAreWholeLines)
