@@ -1,4 +1,6 @@
 #include "X11/X11DesktopConnection.hpp"
+
+#include "Qt/QtThreadBound.hpp"
 #include "X11/X11Properties.hpp"
 #include "X11/X11ReplyBarrier.hpp"
 #include "X11/X11Screen.hpp"
@@ -48,8 +50,7 @@ std::shared_ptr<X11DesktopConnection> X11DesktopConnection::connect(const QByteA
     const X11Screen screen = connectX11Screen(displayName);
     if (!screen.connection)
         return nullptr;
-    return std::shared_ptr<X11DesktopConnection>(
-        new X11DesktopConnection(screen.connection, screen.root, X11ReplyBarrier::connect(displayName)));
+    return threadBoundShared(new X11DesktopConnection(screen.connection, screen.root, X11ReplyBarrier::connect(displayName)));
 }
 
 X11DesktopConnection::X11DesktopConnection(xcb_connection_t* connection, quint32 root, std::unique_ptr<X11ReplyBarrier> barrier)

@@ -1,5 +1,7 @@
 #include "X11/X11PointerMonitor.hpp"
 
+#include "Qt/QtThreadBound.hpp"
+
 #include "X11/X11Properties.hpp"
 #include "X11/X11Screen.hpp"
 
@@ -42,7 +44,7 @@ std::shared_ptr<X11PointerMonitor> X11PointerMonitor::connect(const QByteArray& 
         xcb_disconnect(screen.connection);
         return nullptr;
     }
-    return std::shared_ptr<X11PointerMonitor>(new X11PointerMonitor(screen.connection, screen.root, extension->major_opcode, scale));
+    return threadBoundShared(new X11PointerMonitor(screen.connection, screen.root, extension->major_opcode, scale));
 }
 
 X11PointerMonitor::X11PointerMonitor(xcb_connection_t* connection, quint32 root, quint8 extensionOpcode, X11PointScale scale)

@@ -1,6 +1,7 @@
 // Reading the desktop in large batches, the server's answers collected once it has given them all:
 // against a real X server with openbox managing dozens of windows made here.
 #include "X11/X11DesktopConnection.hpp"
+#include "X11/X11PointerMonitor.hpp"
 #include "X11/X11Properties.hpp"
 #include "X11/X11ReplyBarrier.hpp"
 #include "Support/X11TestDesktop.hpp"
@@ -9,9 +10,14 @@
 
 #include <xcb/xcb.h>
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace quaymark::platform {
 namespace {
@@ -176,6 +182,38 @@ TEST_F(X11ReplyBarrierTest, AWaitEndsOnceTheServerDidEverythingAskedBeforeAndNot
     EXPECT_TRUE(barrier->wait(reader, 30000));
     EXPECT_EQ(markSeenByTheWriter(), QByteArray("after the grabs"));
     xcb_disconnect(reader);
+}
+
+} // namespace
+} // namespace quaymark::platform
+
+namespace quaymark::platform {
+namespace {
+
+// A job on a worker thread may hold the last reference to a connection (a frame engine's copy does):
+// the connection and its socket notifier must still be torn down on the thread they live on.
+template <class T>
+void expectDeletedOnItsOwnThread(std::shared_ptr<T> object)
+{
+    ASSERT_TRUE(object);
+    std::atomic<QThread*> deletedOn{nullptr};
+    QObject::connect(object.get(), &QObject::destroyed, [&] { deletedOn = QThread::currentThread(); });
+    std::thread worker([held = std::move(object)]() mutable { held.reset(); });
+    worker.join();
+    EXPECT_TRUE(testing::processEventsUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return deletedOn.load() != nullptr;
+    }));
+    EXPECT_EQ(deletedOn.load(), QThread::currentThread());
+}
+
+TEST(X11ConnectionsLastHeldOnAWorker, AreDeletedOnTheThreadTheyLiveOn)
+{
+    testing::PrivateX11Desktop desktop;
+    if (desktop.display().isEmpty())
+        GTEST_SKIP() << desktop.skipReason().toStdString();
+    expectDeletedOnItsOwnThread(X11DesktopConnection::connect(desktop.display()));
+    expectDeletedOnItsOwnThread(X11PointerMonitor::connect(desktop.display()));
 }
 
 } // namespace
