@@ -209,4 +209,16 @@ TEST(SettingsPermissionsController, ADecidedTargetOpensTheAutomationPageInsteadO
     }
 }
 
+TEST(SettingsPermissionsController, AGateGoneBeforeTheWindowIsNoLongerAsked)
+{
+    // The window may outlive the program's services (it closes last); a refresh after they went
+    // finds none instead of a freed one.
+    Fixture f;
+    f.gate.reset();
+    auto refresh = f.controller->refreshFullDiskAccessStatus();
+    EXPECT_TRUE(f.heldSamplings.empty());
+    EXPECT_EQ(f.freshReads.load(), 0);
+    EXPECT_TRUE(waitUntil([&] { return refresh.isReady(); }));
+}
+
 } // namespace settings_permissions_controller_test

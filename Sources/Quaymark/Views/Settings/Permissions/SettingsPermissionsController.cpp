@@ -73,7 +73,16 @@ struct SettingsPermissionsController::InFlight {
 };
 
 SettingsPermissionsController::SettingsPermissionsController(SettingsView& view, Dependencies dependencies)
-    : QObject(&view), m_view(view), m_deps(std::move(dependencies)), m_alive(std::make_shared<bool>(true))
+    : QObject(&view)
+    , m_view(view)
+    , m_deps(std::move(dependencies))
+    , m_fullDiskAccessGate(m_deps.fullDiskAccessGate)
+    , m_fullDiskAccessStore(m_deps.fullDiskAccessStore)
+    , m_screenRecordingGate(m_deps.screenRecordingGate)
+    , m_screenRecordingStore(m_deps.screenRecordingStore)
+    , m_backgroundActivity(m_deps.backgroundActivity)
+    , m_guide(m_deps.guide)
+    , m_alive(std::make_shared<bool>(true))
 {
     setObjectName(QStringLiteral("SettingsPermissionsController"));
     if (!m_deps.coordinator)
@@ -118,7 +127,7 @@ void SettingsPermissionsController::connectView()
         updatePageTasks();
     });
     // The guide may go before the window (at the program's end the window closes last).
-    connect(&m_view, &SettingsView::hidden, this, [this, guide = QPointer<PermissionGuideService>(m_deps.guide)] {
+    connect(&m_view, &SettingsView::hidden, this, [this, guide = QPointer<PermissionGuideService>(m_guide)] {
         updatePageTasks();
         if (guide)
             guide->stopWatching();
@@ -143,11 +152,11 @@ void SettingsPermissionsController::connectView()
     connect(&m_view, &SettingsView::selectedCategoryChanged, this, [this] { updatePageTasks(); });
     connect(&m_view.navigation(), &SettingsNavigationState::selectedCategoryChanged, this, [this] { updatePageTasks(); });
     connect(&m_view, &SettingsView::pageShown, this, [this] { updatePageTasks(); });
-    if (m_deps.fullDiskAccessStore)
-        connect(m_deps.fullDiskAccessStore, &FullDiskAccessSnapshotStore::effectiveStateChanged, this,
+    if (m_fullDiskAccessStore)
+        connect(m_fullDiskAccessStore, &FullDiskAccessSnapshotStore::effectiveStateChanged, this,
                 [this] { refreshPermissionSnapshot(); });
-    if (m_deps.screenRecordingStore)
-        connect(m_deps.screenRecordingStore, &ScreenRecordingSnapshotStore::effectiveStateChanged, this,
+    if (m_screenRecordingStore)
+        connect(m_screenRecordingStore, &ScreenRecordingSnapshotStore::effectiveStateChanged, this,
                 [this] { refreshPermissionSnapshot(); });
     if (coordinator()) {
         auto lastTarget = std::make_shared<std::optional<QString>>();
@@ -255,7 +264,7 @@ SettingsPermissionSnapshot::Sources SettingsPermissionsController::snapshotSourc
     sources.isAccessibilityTrusted = [accessibility = m_deps.accessibility] {
         return accessibility && accessibility->isProcessTrusted();
     };
-    sources.appBackgroundActivity = [service = QPointer<AppBackgroundActivityService>(m_deps.backgroundActivity)] {
+    sources.appBackgroundActivity = [service = QPointer<AppBackgroundActivityService>(m_backgroundActivity)] {
         return service ? toTCCPermissionStatus(service->permissionStatus()) : TCCPermissionStatus::unknown;
     };
     // Looked up once per window (the workspace caches its icons): a refresh reads memory only.
@@ -288,9 +297,9 @@ SettingsPermissionSnapshot::Sources SettingsPermissionsController::snapshotSourc
 void SettingsPermissionsController::refreshPermissionSnapshot()
 {
     const FullDiskAccessEffectiveState fullDiskAccess =
-        m_deps.fullDiskAccessStore ? m_deps.fullDiskAccessStore->effectiveState() : FullDiskAccessEffectiveState::unavailable;
+        m_fullDiskAccessStore ? m_fullDiskAccessStore->effectiveState() : FullDiskAccessEffectiveState::unavailable;
     const ScreenRecordingEffectiveState screenRecording =
-        m_deps.screenRecordingStore ? m_deps.screenRecordingStore->effectiveState() : ScreenRecordingEffectiveState::unavailable;
+        m_screenRecordingStore ? m_screenRecordingStore->effectiveState() : ScreenRecordingEffectiveState::unavailable;
     QList<AutomationPermissionTarget> preferred;
     if (coordinator() && coordinator()->presentation())
         preferred = coordinator()->presentation()->automationTargets;
@@ -313,7 +322,7 @@ void SettingsPermissionsController::recheckFlow(bool resume)
 
 QCoro::Task<void> SettingsPermissionsController::refreshFullDiskAccessStatus()
 {
-    if (!m_deps.fullDiskAccessGate) {
+    if (!m_fullDiskAccessGate) {
         refreshPermissionSnapshot();
         co_return;
     }
@@ -324,11 +333,11 @@ QCoro::Task<void> SettingsPermissionsController::refreshFullDiskAccessStatus()
     }
     m_fullDiskAccessInFlight = std::make_shared<InFlight>();
     const std::shared_ptr<bool> alive = m_alive;
-    const FullDiskAccessSnapshot snapshot = co_await m_deps.fullDiskAccessGate->refreshAndSnapshot(true);
+    const FullDiskAccessSnapshot snapshot = co_await m_fullDiskAccessGate->refreshAndSnapshot(true);
     if (!*alive)
         co_return;
-    if (m_deps.fullDiskAccessStore)
-        m_deps.fullDiskAccessStore->apply(snapshot);
+    if (m_fullDiskAccessStore)
+        m_fullDiskAccessStore->apply(snapshot);
     m_view.state().updateFullDiskAccessSnapshot(snapshot);
     if (coordinator() && coordinator()->pendingRequest())
         coordinator()->refresh(false, PermissionFlowCoordinator::CheckIntent::resumeAction, snapshot);
@@ -338,7 +347,7 @@ QCoro::Task<void> SettingsPermissionsController::refreshFullDiskAccessStatus()
 
 QCoro::Task<void> SettingsPermissionsController::refreshScreenRecordingStatus()
 {
-    if (!m_deps.screenRecordingGate)
+    if (!m_screenRecordingGate)
         co_return;
     if (m_screenRecordingInFlight) {
         const std::shared_ptr<InFlight> flight = m_screenRecordingInFlight;
@@ -347,11 +356,11 @@ QCoro::Task<void> SettingsPermissionsController::refreshScreenRecordingStatus()
     }
     m_screenRecordingInFlight = std::make_shared<InFlight>();
     const std::shared_ptr<bool> alive = m_alive;
-    const ScreenRecordingSnapshot snapshot = co_await m_deps.screenRecordingGate->refreshFromFreshProcess();
+    const ScreenRecordingSnapshot snapshot = co_await m_screenRecordingGate->refreshFromFreshProcess();
     if (!*alive)
         co_return;
-    if (m_deps.screenRecordingStore)
-        m_deps.screenRecordingStore->apply(snapshot);
+    if (m_screenRecordingStore)
+        m_screenRecordingStore->apply(snapshot);
     InFlight::finish(m_screenRecordingInFlight);
 }
 
@@ -393,7 +402,7 @@ QCoro::Task<void> SettingsPermissionsController::refreshPermissionPageStatus()
 QCoro::Task<void> SettingsPermissionsController::runBackgroundActivityCheck()
 {
     const std::shared_ptr<bool> alive = m_alive;
-    if (QPointer<AppBackgroundActivityService> service = m_deps.backgroundActivity) {
+    if (QPointer<AppBackgroundActivityService> service = m_backgroundActivity) {
         static_cast<void>(co_await service->checkHealth());
         if (!*alive)
             co_return;

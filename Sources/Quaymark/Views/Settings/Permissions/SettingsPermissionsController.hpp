@@ -153,6 +153,14 @@ private:
 
     SettingsView& m_view;
     Dependencies m_deps;
+    // The delegate's objects of the dependencies, watched: a read that ends after they are gone
+    // (the window may outlive them) finds none instead of a freed one.
+    QPointer<FullDiskAccessGate> m_fullDiskAccessGate;
+    QPointer<FullDiskAccessSnapshotStore> m_fullDiskAccessStore;
+    QPointer<ScreenRecordingGate> m_screenRecordingGate;
+    QPointer<ScreenRecordingSnapshotStore> m_screenRecordingStore;
+    QPointer<AppBackgroundActivityService> m_backgroundActivity;
+    QPointer<PermissionGuideService> m_guide;
     SettingsPermissionSnapshot m_snapshot;
     QHash<QString, TCCPermissionStatus> m_storedAutomationStatuses;
     QSet<QString> m_automationPermissionRequests;
