@@ -212,7 +212,7 @@ void AppDelegate::applicationDidFinishLaunching()
     ConfigurationFollowers::followPanelAnimation(store);
     ApplicationDrawerDragWiring::install(this, NotificationCenter::shared());
     // A dock tile's drag that flies back puts the tile back where the dock order had it.
-    IconDragWiring::install(this, m_scheduler, NotificationCenter::shared(), [this](const QString& tileKey) {
+    IconDragWiring::install(this, m_scheduler, NotificationCenter::shared(), m_platform.ownWindowStacking, [this](const QString& tileKey) {
         if (m_dockTiles && m_dockTiles->order().session().draggedKey() == tileKey)
             m_dockTiles->order().session().restoreOrigin();
     });
@@ -446,6 +446,8 @@ void AppDelegate::startServices()
     {
         AppContextMenuWiring::Inputs menus{m_platform, m_appState.get(), &m_scheduler, &configurationStore(), &m_mainPanel->edgeHover(),
                                            m_appLock.get(), RemoteFaviconAccess::isSimulatedDesktop(m_platform), {}};
+        menus.dockOrder = &m_dockTiles->order();
+        menus.dockOrderState = &m_dockTiles->state();
         menus.afterNewWindow = [self = QPointer<AppDelegate>(this)](const RunningAppInfo& app) {
             if (self && self->m_windowPreviews)
                 self->m_windowPreviews->session().refreshAfterNewWindow(app.id);
@@ -492,7 +494,9 @@ void AppDelegate::startServices()
         ApplicationDrawerContentWiring::install({&drawers->application(), m_applicationLibrary.get(), m_applicationLibraryIcons.get(),
                                                  m_appLock.get(), m_platform.workspace, &QuaymarkRuntimeStore::shared(), &m_scheduler,
                                                  &m_mainPanel->panel(), RemoteFaviconAccess::isSimulatedDesktop(m_platform), m_platform.processRecords,
-                                                 m_appState.get(), &configurationStore(), m_uninstallWindows});
+                                                 m_appState.get(), &configurationStore(), m_uninstallWindows,
+                                                 DockTilesWiring::mainPanelTile(m_dockTiles->state()),
+                                                 DockTilesWiring::holdGap(m_dockTiles->order(), m_dockTiles->state())});
         // The Finder drawer opens behind the Full Disk Access gate and shows its folder.
         FinderDrawerController& finder = drawers->finder();
         finder.permissionFlow = m_appState->permissionFlow().get();

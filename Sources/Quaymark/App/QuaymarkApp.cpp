@@ -36,6 +36,7 @@
 #include "Freedesktop/SyslogSystemLog.hpp"
 #include "X11/X11PointerMonitor.hpp"
 #include "X11/X11OwnWindowDesktops.hpp"
+#include "X11/X11OwnWindowStacking.hpp"
 #include "X11/X11ShowDesktop.hpp"
 #include "Freedesktop/XdgAutostartLoginItems.hpp"
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
@@ -276,8 +277,10 @@ int QuaymarkApp::main(int argc, char* argv[])
             {}, platform::X11PointScale::of(QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0));
     // The editor windows on every desktop: the window manager's sticky state.
     if (windowSystem == QLatin1String("xcb")) {
-        if (auto actions = platform::X11WindowActions::connect())
+        if (auto actions = platform::X11WindowActions::connect()) {
+            platform.ownWindowStacking = std::make_shared<platform::X11OwnWindowStacking>(actions);
             platform.ownWindowDesktops = std::make_shared<platform::X11OwnWindowDesktops>(std::move(actions));
+        }
     }
     QuaymarkEveryDesktop::setBackend(platform.ownWindowDesktops);
     // Media players: those on the session bus beside the simulated desktop's (commands go to

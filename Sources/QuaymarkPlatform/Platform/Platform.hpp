@@ -23,6 +23,7 @@
 #include "Platform/Workspace/PinnedApplicationsSource.hpp"
 #include "Platform/Workspace/OpenCommand.hpp"
 #include "Platform/Workspace/OwnWindowDesktops.hpp"
+#include "Platform/Workspace/OwnWindowStacking.hpp"
 #include "Platform/Workspace/ProcessRecords.hpp"
 #include "Platform/System/Permissions.hpp"
 #include "Platform/System/PowerAssertions.hpp"
@@ -78,6 +79,8 @@ struct Platform {
     std::shared_ptr<Multitouch> multitouch;
     std::shared_ptr<ShowDesktop> showDesktop;
     std::shared_ptr<OwnWindowDesktops> ownWindowDesktops;
+    // The stacking order of the program's windows: the window manager's, else a simulated one.
+    std::shared_ptr<OwnWindowStacking> ownWindowStacking;
     std::shared_ptr<MediaRemote> mediaRemote;
     std::shared_ptr<AudioActivity> audioActivity;
     // Files are real on every backend: empty, the program watches through InotifyFileEvents.

@@ -1,4 +1,6 @@
 #include "Simulated/SimulatedDesktop.hpp"
+
+#include "Simulated/Workspace/SimulatedOwnWindowStacking.hpp"
 #include "Simulated/SimulatedSystemSettings.hpp"
 #include "Simulated/SimulatedKeyboardCapture.hpp"
 #include "Simulated/SimulatedPowerAssertions.hpp"
@@ -133,6 +135,8 @@ Platform SimulatedDesktop::platform()
     platform.automationConsent = std::shared_ptr<AutomationConsent>(self, m_automationConsent.get());
     platform.keyEvents = std::shared_ptr<KeyEvents>(self, m_keyEvents.get());
     platform.mouseEvents = std::shared_ptr<MouseEvents>(self, m_mouseEvents.get());
+    // No window manager stacks the program's windows here: a plain one's rule does.
+    platform.ownWindowStacking = std::make_shared<SimulatedOwnWindowStacking>();
     platform.statusLabels = std::shared_ptr<StatusLabels>(self, m_statusLabels.get());
     platform.networkConfiguration = std::shared_ptr<NetworkConfigurationTool>(self, m_networkConfiguration.get());
     platform.mediaRemote = std::shared_ptr<MediaRemote>(self, m_mediaRemote.get());

@@ -57,6 +57,14 @@ quint32 X11WindowActions::atom(const char* name) const
     return value;
 }
 
+QList<quint32> X11WindowActions::stackingOrder() const
+{
+    return x11Words(x11TakeProperty(m_connection, xcb_get_property(m_connection, 0, m_root, atom("_NET_CLIENT_LIST_STACKING"),
+                                                                   XCB_ATOM_WINDOW, 0, maximumWindows))
+                        .get())
+        .mid(0, maximumWindows);
+}
+
 QList<quint32> X11WindowActions::windowsOf(qint32 pid) const
 {
     QList<quint32> result;

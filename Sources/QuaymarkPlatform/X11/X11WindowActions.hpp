@@ -50,6 +50,9 @@ public:
 
     // The managed windows of the process, bottom to top.
     QList<quint32> windowsOf(qint32 pid) const;
+    // The managed windows bottom to top (_NET_CLIENT_LIST_STACKING); empty when the window
+    // manager keeps no such list. At most maximumWindows.
+    QList<quint32> stackingOrder() const;
     std::optional<X11WindowFacts> facts(quint32 window) const;
     quint32 activeWindow() const;
 

@@ -267,6 +267,8 @@ ApplicationDrawerAppActions* ApplicationDrawerActionsWiring::join(ApplicationDra
                 lock->toggle(identifier, name);
         };
     }
+    menuDeps.mainPanelTile = services.mainPanelTile;
+    menuDeps.holdMainPanelGap = services.holdMainPanelGap;
     const auto menus = std::make_shared<ApplicationDrawerAppMenu>(std::move(menuDeps));
     environment.appMenu = [menus, guarded](const LaunchpadAppInfo& app, const QString& sectionID) {
         return guarded ? menus->appMenu(app, sectionID) : ActionMenu{};

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include "Models/AppLibrary/ApplicationDrawerRuntimeItem.hpp"
+#include "Services/AppLibrary/Actions/ApplicationDrawerAppMenu.hpp"
 
 #include <memory>
 #include <optional>
@@ -47,6 +48,10 @@ struct Services {
     std::function<std::optional<ApplicationDrawerRuntimeItem>(const QString& appID)> runtimeItem;
     std::function<QList<platform::RunningApplication>(const LaunchpadAppInfo&)> indexedRunningApplications;
     std::shared_ptr<AppUninstallWindowOpening> uninstaller; // none: the menus offer no uninstall
+    // The main panel's tile of an application path and the dock row's held slot, for the
+    // placement items' flights; none: they fly nothing.
+    std::function<std::optional<ApplicationDrawerMainPanelTile>(const QString& appPath)> mainPanelTile;
+    std::function<void(const QString& key)> holdMainPanelGap;
 };
 
 // The drawer's closing sequence: the drawer with the main panel, and no gesture session stays.

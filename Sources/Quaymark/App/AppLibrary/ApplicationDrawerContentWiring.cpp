@@ -189,6 +189,8 @@ void ApplicationDrawerContentWiring::install(const Services& services)
         ApplicationDrawerActionsWiring::Services actionServices{services.controller, services.library, services.appLock, services.state,
                                                                 workspace, services.scheduler, services.panel, {}, {}};
         actionServices.uninstaller = services.uninstaller;
+        actionServices.mainPanelTile = services.mainPanelTile;
+        actionServices.holdMainPanelGap = services.holdMainPanelGap;
         if (pinning) {
             const std::weak_ptr<ApplicationDrawerPinningWiring> weak = pinning;
             actionServices.shortcutSelection = [weak](const QString& path) {
@@ -243,6 +245,8 @@ void ApplicationDrawerContentWiring::install(const Services& services)
         environment.runtime = makeRuntime(services, runtimeModel);
         auto* view = new ApplicationDrawerView(std::move(environment));
         *shown = view;
+        // Owners and launch dates read off the main thread come back as a refresh.
+        QObject::connect(runtimeModel.get(), &ApplicationDrawerRuntimeModel::processTableChanged, view, &ApplicationDrawerView::refresh);
         runtimeModel.release()->setParent(view);
         if (pinning)
             pinning->follow(*view, *workspace, services.runtimeStore);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Services/AppLibrary/Actions/ApplicationDrawerAppMenu.hpp"
+
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace quaymark {
 
@@ -43,6 +47,10 @@ struct Services {
     AppState* state = nullptr;
     QuaymarkConfigurationStore* configuration = nullptr; // the saved all-apps order; none: not kept
     std::shared_ptr<AppUninstallWindowOpening> uninstaller; // none: the menus offer no uninstall
+    // The main panel's tile of an application path and the dock row's held slot, for the
+    // menus' flights; none: they fly nothing.
+    std::function<std::optional<ApplicationDrawerMainPanelTile>(const QString& appPath)> mainPanelTile;
+    std::function<void(const QString& key)> holdMainPanelGap;
 };
 
 void install(const Services& services);

@@ -10,6 +10,8 @@
 #include "Services/AppLibrary/Pinning/ApplicationDrawerRecentUse.hpp"
 #include "Services/AppLibrary/Pinning/DrawerLinkApp.hpp"
 #include "Stores/AppState/AppState.hpp"
+#include "Support/RunningAppsList/IconFlight.hpp"
+#include "Support/RunningAppsList/MainPanelIconFrames.hpp"
 #include "Support/Shortcuts/ShortcutTextIconRenderer.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
 
@@ -85,6 +87,23 @@ void ApplicationDrawerPinningWiring::fill(ApplicationDrawerViewEnvironment& envi
             guardedController->protectFinderRevealPresentation(kLinkRevealProtectionSeconds);
         FinderRevealService::shared().reveal(url);
     };
+    // The link's icon flies into the main panel's tile, or vanishes from the pinned section.
+    const QPointer<AppState> flightState(m_appState);
+    actions.flyToDock = [flightState](const ShortcutItem& link) {
+        const QString id = DrawerLinkApp::linkID(link.id);
+        const std::optional<IconFlight::Source> source = IconFlight::menuSource;
+        if (!source || source->id != id)
+            return;
+        IconFlight::flyToMainPanel(*source, false, [flightState, link]() -> std::optional<QRectF> {
+            if (const std::optional<QRectF> button = MainPanelIconFrames::shortcuts().screenFrame(link.id))
+                return button;
+            const std::optional<QString> path = DrawerLinkApp::appPath(link);
+            if (!path || !flightState)
+                return std::nullopt;
+            return MainPanelIconFrames::frame(*path, flightState->settings().shortcuts, flightState->uncommonShortcutIDs());
+        });
+    };
+    actions.vanishFromPinned = [](const ShortcutItem& link) { IconFlight::vanishFromPinned(DrawerLinkApp::linkID(link.id), std::nullopt); };
     // A link is edited where it is kept; a new one is kept there too.
     actions.edit = [](const ShortcutItem& link) { ShortcutEditorWiring::openEditor(link.id); };
     actions.newShortcut = ShortcutEditorWiring::newShortcutCommand(true);

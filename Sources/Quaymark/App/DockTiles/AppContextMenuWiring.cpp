@@ -9,6 +9,7 @@
 #include "Services/AppLibrary/Runtime/AppLockService.hpp"
 #include "Services/Apps/AppMenuService.hpp"
 #include "Services/DockTiles/ShortcutInsertionService.hpp"
+#include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Services/Finder/FinderRevealService.hpp"
 #include "Services/Panel/EdgeHoverMonitor.hpp"
 #include "Stores/AppState/AppState.hpp"
@@ -72,6 +73,16 @@ std::shared_ptr<AppContextMenuFactory> make(const Inputs& inputs)
         };
     }
     env.drawerTileFrame = [] { return MainPanelIconFrames::shortcuts().screenFrame(ApplicationDrawerPinning::drawerShortcutID); };
+    if (inputs.dockOrder && inputs.dockOrderState) {
+        const QPointer<UnifiedDockOrder> order(inputs.dockOrder);
+        const QPointer<DockOrderState> orderState(inputs.dockOrderState);
+        env.holdDockGap = [order, orderState](const RunningAppInfo& app) {
+            if (!order || !orderState)
+                return;
+            const DockOrderInputs current = orderState->dockOrderInputs();
+            order->session().holdGap(UnifiedDockOrder::tileKey(app, UnifiedDockOrder::appShortcutIDsByPath(current)), orderState);
+        };
+    }
     env.reveal = [](const QUrl& url) { return FinderRevealService::shared().reveal(url); };
     env.ownBundleIdentifier = AppState::ownBundleIdentifier();
     if (inputs.appLock) {

@@ -12,10 +12,12 @@ namespace quaymark {
 class AppContextMenuFactory;
 class AppLockService;
 class AppState;
+class DockOrderState;
 class EdgeHoverMonitor;
 class PanelView;
 class QuaymarkConfigurationStore;
 class Scheduler;
+class UnifiedDockOrder;
 
 // Builds the one application context menu factory of the program from its services and hands it
 // to the panel's dock row and group headers.
@@ -31,6 +33,9 @@ struct Inputs {
     bool isSimulatedDesktop = false;       // other applications' menus and the settings program differ
     // A new window appeared: the window previews showing the application reload.
     std::function<void(const RunningAppInfo& app)> afterNewWindow;
+    // The dock row's order and its state: a tile a menu removes keeps its slot a moment.
+    UnifiedDockOrder* dockOrder = nullptr;
+    DockOrderState* dockOrderState = nullptr;
 };
 
 std::shared_ptr<AppContextMenuFactory> make(const Inputs& inputs);

@@ -7,6 +7,7 @@
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Support/RunningAppsList/IconDragController.hpp"
+#include "Support/RunningAppsList/MainPanelIconFrames.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
 #include "Views/DockTiles/MainGridDropZone.hpp"
 #include "Views/MainPanel/PanelView.hpp"
@@ -94,6 +95,32 @@ void DockTilesWiring::installDropZone(PanelView& panel)
     };
     m_dropZone->updateAnchor(std::move(anchor));
     IconDragController::shared().registerZone(m_dropZone.get(), m_dropZone.get());
+}
+
+} // namespace quaymark
+
+namespace quaymark {
+
+std::function<std::optional<ApplicationDrawerMainPanelTile>(const QString& appPath)> DockTilesWiring::mainPanelTile(DockOrderState& state)
+{
+    return [guarded = QPointer<DockOrderState>(&state)](const QString& appPath) -> std::optional<ApplicationDrawerMainPanelTile> {
+        if (!guarded)
+            return std::nullopt;
+        const DockOrderInputs inputs = guarded->dockOrderInputs();
+        const std::optional<QRectF> frame = MainPanelIconFrames::frame(appPath, inputs.settings.shortcuts, inputs.uncommonShortcutIDs);
+        if (!frame)
+            return std::nullopt;
+        return ApplicationDrawerMainPanelTile{
+            *frame, MainPanelIconFrames::tileKey(appPath, inputs.runningApps, UnifiedDockOrder::appShortcutIDsByPath(inputs))};
+    };
+}
+
+std::function<void(const QString& key)> DockTilesWiring::holdGap(UnifiedDockOrder& order, DockOrderState& state)
+{
+    return [order = QPointer<UnifiedDockOrder>(&order), state = QPointer<DockOrderState>(&state)](const QString& key) {
+        if (order && state)
+            order->session().holdGap(key, state);
+    };
 }
 
 } // namespace quaymark

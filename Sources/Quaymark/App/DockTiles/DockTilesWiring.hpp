@@ -2,13 +2,18 @@
 
 #include <QPointer>
 
+#include "Services/AppLibrary/Actions/ApplicationDrawerAppMenu.hpp"
+
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace quaymark {
 
 class AppState;
 class AppStateDockOrderState;
 class AppStateRunningAppsAdapter;
+class DockOrderState;
 class DockHoverMagnifier;
 class DockHoverTracker;
 class MainGridDropZone;
@@ -41,6 +46,11 @@ public:
     void installInRunningApps(AppStateRunningAppsAdapter& runningApps);
     // The zone is anchored at the panel's tile strip and registered with the icon drag controller.
     void installDropZone(PanelView& panel);
+
+    // The main panel's tile of an application path: its screen frame and its key in the order.
+    static std::function<std::optional<ApplicationDrawerMainPanelTile>(const QString& appPath)> mainPanelTile(DockOrderState& state);
+    // Holds the slot of a tile key open in the row a moment (a removal's flight).
+    static std::function<void(const QString& key)> holdGap(UnifiedDockOrder& order, DockOrderState& state);
 
 private:
     std::unique_ptr<AppStateDockOrderState> m_state;

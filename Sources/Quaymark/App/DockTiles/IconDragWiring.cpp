@@ -3,66 +3,44 @@
 #include "Foundation/NotificationCenter.hpp"
 #include "Support/RunningAppsList/IconDragController.hpp"
 #include "Support/RunningAppsList/IconFlight.hpp"
+#include "Platform/Workspace/OwnWindowStacking.hpp"
 
 #include <QApplication>
-#include <QGuiApplication>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
-#include <QWindow>
 
 namespace quaymark {
 
 namespace {
 
-// The program's windows most recently focused first: the stacking order Qt can see without
-// asking the window manager. Bounded; closed windows drop out.
-class FocusOrderedWindows final : public QObject {
-public:
-    static constexpr int kMaximumWindows = 32;
-
-    explicit FocusOrderedWindows(QObject* parent) : QObject(parent)
-    {
-        if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            connect(application, &QGuiApplication::focusWindowChanged, this, [this](QWindow*) { noteActive(); });
-    }
-
-    QList<QWidget*> frontToBack()
-    {
-        noteActive();
-        QList<QWidget*> order;
-        for (const QPointer<QWidget>& window : std::as_const(m_order))
-            if (window && window->isVisible())
-                order.append(window.data());
+// The program's visible top-level windows in the desktop's stacking order, front-most first.
+// A window the desktop does not stack is left out: the controller ranks it last.
+QList<QWidget*> iconDragStackedWindows(const platform::OwnWindowStacking* stacking)
+{
+    QList<QWidget*> order;
+    if (!stacking)
         return order;
-    }
-
-private:
-    void noteActive()
-    {
-        QWidget* active = QApplication::activeWindow();
-        m_order.removeIf([active](const QPointer<QWidget>& window) { return !window || window == active; });
-        if (!active)
-            return;
-        m_order.prepend(active);
-        while (m_order.size() > kMaximumWindows)
-            m_order.removeLast();
-    }
-
-    QList<QPointer<QWidget>> m_order;
-};
+    QHash<quint64, QWidget*> byID;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->internalWinId())
+            byID.insert(quint64(widget->internalWinId()), widget);
+    for (const quint64 id : stacking->frontToBack())
+        if (QWidget* widget = byID.take(id))
+            order.append(widget);
+    return order;
+}
 
 } // namespace
 
 void IconDragWiring::install(QObject* context, Scheduler& scheduler, NotificationCenter& notifications,
+                             std::shared_ptr<platform::OwnWindowStacking> stacking,
                              std::function<void(const QString& tileKey)> dockTileFlyBack)
 {
-    auto* windows = new FocusOrderedWindows(context);
     IconDragEnvironment drag;
     drag.scheduler = &scheduler;
     drag.notifications = &notifications;
-    drag.windowsFrontToBack = [guard = QPointer<FocusOrderedWindows>(windows)] {
-        return guard ? guard->frontToBack() : QList<QWidget*>();
-    };
+    drag.windowsFrontToBack = [stacking = std::move(stacking)] { return iconDragStackedWindows(stacking.get()); };
     drag.dockTileFlyBack = std::move(dockTileFlyBack);
     IconDragController::shared().setEnvironment(std::move(drag));
     IconFlightEnvironment flight;

@@ -13,7 +13,9 @@
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Support/Menus/ActionMenu.hpp"
+#include "Support/RunningAppsList/IconFlight.hpp"
 #include "Support/RunningAppsList/QuaymarkDragSession.hpp"
+#include "Support/Style/QuaymarkMotion.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppListScrollView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
@@ -178,6 +180,67 @@ TEST_F(ApplicationDrawerContentStartupTest, ItShowsTheLibraryFindsByInitialsAndO
     })) << "the launch raised its last-used date";
 }
 
+
+// The menu's "Pin in Quick Apps" flies the icon from the menu's tile into the new pinned tile,
+// and pinning it again (the unpin) lets the pinned tile vanish where it stood.
+TEST_F(ApplicationDrawerContentStartupTest, PinningFromAnIconsMenuFliesTheIconIntoThePinnedTileAndUnpinningVanishesIt)
+{
+    QuaymarkMotion::setReduceMotionOverride(false);
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ApplicationDrawerView* view = openDrawer();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(runUntil([&] {
+        ApplicationDrawerAppGridView* all = grid(*view, ApplicationDrawerView::allSectionID);
+        return library->apps().size() == 17 && all && all->apps().size() == 17;
+    }));
+    const auto chooseOption = [&](ApplicationDrawerAppGridView* shown, const QString& name, const QString& title) {
+        int index = -1;
+        for (int i = 0; i < shown->apps().size() && index < 0; ++i)
+            if (shown->apps().at(i).app.name == name)
+                index = i;
+        if (index < 0)
+            return false;
+        const QPoint centre = shown->iconRect(shown->rectForItem(index)).center().toPoint();
+        QTest::mousePress(shown, Qt::RightButton, {}, centre);
+        QContextMenuEvent context(QContextMenuEvent::Mouse, centre, shown->mapToGlobal(centre));
+        QCoreApplication::sendEvent(shown, &context);
+        QMenu* menu = nullptr;
+        if (!runUntil([&] {
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (auto* open = qobject_cast<QMenu*>(widget); open && open->isVisible())
+                        menu = open;
+                return menu != nullptr;
+            }))
+            return false;
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions())
+            if (QMenu* options = action->menu())
+                for (QAction* option : options->actions())
+                    if (option->text() == title)
+                        chosen = option;
+        if (chosen)
+            chosen->trigger();
+        menu->close();
+        return chosen != nullptr;
+    };
+    QList<IconFlight::Request> flights;
+    IconFlight::observerForTesting = [&flights](const IconFlight::Request& request) { flights.append(request); };
+    const QString pin = QStringLiteral("Pin in Quick Apps");
+
+    ASSERT_TRUE(chooseOption(grid(*view, ApplicationDrawerView::allSectionID), QStringLiteral("Calculator"), pin));
+    EXPECT_TRUE(runUntil([&] { return !flights.isEmpty(); })) << "the icon flew";
+    ASSERT_FALSE(flights.isEmpty());
+    EXPECT_TRUE(flights.last().to.has_value()) << "into the pinned tile";
+    ASSERT_TRUE(runUntil([&] { return grid(*view, ApplicationDrawerView::pinnedSectionID) != nullptr; }));
+
+    flights.clear();
+    ASSERT_TRUE(chooseOption(grid(*view, ApplicationDrawerView::pinnedSectionID), QStringLiteral("Calculator"), pin));
+    EXPECT_TRUE(runUntil([&] { return !flights.isEmpty(); })) << "the pinned tile's icon vanished";
+    ASSERT_FALSE(flights.isEmpty());
+    EXPECT_FALSE(flights.last().to.has_value()) << "a vanishing flight";
+    IconFlight::observerForTesting = {};
+    QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+}
 
 TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuLocksTheApplicationAndItsIconShowsTheBadge)
 {
@@ -622,8 +685,15 @@ TEST_F(ApplicationDrawerContentStartupTest, TheRunningSideSeesTheDemosProcessesA
             items.insert(item.app.name, item);
         return items;
     };
-    ApplicationDrawerRuntimeState state = runtime->state(library->apps());
-    QHash<QString, ApplicationDrawerRuntimeItem> items = byName(state);
+    // The process table is read off the main thread after a build: owners and dates follow it.
+    ApplicationDrawerRuntimeState state;
+    QHash<QString, ApplicationDrawerRuntimeItem> items;
+    ASSERT_TRUE(runUntil([&] {
+        state = runtime->state(library->apps());
+        items = byName(state);
+        return items.value(QStringLiteral("Google Chrome")).launchDate.has_value()
+            && items.value(QStringLiteral("Dived Login Agent")).ownerName.has_value();
+    }));
     for (const char* program : {"Google Chrome", "Visual Studio Code", "Slack", "Terminal"}) {
         ASSERT_TRUE(items.contains(QString::fromUtf8(program))) << program;
         EXPECT_EQ(items.value(QString::fromUtf8(program)).kind, ApplicationDrawerRuntimeKind::program) << program;
@@ -653,7 +723,11 @@ TEST_F(ApplicationDrawerContentStartupTest, TheRunningSideSeesTheDemosProcessesA
     const qint32 chromePid = items.value(QStringLiteral("Google Chrome")).runningApplications.first().pid;
     ASSERT_TRUE(runtime->environment().processRecord(chromePid).has_value());
     desktop->processRecords().table().set(chromePid, {1, 4242, std::nullopt});
-    EXPECT_EQ(runtime->environment().processRecord(chromePid)->userId, 4242u);
+    runtime->refreshRunningIndex();
+    EXPECT_TRUE(runUntil([&] {
+        const std::optional<platform::ProcessRecord> record = runtime->environment().processRecord(chromePid);
+        return record && record->userId == 4242u;
+    })) << "the next read brings the table's record";
 
     const int builds = runtime->indexBuilds();
     ASSERT_TRUE(desktop->launch(QStringLiteral("org.mozilla.firefox")).has_value());

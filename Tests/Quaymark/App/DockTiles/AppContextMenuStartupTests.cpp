@@ -6,6 +6,8 @@
 #include "Services/Panel/EdgeHoverMonitor.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Support/QuaymarkScreens.hpp"
+#include "Support/RunningAppsList/IconFlight.hpp"
+#include "Support/Style/QuaymarkMotion.hpp"
 #include "Views/DockTiles/Menus/AppContextMenuFactory.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Panel/DockPanel.hpp"
@@ -144,4 +146,66 @@ TEST_F(AppContextMenuStartup, KeepInMainPanelFromTheTileMenuKeepsTheApplication)
     EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [](const KeptDockApp& app) {
         return app.bundleIdentifier == QStringLiteral("com.apple.Terminal");
     })) << "the central state keeps it in the dock row";
+}
+
+// A tile a menu takes out of the dock row: its icon vanishes from the tile while the row holds
+// its slot open, and the row closes up when the hold ends.
+TEST_F(AppContextMenuStartup, KeepInDockTurnedOffFliesTheIconOffWhileTheRowHoldsItsSlot)
+{
+    QuaymarkMotion::setReduceMotionOverride(false);
+    ASSERT_NO_FATAL_FAILURE(start());
+    // Terminal kept in the Dock, then quit: its tile stays in the row.
+    const auto optionsOf = [](QMenu* menu) -> QMenu* {
+        for (QAction* action : menu->actions())
+            if (action->menu() && action->text() == QuaymarkL10n::string(QStringLiteral("appMenu.options"), QStringLiteral("Options")))
+                return action->menu();
+        return nullptr;
+    };
+    QMenu* first = rightClick(tileOf(QStringLiteral("com.apple.Terminal")));
+    ASSERT_TRUE(first && optionsOf(first));
+    optionsOf(first)->actions().first()->trigger();
+    first->hide();
+    settle(100ms);
+    const RunningAppInfo* terminal = strip->tileApp(tileOf(QStringLiteral("com.apple.Terminal")));
+    ASSERT_TRUE(terminal && terminal->isKeptInDock);
+    ASSERT_TRUE(platform.workspace->terminate(terminal->pid));
+    for (int i = 0; i < 30 && isRunning(QStringLiteral("com.apple.Terminal")); ++i)
+        settle(100ms);
+    settle(100ms);
+    const int index = tileOf(QStringLiteral("com.apple.Terminal"));
+    ASSERT_GE(index, 0) << "a kept application's tile stays after its quit";
+    ASSERT_FALSE(strip->tileApp(index)->isRunning);
+    ASSERT_LT(index + 1, strip->tileIDs().size());
+    const QString removedID = strip->tileApp(index)->id;
+    const QString nextID = strip->tileApp(index + 1)->id;
+    const QRect removedSlot = strip->tileFrame(index);
+    const QRect nextSlot = strip->tileFrame(index + 1);
+    QList<IconFlight::Request> flights;
+    IconFlight::observerForTesting = [&flights](const IconFlight::Request& request) { flights.append(request); };
+
+    QMenu* menu = rightClick(index);
+    ASSERT_NE(menu, nullptr);
+    QMenu* options = optionsOf(menu);
+    ASSERT_NE(options, nullptr);
+    QAction* keep = options->actions().first();
+    ASSERT_TRUE(keep->isChecked());
+    keep->trigger();
+    menu->hide();
+    settle(50ms);
+    IconFlight::observerForTesting = {};
+
+    ASSERT_EQ(flights.size(), 1);
+    EXPECT_FALSE(flights.first().to) << "a vanishing flight";
+    const QPointF centre = QRectF(QPointF(strip->mapToGlobal(removedSlot.topLeft())), QSizeF(removedSlot.size())).center();
+    EXPECT_LT((flights.first().from.center() - centre).manhattanLength(), 1.5) << "from the removed tile";
+    ASSERT_FALSE(strip->tileIDs().contains(removedID)) << "the tile left the row";
+    const int next = int(strip->tileIDs().indexOf(nextID));
+    ASSERT_EQ(next, index);
+    EXPECT_EQ(strip->layoutGrid().gapIndex, std::optional(index));
+    EXPECT_EQ(strip->tileFrame(next), nextSlot) << "the slot stays open: the next tile has not moved";
+
+    settle(500ms);
+    EXPECT_EQ(strip->layoutGrid().gapIndex, std::nullopt);
+    EXPECT_EQ(strip->tileFrame(next), removedSlot) << "the row closed up";
+    QuaymarkMotion::setReduceMotionOverride(std::nullopt);
 }

@@ -136,4 +136,40 @@ TEST_F(DockOrderStartup, ARunningAppDraggedToTheFrontIsKeptThereAndShownThereAft
     EXPECT_EQ(restarted->tileKeys().first(), dragged);
 }
 
+// An icon dragged in from the drawer over the row: the tiles part where it would land, the
+// gap follows the pointer, and the row closes again when the icon leaves.
+TEST_F(DockOrderStartup, AnIncomingIconOpensAGapTheTilesPartFor)
+{
+    HorizontalTileStrip* strip = startAndShowStrip();
+    ASSERT_NE(strip, nullptr);
+    const int tiles = int(strip->tileKeys().size());
+    ASSERT_GE(tiles, 3);
+    QList<QRect> before;
+    for (int i = 0; i < tiles; ++i)
+        before.append(strip->tileFrame(i));
+    MainGridDropZone& zone = delegate->dockTiles()->dropZone();
+    const IconDragItem incoming{IconDragItem::Kind::quickApp, QStringLiteral("bundle:org.example.incoming"), std::nullopt};
+    const auto over = [&](int tile) {
+        const QRect frame = before[tile];
+        return QPointF(strip->mapToGlobal(QPoint(frame.left() + 2, frame.center().y())));
+    };
+
+    zone.iconDragMoved(incoming, over(1));
+    EXPECT_EQ(delegate->dockTiles()->order().session().incomingIndex(), std::optional(1));
+    EXPECT_EQ(strip->layoutGrid().gapIndex, std::optional(1));
+    EXPECT_EQ(strip->tileFrame(0), before[0]);
+    for (int i = 1; i + 1 < tiles; ++i)
+        EXPECT_EQ(strip->tileFrame(i), before[i + 1]) << "tile " << i << " moved one cell on";
+    EXPECT_EQ(strip->tileKeys().size(), tiles) << "the gap is no tile";
+
+    zone.iconDragMoved(incoming, over(0));
+    EXPECT_EQ(strip->layoutGrid().gapIndex, std::optional(0));
+    EXPECT_EQ(strip->tileFrame(0), before[1]);
+
+    zone.iconDragExited(incoming);
+    EXPECT_EQ(strip->layoutGrid().gapIndex, std::nullopt);
+    for (int i = 0; i < tiles; ++i)
+        EXPECT_EQ(strip->tileFrame(i), before[i]) << "tile " << i << " back in its place";
+}
+
 } // namespace

@@ -11,6 +11,10 @@
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
+#include "Simulated/Workspace/SimulatedOwnWindowStacking.hpp"
+#include "Support/RunningAppsList/IconDropZone.hpp"
+
+#include <QWindow>
 
 // The started program has one icon drag controller and one flight service on its own scheduler,
 // and the panel's dock row tells where its tiles stand.
@@ -96,6 +100,57 @@ TEST_F(IconDragStartup, DragsAndFlightsRunOnTheProgramsSchedulerAndTheDockRowSho
     EXPECT_EQ(asked, 0);
     scheduler.advance(seconds(0.05));
     EXPECT_EQ(asked, 1);
+}
+
+// A zone filling its own top-level window, which takes every drop.
+class WindowFillingZone final : public IconDropZone {
+public:
+    QWidget window;
+    WindowFillingZone(const QRect& frame)
+    {
+        window.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+        window.setGeometry(frame);
+    }
+    QWidget* iconDropWindow() const override { return const_cast<QWidget*>(&window); }
+    std::optional<QRectF> iconDropFrameOnScreen() const override
+    {
+        return window.isVisible() ? std::optional(QRectF(window.geometry())) : std::nullopt;
+    }
+    std::optional<QSizeF> iconDragDisplaySize(const IconDragItem&) const override { return std::nullopt; }
+    void iconDragMoved(const IconDragItem&, QPointF) override {}
+    void iconDragExited(const IconDragItem&) override {}
+    std::optional<IconDrop> iconDragDropped(const IconDragItem&, QPointF) override { return std::nullopt; }
+};
+
+// Two zones over one point: the one whose window the desktop stacks in front wins, not the one
+// whose window had the focus last.
+TEST_F(IconDragStartup, OverlappingZonesRankByTheDesktopsStackingOrder)
+{
+    startDelegate();
+    auto* stacking = dynamic_cast<platform::SimulatedOwnWindowStacking*>(platform.ownWindowStacking.get());
+    ASSERT_NE(stacking, nullptr) << "the demo desktop stacks the program's windows";
+    WindowFillingZone below(QRect(300, 300, 200, 200));
+    WindowFillingZone above(QRect(350, 350, 200, 200));
+    IconDragController& controller = IconDragController::shared();
+    QObject lifetime;
+    controller.registerZone(&below, &lifetime);
+    controller.registerZone(&above, &lifetime);
+    below.window.show();
+    above.window.show();
+    below.window.activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(below.window.windowHandle() && above.window.windowHandle());
+    const QPointF overlap(400, 400);
+    EXPECT_EQ(controller.zoneAt(overlap), &below) << "the focused window went on top";
+
+    // The window manager raises the other window; the focus stays where it was.
+    stacking->raise(above.window.windowHandle());
+    EXPECT_EQ(controller.zoneAt(overlap), &above);
+    EXPECT_EQ(stacking->frontToBack().indexOf(quint64(above.window.winId())), 0);
+
+    above.window.hide();
+    EXPECT_EQ(controller.zoneAt(overlap), &below);
+    EXPECT_FALSE(stacking->frontToBack().contains(quint64(above.window.winId()))) << "a hidden window leaves the stack";
 }
 
 } // namespace

@@ -139,3 +139,33 @@ TEST(HorizontalRunningAppsLayout, InsertionIndexMovesPastATileAtItsCentre)
         EXPECT_EQ(strip(10).insertionIndex({c.x, c.y}, c.width), c.expected);
     }
 }
+
+// A held-open cell: the tiles at and after it stand one cell on, a wrapped tile starts the next
+// row, and the strip grows by a row when the gap needs one.
+TEST(HorizontalRunningAppsLayout, AGapPushesTheTilesAtAndAfterItOneCellOn)
+{
+    // 76 points wide: two columns 42 apart (34 + 8).
+    struct Case {
+        int count;
+        std::optional<int> gap;
+        int tile;
+        QPointF origin;
+    };
+    const Case cases[] = {
+        {3, std::nullopt, 1, {42, 0}}, {3, 1, 0, {0, 0}},  {3, 1, 1, {0, 48}},
+        {3, 1, 2, {42, 48}},           {3, 0, 0, {42, 0}}, {3, 3, 2, {0, 48}}, // a gap after the last tile
+    };
+    for (const Case& c : cases) {
+        HorizontalRunningAppsLayout layout = strip(c.count);
+        layout.gapIndex = c.gap;
+        EXPECT_EQ(layout.tileFrame(c.tile, 76).topLeft(), c.origin) << c.count << " tiles, gap " << c.gap.value_or(-1) << ", tile " << c.tile;
+    }
+    HorizontalRunningAppsLayout layout = strip(4);
+    EXPECT_EQ(layout.size(76).height(), 88) << "two rows";
+    layout.gapIndex = 2;
+    EXPECT_EQ(layout.cellCount(), 5);
+    EXPECT_EQ(layout.size(76).height(), 136) << "the gap takes a third row";
+    layout = strip(0);
+    layout.gapIndex = 0;
+    EXPECT_EQ(layout.size(76).height(), 40) << "an empty row shows the gap";
+}

@@ -8,6 +8,8 @@
 #include "Services/AppLibrary/Drawer/ApplicationDrawerSettings.hpp"
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeActions.hpp"
 #include "Services/Trash/TrashShortcut.hpp"
+#include "Support/RunningAppsList/IconFlight.hpp"
+#include "Support/Style/QuaymarkMotion.hpp"
 
 #include <QPointer>
 
@@ -152,15 +154,15 @@ std::shared_ptr<const ActionMenu> ApplicationDrawerAppMenu::optionsMenu(const La
     std::shared_ptr<ActionMenu> options = titledMenu(QuaymarkL10n::string(QStringLiteral("appMenu.options"), QStringLiteral("Options")));
     const ApplicationDrawerAppMenu self = *this;
     options->items.append(checkedItem(ActionMenuItem::action(QuaymarkL10n::string(QStringLiteral("placement.mainPanel"), QStringLiteral("Keep in Dock")),
-                                                             [self, guarded, app] {
+                                                             [self, guarded, app, placed] {
                                                                  if (guarded)
-                                                                     self.keepInDock(app);
+                                                                     self.keepInDock(app, placed);
                                                              }),
                                       placed == ApplicationDrawerAppPlacement::mainPanel));
     options->items.append(checkedItem(ActionMenuItem::action(QuaymarkL10n::string(QStringLiteral("placement.pinned"), QStringLiteral("Pin in Quick Apps")),
-                                                             [self, guarded, app] {
+                                                             [self, guarded, app, placed] {
                                                                  if (guarded)
-                                                                     self.pinInQuickApps(app);
+                                                                     self.pinInQuickApps(app, placed);
                                                              }),
                                       placed == ApplicationDrawerAppPlacement::quickApps));
     options->items.append(ActionMenuItem::separator());
@@ -184,8 +186,35 @@ std::shared_ptr<const ActionMenu> ApplicationDrawerAppMenu::optionsMenu(const La
     return options;
 }
 
-void ApplicationDrawerAppMenu::keepInDock(const LaunchpadAppInfo& app) const
+void ApplicationDrawerAppMenu::flyForKeepInDock(const LaunchpadAppInfo& app, ApplicationDrawerAppPlacement placed) const
 {
+    if (!m_deps.mainPanelTile)
+        return;
+    const QString path = standardizedPath(app.appURL);
+    if (placed != ApplicationDrawerAppPlacement::mainPanel) {
+        // Into the main panel: from the menu's tile to the new tile, once the panel shows it.
+        if (const std::optional<IconFlight::Source> source = IconFlight::menuSource; source && source->id == app.id)
+            IconFlight::flyToMainPanel(*source, false, [tile = m_deps.mainPanelTile, path]() -> std::optional<QRectF> {
+                const std::optional<ApplicationDrawerMainPanelTile> found = tile(path);
+                return found ? std::optional(found->frame) : std::nullopt;
+            });
+        return;
+    }
+    // Out of the dock row: a running application keeps its tile there.
+    if (const std::optional<RunningAppInfo> record = m_deps.actions->placementRunningApp(app); record && record->isRunning)
+        return;
+    const std::optional<ApplicationDrawerMainPanelTile> tile = m_deps.mainPanelTile(path);
+    if (!tile || !tile->key)
+        return;
+    const QImage icon = app.hasIcon() ? app.icon : m_deps.actions->dependencies().environment.fileIcon(path);
+    if (m_deps.holdMainPanelGap && QuaymarkMotion::smallAnimationsAllowed())
+        m_deps.holdMainPanelGap(*tile->key);
+    IconFlight::fly(icon, tile->frame, std::nullopt, false, {});
+}
+
+void ApplicationDrawerAppMenu::keepInDock(const LaunchpadAppInfo& app, ApplicationDrawerAppPlacement placed) const
+{
+    flyForKeepInDock(app, placed);
     const ApplicationDrawerCentralState& state = m_deps.actions->dependencies().state;
     const QString path = standardizedPath(app.appURL);
     const std::optional<bool> selection = state.shortcutSelection ? state.shortcutSelection(path) : std::nullopt;
@@ -209,8 +238,13 @@ void ApplicationDrawerAppMenu::keepInDock(const LaunchpadAppInfo& app) const
     }
 }
 
-void ApplicationDrawerAppMenu::pinInQuickApps(const LaunchpadAppInfo& app) const
+void ApplicationDrawerAppMenu::pinInQuickApps(const LaunchpadAppInfo& app, ApplicationDrawerAppPlacement placed) const
 {
+    // The pinned section's tile vanishes, or the new one flies in from the menu's tile.
+    if (placed == ApplicationDrawerAppPlacement::quickApps)
+        IconFlight::vanishFromPinned(std::nullopt, standardizedPath(app.appURL));
+    else
+        IconFlight::notePendingPin(app.id);
     const ApplicationDrawerCentralState& state = m_deps.actions->dependencies().state;
     if (const std::optional<RunningAppInfo> record = m_deps.actions->placementRunningApp(app); record && record->isKeptInDock && state.setKeptInDock)
         state.setKeptInDock(false, *record);

@@ -4,6 +4,8 @@
 #include "Platform/Workspace/RunningApplication.hpp"
 #include "Support/Menus/ActionMenu.hpp"
 
+#include <QRectF>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +20,13 @@ struct RunningAppInfo;
 // drawer, or nowhere.
 enum class ApplicationDrawerAppPlacement { none, mainPanel, quickApps };
 
+// An application's tile in the main panel: where it stands on screen, and its key in the dock
+// order when the dock row shows it.
+struct ApplicationDrawerMainPanelTile {
+    QRectF frame;
+    std::optional<QString> key;
+};
+
 // The drawer's two menus: an application tile's and the grid's empty area's. Each is built afresh
 // from the state of the moment; its items read the state again when chosen. Main thread.
 class ApplicationDrawerAppMenu {
@@ -29,6 +38,10 @@ public:
         std::shared_ptr<ApplicationDrawerSettings> settings; // the drawer's display settings
         std::function<bool(const QString& bundleIdentifier)> isLocked;
         std::function<void(const QString& bundleIdentifier, const QString& appName)> toggleLock;
+        // The main panel's tile of an application path, and holding a dock row slot open while
+        // the removed tile's icon flies off; none: no main panel, the placements fly nothing.
+        std::function<std::optional<ApplicationDrawerMainPanelTile>(const QString& appPath)> mainPanelTile;
+        std::function<void(const QString& key)> holdMainPanelGap;
     };
 
     explicit ApplicationDrawerAppMenu(Dependencies dependencies);
@@ -46,8 +59,10 @@ public:
 private:
     ActionMenu applicationMenu(const LaunchpadAppInfo& app) const;
     std::shared_ptr<const ActionMenu> optionsMenu(const LaunchpadAppInfo& app) const;
-    void keepInDock(const LaunchpadAppInfo& app) const;
-    void pinInQuickApps(const LaunchpadAppInfo& app) const;
+    // `placed`: the placement when the menu was built, which decides the icon's flight.
+    void keepInDock(const LaunchpadAppInfo& app, ApplicationDrawerAppPlacement placed) const;
+    void pinInQuickApps(const LaunchpadAppInfo& app, ApplicationDrawerAppPlacement placed) const;
+    void flyForKeepInDock(const LaunchpadAppInfo& app, ApplicationDrawerAppPlacement placed) const;
 
     Dependencies m_deps;
 };

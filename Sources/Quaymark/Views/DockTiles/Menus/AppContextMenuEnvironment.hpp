@@ -42,6 +42,9 @@ struct AppContextMenuEnvironment {
     std::function<std::optional<bool>(const QString& appPath)> shortcutSelection;
     std::function<void(const QString& title, const QString& appPath, bool isUncommon)> toggleShortcut;
     std::function<std::optional<QRectF>()> drawerTileFrame;
+    // Holds the application's slot in the dock row open while its icon flies off (the dock
+    // order's held gap); none: no row to hold.
+    std::function<void(const RunningAppInfo& app)> holdDockGap;
 
     // Options.
     std::function<bool(const QUrl&)> reveal; // shows the file in the file manager

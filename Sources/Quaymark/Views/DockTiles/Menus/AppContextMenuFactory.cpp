@@ -1,5 +1,7 @@
 #include "Views/DockTiles/Menus/AppContextMenuFactory.hpp"
 
+#include "Support/Style/QuaymarkMotion.hpp"
+
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/Browsers/BrowserProgramKind.hpp"
 #include "Models/StandardizedPath.hpp"
@@ -12,6 +14,7 @@
 #include "Stores/OffMainThread.hpp"
 #include "Support/Menus/ActionMenuView.hpp"
 #include "Support/RunningAppsList/IconFlight.hpp"
+#include "Support/Style/QuaymarkMotion.hpp"
 #include "Views/Apps/QuitOrForceQuit.hpp"
 #include "Views/DockTiles/Menus/AppContextMenuActions.hpp"
 #include "Views/DockTiles/Menus/AutoQuitMenuStatusItem.hpp"
@@ -273,6 +276,10 @@ void AppContextMenuFactory::choosePlacement(Placement chosen, Placement current,
     AppState* state = env.state;
     if (!state)
         return;
+    // A tile leaving the row keeps its slot open while the icon flies, when the row animates.
+    const bool leavesRow = current == Placement::mainPanel && !app.isRunning;
+    if (leavesRow && env.holdDockGap && QuaymarkMotion::smallAnimationsAllowed())
+        env.holdDockGap(app);
     // The icon flies only when the menu was opened from this application's tile.
     if (const std::optional<IconFlight::Source> source = IconFlight::menuSource; source && source->id == app.id) {
         if (chosen == Placement::pinned && current != Placement::pinned)

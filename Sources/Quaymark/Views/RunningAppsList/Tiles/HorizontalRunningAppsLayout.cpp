@@ -41,18 +41,20 @@ HorizontalRunningAppsLayout::Columns HorizontalRunningAppsLayout::columns(double
 QSizeF HorizontalRunningAppsLayout::size(double proposedWidth) const
 {
     const double width = (std::isfinite(proposedWidth) && proposedWidth > 0) ? std::max(proposedWidth, iconSize) : iconSize;
-    if (appCount <= 0)
+    const int cells = cellCount();
+    if (cells <= 0)
         return {width, 0};
     const int perRow = columns(width).count;
-    const int rows = (appCount + perRow - 1) / perRow;
+    const int rows = (cells + perRow - 1) / perRow;
     return {width, itemHeight * rows + rowSpacing * (rows - 1)};
 }
 
 QRectF HorizontalRunningAppsLayout::tileFrame(int index, double width) const
 {
     const auto grid = columns(width);
-    const int column = index % grid.count;
-    const int row = index / grid.count;
+    const int cell = (gapIndex && index >= *gapIndex) ? index + 1 : index;
+    const int column = cell % grid.count;
+    const int row = cell / grid.count;
     return {(iconSize + grid.gap) * column, (itemHeight + rowSpacing) * row, iconSize, itemHeight};
 }
 

@@ -195,10 +195,12 @@ void HorizontalTileStrip::reload()
         apps = std::move(drafted);
     }
     QList<TileKey> keys = drawKeys(apps);
+    const std::optional<int> gap = dockGapIndex(m_tileKeys);
     if (keys == m_drawKeys) {
         // Nothing drawn changed; the records are still the latest (a relaunch brings a new pid).
         m_apps = std::move(apps);
         placeForeignCells();
+        applyDockGap(true);
         return;
     }
 
@@ -206,20 +208,22 @@ void HorizontalTileStrip::reload()
     if (m_hovered >= 0 && m_hovered < m_apps.size())
         left = m_apps[m_hovered];
     const QRect leftFrame = m_hoveredFrame;
-    const bool countChanged = m_layout.appCount != int(apps.size());
+    const int cells = m_layout.cellCount();
     QHash<QString, QPointF> origins; // where each tile is drawn now
     for (int i = 0; i < m_apps.size(); ++i)
         origins.insert(m_apps[i].id, drawnTileOrigin(i));
     const QStringList oldIDs = tileIDs();
     m_apps = std::move(apps);
+    const bool gapMoved = std::exchange(m_layout.gapIndex, gap) != gap;
     registerTileFrames();
     const QList<TileKey> oldKeys = std::exchange(m_drawKeys, std::move(keys));
     m_layout.appCount = int(m_apps.size());
+    const bool countChanged = cells != m_layout.cellCount();
     m_hovered = -1;
     m_hoveredFrame = QRect();
     if (countChanged)
         updateGeometry();
-    const bool moved = tileIDs() != oldIDs;
+    const bool moved = tileIDs() != oldIDs || gapMoved;
     placeForeignCells();
     if (moved)
         animateTilesFrom(std::move(origins));

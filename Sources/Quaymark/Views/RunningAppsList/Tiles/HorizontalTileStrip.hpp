@@ -179,6 +179,12 @@ private:
     // The dock order's tiles as shown now (the draft during a drag), with their keys.
     QList<RunningAppInfo> dockOrderApps(QStringList* keys) const;
     void connectDockOrder();
+    // The empty slot the dock order's drag session holds open among this strip's tiles: the
+    // incoming icon's, else a removed tile's while its slot is held.
+    std::optional<int> dockGapIndex(const QStringList& tileKeys) const;
+    // Lays the tiles out around the session's gap; they glide aside when `animated`.
+    void applyDockGap(bool animated);
+    void noteVanishingGap();
     void connectDockHover();
     // One hover target per tile; the hovered tile stays hovered when it is still shown.
     void syncHoverTargets(const std::optional<RunningAppInfo>& left, const QRect& leftFrame);
@@ -252,6 +258,12 @@ private:
     ForeignCells m_foreignCells;
     QSet<QString> m_foreignIDs; // the tiles that are foreign cells, by their ids (their keys)
     std::optional<QString> m_draggedKey; // the dock order key of this strip's own drag
+    // The tile whose slot is held open, by its key, and where it stood when the hold began.
+    struct VanishingGap {
+        QString key;
+        int index = 0;
+    };
+    std::optional<VanishingGap> m_vanishingGap;
 
     std::optional<QString> m_pressedAppID;
     QPoint m_pressPoint;

@@ -9,6 +9,8 @@
 #include "Support/Trash/TrashIconProvider.hpp"
 #include "Views/RunningAppsState.hpp"
 
+#include <QVariantAnimation>
+
 namespace quaymark {
 
 namespace {
@@ -38,6 +40,11 @@ void HorizontalTileStrip::connectDockOrder()
     connect(session, &DockOrderDragSession::draftChanged, this, reloadLater);
     connect(session, &DockOrderDragSession::draggedOutsideChanged, this, reloadLater);
     connect(m_dockState, &DockOrderState::dockOrderInputsChanged, this, reloadLater);
+    connect(session, &DockOrderDragSession::incomingIndexChanged, this, &HorizontalTileStrip::applyDockGap);
+    connect(session, &DockOrderDragSession::vanishingIndexChanged, this, [this](bool animated) {
+        noteVanishingGap();
+        applyDockGap(animated);
+    });
     // The Trash tile shows whether the Trash holds anything.
     connect(m_state, &RunningAppsState::trashInfoChanged, this, [this] {
         const bool full = m_state->trashItemCount() > 0;
@@ -82,6 +89,57 @@ QList<RunningAppInfo> HorizontalTileStrip::dockOrderApps(QStringList* keys) cons
             keys->append(key);
     }
     return apps;
+}
+
+void HorizontalTileStrip::noteVanishingGap()
+{
+    m_vanishingGap.reset();
+    const std::optional<int> index = m_dockOrder ? m_dockOrder->session().vanishingIndex() : std::nullopt;
+    if (!index || !m_dockState)
+        return;
+    // The hold names a slot of the order's keys; the strip holds the slot of that key's tile.
+    const QStringList keys = m_dockOrder->currentKeys(m_dockState->dockOrderInputs());
+    if (*index < 0 || *index >= keys.size())
+        return;
+    const qsizetype tile = m_tileKeys.indexOf(keys[*index]);
+    if (tile >= 0)
+        m_vanishingGap = VanishingGap{keys[*index], int(tile)};
+}
+
+std::optional<int> HorizontalTileStrip::dockGapIndex(const QStringList& tileKeys) const
+{
+    if (!followsDockOrder() || !m_dockOrder)
+        return std::nullopt;
+    const DockOrderDragSession& session = m_dockOrder->session();
+    const int tiles = int(tileKeys.size());
+    if (const std::optional<int> incoming = session.incomingIndex())
+        return std::clamp(*incoming, 0, tiles);
+    // While the removed tile still stands, it fills its own slot.
+    if (m_vanishingGap && session.vanishingIndex() && !tileKeys.contains(m_vanishingGap->key))
+        return std::clamp(m_vanishingGap->index, 0, tiles);
+    return std::nullopt;
+}
+
+void HorizontalTileStrip::applyDockGap(bool animated)
+{
+    const std::optional<int> gap = dockGapIndex(m_tileKeys);
+    if (gap == m_layout.gapIndex)
+        return;
+    QHash<QString, QPointF> origins; // where each tile is drawn now
+    for (int i = 0; i < m_apps.size(); ++i)
+        origins.insert(m_apps[i].id, drawnTileOrigin(i));
+    const int cells = m_layout.cellCount();
+    m_layout.gapIndex = gap;
+    if (cells != m_layout.cellCount())
+        updateGeometry();
+    placeForeignCells();
+    if (animated) {
+        animateTilesFrom(std::move(origins));
+    } else if (m_motion) {
+        m_motion->stop();
+        m_motionOrigins.clear();
+    }
+    update();
 }
 
 void HorizontalTileStrip::setForeignCells(ForeignCells cells)
