@@ -3,6 +3,7 @@
 #include "Platform/Accessibility/AccessibilityNames.hpp"
 #include "X11/X11WindowAccessibility.hpp"
 #include "X11/X11OwnWindowDesktops.hpp"
+#include "X11/X11OwnWindowStacking.hpp"
 #include "X11/X11WindowActions.hpp"
 #include "X11/X11WindowServer.hpp"
 #include "Support/X11TestDesktop.hpp"
@@ -112,6 +113,21 @@ TEST_F(X11WindowActionsTest, RaiseAndMainActivateTheWindow)
     EXPECT_TRUE(flag(accessibility->applicationElement(first.pid()), ax::kFrontmost));
     ASSERT_TRUE(accessibility->setAttribute(windowOf(second), ax::kMain, AccessibilityValue(true)));
     EXPECT_TRUE(processEventsUntil([&] { return desktop.activeWindow() == second.window; }));
+}
+
+// The stacking order is the window manager's, front-most first: a raised window leads it.
+TEST_F(X11WindowActionsTest, TheStackingOrderPutsTheRaisedWindowInFront)
+{
+    const auto first = desktop.startClient({"--class", "Notes", "--geometry", "200x150+40+40"});
+    const auto second = desktop.startClient({"--class", "Paint", "--geometry", "200x150+100+60"});
+    ASSERT_NE(first.window, 0u);
+    ASSERT_NE(second.window, 0u);
+    const X11OwnWindowStacking stacking(actions);
+    const auto rank = [&](quint32 window) { return stacking.frontToBack().indexOf(quint64(window)); };
+    ASSERT_TRUE(processEventsUntil([&] { return rank(first.window) >= 0 && rank(second.window) >= 0 && rank(second.window) < rank(first.window); }))
+        << "the later window is mapped on top";
+    ASSERT_TRUE(accessibility->performAction(windowOf(first), ax::kRaise));
+    EXPECT_TRUE(processEventsUntil([&] { return rank(first.window) >= 0 && rank(first.window) < rank(second.window); }));
 }
 
 // Frames are in points: on a screen scaled by 2 a point is two of the server's pixels, both ways.
