@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Services/AppLibrary/Runtime/AppLockService.hpp"
+#include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeModel.hpp"
+#include "Simulated/Workspace/SimulatedDesktopProcessRecords.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
+#include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/AppLibrary/Pinning/DrawerLinkApp.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Stores/AppState/AppState.hpp"
+#include "Support/Menus/ActionMenu.hpp"
+#include "Support/RunningAppsList/QuaymarkDragSession.hpp"
+#include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
+#include "Views/AppLibrary/ApplicationDrawerAppListScrollView.hpp"
+#include "Views/AppLibrary/ApplicationDrawerView.hpp"
+
+#include "Foundation/NotificationCenter.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerSettings.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Simulated/SimulatedDesktop.hpp"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace quaymark {
+namespace {
+
+// The started program on the demo desktop with only the demo's entries, its drawers shown
+// without animation.
+class ApplicationDrawerContentStartupTest : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        // The machine's own applications stay out; only the demo's entries are read.
+        previousDataDirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.filePath(QStringLiteral("no-data-dirs"))));
+        loadDemoDesktop();
+        startDelegate();
+        ASSERT_NE(delegate->mainPanel(), nullptr);
+        drawers = delegate->mainPanel()->hoverDrawers();
+        ASSERT_NE(drawers, nullptr);
+        for (auto* owner : drawers->owners())
+            owner->drawer().animationsAllowed = [] { return false; };
+    }
+    void TearDown() override
+    {
+        DemoDesktopStartup::TearDown();
+        if (previousDataDirs.isNull())
+            qunsetenv("XDG_DATA_DIRS");
+        else
+            qputenv("XDG_DATA_DIRS", previousDataDirs);
+    }
+    // Moves the program's time on in small steps until `done`, handling the events between.
+    bool runUntil(const std::function<bool()>& done)
+    {
+        QDeadlineTimer deadline(std::chrono::seconds(30));
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            scheduler.advance(std::chrono::milliseconds(50));
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        return true;
+    }
+    ApplicationDrawerView* openDrawer()
+    {
+        PanelController& panel = delegate->mainPanel()->panel();
+        const QPointF anchor = panel.applicationDrawerAnchor();
+        desktop->movePointer(anchor);
+        ApplicationDrawerController& application = drawers->application();
+        application.show(anchor, false);
+        QCoreApplication::processEvents();
+        if (!application.isPanelVisible() || !application.drawer().panel())
+            return nullptr;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* view = qobject_cast<ApplicationDrawerView*>(widget); view && view->isVisible())
+                return view;
+        return nullptr;
+    }
+    // The grid widget of a section, once the document placed it.
+    ApplicationDrawerAppGridView* grid(ApplicationDrawerView& view, const QString& sectionID) const
+    {
+        for (auto* candidate : view.findChildren<ApplicationDrawerAppGridView*>())
+            if (candidate->groupID == sectionID && candidate->isVisible())
+                return candidate;
+        return nullptr;
+    }
+    static QStringList names(const QList<ApplicationDrawerGridApp>& cells)
+    {
+        QStringList names;
+        for (const ApplicationDrawerGridApp& cell : cells)
+            names << cell.app.name;
+        return names;
+    }
+
+    QByteArray previousDataDirs;
+    HoverDrawerInstances* drawers = nullptr;
+};
+
+} // namespace
+} // namespace quaymark
