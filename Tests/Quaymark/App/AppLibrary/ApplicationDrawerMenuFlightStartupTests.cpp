@@ -3,6 +3,8 @@
 #include "Support/RunningAppsList/IconFlight.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
 
+#include <QScopeGuard>
+
 // The drawer's app menu, as the started program builds it, flies the icon of what it pins and
 // unpins.
 
@@ -14,6 +16,10 @@ namespace {
 TEST_F(ApplicationDrawerContentStartupTest, PinningFromAnIconsMenuFliesTheIconIntoThePinnedTileAndUnpinningVanishesIt)
 {
     QuaymarkMotion::setReduceMotionOverride(false);
+    const auto restore = qScopeGuard([] {
+        IconFlight::observerForTesting = {};
+        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+    });
     ApplicationLibraryService* library = delegate->applicationLibrary();
     ApplicationDrawerView* view = openDrawer();
     ASSERT_NE(view, nullptr);
@@ -66,8 +72,6 @@ TEST_F(ApplicationDrawerContentStartupTest, PinningFromAnIconsMenuFliesTheIconIn
     EXPECT_TRUE(runUntil([&] { return !flights.isEmpty(); })) << "the pinned tile's icon vanished";
     ASSERT_FALSE(flights.isEmpty());
     EXPECT_FALSE(flights.last().to.has_value()) << "a vanishing flight";
-    IconFlight::observerForTesting = {};
-    QuaymarkMotion::setReduceMotionOverride(std::nullopt);
 }
 
 } // namespace

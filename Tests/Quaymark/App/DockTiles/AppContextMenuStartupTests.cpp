@@ -8,6 +8,8 @@
 #include "Support/QuaymarkScreens.hpp"
 #include "Support/RunningAppsList/IconFlight.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
+
+#include <QScopeGuard>
 #include "Views/DockTiles/Menus/AppContextMenuFactory.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Panel/DockPanel.hpp"
@@ -153,6 +155,10 @@ TEST_F(AppContextMenuStartup, KeepInMainPanelFromTheTileMenuKeepsTheApplication)
 TEST_F(AppContextMenuStartup, KeepInDockTurnedOffFliesTheIconOffWhileTheRowHoldsItsSlot)
 {
     QuaymarkMotion::setReduceMotionOverride(false);
+    const auto restore = qScopeGuard([] {
+        IconFlight::observerForTesting = {};
+        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+    });
     ASSERT_NO_FATAL_FAILURE(start());
     // Terminal kept in the Dock, then quit: its tile stays in the row.
     const auto optionsOf = [](QMenu* menu) -> QMenu* {
@@ -207,5 +213,4 @@ TEST_F(AppContextMenuStartup, KeepInDockTurnedOffFliesTheIconOffWhileTheRowHolds
     settle(500ms);
     EXPECT_EQ(strip->layoutGrid().gapIndex, std::nullopt);
     EXPECT_EQ(strip->tileFrame(next), removedSlot) << "the row closed up";
-    QuaymarkMotion::setReduceMotionOverride(std::nullopt);
 }
