@@ -13,6 +13,7 @@ namespace {
 
 // The collator splits longer runs of digits into several numbers; such names take its key.
 constexpr qsizetype kLongestPlainDigitRun = 254;
+constexpr size_t kPrefetchDistance = 8;
 
 bool isAsciiDigit(char16_t c)
 {
@@ -210,9 +211,15 @@ void CollatedNameSorter::sort(std::span<qsizetype> values, const std::function<c
     m_collated.clear();
     m_collatedKeys.clear();
     m_plain.reserve(values.size());
+    m_names.resize(values.size());
+    for (size_t position = 0; position < values.size(); ++position)
+        m_names[position] = &nameOf(values[position]);
     for (size_t position = 0; position < values.size(); ++position) {
+        // The texts lie apart in memory: the ones a few names on are fetched meanwhile.
+        if (position + kPrefetchDistance < values.size())
+            __builtin_prefetch(m_names[position + kPrefetchDistance]->constData());
         const qsizetype value = values[position];
-        const QString& name = nameOf(value);
+        const QString& name = *m_names[position];
         const size_t offset = m_keyLength;
         if (m_ranks->usable && appendPlainKey(name)) {
             m_plain.push_back(PlainEntry{value, &name, std::uint32_t(position), std::uint32_t(offset),

@@ -64,6 +64,7 @@ private:
     std::shared_ptr<const CharacterRanks> m_rankTable;
     const CharacterRanks* m_ranks = nullptr;
     // Buffers kept between calls: the many short runs of a sort by date reuse them.
+    std::vector<const QString*> m_names;
     std::vector<std::uint8_t> m_keyBytes;
     size_t m_keyLength = 0;
     std::vector<PlainEntry> m_plain;
