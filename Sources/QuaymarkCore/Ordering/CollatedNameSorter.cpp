@@ -231,7 +231,8 @@ void CollatedNameSorter::sort(std::span<qsizetype> values, const std::function<c
     }
     const std::uint8_t* bytes = m_keyBytes.data();
     std::sort(m_plain.begin(), m_plain.end(), [bytes](const PlainEntry& a, const PlainEntry& b) {
-        if (const int order = std::memcmp(bytes + a.offset, bytes + b.offset, std::min(a.length, b.length)))
+        const std::uint32_t common = std::min(a.length, b.length);
+        if (const int order = common ? std::memcmp(bytes + a.offset, bytes + b.offset, common) : 0)
             return order < 0;
         if (a.length != b.length)
             return a.length < b.length;
