@@ -2,6 +2,7 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Finder/FinderDrawerItemOrder.hpp"
+#include "Services/Finder/FinderDrawerItemPrefetch.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -149,21 +150,6 @@ QString groupTitle(const FinderDrawerFileItem& item, FinderDrawerSortMode mode, 
 
 namespace {
 
-constexpr size_t kCopyAhead = 6;
-
-// Copying an item counts references in texts and URLs that lie apart in memory: the ones of an
-// item a few places on are fetched meanwhile.
-void prefetchShared(const FinderDrawerFileItem& item)
-{
-    // A text's reference count sits in the header just before its characters.
-    const auto text = [](const QString& s) { __builtin_prefetch(reinterpret_cast<const char*>(s.constData()) - 16, 1); };
-    const auto url = [](const QUrl& u) { __builtin_prefetch(const_cast<QUrl&>(u).data_ptr(), 1); };
-    text(item.id);
-    text(item.name);
-    url(item.url);
-    url(item.iconURL);
-}
-
 // The runs of equal titles along `order` (positions in `items`), each section's list made at its
 // size and filled by `take`, which moves or copies an item out.
 template <typename Take>
@@ -190,8 +176,8 @@ QList<FinderDrawerFileSection> cutSections(const QList<FinderDrawerFileItem>& it
         QList<FinderDrawerFileItem> sectionItems;
         sectionItems.reserve(run.count);
         for (size_t i = run.first; i < run.first + size_t(run.count); ++i) {
-            if (i + kCopyAhead < order.size())
-                prefetchShared(items[order[i + kCopyAhead]]);
+            if (i + FinderDrawerItemPrefetch::distance < order.size())
+                FinderDrawerItemPrefetch::sharedParts(items[order[i + FinderDrawerItemPrefetch::distance]]);
             sectionItems.append(take(order[i]));
         }
         out.append(FinderDrawerFileSection{sectionID(mode, out.size(), run.title), std::move(run.title), std::move(sectionItems)});

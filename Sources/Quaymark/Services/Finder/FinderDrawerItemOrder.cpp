@@ -4,6 +4,7 @@
 #include "Localization/QuaymarkLanguage.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Ordering/CollatedNameSorter.hpp"
+#include "Services/Finder/FinderDrawerItemPrefetch.hpp"
 
 #include <QDir>
 
@@ -205,8 +206,11 @@ QList<FinderDrawerFileItem> sorted(QList<FinderDrawerFileItem> items, FinderDraw
         for (const qsizetype index : order)
             out.append(std::move(items[index]));
     } else {
-        for (const qsizetype index : order)
-            out.append(std::as_const(items)[index]);
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i + FinderDrawerItemPrefetch::distance < order.size())
+                FinderDrawerItemPrefetch::sharedParts(std::as_const(items)[order[i + FinderDrawerItemPrefetch::distance]]);
+            out.append(std::as_const(items)[order[i]]);
+        }
     }
     return out;
 }
