@@ -2,7 +2,6 @@
 // by modification date (dates over two years, some missing), by kind, by size and by name.
 // Goal: under 10 ms per pass.
 #include "Services/Finder/FinderDrawerFileSections.hpp"
-#include "Services/Finder/FinderDrawerItemOrder.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -45,8 +44,8 @@ void FinderDrawerSortAndSection(benchmark::State& state)
     const QList<FinderDrawerFileItem> items = sortFixtureItems(context.now);
     qsizetype sections = 0;
     for (auto _ : state) {
-        // As the view does it: the sorted copy handed on, its items moved into the sections.
-        sections += FinderDrawerFileSections::sections(FinderDrawerItemOrder::sorted(items, mode), mode, context).size();
+        // As the view does it: the folder's items sorted and copied into their sections.
+        sections += FinderDrawerFileSections::sortedSections(items, mode, context).size();
     }
     benchmark::DoNotOptimize(sections);
     state.counters["items"] = sortItemCount;

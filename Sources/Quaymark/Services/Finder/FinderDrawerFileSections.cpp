@@ -2,6 +2,7 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Finder/FinderDrawerItemOrder.hpp"
+#include "Services/Finder/FinderDrawerItemPrefetch.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -147,21 +148,23 @@ QString groupTitle(const FinderDrawerFileItem& item, FinderDrawerSortMode mode, 
     return SectionTitler(context).title(item, mode);
 }
 
-QList<FinderDrawerFileSection> sections(QList<FinderDrawerFileItem> sortedItems, FinderDrawerSortMode mode,
-                                        const DateContext& context)
+namespace {
+
+// The runs of equal titles along `order` (positions in `items`), each section's list made at its
+// size and filled by `take`, which moves or copies an item out.
+template <typename Take>
+QList<FinderDrawerFileSection> cutSections(const QList<FinderDrawerFileItem>& items, const std::vector<qsizetype>& order,
+                                           FinderDrawerSortMode mode, const DateContext& context, Take take)
 {
-    if (mode == FinderDrawerSortMode::none || mode == FinderDrawerSortMode::name)
-        return {FinderDrawerFileSection{untitledID, QString(), std::move(sortedItems)}};
-    // The runs of equal titles first, so that each section's list is made at its size.
     struct Run {
-        qsizetype first = 0;
+        size_t first = 0;
         qsizetype count = 0;
         QString title;
     };
     std::vector<Run> runs;
     SectionTitler titler(context);
-    for (qsizetype i = 0; i < sortedItems.size(); ++i) {
-        QString title = titler.title(std::as_const(sortedItems)[i], mode);
+    for (size_t i = 0; i < order.size(); ++i) {
+        QString title = titler.title(items[order[i]], mode);
         if (!runs.empty() && runs.back().title == title)
             ++runs.back().count;
         else
@@ -170,13 +173,41 @@ QList<FinderDrawerFileSection> sections(QList<FinderDrawerFileItem> sortedItems,
     QList<FinderDrawerFileSection> out;
     out.reserve(qsizetype(runs.size()));
     for (Run& run : runs) {
-        QList<FinderDrawerFileItem> items;
-        items.reserve(run.count);
-        for (qsizetype i = run.first; i < run.first + run.count; ++i)
-            items.append(std::move(sortedItems[i]));
-        out.append(FinderDrawerFileSection{sectionID(mode, out.size(), run.title), std::move(run.title), std::move(items)});
+        QList<FinderDrawerFileItem> sectionItems;
+        sectionItems.reserve(run.count);
+        for (size_t i = run.first; i < run.first + size_t(run.count); ++i) {
+            if (i + FinderDrawerItemPrefetch::distance < order.size())
+                FinderDrawerItemPrefetch::sharedParts(items[order[i + FinderDrawerItemPrefetch::distance]]);
+            sectionItems.append(take(order[i]));
+        }
+        out.append(FinderDrawerFileSection{sectionID(mode, out.size(), run.title), std::move(run.title), std::move(sectionItems)});
     }
     return out;
+}
+
+} // namespace
+
+QList<FinderDrawerFileSection> sections(QList<FinderDrawerFileItem> sortedItems, FinderDrawerSortMode mode,
+                                        const DateContext& context)
+{
+    if (mode == FinderDrawerSortMode::none || mode == FinderDrawerSortMode::name)
+        return {FinderDrawerFileSection{untitledID, QString(), std::move(sortedItems)}};
+    std::vector<qsizetype> order(size_t(sortedItems.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    sortedItems.detach();
+    return cutSections(std::as_const(sortedItems), order, mode, context,
+                       [&sortedItems](qsizetype i) { return std::move(sortedItems[i]); });
+}
+
+QList<FinderDrawerFileSection> sortedSections(const QList<FinderDrawerFileItem>& items, FinderDrawerSortMode mode,
+                                              const DateContext& context)
+{
+    if (mode == FinderDrawerSortMode::none || mode == FinderDrawerSortMode::name)
+        return {FinderDrawerFileSection{untitledID, QString(), FinderDrawerItemOrder::sorted(items, mode)}};
+    // Straight from the listing into the sections: each item copied once.
+    return cutSections(items, FinderDrawerItemOrder::sortedOrder(items, mode), mode, context,
+                       [&items](qsizetype i) -> const FinderDrawerFileItem& { return items[i]; });
 }
 
 } // namespace quaymark::FinderDrawerFileSections

@@ -38,6 +38,10 @@ QString groupTitle(const FinderDrawerFileItem& item, FinderDrawerSortMode mode, 
 // for no items.
 QList<FinderDrawerFileSection> sections(QList<FinderDrawerFileItem> sortedItems, FinderDrawerSortMode mode,
                                         const DateContext& context);
+// The same for a folder's items in listing order: sections(FinderDrawerItemOrder::sorted(...)),
+// each item copied into its section once.
+QList<FinderDrawerFileSection> sortedSections(const QList<FinderDrawerFileItem>& items, FinderDrawerSortMode mode,
+                                              const DateContext& context);
 
 } // namespace FinderDrawerFileSections
 

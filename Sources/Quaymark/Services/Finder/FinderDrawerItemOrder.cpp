@@ -3,25 +3,18 @@
 #include "Freedesktop/XdgUserDirectories.hpp"
 #include "Localization/QuaymarkLanguage.hpp"
 #include "Models/StandardizedPath.hpp"
+#include "Ordering/CollatedNameSorter.hpp"
+#include "Services/Finder/FinderDrawerItemPrefetch.hpp"
 
 #include <QDir>
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace quaymark::FinderDrawerItemOrder {
 
 namespace {
-
-// What one item is ordered by, worked out once per sort pass: a number (date in milliseconds or
-// size) or the rank of its key text among the pass's distinct keys.
-struct OrderEntry {
-    qsizetype index = 0;
-    qint64 number = 0;
-    bool hasNumber = false;
-    qsizetype keyRank = 0;
-};
-
 
 // Newest first, a present date first, else `tie` decides.
 template <typename Tie>
@@ -102,116 +95,123 @@ QString pathExtension(const FinderDrawerFileItem& item)
     return last.mid(dot + 1).toString();
 }
 
-QList<FinderDrawerFileItem> sorted(QList<FinderDrawerFileItem> items, FinderDrawerSortMode mode)
+std::vector<qsizetype> sortedOrder(const QList<FinderDrawerFileItem>& items, FinderDrawerSortMode mode)
 {
+    std::vector<qsizetype> order(size_t(items.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
     if (mode == FinderDrawerSortMode::none || items.size() < 2)
-        return items;
+        return order;
     const bool keyed = mode == FinderDrawerSortMode::kind || mode == FinderDrawerSortMode::application
                        || mode == FinderDrawerSortMode::tags;
     const bool dated = mode == FinderDrawerSortMode::lastOpened || mode == FinderDrawerSortMode::added
                        || mode == FinderDrawerSortMode::modified || mode == FinderDrawerSortMode::created;
-    const bool numbered = dated || mode == FinderDrawerSortMode::size;
-    std::vector<OrderEntry> entries(size_t(items.size()));
-    // Key texts repeat (kinds, extensions): each distinct one is collated once and ranked, keys the
-    // collation finds equal sharing a rank.
-    QHash<QString, qsizetype> keyIndex;
-    std::vector<QString> distinctKeys;
-    std::vector<qsizetype> keyOfEntry;
-    if (keyed)
-        keyOfEntry.resize(entries.size());
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const FinderDrawerFileItem& item = std::as_const(items)[i];
-        OrderEntry& entry = entries[size_t(i)];
-        entry.index = i;
-        if (dated) {
-            const std::optional<QDateTime>& date = dateOf(item, mode);
-            entry.hasNumber = date.has_value();
-            entry.number = date ? date->toMSecsSinceEpoch() : 0;
-        } else if (mode == FinderDrawerSortMode::size) {
-            entry.hasNumber = item.fileSize.has_value();
-            entry.number = item.fileSize.value_or(0);
-        } else if (keyed) {
-            const QString key = orderKeyText(item, mode);
+    CollatedNameSorter names(makeCollator());
+    const auto nameOf = [&items](qsizetype index) -> const QString& { return items[index].name; };
+    // Names are collated only where they decide: among all items under name, among the items of
+    // one key under the keyed modes and of one value under the others.
+    const auto sortRunsByName = [&](const auto& sameRun) {
+        for (size_t run = 0, end = 0; run < order.size(); run = end) {
+            for (end = run + 1; end < order.size() && sameRun(order[run], order[end]); ++end) {
+            }
+            if (end - run > 1)
+                names.sort(std::span<qsizetype>(order).subspan(run, end - run), nameOf);
+        }
+    };
+    if (mode == FinderDrawerSortMode::name) {
+        names.sort(order, nameOf);
+    } else if (keyed) {
+        // Key texts repeat (kinds, extensions): each distinct one is collated once and ranked,
+        // keys the collation finds equal sharing a rank; the items then go out by rank.
+        QHash<QString, qsizetype> keyIndex;
+        std::vector<QString> distinctKeys;
+        std::vector<qsizetype> keyOfItem(order.size());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const QString key = orderKeyText(items[i], mode);
             auto found = keyIndex.constFind(key);
             if (found == keyIndex.constEnd()) {
                 found = keyIndex.insert(key, qsizetype(distinctKeys.size()));
                 distinctKeys.push_back(key);
             }
-            keyOfEntry[size_t(i)] = *found;
+            keyOfItem[size_t(i)] = *found;
         }
-    }
-    const QCollator collator = makeCollator();
-    if (keyed) {
         std::vector<QCollatorSortKey> sortKeys;
         sortKeys.reserve(distinctKeys.size());
         for (const QString& key : distinctKeys)
-            sortKeys.push_back(collator.sortKey(key));
-        std::vector<qsizetype> order(distinctKeys.size());
-        for (size_t k = 0; k < order.size(); ++k)
-            order[k] = qsizetype(k);
-        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return sortKeys[size_t(a)].compare(sortKeys[size_t(b)]) < 0; });
-        std::vector<qsizetype> rank(order.size());
-        qsizetype current = 0;
-        for (size_t k = 0; k < order.size(); ++k) {
-            if (k > 0 && sortKeys[size_t(order[k - 1])].compare(sortKeys[size_t(order[k])]) != 0)
-                ++current;
-            rank[size_t(order[k])] = current;
+            sortKeys.push_back(names.collator().sortKey(key));
+        std::vector<qsizetype> byKey(distinctKeys.size());
+        for (size_t k = 0; k < byKey.size(); ++k)
+            byKey[k] = qsizetype(k);
+        std::stable_sort(byKey.begin(), byKey.end(),
+                         [&](qsizetype a, qsizetype b) { return sortKeys[size_t(a)].compare(sortKeys[size_t(b)]) < 0; });
+        std::vector<qsizetype> rank(byKey.size());
+        qsizetype ranks = 0;
+        for (size_t k = 0; k < byKey.size(); ++k) {
+            if (k == 0 || sortKeys[size_t(byKey[k - 1])].compare(sortKeys[size_t(byKey[k])]) != 0)
+                ++ranks;
+            rank[size_t(byKey[k])] = ranks - 1;
         }
-        for (size_t i = 0; i < entries.size(); ++i)
-            entries[i].keyRank = rank[size_t(keyOfEntry[i])];
-    }
-    // Newest or largest first, a known value before none; equal values stay in the items' order.
-    const auto numberBefore = [](const OrderEntry& a, const OrderEntry& b) {
-        if (a.hasNumber != b.hasNumber)
-            return a.hasNumber;
-        return a.hasNumber && a.number > b.number;
-    };
-    const auto sameNumber = [](const OrderEntry& a, const OrderEntry& b) {
-        return a.hasNumber == b.hasNumber && (!a.hasNumber || a.number == b.number);
-    };
-    // Names are collated once each, and only where they decide: every item under name and the
-    // keyed modes, the items of a run of equal values under the others.
-    std::vector<size_t> named;
-    if (numbered) {
-        std::stable_sort(entries.begin(), entries.end(), numberBefore);
-        for (size_t run = 0, end = 0; run < entries.size(); run = end) {
-            for (end = run + 1; end < entries.size() && sameNumber(entries[run], entries[end]); ++end) {
-            }
-            if (end - run > 1)
-                for (size_t i = run; i < end; ++i)
-                    named.push_back(i);
-        }
+        // Counted out by rank, in listing order within one rank.
+        std::vector<qsizetype> start(size_t(ranks) + 1, 0);
+        for (const qsizetype key : keyOfItem)
+            ++start[size_t(rank[size_t(key)]) + 1];
+        for (size_t r = 1; r < start.size(); ++r)
+            start[r] += start[r - 1];
+        for (qsizetype i = 0; i < items.size(); ++i)
+            order[size_t(start[size_t(rank[size_t(keyOfItem[size_t(i)])])]++)] = i;
+        sortRunsByName([&](qsizetype a, qsizetype b) { return rank[size_t(keyOfItem[size_t(a)])] == rank[size_t(keyOfItem[size_t(b)])]; });
     } else {
-        named.resize(entries.size());
-        for (size_t i = 0; i < named.size(); ++i)
-            named[i] = i;
-    }
-    std::vector<QCollatorSortKey> nameKeys;
-    nameKeys.reserve(named.size());
-    std::vector<const QCollatorSortKey*> keyOfName(entries.size(), nullptr);
-    for (const size_t position : named) {
-        const qsizetype index = entries[position].index;
-        keyOfName[size_t(index)] = &nameKeys.emplace_back(collator.sortKey(std::as_const(items)[index].name));
-    }
-    const auto nameBefore = [&keyOfName](const OrderEntry& a, const OrderEntry& b) {
-        return keyOfName[size_t(a.index)]->compare(*keyOfName[size_t(b.index)]) < 0;
-    };
-    if (numbered) {
-        for (size_t run = 0, end = 0; run < entries.size(); run = end) {
-            for (end = run + 1; end < entries.size() && sameNumber(entries[run], entries[end]); ++end) {
+        // A date in milliseconds or a size: newest or largest first, a known value before none.
+        struct Value {
+            qint64 number = 0;
+            bool known = false;
+        };
+        std::vector<Value> values(order.size());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            Value& value = values[size_t(i)];
+            if (dated) {
+                const std::optional<QDateTime>& date = dateOf(items[i], mode);
+                value.known = date.has_value();
+                value.number = date ? date->toMSecsSinceEpoch() : 0;
+            } else {
+                value.known = items[i].fileSize.has_value();
+                value.number = items[i].fileSize.value_or(0);
             }
-            if (end - run > 1)
-                std::stable_sort(entries.begin() + qsizetype(run), entries.begin() + qsizetype(end), nameBefore);
         }
-    } else {
-        std::stable_sort(entries.begin(), entries.end(), [&nameBefore](const OrderEntry& a, const OrderEntry& b) {
-            return a.keyRank != b.keyRank ? a.keyRank < b.keyRank : nameBefore(a, b);
+        std::stable_sort(order.begin(), order.end(), [&values](qsizetype a, qsizetype b) {
+            const Value& left = values[size_t(a)];
+            const Value& right = values[size_t(b)];
+            if (left.known != right.known)
+                return left.known;
+            return left.known && left.number > right.number;
+        });
+        sortRunsByName([&values](qsizetype a, qsizetype b) {
+            const Value& left = values[size_t(a)];
+            const Value& right = values[size_t(b)];
+            return left.known == right.known && (!left.known || left.number == right.number);
         });
     }
+    return order;
+}
+
+QList<FinderDrawerFileItem> sorted(QList<FinderDrawerFileItem> items, FinderDrawerSortMode mode)
+{
+    if (mode == FinderDrawerSortMode::none || items.size() < 2)
+        return items;
+    const std::vector<qsizetype> order = sortedOrder(items, mode);
     QList<FinderDrawerFileItem> out;
     out.reserve(items.size());
-    for (const OrderEntry& entry : entries)
-        out.append(std::as_const(items)[entry.index]);
+    // A list no one else holds gives its items up; a shared one is copied from.
+    if (items.isDetached()) {
+        for (const qsizetype index : order)
+            out.append(std::move(items[index]));
+    } else {
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i + FinderDrawerItemPrefetch::distance < order.size())
+                FinderDrawerItemPrefetch::sharedParts(std::as_const(items)[order[i + FinderDrawerItemPrefetch::distance]]);
+            out.append(std::as_const(items)[order[i]]);
+        }
+    }
     return out;
 }
 

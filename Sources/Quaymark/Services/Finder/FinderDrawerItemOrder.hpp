@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <vector>
 
 namespace quaymark {
 
@@ -29,6 +30,9 @@ QCollator makeCollator();
 bool compareDate(const std::optional<QDateTime>& left, const std::optional<QDateTime>& right,
                  const FinderDrawerFileItem& fallbackLeft, const FinderDrawerFileItem& fallbackRight,
                  const QCollator& collator);
+
+// The positions of the items in the mode's order; none keeps them as they are. Stable.
+std::vector<qsizetype> sortedOrder(const QList<FinderDrawerFileItem>& items, FinderDrawerSortMode mode);
 
 // The items in the mode's order; none keeps them as they are. Stable.
 QList<FinderDrawerFileItem> sorted(QList<FinderDrawerFileItem> items, FinderDrawerSortMode mode);

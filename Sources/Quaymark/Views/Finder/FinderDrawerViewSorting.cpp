@@ -40,7 +40,7 @@ QList<FinderDrawerFileSection> FinderDrawerView::fileSections(const FinderDrawer
     const FinderDrawerSortMode mode = sortMode(folder);
     FinderDrawerFileSections::DateContext context;
     context.now = m_scheduler->clock().now();
-    return FinderDrawerFileSections::sections(FinderDrawerItemOrder::sorted(folder.items, mode), mode, context);
+    return FinderDrawerFileSections::sortedSections(folder.items, mode, context);
 }
 
 QList<FinderDrawerFileSection> FinderDrawerView::listedSections(const FinderDrawerFolder& root,

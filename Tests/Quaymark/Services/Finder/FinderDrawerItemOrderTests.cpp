@@ -1,4 +1,6 @@
 #include "Services/Finder/FinderDrawerItemOrder.hpp"
+
+#include "Services/Finder/FinderDrawerFileSections.hpp"
 #include "Services/Finder/FinderDrawerSortModeSettings.hpp"
 
 #include <QDir>
@@ -356,6 +358,82 @@ TEST(FinderDrawerItemOrder, ALargeListSortsAsOnePlainStableSort)
         for (const FinderDrawerFileItem& item : FinderDrawerItemOrder::sorted(items, mode))
             sortedIDs << item.id;
         EXPECT_EQ(sortedIDs, expectedIDs) << FinderDrawerSortModes::identifier(mode).toStdString();
+    }
+}
+
+// Random folders (names of ASCII, accents, Han, digit runs and letter case variants; kinds, tags
+// and extensions that differ in case or surrounding white space; repeated sizes and dates, some
+// missing) give, in every mode, the order of a plain stable sort by the mode's key, then the
+// name, both by collator keys; the sections are those of that order.
+TEST(FinderDrawerItemOrder, RandomFoldersSortAsOnePlainStableSortInEveryMode)
+{
+    const QStringList namePieces{"a", "B", "report", "Report", " ", "-", "_", "0", "07", "12", "9", "é", "É", "年", "报告", "ß", "."};
+    const QStringList kinds{"PDF document", "pdf document", " Folder", "Folder", "", "图像", "Émail"};
+    const QStringList extensions{"pdf", "PDF", "txt", "", "tar.gz", "é"};
+    const QStringList tags{"Red", "red", " Work", "工作", ""};
+    const QCollator collator = FinderDrawerItemOrder::makeCollator();
+    const auto keyOf = [&](const QString& text) { return collator.sortKey(text); };
+    std::mt19937 random(23);
+    for (const int count : {0, 1, 2, 37, 1500}) {
+        QList<FinderDrawerFileItem> items;
+        for (int i = 0; i < count; ++i) {
+            QString name;
+            for (int p = int(random() % 4); p >= 0; --p)
+                name += namePieces[qsizetype(random() % namePieces.size())];
+            const QString extension = extensions[qsizetype(random() % extensions.size())];
+            FinderDrawerFileItem item = orderItem(extension.isEmpty() ? name : name + u'.' + extension);
+            item.id = QStringLiteral("/f/%1").arg(i);
+            item.kind = kinds[qsizetype(random() % kinds.size())];
+            if (random() % 5)
+                item.fileSize = qint64(random() % 40) * 1000;
+            if (random() % 6)
+                item.modifiedAt = kNoon.addSecs(-qint64(random() % 30) * 3600);
+            for (int t = int(random() % 3); t > 0; --t)
+                item.tagNames << tags[qsizetype(random() % tags.size())];
+            items.append(item);
+        }
+        const auto modeKey = [](const FinderDrawerFileItem& item, Mode mode) {
+            if (mode == Mode::kind)
+                return item.kind.trimmed();
+            if (mode == Mode::tags)
+                return item.tagNames.join(u',').trimmed();
+            return FinderDrawerItemOrder::pathExtension(item).trimmed();
+        };
+        for (const Mode mode : FinderDrawerSortModes::allCases) {
+            if (mode == Mode::none)
+                continue;
+            QList<FinderDrawerFileItem> expected = items;
+            std::stable_sort(expected.begin(), expected.end(), [&](const FinderDrawerFileItem& a, const FinderDrawerFileItem& b) {
+                std::optional<qint64> left, right;
+                if (mode == Mode::size) {
+                    left = a.fileSize;
+                    right = b.fileSize;
+                } else if (mode == Mode::modified) {
+                    left = a.modifiedAt ? std::optional<qint64>(a.modifiedAt->toMSecsSinceEpoch()) : std::nullopt;
+                    right = b.modifiedAt ? std::optional<qint64>(b.modifiedAt->toMSecsSinceEpoch()) : std::nullopt;
+                } else if (mode == Mode::kind || mode == Mode::application || mode == Mode::tags) {
+                    if (const int byKey = keyOf(modeKey(a, mode)).compare(keyOf(modeKey(b, mode))))
+                        return byKey < 0;
+                }
+                if (left.has_value() != right.has_value())
+                    return left.has_value();
+                if (left && *left != *right)
+                    return *left > *right;
+                return keyOf(a.name).compare(keyOf(b.name)) < 0;
+            });
+            const QList<FinderDrawerFileItem> sorted = FinderDrawerItemOrder::sorted(items, mode);
+            QStringList expectedIDs, sortedIDs;
+            for (const FinderDrawerFileItem& item : expected)
+                expectedIDs << item.id;
+            for (const FinderDrawerFileItem& item : sorted)
+                sortedIDs << item.id;
+            EXPECT_EQ(sortedIDs, expectedIDs) << FinderDrawerSortModes::identifier(mode).toStdString() << ", " << count << " items";
+            FinderDrawerFileSections::DateContext context;
+            context.now = kNoon;
+            context.zone = QTimeZone::utc();
+            EXPECT_EQ(FinderDrawerFileSections::sortedSections(items, mode, context), FinderDrawerFileSections::sections(sorted, mode, context))
+                << FinderDrawerSortModes::identifier(mode).toStdString() << ", " << count << " items";
+        }
     }
 }
 
