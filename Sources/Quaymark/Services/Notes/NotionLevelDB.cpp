@@ -38,13 +38,16 @@ struct NotionLevelDBCandidate {
     }
 };
 
-// A regular file of at most the cap, opened; none for anything else (a folder, a pipe or device
-// under a matching name, a file past the cap).
+// A file the listing took: a regular file of at most the cap.
+struct NotionLevelDBFile {
+    QString path;
+    qint64 size = 0;
+    bool isLog = false;
+};
+
+// The file opened for reading, still of at most the cap.
 bool notionLevelDBOpen(const QString& path, QFile& file)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() < 0 || info.size() > NotionLevelDB::maximumFileBytes)
-        return false;
     file.setFileName(path);
     return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && !file.isSequential() && file.size() <= NotionLevelDB::maximumFileBytes;
 }
@@ -94,18 +97,23 @@ std::optional<QByteArray> NotionLevelDB::value(QByteArrayView keySuffix, const Q
     if (folder.isEmpty() || !directory.exists())
         return std::nullopt;
     // One level, in the listing's own order: between equal sequence numbers the later read wins.
-    const QStringList names =
-        directory.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    struct TakenFile {
-        QString path;
-        bool isLog = false;
-    };
-    std::vector<TakenFile> files;
-    for (const QString& name : names) {
+    const QFileInfoList entries =
+        directory.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    std::vector<NotionLevelDBFile> files;
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
         const bool isLog = name.endsWith(QLatin1String(".log"));
-        if (isLog || name.endsWith(QLatin1String(".ldb")))
-            files.push_back({directory.filePath(name), isLog});
+        // A folder, a pipe or a device under a matching name, or a file past the cap, is skipped.
+        if ((isLog || name.endsWith(QLatin1String(".ldb"))) && entry.isFile() && entry.size() >= 0
+            && entry.size() <= maximumFileBytes)
+            files.push_back({entry.filePath(), entry.size(), isLog});
     }
+    // The largest files first, so that the last to end is a small one; the order of the answer
+    // stays the listing's.
+    std::vector<size_t> scanOrder(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        scanOrder[i] = i;
+    std::stable_sort(scanOrder.begin(), scanOrder.end(), [&files](size_t a, size_t b) { return files[a].size > files[b].size; });
     const LevelDBKeyMatch match{LevelDBKeyMatch::Kind::suffix, keySuffix.toByteArray()};
     LevelDBFormatRules rules = LevelDBFormatRules::strict();
     rules.maximumSnappyOutputBytes = maximumSnappyOutputBytes;
@@ -113,15 +121,16 @@ std::optional<QByteArray> NotionLevelDB::value(QByteArrayView keySuffix, const Q
     std::vector<NotionLevelDBCandidate> best(files.size());
     forEachConcurrently(
         static_cast<int>(files.size()),
-        [&](int index) {
-            NotionLevelDBCandidate& candidate = best[static_cast<size_t>(index)];
+        [&](int job) {
+            const size_t index = scanOrder[static_cast<size_t>(job)];
+            NotionLevelDBCandidate& candidate = best[index];
             const LevelDBReader::Offer offer = [&candidate](quint64 sequence, std::optional<QByteArrayView> value) {
                 candidate.offer(sequence, value);
             };
             QFile file;
-            if (!notionLevelDBOpen(files[static_cast<size_t>(index)].path, file))
+            if (!notionLevelDBOpen(files[index].path, file))
                 return;
-            if (files[static_cast<size_t>(index)].isLog)
+            if (files[index].isLog)
                 notionLevelDBScanLog(file, match, offer, rules);
             else
                 notionLevelDBScanTable(file, match, offer, rules, candidate);
