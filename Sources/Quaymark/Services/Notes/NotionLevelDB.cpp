@@ -16,8 +16,10 @@ namespace {
 
 // Log pieces read at a time: whole log blocks, so that no record is cut between two reads.
 constexpr qint64 notionLevelDBLogPieceBytes = 8 * LevelDBReader::logBlockBytes;
-// Pool jobs beside the calling thread, each scanning whole files.
+// Pool jobs beside the calling thread, each scanning whole files: one for each so many bytes of
+// the folder, so that a small folder is read on the calling thread alone.
 constexpr int notionLevelDBHelpers = 3;
+constexpr qint64 notionLevelDBBytesPerHelper = 1024 * 1024;
 
 // The running answer: a record replaces it when its number is at least the one held.
 struct NotionLevelDBCandidate {
@@ -114,6 +116,10 @@ std::optional<QByteArray> NotionLevelDB::value(QByteArrayView keySuffix, const Q
     for (size_t i = 0; i < files.size(); ++i)
         scanOrder[i] = i;
     std::stable_sort(scanOrder.begin(), scanOrder.end(), [&files](size_t a, size_t b) { return files[a].size > files[b].size; });
+    qint64 folderBytes = 0;
+    for (const NotionLevelDBFile& file : files)
+        folderBytes += file.size; // at most the cap a file: no overflow
+    const int helpers = static_cast<int>(std::min<qint64>(notionLevelDBHelpers, folderBytes / notionLevelDBBytesPerHelper));
     const LevelDBKeyMatch match{LevelDBKeyMatch::Kind::suffix, keySuffix.toByteArray()};
     LevelDBFormatRules rules = LevelDBFormatRules::strict();
     rules.maximumSnappyOutputBytes = maximumSnappyOutputBytes;
@@ -135,7 +141,7 @@ std::optional<QByteArray> NotionLevelDB::value(QByteArrayView keySuffix, const Q
             else
                 notionLevelDBScanTable(file, match, offer, rules, candidate);
         },
-        notionLevelDBHelpers);
+        helpers);
     // Merged in the listing's order with the same rule: the result of reading the files one by one.
     NotionLevelDBCandidate result;
     for (const NotionLevelDBCandidate& candidate : best) {

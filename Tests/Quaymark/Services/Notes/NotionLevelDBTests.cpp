@@ -218,14 +218,15 @@ TEST_F(NotionLevelDBFolder, CutAndDamagedFilesKeepWhatCameBefore)
 TEST_F(NotionLevelDBFolder, ManyFilesMergeAsIfReadInTheListingsOrder)
 {
     constexpr int fileCount = 12;
+    const QByteArray filler(300 * 1024, 'f'); // enough bytes for the files to be shared out
     for (int i = 0; i < fileCount; ++i) {
         const QString name = QStringLiteral("%1.%2").arg(10 + i, 6, 10, QChar('0')).arg(i % 2 ? "log" : "ldb");
         const QByteArray value = name.toUtf8();
         if (i % 2) {
-            write(name, logOf({ldb::writeBatch(10, {{"log:key", value}, {"filler", QByteArray(5000, 'f')}})}));
+            write(name, logOf({ldb::writeBatch(10, {{"log:key", value}, {"filler", filler}})}));
         } else {
-            ldb::TableWriter table;
-            table.add("filler", 1, QByteArray(5000, 'f'));
+            ldb::TableWriter table(ldb::Compression::none);
+            table.add("filler", 1, filler);
             table.add("table:key", 10, value);
             write(name, table.finish());
         }
