@@ -97,7 +97,7 @@ void BM_NotionLevelDBKeySuffixLookup(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * folder.bytes);
     state.counters["folderMiB"] = static_cast<double>(folder.bytes) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_NotionLevelDBKeySuffixLookup)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NotionLevelDBKeySuffixLookup)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_NotionLevelDBReadFolderBytes(benchmark::State& state)
 {
@@ -117,7 +117,7 @@ void BM_NotionLevelDBReadFolderBytes(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * folder.bytes);
 }
-BENCHMARK(BM_NotionLevelDBReadFolderBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NotionLevelDBReadFolderBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_NotionLevelDBSnappyDecode(benchmark::State& state)
 {

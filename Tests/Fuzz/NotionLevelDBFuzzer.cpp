@@ -1,7 +1,8 @@
 // libFuzzer target of the LevelDB lookup's readers (built and run by scripts/fuzz). The first input
 // byte picks the reader (or a log fed in pieces, checked against the whole); for the log and table
-// lookups the next byte is the length of a key suffix taken from the bytes after it, the rest is
-// the file.
+// lookups the next byte is the length of a key suffix taken from the bytes after it (its low four
+// bits; the high four give a table's read window), the rest is the file. A table is also read
+// through a window and checked against the whole.
 
 #include "Services/Notes/NotionLevelDB.hpp"
 #include "Storage/LevelDBReader.hpp"
@@ -11,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -44,6 +46,34 @@ void notionFuzzLogInPieces(QByteArrayView file, const quaymark::LevelDBKeyMatch&
         __builtin_trap();
 }
 
+// A table read in ranges through a window offers what the whole file offers.
+void notionFuzzTableInWindows(QByteArrayView file, const quaymark::LevelDBKeyMatch& match, qint64 windowBytes)
+{
+    using namespace quaymark;
+    QList<std::pair<quint64, std::optional<QByteArray>>> whole;
+    QList<std::pair<quint64, std::optional<QByteArray>>> windowed;
+    const auto into = [](auto& list) {
+        return [&list](quint64 sequence, std::optional<QByteArrayView> value) {
+            notionFuzzCheckOffer(sequence, value);
+            list.append({sequence, value ? std::optional<QByteArray>(value->toByteArray()) : std::nullopt});
+        };
+    };
+    const LevelDBReader::Offer toWhole = into(whole);
+    const LevelDBReader::Offer toWindowed = into(windowed);
+    LevelDBReader::scanTable(file, match, toWhole);
+    LevelDBReader::TableWindow window(file.size(), [file](qint64 from, char* to, qint64 count) {
+        if (from < 0 || count < 0 || from > file.size() || count > file.size() - from)
+            __builtin_trap(); // a range outside the file was asked for
+        std::memcpy(to, file.data() + from, static_cast<size_t>(count));
+        return true;
+    }, windowBytes);
+    LevelDBReader::scanTable(
+        static_cast<quint64>(file.size()), [&window](quint64 offset, quint64 size) { return window.read(offset, size); },
+        match, toWindowed);
+    if (whole != windowed || window.failed())
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -59,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch (data[0] % 6) {
     case 0: LevelDBReader::scanLog(file, match, notionFuzzCheckOffer); break;
     case 5: notionFuzzLogInPieces(file, match); break;
-    case 1: LevelDBReader::scanTable(file, match, notionFuzzCheckOffer); break;
+    case 1: notionFuzzTableInWindows(file, match, qint64(8) << ((static_cast<quint8>(all[1]) >> 4) & 7)); break;
     case 2: LevelDBReader::scanBatch(file, match, notionFuzzCheckOffer); break;
     case 3: LevelDBReader::entries(input); break;
     default:

@@ -1,7 +1,9 @@
 #include "Storage/LevelDBReader.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 
 namespace quaymark::LevelDBReader {
@@ -29,9 +31,19 @@ struct LevelDBCursor {
     [[gnu::always_inline]] bool atEnd() const { return at >= size; }
     [[gnu::always_inline]] bool varint(quint64& value)
     {
-        if (at < size && (static_cast<quint8>(data[at]) & 0x80) == 0) {
-            value = static_cast<quint8>(data[at++]);
-            return true;
+        // One or two bytes, the common cases, in place.
+        if (at < size) {
+            const quint8 first = static_cast<quint8>(data[at]);
+            if ((first & 0x80) == 0) {
+                value = first;
+                ++at;
+                return true;
+            }
+            if (maximumVarintBytes >= 2 && at + 1 < size && (static_cast<quint8>(data[at + 1]) & 0x80) == 0) {
+                value = quint64(first & 0x7F) | (quint64(static_cast<quint8>(data[at + 1])) << 7);
+                at += 2;
+                return true;
+            }
         }
         ByteReader reader(QByteArrayView(data + at, size - at), maximumVarintBytes);
         const std::optional<quint64> read = reader.varint();
@@ -51,18 +63,26 @@ struct LevelDBCursor {
     }
 };
 
-// The block's contents without a copy when stored plainly, else decompressed into `storage`.
-std::optional<QByteArrayView> levelDBBlockView(QByteArrayView file, quint64 offset, quint64 size,
-                                               const LevelDBFormatRules& rules, QByteArray& storage)
+// Whether [offset, offset + size) and the block trailer after it lie in a file of `length` bytes,
+// without overflow.
+bool levelDBBlockFits(quint64 length, quint64 offset, quint64 size, const LevelDBFormatRules& rules)
 {
-    const quint64 length = static_cast<quint64>(file.size());
     const quint64 trailer = static_cast<quint64>(rules.blockTrailerBytes);
-    // offset + size + trailer <= length, without overflow.
-    if (trailer < 1 || offset > length || size > length - offset || trailer > length - offset - size)
-        return std::nullopt;
-    const QByteArrayView contents = file.sliced(static_cast<qsizetype>(offset), static_cast<qsizetype>(size));
-    switch (static_cast<quint8>(file[static_cast<qsizetype>(offset + size)])) {
-    case 0: return contents;
+    return trailer >= 1 && offset <= length && size <= length - offset && trailer <= length - offset - size;
+}
+
+// The contents of a block given with its trailer: a view of them when stored plainly (a copy in
+// `storage` when `keep`), else decompressed into `storage`.
+std::optional<QByteArrayView> levelDBBlockContents(QByteArrayView stored, quint64 size, const LevelDBFormatRules& rules,
+                                                   QByteArray& storage, bool keep)
+{
+    const QByteArrayView contents = stored.first(static_cast<qsizetype>(size));
+    switch (static_cast<quint8>(stored[static_cast<qsizetype>(size)])) {
+    case 0:
+        if (!keep)
+            return contents;
+        storage = contents.toByteArray();
+        return QByteArrayView(storage);
     case 1:
         if (!levelDBSnappyInto(contents, rules.maximumSnappyOutputBytes, rules.maximumVarintBytes, storage))
             return std::nullopt;
@@ -71,11 +91,41 @@ std::optional<QByteArrayView> levelDBBlockView(QByteArrayView file, quint64 offs
     }
 }
 
+// The block's contents without a copy when stored plainly, else decompressed into `storage`.
+std::optional<QByteArrayView> levelDBBlockView(QByteArrayView file, quint64 offset, quint64 size,
+                                               const LevelDBFormatRules& rules, QByteArray& storage)
+{
+    if (!levelDBBlockFits(static_cast<quint64>(file.size()), offset, size, rules))
+        return std::nullopt;
+    const auto trailer = static_cast<quint64>(rules.blockTrailerBytes);
+    return levelDBBlockContents(file.sliced(static_cast<qsizetype>(offset), static_cast<qsizetype>(size + trailer)), size,
+                                rules, storage, false);
+}
+
+// The key of a block's entry, rebuilt from the previous key's first bytes and its own; the storage
+// grows to the longest key and is kept between blocks.
+struct LevelDBEntryKey {
+    std::vector<char> bytes;
+    qsizetype size = 0;
+
+    [[gnu::always_inline]] void rebuild(qsizetype shared, QByteArrayView unshared)
+    {
+        // Both lengths lie within one block, so the sum does not overflow.
+        const qsizetype length = shared + unshared.size();
+        if (static_cast<size_t>(length) > bytes.size())
+            bytes.resize(std::max<size_t>(static_cast<size_t>(length), 2 * bytes.size()));
+        if (!unshared.isEmpty())
+            std::memcpy(bytes.data() + shared, unshared.data(), static_cast<size_t>(unshared.size()));
+        size = length;
+    }
+    QByteArrayView view() const { return QByteArrayView(bytes.data(), size); }
+};
+
 // The entries of a block; `key` is the caller's buffer for the rebuilt keys, kept between blocks.
 template <typename Visit>
-void levelDBEachEntry(QByteArrayView block, int maximumVarintBytes, QByteArray& key, Visit&& visit)
+void levelDBEachEntry(QByteArrayView block, int maximumVarintBytes, LevelDBEntryKey& key, Visit&& visit)
 {
-    key.truncate(0);
+    key.size = 0;
     const qsizetype m = block.size();
     if (m < 4)
         return;
@@ -91,19 +141,18 @@ void levelDBEachEntry(QByteArrayView block, int maximumVarintBytes, QByteArray& 
     QByteArrayView value;
     while (!reader.atEnd()) {
         if (!reader.varint(shared) || !reader.varint(unshared) || !reader.varint(valueLength)
-            || shared > static_cast<quint64>(key.size()) || !reader.take(unshared, unsharedBytes)
+            || shared > static_cast<quint64>(key.size) || !reader.take(unshared, unsharedBytes)
             || !reader.take(valueLength, value))
             return;
-        key.truncate(static_cast<qsizetype>(shared));
-        key.append(unsharedBytes);
-        visit(QByteArrayView(key), value);
+        key.rebuild(static_cast<qsizetype>(shared), unsharedBytes);
+        visit(key.view(), value);
     }
 }
 
 template <typename Visit>
 void levelDBEachEntry(QByteArrayView block, int maximumVarintBytes, Visit&& visit)
 {
-    QByteArray key;
+    LevelDBEntryKey key;
     levelDBEachEntry(block, maximumVarintBytes, key, std::forward<Visit>(visit));
 }
 
@@ -219,33 +268,61 @@ void scanBatch(QByteArrayView batch, const LevelDBKeyMatch& key, const Offer& of
 
 void scanTable(QByteArrayView bytes, const LevelDBKeyMatch& key, const Offer& offer, const LevelDBFormatRules& rules)
 {
-    const qsizetype n = bytes.size();
-    if (n < levelDBTableFooterSize)
+    scanTable(
+        static_cast<quint64>(bytes.size()),
+        [bytes](quint64 offset, quint64 size) -> std::optional<QByteArrayView> {
+            return bytes.sliced(static_cast<qsizetype>(offset), static_cast<qsizetype>(size));
+        },
+        key, offer, rules);
+}
+
+void scanTable(quint64 length, const TableRead& read, const LevelDBKeyMatch& key, const Offer& offer,
+               const LevelDBFormatRules& rules)
+{
+    if (length < static_cast<quint64>(levelDBTableFooterSize))
         return;
-    if (rules.requiresTableMagic && littleEndian(bytes, n - 8, 8) != levelDBTableMagic)
+    const std::optional<QByteArrayView> footerBytes = read(length - levelDBTableFooterSize, levelDBTableFooterSize);
+    if (!footerBytes)
         return;
-    ByteReader footer(bytes.sliced(n - levelDBTableFooterSize), rules.maximumVarintBytes);
+    if (rules.requiresTableMagic && littleEndian(*footerBytes, levelDBTableFooterSize - 8, 8) != levelDBTableMagic)
+        return;
+    ByteReader footer(*footerBytes, rules.maximumVarintBytes);
     const std::optional<quint64> metaOffset = footer.varint();
     const std::optional<quint64> metaSize = metaOffset ? footer.varint() : std::nullopt;
     const std::optional<quint64> indexOffset = metaSize ? footer.varint() : std::nullopt;
     const std::optional<quint64> indexSize = indexOffset ? footer.varint() : std::nullopt;
     if (!indexSize)
         return;
+    const auto trailer = static_cast<quint64>(rules.blockTrailerBytes);
+    // The block's bytes and trailer, when they lie in the file and can be read.
+    const auto stored = [&](quint64 offset, quint64 size) -> std::optional<QByteArrayView> {
+        if (!levelDBBlockFits(length, offset, size, rules))
+            return std::nullopt;
+        const std::optional<QByteArrayView> bytes = read(offset, size + trailer);
+        if (!bytes || static_cast<quint64>(bytes->size()) != size + trailer)
+            return std::nullopt;
+        return bytes;
+    };
+    // The index is kept whole: reads of data blocks may reuse the storage its bytes came in.
     QByteArray indexStorage;
-    const std::optional<QByteArrayView> index = levelDBBlockView(bytes, *indexOffset, *indexSize, rules, indexStorage);
+    const std::optional<QByteArrayView> indexStored = stored(*indexOffset, *indexSize);
+    const std::optional<QByteArrayView> index =
+        indexStored ? levelDBBlockContents(*indexStored, *indexSize, rules, indexStorage, true) : std::nullopt;
     if (!index)
         return;
     const qsizetype minimumKeyLength = key.bytes.size() + levelDBInternalKeyTrailerSize;
     QByteArray dataStorage;
-    QByteArray indexKey;
-    QByteArray dataKey;
+    LevelDBEntryKey indexKey;
+    LevelDBEntryKey dataKey;
     levelDBEachEntry(*index, rules.maximumVarintBytes, indexKey, [&](QByteArrayView, QByteArrayView handle) {
-        ByteReader reader(handle, rules.maximumVarintBytes);
-        const std::optional<quint64> offset = reader.varint();
-        const std::optional<quint64> size = offset ? reader.varint() : std::nullopt;
-        if (!size)
+        LevelDBCursor reader{handle.data(), handle.size(), 0, rules.maximumVarintBytes};
+        quint64 offset = 0;
+        quint64 size = 0;
+        if (!reader.varint(offset) || !reader.varint(size))
             return;
-        const std::optional<QByteArrayView> data = levelDBBlockView(bytes, *offset, *size, rules, dataStorage);
+        const std::optional<QByteArrayView> dataStored = stored(offset, size);
+        const std::optional<QByteArrayView> data =
+            dataStored ? levelDBBlockContents(*dataStored, size, rules, dataStorage, false) : std::nullopt;
         if (!data)
             return;
         levelDBEachEntry(*data, rules.maximumVarintBytes, dataKey, [&](QByteArrayView internalKey, QByteArrayView value) {
@@ -259,6 +336,52 @@ void scanTable(QByteArrayView bytes, const LevelDBKeyMatch& key, const Offer& of
             offer(sequence, type == 1 ? std::optional<QByteArrayView>(value) : std::nullopt);
         });
     });
+}
+
+TableWindow::TableWindow(qint64 length, Source source, qint64 windowBytes)
+    : m_length(std::max<qint64>(length, 0)), m_source(std::move(source)), m_windowBytes(std::max<qint64>(windowBytes, 1))
+{
+}
+
+std::optional<QByteArrayView> TableWindow::read(quint64 offset, quint64 size)
+{
+    if (offset > static_cast<quint64>(m_length) || size > static_cast<quint64>(m_length) - offset)
+        return std::nullopt;
+    if (size == 0)
+        return QByteArrayView();
+    const auto start = static_cast<qint64>(offset);
+    const auto count = static_cast<qint64>(size);
+    const auto served = [&]() -> std::optional<QByteArrayView> {
+        return QByteArrayView(m_window).sliced(start - m_windowStart, count);
+    };
+    if (start >= m_windowStart && start - m_windowStart <= m_window.size() - count)
+        return served();
+    if (start < m_windowStart && ++m_readsBack > readsBackBeforeWhole)
+        return fill(0, m_length) ? served() : std::nullopt;
+    const bool atEnd = start + count == m_length;
+    const qint64 from = atEnd ? std::max<qint64>(0, std::min(start, m_length - m_windowBytes)) : start;
+    const qint64 to = std::max(start + count, std::min(m_length, from + m_windowBytes));
+    return fill(from, to - from) ? served() : std::nullopt;
+}
+
+bool TableWindow::fill(qint64 from, qint64 count)
+{
+    // The window's bytes from `from` on are kept rather than read again.
+    qint64 kept = 0;
+    if (!m_failed && from >= m_windowStart && from < m_windowStart + m_window.size()) {
+        kept = std::min(count, m_windowStart + m_window.size() - from);
+        std::memmove(m_window.data(), m_window.constData() + (from - m_windowStart), size_t(kept));
+    }
+    m_windowStart = from;
+    m_window.resize(static_cast<qsizetype>(count));
+    m_bytesRead += count - kept;
+    if (m_failed || !m_source(from + kept, m_window.data() + kept, count - kept)) {
+        m_failed = true;
+        m_window.clear();
+        m_windowStart = 0;
+        return false;
+    }
+    return true;
 }
 
 std::optional<QByteArray> block(QByteArrayView file, quint64 offset, quint64 size, const LevelDBFormatRules& rules)

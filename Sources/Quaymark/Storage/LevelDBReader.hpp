@@ -142,6 +142,46 @@ void scanBatch(QByteArrayView batch, const LevelDBKeyMatch& key, const Offer& of
 // Offers every matching entry of every readable data block of a table file.
 void scanTable(QByteArrayView bytes, const LevelDBKeyMatch& key, const Offer& offer,
                const LevelDBFormatRules& rules = LevelDBFormatRules::strict());
+// The bytes [offset, offset + size) of a table file, which lie inside it; valid until the next
+// call. None, or fewer bytes, when they cannot be read: that block is then skipped.
+using TableRead = std::function<std::optional<QByteArrayView>(quint64 offset, quint64 size)>;
+// The same over a table of `length` bytes read in ranges: the footer, the index, then each block.
+void scanTable(quint64 length, const TableRead& read, const LevelDBKeyMatch& key, const Offer& offer,
+               const LevelDBFormatRules& rules = LevelDBFormatRules::strict());
+
+// The ranges of a table file through one window read ahead, so that blocks, which mostly follow
+// one another, are scanned while their bytes are still in the processor's cache. The first read
+// (the footer) takes the file's end, where the index lies too. An index that keeps pointing back
+// has the file read whole once, which then serves every range: no file is read much more than
+// twice, whatever its index lists.
+class TableWindow {
+public:
+    // Fills `to` with the `count` bytes from `from`; false when they cannot all be read.
+    using Source = std::function<bool(qint64 from, char* to, qint64 count)>;
+    static constexpr qint64 defaultWindowBytes = 256 * 1024;
+    static constexpr int readsBackBeforeWhole = 2;
+
+    TableWindow(qint64 length, Source source, qint64 windowBytes = defaultWindowBytes);
+
+    qint64 length() const { return m_length; }
+    // Whether a read failed: the file changed under the reader and none of it should count.
+    bool failed() const { return m_failed; }
+    qint64 bytesRead() const { return m_bytesRead; }
+    // A range inside the file, as `TableRead` takes it.
+    std::optional<QByteArrayView> read(quint64 offset, quint64 size);
+
+private:
+    bool fill(qint64 from, qint64 count);
+
+    const qint64 m_length;
+    const Source m_source;
+    const qint64 m_windowBytes;
+    QByteArray m_window;
+    qint64 m_windowStart = 0;
+    qint64 m_bytesRead = 0;
+    int m_readsBack = 0;
+    bool m_failed = false;
+};
 
 // The contents of the table block at [offset, offset + size), decompressed; none when it and its
 // trailer do not fit the file, its compression is unknown or its Snappy stream is damaged.

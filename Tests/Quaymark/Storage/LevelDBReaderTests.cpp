@@ -6,6 +6,8 @@
 
 #include <QList>
 
+#include <cstring>
+
 namespace quaymark {
 namespace {
 
@@ -288,6 +290,99 @@ TEST(LevelDBReaderTable, EveryListedBlockIsReadAndDamagedOnesAreSkipped)
     };
     for (const auto& c : empty)
         EXPECT_TRUE(tableOffers(c.table, k).isEmpty()) << c.name;
+}
+
+// A table of `blocks` plain data blocks of one entry each (key "block-<n>:k", sequence n + 1),
+// whose index lists them in `order`.
+QByteArray tableListingBlocks(int blocks, const QList<int>& order)
+{
+    QByteArray file;
+    QList<QByteArray> handles;
+    for (int b = 0; b < blocks; ++b) {
+        ldb::BlockBuilder block;
+        block.add(ldb::internalKey("block-" + QByteArray::number(b) + ":k", quint64(b + 1), true),
+                  QByteArray(700 + 37 * b, char('a' + b % 26)));
+        const QByteArray contents = b % 3 == 0 ? ldb::snappyCompress(block.finish()) : block.finish();
+        handles.append(ldb::varint(quint64(file.size())) + ldb::varint(quint64(contents.size())));
+        file.append(contents).append(b % 3 == 0 ? '\x01' : '\x00').append("\0\0\0\0", 4);
+    }
+    ldb::BlockBuilder index(1);
+    for (const int b : order)
+        index.add("i" + QByteArray::number(b), handles[b]);
+    const QByteArray indexBlock = index.finish();
+    const quint64 indexOffset = quint64(file.size());
+    file.append(indexBlock).append('\x00').append("\0\0\0\0", 4);
+    QByteArray footer = ldb::varint(0) + ldb::varint(0) + ldb::varint(indexOffset) + ldb::varint(quint64(indexBlock.size()));
+    footer.append(QByteArray(40 - footer.size(), '\0'));
+    return file + footer + ldb::littleEndian(0xdb4775248b80fb57ULL, 8);
+}
+
+// A table read in ranges through a window offers what the whole file offers, and however its
+// index jumps about, no byte is read more often than the index goes over the file.
+TEST(LevelDBReaderTable, AWindowReadAheadOffersWhatTheWholeFileOffers)
+{
+    constexpr int blocks = 40;
+    QList<int> inOrder;
+    QList<int> reversed;
+    QList<int> alternating;
+    for (int b = 0; b < blocks; ++b) {
+        inOrder.append(b);
+        reversed.prepend(b);
+        alternating.append(b % 2 ? blocks - 1 - b / 2 : b / 2);
+    }
+    const QList<int> twice = inOrder + inOrder;
+    const struct {
+        const char* name;
+        QList<int> order;
+        qint64 windowBytes;
+        int passes; // how often the file may be read, besides a few windows
+    } cases[] = {
+        {"in file order", inOrder, 4096, 1},
+        {"in file order, blocks larger than the window", inOrder, 512, 1},
+        {"reversed", reversed, 4096, 1},
+        {"from both ends", alternating, 4096, 1},
+        {"every block twice", twice, 4096, 2},
+        {"a window larger than the file", reversed, 1 << 20, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = tableListingBlocks(blocks, c.order);
+        const qint64 length = file.size();
+        LevelDBReader::TableWindow window(length, [&file](qint64 from, char* to, qint64 count) {
+            std::memcpy(to, file.constData() + from, size_t(count));
+            return true;
+        }, c.windowBytes);
+        const QList<Offered> ranged = offeredBy([&](const LevelDBReader::Offer& offer) {
+            LevelDBReader::scanTable(
+                quint64(length), [&window](quint64 offset, quint64 size) { return window.read(offset, size); },
+                suffixMatch(":k"), offer);
+        });
+        EXPECT_EQ(ranged.size(), c.order.size());
+        EXPECT_EQ(ranged, tableOffers(file, ":k"));
+        EXPECT_FALSE(window.failed());
+        EXPECT_LE(window.bytesRead(), c.passes * length + 6 * std::min<qint64>(c.windowBytes, length));
+    }
+}
+
+TEST(LevelDBReaderTable, AFailedRangeReadSkipsItsBlockAndMarksTheWindow)
+{
+    const QByteArray file = tableListingBlocks(10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    const qint64 cut = file.size() / 2; // the file as another program left it while it was read
+    LevelDBReader::TableWindow window(file.size(), [&](qint64 from, char* to, qint64 count) {
+        if (from < cut && from + count > cut)
+            return false;
+        std::memcpy(to, file.constData() + from, size_t(count));
+        return true;
+    }, 1024);
+    const QList<Offered> offered = offeredBy([&](const LevelDBReader::Offer& offer) {
+        LevelDBReader::scanTable(
+            quint64(file.size()), [&window](quint64 offset, quint64 size) { return window.read(offset, size); },
+            suffixMatch(":k"), offer);
+    });
+    EXPECT_TRUE(window.failed());
+    EXPECT_LT(offered.size(), 10);
+    EXPECT_EQ(window.read(0, 1), std::nullopt); // nothing more is read once a read failed
+    EXPECT_EQ(window.read(quint64(file.size()), 1), std::nullopt); // past the end
 }
 
 TEST(LevelDBReaderTable, BlockBoundsNeedTheFiveByteTrailer)

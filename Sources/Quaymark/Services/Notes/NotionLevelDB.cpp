@@ -1,5 +1,6 @@
 #include "Services/Notes/NotionLevelDB.hpp"
 
+#include "Foundation/ConcurrentWork.hpp"
 #include "Storage/LevelDBReader.hpp"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <vector>
 
 namespace quaymark {
 
@@ -14,16 +16,42 @@ namespace {
 
 // Log pieces read at a time: whole log blocks, so that no record is cut between two reads.
 constexpr qint64 notionLevelDBLogPieceBytes = 8 * LevelDBReader::logBlockBytes;
+// Pool jobs beside the calling thread, each scanning whole files: one for each so many bytes of
+// the folder, so that a small folder is read on the calling thread alone.
+constexpr int notionLevelDBHelpers = 3;
+constexpr qint64 notionLevelDBBytesPerHelper = 1024 * 1024;
 
-// A regular file of at most the cap, opened; none for anything else (a folder, a pipe or device
-// under a matching name, a file past the cap).
+// The running answer: a record replaces it when its number is at least the one held.
+struct NotionLevelDBCandidate {
+    bool found = false;
+    quint64 sequence = 0;
+    std::optional<QByteArray> value; // none: the newest match is a deletion
+
+    void offer(quint64 offered, std::optional<QByteArrayView> offeredValue)
+    {
+        if (found && offered < sequence)
+            return;
+        found = true;
+        sequence = offered;
+        if (offeredValue)
+            value = offeredValue->toByteArray();
+        else
+            value.reset();
+    }
+};
+
+// A file the listing took: a regular file of at most the cap.
+struct NotionLevelDBFile {
+    QString path;
+    qint64 size = 0;
+    bool isLog = false;
+};
+
+// The file opened for reading, still of at most the cap.
 bool notionLevelDBOpen(const QString& path, QFile& file)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() < 0 || info.size() > NotionLevelDB::maximumFileBytes)
-        return false;
     file.setFileName(path);
-    return file.open(QIODevice::ReadOnly) && !file.isSequential() && file.size() <= NotionLevelDB::maximumFileBytes;
+    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && !file.isSequential() && file.size() <= NotionLevelDB::maximumFileBytes;
 }
 
 // A log in whole-block pieces through one buffer that stays in the cache, never the whole file at
@@ -47,14 +75,20 @@ void notionLevelDBScanLog(QFile& file, const LevelDBKeyMatch& match, const Level
     }
 }
 
-// A table read whole: its index points anywhere in it. (A mapping saved no time, and a file cut
-// short by another program while mapped would end the process.)
+// A table through a window read ahead: its blocks follow one another, its index points anywhere.
+// (A mapping saved no time, and a file cut short by another program while mapped would end the
+// process.) A file cut while it is read counts for nothing.
 void notionLevelDBScanTable(QFile& file, const LevelDBKeyMatch& match, const LevelDBReader::Offer& offer,
-                            const LevelDBFormatRules& rules)
+                            const LevelDBFormatRules& rules, NotionLevelDBCandidate& candidate)
 {
-    const QByteArray bytes = file.read(NotionLevelDB::maximumFileBytes + 1);
-    if (file.error() == QFileDevice::NoError && bytes.size() <= NotionLevelDB::maximumFileBytes)
-        LevelDBReader::scanTable(bytes, match, offer, rules);
+    LevelDBReader::TableWindow table(file.size(), [&file](qint64 from, char* to, qint64 count) {
+        return file.seek(from) && file.read(to, count) == count;
+    });
+    LevelDBReader::scanTable(
+        static_cast<quint64>(table.length()), [&table](quint64 offset, quint64 size) { return table.read(offset, size); },
+        match, offer, rules);
+    if (table.failed())
+        candidate = {};
 }
 
 } // namespace
@@ -65,34 +99,56 @@ std::optional<QByteArray> NotionLevelDB::value(QByteArrayView keySuffix, const Q
     if (folder.isEmpty() || !directory.exists())
         return std::nullopt;
     // One level, in the listing's own order: between equal sequence numbers the later read wins.
-    const QStringList names =
-        directory.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    LevelDBKeyMatch match{LevelDBKeyMatch::Kind::suffix, keySuffix.toByteArray()};
+    const QFileInfoList entries =
+        directory.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    std::vector<NotionLevelDBFile> files;
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        const bool isLog = name.endsWith(QLatin1String(".log"));
+        // A folder, a pipe or a device under a matching name, or a file past the cap, is skipped.
+        if ((isLog || name.endsWith(QLatin1String(".ldb"))) && entry.isFile() && entry.size() >= 0
+            && entry.size() <= maximumFileBytes)
+            files.push_back({entry.filePath(), entry.size(), isLog});
+    }
+    // The largest files first, so that the last to end is a small one; the order of the answer
+    // stays the listing's.
+    std::vector<size_t> scanOrder(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        scanOrder[i] = i;
+    std::stable_sort(scanOrder.begin(), scanOrder.end(), [&files](size_t a, size_t b) { return files[a].size > files[b].size; });
+    qint64 folderBytes = 0;
+    for (const NotionLevelDBFile& file : files)
+        folderBytes += file.size; // at most the cap a file: no overflow
+    const int helpers = static_cast<int>(std::min<qint64>(notionLevelDBHelpers, folderBytes / notionLevelDBBytesPerHelper));
+    const LevelDBKeyMatch match{LevelDBKeyMatch::Kind::suffix, keySuffix.toByteArray()};
     LevelDBFormatRules rules = LevelDBFormatRules::strict();
     rules.maximumSnappyOutputBytes = maximumSnappyOutputBytes;
-    bool hasCandidate = false;
-    quint64 candidateSequence = 0;
-    std::optional<QByteArray> candidateValue;
-    const LevelDBReader::Offer offer = [&](quint64 sequence, std::optional<QByteArrayView> value) {
-        if (hasCandidate && sequence < candidateSequence)
-            return;
-        hasCandidate = true;
-        candidateSequence = sequence;
-        candidateValue = value ? std::optional<QByteArray>(value->toByteArray()) : std::nullopt;
-    };
-    for (const QString& name : names) {
-        const bool isLog = name.endsWith(QLatin1String(".log"));
-        if (!isLog && !name.endsWith(QLatin1String(".ldb")))
-            continue;
-        QFile file;
-        if (!notionLevelDBOpen(directory.filePath(name), file))
-            continue;
-        if (isLog)
-            notionLevelDBScanLog(file, match, offer, rules);
-        else
-            notionLevelDBScanTable(file, match, offer, rules);
+    // Each file's own newest match (the later one of equal numbers), the files side by side.
+    std::vector<NotionLevelDBCandidate> best(files.size());
+    forEachConcurrently(
+        static_cast<int>(files.size()),
+        [&](int job) {
+            const size_t index = scanOrder[static_cast<size_t>(job)];
+            NotionLevelDBCandidate& candidate = best[index];
+            const LevelDBReader::Offer offer = [&candidate](quint64 sequence, std::optional<QByteArrayView> value) {
+                candidate.offer(sequence, value);
+            };
+            QFile file;
+            if (!notionLevelDBOpen(files[index].path, file))
+                return;
+            if (files[index].isLog)
+                notionLevelDBScanLog(file, match, offer, rules);
+            else
+                notionLevelDBScanTable(file, match, offer, rules, candidate);
+        },
+        helpers);
+    // Merged in the listing's order with the same rule: the result of reading the files one by one.
+    NotionLevelDBCandidate result;
+    for (const NotionLevelDBCandidate& candidate : best) {
+        if (candidate.found && (!result.found || candidate.sequence >= result.sequence))
+            result = candidate;
     }
-    return candidateValue;
+    return result.value;
 }
 
 } // namespace quaymark

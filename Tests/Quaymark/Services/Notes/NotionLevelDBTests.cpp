@@ -213,6 +213,41 @@ TEST_F(NotionLevelDBFolder, CutAndDamagedFilesKeepWhatCameBefore)
     EXPECT_EQ(lookup("key"), QByteArray("from the good block"));
 }
 
+// Files scanned side by side merge as if read one by one in the listing's order: the highest
+// number wins wherever it is, equal numbers go to the file listed later, deletions count.
+TEST_F(NotionLevelDBFolder, ManyFilesMergeAsIfReadInTheListingsOrder)
+{
+    constexpr int fileCount = 12;
+    const QByteArray filler(300 * 1024, 'f'); // enough bytes for the files to be shared out
+    for (int i = 0; i < fileCount; ++i) {
+        const QString name = QStringLiteral("%1.%2").arg(10 + i, 6, 10, QChar('0')).arg(i % 2 ? "log" : "ldb");
+        const QByteArray value = name.toUtf8();
+        if (i % 2) {
+            write(name, logOf({ldb::writeBatch(10, {{"log:key", value}, {"filler", filler}})}));
+        } else {
+            ldb::TableWriter table(ldb::Compression::none);
+            table.add("filler", 1, filler);
+            table.add("table:key", 10, value);
+            write(name, table.finish());
+        }
+    }
+    QStringList taken;
+    for (const QString& name : QDir(path()).entryList(QDir::Files, QDir::Unsorted)) {
+        if (name.endsWith(".log") || name.endsWith(".ldb"))
+            taken.append(name);
+    }
+    ASSERT_EQ(taken.size(), fileCount);
+    // Every file holds the key at sequence 10 (a record of a log is numbered from its batch).
+    EXPECT_EQ(lookup("key"), taken.last().toUtf8());
+
+    write("000100.log", logOf({ldb::writeBatch(11, {{"gone:key", std::nullopt}})}));
+    EXPECT_EQ(lookup("key"), std::nullopt);
+    ldb::TableWriter newest;
+    newest.add("newest:key", 12, QByteArray("newest"));
+    write("000001.ldb", newest.finish());
+    EXPECT_EQ(lookup("key"), QByteArray("newest"));
+}
+
 // A log of many read-sized pieces: a batch split over blocks on both sides of a piece's end is
 // joined, and the newest record, near the end of the file, wins.
 TEST_F(NotionLevelDBFolder, ALongLogIsReadWholeAcrossItsPieces)
