@@ -6,10 +6,16 @@
 #include "Storage/SqliteDatabase.hpp"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
+
+#include <algorithm>
+
+#include <sys/stat.h>
 
 namespace quaymark {
 
@@ -19,6 +25,7 @@ struct NotificationBadgeService::ReadRequest {
     std::shared_ptr<platform::StatusLabels> statusLabels;
     Configuration configuration;
     QString databasePath;
+    std::optional<std::pair<DatabaseStamp, Badges>> lastDatabaseRead;
 };
 
 NotificationBadgeService::NotificationBadgeService(std::shared_ptr<RegularRunningApps> runningApps,
@@ -57,22 +64,26 @@ void NotificationBadgeService::refresh(const FullDiskAccessSnapshot& fullDiskAcc
     // (database, labels, the fallback tool) run on a worker.
     auto request = std::make_shared<ReadRequest>(ReadRequest{
         fullDiskAccessSnapshot, m_runningApps ? m_runningApps->current() : QList<RegularRunningApps::Entry>{},
-        m_statusLabels, m_configuration, notificationDatabasePath()});
+        m_statusLabels, m_configuration, notificationDatabasePath(), m_lastDatabaseRead});
     QPointer<NotificationBadgeService> self(this);
     SerialQueue::runConcurrently([self, request] {
-        Badges badges = readBadges(*request);
+        ReadResult result = readBadges(*request);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, badges = std::move(badges)]() mutable {
+            [self, result = std::move(result)]() mutable {
                 if (self)
-                    self->publish(std::move(badges));
+                    self->publish(std::move(result));
             },
             Qt::QueuedConnection);
     });
 }
 
-void NotificationBadgeService::publish(Badges badges)
+void NotificationBadgeService::publish(ReadResult result)
 {
+    if (result.openedDatabase)
+        ++m_databaseReads;
+    m_lastDatabaseRead = std::move(result.database);
+    Badges badges = std::move(result.badges);
     const bool changed = badges != m_badges;
     m_badges = std::move(badges);
     m_isRefreshing = false;
@@ -83,13 +94,43 @@ void NotificationBadgeService::publish(Badges badges)
         completion();
 }
 
-NotificationBadgeService::Badges NotificationBadgeService::readBadges(const ReadRequest& request)
+NotificationBadgeService::DatabaseStamp NotificationBadgeService::databaseStamp(const QString& databasePath)
 {
+    const auto describe = [](const QString& path) {
+        NotificationDatabaseFileStamp file;
+        struct stat status {};
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+            return file;
+        file.size = qint64(status.st_size);
+        file.modifiedNanoseconds = qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+        file.inode = quint64(status.st_ino);
+        return file;
+    };
+    return DatabaseStamp{describe(databasePath), describe(databasePath + QStringLiteral("-wal"))};
+}
+
+NotificationBadgeService::ReadResult NotificationBadgeService::readBadges(const ReadRequest& request)
+{
+    ReadResult result;
     Badges database;
-    if (request.fullDiskAccess.effectiveState == FullDiskAccessEffectiveState::effective)
-        database = readNotificationCenterBadges(request.databasePath, request.configuration.databaseBusyTimeout);
+    if (request.fullDiskAccess.effectiveState == FullDiskAccessEffectiveState::effective) {
+        const DatabaseStamp stamp = databaseStamp(request.databasePath);
+        if (request.lastDatabaseRead && request.lastDatabaseRead->first == stamp) {
+            database = request.lastDatabaseRead->second;
+        } else {
+            database = readNotificationCenterBadges(request.databasePath, request.configuration.databaseBusyTimeout);
+            result.openedDatabase = true;
+        }
+        // Kept only when the files did not change while they were read and their change times lie
+        // clear of now: a write in the same tick of the file system's clock leaves the same time.
+        const qint64 nowNanoseconds = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
+        const qint64 newest = std::max(stamp.database.modifiedNanoseconds, stamp.log.modifiedNanoseconds);
+        if (databaseStamp(request.databasePath) == stamp && nowNanoseconds - newest > 2'000'000'000LL)
+            result.database = std::pair(stamp, database);
+    }
     const Badges labels = readLaunchServicesBadges(request.applications, request.statusLabels.get(), request.configuration);
-    return mergedBadges(database, labels);
+    result.badges = mergedBadges(database, labels);
+    return result;
 }
 
 NotificationBadgeService::Badges NotificationBadgeService::mergedBadges(const Badges& databaseBadges,

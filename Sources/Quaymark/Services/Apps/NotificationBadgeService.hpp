@@ -20,6 +20,22 @@ namespace platform {
 class StatusLabels;
 }
 
+// One file as the file system describes it; size -1: missing.
+struct NotificationDatabaseFileStamp {
+    qint64 size = -1;
+    qint64 modifiedNanoseconds = 0;
+    quint64 inode = 0;
+    bool operator==(const NotificationDatabaseFileStamp&) const = default;
+};
+
+// The notification database's files (the database and its write-ahead log): while they stay the
+// same, a read finds the counts of the read before.
+struct NotificationDatabaseStamp {
+    NotificationDatabaseFileStamp database;
+    NotificationDatabaseFileStamp log;
+    bool operator==(const NotificationDatabaseStamp&) const = default;
+};
+
 // Unread counts of applications' Dock badges by bundle identifier, from the notification database
 // (with Full Disk Access) and the status labels of running applications. One read runs at a time,
 // off the main thread; requests made while it runs are served by it.
@@ -67,19 +83,32 @@ public:
     static qint64 parseStatusLabelToolOutput(const QString& output);
     static qint64 parseBadgeLabel(const std::optional<QString>& label);
 
+    using DatabaseStamp = NotificationDatabaseStamp;
+    static DatabaseStamp databaseStamp(const QString& databasePath);
+    // How many reads opened the database (for tests).
+    int databaseReads() const { return m_databaseReads; }
+
 Q_SIGNALS:
     void badgesChanged();
 
 private:
     struct ReadRequest;
-    static Badges readBadges(const ReadRequest& request);
-    void publish(Badges badges);
+    struct ReadResult {
+        Badges badges;
+        // The database's counts and the files they were read from; none when it was not read.
+        std::optional<std::pair<DatabaseStamp, Badges>> database;
+        bool openedDatabase = false;
+    };
+    static ReadResult readBadges(const ReadRequest& request);
+    void publish(ReadResult result);
 
     std::shared_ptr<RegularRunningApps> m_runningApps;
     std::shared_ptr<platform::StatusLabels> m_statusLabels;
     Configuration m_configuration;
 
     Badges m_badges;
+    std::optional<std::pair<DatabaseStamp, Badges>> m_lastDatabaseRead;
+    int m_databaseReads = 0;
     bool m_isRefreshing = false;
     std::vector<std::function<void()>> m_refreshCompletions;
 };

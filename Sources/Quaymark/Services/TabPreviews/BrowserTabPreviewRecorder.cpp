@@ -119,6 +119,7 @@ void BrowserTabPreviewRecorder::stop(bool clearCache)
     cancel(std::exchange(m_frontmostWindowTask, nullptr));
     cancel(std::exchange(m_cacheIndexLoadTask, nullptr));
     cancelCaptureTasks();
+    m_applied.reset();
     m_activeKeysByWindow.clear();
     m_latestTargetsByKey.clear();
     m_latestTargetsByIdentity.clear();
@@ -231,6 +232,7 @@ void BrowserTabPreviewRecorder::cancelPendingCaptureWork()
     cancel(std::exchange(m_frontmostWindowTask, nullptr));
     cancelCaptureTasks();
     m_lastScrollAtByIdentity.clear();
+    m_applied.reset();
 }
 
 void BrowserTabPreviewRecorder::cancelCaptureTasks()
@@ -256,12 +258,31 @@ void BrowserTabPreviewRecorder::ingest(const BrowserTabPreviewSnapshot& snapshot
     }
     if (m_runtimeState != BrowserTabPreviewRuntimeState::collecting)
         transition(BrowserTabPreviewRuntimeState::collecting, QStringLiteral("snapshot-received"));
+    if (snapshot.completeness == BrowserTabPreviewSnapshotCompleteness::failed) {
+        log(QStringLiteral("Browser tab preview snapshot: %1 targets, completeness %2, source %3")
+                .arg(snapshot.targets.size())
+                .arg(toRaw(snapshot.completeness), toRaw(snapshot.source)));
+        return;
+    }
+    const bool complete = snapshot.completeness == BrowserTabPreviewSnapshotCompleteness::complete;
+
+    // The same targets as the snapshot before: every map already holds what they would put there,
+    // and no title changed.
+    if (m_applied && m_applied->completeness == snapshot.completeness && m_applied->targets == snapshot.targets) {
+        ++m_repeatedSnapshots;
+        if (complete)
+            pruneToIdentities(m_applied->identities);
+        finishIngest(*m_applied, m_activeKeysByWindow, {});
+        return;
+    }
+    ++m_appliedSnapshots;
     log(QStringLiteral("Browser tab preview snapshot: %1 targets, completeness %2, source %3")
             .arg(snapshot.targets.size())
             .arg(toRaw(snapshot.completeness), toRaw(snapshot.source)));
-    if (snapshot.completeness == BrowserTabPreviewSnapshotCompleteness::failed)
-        return;
-    const bool complete = snapshot.completeness == BrowserTabPreviewSnapshotCompleteness::complete;
+
+    AppliedSnapshot applied;
+    applied.targets = snapshot.targets;
+    applied.completeness = snapshot.completeness;
 
     // Retitled tabs, against the targets known before this snapshot.
     QSet<QString> retitled;
@@ -275,12 +296,11 @@ void BrowserTabPreviewRecorder::ingest(const BrowserTabPreviewSnapshot& snapshot
     // Latest targets; a repeated key or identity: the later target wins.
     QHash<BrowserTabPreviewKey, BrowserTabPreviewTarget> byKey;
     QHash<QString, BrowserTabPreviewTarget> byIdentity;
-    QSet<QString> identities;
     for (const BrowserTabPreviewTarget& target : snapshot.targets) {
         const QString identity = recorderIdentity(target.key);
         byKey.insert(target.key, target);
         byIdentity.insert(identity, target);
-        identities.insert(identity);
+        applied.identities.insert(identity);
     }
     if (complete) {
         m_latestTargetsByKey = byKey;
@@ -291,16 +311,8 @@ void BrowserTabPreviewRecorder::ingest(const BrowserTabPreviewSnapshot& snapshot
     }
 
     // Forgetting tabs that are gone.
-    if (complete) {
-        const auto prune = [&identities](auto& map) {
-            map.removeIf([&identities](const auto& entry) { return !identities.contains(entry.key()); });
-        };
-        prune(m_privateStateByIdentity);
-        prune(m_lastTitleRefreshAtByIdentity);
-        prune(m_lastCaptureRequestAtByIdentity);
-        prune(m_lastScrollAtByIdentity);
-        prune(m_blankRetryCountByIdentity);
-    }
+    if (complete)
+        pruneToIdentities(applied.identities);
 
     // Tabs that moved between private and ordinary windows.
     for (const BrowserTabPreviewTarget& target : snapshot.targets) {
@@ -315,14 +327,12 @@ void BrowserTabPreviewRecorder::ingest(const BrowserTabPreviewSnapshot& snapshot
         m_privateStateByIdentity.insert(identity, target.isPrivate);
     }
 
-    QList<BrowserTabPreviewTarget> webPages;
-    QSet<BrowserTabPreviewKey> webPageKeys;
     QSet<quint32> windows;
     for (const BrowserTabPreviewTarget& target : snapshot.targets) {
         windows.insert(target.windowID);
         if (BrowserTabPreviewTargetText::isWebPage(target)) {
-            webPages.append(target);
-            webPageKeys.insert(target.key);
+            applied.webPages.append(target);
+            applied.webPageKeys.insert(target.key);
         }
     }
 
@@ -331,29 +341,49 @@ void BrowserTabPreviewRecorder::ingest(const BrowserTabPreviewSnapshot& snapshot
     if (complete)
         m_activeKeysByWindow.removeIf([&windows](const auto& entry) { return !windows.contains(entry.key()); });
     for (const quint32 window : std::as_const(windows)) {
-        const auto active = std::find_if(webPages.cbegin(), webPages.cend(), [window](const BrowserTabPreviewTarget& t) {
-            return t.windowID == window && t.isActive;
-        });
-        if (active != webPages.cend())
+        const auto active = std::find_if(applied.webPages.cbegin(), applied.webPages.cend(),
+                                         [window](const BrowserTabPreviewTarget& t) { return t.windowID == window && t.isActive; });
+        if (active != applied.webPages.cend())
             m_activeKeysByWindow.insert(window, active->key);
         else
             m_activeKeysByWindow.remove(window);
     }
 
-    // Tabs whose identity changed keep their earlier picture when exactly one matches.
-    if (!snapshot.targets.isEmpty() && m_deps.cache)
-        m_deps.cache->reconcile(webPages);
+    m_applied = std::move(applied);
+    finishIngest(*m_applied, previousActiveKeys, retitled);
+}
 
-    if (complete) {
+void BrowserTabPreviewRecorder::pruneToIdentities(const QSet<QString>& identities)
+{
+    const auto prune = [&identities](auto& map) {
+        map.removeIf([&identities](const auto& entry) { return !identities.contains(entry.key()); });
+    };
+    prune(m_privateStateByIdentity);
+    prune(m_lastTitleRefreshAtByIdentity);
+    prune(m_lastCaptureRequestAtByIdentity);
+    prune(m_lastScrollAtByIdentity);
+    prune(m_blankRetryCountByIdentity);
+}
+
+void BrowserTabPreviewRecorder::finishIngest(const AppliedSnapshot& applied,
+                                             const QHash<quint32, BrowserTabPreviewKey>& previousActiveKeys,
+                                             const QSet<QString>& retitled)
+{
+    // Tabs whose identity changed keep their earlier picture when exactly one matches (the cache
+    // may have changed since the same targets came last).
+    if (!applied.targets.isEmpty() && m_deps.cache)
+        m_deps.cache->reconcile(applied.webPages);
+
+    if (applied.completeness == BrowserTabPreviewSnapshotCompleteness::complete) {
         QList<BrowserTabPreviewKey> gone;
         for (auto it = m_captureTasks.cbegin(); it != m_captureTasks.cend(); ++it)
-            if (!webPageKeys.contains(it.key()))
+            if (!applied.webPageKeys.contains(it.key()))
                 gone.append(it.key());
         for (const BrowserTabPreviewKey& key : std::as_const(gone))
             cancel(m_captureTasks.take(key));
     }
 
-    scheduleFrontmostWindowCheck(webPages, previousActiveKeys, retitled);
+    scheduleFrontmostWindowCheck(applied.webPages, previousActiveKeys, retitled);
 }
 
 // MARK: Scrolling

@@ -106,6 +106,17 @@ class PanelListScrollArea final : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
     void setBottomInset(int inset) { setViewportMargins(0, 0, 0, inset); }
+
+protected:
+    // Without a frame or scroll bars the area itself has no pixel to paint: a spinner's frame in the
+    // list skips the frame's style drawing.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && frameShape() == QFrame::NoFrame
+            && horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+            return true;
+        return QScrollArea::event(event);
+    }
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -219,6 +220,51 @@ TEST_F(BadgeRefresh, WithoutFullDiskAccessTheDatabaseIsNotRead)
     service->refresh(FullDiskAccessSnapshot::unavailable(), [&] { done = true; });
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_TRUE(service->badges().isEmpty());
+}
+
+TEST_F(BadgeRefresh, TheDatabaseIsOpenedAgainOnlyWhenItsFilesChangedOrChangedJustNow)
+{
+    auto service = makeService();
+    const QString path = service->notificationDatabasePath();
+    makeNotificationDatabase(path, {{"com.closed", 3}});
+    const auto setChangeTime = [&](int secondsAgo) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime));
+    };
+    const auto refreshed = [&] {
+        bool done = false;
+        service->refresh(effectiveAccess(), [&] { done = true; });
+        EXPECT_TRUE(waitUntil([&] { return done; }));
+        return service->badges();
+    };
+
+    // Written just now: the same change time could hide a second write, so every read opens it.
+    EXPECT_EQ(refreshed(), (Badges{{"com.closed", 3}}));
+    EXPECT_EQ(refreshed(), (Badges{{"com.closed", 3}}));
+    EXPECT_EQ(service->databaseReads(), 2);
+
+    setChangeTime(3600);
+    EXPECT_EQ(refreshed(), (Badges{{"com.closed", 3}}));
+    EXPECT_EQ(refreshed(), (Badges{{"com.closed", 3}}));
+    EXPECT_EQ(service->databaseReads(), 3);
+
+    // Rewritten in place (same size), with another change time: read again.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "update app set badge = 7", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    setChangeTime(1800);
+    EXPECT_EQ(refreshed(), (Badges{{"com.closed", 7}}));
+    EXPECT_EQ(service->databaseReads(), 4);
+
+    // Without the access the database is not looked at, and the next read with it starts afresh.
+    bool done = false;
+    service->refresh(FullDiskAccessSnapshot::unavailable(), [&] { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(service->badges().isEmpty());
+    EXPECT_EQ(refreshed(), (Badges{{"com.closed", 7}}));
+    EXPECT_EQ(service->databaseReads(), 5);
 }
 
 TEST_F(BadgeRefresh, AReleasedServiceDropsItsResult)

@@ -158,6 +158,43 @@ TEST_F(RecorderTest, CompleteSnapshotsCancelTheCapturesOfTabsThatAreGoneAndParti
     EXPECT_TRUE(captured.isEmpty());
 }
 
+TEST_F(RecorderTest, ARepeatedSnapshotIsNotTakenAgainButItsChecksStillRun)
+{
+    recorder->start();
+    const auto snapshotLines = [this] { return logLines.filter(QStringLiteral("Browser tab preview snapshot")).size(); };
+    recorder->ingest(snapshotOf({docs, weather}, Completeness::complete));
+    advance(0.3);
+    ASSERT_EQ(capturedTabs(), QStringList{QStringLiteral("12")});
+    const auto keys = recorder->latestTargetsByKey();
+    const auto active = recorder->activeKeysByWindow();
+
+    // The same targets again, now with the window behind in front: the maps stay, one log line
+    // in all, but the cache still reconciles and the newly front window's tab is captured.
+    activeWindow = backWindow;
+    recorder->ingest(snapshotOf({docs, weather}, Completeness::complete));
+    advance(0.3);
+    EXPECT_EQ(recorder->appliedSnapshots(), 1);
+    EXPECT_EQ(recorder->repeatedSnapshots(), 1);
+    EXPECT_EQ(recorder->latestTargetsByKey(), keys);
+    EXPECT_EQ(recorder->activeKeysByWindow(), active);
+    EXPECT_EQ(snapshotLines(), 1);
+    EXPECT_EQ(cache->reconciled.size(), 2);
+    EXPECT_EQ(capturedTabs(), (QStringList{QStringLiteral("12"), QStringLiteral("21")}));
+
+    // Other completeness, another title or a restart: taken in whole.
+    recorder->ingest(snapshotOf({docs, weather}));
+    BrowserTabPreviewTarget retitled = docs;
+    retitled.title = QStringLiteral("QWidget Class");
+    recorder->ingest(snapshotOf({retitled, weather}));
+    EXPECT_EQ(recorder->latestTargetsByKey().value(docs.key).title, QStringLiteral("QWidget Class"));
+    recorder->stop(false);
+    recorder->start();
+    recorder->ingest(snapshotOf({retitled, weather}));
+    EXPECT_EQ(recorder->latestTargetsByKey().size(), 2);
+    EXPECT_EQ(recorder->appliedSnapshots(), 4);
+    EXPECT_EQ(recorder->repeatedSnapshots(), 1);
+}
+
 TEST_F(RecorderTest, AWindowWhoseActiveTabIsNoWebPageHasNoActiveKey)
 {
     GenericTabInfo blank;
