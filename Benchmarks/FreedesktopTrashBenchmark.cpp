@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -106,6 +107,27 @@ void BM_TrashAndPutBack(benchmark::State& state)
     platform::FreedesktopTrash trash = folder.trash();
     for (auto _ : state) {
         const platform::RecycleOutcome outcome = trash.recycle(folder.files);
+        QStringList inTrash;
+        inTrash.reserve(outcome.trashed.size());
+        for (const auto& [original, trashed] : outcome.trashed)
+            inTrash.append(trashed);
+        const QList<platform::PutBackOutcome> back = trash.putBackAll(inTrash);
+        if (outcome.trashed.size() != trashFileCount)
+            state.SkipWithError("not every file reached the Trash");
+        else if (std::any_of(back.cbegin(), back.cend(), [](const platform::PutBackOutcome& one) { return one.error != 0; }))
+            state.SkipWithError("not every file came back");
+    }
+    state.SetItemsProcessed(state.iterations() * trashFileCount);
+}
+BENCHMARK(BM_TrashAndPutBack)->Unit(benchmark::kMillisecond);
+
+// The same, each file put back by itself as a run of single put backs would.
+void BM_TrashAndPutBackOneAtATime(benchmark::State& state)
+{
+    TrashBenchFolder folder;
+    platform::FreedesktopTrash trash = folder.trash();
+    for (auto _ : state) {
+        const platform::RecycleOutcome outcome = trash.recycle(folder.files);
         platform::HeldFolders heldFolders;
         for (const auto& [original, inTrash] : outcome.trashed)
             benchmark::DoNotOptimize(trash.putBackWith(inTrash, heldFolders));
@@ -114,6 +136,6 @@ void BM_TrashAndPutBack(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * trashFileCount);
 }
-BENCHMARK(BM_TrashAndPutBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrashAndPutBackOneAtATime)->Unit(benchmark::kMillisecond);
 
 } // namespace
