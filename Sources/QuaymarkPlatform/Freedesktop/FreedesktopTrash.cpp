@@ -183,21 +183,6 @@ struct TrashedItemPath {
     }
 };
 
-// The name without the numbers a taken name gets (".2" before its extension): names that can
-// meet in the Trash share it.
-QString nameFamily(const QString& name)
-{
-    const QStringList parts = name.split(QLatin1Char('.'));
-    QString family = parts.first();
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        const QString& part = parts[i];
-        const bool number = !part.isEmpty() && std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-        if (!number)
-            family += QLatin1Char('.') + part;
-    }
-    return family;
-}
-
 // Indices of a batch in groups whose order among themselves cannot change what any item gets:
 // items that may compete for a name in the Trash share a group, in the order given. None when an
 // item is given twice or lies inside another, whose outcome depends on the order of the whole.
@@ -219,7 +204,7 @@ ItemGroups independentGroups(const QStringList& paths)
         if (items.size() == before)
             return {};
         folders.insert(item->folder);
-        const QString family = nameFamily(item->name);
+        const QString family = FreedesktopTrash::nameFamily(item->name);
         auto found = groupOfFamily.constFind(family);
         if (found == groupOfFamily.cend()) {
             found = groupOfFamily.insert(family, groups.size());
@@ -420,6 +405,19 @@ std::optional<QString> FreedesktopTrash::recycleOne(const QString& givenPath, co
     }
     errorCode = EEXIST;
     return QStringLiteral("No free name in the Trash for %1").arg(givenPath);
+}
+
+QString FreedesktopTrash::nameFamily(const QString& name)
+{
+    const QStringList parts = name.split(QLatin1Char('.'));
+    QString family = parts.first();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        const bool number = !part.isEmpty() && std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (!number)
+            family += QLatin1Char('.') + part;
+    }
+    return family;
 }
 
 RecycleOutcome FreedesktopTrash::recycle(const QStringList& paths)

@@ -71,6 +71,9 @@ public:
     // another's rename. Results keep the order given, as one after another would give them.
     static constexpr int concurrentBatch = 16;
     static constexpr int concurrentHelpers = 2;
+    // The name without the numbers a taken name gets (".2" before its extension): two names of one
+    // family can meet in the Trash, so a batch moves them one after another in the order given.
+    static QString nameFamily(const QString& name);
 
 private:
     struct Prepared;

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -248,6 +249,14 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          {},
                          QStringList{QStringLiteral("inner.txt")} + trashedFillers() + QStringList{QStringLiteral("box")}},
+        PutBackBatchCase{"a trashed folder before a file that goes back into it",
+                         [](const QString& root) {
+                             writeBatchFile(root + QStringLiteral("/work/box/inner.txt"), "inner");
+                             TwinRoots::trashIn(root).recycle({root + QStringLiteral("/work/box/inner.txt")});
+                             trashFillersAnd(root, {QStringLiteral("work/box")});
+                         },
+                         {},
+                         QStringList{QStringLiteral("box")} + trashedFillers() + QStringList{QStringLiteral("inner.txt")}},
         PutBackBatchCase{"missing information and paths outside a Trash",
                          [](const QString& root) {
                              trashFillersAnd(root, {});
@@ -255,6 +264,29 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          [](const QString& root) { QFile::remove(root + QStringLiteral("/home/.local/share/Trash/info/filler-5.txt.trashinfo")); },
                          trashedFillers() + QStringList{QStringLiteral("stray"), QStringLiteral("../info")}}));
+
+// Every name a taken name turns into shares the family of the name, and names apart stay apart.
+TEST(FreedesktopTrashNameFamily, NamesThatCanMeetInTheTrashShareOne)
+{
+    const QList<QStringList> families{
+        {QStringLiteral("notes.txt"), QStringLiteral("notes.2.txt"), QStringLiteral("notes.2.2.txt"), QStringLiteral("notes.999.txt")},
+        {QStringLiteral("archive.tar.gz"), QStringLiteral("archive.tar.3.gz")},
+        {QStringLiteral("README"), QStringLiteral("README.2"), QStringLiteral("README.2.4")},
+        {QStringLiteral(".profile"), QStringLiteral(".profile.2")},
+        {QStringLiteral("2.txt"), QStringLiteral("2.2.txt")},
+        {QStringLiteral("notes.txt2")},
+        {QStringLiteral("notes..txt"), QStringLiteral("notes..2.txt")},
+    };
+    QSet<QString> seen;
+    for (const QStringList& names : families) {
+        const QString family = FreedesktopTrash::nameFamily(names.first());
+        for (const QString& name : names) {
+            EXPECT_EQ(FreedesktopTrash::nameFamily(name), family) << name.toStdString();
+        }
+        EXPECT_FALSE(seen.contains(family)) << family.toStdString();
+        seen.insert(family);
+    }
+}
 
 } // namespace freedesktop_trash_batch_tests
 } // namespace quaymark::platform
