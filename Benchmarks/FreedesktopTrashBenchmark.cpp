@@ -1,9 +1,10 @@
 // Trash and Put Back of 1,000 files against the same files renamed to another folder and back in
 // the same run (goal: within 2x of the plain renames). Both sides move each file there and back;
 // the Trash also writes and removes an information file per file. Put Back runs as the drawer's
-// undo of a Trash replays it: one item at a time, the folders they share held for the run. The
-// third figure is the least the kernel does for the same files: the same system calls by hand,
-// every folder open beforehand, no checks.
+// undo of a Trash replays it: the whole run in one batch, which the Trash, like the Trash call
+// itself, spreads over a few pool threads beside the caller. The one-at-a-time figure puts each
+// item back by itself. The by-hand figure is the least one thread does for the same files: the
+// same system calls, every folder open beforehand, no checks.
 
 #include "Files/HeldFolders.hpp"
 #include "Freedesktop/FreedesktopTrash.hpp"

@@ -454,14 +454,16 @@ Result apply(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoDirec
     std::vector<ReplayStep> batched;
     qsizetype batchFirst = 0;
     qsizetype batchEnd = 0;
+    qsizetype runEnd = 0; // each run is looked at once
     for (qsizetype index = 0; index < changes.size(); ++index) {
         const FinderDrawerFileChange& change = changes[index];
         if (!isPutBack(change, direction))
             heldFolders.clear();
-        if (index >= batchEnd && isPutBack(change, direction)) {
+        if (index >= runEnd && isPutBack(change, direction)) {
             qsizetype last = index + 1;
             while (last < changes.size() && isPutBack(changes[last], direction))
                 ++last;
+            runEnd = last;
             if (last - index > 1 && putBacksAreApart(changes, index, last)) {
                 batched = applyPutBacks(changes, index, last, *trash);
                 batchFirst = index;
