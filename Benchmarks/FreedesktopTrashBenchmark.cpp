@@ -4,7 +4,9 @@
 // undo of a Trash replays it: the whole run in one batch, which the Trash, like the Trash call
 // itself, spreads over a few pool threads beside the caller. The one-at-a-time figure puts each
 // item back by itself. The by-hand figure is the least one thread does for the same files: the
-// same system calls, every folder open beforehand, no checks.
+// same system calls, every folder open beforehand, no checks. On ext4 without a journal a new
+// inode skips those freed in the last minutes, so both Trash figures grow with the runs before:
+// compare figures of one run.
 
 #include "Files/HeldFolders.hpp"
 #include "Freedesktop/FreedesktopTrash.hpp"
