@@ -1,9 +1,12 @@
 // Trash and Put Back of 1,000 files against the same files renamed to another folder and back in
 // the same run (goal: within 2x of the plain renames). Both sides move each file there and back;
 // the Trash also writes and removes an information file per file. Put Back runs as the drawer's
-// undo of a Trash replays it: one item at a time, the folders they share held for the run. The
-// third figure is the least the kernel does for the same files: the same system calls by hand,
-// every folder open beforehand, no checks.
+// undo of a Trash replays it: the whole run in one batch, which the Trash, like the Trash call
+// itself, spreads over a few pool threads beside the caller. The one-at-a-time figure puts each
+// item back by itself. The by-hand figure is the least one thread does for the same files: the
+// same system calls, every folder open beforehand, no checks. On ext4 without a journal a new
+// inode skips those freed in the last minutes, so both Trash figures grow with the runs before:
+// compare figures of one run.
 
 #include "Files/HeldFolders.hpp"
 #include "Freedesktop/FreedesktopTrash.hpp"
@@ -15,6 +18,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -106,6 +110,27 @@ void BM_TrashAndPutBack(benchmark::State& state)
     platform::FreedesktopTrash trash = folder.trash();
     for (auto _ : state) {
         const platform::RecycleOutcome outcome = trash.recycle(folder.files);
+        QStringList inTrash;
+        inTrash.reserve(outcome.trashed.size());
+        for (const auto& [original, trashed] : outcome.trashed)
+            inTrash.append(trashed);
+        const QList<platform::PutBackOutcome> back = trash.putBackAll(inTrash);
+        if (outcome.trashed.size() != trashFileCount)
+            state.SkipWithError("not every file reached the Trash");
+        else if (std::any_of(back.cbegin(), back.cend(), [](const platform::PutBackOutcome& one) { return one.error != 0; }))
+            state.SkipWithError("not every file came back");
+    }
+    state.SetItemsProcessed(state.iterations() * trashFileCount);
+}
+BENCHMARK(BM_TrashAndPutBack)->Unit(benchmark::kMillisecond);
+
+// The same, each file put back by itself as a run of single put backs would.
+void BM_TrashAndPutBackOneAtATime(benchmark::State& state)
+{
+    TrashBenchFolder folder;
+    platform::FreedesktopTrash trash = folder.trash();
+    for (auto _ : state) {
+        const platform::RecycleOutcome outcome = trash.recycle(folder.files);
         platform::HeldFolders heldFolders;
         for (const auto& [original, inTrash] : outcome.trashed)
             benchmark::DoNotOptimize(trash.putBackWith(inTrash, heldFolders));
@@ -114,6 +139,6 @@ void BM_TrashAndPutBack(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * trashFileCount);
 }
-BENCHMARK(BM_TrashAndPutBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrashAndPutBackOneAtATime)->Unit(benchmark::kMillisecond);
 
 } // namespace

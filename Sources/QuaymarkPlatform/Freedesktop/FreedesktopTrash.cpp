@@ -3,6 +3,7 @@
 #include "Files/HeldFolders.hpp"
 #include "Files/NoFollowPaths.hpp"
 #include "Files/OwnedDescriptor.hpp"
+#include "Foundation/ConcurrentWork.hpp"
 #include "Freedesktop/FreedesktopTrashInfo.hpp"
 #include "Freedesktop/MountTableVolumes.hpp"
 
@@ -10,12 +11,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <cerrno>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +26,8 @@
 namespace quaymark::platform {
 
 namespace {
+
+using ItemGroups = std::vector<std::vector<qsizetype>>;
 
 bool deviceOf(const QString& path, dev_t& device)
 {
@@ -157,6 +162,67 @@ int openTrashFolder(const QString& trash, const char* name)
     return folder >= 0 ? folder : -ENOENT;
 }
 
+// An item given to the Trash: absolute, clean, and naming something below its folder.
+struct TrashedItemPath {
+    QString path;
+    QString name;
+    QString folder;
+
+    static std::optional<TrashedItemPath> of(const QString& given)
+    {
+        TrashedItemPath item;
+        item.path = QDir::cleanPath(given);
+        const qsizetype slash = item.path.lastIndexOf(QLatin1Char('/'));
+        if (!QDir::isAbsolutePath(item.path) || slash < 0)
+            return std::nullopt;
+        item.name = item.path.mid(slash + 1);
+        if (item.name.isEmpty() || item.name == QLatin1String(".") || item.name == QLatin1String(".."))
+            return std::nullopt;
+        item.folder = slash == 0 ? QStringLiteral("/") : item.path.left(slash);
+        return item;
+    }
+};
+
+// Indices of a batch in groups whose order among themselves cannot change what any item gets:
+// items that may compete for a name in the Trash share a group, in the order given. None when an
+// item is given twice or lies inside another, whose outcome depends on the order of the whole.
+ItemGroups independentGroups(const QStringList& paths)
+{
+    QSet<QString> items;
+    QSet<QString> folders;
+    QHash<QString, size_t> groupOfFamily;
+    ItemGroups groups;
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        const auto item = TrashedItemPath::of(paths[index]);
+        if (!item) {
+            // Refused whatever the order: a group of its own.
+            groups.push_back({index});
+            continue;
+        }
+        const qsizetype before = items.size();
+        items.insert(item->path);
+        if (items.size() == before)
+            return {};
+        folders.insert(item->folder);
+        const QString family = FreedesktopTrash::nameFamily(item->name);
+        auto found = groupOfFamily.constFind(family);
+        if (found == groupOfFamily.cend()) {
+            found = groupOfFamily.insert(family, groups.size());
+            groups.emplace_back();
+        }
+        groups[*found].push_back(index);
+    }
+    for (QString folder : std::as_const(folders)) {
+        while (folder != QLatin1String("/")) {
+            if (items.contains(folder))
+                return {};
+            const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+            folder = slash <= 0 ? QStringLiteral("/") : folder.left(slash);
+        }
+    }
+    return groups;
+}
+
 } // namespace
 
 FreedesktopTrash::Locations FreedesktopTrash::Locations::fromEnvironment()
@@ -185,6 +251,9 @@ struct FreedesktopTrash::Prepared {
         std::shared_ptr<OwnedDescriptor> info;
     };
     mutable QHash<QString, Ready> byFolder;
+
+    // The Trash of the items of `folder`, made ready by the first of them.
+    const Ready& readyFor(const FreedesktopTrash& trash, const QString& folder) const;
 };
 
 QStringList FreedesktopTrash::readMountPoints() const
@@ -221,12 +290,11 @@ QStringList FreedesktopTrash::volumeTrashes(const QString& topDirectory, uid_t u
 
 std::optional<FreedesktopTrash::Target> FreedesktopTrash::targetFor(const QString& path) const
 {
-    return targetFor(path, readMountPoints());
+    return targetForFolder(QFileInfo(QDir::cleanPath(path)).path(), readMountPoints());
 }
 
-std::optional<FreedesktopTrash::Target> FreedesktopTrash::targetFor(const QString& path, const QStringList& mountPoints) const
+std::optional<FreedesktopTrash::Target> FreedesktopTrash::targetForFolder(const QString& parent, const QStringList& mountPoints) const
 {
-    const QString parent = QFileInfo(QDir::cleanPath(path)).path();
     dev_t itemDevice = 0;
     if (!deviceOf(parent, itemDevice))
         return std::nullopt;
@@ -251,48 +319,51 @@ std::optional<FreedesktopTrash::Target> FreedesktopTrash::targetFor(const QStrin
     return Target{QDir(top).filePath(QStringLiteral(".Trash-%1").arg(m_locations.uid)), top};
 }
 
+const FreedesktopTrash::Prepared::Ready& FreedesktopTrash::Prepared::readyFor(const FreedesktopTrash& trash, const QString& folder) const
+{
+    if (const auto found = byFolder.constFind(folder); found != byFolder.cend())
+        return *found;
+    Ready made;
+    errno = 0;
+    made.target = trash.targetForFolder(folder, mountPoints);
+    const uid_t uid = trash.m_locations.uid;
+    const auto usable = [uid, &made](const Target& target) {
+        const QString files = QDir(target.trash).filePath(QStringLiteral("files"));
+        const QString info = QDir(target.trash).filePath(QStringLiteral("info"));
+        if (!ensurePrivateFolder(target.trash, uid) || !ensurePrivateFolder(files, uid) || !ensurePrivateFolder(info, uid))
+            return false;
+        made.files = std::make_shared<OwnedDescriptor>(openHeldFolder(files));
+        made.info = std::make_shared<OwnedDescriptor>(openHeldFolder(info));
+        return made.files->isValid() && made.info->isValid();
+    };
+    if (made.target && !usable(*made.target)) {
+        const QString top = made.target->topDirectory;
+        made.target.reset();
+        // A shared ".Trash" that gives no folder of ours: the volume's ".Trash-$uid".
+        const Target single{QDir(top).filePath(QStringLiteral(".Trash-%1").arg(uid)), top};
+        if (!top.isEmpty() && usable(single))
+            made.target = single;
+    }
+    if (!made.target) {
+        made.files.reset();
+        made.info.reset();
+        made.error = errno != 0 && errno != EEXIST ? errno : EACCES;
+    }
+    return *byFolder.insert(folder, made);
+}
+
 std::optional<QString> FreedesktopTrash::recycleOne(const QString& givenPath, const Prepared& prepared, QString& trashedPath,
                                                     int& errorCode)
 {
-    const QString path = QDir::cleanPath(givenPath);
-    const QString name = QFileInfo(path).fileName();
-    if (!QDir::isAbsolutePath(path) || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+    const auto item = TrashedItemPath::of(givenPath);
+    if (!item) {
         errorCode = EINVAL;
         return QStringLiteral("Not a file that can be trashed: %1").arg(givenPath);
     }
+    const QString& path = item->path;
+    const QString& name = item->name;
     // A missing item fails its rename below, and its information file goes again.
-    const QString folder = QFileInfo(path).path();
-    auto ready = prepared.byFolder.constFind(folder);
-    if (ready == prepared.byFolder.cend()) {
-        Prepared::Ready made;
-        errno = 0;
-        made.target = targetFor(path, prepared.mountPoints);
-        const auto usable = [this, &made](const Target& target) {
-            const QString files = QDir(target.trash).filePath(QStringLiteral("files"));
-            const QString info = QDir(target.trash).filePath(QStringLiteral("info"));
-            if (!ensurePrivateFolder(target.trash, m_locations.uid) || !ensurePrivateFolder(files, m_locations.uid)
-                || !ensurePrivateFolder(info, m_locations.uid))
-                return false;
-            made.files = std::make_shared<OwnedDescriptor>(openHeldFolder(files));
-            made.info = std::make_shared<OwnedDescriptor>(openHeldFolder(info));
-            return made.files->isValid() && made.info->isValid();
-        };
-        if (made.target && !usable(*made.target)) {
-            const QString top = made.target->topDirectory;
-            made.target.reset();
-            // A shared ".Trash" that gives no folder of ours: the volume's ".Trash-$uid".
-            const Target single{QDir(top).filePath(QStringLiteral(".Trash-%1").arg(m_locations.uid)), top};
-            if (!top.isEmpty() && usable(single))
-                made.target = single;
-        }
-        if (!made.target) {
-            made.files.reset();
-            made.info.reset();
-        }
-        if (!made.target)
-            made.error = errno != 0 && errno != EEXIST ? errno : EACCES;
-        ready = prepared.byFolder.insert(folder, made);
-    }
+    const Prepared::Ready* ready = &prepared.readyFor(*this, item->folder);
     if (!ready->target) {
         errorCode = ready->error;
         return QStringLiteral("No usable Trash for %1").arg(givenPath);
@@ -336,25 +407,65 @@ std::optional<QString> FreedesktopTrash::recycleOne(const QString& givenPath, co
     return QStringLiteral("No free name in the Trash for %1").arg(givenPath);
 }
 
+QString FreedesktopTrash::nameFamily(const QString& name)
+{
+    const QStringList parts = name.split(QLatin1Char('.'));
+    QString family = parts.first();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        const bool number = !part.isEmpty() && std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (!number)
+            family += QLatin1Char('.') + part;
+    }
+    return family;
+}
+
 RecycleOutcome FreedesktopTrash::recycle(const QStringList& paths)
 {
     RecycleOutcome outcome;
     Prepared prepared;
     prepared.mountPoints = readMountPoints();
     prepared.deletionDate = FreedesktopTrashInfo::formatDate(m_now());
-    for (const QString& path : paths) {
+    struct ItemResult {
+        std::optional<QString> error;
         QString trashed;
         int code = 0;
+    };
+    std::vector<ItemResult> results(size_t(paths.size()));
+    const auto runOne = [&](qsizetype index) {
+        ItemResult& result = results[size_t(index)];
         errno = 0;
-        if (const auto error = recycleOne(path, prepared, trashed, code)) {
+        result.error = recycleOne(paths[index], prepared, result.trashed, result.code);
+    };
+    const ItemGroups groups = paths.size() >= concurrentBatch ? independentGroups(paths) : ItemGroups();
+    if (groups.empty()) {
+        for (qsizetype index = 0; index < paths.size(); ++index)
+            runOne(index);
+    } else {
+        // Every folder's Trash is made ready first: the items then only read what was prepared.
+        for (const QString& path : paths) {
+            if (const auto item = TrashedItemPath::of(path))
+                prepared.readyFor(*this, item->folder);
+        }
+        forEachConcurrently(
+            int(groups.size()),
+            [&](int group) {
+                for (const qsizetype index : groups[size_t(group)])
+                    runOne(index);
+            },
+            concurrentHelpers);
+    }
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        ItemResult& result = results[size_t(index)];
+        if (result.error) {
             if (!outcome.error) {
-                outcome.error = *error;
-                outcome.permissionDenied = code == EACCES || code == EPERM;
-                outcome.errorNumber = code;
+                outcome.error = std::move(result.error);
+                outcome.permissionDenied = result.code == EACCES || result.code == EPERM;
+                outcome.errorNumber = result.code;
             }
             continue;
         }
-        outcome.trashed.append({path, trashed});
+        outcome.trashed.append({paths[index], std::move(result.trashed)});
     }
     return outcome;
 }
@@ -384,6 +495,117 @@ std::optional<QString> FreedesktopTrash::originalPath(const QString& trash, cons
     return absolute;
 }
 
+// One item on its way out of the Trash, worked out step by step; `error` stops it.
+struct FreedesktopTrash::PutBackItem {
+    QString item;
+    QString files;
+    QString trash;
+    QByteArray name;
+    QByteArray infoName;
+    int filesFolder = -1;
+    int infoFolder = -1;
+    QString original;
+    QString destinationFolderPath;
+    QByteArray destinationName;
+    int destinationFolder = -1;
+    int error = 0;
+
+    bool locate(const QString& trashedPath)
+    {
+        item = QDir::cleanPath(trashedPath);
+        const qsizetype slash = item.lastIndexOf(QLatin1Char('/'));
+        files = slash <= 0 ? QStringLiteral("/") : item.left(slash);
+        name = QFile::encodeName(item.mid(slash + 1));
+        if (!QDir::isAbsolutePath(item) || slash <= 0 || !files.endsWith(QLatin1String("/files")) || name.isEmpty() || name == "..") {
+            error = EINVAL;
+            return false;
+        }
+        trash = files.chopped(6);
+        if (trash.isEmpty())
+            trash = QStringLiteral("/");
+        infoName = name + ".trashinfo";
+        return true;
+    }
+
+    bool holdTrashFolders(HeldFolders& folders)
+    {
+        filesFolder = folders.folder(files, [&] { return openTrashFolder(trash, "files"); });
+        infoFolder = filesFolder >= 0 ? folders.folder(infoPath(), [&] { return openTrashFolder(trash, "info"); }) : filesFolder;
+        if (filesFolder < 0 || infoFolder < 0) {
+            error = -std::min(filesFolder, infoFolder);
+            return false;
+        }
+        return true;
+    }
+    QString infoPath() const { return (trash == QLatin1String("/") ? QString() : trash) + QStringLiteral("/info"); }
+
+    // The path the information file records, in one read for any file of the usual size.
+    bool readOriginal()
+    {
+        const int fd = ::openat(infoFolder, infoName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            error = errno;
+            return false;
+        }
+        QByteArray bytes;
+        char buffer[4096];
+        while (bytes.size() <= FreedesktopTrashInfo::maximumBytes) {
+            const ssize_t step = ::read(fd, buffer, sizeof buffer);
+            if (step < 0 && errno == EINTR)
+                continue;
+            if (step <= 0)
+                break;
+            bytes.append(buffer, step);
+            // A short read of a regular file is its end.
+            if (size_t(step) < sizeof buffer)
+                break;
+        }
+        ::close(fd);
+        const auto recorded = FreedesktopTrashInfo::parsePath(bytes);
+        const auto path = recorded ? originalPath(trash, *recorded) : std::nullopt;
+        if (!path) {
+            error = EINVAL;
+            return false;
+        }
+        original = *path;
+        const qsizetype slash = original.lastIndexOf(QLatin1Char('/'));
+        destinationFolderPath = slash == 0 ? QStringLiteral("/") : original.left(slash);
+        destinationName = QFile::encodeName(original.mid(slash + 1));
+        return true;
+    }
+
+    // The destination's folder is reached without a link: a link planted in the recorded path
+    // after the item was listed cannot send it anywhere else.
+    bool holdDestination(HeldFolders& folders)
+    {
+        destinationFolder = folders.folder(destinationFolderPath, [&] { return NoFollowPaths::openDirectory(destinationFolderPath); });
+        if (destinationFolder < 0) {
+            error = -destinationFolder;
+            return false;
+        }
+        return true;
+    }
+
+    bool moveBack()
+    {
+        if (const int failed = renameBetween(filesFolder, name, destinationFolder, destinationName)) {
+            error = failed;
+            return false;
+        }
+        ::unlinkat(infoFolder, infoName.constData(), 0);
+        return true;
+    }
+
+    PutBackOutcome outcome() const
+    {
+        PutBackOutcome made;
+        made.error = error;
+        if (!error)
+            made.restoredPath = original;
+        return made;
+    }
+};
+
 PutBackOutcome FreedesktopTrash::putBack(const QString& trashedPath)
 {
     HeldFolders folders;
@@ -392,68 +614,114 @@ PutBackOutcome FreedesktopTrash::putBack(const QString& trashedPath)
 
 PutBackOutcome FreedesktopTrash::putBackWith(const QString& trashedPath, HeldFolders& folders)
 {
-    PutBackOutcome outcome;
-    const QString item = QDir::cleanPath(trashedPath);
-    const QFileInfo itemInfo(item);
-    const QString files = itemInfo.path();
-    const QByteArray name = QFile::encodeName(itemInfo.fileName());
-    if (!QDir::isAbsolutePath(item) || QFileInfo(files).fileName() != QLatin1String("files") || name.isEmpty() || name == "..") {
-        outcome.error = EINVAL;
-        return outcome;
+    PutBackItem item;
+    if (item.locate(trashedPath) && item.holdTrashFolders(folders) && item.readOriginal() && item.holdDestination(folders) && item.moveBack()) {
+        // Folders held inside the item went with it.
+        folders.forgetBelow(item.item);
     }
-    const QString trash = QFileInfo(files).path();
-    const int filesFolder = folders.folder(files, [&] { return openTrashFolder(trash, "files"); });
-    const int infoFolder = filesFolder >= 0 ? folders.folder(trash + QStringLiteral("/info"), [&] { return openTrashFolder(trash, "info"); })
-                                            : filesFolder;
-    if (filesFolder < 0 || infoFolder < 0) {
-        outcome.error = -std::min(filesFolder, infoFolder);
-        return outcome;
+    return item.outcome();
+}
+
+namespace {
+
+// Whether `path` or a folder above it is one of `paths`.
+bool isAtOrBelowAny(QString path, const QSet<QString>& paths)
+{
+    for (;;) {
+        if (paths.contains(path))
+            return true;
+        if (path == QLatin1String("/"))
+            return false;
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        path = slash <= 0 ? QStringLiteral("/") : path.left(slash);
     }
-    const QByteArray infoName = name + ".trashinfo";
-    const int fd = ::openat(infoFolder, infoName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        outcome.error = errno;
-        return outcome;
-    }
-    QByteArray bytes;
-    char buffer[4096];
-    while (bytes.size() <= FreedesktopTrashInfo::maximumBytes) {
-        const ssize_t step = ::read(fd, buffer, sizeof buffer);
-        if (step < 0 && errno == EINTR)
+}
+
+} // namespace
+
+// Items whose put backs cannot meet: no two go to one name or one inside another, no folder the
+// run holds lies in an item, and none goes into a Trash's own folders.
+bool FreedesktopTrash::putBacksAreIndependent(const std::vector<PutBackItem>& items)
+{
+    QSet<QString> itemPaths;
+    QSet<QString> destinations;
+    QSet<QString> trashFolders;
+    QSet<QString> destinationFolders;
+    for (const PutBackItem& item : items) {
+        itemPaths.insert(item.item);
+        if (item.error)
             continue;
-        if (step <= 0)
-            break;
-        bytes.append(buffer, step);
-        // A short read of a regular file is its end.
-        if (size_t(step) < sizeof buffer)
-            break;
+        const qsizetype before = destinations.size();
+        destinations.insert(item.original);
+        if (destinations.size() == before)
+            return false;
+        trashFolders.insert(item.files);
+        trashFolders.insert(item.infoPath());
+        destinationFolders.insert(item.destinationFolderPath);
     }
-    ::close(fd);
-    const auto recorded = FreedesktopTrashInfo::parsePath(bytes);
-    const auto original = recorded ? originalPath(trash, *recorded) : std::nullopt;
-    if (!original) {
-        outcome.error = EINVAL;
-        return outcome;
+    if (trashFolders.size() + destinationFolders.size() > HeldFolders::maximumFolders)
+        return false;
+    for (const QString& folder : std::as_const(trashFolders)) {
+        if (isAtOrBelowAny(folder, itemPaths))
+            return false;
     }
-    // The destination's folder is reached without a link: a link planted in the recorded path
-    // after the item was listed cannot send it anywhere else.
-    const QFileInfo destination(*original);
-    const QString destinationPath = destination.path();
-    const int destinationFolder = folders.folder(destinationPath, [&] { return NoFollowPaths::openDirectory(destinationPath); });
-    if (destinationFolder < 0) {
-        outcome.error = -destinationFolder;
-        return outcome;
+    for (const QString& folder : std::as_const(destinationFolders)) {
+        if (trashFolders.contains(folder) || isAtOrBelowAny(folder, itemPaths) || isAtOrBelowAny(folder, destinations))
+            return false;
     }
-    const QByteArray destinationName = QFile::encodeName(destination.fileName());
-    if (const int error = renameBetween(filesFolder, name, destinationFolder, destinationName)) {
-        outcome.error = error;
-        return outcome;
+    return true;
+}
+
+QList<PutBackOutcome> FreedesktopTrash::putBackAll(const QStringList& trashedPaths)
+{
+    QList<PutBackOutcome> outcomes;
+    outcomes.reserve(trashedPaths.size());
+    const auto oneAfterAnother = [&] {
+        HeldFolders folders;
+        for (const QString& path : trashedPaths)
+            outcomes.append(putBackWith(path, folders));
+        return outcomes;
+    };
+    if (trashedPaths.size() < concurrentBatch)
+        return oneAfterAnother();
+    std::vector<PutBackItem> items(size_t(trashedPaths.size()));
+    QSet<QString> trashes;
+    for (qsizetype index = 0; index < trashedPaths.size(); ++index) {
+        if (items[size_t(index)].locate(trashedPaths[index]))
+            trashes.insert(items[size_t(index)].trash);
     }
-    // Folders held inside the item went with it.
-    folders.forgetBelow(item);
-    ::unlinkat(infoFolder, infoName.constData(), 0);
-    outcome.restoredPath = *original;
-    return outcome;
+    if (trashes.size() * 2 >= HeldFolders::maximumFolders)
+        return oneAfterAnother();
+    HeldFolders folders;
+    for (PutBackItem& item : items) {
+        if (!item.error)
+            item.holdTrashFolders(folders);
+    }
+    // Reading the information files changes nothing: they are read side by side before deciding.
+    const int count = int(items.size());
+    forEachConcurrently(
+        count,
+        [&](int index) {
+            if (!items[size_t(index)].error)
+                items[size_t(index)].readOriginal();
+        },
+        concurrentHelpers);
+    if (!putBacksAreIndependent(items))
+        return oneAfterAnother();
+    for (PutBackItem& item : items) {
+        if (!item.error)
+            item.holdDestination(folders);
+    }
+    forEachConcurrently(
+        count,
+        [&](int index) {
+            if (!items[size_t(index)].error)
+                items[size_t(index)].moveBack();
+        },
+        concurrentHelpers);
+    for (const PutBackItem& item : items)
+        outcomes.append(item.outcome());
+    return outcomes;
 }
 
 } // namespace quaymark::platform

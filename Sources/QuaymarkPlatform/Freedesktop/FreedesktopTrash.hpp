@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include <functional>
+#include <vector>
 #include <sys/types.h>
 
 namespace quaymark::platform {
@@ -51,6 +52,10 @@ public:
     // The Trash's "files" and "info" and each destination folder are held in `folders`; what a
     // put back moves is forgotten there.
     PutBackOutcome putBackWith(const QString& trashedPath, HeldFolders& folders) override;
+    // A batch of at least `concurrentBatch` items whose put backs cannot meet (no two go to one
+    // name or one inside another) moves on pool threads beside the caller; any other batch goes
+    // one after another.
+    QList<PutBackOutcome> putBackAll(const QStringList& trashedPaths) override;
 
     // The Trash folders of the user on a volume: "$topdir/.Trash/$uid" when ".Trash" is sticky and
     // no link, and "$topdir/.Trash-$uid"; only those that exist as folders and no links.
@@ -61,12 +66,22 @@ public:
 
     // Mount points kept from the mount table at most.
     static constexpr int maximumMountPoints = 4096;
+    // A batch of at least this many items has its independent items moved on pool threads beside
+    // the caller, at most this many helpers: the kernel overlaps one item's information file with
+    // another's rename. Results keep the order given, as one after another would give them.
+    static constexpr int concurrentBatch = 16;
+    static constexpr int concurrentHelpers = 2;
+    // The name without the numbers a taken name gets (".2" before its extension): two names of one
+    // family can meet in the Trash, so a batch moves them one after another in the order given.
+    static QString nameFamily(const QString& name);
 
 private:
     struct Prepared;
+    struct PutBackItem;
+    static bool putBacksAreIndependent(const std::vector<PutBackItem>& items);
     std::optional<QString> recycleOne(const QString& path, const Prepared& prepared, QString& trashedPath, int& errorCode);
     QStringList readMountPoints() const;
-    std::optional<Target> targetFor(const QString& path, const QStringList& mountPoints) const;
+    std::optional<Target> targetForFolder(const QString& folder, const QStringList& mountPoints) const;
 
     Locations m_locations;
     std::function<QDateTime()> m_now;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Files/HeldFolders.hpp"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,8 +10,6 @@
 #include <utility>
 
 namespace quaymark::platform {
-
-class HeldFolders;
 
 // What one recycle call did: the items that reached the Trash, in the order given, and the first
 // failure when some stayed where they were.
@@ -40,6 +40,17 @@ public:
     {
         (void)folders;
         return putBack(trashedPath);
+    }
+    // Each item back as putBackWith would put them back one after another in the order given,
+    // sharing the folders; the outcomes in that order.
+    virtual QList<PutBackOutcome> putBackAll(const QStringList& trashedPaths)
+    {
+        HeldFolders folders;
+        QList<PutBackOutcome> outcomes;
+        outcomes.reserve(trashedPaths.size());
+        for (const QString& path : trashedPaths)
+            outcomes.append(putBackWith(path, folders));
+        return outcomes;
     }
 };
 

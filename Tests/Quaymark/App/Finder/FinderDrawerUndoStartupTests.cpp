@@ -7,6 +7,7 @@
 
 #include "App/Finder/FinderDrawerFileOperationsWiring.hpp"
 #include "Files/FileClipboardFormats.hpp"
+#include "Freedesktop/FreedesktopTrash.hpp"
 #include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
 #include "Services/Finder/Operations/FinderDrawerFileOperationFlow.hpp"
 #include "Views/Finder/FileList/FinderDrawerFileListHost.hpp"
@@ -160,6 +161,47 @@ TEST_F(FinderDrawerUndoStartupTest, ACopyPastedInAColumnIsUndoneToTheTrashAndRed
     QFile info(infoFolder + retrashed.destination.fileName() + QStringLiteral(".trashinfo"));
     ASSERT_TRUE(info.open(QIODevice::ReadOnly)) << "a redone Trash move leaves no item without its information";
     EXPECT_TRUE(info.readAll().contains("Box/notes%202.txt"));
+}
+
+// Many files trashed at once come back in one undo: the Trash takes them and puts them back as a
+// batch, each with its information file written and removed.
+TEST_F(FinderDrawerUndoStartupTest, ManyFilesTrashedTogetherComeBackInOneUndo)
+{
+    FinderDrawerController& finder = drawers->finder();
+    FinderDrawerFileOperationFlow* flow = FinderDrawerFileOperationsWiring::flow(finder);
+    ASSERT_NE(flow, nullptr);
+    scheduler.advance(std::chrono::seconds(4));
+    settle();
+    auto* actions = finder.findChild<FinderDrawerFileActions*>(QStringLiteral("finderDrawerFileActions"));
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Many")));
+    QList<FinderDrawerPreviewItem> items;
+    QStringList paths;
+    for (int i = 0; i < platform::FreedesktopTrash::concurrentBatch * 2; ++i) {
+        const QString path = home.filePath(QStringLiteral("Many/page-%1.txt").arg(i));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(i));
+        paths.append(path);
+        items.append(FinderDrawerPreviewItem{.url = QUrl::fromLocalFile(path)});
+    }
+    const QDir trashInfo(home.filePath(QStringLiteral(".local/share/Trash/info")));
+
+    actions->moveToTrash(items);
+    ASSERT_TRUE(eventually([&] { return flow->history().undoStack().size() == 1; }));
+    EXPECT_EQ(flow->history().undoStack().last().operation, FinderDrawerUndoOperation::moveToTrash);
+    EXPECT_EQ(flow->history().undoStack().last().changes.size(), paths.size());
+    EXPECT_TRUE(QDir(home.filePath(QStringLiteral("Many"))).isEmpty());
+    EXPECT_EQ(trashInfo.entryList(QDir::Files).size(), paths.size());
+
+    flow->undoLastFileOperation();
+    ASSERT_TRUE(eventually([&] { return flow->canRedo(); }));
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        QFile file(paths[i]);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << paths[i].toStdString();
+        EXPECT_EQ(file.readAll(), QByteArray::number(i));
+    }
+    EXPECT_TRUE(trashInfo.entryList(QDir::Files).isEmpty()) << "each put back removes its information file";
 }
 
 } // namespace undo_startup_tests

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <variant>
+#include <vector>
 #include <unistd.h>
 
 namespace quaymark::FinderDrawerFileOperator {
@@ -231,6 +232,81 @@ ReplayStep applyMove(const FinderDrawerFileChange& change, const QString& source
     return {};
 }
 
+bool isPutBack(const FinderDrawerFileChange& change, FinderDrawerUndoDirection direction)
+{
+    return change.kind == FinderDrawerFileChange::Kind::move && change.throughTrash && direction == FinderDrawerUndoDirection::undo;
+}
+
+// Whether no path of the run is another one or lies inside one: then no put back of the run can
+// change what another finds.
+bool putBacksAreApart(const QList<FinderDrawerFileChange>& changes, qsizetype first, qsizetype last)
+{
+    QSet<QString> paths;
+    QSet<QString> folders;
+    for (qsizetype index = first; index < last; ++index) {
+        for (const QUrl& url : {changes[index].source, changes[index].destination}) {
+            const QString path = operatorPath(url);
+            const qsizetype before = paths.size();
+            paths.insert(path);
+            if (paths.size() == before)
+                return false;
+            folders.insert(QFileInfo(path).path());
+        }
+    }
+    for (QString folder : std::as_const(folders)) {
+        for (;;) {
+            if (paths.contains(folder))
+                return false;
+            if (folder == QLatin1String("/"))
+                break;
+            const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+            folder = slash <= 0 ? QStringLiteral("/") : folder.left(slash);
+        }
+    }
+    return true;
+}
+
+// The undo of a run of moves out of the Trash whose paths lie apart: each item is checked as
+// applyMove checks it, then the Trash puts those that pass back in one batch.
+std::vector<ReplayStep> applyPutBacks(const QList<FinderDrawerFileChange>& changes, qsizetype first, qsizetype last,
+                                      platform::FileRecycler& trash)
+{
+    std::vector<ReplayStep> steps(size_t(last - first));
+    std::vector<qsizetype> asked;
+    QStringList inTrash;
+    for (qsizetype index = first; index < last; ++index) {
+        const QString from = operatorPath(changes[index].destination);
+        if (!NoReplace::exists(from) || NoReplace::exists(operatorPath(changes[index].source))) {
+            steps[size_t(index - first)] = skippedStep();
+            continue;
+        }
+        asked.push_back(index);
+        inTrash.append(from);
+    }
+    const QList<platform::PutBackOutcome> outcomes = trash.putBackAll(inTrash);
+    for (size_t at = 0; at < asked.size(); ++at) {
+        const qsizetype index = asked[at];
+        ReplayStep& step = steps[size_t(index - first)];
+        const QString& from = inTrash[qsizetype(at)];
+        const int error = qsizetype(at) < outcomes.size() ? outcomes[qsizetype(at)].error : EIO;
+        if (error == EEXIST) {
+            step = skippedStep();
+        } else if (error != ENOENT && error != EINVAL) {
+            step = error ? failedWith(error, "putBack", from) : ReplayStep{};
+        } else {
+            // Without its information (or outside a Trash's files) the item is moved back by hand.
+            const QString to = operatorPath(changes[index].source);
+            if (const int moveError = NoReplace::moveNoReplace(from, to)) {
+                step = failedWith(moveError, "move", from);
+            } else {
+                removeTrashInfo(from);
+                step = {};
+            }
+        }
+    }
+    return steps;
+}
+
 } // namespace
 
 QString numberedName(const QString& name, int attempt)
@@ -374,9 +450,26 @@ Result apply(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoDirec
         trash = &desktopTrash.emplace();
     // A run of put backs reaches the folders its items share once; any other change lets them go.
     platform::HeldFolders heldFolders;
-    for (const FinderDrawerFileChange& change : changes) {
-        if (change.kind != FinderDrawerFileChange::Kind::move || !change.throughTrash || direction != FinderDrawerUndoDirection::undo)
+    // A run of put backs whose paths lie apart goes to the Trash as one batch.
+    std::vector<ReplayStep> batched;
+    qsizetype batchFirst = 0;
+    qsizetype batchEnd = 0;
+    qsizetype runEnd = 0; // each run is looked at once
+    for (qsizetype index = 0; index < changes.size(); ++index) {
+        const FinderDrawerFileChange& change = changes[index];
+        if (!isPutBack(change, direction))
             heldFolders.clear();
+        if (index >= runEnd && isPutBack(change, direction)) {
+            qsizetype last = index + 1;
+            while (last < changes.size() && isPutBack(changes[last], direction))
+                ++last;
+            runEnd = last;
+            if (last - index > 1 && putBacksAreApart(changes, index, last)) {
+                batched = applyPutBacks(changes, index, last, *trash);
+                batchFirst = index;
+                batchEnd = last;
+            }
+        }
         changed.add(parentFolder(change.source));
         changed.add(parentFolder(change.destination));
         const QString source = operatorPath(change.source);
@@ -390,7 +483,8 @@ Result apply(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoDirec
             step = applyCopy(change, source, destination, direction, *trash);
             break;
         case FinderDrawerFileChange::Kind::move:
-            step = applyMove(change, source, destination, direction, *trash, heldFolders);
+            step = index < batchEnd ? std::move(batched[size_t(index - batchFirst)])
+                                    : applyMove(change, source, destination, direction, *trash, heldFolders);
             break;
         }
         FinderDrawerFileChange replayed = change;

@@ -323,6 +323,62 @@ TEST_F(FinderDrawerFileOperatorTest, UndoingATrashOfAFolderAndItsNeighboursPutsE
     EXPECT_EQ(names(trash + "/info"), QStringList{"one.txt.trashinfo"});
 }
 
+// A run large enough for the Trash to put its items back side by side keeps each item's own rules.
+TEST_F(FinderDrawerFileOperatorTest, AnUndoneTrashOfManyItemsChecksEachItem)
+{
+    QList<QUrl> items;
+    QStringList paths;
+    for (int i = 0; i < platform::FreedesktopTrash::concurrentBatch + 4; ++i) {
+        const QString item = path(QStringLiteral("%1/file-%2.txt").arg(QLatin1String(i % 2 ? "a" : "b")).arg(i));
+        writeFile(item, QByteArray::number(i));
+        items.append(url(item));
+        paths.append(item);
+    }
+    const platform::RecycleOutcome outcome = recycler->recycle(paths);
+    ASSERT_EQ(outcome.trashed.size(), paths.size());
+    QHash<QString, QUrl> answer;
+    for (const auto& [original, inTrash] : outcome.trashed)
+        answer.insert(original, url(inTrash));
+    writeFile(path("b/file-2.txt"), "newer");                      // its name is taken: skipped
+    QFile::remove(trash + "/info/file-3.txt.trashinfo");          // no information: moved by hand
+    QFile::remove(trash + "/files/file-4.txt");                   // gone from the Trash: skipped
+
+    const auto undone = Operator::apply(Operator::recycleChanges(items, answer), Direction::undo, recycler.get());
+
+    EXPECT_EQ(undone.changes.size(), paths.size() - 2);
+    EXPECT_EQ(undone.failedChanges.size(), 2);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (i != 2 && i != 4) {
+            EXPECT_EQ(contentsOf(paths[i]), QByteArray::number(i)) << i;
+        }
+    }
+    EXPECT_EQ(contentsOf(path("b/file-2.txt")), "newer");
+    EXPECT_EQ(names(trash + "/files"), QStringList{"file-2.txt"});
+    EXPECT_EQ(names(trash + "/info"), (QStringList{"file-2.txt.trashinfo", "file-4.txt.trashinfo"}));
+}
+
+TEST_F(FinderDrawerFileOperatorTest, AnUndoneRunWhoseItemsLieInsideEachOtherGoesInItsOrder)
+{
+    writeFile(path("a/dir/inner.txt"), "inner");
+    const platform::RecycleOutcome first = recycler->recycle({path("a/dir/inner.txt")});
+    const platform::RecycleOutcome second = recycler->recycle({path("a/dir")});
+    ASSERT_EQ(first.trashed.size(), 1);
+    ASSERT_EQ(second.trashed.size(), 1);
+    const QList<FinderDrawerFileChange> changes{
+        {Kind::move, url(path("a/dir/inner.txt")), url(first.trashed[0].second), std::nullopt, true},
+        {Kind::move, url(path("a/dir")), url(second.trashed[0].second), std::nullopt, true}};
+
+    const auto undone = Operator::apply(changes, Direction::undo, recycler.get());
+
+    // The file's folder is still in the Trash when its turn comes.
+    ASSERT_EQ(undone.changes.size(), 1);
+    EXPECT_EQ(undone.changes[0].source, url(path("a/dir")));
+    EXPECT_EQ(undone.failedChanges.size(), 1);
+    EXPECT_TRUE(QFileInfo(path("a/dir")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(path("a/dir/inner.txt")));
+    EXPECT_EQ(contentsOf(first.trashed[0].second), "inner");
+}
+
 // A Trash that refuses every item as the system would refuse a write.
 class RefusingTrash final : public platform::FileRecycler {
 public:
