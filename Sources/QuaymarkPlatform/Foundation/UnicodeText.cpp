@@ -205,4 +205,29 @@ QByteArray NameCollation::sortKey(const QString& name)
     return key;
 }
 
+size_t NameCollation::appendSortKey(QStringView name, std::string& keys)
+{
+    const size_t at = keys.size();
+    icu::Collator* collator = threadCollator();
+    if (!collator) {
+        const QByteArray key = name.toString().toCaseFolded().toUtf8();
+        keys.append(key.constData(), size_t(key.size()));
+        return size_t(key.size());
+    }
+    const auto* source = reinterpret_cast<const UChar*>(name.utf16());
+    const auto sourceLength = int32_t(name.size());
+    size_t room = size_t(qMax<qsizetype>(32, name.size() * 4));
+    keys.resize(at + room);
+    int32_t length = collator->getSortKey(source, sourceLength, reinterpret_cast<uint8_t*>(keys.data() + at), int32_t(room));
+    if (length > int32_t(room)) {
+        room = size_t(length);
+        keys.resize(at + room);
+        length = collator->getSortKey(source, sourceLength, reinterpret_cast<uint8_t*>(keys.data() + at), int32_t(room));
+    }
+    // Without the terminating zero byte, as sortKey().
+    const size_t written = size_t(qMax(0, length - 1));
+    keys.resize(at + written);
+    return written;
+}
+
 } // namespace quaymark
