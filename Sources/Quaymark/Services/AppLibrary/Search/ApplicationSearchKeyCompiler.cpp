@@ -60,6 +60,13 @@ quint64 characterMaskOf(std::u16string_view text)
     return mask;
 }
 
+StringPool::StringPool(std::u16string& arena, std::vector<Index::Slice>& slices)
+    : m_arena(arena)
+    , m_slices(slices)
+    , m_seed(QHashSeed::globalSeed())
+{
+}
+
 void StringPool::reserve(size_t count)
 {
     m_slices.reserve(count);
@@ -72,7 +79,7 @@ quint32 StringPool::id(std::u16string_view text, bool* added)
 {
     if ((m_slices.size() + 1) * 2 > m_slots.size())
         rehash(std::max<size_t>(16, m_slots.size() * 2));
-    const size_t hash = qHash(QStringView(text.data(), qsizetype(text.size())), 0);
+    const size_t hash = qHash(QStringView(text.data(), qsizetype(text.size())), m_seed);
     const size_t mask = m_slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const quint32 slot = m_slots[i];

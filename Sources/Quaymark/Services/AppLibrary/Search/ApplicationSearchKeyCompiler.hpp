@@ -30,7 +30,7 @@ quint64 characterMaskOf(std::u16string_view text);
 // go.
 class StringPool {
 public:
-    StringPool(std::u16string& arena, std::vector<Index::Slice>& slices) : m_arena(arena), m_slices(slices) {}
+    StringPool(std::u16string& arena, std::vector<Index::Slice>& slices);
 
     void reserve(size_t count);
     // The text's id; `added` tells whether it was new. `text` must not point into the arena.
@@ -45,6 +45,7 @@ private:
     std::vector<Index::Slice>& m_slices;
     std::vector<size_t> m_hashes;  // by id
     std::vector<quint32> m_slots;  // id + 1 (0 free); a power of two of them
+    size_t m_seed = 0; // the process's hash seed: texts from outside cannot pile up in one slot
 };
 
 // The keys of an index's source texts, with their strings in the index's arena: each distinct
