@@ -42,6 +42,20 @@ const QString& icuLocaleName()
     return name;
 }
 
+// ICU's locale of that name, made once per thread and name.
+const icu::Locale& threadIcuLocale(const QString& localeName)
+{
+    thread_local QString madeFor;
+    thread_local icu::Locale locale;
+    thread_local bool made = false;
+    if (!made || madeFor != localeName) {
+        locale = icu::Locale(localeName.toLatin1().constData());
+        madeFor = localeName;
+        made = true;
+    }
+    return locale;
+}
+
 bool usesTurkicCasing(const QString& localeName)
 {
     return localeName.startsWith(QLatin1String("tr")) || localeName.startsWith(QLatin1String("az"));
@@ -149,7 +163,7 @@ QString UnicodeText::foldedLowercase(const QString& text)
     if (U_FAILURE(status))
         folded = stripped;
     folded.foldCase(turkic ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
-    folded.toLower(icu::Locale(localeName.toLatin1().constData()));
+    folded.toLower(threadIcuLocale(localeName));
     return fromIcu(folded);
 }
 
