@@ -80,7 +80,7 @@ void BM_ApplicationSearchIndexOffTheMainThread(benchmark::State& bench)
     SerialQueue queue(QStringLiteral("com.quaymark.applicationSearchIndexBenchmark"));
     qsizetype entries = 0;
     for (auto _ : bench) {
-        QFuture<qsizetype> built = queue.submit([&] { return ApplicationSearchService::makeIndex(apps, aliases).entries().size(); });
+        QFuture<qsizetype> built = queue.submit([&] { return ApplicationSearchService::makeIndex(apps, aliases).size(); });
         built.waitForFinished();
         entries = built.result();
     }

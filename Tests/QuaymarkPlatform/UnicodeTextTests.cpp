@@ -84,3 +84,19 @@ TEST(NameCollation, OrdersNamesLikeTheFileManager)
     EXPECT_EQ(NameCollation::sortKey(QStringLiteral("Safari")), NameCollation::sortKey(QStringLiteral("SAFARI")));
     EXPECT_NE(NameCollation::compare(QStringLiteral("resume"), QStringLiteral("résumé")), 0);
 }
+
+TEST(NameCollation, KeysAppendedToOneBufferAreTheKeysOneByOne)
+{
+    const DefaultLocale locale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    // Each key starts where the one before ended: empty, long and surrogate-pair names among them.
+    const QString names[] = {QStringLiteral("App 10"), QString(), QStringLiteral("Éclair"), QString::fromUtf8("微信"),
+                             QStringLiteral("x").repeated(200) + QStringLiteral("é1").repeated(200), QString::fromUtf8("𠀀龘é").repeated(100)};
+    std::string keys;
+    for (const QString& name : names) {
+        const size_t at = keys.size();
+        const size_t length = NameCollation::appendSortKey(name, keys);
+        const QByteArray alone = NameCollation::sortKey(name);
+        ASSERT_EQ(keys.size(), at + length);
+        EXPECT_EQ(QByteArray(keys.data() + at, qsizetype(length)), alone) << name.toStdString();
+    }
+}

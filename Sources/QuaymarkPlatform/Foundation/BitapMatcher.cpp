@@ -107,6 +107,14 @@ std::u16string BitapMatcher::foldedText(const QString& text) const
     return result;
 }
 
+void BitapMatcher::appendFolded(std::u16string_view text, std::u16string& out) const
+{
+    const size_t at = out.size();
+    out.resize(at + text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        out[at + i] = folded(text[i]);
+}
+
 int BitapMatcher::longestCommonSubsequence(const QString& text)
 {
     foldText(text);

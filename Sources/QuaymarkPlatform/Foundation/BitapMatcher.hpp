@@ -40,6 +40,8 @@ public:
     // The text as search() folds it: a caller that searches the same texts for many patterns
     // folds each once and calls searchFolded() with the result.
     std::u16string foldedText(const QString& text) const;
+    // foldedText() of the text, appended to `out`.
+    void appendFolded(std::u16string_view text, std::u16string& out) const;
     // search() of a text foldedText() gave.
     std::optional<double> searchFolded(std::u16string_view folded);
 

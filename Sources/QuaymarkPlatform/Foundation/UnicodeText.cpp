@@ -42,6 +42,20 @@ const QString& icuLocaleName()
     return name;
 }
 
+// ICU's locale of that name, made once per thread and name.
+const icu::Locale& threadIcuLocale(const QString& localeName)
+{
+    thread_local QString madeFor;
+    thread_local icu::Locale locale;
+    thread_local bool made = false;
+    if (!made || madeFor != localeName) {
+        locale = icu::Locale(localeName.toLatin1().constData());
+        madeFor = localeName;
+        made = true;
+    }
+    return locale;
+}
+
 bool usesTurkicCasing(const QString& localeName)
 {
     return localeName.startsWith(QLatin1String("tr")) || localeName.startsWith(QLatin1String("az"));
@@ -149,7 +163,7 @@ QString UnicodeText::foldedLowercase(const QString& text)
     if (U_FAILURE(status))
         folded = stripped;
     folded.foldCase(turkic ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
-    folded.toLower(icu::Locale(localeName.toLatin1().constData()));
+    folded.toLower(threadIcuLocale(localeName));
     return fromIcu(folded);
 }
 
@@ -203,6 +217,31 @@ QByteArray NameCollation::sortKey(const QString& name)
     // The key ends with its terminating zero byte, which takes no part in comparisons.
     key.resize(qMax(0, length - 1));
     return key;
+}
+
+size_t NameCollation::appendSortKey(QStringView name, std::string& keys)
+{
+    const size_t at = keys.size();
+    icu::Collator* collator = threadCollator();
+    if (!collator) {
+        const QByteArray key = name.toString().toCaseFolded().toUtf8();
+        keys.append(key.constData(), size_t(key.size()));
+        return size_t(key.size());
+    }
+    const auto* source = reinterpret_cast<const UChar*>(name.utf16());
+    const auto sourceLength = int32_t(name.size());
+    size_t room = size_t(qMax<qsizetype>(32, name.size() * 4));
+    keys.resize(at + room);
+    int32_t length = collator->getSortKey(source, sourceLength, reinterpret_cast<uint8_t*>(keys.data() + at), int32_t(room));
+    if (length > int32_t(room)) {
+        room = size_t(length);
+        keys.resize(at + room);
+        length = collator->getSortKey(source, sourceLength, reinterpret_cast<uint8_t*>(keys.data() + at), int32_t(room));
+    }
+    // Without the terminating zero byte, as sortKey().
+    const size_t written = size_t(qMax(0, length - 1));
+    keys.resize(at + written);
+    return written;
 }
 
 } // namespace quaymark

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
+#include <string>
 
 namespace quaymark {
 
@@ -39,6 +41,8 @@ namespace NameCollation {
 int compare(const QString& left, const QString& right);
 // A key whose byte order (QByteArray::compare) is the order of compare(); for sorting many names.
 QByteArray sortKey(const QString& name);
+// sortKey() of the name appended to `keys` (many names' keys in one buffer); its length.
+size_t appendSortKey(QStringView name, std::string& keys);
 
 } // namespace NameCollation
 

@@ -460,7 +460,7 @@ ApplicationDrawerSectionsInput ApplicationDrawerView::sectionsInput() const
 bool ApplicationDrawerView::searchesOnThePool() const
 {
     return isSearchActive()
-           && m_searchIndex->entries().size() >= m_environment.pooledSearchMinimumEntries.value_or(kPooledSearchMinimumEntries);
+           && m_searchIndex->size() >= m_environment.pooledSearchMinimumEntries.value_or(kPooledSearchMinimumEntries);
 }
 
 std::optional<QList<LaunchpadAppInfo>> ApplicationDrawerView::pooledSearchResults()

@@ -2,15 +2,15 @@
 
 #include "Foundation/BitapMatcher.hpp"
 #include "Foundation/UnicodeText.hpp"
+#include "Services/AppLibrary/Search/ApplicationSearchKeyCompiler.hpp"
 #include "Services/AppLibrary/Search/ApplicationSearchText.hpp"
-
-#include <QHash>
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace quaymark {
@@ -22,8 +22,8 @@ namespace {
 using Kind = SearchKey::Kind;
 namespace Text = ApplicationSearchText;
 
-constexpr double kTransliterationPenalty = 0.025;
-constexpr double kPinyinInitialsPenalty = 0.03;
+// The penalties of Index::KeyReference::penalty's codes.
+constexpr double kKeyPenalties[] = {0.0, SearchKey::transliterationPenalty, SearchKey::pinyinInitialsPenalty};
 // Queries of more characters than this consult the auxiliary keys and the substring and
 // approximate rules; shorter ones the subsequence-of-a-token rule.
 constexpr qsizetype kShortQueryLength = 3;
@@ -52,35 +52,15 @@ struct SearchQuery {
     int absentAllowed = 0;
 };
 
-quint64 characterBit(char16_t c)
-{
-    if (c >= u'a' && c <= u'z')
-        return quint64(1) << (c - u'a');
-    if (c >= u'0' && c <= u'9')
-        return quint64(1) << (26 + c - u'0');
-    return quint64(1) << (36 + c % 28);
-}
-
 quint64 presentCharacters(const QString& text)
 {
-    quint64 mask = 0;
-    for (const QChar c : text)
-        mask |= characterBit(c.unicode());
-    return mask;
+    return characterMaskOf(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
 }
 
 void appendUnique(QList<SearchKey>& keys, SearchKey key)
 {
     if (!keys.contains(key))
         keys.append(std::move(key));
-}
-
-QList<SearchKey> withoutRepeats(const QList<SearchKey>& keys)
-{
-    QList<SearchKey> unique;
-    for (const SearchKey& key : keys)
-        appendUnique(unique, key);
-    return unique;
 }
 
 // Whether the approximate rule may match a key that lacks the `absent` characters of the query:
@@ -251,12 +231,13 @@ constexpr double kListBases[] = {0.0, 0.04, 0.05, 0.18};
 constexpr bool kListApproximate[] = {true, true, true, false};
 constexpr quint8 kAuxiliaryList = 3;
 
-QString bundleFileName(const QUrl& appURL)
+// The bundle's file name without its extension: a stretch of the URL's path.
+QStringView bundleFileName(const QString& path)
 {
-    QString path = appURL.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    QStringView name(path);
+    while (name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    name = name.sliced(name.lastIndexOf(QLatin1Char('/')) + 1);
     if (const qsizetype dot = name.lastIndexOf(QLatin1Char('.')); dot > 0)
         name.truncate(dot);
     return name;
@@ -290,11 +271,11 @@ QList<SearchKey> SearchKey::keys(const QString& text, Kind kind, double penalty)
                 QStringList tokens = Text::tokens(*latin);
                 QString initials = Text::initials(tokens);
                 appendUnique(keys, make(kind, normalizedLatin, std::move(tokens), std::move(initials),
-                                        penalty + kTransliterationPenalty));
+                                        penalty + SearchKey::transliterationPenalty));
             }
         }
         for (const QString& candidate : Text::pinyinInitialCandidates(text))
-            appendUnique(keys, make(kind, candidate, QStringList{candidate}, candidate, penalty + kPinyinInitialsPenalty));
+            appendUnique(keys, make(kind, candidate, QStringList{candidate}, candidate, penalty + SearchKey::pinyinInitialsPenalty));
     }
     return keys;
 }
@@ -308,8 +289,7 @@ const Index& Index::empty()
 namespace {
 
 // Scores and indexes of the matching entries, best first.
-std::vector<std::pair<double, qsizetype>> rankEntries(const QList<Entry>& entries,
-                                                      const std::vector<Index::KeyReference>& keys,
+std::vector<std::pair<double, qsizetype>> rankEntries(size_t entryCount, const std::vector<Index::KeyReference>& keys,
                                                       const Index::Strings& strings, const std::vector<quint32>& nameRanks,
                                                       const QString& rawQuery)
 {
@@ -332,7 +312,7 @@ std::vector<std::pair<double, qsizetype>> rankEntries(const QList<Entry>& entrie
     }
     QueryAnswers answers(query, strings);
 
-    std::vector<double> best(size_t(entries.size()), std::numeric_limits<double>::infinity());
+    std::vector<double> best(entryCount, std::numeric_limits<double>::infinity());
     for (const Index::KeyReference& reference : keys) {
         const bool auxiliary = reference.list == kAuxiliaryList;
         if (auxiliary && query.length <= kShortQueryLength)
@@ -370,231 +350,122 @@ std::vector<std::pair<double, qsizetype>> rankEntries(const QList<Entry>& entrie
     return scored;
 }
 
-// Gives each distinct string one slice of the arena and one id.
-class StringTable {
-public:
-    StringTable(std::u16string& arena, std::vector<Index::Slice>& slices) : m_arena(arena), m_slices(slices) {}
-
-    void reserve(qsizetype count)
-    {
-        m_ids.reserve(count);
-        m_slices.reserve(size_t(count));
-    }
-
-    quint32 id(const QString& text)
-    {
-        if (const auto found = m_ids.constFind(text); found != m_ids.cend())
-            return found.value();
-        const quint32 made = quint32(m_slices.size());
-        m_slices.push_back({quint32(m_arena.size()), quint32(text.size())});
-        m_arena.append(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
-        m_ids.insert(text, made);
-        return made;
-    }
-
-private:
-    std::u16string& m_arena;
-    std::vector<Index::Slice>& m_slices;
-    QHash<QString, quint32> m_ids;
-};
-
-// The keys of a source text with the ids of their strings; a build makes them once per distinct
-// text and kind.
-struct CompiledKey {
-    quint64 characterMask = 0;
-    double penalty = 0;
-    quint32 text = 0;
-    quint32 initials = 0;
-    quint32 tokenBegin = 0;
-    quint16 tokenCount = 0;
-    bool displayName = false;
-};
-
-struct CompiledKeys {
-    QList<SearchKey> keys;
-    std::vector<CompiledKey> compiled;
-};
-
-class IndexBuilder {
-public:
-    explicit IndexBuilder(Index::Strings& strings)
-        : m_strings(strings)
-        , m_texts(strings.arena, strings.texts)
-        , m_tokens(strings.arena, strings.tokens)
-        , m_initials(strings.arena, strings.initials)
-        , m_matcher(approximateOptions())
-    {
-    }
-
-    // Room for the strings of about this many applications.
-    void reserve(qsizetype apps)
-    {
-        m_texts.reserve(apps * 2);
-        m_strings.foldedTexts.reserve(size_t(apps) * 2);
-        m_tokens.reserve(apps * 2);
-        m_initials.reserve(apps * 2);
-        m_strings.keyTokens.reserve(size_t(apps) * 8);
-        m_strings.arena.reserve(size_t(apps) * 64);
-        for (QHash<QString, qsizetype>& memory : m_memory)
-            memory.reserve(apps);
-    }
-
-    // SearchKey::keys(text, kind, 0), compiled; remembered for the build.
-    const CompiledKeys& keys(const QString& text, Kind kind)
-    {
-        QHash<QString, qsizetype>& memory = m_memory[int(kind)];
-        if (const auto found = memory.constFind(text); found != memory.cend())
-            return m_made[size_t(*found)];
-        memory.insert(text, qsizetype(m_made.size()));
-        return m_made.emplace_back(compile(SearchKey::keys(text, kind, 0)));
-    }
-
-    // The keys given, compiled (for lists whose repeats were dropped).
-    CompiledKeys compile(QList<SearchKey> keys)
-    {
-        CompiledKeys made;
-        made.compiled.reserve(size_t(keys.size()));
-        for (const SearchKey& key : std::as_const(keys)) {
-            CompiledKey compiled;
-            compiled.characterMask = key.characterMask;
-            compiled.penalty = key.penalty;
-            compiled.text = textID(key.text);
-            compiled.initials = m_initials.id(key.initials);
-            compiled.tokenBegin = quint32(m_strings.keyTokens.size());
-            compiled.tokenCount = quint16(std::min<qsizetype>(key.tokens.size(), std::numeric_limits<quint16>::max()));
-            for (qsizetype t = 0; t < compiled.tokenCount; ++t)
-                m_strings.keyTokens.push_back(m_tokens.id(key.tokens.at(t)));
-            compiled.displayName = key.kind == Kind::displayName;
-            made.compiled.push_back(compiled);
-        }
-        made.keys = std::move(keys);
-        return made;
-    }
-
-private:
-    quint32 textID(const QString& text)
-    {
-        const quint32 id = m_texts.id(text);
-        if (id == m_strings.foldedTexts.size()) {
-            const std::u16string folded = m_matcher.foldedText(text);
-            m_strings.foldedTexts.push_back({quint32(m_strings.arena.size()), quint32(folded.size())});
-            m_strings.arena.append(folded);
-        }
-        return id;
-    }
-
-    Index::Strings& m_strings;
-    StringTable m_texts;
-    StringTable m_tokens;
-    StringTable m_initials;
-    BitapMatcher m_matcher; // folds texts as the searches' matchers do
-    std::deque<CompiledKeys> m_made; // stays where it is while more are made
-    QHash<QString, qsizetype> m_memory[3]; // index in m_made by source text, per kind
-};
-
 } // namespace
 
 QList<Match> Index::rankedMatches(const QString& query) const
 {
-    const std::vector<std::pair<double, qsizetype>> scored = rankEntries(m_entries, m_keys, m_strings, m_nameRanks, query);
+    const std::vector<std::pair<double, qsizetype>> scored = rankEntries(size_t(m_apps.size()), m_keys, m_strings, m_nameRanks, query);
     QList<Match> matches;
     matches.reserve(qsizetype(scored.size()));
     for (const auto& [score, index] : scored)
-        matches.append({m_entries.at(index).app, score});
+        matches.append({m_apps.at(index), score});
     return matches;
 }
 
 QList<LaunchpadAppInfo> Index::search(const QString& query) const
 {
+    if (Text::normalized(query).isEmpty())
+        return m_apps;
+    const std::vector<std::pair<double, qsizetype>> scored = rankEntries(size_t(m_apps.size()), m_keys, m_strings, m_nameRanks, query);
     QList<LaunchpadAppInfo> apps;
-    if (Text::normalized(query).isEmpty()) {
-        apps.reserve(m_entries.size());
-        for (const Entry& entry : m_entries)
-            apps.append(entry.app);
-        return apps;
-    }
-    const std::vector<std::pair<double, qsizetype>> scored = rankEntries(m_entries, m_keys, m_strings, m_nameRanks, query);
     apps.reserve(qsizetype(scored.size()));
     for (const auto& scoredEntry : scored)
-        apps.append(m_entries.at(scoredEntry.second).app);
+        apps.append(m_apps.at(scoredEntry.second));
     return apps;
+}
+
+Entry Index::entry(qsizetype index) const
+{
+    Entry made;
+    made.app = m_apps.at(index);
+    const auto entryIndex = quint32(index);
+    const auto first = std::partition_point(m_keys.cbegin(), m_keys.cend(), [entryIndex](const KeyReference& key) { return key.entry < entryIndex; });
+    const auto last = std::partition_point(first, m_keys.cend(), [entryIndex](const KeyReference& key) { return key.entry == entryIndex; });
+    const auto text = [this](const Slice& slice) {
+        return QString(reinterpret_cast<const QChar*>(m_strings.arena.data() + slice.begin), qsizetype(slice.length));
+    };
+    QList<SearchKey>* lists[] = {&made.aliasKeys, &made.nameKeys, &made.alternateNameKeys, &made.longAuxiliaryKeys};
+    for (auto key = first; key != last; ++key) {
+        SearchKey read;
+        read.kind = key->list == 0 ? Kind::alias : key->list == kAuxiliaryList ? Kind::auxiliary : Kind::displayName;
+        read.text = text(m_strings.texts[key->text]);
+        for (quint32 t = key->tokenBegin; t < key->tokenBegin + key->tokenCount; ++t)
+            read.tokens.append(text(m_strings.tokens[m_strings.keyTokens[t]]));
+        read.initials = text(m_strings.initials[key->initials]);
+        read.penalty = kKeyPenalties[key->penalty];
+        read.characterMask = key->characterMask;
+        lists[key->list]->append(std::move(read));
+    }
+    return made;
 }
 
 Index makeIndex(const QList<LaunchpadAppInfo>& apps, const QMap<QString, QString>& aliases)
 {
     Index index;
-    index.m_entries.reserve(apps.size());
-    IndexBuilder builder(index.m_strings);
-    builder.reserve(apps.size());
+    index.m_apps = apps;
+    KeyCompiler compiler(index.m_strings, approximateOptions());
+    compiler.reserve(apps.size());
     index.m_keys.reserve(size_t(apps.size()) * 6);
-    std::vector<const CompiledKey*> lists[4];
-    std::deque<CompiledKeys> alternateLists; // alternate names whose repeats were dropped
-    for (const LaunchpadAppInfo& app : apps) {
-        for (std::vector<const CompiledKey*>& list : lists)
-            list.clear();
-        const auto take = [&lists](quint8 list, const CompiledKeys& keys) {
-            for (const CompiledKey& key : keys.compiled)
-                lists[list].push_back(&key);
+    // The names' sort keys, one after another: each ends where the next begins.
+    std::string sortKeys;
+    sortKeys.reserve(size_t(apps.size()) * 32);
+    std::vector<size_t> sortKeyEnds;
+    sortKeyEnds.reserve(size_t(apps.size()));
+    std::vector<KeyCompiler::Range> alternateNames;
+    std::vector<quint32> alternateKeys; // of several alternate names, repeats dropped
+    for (qsizetype i = 0; i < apps.size(); ++i) {
+        const LaunchpadAppInfo& app = apps.at(i);
+        const auto entryIndex = quint32(i);
+        const auto take = [&](quint8 list, quint32 key) {
+            const KeyCompiler::Key& made = compiler.at(key);
+            index.m_keys.push_back({made.characterMask, kListBases[list] + kKeyPenalties[made.penalty], entryIndex, made.text,
+                                    made.initials, made.tokenBegin, made.tokenCount, list, made.penalty, made.displayName});
         };
-        Entry entry;
-        entry.app = app;
-        if (const QString alias = aliases.value(app.id).trimmed(); !alias.isEmpty()) {
-            const CompiledKeys& keys = builder.keys(alias, Kind::alias);
-            entry.aliasKeys = keys.keys;
-            take(0, keys);
-        }
-        const CompiledKeys& names = builder.keys(app.name, Kind::displayName);
-        entry.nameKeys = names.keys;
-        take(1, names);
-        QList<const CompiledKeys*> alternate;
+        const auto takeAll = [&](quint8 list, KeyCompiler::Range keys) {
+            for (quint32 key = keys.begin; key < keys.begin + keys.count; ++key)
+                take(list, key);
+        };
+        if (const auto alias = aliases.constFind(app.id); alias != aliases.cend())
+            if (const QStringView trimmed = QStringView(*alias).trimmed(); !trimmed.isEmpty())
+                takeAll(0, compiler.keys(trimmed, Kind::alias));
+        takeAll(1, compiler.keys(app.name, Kind::displayName));
+        alternateNames.clear();
         for (const QString& searchName : app.searchNames)
-            if (const QString trimmed = searchName.trimmed(); !trimmed.isEmpty())
-                alternate.append(&builder.keys(trimmed, Kind::displayName));
-        if (alternate.size() == 1) {
-            entry.alternateNameKeys = alternate.front()->keys;
-            take(2, *alternate.front());
-        } else if (!alternate.isEmpty()) {
-            QList<SearchKey> all;
-            for (const CompiledKeys* keys : std::as_const(alternate))
-                all.append(keys->keys);
-            QList<SearchKey> unique = withoutRepeats(all);
-            if (unique.size() == all.size()) {
-                for (const CompiledKeys* keys : std::as_const(alternate))
-                    take(2, *keys);
-            } else {
-                alternateLists.push_back(builder.compile(unique));
-                take(2, alternateLists.back());
-            }
-            entry.alternateNameKeys = std::move(unique);
+            if (const QStringView trimmed = QStringView(searchName).trimmed(); !trimmed.isEmpty())
+                alternateNames.push_back(compiler.keys(trimmed, Kind::displayName));
+        if (alternateNames.size() == 1) {
+            takeAll(2, alternateNames.front());
+        } else if (!alternateNames.empty()) {
+            alternateKeys.clear();
+            for (const KeyCompiler::Range& keys : alternateNames)
+                for (quint32 key = keys.begin; key < keys.begin + keys.count; ++key)
+                    if (std::none_of(alternateKeys.cbegin(), alternateKeys.cend(), [&](quint32 kept) { return compiler.same(kept, key); }))
+                        alternateKeys.push_back(key);
+            for (const quint32 key : alternateKeys)
+                take(2, key);
         }
-        QStringList auxiliary;
         if (app.bundleIdentifier)
-            auxiliary.append(app.bundleIdentifier->trimmed());
-        auxiliary.append(bundleFileName(app.appURL).trimmed());
-        for (const QString& text : std::as_const(auxiliary))
-            if (!text.isEmpty()) {
-                const CompiledKeys& keys = builder.keys(text, Kind::auxiliary);
-                entry.longAuxiliaryKeys.append(keys.keys);
-                take(3, keys);
-            }
-        entry.nameSortKey = NameCollation::sortKey(app.name);
-        const quint32 entryIndex = quint32(index.m_entries.size());
-        for (quint8 list = 0; list <= kAuxiliaryList; ++list)
-            for (const CompiledKey* key : lists[list])
-                index.m_keys.push_back({key->characterMask, kListBases[list] + key->penalty, entryIndex, key->text, key->initials,
-                                        key->tokenBegin, key->tokenCount, list, key->displayName});
-        index.m_entries.append(std::move(entry));
+            if (const QStringView trimmed = QStringView(*app.bundleIdentifier).trimmed(); !trimmed.isEmpty())
+                takeAll(3, compiler.keys(trimmed, Kind::auxiliary));
+        const QString path = app.appURL.path();
+        if (const QStringView trimmed = bundleFileName(path).trimmed(); !trimmed.isEmpty())
+            takeAll(3, compiler.keys(trimmed, Kind::auxiliary));
+        NameCollation::appendSortKey(app.name, sortKeys);
+        sortKeyEnds.push_back(sortKeys.size());
     }
     // Ranks in the order of the names' sort keys; equal keys, equal ranks.
-    std::vector<quint32> byName(size_t(index.m_entries.size()));
+    const auto sortKey = [&sortKeys, &sortKeyEnds](quint32 entry) {
+        const size_t begin = entry == 0 ? 0 : sortKeyEnds[entry - 1];
+        return std::string_view(sortKeys).substr(begin, sortKeyEnds[entry] - begin);
+    };
+    std::vector<quint32> byName(sortKeyEnds.size());
     for (size_t i = 0; i < byName.size(); ++i)
         byName[i] = quint32(i);
-    const QList<Entry>& entries = index.m_entries;
-    std::sort(byName.begin(), byName.end(), [&entries](quint32 a, quint32 b) { return entries.at(a).nameSortKey < entries.at(b).nameSortKey; });
+    std::sort(byName.begin(), byName.end(), [&sortKey](quint32 a, quint32 b) { return sortKey(a) < sortKey(b); });
     index.m_nameRanks.assign(byName.size(), 0);
     quint32 rank = 0;
     for (size_t i = 0; i < byName.size(); ++i) {
-        if (i > 0 && entries.at(byName[i - 1]).nameSortKey < entries.at(byName[i]).nameSortKey)
+        if (i > 0 && sortKey(byName[i - 1]) < sortKey(byName[i]))
             ++rank;
         index.m_nameRanks[byName[i]] = rank;
     }

@@ -33,20 +33,22 @@ struct SearchKey {
 
     bool operator==(const SearchKey& other) const = default;
 
+    static constexpr double transliterationPenalty = 0.025;
+    static constexpr double pinyinInitialsPenalty = 0.03;
+
     static SearchKey make(Kind kind, QString text, QStringList tokens, QString initials, double penalty);
     // The keys of one source text: its own, its Mandarin-to-Latin form (+0.025) and its pinyin
     // initials (+0.03), the last two not for auxiliary keys; duplicates dropped.
     static QList<SearchKey> keys(const QString& text, Kind kind, double penalty);
 };
 
-// One application of an index.
+// One application of an index with its keys, as Index::entry() reads them back.
 struct Entry {
     LaunchpadAppInfo app;
     QList<SearchKey> aliasKeys;
     QList<SearchKey> nameKeys;
     QList<SearchKey> alternateNameKeys;
     QList<SearchKey> longAuxiliaryKeys; // bundle identifier and bundle file name; queries over 3 characters
-    QByteArray nameSortKey;             // the name's key in the localised standard order
 };
 
 // An application with its best (lowest) score for a query.
@@ -60,7 +62,12 @@ public:
     Index() = default;
     static const Index& empty();
 
-    const QList<Entry>& entries() const { return m_entries; }
+    // The applications, in the order given to makeIndex().
+    const QList<LaunchpadAppInfo>& apps() const { return m_apps; }
+    qsizetype size() const { return m_apps.size(); }
+    // The application at `index` with its keys, made from the index's arrays (for inspection: a
+    // search reads the arrays).
+    Entry entry(qsizetype index) const;
 
     // The applications that match the raw query, best first; every application in index order for
     // an empty query.
@@ -79,6 +86,7 @@ public:
         quint32 tokenBegin = 0; // its tokens: tokenCount ids of distinct tokens from here in m_keyTokens
         quint16 tokenCount = 0;
         quint8 list = 0; // 0 alias, 1 name, 2 alternate name, 3 long auxiliary keys
+        quint8 penalty = 0; // the key's penalty: 0 none, 1 transliteration, 2 pinyin initials
         bool displayName = false;
     };
     // A stretch of the index's character arena.
@@ -92,7 +100,7 @@ public:
     struct Strings {
         std::u16string arena;
         std::vector<Slice> texts;       // by text id, as normalised
-        std::vector<Slice> foldedTexts; // by text id, as the approximate matcher folds them
+        std::vector<Slice> foldedTexts; // by text id, as the approximate matcher folds them (often the text's own slice)
         std::vector<Slice> tokens;      // by token id
         std::vector<Slice> initials;    // by initials id
         std::vector<quint32> keyTokens; // the token ids of every key in turn
@@ -100,8 +108,8 @@ public:
 
 private:
     friend Index makeIndex(const QList<LaunchpadAppInfo>& apps, const QMap<QString, QString>& aliases);
-    QList<Entry> m_entries;
-    std::vector<KeyReference> m_keys;
+    QList<LaunchpadAppInfo> m_apps;
+    std::vector<KeyReference> m_keys; // by entry
     Strings m_strings;
     // Each entry's place in the localised order of names (equal names share one), so ties compare
     // two numbers.

@@ -99,48 +99,18 @@ QString ApplicationSearchText::normalized(const QString& text)
 
 namespace {
 
-// tokens() of text below 128 in a locale that folds it plainly: no other letters, marks or
-// Chinese characters, and each token's normal form is its lower case.
 QStringList asciiTokens(const QString& text)
 {
     QStringList result;
-    enum class AsciiClass { none, number, uppercase, lowercase };
-    AsciiClass previous = AsciiClass::none;
-    qsizetype start = 0;
-    const auto flush = [&](qsizetype end) {
-        if (end > start) {
-            QString token(end - start, Qt::Uninitialized);
-            for (qsizetype i = start; i < end; ++i) {
-                const char16_t c = text.at(i).unicode();
-                token[i - start] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
-            }
-            result.append(std::move(token));
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+    ApplicationSearchText::forEachAsciiToken(units, [&](size_t begin, size_t end) {
+        QString token(qsizetype(end - begin), Qt::Uninitialized);
+        for (size_t i = begin; i < end; ++i) {
+            const char16_t c = units[i];
+            token[qsizetype(i - begin)] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
         }
-        previous = AsciiClass::none;
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        const AsciiClass kind = c >= u'0' && c <= u'9'   ? AsciiClass::number
-                                : c >= u'A' && c <= u'Z' ? AsciiClass::uppercase
-                                : c >= u'a' && c <= u'z' ? AsciiClass::lowercase
-                                                         : AsciiClass::none;
-        if (kind == AsciiClass::none) {
-            flush(i);
-            start = i + 1;
-            continue;
-        }
-        if (i > start && previous != AsciiClass::none) {
-            const bool split = (previous == AsciiClass::uppercase && kind == AsciiClass::number)
-                               || (previous == AsciiClass::lowercase && (kind == AsciiClass::uppercase || kind == AsciiClass::number))
-                               || (previous == AsciiClass::number && kind != AsciiClass::number);
-            if (split) {
-                flush(i);
-                start = i;
-            }
-        }
-        previous = kind;
-    }
-    flush(text.size());
+        result.append(std::move(token));
+    });
     return result;
 }
 

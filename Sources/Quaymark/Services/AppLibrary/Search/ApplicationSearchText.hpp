@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <string_view>
+
 namespace quaymark {
 
 // The text helpers of application search. A "character" is a code point with the combining marks
@@ -19,6 +22,11 @@ QString normalized(const QString& text);
 // Word tokens of the raw text, each normalised: "iPhone Backup" gives "i", "phone", "backup";
 // "Photoshop2024" gives "photoshop", "2024"; each Chinese character is a token of its own.
 QStringList tokens(const QString& text);
+// tokens() of text below 128 in a locale that folds it plainly, as stretches of the text:
+// token(begin, end) for each in turn (no other letters, marks or Chinese characters there, and
+// each token's normal form is its lower case).
+template <class Token>
+void forEachAsciiToken(std::u16string_view text, Token&& token);
 // The first character of every token, in order.
 QString initials(const QStringList& tokens);
 // True when every character of `needle` occurs in `haystack` in the same order.
@@ -36,6 +44,42 @@ qsizetype characterCount(const QString& text);
 QStringList pinyinInitialCandidates(const QString& text);
 // The extra initials common polyphonic characters may take (15 characters).
 const QHash<char32_t, QStringList>& commonPolyphonicInitials();
+
+template <class Token>
+void forEachAsciiToken(std::u16string_view text, Token&& token)
+{
+    enum class AsciiClass { none, number, uppercase, lowercase };
+    AsciiClass previous = AsciiClass::none;
+    size_t start = 0;
+    const auto flush = [&](size_t end) {
+        if (end > start)
+            token(start, end);
+        previous = AsciiClass::none;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        const AsciiClass kind = c >= u'0' && c <= u'9'   ? AsciiClass::number
+                                : c >= u'A' && c <= u'Z' ? AsciiClass::uppercase
+                                : c >= u'a' && c <= u'z' ? AsciiClass::lowercase
+                                                         : AsciiClass::none;
+        if (kind == AsciiClass::none) {
+            flush(i);
+            start = i + 1;
+            continue;
+        }
+        if (i > start && previous != AsciiClass::none) {
+            const bool split = (previous == AsciiClass::uppercase && kind == AsciiClass::number)
+                               || (previous == AsciiClass::lowercase && (kind == AsciiClass::uppercase || kind == AsciiClass::number))
+                               || (previous == AsciiClass::number && kind != AsciiClass::number);
+            if (split) {
+                flush(i);
+                start = i;
+            }
+        }
+        previous = kind;
+    }
+    flush(text.size());
+}
 
 } // namespace ApplicationSearchText
 

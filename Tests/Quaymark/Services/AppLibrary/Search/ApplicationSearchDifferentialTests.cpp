@@ -81,9 +81,9 @@ QList<std::pair<QString, double>> plainRanking(const Index& index, const QString
         qsizetype entry;
     };
     QList<Scored> scored;
-    const QList<Entry>& entries = index.entries();
-    for (qsizetype e = 0; e < entries.size(); ++e) {
-        const Entry& entry = entries.at(e);
+    QList<Entry> entries;
+    for (qsizetype e = 0; e < index.size(); ++e) {
+        const Entry& entry = entries.emplace_back(index.entry(e));
         const std::pair<const QList<SearchKey>*, double> lists[] = {
             {&entry.aliasKeys, 0.0}, {&entry.nameKeys, 0.04}, {&entry.alternateNameKeys, 0.05}, {&entry.longAuxiliaryKeys, 0.18}};
         double best = std::numeric_limits<double>::infinity();
@@ -168,7 +168,112 @@ QString randomQuery(std::mt19937& random, const GeneratedCatalogue& catalogue)
     return query;
 }
 
+// The keys of an application as the rules give them, text by text: the alias, the name, the
+// alternate names with repeated keys dropped, the bundle identifier and the bundle file name.
+Entry plainEntry(const LaunchpadAppInfo& app, const QMap<QString, QString>& aliases)
+{
+    Entry entry;
+    entry.app = app;
+    if (const QString alias = aliases.value(app.id).trimmed(); !alias.isEmpty())
+        entry.aliasKeys = SearchKey::keys(alias, SearchKey::Kind::alias, 0);
+    entry.nameKeys = SearchKey::keys(app.name, SearchKey::Kind::displayName, 0);
+    for (const QString& searchName : app.searchNames)
+        if (const QString trimmed = searchName.trimmed(); !trimmed.isEmpty())
+            for (const SearchKey& key : SearchKey::keys(trimmed, SearchKey::Kind::displayName, 0))
+                if (!entry.alternateNameKeys.contains(key))
+                    entry.alternateNameKeys.append(key);
+    QString fileName = app.appURL.path();
+    while (fileName.endsWith(QLatin1Char('/')))
+        fileName.chop(1);
+    fileName = fileName.section(QLatin1Char('/'), -1);
+    if (const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.')); dot > 0)
+        fileName.truncate(dot);
+    for (const QString& text : {app.bundleIdentifier.value_or(QString()).trimmed(), fileName.trimmed()})
+        if (!text.isEmpty())
+            entry.longAuxiliaryKeys.append(SearchKey::keys(text, SearchKey::Kind::auxiliary, 0));
+    return entry;
+}
+
+std::string describedKeys(const QList<SearchKey>& keys)
+{
+    QStringList described;
+    for (const SearchKey& key : keys)
+        described.append(QStringLiteral("%1 [%2] %3 +%4 kind %5 mask %6")
+                             .arg(key.text, key.tokens.join(QLatin1Char(',')), key.initials)
+                             .arg(key.penalty)
+                             .arg(int(key.kind))
+                             .arg(key.characterMask, 0, 16));
+    return described.join(QStringLiteral(" | ")).toStdString();
+}
+
+// Texts at the edges of the plain-ASCII path: white space around and inside, case, digits,
+// separators, repeats that differ only in case or white space, and texts beside them that leave it.
+GeneratedCatalogue edgeCatalogue()
+{
+    struct Row {
+        QString name;
+        QString identifier;
+        QStringList searchNames;
+        QString alias;
+    };
+    const Row rows[] = {
+        {QStringLiteral("  Code\tStudio  "), QStringLiteral(" org.example.Code "),
+         {QStringLiteral("Web Browser"), QStringLiteral("web browser"), QStringLiteral(" WEB   BROWSER "), QStringLiteral("FooBar"),
+          QStringLiteral("foobar"), QStringLiteral("   "), QString()},
+         QStringLiteral("  fav  Work ")},
+        {QStringLiteral("XCode2024 iPhone"), QStringLiteral("org.example.XCode2024"), {QStringLiteral("iPhoneBackup")}, QString()},
+        {QString::fromUtf8("长乐 Music"), QStringLiteral("org.example.music"), {QString::fromUtf8("长乐"), QString::fromUtf8("Crème Brûlée")}, QString::fromUtf8("音乐")},
+        {QStringLiteral("Istanbul IRIS"), QStringLiteral("org.example.IRIS"), {QStringLiteral("I i")}, QStringLiteral("I")},
+        {QStringLiteral("a-b_c.d 9x"), QStringLiteral("a.b"), {QStringLiteral("ABC123def"), QStringLiteral("abc123def")}, QString()},
+        {QString::fromUtf8("ÉCRAN écran"), QStringLiteral(".hidden"), {QString::fromUtf8("Écran"), QStringLiteral("ecran")}, QString()},
+    };
+    GeneratedCatalogue made;
+    for (const Row& row : rows) {
+        LaunchpadAppInfo app;
+        app.id = QStringLiteral("bundle:") + row.identifier;
+        app.name = row.name;
+        app.bundleIdentifier = row.identifier;
+        app.appURL = QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/") + row.identifier.trimmed() + QStringLiteral(".desktop"));
+        app.searchNames = row.searchNames;
+        if (!row.alias.isEmpty())
+            made.aliases.insert(app.id, row.alias);
+        made.apps.append(app);
+    }
+    return made;
+}
+
 } // namespace
+
+TEST(ApplicationSearchDifferential, EveryEntryHoldsTheKeysOfItsOwnTexts)
+{
+    const QLocale previous;
+    std::mt19937 random(20261221);
+    const GeneratedCatalogue generated = generatedCatalogue(random);
+    const GeneratedCatalogue edges = edgeCatalogue();
+    // Turkish folds the capital I apart from plain ASCII: its texts take the general path.
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Turkish, QLocale::Turkey)}) {
+        QLocale::setDefault(locale);
+        for (const GeneratedCatalogue* catalogue : {&edges, &generated}) {
+            const Index index = makeIndex(catalogue->apps, catalogue->aliases);
+            ASSERT_EQ(index.size(), catalogue->apps.size());
+            for (qsizetype i = 0; i < index.size(); ++i) {
+                const Entry found = index.entry(i);
+                const Entry expected = plainEntry(catalogue->apps.at(i), catalogue->aliases);
+                const std::string where = locale.name().toStdString() + " " + catalogue->apps.at(i).name.toStdString();
+                ASSERT_EQ(found.app, expected.app) << where;
+                ASSERT_EQ(describedKeys(found.aliasKeys), describedKeys(expected.aliasKeys)) << where;
+                ASSERT_EQ(describedKeys(found.nameKeys), describedKeys(expected.nameKeys)) << where;
+                ASSERT_EQ(describedKeys(found.alternateNameKeys), describedKeys(expected.alternateNameKeys)) << where;
+                ASSERT_EQ(describedKeys(found.longAuxiliaryKeys), describedKeys(expected.longAuxiliaryKeys)) << where;
+                ASSERT_TRUE(found.aliasKeys == expected.aliasKeys && found.nameKeys == expected.nameKeys
+                            && found.alternateNameKeys == expected.alternateNameKeys
+                            && found.longAuxiliaryKeys == expected.longAuxiliaryKeys)
+                    << where;
+            }
+        }
+    }
+    QLocale::setDefault(previous);
+}
 
 TEST(ApplicationSearchDifferential, TheIndexRanksAndScoresEveryQueryAsTheRuleTableReadsPlainly)
 {
@@ -177,7 +282,7 @@ TEST(ApplicationSearchDifferential, TheIndexRanksAndScoresEveryQueryAsTheRuleTab
     std::mt19937 random(20261220);
     const GeneratedCatalogue catalogue = generatedCatalogue(random);
     const Index index = makeIndex(catalogue.apps, catalogue.aliases);
-    ASSERT_EQ(index.entries().size(), catalogue.apps.size());
+    ASSERT_EQ(index.size(), catalogue.apps.size());
     QStringList queries{QStringLiteral("v"), QStringLiteral("vs"), QStringLiteral("vsc"), QStringLiteral("visu"),
                         QStringLiteral("editr"), QStringLiteral("thundrbird"), QStringLiteral("cl"), QStringLiteral("zy"),
                         QStringLiteral("微信"), QStringLiteral("creme"), QStringLiteral("ecran"), QStringLiteral("fav"),

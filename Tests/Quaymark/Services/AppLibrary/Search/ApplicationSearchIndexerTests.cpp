@@ -45,7 +45,7 @@ TEST(ApplicationSearchIndexer, DeliversOnlyTheNewestIndexOnItsOwnThread)
     ASSERT_TRUE(pumpEventsUntilIndexed([&] { return newest.has_value(); }));
     EXPECT_EQ(older, 0);
     EXPECT_EQ(deliveredOn, QThread::currentThread());
-    ASSERT_EQ(newest->entries().size(), 2);
+    ASSERT_EQ(newest->size(), 2);
     EXPECT_EQ(newest->search(QStringLiteral("nautilus")).front().name, QStringLiteral("Files"));
 }
 

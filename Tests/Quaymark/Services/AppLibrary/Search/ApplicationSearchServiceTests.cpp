@@ -173,8 +173,8 @@ TEST_F(ApplicationSearch, BuildsKeysFromAliasesNamesAndIdentifiers)
                                       {QStringLiteral(" Web Browser "), QStringLiteral(""), QStringLiteral("web browser")}});
     const QMap<QString, QString> aliases{{app.id, QStringLiteral("  ")}};
     const Index index = makeIndex({app}, aliases);
-    ASSERT_EQ(index.entries().size(), 1);
-    const Entry& entry = index.entries().front();
+    ASSERT_EQ(index.size(), 1);
+    const Entry entry = index.entry(0);
     EXPECT_TRUE(entry.aliasKeys.isEmpty()); // white space only
     // A Latin name has no transliteration or pinyin keys.
     ASSERT_EQ(entry.nameKeys.size(), 1);
