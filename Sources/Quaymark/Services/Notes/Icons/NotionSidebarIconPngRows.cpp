@@ -108,16 +108,6 @@ void pngRowsAveragePixels(quint8* row, const quint8* previous, size_t n)
     }
 }
 
-[[gnu::always_inline]] inline __m128i pngRowsAbs16(__m128i x)
-{
-    return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x));
-}
-
-[[gnu::always_inline]] inline __m128i pngRowsSelect(__m128i mask, __m128i yes, __m128i no)
-{
-    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-}
-
 template <int Bpp>
 void pngRowsPaethPixels(quint8* row, const quint8* previous, size_t n)
 {
@@ -125,20 +115,23 @@ void pngRowsPaethPixels(quint8* row, const quint8* previous, size_t n)
     __m128i a = zero; // 16-bit lanes
     __m128i c = zero;
     for (size_t i = 0; i + Bpp <= n; i += Bpp) {
+        // With p = a + b - c, d = a - c and e = b - c: |p - a| = |e|, |p - b| = |d|, |p - c| = |d + e|.
+        // Only d depends on the pixel to the left; what needs b and c alone is ready before it.
         const __m128i b = _mm_unpacklo_epi8(pngRowsLoad<Bpp>(previous + i), zero);
-        // With p = a + b - c: |p - a| = |b - c|, |p - b| = |a - c|, |p - c| = |b - c + a - c|.
-        const __m128i bc = _mm_sub_epi16(b, c);
-        const __m128i ac = _mm_sub_epi16(a, c);
-        const __m128i pa = pngRowsAbs16(bc);
-        const __m128i pb = pngRowsAbs16(ac);
-        const __m128i pc = pngRowsAbs16(_mm_add_epi16(bc, ac));
-        const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+        const __m128i raw = _mm_unpacklo_epi8(pngRowsLoad<Bpp>(row + i), zero);
+        const __m128i e = _mm_sub_epi16(b, c);
+        const __m128i pa = _mm_max_epi16(e, _mm_sub_epi16(zero, e));
+        const __m128i d = _mm_sub_epi16(a, c);
+        const __m128i minusD = _mm_sub_epi16(c, a);
+        const __m128i pb = _mm_max_epi16(d, minusD);
+        const __m128i pc = _mm_max_epi16(_mm_add_epi16(d, e), _mm_sub_epi16(minusD, e));
         // Ties go to a, then b, then c.
-        __m128i nearest = pngRowsSelect(_mm_cmpeq_epi16(smallest, pc), c, b);
-        nearest = pngRowsSelect(_mm_cmpeq_epi16(smallest, pb), b, nearest);
-        nearest = pngRowsSelect(_mm_cmpeq_epi16(smallest, pa), a, nearest);
+        const __m128i notA = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
+        const __m128i useC = _mm_cmpgt_epi16(pb, pc);
+        const __m128i bOrC = _mm_or_si128(_mm_and_si128(useC, c), _mm_andnot_si128(useC, b));
+        const __m128i nearest = _mm_or_si128(_mm_andnot_si128(notA, a), _mm_and_si128(notA, bOrC));
         // Bytes added in 16-bit lanes whose high bytes are zero stay below 256 without carrying.
-        a = _mm_add_epi8(nearest, _mm_unpacklo_epi8(pngRowsLoad<Bpp>(row + i), zero));
+        a = _mm_add_epi8(nearest, raw);
         pngRowsStore<Bpp>(row + i, _mm_packus_epi16(a, a));
         c = b;
     }
