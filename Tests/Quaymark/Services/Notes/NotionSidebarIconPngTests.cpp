@@ -172,6 +172,7 @@ struct IconPngKind {
     QSize size;
     int filter = PNG_ALL_FILTERS;
     bool transparency = false;
+    int opaqueRows = 0; // rows at the top whose alpha is full
 };
 
 int iconPngChannels(int colourType)
@@ -228,7 +229,8 @@ QByteArray iconPngWrite(const IconPngKind& kind)
         png_byte* row = pixels.data() + rowBytes * size_t(y);
         for (int x = 0; x < width; ++x) {
             for (int c = 0; c < channels; ++c) {
-                const unsigned value = iconPngSample(x, y, c, kind.depth);
+                const bool alpha = (kind.colourType & PNG_COLOR_MASK_ALPHA) != 0 && c == channels - 1;
+                const unsigned value = alpha && y < kind.opaqueRows ? (1u << kind.depth) - 1 : iconPngSample(x, y, c, kind.depth);
                 const size_t index = size_t(x) * channels + c;
                 if (kind.depth == 16) {
                     row[2 * index] = png_byte(value >> 8);
@@ -338,6 +340,10 @@ TEST(NoteIconPng, EveryKindAndFilterAveragesAsTheFullDecodeWould)
         {"palette 4-bit with alphas", PNG_COLOR_TYPE_PALETTE, 4, {41, 23}, PNG_ALL_FILTERS, true},
         {"palette 8-bit with alphas", PNG_COLOR_TYPE_PALETTE, 8, {41, 23}, PNG_ALL_FILTERS, true},
         {"RGBA 16-bit", PNG_COLOR_TYPE_RGBA, 16, {41, 23}},
+        {"RGBA opaque at the top", PNG_COLOR_TYPE_RGBA, 8, {41, 23}, PNG_ALL_FILTERS, false, 10},
+        {"RGBA opaque for 400 rows", PNG_COLOR_TYPE_RGBA, 8, {5, 600}, PNG_ALL_FILTERS, false, 400},
+        {"RGBA opaque throughout", PNG_COLOR_TYPE_RGBA, 8, {9, 700}, PNG_ALL_FILTERS, false, 700},
+        {"grey and alpha opaque at the top", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {41, 23}, PNG_ALL_FILTERS, false, 10},
         {"RGBA one pixel", PNG_COLOR_TYPE_RGBA, 8, {1, 1}},
         {"RGBA one column", PNG_COLOR_TYPE_RGBA, 8, {1, 37}},
         {"RGB one row", PNG_COLOR_TYPE_RGB, 8, {37, 1}},

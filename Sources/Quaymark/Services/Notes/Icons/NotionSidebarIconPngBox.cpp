@@ -23,41 +23,40 @@ int iconBoxStart(qint64 j, qint64 source, qint64 target)
     return int((j * source + target - 1) / target);
 }
 
-bool iconBoxIsOpaque(const quint8* rgba, int width)
+// Adds a row's pixels to 16-bit sums, or with `sign` -1 takes them away again; their colour is
+// multiplied by 255 when folded, which is right for opaque rows only. True when every pixel was
+// opaque.
+bool iconBoxAddOpaque(const quint8* rgba, quint16* opaque, int width, int sign)
 {
     int x = 0;
-#if defined(__SSE2__)
-    const __m128i alpha = _mm_set1_epi32(int(0xFF00'0000u));
-    for (; x + 4 <= width; x += 4) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + 4 * size_t(x)));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(pixels, alpha), alpha)) != 0xFFFF)
-            return false;
-    }
-#endif
-    for (; x < width; ++x) {
-        if (rgba[4 * size_t(x) + 3] != 0xFF)
-            return false;
-    }
-    return true;
-}
-
-// Adds an opaque row's pixels to 16-bit sums; their colour is multiplied by 255 when folded.
-void iconBoxAddOpaque(const quint8* rgba, quint16* opaque, int width)
-{
-    int x = 0;
+    quint8 alphas = 0xFF;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
+    __m128i all = _mm_set1_epi8(char(0xFF));
     for (; x + 4 <= width; x += 4) {
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + 4 * size_t(x)));
+        all = _mm_and_si128(all, pixels);
         auto* at = reinterpret_cast<__m128i*>(opaque + 4 * size_t(x));
-        _mm_storeu_si128(at, _mm_add_epi16(_mm_loadu_si128(at), _mm_unpacklo_epi8(pixels, zero)));
-        _mm_storeu_si128(at + 1, _mm_add_epi16(_mm_loadu_si128(at + 1), _mm_unpackhi_epi8(pixels, zero)));
+        const __m128i low = _mm_unpacklo_epi8(pixels, zero);
+        const __m128i high = _mm_unpackhi_epi8(pixels, zero);
+        if (sign > 0) {
+            _mm_storeu_si128(at, _mm_add_epi16(_mm_loadu_si128(at), low));
+            _mm_storeu_si128(at + 1, _mm_add_epi16(_mm_loadu_si128(at + 1), high));
+        } else {
+            _mm_storeu_si128(at, _mm_sub_epi16(_mm_loadu_si128(at), low));
+            _mm_storeu_si128(at + 1, _mm_sub_epi16(_mm_loadu_si128(at + 1), high));
+        }
     }
+    alignas(16) quint8 lanes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), all);
+    alphas = lanes[3] & lanes[7] & lanes[11] & lanes[15];
 #endif
     for (; x < width; ++x) {
+        alphas &= rgba[4 * size_t(x) + 3];
         for (int lane = 0; lane < 4; ++lane)
-            opaque[4 * size_t(x) + lane] = quint16(opaque[4 * size_t(x) + lane] + rgba[4 * size_t(x) + lane]);
+            opaque[4 * size_t(x) + lane] = quint16(opaque[4 * size_t(x) + lane] + sign * rgba[4 * size_t(x) + lane]);
     }
+    return alphas == 0xFF;
 }
 
 // Adds one row's premultiplied pixels to the 32-bit sums.
@@ -120,13 +119,20 @@ void NotionSidebarIconPngBox::addRow(const quint8* rgba)
 {
     if (m_image.isNull() || m_sourceRow >= m_sourceHeight)
         return;
-    if (iconBoxIsOpaque(rgba, m_sourceWidth)) {
-        iconBoxAddOpaque(rgba, m_opaque.data(), m_sourceWidth);
-        if (++m_rowsInOpaque == kIconBoxOpaqueRowsPerFold)
+    // Rows are taken as opaque until one is not: it is taken away again and added premultiplied,
+    // as all rows after it are.
+    bool added = false;
+    if (m_opaqueSoFar) {
+        added = iconBoxAddOpaque(rgba, m_opaque.data(), m_sourceWidth, 1);
+        if (!added) {
+            iconBoxAddOpaque(rgba, m_opaque.data(), m_sourceWidth, -1);
+            m_opaqueSoFar = false;
+        } else if (++m_rowsInOpaque == kIconBoxOpaqueRowsPerFold) {
             foldOpaque();
-    } else {
-        iconBoxAddPremultiplied(rgba, m_columns.data(), m_sourceWidth);
+        }
     }
+    if (!added)
+        iconBoxAddPremultiplied(rgba, m_columns.data(), m_sourceWidth);
     ++m_sourceRow;
     ++m_rowsInTargetRow;
     if (++m_rowsInColumns == kIconBoxRowsPerFold)

@@ -34,6 +34,7 @@ private:
     int m_rowsInTargetRow = 0;
     int m_rowsInColumns = 0;
     int m_rowsInOpaque = 0;
+    bool m_opaqueSoFar = true;
     std::vector<quint16> m_opaque;  // 4 a source column: red, green, blue, alpha of opaque rows
     std::vector<quint32> m_columns; // 4 a source column: red, green, blue (times alpha), alpha
     std::vector<quint64> m_sums;    // the same, 4 a target column
