@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <ctime>
 #include <future>
 
 using namespace quaymark;
@@ -155,24 +156,39 @@ void BM_NoteIconThumbnailFrom1024PixelPng(benchmark::State& state)
         state.SkipWithError("the source PNG is over the download cap");
         return;
     }
+    // The worker's processor time beside its wall time: on a busy machine the two part.
+    const auto threadNanoseconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    };
+    double workerCpuNanoseconds = 0;
     for (auto _ : state) {
         // On the shared pool, as the cache decodes; the time is the worker's.
-        auto done = std::make_shared<std::promise<std::pair<qint64, bool>>>();
-        std::future<std::pair<qint64, bool>> job = done->get_future();
-        SerialQueue::runConcurrently([&png, done] {
+        struct Result {
+            qint64 wall;
+            qint64 cpu;
+            bool made;
+        };
+        auto done = std::make_shared<std::promise<Result>>();
+        std::future<Result> job = done->get_future();
+        SerialQueue::runConcurrently([&png, done, threadNanoseconds] {
             QElapsedTimer timer;
             timer.start();
+            const qint64 cpuStart = threadNanoseconds();
             const auto thumbnail = NotionSidebarImageCache::thumbnail(png);
-            done->set_value(std::make_pair(timer.nsecsElapsed(), thumbnail.has_value()));
+            done->set_value(Result{timer.nsecsElapsed(), threadNanoseconds() - cpuStart, thumbnail.has_value()});
         });
-        const auto [nanoseconds, made] = job.get();
-        if (!made) {
+        const Result result = job.get();
+        if (!result.made) {
             state.SkipWithError("no thumbnail");
             return;
         }
-        state.SetIterationTime(double(nanoseconds) / 1e9);
+        state.SetIterationTime(double(result.wall) / 1e9);
+        workerCpuNanoseconds += double(result.cpu);
     }
     state.counters["sourceBytes"] = double(png.size());
+    state.counters["workerCpuMs"] = benchmark::Counter(workerCpuNanoseconds / 1e6, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_NoteIconThumbnailFrom1024PixelPng)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <vector>
@@ -159,6 +160,325 @@ TEST(NoteIconPng, InterlacedImagesGoThroughTheImageReader)
     EXPECT_EQ(thumbnail.size(), QSize(36, 36));
     EXPECT_EQ(qAlpha(thumbnail.pixel(18, 18)), 255);
     EXPECT_EQ(qAlpha(thumbnail.pixel(18, 2)), 0); // 24 high, centred: the top rows are empty
+}
+
+
+// A PNG of any colour type, depth and filter, written with libpng from a pattern of every sample
+// value; `transparency` adds a tRNS chunk (palette alphas, or a key colour that pixel (0, 0) has).
+struct IconPngKind {
+    const char* name;
+    int colourType;
+    int depth;
+    QSize size;
+    int filter = PNG_ALL_FILTERS;
+    bool transparency = false;
+    int opaqueRows = 0; // rows at the top whose alpha is full
+};
+
+int iconPngChannels(int colourType)
+{
+    return colourType == PNG_COLOR_TYPE_RGB ? 3 : colourType == PNG_COLOR_TYPE_RGBA ? 4 : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+}
+
+unsigned iconPngSample(int x, int y, int channel, int depth)
+{
+    if (depth == 16)
+        return unsigned(x * 9973 + y * 7919 + channel * 40503 + x * y * 13) & 0xFFFF;
+    return unsigned(x * 37 + y * 53 + channel * 101 + x * y) % (1u << depth);
+}
+
+QByteArray iconPngWrite(const IconPngKind& kind)
+{
+    QByteArray bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, size_t length) {
+            static_cast<QByteArray*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), qsizetype(length));
+        },
+        nullptr);
+    const int width = kind.size.width();
+    const int height = kind.size.height();
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), kind.depth, kind.colourType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette;
+    std::vector<png_byte> alphas;
+    if (kind.colourType == PNG_COLOR_TYPE_PALETTE) {
+        for (int i = 0; i < (1 << kind.depth); ++i)
+            palette.push_back(png_color{png_byte(i * 37), png_byte(255 - i * 11), png_byte(i * i)});
+        png_set_PLTE(png, info, palette.data(), int(palette.size()));
+        if (kind.transparency) {
+            for (size_t i = 0; i < (palette.size() + 1) / 2; ++i)
+                alphas.push_back(png_byte(i * 53));
+            png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
+        }
+    } else if (kind.transparency) {
+        png_color_16 key{};
+        key.gray = png_uint_16(iconPngSample(0, 0, 0, kind.depth));
+        key.red = png_uint_16(iconPngSample(0, 0, 0, kind.depth));
+        key.green = png_uint_16(iconPngSample(0, 0, 1, kind.depth));
+        key.blue = png_uint_16(iconPngSample(0, 0, 2, kind.depth));
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    }
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, kind.filter);
+    const int channels = iconPngChannels(kind.colourType);
+    const size_t rowBytes = (size_t(width) * channels * kind.depth + 7) / 8;
+    std::vector<png_byte> pixels(rowBytes * size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        png_byte* row = pixels.data() + rowBytes * size_t(y);
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                const bool alpha = (kind.colourType & PNG_COLOR_MASK_ALPHA) != 0 && c == channels - 1;
+                const unsigned value = alpha && y < kind.opaqueRows ? (1u << kind.depth) - 1 : iconPngSample(x, y, c, kind.depth);
+                const size_t index = size_t(x) * channels + c;
+                if (kind.depth == 16) {
+                    row[2 * index] = png_byte(value >> 8);
+                    row[2 * index + 1] = png_byte(value);
+                } else {
+                    const size_t bit = index * kind.depth;
+                    row[bit / 8] = png_byte(row[bit / 8] | value << (8 - kind.depth - bit % 8));
+                }
+            }
+        }
+    }
+    std::vector<png_bytep> rows(static_cast<size_t>(height), nullptr);
+    for (int y = 0; y < height; ++y)
+        rows[size_t(y)] = pixels.data() + rowBytes * size_t(y);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+// The worst channel difference between two images of one size.
+int iconPngWorstDifference(const QImage& a, const QImage& b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return worst;
+}
+
+// The chunks of a PNG, for building damaged and unusual files by hand.
+QByteArray iconPngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk;
+    const auto bigEndian = [&chunk](quint32 v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.append(char(v >> shift));
+    };
+    bigEndian(quint32(data.size()));
+    const QByteArray typed = QByteArray(type, 4) + data;
+    chunk.append(typed);
+    bigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))));
+    return chunk;
+}
+
+QByteArray iconPngHeader(quint32 width, quint32 height, int depth, int colourType, int compression = 0, int filter = 0,
+                         int interlace = 0)
+{
+    QByteArray data;
+    for (quint32 v : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            data.append(char(v >> shift));
+    }
+    data.append(char(depth)).append(char(colourType)).append(char(compression)).append(char(filter)).append(char(interlace));
+    return iconPngChunk("IHDR", data);
+}
+
+QByteArray iconPngDeflate(const QByteArray& rows)
+{
+    uLongf size = compressBound(uLong(rows.size()));
+    QByteArray out(qsizetype(size), '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(rows.constData()), uLong(rows.size()));
+    out.truncate(qsizetype(size));
+    return out;
+}
+
+const QByteArray kIconPngSignature("\x89PNG\r\n\x1a\n", 8);
+
+// A 4 x 3 RGBA image with every row filtered None, as raw rows and as the PNG of them.
+QByteArray iconPngPlainRows()
+{
+    QByteArray rows;
+    for (int y = 0; y < 3; ++y) {
+        rows.append('\0');
+        for (int x = 0; x < 4; ++x)
+            rows.append(char(x * 60)).append(char(y * 100)).append(char(200)).append(char(255));
+    }
+    return rows;
+}
+
+QByteArray iconPngFromRows(const QByteArray& rows, const QByteArray& before = {})
+{
+    return kIconPngSignature + iconPngHeader(4, 3, 8, 6) + before + iconPngChunk("IDAT", iconPngDeflate(rows))
+        + iconPngChunk("IEND", {});
+}
+
+// Every colour type, depth and filter the decoder unfilters itself, at odd sizes, averages as
+// Qt's full decode does, whether the rows are inflated whole or a row at a time.
+TEST(NoteIconPng, EveryKindAndFilterAveragesAsTheFullDecodeWould)
+{
+    std::vector<IconPngKind> kinds = {
+        {"grey 1-bit", PNG_COLOR_TYPE_GRAY, 1, {41, 23}},
+        {"grey 2-bit", PNG_COLOR_TYPE_GRAY, 2, {41, 23}},
+        {"grey 4-bit with a key", PNG_COLOR_TYPE_GRAY, 4, {41, 23}, PNG_ALL_FILTERS, true},
+        {"grey 8-bit with a key", PNG_COLOR_TYPE_GRAY, 8, {41, 23}, PNG_ALL_FILTERS, true},
+        {"grey 16-bit", PNG_COLOR_TYPE_GRAY, 16, {41, 23}},
+        {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {41, 23}},
+        {"grey and alpha 16-bit", PNG_COLOR_TYPE_GRAY_ALPHA, 16, {41, 23}},
+        {"RGB with a key", PNG_COLOR_TYPE_RGB, 8, {41, 23}, PNG_ALL_FILTERS, true},
+        {"RGB 16-bit", PNG_COLOR_TYPE_RGB, 16, {41, 23}},
+        {"palette 1-bit", PNG_COLOR_TYPE_PALETTE, 1, {41, 23}},
+        {"palette 4-bit with alphas", PNG_COLOR_TYPE_PALETTE, 4, {41, 23}, PNG_ALL_FILTERS, true},
+        {"palette 8-bit with alphas", PNG_COLOR_TYPE_PALETTE, 8, {41, 23}, PNG_ALL_FILTERS, true},
+        {"RGBA 16-bit", PNG_COLOR_TYPE_RGBA, 16, {41, 23}},
+        {"RGBA opaque at the top", PNG_COLOR_TYPE_RGBA, 8, {41, 23}, PNG_ALL_FILTERS, false, 10},
+        {"RGBA opaque for 400 rows", PNG_COLOR_TYPE_RGBA, 8, {5, 600}, PNG_ALL_FILTERS, false, 400},
+        {"RGBA opaque throughout", PNG_COLOR_TYPE_RGBA, 8, {9, 700}, PNG_ALL_FILTERS, false, 700},
+        {"grey and alpha opaque at the top", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {41, 23}, PNG_ALL_FILTERS, false, 10},
+        {"RGBA one pixel", PNG_COLOR_TYPE_RGBA, 8, {1, 1}},
+        {"RGBA one column", PNG_COLOR_TYPE_RGBA, 8, {1, 37}},
+        {"RGB one row", PNG_COLOR_TYPE_RGB, 8, {37, 1}},
+    };
+    // Each filter on its own, for the pixel sizes with code of their own (1, 2, 3, 4, 6, 8 bytes).
+    const std::pair<const char*, int> filters[] = {{"None", PNG_FILTER_NONE}, {"Sub", PNG_FILTER_SUB}, {"Up", PNG_FILTER_UP},
+                                                   {"Average", PNG_FILTER_AVG}, {"Paeth", PNG_FILTER_PAETH}};
+    const std::pair<int, int> pixelKinds[] = {{PNG_COLOR_TYPE_GRAY, 8}, {PNG_COLOR_TYPE_GRAY_ALPHA, 8}, {PNG_COLOR_TYPE_RGB, 8},
+                                              {PNG_COLOR_TYPE_RGBA, 8}, {PNG_COLOR_TYPE_RGB, 16}, {PNG_COLOR_TYPE_RGBA, 16}};
+    for (const auto& [filterName, filter] : filters) {
+        for (const auto& [colourType, depth] : pixelKinds)
+            kinds.push_back({filterName, colourType, depth, {45, 19}, filter});
+    }
+    for (const IconPngKind& kind : kinds) {
+        const QByteArray png = iconPngWrite(kind);
+        const QString label = QStringLiteral("%1 (colour type %2, %3-bit)").arg(QLatin1String(kind.name)).arg(kind.colourType).arg(kind.depth);
+        ASSERT_FALSE(QImage::fromData(png, "PNG").isNull()) << label.toStdString();
+        for (const QSize target : {QSize(13, 7), kind.size, QSize(1, 1)}) {
+            const QSize clamped = target.boundedTo(kind.size);
+            const QImage expected = iconPngReference(png, clamped);
+            QImage whole;
+            for (const qint64 wholeLimit : {NotionSidebarIconPng::wholeInflateBytes, qint64(0)}) {
+                const NotionSidebarIconPng::Decoded decoded = NotionSidebarIconPng::decodeTo(
+                    png, 8192, 64LL * 1024 * 1024, [](QSize, void* c) { return *static_cast<QSize*>(c); },
+                    const_cast<QSize*>(&clamped), wholeLimit);
+                ASSERT_EQ(decoded.kind, Kind::image) << label.toStdString() << " inflated whole: " << (wholeLimit > 0);
+                ASSERT_EQ(decoded.image.size(), clamped) << label.toStdString();
+                EXPECT_LE(iconPngWorstDifference(decoded.image, expected), 1) << label.toStdString() << " to " << clamped.width()
+                                                                              << "x" << clamped.height();
+                if (wholeLimit > 0)
+                    whole = decoded.image;
+                else
+                    EXPECT_EQ(decoded.image, whole) << label.toStdString() << ": the two ways of inflating differ";
+            }
+        }
+    }
+}
+
+NotionSidebarIconPng::Decoded iconPngDecodeBothWays(const QByteArray& png, bool* sameBothWays)
+{
+    const auto decode = [&](qint64 limit) {
+        return NotionSidebarIconPng::decodeTo(png, 8192, 64LL * 1024 * 1024, [](QSize source, void*) { return source; }, nullptr, limit);
+    };
+    const NotionSidebarIconPng::Decoded whole = decode(NotionSidebarIconPng::wholeInflateBytes);
+    const NotionSidebarIconPng::Decoded rows = decode(0);
+    *sameBothWays = whole.kind == rows.kind && whole.image == rows.image;
+    return whole;
+}
+
+// Files cut short, damaged or out of bounds are refused before or while their rows are read, in
+// both ways of inflating; what PNG allows around the image data is read.
+TEST(NoteIconPng, DamagedAndUnusualFilesAsPngReadersTreatThem)
+{
+    const QByteArray rows = iconPngPlainRows();
+    const QByteArray good = iconPngFromRows(rows);
+    QByteArray badSum = iconPngDeflate(rows);
+    badSum[badSum.size() - 1] = char(badSum[badSum.size() - 1] ^ 0x01); // the inflated bytes' Adler-32
+    QByteArray unknownFilter = rows;
+    unknownFilter[0] = 5;
+    const QByteArray compressed = iconPngDeflate(rows);
+    const QByteArray palette = iconPngChunk("PLTE", QByteArray("\x10\x20\x30", 3));
+    const QByteArray paletteRows = QByteArray("\0\x07", 2); // one row of two 4-bit indices: 0 and 7
+    QByteArray wrongCrc = good;
+    wrongCrc[wrongCrc.size() - 20] = char(wrongCrc[wrongCrc.size() - 20] ^ 0x40);
+    const struct {
+        const char* name;
+        QByteArray png;
+        Kind kind;
+    } cases[] = {
+        {"whole", good, Kind::image},
+        {"no end chunk after the image data", good.first(good.size() - 12), Kind::image},
+        {"image data in many chunks, some empty", kIconPngSignature + iconPngHeader(4, 3, 8, 6) + iconPngChunk("IDAT", compressed.first(3))
+             + iconPngChunk("IDAT", {}) + iconPngChunk("IDAT", compressed.mid(3, 5)) + iconPngChunk("IDAT", compressed.mid(8))
+             + iconPngChunk("IEND", {}), Kind::image},
+        {"an unknown ancillary chunk with a bad CRC", iconPngFromRows(rows, iconPngChunk("teXt", "x").replace(12, 1, "?")), Kind::image},
+        {"data past the last row", iconPngFromRows(rows + QByteArray(40, '\0')), Kind::image},
+        {"cut in the signature", good.first(5), Kind::notHandled},
+        {"cut in the header", good.first(20), Kind::refused},
+        {"cut in the image data", good.first(good.size() - 20), Kind::refused},
+        {"a CRC that does not hold", wrongCrc, Kind::refused},
+        {"an Adler-32 sum that does not hold", kIconPngSignature + iconPngHeader(4, 3, 8, 6) + iconPngChunk("IDAT", badSum), Kind::refused},
+        {"a row short", iconPngFromRows(rows.first(rows.size() - 1)), Kind::refused},
+        {"a filter past Paeth", iconPngFromRows(unknownFilter), Kind::refused},
+        {"no image data", kIconPngSignature + iconPngHeader(4, 3, 8, 6) + iconPngChunk("IEND", {}), Kind::refused},
+        {"an unknown critical chunk", iconPngFromRows(rows, iconPngChunk("CRIT", "x")), Kind::refused},
+        {"a palette image without a palette", kIconPngSignature + iconPngHeader(2, 1, 4, 3) + iconPngChunk("IDAT", iconPngDeflate(paletteRows)),
+         Kind::refused},
+        {"a palette index past the palette (opaque black)", kIconPngSignature + iconPngHeader(2, 1, 4, 3) + palette
+             + iconPngChunk("IDAT", iconPngDeflate(paletteRows)), Kind::image},
+        {"zero width", kIconPngSignature + iconPngHeader(0, 3, 8, 6) + iconPngChunk("IDAT", compressed), Kind::refused},
+        {"a width past PNG's largest", kIconPngSignature + iconPngHeader(0x8000'0000u, 1, 8, 6) + iconPngChunk("IDAT", compressed), Kind::refused},
+        {"a side past the edge limit", kIconPngSignature + iconPngHeader(8193, 1, 8, 6) + iconPngChunk("IDAT", compressed), Kind::refused},
+        {"pixels past the memory limit", kIconPngSignature + iconPngHeader(8192, 8192, 8, 6) + iconPngChunk("IDAT", compressed), Kind::refused},
+        {"RGB at 4 bits", kIconPngSignature + iconPngHeader(4, 3, 4, 2) + iconPngChunk("IDAT", compressed), Kind::refused},
+        {"an unknown compression", kIconPngSignature + iconPngHeader(4, 3, 8, 6, 1) + iconPngChunk("IDAT", compressed), Kind::refused},
+        {"an unknown filter method", kIconPngSignature + iconPngHeader(4, 3, 8, 6, 0, 1) + iconPngChunk("IDAT", compressed), Kind::refused},
+        {"an unknown interlace", kIconPngSignature + iconPngHeader(4, 3, 8, 6, 0, 0, 2) + iconPngChunk("IDAT", compressed), Kind::refused},
+    };
+    const QImage expected = iconPngReference(good, {4, 3});
+    for (const auto& c : cases) {
+        bool same = false;
+        const NotionSidebarIconPng::Decoded decoded = iconPngDecodeBothWays(c.png, &same);
+        EXPECT_EQ(decoded.kind, c.kind) << c.name;
+        EXPECT_TRUE(same) << c.name << ": the two ways of inflating differ";
+        if (decoded.kind == Kind::image && decoded.image.size() == QSize(4, 3)) {
+            EXPECT_LE(iconPngWorstDifference(decoded.image, expected), 1) << c.name;
+        }
+    }
+    bool same = false;
+    const NotionSidebarIconPng::Decoded outside = iconPngDecodeBothWays(kIconPngSignature + iconPngHeader(2, 1, 4, 3) + palette
+                                                                            + iconPngChunk("IDAT", iconPngDeflate(paletteRows)), &same);
+    ASSERT_EQ(outside.kind, Kind::image);
+    EXPECT_EQ(outside.image.pixel(0, 0), qRgb(0x10, 0x20, 0x30));
+    EXPECT_EQ(outside.image.pixel(1, 0), qRgb(0, 0, 0));
+}
+
+// A 16-bit transparent colour matches all 16 bits of a pixel, not its high bytes (Qt's own decode
+// gets these wrong, so the pixels are checked one by one).
+TEST(NoteIconPng, SixteenBitTransparentColoursMatchEveryBit)
+{
+    const QByteArray key("\x12\x34\x56\x78\x9a\xbc", 6);
+    QByteArray row("\0", 1);
+    row += key;                                 // the key: transparent
+    row += QByteArray("\x12\x00\x56\x00\x9a\x00", 6); // its high bytes only: opaque
+    row += QByteArray("\xff\xff\x00\x00\x80\x00", 6);
+    const QByteArray png = kIconPngSignature + iconPngHeader(3, 1, 16, 2) + iconPngChunk("tRNS", key)
+        + iconPngChunk("IDAT", iconPngDeflate(row)) + iconPngChunk("IEND", {});
+    for (const qint64 wholeLimit : {NotionSidebarIconPng::wholeInflateBytes, qint64(0)}) {
+        const NotionSidebarIconPng::Decoded decoded = NotionSidebarIconPng::decodeTo(
+            png, 64, 1 << 20, [](QSize source, void*) { return source; }, nullptr, wholeLimit);
+        ASSERT_EQ(decoded.kind, Kind::image);
+        EXPECT_EQ(decoded.image.pixel(0, 0), 0u);
+        EXPECT_EQ(decoded.image.pixel(1, 0), qRgb(0x12, 0x56, 0x99)); // 0x9a00 / 257, rounded
+        EXPECT_EQ(decoded.image.pixel(2, 0), qRgb(0xff, 0x00, 0x80));
+    }
 }
 
 } // namespace

@@ -1,210 +1,341 @@
 #include "Services/Notes/Icons/NotionSidebarIconPng.hpp"
 
-#include <png.h>
+#include "Services/Notes/Icons/NotionSidebarIconPngBox.hpp"
+#include "Services/Notes/Icons/NotionSidebarIconPngRows.hpp"
+
+#include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace quaymark::NotionSidebarIconPng {
 
 namespace {
 
-struct IconPngSource {
-    const png_byte* data;
-    size_t size;
-    size_t at;
-};
+using Format = NotionSidebarIconPngRows::Format;
 
-void iconPngRead(png_structp png, png_bytep out, size_t length)
+constexpr quint8 kIconPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr quint32 kIconPngLargestLength = 0x7FFF'FFFF;
+
+quint32 iconPngBigEndian(const quint8* p)
 {
-    auto* source = static_cast<IconPngSource*>(png_get_io_ptr(png));
-    if (length > source->size - source->at)
-        png_error(png, "cut short");
-    std::memcpy(out, source->data + source->at, length);
-    source->at += length;
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
 }
 
-void iconPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void iconPngWarning(png_structp, png_const_charp) {}
-
-struct IconPngHeader {
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    int interlace = PNG_INTERLACE_NONE;
+struct IconPngChunk {
+    quint32 type = 0;
+    const quint8* data = nullptr;
+    quint32 length = 0;
+    bool crcHolds = false;
 };
 
-// The header, and the transforms that turn every colour type into 8-bit RGBA. No C++ object
-// lives in these frames: libpng's errors jump out of them.
-bool iconPngReadHeader(png_structp png, png_infop info, IconPngHeader* header, int maximumEdge)
+constexpr quint32 iconPngType(const char (&name)[5])
 {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_set_user_limits(png, static_cast<png_uint_32>(maximumEdge), static_cast<png_uint_32>(maximumEdge));
-    png_read_info(png, info);
-    int depth = 0;
-    int colour = 0;
-    png_get_IHDR(png, info, &header->width, &header->height, &depth, &colour, &header->interlace, nullptr, nullptr);
-    png_set_expand(png);
-    png_set_strip_16(png);
-    if ((colour & PNG_COLOR_MASK_COLOR) == 0)
-        png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_read_update_info(png, info);
-    return png_get_rowbytes(png, info) == static_cast<size_t>(header->width) * 4;
+    return quint32(quint8(name[0])) << 24 | quint32(quint8(name[1])) << 16 | quint32(quint8(name[2])) << 8
+        | quint32(quint8(name[3]));
 }
 
-// Sums of one target row: premultiplied colour and alpha, per target column.
-struct IconPngBox {
-    const png_uint_32* columnStart; // the first source column of each target column, and the end
-    quint64* sums;                  // 4 a target column: red, green, blue (times alpha), alpha
-    png_uint_32 columns;            // target columns
+// The chunks of a PNG in order, each checked to lie wholly inside the data.
+class IconPngChunks {
+public:
+    IconPngChunks(const quint8* data, size_t size) : m_data(data), m_size(size), m_at(8) {}
+
+    // The next chunk; none at the end of the data or where a chunk runs past it.
+    std::optional<IconPngChunk> next()
+    {
+        if (m_size - m_at < 12)
+            return std::nullopt;
+        const quint32 length = iconPngBigEndian(m_data + m_at);
+        if (length > kIconPngLargestLength || length > m_size - m_at - 12)
+            return std::nullopt;
+        IconPngChunk chunk;
+        chunk.type = iconPngBigEndian(m_data + m_at + 4);
+        chunk.data = m_data + m_at + 8;
+        chunk.length = length;
+        // The CRC covers the type and the data.
+        const quint32 crc = libdeflate_crc32(0, m_data + m_at + 4, size_t(length) + 4);
+        chunk.crcHolds = crc == iconPngBigEndian(chunk.data + length);
+        m_at += size_t(length) + 12;
+        return chunk;
+    }
+
+private:
+    const quint8* m_data;
+    size_t m_size;
+    size_t m_at;
 };
 
-// One source row into the sums: each target column's run of pixels is added up in registers
-// first (at most 8192 pixels of 255 x 255 fit 32 bits).
-void iconPngAddRow(const png_byte* row, const IconPngBox& box)
+struct IconPngImage {
+    quint32 width = 0;
+    quint32 height = 0;
+    int interlace = 0;
+    Format format;
+    QByteArray idat;           // the image's compressed bytes, when in more than one chunk
+    const quint8* compressed = nullptr;
+    size_t compressedSize = 0;
+};
+
+enum class IconPngParse { ok, refused, notHandled };
+
+// The header, as PNG allows it, within the limits.
+IconPngParse iconPngReadHeader(const IconPngChunk& chunk, IconPngImage& image, int maximumEdge, qint64 maximumPixelBytes)
 {
-    for (png_uint_32 column = 0; column < box.columns; ++column) {
-        quint32 red = 0;
-        quint32 green = 0;
-        quint32 blue = 0;
-        quint32 alpha = 0;
-        const png_byte* pixel = row + 4 * size_t(box.columnStart[column]);
-        const png_byte* const end = row + 4 * size_t(box.columnStart[column + 1]);
-        for (; pixel < end; pixel += 4) {
-            const quint32 a = pixel[3];
-            red += pixel[0] * a;
-            green += pixel[1] * a;
-            blue += pixel[2] * a;
-            alpha += a;
+    if (chunk.type != iconPngType("IHDR") || chunk.length != 13 || !chunk.crcHolds)
+        return IconPngParse::refused;
+    const quint8* p = chunk.data;
+    image.width = iconPngBigEndian(p);
+    image.height = iconPngBigEndian(p + 4);
+    image.format.bitDepth = p[8];
+    image.format.colourType = p[9];
+    image.interlace = p[12];
+    if (!Format::isValid(image.format.colourType, image.format.bitDepth) || p[10] != 0 || p[11] != 0 || image.interlace > 1)
+        return IconPngParse::refused;
+    if (image.width == 0 || image.height == 0 || image.width > quint32(std::max(maximumEdge, 0))
+        || image.height > quint32(std::max(maximumEdge, 0))
+        || qint64(image.width) * qint64(image.height) * 4 > maximumPixelBytes)
+        return IconPngParse::refused;
+    return IconPngParse::ok;
+}
+
+void iconPngReadPalette(const IconPngChunk& chunk, Format& format)
+{
+    for (quint32 i = 0; i < chunk.length / 3; ++i) {
+        const quint8 rgba[4] = {chunk.data[3 * i], chunk.data[3 * i + 1], chunk.data[3 * i + 2], 0xFF};
+        std::memcpy(&format.palette[i], rgba, 4);
+    }
+}
+
+// The transparency chunk, where its length fits the colour type; else it is left out.
+void iconPngReadTransparency(const IconPngChunk& chunk, Format& format, quint32 paletteSize)
+{
+    const quint16 mask = format.bitDepth == 16 ? 0xFFFF : quint16((1u << format.bitDepth) - 1);
+    const auto sample = [&](int i) { return quint16(((chunk.data[2 * i] << 8) | chunk.data[2 * i + 1]) & mask); };
+    if (format.colourType == 3 && chunk.length <= paletteSize) {
+        for (quint32 i = 0; i < chunk.length; ++i)
+            reinterpret_cast<quint8*>(&format.palette[i])[3] = chunk.data[i];
+    } else if (format.colourType == 0 && chunk.length == 2) {
+        format.transparent = std::array<quint16, 3>{sample(0), 0, 0};
+    } else if (format.colourType == 2 && chunk.length == 6) {
+        format.transparent = std::array<quint16, 3>{sample(0), sample(1), sample(2)};
+    }
+}
+
+// Header, palette, transparency and the image's compressed bytes; other chunks are skipped. A
+// damaged chunk the image needs refuses it; the first chunk after the image data ends the reading.
+IconPngParse iconPngParse(const quint8* data, size_t size, int maximumEdge, qint64 maximumPixelBytes, IconPngImage& image)
+{
+    IconPngChunks chunks(data, size);
+    const std::optional<IconPngChunk> header = chunks.next();
+    if (!header)
+        return IconPngParse::refused;
+    if (const IconPngParse parsed = iconPngReadHeader(*header, image, maximumEdge, maximumPixelBytes); parsed != IconPngParse::ok)
+        return parsed;
+    if (image.interlace != 0)
+        return IconPngParse::notHandled;
+    const quint8 black[4] = {0, 0, 0, 0xFF};
+    for (quint32& entry : image.format.palette)
+        std::memcpy(&entry, black, 4);
+    quint32 paletteSize = 0;
+    bool seenTransparency = false;
+    int idatChunks = 0;
+    for (std::optional<IconPngChunk> chunk = chunks.next(); chunk; chunk = chunks.next()) {
+        const bool idat = chunk->type == iconPngType("IDAT");
+        if (idatChunks > 0 && !idat)
+            break;
+        const bool critical = (chunk->type & 0x2000'0000) == 0;
+        if (critical && !chunk->crcHolds)
+            return IconPngParse::refused;
+        if (idat) {
+            if (chunk->length == 0)
+                continue;
+            if (idatChunks++ == 0) {
+                image.compressed = chunk->data;
+                image.compressedSize = chunk->length;
+            } else {
+                if (idatChunks == 2)
+                    image.idat.append(reinterpret_cast<const char*>(image.compressed), qsizetype(image.compressedSize));
+                image.idat.append(reinterpret_cast<const char*>(chunk->data), qsizetype(chunk->length));
+            }
+        } else if (chunk->type == iconPngType("PLTE")) {
+            if (paletteSize > 0 || chunk->length == 0 || chunk->length % 3 != 0 || chunk->length > 3 * 256)
+                return IconPngParse::refused;
+            paletteSize = chunk->length / 3;
+            if (image.format.colourType == 3)
+                iconPngReadPalette(*chunk, image.format);
+        } else if (chunk->type == iconPngType("tRNS")) {
+            if (!seenTransparency && chunk->crcHolds && (image.format.colourType != 3 || paletteSize > 0))
+                iconPngReadTransparency(*chunk, image.format, paletteSize);
+            seenTransparency = true;
+        } else if (chunk->type == iconPngType("IEND") || critical) {
+            // The end before any image data, or a chunk a reader must understand and this one does not.
+            return IconPngParse::refused;
         }
-        quint64* sum = box.sums + 4 * size_t(column);
-        sum[0] += red;
-        sum[1] += green;
-        sum[2] += blue;
-        sum[3] += alpha;
     }
+    if (idatChunks == 0 || (image.format.colourType == 3 && paletteSize == 0))
+        return IconPngParse::refused;
+    if (idatChunks > 1) {
+        image.compressed = reinterpret_cast<const quint8*>(image.idat.constData());
+        image.compressedSize = size_t(image.idat.size());
+    }
+    return IconPngParse::ok;
 }
 
-using IconPngRowDone = void (*)(png_uint_32 targetRow, void* context);
-
-bool iconPngReadRows(png_structp png, png_bytep row, const IconPngBox* box, const png_uint_32* rowOf,
-                     png_uint_32 height, IconPngRowDone done, void* context)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    for (png_uint_32 y = 0; y < height; ++y) {
-        png_read_row(png, row, nullptr);
-        iconPngAddRow(row, *box);
-        if (y + 1 == height || rowOf[y + 1] != rowOf[y])
-            done(rowOf[y], context);
+// Rows into the box, each unfiltered against the one above and turned into RGBA when it is not.
+class IconPngRowSink {
+public:
+    IconPngRowSink(const IconPngImage& image, NotionSidebarIconPngBox& box)
+        : m_format(image.format)
+        , m_width(image.width)
+        , m_rowBytes(size_t(image.format.rowBytes(image.width)))
+        , m_bytesPerPixel(image.format.bytesPerPixel())
+        , m_box(box)
+    {
+        if (!m_format.isRgba8())
+            m_rgba.resize(4 * size_t(m_width));
     }
-    return true;
-}
 
-struct IconPngTarget {
-    QImage* image;
-    quint64* sums;
-    const png_uint_32* columnCount;
-    const png_uint_32* rowCount;
+    size_t rowBytes() const { return m_rowBytes; }
+
+    // One filtered row: its filter byte, then its bytes. False for an unknown filter.
+    bool add(quint8* filtered, const quint8* previous)
+    {
+        quint8* row = filtered + 1;
+        if (!NotionSidebarIconPngRows::unfilter(filtered[0], row, previous, m_rowBytes, m_bytesPerPixel))
+            return false;
+        if (m_format.isRgba8()) {
+            m_box.addRow(row);
+        } else {
+            NotionSidebarIconPngRows::toRgba(m_format, row, m_width, m_rgba.data());
+            m_box.addRow(m_rgba.data());
+        }
+        return true;
+    }
+
+private:
+    const Format& m_format;
+    quint32 m_width;
+    size_t m_rowBytes;
+    size_t m_bytesPerPixel;
+    NotionSidebarIconPngBox& m_box;
+    std::vector<quint8> m_rgba;
 };
 
-void iconPngWriteRow(png_uint_32 targetRow, void* context)
+enum class IconPngInflate { done, refused, tooMuchData };
+
+// The whole stream inflated in one call into a buffer of exactly the rows' size; its Adler-32
+// sum is checked. A stream that holds more than the rows is left to the row-at-a-time reading.
+IconPngInflate iconPngInflateWhole(const IconPngImage& image, IconPngRowSink& sink)
 {
-    const auto* target = static_cast<IconPngTarget*>(context);
-    auto* line = reinterpret_cast<QRgb*>(target->image->scanLine(static_cast<int>(targetRow)));
-    for (int x = 0; x < target->image->width(); ++x) {
-        quint64* sum = target->sums + 4 * x;
-        const quint64 count = quint64(target->columnCount[x]) * target->rowCount[targetRow];
-        const auto mean = [&](quint64 total, quint64 unit) {
-            return static_cast<int>((total + unit * count / 2) / (unit * count));
-        };
-        const int alpha = mean(sum[3], 1);
-        line[x] = qRgba(std::min(alpha, mean(sum[0], 255)), std::min(alpha, mean(sum[1], 255)),
-                        std::min(alpha, mean(sum[2], 255)), alpha);
-        std::fill(sum, sum + 4, 0);
+    const size_t stride = sink.rowBytes() + 1;
+    const size_t total = stride * image.height;
+    const std::unique_ptr<quint8[]> rows(new (std::nothrow) quint8[total]);
+    if (!rows)
+        return IconPngInflate::refused;
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    if (!inflater)
+        return IconPngInflate::refused;
+    const libdeflate_result result =
+        libdeflate_zlib_decompress(inflater, image.compressed, image.compressedSize, rows.get(), total, nullptr);
+    libdeflate_free_decompressor(inflater);
+    if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
+        return IconPngInflate::tooMuchData;
+    if (result != LIBDEFLATE_SUCCESS)
+        return IconPngInflate::refused;
+    const quint8* previous = nullptr;
+    for (quint32 y = 0; y < image.height; ++y) {
+        quint8* row = rows.get() + size_t(y) * stride;
+        if (!sink.add(row, previous))
+            return IconPngInflate::refused;
+        previous = row + 1;
     }
+    return IconPngInflate::done;
 }
 
-// Which target index each of `source` positions falls in, and how many fall in each target one.
-void iconPngSpread(png_uint_32 source, png_uint_32 target, std::vector<png_uint_32>& of, std::vector<png_uint_32>& count)
+// A row at a time through zlib, two rows held: for images too large to inflate whole. Data past
+// the last row is left unread, as libpng leaves it; a stream that ends there has its sum checked.
+IconPngInflate iconPngInflateRows(const IconPngImage& image, IconPngRowSink& sink)
 {
-    of.resize(source);
-    count.assign(target, 0);
-    for (png_uint_32 i = 0; i < source; ++i) {
-        of[i] = static_cast<png_uint_32>(quint64(i) * target / source);
-        ++count[of[i]];
+    const size_t stride = sink.rowBytes() + 1;
+    std::vector<quint8> current(stride);
+    std::vector<quint8> above(stride);
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return IconPngInflate::refused;
+    const struct End {
+        z_stream* stream;
+        ~End() { inflateEnd(stream); }
+    } end{&stream};
+    stream.next_in = const_cast<Bytef*>(image.compressed);
+    size_t unread = image.compressedSize;
+    const auto feed = [&] {
+        if (stream.avail_in == 0 && unread > 0) {
+            stream.avail_in = uInt(std::min<size_t>(unread, 1u << 30));
+            unread -= stream.avail_in;
+        }
+    };
+    for (quint32 y = 0; y < image.height; ++y) {
+        stream.next_out = current.data();
+        stream.avail_out = uInt(stride);
+        while (stream.avail_out > 0) {
+            feed();
+            const int status = inflate(&stream, Z_NO_FLUSH);
+            if (status == Z_STREAM_END && stream.avail_out > 0)
+                return IconPngInflate::refused; // the stream ended before the rows did
+            if (status != Z_OK && status != Z_STREAM_END)
+                return IconPngInflate::refused;
+        }
+        if (!sink.add(current.data(), y == 0 ? nullptr : above.data() + 1))
+            return IconPngInflate::refused;
+        std::swap(current, above);
     }
-}
-
-// The first position of each target index, and the source's end after them.
-std::vector<png_uint_32> iconPngStarts(const std::vector<png_uint_32>& count)
-{
-    std::vector<png_uint_32> starts(count.size() + 1, 0);
-    for (size_t i = 0; i < count.size(); ++i)
-        starts[i + 1] = starts[i] + count[i];
-    return starts;
+    quint8 spare = 0;
+    stream.next_out = &spare;
+    stream.avail_out = 1;
+    feed();
+    return inflate(&stream, Z_NO_FLUSH) == Z_DATA_ERROR ? IconPngInflate::refused : IconPngInflate::done;
 }
 
 } // namespace
 
 bool hasSignature(QByteArrayView data)
 {
-    return data.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(data.data()), 0, 8) == 0;
+    return data.size() >= 8 && std::memcmp(data.data(), kIconPngSignature, 8) == 0;
 }
 
 Decoded decodeTo(QByteArrayView data, int maximumEdge, qint64 maximumPixelBytes, QSize (*target)(QSize, void*),
-                 void* context)
+                 void* context, qint64 wholeInflateLimit)
 {
     if (!hasSignature(data))
         return {};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, iconPngError, iconPngWarning);
-    if (!png)
+    IconPngImage image;
+    switch (iconPngParse(reinterpret_cast<const quint8*>(data.data()), size_t(data.size()), maximumEdge, maximumPixelBytes, image)) {
+    case IconPngParse::refused:
         return {Decoded::Kind::refused, {}};
-    png_infop info = png_create_info_struct(png);
-    const struct Release {
-        png_structp* png;
-        png_infop* info;
-        ~Release() { png_destroy_read_struct(png, info, nullptr); }
-    } release{&png, &info};
-    if (!info)
-        return {Decoded::Kind::refused, {}};
-    IconPngSource source{reinterpret_cast<const png_byte*>(data.data()), static_cast<size_t>(data.size()), 0};
-    png_set_read_fn(png, &source, iconPngRead);
-    // Chunks other than the image's own are skipped unread into memory.
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
-    png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(data.size()) + 1024);
-    // Each chunk's CRC still guards the compressed bytes; zlib's second sum over the inflated
-    // pixels would only repeat it at the cost of a pass over all of them.
-    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-    IconPngHeader header;
-    if (!iconPngReadHeader(png, info, &header, maximumEdge))
-        return {Decoded::Kind::refused, {}};
-    if (header.width == 0 || header.height == 0 || header.width > png_uint_32(maximumEdge)
-        || header.height > png_uint_32(maximumEdge)
-        || qint64(header.width) * qint64(header.height) * 4 > maximumPixelBytes)
-        return {Decoded::Kind::refused, {}};
-    if (header.interlace != PNG_INTERLACE_NONE)
+    case IconPngParse::notHandled:
         return {};
-    const QSize wanted = target(QSize(int(header.width), int(header.height)), context);
-    const png_uint_32 width = png_uint_32(std::clamp(wanted.width(), 1, int(header.width)));
-    const png_uint_32 height = png_uint_32(std::clamp(wanted.height(), 1, int(header.height)));
-    std::vector<png_uint_32> columnOf, columnCount, rowOf, rowCount;
-    iconPngSpread(header.width, width, columnOf, columnCount);
-    iconPngSpread(header.height, height, rowOf, rowCount);
-    std::vector<quint64> sums(4 * size_t(width), 0);
-    std::vector<png_byte> row(4 * size_t(header.width));
-    QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
+    case IconPngParse::ok:
+        break;
+    }
+    const QSize source(int(image.width), int(image.height));
+    const QSize wanted = target(source, context);
+    const QSize size(std::clamp(wanted.width(), 1, source.width()), std::clamp(wanted.height(), 1, source.height()));
+    NotionSidebarIconPngBox box(source, size);
+    if (box.isNull())
         return {Decoded::Kind::refused, {}};
-    const std::vector<png_uint_32> columnStart = iconPngStarts(columnCount);
-    const IconPngBox box{columnStart.data(), sums.data(), width};
-    IconPngTarget sink{&image, sums.data(), columnCount.data(), rowCount.data()};
-    if (!iconPngReadRows(png, row.data(), &box, rowOf.data(), header.height, iconPngWriteRow, &sink))
+    IconPngRowSink sink(image, box);
+    const quint64 inflated = quint64(sink.rowBytes() + 1) * image.height;
+    // A stream longer than its rows fails the whole inflating before any row is added.
+    IconPngInflate result = IconPngInflate::tooMuchData;
+    if (inflated <= quint64(std::max<qint64>(wholeInflateLimit, 0)))
+        result = iconPngInflateWhole(image, sink);
+    if (result == IconPngInflate::tooMuchData)
+        result = iconPngInflateRows(image, sink);
+    if (result != IconPngInflate::done)
         return {Decoded::Kind::refused, {}};
-    return {Decoded::Kind::image, std::move(image)};
+    return {Decoded::Kind::image, box.takeImage()};
 }
 
 } // namespace quaymark::NotionSidebarIconPng

@@ -8,8 +8,10 @@
 
 namespace quaymark {
 
-// PNG images decoded a row at a time and box-filtered into a small target as the rows arrive:
-// the full-size image is never held. Any thread.
+// PNG images box-filtered into a small target as their rows are unfiltered: the full-size image
+// is never held as pixels. The compressed rows are inflated in one call when they take at most
+// `wholeInflateBytes`, else a row at a time. Interlaced images are left to another decoder.
+// Any thread.
 namespace NotionSidebarIconPng {
 
 // What a decode gave: the target image, a refusal (damage, a size over the limits), or a PNG this
@@ -22,6 +24,8 @@ struct Decoded {
 
 bool hasSignature(QByteArrayView data);
 
+inline constexpr qint64 wholeInflateBytes = 16 * 1024 * 1024;
+
 // The image of `data` averaged down to `target(sourceSize)` (at most the source's size, at least
 // one pixel a side). Refused before any row is decoded when a side exceeds `maximumEdge` or the
 // source's 32-bit pixels would need more than `maximumPixelBytes`.
@@ -29,7 +33,7 @@ template <typename Target>
 Decoded decode(QByteArrayView data, int maximumEdge, qint64 maximumPixelBytes, Target&& target);
 
 Decoded decodeTo(QByteArrayView data, int maximumEdge, qint64 maximumPixelBytes, QSize (*target)(QSize, void*),
-                 void* context);
+                 void* context, qint64 wholeInflateLimit = wholeInflateBytes);
 
 template <typename Target>
 Decoded decode(QByteArrayView data, int maximumEdge, qint64 maximumPixelBytes, Target&& target)
