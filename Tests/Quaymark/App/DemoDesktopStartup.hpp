@@ -3,6 +3,7 @@
 #include "App/AppDelegate.hpp"
 
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
+#include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Services/Permissions/FullDiskAccessGate.hpp"
@@ -46,12 +47,16 @@ auto offMainThread(Work work)
 }
 
 // The process-wide state a started program leaves behind, cleared before the next test starts one:
-// the runtime store's values (the auto-quit history, window layouts, the dock's state) and the
-// tooltips' suppression, measured on the clock of whoever set it.
+// the earlier program's worker jobs and the announcements they posted, the runtime store's values
+// (the auto-quit history, window layouts, the dock's state) and the tooltips' suppression,
+// measured on the clock of whoever set it.
 class FreshProcessState {
 public:
     FreshProcessState()
     {
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         QuaymarkRuntimeStore& runtime = QuaymarkRuntimeStore::shared();
         for (const QString& key : runtime.keys())
             runtime.removeValue(key);
