@@ -19,7 +19,6 @@
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QTest>
 
@@ -56,12 +55,9 @@ protected:
         DemoDesktopStartup::TearDown();
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
     }
-    // The program's clock in 50 ms steps until `done`; a minute of wall time for a busy machine,
-    // where the readers' pool work may queue behind other jobs.
     bool runUntil(const std::function<bool()>& done)
     {
-        QDeadlineTimer deadline(std::chrono::minutes(1));
-        while (!deadline.hasExpired()) {
+        for (int step = 0; step < 200; ++step) {
             if (done())
                 return true;
             scheduler.advance(50ms);
