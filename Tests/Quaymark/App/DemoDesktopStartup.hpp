@@ -3,11 +3,14 @@
 #include "App/AppDelegate.hpp"
 
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
+#include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Services/Permissions/FullDiskAccessGate.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Stores/AppState/AppState.hpp"
+#include "Support/Apps/AppNameTooltip.hpp"
 
 #include "Support/OwnUserFolders.hpp"
 
@@ -42,6 +45,24 @@ auto offMainThread(Work work)
 {
     return std::async(std::launch::async, std::move(work)).get();
 }
+
+// The process-wide state a started program leaves behind, cleared before the next test starts one:
+// the earlier program's worker jobs and the announcements they posted, the runtime store's values
+// (the auto-quit history, window layouts, the dock's state) and the tooltips' suppression,
+// measured on the clock of whoever set it.
+class FreshProcessState {
+public:
+    FreshProcessState()
+    {
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QuaymarkRuntimeStore& runtime = QuaymarkRuntimeStore::shared();
+        for (const QString& key : runtime.keys())
+            runtime.removeValue(key);
+        AppNameTooltipCoordinator::resetForTesting();
+    }
+};
 
 // The program started on the demo desktop, as it starts for a new user. A test loads the desktop,
 // adjusts `platform` if it needs to, then starts the delegate.
@@ -117,6 +138,7 @@ protected:
 
     // First: every start-up test writes its own cache and data folders, not the run's.
     OwnUserFolders userFolders;
+    FreshProcessState processState;
     QTemporaryDir dir;
     DiagnosticLogStore log{dir.filePath("data/diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
     ManualScheduler scheduler;

@@ -10,6 +10,7 @@
 #include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
+#include "Support/Widgets/OpenMenus.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -156,18 +158,23 @@ TEST_F(FinderDrawerFileActionsStartupTest, MoveToARecentTargetMovesTheFileThere)
 
     actions->chooseMoveTarget({QUrl::fromLocalFile(home.filePath(QStringLiteral("b.txt")))});
     QAction* target = nullptr;
+    QMenu* shownMenu = nullptr;
     const QDeadlineTimer shown(30000);
     while (!target && !shown.hasExpired()) {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
                 for (QAction* action : menu->actions())
-                    if (action->text() == QStringLiteral("Archive"))
+                    if (action->text() == QStringLiteral("Archive")) {
                         target = action;
+                        shownMenu = menu;
+                    }
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     ASSERT_NE(target, nullptr) << "the menu offers the recent target";
-    target->trigger();
+    // Clicked as the user clicks it, which also closes the menu.
+    QTest::mouseClick(shownMenu, Qt::LeftButton, {}, shownMenu->actionGeometry(target).center());
+    EXPECT_FALSE(OpenMenus::isAnyOpen());
 
     ASSERT_TRUE(appears(home.filePath(QStringLiteral("Archive/b.txt"))));
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("b.txt"))));

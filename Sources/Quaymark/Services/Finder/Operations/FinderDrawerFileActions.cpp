@@ -458,7 +458,11 @@ void FinderDrawerFileActions::shareURLs(const QList<QUrl>& urls, QWidget* anchor
             for (const ShareService& service : services) {
                 FinderDrawerActionMenuItem item;
                 item.title = service.title;
-                item.run = [this, service] { performShare(service); };
+                // The menu may outlive the actions (it deletes itself only once closed).
+                item.run = [self = QPointer(this), service] {
+                    if (self)
+                        self->performShare(service);
+                };
                 menu.items.append(std::move(item));
             }
             if (services.isEmpty()) {
@@ -501,13 +505,20 @@ void FinderDrawerFileActions::chooseMoveTarget(const QList<QUrl>& urls)
     for (const QUrl& folder : candidates) {
         FinderDrawerActionMenuItem item;
         item.title = QFileInfo(actionPath(folder)).fileName();
-        item.run = [this, urls, folder] { move(urls, folder); };
+        // The menu may outlive the actions (it deletes itself only once closed).
+        item.run = [self = QPointer(this), urls, folder] {
+            if (self)
+                self->move(urls, folder);
+        };
         menu.items.append(std::move(item));
     }
     menu.items.append(FinderDrawerActionMenuItem::separator());
     FinderDrawerActionMenuItem other;
     other.title = QuaymarkL10n::string(QStringLiteral("finder.chooseOtherLocation"), QStringLiteral("Choose Other Location…"));
-    other.run = [this, urls] { openMoveTargetPanel(urls); };
+    other.run = [self = QPointer(this), urls] {
+        if (self)
+            self->openMoveTargetPanel(urls);
+    };
     menu.items.append(std::move(other));
     if (m_host.showMenu)
         m_host.showMenu(menu, nullptr);
