@@ -1,6 +1,7 @@
 #include "Services/AppLibrary/Search/ApplicationSearchService.hpp"
 
 #include "Foundation/BitapMatcher.hpp"
+#include "Foundation/ConcurrentWork.hpp"
 #include "Foundation/UnicodeText.hpp"
 #include "Services/AppLibrary/Search/ApplicationSearchKeyCompiler.hpp"
 #include "Services/AppLibrary/Search/ApplicationSearchText.hpp"
@@ -230,6 +231,9 @@ double exactRuleOffset(const Index::KeyReference& key, const SearchQuery& query,
 constexpr double kListBases[] = {0.0, 0.04, 0.05, 0.18};
 constexpr bool kListApproximate[] = {true, true, true, false};
 constexpr quint8 kAuxiliaryList = 3;
+// A search of this many keys or more is shared among up to kSearchParts threads.
+constexpr size_t kKeysPerSearchPart = 4096;
+constexpr size_t kSearchParts = 4;
 
 // The bundle's file name without its extension: a stretch of the URL's path.
 QStringView bundleFileName(const QString& path)
@@ -310,33 +314,60 @@ std::vector<std::pair<double, qsizetype>> rankEntries(size_t entryCount, const s
         while (double(query.absentAllowed + 1) <= allowed)
             ++query.absentAllowed;
     }
-    QueryAnswers answers(query, strings);
-
     std::vector<double> best(entryCount, std::numeric_limits<double>::infinity());
-    for (const Index::KeyReference& reference : keys) {
-        const bool auxiliary = reference.list == kAuxiliaryList;
-        if (auxiliary && query.length <= kShortQueryLength)
-            continue;
-        double& entryBest = best[reference.entry];
-        // No rule can bring this key below a score already found.
-        if (entryBest <= reference.floor)
-            continue;
-        const bool approximateAllowed = kListApproximate[reference.list];
-        double offset = kNoOffset;
-        if (const quint64 absent = query.characterMask & ~reference.characterMask) {
-            // Only the approximate rule can match a key that lacks a character of the query.
-            if (!approximateMayMatch(query, absent, approximateAllowed))
+    // Keys run in entry order, so parts that start on an entry's first key share no entry; each
+    // part asks its own answers and matcher (both keep scratch state).
+    const auto scanKeys = [&](size_t begin, size_t end, SearchQuery& partQuery) {
+        QueryAnswers answers(partQuery, strings);
+        for (size_t k = begin; k < end; ++k) {
+            const Index::KeyReference& reference = keys[k];
+            const bool auxiliary = reference.list == kAuxiliaryList;
+            if (auxiliary && partQuery.length <= kShortQueryLength)
                 continue;
-        } else {
-            offset = exactRuleOffset(reference, query, answers, strings.keyTokens, auxiliary);
+            double& entryBest = best[reference.entry];
+            // No rule can bring this key below a score already found.
+            if (entryBest <= reference.floor)
+                continue;
+            const bool approximateAllowed = kListApproximate[reference.list];
+            double offset = kNoOffset;
+            if (const quint64 absent = partQuery.characterMask & ~reference.characterMask) {
+                // Only the approximate rule can match a key that lacks a character of the query.
+                if (!approximateMayMatch(partQuery, absent, approximateAllowed))
+                    continue;
+            } else {
+                offset = exactRuleOffset(reference, partQuery, answers, strings.keyTokens, auxiliary);
+            }
+            // The approximate rule, when no other holds and its score could still be the best.
+            if (offset == kNoOffset && partQuery.matcher && approximateAllowed && partQuery.length > kShortQueryLength
+                && reference.floor + 0.08 < entryBest)
+                if (const double score = answers.approximate(reference.text); score != std::numeric_limits<double>::infinity())
+                    offset = 0.08 + score;
+            if (offset != kNoOffset)
+                entryBest = std::min(entryBest, reference.floor + offset);
         }
-        // The approximate rule, when no other holds and its score could still be the best.
-        if (offset == kNoOffset && query.matcher && approximateAllowed && query.length > kShortQueryLength
-            && reference.floor + 0.08 < entryBest)
-            if (const double score = answers.approximate(reference.text); score != std::numeric_limits<double>::infinity())
-                offset = 0.08 + score;
-        if (offset != kNoOffset)
-            entryBest = std::min(entryBest, reference.floor + offset);
+    };
+    // Only a query the approximate rule may answer costs enough to share among threads.
+    const size_t parts = query.matcher ? std::clamp<size_t>(keys.size() / kKeysPerSearchPart, 1, kSearchParts) : 1;
+    if (parts == 1) {
+        scanKeys(0, keys.size(), query);
+    } else {
+        std::vector<size_t> bounds(parts + 1, keys.size());
+        bounds[0] = 0;
+        for (size_t part = 1; part < parts; ++part) {
+            size_t start = std::max(bounds[part - 1], keys.size() * part / parts);
+            while (start > 0 && start < keys.size() && keys[start].entry == keys[start - 1].entry)
+                ++start;
+            bounds[part] = start;
+        }
+        forEachConcurrently(
+            int(parts),
+            [&](int part) {
+                SearchQuery partQuery = query;
+                BitapMatcher partMatcher = *query.matcher;
+                partQuery.matcher = &partMatcher;
+                scanKeys(bounds[size_t(part)], bounds[size_t(part) + 1], partQuery);
+            },
+            int(parts) - 1);
     }
     std::vector<std::pair<double, qsizetype>> scored;
     for (size_t i = 0; i < best.size(); ++i)
