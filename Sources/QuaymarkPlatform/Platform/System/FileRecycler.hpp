@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Files/HeldFolders.hpp"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,6 +8,8 @@
 #include <utility>
 
 namespace quaymark::platform {
+
+class HeldFolders;
 
 // What one recycle call did: the items that reached the Trash, in the order given, and the first
 // failure when some stayed where they were.
@@ -41,15 +41,14 @@ public:
         (void)folders;
         return putBack(trashedPath);
     }
-    // Each item back as putBackWith would put them back one after another in the order given,
-    // sharing the folders; the outcomes in that order.
+    // Each item back as putBack would put them back one after another in the order given (a
+    // recycler that shares folders between items does so here too); the outcomes in that order.
     virtual QList<PutBackOutcome> putBackAll(const QStringList& trashedPaths)
     {
-        HeldFolders folders;
         QList<PutBackOutcome> outcomes;
         outcomes.reserve(trashedPaths.size());
         for (const QString& path : trashedPaths)
-            outcomes.append(putBackWith(path, folders));
+            outcomes.append(putBack(path));
         return outcomes;
     }
 };
