@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/AppLibrary/ApplicationDrawerStartup.hpp"
 
 #include "Services/AppLibrary/Runtime/AppLockService.hpp"
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeModel.hpp"
@@ -42,41 +42,14 @@ namespace {
 
 // The started program on the demo desktop with only the demo's entries, its drawers shown
 // without animation.
-class ApplicationDrawerContentStartupTest : public DemoDesktopStartup {
+class ApplicationDrawerContentStartupTest : public ApplicationDrawerStartup {
 protected:
     void SetUp() override
     {
-        // The machine's own applications stay out; only the demo's entries are read.
-        previousDataDirs = qgetenv("XDG_DATA_DIRS");
-        qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.filePath(QStringLiteral("no-data-dirs"))));
+        keepOnlyDemoApplications();
         loadDemoDesktop();
         startDelegate();
-        ASSERT_NE(delegate->mainPanel(), nullptr);
-        drawers = delegate->mainPanel()->hoverDrawers();
-        ASSERT_NE(drawers, nullptr);
-        for (auto* owner : drawers->owners())
-            owner->drawer().animationsAllowed = [] { return false; };
-    }
-    void TearDown() override
-    {
-        DemoDesktopStartup::TearDown();
-        if (previousDataDirs.isNull())
-            qunsetenv("XDG_DATA_DIRS");
-        else
-            qputenv("XDG_DATA_DIRS", previousDataDirs);
-    }
-    // Moves the program's time on in small steps until `done`, handling the events between.
-    bool runUntil(const std::function<bool()>& done)
-    {
-        QDeadlineTimer deadline(std::chrono::seconds(30));
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            scheduler.advance(std::chrono::milliseconds(50));
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
-        }
-        return true;
+        takeDrawers();
     }
     ApplicationDrawerView* openDrawer()
     {
@@ -108,9 +81,6 @@ protected:
             names << cell.app.name;
         return names;
     }
-
-    QByteArray previousDataDirs;
-    HoverDrawerInstances* drawers = nullptr;
 };
 
 } // namespace
