@@ -24,6 +24,7 @@
 #include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerHoverActionWindowService.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
+#include "Views/Shortcuts/ShortcutOpenIndicator.hpp"
 
 #include <QPointer>
 
@@ -238,6 +239,9 @@ void ApplicationDrawerContentWiring::install(const Services& services)
                     state->syncAutoQuitTimersForWorkspaceScan();
             };
             environment.trashItemCount = [state] { return state ? state->trashInfo().itemCount : 0; };
+            environment.openBrowserHosts = [state] {
+                return state ? ShortcutOpenIndicator::hostsOf(state->browserTabPreviewTargets()) : QSet<QString>{};
+            };
         }
         if (pinning)
             pinning->fill(environment, services.appLock, services.controller);

@@ -1,5 +1,7 @@
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
 
+#include "Views/Shortcuts/ShortcutOpenIndicator.hpp"
+
 #include "Services/AppLibrary/Pinning/DrawerLinkApp.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Localization/QuaymarkL10n.hpp"
@@ -272,6 +274,35 @@ std::optional<LaunchpadAppInfo> ApplicationDrawerView::matchedLibraryApp(const S
     return m_environment.library ? DrawerLinkApp::matchedApp(link, m_environment.library->apps()) : std::nullopt;
 }
 
+std::optional<ShortcutItem> ApplicationDrawerView::uncommonLink(const LaunchpadAppInfo& linkApp) const
+{
+    const std::optional<QUuid> id = sections::linkUUID(linkApp.id);
+    if (!id)
+        return std::nullopt;
+    for (const ShortcutItem& link : m_uncommonLinks)
+        if (link.id == *id)
+            return link;
+    return std::nullopt;
+}
+
+std::optional<ApplicationDrawerLinkLightTarget> ApplicationDrawerView::linkLightTarget(const LaunchpadAppInfo& linkApp) const
+{
+    const std::optional<ShortcutItem> link = uncommonLink(linkApp);
+    if (!link)
+        return std::nullopt;
+    ApplicationDrawerLinkLightTarget target;
+    if (ShortcutOpenIndicator::shortcutHost(*link))
+        target.isSiteOpen = ShortcutOpenIndicator::isWebOpen(*link, m_environment.openBrowserHosts ? m_environment.openBrowserHosts() : QSet<QString>{});
+    else
+        target.matchedApp = matchedLibraryApp(*link);
+    return target;
+}
+
+void ApplicationDrawerView::joinLinkLights()
+{
+    m_runtime.lightSources.linkTarget = [this](const LaunchpadAppInfo& app) { return linkLightTarget(app); };
+}
+
 void ApplicationDrawerView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -398,6 +429,7 @@ void ApplicationDrawerView::refreshRunningIndex()
     m_runtime.runningIndex = std::move(state.runningIndex);
     m_runtime.extraItems = std::move(state.extraItems);
     m_runtime.lightSources = std::move(state.lightSources);
+    joinLinkLights();
     refreshSearchIndex();
 }
 
@@ -506,6 +538,7 @@ void ApplicationDrawerView::refreshDisplayGroups()
     // section, its items the tooltips, its overview the running section with its subsections.
     if (m_environment.runtime && !isSearchActive()) {
         m_runtime = m_environment.runtime(visible);
+        joinLinkLights();
         input.runningIndex = &m_runtime.runningIndex;
         input.runtimeExtraItems = m_runtime.extraItems;
         input.makeRuntimeItems = [this](const QList<LaunchpadAppInfo>&) { return m_runtime.items; };
@@ -584,13 +617,7 @@ QString ApplicationDrawerView::tooltipText(const LaunchpadAppInfo& app, const QS
     ApplicationDrawerTooltipContext context;
     context.aliases = aliases();
     context.runtimeItemsByAppID = &m_runtimeItemsByAppID;
-    context.uncommonLink = [this](const LaunchpadAppInfo& linkApp) -> std::optional<ShortcutItem> {
-        const std::optional<QUuid> id = sections::linkUUID(linkApp.id);
-        for (const ShortcutItem& link : m_uncommonLinks)
-            if (id && link.id == *id)
-                return link;
-        return std::nullopt;
-    };
+    context.uncommonLink = [this](const LaunchpadAppInfo& linkApp) { return uncommonLink(linkApp); };
     context.matchedLibraryApp = [this](const ShortcutItem& link) { return matchedLibraryApp(link); };
     context.prefersChinese = ApplicationDrawerTooltipTitlePolicy::interfacePrefersChinese();
     context.now = now();

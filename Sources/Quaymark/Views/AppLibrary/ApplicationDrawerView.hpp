@@ -63,6 +63,8 @@ struct ApplicationDrawerViewEnvironment {
     // The pinned links shown in the drawer, and each as a link application.
     std::function<QList<ShortcutItem>()> uncommonLinks;
     std::function<LaunchpadAppInfo(const ShortcutItem&)> linkApp;
+    // The hosts of the open browser tabs (ShortcutOpenIndicator::hostsOf); none: no tab is open.
+    std::function<QSet<QString>()> openBrowserHosts;
     // The user's saved order of all applications (none: the default order).
     std::function<std::optional<QStringList>()> savedAllAppsOrder;
     // Whether the desktop can search a software centre, and the search (it tells whether it started).
@@ -190,6 +192,11 @@ private:
     QDateTime now() const;
     ApplicationSearchAliases aliases() const;
     std::optional<LaunchpadAppInfo> matchedLibraryApp(const ShortcutItem& link) const;
+    // The pinned link a link tile stands for; none: not a link tile.
+    std::optional<ShortcutItem> uncommonLink(const LaunchpadAppInfo& linkApp) const;
+    // What a link tile's light follows: its site's tabs, or the application behind it.
+    std::optional<ApplicationDrawerLinkLightTarget> linkLightTarget(const LaunchpadAppInfo& linkApp) const;
+    void joinLinkLights();
 
     ApplicationDrawerViewEnvironment m_environment;
     std::unique_ptr<ApplicationDrawerSettings> m_settings;
