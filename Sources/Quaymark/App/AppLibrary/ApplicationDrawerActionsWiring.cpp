@@ -13,6 +13,7 @@
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRunningIndex.hpp"
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeActions.hpp"
 #include "Services/Settings/SettingsWindowService.hpp"
+#include "Services/WebPreviews/WebShortcutPreview.hpp"
 #include "Services/AppLibrary/Search/ApplicationSearchAliasEditorWindowService.hpp"
 #include "Services/Finder/FinderRevealService.hpp"
 #include "Services/Panel/HoverDrawerController.hpp"
@@ -102,6 +103,21 @@ ApplicationDrawerCentralState centralState(AppState* appState)
         const std::optional<AutoQuitMenuStatus> status = state->autoQuitMenuStatus(app, now);
         return status ? std::optional(status->text(now)) : std::nullopt;
     };
+    central.webLinkTabs = [state](const ShortcutItem& link) {
+        ApplicationDrawerWebLinkTabs tabs;
+        tabs.isWebAddress = WebShortcutPreview::shortcutHost(link).has_value();
+        if (!tabs.isWebAddress || !state)
+            return tabs;
+        // The tabs of this moment are the ones a later click closes.
+        QList<BrowserTabPreviewTarget> matching = WebShortcutPreview::matchingTabs(link, state->browserTabPreviewTargets());
+        tabs.matchingTabCount = int(matching.size());
+        if (!matching.isEmpty())
+            tabs.closeAll = [state, matching = std::move(matching)] {
+                if (state)
+                    state->close(matching);
+            };
+        return tabs;
+    };
     central.canKeepInDock = [](const RunningAppInfo& app) { return AppState::canKeepInDock(app); };
     central.setKeptInDock = [state](bool kept, const RunningAppInfo& app) {
         if (state)
@@ -186,6 +202,7 @@ ApplicationDrawerAppActions* ApplicationDrawerActionsWiring::join(ApplicationDra
     deps.openSettings = openSettingsFromDrawer;
     deps.state = centralState(services.state);
     deps.state.shortcutSelection = services.shortcutSelection;
+    deps.state.uncommonLink = services.uncommonLink;
     if (services.pin)
         deps.state.toggleShortcut = [pin = services.pin](const QString& title, const QString& appPath, bool isUncommon) {
             if (!isUncommon)

@@ -43,6 +43,8 @@ struct Services {
     // The placement of an application's shortcut (a pure query) and the pin; none: no shortcuts.
     std::function<std::optional<bool>(const QString& appPath)> shortcutSelection;
     std::function<void(const LaunchpadAppInfo&)> pin;
+    // The pinned link a drawer tile stands for; none: no tile is a link.
+    std::function<std::optional<ShortcutItem>(const LaunchpadAppInfo&)> uncommonLink;
     // The drawer's running side: the running item of an application id and the processes of an
     // application in the running index; none: a running index of the actions' own.
     std::function<std::optional<ApplicationDrawerRuntimeItem>(const QString& appID)> runtimeItem;

@@ -202,6 +202,10 @@ void ApplicationDrawerContentWiring::install(const Services& services)
                 if (const auto held = weak.lock())
                     held->pinning().pin(app, std::nullopt);
             };
+            actionServices.uncommonLink = [weak](const LaunchpadAppInfo& app) -> std::optional<ShortcutItem> {
+                const auto held = weak.lock();
+                return held ? held->pinning().uncommonLink(app) : std::nullopt;
+            };
         }
         // The hover bar and the menus read the view's running side (set once the view is made).
         const auto shown = std::make_shared<QPointer<ApplicationDrawerView>>();

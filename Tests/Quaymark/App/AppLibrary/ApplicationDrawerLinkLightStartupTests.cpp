@@ -4,8 +4,9 @@
 
 #include <QUrl>
 
-// The lights of the drawer's pinned links in the started program: a web link lights while a
-// browser tab shows its site, a link to an application lights as that application's tile does.
+// The drawer's pinned links in the started program: a web link lights while a browser tab shows
+// its site and its hover bar closes those tabs; a link to an application lights as that
+// application's tile does.
 
 namespace quaymark {
 namespace {
@@ -21,7 +22,7 @@ ShortcutItem drawerLink(ShortcutKind kind, const QString& title, const QString& 
     return link;
 }
 
-TEST_F(ApplicationDrawerContentStartupTest, APinnedWebLinkLightsWhileATabShowsItsSiteAndAnAppLinkAsItsApplication)
+TEST_F(ApplicationDrawerContentStartupTest, APinnedWebLinkLightsWhileATabShowsItsSiteClosesThemAndAnAppLinkLightsAsItsApplication)
 {
     AppState* state = delegate->appState();
     ApplicationLibraryService* library = delegate->applicationLibrary();
@@ -80,6 +81,32 @@ TEST_F(ApplicationDrawerContentStartupTest, APinnedWebLinkLightsWhileATabShowsIt
         return lightOf(sums).has_value();
     })) << "the link follows its application";
     EXPECT_EQ(lightOf(sums), view->value().gridApp(calculators.first()).lightState);
+
+    // The open site's hover bar closes its tabs; a site with no tab offers nothing.
+    const auto linkApp = [&](const ShortcutItem& link) {
+        for (const ApplicationDrawerSection& section : view->sections())
+            for (const LaunchpadAppInfo& app : section.apps)
+                if (app.id == DrawerLinkApp::linkID(link.id))
+                    return app;
+        return LaunchpadAppInfo{};
+    };
+    ASSERT_TRUE(view->value().hoverActions);
+    EXPECT_TRUE(view->value().hoverActions(linkApp(closed)).isEmpty());
+    const QList<ApplicationDrawerHoverAction> actions = view->value().hoverActions(linkApp(open));
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_EQ(actions.first().help, QStringLiteral("Close All Tabs"));
+    ASSERT_TRUE(actions.first().action);
+    actions.first().action();
+    EXPECT_TRUE(runUntil([&] {
+        for (const BrowserTabPreviewTarget& tab : state->browserTabPreviewTargets())
+            if (tab.url && QUrl(*tab.url).host() == openHost)
+                return false;
+        return true;
+    })) << "the site's tabs are closed";
+    EXPECT_TRUE(runUntil([&] {
+        view->refresh();
+        return lightOf(open) == std::nullopt;
+    })) << "the link's light goes with the last tab";
 }
 
 } // namespace
