@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+
+#include <memory>
 
 #include <qcoro/qcorotask.h>
 
@@ -119,6 +122,86 @@ TEST(QtScheduler, RunsOnTheEventLoopAndHonoursCancel)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(ran);
     EXPECT_FALSE(cancelledRan);
+}
+
+namespace {
+
+// Exposes how many connections the object's destruction signal has.
+class SchedulerContextProbe final : public QObject {
+public:
+    int destructionWatchers() const { return receivers(SIGNAL(destroyed(QObject*))); }
+};
+
+// Counts the object churn a task would cause: children added, deletions posted.
+class SchedulerChurnCounter final : public QObject {
+public:
+    int churn = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::DeferredDelete)
+            ++churn;
+        return false;
+    }
+};
+
+template <typename Done>
+void spinSchedulerLoopUntil(Done done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+} // namespace
+
+TEST(QtScheduler, FinishedAndCancelledTasksLeaveNothingOnTheirContextOrTheLoop)
+{
+    QtScheduler scheduler;
+    SchedulerContextProbe context;
+    SchedulerChurnCounter counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    int ran = 0;
+    for (int i = 0; i < 20; ++i) {
+        scheduler.after(0ms, &context, [&] { ++ran; });
+        scheduler.cancel(scheduler.after(1h, &context, [] {}));
+    }
+    int repeats = 0;
+    Scheduler::TaskId repeating = 0;
+    repeating = scheduler.every(1ms, &context, [&] {
+        if (++repeats == 3)
+            scheduler.cancel(repeating);
+    });
+    spinSchedulerLoopUntil([&] { return ran == 20 && repeats == 3; });
+    // A little longer: a repeating task cancelled from its own work stays cancelled.
+    QElapsedTimer extra;
+    extra.start();
+    while (extra.elapsed() < 50)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::instance()->removeEventFilter(&counter);
+
+    EXPECT_EQ(ran, 20);
+    EXPECT_EQ(repeats, 3);
+    EXPECT_FALSE(scheduler.isPending(repeating));
+    EXPECT_EQ(context.destructionWatchers(), 0);
+    EXPECT_EQ(counter.churn, 0);
+}
+
+TEST(QtScheduler, DropsTheTaskOfADestroyedContextAndKeepsOthers)
+{
+    QtScheduler scheduler;
+    auto context = std::make_unique<QObject>();
+    bool dropped = false;
+    bool kept = false;
+    const Scheduler::TaskId gone = scheduler.after(1ms, context.get(), [&] { dropped = true; });
+    scheduler.after(2ms, nullptr, [&] { kept = true; });
+    context.reset();
+    EXPECT_FALSE(scheduler.isPending(gone));
+    spinSchedulerLoopUntil([&] { return kept; });
+    EXPECT_TRUE(kept);
+    EXPECT_FALSE(dropped);
 }
 
 TEST(Seconds, RoundsToMilliseconds)

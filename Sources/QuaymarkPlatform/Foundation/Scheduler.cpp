@@ -1,6 +1,6 @@
 #include "Foundation/Scheduler.hpp"
 
-#include <QTimer>
+#include <QTimerEvent>
 
 namespace quaymark {
 
@@ -11,7 +11,8 @@ QtScheduler::QtScheduler(const Clock& clock)
 
 QtScheduler::~QtScheduler()
 {
-    qDeleteAll(m_timers);
+    for (const Task& task : std::as_const(m_tasks))
+        QObject::disconnect(task.contextGone);
 }
 
 Scheduler::TaskId QtScheduler::after(Duration delay, QObject* context, std::function<void()> work)
@@ -28,39 +29,55 @@ Scheduler::TaskId QtScheduler::schedule(Duration delay, bool repeating, QObject*
                                         std::function<void()> work)
 {
     const TaskId id = m_nextId++;
-    auto* timer = new QTimer(&m_owner);
-    timer->setTimerType(Qt::PreciseTimer);
-    timer->setSingleShot(!repeating);
-    timer->setInterval(std::max<Duration::rep>(0, delay.count()));
-    const bool hasContext = context != nullptr;
-    QPointer<QObject> guard(context);
-    QObject::connect(timer, &QTimer::timeout, &m_owner, [this, id, repeating, hasContext, guard, work = std::move(work)] {
-        if (hasContext && !guard) {
-            cancel(id);
-            return;
-        }
-        if (!repeating)
-            cancel(id);
-        work();
-    });
+    Task task;
+    task.timerId = m_host.startTimer(std::chrono::milliseconds(std::max<Duration::rep>(0, delay.count())), Qt::PreciseTimer);
+    task.repeating = repeating;
+    task.hasContext = context != nullptr;
+    task.guard = context;
+    task.work = std::make_shared<std::function<void()>>(std::move(work));
     if (context)
-        QObject::connect(context, &QObject::destroyed, &m_owner, [this, id] { cancel(id); });
-    m_timers.insert(id, timer);
-    timer->start();
+        task.contextGone = QObject::connect(context, &QObject::destroyed, &m_host, [this, id] { cancel(id); });
+    m_taskByTimer.insert(task.timerId, id);
+    m_tasks.insert(id, std::move(task));
     return id;
+}
+
+void QtScheduler::TimerHost::timerEvent(QTimerEvent* event)
+{
+    m_scheduler.fire(event->timerId());
+}
+
+void QtScheduler::fire(int timerId)
+{
+    const auto found = m_taskByTimer.constFind(timerId);
+    if (found == m_taskByTimer.cend())
+        return;
+    const TaskId id = found.value();
+    const Task& task = m_tasks[id];
+    if (task.hasContext && !task.guard) {
+        cancel(id);
+        return;
+    }
+    const std::shared_ptr<std::function<void()>> work = task.work;
+    if (!task.repeating)
+        cancel(id);
+    (*work)();
 }
 
 void QtScheduler::cancel(TaskId id)
 {
-    if (QTimer* timer = m_timers.take(id)) {
-        timer->stop();
-        timer->deleteLater();
-    }
+    const auto found = m_tasks.find(id);
+    if (found == m_tasks.end())
+        return;
+    m_host.killTimer(found->timerId);
+    m_taskByTimer.remove(found->timerId);
+    QObject::disconnect(found->contextGone);
+    m_tasks.erase(found);
 }
 
 bool QtScheduler::isPending(TaskId id) const
 {
-    return m_timers.contains(id);
+    return m_tasks.contains(id);
 }
 
 Scheduler::TaskId ManualScheduler::after(Duration delay, QObject* context, std::function<void()> work)

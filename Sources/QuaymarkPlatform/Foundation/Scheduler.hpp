@@ -11,7 +11,7 @@
 #include <map>
 #include <memory>
 
-class QTimer;
+class QTimerEvent;
 
 namespace quaymark {
 
@@ -94,11 +94,34 @@ public:
     bool isPending(TaskId id) const override;
 
 private:
+    // One object carries every task's Qt timer, so a task costs no object of its own.
+    class TimerHost final : public QObject {
+    public:
+        explicit TimerHost(QtScheduler& scheduler) : m_scheduler(scheduler) {}
+
+    protected:
+        void timerEvent(QTimerEvent* event) override;
+
+    private:
+        QtScheduler& m_scheduler;
+    };
+    struct Task {
+        int timerId = 0;
+        bool repeating = false;
+        bool hasContext = false;
+        QPointer<QObject> guard;
+        QMetaObject::Connection contextGone;
+        // Shared: the work may cancel its own task while it runs.
+        std::shared_ptr<std::function<void()>> work;
+    };
+
     TaskId schedule(Duration delay, bool repeating, QObject* context, std::function<void()> work);
+    void fire(int timerId);
 
     const Clock& m_clock;
-    QObject m_owner;
-    QHash<TaskId, QTimer*> m_timers;
+    TimerHost m_host{*this};
+    QHash<TaskId, Task> m_tasks;
+    QHash<int, TaskId> m_taskByTimer;
     TaskId m_nextId = 1;
 };
 

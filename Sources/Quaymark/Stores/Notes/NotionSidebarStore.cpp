@@ -112,14 +112,12 @@ void NotionSidebarStore::setActive(bool active, BusyTest isBusy)
     scheduleTick(tickInterval);
 }
 
-void NotionSidebarStore::scheduleTick(Duration delay)
+void NotionSidebarStore::scheduleTick(Duration interval)
 {
-    m_timer = ScheduledTask(&m_scheduler, m_scheduler.after(delay, this, [this] {
-                                if (!m_active)
-                                    return;
-                                tick();
+    // One repeating task while active: a tick re-arms nothing.
+    m_timer = ScheduledTask(&m_scheduler, m_scheduler.every(interval, this, [this] {
                                 if (m_active)
-                                    scheduleTick(tickInterval);
+                                    tick();
                             }));
 }
 

@@ -90,7 +90,7 @@ private:
     static constexpr double never = -std::numeric_limits<double>::infinity();
 
     double now() const;
-    void scheduleTick(Duration delay);
+    void scheduleTick(Duration interval);
     void startRead();
     void finishRead(qint64 generation, const std::shared_ptr<NotionSidebarCancellation>& token,
                     NotionSidebarReadResult result);

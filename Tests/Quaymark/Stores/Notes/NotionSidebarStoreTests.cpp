@@ -74,6 +74,43 @@ TEST_F(NotesStoreFixture, TheFirstReadStartsOneTickAfterActivationAndLaterOnesFo
     EXPECT_EQ(reader->readCount, 3);
 }
 
+// Passes every call to a manual scheduler and counts the tasks made.
+class NotesCountingScheduler final : public Scheduler {
+public:
+    ManualScheduler manual;
+    int made = 0;
+
+    const Clock& clock() const override { return manual.clock(); }
+    TaskId after(Duration delay, QObject* context, std::function<void()> work) override
+    {
+        ++made;
+        return manual.after(delay, context, std::move(work));
+    }
+    TaskId every(Duration interval, QObject* context, std::function<void()> work) override
+    {
+        ++made;
+        return manual.every(interval, context, std::move(work));
+    }
+    void cancel(TaskId id) override { manual.cancel(id); }
+    bool isPending(TaskId id) const override { return manual.isPending(id); }
+};
+
+TEST(NotesStoreTicks, AnActiveStoreTicksOnOneTaskThatATickNeverRearms)
+{
+    NotesCountingScheduler counting;
+    auto reader = std::make_shared<FakeNotesReader>();
+    NotionSidebarStore store(kNotesPid, reader, counting);
+    store.setActive(true, QUuid::createUuid(), [] { return false; });
+    counting.manual.advance(NotionSidebarStore::tickInterval);
+    ASSERT_EQ(reader->readCount, 1);
+    reader->finishRead(NotionSidebarReadResult::of(notesSnapshot(kNotesPid, {})));
+    // Forty ticks, one of them starting the next read.
+    counting.manual.advance(seconds(10));
+    EXPECT_EQ(reader->readCount, 2);
+    EXPECT_EQ(counting.made, 1);
+    EXPECT_EQ(counting.manual.pendingCount(), 1);
+}
+
 TEST_F(NotesStoreFixture, AnUnchangedActivationOnlyReplacesTheBusyTest)
 {
     activate();
