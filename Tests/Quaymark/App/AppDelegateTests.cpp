@@ -34,6 +34,7 @@
 #include "Views/MainPanel/PanelView.hpp"
 
 #include "Support/OwnUserFolders.hpp"
+#include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,8 @@ class AppDelegateTest : public ::testing::Test {
 protected:
     // First: the program started here writes its own cache and data folders, not the run's.
     OwnUserFolders userFolders;
+    // What an earlier test left in the process (runtime values, held mouse buttons) is gone.
+    FreshProcessState processState;
 
     void SetUp() override
     {

@@ -18,7 +18,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
 #include <QTemporaryDir>
 
@@ -48,8 +50,8 @@ auto offMainThread(Work work)
 
 // The process-wide state a started program leaves behind, cleared before the next test starts one:
 // the earlier program's worker jobs and the announcements they posted, the runtime store's values
-// (the auto-quit history, window layouts, the dock's state) and the tooltips' suppression,
-// measured on the clock of whoever set it.
+// (the auto-quit history, window layouts, the dock's state), the tooltips' suppression,
+// measured on the clock of whoever set it, and mouse buttons a test pressed and never released.
 class FreshProcessState {
 public:
     FreshProcessState()
@@ -61,6 +63,22 @@ public:
         for (const QString& key : runtime.keys())
             runtime.removeValue(key);
         AppNameTooltipCoordinator::resetForTesting();
+        releaseHeldMouseButtons();
+    }
+
+    // A right press that opened a menu is released on the menu, which a test leaves out; Qt keeps
+    // the button down for the whole process (the notes lists wait while a button is down, and
+    // QTest turns the next moves into drags). Released on a hidden widget of no program.
+    static void releaseHeldMouseButtons()
+    {
+        const Qt::MouseButtons held = QGuiApplication::mouseButtons();
+        if (held == Qt::NoButton)
+            return;
+        QWidget releaseTarget;
+        for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton}) {
+            if (held.testFlag(button))
+                QTest::mouseRelease(&releaseTarget, button, Qt::NoModifier, QPoint(1, 1));
+        }
     }
 };
 

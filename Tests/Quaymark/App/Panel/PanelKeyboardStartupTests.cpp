@@ -9,6 +9,7 @@
 #include "Simulated/SimulatedDesktop.hpp"
 
 #include "Support/OwnUserFolders.hpp"
+#include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@ class PanelKeyboardOnTheDemoDesktop : public ::testing::Test {
 protected:
     // First: the program started here writes its own cache and data folders, not the run's.
     OwnUserFolders userFolders;
+    // What an earlier test left in the process (runtime values, held mouse buttons) is gone.
+    FreshProcessState processState;
 
     void SetUp() override
     {

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "Support/OwnUserFolders.hpp"
+#include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@ class PanelPresentationStartupTest : public ::testing::Test {
 protected:
     // First: the program started here writes its own cache and data folders, not the run's.
     OwnUserFolders userFolders;
+    // What an earlier test left in the process (runtime values, held mouse buttons) is gone.
+    FreshProcessState processState;
 
     void SetUp() override
     {

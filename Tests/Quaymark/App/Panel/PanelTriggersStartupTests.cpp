@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "Support/OwnUserFolders.hpp"
+#include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@ class PanelTriggersStartupTest : public ::testing::Test {
 protected:
     // First: the program started here writes its own cache and data folders, not the run's.
     OwnUserFolders userFolders;
+    // What an earlier test left in the process (runtime values, held mouse buttons) is gone.
+    FreshProcessState processState;
 
     void SetUp() override { QuaymarkDiagnostics::installStore(&log); }
     void TearDown() override

@@ -13,6 +13,7 @@
 #include "Simulated/Workspace/SimulatedShowDesktop.hpp"
 
 #include "Support/OwnUserFolders.hpp"
+#include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,8 @@ class TrackpadGesturesStartupTest : public ::testing::Test {
 protected:
     // First: the program started here writes its own cache and data folders, not the run's.
     OwnUserFolders userFolders;
+    // What an earlier test left in the process (runtime values, held mouse buttons) is gone.
+    FreshProcessState processState;
 
     void SetUp() override
     {
