@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QTest>
@@ -79,6 +80,13 @@ protected:
         for (int i = 0; i < 500 && !done(); ++i) {
             settle(20ms);
             QThread::msleep(2);
+        }
+        // What other threads do (a file dialog's folder listing) takes real time on a busy
+        // machine; the program's clock stays where it is meanwhile.
+        const QDeadlineTimer deadline(std::chrono::seconds(30));
+        while (!done() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
         }
         return done();
     }
