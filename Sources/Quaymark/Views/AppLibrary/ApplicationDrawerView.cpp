@@ -2,6 +2,7 @@
 
 #include "Views/Shortcuts/ShortcutOpenIndicator.hpp"
 
+#include "Services/AppLibrary/Pinning/ApplicationDrawerPinning.hpp"
 #include "Services/AppLibrary/Pinning/DrawerLinkApp.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Localization/QuaymarkL10n.hpp"
@@ -276,13 +277,7 @@ std::optional<LaunchpadAppInfo> ApplicationDrawerView::matchedLibraryApp(const S
 
 std::optional<ShortcutItem> ApplicationDrawerView::uncommonLink(const LaunchpadAppInfo& linkApp) const
 {
-    const std::optional<QUuid> id = sections::linkUUID(linkApp.id);
-    if (!id)
-        return std::nullopt;
-    for (const ShortcutItem& link : m_uncommonLinks)
-        if (link.id == *id)
-            return link;
-    return std::nullopt;
+    return ApplicationDrawerPinning::uncommonLink(linkApp, m_uncommonLinks);
 }
 
 std::optional<ApplicationDrawerLinkLightTarget> ApplicationDrawerView::linkLightTarget(const LaunchpadAppInfo& linkApp) const

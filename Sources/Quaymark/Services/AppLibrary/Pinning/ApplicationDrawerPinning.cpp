@@ -46,12 +46,12 @@ bool ApplicationDrawerPinning::reloadUncommonLinks(const AppSettings& settings, 
     return true;
 }
 
-std::optional<ShortcutItem> ApplicationDrawerPinning::uncommonLink(const LaunchpadAppInfo& app) const
+std::optional<ShortcutItem> ApplicationDrawerPinning::uncommonLink(const LaunchpadAppInfo& app, const QList<ShortcutItem>& links)
 {
     const std::optional<QUuid> id = DrawerLinkApp::shortcutID(app.id);
     if (!id)
         return std::nullopt;
-    for (const ShortcutItem& link : m_links)
+    for (const ShortcutItem& link : links)
         if (link.id == *id)
             return link;
     return std::nullopt;

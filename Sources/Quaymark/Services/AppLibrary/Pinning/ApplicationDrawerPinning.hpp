@@ -47,7 +47,9 @@ public:
     bool reloadUncommonLinks(const AppSettings& settings, const QSet<QUuid>& uncommonIDs);
     const QList<ShortcutItem>& uncommonLinks() const { return m_links; }
     // The link behind a "quaymark-link:" item among the ones held.
-    std::optional<ShortcutItem> uncommonLink(const LaunchpadAppInfo& app) const;
+    std::optional<ShortcutItem> uncommonLink(const LaunchpadAppInfo& app) const { return uncommonLink(app, m_links); }
+    // The link among `links` that a link application stands for; none: not one of them.
+    static std::optional<ShortcutItem> uncommonLink(const LaunchpadAppInfo& app, const QList<ShortcutItem>& links);
     // The drawer items of the links held, and the item of one link.
     QList<LaunchpadAppInfo> linkApps() const;
     LaunchpadAppInfo linkApp(const ShortcutItem& link) const;
