@@ -41,10 +41,10 @@ public:
     }
     ~InotifyReadHold() { release(); }
     // True once the reading thread waits here (within a generous deadline).
-    bool waitUntilHolding()
+    bool waitUntilHolding(std::chrono::milliseconds within = std::chrono::seconds(30))
     {
         std::unique_lock lock(m_state->lock);
-        return m_state->changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_state->isHolding; });
+        return m_state->changed.wait_for(lock, within, [this] { return m_state->isHolding; });
     }
     void release()
     {
@@ -80,12 +80,26 @@ inline bool createEmptyFiles(const QString& folder, const QString& prefix, int c
     return true;
 }
 
+// Makes files in a watched folder until the reading thread waits in the hold: it may take one
+// wake-up's event in a read it began before the hold (an earlier event woke it). False when a
+// file cannot be made or the thread never came (30 s).
+inline bool wakeIntoHold(InotifyReadHold& hold, const QString& watchedFolder)
+{
+    for (int n = 0; n < 300; ++n) {
+        if (!createEmptyFiles(watchedFolder, QStringLiteral("wake-%1-").arg(n), 1))
+            return false;
+        if (hold.waitUntilHolding(std::chrono::milliseconds(100)))
+            return true;
+    }
+    return false;
+}
+
 // Fills the kernel's queue of a watched folder past its length while reading is held, then
 // lets reading go on: the queue has overflowed. False when a step failed.
 inline bool overflowQueue(platform::InotifyFileEvents& events, const QString& watchedFolder)
 {
     InotifyReadHold hold(events);
-    if (!createEmptyFiles(watchedFolder, QStringLiteral("wake-"), 1) || !hold.waitUntilHolding())
+    if (!wakeIntoHold(hold, watchedFolder))
         return false;
     const bool made = createEmptyFiles(watchedFolder, QStringLiteral("fill-"), maximumQueuedEvents() + 100);
     hold.release();

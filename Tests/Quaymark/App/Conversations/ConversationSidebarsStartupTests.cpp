@@ -207,8 +207,7 @@ TEST_F(ConversationSidebarsStartup, ASessionFileWhoseEventTheKernelDroppedShowsO
                                + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "}}}}}";
     {
         test_inotify::InotifyReadHold hold(*events);
-        ASSERT_TRUE(test_inotify::createEmptyFiles(filled.path(), QStringLiteral("wake-"), 1));
-        ASSERT_TRUE(hold.waitUntilHolding());
+        ASSERT_TRUE(test_inotify::wakeIntoHold(hold, filled.path()));
         ASSERT_TRUE(test_inotify::createEmptyFiles(filled.path(), QStringLiteral("fill-"), test_inotify::maximumQueuedEvents() + 100));
         // The queue is full: the kernel drops this file's event.
         QFile file(path);
