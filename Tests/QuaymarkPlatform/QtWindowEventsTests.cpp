@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWindow>
 
@@ -55,6 +57,38 @@ TEST_F(QtWindowEventsTest, TheKeyWindowIsTheFocusWindow)
     }
     EXPECT_EQ(QGuiApplication::focusWindow(), nullptr);
     EXPECT_EQ(displays.keyWindowDisplay(), std::nullopt);
+}
+
+// A pointer at rest is not asked of the window system at every look: only once the monitor of
+// every move saw one, a window of the program had input, or the answer grew old.
+TEST_F(QtWindowEventsTest, ThePointerIsAskedAgainOnlyOnceSomethingMoved)
+{
+    QtDisplays displays;
+    QCursor::setPos(100, 100);
+    const QPointF first = displays.pointerLocation();
+    QCursor::setPos(200, 150);
+    EXPECT_NE(displays.pointerLocation(), first) << "without an activity count, every look asks";
+
+    std::optional<quint64> activity = 1;
+    displays.setPointerActivity([&] { return activity; });
+    const QPointF atRest = displays.pointerLocation();
+    // Moved without the monitor seeing it: the last answer stands.
+    QCursor::setPos(300, 300);
+    EXPECT_EQ(displays.pointerLocation(), atRest);
+    activity = 2;
+    const QPointF moved = displays.pointerLocation();
+    EXPECT_NE(moved, atRest);
+
+    QCursor::setPos(120, 340);
+    QWindow window;
+    QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(120, 340), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &move);
+    const QPointF afterWindowInput = displays.pointerLocation();
+    EXPECT_NE(afterWindowInput, moved) << "a move over the program's own window";
+
+    QCursor::setPos(400, 200);
+    activity.reset();
+    EXPECT_NE(displays.pointerLocation(), afterWindowInput) << "a monitor that stopped seeing moves: every look asks";
 }
 
 } // namespace

@@ -186,8 +186,11 @@ int QuaymarkApp::main(int argc, char* argv[])
     desktopRequest.setting = qEnvironmentVariable("QUAYMARK_DESKTOP");
     desktopRequest.windowSystem = windowSystem;
     desktopRequest.demoPath = demoDesktopPath();
-    if (realDisplay)
-        desktopRequest.realDisplays = std::make_shared<platform::QtDisplays>();
+    std::shared_ptr<platform::QtDisplays> realDisplays;
+    if (realDisplay) {
+        realDisplays = std::make_shared<platform::QtDisplays>();
+        desktopRequest.realDisplays = realDisplays;
+    }
     // The system's preferences are files the preference tool and the program's children share.
     desktopRequest.preferenceDomains = std::make_shared<platform::FilePreferenceDomains>(platform::FilePreferenceDomains::defaultRoot());
     auto desktop = loadDesktop(desktopRequest);
@@ -275,6 +278,12 @@ int QuaymarkApp::main(int argc, char* argv[])
     if (windowSystem == QLatin1String("xcb"))
         platform.pointerMonitor = platform::X11PointerMonitor::connect(
             {}, platform::X11PointScale::of(QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0));
+    // The pointer at rest is not asked of the server at every look (the edge's tick).
+    if (realDisplays && platform.pointerMonitor)
+        realDisplays->setPointerActivity([monitor = std::weak_ptr<platform::EventMonitor>(platform.pointerMonitor)] {
+            const auto events = monitor.lock();
+            return events ? events->pointerActivity() : std::nullopt;
+        });
     // The editor windows on every desktop: the window manager's sticky state.
     if (windowSystem == QLatin1String("xcb")) {
         if (auto actions = platform::X11WindowActions::connect()) {

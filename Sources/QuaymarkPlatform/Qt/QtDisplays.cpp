@@ -76,8 +76,22 @@ QPointF QtDisplays::pointerLocation() const
     if (!primary)
         return {};
     const QRectF primaryTopLeft = primary->geometry();
-    const QPointF local = QPointF(QCursor::pos()) - primaryTopLeft.topLeft();
+    const QPointF local = QPointF(cursorPosition()) - primaryTopLeft.topLeft();
     return ScreenGeometry::toAppKit(local, QRectF(0, 0, primaryTopLeft.width(), primaryTopLeft.height()));
+}
+
+QPoint QtDisplays::cursorPosition() const
+{
+    const std::optional<quint64> activity = m_pointerActivity ? m_pointerActivity() : std::nullopt;
+    const quint64 windowEvents = QtWindowEvents::pointerEvents();
+    if (activity && m_cursorActivity == activity && m_cursorWindowEvents == windowEvents && m_cursorAge.isValid()
+        && m_cursorAge.elapsed() < kPointerMaximumAge)
+        return m_cursor;
+    m_cursor = QCursor::pos();
+    m_cursorActivity = activity;
+    m_cursorWindowEvents = windowEvents;
+    m_cursorAge.start();
+    return m_cursor;
 }
 
 unsigned QtDisplays::pressedMouseButtons() const

@@ -2,8 +2,11 @@
 
 #include "Platform/Workspace/Displays.hpp"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMetaObject>
+
+#include <functional>
 
 class QScreen;
 
@@ -11,11 +14,20 @@ namespace quaymark::platform {
 
 // The displays of a real desktop as Qt sees them: its screens (the primary first), the pointer
 // from QCursor, the buttons Qt knows to be held, the program's focus window and the last input
-// event of its windows (QtWindowEvents, recording from construction on). Main thread.
+// event of its windows (QtWindowEvents, recording from construction on). With a pointer activity
+// count (a monitor that sees every move), the pointer is asked of the window system again only
+// once something moved, the program's windows had input, or kPointerMaximumAge passed: a pointer
+// at rest costs no round trip per look. Main thread.
 class QtDisplays final : public Displays {
     Q_OBJECT
 public:
+    static constexpr qint64 kPointerMaximumAge = 1000; // milliseconds
+
     explicit QtDisplays(QObject* parent = nullptr);
+
+    // The count that changes with every pointer move and button anywhere (EventMonitor's
+    // pointerActivity); none, or nothing from it: the pointer is asked at every look.
+    void setPointerActivity(std::function<std::optional<quint64>()> activity) { m_pointerActivity = std::move(activity); }
 
     QList<Display> displays() const override;
     std::optional<Display> primaryDisplay() const override;
@@ -29,6 +41,14 @@ public:
 
 private:
     void watch(QScreen* screen);
+    QPoint cursorPosition() const;
+
+    std::function<std::optional<quint64>()> m_pointerActivity;
+    // The last answer and what it was read at.
+    mutable QPoint m_cursor;
+    mutable std::optional<quint64> m_cursorActivity;
+    mutable quint64 m_cursorWindowEvents = 0;
+    mutable QElapsedTimer m_cursorAge;
 };
 
 } // namespace quaymark::platform

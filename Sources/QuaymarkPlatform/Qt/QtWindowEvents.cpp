@@ -13,6 +13,7 @@ namespace {
 
 const Clock* installedClock = nullptr;
 std::optional<WindowEvent> lastEvent;
+quint64 pointerEventCount = 0;
 
 const Clock& clock()
 {
@@ -27,6 +28,15 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            if (object->isWindowType())
+                ++pointerEventCount;
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
@@ -35,6 +45,7 @@ protected:
         case QEvent::Wheel:
             // Every event reaches its window before any widget inside it: one record per event.
             if (auto* window = qobject_cast<QWindow*>(object)) {
+                ++pointerEventCount;
                 const quint32 id = QtScreens::displayID(window->screen());
                 note(id ? std::optional<quint32>(id) : std::nullopt);
             }
@@ -71,6 +82,11 @@ Duration now()
 std::optional<WindowEvent> last()
 {
     return lastEvent;
+}
+
+quint64 pointerEvents()
+{
+    return pointerEventCount;
 }
 
 void note(std::optional<quint32> windowDisplay)

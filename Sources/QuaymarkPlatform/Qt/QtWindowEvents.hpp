@@ -21,6 +21,9 @@ Duration now();
 std::optional<WindowEvent> last();
 // Records an event now, as if a window on that display had received it.
 void note(std::optional<quint32> windowDisplay);
+// How many input events the program's windows received, pointer moves, crossings and drags
+// included.
+quint64 pointerEvents();
 
 } // namespace QtWindowEvents
 

@@ -100,6 +100,13 @@ std::optional<QPointF> X11PointerMonitor::currentPointerLocation() const
     return QPointF(pointer->root_x, pointer->root_y) / m_scale.pixelsPerPoint;
 }
 
+std::optional<quint64> X11PointerMonitor::pointerActivity() const
+{
+    if (!(m_selected & XCB_INPUT_XI_EVENT_MASK_RAW_MOTION) || !m_connection || xcb_connection_has_error(m_connection))
+        return std::nullopt;
+    return m_pointerActivity;
+}
+
 void X11PointerMonitor::select()
 {
     quint64 wanted = 0;
@@ -156,6 +163,9 @@ void X11PointerMonitor::take(const void* data)
     if ((generic->response_type & 0x7f) != XCB_GE_GENERIC || generic->extension != m_extension)
         return;
     const auto* raw = static_cast<const xcb_input_raw_button_press_event_t*>(data);
+    if (generic->event_type == XCB_INPUT_RAW_MOTION || generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS
+        || generic->event_type == XCB_INPUT_RAW_BUTTON_RELEASE)
+        ++m_pointerActivity;
     switch (generic->event_type) {
     case XCB_INPUT_RAW_MOTION:
         m_movePending = true;

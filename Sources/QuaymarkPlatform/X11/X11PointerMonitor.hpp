@@ -40,6 +40,8 @@ public:
     // The pointer in points on the root window (a round trip to the server).
     std::optional<QPointF> currentPointerLocation() const override;
     bool reportsEveryPointerMove() const override { return true; }
+    // Counts the raw moves and buttons read while a monitor asks for moves.
+    std::optional<quint64> pointerActivity() const override;
 
     // The pointer event types a monitor may ask for.
     static constexpr quint64 kPointerEventMask =
@@ -75,6 +77,7 @@ private:
     bool m_leftButtonDown = false;
     bool m_movePending = false;
     bool m_scrollPending = false;
+    quint64 m_pointerActivity = 0;
     QElapsedTimer m_sinceMoveDelivery;
     QTimer m_moveTimer;
 };

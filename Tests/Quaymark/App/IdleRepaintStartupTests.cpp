@@ -16,7 +16,7 @@
 
 // The started program on the demo desktop, its panel shown with a running Dived thread: while
 // nothing but the thread's spinner moves, the window repaints only the spinner's pixels, at a
-// spinner's pace; with the panel hidden nothing is painted at all.
+// spinner's pace and straight into its store; with the panel hidden nothing is painted at all.
 
 namespace quaymark {
 namespace {
@@ -153,8 +153,11 @@ TEST_F(IdleRepaintStartup, ARunningThreadsSpinnerRepaintsOnlyItsOwnPixelsAtASpin
     }
 
     WindowPaintRecorder recorder(window);
+    const int directBefore = spinner->directFrames();
     runFor(2s);
-    int spinnerFrames = 0;
+    // Frames put straight into the window's store come with no paint event.
+    const int directFrames = spinner->directFrames() - directBefore;
+    int spinnerFrames = directFrames;
     QStringList elsewhere;
     for (const WindowPaintRecorder::Paint& paint : recorder.paints) {
         if (paint.widget.startsWith(QLatin1String("quaymark::BusySpinnerView")))
@@ -168,9 +171,10 @@ TEST_F(IdleRepaintStartup, ARunningThreadsSpinnerRepaintsOnlyItsOwnPixelsAtASpin
                                  .arg(paint.rect.height()));
     }
     EXPECT_TRUE(elsewhere.isEmpty()) << "painted beyond the spinner " << qPrintable(elsewhere.join(QStringLiteral(", ")));
-    // 12 to 20 frames a second over the two seconds.
+    // 12 to 20 frames a second over the two seconds, nearly all of them without a paint pass.
     EXPECT_GE(spinnerFrames, 24);
     EXPECT_LE(spinnerFrames, 40);
+    EXPECT_GE(directFrames, spinnerFrames - 2);
 }
 
 TEST_F(IdleRepaintStartup, TheHiddenPanelPaintsNothingAndItsSpinnerStops)

@@ -102,6 +102,39 @@ TEST(X11PointerMonitor, ALeftButtonHeldBeforeTheFirstMonitorMakesMovesDrags)
     user.pressButton(1, false);
 }
 
+// The count a look at the pointer is saved by: it moves with what the server reports, and there is
+// none while no monitor asks for moves.
+TEST(X11PointerMonitor, PointerActivityCountsRawMovesAndButtonsOnlyWhileMovesAreAskedFor)
+{
+    PrivateXServer server;
+    if (server.display().isEmpty())
+        GTEST_SKIP() << "no Xvfb to start";
+    auto monitor = X11PointerMonitor::connect(server.display());
+    ASSERT_TRUE(monitor);
+    XTestKeyboard user(server.display());
+    EXPECT_EQ(monitor->pointerActivity(), std::nullopt) << "no monitor yet";
+    const auto presses = monitor->addGlobalMonitor(eventMask(GlobalEventType::LeftMouseDown), [](const GlobalEvent&) {});
+    EXPECT_EQ(monitor->pointerActivity(), std::nullopt) << "presses alone do not show every move";
+
+    int heard = 0;
+    const auto moves = monitor->addGlobalMonitor(eventMask(GlobalEventType::MouseMoved), [&](const GlobalEvent&) { ++heard; });
+    ASSERT_TRUE(monitor->pointerActivity());
+    const quint64 atRest = *monitor->pointerActivity();
+    user.movePointer(30, 30);
+    ASSERT_TRUE(processEventsUntil([&] { return heard > 0; }));
+    const std::optional<quint64> moved = monitor->pointerActivity();
+    ASSERT_TRUE(moved);
+    EXPECT_NE(*moved, atRest);
+    EXPECT_EQ(monitor->pointerActivity(), moved) << "unchanged while the pointer rests";
+    user.pressButton(1, true);
+    user.pressButton(1, false);
+    ASSERT_TRUE(processEventsUntil([&] { return monitor->pointerActivity() != moved; }));
+
+    monitor->removeMonitor(*moves);
+    EXPECT_EQ(monitor->pointerActivity(), std::nullopt);
+    monitor->removeMonitor(*presses);
+}
+
 } // namespace
 
 // The window-layout palette's dismissal: right presses and Escape, and no other key.

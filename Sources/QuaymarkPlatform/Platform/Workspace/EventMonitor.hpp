@@ -55,6 +55,9 @@ public:
     // Whether every move of the pointer reaches the pointer monitors, so that nobody needs to
     // look at the pointer while it rests.
     virtual bool reportsEveryPointerMove() const { return false; }
+    // A count that changes with every pointer move, press and release the monitor has read, over
+    // every program's windows; nothing while it does not see them all.
+    virtual std::optional<quint64> pointerActivity() const { return std::nullopt; }
 };
 
 // In-memory monitor: tests and the demo desktop send events through it.

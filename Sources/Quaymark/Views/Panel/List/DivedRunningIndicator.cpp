@@ -133,10 +133,20 @@ void BusySpinnerView::stopAnimating()
     BusySpinnerFrames::remove(this);
 }
 
+int BusySpinnerView::stepOf(double angle)
+{
+    const int step = int(std::lround(angle / (2 * std::numbers::pi) * kFrameSteps));
+    return ((step % kFrameSteps) + kFrameSteps) % kFrameSteps;
+}
+
 void BusySpinnerView::frame(Duration now)
 {
     const double turn = std::chrono::duration<double>(now - m_startedAt).count() / kTurnSeconds;
     m_angle = 2 * std::numbers::pi * (turn - std::floor(turn));
+    if (stepOf(m_angle) == m_shownStep)
+        return;
+    if (m_direct.paint([this](QPainter& painter) { paintRing(painter, false); }))
+        return;
     update();
 }
 
@@ -151,40 +161,73 @@ void BusySpinnerView::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     stopAnimating();
     m_angle = 0;
+    m_shownStep = -1;
+    m_direct.invalidate();
 }
 
-void BusySpinnerView::paintEvent(QPaintEvent*)
+void BusySpinnerView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QuaymarkColorEnvironment colors = environment();
+    m_direct.capture(painter, *event);
+    paintRing(painter, true);
+}
+
+void BusySpinnerView::paintRing(QPainter& painter, bool resolveColours)
+{
+    const int step = stepOf(m_angle);
+    m_shownStep = step;
+    const QImage& image = ringImage(step, painter.device() ? painter.device()->devicePixelRatioF() : 1.0, resolveColours);
+    if (!image.isNull())
+        painter.drawImage(QPointF(0, 0), image);
+}
+
+const QImage& BusySpinnerView::ringImage(int step, qreal ratio, bool resolveColours)
+{
+    // A change of theme repaints the ring the regular way, which looks the colours up again.
+    QColor track = QColor::fromRgba(m_ringTrack);
+    QColor arcFill = QColor::fromRgba(m_ringArc);
+    if (resolveColours || m_ringRatio == 0) {
+        const QuaymarkColorEnvironment colors = environment();
+        track = trackColor(colors);
+        arcFill = arcColor(colors);
+    }
+    if (m_ringSize != size() || m_ringRatio != ratio || m_ringTrack != track.rgba() || m_ringArc != arcFill.rgba()) {
+        for (QImage& image : m_ringImages)
+            image = QImage();
+        m_ringSize = size();
+        m_ringRatio = ratio;
+        m_ringTrack = track.rgba();
+        m_ringArc = arcFill.rgba();
+    }
+    QImage& image = m_ringImages[step];
     const QRectF ring = ringRect(QSizeF(size()));
-    if (ring.width() <= 0)
-        return;
-    QPen track(trackColor(colors), kTrackLineWidth);
-    track.setCapStyle(Qt::RoundCap);
-    painter.setPen(track);
+    if (!image.isNull() || ring.width() <= 0 || size().isEmpty())
+        return image;
+    image = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen trackPen(track, kTrackLineWidth);
+    trackPen.setCapStyle(Qt::RoundCap);
+    painter.setPen(trackPen);
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(ring);
     // The arc starts at the ring's trailing point and runs anticlockwise; the whole turns
     // anticlockwise about the centre.
     painter.translate(ring.center());
-    painter.rotate(-m_angle * 180 / std::numbers::pi);
+    painter.rotate(-360.0 * step / kFrameSteps);
     painter.translate(-ring.center());
-    // The arc's outline is the same at every frame but for the turn: stroked once per ring size.
-    if (ring != m_arcOutlineRing) {
-        QPainterPath arc;
-        arc.arcMoveTo(ring, 0);
-        arc.arcTo(ring, 0, kArcEnd * 360);
-        QPainterPathStroker stroker;
-        stroker.setWidth(kArcLineWidth);
-        stroker.setCapStyle(Qt::RoundCap);
-        m_arcOutline = stroker.createStroke(arc);
-        m_arcOutlineRing = ring;
-    }
+    QPainterPath arc;
+    arc.arcMoveTo(ring, 0);
+    arc.arcTo(ring, 0, kArcEnd * 360);
+    QPainterPathStroker stroker;
+    stroker.setWidth(kArcLineWidth);
+    stroker.setCapStyle(Qt::RoundCap);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(arcColor(colors));
-    painter.drawPath(m_arcOutline);
+    painter.setBrush(arcFill);
+    painter.drawPath(stroker.createStroke(arc));
+    return image;
 }
 
 DivedRunningIndicator::DivedRunningIndicator(Scheduler& scheduler, bool onDarkPlate, QWidget* parent)

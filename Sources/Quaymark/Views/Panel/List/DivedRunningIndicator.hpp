@@ -2,8 +2,9 @@
 
 #include "Foundation/Clock.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
+#include "Support/Widgets/BackingStoreFrame.hpp"
 
-#include <QPainterPath>
+#include <QImage>
 #include <QRectF>
 #include <QWidget>
 
@@ -15,9 +16,10 @@ class Scheduler;
 
 // The busy ring: a faint full track and an arc over 72 % of it that turns once every 1.6 s,
 // linearly and without end, on the injected scheduler. It turns while it is shown (whatever the
-// reduce-motion setting), one frame every kFrameInterval, each repainting only the ring's own
-// widget; it stops when hidden and starts again from angle 0 when shown again; a
-// restart while it turns keeps the angle. Every ring turning on one scheduler takes its frames
+// reduce-motion setting), one frame every kFrameInterval, each showing the arc at the nearest of
+// kFrameSteps turns (drawn once per size, scale and colour) and repainting only the ring's own
+// pixels, straight into the window's store where it can (BackingStoreFrame); it stops when hidden
+// and starts again from angle 0 when shown again; a restart while it turns keeps the angle. Every ring turning on one scheduler takes its frames
 // from one shared timer, so rings started at different times repaint in the same pass of their
 // window. Main thread.
 class BusySpinnerView : public QWidget {
@@ -30,6 +32,7 @@ public:
     // About 16 frames a second (25 a turn, so each turn ends on a frame): a ring this small needs
     // no more to turn smoothly.
     static constexpr Duration kFrameInterval = Duration(64);
+    static constexpr int kFrameSteps = 25;
 
     BusySpinnerView(Scheduler& scheduler, bool forcesDarkAppearance, QWidget* parent = nullptr);
     ~BusySpinnerView() override;
@@ -40,6 +43,10 @@ public:
     bool isAnimating() const { return m_turning; }
     // The arc's angle at the last frame, in radians (0 to 2 pi).
     double angle() const { return m_angle; }
+    // The step of the turn the ring shows for `angle` (0 to kFrameSteps - 1).
+    static int stepOf(double angle);
+    // How many frames went straight into the window's store (for tests).
+    int directFrames() const { return m_direct.directFrames(); }
     // The ring's square: centred, the smaller side, inset by half the arc's line width.
     static QRectF ringRect(const QSizeF& bounds);
     // The stroke colours in the environment the spinner draws in (the dark one when forced).
@@ -57,14 +64,24 @@ private:
     void stopAnimating();
     // Moves the arc to where the turn stands at `now` and repaints the ring.
     void frame(Duration now);
+    // Draws the ring at its current step in the widget's coordinates; the colours are looked up
+    // again when asked (a regular paint), else the last ones serve.
+    void paintRing(QPainter& painter, bool resolveColours);
+    const QImage& ringImage(int step, qreal ratio, bool resolveColours);
 
     Scheduler& m_scheduler;
     bool m_forcesDarkAppearance;
     bool m_turning = false;
     Duration m_startedAt{0};
     double m_angle = 0;
-    QRectF m_arcOutlineRing;
-    QPainterPath m_arcOutline;
+    int m_shownStep = -1;
+    BackingStoreFrame m_direct{this};
+    // The ring at each step, for one size, scale and pair of colours.
+    QImage m_ringImages[kFrameSteps];
+    QSize m_ringSize;
+    qreal m_ringRatio = 0;
+    QRgb m_ringTrack = 0;
+    QRgb m_ringArc = 0;
 };
 
 // Marks a busy item: the ring alone (12 x 12) or, on a dark plate, a 13 x 13 ring in the dark

@@ -2,6 +2,7 @@
 
 #include "Foundation/Scheduler.hpp"
 
+#include <QBackingStore>
 #include <QHash>
 #include <QPainter>
 #include <QSet>
@@ -99,10 +100,18 @@ TEST(BusySpinnerView, RingsStartedAtDifferentTimesRepaintInTheSameFrames)
     SpinnerPaintLog log(scheduler);
     first->installEventFilter(&log);
     second->installEventFilter(&log);
-    // One second in steps of 2 ms, each step's repaints done before the next.
+    // One second in steps of 2 ms, each step's repaints done before the next; a frame is a paint
+    // event or a frame put straight into the window's store.
+    int direct[2] = {first->directFrames(), second->directFrames()};
     for (int step = 0; step < 500; ++step) {
         scheduler.advance(Duration(2));
         QCoreApplication::processEvents();
+        BusySpinnerView* rings[2] = {first, second};
+        for (int i = 0; i < 2; ++i)
+            if (rings[i]->directFrames() != direct[i]) {
+                direct[i] = rings[i]->directFrames();
+                log.times[rings[i]].insert(scheduler.clock().monotonic().count());
+            }
     }
     const QSet<qint64> firstFrames = log.times.value(first);
     const QSet<qint64> secondFrames = log.times.value(second);
@@ -196,4 +205,126 @@ TEST(DivedRunningIndicator, TakesItsPlateOrJustTheRing)
     const QImage image = plate.grab().toImage();
     EXPECT_NEAR(image.pixelColor(11, 2).alphaF(), 0.42, 0.02);
     EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+}
+
+namespace {
+
+// A window with a painted row and the ring on it.
+struct SpinnerOnRow {
+    class Row : public QWidget {
+    public:
+        using QWidget::QWidget;
+        QColor fill{40, 120, 200, 180};
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            ++paints;
+            QPainter(this).fillRect(rect(), fill);
+        }
+    };
+
+    explicit SpinnerOnRow(Scheduler& scheduler)
+    {
+        window.setAutoFillBackground(true);
+        window.resize(80, 40);
+        row = new Row(&window);
+        row->setGeometry(10, 8, 60, 24);
+        spinner = new BusySpinnerView(scheduler, false, row);
+        spinner->setGeometry(40, 6, 12, 12);
+        window.show();
+    }
+    // The window's store under the ring.
+    QImage storePixels() const
+    {
+        auto* image = static_cast<QImage*>(window.backingStore()->paintDevice());
+        const qreal ratio = image->devicePixelRatio();
+        const QRect rect(spinner->mapTo(&window, QPoint(0, 0)) * ratio, spinner->size() * ratio);
+        return image->copy(rect).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+
+    QWidget window;
+    Row* row = nullptr;
+    BusySpinnerView* spinner = nullptr;
+};
+
+} // namespace
+
+TEST(BusySpinnerView, FramesGoStraightIntoTheWindowsStoreWithTheSamePixelsAsARepaint)
+{
+    ManualScheduler scheduler;
+    SpinnerOnRow scene(scheduler);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.window));
+    QCoreApplication::processEvents();
+    const int rowPaints = scene.row->paints;
+
+    for (int frame = 1; frame <= 7; ++frame) {
+        scheduler.advance(BusySpinnerView::kFrameInterval);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(scene.spinner->directFrames(), 7) << "every frame after the first paint";
+    EXPECT_EQ(scene.row->paints, rowPaints) << "nothing beneath the ring repainted";
+    const QImage direct = scene.storePixels();
+    scene.window.repaint();
+    EXPECT_EQ(direct, scene.storePixels()) << "a regular repaint at the same step gives the same pixels";
+
+    // What lies beneath changes: the next regular paint keeps the new backdrop.
+    scene.row->fill = QColor(200, 60, 30, 230);
+    scene.row->update();
+    QCoreApplication::processEvents();
+    scheduler.advance(BusySpinnerView::kFrameInterval);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scene.spinner->directFrames(), 8);
+    const QImage afterChange = scene.storePixels();
+    scene.window.repaint();
+    EXPECT_EQ(afterChange, scene.storePixels());
+}
+
+TEST(BusySpinnerView, FramesRepaintTheRegularWayWhereTheStoreCannotBeTrusted)
+{
+    ManualScheduler scheduler;
+    SpinnerOnRow scene(scheduler);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.window));
+    QCoreApplication::processEvents();
+    const auto nextFrameIsDirect = [&] {
+        const int before = scene.spinner->directFrames();
+        scheduler.advance(BusySpinnerView::kFrameInterval);
+        QCoreApplication::processEvents();
+        return scene.spinner->directFrames() > before;
+    };
+    ASSERT_TRUE(nextFrameIsDirect());
+
+    // Moved: the kept pixels lay elsewhere; the regular paint at the new place keeps them again.
+    scene.spinner->move(20, 6);
+    EXPECT_FALSE(nextFrameIsDirect());
+    EXPECT_TRUE(nextFrameIsDirect());
+
+    // Something over the ring: every frame repaints the regular way while it stays.
+    auto* cover = new QWidget(&scene.window);
+    cover->setGeometry(QRect(scene.spinner->mapTo(&scene.window, QPoint(4, 4)), QSize(10, 10)));
+    cover->show();
+    EXPECT_FALSE(nextFrameIsDirect());
+    EXPECT_FALSE(nextFrameIsDirect());
+    delete cover;
+    // Its going repaints beneath the ring: one regular frame may follow, then they are direct again.
+    QCoreApplication::processEvents();
+    nextFrameIsDirect();
+    EXPECT_TRUE(nextFrameIsDirect());
+
+    // Half clipped by its row.
+    scene.spinner->move(54, 6);
+    EXPECT_FALSE(nextFrameIsDirect());
+    EXPECT_FALSE(nextFrameIsDirect());
+
+    // Wholly out of sight: nothing is painted at all.
+    scene.spinner->move(70, 6);
+    QCoreApplication::processEvents();
+    SpinnerPaintLog log(scheduler);
+    scene.spinner->installEventFilter(&log);
+    const int rowPaints = scene.row->paints;
+    EXPECT_FALSE(nextFrameIsDirect());
+    EXPECT_FALSE(nextFrameIsDirect());
+    EXPECT_TRUE(log.times.isEmpty());
+    EXPECT_EQ(scene.row->paints, rowPaints);
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+
+#include <functional>
+
+class QPaintEvent;
+class QPainter;
+class QWidget;
+
+namespace quaymark {
+
+// Lets a small animated widget show its next frames without a paint pass over its window: the
+// pixels its ancestors and earlier siblings paint beneath it are kept during its regular paint,
+// and a frame is that backdrop with the widget drawn over it, put straight into the window's
+// backing store and flushed for the widget's own rectangle. A frame falls back to the regular
+// repaint (the caller's update) whenever the kept pixels may no longer hold: the widget moved,
+// resized or is partly hidden, something stacks above it, the window's store or scale changed,
+// or its last regular paint did not cover it whole or did not draw into the store. Every regular
+// paint of the widget keeps its pixels afresh, so whatever repaints beneath it is taken in. Main
+// thread.
+class BackingStoreFrame {
+public:
+    explicit BackingStoreFrame(QWidget* widget) : m_widget(widget) {}
+
+    // First thing in the widget's paintEvent, before it draws: keeps what lies beneath it.
+    void capture(const QPainter& painter, const QPaintEvent& event);
+    // Draws a frame over the kept pixels with `draw` (the widget's own coordinates) straight into
+    // the store and flushes it; false when the caller must repaint the regular way. A widget
+    // wholly out of sight (scrolled away) needs neither: true, with nothing drawn.
+    bool paint(const std::function<void(QPainter&)>& draw);
+    void invalidate() { m_valid = false; }
+    bool isValid() const { return m_valid; }
+    // How many frames went straight into the store (for tests).
+    int directFrames() const { return m_directFrames; }
+
+private:
+    // Whether a visible widget of the window stacks above this one over its rectangle.
+    bool isCovered() const;
+
+    QWidget* m_widget;
+    QImage m_backdrop;
+    QPoint m_windowOffset;
+    QSize m_size;
+    QSize m_storeSize;
+    qreal m_ratio = 1;
+    bool m_valid = false;
+    int m_directFrames = 0;
+};
+
+} // namespace quaymark
