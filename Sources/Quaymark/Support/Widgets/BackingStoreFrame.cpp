@@ -78,16 +78,16 @@ void BackingStoreFrame::capture(const QPainter& painter, const QPaintEvent& even
     m_valid = true;
 }
 
-bool BackingStoreFrame::paint(const std::function<void(QPainter&)>& draw)
+BackingStoreFrame::Result BackingStoreFrame::paint(const std::function<void(QPainter&)>& draw)
 {
     if (!m_widget->isVisible())
-        return false;
+        return Result::repaint;
     // Scrolled out of sight: nothing to show, and a regular repaint would find nothing to do.
     const QRegion visible = m_widget->visibleRegion();
     if (visible.isEmpty())
-        return true;
+        return Result::outOfSight;
     if (!m_valid)
-        return false;
+        return Result::repaint;
     QWidget* window = m_widget->window();
     QImage* image = storeImage(window);
     QWindow* handle = window->windowHandle();
@@ -95,7 +95,7 @@ bool BackingStoreFrame::paint(const std::function<void(QPainter&)>& draw)
         || m_widget->size() != m_size || m_widget->mapTo(window, QPoint(0, 0)) != m_windowOffset
         || visible != QRegion(m_widget->rect()) || isCovered()) {
         m_valid = false;
-        return false;
+        return Result::repaint;
     }
     {
         QPainter painter(image);
@@ -108,7 +108,7 @@ bool BackingStoreFrame::paint(const std::function<void(QPainter&)>& draw)
     }
     window->backingStore()->flush(QRegion(QRect(m_windowOffset, m_size)), handle, QPoint(0, 0));
     ++m_directFrames;
-    return true;
+    return Result::drawn;
 }
 
 } // namespace quaymark

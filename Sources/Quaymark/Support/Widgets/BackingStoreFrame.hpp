@@ -27,10 +27,14 @@ public:
 
     // First thing in the widget's paintEvent, before it draws: keeps what lies beneath it.
     void capture(const QPainter& painter, const QPaintEvent& event);
+    enum class Result {
+        drawn,        // straight into the store
+        outOfSight,   // wholly scrolled or clipped away: nothing to draw; it is painted the regular way when it shows
+        repaint,      // the caller repaints the regular way
+    };
     // Draws a frame over the kept pixels with `draw` (the widget's own coordinates) straight into
-    // the store and flushes it; false when the caller must repaint the regular way. A widget
-    // wholly out of sight (scrolled away) needs neither: true, with nothing drawn.
-    bool paint(const std::function<void(QPainter&)>& draw);
+    // the store and flushes it, where it can.
+    Result paint(const std::function<void(QPainter&)>& draw);
     void invalidate() { m_valid = false; }
     bool isValid() const { return m_valid; }
     // How many frames went straight into the store (for tests).

@@ -130,6 +130,7 @@ void BusySpinnerView::stopAnimating()
     if (!m_turning)
         return;
     m_turning = false;
+    m_waitsToShow = false;
     BusySpinnerFrames::remove(this);
 }
 
@@ -139,15 +140,29 @@ int BusySpinnerView::stepOf(double angle)
     return ((step % kFrameSteps) + kFrameSteps) % kFrameSteps;
 }
 
-void BusySpinnerView::frame(Duration now)
+double BusySpinnerView::angleAt(Duration now) const
 {
     const double turn = std::chrono::duration<double>(now - m_startedAt).count() / kTurnSeconds;
-    m_angle = 2 * std::numbers::pi * (turn - std::floor(turn));
+    return 2 * std::numbers::pi * (turn - std::floor(turn));
+}
+
+void BusySpinnerView::frame(Duration now)
+{
+    m_angle = angleAt(now);
     if (stepOf(m_angle) == m_shownStep)
         return;
-    if (m_direct.paint([this](QPainter& painter) { paintRing(painter, false); }))
+    switch (m_direct.paint([this](QPainter& painter) { paintRing(painter, false); })) {
+    case BackingStoreFrame::Result::drawn:
         return;
-    update();
+    case BackingStoreFrame::Result::outOfSight:
+        // No frames while out of sight: the regular paint that shows it again brings them back.
+        BusySpinnerFrames::remove(this);
+        m_waitsToShow = true;
+        return;
+    case BackingStoreFrame::Result::repaint:
+        update();
+        return;
+    }
 }
 
 void BusySpinnerView::showEvent(QShowEvent* event)
@@ -167,6 +182,11 @@ void BusySpinnerView::hideEvent(QHideEvent* event)
 
 void BusySpinnerView::paintEvent(QPaintEvent* event)
 {
+    if (m_waitsToShow && m_turning) {
+        m_waitsToShow = false;
+        BusySpinnerFrames::add(this);
+        m_angle = angleAt(m_scheduler.clock().monotonic());
+    }
     QPainter painter(this);
     m_direct.capture(painter, *event);
     paintRing(painter, true);

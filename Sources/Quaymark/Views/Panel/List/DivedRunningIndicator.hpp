@@ -64,6 +64,7 @@ private:
     void stopAnimating();
     // Moves the arc to where the turn stands at `now` and repaints the ring.
     void frame(Duration now);
+    double angleAt(Duration now) const;
     // Draws the ring at its current step in the widget's coordinates; the colours are looked up
     // again when asked (a regular paint), else the last ones serve.
     void paintRing(QPainter& painter, bool resolveColours);
@@ -75,6 +76,8 @@ private:
     Duration m_startedAt{0};
     double m_angle = 0;
     int m_shownStep = -1;
+    // Out of sight: off the frame timer until a regular paint shows it again.
+    bool m_waitsToShow = false;
     BackingStoreFrame m_direct{this};
     // The ring at each step, for one size, scale and pair of colours.
     QImage m_ringImages[kFrameSteps];

@@ -317,7 +317,8 @@ TEST(BusySpinnerView, FramesRepaintTheRegularWayWhereTheStoreCannotBeTrusted)
     EXPECT_FALSE(nextFrameIsDirect());
     EXPECT_FALSE(nextFrameIsDirect());
 
-    // Wholly out of sight: nothing is painted at all.
+    // Wholly out of sight: nothing is painted and no frame timer runs, still turning; in sight
+    // again, the frames go on where the turn stands.
     scene.spinner->move(70, 6);
     QCoreApplication::processEvents();
     SpinnerPaintLog log(scheduler);
@@ -327,4 +328,14 @@ TEST(BusySpinnerView, FramesRepaintTheRegularWayWhereTheStoreCannotBeTrusted)
     EXPECT_FALSE(nextFrameIsDirect());
     EXPECT_TRUE(log.times.isEmpty());
     EXPECT_EQ(scene.row->paints, rowPaints);
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+    EXPECT_TRUE(scene.spinner->isAnimating());
+    scheduler.advance(Duration(500));
+    scene.spinner->move(20, 6);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scheduler.pendingCount(), 1);
+    const double turn = std::fmod(scheduler.clock().monotonic().count() / 1600.0, 1.0);
+    EXPECT_NEAR(scene.spinner->angle(), 2 * std::numbers::pi * turn, 0.2);
+    nextFrameIsDirect();
+    EXPECT_TRUE(nextFrameIsDirect());
 }
