@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <cstring>
 
 namespace quaymark {
 
@@ -39,8 +40,11 @@ bool BackingStoreFrame::isCovered() const
             break;
         const QObjectList& siblings = parent->children();
         for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(child)) + 1; i > 0 && i < siblings.size(); ++i) {
-            const auto* sibling = qobject_cast<const QWidget*>(siblings.at(i));
-            if (sibling && !sibling->isWindow() && sibling->isVisible() && sibling->geometry().intersects(area))
+            const QObject* object = siblings.at(i);
+            if (!object->isWidgetType())
+                continue;
+            const auto* sibling = static_cast<const QWidget*>(object);
+            if (!sibling->isWindow() && sibling->isVisible() && sibling->geometry().intersects(area))
                 return true;
         }
         if (parent->isWindow())
@@ -71,6 +75,7 @@ void BackingStoreFrame::capture(const QPainter& painter, const QPaintEvent& even
         return;
     m_backdrop = image->copy(pixels);
     m_backdrop.setDevicePixelRatio(ratio);
+    m_frames.clear();
     m_windowOffset = offset;
     m_size = m_widget->size();
     m_storeSize = image->size();
@@ -78,12 +83,26 @@ void BackingStoreFrame::capture(const QPainter& painter, const QPaintEvent& even
     m_valid = true;
 }
 
-BackingStoreFrame::Result BackingStoreFrame::paint(const std::function<void(QPainter&)>& draw)
+QRect BackingStoreFrame::unclippedPart() const
+{
+    // The widget's rectangle clipped by each ancestor in turn, in the widget's coordinates.
+    QRect area = m_widget->rect();
+    QPoint offset(0, 0);
+    for (const QWidget* child = m_widget; !child->isWindow() && child->parentWidget(); child = child->parentWidget()) {
+        offset += child->pos();
+        area &= child->parentWidget()->rect().translated(-offset);
+        if (area.isEmpty())
+            break;
+    }
+    return area;
+}
+
+BackingStoreFrame::Result BackingStoreFrame::paint(int frame, const std::function<void(QPainter&)>& draw)
 {
     if (!m_widget->isVisible())
         return Result::repaint;
     // Scrolled out of sight: nothing to show, and a regular repaint would find nothing to do.
-    const QRegion visible = m_widget->visibleRegion();
+    const QRect visible = unclippedPart();
     if (visible.isEmpty())
         return Result::outOfSight;
     if (!m_valid)
@@ -93,19 +112,29 @@ BackingStoreFrame::Result BackingStoreFrame::paint(const std::function<void(QPai
     QWindow* handle = window->windowHandle();
     if (!image || !handle || !handle->isExposed() || image->size() != m_storeSize || image->devicePixelRatio() != m_ratio
         || m_widget->size() != m_size || m_widget->mapTo(window, QPoint(0, 0)) != m_windowOffset
-        || visible != QRegion(m_widget->rect()) || isCovered()) {
+        || visible != m_widget->rect() || isCovered()) {
         m_valid = false;
         return Result::repaint;
     }
-    {
-        QPainter painter(image);
-        painter.translate(m_windowOffset);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPointF(0, 0), m_backdrop);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The backdrop with the frame drawn over it, once per frame for these kept pixels.
+    QImage& composed = m_frames[frame];
+    if (composed.isNull()) {
+        if (m_frames.size() > kMaximumFrames) {
+            m_frames.clear();
+            return paint(frame, draw);
+        }
+        composed = m_backdrop.convertToFormat(image->format());
+        QPainter painter(&composed);
         painter.setClipRect(QRect(QPoint(0, 0), m_size));
         draw(painter);
     }
+    // Whole rows into the store: the composed frame replaces every pixel of the widget's rectangle.
+    const QRect pixels(m_windowOffset * m_ratio, m_size * m_ratio);
+    const qsizetype rowBytes = qsizetype(pixels.width()) * image->depth() / 8;
+    if (composed.format() != image->format() || composed.size() != pixels.size() || image->depth() % 8 != 0)
+        return Result::repaint;
+    for (int y = 0; y < pixels.height(); ++y)
+        std::memcpy(image->scanLine(pixels.y() + y) + qsizetype(pixels.x()) * image->depth() / 8, composed.constScanLine(y), size_t(rowBytes));
     window->backingStore()->flush(QRegion(QRect(m_windowOffset, m_size)), handle, QPoint(0, 0));
     ++m_directFrames;
     return Result::drawn;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QImage>
 #include <QPoint>
 #include <QSize>
@@ -32,9 +33,10 @@ public:
         outOfSight,   // wholly scrolled or clipped away: nothing to draw; it is painted the regular way when it shows
         repaint,      // the caller repaints the regular way
     };
-    // Draws a frame over the kept pixels with `draw` (the widget's own coordinates) straight into
-    // the store and flushes it, where it can.
-    Result paint(const std::function<void(QPainter&)>& draw);
+    // Puts frame `frame` (drawn with `draw` in the widget's own coordinates over the kept pixels
+    // the first time it is asked for, then kept with them) straight into the store and flushes
+    // it, where it can.
+    Result paint(int frame, const std::function<void(QPainter&)>& draw);
     void invalidate() { m_valid = false; }
     bool isValid() const { return m_valid; }
     // How many frames went straight into the store (for tests).
@@ -43,9 +45,14 @@ public:
 private:
     // Whether a visible widget of the window stacks above this one over its rectangle.
     bool isCovered() const;
+    // The part of the widget its ancestors leave in sight, in its own coordinates.
+    QRect unclippedPart() const;
+
+    static constexpr qsizetype kMaximumFrames = 64;
 
     QWidget* m_widget;
     QImage m_backdrop;
+    QHash<int, QImage> m_frames;
     QPoint m_windowOffset;
     QSize m_size;
     QSize m_storeSize;

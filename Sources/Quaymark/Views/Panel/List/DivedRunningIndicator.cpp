@@ -151,7 +151,7 @@ void BusySpinnerView::frame(Duration now)
     m_angle = angleAt(now);
     if (stepOf(m_angle) == m_shownStep)
         return;
-    switch (m_direct.paint([this](QPainter& painter) { paintRing(painter, false); })) {
+    switch (m_direct.paint(stepOf(m_angle), [this](QPainter& painter) { paintRing(painter, false); })) {
     case BackingStoreFrame::Result::drawn:
         return;
     case BackingStoreFrame::Result::outOfSight:
