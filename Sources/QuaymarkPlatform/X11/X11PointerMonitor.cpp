@@ -61,9 +61,15 @@ X11PointerMonitor::X11PointerMonitor(xcb_connection_t* connection, quint32 root,
     }
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
     QObject::connect(m_notifier, &QSocketNotifier::activated, this, [this] { readEvents(false); });
-    // Events a reply brought in with it wait in the connection's queue, where the socket shows nothing.
+    // Events a reply brought in with it wait in the connection's queue, where the socket shows
+    // nothing: looked for before the loop sleeps, after a round trip only.
     if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { readEvents(true); });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (m_repliesRead) {
+                m_repliesRead = false;
+                readEvents(true);
+            }
+        });
     m_moveTimer.setSingleShot(true);
     QObject::connect(&m_moveTimer, &QTimer::timeout, this, &X11PointerMonitor::deliverPendingMoves);
 }
@@ -93,6 +99,7 @@ void X11PointerMonitor::removeMonitor(Token token)
 
 std::optional<QPointF> X11PointerMonitor::currentPointerLocation() const
 {
+    m_repliesRead = true;
     X11Reply<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr), &std::free);
     if (!pointer)
@@ -121,6 +128,7 @@ void X11PointerMonitor::select()
         raw |= XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS;
     if (raw == m_selected)
         return;
+    m_repliesRead = true;
     if ((raw & XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS) && !(m_selected & XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS)) {
         // The press that came before the selection is read from the server once.
         X11Reply<xcb_query_pointer_reply_t> pointer(

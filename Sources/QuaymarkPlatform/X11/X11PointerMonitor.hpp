@@ -78,6 +78,8 @@ private:
     bool m_movePending = false;
     bool m_scrollPending = false;
     quint64 m_pointerActivity = 0;
+    // A reply was read on the connection since the queue was last looked at.
+    mutable bool m_repliesRead = true;
     QElapsedTimer m_sinceMoveDelivery;
     QTimer m_moveTimer;
 };
