@@ -182,10 +182,11 @@ void MenuBarBadgeService::startRefreshTimer()
         if (watch->coversEverySource()) {
             // Nothing changes unannounced: no timer, each announcement is a firing.
             connect(watch.get(), &NotificationBadgeSourceWatch::changed, this, &MenuBarBadgeService::refreshTimerFired);
-            // Full Disk Access opens or closes the database.
+            // Full Disk Access opens or closes the database: the counts are read again with the new
+            // state (not sampled again here: the store has just been told it).
             if (m_env.fullDiskAccess)
                 connect(m_env.fullDiskAccess, &FullDiskAccessSnapshotStore::effectiveStateChanged, this,
-                        &MenuBarBadgeService::refreshTimerFired);
+                        &MenuBarBadgeService::readCountsAfterAccessChange);
             m_sourceWatch = std::move(watch);
             m_refreshInterval = Duration(0);
             return;
@@ -232,6 +233,18 @@ void MenuBarBadgeService::runFullBadgeRefresh()
     // Samples Full Disk Access again, reads the counts and writes them into the running apps;
     // the new list reaches the item through runningAppsChanged.
     m_state->refreshBadgesForMenuBar();
+}
+
+void MenuBarBadgeService::readCountsAfterAccessChange()
+{
+    NotificationBadgeService* badges = m_state ? m_state->badgeService() : nullptr;
+    if (!badges || !m_env.fullDiskAccess || !(m_menuBarBadgesEnabled || shouldRefreshWhileBadgesOff()))
+        return;
+    QPointer<AppState> state = m_state;
+    badges->refresh(m_env.fullDiskAccess->snapshot(), [state] {
+        if (state)
+            state->applyMenuBarBadgeCounts();
+    });
 }
 
 void MenuBarBadgeService::checkBadgesLightly()

@@ -126,6 +126,7 @@ private:
     void refreshBadges();
     void runFullBadgeRefresh();
     void checkBadgesLightly();
+    void readCountsAfterAccessChange();
     bool shouldRefreshWhileBadgesOff() const;
 
     Environment m_env;
