@@ -645,6 +645,8 @@ void AppDelegate::startMenuBarItem()
     if (m_mainPanel)
         environment.panel = &m_mainPanel->panel();
     environment.directBadgeReads = m_platform.statusLabels && m_platform.statusLabels->isAvailable();
+    environment.statusLabels = m_platform.statusLabels;
+    environment.fileEvents = m_platform.fileEvents;
     m_menuBar = std::make_unique<MenuBarBadgeService>(std::move(environment));
     m_menuBar->start(*m_appState);
 }

@@ -22,6 +22,11 @@ const char idlePoolThreadName[] = "quaymark-pool";
 
 void nameThisThread(const QByteArray& name)
 {
+    // A strand's jobs name their thread on every turn: only a new name costs the system call.
+    thread_local QByteArray current;
+    if (current == name)
+        return;
+    current = name;
     pthread_setname_np(pthread_self(), name.constData());
 }
 

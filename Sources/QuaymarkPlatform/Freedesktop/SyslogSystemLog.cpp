@@ -1,6 +1,7 @@
 #include "Freedesktop/SyslogSystemLog.hpp"
 
 #include <syslog.h>
+#include <sys/stat.h>
 
 namespace quaymark::platform {
 
@@ -21,8 +22,8 @@ int priority(SystemLogType type)
 
 } // namespace
 
-SyslogSystemLog::SyslogSystemLog(const QString& subsystem)
-    : m_identity(subsystem.toUtf8())
+SyslogSystemLog::SyslogSystemLog(const QString& subsystem, QByteArray socketPath)
+    : m_identity(subsystem.toUtf8()), m_socketPath(std::move(socketPath))
 {
     openlog(m_identity.constData(), LOG_PID, LOG_USER);
 }
@@ -35,11 +36,20 @@ SyslogSystemLog::~SyslogSystemLog()
 bool SyslogSystemLog::isEnabled(SystemLogType type) const
 {
     // setlogmask(0) reads the mask without changing it.
-    return (setlogmask(0) & LOG_MASK(priority(type))) != 0;
+    return (setlogmask(0) & LOG_MASK(priority(type))) != 0 && hasSocket();
+}
+
+bool SyslogSystemLog::hasSocket() const
+{
+    // Asked each time: a daemon started later is written to from then on.
+    struct stat status {};
+    return ::stat(m_socketPath.constData(), &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
 void SyslogSystemLog::write(SystemLogType type, const QString& category, const QString& message)
 {
+    if (!hasSocket())
+        return;
     const QByteArray text = (QLatin1Char('[') + category + QLatin1String("] ") + message).toUtf8();
     syslog(priority(type), "%s", text.constData());
 }

@@ -102,6 +102,7 @@ std::expected<std::shared_ptr<SimulatedDesktop>, FixtureError> SimulatedDesktop:
 
 std::expected<void, FixtureError> SimulatedDesktop::loadFixture(const QString& path)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto state = DesktopFixture::loadFile(path);
     if (!state)
@@ -215,6 +216,7 @@ const SimulatedApplication* SimulatedDesktop::runningApplication(qint32 pid) con
 
 SimulatedApplication* SimulatedDesktop::mutableRunning(qint32 pid)
 {
+    noteChange();
     return const_cast<SimulatedApplication*>(runningApplication(pid));
 }
 
@@ -259,6 +261,7 @@ const SimulatedWindow* SimulatedDesktop::window(quint32 number) const
 
 SimulatedWindow* SimulatedDesktop::mutableWindow(quint32 number)
 {
+    noteChange();
     return const_cast<SimulatedWindow*>(window(number));
 }
 
@@ -314,7 +317,16 @@ std::optional<qint32> SimulatedDesktop::frontmostPid() const
 
 const SimulatedBrowserWindow* SimulatedDesktop::browserWindowFor(quint32 windowNumber) const
 {
-    return const_cast<SimulatedDesktop*>(this)->mutableBrowserWindow(windowNumber);
+    const auto guard = lock();
+    const auto* window = this->window(windowNumber);
+    const auto* app = window ? runningApplication(window->ownerPid) : nullptr;
+    if (!app)
+        return nullptr;
+    for (const auto& browserWindow : app->browserWindows) {
+        if (browserWindow.window == windowNumber)
+            return &browserWindow;
+    }
+    return nullptr;
 }
 
 SimulatedBrowserWindow* SimulatedDesktop::mutableBrowserWindow(quint32 windowNumber, SimulatedApplication** owner)

@@ -109,6 +109,10 @@ public:
     std::unique_lock<QRecursiveMutex> lock() const { return std::unique_lock<QRecursiveMutex>(m_mutex); }
 
     const SimulatedDesktopState& state() const { return m_state; }
+    // Grows with every change of applications, windows, browsers, permissions and the other state
+    // the interfaces answer from (not with pointer moves): an answer computed at one value holds
+    // while it stays. Any thread.
+    quint64 changeGeneration() const { return m_changeGeneration.load(std::memory_order_acquire); }
     const Clock& clock() const { return m_clock; }
 
     // --- lookups -------------------------------------------------------------------------------
@@ -243,6 +247,15 @@ private:
     friend class SimulatedAccessibility;
     friend class SimulatedWorkspace;
 
+    void noteChange() { m_changeGeneration.fetch_add(1, std::memory_order_acq_rel); }
+    // Held through a change: the generation moves before it and again once it is done.
+    struct ChangeNote {
+        explicit ChangeNote(SimulatedDesktop& desktop) : desktop(desktop) { desktop.noteChange(); }
+        ~ChangeNote() { desktop.noteChange(); }
+        ChangeNote(const ChangeNote&) = delete;
+        ChangeNote& operator=(const ChangeNote&) = delete;
+        SimulatedDesktop& desktop;
+    };
     SimulatedApplication* mutableRunning(qint32 pid);
     SimulatedWindow* mutableWindow(quint32 number);
     SimulatedBrowserWindow* mutableBrowserWindow(quint32 windowNumber, SimulatedApplication** owner = nullptr);
@@ -273,6 +286,7 @@ private:
 
     mutable QRecursiveMutex m_mutex;
     std::atomic<int> m_beeps{0};
+    std::atomic<quint64> m_changeGeneration{0};
     // The file manager's scripting, made with the first platform.
     std::shared_ptr<SimulatedFinder> m_fileManager;
     // Keeping awake, sleep and lock, and the keyboard: made with the first platform set.

@@ -13,6 +13,7 @@ using quaymark::platform::ax::kApplicationShown;
 
 void SimulatedDesktop::installApplication(SimulatedApplication application)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     if (application.isRunning && application.info.pid <= 0)
         application.info.pid = freePid();
@@ -25,6 +26,7 @@ void SimulatedDesktop::installApplication(SimulatedApplication application)
 
 bool SimulatedDesktop::setMenuBar(qint32 pid, QList<SimulatedMenuItem> menuBar)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto* app = mutableRunning(pid);
     if (!app)
@@ -35,6 +37,7 @@ bool SimulatedDesktop::setMenuBar(qint32 pid, QList<SimulatedMenuItem> menuBar)
 
 std::optional<qint32> SimulatedDesktop::launch(const QString& bundleIdentifier, bool activates, bool withWindow)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     const auto* installed = installedApplication(bundleIdentifier);
     if (!installed)
@@ -69,6 +72,7 @@ std::optional<qint32> SimulatedDesktop::launch(const QString& bundleIdentifier, 
 
 bool SimulatedDesktop::quit(qint32 pid, bool force)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto* app = mutableRunning(pid);
     if (!app || (!force && (app->refusesToQuit || defersQuit(*app))))
@@ -113,6 +117,7 @@ bool SimulatedDesktop::quit(qint32 pid, bool force)
 
 bool SimulatedDesktop::activate(qint32 pid, ActivationOption options)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto* app = mutableRunning(pid);
     if (!app)
@@ -148,6 +153,7 @@ bool SimulatedDesktop::activate(qint32 pid, ActivationOption options)
 
 bool SimulatedDesktop::setHidden(qint32 pid, bool hidden)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto* app = mutableRunning(pid);
     if (!app)

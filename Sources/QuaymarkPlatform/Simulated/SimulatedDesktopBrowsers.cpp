@@ -15,6 +15,7 @@ using quaymark::platform::ax::kUIElementDestroyed;
 
 std::optional<quint32> SimulatedDesktop::openBrowserWindow(qint32 pid, SimulatedBrowserWindow browserWindow, QRectF bounds)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto* app = mutableRunning(pid);
     if (!app || app->browserKind == SimulatedBrowserKind::None || browserWindow.tabs.isEmpty())
@@ -39,6 +40,7 @@ std::optional<quint32> SimulatedDesktop::openBrowserWindow(qint32 pid, Simulated
 
 bool SimulatedDesktop::addTab(quint32 windowNumber, SimulatedTab tab, int position, bool select)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     SimulatedApplication* app = nullptr;
     auto* browserWindow = mutableBrowserWindow(windowNumber, &app);
@@ -67,6 +69,7 @@ bool SimulatedDesktop::addTab(quint32 windowNumber, SimulatedTab tab, int positi
 
 bool SimulatedDesktop::closeTab(qint32 pid, const QString& tabId)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto [browserWindow, index] = findTab(pid, tabId);
     if (!browserWindow)
@@ -89,6 +92,7 @@ bool SimulatedDesktop::closeTab(qint32 pid, const QString& tabId)
 
 bool SimulatedDesktop::moveTab(qint32 pid, const QString& tabId, quint32 toWindowNumber, int position)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto [source, index] = findTab(pid, tabId);
     SimulatedApplication* targetOwner = nullptr;
@@ -122,6 +126,7 @@ bool SimulatedDesktop::moveTab(qint32 pid, const QString& tabId, quint32 toWindo
 
 bool SimulatedDesktop::selectTab(qint32 pid, const QString& tabId)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto [browserWindow, index] = findTab(pid, tabId);
     if (!browserWindow)
@@ -136,6 +141,7 @@ bool SimulatedDesktop::selectTab(qint32 pid, const QString& tabId)
 
 bool SimulatedDesktop::updateTab(qint32 pid, const QString& tabId, const QString& title, const QString& url)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto [browserWindow, index] = findTab(pid, tabId);
     if (!browserWindow)
@@ -150,6 +156,7 @@ bool SimulatedDesktop::updateTab(qint32 pid, const QString& tabId, const QString
 
 bool SimulatedDesktop::setTabMedia(qint32 pid, const QString& tabId, std::optional<SimulatedTabMedia> media)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto [browserWindow, index] = findTab(pid, tabId);
     if (!browserWindow)
@@ -160,6 +167,7 @@ bool SimulatedDesktop::setTabMedia(qint32 pid, const QString& tabId, std::option
 
 bool SimulatedDesktop::setTabLoading(qint32 pid, const QString& tabId, bool loading)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto [browserWindow, index] = findTab(pid, tabId);
     if (!browserWindow)

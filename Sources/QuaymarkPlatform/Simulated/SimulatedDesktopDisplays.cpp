@@ -9,6 +9,7 @@ namespace quaymark::platform {
 
 void SimulatedDesktop::setDisplays(QList<SimulatedDisplay> displays)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     if (displays.isEmpty())
         return;
@@ -28,6 +29,7 @@ void SimulatedDesktop::setDisplays(QList<SimulatedDisplay> displays)
 
 bool SimulatedDesktop::switchSpace(quint32 displayId, quint64 space)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     for (auto& display : m_state.displays) {
         if (display.display.id != displayId)

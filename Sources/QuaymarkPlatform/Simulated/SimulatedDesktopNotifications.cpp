@@ -40,6 +40,7 @@ SimulatedDesktop::FocusSnapshot SimulatedDesktop::focusSnapshot() const
 
 void SimulatedDesktop::announceFocusChanges(const FocusSnapshot& before)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     // The window server orders windows out before it orders others in (a destroyed window was
     // announced as such).
@@ -88,6 +89,7 @@ void SimulatedDesktop::announceFocusChanges(const FocusSnapshot& before)
 
 void SimulatedDesktop::windowListChanged()
 {
+    const ChangeNote changeNote(*this);
     Q_EMIT m_windowServer->windowListChanged();
 }
 
@@ -109,6 +111,7 @@ void SimulatedDesktop::postWindowNotification(quint32 number, const QString& not
 // A browser window shows its active tab's title.
 void SimulatedDesktop::browserWindowChanged(quint32 windowNumber, const QString& previousTitle)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto* browserWindow = mutableBrowserWindow(windowNumber);
     auto* window = mutableWindow(windowNumber);

@@ -11,6 +11,7 @@ namespace quaymark::platform {
 
 void SimulatedDesktop::setPermission(PrivacyPermission permission, PermissionStatus status, PermissionTakesEffect takesEffect)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto& permissions = m_state.permissions;
     PermissionStatus* target = nullptr;
@@ -45,6 +46,7 @@ void SimulatedDesktop::setPermission(PrivacyPermission permission, PermissionSta
 
 void SimulatedDesktop::setAutomationPermission(const QString& targetBundleIdentifier, PermissionStatus status)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     if (m_state.permissions.automation.value(targetBundleIdentifier, PermissionStatus::NotDetermined) == status
         && m_state.permissions.automation.contains(targetBundleIdentifier))
@@ -55,12 +57,14 @@ void SimulatedDesktop::setAutomationPermission(const QString& targetBundleIdenti
 
 void SimulatedDesktop::setLoginItemStatus(LoginItemStatus status)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     m_state.loginItem = status;
 }
 
 void SimulatedDesktop::setAccessibilityResponds(qint32 pid, bool responds)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     if (auto* app = mutableRunning(pid))
         app->accessibilityResponds = responds;
@@ -68,6 +72,7 @@ void SimulatedDesktop::setAccessibilityResponds(qint32 pid, bool responds)
 
 void SimulatedDesktop::setAllowsJavaScriptFromAppleEvents(qint32 pid, bool allows)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     if (auto* app = mutableRunning(pid))
         app->allowsJavaScriptFromAppleEvents = allows;
@@ -75,6 +80,7 @@ void SimulatedDesktop::setAllowsJavaScriptFromAppleEvents(qint32 pid, bool allow
 
 void SimulatedDesktop::setAccessibilityAnswerDelay(qint32 pid, std::optional<Duration> delay)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     if (auto* app = mutableRunning(pid))
         app->accessibilityAnswerDelay = delay;
@@ -82,12 +88,14 @@ void SimulatedDesktop::setAccessibilityAnswerDelay(qint32 pid, std::optional<Dur
 
 void SimulatedDesktop::setWindowNumberLookupAvailable(bool available)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     m_state.windowNumberLookupAvailable = available;
 }
 
 bool SimulatedDesktop::setStatusLabel(qint32 pid, std::optional<QString> label)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto* app = mutableRunning(pid);
     if (!app)
@@ -108,6 +116,7 @@ std::optional<bool> SimulatedDesktop::isNetworkServiceConnected(const QString& n
 
 bool SimulatedDesktop::mountVolume(MountedVolume volume)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     if (volume.path.isEmpty())
         return false;
@@ -120,6 +129,7 @@ bool SimulatedDesktop::mountVolume(MountedVolume volume)
 
 bool SimulatedDesktop::unmountVolume(const QString& path)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     const auto it = std::find_if(m_state.volumes.cbegin(), m_state.volumes.cend(), [&](const MountedVolume& v) { return v.path == path; });
     if (it == m_state.volumes.cend())
@@ -132,6 +142,7 @@ bool SimulatedDesktop::unmountVolume(const QString& path)
 
 bool SimulatedDesktop::restartSystemProcess(const QString& processName)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     if (processName == QLatin1String("cfprefsd")) {
         ++m_systemProcessRestarts[processName];

@@ -20,6 +20,7 @@ using quaymark::platform::ax::kWindowResized;
 
 std::optional<quint32> SimulatedDesktop::openWindow(SimulatedWindow window, bool inFront)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     if (!runningApplication(window.ownerPid))
         return std::nullopt;
@@ -46,6 +47,7 @@ std::optional<quint32> SimulatedDesktop::openWindow(SimulatedWindow window, bool
 
 bool SimulatedDesktop::closeWindow(quint32 number)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     const auto* existing = window(number);
     if (!existing)
@@ -64,6 +66,7 @@ bool SimulatedDesktop::closeWindow(quint32 number)
 
 bool SimulatedDesktop::moveWindow(quint32 number, const QRectF& bounds)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto* window = mutableWindow(number);
     if (!window || bounds.width() < 0 || bounds.height() < 0)
@@ -82,6 +85,7 @@ bool SimulatedDesktop::moveWindow(quint32 number, const QRectF& bounds)
 
 bool SimulatedDesktop::retitleWindow(quint32 number, const QString& title)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto* window = mutableWindow(number);
     if (!window)
@@ -96,6 +100,7 @@ bool SimulatedDesktop::retitleWindow(quint32 number, const QString& title)
 
 bool SimulatedDesktop::setWindowMinimized(quint32 number, bool minimized)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto* window = mutableWindow(number);
     if (!window)
@@ -112,6 +117,7 @@ bool SimulatedDesktop::setWindowMinimized(quint32 number, bool minimized)
 
 bool SimulatedDesktop::raiseWindow(quint32 number, bool unminimizes)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     const auto index = std::find_if(m_state.windows.cbegin(), m_state.windows.cend(),
                                     [&](const SimulatedWindow& w) { return w.number == number; })
@@ -131,6 +137,7 @@ bool SimulatedDesktop::raiseWindow(quint32 number, bool unminimizes)
 
 bool SimulatedDesktop::moveWindowToSpace(quint32 number, quint64 space)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto* window = mutableWindow(number);
     if (!window)

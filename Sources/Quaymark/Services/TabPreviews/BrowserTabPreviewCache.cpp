@@ -330,12 +330,18 @@ void BrowserTabPreviewCache::reconcile(const QList<BrowserTabPreviewTarget>& tar
 {
     const std::lock_guard lock(m_mutex);
     ensureIndexLoaded();
+    // The same targets against the same records find nothing to move again.
+    if (m_lastReconcile && m_stableEntries.isSharedWith(m_lastReconcile->stableEntries)
+        && m_diskIndex.isSharedWith(m_lastReconcile->diskIndex)
+        && (targets.isSharedWith(m_lastReconcile->targets) || targets == m_lastReconcile->targets))
+        return;
     for (const BrowserTabPreviewTarget& target : targets) {
         if (metadata(logicalIdentity(target.key)))
             continue;
         if (const std::optional<QString> older = fallbackIdentity(target))
             migrateIdentity(*older, target);
     }
+    m_lastReconcile = ReconciledState{targets, m_stableEntries, m_diskIndex};
 }
 
 // MARK: Identity recovery
@@ -519,6 +525,7 @@ void BrowserTabPreviewCache::insertInMemory(const BrowserTabPreviewRecord& recor
 {
     if (const auto old = m_stableEntries.constFind(record.logicalIdentity); old != m_stableEntries.constEnd())
         m_memoryKeys.remove(cacheKey(old->key));
+    m_lastReconcile.reset(); // it would keep a replaced picture alive
     m_stableEntries.insert(record.logicalIdentity, record);
     m_stableCosts.insert(record.logicalIdentity, imageCost(record.image));
     m_memoryKeys.insert(cacheKey(record.key), record.logicalIdentity);
@@ -549,6 +556,7 @@ void BrowserTabPreviewCache::evictFromMemory(const QString& identity)
     const QString memoryKey = cacheKey(entry->key);
     if (m_memoryKeys.value(memoryKey) == identity)
         m_memoryKeys.remove(memoryKey);
+    m_lastReconcile.reset(); // it would keep the picture alive
     m_stableEntries.remove(identity);
     m_stableCosts.remove(identity);
 }
@@ -625,6 +633,7 @@ BrowserTabPreviewCache::Stats BrowserTabPreviewCache::stats()
 void BrowserTabPreviewCache::clear()
 {
     const std::lock_guard lock(m_mutex);
+    m_lastReconcile.reset();
     m_stableEntries.clear();
     m_stableCosts.clear();
     m_memoryKeys.clear();

@@ -204,6 +204,14 @@ private:
     QHash<QString, FaviconDiskRecord> m_faviconIndex;
     qint64 m_faviconMemoryCost = 0;
     FaviconsChanged m_faviconsChanged;
+    // What the last reconcile saw: shallow copies, so any change since (which detaches the live
+    // maps) shows as maps no longer shared with these.
+    struct ReconciledState {
+        QList<BrowserTabPreviewTarget> targets;
+        QHash<QString, BrowserTabPreviewRecord> stableEntries;
+        QHash<QString, DiskRecord> diskIndex;
+    };
+    std::optional<ReconciledState> m_lastReconcile;
 };
 
 } // namespace quaymark

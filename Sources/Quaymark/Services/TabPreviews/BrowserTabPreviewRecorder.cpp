@@ -272,7 +272,7 @@ void BrowserTabPreviewRecorder::ingest(const BrowserTabPreviewSnapshot& snapshot
         ++m_repeatedSnapshots;
         if (complete)
             pruneToIdentities(m_applied->identities);
-        finishIngest(*m_applied, m_activeKeysByWindow, {});
+        finishIngest(*m_applied, m_activeKeysByWindow, {}, true);
         return;
     }
     ++m_appliedSnapshots;
@@ -367,7 +367,7 @@ void BrowserTabPreviewRecorder::pruneToIdentities(const QSet<QString>& identitie
 
 void BrowserTabPreviewRecorder::finishIngest(const AppliedSnapshot& applied,
                                              const QHash<quint32, BrowserTabPreviewKey>& previousActiveKeys,
-                                             const QSet<QString>& retitled)
+                                             const QSet<QString>& retitled, bool repeated)
 {
     // Tabs whose identity changed keep their earlier picture when exactly one matches (the cache
     // may have changed since the same targets came last).
@@ -383,7 +383,26 @@ void BrowserTabPreviewRecorder::finishIngest(const AppliedSnapshot& applied,
             cancel(m_captureTasks.take(key));
     }
 
+    if (repeated && frontmostCheckFindsNothing(applied.webPages))
+        return;
     scheduleFrontmostWindowCheck(applied.webPages, previousActiveKeys, retitled);
+}
+
+bool BrowserTabPreviewRecorder::frontmostCheckFindsNothing(const QList<BrowserTabPreviewTarget>& webPages) const
+{
+    const std::optional<qint32> front = frontmostProcess();
+    if (!front)
+        return false;
+    for (const BrowserTabPreviewTarget& target : webPages) {
+        if (target.ownerPID != *front || !target.isActive)
+            continue;
+        const QString identity = recorderIdentity(target.key);
+        const auto active = m_activeKeysByWindow.constFind(target.windowID);
+        if (active == m_activeKeysByWindow.cend() || *active != target.key ||
+            !m_lastCaptureRequestAtByIdentity.contains(identity) || m_lastScrollAtByIdentity.contains(identity))
+            return false;
+    }
+    return true;
 }
 
 // MARK: Scrolling

@@ -817,6 +817,16 @@ private:
     void forceTabRefreshesAfterBrowserWindows(bool chrome, bool others);
 
     std::unique_ptr<Tasks> m_tasks;
+    // The last preview targets and shallow copies of what they were built from: while the live
+    // lists are still shared with these (nothing changed them), the same list is handed out again.
+    struct TabPreviewTargetsMemo {
+        QList<RunningAppInfo> runningApps;
+        QHash<QString, ChromeWindowTabsInfo> chromeTabs;
+        QHash<quint32, GenericWindowTabsInfo> genericTabs;
+        QList<BrowserTabPreviewTarget> targets;
+    };
+    mutable std::optional<TabPreviewTargetsMemo> m_tabPreviewTargetsMemo;
+    QList<BrowserTabPreviewTarget> buildBrowserTabPreviewTargets() const;
 };
 
 } // namespace quaymark

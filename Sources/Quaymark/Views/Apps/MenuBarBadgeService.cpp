@@ -5,6 +5,7 @@
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
 #include "Services/Apps/NotificationBadgeService.hpp"
+#include "Services/Apps/NotificationBadgeSourceWatch.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Support/Style/QuaymarkAppearance.hpp"
@@ -172,8 +173,25 @@ void MenuBarBadgeService::updateItems(const QList<RunningAppInfo>& apps)
 void MenuBarBadgeService::startRefreshTimer()
 {
     m_refreshTimer.cancel();
+    m_sourceWatch.reset();
     if (!m_env.scheduler)
         return;
+    if (m_env.directBadgeReads && m_env.fileEvents && m_state && m_state->badgeService()) {
+        auto watch = std::make_unique<NotificationBadgeSourceWatch>(m_env.statusLabels, m_env.fileEvents,
+                                                                    m_state->badgeService()->notificationDatabasePath());
+        if (watch->coversEverySource()) {
+            // Nothing changes unannounced: no timer, each announcement is a firing.
+            connect(watch.get(), &NotificationBadgeSourceWatch::changed, this, &MenuBarBadgeService::refreshTimerFired);
+            // Full Disk Access opens or closes the database: the counts are read again with the new
+            // state (not sampled again here: the store has just been told it).
+            if (m_env.fullDiskAccess)
+                connect(m_env.fullDiskAccess, &FullDiskAccessSnapshotStore::effectiveStateChanged, this,
+                        &MenuBarBadgeService::readCountsAfterAccessChange);
+            m_sourceWatch = std::move(watch);
+            m_refreshInterval = Duration(0);
+            return;
+        }
+    }
     m_refreshInterval = m_env.directBadgeReads ? directReadInterval : toolReadInterval;
     m_refreshTimer = ScheduledTask(m_env.scheduler,
                                    m_env.scheduler->every(m_refreshInterval, this, [this] { refreshTimerFired(); }));
@@ -215,6 +233,18 @@ void MenuBarBadgeService::runFullBadgeRefresh()
     // Samples Full Disk Access again, reads the counts and writes them into the running apps;
     // the new list reaches the item through runningAppsChanged.
     m_state->refreshBadgesForMenuBar();
+}
+
+void MenuBarBadgeService::readCountsAfterAccessChange()
+{
+    NotificationBadgeService* badges = m_state ? m_state->badgeService() : nullptr;
+    if (!badges || !m_env.fullDiskAccess || !(m_menuBarBadgesEnabled || shouldRefreshWhileBadgesOff()))
+        return;
+    QPointer<AppState> state = m_state;
+    badges->refresh(m_env.fullDiskAccess->snapshot(), [state] {
+        if (state)
+            state->applyMenuBarBadgeCounts();
+    });
 }
 
 void MenuBarBadgeService::checkBadgesLightly()

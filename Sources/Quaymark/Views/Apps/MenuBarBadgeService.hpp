@@ -15,8 +15,14 @@ class QMenu;
 
 namespace quaymark {
 
+namespace platform {
+class FileEvents;
+class StatusLabels;
+} // namespace platform
+
 class AppState;
 class FullDiskAccessSnapshotStore;
+class NotificationBadgeSourceWatch;
 class PanelController;
 class QuaymarkConfigurationStore;
 class QuaymarkMainMenu;
@@ -32,9 +38,11 @@ struct MenuBarBadgeSignature {
 
 // The program's one status item: a tray icon showing the program's glyph and, while the badge
 // option is on, an icon and count per running application with a Dock badge; its context menu is
-// the program menu. A repeating timer (0.5 s with direct badge reads, else 10 s) keeps the counts
-// current: every firing reads the counts, and a full refresh (Full Disk Access sampled again,
-// counts written into the central state) runs every 10 s and as soon as a read differs.
+// the program menu. Where every source of the counts announces its changes (labels read directly
+// and announced, the notification database's folder watched), each announcement reads the counts;
+// elsewhere a repeating timer (0.5 s with direct badge reads, else 10 s) does. A full refresh (Full
+// Disk Access sampled again, counts written into the central state) runs when 10 s have passed
+// since the last one and as soon as a read differs.
 //
 // A left click on an application's icon activates it; a click elsewhere, a right click or a
 // Ctrl-click opens the menu. Tray hosts report no click position: where the host tells where the
@@ -56,6 +64,9 @@ public:
         QuaymarkMainMenu* menu = nullptr; // the shared one when empty
         // Whether badge labels are read directly (not through the command-line tool).
         bool directBadgeReads = false;
+        // The sources whose change announcements take the timer's place (none: the timer runs).
+        std::shared_ptr<platform::StatusLabels> statusLabels;
+        std::shared_ptr<platform::FileEvents> fileEvents;
         MenuBarBadgeView::IconProvider icons; // the shared resolver when empty
         // Tests and bare hosts keep the item's state without a tray icon.
         bool createsTrayIcon = true;
@@ -90,8 +101,11 @@ public:
     const QList<MenuBarBadgeSignature>& displayedSignature() const { return m_displayedSignature; }
     bool isShowingMenu() const { return m_isShowingMenu; }
     bool menuBarBadgesEnabled() const { return m_menuBarBadgesEnabled; }
-    bool isStarted() const { return m_refreshTimer.isPending(); }
+    bool isStarted() const { return m_isStarted; }
+    // Zero when the counts follow change announcements instead of a timer.
     Duration refreshInterval() const { return m_refreshInterval; }
+    bool followsChangeAnnouncements() const { return m_sourceWatch != nullptr; }
+    bool isRefreshTimerRunning() const { return m_refreshTimer.isPending(); }
     std::optional<Duration> lastFullBadgeRefreshAt() const { return m_lastFullBadgeRefreshAt; }
     int fullRefreshCount() const { return m_fullRefreshCount; }
     int lightCheckCount() const { return m_lightCheckCount; }
@@ -112,6 +126,7 @@ private:
     void refreshBadges();
     void runFullBadgeRefresh();
     void checkBadgesLightly();
+    void readCountsAfterAccessChange();
     bool shouldRefreshWhileBadgesOff() const;
 
     Environment m_env;
@@ -124,6 +139,7 @@ private:
     QList<MenuBarBadgeSignature> m_displayedSignature;
     ScheduledTask m_refreshTimer;
     Duration m_refreshInterval{0};
+    std::unique_ptr<NotificationBadgeSourceWatch> m_sourceWatch;
     // Monotonic time of the last full refresh; none before the first, so the first is full.
     std::optional<Duration> m_lastFullBadgeRefreshAt;
     bool m_menuBarBadgesEnabled = true;

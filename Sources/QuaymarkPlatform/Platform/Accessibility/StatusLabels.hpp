@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <expected>
+#include <functional>
 #include <optional>
 
 namespace quaymark::platform {
@@ -22,6 +23,13 @@ public:
     virtual bool isAvailable() const = 0;
     // The label of one process: nullopt when the application shows none.
     virtual std::expected<std::optional<QString>, StatusLabelError> statusLabel(qint32 pid) const = 0;
+
+    // Whether every change of a label (or of the set of labelled processes) is announced to the
+    // change handler; when it is, nobody has to poll the labels.
+    virtual bool announcesChanges() const { return false; }
+    // Called after labels changed, on the thread that changed them; replaces the earlier handler,
+    // an empty one ends the announcements.
+    virtual void setChangeHandler(std::function<void()> handler) { (void)handler; }
 };
 
 } // namespace quaymark::platform

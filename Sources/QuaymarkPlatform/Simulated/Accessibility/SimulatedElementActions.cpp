@@ -120,6 +120,7 @@ const SimulatedElement* SimulatedDesktop::elementWithIdentifier(qint32 pid, cons
 
 bool SimulatedDesktop::setElementHidden(qint32 pid, const QString& identifier, bool hidden)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     for (auto& window : m_state.windows) {
         QList<int> path;
@@ -138,6 +139,7 @@ bool SimulatedDesktop::setElementHidden(qint32 pid, const QString& identifier, b
 
 void SimulatedDesktop::pressElement(quint32 windowNumber, const QList<int>& path)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto* window = mutableWindow(windowNumber);
     auto* element = window ? elementAt(window->elements, path) : nullptr;
@@ -177,6 +179,7 @@ void SimulatedDesktop::pressElement(quint32 windowNumber, const QList<int>& path
 
 void SimulatedDesktop::performPressEffect(qint32 pid, const SimulatedPressEffect& effect)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     if (!runningApplication(pid))
         return;
@@ -258,6 +261,7 @@ void SimulatedDesktop::performPressEffect(qint32 pid, const SimulatedPressEffect
 
 bool SimulatedDesktop::pressKeyEquivalent(qint32 pid, const KeyEvent& event)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     const auto* app = runningApplication(pid);
     if (!event.isKeyDown || !app)

@@ -28,6 +28,7 @@ QString freeTabID(const SimulatedApplication& app)
 
 bool SimulatedDesktop::performMenuCommand(qint32 pid, const QString& command)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     const auto* app = runningApplication(pid);
     if (!app)

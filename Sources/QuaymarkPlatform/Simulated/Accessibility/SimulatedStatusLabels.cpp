@@ -27,6 +27,12 @@ void SimulatedStatusLabels::setAvailable(bool available)
     m_available = available;
 }
 
+void SimulatedStatusLabels::setChangeHandler(std::function<void()> handler)
+{
+    QMutexLocker locker(&m_lock);
+    m_changeHandler = std::move(handler);
+}
+
 void SimulatedStatusLabels::sync(const SimulatedDesktopState& state)
 {
     QHash<qint32, std::optional<QString>> labels;
@@ -34,8 +40,17 @@ void SimulatedStatusLabels::sync(const SimulatedDesktopState& state)
         if (application.isRunning && application.info.pid != 0)
             labels.insert(application.info.pid, application.statusLabel);
     }
-    QMutexLocker locker(&m_lock);
-    m_labels = std::move(labels);
+    std::function<void()> handler;
+    {
+        QMutexLocker locker(&m_lock);
+        if (labels == m_labels)
+            return;
+        m_labels = std::move(labels);
+        handler = m_changeHandler;
+    }
+    // Outside the lock: the handler may read the labels.
+    if (handler)
+        handler();
 }
 
 } // namespace quaymark::platform

@@ -205,6 +205,7 @@ ScriptResult activateWindow(SimulatedDesktop& desktop, const ScriptRequest& requ
 void registerChromiumScriptOperations(SimulatedScriptRunner& runner)
 {
     runner.registerOperation(ScriptOperation::chromiumWindowsAndTabs, &windowsAndTabs);
+    runner.markReadOnly(ScriptOperation::chromiumWindowsAndTabs);
     runner.registerOperation(ScriptOperation::chromiumWindowCount, &windowCount);
     runner.registerOperation(ScriptOperation::chromiumActivateTab, &activateTab);
     runner.registerOperation(ScriptOperation::chromiumActivateWindow, &activateWindow);

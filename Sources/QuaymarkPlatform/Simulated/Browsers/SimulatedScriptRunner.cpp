@@ -3,6 +3,9 @@
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedPermissions.hpp"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 
 namespace quaymark::platform {
 
@@ -40,9 +43,16 @@ void SimulatedScriptRunner::registerOperation(const QString& name, Operation ope
     m_operations.insert(name, std::move(operation));
 }
 
+void SimulatedScriptRunner::markReadOnly(const QString& name)
+{
+    const auto guard = m_desktop.lock();
+    m_readOnlyOperations.insert(name);
+}
+
 void SimulatedScriptRunner::setUnresponsive(const QString& bundleIdentifier, bool unresponsive)
 {
     const auto guard = m_desktop.lock();
+    m_keptAnswers.clear();
     if (unresponsive)
         m_unresponsive.insert(bundleIdentifier);
     else
@@ -58,6 +68,7 @@ void SimulatedScriptRunner::clearRequests()
 void SimulatedScriptRunner::setFailingStep(const QString& operation, std::optional<QString> step)
 {
     const auto guard = m_desktop.lock();
+    m_keptAnswers.clear();
     if (step)
         m_failingSteps.insert(operation, *step);
     else
@@ -112,7 +123,23 @@ QCoro::Task<ScriptResult> SimulatedScriptRunner::run(ScriptRequest request)
         co_return std::unexpected(ScriptError{ScriptErrorKind::TimedOut, -1, QStringLiteral("the script ran past its time-out")});
     }
     const auto guard = m_desktop.lock();
-    co_return m_operations.value(request.operation)(m_desktop, request);
+    if (!m_readOnlyOperations.contains(request.operation))
+        co_return m_operations.value(request.operation)(m_desktop, request);
+    // Read under the lock: a change holds it between its two steps of the generation.
+    const quint64 generation = m_desktop.changeGeneration();
+    QString key = request.operation + QLatin1Char('\n') + request.targetBundleIdentifier + QLatin1Char('\n') + request.source +
+                  QLatin1Char('\n') + request.arguments.join(QLatin1Char('\n'));
+    if (!request.parameters.isEmpty())
+        key += QLatin1Char('\n') + QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(request.parameters)).toJson(QJsonDocument::Compact));
+    if (const auto kept = m_keptAnswers.constFind(key); kept != m_keptAnswers.cend() && kept->generation == generation) {
+        ++m_repeatedAnswers;
+        co_return kept->result;
+    }
+    ScriptResult result = m_operations.value(request.operation)(m_desktop, request);
+    if (m_keptAnswers.size() >= keptAnswerLimit)
+        m_keptAnswers.clear();
+    m_keptAnswers.insert(key, KeptAnswer{generation, result});
+    co_return result;
 }
 
 } // namespace quaymark::platform

@@ -25,6 +25,11 @@ public:
     QCoro::Task<ScriptResult> run(ScriptRequest request) override;
 
     void registerOperation(const QString& name, Operation operation);
+    // An operation that only reads: its answer to a request is kept and given again while the
+    // desktop does not change (its change generation stays), without building it anew.
+    void markReadOnly(const QString& name);
+    // How many answers were given again from the kept ones (for tests).
+    int repeatedAnswers() const { return m_repeatedAnswers; }
     bool hasOperation(const QString& name) const { return m_operations.contains(name); }
 
     // The desktop whose applications answer.
@@ -46,6 +51,14 @@ private:
     RecentRecords<ScriptRequest> m_requests{simulatedRecordLimit};
     QSet<QString> m_unresponsive;
     QHash<QString, QString> m_failingSteps;
+    struct KeptAnswer {
+        quint64 generation = 0;
+        ScriptResult result;
+    };
+    static constexpr int keptAnswerLimit = 16;
+    QSet<QString> m_readOnlyOperations;
+    QHash<QString, KeptAnswer> m_keptAnswers;
+    int m_repeatedAnswers = 0;
 };
 
 // The operations of Chromium-family browsers (windows and tabs).

@@ -4,6 +4,7 @@ namespace quaymark::platform {
 
 bool SimulatedDesktop::navigateTab(qint32 pid, const QString& tabId, const QString& title, const QString& url)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto [browserWindow, index] = findTab(pid, tabId);
     if (!browserWindow)
@@ -16,6 +17,7 @@ bool SimulatedDesktop::navigateTab(qint32 pid, const QString& tabId, const QStri
 
 bool SimulatedDesktop::goBackInTab(qint32 pid, const QString& tabId)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto [browserWindow, index] = findTab(pid, tabId);
     if (!browserWindow || browserWindow->tabs.at(index).backPages.isEmpty())
@@ -28,6 +30,7 @@ bool SimulatedDesktop::goBackInTab(qint32 pid, const QString& tabId)
 
 bool SimulatedDesktop::goForwardInTab(qint32 pid, const QString& tabId)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto [browserWindow, index] = findTab(pid, tabId);
     if (!browserWindow || browserWindow->tabs.at(index).forwardPages.isEmpty())
@@ -40,6 +43,7 @@ bool SimulatedDesktop::goForwardInTab(qint32 pid, const QString& tabId)
 
 bool SimulatedDesktop::reopenClosedTab(qint32 pid)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     auto* app = mutableRunning(pid);
     if (!app || app->closedTabs.isEmpty())

@@ -29,6 +29,7 @@ void setFinderPutBackEntries(QList<SimulatedMenuItem>& items, bool available)
 
 void SimulatedDesktop::setFileManagerPutBackAvailable(bool available)
 {
+    const ChangeNote changeNote(*this);
     const auto guard = lock();
     for (SimulatedApplication& app : m_state.applications)
         if (app.isRunning && app.info.bundleIdentifier == fileManagerBundleIdentifier)
@@ -37,6 +38,7 @@ void SimulatedDesktop::setFileManagerPutBackAvailable(bool available)
 
 bool SimulatedDesktop::performFileManagerPutBack()
 {
+    const ChangeNote changeNote(*this);
     const std::shared_ptr<SimulatedFinder> fileManager = m_fileManager;
     return fileManager && fileManager->putBackSelection();
 }

@@ -18,11 +18,15 @@ RunningApplication describe(const SimulatedDesktop& desktop, const SimulatedAppl
 QList<RunningApplication> SimulatedWorkspace::runningApplications() const
 {
     const auto guard = m_desktop.lock();
+    const quint64 generation = m_desktop.changeGeneration();
+    if (m_described && m_described->first == generation)
+        return m_described->second;
     QList<RunningApplication> result;
     for (const auto& app : m_desktop.state().applications) {
         if (app.isRunning)
             result.append(describe(m_desktop, app));
     }
+    m_described = std::pair(generation, result);
     return result;
 }
 

@@ -34,6 +34,8 @@ private:
 
     SimulatedDesktop& m_desktop;
     std::optional<OpenConfiguration> m_lastOpenConfiguration;
+    // The list described at a change generation of the desktop, handed out again while it holds.
+    mutable std::optional<std::pair<quint64, QList<RunningApplication>>> m_described;
 };
 
 } // namespace quaymark::platform

@@ -66,7 +66,8 @@ TEST_F(MenuBarStartupTest, TheStatusItemShowsTheDemoDesktopsBadgesAndHoldsThePro
     EXPECT_EQ(service->statusItem()->contextMenu(), service->mainMenu());
     EXPECT_EQ(service->statusItem()->toolTip(), "Quaymark");
     EXPECT_EQ(logged("No system tray on this desktop"), QSystemTrayIcon::isSystemTrayAvailable() ? 0 : 1);
-    EXPECT_EQ(service->refreshInterval(), Duration(500)) << "the demo desktop reads badge labels directly";
+    EXPECT_TRUE(service->followsChangeAnnouncements()) << "the demo desktop announces its badge labels";
+    EXPECT_FALSE(service->isRefreshTimerRunning()) << "no timer polls the counts";
 
     // Visual Studio Code "1,204", Mail "3", Slack "12".
     QHash<QString, QString> counts;
@@ -81,9 +82,9 @@ TEST_F(MenuBarStartupTest, TheStatusItemShowsTheDemoDesktopsBadgesAndHoldsThePro
     EXPECT_EQ(itemNames(*service->mainMenu()), (QStringList{"openSettings", "showPanel", "-", "openWebsite", "-",
                                                             "restartQuaymark", "quitQuaymark"}));
 
-    // A new badge reaches the item with the next full refresh.
+    // A new badge reaches the item without the clock moving: the change is announced.
     desktop->setStatusLabel(1188, QStringLiteral("7")); // Terminal
-    scheduler.advance(std::chrono::seconds(11));
+    deliver();
     deliver();
     deliver();
     counts.clear();

@@ -9,6 +9,7 @@
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewRecorder.hpp"
+#include "Simulated/Browsers/SimulatedScriptRunner.hpp"
 #include "Simulated/Workspace/SimulatedWindowServer.hpp"
 
 #include <QDir>
@@ -225,6 +226,45 @@ TEST_F(TabPreviewCaptureOnTheDemoDesktop, ThePanelParksTheRecorderWhenItHidesAnd
     scheduler.advance(std::chrono::seconds(3));
     settle();
     EXPECT_FALSE(recorder->isRunning());
+}
+
+TEST_F(TabPreviewCaptureOnTheDemoDesktop, HiddenTicksWithNothingChangedBuildNoAnswerAndTakeNoSnapshotAgain)
+{
+    BrowserTabPreviewRecorder* recorder = this->recorder();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_NE(delegate->mainPanel(), nullptr);
+    PanelController& panel = delegate->mainPanel()->panel();
+    std::optional<BrowserTabPreviewTarget> shown;
+    ASSERT_TRUE(runUntil([&] { return (shown = activeTab(2101)) && cache->latestRecord(*shown); }));
+    panel.show(PanelDisplayReason::menu(), std::nullopt, false, false, false);
+    ASSERT_TRUE(runUntil([&] { return panel.isShown(); }));
+    panel.hide(PanelDisplayReason::menu(), false, false);
+    ASSERT_TRUE(runUntil([&] { return !panel.isShown(); }));
+    const auto tick = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            scheduler.advance(std::chrono::seconds(1));
+            settle();
+        }
+    };
+    tick(6); // what the hiding changed has been read
+
+    const int applied = recorder->appliedSnapshots();
+    const int repeated = recorder->repeatedSnapshots();
+    const int answers = desktop->scriptRunner().repeatedAnswers();
+    tick(6);
+    EXPECT_EQ(recorder->appliedSnapshots(), applied) << "the same tabs are no new snapshot";
+    EXPECT_GE(recorder->repeatedSnapshots(), repeated + 6) << "still reported on every tick";
+    EXPECT_GE(desktop->scriptRunner().repeatedAnswers(), answers + 2)
+        << "Chrome is asked every third tick and answers with the text it gave before";
+
+    // A change is read on the next tick that asks.
+    ASSERT_TRUE(desktop->updateTab(chromePID(), shown->key.tabID, QStringLiteral("Renamed"), *shown->url));
+    ASSERT_TRUE(tickUntil([&] {
+        const auto now = activeTab(2101);
+        return now && now->title == QStringLiteral("Renamed");
+    }));
+    tick(1); // the read came home after that tick's report
+    EXPECT_GT(recorder->appliedSnapshots(), applied);
 }
 
 } // namespace tab_preview_capture_startup_tests

@@ -297,5 +297,30 @@ TEST_F(BrowserTabPreviewIdentityRecoveryTest, ReconcileSkipsTabsThatHoldAPicture
     EXPECT_EQ(cache->stats().count, 2);
 }
 
+TEST_F(BrowserTabPreviewIdentityRecoveryTest, TheSameTargetsAgainFindAPictureStoredOrRemovedSinceTheLastReconcile)
+{
+    auto cache = makeCache();
+    const Tab a;
+    const QList<BrowserTabPreviewTarget> targets{moved(a).target()};
+    cache->reconcile(targets);
+    cache->reconcile(targets);
+    EXPECT_FALSE(cache->latestRecord(moved(a).target()));
+
+    // A picture of the tab's earlier identity comes between two passes of the same targets.
+    store(*cache, a);
+    cache->reconcile(targets);
+    const auto found = cache->latestRecord(moved(a).target());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->url, a.url);
+
+    // Gone again, and a second earlier picture comes: the next pass of the same targets sees it.
+    cache->remove(moved(a).target().key);
+    Tab again = a;
+    again.window = 8;
+    store(*cache, again);
+    cache->reconcile(targets);
+    EXPECT_TRUE(cache->latestRecord(moved(a).target()));
+}
+
 } // namespace tab_preview_identity_tests
 } // namespace quaymark

@@ -195,6 +195,26 @@ TEST_F(RecorderTest, ARepeatedSnapshotIsNotTakenAgainButItsChecksStillRun)
     EXPECT_EQ(recorder->repeatedSnapshots(), 1);
 }
 
+TEST_F(RecorderTest, ARepeatedSnapshotWhoseActivePagesWereAllAskedForAsksNoWindowQuestion)
+{
+    recorder->start();
+    recorder->ingest(snapshotOf({docs}, Completeness::complete));
+    advance(0.3);
+    ASSERT_EQ(capturedTabs(), QStringList{QStringLiteral("12")});
+    const qsizetype asked = activeWindowQuestions.size();
+    for (int tick = 0; tick < 5; ++tick) {
+        recorder->ingest(snapshotOf({docs}, Completeness::complete));
+        advance(1);
+    }
+    EXPECT_EQ(activeWindowQuestions.size(), asked) << "no capture could follow: the page was asked for";
+    EXPECT_EQ(recorder->repeatedSnapshots(), 5);
+
+    // Scrolled: the next repeat asks again (and captures once the rules allow).
+    scroll();
+    recorder->ingest(snapshotOf({docs}, Completeness::complete));
+    EXPECT_EQ(activeWindowQuestions.size(), asked + 1);
+}
+
 TEST_F(RecorderTest, AWindowWhoseActiveTabIsNoWebPageHasNoActiveKey)
 {
     GenericTabInfo blank;

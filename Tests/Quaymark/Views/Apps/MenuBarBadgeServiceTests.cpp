@@ -1,6 +1,7 @@
 #include "Views/Apps/MenuBarBadgeService.hpp"
 
 #include "MenuBarFixture.hpp"
+#include "Quaymark/Services/FakeFileEvents.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
 #include "Views/QuaymarkMainMenu.hpp"
 
@@ -41,7 +42,8 @@ protected:
         QuaymarkMainMenu::shared().configure({});
     }
 
-    MenuBarBadgeService& start(bool directReads = true)
+    // With file events the item follows the announced changes of its sources.
+    MenuBarBadgeService& start(bool directReads = true, std::shared_ptr<platform::FileEvents> fileEvents = {})
     {
         MenuBarBadgeService::Environment env;
         env.scheduler = &h.scheduler;
@@ -51,6 +53,10 @@ protected:
         env.directBadgeReads = directReads;
         env.icons = [](const RunningAppInfo&) { return MenuBarIconHandle(); };
         env.createsTrayIcon = false;
+        if (fileEvents) {
+            env.statusLabels = h.desktop->platform().statusLabels;
+            env.fileEvents = std::move(fileEvents);
+        }
         service = std::make_unique<MenuBarBadgeService>(env);
         service->start(*h.state);
         return *service;
@@ -120,6 +126,29 @@ TEST_F(MenuBarBadgeServiceTest, WithoutDirectBadgeReadsTheItemRefreshesEveryTenS
     EXPECT_EQ(s.fullRefreshCount(), 0);
     h.advance(Duration(100));
     EXPECT_EQ(s.fullRefreshCount(), 1);
+}
+
+TEST_F(MenuBarBadgeServiceTest, WithAnnouncedSourcesTheCountsFollowEachChangeAndNothingPolls)
+{
+    auto fileEvents = std::make_shared<FakeFileEvents>();
+    auto& s = start(true, fileEvents);
+    EXPECT_TRUE(s.followsChangeAnnouncements());
+    EXPECT_FALSE(s.isRefreshTimerRunning());
+    h.advance(seconds(30));
+    EXPECT_EQ(s.fullRefreshCount() + s.lightCheckCount(), 0) << "no read without a change";
+
+    h.desktop->setStatusLabel(104, QStringLiteral("2")); // Terminal
+    h.deliver();
+    h.deliver();
+    EXPECT_EQ(shownIDs(s), (QStringList{"bundle:com.apple.mail=3", "bundle:com.tinyspeck.slackmacgap=12",
+                                        "bundle:com.apple.Terminal=2"}));
+
+    // The notification database's folder changed: the counts are read again.
+    const int reads = s.fullRefreshCount() + s.lightCheckCount();
+    ASSERT_FALSE(fileEvents->watchedPaths().isEmpty());
+    fileEvents->fire(fileEvents->watchedPaths().first());
+    h.deliver();
+    EXPECT_EQ(s.fullRefreshCount() + s.lightCheckCount(), reads + 1);
 }
 
 TEST_F(MenuBarBadgeServiceTest, ClicksActivateTheApplicationUnderThePointerOrOpenTheMenu)

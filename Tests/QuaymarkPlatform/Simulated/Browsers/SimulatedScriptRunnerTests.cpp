@@ -164,3 +164,42 @@ TEST(SimulatedScriptRunner, AnApplicationThatDoesNotAnswerRunsIntoTheTimeOut)
     });
     EXPECT_EQ(run(*desktop, chromeRequest(QStringLiteral("test.echo"), {{"text", "hello"}})).value(), QStringLiteral("hello\n"));
 }
+
+TEST(SimulatedScriptRunner, AReadOnlyAnswerIsGivenAgainUntilTheDesktopChanges)
+{
+    auto desktop = scriptDesktop();
+    const auto read = [&] { return run(*desktop, chromeRequest(ScriptOperation::chromiumWindowsAndTabs)).value_or(QString()); };
+    const QString first = read();
+    EXPECT_EQ(read(), first);
+    EXPECT_EQ(desktop->scriptRunner().repeatedAnswers(), 1);
+
+    // Each kind of change is seen by the next read.
+    struct Change {
+        const char* name;
+        std::function<bool()> apply;
+        QString expected;
+    };
+    const std::vector<Change> changes{
+        {"retitled tab", [&] { return desktop->updateTab(500, QStringLiteral("72"), QStringLiteral("Renamed"), QStringLiteral("https://slow.example.org/")); },
+         QStringLiteral("Renamed")},
+        {"closed tab", [&] { return desktop->closeTab(500, QStringLiteral("72")); }, QString()},
+        {"window to front", [&] { return desktop->raiseWindow(202); }, QString()},
+    };
+    QString before = read();
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        const int repeated = desktop->scriptRunner().repeatedAnswers();
+        ASSERT_TRUE(change.apply());
+        const QString after = read();
+        EXPECT_NE(after, before);
+        if (!change.expected.isEmpty()) {
+            EXPECT_TRUE(after.contains(change.expected));
+        }
+        EXPECT_EQ(desktop->scriptRunner().repeatedAnswers(), repeated);
+        before = after;
+    }
+    // Another request of the same operation is answered on its own.
+    const auto other = run(*desktop, chromeRequest(ScriptOperation::chromiumWindowsAndTabs, {{"extra", "1"}}));
+    EXPECT_EQ(other.value_or(QString()), before);
+    EXPECT_EQ(read(), before);
+}

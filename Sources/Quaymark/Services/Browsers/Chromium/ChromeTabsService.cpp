@@ -11,10 +11,20 @@
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <mutex>
 
 namespace quaymark {
 
-ChromeTabsService::ChromeTabsService(std::shared_ptr<platform::ScriptRunner> runner) : m_runner(std::move(runner)) {}
+struct ChromeTabsService::DecodedInventory {
+    std::mutex lock;
+    QString answer;
+    std::optional<QList<ChromeScriptWindow>> windows;
+};
+
+ChromeTabsService::ChromeTabsService(std::shared_ptr<platform::ScriptRunner> runner)
+    : m_runner(std::move(runner)), m_lastInventory(std::make_shared<DecodedInventory>())
+{
+}
 
 std::optional<QString> ChromeTabsService::runOsascript(platform::ScriptLanguage language, const QString& script,
                                                        const QString& operation, const QVariantMap& parameters,
@@ -247,6 +257,20 @@ ChromeTabsSnapshot ChromeTabsService::snapshotFromWindows(const QList<ChromeScri
     return snapshot;
 }
 
+std::optional<QList<ChromeScriptWindow>> ChromeTabsService::decodedInventory(const QString& answer) const
+{
+    {
+        const std::lock_guard guard(m_lastInventory->lock);
+        if (m_lastInventory->windows && m_lastInventory->answer == answer)
+            return m_lastInventory->windows;
+    }
+    std::optional<QList<ChromeScriptWindow>> decoded = decodeChromeScriptWindows(answer.toUtf8());
+    const std::lock_guard guard(m_lastInventory->lock);
+    m_lastInventory->answer = answer;
+    m_lastInventory->windows = decoded;
+    return decoded;
+}
+
 ChromeTabsSnapshot ChromeTabsService::snapshotWithLoading(const QList<WindowInfo>& windows,
                                                           const QHash<quint32, QString>& knownChromeWindowIDBySystemWindowID,
                                                           bool includeFavicons) const
@@ -257,7 +281,7 @@ ChromeTabsSnapshot ChromeTabsService::snapshotWithLoading(const QList<WindowInfo
                                      platform::ScriptOperation::chromiumWindowsAndTabs, {}, snapshotTimeout);
     if (!answer)
         return ChromeTabsSnapshot::failed(ChromeTabsSnapshotStatus::scriptFailed);
-    const auto decoded = decodeChromeScriptWindows(answer->toUtf8());
+    const auto decoded = decodedInventory(*answer);
     if (!decoded)
         return ChromeTabsSnapshot::failed(ChromeTabsSnapshotStatus::decodeFailed);
     const QHash<QString, QByteArray> favicons =

@@ -30,7 +30,8 @@ class ScriptRunner;
 }
 
 // Google Chrome (and, where an operation names one, another Chromium browser by its scripting
-// name) read and driven through generated scripts. Holds no state of its own. Every call blocks
+// name) read and driven through generated scripts. Keeps only the decoding of the last inventory
+// answer, to skip decoding the same text again. Every call blocks
 // the calling thread until its script ends or its time-out passes: call it off the main thread.
 class ChromeTabsService {
 public:
@@ -243,7 +244,12 @@ public:
                                               int destinationIndex);
 
 private:
+    // The inventory answer's windows, decoded once per distinct text.
+    std::optional<QList<ChromeScriptWindow>> decodedInventory(const QString& answer) const;
+
     std::shared_ptr<platform::ScriptRunner> m_runner;
+    struct DecodedInventory;
+    std::shared_ptr<DecodedInventory> m_lastInventory;
 };
 
 } // namespace quaymark

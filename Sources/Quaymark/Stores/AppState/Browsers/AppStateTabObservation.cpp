@@ -49,6 +49,21 @@ void observationRefreshFamily(AppState& tabs, RefreshTickSchedule::BrowserRoute 
 
 QList<BrowserTabPreviewTarget> AppState::browserTabPreviewTargets() const
 {
+    auto& memo = m_tabPreviewTargetsMemo;
+    if (memo && memo->runningApps.isSharedWith(m_apps.runningApps) &&
+        memo->chromeTabs.isSharedWith(m_tabs.chromeTabsByChromeWindowID) &&
+        memo->genericTabs.isSharedWith(m_tabs.genericTabsByWindowID))
+        return memo->targets;
+    QList<BrowserTabPreviewTarget> targets = buildBrowserTabPreviewTargets();
+    // Equal targets keep the list handed out before: its takers compare it at once.
+    if (memo && memo->targets == targets)
+        targets = memo->targets;
+    memo = TabPreviewTargetsMemo{m_apps.runningApps, m_tabs.chromeTabsByChromeWindowID, m_tabs.genericTabsByWindowID, targets};
+    return targets;
+}
+
+QList<BrowserTabPreviewTarget> AppState::buildBrowserTabPreviewTargets() const
+{
     QList<BrowserTabPreviewTarget> targets;
     const auto chromeApp = std::find_if(m_apps.runningApps.cbegin(), m_apps.runningApps.cend(), [](const RunningAppInfo& app) {
         return app.bundleIdentifier == observationChromeBundleIdentifier && app.isRunning;
