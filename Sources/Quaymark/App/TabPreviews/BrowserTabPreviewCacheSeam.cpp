@@ -33,6 +33,9 @@ public:
     }
     QCoro::Task<void> reconcile(QList<BrowserTabPreviewTarget> targets) override
     {
+        // A repeated snapshot's reconcile wakes no worker.
+        if (m_cache->reconcileIsRedundant(targets))
+            co_return;
         QCoro::Task<void> running = run([cache = m_cache, targets] { cache->reconcile(targets); });
         co_await running;
     }

@@ -326,14 +326,25 @@ std::optional<BrowserTabPreviewRecord> BrowserTabPreviewCache::latestRecord(cons
     return loadRecord(identity);
 }
 
+bool BrowserTabPreviewCache::reconcileIsRedundant(const QList<BrowserTabPreviewTarget>& targets) const
+{
+    const std::unique_lock lock(m_mutex, std::try_to_lock);
+    return lock.owns_lock() && isReconciled(targets);
+}
+
+bool BrowserTabPreviewCache::isReconciled(const QList<BrowserTabPreviewTarget>& targets) const
+{
+    return m_lastReconcile && m_stableEntries.isSharedWith(m_lastReconcile->stableEntries)
+           && m_diskIndex.isSharedWith(m_lastReconcile->diskIndex)
+           && (targets.isSharedWith(m_lastReconcile->targets) || targets == m_lastReconcile->targets);
+}
+
 void BrowserTabPreviewCache::reconcile(const QList<BrowserTabPreviewTarget>& targets)
 {
     const std::lock_guard lock(m_mutex);
     ensureIndexLoaded();
     // The same targets against the same records find nothing to move again.
-    if (m_lastReconcile && m_stableEntries.isSharedWith(m_lastReconcile->stableEntries)
-        && m_diskIndex.isSharedWith(m_lastReconcile->diskIndex)
-        && (targets.isSharedWith(m_lastReconcile->targets) || targets == m_lastReconcile->targets))
+    if (isReconciled(targets))
         return;
     for (const BrowserTabPreviewTarget& target : targets) {
         if (metadata(logicalIdentity(target.key)))

@@ -126,6 +126,10 @@ public:
     // Re-files, for every target in order whose identity holds no picture, the one matching
     // picture held under another identity.
     void reconcile(const QList<BrowserTabPreviewTarget>& targets);
+    // Whether reconciling these targets now would find nothing to do (the same targets against
+    // the same records as the last reconcile), told without waiting for the cache: false while
+    // another thread holds it or before a first reconcile. Any thread.
+    bool reconcileIsRedundant(const QList<BrowserTabPreviewTarget>& targets) const;
 
     // Favicons.
     std::optional<QByteArray> favicon(const BrowserTabFaviconKey& key);
@@ -190,6 +194,7 @@ private:
     QString filePath(const QString& name) const;
     QString faviconFilePath(const QString& name) const;
 
+    bool isReconciled(const QList<BrowserTabPreviewTarget>& targets) const;
     mutable std::recursive_mutex m_mutex;
     Now m_now;
     QString m_directory;

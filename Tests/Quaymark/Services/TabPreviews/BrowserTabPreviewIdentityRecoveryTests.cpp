@@ -302,12 +302,16 @@ TEST_F(BrowserTabPreviewIdentityRecoveryTest, TheSameTargetsAgainFindAPictureSto
     auto cache = makeCache();
     const Tab a;
     const QList<BrowserTabPreviewTarget> targets{moved(a).target()};
+    EXPECT_FALSE(cache->reconcileIsRedundant(targets)) << "nothing reconciled yet";
     cache->reconcile(targets);
+    EXPECT_TRUE(cache->reconcileIsRedundant(targets));
+    EXPECT_FALSE(cache->reconcileIsRedundant({})) << "other targets";
     cache->reconcile(targets);
     EXPECT_FALSE(cache->latestRecord(moved(a).target()));
 
     // A picture of the tab's earlier identity comes between two passes of the same targets.
     store(*cache, a);
+    EXPECT_FALSE(cache->reconcileIsRedundant(targets)) << "the records changed";
     cache->reconcile(targets);
     const auto found = cache->latestRecord(moved(a).target());
     ASSERT_TRUE(found);
