@@ -697,28 +697,26 @@ QList<PutBackOutcome> FreedesktopTrash::putBackAll(const QStringList& trashedPat
         if (!item.error)
             item.holdTrashFolders(folders);
     }
+    // One step of every item still without an error, side by side.
+    const auto eachSideBySide = [&](bool (PutBackItem::*step)()) {
+        forEachConcurrently(
+            int(items.size()),
+            [&](int index) {
+                PutBackItem& item = items[size_t(index)];
+                if (!item.error)
+                    (item.*step)();
+            },
+            concurrentHelpers);
+    };
     // Reading the information files changes nothing: they are read side by side before deciding.
-    const int count = int(items.size());
-    forEachConcurrently(
-        count,
-        [&](int index) {
-            if (!items[size_t(index)].error)
-                items[size_t(index)].readOriginal();
-        },
-        concurrentHelpers);
+    eachSideBySide(&PutBackItem::readOriginal);
     if (!putBacksAreIndependent(items))
         return oneAfterAnother();
     for (PutBackItem& item : items) {
         if (!item.error)
             item.holdDestination(folders);
     }
-    forEachConcurrently(
-        count,
-        [&](int index) {
-            if (!items[size_t(index)].error)
-                items[size_t(index)].moveBack();
-        },
-        concurrentHelpers);
+    eachSideBySide(&PutBackItem::moveBack);
     for (const PutBackItem& item : items)
         outcomes.append(item.outcome());
     return outcomes;

@@ -111,30 +111,30 @@ BackingStoreFrame::Result BackingStoreFrame::paint(int frame, const std::functio
     QImage* image = storeImage(window);
     QWindow* handle = window->windowHandle();
     if (!image || !handle || !handle->isExposed() || image->size() != m_storeSize || image->devicePixelRatio() != m_ratio
-        || m_widget->size() != m_size || m_widget->mapTo(window, QPoint(0, 0)) != m_windowOffset
+        || image->depth() % 8 != 0 || m_widget->size() != m_size || m_widget->mapTo(window, QPoint(0, 0)) != m_windowOffset
         || visible != m_widget->rect() || isCovered()) {
         m_valid = false;
         return Result::repaint;
     }
     // The backdrop with the frame drawn over it, once per frame for these kept pixels.
-    QImage& composed = m_frames[frame];
-    if (composed.isNull()) {
-        if (m_frames.size() > kMaximumFrames) {
+    auto found = m_frames.find(frame);
+    if (found == m_frames.end()) {
+        if (m_frames.size() >= kMaximumFrames)
             m_frames.clear();
-            return paint(frame, draw);
+        QImage composed = m_backdrop.convertToFormat(image->format());
+        {
+            QPainter painter(&composed);
+            draw(painter);
         }
-        composed = m_backdrop.convertToFormat(image->format());
-        QPainter painter(&composed);
-        painter.setClipRect(QRect(QPoint(0, 0), m_size));
-        draw(painter);
+        found = m_frames.insert(frame, std::move(composed));
     }
     // Whole rows into the store: the composed frame replaces every pixel of the widget's rectangle.
+    const QImage& composed = *found;
+    const qsizetype bytesPerPixel = image->depth() / 8;
     const QRect pixels(m_windowOffset * m_ratio, m_size * m_ratio);
-    const qsizetype rowBytes = qsizetype(pixels.width()) * image->depth() / 8;
-    if (composed.format() != image->format() || composed.size() != pixels.size() || image->depth() % 8 != 0)
-        return Result::repaint;
     for (int y = 0; y < pixels.height(); ++y)
-        std::memcpy(image->scanLine(pixels.y() + y) + qsizetype(pixels.x()) * image->depth() / 8, composed.constScanLine(y), size_t(rowBytes));
+        std::memcpy(image->scanLine(pixels.y() + y) + pixels.x() * bytesPerPixel, composed.constScanLine(y),
+                    size_t(pixels.width() * bytesPerPixel));
     window->backingStore()->flush(QRegion(QRect(m_windowOffset, m_size)), handle, QPoint(0, 0));
     ++m_directFrames;
     return Result::drawn;
