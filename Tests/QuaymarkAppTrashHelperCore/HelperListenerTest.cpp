@@ -33,10 +33,19 @@ HelperPeer fakePeer()
     return peer;
 }
 
+// Limits whose idle time-out never runs out while a test waits.
+HelperListenerLimits patientLimits()
+{
+    HelperListenerLimits limits;
+    limits.idleTimeout = std::chrono::milliseconds(kPatience) * 3;
+    return limits;
+}
+
 // A listener on a temporary socket, run on a thread of its own.
 class ListenerHarness {
 public:
-    explicit ListenerHarness(HelperRequestHandler handler, HelperAdmission admission = nullptr)
+    explicit ListenerHarness(HelperRequestHandler handler, HelperAdmission admission = nullptr, HelperListenerLimits limits = patientLimits(),
+                             HelperRecheck recheck = nullptr)
     {
         m_path = m_folder.filePath(QStringLiteral("helper.sock")).toStdString();
         auto listening = listenAt(m_path);
@@ -44,11 +53,12 @@ public:
             return;
         if (!admission)
             admission = [](int) -> std::expected<HelperPeer, HelperAdmissionRefusal> { return fakePeer(); };
-        m_listener = std::make_unique<HelperListener>(std::move(*listening), std::move(admission), std::move(handler),
+        m_listener = std::make_unique<HelperListener>(std::move(*listening), std::move(admission), std::move(recheck), std::move(handler),
                                                       [this](const std::string& line) {
                                                           std::lock_guard lock(m_journalLock);
                                                           m_journal.push_back(line);
-                                                      });
+                                                      },
+                                                      limits);
         m_result = std::async(std::launch::async, [this] { return m_listener->run(); });
     }
     ~ListenerHarness()

@@ -125,6 +125,7 @@ public:
             helperArguments << QStringLiteral("--socket") << QString::fromStdString(socketPath);
         if (!busAddress.empty())
             helperArguments << QStringLiteral("--bus") << QString::fromStdString(busAddress);
+        helperArguments << QStringLiteral("--idle-timeout") << QString::number(idleTimeoutMs);
         if (activated) {
             // As systemd starts it: the socket on fd 3, LISTEN_PID naming the helper's own pid.
             arguments << QStringLiteral("-c") << QStringLiteral("LISTEN_PID=$$ LISTEN_FDS=1 exec \"$0\" \"$@\"") << program << helperArguments;
@@ -376,6 +377,8 @@ public:
         return replies;
     }
 
+    // The helper's idle time-out: by default longer than any test waits.
+    int idleTimeoutMs = 3 * patienceMs;
     uid_t servedUid = 0;
     gid_t servedGid = 0;
     std::string home; // the served user's home, as the helper sees it
