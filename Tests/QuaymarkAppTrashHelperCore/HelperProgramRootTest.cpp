@@ -148,19 +148,27 @@ TEST_F(HelperAsRoot, IdleConnectionsOfOneUserDoNotShutOutAnother)
     ASSERT_EQ(::pipe2(opened, O_CLOEXEC), 0);
     const std::string socketPath = helper.socketPath;
     const pid_t idler = forkAs(HelperProgramHarness::requesterUid, [&] {
+        ::close(release[1]);
+        ::close(opened[0]);
         int fds[32];
         for (int& fd : fds)
             fd = quaymark::testing::connectToHelperSocket(socketPath);
         const char done = 'y';
         [[maybe_unused]] const ssize_t told = ::write(opened[1], &done, 1);
         char any = 0;
-        [[maybe_unused]] const ssize_t waited = ::read(release[0], &any, 1);
+        [[maybe_unused]] const bool released = readByte(release[0], any);
         for (const int fd : fds)
             ::close(fd);
         return 0;
     });
     ::close(release[0]);
     ::close(opened[1]);
+    // However the test ends, the idler is let go and reaped.
+    const std::shared_ptr<void> reap(nullptr, [&](void*) {
+        ::close(release[1]);
+        ::close(opened[0]);
+        exitStatusOf(idler);
+    });
     char byte = 0;
     ASSERT_TRUE(readByte(opened[0], byte));
     ASSERT_TRUE(helper.waitForJournal("its user has 4 connections already", 28)) << helper.journal();
@@ -171,10 +179,6 @@ TEST_F(HelperAsRoot, IdleConnectionsOfOneUserDoNotShutOutAnother)
     ASSERT_EQ(::chown(item.c_str(), HelperProgramHarness::otherRequesterUid, HelperProgramHarness::otherRequesterUid), 0);
     ASSERT_EQ(::chown((item + "/settings").c_str(), HelperProgramHarness::otherRequesterUid, HelperProgramHarness::otherRequesterUid), 0);
     const auto replies = helper.runAsServedUser({{0, trashRecord(7, item)}}, {}, HelperProgramHarness::otherRequesterUid);
-    [[maybe_unused]] const ssize_t released = ::write(release[1], "x", 1);
-    ::close(release[1]);
-    ::close(opened[0]);
-    EXPECT_EQ(exitStatusOf(idler), 0);
     ASSERT_EQ(replies.size(), 1u);
     ASSERT_TRUE(replies[0]) << helper.journal();
     EXPECT_TRUE(replies[0]->ok) << replies[0]->message;
@@ -222,7 +226,7 @@ TEST_F(HelperAsRoot, AConnectionWhosePeerChangedIsClosed)
                 const pid_t child = ::fork();
                 if (child == 0) {
                     // The child keeps the connection and asks once its parent has changed.
-                    if (::read(fromTest[0], &go, 1) != 1)
+                    if (!readByte(fromTest[0], go))
                         ::_exit(11);
                     const char answered = HelperProgramHarness::ask(fd, healthRecord(2)) ? 'a' : 'c';
                     [[maybe_unused]] const ssize_t told = ::write(toTest[1], &answered, 1);
@@ -236,7 +240,7 @@ TEST_F(HelperAsRoot, AConnectionWhosePeerChangedIsClosed)
             }
             if (c.change == 't') {
                 const char ready = 'r';
-                if (::write(toTest[1], &ready, 1) != 1 || ::read(fromTest[0], &go, 1) != 1)
+                if (::write(toTest[1], &ready, 1) != 1 || !readByte(fromTest[0], go))
                     return 12;
                 const char answered = HelperProgramHarness::ask(fd, healthRecord(2)) ? 'a' : 'c';
                 [[maybe_unused]] const ssize_t told = ::write(toTest[1], &answered, 1);
