@@ -298,6 +298,7 @@ TEST(HelperOptions, AsRootNothingComesFromTheCommandLine)
     EXPECT_EQ(asRoot->rootFolder, "/");
     EXPECT_TRUE(asRoot->socketPath.empty());
     EXPECT_TRUE(asRoot->busAddress.empty());
+    EXPECT_EQ(asRoot->idleTimeout, std::chrono::milliseconds(5000));
 
     struct Case {
         const char* what;
@@ -314,6 +315,10 @@ TEST(HelperOptions, AsRootNothingComesFromTheCommandLine)
         {"no root folder as a user", {"--socket", "/tmp/s", "--client", "/tmp/c"}, false, false},
         {"an unknown argument", {"--client", "/tmp/c", "--root", "/tmp/r", "--admit-all", "yes"}, false, false},
         {"a name without its value", {"--client", "/tmp/c", "--root"}, false, false},
+        {"an idle time-out as a user", {"--client", "/tmp/c", "--root", "/tmp/r", "--idle-timeout", "250"}, false, true},
+        {"an idle time-out of nothing", {"--client", "/tmp/c", "--root", "/tmp/r", "--idle-timeout", "0"}, false, false},
+        {"an idle time-out that is no number", {"--client", "/tmp/c", "--root", "/tmp/r", "--idle-timeout", "5s"}, false, false},
+        {"an idle time-out given to root", {"--idle-timeout", "250"}, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

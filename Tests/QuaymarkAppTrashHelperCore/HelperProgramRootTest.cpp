@@ -191,7 +191,20 @@ TEST_F(HelperAsRoot, IdleConnectionsOfOneUserDoNotShutOutAnother)
 TEST_F(HelperAsRoot, AConnectionWhosePeerChangedIsClosed)
 {
     const std::string self = HelperProgramHarness::ownExecutable();
-    const std::string preload = "LD_PRELOAD=/usr/lib/x86_64-linux-gnu/libm.so.6";
+    // A preload of a library this program loads anyway (the C library, root's): only the
+    // variable itself gives it away.
+    std::string preload = "LD_PRELOAD=";
+    {
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);) {
+            const std::size_t path = line.find('/');
+            if (path != std::string::npos && line.find("/libc.so", path) != std::string::npos) {
+                preload += line.substr(path);
+                break;
+            }
+        }
+    }
+    ASSERT_NE(preload, "LD_PRELOAD=");
     struct Case {
         const char* what;
         const char* journal;
