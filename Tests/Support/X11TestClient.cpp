@@ -2,7 +2,9 @@
 // desktop and desktop-file hint it is told, its own pid in _NET_WM_PID (unless --pid no), a window type (--type dialog:
 // _NET_WM_WINDOW_TYPE_DIALOG) and a minimum size (--min-size WxH) when asked. --icon-pixmap WxH: an icon
 // only in WM_HINTS, a pixmap of the screen's depth in the colour with a mask that hides its right
-// half. --hostile yes: every property a desktop reads set to a value that lies about itself.
+// half. --hostile yes: every property a desktop reads set to a value that lies about itself; its
+// _NET_WM_ICON claims 4294967295 × 2147483649 pixels (a product past 2^63; openbox, which reads
+// sides as signed, stops at 4294967295 × 4294967295), other sides with --icon-sides WxH.
 // Prints the window id once managed, then "key <keysym> <modifier state>" for each key pressed in it;
 // ends when the window manager asks it to close the window or the server goes.
 #include <xcb/xcb.h>
@@ -65,11 +67,12 @@ void setIconPixmap(xcb_connection_t* connection, xcb_screen_t* screen, xcb_windo
 
 // Each property a desktop reads of a window, lying: sizes past the value, wrong formats, odd
 // lengths, values that read as negative, bytes that are no text of their type.
-void setHostileProperties(xcb_connection_t* connection, xcb_screen_t* screen, xcb_window_t window)
+void setHostileProperties(xcb_connection_t* connection, xcb_screen_t* screen, xcb_window_t window, uint32_t iconWidth,
+                          uint32_t iconHeight)
 {
     const xcb_atom_t utf8 = internAtom(connection, "UTF8_STRING");
     setWords(connection, window, internAtom(connection, "_NET_WM_ICON"), XCB_ATOM_CARDINAL,
-             {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF0000FFu, 0xFF00FF00u, 0x00010000u, 0x00010000u, 7u});
+             {iconWidth, iconHeight, 0xFF0000FFu, 0xFF00FF00u, 0x00010000u, 0x00010000u, 7u});
     setString(connection, window, internAtom(connection, "_NET_WM_NAME"), utf8, std::string("\xff\xfeHostile \xc3", 11));
     setString(connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, std::string("Caf\xe9\0tail", 9));
     setWords(connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, {0x74736f68u, 0x656cu});
@@ -104,6 +107,7 @@ int main(int argc, char* argv[])
     int minimumWidth = 0, minimumHeight = 0;
     int iconWidth = 0, iconHeight = 0;
     bool hostile = false;
+    unsigned long hostileIconWidth = 0xFFFFFFFFu, hostileIconHeight = 0x80000001u;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const char* value = argv[i + 1];
@@ -119,6 +123,7 @@ int main(int argc, char* argv[])
         else if (option == "--min-size") std::sscanf(value, "%dx%d", &minimumWidth, &minimumHeight);
         else if (option == "--icon-pixmap") std::sscanf(value, "%dx%d", &iconWidth, &iconHeight);
         else if (option == "--hostile") hostile = std::string(value) == "yes";
+        else if (option == "--icon-sides") std::sscanf(value, "%lux%lu", &hostileIconWidth, &hostileIconHeight);
     }
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection))
@@ -165,7 +170,7 @@ int main(int argc, char* argv[])
     if (iconWidth > 0 && iconHeight > 0)
         setIconPixmap(connection, screen, window, iconWidth, iconHeight, colour);
     if (hostile)
-        setHostileProperties(connection, screen, window);
+        setHostileProperties(connection, screen, window, uint32_t(hostileIconWidth), uint32_t(hostileIconHeight));
     const xcb_atom_t protocols = internAtom(connection, "WM_PROTOCOLS");
     const xcb_atom_t deleteWindow = internAtom(connection, "WM_DELETE_WINDOW");
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32, 1, &deleteWindow);

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace quaymark::platform {
 namespace {
@@ -111,7 +112,8 @@ TEST(X11HostileIconTest, AnIconWhoseSidesOverflowIsRefusedNotReadPastTheProperty
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.display()));
     client.setProcessEnvironment(environment);
-    client.start(QStringLiteral(QUAYMARK_X11_TEST_CLIENT), {QStringLiteral("--hostile"), QStringLiteral("yes")});
+    client.start(QStringLiteral(QUAYMARK_X11_TEST_CLIENT),
+                 {QStringLiteral("--hostile"), QStringLiteral("yes"), QStringLiteral("--icon-sides"), QStringLiteral("4294967295x4294967295")});
     ASSERT_TRUE(client.waitForStarted(20000));
     QByteArray line;
     while (!line.contains('\n') && client.waitForReadyRead(30000))
@@ -127,7 +129,8 @@ TEST(X11HostileIconTest, AnIconWhoseSidesOverflowIsRefusedNotReadPastTheProperty
         xcb_intern_atom_reply(writer, xcb_intern_atom(writer, 0, uint16_t(std::strlen(name)), name), nullptr), &std::free);
     ASSERT_TRUE(list);
     xcb_change_property(writer, XCB_PROP_MODE_REPLACE, root, list->atom, XCB_ATOM_WINDOW, 32, 1, &window);
-    xcb_flush(writer);
+    // Read back: the server has taken the list before the reader connects.
+    std::free(xcb_get_property_reply(writer, xcb_get_property(writer, 0, root, list->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
     xcb_disconnect(writer);
 
     QTemporaryDir data;
@@ -135,7 +138,11 @@ TEST(X11HostileIconTest, AnIconWhoseSidesOverflowIsRefusedNotReadPastTheProperty
     ASSERT_TRUE(connection);
     X11Workspace workspace(connection, X11DesktopEntryIndex::fromFolders({data.path()}, {}));
     const qint32 pid = qint32(client.processId());
-    ASSERT_TRUE(processEventsUntil([&] { return workspace.application(pid).has_value(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return workspace.application(pid).has_value(); })) << [&] {
+        const X11ClientWindow* listed = connection->snapshot().window(window);
+        return listed ? "the window is listed, owned by " + std::to_string(listed->pid) + ", not " + std::to_string(pid)
+                      : std::string("the window is not listed");
+    }();
     EXPECT_TRUE(workspace.application(pid)->icon.isNull());
     client.kill();
     client.waitForFinished(10000);

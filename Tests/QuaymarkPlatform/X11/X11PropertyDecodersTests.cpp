@@ -239,6 +239,7 @@ TEST(X11PropertyDecodersTest, AnIconIsTakenOnlyWhereItsSidesFitTheProperty)
     wide += QList<quint32>(maximumIconSide + 1, 0);
     const Case cases[] = {
         {"4294967295 a side", cardinals({0xFFFFFFFFu, 0xFFFFFFFFu, 1, 2, 3, 4}), 64, std::nullopt},
+        {"a product past 2^63", cardinals({0xFFFFFFFFu, 0x80000001u, 1, 2, 3, 4}), 64, std::nullopt},
         {"a product past 32 bits", cardinals({65536, 65537, 1, 2}), 64, std::nullopt},
         {"a product of 2^32 (0 in 32 bits)", cardinals({65536, 65536, 1, 2}), 64, std::nullopt},
         {"2 × 2", cardinals({2, 2, 1, 2, 3, 4}), 64, QSize(2, 2)},
