@@ -1,7 +1,7 @@
 #include "HelperProgramHarness.hpp"
 
 #include "AppTrashHelperConstants.hpp"
-#include "QuaymarkPlatform/PrivateBus.hpp"
+#include "Support/PrivateBus.hpp"
 
 #include <gtest/gtest.h>
 
