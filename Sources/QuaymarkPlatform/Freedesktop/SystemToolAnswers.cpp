@@ -51,7 +51,8 @@ std::optional<QString> parseString(const QByteArray& output)
 
 bool isMissingKey(const QByteArray& errorOutput)
 {
-    return errorOutput.contains("No such schema") || errorOutput.contains("No such key");
+    // Without any schema at all the tool says so instead of naming the one asked for.
+    return errorOutput.contains("No such schema") || errorOutput.contains("No such key") || errorOutput.contains("No schemas installed");
 }
 
 } // namespace GsettingsAnswers

@@ -114,9 +114,11 @@ TEST_F(OwnDesktopStartup, NoPlayerNoVolumeAndNoTileOfTheDemoDesktopShows)
     for (const auto& session : platform.mediaRemote->sessions())
         EXPECT_NE(session.title, QStringLiteral("Harbour Lights"));
     EXPECT_TRUE(platform.mediaRemote->sessions().isEmpty());
-    if (machine.mediaProbe)
-        for (const auto& variable : machine.mediaProbe->environment)
+    if (machine.mediaProbe) {
+        for (const auto& variable : machine.mediaProbe->environment) {
             EXPECT_NE(variable.first, QByteArray("QUAYMARK_MEDIA_SESSIONS")) << "the probe would read the demo's sessions";
+        }
+    }
     // Volumes: the mounts only.
     ASSERT_NE(platform.volumes, nullptr);
     for (const auto& volume : platform.volumes->mountedVolumes()) {

@@ -306,9 +306,11 @@ TEST_F(SystemMotionEffectsServiceTest, OnTheOwnDesktopOnlyTheDesktopsAnimationSw
         EXPECT_EQ(service->hasAnythingToChange(), hasSwitch);
         ASSERT_TRUE(setEnabled(true));
         const MotionDefaultSetting& desktop = SystemMotionDefaultSettings::desktopAnimationsSetting();
-        for (const QString& call : runner->calls)
-            if (call.startsWith(QLatin1String("read")) || call.startsWith(QLatin1String("write")))
+        for (const QString& call : runner->calls) {
+            if (call.startsWith(QLatin1String("read")) || call.startsWith(QLatin1String("write"))) {
                 EXPECT_TRUE(call.contains(desktop.key)) << qPrintable(call);
+            }
+        }
         EXPECT_EQ(runner->count(QStringLiteral("write")), hasSwitch ? 1 : 0);
         ASSERT_TRUE(setEnabled(false));
     }
