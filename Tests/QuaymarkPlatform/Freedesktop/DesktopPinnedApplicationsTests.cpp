@@ -80,6 +80,13 @@ protected:
         file.write(text);
     }
 
+    // The list read; "error" when the read failed.
+    std::optional<QStringList> pinned() const
+    {
+        const auto answer = DesktopPinnedApplications(sources).pinnedDesktopIDs();
+        return answer ? *answer : std::optional(QStringList{QStringLiteral("error")});
+    }
+
     QTemporaryDir folder;
     DesktopPinnedApplications::Sources sources;
     std::shared_ptr<ListedGnome> gnome;
@@ -88,18 +95,18 @@ protected:
 TEST_F(DesktopPinnedApplicationsSourcesTest, TheFirstSourceWithAListDecides)
 {
     // Neither GNOME nor Plasma keeps a list: the defaults, the browser by https when http has none.
-    EXPECT_EQ(DesktopPinnedApplications(sources).pinnedDesktopIDs(), std::optional(QStringList{"files.desktop", "web.desktop", "term.desktop"}));
+    EXPECT_EQ(pinned(), std::optional(QStringList{"files.desktop", "web.desktop", "term.desktop"}));
     // Plasma's launchers, its preferred file manager through the associations.
     write(sources.plasmaAppletsFile, "[General]\nlaunchers=applications:term.desktop,preferred://filemanager,applications:term.desktop\n");
-    EXPECT_EQ(DesktopPinnedApplications(sources).pinnedDesktopIDs(), std::optional(QStringList{"term.desktop", "files.desktop"}));
+    EXPECT_EQ(pinned(), std::optional(QStringList{"term.desktop", "files.desktop"}));
     // GNOME's list before all.
     gnome->answer = std::optional(QStringList{"web.desktop"});
-    EXPECT_EQ(DesktopPinnedApplications(sources).pinnedDesktopIDs(), std::optional(QStringList{"web.desktop"}));
+    EXPECT_EQ(pinned(), std::optional(QStringList{"web.desktop"}));
     // A missing tool is no list; a time-out is an error the import gives up on.
     gnome->answer = std::unexpected(PinnedApplicationsError{PinnedApplicationsErrorKind::ToolMissing, "no gsettings"});
-    EXPECT_EQ(DesktopPinnedApplications(sources).pinnedDesktopIDs(), std::optional(QStringList{"term.desktop", "files.desktop"}));
+    EXPECT_EQ(pinned(), std::optional(QStringList{"term.desktop", "files.desktop"}));
     gnome->answer = std::unexpected(PinnedApplicationsError{PinnedApplicationsErrorKind::TimedOut, "slow"});
-    EXPECT_FALSE(DesktopPinnedApplications(sources).pinnedDesktopIDs().has_value());
+    EXPECT_EQ(pinned(), std::optional(QStringList{"error"}));
 }
 
 } // namespace
