@@ -112,10 +112,11 @@ private:
 };
 
 // GSettings on a keyfile of the test's own, with GNOME's interface schema from the system and
-// small schemas of the night light and the GTK file chooser; `lackingNightLight` leaves that out.
+// small schemas of the night light and the GTK file chooser; `lackingNightLight` leaves that out;
+// `extraSchemas` joins the schema list as written.
 class PrivateGsettings {
 public:
-    explicit PrivateGsettings(bool lackingNightLight = false)
+    explicit PrivateGsettings(bool lackingNightLight = false, const QByteArray& extraSchemas = {})
     {
         const QString compiler = QStandardPaths::findExecutable(QStringLiteral("glib-compile-schemas"));
         const QString system = QStringLiteral("/usr/share/glib-2.0/schemas/");
@@ -136,6 +137,7 @@ public:
     <key name="night-light-enabled" type="b"><default>false</default></key>
   </schema>
 )XML");
+        own += extraSchemas;
         own += "</schemalist>\n";
         QFile file(schemaDir() + QStringLiteral("/quaymark-test.gschema.xml"));
         if (!file.open(QIODevice::WriteOnly))
@@ -166,6 +168,48 @@ public:
     bool ok = false;
 
 private:
+    QTemporaryDir m_dir;
+};
+
+// Xfce's settings tool over files "store/<channel><property with / as _>": `-l` lists the
+// channels in "channels", a read of a missing property fails as xfconf-query does, `-s` writes.
+class FakeXfconfQuery {
+public:
+    FakeXfconfQuery()
+    {
+        ok = m_dir.isValid() && QDir(m_dir.path()).mkpath(QStringLiteral("store"))
+             && writeExecutable(program(), QByteArray(R"SH(#!/bin/sh
+here="$(dirname "$0")"
+[ "$1" = -l ] && { echo "Channels:"; cat "$here/channels" 2>/dev/null; exit 0; }
+channel="$2"; property="$4"; f="$here/store/$channel$(echo "$property" | tr / _)"
+shift 4
+value=""
+while [ $# -gt 0 ]; do case "$1" in -s) value="$2"; shift 2 ;; *) shift ;; esac; done
+if [ -n "$value" ]; then echo "$value" > "$f"; exit 0; fi
+[ -f "$f" ] || { echo "Property \"$property\" does not exist on channel \"$channel\"." >&2; exit 1; }
+cat "$f"
+)SH"));
+    }
+    QString program() const { return m_dir.filePath(QStringLiteral("xfconf-query")); }
+    void setChannels(const QByteArray& lines) { write(m_dir.filePath(QStringLiteral("channels")), lines); }
+    void setValue(const QString& channel, const QString& property, const QByteArray& text)
+    {
+        write(m_dir.filePath(QStringLiteral("store/") + channel + QString(property).replace(u'/', u'_')), text);
+    }
+    QByteArray value(const QString& channel, const QString& property) const
+    {
+        return readAll(m_dir.filePath(QStringLiteral("store/") + channel + QString(property).replace(u'/', u'_'))).trimmed();
+    }
+
+    bool ok = false;
+
+private:
+    static void write(const QString& path, const QByteArray& text)
+    {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(text);
+    }
     QTemporaryDir m_dir;
 };
 

@@ -31,6 +31,7 @@
 
 #include "App/AppLibrary/ApplicationLibraryStartup.hpp"
 #include "App/AppStateWiring.hpp"
+#include "App/DesktopIdentity.hpp"
 #include "App/Notes/NotesReadersWiring.hpp"
 #include "App/Permissions/PermissionGuideWiring.hpp"
 #include "Platform/System/SettingsPanes.hpp"
@@ -201,6 +202,9 @@ void AppDelegate::applicationDidFinishLaunching()
 
     QuaymarkDiagnostics::prepare();
     QuaymarkDiagnostics::info(QStringLiteral("Application launch started"));
+    // The texts name the Mac and Finder on the demo desktop, this computer and its file manager
+    // on the user's own.
+    DesktopIdentity::applyWords(m_platform);
 
     // Created on first use: reads configuration.json, or writes the defaults when there is none.
     QuaymarkConfigurationStore& store = configurationStore();
@@ -464,7 +468,7 @@ void AppDelegate::startServices()
     // The one shortcut editor, for every menu that creates or edits a shortcut.
     ShortcutEditorWiring::install(*m_appState, configurationStore(), &m_mainPanel->panel(), this);
     // The background sounds store and its picker window.
-    BackgroundSoundsWiring::install(m_platform, RemoteFaviconAccess::isSimulatedDesktop(m_platform), m_folders.bases().home, this);
+    BackgroundSoundsWiring::install(m_platform, DesktopIdentity::isDemoDesktop(m_platform), m_folders.bases().home, this);
     // Icons of recent pages persist in the data folder, like the configuration beside them.
     m_recentActivityFavicons =
         std::make_unique<RecentActivityFaviconStore>(m_scheduler, m_folders.recentActivityFaviconsFile());
@@ -496,7 +500,7 @@ void AppDelegate::startServices()
         // The application drawer shows the library, its icons and what is locked.
         ApplicationDrawerContentWiring::install({&drawers->application(), m_applicationLibrary.get(), m_applicationLibraryIcons.get(),
                                                  m_appLock.get(), m_platform.workspace, &QuaymarkRuntimeStore::shared(), &m_scheduler,
-                                                 &m_mainPanel->panel(), RemoteFaviconAccess::isSimulatedDesktop(m_platform), m_platform.processRecords,
+                                                 &m_mainPanel->panel(), DesktopIdentity::isDemoDesktop(m_platform), m_platform.processRecords,
                                                  m_appState.get(), &configurationStore(), m_uninstallWindows,
                                                  DockTilesWiring::mainPanelTile(m_dockTiles->state()),
                                                  DockTilesWiring::holdGap(m_dockTiles->order(), m_dockTiles->state())});

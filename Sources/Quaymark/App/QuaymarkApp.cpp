@@ -5,6 +5,7 @@
 #include "App/AppStateWiring.hpp"
 #include "App/Finder/FinderFileServices.hpp"
 #include "App/Desktop/DesktopChoice.hpp"
+#include "App/Desktop/MachineServices.hpp"
 #include "App/QuaymarkCommandLine.hpp"
 #include "App/QuaymarkTerminationSignals.hpp"
 #include "App/SingleInstance.hpp"
@@ -18,15 +19,12 @@
 #include "Freedesktop/DesktopEntryApplicationBundles.hpp"
 #include "Freedesktop/Settings/GnomeSettingsPanes.hpp"
 #include "Freedesktop/GnomeAnimationsSetting.hpp"
-#include "Freedesktop/MprisMediaRemote.hpp"
-#include "Freedesktop/UDisks2Volumes.hpp"
 #include "Processes/OsascriptScriptRunner.hpp"
 #include "Processes/PactlAudioActivity.hpp"
 #include "Freedesktop/GnomeSystemSettings.hpp"
 #include "Freedesktop/PortalDesktopAppearance.hpp"
 #include "Freedesktop/PolkitLocalAuthentication.hpp"
 #include "Freedesktop/SessionBusAddress.hpp"
-#include "Freedesktop/FreedesktopPowerAssertions.hpp"
 #include "Freedesktop/LogindSessionCommands.hpp"
 #include "Freedesktop/LogindSessionEvents.hpp"
 #include "X11/X11KeyboardCapture.hpp"
@@ -223,6 +221,14 @@ int QuaymarkApp::main(int argc, char* argv[])
         std::fprintf(stderr, "%s (resources: %s)\n", qPrintable(desktop.error()), qPrintable(ResourceLocator::resourceDirectory()));
         return 1;
     }
+    // The machine's players, volumes and keep-awake holders: only these on the user's own desktop.
+    MachineServicesRequest machineRequest;
+    machineRequest.realDisplay = realDisplay;
+    machineRequest.windowSystem = windowSystem;
+    machineRequest.sessionBus = realDisplay ? QDBusConnection::sessionBus() : QDBusConnection(QString());
+    machineRequest.systemBus = QDBusConnection::systemBus();
+    machineRequest.executableDirectory = QCoreApplication::applicationDirPath();
+    const MachineServices machine = MachineServices::install(*desktop, machineRequest);
     platform::Platform platform = desktop->platform;
     // What this machine has for real: the system log, XDG autostart and, on an X11 server,
     // system-wide shortcuts.
@@ -237,15 +243,10 @@ int QuaymarkApp::main(int argc, char* argv[])
     // The sound server's output devices where its client is installed.
     if (auto audio = platform::PactlAudioActivity::ifInstalled())
         platform.audioActivity = std::move(audio);
-    // The volumes really mounted here come beside the simulated desktop's: UDisks2's disks where
-    // the system bus has it, and the mount table for the rest.
-    platform.volumes = platform::UDisks2Volumes::withMountTable(platform.volumes, QDBusConnection::systemBus());
     // The app lock asks polkit for the owner's password on the system bus.
     platform.localAuthentication = std::make_shared<platform::PolkitLocalAuthentication>(QDBusConnection::systemBus());
-    // Keeping awake: the screen saver and logind where both buses have them; sleep and lock from
-    // logind; the keyboard taken from the X server. Without a real display the buses are left alone.
-    if (realDisplay && platform::FreedesktopPowerAssertions::busesHaveServices(QDBusConnection::sessionBus(), QDBusConnection::systemBus()))
-        platform.powerAssertions = std::make_shared<platform::FreedesktopPowerAssertions>(QDBusConnection::sessionBus(), QDBusConnection::systemBus());
+    // Sleep and lock from logind; the keyboard taken from the X server. Without a real display the
+    // buses are left alone.
     if (realDisplay && QDBusConnection::systemBus().isConnected())
         platform.sessionEvents = std::make_shared<platform::LogindSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus(),
                                                                                  quint32(QCoreApplication::applicationPid()));
@@ -316,17 +317,12 @@ int QuaymarkApp::main(int argc, char* argv[])
             platform.ownWindowDesktops = std::make_shared<platform::X11OwnWindowDesktops>(std::move(actions));
         }
     }
-    // Media players: those on the session bus beside the simulated desktop's (commands go to
-    // the bus player of a bundle when there is one), read through the media probe installed with
-    // the program, which falls back to this desktop's sessions where the bus has no player.
-    if (realDisplay && QDBusConnection::sessionBus().isConnected())
-        platform.mediaRemote = std::make_shared<platform::MprisMediaRemote>(QDBusConnection::sessionBus(), platform.mediaRemote);
-    AppStateWiring::setMediaProbe(AppStateWiring::installedMediaProbe(QCoreApplication::applicationDirPath(), desktop->simulatedDesktopPath));
+    AppStateWiring::setMediaProbe(machine.mediaProbe);
     const platform::SharedPlatformScope sharedPlatform(platform);
     const ProcessWideBackends processWideBackends(platform);
     logFolderMove(moved);
     QuaymarkDiagnostics::info(hotKeys.note);
-    for (const QString& note : desktop->notes)
+    for (const QString& note : desktop->notes + machine.notes)
         QuaymarkDiagnostics::info(note);
     if (windowSystem == QLatin1String("xcb"))
         QuaymarkDiagnostics::info(platform.pointerMonitor

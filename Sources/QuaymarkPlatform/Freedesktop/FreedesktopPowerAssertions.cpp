@@ -1,5 +1,7 @@
 #include "Freedesktop/FreedesktopPowerAssertions.hpp"
 
+#include "X11/X11ScreenSaverSuspend.hpp"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -8,8 +10,58 @@
 
 namespace quaymark::platform {
 
+namespace {
+
+bool hasService(const QDBusConnection& bus, const QString& name)
+{
+    return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(name).value();
+}
+
+} // namespace
+
+std::optional<FreedesktopPowerAssertions::Holder> FreedesktopPowerAssertions::Holders::holderOf(PowerAssertionKind kind) const
+{
+    const bool display = kind == PowerAssertionKind::displaySleep;
+    if (display ? screenSaver : logind)
+        return display ? Holder::screenSaver : Holder::logind;
+    if (display && x11ScreenSaver)
+        return Holder::x11ScreenSaver;
+    if (display ? logind : screenSaver)
+        return display ? Holder::logind : Holder::screenSaver;
+    if (x11ScreenSaver)
+        return Holder::x11ScreenSaver;
+    return std::nullopt;
+}
+
+QString FreedesktopPowerAssertions::Holders::description() const
+{
+    const auto name = [](std::optional<Holder> holder) {
+        if (!holder)
+            return QStringLiteral("nothing");
+        switch (*holder) {
+        case Holder::screenSaver: return QStringLiteral("the screen saver's Inhibit");
+        case Holder::logind: return QStringLiteral("logind's idle inhibitor");
+        case Holder::x11ScreenSaver: return QStringLiteral("the X server's screen saver suspension");
+        }
+        return QString();
+    };
+    return QStringLiteral("the system by %1, the display by %2")
+        .arg(name(holderOf(PowerAssertionKind::systemSleep)), name(holderOf(PowerAssertionKind::displaySleep)));
+}
+
+FreedesktopPowerAssertions::Holders FreedesktopPowerAssertions::holdersOn(const QDBusConnection& sessionBus, const QDBusConnection& systemBus,
+                                                                          std::shared_ptr<X11ScreenSaverSuspend> x11ScreenSaver)
+{
+    return Holders{hasService(sessionBus, screenSaverService), hasService(systemBus, logindService), std::move(x11ScreenSaver)};
+}
+
 FreedesktopPowerAssertions::FreedesktopPowerAssertions(QDBusConnection sessionBus, QDBusConnection systemBus, QString who)
-    : m_state(std::make_shared<State>(State{std::move(sessionBus), std::move(systemBus), std::move(who), {}, 1}))
+    : FreedesktopPowerAssertions(std::move(sessionBus), std::move(systemBus), Holders{true, true, nullptr}, std::move(who))
+{
+}
+
+FreedesktopPowerAssertions::FreedesktopPowerAssertions(QDBusConnection sessionBus, QDBusConnection systemBus, Holders holders, QString who)
+    : m_state(std::make_shared<State>(State{std::move(sessionBus), std::move(systemBus), std::move(who), std::move(holders), {}, 1}))
 {
 }
 
@@ -21,17 +73,22 @@ FreedesktopPowerAssertions::~FreedesktopPowerAssertions()
 
 bool FreedesktopPowerAssertions::busesHaveServices(const QDBusConnection& sessionBus, const QDBusConnection& systemBus)
 {
-    const auto has = [](const QDBusConnection& bus, const QString& name) {
-        return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(name).value();
-    };
-    return has(sessionBus, screenSaverService) && has(systemBus, logindService);
+    return hasService(sessionBus, screenSaverService) && hasService(systemBus, logindService);
 }
 
 QCoro::Task<std::expected<PowerAssertionID, qint32>> FreedesktopPowerAssertions::create(PowerAssertionKind kind, QString reason)
 {
     // The state outlives this object while a call is out.
     const std::shared_ptr<State> state = m_state;
-    const bool display = kind == PowerAssertionKind::displaySleep;
+    const std::optional<Holder> holder = state->holders.holderOf(kind);
+    if (!holder)
+        co_return std::unexpected(kNoService);
+    if (*holder == Holder::x11ScreenSaver) {
+        if (!state->holders.x11ScreenSaver->hold())
+            co_return std::unexpected(kRefused);
+        co_return state->add(Held{*holder, 0, {}});
+    }
+    const bool display = *holder == Holder::screenSaver;
     QDBusConnection bus = display ? state->sessionBus : state->systemBus;
     if (!bus.isConnected())
         co_return std::unexpected(kNoService);
@@ -55,7 +112,7 @@ QCoro::Task<std::expected<PowerAssertionID, qint32>> FreedesktopPowerAssertions:
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
         co_return std::unexpected(kMalformedAnswer);
     Held held;
-    held.kind = kind;
+    held.holder = *holder;
     const QVariant answer = reply.arguments().constFirst();
     if (display) {
         if (answer.metaType() != QMetaType::fromType<uint>())
@@ -66,11 +123,16 @@ QCoro::Task<std::expected<PowerAssertionID, qint32>> FreedesktopPowerAssertions:
         if (!held.descriptor.isValid())
             co_return std::unexpected(kMalformedAnswer);
     }
-    const PowerAssertionID id = state->nextID++;
-    if (state->nextID == 0)
-        state->nextID = 1;
-    state->held.insert(id, std::move(held));
-    co_return id;
+    co_return state->add(std::move(held));
+}
+
+PowerAssertionID FreedesktopPowerAssertions::State::add(Held made)
+{
+    const PowerAssertionID id = nextID++;
+    if (nextID == 0)
+        nextID = 1;
+    held.insert(id, std::move(made));
+    return id;
 }
 
 void FreedesktopPowerAssertions::release(PowerAssertionID id)
@@ -80,7 +142,9 @@ void FreedesktopPowerAssertions::release(PowerAssertionID id)
         return;
     const Held held = *found;
     m_state->held.erase(found);
-    if (held.kind == PowerAssertionKind::displaySleep) {
+    if (held.holder == Holder::x11ScreenSaver && m_state->holders.x11ScreenSaver)
+        m_state->holders.x11ScreenSaver->release();
+    if (held.holder == Holder::screenSaver) {
         // No answer is awaited: the screen saver also drops it when this program leaves the bus.
         QDBusMessage call = QDBusMessage::createMethodCall(screenSaverService, screenSaverPath, screenSaverInterface, QStringLiteral("UnInhibit"));
         call.setArguments({held.cookie});

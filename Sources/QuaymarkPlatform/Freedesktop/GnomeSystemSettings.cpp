@@ -110,6 +110,8 @@ std::optional<bool> GnomeSystemSettings::portalPrefersDark() const
 
 std::expected<bool, SystemSettingError> GnomeSystemSettings::flag(SystemSetting setting)
 {
+    if (DesktopShellSettings::handles(setting))
+        return m_shell.flag(setting);
     switch (setting) {
     case SystemSetting::darkMode: {
         if (const std::optional<bool> dark = portalPrefersDark())
@@ -150,12 +152,16 @@ std::expected<bool, SystemSettingError> GnomeSystemSettings::flag(SystemSetting 
             return std::unexpected(volume.error());
         return *volume == 0;
     }
+    default:
+        break;
     }
     return failed(QString());
 }
 
 std::expected<void, SystemSettingError> GnomeSystemSettings::setFlag(SystemSetting setting, bool on)
 {
+    if (DesktopShellSettings::handles(setting))
+        return m_shell.setFlag(setting, on);
     const QString value = on ? QStringLiteral("true") : QStringLiteral("false");
     switch (setting) {
     case SystemSetting::darkMode:
@@ -178,6 +184,8 @@ std::expected<void, SystemSettingError> GnomeSystemSettings::setFlag(SystemSetti
     }
     case SystemSetting::inputVolume:
         return setInputVolume(on ? 0 : 50);
+    default:
+        break;
     }
     return failed(QString());
 }

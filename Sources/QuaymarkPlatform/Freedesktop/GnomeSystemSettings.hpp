@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Clock.hpp"
+#include "Freedesktop/DesktopShellSettings.hpp"
 #include "Platform/System/SystemSettings.hpp"
 
 #include <QDBusConnection>
@@ -14,12 +15,14 @@ namespace quaymark::platform {
 // interface key (written) for dark mode, GNOME's night light, GTK's file choosers' hidden files,
 // and the sound server's default sink and source through `pactl`. Every tool runs with an
 // argument list and a time-out. A key this desktop lacks, or a missing tool, makes that setting
-// unavailable. Blocking: call from worker threads.
+// unavailable. The shell's switches (desktop icons, dock and top bar hiding, background sounds)
+// go to DesktopShellSettings. Blocking: call from worker threads.
 class GnomeSystemSettings final : public SystemSettings {
 public:
     struct Options {
         QString gsettings = QStringLiteral("gsettings");
         QString pactl = QStringLiteral("pactl");
+        QString xfconfQuery = QStringLiteral("xfconf-query");
         // The tools' environment ("NAME=value"); none: the program's own.
         std::optional<QStringList> environment;
         // The bus whose settings portal tells the colour scheme; none: only GNOME's key.
@@ -32,7 +35,10 @@ public:
     static inline const QString gtk3FileChooserSchema = QStringLiteral("org.gtk.Settings.FileChooser");
     static inline const QString gtk4FileChooserSchema = QStringLiteral("org.gtk.gtk4.Settings.FileChooser");
 
-    explicit GnomeSystemSettings(Options options) : m_options(std::move(options)) {}
+    explicit GnomeSystemSettings(Options options)
+        : m_options(std::move(options)), m_shell({m_options.gsettings, m_options.xfconfQuery, m_options.environment, m_options.timeout})
+    {
+    }
 
     std::expected<bool, SystemSettingError> flag(SystemSetting setting) override;
     std::expected<void, SystemSettingError> setFlag(SystemSetting setting, bool on) override;
@@ -53,6 +59,7 @@ private:
     std::optional<bool> portalPrefersDark() const;
 
     Options m_options;
+    DesktopShellSettings m_shell;
 };
 
 } // namespace quaymark::platform

@@ -2,6 +2,7 @@
 
 #include "Foundation/ProcessRunner.hpp"
 #include "Freedesktop/GVariantStringArrayText.hpp"
+#include "Freedesktop/SystemToolAnswers.hpp"
 
 #include <QProcessEnvironment>
 
@@ -44,7 +45,7 @@ std::expected<std::optional<QStringList>, PinnedApplicationsError>
 GsettingsPinnedApplications::interpret(int exitCode, const QByteArray& standardOutput, const QByteArray& standardError)
 {
     if (exitCode != 0) {
-        if (standardError.contains("No such schema") || standardError.contains("No such key"))
+        if (GsettingsAnswers::isMissingKey(standardError))
             return std::optional<QStringList>();
         return std::unexpected(PinnedApplicationsError{PinnedApplicationsErrorKind::Failed,
                                                        QStringLiteral("gsettings ended with %1").arg(exitCode)});

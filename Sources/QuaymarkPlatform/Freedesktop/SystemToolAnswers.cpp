@@ -51,7 +51,8 @@ std::optional<QString> parseString(const QByteArray& output)
 
 bool isMissingKey(const QByteArray& errorOutput)
 {
-    return errorOutput.contains("No such schema") || errorOutput.contains("No such key");
+    // Without any schema at all the tool says so instead of naming the one asked for.
+    return errorOutput.contains("No such schema") || errorOutput.contains("No such key") || errorOutput.contains("No schemas installed");
 }
 
 } // namespace GsettingsAnswers
@@ -99,5 +100,54 @@ std::optional<int> parseVolumePercent(const QByteArray& output)
 }
 
 } // namespace PactlAnswers
+
+namespace XfconfAnswers {
+
+namespace {
+
+std::optional<int> integerLine(const QByteArray& line)
+{
+    const QByteArray text = line.trimmed();
+    if (text.isEmpty() || text.size() > 11)
+        return std::nullopt;
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<int> parseInteger(const QByteArray& output)
+{
+    if (output.size() > maximumBytes)
+        return std::nullopt;
+    return integerLine(output);
+}
+
+std::optional<QList<int>> parseIntegerArray(const QByteArray& output)
+{
+    if (output.size() > maximumBytes)
+        return std::nullopt;
+    const QList<QByteArray> lines = output.split('\n');
+    if (lines.isEmpty() || !lines.constFirst().trimmed().startsWith("Value is an array with"))
+        return std::nullopt;
+    QList<int> values;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines.at(i).trimmed().isEmpty())
+            continue;
+        const std::optional<int> value = integerLine(lines.at(i));
+        if (!value || values.size() >= maximumElements)
+            return std::nullopt;
+        values.append(*value);
+    }
+    return values;
+}
+
+bool isMissingProperty(const QByteArray& errorOutput)
+{
+    return errorOutput.contains("does not exist on channel") || (errorOutput.contains("Channel") && errorOutput.contains("does not exist"));
+}
+
+} // namespace XfconfAnswers
 
 } // namespace quaymark::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -28,5 +29,19 @@ std::optional<bool> parseMute(const QByteArray& output);
 // The first channel's percentage of "Volume: front-left: 32768 /  50% / -18.06 dB, ...".
 std::optional<int> parseVolumePercent(const QByteArray& output);
 } // namespace PactlAnswers
+
+// What `xfconf-query` prints for one property.
+namespace XfconfAnswers {
+inline constexpr qsizetype maximumBytes = 16 * 1024;
+// Array elements read at most.
+inline constexpr int maximumElements = 64;
+
+// A whole number on its own line (blanks around allowed).
+std::optional<int> parseInteger(const QByteArray& output);
+// "Value is an array with N items:" then one whole number per line; none when a line is no number.
+std::optional<QList<int>> parseIntegerArray(const QByteArray& output);
+// The tool's complaint that the channel or property does not exist.
+bool isMissingProperty(const QByteArray& errorOutput);
+} // namespace XfconfAnswers
 
 } // namespace quaymark::platform

@@ -63,8 +63,10 @@ std::expected<bool, SystemSettingError> SimulatedSystemSettings::flag(SystemSett
         return boolValue(*m_domains, audioDomain, outputMutedKey);
     case SystemSetting::inputVolume:
         return inputVolume() == 0;
+    default:
+        // The simulated system keeps these among its preferences, read by the switches directly.
+        return std::unexpected(SystemSettingError{true, QStringLiteral("not a simulated setting")});
     }
-    return false;
 }
 
 std::expected<void, SystemSettingError> SimulatedSystemSettings::setFlag(SystemSetting setting, bool on)
@@ -85,6 +87,9 @@ std::expected<void, SystemSettingError> SimulatedSystemSettings::setFlag(SystemS
         break;
     case SystemSetting::inputVolume:
         return setInputVolume(on ? 0 : defaultInputVolume);
+    default:
+        // The simulated system keeps these among its preferences, read by the switches directly.
+        return std::unexpected(SystemSettingError{true, QStringLiteral("not a simulated setting")});
     }
     if (!written)
         return refused(QStringLiteral("the setting"));

@@ -221,6 +221,34 @@ SourceTextKeyScan scanDirectLookups(const QString& source, const QString& file)
         else
             scan.indirectLookups.append({file, argumentAt(text, match.capturedEnd()), lineAt(text, match.capturedStart())});
     }
+    // The desktop's words: the key with the demo desktop's default, then the key of the user's own
+    // desktop's wording with its default.
+    static const QRegularExpression desktopWords(QStringLiteral(R"re(\bQuaymarkDesktopWords::(?:format|text)\(\s*)re"));
+    auto words = desktopWords.globalMatch(text);
+    while (words.hasNext()) {
+        const auto match = words.next();
+        const auto key = keyLiteral().match(text, match.capturedEnd(), QRegularExpression::NormalMatch,
+                                            QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!key.hasMatch()) {
+            scan.indirectLookups.append({file, argumentAt(text, match.capturedEnd()), lineAt(text, match.capturedStart())});
+            continue;
+        }
+        const QString name = literalText(key.hasCaptured(1) ? key.captured(1) : key.captured(2));
+        qsizetype offset = key.capturedEnd();
+        for (const QString& suffix : {QString(), QStringLiteral(".ownDesktop")}) {
+            SourceTextKey found;
+            found.key = name + suffix;
+            found.file = file;
+            found.line = lineAt(text, match.capturedStart());
+            const auto fallback = defaultLiteral().match(text, offset, QRegularExpression::NormalMatch,
+                                                         QRegularExpression::AnchorAtOffsetMatchOption);
+            if (fallback.hasMatch()) {
+                found.englishDefault = literalText(fallback.hasCaptured(1) ? fallback.captured(1) : fallback.captured(2));
+                offset = fallback.capturedEnd();
+            }
+            scan.keys.append(found);
+        }
+    }
     return scan;
 }
 

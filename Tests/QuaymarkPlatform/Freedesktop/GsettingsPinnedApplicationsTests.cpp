@@ -74,6 +74,10 @@ TEST(GsettingsPinnedApplicationsTest, TheToolsAnswerIsAListNoListOrAFailure)
     const Answer noKey = GsettingsPinnedApplications::interpret(1, {}, "No such key \xe2\x80\x9c" "favorite-apps\xe2\x80\x9d\n");
     ASSERT_TRUE(noKey);
     EXPECT_EQ(*noKey, std::nullopt);
+    // A machine without any schema keeps no list either.
+    const Answer noSchemas = GsettingsPinnedApplications::interpret(1, {}, "No schemas installed\n");
+    ASSERT_TRUE(noSchemas);
+    EXPECT_EQ(*noSchemas, std::nullopt);
     const Answer failed = GsettingsPinnedApplications::interpret(1, {}, "error: something else\n");
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().kind, PinnedApplicationsErrorKind::Failed);

@@ -2,7 +2,7 @@
 
 #include "Files/ProcFileProcessRecords.hpp"
 #include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
-#include "Freedesktop/GsettingsPinnedApplications.hpp"
+#include "Freedesktop/DesktopPinnedApplications.hpp"
 #include "Freedesktop/StatusNotifierItems.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedPermissions.hpp"
@@ -104,8 +104,8 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
         // The user's own applications, without the demo desktop's.
         loaded.platform.applicationCatalogue = std::make_shared<platform::DesktopEntryApplicationCatalogue>(
             platform::DesktopEntryApplicationCatalogue::optionsFromEnvironment());
-        // The launcher's pinned applications fill the dock row on the first run.
-        loaded.platform.pinnedApplications = std::make_shared<platform::GsettingsPinnedApplications>();
+        // The desktop's pinned applications fill the dock row on the first run.
+        loaded.platform.pinnedApplications = platform::DesktopPinnedApplications::fromEnvironment(loaded.platform.applicationCatalogue);
         loaded.platform.windowServer = std::make_shared<platform::X11WindowServer>(
             connection, primary ? primary->id : 0, platform::X11WindowPictures::connect(request.displayName), scale);
         // Displays are known by their monitors' EDID.

@@ -1,6 +1,8 @@
 #include "App/QuickSwitches/QuickSwitchesWiring.hpp"
 
+#include "App/DesktopIdentity.hpp"
 #include "Foundation/NotificationCenter.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 #include "Platform/Platform.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Services/QuickSwitches/KeyboardScreenCleanModeService.hpp"
@@ -43,6 +45,7 @@ VeroVavoroService& QuickSwitchesWiring::install(QObject* owner, const platform::
     auto environment = std::make_shared<VeroVavoroEnvironment>();
     environment->scriptRunner = platform.scriptRunner;
     environment->systemSettings = platform.systemSettings;
+    environment->shellSwitchesFromDesktop = !DesktopIdentity::isDemoDesktop(platform);
     environment->runtimeStore = &runtimeStore;
     environment->permissionFlow = state.permissionFlow().get();
     QPointer<AppState> guard(&state);
@@ -59,11 +62,25 @@ VeroVavoroService& QuickSwitchesWiring::install(QObject* owner, const platform::
     if (const auto restart = platform.restartSystemProcess)
         environment->restartProcess = [restart](const QString& name) { restart(name); };
     const auto same = [](const VeroVavoroError& error) { return error; };
-    environment->keepScreenAwake = serviceSwitch(ScreenAwakeService::shared(), same);
+    // Nothing on this computer keeps the display awake: the switch says so rather than pretending.
+    if (platform.powerAssertions)
+        environment->keepScreenAwake = serviceSwitch(ScreenAwakeService::shared(), same);
+    else
+        environment->keepScreenAwake.unavailableInfo = QuaymarkL10n::text(
+            QStringLiteral("veroVavoro.keepAwake.unavailable"),
+            QStringLiteral("Nothing on this computer keeps the display awake: there is no screen saver service on the session bus, no "
+                           "logind on the system bus and no screen saver extension on the X server."));
     environment->cleanMode = serviceSwitch(KeyboardScreenCleanModeService::shared(), same);
-    environment->reduceSystemMotion = serviceSwitch(SystemMotionEffectsService::shared(), [](const MotionDefaultsError& error) {
-        return VeroVavoroError::commandFailed(error.description());
-    });
+    // On a desktop without an animation switch there is nothing Reduce Motion could change.
+    SystemMotionEffectsService* motion = SystemMotionEffectsService::shared();
+    if (motion && !motion->hasAnythingToChange())
+        environment->reduceSystemMotion.unavailableInfo = QuaymarkL10n::text(
+            QStringLiteral("veroVavoro.reduceSystemMotion.unavailable"),
+            QStringLiteral("This desktop has no animation switch (GNOME's enable-animations) to turn off."));
+    else
+        environment->reduceSystemMotion = serviceSwitch(motion, [](const MotionDefaultsError& error) {
+            return VeroVavoroError::commandFailed(error.description());
+        });
     auto* service = new VeroVavoroService(std::move(environment), clock, NotificationCenter::shared(), owner);
     VeroVavoroService::setShared(service);
     return *service;

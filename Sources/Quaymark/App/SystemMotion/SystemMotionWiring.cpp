@@ -1,6 +1,8 @@
 #include "App/SystemMotion/SystemMotionWiring.hpp"
 
+#include "App/DesktopIdentity.hpp"
 #include "Foundation/NotificationCenter.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Services/SystemMotion/ProcessMotionDefaultsRunner.hpp"
 #include "Services/SystemMotion/SystemMotionEffectsService.hpp"
@@ -11,13 +13,24 @@
 
 namespace quaymark {
 
+QString SystemMotionWiring::onlyMacMotionReason()
+{
+    return QuaymarkL10n::text(QStringLiteral("motion.option.macOnly"),
+                              QStringLiteral("Only macOS has this motion effect; on this desktop Reduce Motion turns its animations off."));
+}
+
 SystemMotionWiring::SystemMotionWiring(const platform::Platform& platform, QuaymarkConfigurationStore& configuration,
                                        QuaymarkRuntimeStore& runtime, Scheduler& scheduler)
 {
-    auto runner = std::make_shared<ProcessMotionDefaultsRunner>(platform.preferenceDomains, platform.restartSystemProcess,
+    // The user's own desktop has no simulated preferences to write nor system processes to restart.
+    const bool ownDesktop = !DesktopIdentity::isDemoDesktop(platform);
+    auto runner = std::make_shared<ProcessMotionDefaultsRunner>(ownDesktop ? nullptr : platform.preferenceDomains,
+                                                                ownDesktop ? ProcessMotionDefaultsRunner::RestartProcess()
+                                                                           : platform.restartSystemProcess,
                                                                 platform.desktopAnimations);
     SystemMotionEffectsService::Environment environment;
     environment.withDesktopAnimations = runner->handlesDesktopAnimations();
+    environment.desktopOnly = ownDesktop;
     environment.runner = std::move(runner);
     environment.configuration = &configuration;
     environment.runtime = &runtime;
@@ -31,9 +44,12 @@ SystemMotionWiring::SystemMotionWiring(const platform::Platform& platform, Quaym
     window.makeContent = [service, store, spinnerScheduler](double panelFontSize, std::function<void()> onClose) -> QWidget* {
         const QSet<QString> stored =
             store->withConfiguration([](const QuaymarkConfiguration& configuration) { return configuration.motionOptionIDs; });
-        return new SystemMotionEffectsSettingsView(
+        auto* view = new SystemMotionEffectsSettingsView(
             panelFontSize, stored, [service](QSet<QString> ids) { return service->setSelectedOptionIDs(std::move(ids)); },
             std::move(onClose), spinnerScheduler);
+        if (service->isDesktopOnly())
+            view->setOnlyDesktopMotion(onlyMacMotionReason());
+        return view;
     };
     m_windowService = std::make_unique<SystemMotionEffectsSettingsWindowService>(std::move(window));
     SystemMotionEffectsService::installShared(m_service.get());

@@ -2,6 +2,8 @@
 
 #include "Platform/Platform.hpp"
 
+#include <QString>
+
 #include <memory>
 
 namespace quaymark {
@@ -20,6 +22,9 @@ public:
     SystemMotionWiring(const platform::Platform& platform, QuaymarkConfigurationStore& configuration, QuaymarkRuntimeStore& runtime,
                        Scheduler& scheduler);
     ~SystemMotionWiring();
+
+    // Why an option other than Reduce Motion is unavailable on the user's own desktop.
+    static QString onlyMacMotionReason();
 
     SystemMotionEffectsService& service() { return *m_service; }
     SystemMotionEffectsSettingsWindowService& windowService() { return *m_windowService; }

@@ -1,5 +1,6 @@
 #include "Services/BackgroundSounds/BackgroundSoundsError.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 
 namespace quaymark {
@@ -16,8 +17,9 @@ QString localizedDescription(BackgroundSoundsError error)
     case BackgroundSoundsError::selectionFailed:
         break;
     }
-    return QuaymarkL10n::string(QStringLiteral("backgroundSounds.error.selection"),
-                                QStringLiteral("macOS did not select this background sound."));
+    return QuaymarkDesktopWords::text(QStringLiteral("backgroundSounds.error.selection"),
+                                QStringLiteral("macOS did not select this background sound."),
+                                QStringLiteral("This computer did not select this background sound."));
 }
 
 } // namespace quaymark

@@ -102,7 +102,12 @@ QStringList SystemDockImport::firstRunOrder(const AppSettings& settings, const Q
         return std::any_of(shown.begin(), shown.end(), [&id](const ShortcutItem& s) { return s.id == id; });
     };
     const QString finderKey = QStringLiteral("bundle:") + SystemDockReader::finderBundleIdentifier;
-    QStringList order{QStringLiteral("a:") + finderKey, shortcutKey(applicationDrawerShortcutID)};
+    // Finder leads where it is kept (the demo desktop keeps it always; the user's own desktop has none).
+    const bool keepsFinder = std::any_of(keptApps.begin(), keptApps.end(), [&finderKey](const KeptDockApp& app) { return app.appID() == finderKey; });
+    QStringList order;
+    if (keepsFinder || keptApps.isEmpty())
+        order.append(QStringLiteral("a:") + finderKey);
+    order.append(shortcutKey(applicationDrawerShortcutID));
     for (const ShortcutItem& shortcut : shown)
         if (shortcut.kind == ShortcutKind::url)
             order.append(shortcutKey(shortcut.id));

@@ -95,8 +95,12 @@ SystemDockImportPlan SystemDockReader::plan(const QList<SystemDockItem>& items, 
         KeptDockApp app;
         std::optional<QDateTime> lastUsed;
     };
-    QList<Entry> entries{{KeptDockApp{finderName, finderBundleIdentifier, finderPath}, facts.now}};
-    QSet<QString> identifiers{entries.first().app.appID()};
+    QList<Entry> entries;
+    QSet<QString> identifiers;
+    if (!facts.ownDesktop) {
+        entries.append({KeptDockApp{finderName, finderBundleIdentifier, finderPath}, facts.now});
+        identifiers.insert(entries.first().app.appID());
+    }
     for (const SystemDockItem& item : items) {
         if (item.bundleIdentifier && systemLauncherBundleIDs.contains(*item.bundleIdentifier))
             continue;
@@ -115,7 +119,7 @@ SystemDockImportPlan SystemDockReader::plan(const QList<SystemDockItem>& items, 
     const QDateTime cutoff = facts.now.addSecs(-recentUseSeconds);
     SystemDockImportPlan plan;
     for (const Entry& entry : entries) {
-        if (runningIDs.contains(entry.app.appID()) || (entry.lastUsed && *entry.lastUsed >= cutoff)) {
+        if (facts.ownDesktop || runningIDs.contains(entry.app.appID()) || (entry.lastUsed && *entry.lastUsed >= cutoff)) {
             plan.keptApps.append(entry.app);
         } else if (entry.lastUsed) {
             ShortcutItem link;

@@ -60,11 +60,14 @@ struct Facts {
     // The application's last use, when any source knows it.
     std::function<std::optional<QDateTime>(const KeptDockApp& app)> lastUsed;
     QDateTime now;
+    // The user's own desktop: its list is taken as it stands, every item kept, used or not, and
+    // no Finder put before it.
+    bool ownDesktop = false;
 };
 
 // Finder first; then each item that is no launcher, whose file exists and that no earlier entry
 // shares an identifier with. Running or used within seven days: kept; else, with a known use: a
-// link; else left out.
+// link; else left out. On the user's own desktop: its items alone, each kept.
 SystemDockImportPlan plan(const QList<SystemDockItem>& items, const QSet<QString>& runningIDs, const Facts& facts);
 
 } // namespace SystemDockReader

@@ -38,7 +38,6 @@ std::optional<SystemDockImportPlan> SystemDockSources::read(const QSet<QString>&
         catalogueUseByPath.insert(standardizedPath(entry.path), entry.lastUsedAt);
 
     QList<SystemDockItem> items;
-    bool listRead = false;
     if (pinnedApplications) {
         const auto answer = pinnedApplications->pinnedDesktopIDs();
         if (!answer) {
@@ -47,7 +46,6 @@ std::optional<SystemDockImportPlan> SystemDockSources::read(const QSet<QString>&
             return std::nullopt;
         }
         if (*answer) {
-            listRead = true;
             const QStringList& ids = **answer;
             QHash<QString, SystemDockReader::CatalogueApp> byDesktopID;
             for (const auto& entry : entries) {
@@ -58,12 +56,13 @@ std::optional<SystemDockImportPlan> SystemDockSources::read(const QSet<QString>&
             }
             items = SystemDockReader::favoriteItems(ids, byDesktopID);
         }
-    }
-    if (!listRead)
+    } else {
         items = propertyListItems(dockPropertyListPath);
+    }
 
     SystemDockReader::Facts facts;
     facts.now = now;
+    facts.ownDesktop = pinnedApplications != nullptr;
     facts.fileExists = [](const QString& path) { return QFileInfo::exists(path); };
     facts.lastUsed = [this, &catalogueUseByPath](const KeptDockApp& app) -> std::optional<QDateTime> {
         std::optional<QDateTime> latest =

@@ -17,9 +17,9 @@ class ApplicationCatalogueSource;
 class PinnedApplicationsSource;
 } // namespace platform
 
-// Where the first run finds the desktop's pinned applications: the desktop's own list (GNOME
-// Shell's favourites) matched to the catalogue by desktop id; where the desktop keeps none (or
-// there is no such source, as on the demo desktop), the Dock property list. Last uses come from
+// Where the first run finds the desktop's pinned applications: on the user's own desktop (a source
+// of pinned applications is given) its own list matched to the catalogue by desktop id, every one
+// kept; on the demo desktop (no such source) the Dock property list. Last uses come from
 // the drawer's launch history and the catalogue's own records (GNOME Shell's). A value, read off
 // the main thread; it touches nothing shared.
 struct SystemDockSources {

@@ -1,5 +1,6 @@
 #include "Services/QuickSwitches/PowerAssertionSession.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 
 namespace quaymark {
@@ -12,7 +13,7 @@ constexpr qint32 kNoPowerAssertions = -1;
 ScreenAwakeError keepAwakeStartError(qint32 code)
 {
     return {ScreenAwakeError::Kind::commandFailed,
-            QuaymarkL10n::format(QStringLiteral("keepAwake.error.start"), QStringLiteral("Couldn’t keep the display awake. macOS returned %d."), code)};
+            QuaymarkDesktopWords::format(QStringLiteral("keepAwake.error.start"), QStringLiteral("Couldn’t keep the display awake. macOS returned %d."), QStringLiteral("Couldn’t keep the display awake. This computer refused with code %d."), code)};
 }
 
 PowerAssertionSession::PowerAssertionSession(CreateAssertion createAssertion, ReleaseAssertion releaseAssertion)

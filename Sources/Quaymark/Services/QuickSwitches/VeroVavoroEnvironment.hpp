@@ -26,6 +26,8 @@ class QuaymarkRuntimeStore;
 struct VeroVavoroSwitchSeam {
     std::function<bool()> isOn;
     std::function<QCoro::Task<std::optional<VeroVavoroError>>(bool on)> setOn;
+    // Why the switch is unavailable while the seam is empty; empty: the general text.
+    QString unavailableInfo;
 
     explicit operator bool() const { return isOn && setOn; }
 };
@@ -38,6 +40,9 @@ struct VeroVavoroEnvironment {
     // The desktop's own switches (dark mode, night light, hidden files, mute, microphone); none:
     // those switches go through preferences and scripts.
     std::shared_ptr<platform::SystemSettings> systemSettings;
+    // The user's own desktop: its settings serve the desktop icons, Dock and menu bar hiding and
+    // background sounds too (unavailable where it has none); false: the simulated preferences.
+    bool shellSwitchesFromDesktop = false;
     // The remembered microphone volume lives here; none: nothing is remembered.
     QuaymarkRuntimeStore* runtimeStore = nullptr;
     // Guidance for a missing automation or Accessibility permission; none: actions run at once.

@@ -1,5 +1,6 @@
 #include "Services/QuickSwitches/VeroVavoroError.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 
 namespace quaymark {
@@ -7,7 +8,7 @@ namespace quaymark {
 QString VeroVavoroError::description() const
 {
     if (kind == Kind::commandFailed && text.isEmpty())
-        return QuaymarkL10n::text(QStringLiteral("veroVavoro.error.commandRejected"), QStringLiteral("macOS did not accept this action."));
+        return QuaymarkDesktopWords::text(QStringLiteral("veroVavoro.error.commandRejected"), QStringLiteral("macOS did not accept this action."), QStringLiteral("This computer did not accept this action."));
     return text;
 }
 

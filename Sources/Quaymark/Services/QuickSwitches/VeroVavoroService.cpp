@@ -149,6 +149,12 @@ QCoro::Task<void> VeroVavoroService::loadAll(QPointer<VeroVavoroService> self, Q
 
 void VeroVavoroService::toggle(VeroVavoroKind kind)
 {
+    // The desktop's own Dock and top bar settings need no automation of System Events.
+    if ((kind == VeroVavoroKind::autohideDock || kind == VeroVavoroKind::autohideMenuBar)
+        && VeroVavoroSwitches::isServedByDesktop(kind, *m_environment) && m_environment->shellSwitchesFromDesktop) {
+        performToggle(kind);
+        return;
+    }
     switch (kind) {
     case VeroVavoroKind::darkMode:
     case VeroVavoroKind::autohideMenuBar:

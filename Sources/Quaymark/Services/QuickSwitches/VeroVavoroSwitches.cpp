@@ -1,5 +1,6 @@
 #include "Services/QuickSwitches/VeroVavoroSwitches.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Accessibility/ScriptRequest.hpp"
@@ -30,24 +31,53 @@ AppleScript::Script systemEventsScript(QString source, const QString& operation,
 }
 
 // The desktop setting behind a kind, where the desktop's own settings serve it.
-std::optional<SystemSetting> desktopSetting(VeroVavoroKind kind)
+std::optional<SystemSetting> desktopSetting(VeroVavoroKind kind, const VeroVavoroEnvironment& environment)
 {
+    if (!environment.systemSettings)
+        return std::nullopt;
     switch (kind) {
     case VeroVavoroKind::darkMode: return SystemSetting::darkMode;
     case VeroVavoroKind::mute: return SystemSetting::outputMuted;
     case VeroVavoroKind::nightShift: return SystemSetting::nightLight;
     case VeroVavoroKind::hiddenFiles: return SystemSetting::showHiddenFiles;
     case VeroVavoroKind::muteMicrophone: return SystemSetting::inputVolume;
+    default: break;
+    }
+    if (!environment.shellSwitchesFromDesktop)
+        return std::nullopt;
+    switch (kind) {
+    case VeroVavoroKind::hideDesktop: return SystemSetting::hideDesktopIcons;
+    case VeroVavoroKind::autohideDock: return SystemSetting::dockAutoHide;
+    case VeroVavoroKind::autohideMenuBar: return SystemSetting::menuBarAutoHide;
+    case VeroVavoroKind::backNoises: return SystemSetting::backgroundSounds;
     default: return std::nullopt;
     }
 }
 
 QString missingSettingInfo(VeroVavoroKind kind, const QString& detail)
 {
-    if (kind == VeroVavoroKind::nightShift)
-        return QuaymarkL10n::text(QLatin1String("veroVavoro.nightShift.unsupported"), QLatin1String("Night Shift is not supported on this Mac"));
     Q_UNUSED(detail);
-    return QuaymarkL10n::text(QLatin1String("veroVavoro.settingUnavailable"), QLatin1String("This desktop does not offer this setting."));
+    switch (kind) {
+    case VeroVavoroKind::nightShift:
+        return QuaymarkDesktopWords::text(QStringLiteral("veroVavoro.nightShift.unsupported"), QStringLiteral("Night Shift is not supported on this Mac"),
+                                          QStringLiteral("This desktop has no night light setting."));
+    case VeroVavoroKind::hideDesktop:
+        return QuaymarkL10n::text(QStringLiteral("veroVavoro.hideDesktop.unavailable"),
+                                  QStringLiteral("This desktop has no setting for its icons: neither GNOME's desktop-icons extension, "
+                                                 "MATE's desktop nor Xfce's desktop is installed."));
+    case VeroVavoroKind::autohideDock:
+        return QuaymarkL10n::text(QStringLiteral("veroVavoro.autohideDock.unavailable"),
+                                  QStringLiteral("This desktop has no dock that hides itself: neither GNOME's dock extension nor an "
+                                                 "Xfce panel is installed."));
+    case VeroVavoroKind::autohideMenuBar:
+        return QuaymarkL10n::text(QStringLiteral("veroVavoro.autohideMenuBar.unavailable"),
+                                  QStringLiteral("This desktop's top bar cannot hide itself; only an Xfce top panel can."));
+    case VeroVavoroKind::backNoises:
+        return QuaymarkL10n::text(QStringLiteral("veroVavoro.backNoises.unavailable"),
+                                  QStringLiteral("This desktop plays no background sounds."));
+    default:
+        return QuaymarkL10n::text(QStringLiteral("veroVavoro.settingUnavailable"), QStringLiteral("This desktop does not offer this setting."));
+    }
 }
 
 VeroVavoroError nightShiftUnavailable()
@@ -114,14 +144,14 @@ QCoro::Task<Status> readDesktop(VeroVavoroKind kind, SystemSetting setting, std:
 Status fromSeam(const VeroVavoroSwitchSeam& seam)
 {
     if (!seam)
-        return SwitchStatusValue{false, false, seamMissingInfo()};
+        return SwitchStatusValue{false, false, seam.unavailableInfo.isEmpty() ? seamMissingInfo() : seam.unavailableInfo};
     return SwitchStatusValue{seam.isOn(), true, QString()};
 }
 
 QCoro::Task<Change> changeSeam(const VeroVavoroSwitchSeam& seam, bool on)
 {
     if (!seam)
-        co_return VeroVavoroError::unsupported(seamMissingInfo());
+        co_return VeroVavoroError::unsupported(seam.unavailableInfo.isEmpty() ? seamMissingInfo() : seam.unavailableInfo);
     const Change result = co_await seam.setOn(on);
     co_return result;
 }
@@ -249,9 +279,14 @@ std::optional<int> parseVolume(const QString& answer)
     return value;
 }
 
+bool isServedByDesktop(VeroVavoroKind kind, const VeroVavoroEnvironment& environment)
+{
+    return desktopSetting(kind, environment).has_value();
+}
+
 QCoro::Task<Status> currentStatus(VeroVavoroKind kind, std::shared_ptr<const VeroVavoroEnvironment> environment)
 {
-    if (const std::optional<SystemSetting> setting = desktopSetting(kind); setting && environment->systemSettings) {
+    if (const std::optional<SystemSetting> setting = desktopSetting(kind, *environment)) {
         const SystemSetting which = *setting;
         const std::shared_ptr<platform::SystemSettings> settings = environment->systemSettings;
         const Status status = co_await readDesktop(kind, which, settings);
@@ -315,7 +350,7 @@ QCoro::Task<Change> set(VeroVavoroKind kind, bool isOn, std::shared_ptr<const Ve
         const Change result = co_await setMicrophone(environment, isOn);
         co_return result;
     }
-    if (const std::optional<SystemSetting> setting = desktopSetting(kind); setting && environment->systemSettings) {
+    if (const std::optional<SystemSetting> setting = desktopSetting(kind, *environment)) {
         const std::shared_ptr<platform::SystemSettings> settings = environment->systemSettings;
         const SystemSetting which = *setting;
         std::function<std::expected<void, SystemSettingError>()> job = [settings, which, isOn] { return settings->setFlag(which, isOn); };

@@ -34,6 +34,9 @@ QCoro::Task<std::expected<SwitchStatusValue, VeroVavoroError>> currentStatus(Ver
 // None on success, else the error that prevented the change.
 QCoro::Task<std::optional<VeroVavoroError>> set(VeroVavoroKind kind, bool isOn, std::shared_ptr<const VeroVavoroEnvironment> environment);
 
+// Whether the desktop's own settings read and change the switch (no script, no automation).
+bool isServedByDesktop(VeroVavoroKind kind, const VeroVavoroEnvironment& environment);
+
 // The scripts, exactly as the interpreter gets them.
 AppleScript::Script darkModeScript(bool on);
 AppleScript::Script outputMutedScript(bool on);

@@ -91,6 +91,9 @@ QSet<QString> SystemMotionEffectsService::selectedOptionIDs() const
 
 QList<MotionDefaultSetting> SystemMotionEffectsService::selectedSettings() const
 {
+    if (m_environment.desktopOnly)
+        return m_environment.withDesktopAnimations ? QList<MotionDefaultSetting>{SystemMotionDefaultSettings::desktopAnimationsSetting()}
+                                                   : QList<MotionDefaultSetting>{};
     return SystemMotionDefaultSettings::settings(selectedOptionIDs(), m_environment.withDesktopAnimations);
 }
 

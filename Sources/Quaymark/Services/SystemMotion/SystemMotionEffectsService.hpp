@@ -40,6 +40,9 @@ public:
         NotificationCenter* notifications = nullptr;
         // The desktop's own animation switch follows the reduce-motion option.
         bool withDesktopAnimations = false;
+        // The user's own desktop: only its animation switch is changed; the options that only
+        // macOS has are never written.
+        bool desktopOnly = false;
     };
 
     explicit SystemMotionEffectsService(Environment environment, QObject* parent = nullptr);
@@ -57,6 +60,10 @@ public:
     QCoro::Task<MotionDefaultsResult> setEnabled(bool enabled);
     // Stores the choice (its known ids) and, while on, moves the system over to it.
     QCoro::Task<MotionDefaultsResult> setSelectedOptionIDs(QSet<QString> ids);
+
+    bool isDesktopOnly() const { return m_environment.desktopOnly; }
+    // Whether there is anything to change here (false on a desktop without an animation switch).
+    bool hasAnythingToChange() const { return !m_environment.desktopOnly || m_environment.withDesktopAnimations; }
 
     // The stored choice's selection.
     QSet<QString> selectedOptionIDs() const;

@@ -2,6 +2,7 @@
 
 #include "Foundation/SerialQueue.hpp"
 #include "Freedesktop/FreedesktopTrashInfo.hpp"
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
 #include "Services/Trash/TrashItemActions.hpp"
@@ -60,9 +61,11 @@ TrashDrawerModel::Services TrashDrawerModel::defaultServices(AppState& state)
         alert.setText(restoring ? QuaymarkL10n::string(QStringLiteral("trash.restore.error"), QStringLiteral("Couldn’t Put Back Item"))
                                 : QuaymarkL10n::string(QStringLiteral("trash.delete.error"), QStringLiteral("Couldn’t Delete Item")));
         alert.setInformativeText(
-            restoring ? QuaymarkL10n::string(QStringLiteral("trash.restore.error.message"),
-                                             QStringLiteral("Finder could not restore this item to its original location. "
-                                                            "Open Trash in Finder to check it."))
+            restoring ? QuaymarkDesktopWords::text(QStringLiteral("trash.restore.error.message"),
+                                                   QStringLiteral("Finder could not restore this item to its original location. "
+                                                                  "Open Trash in Finder to check it."),
+                                                   QStringLiteral("This item could not be put back to its original location. "
+                                                                  "Open the Trash in {fileManager} to check it."))
                       : QuaymarkL10n::string(QStringLiteral("trash.delete.error.message"),
                                              QStringLiteral("The item may have changed or be in use. Refresh Trash and try again.")));
         alert.addButton(QuaymarkL10n::string(QStringLiteral("common.ok"), QStringLiteral("OK")), QMessageBox::AcceptRole);

@@ -5,6 +5,7 @@
 #include "Services/AppLibrary/Pinning/ApplicationDrawerPinning.hpp"
 #include "Services/AppLibrary/Pinning/DrawerLinkApp.hpp"
 #include "Foundation/NotificationCenter.hpp"
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/AppLibrary/LaunchpadAppRecentDate.hpp"
 #include "Models/StandardizedPath.hpp"
@@ -679,8 +680,9 @@ void ApplicationDrawerView::openStoreSearch(const QString& query)
         if (guarded->m_environment.showAlert)
             guarded->m_environment.showAlert(
                 QuaymarkL10n::string(QStringLiteral("application.appStore.failure.title"), QStringLiteral("App Store Didn't Open")),
-                QuaymarkL10n::format(QStringLiteral("application.appStore.failure.message"),
-                                     QStringLiteral("macOS couldn't start this search. Open the App Store and search for “%@” manually."), query));
+                QuaymarkDesktopWords::format(QStringLiteral("application.appStore.failure.message"),
+                                     QStringLiteral("macOS couldn't start this search. Open the App Store and search for “%@” manually."),
+                                     QStringLiteral("The software centre couldn't start this search. Open it and search for “%@” manually."), query));
     });
 }
 

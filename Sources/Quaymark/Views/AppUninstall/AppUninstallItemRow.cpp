@@ -1,5 +1,6 @@
 #include "Views/AppUninstall/AppUninstallItemRow.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Apps/AppNameTooltip.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
@@ -133,7 +134,7 @@ AppUninstallItemRow::AppUninstallItemRow(Fields fields, QWidget* parent) : QWidg
     m_reveal->setIcon(QuaymarkIcons::icon(QStringLiteral("magnifyingglass"), 16, QuaymarkThemeColors::secondaryText().resolve()));
     m_reveal->setIconSize(QSize(16, 16));
     m_reveal->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    quaymarkTip(m_reveal, QuaymarkL10n::string(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder")));
+    quaymarkTip(m_reveal, QuaymarkDesktopWords::text(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder"), QStringLiteral("Show in {fileManager}")));
     connect(m_reveal, &QToolButton::clicked, this, [this] {
         if (m_fields.onReveal)
             m_fields.onReveal();

@@ -1,5 +1,6 @@
 #include "Views/AutoQuit/AutoQuitSettingsSection.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Stores/AutoQuit/AutoQuitMenu.hpp"
@@ -84,7 +85,7 @@ AutoQuitSettingsSection::AutoQuitSettingsSection(AppState& state, DefaultChoice 
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     m_section = new SettingsChromeSection(
         QuaymarkL10n::string(QStringLiteral("autoQuit.title"), QStringLiteral("Auto Quit")),
-        QuaymarkL10n::string(QStringLiteral("autoQuit.default.description"), QStringLiteral("Your Mac stays tidy—no manual quitting")),
+        QuaymarkDesktopWords::text(QStringLiteral("autoQuit.default.description"), QStringLiteral("Your Mac stays tidy—no manual quitting"), QStringLiteral("Your computer stays tidy—no manual quitting")),
         state.isAutoQuitEnabled(), content);
     m_section->setObjectName(QStringLiteral("advanced.autoQuit"));
     layout->addWidget(m_section);

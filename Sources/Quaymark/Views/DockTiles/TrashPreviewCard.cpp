@@ -1,5 +1,6 @@
 #include "Views/DockTiles/TrashPreviewCard.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Localization/QuaymarkResources.hpp"
 #include "Support/Formatting.hpp"
@@ -54,7 +55,7 @@ TrashPreviewCard::TrashPreviewCard(TrashInfo info, double width, std::function<v
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
     setFixedSize(int(width), int(height));
-    setToolTip(QuaymarkL10n::string(QStringLiteral("trash.openInFinder"), QStringLiteral("Open in Finder")));
+    setToolTip(QuaymarkDesktopWords::text(QStringLiteral("trash.openInFinder"), QStringLiteral("Open in Finder"), QStringLiteral("Open in {fileManager}")));
     setAccessibleName(countText(info));
 }
 

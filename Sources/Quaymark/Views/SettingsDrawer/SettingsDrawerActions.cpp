@@ -1,6 +1,7 @@
 #include "Views/SettingsDrawer/SettingsDrawerActions.hpp"
 
 #include "Foundation/Scheduler.hpp"
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Platform/System/SettingsPanes.hpp"
 #include "Platform/Workspace/Workspace.hpp"
@@ -128,8 +129,9 @@ void SettingsDrawerActions::openSettingsItem(const SettingsDrawerItem& item)
         openPaneTask(QPointer(this), *item.prefPaneName, item.title);
         return;
     }
-    showSettingsActionAlert(cannotOpenTitle(item.title), QuaymarkL10n::string(QStringLiteral("settingsDrawer.error.destinationUnavailable"),
-                                                                              QStringLiteral("This setting isn’t available on this Mac.")));
+    showSettingsActionAlert(cannotOpenTitle(item.title), QuaymarkDesktopWords::text(QStringLiteral("settingsDrawer.error.destinationUnavailable"),
+                                                                              QStringLiteral("This setting isn’t available on this Mac."),
+                                                                              QStringLiteral("This setting isn’t available on this computer.")));
 }
 
 void SettingsDrawerActions::openSystemSettingsHome()
@@ -155,8 +157,9 @@ QCoro::Task<void> SettingsDrawerActions::openPaneTask(QPointer<SettingsDrawerAct
     const std::shared_ptr<platform::SettingsPanes> panes = self ? self->m_deps.settingsPanes : nullptr;
     if (!panes) {
         if (self)
-            self->showSettingsActionAlert(cannotOpenTitle(title), QuaymarkL10n::string(QStringLiteral("settingsDrawer.error.systemSettingsMissing"),
-                                                                                       QStringLiteral("System Settings is unavailable on this Mac.")));
+            self->showSettingsActionAlert(cannotOpenTitle(title), QuaymarkDesktopWords::text(QStringLiteral("settingsDrawer.error.systemSettingsMissing"),
+                                                                                       QStringLiteral("System Settings is unavailable on this Mac."),
+                                                                                       QStringLiteral("The desktop's settings program is unavailable on this computer.")));
         co_return;
     }
     const std::optional<QString> failure = settingsID ? co_await panes->open(*settingsID) : co_await panes->openHome();
@@ -164,7 +167,7 @@ QCoro::Task<void> SettingsDrawerActions::openPaneTask(QPointer<SettingsDrawerAct
         co_return;
     // The system's own text is not shown.
     self->showSettingsActionAlert(cannotOpenTitle(title),
-                                  QuaymarkL10n::string(QStringLiteral("settingsDrawer.error.openRejected"), QStringLiteral("macOS couldn’t open this setting.")));
+                                  QuaymarkDesktopWords::text(QStringLiteral("settingsDrawer.error.openRejected"), QStringLiteral("macOS couldn’t open this setting."), QStringLiteral("This computer couldn’t open this setting.")));
 }
 
 void SettingsDrawerActions::openApplication(const QString& path)
@@ -178,7 +181,7 @@ QCoro::Task<void> SettingsDrawerActions::openApplicationTask(QPointer<SettingsDr
     const auto missing = [&] {
         self->showSettingsActionAlert(
             QuaymarkL10n::string(QStringLiteral("settingsDrawer.error.appMissing.title"), QStringLiteral("App Not Found")),
-            QuaymarkL10n::format(QStringLiteral("settingsDrawer.error.appMissing.message"), QStringLiteral("This app is not available on this Mac: %@"), path));
+            QuaymarkDesktopWords::format(QStringLiteral("settingsDrawer.error.appMissing.message"), QStringLiteral("This app is not available on this Mac: %@"), QStringLiteral("This app is not available on this computer: %@"), path));
     };
     if (!self)
         co_return;
@@ -194,8 +197,9 @@ QCoro::Task<void> SettingsDrawerActions::openApplicationTask(QPointer<SettingsDr
         co_return;
     }
     self->showSettingsActionAlert(QuaymarkL10n::string(QStringLiteral("settingsDrawer.error.appOpen.title"), QStringLiteral("Couldn’t Open App")),
-                                  QuaymarkL10n::string(QStringLiteral("settingsDrawer.error.appOpen.message"),
-                                                       QStringLiteral("macOS did not accept the open request.")));
+                                  QuaymarkDesktopWords::text(QStringLiteral("settingsDrawer.error.appOpen.message"),
+                                                       QStringLiteral("macOS did not accept the open request."),
+                                                       QStringLiteral("This computer did not accept the open request.")));
 }
 
 void SettingsDrawerActions::rememberRecentUse(const SettingsDrawerItem& item)

@@ -1,5 +1,6 @@
 #include "Views/SettingsDrawer/SettingsDrawerActions.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/Permissions/QuaymarkPermission.hpp"
 #include "Platform/Workspace/ApplicationPresence.hpp"
@@ -123,8 +124,9 @@ bool SettingsDrawerActions::confirmSystemAction(const QString& actionName)
     alert.setObjectName(QLatin1String(confirmationName));
     alert.setIcon(QMessageBox::Warning);
     alert.setText(QuaymarkL10n::format(QStringLiteral("settingsDrawer.confirm.title"), QStringLiteral("Confirm %@?"), actionName));
-    alert.setInformativeText(QuaymarkL10n::string(QStringLiteral("settingsDrawer.confirm.message"),
-                                                  QStringLiteral("This action affects the entire Mac and will continue only after you confirm.")));
+    alert.setInformativeText(QuaymarkDesktopWords::text(QStringLiteral("settingsDrawer.confirm.message"),
+                                                  QStringLiteral("This action affects the entire Mac and will continue only after you confirm."),
+                                                  QStringLiteral("This action affects the entire computer and will continue only after you confirm.")));
     QPushButton* cancel = alert.addButton(QuaymarkL10n::string(QStringLiteral("common.cancel"), QStringLiteral("Cancel")), QMessageBox::RejectRole);
     QPushButton* confirm = alert.addButton(actionName, QMessageBox::AcceptRole);
     alert.setDefaultButton(cancel);

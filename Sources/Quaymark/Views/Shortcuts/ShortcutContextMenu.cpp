@@ -1,5 +1,6 @@
 #include "Views/Shortcuts/ShortcutContextMenu.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Shortcuts/ShortcutActions.hpp"
 #include "Services/Trash/TrashShortcut.hpp"
@@ -68,7 +69,7 @@ ActionMenu make(const ShortcutItem& shortcut, const std::shared_ptr<ShortcutActi
     if (const std::optional<QUrl> file = localFileURL(shortcut)) {
         options->items.append(ActionMenuItem::separator());
         options->items.append(
-            ActionMenuItem::action(QuaymarkL10n::string(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder")),
+            ActionMenuItem::action(QuaymarkDesktopWords::text(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder"), QStringLiteral("Show in {fileManager}")),
                                    withShortcutActions(weak, [url = *file](ShortcutActions& a) { a.reveal(url); })));
     }
     menu.items.append(ActionMenuItem::opening(std::move(options)));

@@ -236,8 +236,23 @@ QString SystemMotionEffectsSettingsView::optionSymbolName(const QString& optionI
     return symbols.value(optionID, QStringLiteral("hare.fill"));
 }
 
+void SystemMotionEffectsSettingsView::setOnlyDesktopMotion(const QString& reason)
+{
+    m_unavailableReason = reason;
+    if (!reason.isEmpty())
+        m_selectedIDs = {SystemMotionDefaultSettings::reduceMotionOptionID};
+    refresh();
+}
+
+bool SystemMotionEffectsSettingsView::isOptionAvailable(const QString& optionID) const
+{
+    return m_unavailableReason.isEmpty() || optionID == SystemMotionDefaultSettings::reduceMotionOptionID;
+}
+
 void SystemMotionEffectsSettingsView::toggle(const QString& optionID)
 {
+    if (!isOptionAvailable(optionID))
+        return;
     m_errorMessage.reset();
     if (m_selectedIDs.contains(optionID)) {
         if (m_selectedIDs.size() > 1)
@@ -250,6 +265,8 @@ void SystemMotionEffectsSettingsView::toggle(const QString& optionID)
 
 void SystemMotionEffectsSettingsView::selectAll()
 {
+    if (!m_unavailableReason.isEmpty())
+        return;
     m_selectedIDs = SystemMotionDefaultSettings::allOptionIDs();
     m_errorMessage.reset();
     refresh();
@@ -283,11 +300,13 @@ void SystemMotionEffectsSettingsView::refresh()
 {
     for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) {
         const bool ticked = m_selectedIDs.contains(it.key());
-        it.value()->setTicked(ticked);
-        it.value()->setEnabled(!m_isSaving && !(ticked && m_selectedIDs.size() == 1));
+        const bool available = isOptionAvailable(it.key());
+        it.value()->setTicked(ticked && available);
+        it.value()->setEnabled(available && !m_isSaving && !(ticked && m_selectedIDs.size() == 1));
+        it.value()->setToolTip(available ? QString() : m_unavailableReason);
     }
     m_allButton->setSelected(m_selectedIDs == SystemMotionDefaultSettings::allOptionIDs());
-    m_allButton->setEnabled(!m_isSaving);
+    m_allButton->setEnabled(!m_isSaving && m_unavailableReason.isEmpty());
     m_savingRow->setVisible(m_isSaving);
     m_cancelButton->setEnabled(!m_isSaving);
     m_doneButton->setEnabled(!m_isSaving && !m_selectedIDs.isEmpty());

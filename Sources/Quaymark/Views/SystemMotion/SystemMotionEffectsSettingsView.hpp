@@ -39,6 +39,13 @@ public:
     static QList<QList<SystemMotionEffectOption>> optionRows(const QList<SystemMotionEffectOption>& options);
     static QString optionSymbolName(const QString& optionID);
 
+    // On the user's own desktop only Reduce Motion (the desktop's animation switch) exists: the
+    // other options are shown unavailable, with this reason as their tooltip. Empty: all are.
+    void setOnlyDesktopMotion(const QString& reason);
+    const QString& unavailableReason() const { return m_unavailableReason; }
+    // Whether the option's card can be chosen now.
+    bool isOptionAvailable(const QString& optionID) const;
+
     const QSet<QString>& selectedIDs() const { return m_selectedIDs; }
     bool isSaving() const { return m_isSaving; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
@@ -66,6 +73,7 @@ private:
     Scheduler* m_scheduler;
     QList<SystemMotionEffectOption> m_options;
     QSet<QString> m_selectedIDs;
+    QString m_unavailableReason;
     std::optional<QString> m_hoveredOptionID;
     bool m_isSaving = false;
     std::optional<QString> m_errorMessage;

@@ -4,6 +4,7 @@
 #include "Models/Shortcuts/DrawerShortcutKind.hpp"
 #include "Support/Shortcuts/DrawerIconResource.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Stores/Trash/TrashDrawerModel.hpp"
@@ -167,7 +168,7 @@ QWidget* TrashDrawerView::buildHeader()
     m_reveal->setSymbol(QStringLiteral("arrow.up.forward.square"), secondaryFontSize(fontSize));
     m_reveal->setFixedSize(22, 22);
     m_reveal->setFocusPolicy(Qt::NoFocus);
-    m_reveal->setAccessibleName(QuaymarkL10n::string(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder")));
+    m_reveal->setAccessibleName(QuaymarkDesktopWords::text(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder"), QStringLiteral("Show in {fileManager}")));
     connect(m_reveal, &QAbstractButton::clicked, this, [this] { m_state.openTrash(); });
 
     m_right = new QStackedWidget(header);

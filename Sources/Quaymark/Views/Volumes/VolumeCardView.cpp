@@ -1,5 +1,6 @@
 #include "Views/Volumes/VolumeCardView.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/DockTiles/VolumeDetailText.hpp"
 #include "Support/Apps/AppNameTooltip.hpp"
@@ -225,7 +226,7 @@ ActionMenu VolumeCardView::contextMenu() const
     const std::optional<QUrl> url = revealURL();
     if (!url)
         return menu;
-    menu.items.append(ActionMenuItem::action(QuaymarkL10n::string(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder")),
+    menu.items.append(ActionMenuItem::action(QuaymarkDesktopWords::text(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder"), QStringLiteral("Show in {fileManager}")),
                                              [reveal = m_env.reveal, target = *url] {
                                                  if (reveal)
                                                      reveal(target);

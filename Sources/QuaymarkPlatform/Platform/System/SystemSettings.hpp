@@ -7,8 +7,20 @@
 namespace quaymark::platform {
 
 // The system switches this desktop really has: light or dark, the warm night colours, hidden
-// files in file choosers, the sound output's mute and the microphone's volume.
-enum class SystemSetting { darkMode, nightLight, showHiddenFiles, outputMuted, inputVolume };
+// files in file choosers, the sound output's mute and the microphone's volume; the desktop's
+// icons hidden, its dock and its top bar hiding themselves, and background sounds, where its
+// shell has such settings.
+enum class SystemSetting {
+    darkMode,
+    nightLight,
+    showHiddenFiles,
+    outputMuted,
+    inputVolume,
+    hideDesktopIcons,
+    dockAutoHide,
+    menuBarAutoHide,
+    backgroundSounds,
+};
 
 struct SystemSettingError {
     // True when this desktop lacks the setting (the message says which key); false when the

@@ -206,5 +206,14 @@ TEST(SystemDockImportOrderTest, TheFirstOrderPlacesEachKindOfTile)
         << "the drawer shortcut's key is always there; the drawers' only when they are shown";
 }
 
+TEST(SystemDockImportOrderTest, WithoutAKeptFinderTheOrderBeginsWithTheDrawerAndEndsWithTheDesktopsApplications)
+{
+    AppSettings settings;
+    settings.shortcuts.clear();
+    const QStringList order = SystemDockImport::firstRunOrder(settings, {}, {kImportMail, KeptDockApp{"Tool", std::nullopt, "/opt/tool.desktop"}});
+    EXPECT_EQ(order, (QStringList{"s:E7A4D950-00B1-4D8C-A6A4-6B2E1A1B1F02", "a:bundle:com.apple.mail", "a:path:/opt/tool.desktop"}))
+        << "the user's own desktop has no Finder tile to lead";
+}
+
 } // namespace
 } // namespace quaymark

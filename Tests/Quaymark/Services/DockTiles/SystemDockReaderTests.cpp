@@ -182,9 +182,9 @@ protected:
     ApplicationLaunchHistory::LaunchTimes launchTimes;
 };
 
-TEST_F(SystemDockSourcesTest, GnomeFavoritesAreMatchedToTheCatalogueByDesktopID)
+TEST_F(SystemDockSourcesTest, TheDesktopsOwnListIsKeptAsItStandsUsedOrNotWithoutFinder)
 {
-    // The drawer's own launch history: Weather opened an hour ago.
+    // The drawer's own launch history: Weather opened an hour ago; the others' uses do not matter.
     launchTimes.insert(QStringLiteral("path:") + entry("org.gnome.Weather"), double(kDockReadNow.addSecs(-3600).toSecsSinceEpoch()));
     pinned->answer = std::optional(QStringList{"org.gnome.Nautilus.desktop", "not-installed.desktop", "org.gnome.Maps.desktop",
                                                "firefox.desktop", "org.gnome.Calculator.desktop", "org.gnome.Weather.desktop",
@@ -192,20 +192,18 @@ TEST_F(SystemDockSourcesTest, GnomeFavoritesAreMatchedToTheCatalogueByDesktopID)
     const std::optional<SystemDockImportPlan> plan = sources().read({QStringLiteral("bundle:firefox")});
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->keptApps,
-              (QList<KeptDockApp>{kReadFinder,
+              (QList<KeptDockApp>{{"org.gnome.Nautilus", QStringLiteral("org.gnome.Nautilus"), entry("org.gnome.Nautilus")},
+                                  {"org.gnome.Maps", QStringLiteral("org.gnome.Maps"), entry("org.gnome.Maps")},
                                   {"firefox", QStringLiteral("firefox"), entry("firefox")},
                                   {"org.gnome.Calculator", QStringLiteral("org.gnome.Calculator"), entry("org.gnome.Calculator")},
                                   {"org.gnome.Weather", QStringLiteral("org.gnome.Weather"), entry("org.gnome.Weather")}}))
-        << "running Firefox; Calculator used two days ago (GNOME Shell's record); Weather an hour ago (launch history)";
-    ASSERT_EQ(plan->moreLinks.size(), 1);
-    EXPECT_EQ(plan->moreLinks.first().value, entry("org.gnome.Maps")) << "Maps, used a month ago, once";
+        << "every pinned application in the desktop's order, never used ones too; no Finder, no entry twice, none missing";
+    EXPECT_TRUE(plan->moreLinks.isEmpty());
 }
 
-TEST_F(SystemDockSourcesTest, AFailedReadImportsNothingAndADesktopWithoutAListUsesTheDockPropertyList)
+TEST_F(SystemDockSourcesTest, AFailedReadImportsNothingAndOnlyTheDemoDesktopUsesTheDockPropertyList)
 {
     pinned->answer = std::unexpected(platform::PinnedApplicationsError{platform::PinnedApplicationsErrorKind::TimedOut, "timed out"});
-    EXPECT_EQ(sources().read({}), std::nullopt);
-    pinned->answer = std::unexpected(platform::PinnedApplicationsError{platform::PinnedApplicationsErrorKind::ToolMissing, "no tool"});
     EXPECT_EQ(sources().read({}), std::nullopt);
 
     write(folder.filePath("dock.plist"),
@@ -213,15 +211,17 @@ TEST_F(SystemDockSourcesTest, AFailedReadImportsNothingAndADesktopWithoutAListUs
           "<dict><key>tile-data</key><dict><key>bundle-identifier</key><string>firefox</string><key>file-data</key><dict>"
           "<key>_CFURLString</key><string>applications/firefox.desktop</string></dict></dict></dict>"
           "</array></dict></plist>\n");
-    pinned->answer = std::optional<QStringList>();
-    const std::optional<SystemDockImportPlan> fallback = sources(folder.filePath("dock.plist")).read({QStringLiteral("bundle:firefox")});
-    ASSERT_TRUE(fallback);
-    EXPECT_EQ(fallback->keptApps, (QList<KeptDockApp>{kReadFinder, {"firefox", QStringLiteral("firefox"), entry("firefox")}}))
+    // The user's own desktop without a list, or with an empty one: nothing of the demo's list, no Finder.
+    for (const std::optional<QStringList>& answer : {std::optional<QStringList>(), std::optional(QStringList{})}) {
+        pinned->answer = answer;
+        EXPECT_EQ(sources(folder.filePath("dock.plist")).read({QStringLiteral("bundle:firefox")}), SystemDockImportPlan{});
+    }
+    // The demo desktop (no list of the desktop's own): the Dock property list, Finder first.
+    const std::optional<SystemDockImportPlan> demo =
+        SystemDockSources({}, catalogue, folder.filePath("dock.plist"), {}, kDockReadNow).read({QStringLiteral("bundle:firefox")});
+    ASSERT_TRUE(demo);
+    EXPECT_EQ(demo->keptApps, (QList<KeptDockApp>{kReadFinder, {"firefox", QStringLiteral("firefox"), entry("firefox")}}))
         << "the name is the file's without its extension";
-
-    pinned->answer = std::optional(QStringList{});
-    EXPECT_EQ(sources(folder.filePath("dock.plist")).read({QStringLiteral("bundle:firefox")}), (SystemDockImportPlan{{kReadFinder}, {}}))
-        << "an empty list is the desktop's answer: Finder alone";
     EXPECT_EQ(SystemDockSources({}, catalogue, folder.filePath("missing.plist"), {}, kDockReadNow).read({}), (SystemDockImportPlan{{kReadFinder}, {}}))
         << "an unreadable Dock list imports Finder alone";
 }

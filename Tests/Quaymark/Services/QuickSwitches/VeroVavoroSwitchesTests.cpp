@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace quaymark;
@@ -211,6 +212,55 @@ TEST_F(VeroVavoroSwitchesTest, DesktopSettingsServeTheirSwitches)
     ASSERT_TRUE(night.has_value());
     EXPECT_FALSE(night->isAvailable);
     EXPECT_EQ(night->info, QStringLiteral("Night Shift is not supported on this Mac"));
+}
+
+// On the user's own desktop the icons, Dock, menu bar and sounds switches act on the desktop's
+// settings, and where it has none they are unavailable with the reason: no simulated preference
+// is written and no script runs.
+TEST_F(VeroVavoroSwitchesTest, OnTheOwnDesktopTheShellSwitchesUseItsSettingsOrSayWhyNot)
+{
+    const QByteArray ding = R"XML(  <schema id="org.gnome.shell.extensions.ding" path="/org/gnome/shell/extensions/ding/">
+    <key name="show-home" type="b"><default>true</default></key>
+    <key name="show-trash" type="b"><default>true</default></key>
+    <key name="show-volumes" type="b"><default>true</default></key>
+  </schema>
+)XML";
+    tool_fakes::PrivateGsettings gsettings(false, ding);
+    if (!gsettings.ok)
+        GTEST_SKIP() << "gsettings or the interface schema is not installed";
+    platform::GnomeSystemSettings::Options options;
+    QStringList variables = gsettings.environment().filter(QRegularExpression(QStringLiteral("^(?!XDG_DATA_DIRS=)")));
+    variables << QStringLiteral("XDG_DATA_DIRS=/nonexistent");
+    options.environment = variables;
+    options.xfconfQuery = dir.filePath(QStringLiteral("no-xfconf-query"));
+    environment->systemSettings = std::make_shared<platform::GnomeSystemSettings>(options);
+    environment->shellSwitchesFromDesktop = true;
+
+    EXPECT_FALSE(read(VeroVavoroKind::hideDesktop)->isOn);
+    EXPECT_EQ(set(VeroVavoroKind::hideDesktop, true), std::nullopt);
+    EXPECT_TRUE(gsettings.keyfile().contains("show-home=false")) << gsettings.keyfile().constData();
+    EXPECT_TRUE(read(VeroVavoroKind::hideDesktop)->isOn);
+
+    const struct {
+        VeroVavoroKind kind;
+        const char* reason;
+    } missing[] = {
+        {VeroVavoroKind::autohideDock, "no dock that hides itself"},
+        {VeroVavoroKind::autohideMenuBar, "top bar cannot hide itself"},
+        {VeroVavoroKind::backNoises, "no background sounds"},
+    };
+    for (const auto& c : missing) {
+        SCOPED_TRACE(qPrintable(toRaw(c.kind)));
+        const auto status = read(c.kind);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_FALSE(status->isAvailable);
+        EXPECT_TRUE(status->info.contains(QLatin1String(c.reason))) << qPrintable(status->info);
+        const std::optional<VeroVavoroError> refused = set(c.kind, true);
+        ASSERT_TRUE(refused.has_value());
+    }
+    EXPECT_TRUE(tool.calls().isEmpty()) << "no simulated preference read or written: " << qPrintable(tool.calls().join(u'|'));
+    EXPECT_TRUE(runner->requests.isEmpty());
+    EXPECT_TRUE(restarted.isEmpty());
 }
 
 TEST(VeroVavoroError, DescribesItselfByItsText)

@@ -291,3 +291,27 @@ TEST(ProcessMotionDefaultsRunner, AWriteTheStoreRefusesNamesItsPreference)
                                             SystemMotionDefaultSettings::desktopAnimationsSetting().key, MotionDefaultValue::boolean(false))));
     EXPECT_FALSE(QCoro::waitFor(runner.read(kDock, QStringLiteral("launchanim"))).existed);
 }
+
+// On the user's own desktop only its animation switch changes: none of the options that only
+// macOS has is read or written as a simulated preference.
+TEST_F(SystemMotionEffectsServiceTest, OnTheOwnDesktopOnlyTheDesktopsAnimationSwitchChanges)
+{
+    for (const bool hasSwitch : {true, false}) {
+        SCOPED_TRACE(hasSwitch ? "with an animation switch" : "without one");
+        service.reset();
+        runner = std::make_shared<FakeMotionDefaultsRunner>();
+        SystemMotionEffectsService::Environment environment{runner, configuration.get(), runtime.get(), &notifications, hasSwitch};
+        environment.desktopOnly = true;
+        service = std::make_unique<SystemMotionEffectsService>(environment);
+        EXPECT_EQ(service->hasAnythingToChange(), hasSwitch);
+        ASSERT_TRUE(setEnabled(true));
+        const MotionDefaultSetting& desktop = SystemMotionDefaultSettings::desktopAnimationsSetting();
+        for (const QString& call : runner->calls) {
+            if (call.startsWith(QLatin1String("read")) || call.startsWith(QLatin1String("write"))) {
+                EXPECT_TRUE(call.contains(desktop.key)) << qPrintable(call);
+            }
+        }
+        EXPECT_EQ(runner->count(QStringLiteral("write")), hasSwitch ? 1 : 0);
+        ASSERT_TRUE(setEnabled(false));
+    }
+}

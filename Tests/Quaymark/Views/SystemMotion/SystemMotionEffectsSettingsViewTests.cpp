@@ -165,3 +165,28 @@ TEST_F(SystemMotionEffectsSettingsViewTest, CancelClosesWithoutSaving)
     EXPECT_EQ(closes, 1);
     EXPECT_TRUE(saved.isEmpty());
 }
+
+// On the user's own desktop the options only macOS has are shown unavailable with the reason and
+// cannot be ticked; Reduce Motion alone is chosen.
+TEST_F(SystemMotionEffectsSettingsViewTest, OnTheOwnDesktopTheMacOnlyOptionsAreUnavailableWithTheirReason)
+{
+    const auto view = makeView({});
+    const QString reason = QStringLiteral("Only macOS has this motion effect.");
+    view->setOnlyDesktopMotion(reason);
+    EXPECT_EQ(view->selectedIDs(), QSet<QString>{SystemMotionDefaultSettings::reduceMotionOptionID});
+    int unavailable = 0;
+    for (const SystemMotionEffectOption& option : SystemMotionDefaultSettings::options()) {
+        if (option.id == SystemMotionDefaultSettings::reduceMotionOptionID) {
+            EXPECT_TRUE(view->card(option.id)->isTicked());
+            continue;
+        }
+        ++unavailable;
+        EXPECT_FALSE(view->card(option.id)->isEnabled()) << qPrintable(option.id);
+        EXPECT_FALSE(view->card(option.id)->isTicked()) << qPrintable(option.id);
+        EXPECT_EQ(view->card(option.id)->toolTip(), reason);
+        view->card(option.id)->click();
+    }
+    EXPECT_EQ(unavailable, 14);
+    EXPECT_FALSE(view->allSelectionButton()->isEnabled());
+    EXPECT_EQ(view->selectedIDs(), QSet<QString>{SystemMotionDefaultSettings::reduceMotionOptionID});
+}

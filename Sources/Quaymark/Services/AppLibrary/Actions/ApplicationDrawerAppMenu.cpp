@@ -1,5 +1,6 @@
 #include "Services/AppLibrary/Actions/ApplicationDrawerAppMenu.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/AppLibrary/ApplicationDrawerGridDensity.hpp"
 #include "Models/StandardizedPath.hpp"
@@ -166,7 +167,7 @@ std::shared_ptr<const ActionMenu> ApplicationDrawerAppMenu::optionsMenu(const La
                                                              }),
                                       placed == ApplicationDrawerAppPlacement::quickApps));
     options->items.append(ActionMenuItem::separator());
-    options->items.append(drawerAction(QuaymarkL10n::string(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder")), guarded,
+    options->items.append(drawerAction(QuaymarkDesktopWords::text(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder"), QStringLiteral("Show in {fileManager}")), guarded,
                                        [app](ApplicationDrawerAppActions& a) { a.revealInFinder(app); }));
     const std::optional<QString> ownIdentifier = actions.dependencies().environment.ownBundleIdentifier;
     if (app.bundleIdentifier && !app.bundleIdentifier->isEmpty() && app.bundleIdentifier != ownIdentifier && m_deps.toggleLock) {

@@ -1,5 +1,6 @@
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeActions.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeService.hpp"
@@ -135,7 +136,7 @@ ActionMenu ApplicationDrawerRuntimeActions::menu(const ApplicationDrawerRuntimeI
         }));
     }
     menu.items.append(ActionMenuItem::separator());
-    menu.items.append(ActionMenuItem::action(QuaymarkL10n::string(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder")), [self, item] {
+    menu.items.append(ActionMenuItem::action(QuaymarkDesktopWords::text(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder"), QStringLiteral("Show in {fileManager}")), [self, item] {
         if (self)
             self->revealInFinder(item);
     }));

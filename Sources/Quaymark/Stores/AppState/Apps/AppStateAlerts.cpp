@@ -1,5 +1,6 @@
 #include "Stores/AppState/AppState.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Platform/Workspace/ApplicationPresence.hpp"
 #include "Support/Widgets/VisibleAlert.hpp"
@@ -23,8 +24,9 @@ void AppState::showEmptyTrashFailure()
     QMessageBox alert;
     alert.setIcon(QMessageBox::Warning);
     alert.setText(QuaymarkL10n::string(QStringLiteral("trash.error.empty.title"), QStringLiteral("Couldn’t Empty Trash")));
-    alert.setInformativeText(QuaymarkL10n::string(QStringLiteral("trash.error.empty.message"),
-                                                  QStringLiteral("Finder did not empty Trash. Try again later.")));
+    alert.setInformativeText(QuaymarkDesktopWords::text(QStringLiteral("trash.error.empty.message"),
+                                                  QStringLiteral("Finder did not empty Trash. Try again later."),
+                                                  QStringLiteral("The Trash could not be emptied. Try again later.")));
     alert.addButton(QuaymarkL10n::string(QStringLiteral("common.ok"), QStringLiteral("OK")), QMessageBox::AcceptRole);
     runVisibleAlert(alert);
 }
@@ -34,8 +36,9 @@ void AppState::showOpenTrashFailure()
     QMessageBox alert;
     alert.setIcon(QMessageBox::Warning);
     alert.setText(QuaymarkL10n::string(QStringLiteral("trash.error.open.title"), QStringLiteral("Couldn’t Open Trash")));
-    alert.setInformativeText(QuaymarkL10n::string(QStringLiteral("trash.error.open.message"),
-                                                  QStringLiteral("Finder did not open Trash. Try again later.")));
+    alert.setInformativeText(QuaymarkDesktopWords::text(QStringLiteral("trash.error.open.message"),
+                                                  QStringLiteral("Finder did not open Trash. Try again later."),
+                                                  QStringLiteral("{fileManager} did not open the Trash. Try again later.")));
     alert.addButton(QuaymarkL10n::string(QStringLiteral("common.ok"), QStringLiteral("OK")), QMessageBox::AcceptRole);
     runVisibleAlert(alert);
 }

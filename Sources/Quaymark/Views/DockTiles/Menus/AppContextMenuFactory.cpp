@@ -2,6 +2,7 @@
 
 #include "Support/Style/QuaymarkMotion.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/Browsers/BrowserProgramKind.hpp"
 #include "Models/StandardizedPath.hpp"
@@ -191,7 +192,7 @@ void AppContextMenuFactory::addOptionsSubmenu(ActionMenu& parent, const RunningA
 
     addPlacementItems(*options, app);
     options->addSeparatorIfNeeded();
-    options->items.append(menuItem(QuaymarkL10n::string(QStringLiteral("appMenu.revealInFinder"), QStringLiteral("Show in Finder")),
+    options->items.append(menuItem(QuaymarkDesktopWords::text(QStringLiteral("appMenu.revealInFinder"), QStringLiteral("Show in Finder"), QStringLiteral("Show in {fileManager}")),
                                    [env, url = app.bundleURL] {
                                        if (url && env->reveal)
                                            env->reveal(*url);

@@ -1,5 +1,6 @@
 #include "Views/Finder/Columns/FinderDrawerColumnHeaderMenu.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Finder/FinderDrawerActionMenu.hpp"
 #include "Views/Finder/FinderDrawerView.hpp"
@@ -49,7 +50,7 @@ FinderDrawerActionMenu menu(FinderDrawerView& state, const FinderDrawerFolder& r
         built.items.append(std::move(redo));
         return built;
     }
-    built.items.append(headerMenuAction(QuaymarkL10n::string(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder")), [reveal = commands.reveal, url = shown.url] {
+    built.items.append(headerMenuAction(QuaymarkDesktopWords::text(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder"), QStringLiteral("Show in {fileManager}")), [reveal = commands.reveal, url = shown.url] {
         if (reveal)
             reveal(url);
     }));

@@ -1,5 +1,6 @@
 #include "Views/Finder/Columns/FinderDrawerRecentAccessMenu.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Menus/ActionMenu.hpp"
 #include "Views/Finder/FinderDrawerView.hpp"
@@ -38,7 +39,7 @@ ActionMenu menu(FinderDrawerView& state, const QList<FinderDrawerRecentAccessEnt
     built.items.append(ActionMenuItem::separator());
     const bool hasCurrent = state.recentAccessFolder.has_value();
     ActionMenuItem reveal = ActionMenuItem::action(
-        QuaymarkL10n::string(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder")),
+        QuaymarkDesktopWords::text(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder"), QStringLiteral("Show in {fileManager}")),
         [view, run = commands.reveal] {
             if (const std::optional<QUrl> url = recentMenuCurrentURL(view); url && run)
                 run(*url);

@@ -1,5 +1,6 @@
 #include "Views/Finder/FileList/FinderDrawerFileListMenu.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 
 #include <QDir>
@@ -178,7 +179,7 @@ ActionMenu FinderDrawerFileListMenu::build(const Request& request, const Facts& 
         menu.items.append(shareSubmenu(request, facts, actions));
         menu.items.append(moveSubmenu(request, facts, actions));
         menu.addSeparatorIfNeeded();
-        addFileListEntry(menu, QuaymarkL10n::string(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder")), callbacks.revealItems, urls);
+        addFileListEntry(menu, QuaymarkDesktopWords::text(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder"), QStringLiteral("Show in {fileManager}")), callbacks.revealItems, urls);
         addFileListEntry(menu, QuaymarkL10n::string(QStringLiteral("common.copyPath"), QStringLiteral("Copy Path")), callbacks.copyPaths, urls);
     }
     if (writable && callbacks.createItem) {

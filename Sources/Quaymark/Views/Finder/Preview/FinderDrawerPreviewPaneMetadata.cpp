@@ -1,5 +1,6 @@
 #include "Views/Finder/Preview/FinderDrawerPreviewPane.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
@@ -185,7 +186,7 @@ QWidget* FinderDrawerPreviewPane::locationPath(const QUrl& url)
     copy->setObjectName(QStringLiteral("finderPreviewCopyPath"));
     tailLayout->addWidget(copy);
     FinderDrawerPreviewButton* reveal = inlineIconButton(
-        QStringLiteral("arrow.up.forward.square"), QuaymarkL10n::string(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder")),
+        QStringLiteral("arrow.up.forward.square"), QuaymarkDesktopWords::text(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder"), QStringLiteral("Show in {fileManager}")),
         [this, url] {
             if (m_inputs.revealItems)
                 m_inputs.revealItems({url});

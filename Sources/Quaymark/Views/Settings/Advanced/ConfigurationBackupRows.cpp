@@ -1,5 +1,6 @@
 #include "Views/Settings/Advanced/ConfigurationBackupRows.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Apps/AppNameTooltip.hpp"
 #include "Support/Settings/SettingsChromeSection.hpp"
@@ -73,7 +74,7 @@ SettingsExportFeedback::SettingsExportFeedback(ConfigurationBackupController& co
     QuaymarkThemeBinding::setColor(m_open, QPalette::ButtonText, QuaymarkThemeColors::accentLink());
     m_open->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 9px; border-radius: 9px; "
                                          "background: rgba(10, 132, 255, 36); }"));
-    quaymarkTip(m_open, QuaymarkL10n::string(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder")));
+    quaymarkTip(m_open, QuaymarkDesktopWords::text(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder"), QStringLiteral("Show in {fileManager}")));
     layout->addWidget(m_open, 0, Qt::AlignVCenter);
     connect(m_open, &QPushButton::clicked, this, [this, &controller] {
         if (m_destination)

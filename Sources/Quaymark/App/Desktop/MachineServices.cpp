@@ -1,0 +1,54 @@
+#include "App/Desktop/MachineServices.hpp"
+
+#include "App/AppStateWiring.hpp"
+#include "Freedesktop/FreedesktopPowerAssertions.hpp"
+#include "Freedesktop/MprisMediaRemote.hpp"
+#include "Freedesktop/UDisks2Volumes.hpp"
+#include "X11/X11ScreenSaverSuspend.hpp"
+
+namespace quaymark {
+
+MachineServices MachineServices::install(LoadedDesktop& desktop, const MachineServicesRequest& request)
+{
+    MachineServices installed;
+    platform::Platform& platform = desktop.platform;
+    const bool ownDesktop = desktop.choice.kind == DesktopChoice::Kind::X11;
+    // The volumes really mounted here: UDisks2's disks where the system bus has it, the mount
+    // table for the rest; a simulated desktop's own come first.
+    platform.volumes = platform::UDisks2Volumes::withMountTable(ownDesktop ? nullptr : platform.volumes, request.systemBus);
+
+    // Media players: the session bus's (MPRIS); a simulated desktop's sessions beside them, and
+    // the media probe falls back to that desktop's file where the bus has no player.
+    if (ownDesktop)
+        platform.mediaRemote = std::make_shared<platform::MprisMediaRemote>(request.sessionBus);
+    else if (request.realDisplay && request.sessionBus.isConnected())
+        platform.mediaRemote = std::make_shared<platform::MprisMediaRemote>(request.sessionBus, platform.mediaRemote);
+    installed.mediaProbe = AppStateWiring::installedMediaProbe(request.executableDirectory,
+                                                               ownDesktop ? QString() : desktop.simulatedDesktopPath);
+
+    // Keeping awake: on the user's own desktop whatever of the screen saver, logind and the X
+    // server's screen saver suspension there is, else nothing (the switch says why); a simulated
+    // desktop on a real display uses the buses' services where both answer. Without a real
+    // display the buses are left alone.
+    if (ownDesktop) {
+        std::shared_ptr<platform::X11ScreenSaverSuspend> x11;
+        if (request.windowSystem == QLatin1String("xcb"))
+            x11 = platform::X11ScreenSaverSuspend::connect(request.displayName);
+        platform::FreedesktopPowerAssertions::Holders holders =
+            platform::FreedesktopPowerAssertions::holdersOn(request.sessionBus, request.systemBus, std::move(x11));
+        if (holders.any()) {
+            installed.notes << QStringLiteral("Keep awake: ") + holders.description();
+            platform.powerAssertions = std::make_shared<platform::FreedesktopPowerAssertions>(request.sessionBus, request.systemBus,
+                                                                                             std::move(holders));
+        } else {
+            installed.notes << QStringLiteral("Keep awake: unavailable; no screen saver on the session bus, no logind on the "
+                                              "system bus and no X screen saver extension");
+            platform.powerAssertions = nullptr;
+        }
+    } else if (request.realDisplay && platform::FreedesktopPowerAssertions::busesHaveServices(request.sessionBus, request.systemBus)) {
+        platform.powerAssertions = std::make_shared<platform::FreedesktopPowerAssertions>(request.sessionBus, request.systemBus);
+    }
+    return installed;
+}
+
+} // namespace quaymark

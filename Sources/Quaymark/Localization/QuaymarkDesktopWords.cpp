@@ -1,0 +1,80 @@
+#include "Localization/QuaymarkDesktopWords.hpp"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <atomic>
+
+namespace quaymark::QuaymarkDesktopWords {
+
+namespace {
+
+std::atomic<bool> ownDesktop{false};
+
+QMutex& nameLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QString& storedName()
+{
+    static QString name;
+    return name;
+}
+
+QString withFileManager(QString text)
+{
+    static const QString placeholder = QStringLiteral("{fileManager}");
+    if (text.contains(placeholder))
+        text.replace(placeholder, fileManagerName());
+    return text;
+}
+
+} // namespace
+
+void setOwnDesktop(bool own, const QString& fileManagerName)
+{
+    {
+        const QMutexLocker locker(&nameLock());
+        storedName() = own ? fileManagerName : QString();
+    }
+    ownDesktop.store(own);
+}
+
+bool isOwnDesktop()
+{
+    return ownDesktop.load();
+}
+
+QString fileManagerName()
+{
+    if (!isOwnDesktop())
+        return QStringLiteral("Finder");
+    {
+        const QMutexLocker locker(&nameLock());
+        if (!storedName().isEmpty())
+            return storedName();
+    }
+    return QuaymarkL10n::text(QStringLiteral("desktop.fileManager.generic"), QStringLiteral("the file manager"));
+}
+
+QString text(const QString& key, const QString& demoDefault, const QString& ownDefault)
+{
+    const QuaymarkL10nTable& table = QuaymarkL10n::table();
+    if (!isOwnDesktop())
+        return table.string(key, demoDefault);
+    return withFileManager(table.string(key + ownDesktopSuffix, ownDefault));
+}
+
+QString formatArguments(const QString& key, const QString& demoDefault, const QString& ownDefault,
+                        std::span<const QuaymarkFormatArgument> arguments)
+{
+    const QuaymarkL10nTable& table = QuaymarkL10n::table();
+    if (!isOwnDesktop())
+        return table.format(key, demoDefault, arguments);
+    // The name goes into the format, never into the arguments' texts.
+    return QuaymarkL10n::formatString(withFileManager(table.string(key + ownDesktopSuffix, ownDefault)), table.locale(), arguments);
+}
+
+} // namespace quaymark::QuaymarkDesktopWords

@@ -1,0 +1,105 @@
+// Keep awake on the user's own desktop holds what the session has: the screen saver alone, the X
+// server's screen saver suspension alone, or nothing, when the switch says why.
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "App/Desktop/DesktopChoice.hpp"
+#include "App/Desktop/MachineServices.hpp"
+#include "Freedesktop/FreedesktopPowerAssertions.hpp"
+#include "Services/QuickSwitches/ScreenAwakeService.hpp"
+#include "Services/QuickSwitches/VeroVavoroService.hpp"
+
+#include "QuaymarkPlatform/Freedesktop/FakeSleepServices.hpp"
+#include "QuaymarkPlatform/PrivateBus.hpp"
+#include "Support/X11TestDesktop.hpp"
+#include "Support/X11TestServer.hpp"
+
+#include <qcoro/qcorotask.h>
+
+using namespace quaymark;
+using namespace quaymark::sleep_test;
+using quaymark::platform::testing::PrivateBus;
+using quaymark::testing::processEventsUntil;
+
+namespace own_desktop_keep_awake_test {
+
+class OwnDesktopKeepAwake : public DemoDesktopStartup {
+protected:
+    // The demo desktop's platform taken as the user's own desktop's, then the machine's services
+    // over these buses and display.
+    void start(const QDBusConnection& sessionBus, const QDBusConnection& systemBus, const QByteArray& display = {})
+    {
+        loadDemoDesktop();
+        LoadedDesktop loaded;
+        loaded.platform = platform;
+        loaded.choice.kind = DesktopChoice::Kind::X11;
+        MachineServicesRequest request;
+        request.realDisplay = true;
+        request.windowSystem = display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb");
+        request.displayName = display;
+        request.sessionBus = sessionBus;
+        request.systemBus = systemBus;
+        MachineServices::install(loaded, request);
+        platform = loaded.platform;
+        startDelegate();
+    }
+    std::optional<VeroVavoroState> keepAwakeTile()
+    {
+        VeroVavoroService* switches = VeroVavoroService::shared();
+        if (!switches)
+            return std::nullopt;
+        switches->refresh(true);
+        processEventsUntil([&] { return !switches->isRefreshing() && switches->states().contains(VeroVavoroKind::keepScreenAwake); });
+        return switches->state(VeroVavoroKind::keepScreenAwake);
+    }
+};
+
+TEST_F(OwnDesktopKeepAwake, OnlyTheScreenSaverHoldsBothWhereLogindIsMissing)
+{
+    PrivateBus sessionBus;
+    PrivateBus systemBus;
+    if (!sessionBus.isUp() || !systemBus.isUp())
+        GTEST_SKIP() << "no dbus-daemon";
+    FakeScreenSaver screenSaver;
+    QDBusConnection server = sessionBus.connect(QStringLiteral("session-server"));
+    ASSERT_TRUE(server.registerVirtualObject(screenSaverPath, &screenSaver) && server.registerService(screenSaverService));
+    start(sessionBus.connect(QStringLiteral("session-client")), systemBus.connect(QStringLiteral("system-client")));
+
+    ScreenAwakeService* keepAwake = ScreenAwakeService::shared();
+    ASSERT_NE(keepAwake, nullptr);
+    const auto enabled = QCoro::waitFor(keepAwake->setEnabled(true));
+    ASSERT_TRUE(enabled.has_value()) << qPrintable(enabled.error().text);
+    EXPECT_EQ(screenSaver.inhibitors.size(), 2) << "the system and the display, both by the screen saver";
+    QCoro::waitFor(keepAwake->setEnabled(false));
+    EXPECT_TRUE(processEventsUntil([&] { return screenSaver.inhibitors.isEmpty(); }));
+    // Gone before the buses and the screen saver it speaks to.
+    delegate.reset();
+}
+
+TEST_F(OwnDesktopKeepAwake, TheXServersSuspensionHoldsWhereNeitherBusHasAService)
+{
+    quaymark::testing::PrivateX11Desktop x11;
+    if (x11.display().isEmpty())
+        GTEST_SKIP() << x11.skipReason().toStdString();
+    start(QDBusConnection(QString()), QDBusConnection(QString()), x11.display());
+    auto* assertions = dynamic_cast<platform::FreedesktopPowerAssertions*>(platform.powerAssertions.get());
+    ASSERT_NE(assertions, nullptr) << "the X server's screen saver extension is there";
+    ScreenAwakeService* keepAwake = ScreenAwakeService::shared();
+    ASSERT_NE(keepAwake, nullptr);
+    const auto enabled = QCoro::waitFor(keepAwake->setEnabled(true));
+    ASSERT_TRUE(enabled.has_value()) << qPrintable(enabled.error().text);
+    EXPECT_EQ(assertions->heldCount(), 2);
+    QCoro::waitFor(keepAwake->setEnabled(false));
+    EXPECT_EQ(assertions->heldCount(), 0);
+}
+
+TEST_F(OwnDesktopKeepAwake, WithNothingToHoldTheTileIsUnavailableAndSaysWhy)
+{
+    start(QDBusConnection(QString()), QDBusConnection(QString()));
+    EXPECT_EQ(platform.powerAssertions, nullptr) << "the simulated assertions do not stand in";
+    const std::optional<VeroVavoroState> tile = keepAwakeTile();
+    ASSERT_TRUE(tile.has_value());
+    EXPECT_FALSE(tile->isAvailable);
+    EXPECT_TRUE(tile->info.contains(QStringLiteral("keeps the display awake"))) << qPrintable(tile->info);
+}
+
+} // namespace own_desktop_keep_awake_test
