@@ -19,6 +19,7 @@ class QSocketNotifier;
 namespace quaymark::platform {
 
 class X11ReplyBarrier;
+class X11WindowOwners;
 
 enum class X11WindowType { Normal, Dialog, Utility, Dock, Desktop, Other };
 
@@ -152,7 +153,7 @@ private:
     Atoms m_names;
     mutable QHash<QByteArray, quint32> m_atoms; // a few dozen names
     bool m_refreshQueued = false;
-    bool m_serverKnowsClientPids = false;
+    std::unique_ptr<X11WindowOwners> m_owners; // who owns a window that names no process
 };
 
 
