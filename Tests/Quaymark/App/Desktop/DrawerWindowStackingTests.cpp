@@ -9,6 +9,7 @@
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/QuickSwitches/KeyboardScreenCleanModeService.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerController.hpp"
+#include "Views/Finder/DefaultApps/FinderDrawerDefaultAppEditorView.hpp"
 #include "Views/Finder/DefaultApps/FinderDrawerDefaultAppWindowService.hpp"
 #include "Views/QuickSwitches/KeyboardScreenCleanModeDialogs.hpp"
 #include "X11/X11DesktopConnection.hpp"
@@ -53,20 +54,20 @@ protected:
         ASSERT_NE(drawerWindow, nullptr) << what;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(drawerWindow)) << what;
         const quint32 drawerID = quint32(drawerWindow->winId());
-        ASSERT_TRUE(testing::processEventsUntil([&] { return actions->stackingOrder().contains(drawerID); })) << what;
+        ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return actions->stackingOrder().contains(drawerID); })) << what;
 
         QWidget* opened = nullptr;
-        ASSERT_TRUE(testing::processEventsUntil([&] {
+        ASSERT_TRUE(quaymark::testing::processEventsUntil([&] {
             opened = open();
             return opened && opened->isVisible() && opened->windowHandle() && opened->windowHandle()->isExposed();
         })) << what << " opens";
         const quint32 openedID = quint32(opened->winId());
-        ASSERT_TRUE(testing::processEventsUntil([&] { return actions->stackingOrder().contains(openedID); })) << what;
+        ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return actions->stackingOrder().contains(openedID); })) << what;
 
         const QList<quint32> before = actions->stackingOrder();
         drawer.panel()->orderFront();
         // The window manager restacks after the raise, or leaves the order as it stands.
-        testing::processEventsUntil([&] { return actions->stackingOrder() != before; }, 3000);
+        quaymark::testing::processEventsUntil([&] { return actions->stackingOrder() != before; }, 3000);
         const QList<quint32> order = actions->stackingOrder();
         EXPECT_GT(order.indexOf(openedID), order.indexOf(drawerID)) << what << " stays in front of its drawer";
         opened->close();

@@ -240,7 +240,7 @@ TEST_F(X11TerminalEntryStartup, ATerminalEntryOpensFromTheDrawerInTheUsersTermin
 
     if (!entries.filter(QStringLiteral("org.example.Vim")).isEmpty()) {
         ASSERT_NO_FATAL_FAILURE(openFromDrawer(QStringLiteral("Vim Editor")));
-        delegate->mainPanel()->hoverDrawers()->application().close();
+        delegate->mainPanel()->hoverDrawers()->application().hidePanel(false);
         std::optional<platform::RunningApplication> terminal;
         ASSERT_TRUE(runUntil([&] {
             for (const platform::RunningApplication& candidate : platform.workspace->runningApplications())
@@ -286,7 +286,10 @@ TEST_F(X11ApplicationsStartup, TheCardOfAWindowThatNamesNoProcessMinimisesAndClo
     previews.hover(*app(pid), true, QRectF(pointer - QPointF(24, 24), QSizeF(48, 48)), {}, {});
     ASSERT_TRUE(runUntil([&] { return previews.isDrawerShowing() && card().has_value(); })) << "xlogo's window has its card";
     if (auto* drawer = dynamic_cast<QWidget*>(previews.drawer().panel()); drawer && !qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR").isEmpty()) {
-        QTest::qWait(1000); // the picture arrives
+        int turns = 0;
+        runUntil([&] { return ++turns > 40; }); // the picture arrives and the hover shows the lights
+        QTest::mouseMove(drawer, drawer->rect().center());
+        runUntil([&] { return ++turns > 60; });
         drawer->grab().save(QDir(qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR")).filePath(QStringLiteral("x11-xlogo-card.png")));
     }
 
