@@ -9,6 +9,8 @@
 #include <sys/prctl.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -26,15 +28,53 @@ bool actAsServedUser()
         && ::prctl(PR_SET_DUMPABLE, 1) == 0;
 }
 
+// Before the entry point makes its temporary folders: made by root, the served user could not
+// remove them again at the end.
+const bool actsAsServedUser = actAsServedUser();
+
+// A private folder with a short path for the helper's socket, so that a deep temporary folder
+// cannot take the socket's path past its 107 bytes. Removed with the socket in it.
+class ShortSocketFolder {
+public:
+    ShortSocketFolder()
+    {
+        std::string pattern = std::string(P_tmpdir) + "/quaymark-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~ShortSocketFolder()
+    {
+        if (m_path.empty())
+            return;
+        ::unlink(socketPath().c_str());
+        ::rmdir(m_path.c_str());
+    }
+    ShortSocketFolder(const ShortSocketFolder&) = delete;
+    ShortSocketFolder& operator=(const ShortSocketFolder&) = delete;
+
+    bool isValid() const { return !m_path.empty(); }
+    std::string socketPath() const { return m_path + "/helper.socket"; }
+
+private:
+    std::string m_path;
+};
+
 void HelperRoundTrip(benchmark::State& state, bool move)
 {
-    if (!actAsServedUser()) {
+    if (!actsAsServedUser) {
         state.SkipWithError("cannot act as the served user");
         return;
     }
+    // Before the harness: the folder goes after the helper has stopped.
+    ShortSocketFolder sockets;
     HelperProgramHarness helper;
-    if (!helper.isReady() || !helper.start(HelperProgramHarness::ownExecutable())) {
-        state.SkipWithError("the helper did not start");
+    if (!sockets.isValid() || !helper.isReady()) {
+        state.SkipWithError(("no temporary folder: " + std::string(std::strerror(errno))).c_str());
+        return;
+    }
+    helper.socketPath = sockets.socketPath();
+    if (!helper.start(HelperProgramHarness::ownExecutable())) {
+        state.SkipWithError(("the helper did not start: " + helper.journal()).c_str());
         return;
     }
     const int connection = helper.connect();

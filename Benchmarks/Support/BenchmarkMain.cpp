@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -16,6 +17,12 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath("config").toLocal8Bit());
     qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toLocal8Bit());
     qputenv("XDG_STATE_HOME", QDir(home.path()).filePath("state").toLocal8Bit());
+    // Without one, Qt makes a runtime folder in the system's temporary folder and leaves it there.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString runtime = QDir(home.path()).filePath("runtime");
+        if (QDir().mkdir(runtime) && QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    }
     // The offscreen platform warns on every size-hint change of a top-level window; printing that
     // is no part of the work measured.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {

@@ -3,7 +3,7 @@
 namespace quaymark {
 
 std::optional<AppTrashHelperErrorCode> appTrashHelperErrorCodeFromRaw(std::int64_t raw) noexcept {
-  if (raw < 0 || raw > toRaw(AppTrashHelperErrorCode::io)) {
+  if (raw < 0 || raw > toRaw(AppTrashHelperErrorCode::notOwnedByRequester)) {
     return std::nullopt;
   }
   return static_cast<AppTrashHelperErrorCode>(raw);
@@ -21,6 +21,7 @@ std::string_view appTrashHelperErrorCodeName(AppTrashHelperErrorCode code) noexc
   case AppTrashHelperErrorCode::busy: return "busy";
   case AppTrashHelperErrorCode::collision: return "collision";
   case AppTrashHelperErrorCode::io: return "io";
+  case AppTrashHelperErrorCode::notOwnedByRequester: return "notOwnedByRequester";
   }
   return "io";
 }

@@ -18,13 +18,16 @@ enum class AppTrashHelperErrorCode : std::uint8_t {
   busy = 7,
   collision = 8,
   io = 9,
+  // The item, or something it holds, is not the requester's to move, and no administrator
+  // authorised the move.
+  notOwnedByRequester = 10,
 };
 
 [[nodiscard]] constexpr std::int64_t toRaw(AppTrashHelperErrorCode code) noexcept {
   return static_cast<std::int64_t>(code);
 }
 
-// No value for anything outside 0 to 9.
+// No value for anything outside 0 to 10.
 [[nodiscard]] std::optional<AppTrashHelperErrorCode> appTrashHelperErrorCodeFromRaw(std::int64_t raw) noexcept;
 
 // A stable name of the code for journals and tests ("permissionDenied").

@@ -1,8 +1,12 @@
+#include "AppTrashHelperRemovalRule.hpp"
 #include "AppTrashHelperTestFolder.hpp"
 
 #include <gtest/gtest.h>
 
+#include <sys/sysmacros.h>
+
 #include <algorithm>
+#include <functional>
 #include <map>
 
 using namespace quaymark;
@@ -55,46 +59,257 @@ TEST(AppTrashHelperOwnership, ChildrenChangeOwnerBeforeTheirFolderAndNothingLink
     return std::find(order.begin(), order.end(), inodes.at(name)) - order.begin();
   };
   const auto absent = static_cast<std::ptrdiff_t>(order.size());
-  EXPECT_EQ(order.size(), 6u);
+  EXPECT_EQ(order.size(), 5u);
   EXPECT_EQ(position("item"), absent - 1);
   EXPECT_LT(position("tool"), position("bin"));
   EXPECT_LT(position("a.so"), position("lib"));
-  EXPECT_LT(position("link"), position("lib"));
+  EXPECT_EQ(position("link"), absent) << "a link is no regular file or folder";
   EXPECT_EQ(position("shared"), absent) << "a file with a second link keeps its owner";
   EXPECT_EQ(position("secret"), absent) << "a link's target keeps its owner";
   EXPECT_EQ(folder.ownership->cleared(), std::set<ino_t>{inodes.at("tool")});
 }
 
-TEST(AppTrashHelperOwnership, AsRootTheMovedTreeBecomesTheUsersWithoutSetIdBits) {
+// An entry swapped in for the checked item between the checks and the rename is moved, but it
+// is not the item: the move fails and nothing about what was moved changes.
+TEST(AppTrashHelperOwnership, AnEntrySwappedInBeforeTheRenameIsLeftAsItIs) {
+  HelperTestFolder folder;
+  folder.makeFile("/home/u/.config/x/Checked/own", "mine");
+  folder.makeFile("/home/u/.config/x/Other/theirs", "theirs");
+  const ino_t other = inodeOf(folder.host("/home/u/.config/x/Other"));
+  auto settings = folder.settings();
+  settings.beforeRename = [&] {
+    std::filesystem::rename(folder.host("/home/u/.config/x/Checked"), folder.host("/home/u/.config/x/Aside"));
+    std::filesystem::rename(folder.host("/home/u/.config/x/Other"), folder.host("/home/u/.config/x/Checked"));
+  };
+  AppTrashHelperService service(::geteuid(), settings);
+  const auto result = service.moveToTrash("/home/u/.config/x/Checked");
+  EXPECT_FALSE(result.success);
+  EXPECT_EQ(result.errorCode, AppTrashHelperErrorCode::symbolicLink);
+  EXPECT_TRUE(folder.ownership->changes().empty());
+  EXPECT_TRUE(folder.ownership->cleared().empty());
+  EXPECT_EQ(inodeOf(folder.host("/home/u/.local/share/Trash/files/Checked")), other);
+  ASSERT_FALSE(folder.journal.empty());
+  EXPECT_NE(folder.journal.back().find("is not the one checked"), std::string::npos) << folder.journal.back();
+}
+
+namespace {
+
+constexpr uid_t requester = 4242;
+constexpr gid_t requesterGroup = 4343;
+constexpr uid_t otherUser = 4545;
+constexpr gid_t sharedGroup = 4646;
+
+// A home of the requester's (its .config too) in a folder the service takes as "/".
+struct RootScene {
+  HelperTestFolder folder;
+  bool authorizes = false;
+  int authorizations = 0;
+
+  RootScene() {
+    own("/home/u", requester);
+    own("/home/u/.config", requester);
+  }
+  void own(const std::string& path, uid_t uid, gid_t gid = requesterGroup, mode_t mode = 0755) const {
+    EXPECT_EQ(::lchown(folder.host(path).c_str(), uid, gid), 0) << path;
+    if (!S_ISLNK(folder.status(path).st_mode)) {
+      EXPECT_EQ(::chmod(folder.host(path).c_str(), mode), 0) << path;
+    }
+  }
+  AppTrashHelperMoveResult move(const std::string& path) {
+    auto settings = folder.settings();
+    settings.ownership = std::make_shared<AppTrashHelperSystemOwnership>();
+    settings.lookUpUser = [](uid_t uid) -> std::optional<AppTrashHelperUser> {
+      if (uid != requester) {
+        return std::nullopt;
+      }
+      return AppTrashHelperUser{requester, requesterGroup, HelperTestFolder::home, {requesterGroup, sharedGroup}};
+    };
+    settings.authorize = [this](std::string_view) {
+      ++authorizations;
+      return authorizes;
+    };
+    return AppTrashHelperService(requester, settings).moveToTrash(path);
+  }
+};
+
+} // namespace
+
+// Without an administrator's yes the helper moves only what the requester could have moved
+// themselves, and it makes no one the owner of anything they did not own.
+TEST(AppTrashHelperOwnership, AsRootNothingBecomesTheRequestersThatWasNot) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "changing owners needs root";
   }
-  constexpr uid_t user = 4242;
-  constexpr gid_t group = 4343;
-  HelperTestFolder folder;
-  makeApplicationTree(folder);
-  ASSERT_EQ(::chown(folder.host("/home/u").c_str(), user, group), 0);
-  ASSERT_EQ(::chown(folder.host("/home/u/.config").c_str(), user, group), 0);
-  auto settings = folder.settings();
-  settings.ownership = std::make_shared<AppTrashHelperSystemOwnership>();
-  settings.lookUpUser = [](uid_t uid) -> std::optional<AppTrashHelperUser> {
-    return uid == user ? std::optional(AppTrashHelperUser{user, group, HelperTestFolder::home}) : std::nullopt;
+  struct Entry {
+    std::string path; // below the moved item ("" for the item itself)
+    uid_t owner;
   };
-  AppTrashHelperService service(user, settings);
-  const auto result = service.moveToTrash("/home/u/.config/Foo.app");
-  ASSERT_TRUE(result.success) << result.message;
+  struct Case {
+    const char* what;
+    std::function<void(RootScene&)> make;
+    std::string item;
+    bool authorizes;
+    AppTrashHelperErrorCode code;
+    std::vector<Entry> after; // owners below the item in the Trash, when it moved
+  };
+  const std::string x = "/home/u/.config/x";
+  const std::vector<Case> cases = {
+      {"another user's 0600 file in the requester's folder",
+       [&](RootScene& s) {
+         s.folder.makeFile(x + "/theirs", "secret");
+         s.own(x, requester);
+         s.own(x + "/theirs", otherUser, otherUser, 0600);
+       },
+       x + "/theirs", false, AppTrashHelperErrorCode::none, {{"", otherUser}}},
+      {"root's 0600 file in the requester's folder",
+       [&](RootScene& s) {
+         s.folder.makeFile(x + "/roots", "secret");
+         s.own(x, requester);
+         s.own(x + "/roots", 0, 0, 0600);
+       },
+       x + "/roots", false, AppTrashHelperErrorCode::none, {{"", 0}}},
+      {"root's folder holding root's file, unauthorised",
+       [&](RootScene& s) {
+         s.folder.makeFile(x + "/rootdir/secret", "secret");
+         s.own(x, requester);
+         s.own(x + "/rootdir", 0, 0, 0755);
+         s.own(x + "/rootdir/secret", 0, 0, 0600);
+       },
+       x + "/rootdir", false, AppTrashHelperErrorCode::notOwnedByRequester, {}},
+      {"a file inside root's folder, unauthorised",
+       [&](RootScene& s) {
+         s.folder.makeFile(x + "/rootdir/secret", "secret");
+         s.own(x, requester);
+         s.own(x + "/rootdir", 0, 0, 0755);
+         s.own(x + "/rootdir/secret", 0, 0, 0600);
+       },
+       x + "/rootdir/secret", false, AppTrashHelperErrorCode::notOwnedByRequester, {}},
+      {"root's folder holding root's file, authorised",
+       [&](RootScene& s) {
+         s.folder.makeFile(x + "/rootdir/secret", "secret");
+         s.own(x, requester);
+         s.own(x + "/rootdir", 0, 0, 0755);
+         s.own(x + "/rootdir/secret", 0, 0, 0600);
+       },
+       x + "/rootdir", true, AppTrashHelperErrorCode::none, {{"", 0}, {"/secret", 0}}},
+      {"a device node inside the requester's folder",
+       [&](RootScene& s) {
+         s.folder.makeFile(x + "/app/own", "mine");
+         s.own(x, requester);
+         s.own(x + "/app", requester);
+         s.own(x + "/app/own", requester, sharedGroup, 0644);
+         ASSERT_EQ(::mknod(s.folder.host(x + "/app/null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+         ASSERT_EQ(::mkfifo(s.folder.host(x + "/app/fifo").c_str(), 0666), 0);
+       },
+       x + "/app", false, AppTrashHelperErrorCode::none, {{"", requester}, {"/own", requester}, {"/null", 0}, {"/fifo", 0}}},
+      {"another user's file in a sticky folder of theirs",
+       [&](RootScene& s) {
+         s.folder.makeFile(x + "/sticky/theirs", "theirs");
+         s.own(x, requester);
+         s.own(x + "/sticky", otherUser, otherUser, 01777);
+         s.own(x + "/sticky/theirs", otherUser, otherUser, 0644);
+       },
+       x + "/sticky/theirs", false, AppTrashHelperErrorCode::notOwnedByRequester, {}},
+      {"the requester's file in another user's sticky folder",
+       [&](RootScene& s) {
+         s.folder.makeFile(x + "/sticky/mine", "mine");
+         s.own(x, requester);
+         s.own(x + "/sticky", otherUser, otherUser, 01777);
+         s.own(x + "/sticky/mine", requester, requesterGroup, 0644);
+       },
+       x + "/sticky/mine", false, AppTrashHelperErrorCode::none, {{"", requester}}},
+      {"a folder writable through a group the requester is in",
+       [&](RootScene& s) {
+         s.folder.makeFile(x + "/team/doc", "doc");
+         s.own(x, requester);
+         s.own(x + "/team", otherUser, sharedGroup, 0775);
+         s.own(x + "/team/doc", otherUser, sharedGroup, 0664);
+       },
+       x + "/team", false, AppTrashHelperErrorCode::none, {{"", otherUser}, {"/doc", otherUser}}},
+      {"a folder of the requester's holding one they may not empty",
+       [&](RootScene& s) {
+         s.folder.makeFile(x + "/mine/locked/doc", "doc");
+         s.own(x, requester);
+         s.own(x + "/mine", requester);
+         s.own(x + "/mine/locked", otherUser, sharedGroup, 0755);
+         s.own(x + "/mine/locked/doc", requester, requesterGroup, 0644);
+       },
+       x + "/mine", false, AppTrashHelperErrorCode::notOwnedByRequester, {}},
+      {"a folder of the requester's whose group may write below",
+       [&](RootScene& s) {
+         s.folder.makeFile(x + "/mine/team/doc", "doc");
+         s.own(x, requester);
+         s.own(x + "/mine", requester);
+         s.own(x + "/mine/team", otherUser, sharedGroup, 0775);
+         s.own(x + "/mine/team/doc", otherUser, sharedGroup, 0664);
+       },
+       x + "/mine", false, AppTrashHelperErrorCode::none, {{"", requester}, {"/team", otherUser}, {"/team/doc", otherUser}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RootScene scene;
+    c.make(scene);
+    scene.authorizes = c.authorizes;
+    const auto result = scene.move(c.item);
+    EXPECT_EQ(result.errorCode, c.code) << result.message;
+    if (c.code != AppTrashHelperErrorCode::none) {
+      EXPECT_TRUE(scene.folder.exists(c.item));
+      EXPECT_EQ(scene.authorizations, 1) << "the administrator is asked";
+      continue;
+    }
+    ASSERT_TRUE(result.success);
+    EXPECT_EQ(scene.authorizations, c.authorizes ? 1 : 0);
+    for (const Entry& entry : c.after) {
+      const auto status = scene.folder.status(*result.destinationPath + entry.path);
+      EXPECT_EQ(status.st_uid, entry.owner) << entry.path;
+      if (entry.owner == requester) {
+        EXPECT_EQ(status.st_gid, requesterGroup) << entry.path;
+      }
+    }
+  }
+}
 
-  const std::string moved = *result.destinationPath;
-  for (const char* below : {"", "/bin", "/bin/tool", "/lib", "/lib/a.so", "/lib/secret-link"}) {
-    const auto status = folder.status(moved + below);
-    EXPECT_EQ(status.st_uid, user) << below;
-    EXPECT_EQ(status.st_gid, group) << below;
+// Write and search on the folder by the first class that applies (owner, any of the requester's
+// groups, other), and the sticky bit's owner rule; root may remove anything.
+TEST(AppTrashHelperOwnership, TheRemovalRuleFollowsTheKernelsClasses) {
+  const AppTrashHelperUser user{requester, requesterGroup, "/home/u", {sharedGroup}};
+  const AppTrashHelperRemovalRule rule(user);
+  const auto folder = [](uid_t uid, gid_t gid, mode_t mode) {
+    struct ::stat status {};
+    status.st_uid = uid;
+    status.st_gid = gid;
+    status.st_mode = S_IFDIR | mode;
+    return status;
+  };
+  const auto file = [](uid_t uid) {
+    struct ::stat status {};
+    status.st_uid = uid;
+    status.st_mode = S_IFREG | 0644;
+    return status;
+  };
+  struct Row {
+    const char* what;
+    struct ::stat folder;
+    struct ::stat entry;
+    bool removable;
+  };
+  const Row rows[] = {
+      {"own folder 0700", folder(requester, requesterGroup, 0700), file(otherUser), true},
+      {"own folder 0500", folder(requester, requesterGroup, 0500), file(requester), false},
+      {"own folder 0300", folder(requester, requesterGroup, 0300), file(otherUser), true},
+      {"own folder 0077: the owner class decides", folder(requester, requesterGroup, 0077), file(requester), false},
+      {"group folder 0770", folder(otherUser, sharedGroup, 0770), file(otherUser), true},
+      {"primary group folder 0730", folder(otherUser, requesterGroup, 0730), file(otherUser), true},
+      {"group folder 0757: the group class decides", folder(otherUser, sharedGroup, 0757), file(otherUser), false},
+      {"other folder 0777", folder(otherUser, otherUser, 0777), file(otherUser), true},
+      {"other folder 0775", folder(otherUser, otherUser, 0775), file(otherUser), false},
+      {"sticky, entry the requester's", folder(otherUser, otherUser, 01777), file(requester), true},
+      {"sticky, entry another's", folder(otherUser, otherUser, 01777), file(otherUser), false},
+      {"sticky, folder the requester's", folder(requester, requesterGroup, 01755), file(otherUser), true},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(rule.mayRemoveFrom(row.folder, row.entry), row.removable) << row.what;
   }
-  EXPECT_EQ(folder.status(moved + "/bin/tool").st_mode & 07000, 0u);
-  EXPECT_EQ(folder.status(moved + "/shared").st_uid, 0u);
-  EXPECT_EQ(folder.status("/etc/outside/secret").st_uid, 0u);
-  for (const char* made : {"/home/u/.local", "/home/u/.local/share/Trash/files", "/home/u/.local/share/Trash/info"}) {
-    EXPECT_EQ(folder.status(made).st_uid, user) << made;
-  }
-  EXPECT_EQ(folder.status("/home/u/.local/share/Trash/info/Foo.app.trashinfo").st_uid, user);
+  const AppTrashHelperUser root{0, 0, "/root", {}};
+  EXPECT_TRUE(AppTrashHelperRemovalRule(root).mayRemoveFrom(folder(otherUser, otherUser, 01700), file(otherUser)));
 }

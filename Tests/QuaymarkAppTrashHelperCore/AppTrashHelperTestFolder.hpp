@@ -117,7 +117,7 @@ public:
     };
     settings.ownership = ownership;
     settings.packageFiles = packages;
-    settings.authorizeOutsideHome = [this](std::string_view path) {
+    settings.authorize = [this](std::string_view path) {
       authorizationRequests.emplace_back(path);
       return authorizes;
     };

@@ -33,10 +33,19 @@ HelperPeer fakePeer()
     return peer;
 }
 
+// Limits whose idle time-out never runs out while a test waits.
+HelperListenerLimits patientLimits()
+{
+    HelperListenerLimits limits;
+    limits.idleTimeout = std::chrono::milliseconds(kPatience) * 3;
+    return limits;
+}
+
 // A listener on a temporary socket, run on a thread of its own.
 class ListenerHarness {
 public:
-    explicit ListenerHarness(HelperRequestHandler handler, HelperAdmission admission = nullptr)
+    explicit ListenerHarness(HelperRequestHandler handler, HelperAdmission admission = nullptr, HelperListenerLimits limits = patientLimits(),
+                             HelperRecheck recheck = nullptr)
     {
         m_path = m_folder.filePath(QStringLiteral("helper.sock")).toStdString();
         auto listening = listenAt(m_path);
@@ -44,11 +53,12 @@ public:
             return;
         if (!admission)
             admission = [](int) -> std::expected<HelperPeer, HelperAdmissionRefusal> { return fakePeer(); };
-        m_listener = std::make_unique<HelperListener>(std::move(*listening), std::move(admission), std::move(handler),
+        m_listener = std::make_unique<HelperListener>(std::move(*listening), std::move(admission), std::move(recheck), std::move(handler),
                                                       [this](const std::string& line) {
                                                           std::lock_guard lock(m_journalLock);
                                                           m_journal.push_back(line);
-                                                      });
+                                                      },
+                                                      limits);
         m_result = std::async(std::launch::async, [this] { return m_listener->run(); });
     }
     ~ListenerHarness()
@@ -202,6 +212,144 @@ TEST(HelperListener, ARequestStillRunningKeepsTheHelperUntilItIsDone)
     release.set_value();
     ASSERT_TRUE(harness.hasEnded(kPatience));
     EXPECT_TRUE(requestDone);
+}
+
+} // namespace
+
+namespace {
+
+// Waits until the journal holds a line with `text`.
+bool waitForLine(ListenerHarness& harness, const std::string& text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& line : harness.journal()) {
+            if (line.find(text) != std::string::npos)
+                return true;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
+}
+
+// Whether the helper closed the connection (within the patience).
+bool closedByHelper(int fd)
+{
+    struct pollfd readable{fd, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&readable, 1, static_cast<int>(std::chrono::milliseconds(kPatience).count())) == 1 && ::recv(fd, &byte, 1, 0) == 0;
+}
+
+std::string ownPeerText()
+{
+    return "uid=" + std::to_string(::geteuid()) + " pid=" + std::to_string(::getpid());
+}
+
+TEST(HelperListener, OneUidHoldsOnlyAFewConnectionsAtOnce)
+{
+    HelperListenerLimits limits = patientLimits();
+    ListenerHarness harness(echo(), nullptr, limits);
+    ASSERT_TRUE(harness.isUp());
+    std::vector<int> idle;
+    for (std::size_t index = 0; index < limits.maxConnectionsPerUid; ++index) {
+        idle.push_back(harness.connect());
+        // Admitted: it answers.
+        EXPECT_EQ(ask(idle.back(), "hi"), "hi for 1000");
+    }
+    const int oneTooMany = harness.connect();
+    EXPECT_TRUE(closedByHelper(oneTooMany));
+    EXPECT_TRUE(waitForLine(harness, "refused a connection " + ownPeerText() + ": its user has 4 connections already"));
+    ::close(oneTooMany);
+    // One of them closes: its place is free again.
+    ::close(idle.back());
+    idle.pop_back();
+    bool servedAgain = false;
+    for (int attempt = 0; attempt < 100 && !servedAgain; ++attempt) {
+        const int again = harness.connect();
+        servedAgain = ask(again, "again") == "again for 1000";
+        ::close(again);
+    }
+    EXPECT_TRUE(servedAgain);
+    for (const int fd : idle)
+        ::close(fd);
+    ASSERT_TRUE(harness.hasEnded(kPatience));
+}
+
+TEST(HelperListener, AConnectionThatSendsNothingIsClosedAndTheHelperEnds)
+{
+    HelperListenerLimits limits;
+    limits.idleTimeout = 200ms;
+    ListenerHarness harness(echo(), nullptr, limits);
+    ASSERT_TRUE(harness.isUp());
+    // Silent from the start, and silent after a request.
+    const int silent = harness.connect();
+    const int quiet = harness.connect();
+    EXPECT_EQ(ask(quiet, "once"), "once for 1000");
+    EXPECT_TRUE(closedByHelper(silent));
+    EXPECT_TRUE(closedByHelper(quiet));
+    EXPECT_TRUE(waitForLine(harness, "closed a connection uid=1000 pid=4242: it sent nothing for 200 ms"));
+    // Both still open on this side: the helper ends all the same.
+    EXPECT_TRUE(harness.hasEnded(kPatience));
+    ::close(silent);
+    ::close(quiet);
+}
+
+TEST(HelperListener, WithNoConnectionAtAllTheHelperEndsAfterTheIdleTimeOut)
+{
+    HelperListenerLimits limits;
+    limits.idleTimeout = 100ms;
+    ListenerHarness harness(echo(), [](int) -> std::expected<HelperPeer, HelperAdmissionRefusal> {
+        return std::unexpected(HelperAdmissionRefusal::otherProgram);
+    }, limits);
+    ASSERT_TRUE(harness.isUp());
+    const int refused = harness.connect();
+    EXPECT_TRUE(closedByHelper(refused));
+    ::close(refused);
+    ASSERT_TRUE(harness.hasEnded(kPatience));
+    EXPECT_EQ(harness.status(), 0);
+}
+
+// Every refusal is one line naming the peer's uid and pid and the reason.
+TEST(HelperListener, EveryRefusalIsOneLineWithUidPidAndReason)
+{
+    std::atomic<bool> stillThePeer{true};
+    ListenerHarness harness(
+        echo(),
+        [](int connection) -> std::expected<HelperPeer, HelperAdmissionRefusal> {
+            struct ucred credentials{};
+            socklen_t length = sizeof(credentials);
+            ::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &credentials, &length);
+            HelperPeer peer;
+            peer.uid = credentials.uid;
+            peer.pid = credentials.pid;
+            return peer;
+        },
+        patientLimits(),
+        [&](const HelperPeer&) -> std::expected<void, HelperAdmissionRefusal> {
+            if (stillThePeer)
+                return {};
+            return std::unexpected(HelperAdmissionRefusal::traced);
+        });
+    ASSERT_TRUE(harness.isUp());
+    const int anchor = harness.connect();
+    EXPECT_EQ(ask(anchor, "a"), "a for " + std::to_string(::geteuid()));
+
+    const int empty = harness.connect();
+    ASSERT_EQ(::send(empty, "", 0, MSG_NOSIGNAL), 0);
+    EXPECT_TRUE(closedByHelper(empty));
+    EXPECT_TRUE(waitForLine(harness, "record refused " + ownPeerText() + ": an empty record"));
+    ::close(empty);
+
+    stillThePeer = false;
+    EXPECT_EQ(ask(anchor, "b"), "<closed>");
+    EXPECT_TRUE(waitForLine(harness, "closed a connection " + ownPeerText() + ": the peer is traced by another process"));
+    ::close(anchor);
+    ASSERT_TRUE(harness.hasEnded(kPatience));
+    for (const std::string& line : harness.journal()) {
+        if (line.find("refused") != std::string::npos || line.find("closed") != std::string::npos) {
+            EXPECT_NE(line.find(ownPeerText()), std::string::npos) << line;
+        }
+    }
 }
 
 } // namespace

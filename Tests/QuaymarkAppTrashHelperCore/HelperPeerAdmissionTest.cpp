@@ -298,6 +298,7 @@ TEST(HelperOptions, AsRootNothingComesFromTheCommandLine)
     EXPECT_EQ(asRoot->rootFolder, "/");
     EXPECT_TRUE(asRoot->socketPath.empty());
     EXPECT_TRUE(asRoot->busAddress.empty());
+    EXPECT_EQ(asRoot->idleTimeout, std::chrono::milliseconds(5000));
 
     struct Case {
         const char* what;
@@ -314,6 +315,10 @@ TEST(HelperOptions, AsRootNothingComesFromTheCommandLine)
         {"no root folder as a user", {"--socket", "/tmp/s", "--client", "/tmp/c"}, false, false},
         {"an unknown argument", {"--client", "/tmp/c", "--root", "/tmp/r", "--admit-all", "yes"}, false, false},
         {"a name without its value", {"--client", "/tmp/c", "--root"}, false, false},
+        {"an idle time-out as a user", {"--client", "/tmp/c", "--root", "/tmp/r", "--idle-timeout", "250"}, false, true},
+        {"an idle time-out of nothing", {"--client", "/tmp/c", "--root", "/tmp/r", "--idle-timeout", "0"}, false, false},
+        {"an idle time-out that is no number", {"--client", "/tmp/c", "--root", "/tmp/r", "--idle-timeout", "5s"}, false, false},
+        {"an idle time-out given to root", {"--idle-timeout", "250"}, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -364,6 +369,101 @@ TEST(HelperPeerAdmission, ATracedPeerIsRefused)
     ASSERT_TRUE(peer.has_value());
     ASSERT_FALSE(peer->has_value());
     EXPECT_EQ(peer->error(), HelperAdmissionRefusal::traced);
+}
+
+} // namespace
+
+namespace {
+
+// After admission the peer ended and its pid passed to another process of the admitted program,
+// which shows, through /proc, everything the peer showed. Only the peer's pidfd tells them apart.
+TEST(HelperPeerRecheck, APeerWhosePidPassedToAnotherProcessIsGone)
+{
+    AdmissionSocket socket;
+    ASSERT_TRUE(socket.isUp());
+    const auto program = HelperAdmittedProgram::at(ownExecutable(), false);
+    ASSERT_TRUE(program.has_value());
+    bool connected = false;
+    const pid_t child = forkConnectingChild(socket, false, true, connected);
+    ASSERT_TRUE(connected);
+    AppTrashHelperFileDescriptor server = socket.accept();
+    const auto peer = admitPeer(server.get(), *program);
+    ASSERT_TRUE(peer.has_value()) << toText(peer.error());
+    EXPECT_TRUE(recheckPeer(*peer, *program).has_value());
+
+    // The /proc the helper would read once the pid is another's: copies of the peer's own files.
+    QTemporaryDir proc;
+    ASSERT_TRUE(proc.isValid());
+    const QString entry = proc.filePath(QString::number(child));
+    ASSERT_TRUE(QDir().mkpath(entry));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(ownExecutable()), entry + QStringLiteral("/exe")));
+    for (const char* name : {"stat", "status", "environ"}) {
+        QFile from(QStringLiteral("/proc/%1/%2").arg(child).arg(QLatin1String(name)));
+        QFile to(entry + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly));
+        to.write(from.readAll());
+    }
+    EXPECT_TRUE(recheckPeer(*peer, *program, proc.path().toStdString()).has_value()) << "the copy passes while the peer lives";
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const auto again = recheckPeer(*peer, *program, proc.path().toStdString());
+    ASSERT_FALSE(again.has_value());
+    EXPECT_EQ(again.error(), HelperAdmissionRefusal::processGone);
+}
+
+TEST(HelperPeerRecheck, FindsTheLoaderVariablesOfAnEnvironmentInAnyPieces)
+{
+    struct Row {
+        std::string environment;
+        std::string found;
+    };
+    const std::vector<Row> rows = {
+        {std::string("HOME=/home/a\0PATH=/usr/bin\0", 27), ""},
+        {std::string("HOME=/home/a\0LD_PRELOAD=/tmp/x.so\0", 34), "LD_PRELOAD"},
+        {std::string("LD_AUDIT=/tmp/a.so\0", 19), "LD_AUDIT"},
+        {std::string("A=1\0LD_LIBRARY_PATH=\0", 21), "LD_LIBRARY_PATH"},
+        {std::string("LD_PRELOADX=1\0X_LD_PRELOAD=1\0LD_BIND_NOW=1\0", 43), ""},
+        {std::string("A=LD_PRELOAD=1\0", 15), ""},
+        {std::string("LD_PRELOAD=/tmp/last-without-its-nul", 36), "LD_PRELOAD"},
+    };
+    for (const Row& row : rows) {
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, row.environment.size()}) {
+            HelperEnvironmentScanner scanner;
+            for (std::size_t at = 0; at < row.environment.size(); at += piece)
+                scanner.feed(std::string_view(row.environment).substr(at, piece));
+            scanner.feed(std::string_view("\0", 1));
+            EXPECT_EQ(scanner.loaderVariable(), row.found) << row.environment << " in pieces of " << piece;
+        }
+    }
+}
+
+TEST(HelperPeerRecheck, ReadsTheUidsOfAStatusText)
+{
+    using Uids = std::array<std::uint64_t, 4>;
+    const std::vector<std::pair<std::string, std::optional<Uids>>> rows = {
+        {"Name:\tQuaymark\nUid:\t1000\t1000\t1000\t1000\nGid:\t1000\t1000\t1000\t1000\n", Uids{1000, 1000, 1000, 1000}},
+        {"Uid:\t0\t1000\t0\t1000\n", Uids{0, 1000, 0, 1000}},
+        {"Name:\tUid:\t1\t1\t1\t1\nUid:\t5\t5\t5\t5\n", Uids{5, 5, 5, 5}},
+        {"Name:\tQuaymark\nUid:\t1000\t1000\t1000\n", std::nullopt},
+        {"Name:\tQuaymark\nUid:\t1000\t1000\t1000\t1000\t7\n", std::nullopt},
+        {"Name:\tQuaymark\nUid:\t-1\t1000\t1000\t1000\n", std::nullopt},
+        {"Name:\tQuaymark\n", std::nullopt},
+    };
+    for (const auto& [text, uids] : rows)
+        EXPECT_EQ(procStatusUids(text), uids) << text;
+}
+
+TEST(HelperPeerRecheck, ListsTheExecutableFileMappingsOfAMapsText)
+{
+    const std::string maps = "00400000-00452000 r-xp 00000000 08:02 173521      /usr/bin/dbus-daemon\n"
+                             "00651000-00652000 rw-p 00051000 08:02 173521      /usr/bin/dbus-daemon\n"
+                             "7f2c4000-7f2c5000 r-xp 00000000 00:00 0 \n"
+                             "7ffd1000-7ffd3000 r-xp 00000000 00:00 0           [vdso]\n"
+                             "7f00aa000-7f00bb000 r-xp 00000000 08:02 42        /home/a/x.so (deleted)\n"
+                             "garbage line\n"
+                             "7f00cc000-7f00dd000 r--p 00000000 08:02 43        /usr/lib/libc.so.6";
+    EXPECT_EQ(procMapsExecutableFiles(maps), (std::vector<std::string>{"400000-452000", "7f00aa000-7f00bb000"}));
 }
 
 } // namespace

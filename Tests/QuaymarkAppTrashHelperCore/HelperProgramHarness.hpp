@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -16,6 +17,8 @@
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -51,27 +54,60 @@ inline int connectToHelperSocket(const std::string& path)
 }
 
 // The helper program run as a user on a socket in a temporary folder, working beneath a folder
-// of its own that stands for "/". Run by root, the helper and the requests that act in a home
-// run as "nobody" instead: as root the helper takes no arguments.
+// of its own that stands for "/". Run by root with `asRoot`, the real helper runs as root as
+// systemd starts it (its socket on fd 3, no arguments), serving "/" in a mount namespace of its
+// own where fs.protected_symlinks reads 1, /usr/local/bin/Quaymark is this test program and the
+// user database also holds two requesters, 60001 and 60002, whose homes are temporary folders;
+// the requests come from those uids. Run by root without `asRoot`, the helper and the requests
+// run as "nobody".
 class HelperProgramHarness {
 public:
     // Generous: the machine may be busy; nothing waits this long when the code is right.
     static constexpr int patienceMs = 20000;
+    static constexpr uid_t requesterUid = 60001;
+    static constexpr uid_t otherRequesterUid = 60002;
 
-    HelperProgramHarness()
+    explicit HelperProgramHarness(bool asRoot = false)
     {
-        const bool root = ::geteuid() == 0;
-        servedUid = root ? 65534 : ::geteuid();
-        servedGid = root ? 65534 : ::getegid();
-        if (const struct passwd* entry = ::getpwuid(servedUid); entry && entry->pw_dir)
-            home = entry->pw_dir;
-        if (!m_base.isValid() || home.empty() || home.front() != '/')
+        m_asRoot = asRoot && ::geteuid() == 0;
+        if (asRoot && !m_asRoot)
+            return;
+        if (!m_base.isValid())
             return;
         base = std::filesystem::canonical(m_base.path().toStdString());
         ::chmod(base.c_str(), 0755);
-        rootFolder = base / "root";
-        makeFolder("/");
-        makeFolder(home);
+        if (m_asRoot) {
+            servedUid = requesterUid;
+            servedGid = requesterUid;
+            rootFolder = "/";
+            std::filesystem::create_directories(base / "home");
+            home = (base / "home" / "requester").string();
+            otherHome = (base / "home" / "other").string();
+            for (const auto& [folder, uid] : {std::pair{home, requesterUid}, std::pair{otherHome, otherRequesterUid}}) {
+                std::filesystem::create_directory(folder);
+                ::chmod(folder.c_str(), 0755);
+                [[maybe_unused]] const int changed = ::chown(folder.c_str(), uid, uid);
+            }
+            const auto copyWith = [this](const char* system, const std::string& added) {
+                std::ifstream in(system);
+                std::ofstream out(base / std::filesystem::path(system).filename());
+                out << in.rdbuf() << added;
+            };
+            copyWith("/etc/passwd", "quaymark-requester:x:60001:60001::" + home + ":/usr/sbin/nologin\n"
+                                    "quaymark-other:x:60002:60002::" + otherHome + ":/usr/sbin/nologin\n");
+            copyWith("/etc/group", "quaymark-requester:x:60001:\nquaymark-other:x:60002:\n");
+            std::ofstream(base / "one") << "1\n";
+        } else {
+            servedUid = ::geteuid() == 0 ? 65534 : ::geteuid();
+            servedGid = ::geteuid() == 0 ? 65534 : ::getegid();
+            if (const struct passwd* entry = ::getpwuid(servedUid); entry && entry->pw_dir)
+                home = entry->pw_dir;
+            if (home.empty() || home.front() != '/')
+                return;
+            rootFolder = base / "root";
+            makeFolder("/");
+            makeFolder(home);
+        }
         const std::filesystem::path run = base / "run";
         std::filesystem::create_directories(run);
         own(run);
@@ -96,7 +132,8 @@ public:
     {
         std::filesystem::path walked = rootFolder;
         std::filesystem::create_directories(walked);
-        own(walked);
+        if (!m_asRoot)
+            own(walked);
         for (const auto& piece : std::filesystem::path(path).relative_path()) {
             walked /= piece;
             if (!std::filesystem::exists(walked)) {
@@ -117,6 +154,8 @@ public:
     // Starts the helper serving `client`; with `activated` it gets its socket as systemd passes it.
     bool start(const std::string& client, const std::string& busAddress = {}, bool activated = false)
     {
+        if (m_asRoot)
+            return startAsRoot(client, busAddress);
         QStringList arguments;
         QString program = QString::fromLatin1(QUAYMARK_TRASH_HELPER_PROGRAM);
         QStringList helperArguments{QStringLiteral("--client"), QString::fromStdString(client), QStringLiteral("--root"),
@@ -125,6 +164,7 @@ public:
             helperArguments << QStringLiteral("--socket") << QString::fromStdString(socketPath);
         if (!busAddress.empty())
             helperArguments << QStringLiteral("--bus") << QString::fromStdString(busAddress);
+        helperArguments << QStringLiteral("--idle-timeout") << QString::number(idleTimeoutMs);
         if (activated) {
             // As systemd starts it: the socket on fd 3, LISTEN_PID naming the helper's own pid.
             arguments << QStringLiteral("-c") << QStringLiteral("LISTEN_PID=$$ LISTEN_FDS=1 exec \"$0\" \"$@\"") << program << helperArguments;
@@ -263,7 +303,8 @@ public:
 
     // The steps taken in turn by a child process of the served user; a reply (none when the
     // helper closed the connection or said nothing) for each request.
-    std::vector<std::optional<AppTrashHelperReply>> runAsServedUser(const std::vector<Step>& steps, const std::function<void()>& pump = {})
+    std::vector<std::optional<AppTrashHelperReply>> runAsServedUser(const std::vector<Step>& steps, const std::function<void()>& pump = {},
+                                                                    std::optional<uid_t> as = std::nullopt)
     {
         std::vector<std::vector<std::uint8_t>> frames;
         for (const Step& step : steps) {
@@ -281,8 +322,8 @@ public:
         if (::pipe(results) != 0)
             return {};
         const bool root = ::geteuid() == 0;
-        const uid_t uid = servedUid;
-        const gid_t gid = servedGid;
+        const uid_t uid = as.value_or(servedUid);
+        const gid_t gid = as ? static_cast<gid_t>(*as) : servedGid;
         const pid_t child = ::fork();
         if (child == 0) {
             // Only system calls from here on: this is a fork of a program with threads.
@@ -376,9 +417,12 @@ public:
         return replies;
     }
 
+    // The helper's idle time-out: by default longer than any test waits.
+    int idleTimeoutMs = 3 * patienceMs;
     uid_t servedUid = 0;
     gid_t servedGid = 0;
     std::string home; // the served user's home, as the helper sees it
+    std::string otherHome; // as root, the other requester's
     std::filesystem::path base;
     std::filesystem::path rootFolder;
     std::string socketPath;
@@ -387,6 +431,45 @@ public:
     bool passedDescriptorClosed = false;
 
 private:
+    // As root: the helper as systemd starts it, in a mount namespace made in its child process
+    // before it runs (only system calls there). polkit's bus is the one given, or none.
+    bool startAsRoot(const std::string& client, const std::string& busAddress)
+    {
+        m_activationSocket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        struct sockaddr_un address = socketAddress();
+        if (::bind(m_activationSocket, reinterpret_cast<struct sockaddr*>(&address), sizeof(address)) != 0 || ::listen(m_activationSocket, 64) != 0)
+            return false;
+        ::chmod(socketPath.c_str(), 0666);
+        const int passed = m_activationSocket;
+        const std::string one = (base / "one").string();
+        const std::string passwd = (base / "passwd").string();
+        const std::string group = (base / "group").string();
+        m_process.setChildProcessModifier([passed, one, passwd, group, client] {
+            const auto bind = [](const std::string& from, const char* onto) { return ::mount(from.c_str(), onto, nullptr, MS_BIND, nullptr) == 0; };
+            if (::dup2(passed, 3) < 0)
+                ::_exit(120);
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                ::_exit(121);
+            if (!bind(one, "/proc/sys/fs/protected_symlinks") || !bind(passwd, "/etc/passwd") || !bind(group, "/etc/group"))
+                ::_exit(122);
+            if (::mount("quaymark-test", "/usr/local/bin", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755,size=64k") != 0)
+                ::_exit(123);
+            const int program = ::open("/usr/local/bin/Quaymark", O_CREAT | O_WRONLY | O_CLOEXEC, 0755);
+            if (program < 0 || ::close(program) != 0 || !bind(client, "/usr/local/bin/Quaymark"))
+                ::_exit(124);
+        });
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+                           QString::fromStdString(busAddress.empty() ? "unix:path=" + (base / "no-bus").string() : busAddress));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProgram(QStringLiteral("/bin/sh"));
+        m_process.setArguments({QStringLiteral("-c"), QStringLiteral("LISTEN_PID=$$ LISTEN_FDS=1 exec \"$0\""),
+                                QString::fromLatin1(QUAYMARK_TRASH_HELPER_PROGRAM)});
+        m_process.setStandardErrorFile(QString::fromStdString((base / "journal.log").string()));
+        m_process.start();
+        return m_process.waitForStarted(patienceMs);
+    }
+
     struct sockaddr_un socketAddress() const
     {
         struct sockaddr_un address{};
@@ -399,6 +482,7 @@ private:
     QProcess m_process;
     int m_activationSocket = -1;
     bool m_ready = false;
+    bool m_asRoot = false;
 };
 
 } // namespace quaymark::testing

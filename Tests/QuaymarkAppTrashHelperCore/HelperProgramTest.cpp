@@ -1,7 +1,7 @@
 #include "HelperProgramHarness.hpp"
 
 #include "AppTrashHelperConstants.hpp"
-#include "QuaymarkPlatform/PrivateBus.hpp"
+#include "Support/PrivateBus.hpp"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,9 @@ TEST(HelperProgram, RefusesAnotherExecutableAndKeepsServing)
         ASSERT_EQ(replies.size(), 1u);
         EXPECT_FALSE(replies[0].has_value());
         // Still there to refuse the next one.
-        ASSERT_TRUE(helper.waitForJournal("refused a connection: the peer runs another program", attempt)) << helper.journal();
+        ASSERT_TRUE(helper.waitForJournal("refused a connection uid=" + std::to_string(helper.servedUid) + " pid="
+                                          + std::to_string(helper.lastRequesterPid) + ": the peer runs another program"))
+            << helper.journal();
     }
     EXPECT_TRUE(helper.isRunning());
     EXPECT_EQ(helper.journal().find("operation="), std::string::npos);

@@ -126,7 +126,7 @@ TEST(AppTrashHelperMessage, EachRefusedReplyFormIsRefusedForItsReason) {
 }
 
 TEST(AppTrashHelperMessage, ACodeOutsideTheRangeReadsAsIo) {
-  for (const std::int64_t raw : {std::int64_t{10}, std::int64_t{255}, std::int64_t{-1}, std::int64_t{1} << 40}) {
+  for (const std::int64_t raw : {std::int64_t{11}, std::int64_t{255}, std::int64_t{-1}, std::int64_t{1} << 40}) {
     SCOPED_TRACE(raw);
     const auto decoded = decodeAppTrashHelperReply(trashReply(0, raw, "", "odd").bytes);
     ASSERT_TRUE(decoded.has_value());
@@ -136,6 +136,9 @@ TEST(AppTrashHelperMessage, ACodeOutsideTheRangeReadsAsIo) {
   const auto inRange = decodeAppTrashHelperReply(trashReply(0, 8, "", "taken").bytes);
   ASSERT_TRUE(inRange.has_value());
   EXPECT_EQ(inRange->errorCode, AppTrashHelperErrorCode::collision);
+  const auto newest = decodeAppTrashHelperReply(trashReply(0, 10, "", "not yours").bytes);
+  ASSERT_TRUE(newest.has_value());
+  EXPECT_EQ(newest->errorCode, AppTrashHelperErrorCode::notOwnedByRequester);
 }
 
 TEST(AppTrashHelperMessage, ValidMessagesRoundTripAndLayOutAsDocumented) {

@@ -107,6 +107,79 @@ TEST(AppTrashHelperPathPolicy, TheLinuxTableAnswersEachRow) {
   }
 }
 
+// The folders every install below /usr/local, /opt or ~/.local shares are refused as themselves,
+// as the home's own folders are; what they hold, and an application's own folder, may move.
+TEST(AppTrashHelperPathPolicy, TheSharedFoldersOfAHierarchyAreRefusedAsThemselves) {
+  const std::vector<PolicyRow> rows = {
+      {"/usr/local/bin", dangerous},
+      {"/usr/local/sbin", dangerous},
+      {"/usr/local/lib", dangerous},
+      {"/usr/local/lib64", dangerous},
+      {"/usr/local/libexec", dangerous},
+      {"/usr/local/include", dangerous},
+      {"/usr/local/etc", dangerous},
+      {"/usr/local/games", dangerous},
+      {"/usr/local/man", dangerous},
+      {"/usr/local/src", dangerous},
+      {"/usr/local/share", dangerous},
+      {"/usr/local/share/applications", dangerous},
+      {"/usr/local/share/icons", dangerous},
+      {"/usr/local/share/icons/hicolor", dangerous},
+      {"/usr/local/share/icons/hicolor/48x48", dangerous},
+      {"/usr/local/share/icons/hicolor/48x48/apps", dangerous},
+      {"/usr/local/share/man", dangerous},
+      {"/usr/local/share/man/man1", dangerous},
+      {"/usr/local/share/man/man3pm", dangerous},
+      {"/usr/local/share/man/de", dangerous},
+      {"/usr/local/share/man/de/man1", dangerous},
+      {"/usr/local/man/man8", dangerous},
+      {"/usr/local/share/locale", dangerous},
+      {"/usr/local/share/locale/zh_CN", dangerous},
+      {"/usr/local/share/locale/zh_CN/LC_MESSAGES", dangerous},
+      {"/usr/local/share/mime/packages", dangerous},
+      {"/usr/local/share/dbus-1/services", dangerous},
+      {"/usr/local/share/polkit-1/actions", dangerous},
+      {"/usr/local/lib/systemd/system", dangerous},
+      {"/usr/local/lib/python3.11", dangerous},
+      {"/usr/local/lib/python3.11/dist-packages", dangerous},
+      {"/usr/local/lib/pkgconfig", dangerous},
+      {"/usr/local/etc/xdg/autostart", dangerous},
+      {"/opt/bin", dangerous},
+      {"/opt/lib", dangerous},
+      {"/opt/share/applications", dangerous},
+      {"/home/a/.local/share/applications", dangerous},
+      {"/home/a/.local/share/icons/hicolor/scalable/apps", dangerous},
+      {"/home/a/.local/share/Trash", dangerous},
+      {"/home/a/.local/share/Trash/files/Old", dangerous},
+      {"/home/a/.config/autostart", dangerous},
+      {"/home/a/.config/systemd/user", dangerous},
+      // What they hold, and a program's own folder.
+      {"/usr/local/bin/foo", std::nullopt},
+      {"/usr/local/lib/libfoo.so.1", std::nullopt},
+      {"/usr/local/lib/foo", std::nullopt},
+      {"/usr/local/share/foo", std::nullopt},
+      {"/usr/local/share/applications/foo.desktop", std::nullopt},
+      {"/usr/local/share/icons/hicolor/48x48/apps/foo.png", std::nullopt},
+      {"/usr/local/share/icons/Foo-Theme", std::nullopt},
+      {"/usr/local/share/man/man1/foo.1", std::nullopt},
+      {"/usr/local/share/man/man1/manage.1", std::nullopt},
+      {"/usr/local/share/locale/zh_CN/LC_MESSAGES/foo.mo", std::nullopt},
+      {"/usr/local/lib/python3.11/dist-packages/foo", std::nullopt},
+      {"/usr/local/binary", std::nullopt},
+      {"/opt/foo", std::nullopt},
+      {"/opt/foo/bin", std::nullopt},
+      {"/opt/foo/share/applications", std::nullopt},
+      {"/home/a/.local/share/foo", std::nullopt},
+      {"/home/a/.local/share/applications/foo.desktop", std::nullopt},
+      {"/home/a/.config/autostart/foo.desktop", std::nullopt},
+      {"/home/a/.config/foo/share/applications", std::nullopt},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(describe(AppTrashHelperPathPolicy::validateLinux(row.path, "/home/a", nullptr)), describe(row.expected))
+        << row.path;
+  }
+}
+
 TEST(AppTrashHelperPathPolicy, AHomeThatIsRootOrMalformedGivesNoHomeFolders) {
   for (const char* home : {"/", "", "relative/home", "/home/../a", "/home/a\n"}) {
     EXPECT_EQ(AppTrashHelperPathPolicy::validateLinux("/home/a/.config/foo", home, nullptr), dangerous) << home;

@@ -3,13 +3,16 @@
 
 #include "Foundation/SerialQueue.hpp"
 #include "Processes/SelfProbeProcess.hpp"
+#include "Support/PrivateBus.hpp"
 
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -42,6 +45,19 @@ int main(int argc, char** argv)
         QDir().mkpath(runtime);
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    }
+    // On a real window system the toolkit's accessibility bridge and the program's desktop
+    // backends reach for the session bus: a private one of this run, never the user's own, nor
+    // one D-Bus would start for the display on the main thread's behalf.
+    std::optional<quaymark::platform::testing::PrivateBus> sessionBus;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform != "offscreen" && platform != "minimal") {
+        sessionBus.emplace();
+        if (!sessionBus->isUp()) {
+            std::fputs("no private session bus: dbus-daemon did not start (scripts/bootstrap installs it)\n", stderr);
+            return 1;
+        }
+        qputenv("DBUS_SESSION_BUS_ADDRESS", sessionBus->address().toUtf8());
     }
     // A test binary never starts itself as a permission probe: a test that runs one names the program.
     quaymark::platform::SelfProbeProcess::setExecutable({});

@@ -96,6 +96,21 @@ PrivateX11Desktop::~PrivateX11Desktop()
     }
 }
 
+PrivateX11Desktop::Client PrivateX11Desktop::startProgram(const QString& program, const QStringList& arguments)
+{
+    auto process = std::make_shared<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_display));
+    process->setProcessEnvironment(environment);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start(program, arguments);
+    m_clients.append(process);
+    Client client{process.get(), 0};
+    if (process->waitForStarted(20000))
+        client.processId = qint32(process->processId());
+    return client;
+}
+
 PrivateX11Desktop::Client PrivateX11Desktop::startClient(const QStringList& options)
 {
     auto process = std::make_shared<QProcess>();

@@ -33,6 +33,8 @@ public:
     // Starts the test client with these options (--class, --title, --colour, --desktop...) and
     // waits until the window manager took its window; window 0 when it did not come.
     Client startClient(const QStringList& options);
+    // Starts another program on the display (xterm, xlogo): its window is not waited for (window 0).
+    Client startProgram(const QString& program, const QStringList& arguments);
     // The root's _NET_ACTIVE_WINDOW, read on a connection of its own; 0 when none is set.
     quint32 activeWindow() const;
 

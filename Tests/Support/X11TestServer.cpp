@@ -129,22 +129,31 @@ QByteArray windowName(xcb_connection_t* connection, xcb_window_t window)
     return name;
 }
 
+bool isViewable(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
+}
+
 // A viewable window named `name` among the window's children, or their children (a window
-// manager's frame holds the program's window).
-bool showsNamedChild(xcb_connection_t* connection, xcb_window_t parent, const QByteArray& name, int depth)
+// manager's frame holds the program's window); 0 when there is none.
+xcb_window_t namedChild(xcb_connection_t* connection, xcb_window_t parent, const QByteArray& name, int depth)
 {
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr);
     if (!tree)
-        return false;
-    bool found = false;
+        return 0;
+    xcb_window_t found = 0;
     const xcb_window_t* children = xcb_query_tree_children(tree);
     for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
-        xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[i]), nullptr);
-        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(attributes);
-        if (viewable)
-            found = windowName(connection, children[i]) == name || (depth > 1 && showsNamedChild(connection, children[i], name, depth - 1));
+        if (!isViewable(connection, children[i]))
+            continue;
+        if (windowName(connection, children[i]) == name)
+            found = children[i];
+        else if (depth > 1)
+            found = namedChild(connection, children[i], name, depth - 1);
     }
     std::free(tree);
     return found;
@@ -154,7 +163,38 @@ bool showsNamedChild(xcb_connection_t* connection, xcb_window_t parent, const QB
 
 bool XTestKeyboard::showsTopLevel(const QByteArray& name)
 {
-    return m_connection && showsNamedChild(m_connection, m_root, name, 2);
+    return m_connection && namedChild(m_connection, m_root, name, 2) != 0;
+}
+
+QRect XTestKeyboard::topLevelFrame(const QByteArray& name)
+{
+    const xcb_window_t window = m_connection ? namedChild(m_connection, m_root, name, 2) : 0;
+    if (!window)
+        return {};
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+    xcb_translate_coordinates_reply_t* origin =
+        xcb_translate_coordinates_reply(m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
+    QRect frame;
+    if (geometry && origin)
+        frame = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    std::free(geometry);
+    std::free(origin);
+    return frame;
+}
+
+int XTestKeyboard::viewableRootChildren()
+{
+    if (!m_connection)
+        return 0;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
+    if (!tree)
+        return 0;
+    int count = 0;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+        count += isViewable(m_connection, children[i]) ? 1 : 0;
+    std::free(tree);
+    return count;
 }
 
 bool processEventsUntil(const std::function<bool()>& condition, int deadlineMilliseconds)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QRect>
 #include <QSize>
 #include <QStringList>
 
@@ -50,6 +51,10 @@ public:
     // Whether a top-level window on screen (a child of the root, or of a window manager's frame
     // there) has this WM_NAME.
     bool showsTopLevel(const QByteArray& name);
+    // The root frame (position and size) of the first such window; empty when none shows.
+    QRect topLevelFrame(const QByteArray& name);
+    // How many windows on screen are the root's own children (frames, popups, menus).
+    int viewableRootChildren();
 
 private:
     void send(quint8 type, quint32 keysym);

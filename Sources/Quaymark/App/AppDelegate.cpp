@@ -294,7 +294,10 @@ void AppDelegate::installTrashHelper()
 {
     if (m_appBackgroundActivity)
         return;
-    m_appTrashHelperClient = std::make_unique<AppTrashHelperClient>(AppTrashHelperClient::configuredSocketPath(), m_scheduler);
+    if (m_trashHelperSocket)
+        m_appTrashHelperClient = std::make_unique<AppTrashHelperClient>(m_trashHelperSocket->path, m_trashHelperSocket->trustedPeerUid, m_scheduler);
+    else
+        m_appTrashHelperClient = std::make_unique<AppTrashHelperClient>(AppTrashHelperClient::configuredSocketPath(), m_scheduler);
     m_appBackgroundActivity = std::make_unique<AppBackgroundActivityService>(m_platform.serviceManagement, *m_appTrashHelperClient,
                                                                              &QuaymarkRuntimeStore::shared(), m_scheduler);
 }

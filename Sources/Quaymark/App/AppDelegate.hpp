@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <sys/types.h>
+
 #include <memory>
 #include <optional>
 
@@ -91,6 +93,12 @@ public:
     // The addresses the favicon loader may connect to; by default public ones only (tests allow
     // their own loopback server). Set before start-up.
     void useRemoteFaviconAddressPolicy(RemoteFaviconLoader::AddressPolicy policy) { m_remoteFaviconAddressPolicy = std::move(policy); }
+    // The root Trash helper's socket and the user its peer must run as: by default the installed
+    // helper's, trusted as root only; tests serve their own as their own user. Set before start-up.
+    void useTrashHelperSocket(QString path, uid_t trustedPeerUid)
+    {
+        m_trashHelperSocket = TrashHelperSocket{std::move(path), trustedPeerUid};
+    }
     // The tab-preview cache in place of the shared one (tests keep it in a temporary folder).
     void useTabPreviewCache(std::shared_ptr<BrowserTabPreviewCache> cache) { m_tabPreviewCache = std::move(cache); }
 
@@ -203,6 +211,11 @@ private:
     std::shared_ptr<AppContextMenuFactory> m_appContextMenus;
     std::unique_ptr<ApplicationLibraryIcons> m_applicationLibraryIcons;
     std::unique_ptr<SystemDockImport> m_systemDockImport;
+    struct TrashHelperSocket {
+        QString path;
+        uid_t trustedPeerUid = 0;
+    };
+    std::optional<TrashHelperSocket> m_trashHelperSocket;
     std::unique_ptr<AppTrashHelperClient> m_appTrashHelperClient;
     std::unique_ptr<AppBackgroundActivityService> m_appBackgroundActivity;
     bool m_isStarting = false;

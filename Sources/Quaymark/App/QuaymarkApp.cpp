@@ -25,6 +25,7 @@
 #include "Freedesktop/GnomeSystemSettings.hpp"
 #include "Freedesktop/PortalDesktopAppearance.hpp"
 #include "Freedesktop/PolkitLocalAuthentication.hpp"
+#include "Freedesktop/SessionBusAddress.hpp"
 #include "Freedesktop/FreedesktopPowerAssertions.hpp"
 #include "Freedesktop/LogindSessionCommands.hpp"
 #include "Freedesktop/LogindSessionEvents.hpp"
@@ -33,6 +34,7 @@
 #include "Qt/QtPaletteDesktopAppearance.hpp"
 #include "Qt/QtDisplays.hpp"
 #include "Platform/Platform.hpp"
+#include "Platform/SharedPlatformScope.hpp"
 #include "Freedesktop/SyslogSystemLog.hpp"
 #include "X11/X11PointerMonitor.hpp"
 #include "X11/X11OwnWindowDesktops.hpp"
@@ -124,6 +126,24 @@ void tuneMalloc()
         mallopt(M_MMAP_THRESHOLD, mallocMapThreshold);
 }
 
+// The platform's pieces that process-wide helpers use, for as long as it lives: handed back
+// before the application object goes, so nothing of the platform outlives main.
+class ProcessWideBackends {
+public:
+    explicit ProcessWideBackends(const platform::Platform& platform)
+    {
+        QuaymarkEveryDesktop::setBackend(platform.ownWindowDesktops);
+        QuaymarkDiagnostics::installSystemLog(platform.systemLog.get());
+    }
+    ~ProcessWideBackends()
+    {
+        QuaymarkDiagnostics::installSystemLog(nullptr);
+        QuaymarkEveryDesktop::setBackend(nullptr);
+    }
+    ProcessWideBackends(const ProcessWideBackends&) = delete;
+    ProcessWideBackends& operator=(const ProcessWideBackends&) = delete;
+};
+
 // Threads of Qt's global pool, behind the program's short background jobs (Qt's default: one per core).
 constexpr int backgroundJobThreadLimit = 4;
 
@@ -132,6 +152,9 @@ constexpr int backgroundJobThreadLimit = 4;
 int QuaymarkApp::main(int argc, char* argv[])
 {
     tuneMalloc();
+    // No session bus is started for the display on the main thread's behalf (the toolkit's
+    // accessibility bridge and the desktop backends connect while the start-up waits).
+    platform::SessionBusAddress::settleInEnvironment();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -156,6 +179,8 @@ int QuaymarkApp::main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(QUAYMARK_VERSION));
     QThreadPool::globalInstance()->setMaxThreadCount(backgroundJobThreadLimit);
     retireIdleThreads(*QThreadPool::globalInstance());
+    // A logout or Ctrl-C from here on ends the program normally, also one during the start-up.
+    QuaymarkTerminationSignals terminationSignals;
 
     // One Quaymark per user: a later start hands its arguments to the running one and ends.
     const QuaymarkFolders folders = QuaymarkFolders::fromEnvironment();
@@ -291,15 +316,14 @@ int QuaymarkApp::main(int argc, char* argv[])
             platform.ownWindowDesktops = std::make_shared<platform::X11OwnWindowDesktops>(std::move(actions));
         }
     }
-    QuaymarkEveryDesktop::setBackend(platform.ownWindowDesktops);
     // Media players: those on the session bus beside the simulated desktop's (commands go to
     // the bus player of a bundle when there is one), read through the media probe installed with
     // the program, which falls back to this desktop's sessions where the bus has no player.
     if (realDisplay && QDBusConnection::sessionBus().isConnected())
         platform.mediaRemote = std::make_shared<platform::MprisMediaRemote>(QDBusConnection::sessionBus(), platform.mediaRemote);
     AppStateWiring::setMediaProbe(AppStateWiring::installedMediaProbe(QCoreApplication::applicationDirPath(), desktop->simulatedDesktopPath));
-    platform::Platform::installShared(platform);
-    QuaymarkDiagnostics::installSystemLog(platform.systemLog.get());
+    const platform::SharedPlatformScope sharedPlatform(platform);
+    const ProcessWideBackends processWideBackends(platform);
     logFolderMove(moved);
     QuaymarkDiagnostics::info(hotKeys.note);
     for (const QString& note : desktop->notes)
@@ -309,7 +333,6 @@ int QuaymarkApp::main(int argc, char* argv[])
                                       ? QStringLiteral("Pointer: the X server's raw input events; the edge is not polled while the panel is hidden")
                                       : QStringLiteral("Pointer: the X server lacks XInput 2.1; the edge is polled"));
 
-    QuaymarkTerminationSignals terminationSignals;
     QtScheduler scheduler;
     AppDelegate delegate(platform, scheduler);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState state) {
@@ -321,11 +344,13 @@ int QuaymarkApp::main(int argc, char* argv[])
     delegate.applicationDidFinishLaunching();
     const std::unique_ptr<SoakStats> soakStats = SoakStats::fromEnvironment();
 
+    // A signal the start-up's own loops heard quits as soon as the main loop runs.
+    if (terminationSignals.received())
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     const int status = app.exec();
     // A job still running on the worker pool must not use the statics that go with the process;
     // bounded, since a job may wait on this thread.
     SerialQueue::waitForSharedPoolWork(std::chrono::seconds(2));
-    QuaymarkDiagnostics::installSystemLog(nullptr);
     return status;
 }
 

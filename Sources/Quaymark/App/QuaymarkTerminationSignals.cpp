@@ -30,10 +30,13 @@ QuaymarkTerminationSignals::QuaymarkTerminationSignals(QObject* parent)
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
         return;
     m_notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [] {
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char buffer[16];
         while (::read(signalPipe[1], buffer, sizeof buffer) > 0) {
         }
+        // Heard in a loop of the start-up's own, before the main loop runs, the quit is lost:
+        // main asks again.
+        m_received = true;
         QCoreApplication::quit();
     });
     for (const int number : handledSignals) {

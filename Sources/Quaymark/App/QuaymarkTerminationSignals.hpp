@@ -14,8 +14,12 @@ public:
     explicit QuaymarkTerminationSignals(QObject* parent = nullptr);
     ~QuaymarkTerminationSignals() override;
 
+    // Whether a signal was heard (its quit is lost when heard before the main loop runs).
+    bool received() const { return m_received; }
+
 private:
     QSocketNotifier* m_notifier = nullptr;
+    bool m_received = false;
 };
 
 } // namespace quaymark

@@ -53,7 +53,14 @@ void AppTrashHelperOwnershipAdopter::adoptOne(int fd, const struct ::stat& statu
     } else {
       m_walk.reachedBound = true;
     }
-  } else if (!S_ISLNK(status.st_mode) && status.st_nlink > 1) {
+  }
+  // Nothing becomes the user's that was not: only their own regular files and folders are
+  // changed, each through the descriptor its status was read from.
+  if ((!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) || status.st_uid != m_uid) {
+    ++m_walk.skippedNotOwned;
+    return;
+  }
+  if (S_ISREG(status.st_mode) && status.st_nlink > 1) {
     ++m_walk.skippedSeveralLinks;
     return;
   }
@@ -61,7 +68,7 @@ void AppTrashHelperOwnershipAdopter::adoptOne(int fd, const struct ::stat& statu
     ++m_walk.changed;
   }
   struct ::stat after {};
-  if (::fstat(fd, &after) == 0 && (after.st_mode & (S_ISUID | S_ISGID)) != 0) {
+  if (::fstat(fd, &after) == 0 && after.st_ino == status.st_ino && (after.st_mode & (S_ISUID | S_ISGID)) != 0) {
     m_ownership.clearSetIdBits(fd, after);
   }
 }

@@ -31,12 +31,14 @@ struct AppTrashHelperOwnershipWalk {
   std::size_t changed = 0;
   std::size_t skippedOtherDevice = 0;
   std::size_t skippedSeveralLinks = 0;
+  std::size_t skippedNotOwned = 0;
   bool reachedBound = false;
 };
 
-// Gives the item `itemFd` (O_PATH|O_NOFOLLOW) and everything below it to the user, children
-// before their folder, each through its own descriptor: nothing on another device than
-// `device`, no regular file with more than one link; set-id bits are cleared.
+// Gives the user's own regular files and folders at and below the item `itemFd` (the descriptor
+// the move used) the user's primary group, children before their folder, each through its own
+// descriptor: nothing another owns, no link, device, pipe or socket, nothing on another device
+// than `device`, no regular file with more than one link; set-id bits of what changed are cleared.
 class AppTrashHelperOwnershipAdopter {
 public:
   static constexpr std::size_t maximumEntries = 500'000;

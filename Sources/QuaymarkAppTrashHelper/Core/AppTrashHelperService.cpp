@@ -3,6 +3,7 @@
 #include "AppTrashHelperConstants.hpp"
 #include "AppTrashHelperFileDescriptor.hpp"
 #include "AppTrashHelperPathPolicy.hpp"
+#include "AppTrashHelperRemovalRule.hpp"
 #include "AppTrashHelperTrashInfo.hpp"
 
 #include <fcntl.h>
@@ -33,6 +34,7 @@ constexpr std::string_view messageChanged = "文件路径在检查期间发生�
 constexpr std::string_view messageImmutable = "文件带有不可变标记，请先移除锁定标记。";
 constexpr std::string_view messageTrashUnsafe = "无法安全打开当前用户的废纸篓。";
 constexpr std::string_view messageNotAuthorised = "移动这个位置需要管理员授权。";
+constexpr std::string_view messageNotOwned = "这个项目含有不属于当前用户的内容，需要管理员授权才能移到废纸篓。";
 constexpr std::string_view messageOtherDisk = "这个位置和废纸篓不在同一个磁盘，无法安全移动。";
 constexpr std::string_view messageCollision = "废纸篓中出现了同名文件，请稍后重试。";
 constexpr std::string_view messageBusy = "文件正在使用，请退出相关 App 后重试。";
@@ -273,9 +275,13 @@ AppTrashHelperMoveResult AppTrashHelperService::moveToTrash(std::string_view req
   if (auto code = checkPolicy(realPath)) {
     return refusal(*code);
   }
-  if (AppTrashHelperPathPolicy::requiresAuthorization(realPath, *home) &&
-      !(m_settings.authorizeOutsideHome && m_settings.authorizeOutsideHome(realPath))) {
-    return failed(AppTrashHelperErrorCode::permissionDenied, messageNotAuthorised);
+  const auto authorised = [&] { return m_settings.authorize && m_settings.authorize(realPath); };
+  if (AppTrashHelperPathPolicy::requiresAuthorization(realPath, *home)) {
+    if (!authorised()) {
+      return failed(AppTrashHelperErrorCode::permissionDenied, messageNotAuthorised);
+    }
+  } else if (!AppTrashHelperRemovalRule(*user).requesterCouldMove(parent.get(), item.get()) && !authorised()) {
+    return failed(AppTrashHelperErrorCode::notOwnedByRequester, messageNotOwned);
   }
 
   auto trash = openTrash(m_settings.rootDirectoryFd, *user, *home);
@@ -324,12 +330,20 @@ AppTrashHelperMoveResult AppTrashHelperService::moveToTrash(std::string_view req
       }
       return failureResult(error);
     }
-    // The owner changes only when the item moved is the one checked.
+    // What was moved must be the item checked, through the descriptor the checks used. Anything
+    // else put in its place meanwhile stays where the rename took it, unchanged: moving it back
+    // could plant in that folder what someone put into the user's Trash.
     struct ::stat moved {};
     struct ::stat checked {};
-    if (::fstatat(trash->files.get(), candidate.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 &&
-        ::fstat(item.get(), &checked) == 0 && moved.st_dev == checked.st_dev && moved.st_ino == checked.st_ino &&
-        m_settings.ownership) {
+    if (::fstatat(trash->files.get(), candidate.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ::fstat(item.get(), &checked) != 0 || moved.st_dev != checked.st_dev || moved.st_ino != checked.st_ino) {
+      if (m_settings.journal) {
+        m_settings.journal("the item moved to " + appTrashHelperJournalQuoted(filesPath + candidate) +
+                           " is not the one checked; nothing about it was changed");
+      }
+      return failed(AppTrashHelperErrorCode::symbolicLink, messageChanged);
+    }
+    if (m_settings.ownership) {
       AppTrashHelperOwnershipAdopter(*m_settings.ownership).adopt(item.get(), trash->device, user->uid, user->gid);
     }
     return AppTrashHelperMoveResult{true, filesPath + candidate, AppTrashHelperErrorCode::none, {}};

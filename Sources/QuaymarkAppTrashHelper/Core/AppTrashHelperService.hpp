@@ -35,8 +35,9 @@ struct AppTrashHelperServiceSettings {
   std::shared_ptr<AppTrashHelperOwnership> ownership = std::make_shared<AppTrashHelperSystemOwnership>();
   // None: nothing outside the requester's home may move.
   std::shared_ptr<const DpkgFileListIndex> packageFiles;
-  // Asked for a path outside the requester's home (the opened item's real path); false refuses.
-  std::function<bool(std::string_view path)> authorizeOutsideHome;
+  // Asked, with the opened item's real path, for an item outside the requester's home or one in
+  // it the requester could not have moved themselves; false refuses.
+  std::function<bool(std::string_view path)> authorize;
   // One line per request.
   std::function<void(std::string_view line)> journal;
   // Runs after every check and before the rename (tests race it).
@@ -48,6 +49,8 @@ struct AppTrashHelperServiceSettings {
 // by descriptors only: each folder opened beneath the root without following any link, the
 // item checked through its own descriptor, an exclusive ".trashinfo" reserving the name and
 // an exclusive rename between folder descriptors. Nothing is deleted, copied or overwritten.
+// Without an administrator's authorisation it moves only what the requester could have moved
+// themselves (AppTrashHelperRemovalRule) in their home; it makes no one the owner of anything.
 class AppTrashHelperService {
 public:
   // How often a taken name gives way to the next numbered one.

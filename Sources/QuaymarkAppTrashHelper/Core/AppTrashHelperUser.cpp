@@ -1,8 +1,10 @@
 #include "AppTrashHelperUser.hpp"
 
+#include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -26,7 +28,24 @@ std::optional<AppTrashHelperUser> lookUpSystemUser(uid_t uid) {
     if (error != 0 || found == nullptr || entry.pw_dir == nullptr || entry.pw_dir[0] == '\0') {
       return std::nullopt;
     }
-    return AppTrashHelperUser{entry.pw_uid, entry.pw_gid, entry.pw_dir};
+    AppTrashHelperUser user{entry.pw_uid, entry.pw_gid, entry.pw_dir, {}};
+    // A user stands in few groups; the kernel allows at most 65536.
+    int count = 64;
+    for (int attempt = 0; attempt < 12; ++attempt) {
+      user.groups.resize(static_cast<std::size_t>(count));
+      int listed = count;
+      if (::getgrouplist(entry.pw_name, entry.pw_gid, user.groups.data(), &listed) >= 0) {
+        user.groups.resize(static_cast<std::size_t>(listed));
+        return user;
+      }
+      count = std::max(listed, count * 2);
+      if (count > 65536) {
+        break;
+      }
+    }
+    // Groups unknown: judged by the primary group alone, which grants less, never more.
+    user.groups.clear();
+    return user;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -23,20 +24,40 @@ bool HelperConnectionView::clientHasHungUp() const
     return ::poll(&state, 1, 0) > 0 && (state.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-HelperListener::HelperListener(AppTrashHelperFileDescriptor listening, HelperAdmission admission, HelperRequestHandler handler, HelperJournal journal)
+namespace {
+
+// "uid=1000 pid=4242" of a connection's peer as SO_PEERCRED has it; "uid=? pid=?" without one.
+std::string peerNamed(int socket, uid_t& uid)
+{
+    struct ucred credentials{};
+    socklen_t length = sizeof(credentials);
+    if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof(credentials)) {
+        uid = static_cast<uid_t>(-1);
+        return "uid=? pid=?";
+    }
+    uid = credentials.uid;
+    return "uid=" + std::to_string(credentials.uid) + " pid=" + std::to_string(credentials.pid);
+}
+
+} // namespace
+
+HelperListener::HelperListener(AppTrashHelperFileDescriptor listening, HelperAdmission admission, HelperRecheck recheck,
+                               HelperRequestHandler handler, HelperJournal journal, HelperListenerLimits limits)
     : m_listening(std::move(listening)),
       m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       m_admission(std::move(admission)),
+      m_recheck(std::move(recheck)),
       m_handler(std::move(handler)),
-      m_journal(std::move(journal))
+      m_journal(std::move(journal)),
+      m_limits(limits)
 {
 }
 
 HelperListener::~HelperListener()
 {
-    for (auto& [id, thread] : m_threads) {
-        if (thread.joinable())
-            thread.join();
+    for (auto& [id, connection] : m_threads) {
+        if (connection.thread.joinable())
+            connection.thread.join();
     }
 }
 
@@ -62,8 +83,10 @@ void HelperListener::joinFinished()
         auto found = m_threads.find(id);
         if (found == m_threads.end())
             continue;
-        found->second.join();
+        found->second.thread.join();
         m_threads.erase(found);
+        if (m_threads.empty())
+            m_idleSince = std::chrono::steady_clock::now();
     }
 }
 
@@ -71,9 +94,18 @@ int HelperListener::run()
 {
     if (!m_listening.isOpen() || !m_wake.isOpen())
         return 1;
+    m_idleSince = std::chrono::steady_clock::now();
     for (;;) {
+        // With no connection open, wait no longer than the idle time-out has left.
+        int timeout = -1;
+        if (m_threads.empty()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_idleSince + m_limits.idleTimeout
+                                                                                    - std::chrono::steady_clock::now());
+            timeout = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 60'000));
+        }
         struct pollfd waits[2] = {{m_listening.get(), POLLIN, 0}, {m_wake.get(), POLLIN, 0}};
-        if (::poll(waits, 2, -1) < 0) {
+        const int ready = ::poll(waits, 2, timeout);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             m_journal(std::string("listening failed: ") + std::strerror(errno));
@@ -89,23 +121,37 @@ int HelperListener::run()
             if (shouldEndLocked())
                 break;
         }
-        if (!(waits[0].revents & POLLIN))
+        if (!(waits[0].revents & POLLIN)) {
+            if (m_threads.empty() && std::chrono::steady_clock::now() >= m_idleSince + m_limits.idleTimeout) {
+                m_journal("ending: no connection for " + std::to_string(m_limits.idleTimeout.count()) + " ms");
+                break;
+            }
             continue;
+        }
         AppTrashHelperFileDescriptor connection(::accept4(m_listening.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!connection.isOpen())
             continue;
+        uid_t uid = 0;
+        std::string who = peerNamed(connection.get(), uid);
         std::lock_guard lock(m_lock);
-        if (m_threads.size() >= maxConnections) {
-            m_journal("refused a connection: " + std::to_string(maxConnections) + " are served already");
+        if (m_threads.size() >= m_limits.maxConnections) {
+            m_journal("refused a connection " + who + ": " + std::to_string(m_limits.maxConnections) + " are served already");
+            continue;
+        }
+        const auto ofUid = static_cast<std::size_t>(
+            std::count_if(m_threads.begin(), m_threads.end(), [uid](const auto& entry) { return entry.second.uid == uid; }));
+        if (ofUid >= m_limits.maxConnectionsPerUid) {
+            m_journal("refused a connection " + who + ": its user has " + std::to_string(ofUid) + " connections already");
             continue;
         }
         const std::uint64_t id = m_nextID++;
         ++m_waitingAdmission;
-        m_threads.emplace(id, std::thread([this, id, socket = std::move(connection)]() mutable { serve(id, std::move(socket)); }));
+        m_threads.emplace(id, Connection{std::thread([this, id, who, socket = std::move(connection)]() mutable { serve(id, std::move(socket), who); }),
+                                         uid});
     }
     m_listening.reset();
-    for (auto& [id, thread] : m_threads)
-        thread.join();
+    for (auto& [id, connection] : m_threads)
+        connection.thread.join();
     m_threads.clear();
     return 0;
 }
@@ -119,11 +165,27 @@ void HelperListener::finished(std::uint64_t id)
     wake();
 }
 
-void HelperListener::serve(std::uint64_t id, AppTrashHelperFileDescriptor socket)
+bool HelperListener::waitForRecord(int socket) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + m_limits.idleTimeout;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        struct pollfd readable{socket, POLLIN, 0};
+        const int ready = ::poll(&readable, 1, static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 60'000)));
+        if (ready > 0)
+            return true;
+        if (ready == 0 && left.count() <= 0)
+            return false;
+        if (ready < 0 && errno != EINTR)
+            return true; // the receive that follows reports it
+    }
+}
+
+void HelperListener::serve(std::uint64_t id, AppTrashHelperFileDescriptor socket, const std::string& who)
 {
     std::expected<HelperPeer, HelperAdmissionRefusal> peer = m_admission(socket.get());
     if (!peer) {
-        m_journal(std::string("refused a connection: ") + std::string(toText(peer.error())));
+        m_journal("refused a connection " + who + ": " + std::string(toText(peer.error())));
         std::lock_guard lock(m_lock);
         --m_waitingAdmission;
         socket.reset();
@@ -138,23 +200,39 @@ void HelperListener::serve(std::uint64_t id, AppTrashHelperFileDescriptor socket
         m_anyAdmitted = true;
     }
     const HelperConnectionView view{*peer, socket.get()};
+    const std::string admitted = "uid=" + std::to_string(peer->uid) + " pid=" + std::to_string(peer->pid);
     std::vector<std::uint8_t> record;
     for (;;) {
+        if (!waitForRecord(socket.get())) {
+            m_journal("closed a connection " + admitted + ": it sent nothing for " + std::to_string(m_limits.idleTimeout.count()) + " ms");
+            break;
+        }
         const AppTrashHelperReceived received = receiveAppTrashHelperRecord(socket.get(), record, false);
         if (received.status == AppTrashHelperReceiveStatus::refused) {
-            m_journal("record refused uid=" + std::to_string(peer->uid) + " pid=" + std::to_string(peer->pid)
-                      + ": longer than a message may be, or passing descriptors; the connection is closed");
+            m_journal("record refused " + admitted + ": longer than a message may be, or passing descriptors; the connection is closed");
+            break;
+        }
+        if (received.status == AppTrashHelperReceiveStatus::closed) {
+            // An empty record reads like the end; only a peer that has not hung up sent one.
+            if (!view.clientHasHungUp())
+                m_journal("record refused " + admitted + ": an empty record; the connection is closed");
             break;
         }
         if (received.status != AppTrashHelperReceiveStatus::record)
             break;
+        if (m_recheck) {
+            if (const auto still = m_recheck(*peer); !still) {
+                m_journal("closed a connection " + admitted + ": " + std::string(toText(still.error())));
+                break;
+            }
+        }
         {
             std::lock_guard lock(m_lock);
             ++m_requestsInFlight;
         }
         const std::optional<std::vector<std::uint8_t>> reply = m_handler(std::span<const std::uint8_t>(record.data(), received.size), view);
         if (reply && !reply->empty() && ::send(socket.get(), reply->data(), reply->size(), MSG_NOSIGNAL) != static_cast<ssize_t>(reply->size()))
-            m_journal(std::string("a reply was not sent: ") + std::strerror(errno));
+            m_journal("a reply to " + admitted + " was not sent: " + std::strerror(errno));
         std::lock_guard lock(m_lock);
         --m_requestsInFlight;
         if (!reply)

@@ -1,5 +1,7 @@
 #include "HelperOptions.hpp"
 
+#include <charconv>
+
 namespace quaymark::helper {
 
 std::expected<HelperOptions, std::string> HelperOptions::parse(const std::vector<std::string>& arguments, bool runningAsRoot)
@@ -26,6 +28,13 @@ std::expected<HelperOptions, std::string> HelperOptions::parse(const std::vector
             options.rootFolder = value;
         else if (name == "--bus")
             options.busAddress = value;
+        else if (name == "--idle-timeout") {
+            long long milliseconds = 0;
+            const auto parsed = std::from_chars(value.data(), value.data() + value.size(), milliseconds);
+            if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size() || milliseconds <= 0 || milliseconds > 3'600'000)
+                return std::unexpected("not a time-out in milliseconds: " + value);
+            options.idleTimeout = std::chrono::milliseconds(milliseconds);
+        }
         else
             return std::unexpected("unknown argument " + name);
     }

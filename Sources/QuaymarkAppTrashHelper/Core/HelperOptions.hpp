@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <string>
 #include <vector>
@@ -17,9 +18,11 @@ struct HelperOptions {
     std::string clientProgram = installedClientProgram;
     std::string rootFolder = "/";
     std::string busAddress; // empty: the system bus
+    std::chrono::milliseconds idleTimeout{5000}; // see HelperListenerLimits
     bool asRoot = true;
 
-    // [--socket PATH] --client PATH --root PATH [--bus ADDRESS]; as root any argument is refused.
+    // [--socket PATH] --client PATH --root PATH [--bus ADDRESS] [--idle-timeout MS]; as root any
+    // argument is refused.
     static std::expected<HelperOptions, std::string> parse(const std::vector<std::string>& arguments, bool runningAsRoot);
 };
 

@@ -7,12 +7,14 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <optional>
 
 #ifndef SO_PEERPIDFD
@@ -61,6 +63,82 @@ std::optional<bool> isTraced(int procFolder)
     if (!tracer)
         return std::nullopt;
     return *tracer != 0;
+}
+
+// A /proc file read whole up to `limit` bytes; none when it cannot be read or is longer.
+std::optional<std::string> readProcFile(int procFolder, const char* name, std::size_t limit)
+{
+    AppTrashHelperFileDescriptor file(::openat(procFolder, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!file.isOpen())
+        return std::nullopt;
+    std::string text;
+    std::array<char, 16384> buffer{};
+    for (;;) {
+        const ssize_t size = ::read(file.get(), buffer.data(), buffer.size());
+        if (size < 0 && errno == EINTR)
+            continue;
+        if (size < 0)
+            return std::nullopt;
+        if (size == 0)
+            return text;
+        if (text.size() + static_cast<std::size_t>(size) > limit)
+            return std::nullopt;
+        text.append(buffer.data(), static_cast<std::size_t>(size));
+    }
+}
+
+// Whether the process a pidfd names still runs (a zombie does not).
+bool isAlive(int pidfd)
+{
+    struct pollfd ended{pidfd, POLLIN, 0};
+    if (::poll(&ended, 1, 0) != 0)
+        return false;
+    return ::syscall(SYS_pidfd_send_signal, pidfd, 0, nullptr, 0) == 0;
+}
+
+// The environment's loader variable, read in pieces; none when it cannot be read.
+std::optional<std::string> loaderVariableOf(int procFolder)
+{
+    AppTrashHelperFileDescriptor file(::openat(procFolder, "environ", O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!file.isOpen())
+        return std::nullopt;
+    HelperEnvironmentScanner scanner;
+    std::array<char, 16384> buffer{};
+    // An environment is bounded by the kernel's argument space; this is well past it.
+    constexpr std::uint64_t limit = 64ULL << 20;
+    std::uint64_t total = 0;
+    for (;;) {
+        const ssize_t size = ::read(file.get(), buffer.data(), buffer.size());
+        if (size < 0 && errno == EINTR)
+            continue;
+        if (size < 0)
+            return std::nullopt;
+        if (size == 0)
+            break;
+        total += static_cast<std::uint64_t>(size);
+        if (total > limit)
+            return std::nullopt;
+        scanner.feed(std::string_view(buffer.data(), static_cast<std::size_t>(size)));
+    }
+    scanner.feed(std::string_view("\0", 1));
+    return scanner.loaderVariable();
+}
+
+// Served as root: every file mapped as code is root's alone. False when the maps cannot be read.
+std::optional<bool> runsOnlyRootsCode(int procFolder)
+{
+    const auto maps = readProcFile(procFolder, "maps", 16u << 20);
+    if (!maps)
+        return std::nullopt;
+    for (const std::string& range : procMapsExecutableFiles(*maps)) {
+        struct stat mapped{};
+        const std::string name = "map_files/" + range;
+        if (::fstatat(procFolder, name.c_str(), &mapped, 0) != 0)
+            return errno == ENOENT ? std::optional<bool>() : std::optional<bool>(false);
+        if (!S_ISREG(mapped.st_mode) || !isRootOnly(mapped))
+            return false;
+    }
+    return true;
 }
 
 // The target of a /proc "exe" link; none when it cannot be read or is longer than a path may be.
@@ -166,6 +244,90 @@ std::optional<std::uint64_t> procStatusTracerPid(std::string_view text)
     return result;
 }
 
+std::optional<std::array<std::uint64_t, 4>> procStatusUids(std::string_view text)
+{
+    constexpr std::string_view key = "\nUid:";
+    std::size_t at = text.starts_with("Uid:") ? 4 : text.find(key);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    if (at != 4)
+        at += key.size();
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    std::array<std::uint64_t, 4> uids{};
+    for (std::uint64_t& uid : uids) {
+        const std::size_t digits = line.find_first_not_of("\t ");
+        if (digits == std::string_view::npos)
+            return std::nullopt;
+        line.remove_prefix(digits);
+        const auto parsed = std::from_chars(line.data(), line.data() + line.size(), uid);
+        if (parsed.ec != std::errc() || parsed.ptr == line.data())
+            return std::nullopt;
+        line.remove_prefix(static_cast<std::size_t>(parsed.ptr - line.data()));
+    }
+    if (line.find_first_not_of("\t ") != std::string_view::npos)
+        return std::nullopt;
+    return uids;
+}
+
+namespace {
+constexpr std::array<std::string_view, 3> loaderVariableNames = {"LD_PRELOAD=", "LD_AUDIT=", "LD_LIBRARY_PATH="};
+constexpr std::size_t longestLoaderVariable = 16;
+} // namespace
+
+void HelperEnvironmentScanner::entryEnded()
+{
+    for (const std::string_view name : loaderVariableNames) {
+        if (m_found.empty() && std::string_view(m_start).starts_with(name))
+            m_found = std::string(name.substr(0, name.size() - 1));
+    }
+    m_start.clear();
+}
+
+void HelperEnvironmentScanner::feed(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find('\0');
+        const std::string_view piece = bytes.substr(0, end);
+        if (m_start.size() < longestLoaderVariable)
+            m_start.append(piece.substr(0, longestLoaderVariable - m_start.size()));
+        if (end == std::string_view::npos)
+            return;
+        entryEnded();
+        bytes.remove_prefix(end + 1);
+    }
+}
+
+std::vector<std::string> procMapsExecutableFiles(std::string_view text)
+{
+    std::vector<std::string> ranges;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        // "start-end perms offset dev inode   path"
+        std::uint64_t from = 0;
+        std::uint64_t to = 0;
+        const char* cursor = line.data();
+        const char* last = line.data() + line.size();
+        auto parsed = std::from_chars(cursor, last, from, 16);
+        if (parsed.ec != std::errc() || parsed.ptr == last || *parsed.ptr != '-')
+            continue;
+        parsed = std::from_chars(parsed.ptr + 1, last, to, 16);
+        if (parsed.ec != std::errc() || last - parsed.ptr < 5 || parsed.ptr[0] != ' ' || parsed.ptr[3] != 'x')
+            continue;
+        const std::size_t path = line.find('/', static_cast<std::size_t>(parsed.ptr - line.data()));
+        if (path == std::string_view::npos)
+            continue;
+        std::array<char, 40> name{};
+        const int length = std::snprintf(name.data(), name.size(), "%llx-%llx", static_cast<unsigned long long>(from),
+                                         static_cast<unsigned long long>(to));
+        if (length > 0)
+            ranges.emplace_back(name.data(), static_cast<std::size_t>(length));
+    }
+    return ranges;
+}
+
 std::string_view toText(HelperAdmissionRefusal refusal)
 {
     switch (refusal) {
@@ -183,32 +345,31 @@ std::string_view toText(HelperAdmissionRefusal refusal)
         return "the peer's program is not of the helper's installation";
     case HelperAdmissionRefusal::traced:
         return "the peer is traced by another process";
+    case HelperAdmissionRefusal::otherUser:
+        return "the peer runs as another user than the one that connected";
+    case HelperAdmissionRefusal::loaderVariables:
+        return "the peer's environment asks the loader for code of its own (LD_PRELOAD, LD_AUDIT or LD_LIBRARY_PATH)";
+    case HelperAdmissionRefusal::foreignCode:
+        return "the peer runs code from a file that is not root's alone";
     }
     return "refused";
 }
 
-std::expected<HelperPeer, HelperAdmissionRefusal> admitPeer(int connection, const HelperAdmittedProgram& program, const std::string& procRoot)
+namespace {
+
+// The checks of a connected process, through its /proc folder opened while its pidfd shows it
+// alive; its start time.
+std::expected<std::uint64_t, HelperAdmissionRefusal> checkProcess(int pidfd, pid_t pid, uid_t uid, const HelperAdmittedProgram& program,
+                                                                  const std::string& procRoot)
 {
-    struct ucred credentials{};
-    socklen_t length = sizeof(credentials);
-    if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof(credentials) || credentials.pid <= 0)
-        return std::unexpected(HelperAdmissionRefusal::noCredentials);
-
-    int rawPidfd = -1;
-    length = sizeof(rawPidfd);
-    if (::getsockopt(connection, SOL_SOCKET, SO_PEERPIDFD, &rawPidfd, &length) != 0 || rawPidfd < 0)
-        return std::unexpected(errno == ESRCH ? HelperAdmissionRefusal::processGone : HelperAdmissionRefusal::noProcessHandle);
-    auto pidfd = std::make_shared<AppTrashHelperFileDescriptor>(rawPidfd);
-
-    const std::string procPath = procRoot + "/" + std::to_string(credentials.pid);
+    const std::string procPath = procRoot + "/" + std::to_string(pid);
     AppTrashHelperFileDescriptor procFolder(::open(procPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
     if (!procFolder.isOpen())
         return std::unexpected(errno == ENOENT ? HelperAdmissionRefusal::processGone : HelperAdmissionRefusal::processUnreadable);
 
     // The pidfd turns readable once its process has ended. Still unreadable after the folder was
     // opened, the folder is that process's: its pid cannot have passed to another meanwhile.
-    struct pollfd alive{pidfd->get(), POLLIN, 0};
-    if (::poll(&alive, 1, 0) != 0)
+    if (!isAlive(pidfd))
         return std::unexpected(HelperAdmissionRefusal::processGone);
 
     // Through the opened folder, a process that ends from now on reads as gone, never as another.
@@ -238,9 +399,55 @@ std::expected<HelperPeer, HelperAdmissionRefusal> admitPeer(int connection, cons
     if (*traced)
         return std::unexpected(HelperAdmissionRefusal::traced);
 
+    const auto status = readProcFile(procFolder.get(), "status", 1u << 20);
+    const auto uids = status ? procStatusUids(*status) : std::nullopt;
+    if (!uids)
+        return std::unexpected(HelperAdmissionRefusal::processGone);
+    for (const std::uint64_t id : *uids) {
+        if (id != uid)
+            return std::unexpected(HelperAdmissionRefusal::otherUser);
+    }
+
+    const auto loader = loaderVariableOf(procFolder.get());
+    if (!loader)
+        return std::unexpected(HelperAdmissionRefusal::processUnreadable);
+    if (!loader->empty())
+        return std::unexpected(HelperAdmissionRefusal::loaderVariables);
+    if (program.requireRootOwned) {
+        const auto rootsCode = runsOnlyRootsCode(procFolder.get());
+        if (!rootsCode)
+            return std::unexpected(HelperAdmissionRefusal::processGone);
+        if (!*rootsCode)
+            return std::unexpected(HelperAdmissionRefusal::foreignCode);
+    }
+
     const std::optional<std::uint64_t> startTime = startTimeOf(procFolder.get());
     if (!startTime)
         return std::unexpected(HelperAdmissionRefusal::processGone);
+    // Every file read above was the peer's: it had not ended by the time they were read.
+    if (!isAlive(pidfd))
+        return std::unexpected(HelperAdmissionRefusal::processGone);
+    return *startTime;
+}
+
+} // namespace
+
+std::expected<HelperPeer, HelperAdmissionRefusal> admitPeer(int connection, const HelperAdmittedProgram& program, const std::string& procRoot)
+{
+    struct ucred credentials{};
+    socklen_t length = sizeof(credentials);
+    if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof(credentials) || credentials.pid <= 0)
+        return std::unexpected(HelperAdmissionRefusal::noCredentials);
+
+    int rawPidfd = -1;
+    length = sizeof(rawPidfd);
+    if (::getsockopt(connection, SOL_SOCKET, SO_PEERPIDFD, &rawPidfd, &length) != 0 || rawPidfd < 0)
+        return std::unexpected(errno == ESRCH ? HelperAdmissionRefusal::processGone : HelperAdmissionRefusal::noProcessHandle);
+    auto pidfd = std::make_shared<AppTrashHelperFileDescriptor>(rawPidfd);
+
+    const auto startTime = checkProcess(pidfd->get(), credentials.pid, credentials.uid, program, procRoot);
+    if (!startTime)
+        return std::unexpected(startTime.error());
 
     HelperPeer peer;
     peer.uid = credentials.uid;
@@ -249,6 +456,18 @@ std::expected<HelperPeer, HelperAdmissionRefusal> admitPeer(int connection, cons
     peer.startTime = *startTime;
     peer.pidfd = std::move(pidfd);
     return peer;
+}
+
+std::expected<void, HelperAdmissionRefusal> recheckPeer(const HelperPeer& peer, const HelperAdmittedProgram& program, const std::string& procRoot)
+{
+    if (!peer.pidfd || !peer.pidfd->isOpen())
+        return std::unexpected(HelperAdmissionRefusal::processGone);
+    const auto startTime = checkProcess(peer.pidfd->get(), peer.pid, peer.uid, program, procRoot);
+    if (!startTime)
+        return std::unexpected(startTime.error());
+    if (*startTime != peer.startTime)
+        return std::unexpected(HelperAdmissionRefusal::processGone);
+    return {};
 }
 
 } // namespace quaymark::helper

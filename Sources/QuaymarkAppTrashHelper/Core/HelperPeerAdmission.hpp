@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -62,6 +63,9 @@ enum class HelperAdmissionRefusal {
     otherProgram, // it runs another executable
     otherInstallation, // its signature is not the helper's (AppTrashClientSignaturePolicy)
     traced, // another process traces it, and so could run code of its own in it
+    otherUser, // it runs as another uid than the one that connected
+    loaderVariables, // its environment asks the loader to bring in code (LD_PRELOAD, LD_AUDIT, LD_LIBRARY_PATH)
+    foreignCode, // served as root: it runs code from a file that is not root's alone
 };
 
 std::string_view toText(HelperAdmissionRefusal refusal);
@@ -73,11 +77,41 @@ std::optional<std::uint64_t> procStatStartTime(std::string_view text);
 // line of digits.
 std::optional<std::uint64_t> procStatusTracerPid(std::string_view text);
 
+// The "Uid:" line of a /proc/<pid>/status text: real, effective, saved and file-system uid; none
+// when it has no such line of four numbers.
+std::optional<std::array<std::uint64_t, 4>> procStatusUids(std::string_view text);
+
+// The loader variable an environment block (/proc/<pid>/environ: entries ending in NUL) sets,
+// read in pieces of any size; empty while it names none.
+class HelperEnvironmentScanner {
+public:
+    void feed(std::string_view bytes);
+    [[nodiscard]] const std::string& loaderVariable() const { return m_found; }
+
+private:
+    void entryEnded();
+    std::string m_start; // the first bytes of the current entry, enough to know its name
+    std::string m_found;
+};
+
+// The executable mappings of a /proc/<pid>/maps text that name a file: their address ranges as
+// /proc/<pid>/map_files names them ("7f00-7f80"). Anonymous and kernel mappings are not listed.
+std::vector<std::string> procMapsExecutableFiles(std::string_view text);
+
 // Who is connected on the socket: its uid from SO_PEERCRED, its process from SO_PEERPIDFD; its
 // /proc folder is opened, the pidfd shown to still name a live process (so that folder is the
 // peer's and no later process's), then its executable compared with the admitted program and
 // its signature put to the client signature policy; a traced peer is refused.
+// The same checks of the process are made on the peer itself: it is alive (its pidfd says so
+// after its /proc folder was opened), runs the admitted program's file as the uid it connected
+// with, is traced by no one, sets no loader variable, and, served as root, has no code mapped
+// from a file that anyone but root could have written.
 std::expected<HelperPeer, HelperAdmissionRefusal> admitPeer(int connection, const HelperAdmittedProgram& program,
                                                             const std::string& procRoot = "/proc");
+
+// Whether the admitted peer is still the process it was (pidfd alive, same start time) and still
+// passes every check of admitPeer; asked before each of its requests.
+std::expected<void, HelperAdmissionRefusal> recheckPeer(const HelperPeer& peer, const HelperAdmittedProgram& program,
+                                                        const std::string& procRoot = "/proc");
 
 } // namespace quaymark::helper

@@ -45,7 +45,7 @@ std::optional<std::vector<std::uint8_t>> HelperRequestDispatcher::operator()(std
         std::call_once(m_packageFilesLoaded, [this] { m_packageFiles = m_loadPackageFiles(); });
         settings.packageFiles = m_packageFiles;
     }
-    settings.authorizeOutsideHome = [this, &connection](std::string_view) {
+    settings.authorize = [this, &connection](std::string_view) {
         return m_authorizer(connection.peer) && !connection.clientHasHungUp();
     };
     settings.journal = [this, &pid](std::string_view line) { m_journal(std::string(line) + pid); };

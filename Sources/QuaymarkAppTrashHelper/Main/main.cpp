@@ -1,6 +1,6 @@
 // Quaymark's root Trash helper. Under systemd it is started by its socket, runs as root and reads
 // no arguments; run as any other user (tests) it takes the socket, the program it serves, the
-// folder it works beneath and polkit's bus as arguments. It ends once its last connection's
+// folder it works beneath, polkit's bus and the idle time-out as arguments. It ends once its last connection's
 // requests are done.
 #include "AppTrashHelperConstants.hpp"
 #include "AppTrashHelperKernelProtections.hpp"
@@ -80,9 +80,12 @@ int main(int argc, char** argv)
         std::move(settings),
         [&polkit](const HelperPeer& peer) { return polkit.isAuthorized(peer, std::string(AppTrashHelperConstants::polkitActionIdentifier)); },
         journal, [packageLists] { return DpkgFileListReader::read(packageLists); });
+    HelperListenerLimits limits;
+    limits.idleTimeout = options->idleTimeout;
     HelperListener listener(
         std::move(listening), [&program](int connection) { return admitPeer(connection, *program); },
+        [&program](const HelperPeer& peer) { return recheckPeer(peer, *program); },
         [&dispatcher](std::span<const std::uint8_t> packet, const HelperConnectionView& connection) { return dispatcher(packet, connection); },
-        journal);
+        journal, limits);
     return listener.run();
 }

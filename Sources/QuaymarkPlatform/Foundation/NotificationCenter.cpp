@@ -33,7 +33,7 @@ NotificationCenter::ObserverId NotificationCenter::observe(const QString& name, 
     observer.handler = std::make_shared<Handler>(std::move(handler));
     const ObserverId id = observer.id;
     observer.destroyedConnection =
-        QObject::connect(context, &QObject::destroyed, [this, id] { removeObserver(id); });
+        QObject::connect(context, &QObject::destroyed, context, [this, id] { removeObserver(id); });
     m_observers.push_back(std::move(observer));
     return id;
 }

@@ -88,7 +88,7 @@ void X11DesktopConnection::internAtoms()
         "_NET_CURRENT_DESKTOP", "_NET_WM_PID", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_DESKTOP", "_NET_WM_STATE",
         "_NET_WM_WINDOW_TYPE", "_NET_FRAME_EXTENTS", "_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE",
         "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW",
-        "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
+        "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "COMPOUND_TEXT", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
         "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_DESKTOP",
         "_NET_SUPPORTING_WM_CHECK", "_NET_CLOSE_WINDOW", "WM_CHANGE_STATE", "_NET_SHOWING_DESKTOP",
     };
@@ -110,6 +110,7 @@ void X11DesktopConnection::internAtoms()
     a.pid = atom("_NET_WM_PID");
     a.name = atom("_NET_WM_NAME");
     a.utf8 = atom("UTF8_STRING");
+    a.compoundText = atom("COMPOUND_TEXT");
     a.desktop = atom("_NET_WM_DESKTOP");
     a.state = atom("_NET_WM_STATE");
     a.type = atom("_NET_WM_WINDOW_TYPE");
@@ -317,14 +318,14 @@ X11DesktopSnapshot X11DesktopConnection::read()
         pending.append(ask(it.key(), it->stale));
     awaitAnswers(asked);
 
-    snapshot.mappingOrder = x11Words(x11TakeProperty(m_connection, clientsCookie).get()).mid(0, maximumWindows);
-    QList<quint32> order = x11Words(x11TakeProperty(m_connection, stackingCookie).get());
+    snapshot.mappingOrder = x11Words(x11TakeProperty(m_connection, clientsCookie).get(), maximumWindows);
+    QList<quint32> order = x11Words(x11TakeProperty(m_connection, stackingCookie).get(), maximumWindows);
     if (order.isEmpty())
         order = snapshot.mappingOrder;
-    order = order.mid(0, maximumWindows);
     snapshot.activeWindow = x11Word(x11TakeProperty(m_connection, activeCookie).get()).value_or(0);
-    snapshot.numberOfDesktops = int(qMax<quint32>(1, x11Word(x11TakeProperty(m_connection, countCookie).get()).value_or(1)));
-    snapshot.currentDesktop = int(x11Word(x11TakeProperty(m_connection, currentCookie).get()).value_or(0));
+    const auto rootValue = [&](xcb_get_property_cookie_t cookie) { return x11TakeProperty(m_connection, cookie); };
+    snapshot.numberOfDesktops = x11_properties::numberOfDesktops(x11PropertyValue(rootValue(countCookie).get())).value_or(1);
+    snapshot.currentDesktop = x11_properties::currentDesktop(x11PropertyValue(rootValue(currentCookie).get())).value_or(0);
 
     // New windows: their changes are asked for before their hints are read, so none slips between.
     const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -346,22 +347,22 @@ X11DesktopSnapshot X11DesktopConnection::read()
         X11ClientWindow& window = known.window;
         window.id = p.id;
         auto take = [&](xcb_get_property_cookie_t cookie) { return x11TakeProperty(m_connection, cookie); };
+        namespace decode = x11_properties;
         if (p.hints & PidHint)
-            window.pid = qint32(x11Word(take(p.pid).get()).value_or(0));
+            window.pid = decode::processId(x11PropertyValue(take(p.pid).get())).value_or(0);
         if (p.hints & TitleHint) {
-            const QByteArray netName = x11Bytes(take(p.netName).get());
-            const QByteArray name = x11Bytes(take(p.name).get());
-            window.title = netName.isEmpty() ? QString::fromLatin1(name) : QString::fromUtf8(netName);
+            const auto netName = take(p.netName);
+            const auto name = take(p.name);
+            window.title = decode::windowTitle(x11PropertyValue(netName.get()), x11PropertyValue(name.get()),
+                                               {a.utf8, a.compoundText});
         }
         if (p.hints & ClassHint) {
-            const QList<QByteArray> wmClass = x11Bytes(take(p.wmClass).get()).split('\0');
-            window.instanceName = QString::fromLocal8Bit(wmClass.value(0));
-            window.className = QString::fromLocal8Bit(wmClass.value(1));
+            const X11WindowClassNames names = decode::windowClass(x11PropertyValue(take(p.wmClass).get())).value_or(X11WindowClassNames{});
+            window.instanceName = names.instanceName;
+            window.className = names.className;
         }
-        if (p.hints & DesktopHint) {
-            const auto desktop = x11Word(take(p.desktop).get());
-            known.desktop = desktop ? (*desktop == 0xFFFFFFFFu ? -1 : qint64(*desktop)) : -1;
-        }
+        if (p.hints & DesktopHint)
+            known.desktop = decode::desktop(x11PropertyValue(take(p.desktop).get())).value_or(-1);
         if (p.hints & StateHint) {
             window.minimized = window.fullScreen = window.above = window.below = window.skipTaskbar = known.sticky = false;
             for (const quint32 state : x11Words(take(p.state).get())) {
@@ -375,15 +376,16 @@ X11DesktopSnapshot X11DesktopConnection::read()
         }
         window.desktop = known.sticky ? -1 : known.desktop;
         if (p.hints & TypeHint) {
-            const QList<quint32> windowTypes = x11Words(take(p.type).get());
+            const QList<quint32> windowTypes = x11Words(take(p.type).get(), 1);
             window.type = windowTypes.isEmpty() ? X11WindowType::Normal : a.types.value(windowTypes.first(), X11WindowType::Other);
         }
         if (p.hints & ExtentsHint)
-            known.extents = x11Words(take(p.extents).get());
+            known.extents = decode::frameExtents(x11PropertyValue(take(p.extents).get()));
         if (p.hints & FileHint) {
-            const QByteArray gtkId = x11Bytes(take(p.gtkId).get());
-            const QByteArray kdeFile = x11Bytes(take(p.kdeFile).get());
-            window.desktopFileHint = QString::fromUtf8(gtkId.isEmpty() ? kdeFile : gtkId);
+            const auto gtkId = take(p.gtkId);
+            const auto kdeFile = take(p.kdeFile);
+            const QString hint = decode::identifier(x11PropertyValue(gtkId.get())).value_or(QString());
+            window.desktopFileHint = hint.isEmpty() ? decode::identifier(x11PropertyValue(kdeFile.get())).value_or(QString()) : hint;
         }
         if (p.hints & PlaceHint) {
             X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, p.geometry, nullptr), &std::free);
@@ -399,9 +401,9 @@ X11DesktopSnapshot X11DesktopConnection::read()
             window.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         }
         window.frame = known.client;
-        if (known.extents.size() == 4)
-            window.frame = window.frame.adjusted(-int(known.extents[0]), -int(known.extents[2]), int(known.extents[1]),
-                                                 int(known.extents[3]));
+        if (known.extents)
+            window.frame = window.frame.adjusted(-known.extents->left, -known.extents->top, known.extents->right,
+                                                 known.extents->bottom);
         if ((p.hints & PidHint) && window.pid <= 0)
             askPidOf.append(p.id);
         known.stale = 0;

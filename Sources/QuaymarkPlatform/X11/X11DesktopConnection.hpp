@@ -1,5 +1,7 @@
 #pragma once
 
+#include "X11/X11PropertyDecoders.hpp"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -110,7 +112,7 @@ private:
     };
     struct KnownWindow {
         X11ClientWindow window;
-        QList<quint32> extents; // _NET_FRAME_EXTENTS: left, right, top, bottom
+        std::optional<X11FrameExtents> extents; // _NET_FRAME_EXTENTS
         QRect client;           // the client window in root coordinates
         qint64 desktop = -1;    // _NET_WM_DESKTOP, before the sticky state
         bool sticky = false;
@@ -118,7 +120,7 @@ private:
     };
     struct Atoms {
         quint32 clientList = 0, stacking = 0, active = 0, numberOfDesktops = 0, currentDesktop = 0, showingDesktop = 0;
-        quint32 pid = 0, name = 0, utf8 = 0, desktop = 0, state = 0, type = 0, extents = 0, gtkId = 0, kdeFile = 0;
+        quint32 pid = 0, name = 0, utf8 = 0, compoundText = 0, desktop = 0, state = 0, type = 0, extents = 0, gtkId = 0, kdeFile = 0;
         quint32 hidden = 0, fullScreen = 0, above = 0, below = 0, sticky = 0, skipTaskbar = 0;
         QHash<quint32, X11WindowType> types;
     };

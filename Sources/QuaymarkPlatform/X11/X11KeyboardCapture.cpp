@@ -20,7 +20,7 @@ public:
         , m_lost(std::move(lost))
         , m_notifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read)
     {
-        QObject::connect(&m_notifier, &QSocketNotifier::activated, [this] { drain(); });
+        QObject::connect(&m_notifier, &QSocketNotifier::activated, &m_notifier, [this] { drain(); });
     }
     ~X11KeyboardGrab() override
     {

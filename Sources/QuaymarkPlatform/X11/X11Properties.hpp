@@ -1,5 +1,7 @@
 #pragma once
 
+#include "X11/X11PropertyDecoders.hpp"
+
 #include <QByteArray>
 #include <QList>
 
@@ -26,31 +28,24 @@ inline X11Reply<xcb_get_property_reply_t> x11TakeProperty(xcb_connection_t* conn
     return {xcb_get_property_reply(connection, cookie, nullptr), &std::free};
 }
 
-inline QList<quint32> x11Words(const xcb_get_property_reply_t* reply)
+// A property reply for the decoders: the bytes it holds past its header (length four-byte units),
+// whatever its value's length says.
+inline X11PropertyValue x11PropertyValue(const xcb_get_property_reply_t* reply)
 {
-    QList<quint32> words;
-    if (!reply || reply->format != 32)
-        return words;
-    const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
-    const int count = xcb_get_property_value_length(reply) / 4;
-    words.reserve(count);
-    for (int i = 0; i < count; ++i)
-        words.append(data[i]);
-    return words;
+    if (!reply)
+        return {};
+    return {reply->type, reply->format, reply->value_len,
+            QByteArrayView(reinterpret_cast<const char*>(reply + 1), qsizetype(reply->length) * 4)};
+}
+
+inline QList<quint32> x11Words(const xcb_get_property_reply_t* reply, qsizetype maximum = x11MaximumPropertyWords)
+{
+    return x11_properties::words(x11PropertyValue(reply), maximum).value_or(QList<quint32>{});
 }
 
 inline std::optional<quint32> x11Word(const xcb_get_property_reply_t* reply)
 {
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply) < 4)
-        return std::nullopt;
-    return *static_cast<const quint32*>(xcb_get_property_value(reply));
-}
-
-inline QByteArray x11Bytes(const xcb_get_property_reply_t* reply)
-{
-    if (!reply || reply->format != 8)
-        return {};
-    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+    return x11_properties::word(x11PropertyValue(reply));
 }
 
 } // namespace quaymark::platform

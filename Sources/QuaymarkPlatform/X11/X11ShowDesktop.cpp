@@ -4,6 +4,7 @@
 #include <cstring>
 
 #if QUAYMARK_HAS_XCB
+#include "X11/X11Properties.hpp"
 #include "X11/X11Screen.hpp"
 #include <xcb/xcb.h>
 #endif
@@ -71,17 +72,8 @@ bool X11ShowDesktop::windowManagerSupportsLocked(std::uint32_t atom) const
     const std::uint32_t supported = atomLocked("_NET_SUPPORTED");
     if (supported == XCB_ATOM_NONE)
         return false;
-    const auto cookie = xcb_get_property(m_connection, 0, m_root, supported, kAtomAtom, 0, 4096);
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(xcb_get_property_reply(m_connection, cookie, nullptr),
-                                                                          &std::free);
-    if (!reply || reply->format != 32)
-        return false;
-    const auto* atoms = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / 4;
-    for (int i = 0; i < count; ++i)
-        if (atoms[i] == atom)
-            return true;
-    return false;
+    const auto reply = x11TakeProperty(m_connection, xcb_get_property(m_connection, 0, m_root, supported, kAtomAtom, 0, 4096));
+    return x11Words(reply.get(), 4096).contains(atom);
 }
 
 bool X11ShowDesktop::isAvailable() const
@@ -98,12 +90,8 @@ bool X11ShowDesktop::isShowingDesktop() const
     const std::uint32_t atom = atomLocked("_NET_SHOWING_DESKTOP");
     if (atom == XCB_ATOM_NONE)
         return false;
-    const auto cookie = xcb_get_property(m_connection, 0, m_root, atom, kCardinalAtom, 0, 1);
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(xcb_get_property_reply(m_connection, cookie, nullptr),
-                                                                          &std::free);
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
-        return false;
-    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())) != 0;
+    const auto reply = x11TakeProperty(m_connection, xcb_get_property(m_connection, 0, m_root, atom, kCardinalAtom, 0, 1));
+    return x11Word(reply.get()).value_or(0) != 0;
 }
 
 std::expected<void, QString> X11ShowDesktop::setShowingDesktop(bool showing)

@@ -65,8 +65,8 @@ QList<quint32> X11WindowActions::stackingOrder() const
 {
     return x11Words(x11TakeProperty(m_connection, xcb_get_property(m_connection, 0, m_root, atom("_NET_CLIENT_LIST_STACKING"),
                                                                    XCB_ATOM_WINDOW, 0, maximumWindows))
-                        .get())
-        .mid(0, maximumWindows);
+                        .get(),
+                    maximumWindows);
 }
 
 QList<quint32> X11WindowActions::windowsOf(qint32 pid) const
@@ -117,19 +117,20 @@ std::optional<X11WindowFacts> X11WindowActions::facts(quint32 window) const
 
     X11WindowFacts facts;
     facts.id = window;
-    facts.pid = m_owners->owners({window}, QList<qint32>{qint32(x11Word(x11TakeProperty(m_connection, pidCookie).get()).value_or(0))}).value(0);
-    const QByteArray netName = x11Bytes(x11TakeProperty(m_connection, netNameCookie).get());
-    const QByteArray name = x11Bytes(x11TakeProperty(m_connection, nameCookie).get());
-    facts.title = netName.isEmpty() ? QString::fromLatin1(name) : QString::fromUtf8(netName);
-    const QList<quint32> extents = x11Words(x11TakeProperty(m_connection, extentsCookie).get());
-    if (extents.size() == 4)
-        facts.frameExtents = QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
+    const qint32 namedPid = x11_properties::processId(x11PropertyValue(x11TakeProperty(m_connection, pidCookie).get())).value_or(0);
+    facts.pid = m_owners->owners({window}, QList<qint32>{namedPid}).value(0);
+    const auto netName = x11TakeProperty(m_connection, netNameCookie);
+    const auto name = x11TakeProperty(m_connection, nameCookie);
+    facts.title = x11_properties::windowTitle(x11PropertyValue(netName.get()), x11PropertyValue(name.get()),
+                                              {atom("UTF8_STRING"), atom("COMPOUND_TEXT")});
+    if (const auto extents = x11_properties::frameExtents(x11PropertyValue(x11TakeProperty(m_connection, extentsCookie).get())))
+        facts.frameExtents = QMargins(extents->left, extents->top, extents->right, extents->bottom);
     const quint32 hidden = atom("_NET_WM_STATE_HIDDEN");
     const quint32 fullScreen = atom("_NET_WM_STATE_FULLSCREEN");
     const quint32 vertical = atom("_NET_WM_STATE_MAXIMIZED_VERT");
     const quint32 horizontal = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
     const quint32 sticky = atom("_NET_WM_STATE_STICKY");
-    facts.onEveryDesktop = x11Word(x11TakeProperty(m_connection, desktopCookie).get()) == std::optional<quint32>(kX11AllDesktops);
+    facts.onEveryDesktop = x11_properties::desktop(x11PropertyValue(x11TakeProperty(m_connection, desktopCookie).get())) == -1;
     bool maximizedVertically = false;
     bool maximizedHorizontally = false;
     for (const quint32 state : x11Words(x11TakeProperty(m_connection, stateCookie).get())) {
@@ -141,8 +142,8 @@ std::optional<X11WindowFacts> X11WindowActions::facts(quint32 window) const
     }
     facts.maximized = maximizedVertically && maximizedHorizontally;
     facts.partlyMaximized = maximizedVertically || maximizedHorizontally;
-    const QList<quint32> types = x11Words(x11TakeProperty(m_connection, typeCookie).get());
-    const bool transient = x11Word(x11TakeProperty(m_connection, transientCookie).get()).value_or(0) != 0;
+    const QList<quint32> types = x11Words(x11TakeProperty(m_connection, typeCookie).get(), 1);
+    const bool transient = x11_properties::transientFor(x11PropertyValue(x11TakeProperty(m_connection, transientCookie).get())).has_value();
     facts.isStandard = types.isEmpty() ? !transient : types.first() == atom("_NET_WM_WINDOW_TYPE_NORMAL");
     X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, geometryCookie, nullptr), &std::free);
     X11Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(m_connection, originCookie, nullptr),

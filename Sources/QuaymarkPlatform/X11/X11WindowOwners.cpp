@@ -37,13 +37,9 @@ QList<qint32> X11WindowOwners::owners(const QList<quint32>& windows, QList<qint3
         X11Reply<xcb_res_query_client_ids_reply_t> answer(xcb_res_query_client_ids_reply(m_connection, cookie, nullptr), &std::free);
         if (!answer)
             continue;
-        for (auto it = xcb_res_query_client_ids_ids_iterator(answer.get()); it.rem > 0; xcb_res_client_id_value_next(&it)) {
-            // The process is one 32-bit word (the length counts bytes).
-            if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && xcb_res_client_id_value_value_length(it.data) >= 1) {
-                namedPids[index] = qint32(*xcb_res_client_id_value_value(it.data));
-                break;
-            }
-        }
+        // The client id values follow the reply's header.
+        const QByteArrayView values(reinterpret_cast<const char*>(answer.get() + 1), qsizetype(answer->length) * 4);
+        namedPids[index] = x11_properties::clientProcessId(values, answer->num_ids).value_or(0);
     }
     return namedPids;
 }
@@ -57,7 +53,7 @@ QList<qint32> X11WindowOwners::readOwners(const QList<quint32>& windows, quint32
     QList<qint32> named;
     named.reserve(windows.size());
     for (const xcb_get_property_cookie_t cookie : std::as_const(cookies))
-        named.append(qint32(x11Word(x11TakeProperty(m_connection, cookie).get()).value_or(0)));
+        named.append(x11_properties::processId(x11PropertyValue(x11TakeProperty(m_connection, cookie).get())).value_or(0));
     return owners(windows, std::move(named));
 }
 

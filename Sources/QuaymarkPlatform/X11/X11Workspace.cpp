@@ -11,7 +11,6 @@
 #include <xcb/xcb.h>
 
 #include <csignal>
-#include <cstring>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,39 +46,76 @@ QImage x11ThemeIcon(const QString& name)
     return icon.pixmap(kX11IconPixels, kX11IconPixels).toImage();
 }
 
-// The largest picture of _NET_WM_ICON up to the wanted size, else the smallest above it.
+// How the server lays out Z-format images of a depth; nullopt when it has no such depth.
+std::optional<X11ImageLayout> x11ImageLayout(xcb_connection_t* raw, const xcb_get_geometry_reply_t& geometry)
+{
+    const xcb_setup_t* setup = xcb_get_setup(raw);
+    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem > 0; xcb_format_next(&it))
+        if (it.data->depth == geometry.depth)
+            return X11ImageLayout{geometry.width, geometry.height, geometry.depth, it.data->bits_per_pixel, it.data->scanline_pad,
+                                  setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST,
+                                  setup->bitmap_format_bit_order == XCB_IMAGE_ORDER_LSB_FIRST};
+    return std::nullopt;
+}
+
+// The pixels of a client's drawable, asked for only when both its sides are within an icon's.
+struct X11DrawablePixels {
+    X11Reply<xcb_get_image_reply_t> reply{nullptr, &std::free};
+    X11ImageLayout layout;
+    QByteArrayView bytes() const
+    {
+        return reply ? QByteArrayView(reinterpret_cast<const char*>(reply.get() + 1), qsizetype(reply->length) * 4) : QByteArrayView();
+    }
+};
+
+X11DrawablePixels x11IconPixels(xcb_connection_t* raw, const xcb_get_geometry_reply_t* geometry, quint32 drawable)
+{
+    X11DrawablePixels pixels;
+    if (!geometry || geometry->width == 0 || geometry->height == 0 || geometry->width > x11_properties::maximumPixmapIconSide
+        || geometry->height > x11_properties::maximumPixmapIconSide)
+        return pixels;
+    const auto layout = x11ImageLayout(raw, *geometry);
+    if (!layout)
+        return pixels;
+    pixels.layout = *layout;
+    pixels.reply.reset(xcb_get_image_reply(
+        raw, xcb_get_image(raw, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, geometry->width, geometry->height, ~0u), nullptr));
+    if (pixels.reply && pixels.reply->depth != geometry->depth)
+        pixels.reply.reset();
+    return pixels;
+}
+
+// The icon of WM_HINTS: its pixmap (and mask), read as the decoders allow.
+QImage x11HintsIcon(xcb_connection_t* raw, const X11IconHints& hints)
+{
+    const auto pixmapGeometry = xcb_get_geometry(raw, hints.pixmap);
+    const auto maskGeometry = hints.mask ? xcb_get_geometry(raw, hints.mask) : xcb_get_geometry_cookie_t{0};
+    X11Reply<xcb_get_geometry_reply_t> pixmap(xcb_get_geometry_reply(raw, pixmapGeometry, nullptr), &std::free);
+    X11Reply<xcb_get_geometry_reply_t> mask(hints.mask ? xcb_get_geometry_reply(raw, maskGeometry, nullptr) : nullptr, &std::free);
+    const X11DrawablePixels picture = x11IconPixels(raw, pixmap.get(), hints.pixmap);
+    if (!picture.reply)
+        return {};
+    std::optional<QImage> image = x11_properties::pixmapImage(picture.bytes(), picture.layout);
+    if (!image)
+        return {};
+    if (const X11DrawablePixels cover = x11IconPixels(raw, mask.get(), hints.mask); cover.reply)
+        return x11_properties::masked(*image, cover.bytes(), cover.layout);
+    return *image;
+}
+
+// The window's _NET_WM_ICON picture nearest the wanted size, else the icon pixmap of its WM_HINTS.
 QImage x11WindowIcon(X11DesktopConnection& connection, quint32 window)
 {
     xcb_connection_t* raw = connection.raw();
-    const auto cookie = xcb_get_property(raw, 0, window, connection.atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 0, kX11MaximumIconWords);
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(xcb_get_property_reply(raw, cookie, nullptr), &std::free);
-    if (!reply || reply->format != 32)
-        return {};
-    const auto* words = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
-    const qsizetype count = xcb_get_property_value_length(reply.get()) / 4;
-    const quint32* best = nullptr;
-    quint32 bestWidth = 0;
-    quint32 bestHeight = 0;
-    for (qsizetype at = 0; at + 2 <= count;) {
-        const quint32 width = words[at];
-        const quint32 height = words[at + 1];
-        const qsizetype pixels = qsizetype(width) * height;
-        if (width == 0 || height == 0 || at + 2 + pixels > count)
-            break;
-        const bool better = !best || (width <= kX11IconPixels ? (width > bestWidth || bestWidth > kX11IconPixels) : width < bestWidth && bestWidth > kX11IconPixels);
-        if (better) {
-            best = words + at + 2;
-            bestWidth = width;
-            bestHeight = height;
-        }
-        at += 2 + pixels;
-    }
-    if (!best)
-        return {};
-    QImage image(int(bestWidth), int(bestHeight), QImage::Format_ARGB32);
-    for (quint32 y = 0; y < bestHeight; ++y)
-        std::memcpy(image.scanLine(int(y)), best + qsizetype(y) * bestWidth, bestWidth * 4);
-    return image;
+    const quint32 iconAtom = connection.atom("_NET_WM_ICON");
+    const auto iconCookie = xcb_get_property(raw, 0, window, iconAtom, XCB_ATOM_CARDINAL, 0, kX11MaximumIconWords);
+    const auto hintsCookie = xcb_get_property(raw, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9);
+    const auto icon = x11TakeProperty(raw, iconCookie);
+    const auto hints = x11TakeProperty(raw, hintsCookie);
+    if (std::optional<QImage> picture = x11_properties::icon(x11PropertyValue(icon.get()), kX11IconPixels))
+        return *picture;
+    const std::optional<X11IconHints> named = x11_properties::iconHints(x11PropertyValue(hints.get()));
+    return named && named->pixmap ? x11HintsIcon(raw, *named) : QImage();
 }
 
 // The user's terminal for Terminal=true entries, looked up at each launch.

@@ -1,6 +1,7 @@
 // Starts the built program as a child against a private home and stops it the way a logout does.
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Platform/Workspace/HotKeys.hpp"
+#include "Support/PrivateBus.hpp"
 #include "Support/X11TestServer.hpp"
 
 #include <gtest/gtest.h>
@@ -26,13 +27,15 @@
 namespace {
 
 using quaymark::platform::HotKeyShortcut;
+using quaymark::platform::testing::PrivateBus;
 using quaymark::testing::PrivateXServer;
 using quaymark::testing::XTestKeyboard;
 
 const QString programPath = QStringLiteral(QUAYMARK_TEST_BINARY_DIR "/bin/Quaymark");
 
-// The program's own folders all below a private home; its instance socket in a private folder.
-QProcessEnvironment privateEnvironment(const QTemporaryDir& home)
+// The program's own folders all below a private home; its instance socket in a private folder;
+// its session bus a private one of the test's.
+QProcessEnvironment privateEnvironment(const QTemporaryDir& home, const PrivateBus& bus)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "QUAYMARK_DESKTOP"})
@@ -44,16 +47,18 @@ QProcessEnvironment privateEnvironment(const QTemporaryDir& home)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // The demo desktop, also where a test runs a window manager.
     environment.insert(QStringLiteral("QUAYMARK_DESKTOP"), QStringLiteral("demo"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     return environment;
 }
 
-// Waits (at most 10 s) until the condition holds or the program ends.
+// Waits until the condition holds or the program ends (at most two minutes: a sanitized build
+// on a busy machine starts slowly).
 template <typename Condition>
 bool waitWhileRunning(const QProcess& program, Condition condition)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!condition() && timer.elapsed() < 10000 && program.state() == QProcess::Running)
+    while (!condition() && timer.elapsed() < 120000 && program.state() == QProcess::Running)
         QThread::msleep(10);
     return condition();
 }
@@ -73,7 +78,8 @@ QStringList instanceLocks(const QTemporaryDir& home)
 TEST(QuaymarkAppProcess, NormalStartLogsAndTerminationWritesWhatIsPending)
 {
     QTemporaryDir home;
-    QProcessEnvironment environment = privateEnvironment(home);
+    const PrivateBus bus;
+    QProcessEnvironment environment = privateEnvironment(home, bus);
 
     QProcess program;
     program.setProcessEnvironment(environment);
@@ -105,10 +111,11 @@ TEST(QuaymarkAppProcess, NormalStartLogsAndTerminationWritesWhatIsPending)
 TEST(QuaymarkAppProcess, ASecondStartHandsOverToTheRunningOneAndEnds)
 {
     QTemporaryDir home;
+    const PrivateBus bus;
     const QDir config(home.filePath(".config/quaymark"));
     const QDir data(home.filePath(".local/state/quaymark"));
     QProcess first;
-    first.setProcessEnvironment(privateEnvironment(home));
+    first.setProcessEnvironment(privateEnvironment(home, bus));
     first.start(programPath, {});
     ASSERT_TRUE(first.waitForStarted(5000));
     ASSERT_TRUE(waitWhileRunning(first, [&] { return QFile::exists(config.filePath("configuration.json")); }))
@@ -116,7 +123,7 @@ TEST(QuaymarkAppProcess, ASecondStartHandsOverToTheRunningOneAndEnds)
     EXPECT_EQ(instanceLocks(home).size(), 1);
 
     QProcess second;
-    second.setProcessEnvironment(privateEnvironment(home));
+    second.setProcessEnvironment(privateEnvironment(home, bus));
     second.start(programPath, {"--debug-keep-panels-open"});
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
@@ -137,9 +144,10 @@ TEST(QuaymarkAppProcess, ASecondStartHandsOverToTheRunningOneAndEnds)
 TEST(QuaymarkAppProcess, AStartAfterTheRunningOneWasKilledTakesOver)
 {
     QTemporaryDir home;
+    const PrivateBus bus;
     const QDir data(home.filePath(".local/state/quaymark"));
     QProcess crashed;
-    crashed.setProcessEnvironment(privateEnvironment(home));
+    crashed.setProcessEnvironment(privateEnvironment(home, bus));
     crashed.start(programPath, {});
     ASSERT_TRUE(crashed.waitForStarted(5000));
     ASSERT_TRUE(waitWhileRunning(crashed, [&] {
@@ -150,7 +158,7 @@ TEST(QuaymarkAppProcess, AStartAfterTheRunningOneWasKilledTakesOver)
     ASSERT_EQ(instanceLocks(home).size(), 1);
 
     QProcess next;
-    next.setProcessEnvironment(privateEnvironment(home));
+    next.setProcessEnvironment(privateEnvironment(home, bus));
     next.start(programPath, {});
     ASSERT_TRUE(next.waitForStarted(5000));
     // The new one runs as the instance: it starts up and logs as the first did.
@@ -215,6 +223,7 @@ TEST(QuaymarkAppProcess, OnX11EachPressOfTheMainShortcutTogglesThePanel)
     ASSERT_TRUE(keyboard.isConnected());
 
     QTemporaryDir home;
+    const PrivateBus bus;
     const QDir data(home.filePath(".config/quaymark"));
     {
         quaymark::QuaymarkConfigurationStore store(data.filePath("configuration.json"));
@@ -223,11 +232,9 @@ TEST(QuaymarkAppProcess, OnX11EachPressOfTheMainShortcutTogglesThePanel)
                 HotKeyShortcut{0x31, HotKeyShortcut::commandModifier | HotKeyShortcut::optionModifier}.toStoredData();
         });
     }
-    QProcessEnvironment environment = privateEnvironment(home);
+    QProcessEnvironment environment = privateEnvironment(home, bus);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.display()));
-    // No session bus: the program leaves the user's own alone.
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.filePath("no-bus"));
 
     // A window manager, as on a desktop: it gives the panel the keyboard when the panel asks.
     QProcess windowManager;
@@ -275,6 +282,7 @@ TEST(QuaymarkAppProcess, OnX11ThePointerAtTheEdgeShowsTheHiddenPanel)
     XTestKeyboard user(server.display());
     ASSERT_TRUE(user.isConnected());
     QTemporaryDir home;
+    const PrivateBus bus;
     const QDir data(home.filePath(".config/quaymark"));
     {
         quaymark::QuaymarkConfigurationStore store(data.filePath("configuration.json"));
@@ -283,10 +291,9 @@ TEST(QuaymarkAppProcess, OnX11ThePointerAtTheEdgeShowsTheHiddenPanel)
                 HotKeyShortcut{0x31, HotKeyShortcut::commandModifier | HotKeyShortcut::optionModifier}.toStoredData();
         });
     }
-    QProcessEnvironment environment = privateEnvironment(home);
+    QProcessEnvironment environment = privateEnvironment(home, bus);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.display()));
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.filePath("no-bus"));
     QProcess windowManager;
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
     if (openbox.isEmpty())
@@ -354,7 +361,8 @@ TEST(QuaymarkAppProcess, AStartOnAFreshHomeWritesOnlyIntoItsFourFolders)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir home;
-        QProcessEnvironment environment = privateEnvironment(home);
+        const PrivateBus bus;
+        QProcessEnvironment environment = privateEnvironment(home, bus);
         for (const auto& [name, value] : c.variables)
             environment.insert(name, home.filePath(value));
         runOnce(environment, home.filePath(c.folders[1] + "/diagnostics.log"));
@@ -413,7 +421,8 @@ bool showsPlayer(const QJsonValue& value)
 TEST(QuaymarkAppProcess, TheFilesOfAnEarlierVersionAreMovedBeforeTheyAreReadAndTheMoveIsLoggedOnce)
 {
     QTemporaryDir home;
-    const QProcessEnvironment environment = privateEnvironment(home);
+    const PrivateBus bus;
+    const QProcessEnvironment environment = privateEnvironment(home, bus);
     const QString log = home.filePath(".local/state/quaymark/diagnostics.log");
     runOnce(environment, log);
 
@@ -498,8 +507,9 @@ TEST(QuaymarkInstall, TheInstalledProgramFindsItsResourcesAndProbeAndALauncherFi
     // Started from the prefix, far from the build: the demo desktop and the texts come from
     // share/quaymark, or the start-up ends with an error.
     QTemporaryDir home;
+    const PrivateBus bus;
     QProcess started;
-    started.setProcessEnvironment(privateEnvironment(home));
+    started.setProcessEnvironment(privateEnvironment(home, bus));
     started.setProcessChannelMode(QProcess::MergedChannels);
     started.start(program, {});
     ASSERT_TRUE(started.waitForStarted(5000));

@@ -2,7 +2,7 @@
 #include "Freedesktop/LogindSessionEvents.hpp"
 
 #include "QuaymarkPlatform/Freedesktop/FakeSleepServices.hpp"
-#include "QuaymarkPlatform/PrivateBus.hpp"
+#include "Support/PrivateBus.hpp"
 #include "Support/X11TestServer.hpp"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "Freedesktop/SystemToolAnswers.hpp"
 
 #include "QuaymarkPlatform/FakeSettingsPortal.hpp"
-#include "QuaymarkPlatform/PrivateBus.hpp"
+#include "Support/PrivateBus.hpp"
 #include "Support/FakeDesktopTools.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Freedesktop/LogindSessionCommands.hpp"
 
-#include "QuaymarkPlatform/PrivateBus.hpp"
+#include "Support/PrivateBus.hpp"
 #include "Support/X11TestServer.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Freedesktop/PolkitLocalAuthentication.hpp"
 
-#include "QuaymarkPlatform/PrivateBus.hpp"
+#include "Support/PrivateBus.hpp"
 
 #include <gtest/gtest.h>
 

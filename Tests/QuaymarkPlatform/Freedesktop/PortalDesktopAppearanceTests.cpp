@@ -2,7 +2,7 @@
 #include "Simulated/SimulatedDesktopAppearance.hpp"
 
 #include "QuaymarkPlatform/FakeSettingsPortal.hpp"
-#include "QuaymarkPlatform/PrivateBus.hpp"
+#include "Support/PrivateBus.hpp"
 #include "QuaymarkPlatform/SignalLog.hpp"
 
 #include <gtest/gtest.h>

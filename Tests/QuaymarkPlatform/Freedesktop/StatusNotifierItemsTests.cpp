@@ -1,5 +1,5 @@
 #include "QuaymarkPlatform/Freedesktop/FakeNotifierWatcher.hpp"
-#include "QuaymarkPlatform/PrivateBus.hpp"
+#include "Support/PrivateBus.hpp"
 
 #include "Freedesktop/StatusNotifierItemNames.hpp"
 #include "Freedesktop/StatusNotifierItems.hpp"

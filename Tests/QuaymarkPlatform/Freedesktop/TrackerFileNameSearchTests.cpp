@@ -2,7 +2,7 @@
 #include "Freedesktop/TrackerFileNameSearch.hpp"
 
 #include "QuaymarkPlatform/FakeFileIndexServices.hpp"
-#include "QuaymarkPlatform/PrivateBus.hpp"
+#include "Support/PrivateBus.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "QuaymarkPlatform/Freedesktop/FakeUDisks2.hpp"
 #include "QuaymarkPlatform/Freedesktop/UDisks2ObjectText.hpp"
-#include "QuaymarkPlatform/PrivateBus.hpp"
+#include "Support/PrivateBus.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@ AppUninstallHelperBridge::AppUninstallHelperBridge(AppTrashHelperClient& client,
 QCoro::Task<AppUninstallHelperResult> AppUninstallHelperBridge::trashItem(QString path)
 {
     AppUninstallHelperResult answer;
+    answer.isConnectionFailure = true;
     if (!m_client)
         co_return answer;
     const AppTrashHelperClientResult result = co_await m_client->trashItem(std::move(path));
@@ -21,6 +22,7 @@ QCoro::Task<AppUninstallHelperResult> AppUninstallHelperBridge::trashItem(QStrin
     answer.errorCode = int(result.errorCode);
     answer.message = result.message;
     answer.didTimeOut = result.didTimeOut;
+    answer.isConnectionFailure = result.isConnectionFailure;
     co_return answer;
 }
 

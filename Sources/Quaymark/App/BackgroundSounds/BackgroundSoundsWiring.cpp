@@ -21,7 +21,7 @@ BackgroundSoundsPickerWindowService* install(const platform::Platform& platform,
     auto* service = new BackgroundSoundsPickerWindowService(store, owner);
     BackgroundSoundsPickerWindowService::installShared(service);
     // The shared store goes with the window service that was installed with it.
-    QObject::connect(service, &QObject::destroyed, [weak = std::weak_ptr<const BackgroundSoundsStore>(store)] {
+    QObject::connect(service, &QObject::destroyed, service, [weak = std::weak_ptr<const BackgroundSoundsStore>(store)] {
         if (const auto installed = weak.lock(); installed && BackgroundSoundsStore::shared() == installed)
             BackgroundSoundsStore::installShared(nullptr);
     });

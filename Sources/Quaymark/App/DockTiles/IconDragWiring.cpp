@@ -47,7 +47,7 @@ void IconDragWiring::install(QObject* context, Scheduler& scheduler, Notificatio
     flight.scheduler = &scheduler;
     IconFlight::setEnvironment(std::move(flight));
     // Nothing of the program is asked after it went: a drag ends, flights land.
-    QObject::connect(context, &QObject::destroyed, [] {
+    QObject::connect(context, &QObject::destroyed, context, [] {
         IconDragController::shared().cancelImmediately();
         IconDragController::shared().setEnvironment({});
         IconFlight::setEnvironment({});

@@ -16,7 +16,7 @@ void install(QObject* owner, std::shared_ptr<platform::Thumbnails> backend)
     FinderDrawerThumbnailService::installShared(thumbnails);
     auto* icons = new FinderDrawerIconFactory;
     FinderDrawerIconFactory::installShared(icons);
-    QObject::connect(owner, &QObject::destroyed, [icons] {
+    QObject::connect(owner, &QObject::destroyed, owner, [icons] {
         if (FinderDrawerIconFactory::shared() == icons)
             FinderDrawerIconFactory::installShared(nullptr);
         delete icons;

@@ -100,7 +100,7 @@ void installNotionReader(NotionSidebarStoreRegistry* registry, const platform::P
             return std::make_shared<NotionSidebarService>(std::move(rooted));
         });
     }
-    QObject::connect(session, &QObject::destroyed, [] {
+    QObject::connect(session, &QObject::destroyed, session, [] {
         NotionFactoryHolder& holder = notionFactoryHolder();
         QMutexLocker locker(&holder.lock);
         holder.factory = nullptr;

@@ -61,7 +61,7 @@ SimulatedSettingsPaneWindow* SettingsWindowWiring::installSimulatedSettingsWindo
     auto* window = new SimulatedSettingsPaneWindow(*simulated);
     // A top level, so not the owner's child: it goes when the owner does, and the panes it uses
     // live until then.
-    QObject::connect(owner, &QObject::destroyed, [window, simulated] { delete window; });
+    QObject::connect(owner, &QObject::destroyed, owner, [window, simulated] { delete window; });
     QObject::connect(simulated.get(), &platform::SimulatedSettingsPanes::paneOpened, window,
                      [window](const platform::SimulatedSettingsPane& pane) { window->showPane(pane); });
     QObject::connect(simulated.get(), &platform::SimulatedSettingsPanes::homeOpened, window, [window] { window->showHome(); });

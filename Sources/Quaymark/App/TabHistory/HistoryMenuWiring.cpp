@@ -38,7 +38,7 @@ std::unique_ptr<BrowserHistoryMenuSnapshotStore> install(const Inputs& inputs)
     if (inputs.state)
         environment.permissionFlow = inputs.state->permissionFlow();
     BrowserHistoryMenuFactory::configure(std::move(environment));
-    QObject::connect(store.get(), &QObject::destroyed, [] { BrowserHistoryMenuFactory::configure({}); });
+    QObject::connect(store.get(), &QObject::destroyed, store.get(), [] { BrowserHistoryMenuFactory::configure({}); });
 
     if (AppState* state = inputs.state) {
         // A quit or relaunched browser's snapshot goes with its process.

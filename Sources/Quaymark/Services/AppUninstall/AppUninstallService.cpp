@@ -189,9 +189,11 @@ QCoro::Task<RecycleResult> trashItem(QString path, const AppUninstallMoveEnviron
     co_return co_await environment.fileQueue->submit(std::move(attempt));
 }
 
-QCoro::Task<std::optional<AppUninstallFailure>> moveWithHelper(AppUninstallItem item, const AppUninstallMoveEnvironment& environment)
+QCoro::Task<std::optional<AppUninstallFailure>> moveWithHelper(AppUninstallItem item, const AppUninstallMoveEnvironment& environment,
+                                                               std::optional<QString> directCause)
 {
     AppUninstallHelperResult result;
+    result.isConnectionFailure = true;
     if (environment.helper)
         result = co_await environment.helper->trashItem(item.path);
     if (result.success || !fileExistsOrSymlink(item.path))
@@ -202,7 +204,11 @@ QCoro::Task<std::optional<AppUninstallFailure>> moveWithHelper(AppUninstallItem 
     AppUninstallFailure failure;
     failure.id = item.id;
     failure.path = item.path;
-    failure.message = result.message.isEmpty() ? uninstallHelperFailureText() : result.message;
+    // A helper that never took the request tells nothing of the item: the direct move's cause does.
+    if (directCause && result.isConnectionFailure)
+        failure.message = *directCause;
+    else
+        failure.message = result.message.isEmpty() ? uninstallHelperFailureText() : result.message;
     if (!environment.helper || !environment.helper->isEnabled())
         failure.requiredPermission = AppUninstallPermissionRequirement::appBackgroundActivity;
     co_return failure;
@@ -216,7 +222,7 @@ QCoro::Task<std::optional<AppUninstallFailure>> moveItemToTrash(AppUninstallItem
     if (attempt.isSuccess || !fileExistsOrSymlink(item.path))
         co_return std::nullopt;
     if (attempt.isPermissionBlocked)
-        co_return co_await moveWithHelper(std::move(item), environment);
+        co_return co_await moveWithHelper(std::move(item), environment, failureMessage(attempt.error, attempt.message));
     AppUninstallFailure failure;
     failure.id = item.id;
     failure.path = item.path;

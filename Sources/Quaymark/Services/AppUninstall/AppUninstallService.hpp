@@ -39,6 +39,8 @@ struct AppUninstallHelperResult {
     int errorCode = 0;
     QString message; // the client's localised text; empty when it has none
     bool didTimeOut = false;
+    // No trusted helper took the request (none installed or listening, or the connection failed).
+    bool isConnectionFailure = false;
     bool operator==(const AppUninstallHelperResult&) const = default;
 };
 
@@ -112,8 +114,11 @@ bool anyRequiresPrivilegedHelper(const QList<AppUninstallItem>& items);
 
 // Directly into the user's Trash, on the environment's file queue.
 QCoro::Task<RecycleResult> trashItem(QString path, const AppUninstallMoveEnvironment& environment);
+// `directCause`: the words for why the direct move failed, when one was tried; they are named
+// instead of the helper's when no helper took the request.
 QCoro::Task<std::optional<AppUninstallFailure>> moveWithHelper(AppUninstallItem item,
-                                                               const AppUninstallMoveEnvironment& environment);
+                                                               const AppUninstallMoveEnvironment& environment,
+                                                               std::optional<QString> directCause = std::nullopt);
 QCoro::Task<std::optional<AppUninstallFailure>> moveItemToTrash(AppUninstallItem item,
                                                                 const AppUninstallMoveEnvironment& environment);
 // Looks up to attempts + 1 times, a pause apart, for the item to be gone; negative counts as 0.

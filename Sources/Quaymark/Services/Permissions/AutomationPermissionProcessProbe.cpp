@@ -150,7 +150,7 @@ void AutomationPermissionProcessProbe::install(Dependencies dependencies)
     };
     QObject::connect(workspace.get(), &platform::Workspace::applicationLaunched, listener, follow);
     QObject::connect(workspace.get(), &platform::Workspace::applicationTerminated, listener, follow);
-    QObject::connect(listener, &QObject::destroyed, [listener] {
+    QObject::connect(listener, &QObject::destroyed, listener, [listener] {
         const std::lock_guard guard(installed().mutex);
         if (installed().listener == listener)
             installed().listener = nullptr;

@@ -11,24 +11,37 @@ namespace quaymark {
 
 namespace {
 
+// The platforms followed, by address. Never destroyed: a platform that goes while the process
+// ends (a static of a test, say) still finds it.
+struct FollowedPlatforms {
+    std::mutex lock;
+    QSet<const void*> addresses;
+};
+
+FollowedPlatforms& followedPlatforms()
+{
+    static auto* followed = new FollowedPlatforms;
+    return *followed;
+}
+
 // Clears the cache when a platform announces a change or goes away, hooked once per platform.
 void followChanges(const platform::Permissions* permissions)
 {
-    static std::mutex lock;
-    static QSet<const void*> followed;
+    FollowedPlatforms& followed = followedPlatforms();
     {
-        const std::lock_guard guard(lock);
-        if (followed.contains(permissions))
+        const std::lock_guard guard(followed.lock);
+        if (followed.addresses.contains(permissions))
             return;
-        followed.insert(permissions);
+        followed.addresses.insert(permissions);
     }
-    QObject::connect(permissions, &platform::Permissions::permissionsChanged, [] {
+    QObject::connect(permissions, &platform::Permissions::permissionsChanged, permissions, [] {
         ScreenRecordingSystemReader::statusCache().invalidate();
     });
-    QObject::connect(permissions, &QObject::destroyed, [permissions] {
+    QObject::connect(permissions, &QObject::destroyed, permissions, [permissions] {
         ScreenRecordingSystemReader::statusCache().invalidate();
-        const std::lock_guard guard(lock);
-        followed.remove(permissions);
+        FollowedPlatforms& followed = followedPlatforms();
+        const std::lock_guard guard(followed.lock);
+        followed.addresses.remove(permissions);
     });
 }
 

@@ -37,7 +37,7 @@ struct FutureResult {
     void await_suspend(std::coroutine_handle<> handle)
     {
         auto* watcher = new QFutureWatcher<T>();
-        QObject::connect(watcher, &QFutureWatcherBase::finished, [watcher, handle] {
+        QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, handle] {
             watcher->deleteLater();
             handle.resume();
         });

@@ -191,7 +191,7 @@ BrowserTabVideoCoverStore::Fetch BrowserTabVideoCoverStore::networkFetch(QNetwor
             finish(body.size() > maximumBodyBytes ? std::nullopt : std::optional(std::move(body)));
         });
         // A reply destroyed before it finished (its manager went) answers nothing.
-        QObject::connect(reply, &QObject::destroyed, [finish] { finish(std::nullopt); });
+        QObject::connect(reply, &QObject::destroyed, reply, [finish] { finish(std::nullopt); });
         return awaitBody(future);
     };
 }

@@ -683,7 +683,9 @@ void ApplicationDrawerAppGridView::mouseReleaseEvent(QMouseEvent* event)
         return;
     const LaunchpadAppInfo app = m_apps[*index].app;
     QPointer<ApplicationDrawerAppGridView> self(this);
-    const bool opened = callbacks.openApp ? callbacks.openApp(app) : true;
+    // A copy runs: an open that deletes the grid deletes its callbacks with it.
+    const auto openApp = callbacks.openApp;
+    const bool opened = openApp ? openApp(app) : true;
     if (self && !opened)
         shakeSlot(*clicked);
 }

@@ -127,8 +127,11 @@ void AutoQuitNoticeView::reload()
 
 void AutoQuitNoticeView::rebuildIcons()
 {
-    qDeleteAll(m_icons);
-    m_icons.clear();
+    // Out of the list and unwatched before they go: nothing asks after an icon being destroyed.
+    for (AutoQuitApplicationIcon* icon : std::exchange(m_icons, {})) {
+        icon->removeEventFilter(this);
+        delete icon;
+    }
     QPointer<RunningAppsState> state = m_state;
     const AutoQuitApplicationIcon::IconSource source = [state](const QString& path) {
         return state ? state->applicationIcon(std::nullopt, path) : QImage();
@@ -323,7 +326,11 @@ void AutoQuitNoticeView::resizeEvent(QResizeEvent* event)
 
 bool AutoQuitNoticeView::eventFilter(QObject* watched, QEvent* event)
 {
-    const auto index = m_icons.indexOf(static_cast<AutoQuitApplicationIcon*>(watched));
+    // Compared as objects: a watched object is not always an icon (nor still one while it goes).
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < m_icons.size() && index < 0; ++i)
+        if (m_icons[i] == watched)
+            index = i;
     if (index < 0)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress) {

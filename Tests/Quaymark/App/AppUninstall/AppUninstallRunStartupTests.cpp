@@ -1,11 +1,14 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/AppUninstall/AppUninstallRunWiring.hpp"
+#include "Quaymark/Services/AppUninstall/AppUninstallTestSupport.hpp"
 
 #include <QDirIterator>
 #include <QThread>
 
 #include <qcoro/qcorotask.h>
+
+#include <unistd.h>
 
 // The started program's uninstall runs: the user's own leftovers need no Trash helper; with a
 // helper whose daemon is allowed and Full Disk Access in force, the chosen
@@ -99,6 +102,49 @@ TEST_F(AppUninstallRunStartup, TheUsersOwnLeftoverGoesIntoTheTrashWithOrWithoutT
     EXPECT_TRUE(helper.asked.isEmpty()); // the user's own folder went straight to the Trash
     EXPECT_TRUE(QFileInfo::exists(QDir(dataHome).filePath("Trash/files/org.example.Editor/state.db")));
     delegate->uninstallRuns()->setHelper(programHelper);
+}
+
+TEST_F(AppUninstallRunStartup, ALeftoverTheUserMayNotMoveNamesWhyTheMoveFailedWhenNoHelperIsInstalled)
+{
+    ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+    QTemporaryDir sockets;
+    // The program's own helper client and bridge, on a socket where no helper listens.
+    prepareDelegate = [&](AppDelegate& started) {
+        started.useTrashHelperSocket(sockets.filePath(QStringLiteral("helper.sock")), ::geteuid());
+    };
+    startDelegate();
+    ASSERT_TRUE(delegate->didStart());
+    ASSERT_NE(delegate->uninstallRuns(), nullptr);
+    ASSERT_NE(delegate->uninstallRuns()->helper(), nullptr);
+    applyEffectiveFullDiskAccess();
+
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString leftover = quaymark::testing::makeUninstallFile(QDir(dataHome).filePath("org.example.Editor/state.db"));
+    AppUninstallItem item = quaymark::testing::uninstallItem(QFileInfo(leftover).absolutePath());
+    AppUninstallTarget target;
+    target.id = QDir(dataHome).filePath("applications/org.example.Editor.desktop");
+    target.appURL = QUrl::fromLocalFile(target.id);
+
+    // The direct move is refused as it is for a folder the user may not move.
+    auto refusing = std::make_shared<quaymark::testing::UninstallScriptedRecycler>();
+    refusing->act = [](const QString&) { return quaymark::testing::UninstallScriptedRecycler::Act::refuse; };
+    refusing->refusalErrno = EPERM;
+    refusing->refusalText = item.path + QStringLiteral(": Operation not permitted");
+    AppUninstallRun::Environment environment = delegate->uninstallRuns()->environment();
+    environment.batch.moves.recycler = refusing;
+    AppUninstallRun run(target, environment);
+    bool started = false;
+    QObject::connect(&run, &AppUninstallRun::changed, [&] { started = started || run.isDeleting(); });
+    run.setItems({item});
+    run.setSelectedIDs({item.id});
+    run.requestUninstall();
+    runUntilEnded(run, started);
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(run.isDeleting());
+    EXPECT_EQ(refusing->asked, QStringList{item.path});
+    ASSERT_EQ(run.failures().size(), 1);
+    EXPECT_EQ(run.failures().front().message, QStringLiteral("Couldn't move to Trash: ") + item.path + QStringLiteral(": Operation not permitted"));
+    EXPECT_TRUE(QFileInfo::exists(leftover));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "Services/AppUninstall/Helper/AppTrashHelperClient.hpp"
 #include "Simulated/SimulatedServiceManagement.hpp"
 
+#include <unistd.h>
+
 // The root Trash helper as the program started on the demo desktop sees it: its client and system
 // service stand in the delegate, and start-up asks an enabled helper whether it answers.
 
@@ -21,14 +23,14 @@ class TrashHelperStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
-        qputenv("QUAYMARK_TRASH_HELPER_SOCKET", helper.path.toLocal8Bit());
+        // The test's own helper runs in its process, as its user.
+        prepareDelegate = [this](AppDelegate& started) { started.useTrashHelperSocket(helper.path, ::geteuid()); };
         QuaymarkRuntimeStore::shared().removeValue(unresponsiveKey);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
     }
     void TearDown() override
     {
         DemoDesktopStartup::TearDown();
-        qunsetenv("QUAYMARK_TRASH_HELPER_SOCKET");
         QuaymarkRuntimeStore::shared().removeValue(unresponsiveKey);
     }
 
@@ -47,6 +49,7 @@ TEST_F(TrashHelperStartup, StartUpAsksAnEnabledHelperAndClearsAnEarlierRunsFlag)
     ASSERT_NE(service, nullptr);
     ASSERT_NE(delegate->appTrashHelperClient(), nullptr);
     EXPECT_EQ(delegate->appTrashHelperClient()->socketPath(), helper.path);
+    EXPECT_EQ(delegate->appTrashHelperClient()->trustedPeerUid(), ::geteuid());
     ASSERT_TRUE(waitUntil([&] { return service->isEnabled(); }));
     EXPECT_EQ(helper.checks, 1);
     service->flushWrites();

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -187,4 +188,27 @@ TEST_F(X11DesktopStartup, AWindowOnTheSecondDesktopHasACardThatSwitchesThereAndL
     previews.perform(WindowPreviewAction::close, card);
     EXPECT_TRUE(runUntil([&] { return later.process->state() == QProcess::NotRunning; })) << "the red light closes it";
     EXPECT_TRUE(runUntil([&] { return !app(later.pid()).has_value(); }));
+}
+
+// A client whose every property lies (an icon 4294967295 pixels a side, names that are no text of
+// their type, wrong formats, values that read as negative) beside an xterm: the program runs on,
+// and its running-apps list and dock row show the xterm beside the liar. (openbox puts an icon of
+// its own in place of the lying one; X11HostileIconTest reads that one without a window manager.)
+TEST_F(X11DesktopStartup, AClientWhosePropertiesLieLeavesTheProgramRunningWithAnXtermListedBesideIt)
+{
+    const QString xtermProgram = QStandardPaths::findExecutable(QStringLiteral("xterm"));
+    ASSERT_FALSE(xtermProgram.isEmpty()) << "xterm is missing (scripts/bootstrap installs it)";
+    const auto hostile = x11.startClient({"--hostile", "yes", "--geometry", "240x120+60+420"});
+    ASSERT_NE(hostile.window, 0u);
+    const auto xterm = x11.startProgram(xtermProgram, {"-geometry", "60x12+420+300", "-title", "xterm beside"});
+    ASSERT_GT(xterm.pid(), 0);
+    ASSERT_TRUE(runUntil([&] { return app(xterm.pid()) && app(hostile.pid()); })) << listed().toStdString();
+    EXPECT_EQ(app(xterm.pid())->name, QStringLiteral("XTerm"));
+
+    HorizontalTileStrip* strip = showStrip();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(runUntil([&] {
+        return strip->tileIDs().contains(app(xterm.pid())->id) && strip->tileIDs().contains(app(hostile.pid())->id);
+    })) << strip->tileIDs().join(u',').toStdString();
+    EXPECT_TRUE(delegate->mainPanel()->panel().isShown());
 }

@@ -4,7 +4,7 @@
 #include "Freedesktop/FileManagerReveal.hpp"
 #include "Freedesktop/TrackerFileNameSearch.hpp"
 
-#include "QuaymarkPlatform/PrivateBus.hpp"
+#include "Support/PrivateBus.hpp"
 
 #include <gtest/gtest.h>
 

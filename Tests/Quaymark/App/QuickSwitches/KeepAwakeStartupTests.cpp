@@ -14,7 +14,7 @@
 #include "Views/QuickSwitches/KeyboardScreenCleanModeSession.hpp"
 
 #include "QuaymarkPlatform/Freedesktop/FakeSleepServices.hpp"
-#include "QuaymarkPlatform/PrivateBus.hpp"
+#include "Support/PrivateBus.hpp"
 #include "Support/X11TestServer.hpp"
 
 #include <QAbstractButton>

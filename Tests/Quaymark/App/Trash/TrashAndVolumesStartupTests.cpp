@@ -193,10 +193,18 @@ TEST_F(TrashAndVolumesStartup, AWebShortcutWhosePageIsOpenSelectsThatTab)
     shortcut.value = *chosen->url;
     shortcut.kind = ShortcutKind::url;
     state->launch(shortcut);
-    for (int i = 0; i < 4; ++i) {
+    // The selection goes through the browser's serial queue and the worker pool: each round lets
+    // both finish what they hold, until the tab is the active one (at most two minutes).
+    const auto selected = [&] {
+        const auto* now = desktop->browserWindowFor(window.id);
+        return now && now->activeTabIndex - 1 == chosen->index;
+    };
+    QDeadlineTimer deadline(std::chrono::minutes(2));
+    while (!selected() && !deadline.hasExpired()) {
         settle(Duration(0));
         state->browserInteractionCoordinator()->serializedFuture(edge->pid, [] { return 0; }).waitForFinished();
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
+        waitUntil(selected, 20);
     }
     settle(Duration(0));
 

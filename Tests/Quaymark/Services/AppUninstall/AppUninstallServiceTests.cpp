@@ -176,6 +176,75 @@ TEST_F(AppUninstallServiceMoveTest, AFailingHelperNamesItsPermissionOnlyWhileIts
     EXPECT_EQ(move(uninstallItem(path))->message, "The item is locked (immutable).");
 }
 
+TEST_F(AppUninstallServiceMoveTest, AHelperThatNeverTookTheRequestLeavesTheDirectMovesOwnCauseOnTheRow)
+{
+    const QString noHelper = QString::fromUtf8("Quaymark's uninstall helper didn't respond：No such file or directory");
+    struct Case {
+        const char* name;
+        int errorNumber;
+        QString errorText;
+        bool hasHelper;
+        AppUninstallHelperResult answer;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"not installed", EPERM, "Operation not permitted", true, {false, std::nullopt, 5, noHelper, false, true},
+         "Couldn't move to Trash: Operation not permitted"},
+        {"answered by another user", EACCES, "Permission denied", true,
+         {false, std::nullopt, 5, "The program answering as Quaymark's uninstall helper doesn't run as root, so Quaymark didn't use it.", false, true},
+         "Couldn't move to Trash: Permission denied"},
+        {"no helper at all", EPERM, "Operation not permitted", false, {}, "Couldn't move to Trash: Operation not permitted"},
+        // A helper that took the request and refused it has the last word.
+        {"refused by the helper", EPERM, "Operation not permitted", true,
+         {false, std::nullopt, 6, "The item is locked against changes.", false, false}, "The item is locked against changes."},
+    };
+    recycler->act = [](const QString&) { return UninstallScriptedRecycler::Act::refuse; };
+    helper.enabled = false;
+    for (const Case& c : cases) {
+        const QString path = makeUninstallFile(dir.filePath(QString::fromUtf8(c.name)));
+        recycler->refusalErrno = c.errorNumber;
+        recycler->refusalText = c.errorText;
+        helper.asked.clear();
+        helper.answer = [&c](const QString&) { return c.answer; };
+        AppUninstallMoveEnvironment env = environment();
+        if (!c.hasHelper)
+            env.helper = nullptr;
+        const auto failure = runUninstallTask(AppUninstallService::moveItemToTrash(uninstallItem(path), env), scheduler);
+        ASSERT_TRUE(failure.has_value()) << c.name;
+        ASSERT_TRUE(failure->has_value()) << c.name;
+        EXPECT_EQ((*failure)->message, c.expected) << c.name;
+        EXPECT_EQ(helper.asked.size(), c.hasHelper ? 1 : 0) << c.name;
+        // Allowing the helper would still let it try.
+        EXPECT_EQ((*failure)->requiredPermission, AppUninstallPermissionRequirement::appBackgroundActivity) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(path)) << c.name;
+    }
+}
+
+TEST_F(AppUninstallServiceMoveTest, WhereTheHelperWasTheOneWayLeftItsAbsenceIsNamed)
+{
+    const QString folder = dir.filePath("theirs");
+    const QString path = makeUninstallFile(QDir(folder).filePath("kept.txt"));
+    AppUninstallMoveEnvironment env = environment();
+    // Not the program's user's to move: owned by root while the program is someone else, or, when
+    // the test is not root, in a folder the user may not write.
+    if (geteuid() == 0)
+        env.effectiveUserID = 1000;
+    else
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    ASSERT_TRUE(AppUninstallService::requiresPrivilegedHelperFirst(uninstallItem(path), env.effectiveUserID));
+    const QString noHelper = QString::fromUtf8("Quaymark's uninstall helper didn't respond：No such file or directory");
+    helper.answer = [&](const QString&) { return AppUninstallHelperResult{false, std::nullopt, 5, noHelper, false, true}; };
+    helper.enabled = false;
+    const auto failure = runUninstallTask(AppUninstallService::moveItemToTrash(uninstallItem(path), env), scheduler);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(failure.has_value());
+    ASSERT_TRUE(failure->has_value());
+    EXPECT_EQ((*failure)->message, noHelper);
+    EXPECT_EQ((*failure)->requiredPermission, AppUninstallPermissionRequirement::appBackgroundActivity);
+    EXPECT_TRUE(recycler->asked.isEmpty());
+    EXPECT_EQ(helper.asked, QStringList{path});
+}
+
 TEST_F(AppUninstallServiceMoveTest, AHelperThatTimedOutIsGivenAboutTwoSecondsToFinish)
 {
     recycler->act = [](const QString&) { return UninstallScriptedRecycler::Act::refuse; };

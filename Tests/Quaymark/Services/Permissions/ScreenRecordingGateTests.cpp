@@ -324,4 +324,27 @@ TEST(ScreenRecordingSystemReaderTest, AnAnnouncedChangeIsSeenAtOnceDespiteTheCac
     EXPECT_EQ(ScreenRecordingSystemReader::currentStatus(nullptr), Status::unknown);
 }
 
+// Permissions that are the process's own static, as a platform kept in one would be.
+class StaticPermissions final : public platform::Permissions {
+public:
+    PermissionStatus status(platform::PrivacyPermission) const override { return PermissionStatus::Allowed; }
+    PermissionStatus automationStatus(const QString&) const override { return PermissionStatus::Allowed; }
+};
+
+// Permissions that go only after main returned, after what the reader keeps: their going (the
+// reader follows it) touches nothing already destroyed, and the process ends cleanly.
+TEST(ScreenRecordingSystemReaderTest, PermissionsThatGoAfterMainReturnedEndTheProcessCleanly)
+{
+    // The child runs this test alone in a fresh copy of the program, with folders of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Made before the reader first follows it, so destroyed after the reader's statics.
+            static StaticPermissions permissions;
+            const bool allowed = ScreenRecordingSystemReader::currentStatus(&permissions) == Status::allowed;
+            std::exit(allowed ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace

@@ -5,7 +5,7 @@
 #include "Services/Volumes/MountedVolumeService.hpp"
 
 #include "QuaymarkPlatform/Freedesktop/FakeUDisks2.hpp"
-#include "QuaymarkPlatform/PrivateBus.hpp"
+#include "Support/PrivateBus.hpp"
 
 #include <gtest/gtest.h>
 

@@ -412,13 +412,15 @@ TEST(ClosedTabFaviconView, NoKeyOrNoIconLeavesTheGlobeAndAChangedAddressFetchesA
 TEST(ClosedTabFaviconView, AFetchThatEndsAfterTheViewWentAwayTouchesNothing)
 {
     auto calls = std::make_shared<int>(0);
-    // Answers 30 ms after it was asked.
-    const ClosedTabFaviconView::Fetcher slow = [calls](BrowserTabFaviconKey) -> QCoro::Task<std::optional<QByteArray>> {
+    auto answered = std::make_shared<int>(0);
+    // Answers a moment after it was asked; the test waits for the answer, however slow.
+    const ClosedTabFaviconView::Fetcher slow = [calls, answered](BrowserTabFaviconKey) -> QCoro::Task<std::optional<QByteArray>> {
         ++*calls;
         QTimer timer;
         timer.setSingleShot(true);
         timer.start(30);
         co_await qCoro(timer).waitForTimeout();
+        ++*answered;
         co_return pngOf(Qt::cyan);
     };
     const QString url = QStringLiteral("https://gone.example/%1").arg(uniqueKey("gone"));
@@ -426,19 +428,21 @@ TEST(ClosedTabFaviconView, AFetchThatEndsAfterTheViewWentAwayTouchesNothing)
     view->show();
     ASSERT_EQ(*calls, 1);
     delete view;
-    QTest::qWait(80);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *answered == 1; }, 30000));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(FaviconImageCache::images().contains(QStringLiteral("closed:") + url));
 
     // Hidden while fetching: the fetch is dropped and runs again when shown.
     ClosedTabFaviconView hidden(url, QStringLiteral("com.google.Chrome"), slow);
     hidden.show();
     hidden.hide();
-    QTest::qWait(80);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *answered == 2; }, 30000));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(hidden.fetchedData());
     hidden.show();
     EXPECT_EQ(*calls, 3);
     EXPECT_FALSE(hidden.fetchedData());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hidden.fetchedData().has_value(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hidden.fetchedData().has_value(); }, 30000));
     EXPECT_TRUE(hidden.resolvedImage());
 }
 

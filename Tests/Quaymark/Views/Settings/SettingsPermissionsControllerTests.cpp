@@ -129,18 +129,20 @@ struct Fixture {
     }
 };
 
+// Sets `done` once the task ended. Its own frame holds the task and the flag: a lambda's captures
+// would go with the lambda at the end of the statement that called it, while the task waits on.
+QCoro::Task<void> markWhenDone(QCoro::Task<void> task, bool& done)
+{
+    co_await std::move(task);
+    done = true;
+}
+
 TEST(SettingsPermissionsController, SamplesFullDiskAccessOnceWhileASamplingRuns)
 {
     Fixture f;
     bool firstDone = false, secondDone = false;
-    auto first = [&]() -> QCoro::Task<void> {
-        co_await f.controller->refreshFullDiskAccessStatus();
-        firstDone = true;
-    }();
-    auto second = [&]() -> QCoro::Task<void> {
-        co_await f.controller->refreshFullDiskAccessStatus();
-        secondDone = true;
-    }();
+    auto first = markWhenDone(f.controller->refreshFullDiskAccessStatus(), firstDone);
+    auto second = markWhenDone(f.controller->refreshFullDiskAccessStatus(), secondDone);
     ASSERT_EQ(f.heldSamplings.size(), 1u) << "the second refresh joins the first";
     EXPECT_FALSE(firstDone || secondDone);
     auto sampling = std::exchange(f.heldSamplings, {});
@@ -166,10 +168,7 @@ TEST(SettingsPermissionsController, OneBatchAtATimeAndASingleReadWinsOverAnOlder
     auto batch = f.controller->refreshStoredAutomationStatuses(false);
     ASSERT_TRUE(waitUntil([&] { return f.reads() == 1; }));
     EXPECT_TRUE(f.controller->isRefreshingAutomationStatuses());
-    auto again = [&]() -> QCoro::Task<void> {
-        co_await f.controller->refreshStoredAutomationStatuses(false);
-        secondReturned = true;
-    }();
+    auto again = markWhenDone(f.controller->refreshStoredAutomationStatuses(false), secondReturned);
     EXPECT_TRUE(secondReturned) << "a batch asked for meanwhile returns at once";
 
     AutomationPermissionStatusItem item{safari, QStringLiteral("Safari"), QImage(), PermissionDisplayStatus::unknown};

@@ -97,7 +97,7 @@ ShortcutItem ApplicationDrawerPinning::appShortcut(const LaunchpadAppInfo& app)
     return shortcut;
 }
 
-void ApplicationDrawerPinning::moveIntoPinned(const QUuid& id, const std::optional<QString>& before)
+void ApplicationDrawerPinning::moveIntoPinned(QUuid id, const std::optional<QString>& before)
 {
     AppSettings settings = m_state.settings();
     const qsizetype at = [&] {

@@ -81,7 +81,8 @@ public:
 
 private:
     QString home() const;
-    void moveIntoPinned(const QUuid& id, const std::optional<QString>& before);
+    // The id by value: a caller may name it from the shortcut list this replaces.
+    void moveIntoPinned(QUuid id, const std::optional<QString>& before);
 
     ApplicationDrawerPinningState& m_state;
     Sources m_sources;

@@ -3,6 +3,7 @@
 #include "AppTrashHelperConstants.hpp"
 #include "AppTrashHelperMessage.hpp"
 #include "AppTrashHelperRecordReceiver.hpp"
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 
 #include <QSocketNotifier>
@@ -22,7 +23,7 @@ namespace {
 
 // How one call ended, before it is read as a health answer or a move result.
 struct AppTrashHelperCallOutcome {
-    enum class Kind { replied, timedOut, failed, unreadable };
+    enum class Kind { replied, timedOut, failed, unreadable, untrusted };
     Kind kind = Kind::failed;
     AppTrashHelperReply reply;
     QString error;
@@ -141,7 +142,12 @@ QString AppTrashHelperClient::configuredSocketPath()
 }
 
 AppTrashHelperClient::AppTrashHelperClient(QString socketPath, Scheduler& scheduler, QObject* parent)
-    : QObject(parent), m_socketPath(std::move(socketPath)), m_scheduler(scheduler)
+    : AppTrashHelperClient(std::move(socketPath), 0, scheduler, parent)
+{
+}
+
+AppTrashHelperClient::AppTrashHelperClient(QString socketPath, uid_t trustedPeerUid, Scheduler& scheduler, QObject* parent)
+    : QObject(parent), m_socketPath(std::move(socketPath)), m_trustedPeerUid(trustedPeerUid), m_scheduler(scheduler)
 {
 }
 
@@ -158,6 +164,17 @@ AppTrashHelperClientResult AppTrashHelperClient::connectionFailure(const QString
     // The full-width colon belongs to the argument in every language.
     const QString argument = errorText.isEmpty() ? QStringLiteral(".") : QStringLiteral("：") + errorText;
     result.message = QuaymarkL10n::format(QStringLiteral("uninstall.helper.noResponse"), QStringLiteral("Quaymark's uninstall helper didn't respond%@"), argument);
+    result.isConnectionFailure = true;
+    return result;
+}
+
+AppTrashHelperClientResult AppTrashHelperClient::untrustedPeerResult()
+{
+    AppTrashHelperClientResult result;
+    result.errorCode = AppTrashHelperErrorCode::permissionDenied;
+    result.message = QuaymarkL10n::string(QStringLiteral("uninstall.helper.untrustedPeer"),
+                                          QStringLiteral("The program answering as Quaymark's uninstall helper doesn't run as root, so Quaymark didn't use it."));
+    result.isConnectionFailure = true;
     return result;
 }
 
@@ -171,8 +188,9 @@ AppTrashHelperClientResult AppTrashHelperClient::timeoutResult()
     return result;
 }
 
-std::shared_ptr<AppTrashHelperConnectionHandle> AppTrashHelperClient::connection(QString& error)
+std::shared_ptr<AppTrashHelperConnectionHandle> AppTrashHelperClient::connection(ConnectFailure& failure)
 {
+    QString& error = failure.error;
     if (m_connection)
         return m_connection;
     const QByteArray path = m_socketPath.toLocal8Bit();
@@ -191,6 +209,23 @@ std::shared_ptr<AppTrashHelperConnectionHandle> AppTrashHelperClient::connection
     }
     if (::connect(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof(address)) != 0) {
         error = systemErrorText(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    // The listener's credentials, fixed when it listened: systemd's (root) for the installed
+    // socket. Anyone else could have bound the path; nothing is sent to them.
+    struct ucred peer{};
+    socklen_t peerSize = sizeof(peer);
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) != 0 || peerSize != sizeof(peer)) {
+        error = systemErrorText(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    if (peer.uid != m_trustedPeerUid) {
+        QuaymarkDiagnostics::error(QStringLiteral("Trash helper socket refused: its peer runs as uid %1, not %2")
+                                       .arg(peer.uid)
+                                       .arg(m_trustedPeerUid));
+        failure.untrustedPeer = true;
         ::close(fd);
         return nullptr;
     }
@@ -234,10 +269,11 @@ void AppTrashHelperClient::callAnswered(AppTrashHelperConnectionHandle* handle)
 void AppTrashHelperClient::send(std::shared_ptr<Call> call, Duration timeout)
 {
     m_idleDrop.cancel();
-    QString error;
-    std::shared_ptr<AppTrashHelperConnectionHandle> handle = connection(error);
+    ConnectFailure failure;
+    std::shared_ptr<AppTrashHelperConnectionHandle> handle = connection(failure);
     if (!handle) {
-        call->gate->finish({AppTrashHelperCallOutcome::Kind::failed, {}, error});
+        call->gate->finish({failure.untrustedPeer ? AppTrashHelperCallOutcome::Kind::untrusted : AppTrashHelperCallOutcome::Kind::failed,
+                            {}, failure.error});
         return;
     }
     if (handle->pending().size() >= maxPendingCalls) {
@@ -303,6 +339,9 @@ void AppTrashHelperClient::trashItem(const QString& path, std::function<void(App
                 return;
             case AppTrashHelperCallOutcome::Kind::failed:
                 answer(connectionFailure(outcome.error));
+                return;
+            case AppTrashHelperCallOutcome::Kind::untrusted:
+                answer(untrustedPeerResult());
                 return;
             case AppTrashHelperCallOutcome::Kind::unreadable: {
                 AppTrashHelperClientResult result;

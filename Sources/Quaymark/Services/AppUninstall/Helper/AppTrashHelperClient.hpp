@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <sys/types.h>
+
 #include <coroutine>
 #include <functional>
 #include <memory>
@@ -56,7 +58,9 @@ private:
 // kept while it works and made again after it failed, read through a socket notifier on the
 // client's thread, so no call ever blocks it. Every call answers exactly once: with the helper's
 // reply, with the time-out result, or with the connection-failure result; a time-out or a failure
-// also drops the connection, so the next call opens a fresh one.
+// also drops the connection, so the next call opens a fresh one. Whoever listens on the socket is
+// trusted only when it runs as the expected user (root for the installed helper): any other peer is
+// refused before a request reaches it.
 class AppTrashHelperClient : public QObject {
     Q_OBJECT
 
@@ -70,14 +74,18 @@ public:
 
     // The socket of the installed helper (systemd's socket unit).
     static QString defaultSocketPath();
-    // QUAYMARK_TRASH_HELPER_SOCKET when it is an absolute path (tests, a helper run by hand),
-    // else the default.
+    // QUAYMARK_TRASH_HELPER_SOCKET when it is an absolute path (a root helper run by hand), else
+    // the default. Whatever the path, the peer must run as root.
     static QString configuredSocketPath();
 
+    // Trusts a peer running as root only.
     AppTrashHelperClient(QString socketPath, Scheduler& scheduler, QObject* parent = nullptr);
+    // Trusts a peer running as `trustedPeerUid`: for tests that serve as a user of their own.
+    AppTrashHelperClient(QString socketPath, uid_t trustedPeerUid, Scheduler& scheduler, QObject* parent = nullptr);
     ~AppTrashHelperClient() override;
 
     const QString& socketPath() const { return m_socketPath; }
+    uid_t trustedPeerUid() const { return m_trustedPeerUid; }
 
     // True exactly when the helper answered the health check in time.
     void healthCheck(Duration timeout, std::function<void(bool)> answer);
@@ -93,13 +101,20 @@ public:
 
     // The connection-failure result for a system error text (empty: none known).
     static AppTrashHelperClientResult connectionFailure(const QString& errorText);
+    // The result when the socket's peer runs as another user than the trusted one.
+    static AppTrashHelperClientResult untrustedPeerResult();
     static AppTrashHelperClientResult timeoutResult();
 
 private:
     friend class AppTrashHelperConnectionHandle;
     struct Call;
+    // Why no connection was made: the system's text, or a peer that is not trusted.
+    struct ConnectFailure {
+        QString error;
+        bool untrustedPeer = false;
+    };
 
-    std::shared_ptr<AppTrashHelperConnectionHandle> connection(QString& error);
+    std::shared_ptr<AppTrashHelperConnectionHandle> connection(ConnectFailure& failure);
     void invalidate(const std::shared_ptr<AppTrashHelperConnectionHandle>& handle);
     void send(std::shared_ptr<Call> call, Duration timeout);
     void connectionFailed(AppTrashHelperConnectionHandle* handle, const QString& error);
@@ -107,6 +122,7 @@ private:
     void callAnswered(AppTrashHelperConnectionHandle* handle);
 
     QString m_socketPath;
+    uid_t m_trustedPeerUid = 0;
     Scheduler& m_scheduler;
     std::shared_ptr<AppTrashHelperConnectionHandle> m_connection;
     ScheduledTask m_idleDrop;

@@ -35,6 +35,9 @@ QString appTrashHelperErrorText(AppTrashHelperErrorCode code)
     case AppTrashHelperErrorCode::io:
         return QuaymarkL10n::string(QStringLiteral("uninstall.helper.error.io"),
                                     QStringLiteral("The item could not be moved to the Trash."));
+    case AppTrashHelperErrorCode::notOwnedByRequester:
+        return QuaymarkL10n::string(QStringLiteral("uninstall.helper.error.notOwnedByRequester"),
+                                    QStringLiteral("You could not have moved this item yourself, and no administrator allowed the move."));
     }
     return {};
 }

@@ -19,6 +19,9 @@ struct AppTrashHelperClientResult {
     bool didTimeOut = false;
     // The helper's own text, shown only as a detail under the message.
     QString detail;
+    // No trusted helper took the request: none listens, the peer is not the trusted user, or the
+    // connection ended before a reply.
+    bool isConnectionFailure = false;
 
     friend bool operator==(const AppTrashHelperClientResult&, const AppTrashHelperClientResult&) = default;
 };

@@ -60,6 +60,8 @@ const ApplicationDrawerSection* sectionWithID(const ApplicationDrawerSectionsSna
             return &section;
     return nullptr;
 }
+// A pointer into a snapshot: never into one that goes at the end of the statement.
+const ApplicationDrawerSection* sectionWithID(ApplicationDrawerSectionsSnapshot&& snapshot, const QString& id) = delete;
 
 struct SectionsFixture {
     ApplicationDrawerSectionsInput input;
@@ -150,7 +152,8 @@ TEST(ApplicationDrawerSections, AllAppsFollowTheSavedOrderSkippingUnknownIdsAndD
     copyOfB.id = QStringLiteral("path:/opt/beta.desktop"); // same bundle identifier: the same application
     fixture.input.libraryApps = {a, b, copyOfB, c};
     fixture.input.savedAllAppsOrder = QStringList{c.id, QStringLiteral("bundle:gone"), a.id};
-    const ApplicationDrawerSection* all = sectionWithID(fixture.make(), ids::all);
+    const ApplicationDrawerSectionsSnapshot snapshot = fixture.make();
+    const ApplicationDrawerSection* all = sectionWithID(snapshot, ids::all);
     ASSERT_NE(all, nullptr);
     EXPECT_EQ(appNames(*all), QStringList({"Gamma", "Alpha", "Beta"}));
 }

@@ -76,7 +76,8 @@ protected:
     std::shared_ptr<platform::SimulatedServiceManagement> services = std::make_shared<platform::SimulatedServiceManagement>();
     HealthAnsweringHelper helper;
     ManualScheduler scheduler;
-    AppTrashHelperClient client{helper.path, scheduler};
+    // The test's own helper runs as the test's user.
+    AppTrashHelperClient client{helper.path, ::geteuid(), scheduler};
 };
 
 TEST_F(AppBackgroundActivityServiceTest, AFreshInstallIsEnabledAndItsHealthyHelperClearsTheFlag)

@@ -10,9 +10,12 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -103,7 +106,8 @@ protected:
 
     ScriptedHelper helper;
     ManualScheduler scheduler;
-    AppTrashHelperClient client{helper.path, scheduler};
+    // The scripted helper runs in the test's process, as the test's user.
+    AppTrashHelperClient client{helper.path, ::geteuid(), scheduler};
 };
 
 TEST_F(AppTrashHelperClientTest, AResultCarriesTheProgramsOwnTextForItsCodeAndTheHelpersTextAsDetail)
@@ -429,3 +433,126 @@ TEST_F(AppTrashHelperClientTest, AHealthCheckIsHealthyOnlyForVersionOne)
         EXPECT_FALSE(client.hasConnection());
     }
 }
+
+namespace {
+
+// A helper of another user than root, in a child process: run by root, the child binds the socket,
+// becomes "nobody" and only then listens (the peer's credentials are the listener's at listen());
+// run by anyone else, the child is that user. It answers the first request of each connection with
+// a healthy reply to id 1 and reports, per connection, how many records it received.
+class OtherUserHelper {
+public:
+    OtherUserHelper()
+    {
+        uid = ::geteuid() == 0 ? 65534 : ::geteuid();
+        path = folder.filePath(QStringLiteral("helper.sock"));
+        const std::vector<std::uint8_t> reply = encodeAppTrashHelperReply(appTrashHelperHealthReply(1, 1)).value();
+        const int listening = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        struct sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray bytes = path.toLocal8Bit();
+        std::memcpy(address.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        int ready[2] = {-1, -1};
+        if (listening < 0 || ::bind(listening, reinterpret_cast<struct sockaddr*>(&address), sizeof(address)) != 0
+            || ::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(m_reports, O_CLOEXEC) != 0)
+            return;
+        const bool root = ::geteuid() == 0;
+        const uid_t served = uid;
+        m_child = ::fork();
+        if (m_child == 0) {
+            // Only system calls from here on: this is a fork of a program with threads.
+            if (root && (::setgroups(0, nullptr) != 0 || ::setresgid(served, served, served) != 0 || ::setresuid(served, served, served) != 0))
+                ::_exit(3);
+            if (::listen(listening, 8) != 0 || ::write(ready[1], "1", 1) != 1)
+                ::_exit(4);
+            std::uint8_t packet[AppTrashHelperConstants::kMaxMessageBytes + 1];
+            for (;;) {
+                const int fd = ::accept(listening, nullptr, nullptr);
+                if (fd < 0)
+                    ::_exit(5);
+                std::uint8_t received = 0;
+                while (::recv(fd, packet, sizeof(packet), 0) > 0) {
+                    if (received++ == 0)
+                        ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+                }
+                ::close(fd);
+                if (::write(m_reports[1], &received, 1) != 1)
+                    ::_exit(6);
+            }
+        }
+        ::close(listening);
+        ::close(ready[1]);
+        ::close(m_reports[1]);
+        m_reports[1] = -1;
+        struct pollfd readable{ready[0], POLLIN, 0};
+        char byte = 0;
+        m_up = m_child > 0 && ::poll(&readable, 1, 10000) == 1 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~OtherUserHelper()
+    {
+        if (m_child > 0) {
+            ::kill(m_child, SIGKILL);
+            ::waitpid(m_child, nullptr, 0);
+        }
+        ::close(m_reports[0]);
+    }
+    bool isUp() const { return m_up; }
+
+    // How many records the next connection that ended had received; none within the deadline.
+    std::optional<int> nextReport()
+    {
+        struct pollfd readable{m_reports[0], POLLIN, 0};
+        std::uint8_t count = 0;
+        if (::poll(&readable, 1, 10000) != 1 || ::read(m_reports[0], &count, 1) != 1)
+            return std::nullopt;
+        return count;
+    }
+
+    QTemporaryDir folder;
+    QString path;
+    uid_t uid = 0;
+
+private:
+    pid_t m_child = -1;
+    int m_reports[2] = {-1, -1};
+    bool m_up = false;
+};
+
+TEST(AppTrashHelperClientPeer, AnAnswererThatIsNotRootIsRefusedBeforeAnyRequestReachesIt)
+{
+    OtherUserHelper other;
+    ASSERT_TRUE(other.isUp());
+    ASSERT_NE(other.uid, 0u);
+    ManualScheduler scheduler;
+    AppTrashHelperClient program(other.path, scheduler);
+    EXPECT_EQ(program.trustedPeerUid(), 0u);
+
+    Answers<AppTrashHelperClientResult> moved;
+    program.trashItem(QStringLiteral("/home/a/.config/Foo"), moved.sink());
+    ASSERT_EQ(moved.values.size(), 1u);
+    const AppTrashHelperClientResult& refused = moved.values.front();
+    EXPECT_FALSE(refused.success);
+    EXPECT_EQ(refused.errorCode, AppTrashHelperErrorCode::permissionDenied);
+    EXPECT_EQ(refused.message, QStringLiteral("The program answering as Quaymark's uninstall helper doesn't run as root, so Quaymark didn't use it."));
+    EXPECT_TRUE(refused.isConnectionFailure);
+    EXPECT_FALSE(refused.didTimeOut);
+    EXPECT_EQ(other.nextReport(), 0);
+
+    Answers<bool> health;
+    program.healthCheck(AppTrashHelperClient::healthCheckTimeout, health.sink());
+    EXPECT_EQ(health.values, std::vector<bool>{false});
+    EXPECT_EQ(other.nextReport(), 0);
+    EXPECT_EQ(program.connectionsOpened(), 0);
+    EXPECT_FALSE(program.hasConnection());
+
+    // The same answerer, trusted as its own user, is heard: the refusal was for its user alone.
+    AppTrashHelperClient trusting(other.path, other.uid, scheduler);
+    Answers<bool> heard;
+    trusting.healthCheck(AppTrashHelperClient::healthCheckTimeout, heard.sink());
+    ASSERT_TRUE(waitUntil([&] { return !heard.values.empty(); }));
+    EXPECT_EQ(heard.values, std::vector<bool>{true});
+    EXPECT_EQ(trusting.connectionsOpened(), 1);
+}
+
+} // namespace

@@ -184,7 +184,8 @@ TEST_F(AppContextMenuFactoryTest, AnotherApplicationsSettingsOnlyWhereItsMenusCa
     EXPECT_EQ(shape(*options).mid(shape(*options).size() - 2), (QStringList{"|", settings}));
     RunningAppInfo stopped = *terminal;
     stopped.isRunning = false;
-    EXPECT_EQ(item(*submenu(AppContextMenuFactory(env).menu(stopped), tr("appMenu.options", "Options")), settings), nullptr)
+    const ActionMenu ofStopped = AppContextMenuFactory(env).menu(stopped);
+    EXPECT_EQ(item(*submenu(ofStopped, tr("appMenu.options", "Options")), settings), nullptr)
         << "an application that does not run has no settings to open";
 }
 
@@ -293,7 +294,8 @@ TEST_F(AppContextMenuFactoryTest, CloseWindowAndNewWindowReachTheDesktop)
     EXPECT_TRUE(settleUntil([&] { return desktop->windowsOf(terminal->pid).size() == before - 1; })) << "the window closed";
 
     const qsizetype afterClose = desktop->windowsOf(terminal->pid).size();
-    item(factory.menu(*terminal), tr("appMenu.newWindow", "New Window"))->run();
+    const ActionMenu appMenu = factory.menu(*terminal);
+    item(appMenu, tr("appMenu.newWindow", "New Window"))->run();
     EXPECT_TRUE(settleUntil([&] { return desktop->windowsOf(terminal->pid).size() == afterClose + 1; })) << "a new window opened";
     EXPECT_EQ(armed, 0) << "a model's item run directly skips the view's arming";
 }

@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -143,6 +144,9 @@ protected:
                 return &entry;
         return nullptr;
     }
+    // Pointers into a menu: never into one that goes at the end of the statement.
+    static const ActionMenu* submenu(ActionMenu&& menu, const QString& title) = delete;
+    static const ActionMenuItem* item(ActionMenu&& menu, const QString& title) = delete;
 
     void settle(Duration by)
     {
@@ -152,10 +156,13 @@ protected:
     }
 
     // Some of the state's work runs on worker threads: real time passes as well as the test's.
+    // The test's clock runs on for 20 s at most; the threads get a minute of real time (a
+    // sanitized build on a busy machine is slow).
     bool settleUntil(const std::function<bool()>& done)
     {
-        for (int i = 0; i < 200 && !done(); ++i) {
-            settle(std::chrono::milliseconds(100));
+        const QDeadlineTimer deadline(std::chrono::minutes(1));
+        for (int i = 0; !done() && !deadline.hasExpired(); ++i) {
+            settle(i < 200 ? Duration(std::chrono::milliseconds(100)) : Duration(0));
             QThread::msleep(10);
         }
         return done();

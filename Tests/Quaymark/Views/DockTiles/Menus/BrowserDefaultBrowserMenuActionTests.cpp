@@ -127,7 +127,8 @@ TEST_F(DefaultBrowserOptionTest, OfferedUnlessTheBrowserHandlesBothSchemes)
         env.defaultBrowser = std::make_shared<BrowserDefaultAppService>(system, QStringList{dir.path()});
         const AppContextMenuFactory factory(env);
         const auto offers = [&] {
-            const ActionMenu* options = submenu(factory.menu(*browser), QuaymarkL10n::string(QStringLiteral("appMenu.options"), QStringLiteral("Options")));
+            const ActionMenu menu = factory.menu(*browser);
+            const ActionMenu* options = submenu(menu, QuaymarkL10n::string(QStringLiteral("appMenu.options"), QStringLiteral("Options")));
             return options && item(*options, setDefault);
         };
         EXPECT_FALSE(offers()) << c.name << ": not known yet";
