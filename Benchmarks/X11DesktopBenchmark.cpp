@@ -77,7 +77,7 @@ public:
             QThread::msleep(20);
         }
         m_entries = X11DesktopEntryIndex::fromFolders({}, {});
-        m_workspace = std::make_unique<X11Workspace>(m_connection, m_entries);
+        m_workspace = std::make_unique<X11Workspace>(m_connection, LiveDesktopEntryIndex::holding(m_entries));
         m_windowServer = std::make_unique<X11WindowServer>(m_connection, 1);
         m_pictures = X11WindowPictures::connect(m_desktop.display());
         // The events of the windows' arrival are handled before anything is measured.

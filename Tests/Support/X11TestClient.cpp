@@ -1,6 +1,7 @@
 // A client window for the X11 desktop tests: one top-level window with the class, title, colour,
-// desktop and desktop-file hint it is told, its own pid in _NET_WM_PID (unless --pid no), a window type (--type dialog:
-// _NET_WM_WINDOW_TYPE_DIALOG) and a minimum size (--min-size WxH) when asked. --icon-pixmap WxH: an icon
+// desktop and desktop-file hint it is told, its own pid in _NET_WM_PID (unless --pid no; --pid N names another
+// process), a window type (--type dialog: _NET_WM_WINDOW_TYPE_DIALOG), a minimum size (--min-size WxH) and
+// _NET_WM_STATE_SKIP_TASKBAR (--skip-taskbar yes) when asked. --icon-pixmap WxH: an icon
 // only in WM_HINTS, a pixmap of the screen's depth in the colour with a mask that hides its right
 // half. --hostile yes: every property a desktop reads set to a value that lies about itself; its
 // _NET_WM_ICON claims 4294967295 × 2147483649 pixels (a product past 2^63; openbox, which reads
@@ -103,6 +104,8 @@ int main(int argc, char* argv[])
     long desktop = -2; // none asked
     int x = 40, y = 40, width = 200, height = 150;
     bool namesPid = true; // --pid no: no _NET_WM_PID, as some older toolkits
+    uint32_t pid = uint32_t(getpid());
+    bool skipTaskbar = false;
     std::string windowType;
     int minimumWidth = 0, minimumHeight = 0;
     int iconWidth = 0, iconHeight = 0;
@@ -118,7 +121,12 @@ int main(int argc, char* argv[])
         else if (option == "--colour") colour = uint32_t(std::strtoul(value, nullptr, 16));
         else if (option == "--desktop") desktop = std::strtol(value, nullptr, 10);
         else if (option == "--geometry") std::sscanf(value, "%dx%d+%d+%d", &width, &height, &x, &y);
-        else if (option == "--pid") namesPid = std::string(value) != "no";
+        else if (option == "--pid") {
+            namesPid = std::string(value) != "no";
+            if (namesPid && std::string(value) != "yes")
+                pid = uint32_t(std::strtoul(value, nullptr, 10));
+        }
+        else if (option == "--skip-taskbar") skipTaskbar = std::string(value) == "yes";
         else if (option == "--type") windowType = value;
         else if (option == "--min-size") std::sscanf(value, "%dx%d", &minimumWidth, &minimumHeight);
         else if (option == "--icon-pixmap") std::sscanf(value, "%dx%d", &iconWidth, &iconHeight);
@@ -141,7 +149,11 @@ int main(int argc, char* argv[])
     setString(connection, window, internAtom(connection, "_NET_WM_NAME"), utf8, title);
     if (!hint.empty())
         setString(connection, window, internAtom(connection, "_GTK_APPLICATION_ID"), utf8, hint);
-    const uint32_t pid = uint32_t(getpid());
+    if (skipTaskbar) {
+        const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, internAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1,
+                            &state);
+    }
     if (namesPid)
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, internAtom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32,
                             1, &pid);

@@ -96,7 +96,9 @@
 #include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
 #include "Services/Browsers/Generic/GenericTabIconService.hpp"
 #include "Services/LaunchAtLoginService.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/SettingsDrawer/SettingsDrawerController.hpp"
 #include "Services/Panel/TrackpadLaunchpadGestureService.hpp"
 #include "Services/Settings/SettingsWindowService.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
@@ -222,7 +224,11 @@ void AppDelegate::applicationDidFinishLaunching()
     });
     new DesktopAppearanceFollower(m_platform.desktopAppearance, QuaymarkAppearance::shared(), this);
     // Keep-awake and the cleaning mode, for the quick switches.
-    KeepAwakeWiring::install(m_platform, this);
+    KeepAwakeWiring::install(m_platform, this, [this]() -> const QWidget* {
+        // The confirmation is asked from the settings drawer's tile.
+        HoverDrawerInstances* drawers = m_mainPanel ? m_mainPanel->hoverDrawers() : nullptr;
+        return drawers ? dynamic_cast<const QWidget*>(drawers->settings().drawer().panel()) : nullptr;
+    });
     // The permission states for the program's own probe copies, and the Automation probe.
     PermissionProbeWiring::install(m_platform, m_folders, m_scheduler, this);
 
@@ -512,7 +518,12 @@ void AppDelegate::startServices()
         };
         finder.volumes = m_platform.volumes;
         FinderDrawerPreviewWiring::install(finder, drawers->finderMetadata(), drawers->finderDefaultApps(), &m_scheduler);
-        FinderDrawerContentWiring::install(finder, this, &m_scheduler, m_platform.fileEvents);
+        FinderDrawerContentWiring::install(finder, this, &m_scheduler, m_platform.fileEvents,
+                                           [state = QPointer<AppState>(m_appState.get())](const QList<QUrl>& items,
+                                                                                           std::function<void(const QUrl&)> failed) {
+                                               if (state)
+                                                   state->openInDefaultApplications(items, std::move(failed));
+                                           });
         FinderDrawerFileImagesWiring::install(this);
         FinderDrawerFileOperationsWiring::install(finder, *m_appState, *FinderDrawerFileActionsWiring::install(finder, *m_appState));
         FinderDrawerTagEditorWiring::install(finder, &configurationStore());

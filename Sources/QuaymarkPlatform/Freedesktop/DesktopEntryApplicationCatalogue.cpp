@@ -1,6 +1,7 @@
 #include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
 
 #include "Freedesktop/GnomeApplicationState.hpp"
+#include "X11/LiveDesktopEntryIndex.hpp"
 #include "X11/X11DesktopEntries.hpp"
 
 #include <QDir>
@@ -88,37 +89,6 @@ struct CatalogueWalk {
     }
 };
 
-// The entry file's bytes; none when it cannot be read or is larger than an entry can be.
-std::optional<QByteArray> catalogueEntryContents(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    QByteArray contents;
-    char buffer[16 * 1024];
-    bool failed = false;
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            failed = true;
-            break;
-        }
-        if (got == 0)
-            break;
-        contents.append(buffer, got);
-        if (contents.size() > X11DesktopEntryIndex::maximumEntryFileBytes) {
-            failed = true;
-            break;
-        }
-    }
-    ::close(fd);
-    if (failed)
-        return std::nullopt;
-    return contents;
-}
-
 QStringList catalogueSplitEnvironment(const char* name, const QString& fallback)
 {
     QString value = qEnvironmentVariable(name);
@@ -135,7 +105,8 @@ QString catalogueDataHome()
 
 } // namespace
 
-DesktopEntryApplicationCatalogue::DesktopEntryApplicationCatalogue(Options options) : m_options(std::move(options))
+DesktopEntryApplicationCatalogue::DesktopEntryApplicationCatalogue(Options options)
+    : m_options(std::move(options)), m_index(std::make_shared<LiveDesktopEntryIndex>(m_options.locales))
 {
     for (QString& root : m_options.roots)
         root = QDir::cleanPath(root);
@@ -156,7 +127,7 @@ DesktopEntryApplicationCatalogue::Options DesktopEntryApplicationCatalogue::opti
     options.roots = firstRoots + applicationFoldersFromEnvironment();
     options.locales = x11_desktop_entries::localeCandidates(QLocale().name());
     options.currentDesktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts);
-    options.searchFolders = catalogueSplitEnvironment("PATH", QStringLiteral("/usr/local/bin:/usr/bin:/bin"));
+    options.searchFolders = x11_desktop_entries::searchFoldersFromEnvironment();
     options.applicationStatePath = gnome_application_state::pathIn(catalogueDataHome());
     return options;
 }
@@ -168,6 +139,7 @@ QList<ApplicationCatalogueEntry> DesktopEntryApplicationCatalogue::entries() con
     CatalogueWalk walk{found, seenIDs};
     for (const QString& root : m_options.roots)
         walk.folder(QFile::encodeName(root), QString(), 0);
+    m_index->follow(found);
     if (!m_options.applicationStatePath.isEmpty()) {
         const QHash<QString, QDateTime> lastSeen = gnome_application_state::read(m_options.applicationStatePath);
         if (!lastSeen.isEmpty())
@@ -180,10 +152,7 @@ QList<ApplicationCatalogueEntry> DesktopEntryApplicationCatalogue::entries() con
 
 std::optional<ApplicationCatalogueFacts> DesktopEntryApplicationCatalogue::facts(const ApplicationCatalogueEntry& entry) const
 {
-    const std::optional<QByteArray> contents = catalogueEntryContents(entry.path);
-    if (!contents)
-        return std::nullopt;
-    const auto parsed = x11_desktop_entries::parse(entry.entryID, entry.path, *contents, m_options.locales);
+    const std::optional<X11DesktopEntry> parsed = m_index->entryOf(entry);
     if (!parsed || parsed->noDisplay || !x11_desktop_entries::isShownIn(*parsed, m_options.currentDesktops)
         || !x11_desktop_entries::tryExecIsPresent(parsed->tryExec, m_options.searchFolders))
         return std::nullopt;

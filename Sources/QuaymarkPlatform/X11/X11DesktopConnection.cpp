@@ -4,6 +4,7 @@
 #include "X11/X11Properties.hpp"
 #include "X11/X11ReplyBarrier.hpp"
 #include "X11/X11Screen.hpp"
+#include "X11/X11WindowOwners.hpp"
 
 #include <QAbstractEventDispatcher>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -61,11 +61,7 @@ X11DesktopConnection::X11DesktopConnection(xcb_connection_t* connection, quint32
     xcb_flush(m_connection);
     internAtoms();
     // Windows that do not name their process (_NET_WM_PID) are asked of the server (X-Resource 1.2).
-    if (const xcb_query_extension_reply_t* res = xcb_get_extension_data(m_connection, &xcb_res_id); res && res->present) {
-        X11Reply<xcb_res_query_version_reply_t> version(
-            xcb_res_query_version_reply(m_connection, xcb_res_query_version(m_connection, 1, 2), nullptr), &std::free);
-        m_serverKnowsClientPids = version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
-    }
+    m_owners = std::make_unique<X11WindowOwners>(m_connection);
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
     QObject::connect(m_notifier, &QSocketNotifier::activated, this, &X11DesktopConnection::readEvents);
     m_snapshot = read();
@@ -413,7 +409,7 @@ X11DesktopSnapshot X11DesktopConnection::read()
         known.stale = 0;
         fresh.insert(p.id, window);
     }
-    if (m_serverKnowsClientPids && !askPidOf.isEmpty())
+    if (m_owners->serverKnowsClientPids() && !askPidOf.isEmpty())
         askServerForMissingPids(askPidOf, fresh);
 
     // The windows bottom to top; those no longer listed are forgotten.
@@ -445,23 +441,13 @@ void X11DesktopConnection::awaitAnswers(int requests)
 void X11DesktopConnection::askServerForMissingPids(const QList<quint32>& ids, QHash<quint32, X11ClientWindow>& windows)
 {
     // The server knows the process of a local client; asked for all such windows at once.
-    QList<std::pair<quint32, xcb_res_query_client_ids_cookie_t>> queries;
-    for (const quint32 id : ids) {
-        const xcb_res_client_id_spec_t spec{id, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-        queries.append({id, xcb_res_query_client_ids(m_connection, 1, &spec)});
-    }
-    awaitAnswers(int(queries.size()));
-    for (const auto& [id, cookie] : queries) {
-        X11Reply<xcb_res_query_client_ids_reply_t> answer(xcb_res_query_client_ids_reply(m_connection, cookie, nullptr), &std::free);
-        if (!answer)
+    const QList<qint32> owners = m_owners->owners(ids, QList<qint32>(ids.size(), 0), [this](int requests) { awaitAnswers(requests); });
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (owners.at(i) <= 0)
             continue;
-        // The client id values follow the reply's header.
-        const QByteArrayView values(reinterpret_cast<const char*>(answer.get() + 1), qsizetype(answer->length) * 4);
-        if (const std::optional<qint32> pid = x11_properties::clientProcessId(values, answer->num_ids)) {
-            windows[id].pid = *pid;
-            if (const auto known = m_known.find(id); known != m_known.end())
-                known->window.pid = *pid; // a window's client keeps its process
-        }
+        windows[ids.at(i)].pid = owners.at(i);
+        if (const auto known = m_known.find(ids.at(i)); known != m_known.end())
+            known->window.pid = owners.at(i); // a window's client keeps its process
     }
 }
 

@@ -21,6 +21,7 @@ class QSocketNotifier;
 namespace quaymark::platform {
 
 class X11ReplyBarrier;
+class X11WindowOwners;
 
 enum class X11WindowType { Normal, Dialog, Utility, Dock, Desktop, Other };
 
@@ -154,7 +155,7 @@ private:
     Atoms m_names;
     mutable QHash<QByteArray, quint32> m_atoms; // a few dozen names
     bool m_refreshQueued = false;
-    bool m_serverKnowsClientPids = false;
+    std::unique_ptr<X11WindowOwners> m_owners; // who owns a window that names no process
 };
 
 

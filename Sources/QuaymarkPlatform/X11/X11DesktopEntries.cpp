@@ -1,11 +1,14 @@
 #include "X11/X11DesktopEntries.hpp"
 
+#include "Foundation/ProcessRunner.hpp"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace quaymark::platform {
@@ -154,6 +157,8 @@ std::optional<X11DesktopEntry> parse(const QString& id, const QString& path, con
     entry.tryExec = values.value(QStringLiteral("TryExec"));
     entry.startupWMClass = values.value(QStringLiteral("StartupWMClass"));
     entry.noDisplay = desktopEntryIsTrue(values.value(QStringLiteral("NoDisplay")));
+    entry.terminal = desktopEntryIsTrue(values.value(QStringLiteral("Terminal")));
+    entry.workingDirectory = values.value(QStringLiteral("Path"));
     entry.settingsPanel = values.value(QStringLiteral("X-GNOME-Settings-Panel")).trimmed();
     return entry;
 }
@@ -310,6 +315,57 @@ std::optional<QStringList> expandExec(const X11DesktopEntry& entry, const QStrin
     if (result.isEmpty())
         return std::nullopt;
     return result;
+}
+
+std::optional<ProcessRequest> launchRequest(const X11DesktopEntry& entry, const QStringList& filesOrUrls,
+                                            const QStringList& terminal)
+{
+    std::optional<QStringList> command = expandExec(entry, filesOrUrls);
+    if (!command)
+        return std::nullopt;
+    if (entry.terminal) {
+        if (terminal.isEmpty())
+            return std::nullopt;
+        command = terminal + *command;
+    }
+    ProcessRequest request;
+    request.program = command->first();
+    request.arguments = command->mid(1);
+    // A Path that is no folder is left out: the command runs where the caller does.
+    if (!entry.workingDirectory.isEmpty() && QFileInfo(entry.workingDirectory).isDir())
+        request.workingDirectory = entry.workingDirectory;
+    return request;
+}
+
+QStringList terminalCommand(const X11DesktopEntryIndex& entries, const QStringList& searchFolders)
+{
+    if (const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-terminal-exec"), searchFolders); !opener.isEmpty())
+        return {opener};
+    if (const QString emulator = QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator"), searchFolders);
+        !emulator.isEmpty())
+        return {emulator, QStringLiteral("-e")};
+    for (const X11DesktopEntry& candidate : entries.entries()) {
+        if (candidate.terminal || !candidate.categories.contains(QLatin1String("TerminalEmulator"))
+            || !tryExecIsPresent(candidate.tryExec, searchFolders))
+            continue;
+        const std::optional<QStringList> command = expandExec(candidate, {});
+        if (!command)
+            continue;
+        const QString program = QDir::isAbsolutePath(command->first())
+                                    ? command->first()
+                                    : QStandardPaths::findExecutable(command->first(), searchFolders);
+        if (!program.isEmpty())
+            return QStringList{program} + command->mid(1) + QStringList{QStringLiteral("-e")};
+    }
+    return {};
+}
+
+QStringList searchFoldersFromEnvironment()
+{
+    QString path = qEnvironmentVariable("PATH");
+    if (path.isEmpty())
+        path = QStringLiteral("/usr/local/bin:/usr/bin:/bin");
+    return path.split(u':', Qt::SkipEmptyParts);
 }
 
 } // namespace x11_desktop_entries

@@ -7,7 +7,13 @@
 
 #include <optional>
 
+namespace quaymark {
+struct ProcessRequest;
+} // namespace quaymark
+
 namespace quaymark::platform {
+
+class X11DesktopEntryIndex;
 
 // One application's freedesktop desktop entry, as far as matching windows and launching need it.
 struct X11DesktopEntry {
@@ -19,6 +25,8 @@ struct X11DesktopEntry {
     QString tryExec;
     QString startupWMClass;
     bool noDisplay = false;
+    bool terminal = false;    // Terminal=true: the command runs in the user's terminal
+    QString workingDirectory; // Path: the folder the command runs in; empty: the caller's
     // What the application catalogue reads besides.
     QString untranslatedName; // Name without a locale
     QString genericName;      // GenericName in the best matching locale
@@ -51,6 +59,19 @@ std::optional<QStringList> splitExec(const QString& exec);
 // The command line of an entry for the given files or URLs: field codes expanded, never through a
 // shell. nullopt when Exec is empty or broken.
 std::optional<QStringList> expandExec(const X11DesktopEntry& entry, const QStringList& filesOrUrls);
+// What starts an entry for the files: Exec expanded (no shell) in the entry's Path; for a
+// Terminal=true entry the command follows `terminal` (the terminal's own words, see
+// terminalCommand), one argument each. nullopt when Exec is empty or broken, or a terminal entry
+// has no terminal.
+std::optional<ProcessRequest> launchRequest(const X11DesktopEntry& entry, const QStringList& filesOrUrls,
+                                            const QStringList& terminal);
+// The user's terminal, as the words a command follows: xdg-terminal-exec (the command right
+// after it), else x-terminal-emulator -e, else the first entry of the index in the
+// TerminalEmulator category with -e. Programs are looked up in the folders (those of $PATH).
+// Empty when there is none.
+QStringList terminalCommand(const X11DesktopEntryIndex& entries, const QStringList& searchFolders);
+// $PATH split at ':' (its usual folders when unset).
+QStringList searchFoldersFromEnvironment();
 // A list value ("a;b\\;c;") split at unescaped semicolons, empty items dropped.
 QStringList splitList(const QString& value);
 // Exec's arguments past a leading "env NAME=value ...", the program first; empty when none or broken.

@@ -1,6 +1,7 @@
 #include "X11/X11WindowActions.hpp"
 #include "X11/X11Properties.hpp"
 #include "X11/X11Screen.hpp"
+#include "X11/X11WindowOwners.hpp"
 
 #include <xcb/xcb.h>
 
@@ -32,7 +33,10 @@ std::shared_ptr<X11WindowActions> X11WindowActions::connect(const QByteArray& di
     return std::shared_ptr<X11WindowActions>(new X11WindowActions(screen.connection, screen.root));
 }
 
-X11WindowActions::X11WindowActions(xcb_connection_t* connection, quint32 root) : m_connection(connection), m_root(root) {}
+X11WindowActions::X11WindowActions(xcb_connection_t* connection, quint32 root)
+    : m_connection(connection), m_root(root), m_owners(std::make_unique<X11WindowOwners>(connection))
+{
+}
 
 X11WindowActions::~X11WindowActions()
 {
@@ -79,12 +83,10 @@ QList<quint32> X11WindowActions::windowsOf(qint32 pid) const
         clients = x11Words(x11TakeProperty(m_connection, xcb_get_property(m_connection, 0, m_root, atom("_NET_CLIENT_LIST"),
                                                                           XCB_ATOM_WINDOW, 0, maximumWindows))
                                .get());
-    QList<xcb_get_property_cookie_t> cookies;
-    cookies.reserve(clients.size());
-    for (const quint32 client : clients)
-        cookies.append(xcb_get_property(m_connection, 0, client, pidAtom, XCB_ATOM_CARDINAL, 0, 1));
+    clients = clients.mid(0, maximumWindows);
+    const QList<qint32> owners = m_owners->readOwners(clients, pidAtom);
     for (qsizetype i = 0; i < clients.size(); ++i)
-        if (x11_properties::processId(x11PropertyValue(x11TakeProperty(m_connection, cookies[i]).get())) == pid)
+        if (owners.at(i) == pid)
             result.append(clients[i]);
     return result;
 }
@@ -115,7 +117,8 @@ std::optional<X11WindowFacts> X11WindowActions::facts(quint32 window) const
 
     X11WindowFacts facts;
     facts.id = window;
-    facts.pid = x11_properties::processId(x11PropertyValue(x11TakeProperty(m_connection, pidCookie).get())).value_or(0);
+    const qint32 namedPid = x11_properties::processId(x11PropertyValue(x11TakeProperty(m_connection, pidCookie).get())).value_or(0);
+    facts.pid = m_owners->owners({window}, QList<qint32>{namedPid}).value(0);
     const auto netName = x11TakeProperty(m_connection, netNameCookie);
     const auto name = x11TakeProperty(m_connection, nameCookie);
     facts.title = x11_properties::windowTitle(x11PropertyValue(netName.get()), x11PropertyValue(name.get()),

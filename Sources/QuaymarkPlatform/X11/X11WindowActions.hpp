@@ -17,6 +17,8 @@ struct xcb_connection_t;
 
 namespace quaymark::platform {
 
+class X11WindowOwners;
+
 // What the window manager says of one managed window at the moment it is asked.
 struct X11WindowFacts {
     quint32 id = 0;
@@ -48,7 +50,8 @@ public:
     X11WindowActions(const X11WindowActions&) = delete;
     X11WindowActions& operator=(const X11WindowActions&) = delete;
 
-    // The managed windows of the process, bottom to top.
+    // The managed windows of the process, bottom to top: those it owns by the listing's rule
+    // (X11WindowOwners).
     QList<quint32> windowsOf(qint32 pid) const;
     // The managed windows bottom to top (_NET_CLIENT_LIST_STACKING); empty when the window
     // manager keeps no such list. At most maximumWindows.
@@ -86,6 +89,7 @@ private:
 
     xcb_connection_t* m_connection = nullptr;
     quint32 m_root = 0;
+    std::unique_ptr<X11WindowOwners> m_owners;
     mutable std::mutex m_atomsLock;
     mutable QHash<QByteArray, quint32> m_atoms; // a few dozen names
 };

@@ -1,4 +1,5 @@
 #include "X11/X11Workspace.hpp"
+#include "Foundation/ProcessRunner.hpp"
 #include "X11/X11Properties.hpp"
 
 #include <QFileInfo>
@@ -117,6 +118,12 @@ QImage x11WindowIcon(X11DesktopConnection& connection, quint32 window)
     return named && named->pixmap ? x11HintsIcon(raw, *named) : QImage();
 }
 
+// The user's terminal for Terminal=true entries, looked up at each launch.
+QStringList terminal(const X11DesktopEntryIndex& entries)
+{
+    return x11_desktop_entries::terminalCommand(entries, x11_desktop_entries::searchFoldersFromEnvironment());
+}
+
 bool x11SameUser(qint32 pid)
 {
     struct stat info{};
@@ -126,11 +133,28 @@ bool x11SameUser(qint32 pid)
 
 } // namespace
 
-X11Workspace::X11Workspace(std::shared_ptr<X11DesktopConnection> connection, X11DesktopEntryIndex entries)
-    : m_connection(std::move(connection)), m_entries(std::move(entries))
+X11Workspace::X11Workspace(std::shared_ptr<X11DesktopConnection> connection, std::shared_ptr<LiveDesktopEntryIndex> entries,
+                           std::shared_ptr<const ProcessRecords> processes)
+    : m_connection(std::move(connection)), m_entries(entries ? std::move(entries) : std::make_shared<LiveDesktopEntryIndex>()),
+      m_processes(std::move(processes))
 {
     connect(m_connection.get(), &X11DesktopConnection::snapshotChanged, this, &X11Workspace::snapshotChanged);
+    // A walk of the folders runs off the main thread: its change comes here queued.
+    connect(m_entries.get(), &LiveDesktopEntryIndex::changed, this, [this] {
+        m_icons.clear();
+        const QList<RunningApplication> previous = m_applications;
+        rebuild();
+        announceChanges(previous);
+    }, Qt::QueuedConnection);
     rebuild();
+}
+
+QDateTime X11Workspace::launchDateOf(qint32 pid) const
+{
+    if (m_processes)
+        if (const auto record = m_processes->record(pid); record && record->startTime && record->startTime->isValid())
+            return *record->startTime;
+    return QDateTime::currentDateTime();
 }
 
 bool X11Workspace::isApplicationWindow(const X11ClientWindow& window)
@@ -205,9 +229,10 @@ QList<RunningApplication> X11Workspace::applications(const X11DesktopSnapshot& s
 void X11Workspace::rebuild()
 {
     const X11DesktopSnapshot& snapshot = m_connection->snapshot();
-    QList<RunningApplication> applications = X11Workspace::applications(snapshot, m_entries, qint32(::getpid()), m_trayProcesses);
+    const std::shared_ptr<const X11DesktopEntryIndex> entries = m_entries->current();
+    QList<RunningApplication> applications = X11Workspace::applications(snapshot, *entries, qint32(::getpid()), m_trayProcesses);
     for (RunningApplication& application : applications) {
-        // What was known of the process stays: when it was first seen, its icon.
+        // What was known of the process stays: when it started, its icon.
         for (const RunningApplication& known : std::as_const(m_applications)) {
             if (known.pid == application.pid) {
                 application.launchDate = known.launchDate;
@@ -216,9 +241,9 @@ void X11Workspace::rebuild()
             }
         }
         if (!application.launchDate)
-            application.launchDate = QDateTime::currentDateTime();
+            application.launchDate = launchDateOf(application.pid);
         if (application.icon.isNull()) {
-            if (const X11DesktopEntry* entry = m_entries.entryAtPath(application.bundlePath))
+            if (const X11DesktopEntry* entry = entries->entryAtPath(application.bundlePath))
                 application.icon = themeIcon(entry->icon);
         }
         if (application.icon.isNull()) {
@@ -260,6 +285,12 @@ void X11Workspace::announceChanges(const QList<RunningApplication>& previous)
             Q_EMIT applicationTerminated(application);
     for (const RunningApplication& application : std::as_const(m_applications)) {
         const RunningApplication* before = find(previous, application.pid);
+        // A process its desktop entry now names otherwise (an entry installed or removed) is
+        // told as the end of the one and the launch of the other.
+        if (before && before->bundlePath != application.bundlePath) {
+            Q_EMIT applicationTerminated(*before);
+            before = nullptr;
+        }
         if (!before) {
             Q_EMIT applicationLaunched(application);
             if (application.isActive)
@@ -367,7 +398,8 @@ bool X11Workspace::forceTerminate(qint32 pid)
 
 std::optional<QString> X11Workspace::applicationPath(const QString& bundleIdentifier) const
 {
-    if (const X11DesktopEntry* entry = x11EntryForIdentifier(m_entries, bundleIdentifier))
+    const std::shared_ptr<const X11DesktopEntryIndex> entries = m_entries->current();
+    if (const X11DesktopEntry* entry = x11EntryForIdentifier(*entries, bundleIdentifier))
         return entry->path;
     return std::nullopt;
 }
@@ -375,7 +407,8 @@ std::optional<QString> X11Workspace::applicationPath(const QString& bundleIdenti
 QCoro::Task<std::expected<RunningApplication, WorkspaceError>> X11Workspace::openApplication(QString bundlePath,
                                                                                             OpenConfiguration configuration)
 {
-    const X11DesktopEntry* entry = m_entries.entryAtPath(bundlePath);
+    const std::shared_ptr<const X11DesktopEntryIndex> entries = m_entries->current();
+    const X11DesktopEntry* entry = entries->entryAtPath(bundlePath);
     if (!entry)
         co_return std::unexpected(WorkspaceError{WorkspaceErrorKind::ApplicationNotFound, bundlePath});
     for (const RunningApplication& running : std::as_const(m_applications)) {
@@ -385,18 +418,18 @@ QCoro::Task<std::expected<RunningApplication, WorkspaceError>> X11Workspace::ope
             co_return running;
         }
     }
-    const auto command = x11_desktop_entries::expandExec(*entry, configuration.arguments);
-    if (!command)
+    const auto request = x11_desktop_entries::launchRequest(*entry, configuration.arguments, terminal(*entries));
+    if (!request)
         co_return std::unexpected(WorkspaceError{WorkspaceErrorKind::LaunchFailed, QStringLiteral("no command in ") + bundlePath});
-    qint64 pid = 0;
-    if (!QProcess::startDetached(command->first(), command->mid(1), {}, &pid))
-        co_return std::unexpected(WorkspaceError{WorkspaceErrorKind::LaunchFailed, command->first()});
+    const auto pid = ProcessRunner::startDetached(*request);
+    if (!pid)
+        co_return std::unexpected(WorkspaceError{WorkspaceErrorKind::LaunchFailed, pid.error().message});
     RunningApplication launched;
-    launched.pid = qint32(pid);
+    launched.pid = qint32(*pid);
     launched.bundleIdentifier = x11IdentifierOf(*entry);
     launched.bundlePath = entry->path;
     launched.name = entry->name;
-    launched.launchDate = QDateTime::currentDateTime();
+    launched.launchDate = launchDateOf(launched.pid);
     launched.icon = themeIcon(entry->icon);
     launched.isFinishedLaunching = false;
     co_return launched;
@@ -404,18 +437,19 @@ QCoro::Task<std::expected<RunningApplication, WorkspaceError>> X11Workspace::ope
 
 QCoro::Task<std::expected<void, WorkspaceError>> X11Workspace::openUrl(QUrl url, QString applicationPath)
 {
-    QStringList command;
+    std::optional<ProcessRequest> request;
     if (!applicationPath.isEmpty()) {
-        const X11DesktopEntry* entry = m_entries.entryAtPath(applicationPath);
+        const std::shared_ptr<const X11DesktopEntryIndex> entries = m_entries->current();
+        const X11DesktopEntry* entry = entries->entryAtPath(applicationPath);
         if (!entry)
             co_return std::unexpected(WorkspaceError{WorkspaceErrorKind::ApplicationNotFound, applicationPath});
-        command = x11_desktop_entries::expandExec(*entry, {url.toString(QUrl::FullyEncoded)}).value_or(QStringList{});
-    } else {
-        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-        if (!opener.isEmpty())
-            command = {opener, url.toString(QUrl::FullyEncoded)};
+        request = x11_desktop_entries::launchRequest(*entry, {url.toString(QUrl::FullyEncoded)}, terminal(*entries));
+    } else if (const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open")); !opener.isEmpty()) {
+        request = ProcessRequest{};
+        request->program = opener;
+        request->arguments = {url.toString(QUrl::FullyEncoded)};
     }
-    if (command.isEmpty() || !QProcess::startDetached(command.first(), command.mid(1)))
+    if (!request || !ProcessRunner::startDetached(*request))
         co_return std::unexpected(WorkspaceError{WorkspaceErrorKind::LaunchFailed, url.toString()});
     co_return {};
 }
@@ -425,7 +459,8 @@ QImage X11Workspace::icon(const QString& path) const
     if (const auto cached = m_icons.constFind(path); cached != m_icons.constEnd())
         return *cached;
     QImage image;
-    if (const X11DesktopEntry* entry = m_entries.entryAtPath(path))
+    const std::shared_ptr<const X11DesktopEntryIndex> entries = m_entries->current();
+    if (const X11DesktopEntry* entry = entries->entryAtPath(path))
         image = themeIcon(entry->icon);
     if (image.isNull())
         image = x11ThemeIcon(QMimeDatabase().mimeTypeForFile(path).iconName());

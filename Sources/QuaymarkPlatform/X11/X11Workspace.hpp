@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Platform/Workspace/ProcessRecords.hpp"
 #include "Platform/Workspace/StatusNotifierProcess.hpp"
 #include "Platform/Workspace/Workspace.hpp"
+#include "X11/LiveDesktopEntryIndex.hpp"
 #include "X11/X11DesktopConnection.hpp"
 #include "X11/X11DesktopEntries.hpp"
 
@@ -13,11 +15,14 @@ namespace quaymark::platform {
 
 // The running applications of an X11 desktop: the processes that own managed windows, each named
 // by its desktop entry (an unmatched one by its window class), and, as accessories, those that
-// show only a tray item.
+// show only a tray item. The desktop entries are followed live: a change renames and identifies
+// the applications again. A process's launch date is its start in the kernel's process table
+// (the moment it was first seen where the table has none).
 class X11Workspace final : public Workspace {
     Q_OBJECT
 public:
-    X11Workspace(std::shared_ptr<X11DesktopConnection> connection, X11DesktopEntryIndex entries);
+    X11Workspace(std::shared_ptr<X11DesktopConnection> connection, std::shared_ptr<LiveDesktopEntryIndex> entries,
+                 std::shared_ptr<const ProcessRecords> processes = nullptr);
 
     QList<RunningApplication> runningApplications() const override;
     std::optional<RunningApplication> application(qint32 pid) const override;
@@ -52,9 +57,11 @@ private:
     void announceChanges(const QList<RunningApplication>& previous);
     // The icon theme's picture for a desktop entry's Icon, looked up once per name.
     QImage themeIcon(const QString& name) const;
+    QDateTime launchDateOf(qint32 pid) const;
 
     std::shared_ptr<X11DesktopConnection> m_connection;
-    X11DesktopEntryIndex m_entries;
+    std::shared_ptr<LiveDesktopEntryIndex> m_entries;
+    std::shared_ptr<const ProcessRecords> m_processes;
     QList<RunningApplication> m_applications;
     QList<StatusNotifierProcess> m_trayProcesses;
     mutable QHash<QString, QImage> m_icons; // at most maximumIcons

@@ -1,8 +1,11 @@
 // The installed applications read from desktop entries in a temporary tree of XDG data folders:
 // which entries are found, which are left out, localised facts and GNOME Shell's use dates.
 #include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
+#include "X11/LiveDesktopEntryIndex.hpp"
 
 #include <gtest/gtest.h>
+
+#include <QSignalSpy>
 
 #include <QDir>
 #include <QFile>
@@ -153,6 +156,43 @@ TEST_F(DesktopEntryApplicationCatalogueTest, GnomeShellsLastSeenDatesTheEntriesO
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries.at(0).lastUsedAt, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
     EXPECT_FALSE(entries.at(1).lastUsedAt);
+}
+
+// Each walk of the folders keeps the one index of entries that launching and window matching read:
+// an entry put in place, changed or removed is there after the next walk, and a walk that finds
+// nothing new reads no file and tells no change.
+TEST_F(DesktopEntryApplicationCatalogueTest, EachWalkKeepsTheLiveIndexOfTheEntriesFound)
+{
+    write(root(1) + QStringLiteral("/a.desktop"), app("A", "NoDisplay=true\n"));
+    const DesktopEntryApplicationCatalogue made = catalogue();
+    const std::shared_ptr<LiveDesktopEntryIndex> index = made.index();
+    QSignalSpy changed(index.get(), &LiveDesktopEntryIndex::changed);
+    EXPECT_EQ(index->current()->entries().size(), 0) << "nothing before the first walk";
+    (void)made.entries();
+    ASSERT_NE(index->current()->entry(QStringLiteral("a.desktop")), nullptr) << "an entry not listed still names windows";
+    EXPECT_EQ(changed.size(), 1);
+
+    const QString installed = root(2) + QStringLiteral("/org.example.Fresh.desktop");
+    write(installed, app("Fresh", "StartupWMClass=FreshMain\n"));
+    const QList<ApplicationCatalogueEntry> found = made.entries();
+    EXPECT_EQ(changed.size(), 2);
+    const X11DesktopEntry* fresh = index->current()->match({{}, QStringLiteral("fresh"), QStringLiteral("FreshMain"), {}});
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->path, installed);
+    EXPECT_EQ(index->current()->entryAtPath(installed), fresh);
+    // The catalogue's facts are the index's entry.
+    const auto entry = std::find_if(found.cbegin(), found.cend(), [&](const auto& e) { return e.path == installed; });
+    ASSERT_NE(entry, found.cend());
+    EXPECT_EQ(made.facts(*entry).value_or(ApplicationCatalogueFacts{}).displayName, QStringLiteral("Fresh"));
+
+    (void)made.entries();
+    EXPECT_EQ(changed.size(), 2) << "an unchanged walk changes nothing";
+
+    ASSERT_TRUE(QFile::remove(installed));
+    (void)made.entries();
+    EXPECT_EQ(changed.size(), 3);
+    EXPECT_EQ(index->current()->entryAtPath(installed), nullptr);
+    EXPECT_NE(index->current()->entry(QStringLiteral("a.desktop")), nullptr);
 }
 
 TEST_F(DesktopEntryApplicationCatalogueTest, TheEnvironmentsRootsAreDataHomeThenDataDirsWithTheirDefaults)

@@ -1,6 +1,8 @@
 // Desktop entries: parsing, Exec field codes and which entry a window belongs to.
 #include "X11/X11DesktopEntries.hpp"
 
+#include "Foundation/ProcessRunner.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -202,6 +204,55 @@ TEST(X11DesktopEntriesTest, BoundsHoldAtTheirValueAndOnePast)
     const auto index = X11DesktopEntryIndex::fromFolders({data.path()}, {});
     EXPECT_NE(index.entry(QStringLiteral("big0.desktop")), nullptr) << "a file of the largest size is read";
     EXPECT_EQ(index.entry(QStringLiteral("big1.desktop")), nullptr) << "one byte more is no entry";
+}
+
+// A Terminal=true entry runs in the user's terminal, the command one argument each, and Path is
+// the folder it runs in; xdg-terminal-exec wins over x-terminal-emulator, which wins over the
+// terminal entries of the desktop.
+TEST(X11DesktopEntriesTest, TerminalEntriesRunInTheUsersTerminalAndPathIsTheirFolder)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const auto program = [&](const QString& name) {
+        QFile file(bin.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return bin.filePath(name);
+    };
+    const QString myterm = program(QStringLiteral("myterm"));
+    const X11DesktopEntryIndex terminals({
+        entryFrom(QStringLiteral("viewer.desktop"), "[Desktop Entry]\nType=Application\nName=V\nExec=viewer\nCategories=Graphics;\n"),
+        entryFrom(QStringLiteral("myterm.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=T\nExec=myterm --class \"My Term\"\nCategories=System;TerminalEmulator;\n"),
+    });
+    EXPECT_EQ(x11_desktop_entries::terminalCommand(X11DesktopEntryIndex(), {bin.path()}), QStringList());
+    EXPECT_EQ(x11_desktop_entries::terminalCommand(terminals, {bin.path()}),
+              (QStringList{myterm, QStringLiteral("--class"), QStringLiteral("My Term"), QStringLiteral("-e")}));
+    const QString emulator = program(QStringLiteral("x-terminal-emulator"));
+    EXPECT_EQ(x11_desktop_entries::terminalCommand(terminals, {bin.path()}), (QStringList{emulator, QStringLiteral("-e")}));
+    const QString opener = program(QStringLiteral("xdg-terminal-exec"));
+    EXPECT_EQ(x11_desktop_entries::terminalCommand(terminals, {bin.path()}), QStringList{opener});
+
+    const X11DesktopEntry vim = entryFrom(QStringLiteral("vim.desktop"),
+                                          "[Desktop Entry]\nType=Application\nName=Vim\nExec=vim -- %F\nTerminal=true\nPath=" + bin.path().toUtf8() + "\n");
+    EXPECT_TRUE(vim.terminal);
+    const QStringList terminal{emulator, QStringLiteral("-e")};
+    const auto request = x11_desktop_entries::launchRequest(vim, {QStringLiteral("/tmp/a b.txt")}, terminal);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->program, emulator);
+    EXPECT_EQ(request->arguments, (QStringList{QStringLiteral("-e"), QStringLiteral("vim"), QStringLiteral("--"), QStringLiteral("/tmp/a b.txt")}));
+    EXPECT_EQ(request->workingDirectory, bin.path());
+    EXPECT_FALSE(x11_desktop_entries::launchRequest(vim, {}, {})) << "no terminal: nothing runs without one";
+
+    // An entry of no terminal runs itself, in the caller's folder where its Path is no folder.
+    const X11DesktopEntry plain = entryFrom(QStringLiteral("p.desktop"),
+                                            "[Desktop Entry]\nType=Application\nName=P\nExec=plain %u\nPath=/no/such/folder\n");
+    const auto direct = x11_desktop_entries::launchRequest(plain, {QStringLiteral("x:y")}, terminal);
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(direct->program, QStringLiteral("plain"));
+    EXPECT_EQ(direct->arguments, QStringList{QStringLiteral("x:y")});
+    EXPECT_TRUE(direct->workingDirectory.isEmpty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The X11 workspace and window server against a real X server run by a real window manager
 // (Xvfb and openbox), with client windows of a small test program.
 #include "X11/X11DesktopConnection.hpp"
+#include "X11/X11WindowActions.hpp"
 #include "X11/X11WindowServer.hpp"
 #include "X11/X11Workspace.hpp"
 #include "Support/X11TestDesktop.hpp"
@@ -15,6 +16,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -52,7 +54,7 @@ protected:
     {
         connection = X11DesktopConnection::connect(desktop.display());
         ASSERT_TRUE(connection);
-        workspace = std::make_unique<X11Workspace>(connection, X11DesktopEntryIndex::fromFolders({data.path()}, {}));
+        workspace = std::make_unique<X11Workspace>(connection, LiveDesktopEntryIndex::holding(X11DesktopEntryIndex::fromFolders({data.path()}, {})));
         windowServer = std::make_unique<X11WindowServer>(connection, 7);
     }
 
@@ -287,6 +289,62 @@ TEST_F(X11DesktopTest, ActivationGoesThroughTheWindowManager)
     ASSERT_FALSE(activated.isEmpty());
     EXPECT_EQ(activated.last().at(0).value<RunningApplication>().pid, first.pid());
     EXPECT_FALSE(workspace->activate(999999));
+}
+
+// An application of two windows activated for its key window brings the one used last, wherever
+// it was mapped: the window the user raised after them, then the other one.
+TEST_F(X11DesktopTest, ActivatingTheKeyWindowBringsTheApplicationsMostRecentWindow)
+{
+    const auto older = desktop.startClient({"--class", "Twice", "--title", "Older"});
+    ASSERT_NE(older.window, 0u);
+    const auto newer = desktop.startClient({"--class", "Twice", "--title", "Newer", "--pid", QString::number(older.pid())});
+    const auto other = desktop.startClient({"--class", "Other", "--title", "Other"});
+    ASSERT_NE(newer.window, 0u);
+    ASSERT_NE(other.window, 0u);
+    connectBackends();
+    const auto actions = X11WindowActions::connect(desktop.display());
+    ASSERT_TRUE(actions);
+    ASSERT_TRUE(processEventsUntil([&] { return workspace->runningApplications().size() == 2; }));
+    for (const quint32 recent : {older.window, newer.window}) {
+        // The window used last, then another application in front of both.
+        ASSERT_TRUE(actions->activate(recent));
+        ASSERT_TRUE(processEventsUntil([&] { return activeWindow() == recent; }));
+        ASSERT_TRUE(actions->activate(other.window));
+        ASSERT_TRUE(processEventsUntil([&] { return activeWindow() == other.window && actions->stackingOrder().last() == other.window; }));
+        // The desktop read knows that order: the window used last above the application's other one.
+        const quint32 earlier = recent == older.window ? newer.window : older.window;
+        ASSERT_TRUE(processEventsUntil([&] {
+            const QList<X11ClientWindow>& windows = connection->snapshot().windows;
+            const auto at = [&](quint32 id) {
+                return std::find_if(windows.cbegin(), windows.cend(), [id](const X11ClientWindow& w) { return w.id == id; }) - windows.cbegin();
+            };
+            return connection->snapshot().activeWindow == other.window && at(recent) > at(earlier) && at(recent) < windows.size();
+        }));
+        ASSERT_TRUE(workspace->activate(older.pid(), ActivationOption::None));
+        EXPECT_TRUE(processEventsUntil([&] { return activeWindow() == recent; }))
+            << "the window used last, " << recent << "; active " << activeWindow() << ", stacking " << [&] {
+                   QStringList ids;
+                   for (const X11ClientWindow& window : connection->snapshot().windows)
+                       ids << QStringLiteral("%1:%2").arg(window.id).arg(window.pid);
+                   return ids.join(u' ').toStdString();
+               }();
+    }
+}
+
+// Windows that stay out of a task bar (_NET_WM_STATE_SKIP_TASKBAR) make no application.
+TEST_F(X11DesktopTest, AWindowThatSkipsTheTaskbarMakesNoApplication)
+{
+    const auto hidden = desktop.startClient({"--class", "Splash", "--title", "Splash", "--skip-taskbar", "yes"});
+    const auto shown = desktop.startClient({"--class", "Shown", "--title", "Shown"});
+    ASSERT_NE(hidden.window, 0u);
+    ASSERT_NE(shown.window, 0u);
+    connectBackends();
+    ASSERT_TRUE(processEventsUntil([&] {
+        const X11ClientWindow* window = connection->snapshot().window(hidden.window);
+        return applicationOf(shown.pid()).has_value() && window && window->skipTaskbar;
+    })) << "the desktop lists both windows";
+    EXPECT_FALSE(applicationOf(hidden.pid()).has_value());
+    EXPECT_EQ(workspace->runningApplications().size(), 1);
 }
 
 TEST_F(X11DesktopTest, VirtualDesktopsAreSpacesAndFrontingAWindowSwitchesToIt)

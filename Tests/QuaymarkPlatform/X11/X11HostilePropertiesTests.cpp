@@ -1,6 +1,7 @@
 // The X11 workspace and window server against clients whose properties lie (sizes past their
 // values, wrong formats, bytes that are no text), and the icons of clients that name theirs only
 // in WM_HINTS, on a real X server run by openbox.
+#include "X11/LiveDesktopEntryIndex.hpp"
 #include "X11/X11DesktopConnection.hpp"
 #include "X11/X11PropertyDecoders.hpp"
 #include "X11/X11WindowServer.hpp"
@@ -40,7 +41,7 @@ protected:
     {
         connection = X11DesktopConnection::connect(desktop.display());
         ASSERT_TRUE(connection);
-        workspace = std::make_unique<X11Workspace>(connection, X11DesktopEntryIndex::fromFolders({data.path()}, {}));
+        workspace = std::make_unique<X11Workspace>(connection, LiveDesktopEntryIndex::holding(X11DesktopEntryIndex::fromFolders({data.path()}, {})));
         windowServer = std::make_unique<X11WindowServer>(connection, 7);
     }
 
@@ -136,7 +137,7 @@ TEST(X11HostileIconTest, AnIconWhoseSidesOverflowIsRefusedNotReadPastTheProperty
     QTemporaryDir data;
     const auto connection = X11DesktopConnection::connect(server.display());
     ASSERT_TRUE(connection);
-    X11Workspace workspace(connection, X11DesktopEntryIndex::fromFolders({data.path()}, {}));
+    X11Workspace workspace(connection, LiveDesktopEntryIndex::holding(X11DesktopEntryIndex::fromFolders({data.path()}, {})));
     const qint32 pid = qint32(client.processId());
     ASSERT_TRUE(processEventsUntil([&] { return workspace.application(pid).has_value(); })) << [&] {
         const X11ClientWindow* listed = connection->snapshot().window(window);

@@ -85,6 +85,22 @@ TEST_F(X11WindowActionsTest, TheCloseButtonAsksTheWindowManagerToCloseTheWindow)
     EXPECT_TRUE(processEventsUntil([&] { return actions->windowsOf(client.pid()).isEmpty(); }));
 }
 
+// A window that names no process (as xlogo's) belongs to the process the server knows for its
+// client, as the listing has it: its buttons reach it.
+TEST_F(X11WindowActionsTest, AWindowThatNamesNoProcessActsForTheProcessTheServerKnows)
+{
+    const auto quiet = desktop.startClient({"--class", "Quiet", "--pid", "no"});
+    ASSERT_NE(quiet.window, 0u);
+    ASSERT_TRUE(processEventsUntil([&] { return actions->windowsOf(quiet.pid()).contains(quiet.window); }))
+        << "the window is the process's by X-Resource";
+    ASSERT_EQ(actions->facts(quiet.window).value_or(X11WindowFacts{}).pid, quiet.pid());
+    const AccessibilityElement window = windowOf(quiet);
+    ASSERT_TRUE(press(window, QStringLiteral("AXMinimizeButton")));
+    EXPECT_TRUE(processEventsUntil([&] { return flag(window, ax::kMinimized); }));
+    ASSERT_TRUE(press(window, ax::kCloseButton));
+    EXPECT_TRUE(quiet.process->waitForFinished(20000));
+}
+
 TEST_F(X11WindowActionsTest, MinimisedIsTheIconicStateAndLeavingItActivates)
 {
     const auto client = desktop.startClient({"--class", "Notes"});

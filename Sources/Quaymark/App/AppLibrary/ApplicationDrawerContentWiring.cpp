@@ -229,7 +229,13 @@ void ApplicationDrawerContentWiring::install(const Services& services)
             return pids;
         };
         joinStoreSearch(environment, workspace, services.onSimulatedDesktop);
-        environment.showAlert = [](const QString& title, const QString& message) { ApplicationDrawerMessageBoxAlerts().show(title, message); };
+        // In front of the drawer they are asked from.
+        environment.showAlert = [drawer = QPointer<ApplicationDrawerController>(services.controller)](const QString& title,
+                                                                                                  const QString& message) {
+            ApplicationDrawerMessageBoxAlerts([drawer]() -> const QWidget* {
+                return drawer ? dynamic_cast<const QWidget*>(drawer->drawer().panel()) : nullptr;
+            }).show(title, message);
+        };
         // Escape on an empty search closes the drawer with the panel, as the app actions do.
         environment.closeDrawerAndPanel = ApplicationDrawerActionsWiring::closingSequence(services.controller, services.panel);
         const QPointer<AppState> state(services.state);

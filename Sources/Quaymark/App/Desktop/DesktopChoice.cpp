@@ -89,7 +89,14 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
         // The server's pixels become the screens' points.
         const QScreen* screen = QGuiApplication::primaryScreen();
         const auto scale = platform::X11PointScale::of(screen ? screen->devicePixelRatio() : 1.0);
-        auto workspace = std::make_shared<platform::X11Workspace>(connection, platform::X11DesktopEntryIndex::fromEnvironment());
+        // The user's own applications, without the demo desktop's: one index of their desktop
+        // entries, followed by every walk of the catalogue, names windows and launches them too.
+        auto catalogue = std::make_shared<platform::DesktopEntryApplicationCatalogue>(
+            platform::DesktopEntryApplicationCatalogue::optionsFromEnvironment());
+        (void)catalogue->entries();
+        // The X11 applications are real processes: the kernel describes them.
+        auto processRecords = std::make_shared<platform::ProcFileProcessRecords>();
+        auto workspace = std::make_shared<platform::X11Workspace>(connection, catalogue->index(), processRecords);
         // Applications with only a tray item join as accessories, where the session bus has a
         // tray watcher.
         if (QDBusConnection::sessionBus().isConnected()) {
@@ -99,11 +106,8 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
             tray->refresh();
         }
         loaded.platform.workspace = workspace;
-        // The X11 applications are real processes: the kernel describes them.
-        loaded.platform.processRecords = std::make_shared<platform::ProcFileProcessRecords>();
-        // The user's own applications, without the demo desktop's.
-        loaded.platform.applicationCatalogue = std::make_shared<platform::DesktopEntryApplicationCatalogue>(
-            platform::DesktopEntryApplicationCatalogue::optionsFromEnvironment());
+        loaded.platform.processRecords = std::move(processRecords);
+        loaded.platform.applicationCatalogue = std::move(catalogue);
         // The desktop's pinned applications fill the dock row on the first run.
         loaded.platform.pinnedApplications = platform::DesktopPinnedApplications::fromEnvironment(loaded.platform.applicationCatalogue);
         loaded.platform.windowServer = std::make_shared<platform::X11WindowServer>(

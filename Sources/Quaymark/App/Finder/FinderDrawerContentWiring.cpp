@@ -14,6 +14,7 @@
 #include "Views/Finder/DefaultApps/FinderDrawerApplicationPicker.hpp"
 #include "Views/Finder/DefaultApps/FinderDrawerDefaultAppRetryAlert.hpp"
 #include "Views/Finder/DefaultApps/FinderDrawerDefaultAppWindowService.hpp"
+#include "Views/Finder/FinderDrawerOpenFailureAlert.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 #include "Freedesktop/XdgAppBindings.hpp"
 #include "Files/InotifyFileEvents.hpp"
@@ -30,7 +31,7 @@ constexpr double kEditorPanelFontSize = 13;
 } // namespace
 
 void install(FinderDrawerController& controller, QObject* owner, Scheduler* scheduler,
-             std::shared_ptr<platform::FileEvents> fileEvents)
+             std::shared_ptr<platform::FileEvents> fileEvents, OpenItems openItems)
 {
     // The default-app editor: opened from the drawer's foot, counted while it is over the drawer.
     auto* defaultApps = new FinderDrawerDefaultAppWindowService(
@@ -54,13 +55,21 @@ void install(FinderDrawerController& controller, QObject* owner, Scheduler* sche
              };
              dependencies.runtimeStore = &QuaymarkRuntimeStore::shared();
              return dependencies;
+         },
+         [drawer = QPointer<FinderDrawerController>(&controller)]() -> const QWidget* {
+             return drawer ? dynamic_cast<const QWidget*>(drawer->drawer().panel()) : nullptr;
          }},
         owner);
     FinderDrawerDefaultAppWindowService::installShared(defaultApps);
-    controller.setContentFactory([&controller, defaultApps = QPointer(defaultApps), scheduler, fileEvents]() mutable {
+    controller.setContentFactory([&controller, defaultApps = QPointer(defaultApps), scheduler, fileEvents, openItems]() mutable {
         auto* state = new FinderDrawerView(&controller.configurationStore(), scheduler);
         auto* view = new FinderDrawerViewWidget(state, &controller);
         state->setParent(view);
+        // Open: each item in its type's default application, and a failure said on screen.
+        if (openItems)
+            state->openURLs = [openItems](const QList<QUrl>& urls) {
+                openItems(urls, [](const QUrl& item) { FinderDrawerOpenFailureAlert::show(item); });
+            };
         if (!fileEvents)
             fileEvents = std::make_shared<platform::InotifyFileEvents>();
         state->fileEvents = fileEvents;

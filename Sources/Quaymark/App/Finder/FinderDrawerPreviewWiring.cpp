@@ -1,6 +1,7 @@
 #include "App/Finder/FinderDrawerPreviewWiring.hpp"
 
 #include "App/Finder/FinderDrawerRevealAction.hpp"
+#include "Foundation/ProcessRunner.hpp"
 #include "Foundation/SerialQueue.hpp"
 
 #include "Foundation/Scheduler.hpp"
@@ -64,9 +65,11 @@ void launchEntry(const QList<QUrl>& files, const QUrl& application)
         QStringList paths;
         for (const QUrl& url : files)
             paths.append(url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded));
-        const std::optional<QStringList> command = platform::x11_desktop_entries::expandExec(*entry, paths);
-        if (command && !command->isEmpty())
-            QProcess::startDetached(command->first(), command->mid(1));
+        // A Terminal=true entry runs in the user's terminal, in its Path.
+        const QStringList terminal = platform::x11_desktop_entries::terminalCommand(
+            platform::X11DesktopEntryIndex(), platform::x11_desktop_entries::searchFoldersFromEnvironment());
+        if (const auto request = platform::x11_desktop_entries::launchRequest(*entry, paths, terminal))
+            (void)ProcessRunner::startDetached(*request);
     });
 }
 

@@ -9,7 +9,8 @@
 
 namespace quaymark {
 
-KeepAwakeWiring::Installed KeepAwakeWiring::install(const platform::Platform& platform, QObject* owner)
+KeepAwakeWiring::Installed KeepAwakeWiring::install(const platform::Platform& platform, QObject* owner,
+                                                    std::function<const QWidget*()> confirmationOwner)
 {
     Installed installed;
     installed.keepAwake = new ScreenAwakeService(PowerAssertionSession::over(platform.powerAssertions), nullptr, owner);
@@ -25,7 +26,9 @@ KeepAwakeWiring::Installed KeepAwakeWiring::install(const platform::Platform& pl
         return accessibility && accessibility->isProcessTrusted();
     };
     dependencies.requestAccessibility = [accessibility] { return accessibility && accessibility->promptForTrust(); };
-    dependencies.confirmStart = [] { return KeyboardScreenCleanModeDialogs::confirmStart(); };
+    dependencies.confirmStart = [confirmationOwner] {
+        return KeyboardScreenCleanModeDialogs::confirmStart(confirmationOwner ? confirmationOwner() : nullptr);
+    };
     KeyboardScreenCleanModeSession::Inputs inputs{platform.keyboardCapture, platform.powerAssertions, platform.sessionEvents, {}};
     dependencies.makeSession = [inputs](std::function<void()> onEnd) { return makeKeyboardScreenCleanModeSession(std::move(onEnd), inputs); };
     installed.cleanMode = new KeyboardScreenCleanModeService(std::move(dependencies), nullptr, owner);

@@ -4,6 +4,10 @@
 
 #include <QObject>
 
+#include <functional>
+
+class QWidget;
+
 namespace quaymark {
 
 class KeyboardScreenCleanModeService;
@@ -18,8 +22,10 @@ public:
         KeyboardScreenCleanModeService* cleanMode = nullptr;
     };
 
-    // Both services, owned by `owner`, installed as the shared ones.
-    static Installed install(const platform::Platform& platform, QObject* owner);
+    // Both services, owned by `owner`, installed as the shared ones. The cleaning mode's
+    // confirmation stays in front of `confirmationOwner`'s window (the settings drawer's).
+    static Installed install(const platform::Platform& platform, QObject* owner,
+                             std::function<const QWidget*()> confirmationOwner = {});
     // The program ends: keep-awake drops its assertions, the cleaning mode ends.
     static void applicationWillTerminate();
 };

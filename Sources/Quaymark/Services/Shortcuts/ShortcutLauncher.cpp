@@ -45,16 +45,19 @@ QCoro::Task<void> openApplication(std::shared_ptr<platform::Workspace> workspace
     (void)co_await workspace->openApplication(std::move(path), std::move(configuration));
 }
 
-QCoro::Task<void> openURL(Environment environment, QUrl url, std::optional<QString> handler)
+QCoro::Task<void> openURL(Environment environment, QUrl url, std::optional<QString> handler, std::function<void(bool)> done)
 {
-    if (handler && !handler->isEmpty()) {
-        if (co_await environment.workspace->openUrl(url, *handler))
-            co_return;
+    bool opened = false;
+    if (handler && !handler->isEmpty())
+        opened = (co_await environment.workspace->openUrl(url, *handler)).has_value();
+    if (!opened) {
+        if (environment.openWithDesktop)
+            opened = environment.openWithDesktop(url);
+        else
+            opened = (co_await environment.workspace->openUrl(url)).has_value();
     }
-    if (environment.openWithDesktop)
-        (void)environment.openWithDesktop(url);
-    else
-        (void)co_await environment.workspace->openUrl(url);
+    if (done)
+        done(opened);
 }
 
 } // namespace
@@ -107,13 +110,24 @@ void launch(const ShortcutItem& shortcut, const Environment& environment)
         openApplication(environment.workspace, found->applicationPath);
         return;
     }
-    const QUrl url = found->url;
+    open(found->url, environment);
+}
+
+void open(const QUrl& url, const Environment& environment, std::function<void(bool opened)> done)
+{
+    if (!environment.workspace) {
+        if (done)
+            done(false);
+        return;
+    }
     PoolResult::post<Route>(
         environment.workspace.get(), environment.runner,
         [url, bindings = environment.bindings] { return route(url, bindings.get()); },
-        [environment, url](Route routed) {
+        [environment, url, done = std::move(done)](Route routed) {
             if (routed.opens)
-                openURL(environment, url, std::move(routed.handler));
+                openURL(environment, url, std::move(routed.handler), done);
+            else if (done)
+                done(false);
         });
 }
 

@@ -63,6 +63,11 @@ struct Environment {
 
 // Opens the shortcut's target, if any; returns at once.
 void launch(const ShortcutItem& shortcut, const Environment& environment);
+// Opens a file, folder or link as a shortcut to it opens: a local item in its type's default
+// application (mimeapps.list, started by its entry's Exec), a link in its scheme's handler, else
+// through the desktop's opener. Returns at once; `done` hears whether anything opened it (false
+// for a local item that is not there).
+void open(const QUrl& url, const Environment& environment, std::function<void(bool opened)> done = {});
 
 } // namespace ShortcutLauncher
 } // namespace quaymark

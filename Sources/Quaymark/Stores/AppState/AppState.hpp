@@ -176,6 +176,9 @@ public:
     // A click on a pinned shortcut: the Trash, an open tab showing the shortcut's page, or the
     // shortcut's own target.
     void launch(const ShortcutItem& shortcut);
+    // Opens each file, folder or link as a shortcut to it would (its type's default application);
+    // `failed` hears each one nothing opened.
+    void openInDefaultApplications(const QList<QUrl>& urls, std::function<void(const QUrl&)> failed);
     // Keeps the application in the Dock row (moved to the end) or stops keeping it, saves the
     // list and rebuilds the running applications.
     void setKeptInDock(bool kept, const RunningAppInfo& app);

@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <QWindow>
+
 namespace quaymark {
 
 
@@ -270,6 +272,26 @@ void bringToFront(QWidget* window, const std::optional<QuaymarkDisplay>& display
     if (QWidget* focus = window->focusWidget(); focus && focus != window)
         focus->clearFocus();
     window->setFocus(Qt::OtherFocusReason);
+}
+
+void keepInFrontOf(QWidget* window, const QWidget* owner)
+{
+    if (!window || !owner || window == owner || !window->isWindow())
+        return;
+    QWindow* ownerHandle = owner->window()->windowHandle();
+    if (!ownerHandle)
+        return;
+    window->winId(); // the window's native handle, to belong to the owner
+    QWindow* handle = window->windowHandle();
+    if (!handle || handle == ownerHandle || handle->transientParent() == ownerHandle)
+        return;
+    // The window manager reads the owner when the window maps.
+    const bool shown = window->isVisible();
+    if (shown)
+        window->hide();
+    handle->setTransientParent(ownerHandle);
+    if (shown)
+        window->show();
 }
 
 void configureStandardWindow(QWidget* window, const QSize& contentSize)

@@ -102,6 +102,13 @@ void configureStandardWindow(QWidget* window, const QSize& contentSize);
 // activated; with windowTakesFocus the window itself holds the keyboard rather than a control in it.
 void bringToFront(QWidget* window, const std::optional<QuaymarkDisplay>& display, bool windowTakesFocus = false);
 
+// Keeps a window opened from another (a drawer) in front of it where a window manager stacks the
+// windows (X11): the window belongs to its owner (WM_TRANSIENT_FOR), so raising the owner keeps it
+// above. Both float (_NET_WM_STATE_ABOVE), so their layer alone cannot say which goes in front.
+// Call before the window shows; it is shown again when it was already on screen for another owner.
+// No owner, or the window itself: nothing changes.
+void keepInFrontOf(QWidget* window, const QWidget* owner);
+
 } // namespace QuaymarkWindowStyle
 
 // The standard secondary window (a QWidget top level configured as above).

@@ -12,7 +12,7 @@
 
 namespace quaymark {
 
-QCoro::Task<bool> KeyboardScreenCleanModeDialogs::confirmStart()
+QCoro::Task<bool> KeyboardScreenCleanModeDialogs::confirmStart(QPointer<const QWidget> owner)
 {
     auto* alert = new QMessageBox(QMessageBox::Information, QString(),
                                   QuaymarkL10n::text(QStringLiteral("cleanMode.confirm.title"), QStringLiteral("Start Cleaning Mode?")));
@@ -35,6 +35,7 @@ QCoro::Task<bool> KeyboardScreenCleanModeDialogs::confirmStart()
     QObject::connect(alert, &QMessageBox::finished, alert, [&confirmed, watched, chosen](int) {
         confirmed = watched && chosen && watched->clickedButton() == chosen;
     });
+    QuaymarkWindowStyle::keepInFrontOf(alert, owner.data());
     alert->open();
     alert->raise();
     alert->activateWindow();

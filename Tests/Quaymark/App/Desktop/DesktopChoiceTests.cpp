@@ -3,6 +3,7 @@
 // and a click on a tile brings that window forward.
 #include "Quaymark/App/DockRowTiles.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/Desktop/X11DesktopStartup.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
 #include "Foundation/SerialQueue.hpp"
@@ -38,7 +39,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString demoDesktopFile = QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json");
 
 TEST(DesktopChoiceTest, TheSettingThenTheWindowManagerDecide)
 {
@@ -67,101 +67,6 @@ TEST(DesktopChoiceTest, TheSettingThenTheWindowManagerDecide)
         EXPECT_FALSE(choice.note.isEmpty());
     }
 }
-
-class X11DesktopStartup : public DemoDesktopStartup {
-protected:
-    void SetUp() override
-    {
-        if (x11.display().isEmpty())
-            GTEST_SKIP() << x11.skipReason().toStdString();
-        // The clients' desktop entries, where the desktop's data folders are read.
-        const QDir applications(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications"));
-        ASSERT_TRUE(QDir().mkpath(applications.path()));
-        writeEntry(applications.filePath("org.example.Notes.desktop"),
-                   "[Desktop Entry]\nType=Application\nName=Example Notes\nExec=notes %U\n");
-        writeEntry(applications.filePath("painter.desktop"),
-                   "[Desktop Entry]\nType=Application\nName=Painter Pro\nExec=painter\nStartupWMClass=PaintMain\n");
-        notes = x11.startClient({"--class", "Notes", "--instance", "notes", "--hint", "org.example.Notes", "--title", "Notes"});
-        painter = x11.startClient({"--class", "PaintMain", "--instance", "paint", "--title", "Canvas", "--geometry", "300x200+300+200"});
-        ASSERT_NE(notes.window, 0u);
-        ASSERT_NE(painter.window, 0u);
-
-        QuaymarkDiagnostics::installStore(&log);
-        DesktopRequest request;
-        request.windowSystem = QStringLiteral("xcb"); // QUAYMARK_DESKTOP unset
-        request.displayName = x11.display();
-        request.demoPath = demoDesktopFile;
-        auto loaded = loadDesktop(request);
-        ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
-        ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11) << qPrintable(loaded->choice.note);
-        platform = loaded->platform;
-        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
-        startDelegate();
-        ASSERT_TRUE(delegate->didStart());
-        state = delegate->appState();
-        ASSERT_NE(state, nullptr);
-    }
-    void TearDown() override
-    {
-        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
-        DemoDesktopStartup::TearDown();
-    }
-
-    void writeEntry(const QString& path, const QByteArray& text)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-
-    // Runs the program's loop (its clock too) until the condition holds; generous on a busy machine.
-    bool runUntil(const std::function<bool()>& condition)
-    {
-        return quaymark::testing::processEventsUntil([&] {
-            scheduler.advance(50ms);
-            return condition();
-        }, 60000);
-    }
-
-    std::optional<RunningAppInfo> app(qint32 pid) const
-    {
-        for (const RunningAppInfo& candidate : state->runningApps())
-            if (candidate.pid == pid)
-                return candidate;
-        return std::nullopt;
-    }
-
-    QString listed() const
-    {
-        QStringList names;
-        for (const RunningAppInfo& candidate : state->runningApps())
-            names << QStringLiteral("%1 (%2)").arg(candidate.name).arg(candidate.pid);
-        QStringList platformNames;
-        for (const auto& running : platform.workspace->runningApplications())
-            platformNames << QStringLiteral("%1 (%2)").arg(running.name).arg(running.pid);
-        QStringList windows;
-        for (const auto& window : platform.windowServer->windowList({}).value_or(QList<platform::WindowServerWindow>{}))
-            windows << QStringLiteral("%1 %2 (%3)").arg(window.number).arg(window.title.value_or(QString())).arg(window.ownerPid);
-        return names.join(u',') + QStringLiteral("; the workspace: ") + platformNames.join(u',') + QStringLiteral("; windows: ")
-               + windows.join(u',') + QStringLiteral("; clients %1/%2 %3/%4").arg(notes.window).arg(notes.pid()).arg(painter.window).arg(painter.pid());
-    }
-
-    HorizontalTileStrip* showStrip()
-    {
-        PanelController& panel = delegate->mainPanel()->panel();
-        if (!panel.isShown())
-            panel.toggleFromKeyboardShortcut();
-        runUntil([&] { return panel.isShown(); });
-        auto* dock = dynamic_cast<DockPanel*>(panel.panel());
-        auto* view = dock ? dock->findChild<PanelView*>() : nullptr;
-        return view && view->tilesView() ? view->tilesView()->tileStrip() : nullptr;
-    }
-
-    quaymark::testing::PrivateX11Desktop x11;
-    quaymark::testing::PrivateX11Desktop::Client notes;
-    quaymark::testing::PrivateX11Desktop::Client painter;
-    AppState* state = nullptr;
-};
 
 } // namespace
 

@@ -9,7 +9,7 @@
 #include "Services/QuickSwitches/VeroVavoroService.hpp"
 
 #include "QuaymarkPlatform/Freedesktop/FakeSleepServices.hpp"
-#include "QuaymarkPlatform/PrivateBus.hpp"
+#include "Support/PrivateBus.hpp"
 #include "Support/X11TestDesktop.hpp"
 #include "Support/X11TestServer.hpp"
 

@@ -157,6 +157,47 @@ TEST_F(ShortcutLauncherRoutes, WithoutAssociationsEveryURLGoesToTheDesktop)
     EXPECT_EQ(launch(shortcut(dir.filePath("gone"), ShortcutKind::url)), QStringList{});
 }
 
+// Opening an item as a shortcut would (the Finder drawer's Open) answers whether anything opened
+// it: its default application, else the desktop's opener; a missing item or an opener that could
+// not start is told as a failure.
+TEST_F(ShortcutLauncherRoutes, OpenAnswersWhetherTheDefaultApplicationOrTheDesktopOpenedTheItem)
+{
+    struct Case {
+        const char* name;
+        QUrl item;
+        bool desktopOpens;
+        QStringList asked;
+        bool opened;
+    };
+    const QList<Case> cases{
+        {"its default application", QUrl::fromLocalFile(dir.filePath("notes.txt")), false,
+         {QStringLiteral("url %1 with %2").arg(url("notes.txt"), editor)}, true},
+        {"a default that does not start, then the desktop", QUrl(QStringLiteral("mailto:a@example.com")), true,
+         {"url mailto:a@example.com with " + brokenMail, "desktop mailto:a@example.com"}, true},
+        {"no default and no opener", QUrl(QStringLiteral("ftp://files.example.com/")), false, {"desktop ftp://files.example.com/"}, false},
+        {"a missing item", QUrl::fromLocalFile(dir.filePath("gone.txt")), true, {}, false},
+    };
+    for (const Case& c : cases) {
+        workspace->calls.clear();
+        desktopOpened.clear();
+        std::optional<bool> answer;
+        ShortcutLauncher::Environment environment{workspace, bindings,
+                                                  [this, &c](const QUrl& url) {
+                                                      desktopOpened << url.toString();
+                                                      return c.desktopOpens;
+                                                  },
+                                                  [](std::function<void()> job) { job(); }};
+        ShortcutLauncher::open(c.item, environment, [&answer](bool opened) { answer = opened; });
+        for (int i = 0; i < 5 && !answer; ++i)
+            QCoreApplication::processEvents();
+        QStringList asked = workspace->calls;
+        for (const QString& opened : std::as_const(desktopOpened))
+            asked << QStringLiteral("desktop %1").arg(opened);
+        EXPECT_EQ(asked, c.asked) << c.name;
+        EXPECT_EQ(answer, std::optional<bool>(c.opened)) << c.name;
+    }
+}
+
 TEST(ShortcutLauncherRoute, LocalItemsAndSchemesFindTheirHandlers)
 {
     QTemporaryDir dir;

@@ -32,7 +32,7 @@ protected:
         ASSERT_TRUE(connection);
         actions = platform::X11WindowActions::connect(x11.display());
         ASSERT_TRUE(actions);
-        workspace = std::make_shared<platform::X11Workspace>(connection, platform::X11DesktopEntryIndex::fromFolders({}, {}));
+        workspace = std::make_shared<platform::X11Workspace>(connection, std::make_shared<platform::LiveDesktopEntryIndex>());
         auto accessibility = std::make_shared<platform::X11WindowAccessibility>(actions, nullptr);
         auto windowServer = std::make_shared<platform::X11WindowServer>(connection, 1);
         hotKeys = std::shared_ptr<platform::X11HotKeys>(platform::X11HotKeys::connect(x11.display()).release());

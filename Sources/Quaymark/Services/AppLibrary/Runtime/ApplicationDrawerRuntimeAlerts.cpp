@@ -11,7 +11,7 @@ namespace quaymark {
 
 namespace {
 
-void openCentred(QMessageBox* alert)
+void openCentred(QMessageBox* alert, const QWidget* owner)
 {
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->adjustSize();
@@ -20,6 +20,7 @@ void openCentred(QMessageBox* alert)
         area = screen->availableGeometry();
     const QSize size = alert->sizeHint();
     alert->move(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2);
+    QuaymarkWindowStyle::keepInFrontOf(alert, owner);
     alert->open();
 }
 
@@ -31,7 +32,7 @@ void ApplicationDrawerMessageBoxAlerts::show(const QString& title, const QString
     alert->setObjectName(QStringLiteral("applicationDrawerRuntimeAlert"));
     alert->setInformativeText(message);
     alert->addButton(QuaymarkL10n::string(QStringLiteral("common.gotIt"), QStringLiteral("Got It")), QMessageBox::AcceptRole);
-    openCentred(alert);
+    openCentred(alert, m_owner ? m_owner() : nullptr);
 }
 
 void ApplicationDrawerMessageBoxAlerts::confirm(const QString& title, const QString& message, const QString& confirmTitle,
@@ -47,7 +48,7 @@ void ApplicationDrawerMessageBoxAlerts::confirm(const QString& title, const QStr
         if (answered)
             answered(alert->clickedButton() == confirmButton);
     });
-    openCentred(alert);
+    openCentred(alert, m_owner ? m_owner() : nullptr);
 }
 
 } // namespace quaymark

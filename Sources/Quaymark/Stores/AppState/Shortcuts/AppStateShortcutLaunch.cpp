@@ -40,6 +40,16 @@ void AppState::launch(const ShortcutItem& shortcut)
         select(*generic);
 }
 
+void AppState::openInDefaultApplications(const QList<QUrl>& urls, std::function<void(const QUrl&)> failed)
+{
+    const ShortcutLauncher::Environment environment{m_env.workspace, m_env.appBindings, m_env.openWithDesktop, {}};
+    for (const QUrl& url : urls)
+        ShortcutLauncher::open(url, environment, [url, failed](bool opened) {
+            if (!opened && failed)
+                failed(url);
+        });
+}
+
 void AppState::setKeptInDock(bool kept, const RunningAppInfo& app)
 {
     QList<KeptDockApp> apps = m_apps.keptApps;

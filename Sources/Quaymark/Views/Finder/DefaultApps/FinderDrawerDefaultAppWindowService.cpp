@@ -82,6 +82,7 @@ void FinderDrawerDefaultAppWindowService::openEditor(std::optional<FinderDrawerP
     setProtection(protects);
 
     m_window->resize(contentSize);
+    QuaymarkWindowStyle::keepInFrontOf(m_window, m_environment.owner ? m_environment.owner() : nullptr);
     bringToFront(m_window, screen);
     editor->appeared();
 }

@@ -35,6 +35,8 @@ public:
         std::function<void(bool)> setExternalWindowPresentationActive;
         // What each new editor works with.
         std::function<FinderDrawerDefaultAppEditorState::Dependencies()> dependencies;
+        // The window the editor opens from (the Finder drawer's), kept behind it; none: none.
+        std::function<const QWidget*()> owner;
     };
 
     explicit FinderDrawerDefaultAppWindowService(Environment environment, QObject* parent = nullptr);

@@ -1,0 +1,125 @@
+#include "X11/LiveDesktopEntryIndex.hpp"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace quaymark::platform {
+
+LiveDesktopEntryIndex::LiveDesktopEntryIndex(QStringList locales)
+    : m_locales(std::move(locales)), m_current(std::make_shared<const X11DesktopEntryIndex>())
+{
+}
+
+std::shared_ptr<LiveDesktopEntryIndex> LiveDesktopEntryIndex::holding(X11DesktopEntryIndex entries)
+{
+    auto index = std::make_shared<LiveDesktopEntryIndex>();
+    index->m_current = std::make_shared<const X11DesktopEntryIndex>(std::move(entries));
+    return index;
+}
+
+std::shared_ptr<const X11DesktopEntryIndex> LiveDesktopEntryIndex::current() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_current;
+}
+
+bool LiveDesktopEntryIndex::isSameFile(const Read& read, const ApplicationCatalogueEntry& found)
+{
+    return read.entryID == found.entryID && read.modifiedAt == found.modifiedAt && read.addedAt == found.addedAt;
+}
+
+std::optional<QByteArray> LiveDesktopEntryIndex::readEntryFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray contents;
+    char buffer[16 * 1024];
+    bool failed = false;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            failed = true;
+            break;
+        }
+        if (got == 0)
+            break;
+        if (qint64(contents.size()) + got > X11DesktopEntryIndex::maximumEntryFileBytes) {
+            failed = true;
+            break;
+        }
+        contents.append(buffer, got);
+    }
+    ::close(fd);
+    if (failed)
+        return std::nullopt;
+    return contents;
+}
+
+std::optional<X11DesktopEntry> LiveDesktopEntryIndex::readEntry(const ApplicationCatalogueEntry& found) const
+{
+    const std::optional<QByteArray> contents = readEntryFile(found.path);
+    if (!contents)
+        return std::nullopt;
+    return x11_desktop_entries::parse(found.entryID, found.path, *contents, m_locales);
+}
+
+void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found)
+{
+    const std::lock_guard walk(m_followLock);
+    QHash<QString, Read> before;
+    {
+        const std::lock_guard lock(m_lock);
+        before = m_read;
+    }
+    // Read outside the lock: the main thread's look-ups never wait on a file.
+    QHash<QString, Read> now;
+    now.reserve(found.size());
+    QList<X11DesktopEntry> entries;
+    for (const ApplicationCatalogueEntry& file : found) {
+        if (now.contains(file.path))
+            continue;
+        const auto known = before.constFind(file.path);
+        Read read;
+        if (known != before.constEnd() && isSameFile(*known, file)) {
+            read = *known;
+        } else {
+            const std::optional<QByteArray> contents = readEntryFile(file.path);
+            if (!contents)
+                continue; // unreadable now: read again by the next walk
+            read = Read{file.entryID, file.modifiedAt, file.addedAt,
+                        x11_desktop_entries::parse(file.entryID, file.path, *contents, m_locales)};
+        }
+        if (read.entry)
+            entries.append(*read.entry);
+        now.insert(file.path, std::move(read));
+    }
+    bool changed = false;
+    {
+        const std::lock_guard lock(m_lock);
+        m_read = std::move(now);
+        if (entries != m_current->entries()) {
+            m_current = std::make_shared<const X11DesktopEntryIndex>(std::move(entries));
+            changed = true;
+        }
+    }
+    if (changed)
+        Q_EMIT this->changed();
+}
+
+std::optional<X11DesktopEntry> LiveDesktopEntryIndex::entryOf(const ApplicationCatalogueEntry& found) const
+{
+    {
+        const std::lock_guard lock(m_lock);
+        if (const auto known = m_read.constFind(found.path); known != m_read.constEnd() && isSameFile(*known, found))
+            return known->entry;
+    }
+    return readEntry(found);
+}
+
+} // namespace quaymark::platform

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Platform/Workspace/ApplicationCatalogueSource.hpp"
+#include "X11/X11DesktopEntries.hpp"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace quaymark::platform {
+
+// The desktop entries of the application folders as their last walk found them. Every walk of the
+// folders (the catalogue's scans and its checks after a folder event) hands its entries here, and
+// only the files that are new or changed since the previous walk are read again. The catalogue's
+// facts, launching, window matching and the app lock all read this one index, so an entry
+// installed while the program runs is known to all of them at once.
+// Any thread; changed() comes on the thread of the walk that changed the index.
+class LiveDesktopEntryIndex final : public QObject {
+    Q_OBJECT
+public:
+    explicit LiveDesktopEntryIndex(QStringList locales = {});
+    // An index that holds these entries until a walk is followed.
+    static std::shared_ptr<LiveDesktopEntryIndex> holding(X11DesktopEntryIndex entries);
+
+    // The index now; never null.
+    std::shared_ptr<const X11DesktopEntryIndex> current() const;
+    // Takes a walk's entries (root after root, the first of an id only): files new or changed since
+    // the last walk are read, those no longer found are dropped. changed() when the index differs.
+    void follow(const QList<ApplicationCatalogueEntry>& found);
+    // The entry the file found by a walk holds: from the index when the file is unchanged since
+    // it was read, else read now. None when it is no application entry or cannot be read.
+    std::optional<X11DesktopEntry> entryOf(const ApplicationCatalogueEntry& found) const;
+
+    // The file's bytes, read within X11DesktopEntryIndex::maximumEntryFileBytes; none when it
+    // cannot be read or is larger.
+    static std::optional<QByteArray> readEntryFile(const QString& path);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    struct Read {
+        QString entryID;
+        std::optional<QDateTime> modifiedAt;
+        std::optional<QDateTime> addedAt;
+        std::optional<X11DesktopEntry> entry; // none: the file is no application entry
+    };
+    static bool isSameFile(const Read& read, const ApplicationCatalogueEntry& found);
+    std::optional<X11DesktopEntry> readEntry(const ApplicationCatalogueEntry& found) const;
+
+    const QStringList m_locales;
+    std::mutex m_followLock; // one walk at a time is followed
+    mutable std::mutex m_lock; // guards what follows
+    std::shared_ptr<const X11DesktopEntryIndex> m_current;
+    QHash<QString, Read> m_read; // by path: at most what a walk finds
+};
+
+} // namespace quaymark::platform

@@ -1,0 +1,311 @@
+// The program started on a real X11 desktop (Xvfb and openbox): an application installed while it
+// runs opens from the application drawer and names its window, a terminal application opens in the
+// user's terminal, applications that ran before the start keep the kernel's launch dates, and the
+// card of a window that names no process (xlogo) minimises and closes it.
+// With QUAYMARK_SCREENSHOT_DIR set, x11-xlogo-card.png and x11-terminal-entry.png are saved there.
+#include "Quaymark/App/Desktop/X11DesktopStartup.hpp"
+
+#include "Files/ProcFileProcessRecords.hpp"
+#include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
+#include "Services/WindowPreviews/WindowPreviewSessionControl.hpp"
+#include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
+#include "Views/AppLibrary/ApplicationDrawerView.hpp"
+#include "X11/X11DesktopEntries.hpp"
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace quaymark;
+
+namespace {
+
+// The programs the program launches find the private desktop through $DISPLAY.
+class X11ApplicationsStartup : public X11DesktopStartup {
+protected:
+    void SetUp() override
+    {
+        m_display = qgetenv("DISPLAY");
+        m_hadDisplay = qEnvironmentVariableIsSet("DISPLAY");
+        ASSERT_TRUE(work.isValid());
+        X11DesktopStartup::SetUp();
+        if (!x11.display().isEmpty())
+            qputenv("DISPLAY", x11.display());
+    }
+    void TearDown() override
+    {
+        for (const qint32 pid : std::as_const(launched))
+            if (platform.workspace)
+                platform.workspace->forceTerminate(pid);
+        X11DesktopStartup::TearDown();
+        for (const QString& path : std::as_const(entries))
+            QFile::remove(path);
+        if (m_hadDisplay)
+            qputenv("DISPLAY", m_display);
+        else
+            qunsetenv("DISPLAY");
+    }
+
+    QString writeApplication(const QDir& applications, const QString& id, const QByteArray& text)
+    {
+        const QString path = applications.filePath(id);
+        writeEntry(path, text);
+        entries << path;
+        return path;
+    }
+    QDir applicationsFolder() const { return QDir(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications")); }
+
+    std::optional<platform::RunningApplication> running(const QString& bundleIdentifier) const
+    {
+        for (const platform::RunningApplication& candidate : platform.workspace->runningApplications())
+            if (candidate.bundleIdentifier == bundleIdentifier)
+                return candidate;
+        return std::nullopt;
+    }
+
+    ApplicationDrawerView* openDrawer()
+    {
+        ApplicationDrawerController& drawer = delegate->mainPanel()->hoverDrawers()->application();
+        drawer.drawer().animationsAllowed = [] { return false; };
+        drawer.show(delegate->mainPanel()->panel().applicationDrawerAnchor(), false);
+        ApplicationDrawerView* found = nullptr;
+        runUntil([&] {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* view = qobject_cast<ApplicationDrawerView*>(widget); view && view->isVisible())
+                    found = view;
+            return found != nullptr;
+        });
+        return found;
+    }
+    static ApplicationDrawerAppGridView* grid(ApplicationDrawerView& view, const QString& sectionID)
+    {
+        for (auto* candidate : view.findChildren<ApplicationDrawerAppGridView*>())
+            if (candidate->groupID == sectionID && candidate->isVisible())
+                return candidate;
+        return nullptr;
+    }
+    // Types the name in the drawer's search and clicks the first result, which must be it.
+    void openFromDrawer(const QString& name)
+    {
+        ApplicationLibraryService* library = delegate->applicationLibrary();
+        ASSERT_NE(library, nullptr);
+        ASSERT_TRUE(runUntil([&] {
+            return std::any_of(library->apps().cbegin(), library->apps().cend(),
+                               [&](const LaunchpadAppInfo& app) { return app.name == name; });
+        })) << "the library lists " << name.toStdString();
+        ApplicationDrawerView* view = openDrawer();
+        ASSERT_NE(view, nullptr);
+        view->searchField()->clear();
+        QTest::keyClicks(view->searchField(), name);
+        ApplicationDrawerAppGridView* results = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            results = view->isIndexReady() ? grid(*view, ApplicationDrawerView::searchSectionID) : nullptr;
+            return results && !results->apps().isEmpty() && results->apps().first().app.name == name;
+        })) << "the search finds " << name.toStdString();
+        const QPoint centre = results->iconRect(results->rectForItem(0)).center().toPoint();
+        QTest::mousePress(results, Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(results, Qt::LeftButton, {}, centre);
+    }
+    // The screen of the private desktop, through ffmpeg's x11grab.
+    void saveScreen(const QString& name, const QRect& area)
+    {
+        const QString folder = qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QProcess grab;
+        grab.start(QStringLiteral("ffmpeg"), {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                                              QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-video_size"),
+                                              QStringLiteral("%1x%2").arg(area.width()).arg(area.height()), QStringLiteral("-i"),
+                                              QStringLiteral("%1+%2,%3").arg(QString::fromLatin1(x11.display())).arg(area.x()).arg(area.y()),
+                                              QStringLiteral("-frames:v"), QStringLiteral("1"), QDir(folder).filePath(name)});
+        EXPECT_TRUE(grab.waitForFinished(60000) && grab.exitCode() == 0) << grab.readAllStandardError().toStdString();
+    }
+
+    QTemporaryDir work;
+    QStringList entries;
+    QList<qint32> launched;
+
+private:
+    QByteArray m_display;
+    bool m_hadDisplay = false;
+};
+
+// An entry written into the user's applications folder while the program runs: the drawer lists
+// it, opening it starts its program, and its window is known by the entry's name and icon.
+TEST_F(X11ApplicationsStartup, AnEntryInstalledWhileRunningOpensFromTheDrawerAndNamesItsWindow)
+{
+    ASSERT_TRUE(runUntil([&] { return app(notes.pid()).has_value(); })) << listed().toStdString();
+    QImage red(48, 48, QImage::Format_ARGB32);
+    red.fill(QColor(220, 30, 30));
+    const QString icon = work.filePath(QStringLiteral("fresh.png"));
+    ASSERT_TRUE(red.save(icon));
+    QSignalSpy launches(platform.workspace.get(), &platform::Workspace::applicationLaunched);
+    writeApplication(applicationsFolder(), QStringLiteral("org.example.Fresh.desktop"),
+                     "[Desktop Entry]\nType=Application\nName=Fresh Paint\nIcon=" + icon.toUtf8() + "\nExec=\""
+                         + QByteArray(QUAYMARK_X11_TEST_CLIENT) + "\" --class FreshMain --instance fresh --title Fresh\n"
+                         + "StartupWMClass=FreshMain\n");
+
+    ASSERT_NO_FATAL_FAILURE(openFromDrawer(QStringLiteral("Fresh Paint")));
+    ASSERT_TRUE(runUntil([&] { return running(QStringLiteral("org.example.Fresh")).has_value(); }))
+        << "the new entry's program runs and its window is matched to it: " << listed().toStdString();
+    const platform::RunningApplication fresh = *running(QStringLiteral("org.example.Fresh"));
+    launched << fresh.pid;
+    EXPECT_EQ(fresh.name, QStringLiteral("Fresh Paint"));
+    ASSERT_FALSE(fresh.icon.isNull());
+    EXPECT_EQ(fresh.icon.pixelColor(fresh.icon.width() / 2, fresh.icon.height() / 2).name(), QStringLiteral("#dc1e1e"))
+        << "the entry's icon";
+    // The launch the app lock hears names the new entry.
+    const auto told = std::find_if(launches.cbegin(), launches.cend(), [&](const QList<QVariant>& arguments) {
+        return arguments.at(0).value<platform::RunningApplication>().pid == fresh.pid;
+    });
+    ASSERT_NE(told, launches.cend());
+    EXPECT_EQ(told->at(0).value<platform::RunningApplication>().bundleIdentifier, QStringLiteral("org.example.Fresh"));
+    EXPECT_TRUE(runUntil([&] { return app(fresh.pid) && app(fresh.pid)->name == QStringLiteral("Fresh Paint"); }));
+}
+
+// The applications running before the start are dated by their start in the kernel's process
+// table, not by the moment the program first saw them.
+TEST_F(X11ApplicationsStartup, ApplicationsRunningBeforeTheStartKeepTheKernelsLaunchDates)
+{
+    ASSERT_TRUE(runUntil([&] { return app(notes.pid()) && app(painter.pid()); })) << listed().toStdString();
+    const platform::ProcFileProcessRecords records;
+    for (const qint32 pid : {notes.pid(), painter.pid()}) {
+        const auto record = records.record(pid);
+        ASSERT_TRUE(record && record->startTime);
+        const auto workspaceDate = platform.workspace->application(pid)->launchDate;
+        ASSERT_TRUE(workspaceDate);
+        EXPECT_EQ(workspaceDate->toMSecsSinceEpoch(), record->startTime->toMSecsSinceEpoch()) << pid;
+        ASSERT_TRUE(app(pid)->launchDate);
+        EXPECT_EQ(app(pid)->launchDate->toMSecsSinceEpoch(), record->startTime->toMSecsSinceEpoch()) << pid;
+    }
+}
+
+// A Terminal=true entry opened from the drawer runs in the user's terminal (xterm here, through
+// x-terminal-emulator), in the entry's Path.
+class X11TerminalEntryStartup : public X11ApplicationsStartup {
+protected:
+    void beforeStart(const QDir& applications) override
+    {
+        ASSERT_TRUE(work.isValid());
+        folder = QDir(work.filePath(QStringLiteral("folder"))).absolutePath();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        marker = work.filePath(QStringLiteral("marker"));
+        const QString probe = work.filePath(QStringLiteral("probe.sh"));
+        QFile script(probe);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n{ tty; cat /proc/$PPID/comm; pwd; } > \"$1.partial\" && mv \"$1.partial\" \"$1\"\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        writeApplication(applications, QStringLiteral("org.example.Probe.desktop"),
+                         "[Desktop Entry]\nType=Application\nName=Terminal Probe\nTerminal=true\nExec=" + probe.toUtf8() + " "
+                             + marker.toUtf8() + "\nPath=" + folder.toUtf8() + "\n");
+        if (!qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR").isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("vim")).isEmpty()) {
+            QFile text(work.filePath(QStringLiteral("notes.txt")));
+            ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+            text.write("Opened from the application drawer in the user's terminal.\n");
+            writeApplication(applications, QStringLiteral("org.example.Vim.desktop"),
+                             "[Desktop Entry]\nType=Application\nName=Vim Editor\nTerminal=true\nExec=vim notes.txt\nPath="
+                                 + work.path().toUtf8() + "\n");
+        }
+    }
+    QString folder;
+    QString marker;
+};
+
+TEST_F(X11TerminalEntryStartup, ATerminalEntryOpensFromTheDrawerInTheUsersTerminalInItsFolder)
+{
+    ASSERT_FALSE(platform::x11_desktop_entries::terminalCommand(platform::X11DesktopEntryIndex(),
+                                                                platform::x11_desktop_entries::searchFoldersFromEnvironment())
+                     .isEmpty())
+        << "no terminal: scripts/bootstrap installs xterm";
+    ASSERT_NO_FATAL_FAILURE(openFromDrawer(QStringLiteral("Terminal Probe")));
+    ASSERT_TRUE(runUntil([&] { return QFileInfo::exists(marker); })) << "the command ran";
+    QFile file(marker);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines.at(0).startsWith(QLatin1String("/dev/pts/"))) << "a terminal's own tty, not " << lines.at(0).toStdString();
+    EXPECT_EQ(lines.at(1), QStringLiteral("xterm")) << "started by the terminal";
+    EXPECT_EQ(lines.at(2), folder) << "in the entry's Path";
+
+    if (!entries.filter(QStringLiteral("org.example.Vim")).isEmpty()) {
+        ASSERT_NO_FATAL_FAILURE(openFromDrawer(QStringLiteral("Vim Editor")));
+        delegate->mainPanel()->hoverDrawers()->application().hidePanel(false);
+        std::optional<platform::RunningApplication> terminal;
+        ASSERT_TRUE(runUntil([&] {
+            for (const platform::RunningApplication& candidate : platform.workspace->runningApplications())
+                if (candidate.name.contains(QLatin1String("xterm"), Qt::CaseInsensitive) && candidate.pid != notes.pid())
+                    terminal = candidate;
+            return terminal.has_value();
+        })) << listed().toStdString();
+        launched << terminal->pid;
+        const auto windows = platform.windowServer->windowList({}).value_or(QList<platform::WindowServerWindow>{});
+        const auto window = std::find_if(windows.cbegin(), windows.cend(),
+                                         [&](const platform::WindowServerWindow& w) { return w.ownerPid == terminal->pid; });
+        ASSERT_NE(window, windows.cend());
+        QTest::qWait(1500); // vim draws its screen
+        saveScreen(QStringLiteral("x11-terminal-entry.png"), window->bounds.toRect().adjusted(-4, -24, 4, 4));
+    }
+}
+
+// xlogo names no process (_NET_WM_PID): its window is still its application's, and its card's
+// lights minimise and close it.
+TEST_F(X11ApplicationsStartup, TheCardOfAWindowThatNamesNoProcessMinimisesAndClosesIt)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xlogo"));
+    ASSERT_FALSE(program.isEmpty()) << "scripts/bootstrap installs x11-apps";
+    QProcess xlogo;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(x11.display()));
+    xlogo.setProcessEnvironment(environment);
+    xlogo.start(program, {QStringLiteral("-geometry"), QStringLiteral("240x240+500+120")});
+    ASSERT_TRUE(xlogo.waitForStarted(20000));
+    const qint32 pid = qint32(xlogo.processId());
+    ASSERT_TRUE(runUntil([&] { return app(pid).has_value(); })) << "xlogo's window makes its application: " << listed().toStdString();
+    ASSERT_NE(showStrip(), nullptr);
+    WindowPreviewDrawerController& previews = delegate->mainPanel()->hoverDrawers()->windowPreview();
+    previews.drawer().animationsAllowed = [] { return false; };
+    ASSERT_NE(previews.session(), nullptr);
+    const auto card = [&]() -> std::optional<WindowPreviewSnapshot> {
+        for (const WindowPreviewSnapshot& snapshot : previews.session()->snapshots())
+            if (snapshot.ownerPID == pid)
+                return snapshot;
+        return std::nullopt;
+    };
+    const QPointF pointer = platform.displays->pointerLocation();
+    previews.hover(*app(pid), true, QRectF(pointer - QPointF(24, 24), QSizeF(48, 48)), {}, {});
+    ASSERT_TRUE(runUntil([&] { return previews.isDrawerShowing() && card().has_value(); })) << "xlogo's window has its card";
+    if (auto* drawer = dynamic_cast<QWidget*>(previews.drawer().panel()); drawer && !qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR").isEmpty()) {
+        int turns = 0;
+        runUntil([&] { return ++turns > 40; }); // the picture arrives and the hover shows the lights
+        QTest::mouseMove(drawer, drawer->rect().center());
+        runUntil([&] { return ++turns > 60; });
+        drawer->grab().save(QDir(qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR")).filePath(QStringLiteral("x11-xlogo-card.png")));
+    }
+
+    const WindowPreviewSnapshot shown = *card();
+    const auto minimised = [&] {
+        const auto states = platform.windowServer->windowStates({shown.id});
+        return states && (states->value(shown.id).tags & platform::window_server_bits::minimizedTag) != 0;
+    };
+    previews.perform(WindowPreviewAction::minimize, shown);
+    EXPECT_TRUE(runUntil(minimised)) << "the yellow light minimises xlogo";
+    previews.perform(WindowPreviewAction::close, shown);
+    EXPECT_TRUE(runUntil([&] { return xlogo.state() == QProcess::NotRunning; })) << "the red light closes it";
+    if (xlogo.state() != QProcess::NotRunning) {
+        xlogo.kill();
+        xlogo.waitForFinished(10000);
+    }
+}
+
+} // namespace

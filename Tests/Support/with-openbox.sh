@@ -1,0 +1,15 @@
+#!/bin/sh
+# Runs the command with openbox managing the X server of $DISPLAY, and ends openbox after it.
+openbox --sm-disable >/dev/null 2>&1 &
+manager=$!
+tries=0
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+  tries=$((tries + 1))
+  [ "$tries" -gt 200 ] && break
+  sleep 0.05
+done
+"$@"
+status=$?
+kill "$manager" 2>/dev/null
+wait "$manager" 2>/dev/null
+exit "$status"
