@@ -1,5 +1,7 @@
 #include "X11/X11Workspace.hpp"
 #include "X11/X11Properties.hpp"
+#include "Foundation/NativePath.hpp"
+#include "Foundation/ProcessRunner.hpp"
 
 #include <QFileInfo>
 #include <QIcon>
@@ -352,9 +354,11 @@ QCoro::Task<std::expected<RunningApplication, WorkspaceError>> X11Workspace::ope
     const auto command = x11_desktop_entries::expandExec(*entry, configuration.arguments);
     if (!command)
         co_return std::unexpected(WorkspaceError{WorkspaceErrorKind::LaunchFailed, QStringLiteral("no command in ") + bundlePath});
-    qint64 pid = 0;
-    if (!QProcess::startDetached(command->first(), command->mid(1), {}, &pid))
+    // The files' paths reach the application as their bytes.
+    const auto started = ProcessRunner::startDetached(ProcessRequest{.program = command->first(), .arguments = command->mid(1)});
+    if (!started)
         co_return std::unexpected(WorkspaceError{WorkspaceErrorKind::LaunchFailed, command->first()});
+    const qint64 pid = *started;
     RunningApplication launched;
     launched.pid = qint32(pid);
     launched.bundleIdentifier = x11IdentifierOf(*entry);
@@ -373,13 +377,13 @@ QCoro::Task<std::expected<void, WorkspaceError>> X11Workspace::openUrl(QUrl url,
         const X11DesktopEntry* entry = m_entries.entryAtPath(applicationPath);
         if (!entry)
             co_return std::unexpected(WorkspaceError{WorkspaceErrorKind::ApplicationNotFound, applicationPath});
-        command = x11_desktop_entries::expandExec(*entry, {url.toString(QUrl::FullyEncoded)}).value_or(QStringList{});
+        command = x11_desktop_entries::expandExec(*entry, {NativePath::externalFileUrl(url).toString(QUrl::FullyEncoded)}).value_or(QStringList{});
     } else {
         const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
         if (!opener.isEmpty())
-            command = {opener, url.toString(QUrl::FullyEncoded)};
+            command = {opener, NativePath::externalFileUrl(url).toString(QUrl::FullyEncoded)};
     }
-    if (command.isEmpty() || !QProcess::startDetached(command.first(), command.mid(1)))
+    if (command.isEmpty() || !ProcessRunner::startDetached(ProcessRequest{.program = command.first(), .arguments = command.mid(1)}))
         co_return std::unexpected(WorkspaceError{WorkspaceErrorKind::LaunchFailed, url.toString()});
     co_return {};
 }

@@ -16,6 +16,7 @@
 #include "Views/Finder/Preview/FinderDrawerPreviewPane.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 #include "X11/X11DesktopEntries.hpp"
+#include "Foundation/ProcessRunner.hpp"
 
 #include <QFile>
 #include <QFileInfo>
@@ -66,7 +67,7 @@ void launchEntry(const QList<QUrl>& files, const QUrl& application)
             paths.append(url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded));
         const std::optional<QStringList> command = platform::x11_desktop_entries::expandExec(*entry, paths);
         if (command && !command->isEmpty())
-            QProcess::startDetached(command->first(), command->mid(1));
+            ProcessRunner::startDetached(ProcessRequest{.program = command->first(), .arguments = command->mid(1)});
     });
 }
 
