@@ -63,17 +63,17 @@ TEST(NativePath, NamesThatDecodeAlikeStayApart)
 
 TEST(NativePath, FileUrlsKeepTheBytesInsideAndOutside)
 {
-    const QString path = NativePath::fromNative("/tmp/bad\xe9 x.txt");
+    const QString path = NativePath::fromNative("/home/user/bad\xe9 x.txt");
     const QUrl internal = QUrl::fromLocalFile(path);
     EXPECT_EQ(internal.toLocalFile(), path);
-    EXPECT_NE(internal, QUrl::fromLocalFile(NativePath::fromNative("/tmp/bad\xef\xbf\xbd x.txt")));
+    EXPECT_NE(internal, QUrl::fromLocalFile(NativePath::fromNative("/home/user/bad\xef\xbf\xbd x.txt")));
     const QUrl external = NativePath::externalFileUrl(internal);
-    EXPECT_EQ(external.toEncoded(), QByteArray("file:///tmp/bad%E9%20x.txt"));
-    EXPECT_EQ(NativePath::externalFileUri(path), QByteArray("file:///tmp/bad%E9%20x.txt"));
+    EXPECT_EQ(external.toEncoded(), QByteArray("file:///home/user/bad%E9%20x.txt"));
+    EXPECT_EQ(NativePath::externalFileUri(path), QByteArray("file:///home/user/bad%E9%20x.txt"));
     EXPECT_EQ(NativePath::fileUrlFromExternal(external), internal);
-    EXPECT_EQ(NativePath::fileUrlFromExternal(QUrl::fromEncoded("file:///tmp/bad%E9%20x.txt")).toLocalFile(), path);
+    EXPECT_EQ(NativePath::fileUrlFromExternal(QUrl::fromEncoded("file:///home/user/bad%E9%20x.txt")).toLocalFile(), path);
     // UTF-8 paths are the same URL either way.
-    const QUrl plain = QUrl::fromLocalFile(QStringLiteral("/tmp/caf\u00e9.txt"));
+    const QUrl plain = QUrl::fromLocalFile(QStringLiteral("/home/user/caf\u00e9.txt"));
     EXPECT_EQ(NativePath::externalFileUrl(plain), plain);
     EXPECT_EQ(NativePath::fileUrlFromExternal(plain), plain);
     const QUrl web(QStringLiteral("https://example.com/a%E9"));
