@@ -1,8 +1,18 @@
 #include "Foundation/ProcessRunner.hpp"
 
+#include "Foundation/NativePath.hpp"
+
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "Support/NativeFileTree.hpp"
+
+#include <sys/stat.h>
 
 #include <qcoro/qcorotask.h>
 
@@ -71,4 +81,28 @@ TEST(ProcessRunner, AsyncRunMatchesBlockingRunAndTimesOut)
     const auto missing = QCoro::waitFor(ProcessRunner::run({"/nonexistent/tool", {}, 1s}));
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error().kind, ProcessErrorKind::ProgramMissing);
+}
+
+TEST(ProcessRunner, ADetachedChildGetsThePathsBytesEvenWhenTheyAreNotUtf8)
+{
+    test_support::NativeTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray native = QFile::encodeName(folder.path());
+    const QString latin = NativePath::fromNative(native + "/bad\xe9.txt");
+    const QString utf8 = folder.filePath(QStringLiteral("caf\u00e9.txt"));
+    for (const QString& path : {latin, utf8}) {
+        const auto started = ProcessRunner::startDetached({"touch", {path}});
+        ASSERT_TRUE(started.has_value()) << started.error().message.toStdString();
+        EXPECT_GT(*started, 0);
+    }
+    const auto exists = [](const QByteArray& path) {
+        struct stat status {};
+        return ::lstat(path.constData(), &status) == 0;
+    };
+    QDeadlineTimer deadline(30000);
+    while (!(exists(native + "/bad\xe9.txt") && exists(NativePath::toNative(utf8))) && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_TRUE(exists(native + "/bad\xe9.txt"));
+    EXPECT_TRUE(exists(native + "/caf\xc3\xa9.txt"));
+    EXPECT_FALSE(exists(native + "/bad\xef\xbf\xbd.txt")) << "not the name that decodes alike";
 }

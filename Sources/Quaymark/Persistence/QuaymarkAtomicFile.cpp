@@ -1,4 +1,5 @@
 #include "Persistence/QuaymarkAtomicFile.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDateTime>
 #include <QDir>
@@ -88,8 +89,8 @@ std::expected<void, FileOperationError> commit(const QString& path, const QStrin
 
     const QString temporary = QDir(folder).filePath(
         QStringLiteral(".%1-%2.tmp").arg(temporaryPrefix, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
-    const QByteArray temporaryName = QFile::encodeName(temporary);
-    const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
+    const QByteArray temporaryName = NativePath::toNative(temporary);
+    const QByteArray targetName = NativePath::toNative(target.absoluteFilePath());
 
     Descriptor fd(::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (fd.get() < 0)
@@ -111,7 +112,7 @@ std::expected<void, FileOperationError> commit(const QString& path, const QStrin
     if (::rename(temporaryName.constData(), targetName.constData()) != 0)
         return fail(QStringLiteral("Replacing"), errno);
     // Make the rename itself durable. A folder that cannot be synced does not undo the write.
-    Descriptor folderFd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor folderFd(::open(NativePath::toNative(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.get() >= 0)
         ::fsync(folderFd.get());
     return {};
@@ -129,7 +130,7 @@ std::expected<void, FileOperationError> QuaymarkAtomicFile::write(const QString&
 std::expected<void, FileOperationError> QuaymarkAtomicFile::copy(const QString& source, const QString& target,
                                                                  const QString& temporaryPrefix)
 {
-    Descriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    Descriptor in(::open(NativePath::toNative(source).constData(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
         return std::unexpected(systemError(QStringLiteral("Reading"), source, errno));
     return commit(target, temporaryPrefix, [&](int out) {
@@ -152,14 +153,14 @@ std::expected<void, FileOperationError> QuaymarkAtomicFile::copy(const QString& 
 std::expected<qint64, FileOperationError> QuaymarkAtomicFile::size(const QString& path)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(NativePath::toNative(path).constData(), &info) != 0)
         return std::unexpected(systemError(QStringLiteral("Reading the size of"), path, errno));
     return static_cast<qint64>(info.st_size);
 }
 
 std::expected<QByteArray, FileOperationError> QuaymarkAtomicFile::read(const QString& path, qint64 maximumBytes)
 {
-    Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    Descriptor fd(::open(NativePath::toNative(path).constData(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         return std::unexpected(systemError(QStringLiteral("Reading"), path, errno));
     struct stat info {};

@@ -1,6 +1,7 @@
 #include "Services/FileChangeWatcher.hpp"
 
 #include "Foundation/SerialQueue.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,7 +31,7 @@ struct FileChangeStamp {
 std::optional<FileChangeStamp> fileChangeStamp(const QString& path)
 {
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::lstat(NativePath::toNative(path).constData(), &info) != 0)
         return std::nullopt;
     FileChangeStamp stamp;
     stamp.isFolder = S_ISDIR(info.st_mode); // a link to a folder is not followed

@@ -1,6 +1,7 @@
 #include "Files/DirectoryListing.hpp"
 
 #include "Files/ExtendedAttributes.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QFile>
 
@@ -47,7 +48,7 @@ std::optional<DirectoryEntry> entryAt(int folderFd, const char* name, const QByt
         const QByteArray fullPath = folderPath.isEmpty() ? QByteArray(name) : folderPath + '/' + QByteArray(name);
         if (::statx(folderFd, name, AT_STATX_SYNC_AS_STAT, STATX_TYPE, &target) == 0
             && ::realpath(fullPath.constData(), resolved)) {
-            entry.linkTarget = QFile::decodeName(resolved);
+            entry.linkTarget = NativePath::fromNative(resolved);
             entry.linkTargetIsDirectory = S_ISDIR(target.stx_mode);
         }
     }
@@ -68,7 +69,7 @@ void FolderNames::append(const char* name)
 
 std::optional<OpenFolder> OpenFolder::open(const QString& folderPath)
 {
-    QByteArray native = QFile::encodeName(folderPath);
+    QByteArray native = NativePath::toNative(folderPath);
     const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
@@ -137,7 +138,7 @@ std::optional<QList<DirectoryEntry>> list(const QString& folderPath, qsizetype m
         std::optional<DirectoryEntry> entry = folder->entry(names.name(i), attributeName);
         if (!entry)
             continue;
-        entry->name = QFile::decodeName(names.name(i));
+        entry->name = NativePath::fromNative(names.name(i));
         entries.append(std::move(*entry));
     }
     return entries;
@@ -145,7 +146,7 @@ std::optional<QList<DirectoryEntry>> list(const QString& folderPath, qsizetype m
 
 std::optional<DirectoryEntry> entry(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativePath::toNative(path);
     if (native.isEmpty())
         return std::nullopt;
     std::optional<DirectoryEntry> found = entryAt(AT_FDCWD, native.constData(), QByteArray());

@@ -1,4 +1,5 @@
 #include "Files/ExtendedAttributes.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QFile>
 
@@ -47,7 +48,7 @@ std::optional<QByteArray> readAt(int folderFd, const char* entryName, const QByt
         if (errno == ENOSYS || errno == EPERM || errno == EINVAL || errno == E2BIG)
             getXattrAtWorks.store(false, std::memory_order_relaxed);
     }
-    return read(QFile::decodeName(folderPath + '/' + entryName), name);
+    return read(NativePath::fromNative(folderPath + '/' + entryName), name);
 }
 
 std::optional<QByteArray> read(const QString& path, const char* name)
@@ -57,7 +58,7 @@ std::optional<QByteArray> read(const QString& path, const char* name)
 
 ReadOutcome readValue(const QString& path, const char* name)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativePath::toNative(path);
     // The value can grow between the size query and the read: try again with the new size.
     for (int attempt = 0; attempt < 3; ++attempt) {
         const ssize_t size = ::getxattr(native.constData(), name, nullptr, 0);
@@ -79,13 +80,13 @@ ReadOutcome readValue(const QString& path, const char* name)
 
 int writeValue(const QString& path, const char* name, const QByteArray& value)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativePath::toNative(path);
     return ::setxattr(native.constData(), name, value.constData(), static_cast<size_t>(value.size()), 0) == 0 ? 0 : errno;
 }
 
 int remove(const QString& path, const char* name)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativePath::toNative(path);
     if (::removexattr(native.constData(), name) == 0)
         return 0;
     const int error = errno;

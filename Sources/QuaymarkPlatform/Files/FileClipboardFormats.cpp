@@ -1,4 +1,5 @@
 #include "Files/FileClipboardFormats.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QMimeData>
@@ -20,8 +21,9 @@ std::optional<QUrl> clipboardFileURL(const QByteArray& line)
     // A file of another machine is no file here.
     if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
         return std::nullopt;
-    // The path itself: "file://localhost/x" names "/x" here, not a share "//localhost/x".
-    const QString path = url.path(QUrl::FullyDecoded);
+    // The path itself: "file://localhost/x" names "/x" here, not a share "//localhost/x". Its
+    // bytes are what was percent-encoded, UTF-8 or not.
+    const QString path = NativePath::fromNative(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
     if (!QDir::isAbsolutePath(path) || path.contains(QChar(u'\0')))
         return std::nullopt;
     return QUrl::fromLocalFile(QDir::cleanPath(path));
@@ -65,7 +67,7 @@ QByteArray FileClipboardFormats::uriList(const QList<QUrl>& urls)
 {
     QByteArray text;
     for (const QUrl& url : urls)
-        text += url.toEncoded() + "\r\n";
+        text += NativePath::externalFileUrl(url).toEncoded() + "\r\n";
     return text;
 }
 
@@ -73,7 +75,7 @@ QByteArray FileClipboardFormats::gnomeCopiedFiles(const QList<QUrl>& urls, bool 
 {
     QByteArray text = isCut ? "cut" : "copy";
     for (const QUrl& url : urls)
-        text += '\n' + url.toEncoded();
+        text += '\n' + NativePath::externalFileUrl(url).toEncoded();
     return text;
 }
 
@@ -97,7 +99,7 @@ QMimeData* FileClipboardFormats::mimeData(const QList<QUrl>& urls, bool isCut)
     data->setData(QLatin1String(gnomeCopiedFilesType), gnomeCopiedFiles(urls, isCut));
     QStringList paths;
     for (const QUrl& url : urls)
-        paths.append(url.isLocalFile() ? url.toLocalFile() : url.toString());
+        paths.append(url.isLocalFile() ? NativePath::decodedForDisplay(url.toLocalFile()) : url.toString());
     data->setText(paths.join(QLatin1Char('\n')));
     return data;
 }

@@ -1,6 +1,7 @@
 #include "Files/InotifyFileEvents.hpp"
 
 #include "Files/InotifyEventBuffer.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QFile>
 #include <QMutexLocker>
@@ -75,7 +76,7 @@ InotifyFileEvents::~InotifyFileEvents()
 bool InotifyFileEvents::identityOf(const QString& path, Identity* identity, bool* isFolder)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(NativePath::toNative(path).constData(), &info) != 0)
         return false;
     *identity = Identity{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino)};
     if (isFolder)
@@ -104,7 +105,7 @@ std::unique_ptr<FileEvents::Watch> InotifyFileEvents::watch(const QString& path,
     const QMutexLocker locker(&m_lock);
     // ENOSPC (the user's watch limit), EACCES, ENOENT: no watch.
     const int descriptor =
-        ::inotify_add_watch(m_inotify.get(), QFile::encodeName(path).constData(), isFolder ? inotifyFolderMask : inotifyFileMask);
+        ::inotify_add_watch(m_inotify.get(), NativePath::toNative(path).constData(), isFolder ? inotifyFolderMask : inotifyFileMask);
     if (descriptor < 0)
         return nullptr;
     auto entry = std::make_shared<Entry>();

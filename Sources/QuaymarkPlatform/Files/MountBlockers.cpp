@@ -1,4 +1,5 @@
 #include "Files/MountBlockers.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QByteArray>
 #include <QDir>
@@ -100,7 +101,7 @@ QStringList MountBlockers::namesUsing(const QString& mountPoint, const QString& 
     // The links hold resolved paths: compare with the mount point's own.
     const QString canonical = QFileInfo(mountPoint).canonicalFilePath();
     const QString root = canonical.isEmpty() ? QDir::cleanPath(mountPoint) : canonical;
-    const int proc = ::open(QFile::encodeName(procRoot).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int proc = ::open(NativePath::toNative(procRoot).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (proc < 0)
         return names;
     for (const long pid : blockerNumericEntries(proc, maximumProcesses)) {

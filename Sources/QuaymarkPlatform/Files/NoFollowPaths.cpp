@@ -1,4 +1,5 @@
 #include "Files/NoFollowPaths.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QByteArray>
 #include <QFile>
@@ -70,7 +71,7 @@ int openWithoutLinks(const QByteArray& absolutePath)
 
 int openDirectory(const QString& absolutePath)
 {
-    const QByteArray path = QFile::encodeName(absolutePath);
+    const QByteArray path = NativePath::toNative(absolutePath);
     if (!path.startsWith('/') || path.size() >= PATH_MAX)
         return -EINVAL;
     QList<QByteArray> pending;

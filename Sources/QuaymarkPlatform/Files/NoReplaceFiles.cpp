@@ -1,4 +1,5 @@
 #include "Files/NoReplaceFiles.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QFile>
 
@@ -19,7 +20,7 @@ namespace {
 
 QByteArray nativePath(const QString& path)
 {
-    return QFile::encodeName(path);
+    return NativePath::toNative(path);
 }
 
 struct FdCloser {

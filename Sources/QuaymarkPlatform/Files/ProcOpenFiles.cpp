@@ -1,6 +1,7 @@
 #include "Files/ProcOpenFiles.hpp"
 
 #include "Files/ProcFileProcessRecords.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QFile>
 #include <QSet>
@@ -30,7 +31,7 @@ std::optional<QString> ProcOpenFiles::filePath(QByteArrayView linkText)
         if (linkText == tree || (linkText.startsWith(tree) && linkText.at(tree.size()) == '/'))
             return std::nullopt;
     }
-    return QFile::decodeName(linkText.toByteArray());
+    return NativePath::fromNative(linkText.toByteArray());
 }
 
 bool ProcOpenFiles::belongsToUser(const QString& processFolder) const
@@ -54,7 +55,7 @@ QStringList ProcOpenFiles::openFiles(const QList<qint32>& pids) const
         const QString folder = m_root + QLatin1Char('/') + QString::number(pid);
         if (!belongsToUser(folder))
             continue;
-        const QByteArray fdFolder = QFile::encodeName(folder + QStringLiteral("/fd"));
+        const QByteArray fdFolder = NativePath::toNative(folder + QStringLiteral("/fd"));
         const int folderFd = ::open(fdFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folderFd < 0)
             continue;

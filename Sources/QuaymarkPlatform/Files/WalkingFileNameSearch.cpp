@@ -1,6 +1,7 @@
 #include "Files/WalkingFileNameSearch.hpp"
 
 #include "Foundation/IdleThreadRetirement.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -81,7 +82,7 @@ void WalkingFileNameSearch::walk(const FileNameQuery& query, const Limits& limit
     while (!pending.empty() && withinBounds()) {
         const Folder folder = std::move(pending.back());
         pending.pop_back();
-        const QByteArray encoded = QFile::encodeName(folder.path);
+        const QByteArray encoded = NativePath::toNative(folder.path);
         const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
@@ -101,7 +102,7 @@ void WalkingFileNameSearch::walk(const FileNameQuery& query, const Limits& limit
             struct stat info {};
             if (::fstatat(fd, raw, &info, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
-            const QString name = QFile::decodeName(raw);
+            const QString name = NativePath::fromNative(raw);
             const QString path = folder.path == QLatin1String("/") ? QLatin1Char('/') + name : folder.path + QLatin1Char('/') + name;
             if (query.accepts ? query.accepts(path) : !wanted.isEmpty() && folded(name).contains(wanted)) {
                 const qint64 usedMs = qint64(info.st_atim.tv_sec) * 1000 + info.st_atim.tv_nsec / 1'000'000;

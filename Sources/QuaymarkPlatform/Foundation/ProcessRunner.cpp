@@ -1,16 +1,105 @@
 #include "Foundation/ProcessRunner.hpp"
 
+#include "Foundation/NativePath.hpp"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <qcoro/qcoroprocess.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace quaymark {
 
 namespace {
+
+// NUL-terminated byte copies of the texts and the pointer array execve takes, made before a fork.
+struct ExecStrings {
+    explicit ExecStrings(const QStringList& texts)
+    {
+        for (const QString& text : texts)
+            storage.push_back(NativePath::toNative(text));
+        for (QByteArray& bytes : storage)
+            pointers.push_back(bytes.data());
+        pointers.push_back(nullptr);
+    }
+    std::vector<QByteArray> storage;
+    std::vector<char*> pointers;
+};
+
+bool hasUndecodableArgument(const ProcessRequest& request)
+{
+    return std::any_of(request.arguments.cbegin(), request.arguments.cend(),
+                       [](const QString& argument) { return NativePath::hasUndecodableBytes(argument); })
+        || NativePath::hasUndecodableBytes(request.workingDirectory);
+}
+
+// QProcess passes arguments as UTF-8 text: one holding a path that is not UTF-8 would name another
+// file. This start passes their bytes: a middle child starts the grandchild in a session of its own
+// and leaves at once, so nothing is left to reap. The grandchild's pid, else errno, comes back
+// through a pipe.
+std::expected<qint64, int> startDetachedWithBytes(const QString& path, const ProcessRequest& request)
+{
+    const ExecStrings argv(QStringList{path} + request.arguments);
+    const std::optional<ExecStrings> envp = request.environment ? std::optional<ExecStrings>(std::in_place, *request.environment)
+                                                                : std::nullopt;
+    const QByteArray program = NativePath::toNative(path);
+    const QByteArray folder = NativePath::toNative(request.workingDirectory);
+    int report[2] = {-1, -1};
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return std::unexpected(errno);
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        // Only async-signal-safe calls from here on.
+        ::close(report[0]);
+        const pid_t child = ::fork();
+        if (child != 0) {
+            const qint64 answer = child;
+            [[maybe_unused]] const ssize_t written = ::write(report[1], &answer, sizeof answer);
+            ::_exit(child < 0 ? 1 : 0);
+        }
+        ::setsid();
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::signal(SIGPIPE, SIG_DFL);
+        if (!folder.isEmpty() && ::chdir(folder.constData()) != 0)
+            ::_exit(127);
+        ::execve(program.constData(), argv.pointers.data(), envp ? envp->pointers.data() : environ);
+        // The pid was told already: a failed exec shows as a child that ends at once.
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    if (middle < 0) {
+        const int error = errno;
+        ::close(report[0]);
+        return std::unexpected(error);
+    }
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    qint64 pid = -1;
+    ssize_t got = 0;
+    do {
+        got = ::read(report[0], &pid, sizeof pid);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got != ssize_t(sizeof pid) || pid <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::unexpected(EAGAIN);
+    return pid;
+}
 
 constexpr Duration startTimeout{5000};
 
@@ -107,6 +196,14 @@ std::expected<qint64, ProcessError> ProcessRunner::startDetached(const ProcessRe
     const QString path = resolveProgram(request.program);
     if (path.isEmpty())
         return std::unexpected(missingProgram(request.program));
+    if (hasUndecodableArgument(request)) {
+        const std::expected<qint64, int> started = startDetachedWithBytes(path, request);
+        if (!started)
+            return std::unexpected(ProcessError{ProcessErrorKind::FailedToStart,
+                                                QStringLiteral("%1 could not start: %2").arg(path, QString::fromLocal8Bit(std::strerror(started.error()))),
+                                                {}, {}});
+        return *started;
+    }
     QProcess process;
     configure(process, request, path);
     qint64 pid = 0;

@@ -53,7 +53,9 @@ public:
     static QCoro::Task<ProcessResult> run(ProcessRequest request);
 
     // Starts a child that outlives this process: not waited for, no time-out, standard channels
-    // inherited. Only for a child whose job is to outlast us (the relaunch waiter). Gives its pid.
+    // inherited. Only for a child whose job is to outlast us (the relaunch waiter, an application
+    // opened). Gives its pid. Arguments reach the child as their NativePath bytes, so a path that is
+    // not UTF-8 is passed as it is.
     static std::expected<qint64, ProcessError> startDetached(const ProcessRequest& request);
 
     // The program's path, or an empty string when it does not exist or is not executable.

@@ -1,4 +1,5 @@
 #include "Foundation/QuaymarkFolderMove.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -41,13 +42,13 @@ QString parentOf(const QString& path)
 
 bool lstatPath(const QString& path, struct stat& info)
 {
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    return ::lstat(NativePath::toNative(path).constData(), &info) == 0;
 }
 
 int systemRenameNoReplace(const QString& from, const QString& to)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
+    const QByteArray source = NativePath::toNative(from);
+    const QByteArray target = NativePath::toNative(to);
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
         return 0;
     return errno;
@@ -55,13 +56,13 @@ int systemRenameNoReplace(const QString& from, const QString& to)
 
 int systemRemove(const QString& path, bool folder)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = NativePath::toNative(path);
     return (folder ? ::rmdir(name.constData()) : ::unlink(name.constData())) == 0 ? 0 : errno;
 }
 
 void syncFolder(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(NativePath::toNative(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         (void)::fsync(fd);
         ::close(fd);
@@ -85,16 +86,16 @@ bool sameFileContent(const QString& a, const QString& b)
 // Copies a regular file or a link to a new name (never over an existing one) and syncs it.
 bool copyEntryExclusively(const QString& from, const struct stat& info, const QString& to)
 {
-    const QByteArray target = QFile::encodeName(to);
+    const QByteArray target = NativePath::toNative(to);
     if (S_ISLNK(info.st_mode)) {
         char link[4096];
-        const ssize_t length = ::readlink(QFile::encodeName(from).constData(), link, sizeof link - 1);
+        const ssize_t length = ::readlink(NativePath::toNative(from).constData(), link, sizeof link - 1);
         if (length <= 0)
             return false;
         link[length] = '\0';
         return ::symlink(link, target.constData()) == 0;
     }
-    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int in = ::open(NativePath::toNative(from).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0)
         return false;
     const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777);
@@ -219,7 +220,7 @@ private:
     void copyInto(const QString& from, const struct stat& source, const QString& to)
     {
         if (S_ISDIR(source.st_mode)) {
-            if (::mkdir(QFile::encodeName(to).constData(), source.st_mode & 0777) != 0 && errno != EEXIST) {
+            if (::mkdir(NativePath::toNative(to).constData(), source.st_mode & 0777) != 0 && errno != EEXIST) {
                 m_report.failures << to;
                 return;
             }
@@ -243,7 +244,7 @@ private:
         const int error = m_rename(partial, to);
         if (error != 0) {
             // Something took the name meanwhile (EEXIST): that one wins, as any file at the new place.
-            ::unlink(QFile::encodeName(partial).constData());
+            ::unlink(NativePath::toNative(partial).constData());
             if (error == EEXIST)
                 move(from, to);
             else

@@ -1,4 +1,5 @@
 #include "Foundation/QuaymarkFolders.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -134,7 +135,7 @@ QString QuaymarkFolders::demoCachesFolder() const
 
 std::expected<void, QString> QuaymarkFolders::ensurePrivateFolder(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = NativePath::toNative(path);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
         // The parent may be missing: make it the ordinary way, then this one privately.
         const int first = errno;

@@ -3,6 +3,7 @@
 #include "Freedesktop/GnomeApplicationState.hpp"
 #include "X11/LiveDesktopEntryIndex.hpp"
 #include "X11/X11DesktopEntries.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -61,7 +62,7 @@ struct CatalogueWalk {
             // A link is followed to what it names; a dangling one has no facts and is skipped.
             if (statx(folderFd, name.constData(), 0, STATX_TYPE | STATX_MTIME | STATX_BTIME, &facts) != 0)
                 continue;
-            const QString fileName = QFile::decodeName(name);
+            const QString fileName = NativePath::fromNative(name);
             if (S_ISDIR(facts.stx_mode)) {
                 struct stat own {};
                 // Linked folders are not entered: a link could lead back up.
@@ -78,7 +79,7 @@ struct CatalogueWalk {
                 continue;
             seenIDs.insert(id);
             ApplicationCatalogueEntry entry;
-            entry.path = QFile::decodeName(itemPath);
+            entry.path = NativePath::fromNative(itemPath);
             entry.entryID = id;
             if (facts.stx_mask & STATX_MTIME)
                 entry.modifiedAt = catalogueDate(facts.stx_mtime);
@@ -138,7 +139,7 @@ QList<ApplicationCatalogueEntry> DesktopEntryApplicationCatalogue::entries() con
     QSet<QString> seenIDs;
     CatalogueWalk walk{found, seenIDs};
     for (const QString& root : m_options.roots)
-        walk.folder(QFile::encodeName(root), QString(), 0);
+        walk.folder(NativePath::toNative(root), QString(), 0);
     m_index->follow(found);
     if (!m_options.applicationStatePath.isEmpty()) {
         const QHash<QString, QDateTime> lastSeen = gnome_application_state::read(m_options.applicationStatePath);

@@ -1,4 +1,5 @@
 #include "Freedesktop/FileManagerReveal.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -17,7 +18,7 @@ void FileManagerReveal::showItems(QList<QUrl> urls, Duration timeout, QObject* c
     QStringList uris;
     uris.reserve(urls.size());
     for (const QUrl& url : urls)
-        uris << QString::fromUtf8(url.toEncoded());
+        uris << QString::fromUtf8(NativePath::externalFileUrl(url).toEncoded());
     QDBusMessage message = QDBusMessage::createMethodCall(service, objectPath, interface, QStringLiteral("ShowItems"));
     message << uris << QString();
     auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(message, int(timeout.count())), context);

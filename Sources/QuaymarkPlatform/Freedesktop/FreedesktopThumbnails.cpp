@@ -1,6 +1,7 @@
 #include "Freedesktop/FreedesktopThumbnails.hpp"
 
 #include "Freedesktop/PngTextChunks.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,6 +18,8 @@
 
 #include <cstdio>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace quaymark::platform {
 
@@ -69,9 +72,9 @@ struct Decoded {
     QImage image;
 };
 
-Decoded decodeImage(const QString& path, int edge)
+Decoded decodeImage(QIODevice* source, int edge)
 {
-    QImageReader reader(path);
+    QImageReader reader(source);
     reader.setAutoTransform(true);
     if (!reader.canRead())
         return {};
@@ -85,10 +88,10 @@ Decoded decodeImage(const QString& path, int edge)
     return {DecodeOutcome::made, std::move(image)};
 }
 
-Decoded decodePdf(const QString& path, int edge)
+Decoded decodePdf(QIODevice* source, int edge)
 {
 #if QUAYMARK_HAS_POPPLER
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(source);
     if (!document || document->isLocked() || document->numPages() < 1)
         return {DecodeOutcome::failed, {}};
     std::unique_ptr<Poppler::Page> page = document->page(0);
@@ -105,7 +108,7 @@ Decoded decodePdf(const QString& path, int edge)
         return {DecodeOutcome::failed, {}};
     return {DecodeOutcome::made, std::move(image)};
 #else
-    Q_UNUSED(path);
+    Q_UNUSED(source);
     Q_UNUSED(edge);
     return {};
 #endif
@@ -138,7 +141,7 @@ FreedesktopThumbnails::Flavour FreedesktopThumbnails::flavourFor(QSize pixelSize
 
 QByteArray FreedesktopThumbnails::uriOf(const QString& absolutePath)
 {
-    return QUrl::fromLocalFile(absolutePath).toEncoded();
+    return NativePath::externalFileUrl(QUrl::fromLocalFile(absolutePath)).toEncoded();
 }
 
 QString FreedesktopThumbnails::fileNameOf(const QByteArray& uri)
@@ -193,7 +196,7 @@ void FreedesktopThumbnails::store(const QString& folder, const QString& fileName
     file.setPermissions(kPrivateFile);
     const QString target = folder + QLatin1Char('/') + fileName;
     // rename(2) replaces a stale entry in one step; readers see the old file or the new one.
-    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) == 0)
+    if (std::rename(NativePath::toNative(file.fileName()).constData(), NativePath::toNative(target).constData()) == 0)
         file.setAutoRemove(false);
 }
 
@@ -201,13 +204,15 @@ std::optional<QImage> FreedesktopThumbnails::thumbnail(const QString& path, QSiz
 {
     if (pixelSize.isEmpty())
         return std::nullopt;
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable())
+    // The file is opened by its bytes, and read from what was opened.
+    const QString absolute = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+    QFile source;
+    struct stat status {};
+    if (!NativePath::openForReading(source, absolute) || ::fstat(source.handle(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    const QString absolute = info.absoluteFilePath();
     const QByteArray uri = uriOf(absolute);
     const QString fileName = fileNameOf(uri);
-    const qint64 modified = info.lastModified().toSecsSinceEpoch();
+    const qint64 modified = qint64(status.st_mtim.tv_sec);
     const Flavour flavour = flavourFor(pixelSize);
     const QString folder = m_root + QLatin1Char('/') + flavour.folder;
     const auto fitted = [pixelSize](QImage image) -> std::optional<QImage> {
@@ -228,9 +233,11 @@ std::optional<QImage> FreedesktopThumbnails::thumbnail(const QString& path, QSiz
         return std::nullopt;
 
     const QMimeDatabase mimeTypes;
-    const QMimeType mime = mimeTypes.mimeTypeForFile(info);
-    Decoded decoded = mime.inherits(QStringLiteral("application/pdf")) ? decodePdf(absolute, flavour.edge)
-                                                                       : decodeImage(absolute, flavour.edge);
+    const QMimeType mime = mimeTypes.mimeTypeForFileNameAndData(absolute.section(QLatin1Char('/'), -1), &source);
+    if (!source.seek(0))
+        return std::nullopt;
+    Decoded decoded = mime.inherits(QStringLiteral("application/pdf")) ? decodePdf(&source, flavour.edge)
+                                                                       : decodeImage(&source, flavour.edge);
     if (decoded.outcome == DecodeOutcome::unsupported)
         return std::nullopt;
     QImage entry = decoded.outcome == DecodeOutcome::made ? decoded.image : QImage(1, 1, QImage::Format_ARGB32);
@@ -238,7 +245,7 @@ std::optional<QImage> FreedesktopThumbnails::thumbnail(const QString& path, QSiz
         entry.fill(Qt::transparent);
     entry.setText(QStringLiteral("Thumb::URI"), QString::fromUtf8(uri));
     entry.setText(QStringLiteral("Thumb::MTime"), QString::number(modified));
-    entry.setText(QStringLiteral("Thumb::Size"), QString::number(info.size()));
+    entry.setText(QStringLiteral("Thumb::Size"), QString::number(qint64(status.st_size)));
     entry.setText(QStringLiteral("Thumb::Mime"), mime.name());
     entry.setText(QStringLiteral("Software"), m_programName);
     if (decoded.outcome == DecodeOutcome::failed) {

@@ -6,6 +6,7 @@
 #include "Foundation/ConcurrentWork.hpp"
 #include "Freedesktop/FreedesktopTrashInfo.hpp"
 #include "Freedesktop/MountTableVolumes.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +33,7 @@ using ItemGroups = std::vector<std::vector<qsizetype>>;
 bool deviceOf(const QString& path, dev_t& device)
 {
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::lstat(NativePath::toNative(path).constData(), &info) != 0)
         return false;
     device = info.st_dev;
     return true;
@@ -68,13 +69,13 @@ QString mountPointAbove(const QString& folder, const QStringList& mountPoints)
 bool isStickyFolder(const QString& path)
 {
     struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0;
+    return ::lstat(NativePath::toNative(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0;
 }
 
 bool isOwnFolder(const QString& path, uid_t uid)
 {
     struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == uid;
+    return ::lstat(NativePath::toNative(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == uid;
 }
 
 QString trashErrorText(const QString& path, int code)
@@ -85,7 +86,7 @@ QString trashErrorText(const QString& path, int code)
 // A folder of ours: made 0700 when missing, else it must be a real folder owned by the user.
 bool ensurePrivateFolder(const QString& path, uid_t uid)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = NativePath::toNative(path);
     if (::mkdir(name.constData(), 0700) == 0)
         return true;
     if (errno != EEXIST)
@@ -126,7 +127,7 @@ int orError(int fd)
 // A folder of the Trash held while a call names items in it; never reached through its own link.
 int openHeldFolder(const QString& path)
 {
-    return orError(::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return orError(::open(NativePath::toNative(path).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 // Renames an entry between two open folders without replacing anything and without leaving the
@@ -152,7 +153,7 @@ int renameBetween(int fromFolder, const QByteArray& from, int toFolder, const QB
 // path, else below the Trash folder's own walk and never through a link there (-ENOENT).
 int openTrashFolder(const QString& trash, const char* name)
 {
-    const int whole = NoFollowPaths::openWithoutLinks(QFile::encodeName(trash) + '/' + name);
+    const int whole = NoFollowPaths::openWithoutLinks(NativePath::toNative(trash) + '/' + name);
     if (whole >= 0)
         return whole;
     const OwnedDescriptor trashFolder(NoFollowPaths::openDirectory(trash));
@@ -373,9 +374,9 @@ std::optional<QString> FreedesktopTrash::recycleOne(const QString& givenPath, co
     const int info = ready->info->get();
     const QString recorded = target.topDirectory.isEmpty() ? path : QDir(target.topDirectory).relativeFilePath(path);
     const QByteArray text = FreedesktopTrashInfo::format(recorded, prepared.deletionDate);
-    const QByteArray source = QFile::encodeName(path);
+    const QByteArray source = NativePath::toNative(path);
     for (int attempt = 1; attempt <= maximumNameAttempts; ++attempt) {
-        const QByteArray candidate = QFile::encodeName(candidateName(name, attempt));
+        const QByteArray candidate = NativePath::toNative(candidateName(name, attempt));
         const QByteArray infoName = candidate + ".trashinfo";
         const int fd = ::openat(info, infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST)
@@ -393,7 +394,7 @@ std::optional<QString> FreedesktopTrash::recycleOne(const QString& givenPath, co
             return trashErrorText(givenPath, errorCode);
         }
         if (::renameat2(AT_FDCWD, source.constData(), files, candidate.constData(), RENAME_NOREPLACE) == 0) {
-            trashedPath = target.trash + QStringLiteral("/files/") + QFile::decodeName(candidate);
+            trashedPath = target.trash + QStringLiteral("/files/") + NativePath::fromNative(candidate);
             return std::nullopt;
         }
         const int renameError = errno;
@@ -515,7 +516,7 @@ struct FreedesktopTrash::PutBackItem {
         item = QDir::cleanPath(trashedPath);
         const qsizetype slash = item.lastIndexOf(QLatin1Char('/'));
         files = slash <= 0 ? QStringLiteral("/") : item.left(slash);
-        name = QFile::encodeName(item.mid(slash + 1));
+        name = NativePath::toNative(item.mid(slash + 1));
         if (!QDir::isAbsolutePath(item) || slash <= 0 || !files.endsWith(QLatin1String("/files")) || name.isEmpty() || name == "..") {
             error = EINVAL;
             return false;
@@ -570,7 +571,7 @@ struct FreedesktopTrash::PutBackItem {
         original = *path;
         const qsizetype slash = original.lastIndexOf(QLatin1Char('/'));
         destinationFolderPath = slash == 0 ? QStringLiteral("/") : original.left(slash);
-        destinationName = QFile::encodeName(original.mid(slash + 1));
+        destinationName = NativePath::toNative(original.mid(slash + 1));
         return true;
     }
 

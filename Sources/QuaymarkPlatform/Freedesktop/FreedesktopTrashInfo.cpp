@@ -1,8 +1,9 @@
 #include "Freedesktop/FreedesktopTrashInfo.hpp"
 
+#include "Foundation/NativePath.hpp"
+
 #include <QList>
 #include <QTimeZone>
-#include <QUrl>
 
 namespace quaymark::platform {
 
@@ -66,7 +67,7 @@ std::optional<FreedesktopTrashInfo> parseTrashInfo(const QByteArray& bytes, bool
             const QByteArray decoded = QByteArray::fromPercentEncoding(value.toByteArray());
             if (decoded.isEmpty() || decoded.contains('\0'))
                 return std::nullopt;
-            path = QString::fromUtf8(decoded);
+            path = NativePath::fromNative(decoded);
         } else if (readsDate && key == "DeletionDate" && !date.isValid()) {
             date = parseDeletionDate(value);
         }
@@ -96,7 +97,7 @@ QByteArray FreedesktopTrashInfo::formatDate(const QDateTime& date)
 
 QByteArray FreedesktopTrashInfo::format(const QString& path, const QByteArray& formattedDate)
 {
-    return QByteArray("[Trash Info]\nPath=") + QUrl::toPercentEncoding(path, "/") + "\nDeletionDate=" + formattedDate + "\n";
+    return QByteArray("[Trash Info]\nPath=") + NativePath::toNative(path).toPercentEncoding("/") + "\nDeletionDate=" + formattedDate + "\n";
 }
 
 QByteArray FreedesktopTrashInfo::format() const

@@ -10,7 +10,9 @@ namespace quaymark::platform {
 
 // One ".trashinfo" file of the freedesktop.org Trash: where the item was and when it was trashed.
 struct FreedesktopTrashInfo {
-    QString path;           // absolute, or relative to the volume's top folder for a volume Trash
+    // Absolute, or relative to the volume's top folder for a volume Trash; the recorded bytes as
+    // NativePath keeps them.
+    QString path;
     QDateTime deletionDate; // local time; invalid when the file gave none or a malformed one
 
     // Files larger than this are not trash information.
@@ -21,7 +23,7 @@ struct FreedesktopTrashInfo {
     static std::optional<FreedesktopTrashInfo> parse(const QByteArray& bytes);
     // parse() without the date, which asks the time zone.
     static std::optional<QString> parsePath(const QByteArray& bytes);
-    // The file's text: the path percent-encoded except "/", the date as yyyy-MM-ddThh:mm:ss.
+    // The file's text: the path's bytes percent-encoded except "/", the date as yyyy-MM-ddThh:mm:ss.
     QByteArray format() const;
     // The date as format() writes it, and the text with a date written once for many paths.
     static QByteArray formatDate(const QDateTime& date);

@@ -3,6 +3,7 @@
 #include "Files/MountBlockers.hpp"
 #include "Freedesktop/MountTableVolumes.hpp"
 #include "Platform/System/MergedVolumes.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -130,7 +131,7 @@ UDisks2FileFacts UDisks2Volumes::localFileFacts()
     };
     facts.capacity = [](const QString& path) -> std::optional<std::pair<qint64, qint64>> {
         struct statvfs fs {};
-        if (::statvfs(QFile::encodeName(path).constData(), &fs) != 0)
+        if (::statvfs(NativePath::toNative(path).constData(), &fs) != 0)
             return std::nullopt;
         return std::pair<qint64, qint64>{qint64(fs.f_blocks) * qint64(fs.f_frsize), qint64(fs.f_bavail) * qint64(fs.f_frsize)};
     };
@@ -261,7 +262,7 @@ bool UDisks2Volumes::attachDiskImage(const QString& imagePath)
 {
     if (isUDisks2CallerMainThread() || !m_bus.isConnected() || !QDir::isAbsolutePath(imagePath))
         return false;
-    const QByteArray encoded = QFile::encodeName(imagePath);
+    const QByteArray encoded = NativePath::toNative(imagePath);
     bool readOnly = false;
     int fd = ::open(encoded.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {

@@ -1,4 +1,5 @@
 #include "Processes/DetachedWatchdogProcess.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QFile>
 #include <QProcessEnvironment>
@@ -23,7 +24,7 @@ struct WatchdogExecStrings {
     explicit WatchdogExecStrings(const QStringList& texts)
     {
         for (const QString& text : texts)
-            storage.push_back(QFile::encodeName(text));
+            storage.push_back(NativePath::toNative(text));
         for (QByteArray& bytes : storage)
             pointers.push_back(bytes.data());
         pointers.push_back(nullptr);
@@ -47,7 +48,7 @@ std::expected<DetachedWatchdogProcess, QString> DetachedWatchdogProcess::start(c
         return std::unexpected(QStringLiteral("not an absolute program path"));
     const WatchdogExecStrings argv(QStringList{program} + arguments);
     const WatchdogExecStrings envp(environment ? *environment : QProcessEnvironment::systemEnvironment().toStringList());
-    const QByteArray path = QFile::encodeName(program);
+    const QByteArray path = NativePath::toNative(program);
 
     int stream[2] = {-1, -1};
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, stream) != 0)

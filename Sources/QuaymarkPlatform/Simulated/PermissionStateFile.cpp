@@ -1,6 +1,7 @@
 #include "Simulated/PermissionStateFile.hpp"
 
 #include "Foundation/JsonInputBounds.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QFile>
 #include <QJsonArray>
@@ -111,7 +112,7 @@ std::optional<FreshProcessPermissionStates> PermissionStateFile::read(const QStr
 {
     if (path.isEmpty())
         return std::nullopt;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(NativePath::toNative(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     QByteArray text;

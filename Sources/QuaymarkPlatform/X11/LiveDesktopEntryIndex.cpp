@@ -1,4 +1,5 @@
 #include "X11/LiveDesktopEntryIndex.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QFile>
 
@@ -33,7 +34,7 @@ bool LiveDesktopEntryIndex::isSameFile(const Read& read, const ApplicationCatalo
 
 std::optional<QByteArray> LiveDesktopEntryIndex::readEntryFile(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(NativePath::toNative(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     QByteArray contents;

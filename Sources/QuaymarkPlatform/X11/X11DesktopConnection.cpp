@@ -5,6 +5,7 @@
 #include "X11/X11ReplyBarrier.hpp"
 #include "X11/X11Screen.hpp"
 #include "X11/X11WindowOwners.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QAbstractEventDispatcher>
 #include <QFile>
@@ -32,7 +33,7 @@ QString x11ProcessExecutable(qint32 pid)
     const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
     char target[PATH_MAX];
     const ssize_t length = ::readlink(link.constData(), target, sizeof target);
-    return length > 0 ? QFile::decodeName(QByteArray(target, int(length))) : QString();
+    return length > 0 ? NativePath::fromNative(QByteArray(target, int(length))) : QString();
 }
 
 } // namespace

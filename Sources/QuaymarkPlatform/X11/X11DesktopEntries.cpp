@@ -1,6 +1,7 @@
 #include "X11/X11DesktopEntries.hpp"
 
 #include "Foundation/ProcessRunner.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QDirIterator>
@@ -73,8 +74,9 @@ std::optional<QList<ExecArgument>> splitExecArguments(const QString& exec);
 
 QString desktopEntryLocalPath(const QString& fileOrUrl)
 {
+    // A file URL's path is its percent-encoded bytes.
     const QUrl url(fileOrUrl);
-    return url.isLocalFile() ? url.toLocalFile() : fileOrUrl;
+    return url.isLocalFile() ? NativePath::fileUrlFromExternal(url).toLocalFile() : fileOrUrl;
 }
 
 } // namespace

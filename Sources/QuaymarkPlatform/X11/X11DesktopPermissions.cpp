@@ -1,4 +1,5 @@
 #include "X11/X11DesktopPermissions.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +39,7 @@ PermissionStatus X11DesktopPermissions::openTest(const QString& path)
 {
     if (path.isEmpty())
         return PermissionStatus::Unknown;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativePath::toNative(path);
     int descriptor = -1;
     do {
         descriptor = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

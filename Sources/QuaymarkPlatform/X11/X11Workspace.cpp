@@ -1,6 +1,7 @@
 #include "X11/X11Workspace.hpp"
 #include "Foundation/ProcessRunner.hpp"
 #include "X11/X11Properties.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QFileInfo>
 #include <QIcon>
@@ -443,11 +444,11 @@ QCoro::Task<std::expected<void, WorkspaceError>> X11Workspace::openUrl(QUrl url,
         const X11DesktopEntry* entry = entries->entryAtPath(applicationPath);
         if (!entry)
             co_return std::unexpected(WorkspaceError{WorkspaceErrorKind::ApplicationNotFound, applicationPath});
-        request = x11_desktop_entries::launchRequest(*entry, {url.toString(QUrl::FullyEncoded)}, terminal(*entries));
+        request = x11_desktop_entries::launchRequest(*entry, {NativePath::externalFileUrl(url).toString(QUrl::FullyEncoded)}, terminal(*entries));
     } else if (const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open")); !opener.isEmpty()) {
         request = ProcessRequest{};
         request->program = opener;
-        request->arguments = {url.toString(QUrl::FullyEncoded)};
+        request->arguments = {NativePath::externalFileUrl(url).toString(QUrl::FullyEncoded)};
     }
     if (!request || !ProcessRunner::startDetached(*request))
         co_return std::unexpected(WorkspaceError{WorkspaceErrorKind::LaunchFailed, url.toString()});

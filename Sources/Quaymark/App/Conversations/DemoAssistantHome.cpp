@@ -2,6 +2,7 @@
 
 #include "Persistence/QuaymarkAtomicFile.hpp"
 #include "Services/Conversations/AIConversationData.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,7 @@ public:
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile::remove(m_temporary);
-        if (sqlite3_open_v2(QFile::encodeName(m_temporary).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+        if (sqlite3_open_v2(NativePath::toNative(m_temporary).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr)
             != SQLITE_OK) {
             sqlite3_close(m_db);

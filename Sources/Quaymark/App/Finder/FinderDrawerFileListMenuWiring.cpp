@@ -97,12 +97,16 @@ void install(FinderDrawerViewWidget& view, FinderDrawerController& controller)
             if (widget && widget->state().createFile)
                 widget->state().createFile(fileTemplate, shown, root);
         };
-        callbacks.renameItem = [fileActions, widget, root, shown](const FinderDrawerFileItem& item, const QString& name) {
+        callbacks.renameItem = [fileActions, widget, root, shown](const FinderDrawerFileItem& item, const QString& name,
+                                                                  std::function<void(const QString&)> refused) {
             if (auto* actions = fileActions())
-                actions->rename(fileListWiringPreview(item), name, {}, false, [widget, root, shown] {
-                    if (widget)
-                        widget->state().refreshFolder(shown, root.id);
-                });
+                actions->rename(
+                    fileListWiringPreview(item), name, {}, false,
+                    [widget, root, shown] {
+                        if (widget)
+                            widget->state().refreshFolder(shown, root.id);
+                    },
+                    std::move(refused));
         };
         return callbacks;
     };

@@ -17,6 +17,7 @@
 #include "Views/Finder/Preview/FinderDrawerPreviewPane.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 #include "X11/X11DesktopEntries.hpp"
+#include "Foundation/ProcessRunner.hpp"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,5 @@
 #include "App/Notes/NotionCacheBuilder.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@ class NotionCacheFile {
 public:
     explicit NotionCacheFile(const QString& path)
     {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        if (sqlite3_open_v2(NativePath::toNative(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
             != SQLITE_OK) {
             sqlite3_close(m_db);
             m_db = nullptr;
@@ -164,7 +165,7 @@ bool NotionCacheBuilder::write(const QString& path) const
         return false;
     }
     // rename(2) replaces the old file in one step, as a reader with it open expects.
-    return ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
+    return ::rename(NativePath::toNative(temporary).constData(), NativePath::toNative(path).constData()) == 0;
 }
 
 } // namespace quaymark

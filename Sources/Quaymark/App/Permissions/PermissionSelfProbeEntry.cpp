@@ -7,6 +7,7 @@
 #include "Services/Permissions/PermissionProcessProbes.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedPermissions.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,7 @@ TCCPermissionStatus PermissionSelfProbeEntry::folderOpenStatus(const QString& fo
 {
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
         return TCCPermissionStatus::unknown;
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(NativePath::toNative(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::close(fd);
         return TCCPermissionStatus::allowed;

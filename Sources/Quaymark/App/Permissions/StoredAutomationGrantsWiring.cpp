@@ -8,6 +8,7 @@
 #include "Services/Permissions/Automation/TCCPermissionReader.hpp"
 #include "Simulated/SimulatedPermissions.hpp"
 #include "Stores/AppState/AppState.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,7 @@ bool StoredAutomationGrantsWiring::writeDatabase(const QString& path, const QStr
     const QString temporary = path + QStringLiteral(".writing");
     QFile::remove(temporary);
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(temporary).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+    if (sqlite3_open_v2(NativePath::toNative(temporary).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
         != SQLITE_OK) {
         sqlite3_close(db);
         return false;
@@ -93,7 +94,7 @@ bool StoredAutomationGrantsWiring::writeDatabase(const QString& path, const QStr
         return false;
     }
     // Readers see the old file or the new one, never a half-written one.
-    return ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
+    return ::rename(NativePath::toNative(temporary).constData(), NativePath::toNative(path).constData()) == 0;
 }
 
 void StoredAutomationGrantsWiring::install(const platform::Platform& platform, const QuaymarkFolders& folders, QObject* owner)

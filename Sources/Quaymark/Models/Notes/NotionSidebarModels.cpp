@@ -1,6 +1,7 @@
 #include "Models/Notes/NotionSidebarModels.hpp"
 
 #include "Models/Apps/RunningAppInfo.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QTextBoundaryFinder>
 #include <QUrlQuery>
@@ -69,8 +70,8 @@ QUrl NotionSidebarEntry::url() const
         url.setScheme(QStringLiteral("obsidian"));
         url.setHost(QStringLiteral("open"));
         QUrlQuery query;
-        // Fully encoded so that "&", "+", "#" and "%" in a path survive as themselves.
-        query.addQueryItem(QStringLiteral("path"), QString::fromLatin1(QUrl::toPercentEncoding(*filePath, "/")));
+        // The path's bytes fully encoded, so that "&", "+", "#" and "%" in a path survive as themselves.
+        query.addQueryItem(QStringLiteral("path"), QString::fromLatin1(NativePath::toNative(*filePath).toPercentEncoding("/")));
         url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
         return url;
     }

@@ -7,6 +7,7 @@
 #include "Services/AppUninstall/Scan/AppUninstallCollector.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallProtection.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallScanTask.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,7 +38,7 @@ public:
 bool uninstallItemIsLocked(const QString& path)
 {
     struct statx attributes {};
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativePath::toNative(path);
     if (statx(AT_FDCWD, native.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &attributes) != 0)
         return false;
     const quint64 locking = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
@@ -49,7 +50,7 @@ bool uninstallItemIsLocked(const QString& path)
 bool uninstallItemIsDeletable(const QString& path, uid_t effectiveUserID)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    const QByteArray nativeFolder = QFile::encodeName(folder);
+    const QByteArray nativeFolder = NativePath::toNative(folder);
     if (access(nativeFolder.constData(), W_OK | X_OK) != 0)
         return false;
     struct stat folderStatus {};
@@ -58,7 +59,7 @@ bool uninstallItemIsDeletable(const QString& path, uid_t effectiveUserID)
     if ((folderStatus.st_mode & S_ISVTX) == 0 || effectiveUserID == 0 || folderStatus.st_uid == effectiveUserID)
         return true;
     struct stat itemStatus {};
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativePath::toNative(path);
     return lstat(native.constData(), &itemStatus) == 0 && itemStatus.st_uid == effectiveUserID;
 }
 
@@ -145,7 +146,7 @@ bool requiresPrivilegedHelperFirst(const AppUninstallItem& item, uid_t effective
     if (QFileInfo(path).suffix().toLower() == QStringLiteral("app") && path.startsWith(QStringLiteral("/Applications/")))
         return true;
     struct stat status {};
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativePath::toNative(path);
     if (lstat(native.constData(), &status) == 0 && status.st_uid == 0 && effectiveUserID != 0)
         return true;
     return !uninstallItemIsDeletable(path, effectiveUserID);

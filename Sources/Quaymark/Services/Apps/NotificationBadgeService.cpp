@@ -4,6 +4,7 @@
 #include "Foundation/SerialQueue.hpp"
 #include "Platform/Accessibility/StatusLabels.hpp"
 #include "Storage/SqliteDatabase.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -99,7 +100,7 @@ NotificationBadgeService::DatabaseStamp NotificationBadgeService::databaseStamp(
     const auto describe = [](const QString& path) {
         NotificationDatabaseFileStamp file;
         struct stat status {};
-        if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        if (::stat(NativePath::toNative(path).constData(), &status) != 0)
             return file;
         file.size = qint64(status.st_size);
         file.modifiedNanoseconds = qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;

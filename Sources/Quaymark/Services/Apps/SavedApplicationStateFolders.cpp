@@ -1,6 +1,7 @@
 #include "Services/Apps/SavedApplicationStateFolders.hpp"
 
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -26,8 +27,8 @@ bool removeEntry(const QString& path)
 
 bool renameWithoutReplacing(const QString& from, const QString& to)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
+    const QByteArray source = NativePath::toNative(from);
+    const QByteArray target = NativePath::toNative(to);
     return ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0;
 }
 

@@ -1,6 +1,7 @@
 #include "Services/Finder/FinderDrawerThumbnailService.hpp"
 
 #include "Models/StandardizedPath.hpp"
+#include "Files/DirectoryListing.hpp"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -149,24 +150,32 @@ void FinderDrawerThumbnailService::describe(const QUrl& url, std::function<void(
 
 FinderDrawerFileItem FinderDrawerThumbnailService::fileItem(const QString& path)
 {
-    const QFileInfo info(path);
     FinderDrawerFileItem item;
     item.url = QUrl::fromLocalFile(path);
     item.id = standardizedPath(path);
-    item.name = info.fileName();
-    item.isAlias = info.isSymLink();
-    item.isDirectory = info.isDir();
+    item.name = QFileInfo(path).fileName();
     item.isHidden = item.name.startsWith(QLatin1Char('.'));
     item.iconURL = item.url;
-    if (item.isAlias && info.exists()) {
-        item.targetURL = QUrl::fromLocalFile(info.symLinkTarget());
-        item.iconURL = *item.targetURL;
+    // Read by the path's bytes; a link's facts are its target's.
+    const std::optional<platform::DirectoryEntry> entry = platform::DirectoryListing::entry(path);
+    if (!entry)
+        return item;
+    item.isAlias = entry->isSymbolicLink;
+    std::optional<platform::DirectoryEntry> facts = entry;
+    if (entry->isSymbolicLink) {
+        facts = entry->linkTarget ? platform::DirectoryListing::entry(*entry->linkTarget) : std::nullopt;
+        if (entry->linkTarget) {
+            item.targetURL = QUrl::fromLocalFile(*entry->linkTarget);
+            item.iconURL = *item.targetURL;
+        }
     }
-    if (info.exists()) {
-        item.modifiedAt = info.lastModified().toUTC();
-        if (info.isFile())
-            item.fileSize = info.size();
-    }
+    if (!facts)
+        return item;
+    item.isDirectory = facts->isDirectory;
+    if (facts->modifiedAt)
+        item.modifiedAt = facts->modifiedAt->toUTC();
+    if (facts->isRegularFile)
+        item.fileSize = facts->size;
     return item;
 }
 

@@ -6,6 +6,7 @@
 #include "Freedesktop/XdgUserDirectories.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Services/Finder/Tags/FinderUserTags.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quaymark {
@@ -133,7 +135,7 @@ ListedChunk listChunk(const platform::OpenFolder& source, const QString& folder,
     chunk.keys.reserve(size_t(end - first));
     for (qsizetype i = first; i < end; ++i) {
         const char* native = names.name(i);
-        const QString name = QFile::decodeName(native);
+        const QString name = NativePath::fromNative(native);
         if (FinderFolderListing::isHousekeepingFile(name))
             continue;
         const bool isHidden = native[0] == '.' || (!hidden.isEmpty() && hidden.contains(name));
@@ -248,7 +250,7 @@ QSet<QString> FinderFolderListing::parseHiddenNames(const QByteArray& contents)
             line.chop(1);
         if (line.isEmpty() || line.contains('/'))
             continue;
-        names.insert(QString::fromUtf8(line));
+        names.insert(NativePath::fromNative(line));
     }
     return names;
 }
@@ -262,7 +264,11 @@ QSet<QString> FinderFolderListing::hiddenNames(const QString& folderPath)
 
 bool FinderFolderListing::isUsableDirectory(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo(path).isDir() && ::access(QFile::encodeName(path).constData(), R_OK) == 0;
+    if (path.isEmpty())
+        return false;
+    const QByteArray native = NativePath::toNative(path);
+    struct stat status {};
+    return ::stat(native.constData(), &status) == 0 && S_ISDIR(status.st_mode) && ::access(native.constData(), R_OK) == 0;
 }
 
 bool FinderFolderListing::isHousekeepingFile(const QString& name)

@@ -1,6 +1,7 @@
 #include "Services/Finder/FinderRevealService.hpp"
 
 #include "Platform/Platform.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,7 +52,7 @@ bool FinderRevealService::reveal(const QUrl& url)
 {
     const QUrl standardized = revealStandardized(url);
     struct stat info {};
-    if (!standardized.isLocalFile() || ::stat(QFile::encodeName(standardized.toLocalFile()).constData(), &info) != 0)
+    if (!standardized.isLocalFile() || ::stat(NativePath::toNative(standardized.toLocalFile()).constData(), &info) != 0)
         return false;
     show({standardized});
     return true;

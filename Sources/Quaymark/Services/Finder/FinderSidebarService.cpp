@@ -7,6 +7,7 @@
 #include "Models/StandardizedPath.hpp"
 #include "Platform/System/Volumes.hpp"
 #include "Services/Finder/FinderFolderListing.hpp"
+#include "Models/DisplayedFileName.hpp"
 
 #include <QDir>
 #include <QFileInfo>
@@ -143,7 +144,7 @@ std::optional<QString> FinderSidebarService::standardSidebarName(const QString& 
 QString FinderSidebarService::displayName(const QString& path)
 {
     const QString name = QFileInfo(standardizedPath(path)).fileName();
-    return name.isEmpty() ? standardizedPath(path) : name;
+    return displayedFileName(name.isEmpty() ? standardizedPath(path) : name);
 }
 
 QString FinderSidebarService::downloadsPath(const Home& home)

@@ -2,6 +2,7 @@
 
 #include "Foundation/SerialQueue.hpp"
 #include "Models/StandardizedPath.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -53,7 +54,7 @@ QString defaultKey(const QString& target)
 // Replaces `destination` by `source` in one step (rename(2) replaces an existing file).
 bool renameOnto(const QString& source, const QString& destination)
 {
-    return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) == 0;
+    return std::rename(NativePath::toNative(source).constData(), NativePath::toNative(destination).constData()) == 0;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Foundation/ProcessRunner.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QFile>
 
@@ -26,7 +27,7 @@ QString dockDomainName()
 // An empty file made here and nowhere else: an existing name (or a link planted there) fails.
 bool createHandoffMarker(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(NativePath::toNative(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     ::close(fd);

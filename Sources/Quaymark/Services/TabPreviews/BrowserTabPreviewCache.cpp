@@ -4,6 +4,7 @@
 
 #include "Services/Browsers/Favicons/BrowserTabFaviconFileName.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewCacheFiles.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -92,12 +93,12 @@ QList<TabPreviewCacheRead> tabPreviewCacheReadRecords(const QString& directory, 
                                                       const QSet<QString>& listed)
 {
     QList<TabPreviewCacheRead> reads(names.size());
-    const int folder = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::open(NativePath::toNative(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return reads;
     const auto readRange = [&](qsizetype from, qsizetype to) {
         for (qsizetype n = from; n < to; ++n) {
-            const std::optional<QByteArray> bytes = tabPreviewCacheReadSmallAt(folder, QFile::encodeName(names[n]).constData());
+            const std::optional<QByteArray> bytes = tabPreviewCacheReadSmallAt(folder, NativePath::toNative(names[n]).constData());
             if (!bytes)
                 continue;
             reads[n].byteCount = bytes->size();

@@ -1,6 +1,7 @@
 #include "Services/TabPreviews/BrowserTabPreviewCacheFiles.hpp"
 
 #include "Persistence/QuaymarkAtomicFile.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDateTime>
 #include <QDir>
@@ -79,7 +80,7 @@ QString tabPreviewCacheTrimmed(const QString& text)
 
 std::optional<TabPreviewCacheListing> tabPreviewCacheList(const QString& path)
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = NativePath::toNative(path);
     DIR* directory = ::opendir(encoded.constData());
     if (!directory)
         return std::nullopt;
@@ -102,7 +103,7 @@ std::optional<TabPreviewCacheListing> tabPreviewCacheList(const QString& path)
         }
         if (!isFile && !isFolder)
             continue;
-        const QString decoded = QFile::decodeName(name);
+        const QString decoded = NativePath::fromNative(name);
         if (isFolder) {
             if (name[0] != '.')
                 listing.folders.append(decoded);
@@ -169,7 +170,7 @@ std::optional<QByteArray> tabPreviewCacheReadSmallAt(int directory, const char* 
 
 std::optional<QByteArray> tabPreviewCacheReadSmall(const QString& path)
 {
-    return tabPreviewCacheReadSmallAt(AT_FDCWD, QFile::encodeName(path).constData());
+    return tabPreviewCacheReadSmallAt(AT_FDCWD, NativePath::toNative(path).constData());
 }
 
 } // namespace quaymark::tab_preview_cache

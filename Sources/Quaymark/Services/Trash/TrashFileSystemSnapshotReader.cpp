@@ -3,6 +3,7 @@
 #include "Freedesktop/FreedesktopTrashDirectorySizes.hpp"
 #include "Freedesktop/FreedesktopTrashInfo.hpp"
 #include "Services/Trash/TrashItemOrder.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QFile>
 #include <QDir>
@@ -126,10 +127,10 @@ std::optional<OpenTrash> openTrash(const QString& folder)
 {
     OpenTrash trash;
     // The Trash folder itself may be a link; nothing below it is followed.
-    trash.files = Fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    trash.files = Fd(::open(NativePath::toNative(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!trash.files.isValid())
         return std::nullopt;
-    const QByteArray root = QFile::encodeName(QFileInfo(folder).absolutePath());
+    const QByteArray root = NativePath::toNative(QFileInfo(folder).absolutePath());
     const Fd top(::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (top.isValid()) {
         trash.info = Fd(::openat(top.get(), "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -222,7 +223,7 @@ std::optional<qint64> entrySize(const OpenTrash& trash, const QByteArray& name, 
 
 bool isIgnored(const QByteArray& name)
 {
-    return (name.startsWith('.') && ignoredTopLevelNames.contains(QFile::decodeName(name)));
+    return (name.startsWith('.') && ignoredTopLevelNames.contains(NativePath::fromNative(name)));
 }
 
 // Calls visit(trash, folder, name) for each top-level entry of each Trash folder, the ignored
@@ -260,7 +261,7 @@ std::optional<QList<TrashItem>> items(const QStringList& folders, Duration timeo
             folderPath = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
         }
         TrashItem item;
-        item.name = QFile::decodeName(name);
+        item.name = NativePath::fromNative(name);
         item.url = QUrl::fromLocalFile(folderPath + QLatin1Char('/') + item.name);
         struct stat status {};
         if (::fstatat(trash.files.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -308,7 +309,7 @@ ItemFacts facts(const QString& itemPath)
 {
     ItemFacts result;
     struct stat status {};
-    if (::lstat(QFile::encodeName(itemPath).constData(), &status) != 0)
+    if (::lstat(NativePath::toNative(itemPath).constData(), &status) != 0)
         return result;
     result.isDirectory = S_ISDIR(status.st_mode);
     result.modificationDate = modificationTime(status);
@@ -316,9 +317,9 @@ ItemFacts facts(const QString& itemPath)
     const QFileInfo folder(item.absolutePath());
     // Only an item of a Trash's "files" folder has an information file.
     if (folder.fileName() == QLatin1String("files")) {
-        const Fd info(::open(QFile::encodeName(folder.absolutePath() + QStringLiteral("/info")).constData(),
+        const Fd info(::open(NativePath::toNative(folder.absolutePath() + QStringLiteral("/info")).constData(),
                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        result.deletedAt = infoFacts(info.get(), QFile::encodeName(item.fileName()), false).deletedAt;
+        result.deletedAt = infoFacts(info.get(), NativePath::toNative(item.fileName()), false).deletedAt;
     }
     return result;
 }

@@ -7,6 +7,7 @@
 #include "Services/Trash/TrashItemPathPolicy.hpp"
 #include "Services/Trash/TrashService.hpp"
 #include "Services/Trash/TrashTreeRemoval.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -90,7 +91,7 @@ TrashItemActionResult deletePermanently(const TrashItem& item, const QStringList
     const platform::OwnedDescriptor filesFolder(::openat(trashFolder.get(), "files", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!filesFolder.isValid())
         return deniedOrFailed(errno);
-    const QByteArray name = QFile::encodeName(location.fileName());
+    const QByteArray name = NativePath::toNative(location.fileName());
     // An item listed with a date must still carry it: anything else changed after the listing.
     const auto unchanged = [&](const QByteArray& entry) -> std::optional<int> {
         struct stat status {};

@@ -4,6 +4,7 @@
 
 #include "Foundation/QuaymarkFolders.hpp"
 #include "Freedesktop/FreedesktopTrash.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -48,11 +49,11 @@ namespace {
 // entries left without an item.
 bool emptyOne(const QString& filesFolder, TrashTreeRemoval& deletion)
 {
-    const platform::OwnedDescriptor files(::open(QFile::encodeName(filesFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const platform::OwnedDescriptor files(::open(NativePath::toNative(filesFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!files.isValid())
         return errno == ENOENT;
     const QString infoFolder = QDir(QFileInfo(filesFolder).absolutePath()).filePath(QStringLiteral("info"));
-    const platform::OwnedDescriptor info(::open(QFile::encodeName(infoFolder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const platform::OwnedDescriptor info(::open(NativePath::toNative(infoFolder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     const auto names = trashFolderEntries(files.get());
     if (!names)
         return false;
@@ -104,7 +105,7 @@ TrashCommandResult empty(const QStringList& filesFolders, Duration timeout, cons
     bool complete = true;
     for (const QString& folder : filesFolders) {
         struct stat status {};
-        if (::stat(QFile::encodeName(folder).constData(), &status) != 0) {
+        if (::stat(NativePath::toNative(folder).constData(), &status) != 0) {
             if (errno == ENOENT)
                 continue;
             complete = false;

@@ -4,6 +4,7 @@
 #include "Models/StandardizedPath.hpp"
 #include "Platform/System/FileRecycler.hpp"
 #include "Platform/System/Volumes.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QCollator>
 #include <QFile>
@@ -47,7 +48,7 @@ MountedVolumeInfo mountedVolumeInfo(const platform::MountedVolume& volume, bool 
 std::optional<std::pair<dev_t, ino_t>> diskImageFileIdentity(const QString& path)
 {
     struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (::lstat(NativePath::toNative(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
     return std::pair(status.st_dev, status.st_ino);
 }

@@ -10,6 +10,7 @@
 #include "Views/AppUninstall/AppUninstallItemRow.hpp"
 #include "Views/AppUninstall/AppUninstallScrollTopFadeReporter.hpp"
 #include "Views/AppUninstall/AppUninstallSelectionBox.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QBuffer>
 #include <QDir>
@@ -126,7 +127,7 @@ QPushButton* uninstallFooterButton(const QString& text, bool prominent)
 bool uninstallPathExists(const QString& path)
 {
     struct stat status {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+    return ::lstat(NativePath::toNative(path).constData(), &status) == 0;
 }
 
 } // namespace

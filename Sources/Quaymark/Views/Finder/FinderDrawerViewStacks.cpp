@@ -2,9 +2,9 @@
 
 #include "Models/StandardizedPath.hpp"
 #include "Services/Finder/FinderSidebarService.hpp"
+#include "Files/DirectoryListing.hpp"
 
 #include <QDir>
-#include <QDirIterator>
 
 namespace quaymark {
 
@@ -130,16 +130,17 @@ void FinderDrawerView::goForwardInFocusedFolder(const FinderDrawerFolder& root)
 
 qsizetype FinderDrawerView::focusedEntryCount(const QString& folderPath, bool showsHidden)
 {
-    static const QString customIconName = QStringLiteral("Icon\r");
-    static const QString storeName = QStringLiteral(".DS_Store");
-    // Names only, never a list: the count has no bound to keep.
-    QDirIterator it(folderPath, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    // The folder read by its path's bytes, as the listing reads it.
+    std::optional<platform::OpenFolder> folder = platform::OpenFolder::open(folderPath);
+    if (!folder)
+        return 0;
+    const platform::FolderNames names = folder->names(platform::DirectoryListing::kMaximumEntries);
     qsizetype count = 0;
-    while (it.hasNext()) {
-        const QString name = it.nextFileInfo().fileName();
-        if (name == customIconName || name == storeName)
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QByteArrayView name(names.name(i));
+        if (name == "Icon\r" || name == ".DS_Store")
             continue;
-        if (!showsHidden && name.startsWith(u'.'))
+        if (!showsHidden && name.startsWith('.'))
             continue;
         ++count;
     }

@@ -8,6 +8,7 @@
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/FadingSingleLineTitle.hpp"
 #include "Views/Trash/TrashDrawerFileIcon.hpp"
+#include "Models/DisplayedFileName.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,16 +23,16 @@ TrashDrawerFileRow::TrashDrawerFileRow(const TrashItem& item, bool isHighlighted
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(item.name);
+    setAccessibleName(displayedFileName(item.name));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
     row->setSpacing(kSpacing);
 
     m_icon = new TrashDrawerFileIcon(item, this);
-    m_name = new FadingSingleLineTitle(item.name, QuaymarkFont::system(kNameFontSize), kNameHeight, this);
+    m_name = new FadingSingleLineTitle(displayedFileName(item.name), QuaymarkFont::system(kNameFontSize), kNameHeight, this);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    m_name->setAccessibleName(item.name);
+    m_name->setAccessibleName(displayedFileName(item.name));
 
     m_size = new TabularDigitsLabel(sizeText(item.bytes), this);
     m_size->setFont(QuaymarkFont::system(kSizeFontSize));
@@ -57,9 +58,9 @@ QString TrashDrawerFileRow::sizeText(std::optional<qint64> bytes)
 void TrashDrawerFileRow::setItem(const TrashItem& item)
 {
     m_item = item;
-    setAccessibleName(item.name);
-    m_name->setTitle(item.name);
-    m_name->setAccessibleName(item.name);
+    setAccessibleName(displayedFileName(item.name));
+    m_name->setTitle(displayedFileName(item.name));
+    m_name->setAccessibleName(displayedFileName(item.name));
     m_size->setText(sizeText(item.bytes));
     m_icon->setItem(item);
     updateGeometry();

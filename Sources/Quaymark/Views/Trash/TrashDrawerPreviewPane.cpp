@@ -11,6 +11,7 @@
 #include "Views/Finder/Preview/FinderDrawerPreviewLabels.hpp"
 #include "Views/Finder/Preview/FinderDrawerThumbnailView.hpp"
 #include "Views/Trash/TrashInlineConfirmation.hpp"
+#include "Models/DisplayedFileName.hpp"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -118,7 +119,7 @@ void TrashDrawerPreviewPane::buildHeader(QVBoxLayout* content)
 
 void TrashDrawerPreviewPane::buildTitle()
 {
-    m_title = new FinderDrawerPreviewValueLabel(m_item.name, kTitleLineLimit);
+    m_title = new FinderDrawerPreviewValueLabel(displayedFileName(m_item.name), kTitleLineLimit);
     m_title->setFont(QuaymarkFont::system(titleFontSize(m_panelFontSize), QFont::DemiBold));
     m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     m_header->addWidget(m_title);

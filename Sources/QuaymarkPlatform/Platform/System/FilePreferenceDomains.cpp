@@ -2,6 +2,7 @@
 
 #include "Platform/System/InMemoryPreferenceDomains.hpp"
 #include "Platform/System/PreferenceDomainFile.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,7 @@ class PreferenceRootLock {
 public:
     explicit PreferenceRootLock(const QString& root)
     {
-        const QByteArray path = QFile::encodeName(root + QStringLiteral("/.lock"));
+        const QByteArray path = NativePath::toNative(root + QStringLiteral("/.lock"));
         m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
             ::close(m_fd);
@@ -50,7 +51,7 @@ bool ensurePreferenceRoot(const QString& root)
         return true;
     if (!QDir().mkpath(root))
         return false;
-    ::chmod(QFile::encodeName(root).constData(), 0700);
+    ::chmod(NativePath::toNative(root).constData(), 0700);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "Simulated/FileManager/SimulatedFinder.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QDirIterator>
@@ -34,7 +35,7 @@ QList<FinderTrashEntry> finderTrashEntries(const QStringList& folders)
                 return found;
             FinderTrashEntry entry{directory.filePath(name), name};
             struct stat status {};
-            if (::lstat(QFile::encodeName(entry.path).constData(), &status) != 0)
+            if (::lstat(NativePath::toNative(entry.path).constData(), &status) != 0)
                 continue;
             entry.isFolder = S_ISDIR(status.st_mode);
             entry.bytes = qint64(status.st_size);
@@ -53,7 +54,7 @@ qint64 nestedBytes(const QString& folder)
     while (it.hasNext() && ++walked <= SimulatedFinder::maximumWalkedEntries) {
         const QString path = it.next();
         struct stat status {};
-        if (::lstat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISDIR(status.st_mode))
+        if (::lstat(NativePath::toNative(path).constData(), &status) == 0 && !S_ISDIR(status.st_mode))
             bytes += qint64(status.st_size);
     }
     return bytes;

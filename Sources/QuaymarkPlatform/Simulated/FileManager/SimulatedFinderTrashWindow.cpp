@@ -1,6 +1,7 @@
 #include "Simulated/FileManager/SimulatedFinder.hpp"
 
 #include "Freedesktop/FreedesktopTrash.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,7 @@ std::optional<QString> finderPosixFileLiteral(const QString& script)
 bool finderItemExists(const QString& path)
 {
     struct stat status {};
-    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+    return !path.isEmpty() && ::lstat(NativePath::toNative(path).constData(), &status) == 0;
 }
 
 FileManagerScriptRun finderAnswer(bool value)

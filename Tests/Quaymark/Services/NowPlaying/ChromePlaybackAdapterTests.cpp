@@ -7,7 +7,7 @@
 #include <mutex>
 
 using namespace quaymark;
-using Kind = ChromePlaybackReadResult::Kind;
+using ReadKind = ChromePlaybackReadResult::Kind;
 using ScriptKind = ChromePlaybackScriptResult::Kind;
 
 namespace chrome_playback_adapter_tests {
@@ -39,34 +39,34 @@ TEST(ChromePlaybackScriptResult, MapsTheRunnersAnswer)
 struct ReadCase {
     const char* name;
     ChromePlaybackScriptResult result;
-    Kind expected;
+    ReadKind expected;
 };
 
 TEST(ChromePlaybackReadResult, MapsOutputsToOutcomes)
 {
     const auto out = [](const char* text) { return ChromePlaybackScriptResult::output(QString::fromUtf8(text)); };
     const ReadCase cases[] = {
-        {"null", out("null"), Kind::noMedia},
-        {"empty", out(""), Kind::noMedia},
-        {"disabled in quotes", out("\"javascript-disabled\""), Kind::javaScriptDisabled},
-        {"bare word", out("javascript-disabled"), Kind::noMedia},
-        {"other string", out("\"hello\""), Kind::noMedia},
-        {"array", out("[]"), Kind::noMedia},
-        {"missing title", out(R"({"subtitle":"","url":"https://a.example/","duration":0,"elapsed":0,"isPlaying":true})"), Kind::noMedia},
-        {"title not text", out(R"({"title":5,"subtitle":"","url":"https://a.example/","duration":0,"elapsed":0,"isPlaying":true})"), Kind::noMedia},
-        {"duration missing", out(R"({"title":"t","subtitle":"","url":"https://a.example/","elapsed":0,"isPlaying":true})"), Kind::noMedia},
-        {"playing not bool", out(R"({"title":"t","subtitle":"","url":"https://a.example/","duration":0,"elapsed":0,"isPlaying":1})"), Kind::noMedia},
-        {"artwork a number", out(R"({"title":"t","subtitle":"","url":"https://a.example/","artworkURL":3,"duration":0,"elapsed":0,"isPlaying":true})"), Kind::noMedia},
-        {"url not a url", out(R"({"title":"t","subtitle":"","url":"http://exa mple.com/%zz","duration":0,"elapsed":0,"isPlaying":true})"), Kind::noMedia},
-        {"url empty", out(R"({"title":"t","subtitle":"","url":"","duration":0,"elapsed":0,"isPlaying":true})"), Kind::noMedia},
-        {"complete", out(R"({"title":"t","subtitle":"","url":"https://a.example/","duration":0,"elapsed":0,"isPlaying":true})"), Kind::source},
-        {"timed out", ChromePlaybackScriptResult::timedOut(), Kind::timedOut},
-        {"failed", ChromePlaybackScriptResult::failed(), Kind::failed},
+        {"null", out("null"), ReadKind::noMedia},
+        {"empty", out(""), ReadKind::noMedia},
+        {"disabled in quotes", out("\"javascript-disabled\""), ReadKind::javaScriptDisabled},
+        {"bare word", out("javascript-disabled"), ReadKind::noMedia},
+        {"other string", out("\"hello\""), ReadKind::noMedia},
+        {"array", out("[]"), ReadKind::noMedia},
+        {"missing title", out(R"({"subtitle":"","url":"https://a.example/","duration":0,"elapsed":0,"isPlaying":true})"), ReadKind::noMedia},
+        {"title not text", out(R"({"title":5,"subtitle":"","url":"https://a.example/","duration":0,"elapsed":0,"isPlaying":true})"), ReadKind::noMedia},
+        {"duration missing", out(R"({"title":"t","subtitle":"","url":"https://a.example/","elapsed":0,"isPlaying":true})"), ReadKind::noMedia},
+        {"playing not bool", out(R"({"title":"t","subtitle":"","url":"https://a.example/","duration":0,"elapsed":0,"isPlaying":1})"), ReadKind::noMedia},
+        {"artwork a number", out(R"({"title":"t","subtitle":"","url":"https://a.example/","artworkURL":3,"duration":0,"elapsed":0,"isPlaying":true})"), ReadKind::noMedia},
+        {"url not a url", out(R"({"title":"t","subtitle":"","url":"http://exa mple.com/%zz","duration":0,"elapsed":0,"isPlaying":true})"), ReadKind::noMedia},
+        {"url empty", out(R"({"title":"t","subtitle":"","url":"","duration":0,"elapsed":0,"isPlaying":true})"), ReadKind::noMedia},
+        {"complete", out(R"({"title":"t","subtitle":"","url":"https://a.example/","duration":0,"elapsed":0,"isPlaying":true})"), ReadKind::source},
+        {"timed out", ChromePlaybackScriptResult::timedOut(), ReadKind::timedOut},
+        {"failed", ChromePlaybackScriptResult::failed(), ReadKind::failed},
     };
     for (const auto& c : cases) {
         const auto result = ChromePlaybackScriptReader::readResult(c.result, tab);
         EXPECT_EQ(result.kind, c.expected) << c.name;
-        EXPECT_EQ(result.source.has_value(), c.expected == Kind::source) << c.name;
+        EXPECT_EQ(result.source.has_value(), c.expected == ReadKind::source) << c.name;
     }
 }
 
@@ -77,7 +77,7 @@ TEST(ChromePlaybackReadResult, SourceTakesTheCandidateAndTheCleanedPayload)
             R"({"title":"  Song \"One\" - YouTube ","subtitle":"Artist · Album","url":"https://www.youtube.com/watch?v=abc",)"
             R"("artworkURL":"https://i.example/a.jpg","duration":215.5,"elapsed":12.25,"isPlaying":false})")),
         tab);
-    ASSERT_EQ(result.kind, Kind::source);
+    ASSERT_EQ(result.kind, ReadKind::source);
     ChromePlaybackSource expected;
     expected.browserName = tab.browserName;
     expected.windowID = tab.windowID;
@@ -101,7 +101,7 @@ TEST(ChromePlaybackReadResult, ArtworkThatIsMissingNullOrUnparseableLeavesNone)
                                                               R"("duration":1,"elapsed":0,"isPlaying":true})")
                                                    .arg(QString::fromUtf8(artwork))),
             tab);
-        ASSERT_EQ(result.kind, Kind::source) << artwork;
+        ASSERT_EQ(result.kind, ReadKind::source) << artwork;
         EXPECT_FALSE(result.source->artworkURL.has_value()) << artwork;
     }
 }
@@ -180,7 +180,7 @@ TEST(ChromePlaybackAdapter, RunsBothScriptsThroughThePlatformRunner)
     ASSERT_EQ(listed->size(), 1);
     EXPECT_EQ(listed->first(), tab);
     // A hung tab read comes back as a time-out.
-    EXPECT_EQ(adapter.read(tab, Duration(1500)).kind, Kind::timedOut);
+    EXPECT_EQ(adapter.read(tab, Duration(1500)).kind, ReadKind::timedOut);
 
     ASSERT_EQ(runner->requests.size(), 2);
     const auto& listing = runner->requests[0];
@@ -197,7 +197,7 @@ TEST(ChromePlaybackAdapter, RunsBothScriptsThroughThePlatformRunner)
     // Without a runner every run fails.
     const auto none = ChromePlaybackAdapter::scripted(ChromePlaybackAdapter::runnerFor(nullptr));
     EXPECT_FALSE(none.candidates(tab.browserName, Duration(2000)).has_value());
-    EXPECT_EQ(none.read(tab, Duration(2000)).kind, Kind::failed);
+    EXPECT_EQ(none.read(tab, Duration(2000)).kind, ReadKind::failed);
 }
 
 } // namespace chrome_playback_adapter_tests

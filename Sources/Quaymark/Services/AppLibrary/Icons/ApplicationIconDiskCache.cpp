@@ -1,6 +1,7 @@
 #include "Services/AppLibrary/Icons/ApplicationIconDiskCache.hpp"
 
 #include "Foundation/QuaymarkFolders.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -67,7 +68,7 @@ QString ApplicationIconDiskCache::folderIn(const QuaymarkFolders& folders)
 double ApplicationIconDiskCache::modificationSeconds(const QString& path)
 {
     struct stat status {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+    if (path.isEmpty() || ::stat(NativePath::toNative(path).constData(), &status) != 0)
         return 0;
     return double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) / 1e9;
 }

@@ -1,4 +1,5 @@
 #include "Services/AppUninstall/Run/AppUninstallBatch.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QFile>
 #include <QHash>
@@ -24,7 +25,7 @@ QList<QList<AppUninstallItem>> mergedByFileIdentity(const QList<AppUninstallItem
     QHash<QPair<quint64, quint64>, qsizetype> groupOf;
     for (const AppUninstallItem& item : items) {
         struct stat status {};
-        const QByteArray native = QFile::encodeName(item.path);
+        const QByteArray native = NativePath::toNative(item.path);
         // A file with several links is several entries: each of them is moved on its own.
         if (lstat(native.constData(), &status) == 0 && status.st_nlink == 1) {
             const QPair<quint64, quint64> identity(quint64(status.st_dev), quint64(status.st_ino));

@@ -5,6 +5,7 @@
 #include "Services/AppUninstall/Scan/AppUninstallMatcher.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallProtection.hpp"
 #include "Services/Finder/FinderDrawerItemOrder.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDirIterator>
 #include <QFile>
@@ -187,7 +188,7 @@ void AppUninstallCollector::add(const QString& rawPath, AppUninstallRisk risk, c
 std::optional<AppUninstallCollector::FileIdentity> AppUninstallCollector::identity(const QString& path)
 {
     struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+    if (::lstat(NativePath::toNative(path).constData(), &status) != 0)
         return std::nullopt;
     // Two hard links of one file are two entries; each is moved on its own.
     if (S_ISREG(status.st_mode) && status.st_nlink > 1)
@@ -279,7 +280,7 @@ std::optional<qint64> AppUninstallCollector::size(const QString& path, const Clo
 {
     const Duration end = clock.monotonic() + deadline;
     struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+    if (::lstat(NativePath::toNative(path).constData(), &status) != 0)
         return std::nullopt;
     if (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))
         return qint64(status.st_size);
@@ -294,7 +295,7 @@ std::optional<qint64> AppUninstallCollector::size(const QString& path, const Clo
             return std::nullopt;
         const QString entry = walk.next();
         struct stat entryStatus {};
-        if (::lstat(QFile::encodeName(entry).constData(), &entryStatus) != 0)
+        if (::lstat(NativePath::toNative(entry).constData(), &entryStatus) != 0)
             continue;
         if (S_ISREG(entryStatus.st_mode) || S_ISLNK(entryStatus.st_mode))
             total += qint64(entryStatus.st_size);
@@ -305,7 +306,7 @@ std::optional<qint64> AppUninstallCollector::size(const QString& path, const Clo
 bool AppUninstallCollector::fileExistsOrSymlink(const QString& path)
 {
     struct stat status {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+    return ::lstat(NativePath::toNative(path).constData(), &status) == 0;
 }
 
 } // namespace quaymark

@@ -7,6 +7,7 @@
 #include "Services/AppUninstall/Scan/AppUninstallMatcher.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallNameVariants.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallTargetReader.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -138,7 +139,7 @@ QList<AppUninstallDirectoryEntry> AppUninstallScanner::contentsOfDirectory(const
         entry.path = standardizedPath(path + QLatin1Char('/') + name);
         entry.name = name;
         struct stat status {};
-        if (::lstat(QFile::encodeName(entry.path).constData(), &status) != 0)
+        if (::lstat(NativePath::toNative(entry.path).constData(), &status) != 0)
             continue;
         entry.isRegularFile = S_ISREG(status.st_mode);
         entry.isDirectory = S_ISDIR(status.st_mode);

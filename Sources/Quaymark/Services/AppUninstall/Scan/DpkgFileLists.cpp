@@ -1,6 +1,7 @@
 #include "Services/AppUninstall/Scan/DpkgFileLists.hpp"
 
 #include "DpkgFileListIndex.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,7 @@ QString DpkgFileLists::packageOfListName(const QString& fileName)
 std::optional<QString> DpkgFileLists::owningPackage(const QString& infoFolder, const QString& path)
 {
     const QStringList names = QDir(infoFolder).entryList({QStringLiteral("*.list")}, QDir::Files, QDir::Name);
-    const QByteArray wanted = QFile::encodeName(path);
+    const QByteArray wanted = NativePath::toNative(path);
     int read = 0;
     for (const QString& name : names) {
         if (++read > maximumLists)

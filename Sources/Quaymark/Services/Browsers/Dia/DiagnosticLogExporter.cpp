@@ -7,6 +7,7 @@
 #include "Platform/Platform.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
 #include "Services/Permissions/ScreenRecordingSystemReader.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -214,7 +215,7 @@ std::expected<void, DiagnosticLogExportError> DiagnosticLogExporter::writeAtomic
     }
     // rename(2) replaces an existing destination in one step, or moves the file into place.
     if (ok)
-        ok = std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) == 0;
+        ok = std::rename(NativePath::toNative(temporary).constData(), NativePath::toNative(target.absoluteFilePath()).constData()) == 0;
     QFile::remove(temporary);
     if (!ok)
         return std::unexpected(DiagnosticLogExportError::writeFailed);

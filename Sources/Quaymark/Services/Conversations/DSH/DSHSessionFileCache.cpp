@@ -1,6 +1,7 @@
 #include "Services/Conversations/DSH/DSHSessionFileCache.hpp"
 
 #include "Services/Conversations/AIConversationData.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QFile>
 #include <QTimeZone>
@@ -19,7 +20,7 @@ struct FileStamp {
 std::optional<FileStamp> stampOf(const QString& path)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || info.st_size < 0)
+    if (::stat(NativePath::toNative(path).constData(), &info) != 0 || info.st_size < 0)
         return std::nullopt;
     return FileStamp{static_cast<quint64>(info.st_size),
                      static_cast<qint64>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
@@ -28,7 +29,7 @@ std::optional<FileStamp> stampOf(const QString& path)
 bool exists(const QString& path)
 {
     struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    return ::lstat(NativePath::toNative(path).constData(), &info) == 0;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Platform/Accessibility/AppBindings.hpp"
 #include "Platform/System/FileRecycler.hpp"
 #include "Support/Style/QuaymarkWindowStyle.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,7 @@ QUrl actionParentFolder(const QUrl& url)
 bool actionPathExists(const QString& path)
 {
     struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    return ::lstat(NativePath::toNative(path).constData(), &info) == 0;
 }
 
 bool actionPathsExist(const QList<QUrl>& urls)
@@ -109,11 +110,11 @@ int FinderDrawerFileActions::renameInFolder(const QString& folder, const QString
 {
     if (!isAcceptableFileName(oldName) || !isAcceptableFileName(newName))
         return EINVAL;
-    const int directory = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int directory = ::open(NativePath::toNative(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory < 0)
         return errno;
-    const int code = ::renameat2(directory, QFile::encodeName(oldName).constData(), directory,
-                                 QFile::encodeName(newName).constData(), RENAME_NOREPLACE) == 0
+    const int code = ::renameat2(directory, NativePath::toNative(oldName).constData(), directory,
+                                 NativePath::toNative(newName).constData(), RENAME_NOREPLACE) == 0
         ? 0
         : errno;
     ::close(directory);
@@ -383,36 +384,47 @@ void FinderDrawerFileActions::finishRecycle(const QList<QUrl>& urls, const Conte
 }
 
 void FinderDrawerFileActions::rename(const FinderDrawerPreviewItem& item, const QString& newName, Context context, bool passed,
-                                     std::function<void()> renamed)
+                                     std::function<void()> renamed, std::function<void(const QString&)> refused)
 {
     if (!context)
         context = PermissionActionContext::make();
     QPointer<FinderDrawerFileActions> self(this);
     const QString path = actionPath(item.url);
     if (!preflight({item.url}, context, passed, "permission.feature.renameApp", [path] { return actionPathExists(path); },
-                   [self, item, newName, context, renamed] {
+                   [self, item, newName, context, renamed, refused] {
                        if (self)
-                           self->rename(item, newName, context, true, renamed);
+                           self->rename(item, newName, context, true, renamed, refused);
                    }))
         return;
     if (newName.isEmpty() || newName == item.name)
         return;
-    if (!isAcceptableFileName(newName) || path == QLatin1String("/")) {
+    const auto refuse = [this, context, refused](int code) {
+        handleFileOperationFailure(PermissionErrorClassifier::isPOSIXAccessDenied(code), context, featureName("permission.feature.renameApp"));
+        if (refused)
+            refused(FinderDrawerFileNameRules::failureMessage(code));
+    };
+    if (const auto refusal = FinderDrawerFileNameRules::refusal(newName)) {
         handleFileOperationFailure(false, context, featureName("permission.feature.renameApp"));
+        if (refused)
+            refused(FinderDrawerFileNameRules::message(*refusal));
+        return;
+    }
+    if (path == QLatin1String("/")) {
+        refuse(EBUSY);
         return;
     }
     const QString folder = QFileInfo(path).path();
     const QString oldName = QFileInfo(path).fileName();
     const QUrl destination = QUrl::fromLocalFile(QDir(folder).filePath(newName));
     if (actionParentFolder(destination) != actionParentFolder(item.url)) {
-        handleFileOperationFailure(false, context, featureName("permission.feature.renameApp"));
+        refuse(EINVAL);
         return;
     }
     const QUrl oldURL = item.url;
     m_queue.submit([folder, oldName, newName] { return renameInFolder(folder, oldName, newName); })
-        .then(this, [this, context, destination, oldURL, renamed](int code) {
+        .then(this, [this, destination, oldURL, renamed, refuse](int code) {
             if (code != 0) {
-                handleFileOperationFailure(PermissionErrorClassifier::isPOSIXAccessDenied(code), context, featureName("permission.feature.renameApp"));
+                refuse(code);
                 return;
             }
             if (m_host.rememberRecentAccess)

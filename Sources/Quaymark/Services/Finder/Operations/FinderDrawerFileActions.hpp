@@ -101,9 +101,11 @@ public:
                                        const FinderDrawerFolder& rootFolder, Context context = {},
                                        bool hasPassedFullDiskAccessPreflight = false);
     void moveToTrash(const QList<FinderDrawerPreviewItem>& items, Context context = {}, bool hasPassedFullDiskAccessPreflight = false);
-    // `renamed` runs on the main thread once the item has its new name.
+    // `renamed` runs on the main thread once the item has its new name; `refused` with the reason
+    // when the name or the file system refuses it.
     void rename(const FinderDrawerPreviewItem& item, const QString& newName, Context context = {},
-                bool hasPassedFullDiskAccessPreflight = false, std::function<void()> renamed = {});
+                bool hasPassedFullDiskAccessPreflight = false, std::function<void()> renamed = {},
+                std::function<void(const QString& reason)> refused = {});
     void shareURLs(const QList<QUrl>& urls, QWidget* anchorView = nullptr);
     // Starts the service (no shell), the drawer counted as showing an outside window for a while.
     void performShare(const ShareService& service);

@@ -3,6 +3,7 @@
 #include "Foundation/ResourceLocator.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Localization/QuaymarkL10n.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,7 @@ std::unexpected<FinderDrawerFileCreationError> failure(FileOperationError error)
 bool occupied(const QString& path)
 {
     struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    return ::lstat(NativePath::toNative(path).constData(), &info) == 0;
 }
 
 // Closes and, unless released, removes a temporary file on every path out.
@@ -56,7 +57,7 @@ public:
     }
     std::expected<void, FileOperationError> open(const QString& folder)
     {
-        QByteArray pattern = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".quaymark-new-XXXXXX")));
+        QByteArray pattern = NativePath::toNative(QDir(folder).filePath(QStringLiteral(".quaymark-new-XXXXXX")));
         m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (m_fd < 0)
             return std::unexpected(systemError(QStringLiteral("Creating file"), folder, errno));
@@ -65,7 +66,7 @@ public:
     }
     std::expected<void, FileOperationError> fill(const QByteArray& bytes)
     {
-        const QString path = QFile::decodeName(m_path);
+        const QString path = NativePath::fromNative(m_path);
         qsizetype written = 0;
         while (written < bytes.size()) {
             const ssize_t step = ::write(m_fd, bytes.constData() + written, size_t(bytes.size() - written));
@@ -101,7 +102,7 @@ private:
 // move without replacing.
 std::expected<bool, FileOperationError> createExclusively(const QString& target, const QByteArray& bytes)
 {
-    const QByteArray name = QFile::encodeName(target);
+    const QByteArray name = NativePath::toNative(target);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFilePermissions);
     if (fd < 0) {
         if (errno == EEXIST)
@@ -129,7 +130,7 @@ std::expected<bool, FileOperationError> createExclusively(const QString& target,
 // when the name was taken.
 std::expected<bool, FileOperationError> placeFile(TemporaryFile& prepared, const QString& target, const QByteArray& bytes)
 {
-    const QByteArray name = QFile::encodeName(target);
+    const QByteArray name = NativePath::toNative(target);
     if (::renameat2(AT_FDCWD, prepared.path().constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0) {
         prepared.release();
         return true;
@@ -143,7 +144,7 @@ std::expected<bool, FileOperationError> placeFile(TemporaryFile& prepared, const
 
 std::expected<bool, FileOperationError> placeFolder(const QString& target)
 {
-    if (::mkdir(QFile::encodeName(target).constData(), 0777) == 0)
+    if (::mkdir(NativePath::toNative(target).constData(), 0777) == 0)
         return true;
     if (errno == EEXIST)
         return false;

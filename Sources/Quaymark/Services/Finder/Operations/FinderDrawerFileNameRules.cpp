@@ -2,6 +2,8 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 
+#include <cerrno>
+
 namespace quaymark {
 
 std::optional<FinderDrawerFileNameRules::Refusal> FinderDrawerFileNameRules::refusal(const QString& name)
@@ -30,6 +32,31 @@ QString FinderDrawerFileNameRules::message(Refusal refusal)
         return QuaymarkL10n::string(QStringLiteral("finder.rename.refused.nul"), QStringLiteral("A name cannot contain a null character."));
     }
     return {};
+}
+
+QString FinderDrawerFileNameRules::failureMessage(int error)
+{
+    switch (error) {
+    case EEXIST:
+    case ENOTEMPTY:
+        return QuaymarkL10n::string(QStringLiteral("finder.rename.failed.exists"), QStringLiteral("An item with that name already exists."));
+    case EACCES:
+    case EPERM:
+        return QuaymarkL10n::string(QStringLiteral("finder.rename.failed.permission"),
+                                    QStringLiteral("You don’t have permission to rename this item."));
+    case EROFS:
+        return QuaymarkL10n::string(QStringLiteral("finder.rename.failed.readOnly"), QStringLiteral("The volume is read-only."));
+    case ENOENT:
+        return QuaymarkL10n::string(QStringLiteral("finder.rename.failed.gone"), QStringLiteral("The item is no longer there."));
+    case ENAMETOOLONG:
+        return QuaymarkL10n::string(QStringLiteral("finder.rename.failed.tooLong"), QStringLiteral("The name is too long."));
+    case EINVAL:
+    case EILSEQ:
+        return QuaymarkL10n::string(QStringLiteral("finder.rename.failed.invalid"),
+                                    QStringLiteral("The file system does not accept this name."));
+    default:
+        return QuaymarkL10n::string(QStringLiteral("finder.rename.failed"), QStringLiteral("The item could not be renamed."));
+    }
 }
 
 } // namespace quaymark

@@ -15,6 +15,8 @@ enum class Refusal { empty, dotName, slash, nul };
 std::optional<Refusal> refusal(const QString& name);
 // The message the user reads for a refused name.
 QString message(Refusal refusal);
+// The message the user reads when the file system refuses a rename with that error number.
+QString failureMessage(int error);
 
 } // namespace FinderDrawerFileNameRules
 

@@ -3,6 +3,7 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Platform/System/FileRecycler.hpp"
 #include "Support/Style/QuaymarkWindowStyle.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +38,7 @@ bool flowPathsExist(const QList<QUrl>& urls)
 {
     return std::all_of(urls.cbegin(), urls.cend(), [](const QUrl& url) {
         struct stat info {};
-        return ::lstat(QFile::encodeName(flowPath(url)).constData(), &info) == 0;
+        return ::lstat(NativePath::toNative(flowPath(url)).constData(), &info) == 0;
     });
 }
 

@@ -1,6 +1,7 @@
 #include "Services/Finder/Operations/FinderDrawerSelectionSizeCalculator.hpp"
 
 #include "Foundation/SerialQueue.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -84,7 +85,7 @@ void walkFolder(const std::string& top, const std::atomic<bool>* cancelled, qint
 FinderDrawerSelectionSizeResult size(const QUrl& url, const std::atomic<bool>* cancelled, qint64& budget)
 {
     FinderDrawerSelectionSizeResult result;
-    const QByteArray path = QFile::encodeName(url.toLocalFile());
+    const QByteArray path = NativePath::toNative(url.toLocalFile());
     struct stat status {};
     if (path.isEmpty() || ::lstat(path.constData(), &status) != 0) {
         result.hasUnreadableItems = true;

@@ -3,6 +3,7 @@
 #include "Foundation/JsonInputBounds.hpp"
 #include "Services/Notes/Notion/NotionBlockRecords.hpp"
 #include "Services/Permissions/PermissionErrorClassifier.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -113,7 +114,7 @@ NotionCacheResult<NotionAccountScope> NotionAccountScope::fromCache(NotionCacheD
 NotionCacheResult<NotionAccountScope> NotionAccountScope::read(const QString& directory, NotionCacheDatabase& database)
 {
     const QString path = QDir(directory).filePath(QStringLiteral("state.json"));
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = NativePath::toNative(path);
     struct stat status {};
     const auto readFailure = [&](int code) -> NotionCacheResult<NotionAccountScope> {
         if (code == ENOENT || code == ENOTDIR)

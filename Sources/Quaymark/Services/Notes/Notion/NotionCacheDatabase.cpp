@@ -1,6 +1,7 @@
 #include "Services/Notes/Notion/NotionCacheDatabase.hpp"
 
 #include "Services/Permissions/PermissionErrorClassifier.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QFile>
 
@@ -47,7 +48,7 @@ NotionCacheDatabase::open(const QString& path, std::shared_ptr<NotionSidebarCanc
         return std::unexpected(cacheFailure(CacheKind::Cancelled));
     // The file must be reachable: a missing cache must not turn into a new empty one.
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+    if (::stat(NativePath::toNative(path).constData(), &status) != 0) {
         const int code = errno;
         return std::unexpected(cacheFailure(PermissionErrorClassifier::isPOSIXAccessDenied(code) ? CacheKind::PermissionRequired
                                                                                            : CacheKind::CacheUnavailable));

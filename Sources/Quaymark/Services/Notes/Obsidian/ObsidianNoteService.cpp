@@ -5,6 +5,7 @@
 #include "Services/Notes/Obsidian/ObsidianVaultFiles.hpp"
 #include "Services/Notes/Obsidian/ObsidianVaultTree.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,9 +23,9 @@ namespace {
 QString obsidianResolved(const QString& path)
 {
     char resolved[PATH_MAX];
-    if (!::realpath(QFile::encodeName(path).constData(), resolved))
+    if (!::realpath(NativePath::toNative(path).constData(), resolved))
         return path;
-    return QFile::decodeName(resolved);
+    return NativePath::fromNative(resolved);
 }
 
 QString obsidianWithSlash(const QString& path)
@@ -177,7 +178,7 @@ QCoro::Task<NotionSidebarReadResult> ObsidianNoteService::read(qint32 pid, QSet<
             return NotionSidebarReadResult::of(Kind::CacheUnavailable);
         if (!fullDiskAccess && obsidianIsProtected(*vault, state->environment.home))
             return NotionSidebarReadResult::of(Kind::PermissionRequired);
-        if (::access(QFile::encodeName(*vault).constData(), R_OK | X_OK) != 0 || !QFileInfo(*vault).isDir())
+        if (::access(NativePath::toNative(*vault).constData(), R_OK | X_OK) != 0 || !QFileInfo(*vault).isDir())
             return NotionSidebarReadResult::of(Kind::PermissionRequired);
         NotionSidebarSource source{pid, launched, QStringLiteral("obsidian"), *vault};
         NotionSidebarSnapshot snapshot;

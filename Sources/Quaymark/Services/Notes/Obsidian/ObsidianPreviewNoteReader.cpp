@@ -1,4 +1,5 @@
 #include "Services/Notes/Obsidian/ObsidianPreviewNoteReader.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -13,9 +14,9 @@ namespace {
 std::optional<QString> obsidianPreviewRealPath(const QString& path)
 {
     char resolved[PATH_MAX];
-    if (!::realpath(QFile::encodeName(path).constData(), resolved))
+    if (!::realpath(NativePath::toNative(path).constData(), resolved))
         return std::nullopt;
-    return QFile::decodeName(resolved);
+    return NativePath::fromNative(resolved);
 }
 
 } // namespace

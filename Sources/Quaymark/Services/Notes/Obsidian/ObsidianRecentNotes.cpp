@@ -2,6 +2,7 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Notes/Obsidian/ObsidianVaultTree.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -53,7 +54,7 @@ ObsidianRecentNotes::Scan ObsidianRecentNotes::scan(const QString& vault, const 
     std::priority_queue<ObsidianHeapItem, std::vector<ObsidianHeapItem>, decltype(olderOnTop)> kept(olderOnTop);
     qint64 notes = 0;
     qint64 items = 0;
-    std::vector<QByteArray> folders{QFile::encodeName(vault)};
+    std::vector<QByteArray> folders{NativePath::toNative(vault)};
     bool stopped = false;
     while (!folders.empty() && !stopped) {
         const QByteArray folder = std::move(folders.back());
@@ -96,7 +97,7 @@ ObsidianRecentNotes::Scan ObsidianRecentNotes::scan(const QString& vault, const 
             if (!room && (limits.entries <= 0 || !obsidianNewerThan(found, kept.top())))
                 continue;
             // The path is made only for a note that is kept.
-            found.path = QFile::decodeName(folder + '/' + item->d_name);
+            found.path = NativePath::fromNative(folder + '/' + item->d_name);
             if (!room)
                 kept.pop();
             kept.push(std::move(found));

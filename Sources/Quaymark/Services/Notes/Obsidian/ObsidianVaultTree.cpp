@@ -2,6 +2,7 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Notes/Obsidian/ObsidianVaultFiles.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -37,9 +38,9 @@ QDateTime obsidianDistantPast()
 std::optional<QString> obsidianRealPath(const QString& path)
 {
     char resolved[PATH_MAX];
-    if (!::realpath(QFile::encodeName(path).constData(), resolved))
+    if (!::realpath(NativePath::toNative(path).constData(), resolved))
         return std::nullopt;
-    return QFile::decodeName(resolved);
+    return NativePath::fromNative(resolved);
 }
 
 std::optional<QByteArray> obsidianSettingsFile(const QString& path)
@@ -135,7 +136,7 @@ ObsidianVaultTree::Groups ObsidianVaultTree::sidebarGroups(const QString& vault,
 
 std::optional<QList<ObsidianVaultTree::Child>> ObsidianVaultTree::list(const QString& folder)
 {
-    const QByteArray encoded = QFile::encodeName(folder);
+    const QByteArray encoded = NativePath::toNative(folder);
     const int descriptor = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return std::nullopt;
@@ -150,7 +151,7 @@ std::optional<QList<ObsidianVaultTree::Child>> ObsidianVaultTree::list(const QSt
         if (item->d_name[0] == '.')
             continue;
         Child child;
-        child.name = QFile::decodeName(item->d_name);
+        child.name = NativePath::fromNative(item->d_name);
         child.path = prefix + child.name;
         struct statx values {};
         if (::statx(descriptor, item->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_MTIME | STATX_BTIME,
@@ -378,7 +379,7 @@ void ObsidianVaultTree::appendBookmark(const QJsonObject& item, qsizetype positi
         if (!path)
             return;
         struct stat values {};
-        if (::stat(QFile::encodeName(*path).constData(), &values) != 0)
+        if (::stat(NativePath::toNative(*path).constData(), &values) != 0)
             return;
         if (atLimit(frame.ancestors)) {
             m_incomplete = true;

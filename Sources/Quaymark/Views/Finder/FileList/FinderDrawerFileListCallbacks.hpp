@@ -27,7 +27,8 @@ struct FinderDrawerFileListCallbacks {
     std::function<void(const Items&)> moveItems;
     std::function<void(const Items&)> chooseMoveDestination;
     std::function<void(const Items&)> moveToTrash;
-    std::function<void(const FinderDrawerFileItem&, const QString& newName)> renameItem;
+    // `refused` (may be empty) tells why when the file system refuses the rename.
+    std::function<void(const FinderDrawerFileItem&, const QString& newName, std::function<void(const QString& reason)> refused)> renameItem;
     std::function<void(const Items&, const QUrl& destination)> moveItemsToFolder;
     std::function<void(const QUrl& destination)> pasteItems;
     std::function<void(const FinderDrawerFileTemplate&)> createItem;

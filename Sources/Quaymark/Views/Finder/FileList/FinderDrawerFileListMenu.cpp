@@ -2,6 +2,7 @@
 
 #include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,7 @@ QString fileListMenuPath(const QUrl& url) { return QDir::cleanPath(url.toLocalFi
 
 bool fileListMenuWritable(const QString& path)
 {
-    return !path.isEmpty() && ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+    return !path.isEmpty() && ::access(NativePath::toNative(path).constData(), W_OK) == 0;
 }
 
 QList<QUrl> fileListMenuURLs(const QList<FinderDrawerFileItem>& items)

@@ -2,6 +2,7 @@
 
 #include "Services/Finder/Operations/FinderDrawerFileNameRules.hpp"
 #include "Views/Finder/FileList/FinderDrawerRenameTextField.hpp"
+#include "Models/DisplayedFileName.hpp"
 
 #include <QTimer>
 #include <QWidget>
@@ -91,8 +92,8 @@ void FinderDrawerInlineRename::beginRename(const FinderDrawerFileItem& item, con
     }
     m_fieldItem = item;
     m_didFinishRenaming = false;
-    m_field->setText(item.name);
-    m_field->setToolTip({});
+    m_field->setText(editableFileName(item.name));
+    m_field->showRefusal({});
     m_field->setGeometry(titleRect);
     m_field->show();
     m_field->raise();
@@ -106,7 +107,7 @@ void FinderDrawerInlineRename::finishInField(bool commits)
     const QString text = m_field ? m_field->text() : QString();
     if (commits) {
         const QString trimmed = text.trimmed();
-        if (!trimmed.isEmpty() && trimmed != m_fieldItem->name) {
+        if (!trimmed.isEmpty() && trimmed != editableFileName(m_fieldItem->name)) {
             if (const auto refusal = FinderDrawerFileNameRules::refusal(trimmed)) {
                 // Nothing is renamed and nothing typed is lost: the field stays for a better name.
                 if (m_field)
@@ -134,8 +135,27 @@ void FinderDrawerInlineRename::finishRenaming(const FinderDrawerFileItem& item, 
 {
     clearMarkers();
     const QString trimmed = newName.trimmed();
-    if (!trimmed.isEmpty() && trimmed != item.name && m_host.renameItem)
-        m_host.renameItem(item, trimmed);
+    if (trimmed.isEmpty() || trimmed == editableFileName(item.name) || !m_host.renameItem)
+        return;
+    m_host.renameItem(item, trimmed, [self = QPointer(this), id = item.id, trimmed](const QString& reason) {
+        if (self)
+            self->showRefusedRename(id, trimmed, reason);
+    });
+}
+
+void FinderDrawerInlineRename::showRefusedRename(const QString& id, const QString& typedName, const QString& reason)
+{
+    if (m_editingItemID || !m_field)
+        return;
+    const std::optional<FinderDrawerFileItem> listed = m_host.itemWithID ? m_host.itemWithID(id) : std::nullopt;
+    const std::optional<QRect> rect = listed && m_host.titleRect ? m_host.titleRect(id) : std::nullopt;
+    if (!listed || !rect)
+        return;
+    if (m_host.selectItemAlone)
+        m_host.selectItemAlone(id);
+    beginRename(*listed, *rect);
+    m_field->setText(typedName);
+    m_field->showRefusal(reason);
 }
 
 void FinderDrawerInlineRename::cancelRenaming()

@@ -18,7 +18,8 @@ class FinderDrawerRenameTextField;
 // item's name, focused, its stem selected) -> ended (committed or cancelled, every marker
 // cleared). Postponed steps run on the next turn of the main loop and re-check their marker. A
 // committed name is trimmed; an unchanged or empty one renames nothing; one that can be no
-// file's name keeps the field open with its text and says why.
+// file's name keeps the field open with its text and says why, and so does one the file system
+// then refuses. A name that is not all UTF-8 is edited from its decoding (see editableFileName).
 class FinderDrawerInlineRename final : public QObject {
     Q_OBJECT
 public:
@@ -36,8 +37,9 @@ public:
         // The drawer's pending-rename binding.
         std::function<std::optional<QString>()> pendingRenameItemID;
         std::function<void()> clearPendingRenameItemID;
-        // The drawer renames the item.
-        std::function<void(const FinderDrawerFileItem&, const QString& newName)> renameItem;
+        // The drawer renames the item; when the file system refuses, it calls `refused` with why.
+        std::function<void(const FinderDrawerFileItem&, const QString& newName, std::function<void(const QString& reason)> refused)>
+            renameItem;
     };
 
     // The field lives on the viewport, over the rows.
@@ -51,6 +53,9 @@ public:
     // The row's part: the field over the name's rectangle, its stem selected once it has the focus.
     void beginRename(const FinderDrawerFileItem& item, const QRect& titleRect);
     void cancelRenaming();
+    // A rename the file system refused: the field opens again on the item with the typed name and
+    // says why (nothing happens when the item is no longer listed or another rename began).
+    void showRefusedRename(const QString& id, const QString& typedName, const QString& reason);
 
     std::optional<QString> editingItemID() const { return m_editingItemID; }
     std::optional<QString> scheduledRenameItemID() const { return m_scheduledRenameItemID; }

@@ -54,11 +54,11 @@ FinderDrawerTableFileActions::FinderDrawerTableFileActions(FinderDrawerFileListC
         const QRect rect = m_coordinator->tableView()->titleRect(*row);
         return rect.isEmpty() ? std::nullopt : std::optional<QRect>(rect);
     };
-    rename.renameItem = [this](const FinderDrawerFileItem& renamed, const QString& name) {
+    rename.renameItem = [this](const FinderDrawerFileItem& renamed, const QString& name, std::function<void(const QString&)> refused) {
         const FinderDrawerFileListCallbacks callbacks =
             m_environment.callbacks ? m_environment.callbacks(m_root, m_shown) : FinderDrawerFileListCallbacks{};
         if (callbacks.renameItem)
-            callbacks.renameItem(renamed, name);
+            callbacks.renameItem(renamed, name, std::move(refused));
     };
     m_rename = new FinderDrawerInlineRename(table->viewport(), std::move(rename), this);
 

@@ -5,6 +5,7 @@
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/Finder/FileList/FinderDrawerFileDropRules.hpp"
 #include "Views/Finder/FileList/FinderDrawerMimeTypeIcon.hpp"
+#include "Models/DisplayedFileName.hpp"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -370,8 +371,9 @@ void FinderDrawerTableView::paintItem(QPainter& painter, const QRectF& rect, con
     }
     const QFont font = titleFont();
     const QFontMetricsF metrics(font);
+    const QString title = displayedFileName(item.name);
     const auto layout = FinderDrawerFileCellLayout::make(rect.size(), item.isDirectory, int(colors.size()),
-                                                         QSizeF(metrics.horizontalAdvance(item.name), metrics.height()));
+                                                         QSizeF(metrics.horizontalAdvance(title), metrics.height()));
     painter.save();
     painter.translate(rect.topLeft());
     const QImage icon = rowImage(item);
@@ -397,7 +399,7 @@ void FinderDrawerTableView::paintItem(QPainter& painter, const QRectF& rect, con
         painter.setFont(font);
         painter.setPen(QPen(QBrush(fade), 1));
         painter.setClipRect(layout.title);
-        painter.drawText(layout.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item.name);
+        painter.drawText(layout.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
         painter.setClipping(false);
     }
     painter.setRenderHint(QPainter::Antialiasing);

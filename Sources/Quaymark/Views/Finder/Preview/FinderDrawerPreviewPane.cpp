@@ -9,6 +9,7 @@
 #include "Views/Finder/Preview/FinderDrawerFileNameLayout.hpp"
 #include "Views/Finder/Preview/FinderDrawerPreviewButton.hpp"
 #include "Views/Finder/Preview/FinderDrawerPreviewLabels.hpp"
+#include "Models/DisplayedFileName.hpp"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -283,7 +284,7 @@ QWidget* FinderDrawerPreviewPane::titleBlock(const FinderDrawerPreviewItem& item
         nameLayout->addWidget(field, 1);
         nameLayout->addWidget(actions, 0, Qt::AlignVCenter);
     } else {
-        auto* name = new FinderDrawerFileName(snapshot.name, titleSize());
+        auto* name = new FinderDrawerFileName(displayedFileName(snapshot.name), titleSize());
         name->setObjectName(QStringLiteral("finderPreviewName"));
         connect(name, &FinderDrawerFileName::clicked, this, [this, item, snapshot] { m_state->startRename(item, snapshot); });
         new FinderDrawerFileNameLayout(name, actions, nameRow);

@@ -1,6 +1,7 @@
 #include "Views/Finder/Preview/FinderDrawerPreviewPaneState.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
+#include "Models/DisplayedFileName.hpp"
 
 #include <QPointer>
 
@@ -161,7 +162,7 @@ void FinderDrawerPreviewPaneState::loadMultipleSelectionSize(const QList<FinderD
 
 void FinderDrawerPreviewPaneState::startRename(const FinderDrawerPreviewItem& item, const std::optional<Snapshot>& shown)
 {
-    draftName = shown ? shown->name : item.name;
+    draftName = editableFileName(shown ? shown->name : item.name);
     editingNameItemID = item.id;
     Q_EMIT changed();
     const QString id = item.id;
@@ -179,7 +180,7 @@ std::optional<QString> FinderDrawerPreviewPaneState::commitRename(const FinderDr
         return std::nullopt;
     editingNameItemID.reset();
     Q_EMIT changed();
-    return FinderDrawerPreviewText::committedName(draftName, item.name);
+    return FinderDrawerPreviewText::committedName(draftName, editableFileName(item.name));
 }
 
 void FinderDrawerPreviewPaneState::cancelRename()

@@ -3,7 +3,12 @@
 #include "Views/Finder/FileList/FinderDrawerInlineRename.hpp"
 #include "Views/Finder/FileList/FinderDrawerRenameTextField.hpp"
 
+#include "Foundation/NativePath.hpp"
+#include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
+
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -46,6 +51,8 @@ struct RenameList {
     QList<std::optional<QString>> bands;
     QList<std::pair<QString, QString>> renames;
     std::unique_ptr<FinderDrawerInlineRename> rename;
+    // What the drawer does with a committed name, when a test gives it.
+    std::function<void(const FinderDrawerFileItem&, const QString&, std::function<void(const QString&)>)> performRename;
 
     RenameList()
     {
@@ -74,7 +81,11 @@ struct RenameList {
         };
         host.pendingRenameItemID = [this] { return pending; };
         host.clearPendingRenameItemID = [this] { pending.reset(); };
-        host.renameItem = [this](const FinderDrawerFileItem& renamed, const QString& name) { renames.append({renamed.name, name}); };
+        host.renameItem = [this](const FinderDrawerFileItem& renamed, const QString& name, std::function<void(const QString&)> refused) {
+            renames.append({renamed.name, name});
+            if (performRename)
+                performRename(renamed, name, std::move(refused));
+        };
         rename = std::make_unique<FinderDrawerInlineRename>(viewport, std::move(host));
         window.show();
         window.activateWindow();
@@ -312,6 +323,55 @@ TEST(FinderDrawerRenameTextField, AHostHidingItsContainerDoesNotEndTheEditing)
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
     field->hide();
     EXPECT_EQ(commits, 2);
+}
+
+TEST(FinderDrawerInlineRename, ARenameTheFileSystemRefusesOpensTheFieldAgainAndSaysWhy)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : {"Makefile", "taken"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name);
+    }
+    FinderDrawerFileActions::Host host;
+    int beeps = 0;
+    host.beep = [&] { ++beeps; };
+    FinderDrawerFileActions actions(FinderDrawerFileActions::Dependencies{}, std::move(host));
+    RenameList list;
+    list.rows[1].url = QUrl::fromLocalFile(folder.filePath(QStringLiteral("Makefile")));
+    list.performRename = [&](const FinderDrawerFileItem& item, const QString& name, std::function<void(const QString&)> refused) {
+        actions.rename(FinderDrawerPreviewItem{.id = item.id, .name = item.name, .url = item.url}, name, {}, false, {}, std::move(refused));
+    };
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list.window));
+    ASSERT_TRUE(list.startEditing(QStringLiteral("Makefile")));
+    list.type(QStringLiteral("taken"));
+    QTest::keyClick(list.field(), Qt::Key_Return);
+    EXPECT_FALSE(list.field()->isVisible()) << "the field closes while the file system is asked";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.field()->isVisible(); }, 30000)) << "and opens again when it refuses";
+    EXPECT_EQ(list.field()->text(), QStringLiteral("taken")) << "with what was typed";
+    EXPECT_EQ(list.field()->refusal(), QStringLiteral("An item with that name already exists."));
+    EXPECT_EQ(list.field()->toolTip(), list.field()->refusal()) << "shown on screen";
+    EXPECT_EQ(list.rename->editingItemID(), QStringLiteral("/r/Makefile"));
+    EXPECT_EQ(beeps, 1);
+    QFile taken(folder.filePath(QStringLiteral("taken")));
+    ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
+    EXPECT_EQ(taken.readAll(), QByteArray("taken")) << "nothing was replaced";
+}
+
+TEST(FinderDrawerInlineRename, ANameNotAllUtf8IsEditedFromItsDecodingAndKeptWhenUnchanged)
+{
+    RenameList list;
+    list.rows.append(RenameList::item(NativePath::fromNative("bad\xe9.txt")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list.window));
+    ASSERT_TRUE(list.startEditing(NativePath::fromNative("bad\xe9.txt")));
+    EXPECT_EQ(list.field()->text(), QStringLiteral("bad\uFFFD.txt"));
+    QTest::keyClick(list.field(), Qt::Key_Return);
+    EXPECT_TRUE(list.renames.isEmpty()) << "the decoding committed as it is names the same file";
+    ASSERT_TRUE(list.startEditing(NativePath::fromNative("bad\xe9.txt")));
+    list.field()->setText(QStringLiteral("good.txt"));
+    QTest::keyClick(list.field(), Qt::Key_Return);
+    EXPECT_EQ(list.renames, (QList<std::pair<QString, QString>>{{NativePath::fromNative("bad\xe9.txt"), QStringLiteral("good.txt")}}));
 }
 
 TEST(FinderDrawerRenameTextField, ReturnAndEscapeAskWithoutEndingTheEditing)
