@@ -139,7 +139,10 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
     m_column->setContentsMargins(0, 0, 0, kBottomPadding);
     m_column->setSpacing(0);
     m_permissionNotice = new PermissionNoticeView(this);
-    connect(m_permissionNotice, &PermissionNoticeView::presentationChanged, this, &PanelView::placePermissionNotice);
+    m_configurationNotice = new PanelNoticeCard(QStringLiteral("exclamationmark.triangle.fill"), this);
+    m_configurationNotice->setObjectName(QStringLiteral("configurationNotice"));
+    for (PanelNoticeCard* notice : {static_cast<PanelNoticeCard*>(m_permissionNotice), m_configurationNotice})
+        connect(notice, &PanelNoticeCard::presentationChanged, this, &PanelView::placeNotices);
 
     if (m_state) {
         m_groupLayer = new PanelGroupLayer(this, m_model, m_state->scheduler());
@@ -760,19 +763,23 @@ QMenu* PanelView::showAppContextMenu(const RunningAppInfo& app, const QPoint& gl
 void PanelView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    placePermissionNotice();
+    placeNotices();
 }
 
-// Over the list's bottom, inset like the sections, above everything else of the panel.
-void PanelView::placePermissionNotice()
+// Over the list's bottom, inset like the sections, above everything else of the panel; the
+// settings notice stacks above the permission notice.
+void PanelView::placeNotices()
 {
-    if (m_permissionNotice->isHidden())
-        return;
     const int noticeWidth = std::max(1, width() - 2 * kHorizontalPadding);
-    const int noticeHeight = m_permissionNotice->heightForWidth(noticeWidth);
-    m_permissionNotice->setGeometry(kHorizontalPadding, std::max(0, height() - kBottomPadding - noticeHeight), noticeWidth,
-                                    noticeHeight);
-    m_permissionNotice->raise();
+    int bottom = height() - kBottomPadding;
+    for (PanelNoticeCard* notice : {static_cast<PanelNoticeCard*>(m_permissionNotice), m_configurationNotice}) {
+        if (notice->isHidden())
+            continue;
+        const int noticeHeight = notice->heightForWidth(noticeWidth);
+        notice->setGeometry(kHorizontalPadding, std::max(0, bottom - noticeHeight), noticeWidth, noticeHeight);
+        notice->raise();
+        bottom -= noticeHeight + kHorizontalPadding;
+    }
 }
 
 void PanelView::paintEvent(QPaintEvent*)
