@@ -5,6 +5,10 @@
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
 
 #include <qcoro/qcorofuture.h>
 
@@ -31,6 +35,10 @@ ConfigurationBackup::Outcome ConfigurationBackup::exportConfiguration(QuaymarkCo
     const QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError)
         return std::unexpected(source.errorString());
+    // Into the folder the user chose, never one made for it.
+    if (!QFileInfo(QFileInfo(destination).absolutePath()).isDir())
+        return std::unexpected(
+            FileOperationError{QStringLiteral("Writing"), destination, ENOENT, QString::fromLocal8Bit(std::strerror(ENOENT))}.description());
     // Private as the configuration itself (0600), and put in place in one step.
     if (auto written = QuaymarkAtomicFile::write(destination, bytes, QStringLiteral("quaymark-export")); !written)
         return std::unexpected(written.error().description());

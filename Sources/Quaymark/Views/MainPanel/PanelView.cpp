@@ -606,6 +606,7 @@ void PanelView::rebuildSections()
     if (toolbar && m_state) {
         m_newItemButton = new NewItemFloatingButton(m_state->scheduler(), [this] { return newItemChoices(); }, this);
         m_newItemButton->anchorTo(m_scroll);
+        m_newItemButton->installEventFilter(this);
         m_newItemButton->show();
     }
 
@@ -626,6 +627,8 @@ void PanelView::rebuildSections()
         m_volumeSection->raise();
         m_volumeSection->setVisible(showsVolumes());
     }
+    // The notices stay above the sections just made.
+    placeNotices();
     update();
 }
 
@@ -698,6 +701,9 @@ bool PanelView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_scroll && event->type() == QEvent::Resize)
         updateListFade();
+    // The list's floating button raises itself as the list moves; the notices stay above it.
+    if (watched == m_newItemButton && event->type() == QEvent::ZOrderChange)
+        placeNotices();
     return QWidget::eventFilter(watched, event);
 }
 

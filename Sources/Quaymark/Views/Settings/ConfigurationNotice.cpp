@@ -8,10 +8,17 @@ namespace quaymark {
 
 namespace {
 
-// A path as the user reads it; only shown.
+// A path as the user reads it, only shown: it may wrap after each separator, dot or dash (a
+// zero-width space), since a path is longer than a notice is wide.
 QString shownPath(const QString& path)
 {
-    return QDir::toNativeSeparators(path);
+    QString shown;
+    for (const QChar c : QDir::toNativeSeparators(path)) {
+        shown += c;
+        if (c == u'/' || c == u'.' || c == u'-')
+            shown += QChar(0x200B);
+    }
+    return shown;
 }
 
 QString namedKeys(const QStringList& keys)

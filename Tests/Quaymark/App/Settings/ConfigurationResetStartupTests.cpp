@@ -64,8 +64,9 @@ TEST_F(ConfigurationResetStartup, ADamagedFileIsKeptAsideTheRestLoadsAndThePanel
     EXPECT_FALSE(notice->isHidden()) << "the user is told";
     EXPECT_EQ(notice->title(), QStringLiteral("Settings Reset"));
     EXPECT_TRUE(notice->message().contains(QStringLiteral("appearance.panelFontSize"))) << notice->message().toStdString();
-    EXPECT_TRUE(notice->message().contains(QDir::toNativeSeparators(QFileInfo(path).dir().filePath(kept[0]))))
-        << notice->message().toStdString();
+    QString shown = notice->message();
+    shown.remove(QChar(0x200B)); // where the path may wrap
+    EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(QFileInfo(path).dir().filePath(kept[0])))) << shown.toStdString();
     // With QUAYMARK_SCREENSHOT_DIR set (scripts/screenshot-settings-reset-notice, under Xvfb) the
     // panel with its notice is saved.
     if (const QString shots = qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR"); !shots.isEmpty()) {

@@ -123,8 +123,9 @@ TEST(SettingsFileDialog, OpensInTheHomeFolderWhateverFolderTheProgramRunsIn)
         choice.suggestedName = QStringLiteral("Quaymark-Configuration.quaymarkconfig");
         std::unique_ptr<QFileDialog> dialog(makeSettingsFileDialog(choice));
         EXPECT_EQ(dialog->directory().absolutePath(), QDir(QDir::homePath()).absolutePath()) << int(kind);
-        if (kind == SettingsFileChoice::Kind::save)
+        if (kind == SettingsFileChoice::Kind::save) {
             EXPECT_EQ(dialog->selectedFiles().value(0), QDir(QDir::homePath()).filePath(choice.suggestedName));
+        }
     }
     QDir::setCurrent(before);
 }
