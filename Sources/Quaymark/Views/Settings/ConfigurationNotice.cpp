@@ -8,12 +8,14 @@ namespace quaymark {
 
 namespace {
 
-// A path as the user reads it, only shown: it may wrap after each separator, dot or dash (a
+// A path as the user reads it, only shown: the home folder as "~", and it may wrap after each separator, dot or dash (a
 // zero-width space), since a path is longer than a notice is wide.
 QString shownPath(const QString& path)
 {
+    const QString home = QDir::homePath();
+    const QString abbreviated = home.size() > 1 && path.startsWith(home + u'/') ? u'~' + path.mid(home.size()) : path;
     QString shown;
-    for (const QChar c : QDir::toNativeSeparators(path)) {
+    for (const QChar c : QDir::toNativeSeparators(abbreviated)) {
         shown += c;
         if (c == u'/' || c == u'.' || c == u'-')
             shown += QChar(0x200B);

@@ -39,6 +39,11 @@ TEST_F(ConfigurationResetStartup, ADamagedFileIsKeptAsideTheRestLoadsAndThePanel
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(damaged);
     }
+    // The picture shows the test's folder as the home folder ("~/data/..."), not a path of the machine.
+    const QByteArray home = qgetenv("HOME");
+    const bool screenshot = !qEnvironmentVariableIsEmpty("QUAYMARK_SCREENSHOT_DIR");
+    if (screenshot)
+        qputenv("HOME", QFile::encodeName(dir.path()));
     ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
     QuaymarkConfigurationStore::Options options;
     options.coalesceDelay = std::chrono::milliseconds(0);
@@ -66,7 +71,10 @@ TEST_F(ConfigurationResetStartup, ADamagedFileIsKeptAsideTheRestLoadsAndThePanel
     EXPECT_TRUE(notice->message().contains(QStringLiteral("appearance.panelFontSize"))) << notice->message().toStdString();
     QString shown = notice->message();
     shown.remove(QChar(0x200B)); // where the path may wrap
-    EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(QFileInfo(path).dir().filePath(kept[0])))) << shown.toStdString();
+    QString keptPath = QFileInfo(path).dir().filePath(kept[0]);
+    if (keptPath.startsWith(QDir::homePath() + u'/'))
+        keptPath = u'~' + keptPath.mid(QDir::homePath().size());
+    EXPECT_TRUE(shown.contains(keptPath)) << shown.toStdString();
     // With QUAYMARK_SCREENSHOT_DIR set (scripts/screenshot-settings-reset-notice, under Xvfb) the
     // panel with its notice is saved.
     if (const QString shots = qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR"); !shots.isEmpty()) {
@@ -79,6 +87,7 @@ TEST_F(ConfigurationResetStartup, ADamagedFileIsKeptAsideTheRestLoadsAndThePanel
         }
         ASSERT_TRUE(controller.isShown());
         ASSERT_TRUE(panel->window()->grab().save(QDir(shots).filePath(QStringLiteral("settings-reset-notice.png"))));
+        qputenv("HOME", home);
     }
     const QStringList lines = log.snapshot().persistentEntries;
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
