@@ -2,6 +2,7 @@
 
 #include "App/AppLibrary/ApplicationLibraryIconsWiring.hpp"
 #include "App/Notes/NotesWiring.hpp"
+#include "App/Settings/ConfigurationNoticeWiring.hpp"
 #include "App/Shortcuts/ShortcutIconStoreWiring.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Services/Shortcuts/ShortcutIconStore.hpp"
@@ -171,6 +172,9 @@ constexpr Duration kFinderDrawerPrewarmDelay{4000};
 
 AppDelegate::~AppDelegate()
 {
+    // The scheduler may go before the store (the shared one lives on).
+    if (m_isStarting || m_didStart)
+        configurationStore().useScheduler(nullptr);
     // The player drawer's rows stop asking this program's drawer and scheduler.
     PlayerStackDrawer::installFrameReconcile(nullptr, {});
     DockTileMenusWiring::uninstall();
@@ -211,6 +215,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // Created on first use: reads configuration.json, or writes the defaults when there is none.
     QuaymarkConfigurationStore& store = configurationStore();
     store.clearLegacyUserDefaults();
+    // A save that fails is tried again on the program's scheduler.
+    store.useScheduler(&m_scheduler);
 
     // The stored theme applies now and after every accepted change; so does the animation switch,
     // and the desktop's light or dark and reduced motion are followed as they change.
@@ -446,6 +452,7 @@ void AppDelegate::startServices()
     new PanelListServices(m_scheduler, configurationStore(), QuaymarkRuntimeStore::shared(), NotificationCenter::shared(), this);
     auto* content = new PanelView(m_runningApps.get(), false);
     m_panelView = content;
+    ConfigurationNoticeWiring::installInPanel(configurationStore(), *content);
     m_dockTiles->installDropZone(*content);
     content->setNewItemSources(PanelNewItemSources::make(*m_appState));
     if (PermissionFlowCoordinator* flow = m_appState->permissionFlow().get())

@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -78,9 +79,11 @@ std::expected<void, FileOperationError> QuaymarkAtomicFile::createFolder(const Q
 
 namespace {
 
-// Fills a new temporary file through `fill`, syncs it and renames it over `path`.
+// Fills a new temporary file through `fill`, syncs it and renames it over `path` (or, without
+// `replace`, to `path` only while nothing is there).
 template <class Fill>
-std::expected<void, FileOperationError> commit(const QString& path, const QString& temporaryPrefix, Fill fill)
+std::expected<void, FileOperationError> commit(const QString& path, const QString& temporaryPrefix, Fill fill,
+                                               bool replace = true)
 {
     const QFileInfo target(path);
     const QString folder = target.absolutePath();
@@ -109,8 +112,9 @@ std::expected<void, FileOperationError> commit(const QString& path, const QStrin
         return fail(QStringLiteral("Syncing"), errno);
     if (::close(fd.release()) != 0)
         return fail(QStringLiteral("Closing"), errno);
-    if (::rename(temporaryName.constData(), targetName.constData()) != 0)
-        return fail(QStringLiteral("Replacing"), errno);
+    if (replace ? ::rename(temporaryName.constData(), targetName.constData()) != 0
+                : ::renameat2(AT_FDCWD, temporaryName.constData(), AT_FDCWD, targetName.constData(), RENAME_NOREPLACE) != 0)
+        return fail(replace ? QStringLiteral("Replacing") : QStringLiteral("Creating"), errno);
     // Make the rename itself durable. A folder that cannot be synced does not undo the write.
     Descriptor folderFd(::open(NativePath::toNative(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.get() >= 0)
@@ -128,7 +132,7 @@ std::expected<void, FileOperationError> QuaymarkAtomicFile::write(const QString&
 }
 
 std::expected<void, FileOperationError> QuaymarkAtomicFile::copy(const QString& source, const QString& target,
-                                                                 const QString& temporaryPrefix)
+                                                                 const QString& temporaryPrefix, bool replace)
 {
     Descriptor in(::open(NativePath::toNative(source).constData(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
@@ -147,7 +151,7 @@ std::expected<void, FileOperationError> QuaymarkAtomicFile::copy(const QString& 
             if (!writeAll(out, buffer, got))
                 return errno;
         }
-    });
+    }, replace);
 }
 
 std::expected<qint64, FileOperationError> QuaymarkAtomicFile::size(const QString& path)

@@ -28,9 +28,10 @@ public:
     static std::expected<void, FileOperationError> write(const QString& path, const QByteArray& bytes,
                                                          const QString& temporaryPrefix);
 
-    // Copies a file of any size to `target` the same crash-safe way.
+    // Copies a file of any size to `target` the same crash-safe way. With `replace` false an
+    // existing target stays and the copy fails with EEXIST.
     static std::expected<void, FileOperationError> copy(const QString& source, const QString& target,
-                                                        const QString& temporaryPrefix);
+                                                        const QString& temporaryPrefix, bool replace = true);
 
     // Reads the whole file. More than maximumBytes fails with EFBIG before anything is read.
     static std::expected<QByteArray, FileOperationError> read(const QString& path, qint64 maximumBytes);

@@ -64,48 +64,78 @@ QJsonObject QuaymarkConfigurationCodec::mergingMissingFields(const QJsonObject& 
     return result;
 }
 
-std::optional<QString> QuaymarkConfigurationCodec::storableFailure(const QuaymarkConfiguration& configuration)
+namespace {
+
+using CodecValidationIssue = QuaymarkConfigurationCodec::ValidationIssue;
+
+// The rules that hold in memory too; `stored` adds the stored icon-path form.
+std::optional<CodecValidationIssue> firstValidationIssue(const QuaymarkConfiguration& configuration, bool stored)
 {
+    using Codec = QuaymarkConfigurationCodec;
+    const auto& settings = configuration.appSettings;
     QSet<QUuid> identities;
-    for (const auto& shortcut : configuration.appSettings.shortcuts) {
-        if (identities.contains(shortcut.id))
-            return QStringLiteral("two shortcuts share the identity %1").arg(shortcut.id.toString(QUuid::WithoutBraces).toUpper());
-        identities.insert(shortcut.id);
+    for (qsizetype i = 0; i < settings.shortcuts.size(); ++i) {
+        const QUuid& id = settings.shortcuts[i].id;
+        if (identities.contains(id))
+            return CodecValidationIssue{QStringLiteral("two shortcuts share the identity %1").arg(id.toString(QUuid::WithoutBraces).toUpper()),
+                         {QStringLiteral("appSettings"), QStringLiteral("shortcuts"), double(i)}};
+        identities.insert(id);
     }
     const auto& appearance = configuration.appearance;
-    if (!inRange(appearance.panelFontSize, minimumPanelFontSize, maximumPanelFontSize))
-        return QStringLiteral("panel font size %1 is outside 8...40").arg(appearance.panelFontSize);
-    if (!inRange(appearance.runningAppIconSize, minimumIconSize, maximumIconSize))
-        return QStringLiteral("running-app icon size %1 is outside 16...128").arg(appearance.runningAppIconSize);
-    if (!inRange(appearance.applicationIconSize, minimumIconSize, maximumIconSize))
-        return QStringLiteral("application icon size %1 is outside 16...128").arg(appearance.applicationIconSize);
+    if (!inRange(appearance.panelFontSize, Codec::minimumPanelFontSize, Codec::maximumPanelFontSize))
+        return CodecValidationIssue{QStringLiteral("panel font size %1 is outside 8...40").arg(appearance.panelFontSize),
+                     {QStringLiteral("appearance"), QStringLiteral("panelFontSize")}};
+    if (!inRange(appearance.runningAppIconSize, Codec::minimumIconSize, Codec::maximumIconSize))
+        return CodecValidationIssue{QStringLiteral("running-app icon size %1 is outside 16...128").arg(appearance.runningAppIconSize),
+                     {QStringLiteral("appearance"), QStringLiteral("runningAppIconSize")}};
+    if (!inRange(appearance.applicationIconSize, Codec::minimumIconSize, Codec::maximumIconSize))
+        return CodecValidationIssue{QStringLiteral("application icon size %1 is outside 16...128").arg(appearance.applicationIconSize),
+                     {QStringLiteral("appearance"), QStringLiteral("applicationIconSize")}};
     for (auto it = configuration.shortcutAssets.constBegin(); it != configuration.shortcutAssets.constEnd(); ++it)
-        if (it->isEmpty() || it->size() > maximumAssetBytes)
-            return QStringLiteral("shortcut asset %1 holds %2 bytes").arg(it.key()).arg(it->size());
-    const auto& settings = configuration.appSettings;
+        if (it->isEmpty() || it->size() > Codec::maximumAssetBytes)
+            return CodecValidationIssue{QStringLiteral("shortcut asset %1 holds %2 bytes").arg(it.key()).arg(it->size()),
+                         {QStringLiteral("shortcutAssets"), it.key()}};
     for (const double value : {settings.panelWidth, settings.triggerWidth, settings.shortcutIconSize,
                                settings.centeredPanelWidth.value_or(0.0)})
         if (!std::isfinite(value))
-            return QStringLiteral("a panel size is not a finite number");
+            return CodecValidationIssue{QStringLiteral("a panel size is not a finite number"), {QStringLiteral("appSettings")}};
+    if (!stored)
+        return std::nullopt;
+    for (qsizetype i = 0; i < settings.shortcuts.size(); ++i) {
+        const auto& shortcut = settings.shortcuts[i];
+        for (const auto& [field, path] : {std::pair{QStringLiteral("iconImagePath"), &shortcut.iconImagePath},
+                                          std::pair{QStringLiteral("defaultIconImagePath"), &shortcut.defaultIconImagePath}}) {
+            if (!*path || (*path)->isEmpty() || (*path)->startsWith(Codec::resourcePrefix))
+                continue;
+            if ((*path)->startsWith(Codec::assetPrefix)
+                && configuration.shortcutAssets.contains((*path)->mid(Codec::assetPrefix.size())))
+                continue;
+            return CodecValidationIssue{QStringLiteral("shortcut icon path \"%1\" is neither a resource nor an embedded asset").arg(**path),
+                         {QStringLiteral("appSettings"), QStringLiteral("shortcuts"), double(i), field}};
+        }
+    }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> QuaymarkConfigurationCodec::storableFailure(const QuaymarkConfiguration& configuration)
+{
+    if (auto issue = firstValidationIssue(configuration, false))
+        return issue->reason;
+    return std::nullopt;
+}
+
+std::optional<QuaymarkConfigurationCodec::ValidationIssue>
+QuaymarkConfigurationCodec::validationIssue(const QuaymarkConfiguration& configuration)
+{
+    return firstValidationIssue(configuration, true);
 }
 
 std::optional<QString> QuaymarkConfigurationCodec::validationFailure(const QuaymarkConfiguration& configuration)
 {
-    if (auto failure = storableFailure(configuration))
-        return failure;
-    for (const auto& shortcut : configuration.appSettings.shortcuts) {
-        std::optional<QString> failure;
-        forEachIconPath(shortcut, [&](const std::optional<QString>& path) {
-            if (failure || !path || path->isEmpty() || path->startsWith(resourcePrefix))
-                return;
-            if (path->startsWith(assetPrefix) && configuration.shortcutAssets.contains(path->mid(assetPrefix.size())))
-                return;
-            failure = QStringLiteral("shortcut icon path \"%1\" is neither a resource nor an embedded asset").arg(*path);
-        });
-        if (failure)
-            return failure;
-    }
+    if (auto issue = firstValidationIssue(configuration, true))
+        return issue->reason;
     return std::nullopt;
 }
 
@@ -114,8 +144,13 @@ JsonResult<QByteArray> QuaymarkConfigurationCodec::encode(const QuaymarkConfigur
     return writeJsonPretty(encodeJsonValue(document));
 }
 
-std::expected<QuaymarkConfigurationDocument, QuaymarkConfigurationError>
-QuaymarkConfigurationCodec::decode(const QByteArray& bytes)
+const QJsonObject& QuaymarkConfigurationCodec::defaultObject()
+{
+    static const QJsonObject object = encodeJsonValue(defaultDocument()).toObject();
+    return object;
+}
+
+std::expected<QJsonObject, QuaymarkConfigurationError> QuaymarkConfigurationCodec::parseTopLevel(const QByteArray& bytes)
 {
     if (bytes.size() > maximumInputBytes)
         return std::unexpected(QuaymarkConfigurationError::tooLarge());
@@ -124,7 +159,7 @@ QuaymarkConfigurationCodec::decode(const QByteArray& bytes)
     const auto parsed = parseJson(bytes);
     if (!parsed || !parsed->isObject())
         return invalid;
-    const QJsonObject file = parsed->toObject();
+    QJsonObject file = parsed->toObject();
     const QJsonValue format = file.value(QStringLiteral("format"));
     if (!format.isString() || format.toString() != formatMarker)
         return invalid;
@@ -133,19 +168,30 @@ QuaymarkConfigurationCodec::decode(const QByteArray& bytes)
         return invalid;
     if (version.toInteger() != supportedVersion)
         return std::unexpected(QuaymarkConfigurationError::unsupportedVersion(version.toInteger()));
+    return file;
+}
 
-    const QJsonValue defaults = encodeJsonValue(defaultDocument());
-    auto decoded = decodeJsonValue<QuaymarkConfigurationDocument>(mergingMissingFields(file, defaults.toObject()));
-    if (!decoded)
-        return invalid;
-
+void QuaymarkConfigurationCodec::dropUnsafeResourceReferences(QuaymarkConfiguration& configuration)
+{
     // A resource reference is only ever a plain file name; anything else is treated as absent.
-    for (auto& shortcut : decoded->configuration.appSettings.shortcuts)
+    for (auto& shortcut : configuration.appSettings.shortcuts)
         forEachIconPath(shortcut, [](std::optional<QString>& path) {
             if (path && path->startsWith(resourcePrefix) && !isPlainResourceName(path->mid(resourcePrefix.size())))
                 path.reset();
         });
+}
 
+std::expected<QuaymarkConfigurationDocument, QuaymarkConfigurationError>
+QuaymarkConfigurationCodec::decode(const QByteArray& bytes)
+{
+    const auto file = parseTopLevel(bytes);
+    if (!file)
+        return std::unexpected(file.error());
+    const auto invalid = std::unexpected(QuaymarkConfigurationError::invalidFile());
+    auto decoded = decodeJsonValue<QuaymarkConfigurationDocument>(mergingMissingFields(*file, defaultObject()));
+    if (!decoded)
+        return invalid;
+    dropUnsafeResourceReferences(decoded->configuration);
     if (validationFailure(decoded->configuration))
         return invalid;
     return std::move(*decoded);

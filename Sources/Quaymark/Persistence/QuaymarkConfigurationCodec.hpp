@@ -4,6 +4,7 @@
 #include "Persistence/QuaymarkConfigurationError.hpp"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <expected>
@@ -33,6 +34,14 @@ public:
     // cannot hold (a float that is not finite).
     static JsonResult<QByteArray> encode(const QuaymarkConfigurationDocument& document);
 
+    // A rule a configuration breaks: why, and where below "configuration" (object keys as text,
+    // list positions as numbers), e.g. ["appearance", "panelFontSize"] or ["appSettings", "shortcuts", 2].
+    struct ValidationIssue {
+        QString reason;
+        QJsonArray path;
+    };
+    // The rules a stored configuration must pass, in their order; the first one it breaks.
+    static std::optional<ValidationIssue> validationIssue(const QuaymarkConfiguration& configuration);
     // The rules a stored configuration must pass, in their order; the first failure's reason.
     static std::optional<QString> validationFailure(const QuaymarkConfiguration& configuration);
     // The rules that hold in memory too (every rule but the stored icon-path form), plus every
@@ -44,6 +53,13 @@ public:
     static bool isPlainResourceName(const QString& name);
 
     static QuaymarkConfigurationDocument defaultDocument();
+    // The default document in its JSON form, made once.
+    static const QJsonObject& defaultObject();
+    // Decoding's first steps: the size limit, the JSON object with the format marker, an integer
+    // version of 1 and a configuration object. The file's top-level object.
+    static std::expected<QJsonObject, QuaymarkConfigurationError> parseTopLevel(const QByteArray& bytes);
+    // Resource references that are no plain file name become absent.
+    static void dropUnsafeResourceReferences(QuaymarkConfiguration& configuration);
     // Fills every key missing in `file` from `defaults`, recursing into objects present in both.
     static QJsonObject mergingMissingFields(const QJsonObject& file, const QJsonObject& defaults);
 };

@@ -16,6 +16,9 @@
 #include <QSettings>
 #include <QThread>
 
+#include <algorithm>
+#include <cerrno>
+
 namespace quaymark {
 
 namespace {
@@ -60,6 +63,9 @@ QuaymarkConfigurationStore::QuaymarkConfigurationStore(QString filePath, Options
         moveToThread(QCoreApplication::instance()->thread());
     loadOrCreate();
     m_writer = std::make_unique<SerialQueue>(QStringLiteral("com.quaymark.configuration.writer"));
+    QMutexLocker locker(&m_lock);
+    if (std::exchange(m_saveWanted, false))
+        queueSaveLocked();
 }
 
 QuaymarkConfigurationStore::~QuaymarkConfigurationStore()
@@ -129,6 +135,12 @@ bool QuaymarkConfigurationStore::loadFailed() const
     return m_loadFailed;
 }
 
+std::optional<QuaymarkConfigurationLoadReport> QuaymarkConfigurationStore::loadReport() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_loadReport;
+}
+
 std::optional<QString> QuaymarkConfigurationStore::persistenceError() const
 {
     QMutexLocker locker(&m_lock);
@@ -155,24 +167,47 @@ void QuaymarkConfigurationStore::loadOrCreate()
     const QFileInfo file(m_filePath);
     if (file.exists() || file.isSymLink()) {
         auto bytes = QuaymarkAtomicFile::read(m_filePath, Codec::maximumInputBytes);
-        auto decoded = bytes ? Codec::decode(*bytes)
-                             : std::expected<QuaymarkConfigurationDocument, QuaymarkConfigurationError>(
-                                   std::unexpected(QuaymarkConfigurationError::unreadableConfiguration()));
-        if (decoded) {
-            m_document = std::move(*decoded);
+        auto recovered = bytes ? QuaymarkConfigurationRecovering::decode(*bytes)
+                               : std::expected<QuaymarkConfigurationRecovery, QuaymarkConfigurationError>(std::unexpected(
+                                     bytes.error().code == EFBIG ? QuaymarkConfigurationError::tooLarge()
+                                                                 : QuaymarkConfigurationError::unreadableConfiguration()));
+        if (recovered && recovered->resetKeys.isEmpty()) {
+            m_origin = QuaymarkConfigurationOrigin::of(*recovered);
+            m_document = std::move(recovered->document);
             materializeShortcutAssetsLocked();
             return;
         }
-        // Whatever went wrong, the file stays exactly as it is and nothing is written this run.
-        m_document = QuaymarkConfigurationDocument();
+        // What did not read falls back, the file as it was is copied aside, and the repaired
+        // document is written at once.
+        QuaymarkConfigurationLoadReport report;
+        report.wholeFile = !recovered;
+        if (recovered) {
+            report.resetKeys = recovered->resetKeys;
+            m_origin = QuaymarkConfigurationOrigin::of(*recovered);
+            m_document = std::move(recovered->document);
+        } else {
+            m_document = QuaymarkConfigurationDocument();
+        }
         m_loadFailed = true;
-        m_persistenceError = QuaymarkConfigurationError::unreadableConfiguration().description();
-        QuaymarkDiagnostics::error(QStringLiteral("Configuration could not be read; running on defaults"));
+        if (auto kept = keepDamagedFile())
+            report.keptAs = *kept;
+        else
+            m_keepDamagedFile = true;
+        QuaymarkDiagnostics::error(
+            (report.wholeFile ? QStringLiteral("Configuration could not be read (%1); running on defaults")
+                                    .arg(recovered.error().englishDefault())
+                              : QStringLiteral("Configuration values reset to their defaults: ") + report.resetKeys.join(QStringLiteral(", ")))
+            + (report.keptAs ? QStringLiteral("; the file was kept as ") + QFileInfo(*report.keptAs).fileName()
+                             : QStringLiteral("; the file could not be copied aside")));
+        m_loadReport = std::move(report);
+        materializeShortcutAssetsLocked();
+        ++m_revision;
+        m_saveWanted = true;
         return;
     }
 
     m_document = QuaymarkConfigurationDocument();
-    Result written = writeSequence(m_document, true);
+    Result written = writeSequence(m_document, m_origin, true, false);
     if (written) {
         auto readBack = QuaymarkAtomicFile::read(m_filePath, Codec::maximumInputBytes);
         if (!readBack)
@@ -183,11 +218,28 @@ void QuaymarkConfigurationStore::loadOrCreate()
             written = std::unexpected(storeError(check.error()));
     }
     if (!written) {
-        m_loadFailed = true;
+        // Tried again like any failed save, once a scheduler is there; the next change tries too.
+        m_failedSaves = 1;
         m_persistenceError = written.error().description();
         QuaymarkDiagnostics::error(QStringLiteral("Configuration file could not be created: ") + written.error().description());
     }
     materializeShortcutAssetsLocked();
+}
+
+std::expected<QString, FileOperationError> QuaymarkConfigurationStore::keepDamagedFile() const
+{
+    const Clock& clock = m_options.clock ? *m_options.clock : SystemClock::shared();
+    const QString stem = m_filePath + QStringLiteral(".bad-")
+        + clock.now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"));
+    // Never over an earlier copy: a second damaged start within the same second gets "-2".
+    for (int attempt = 1;; ++attempt) {
+        const QString target = attempt == 1 ? stem : stem + QStringLiteral("-%1").arg(attempt);
+        auto copied = QuaymarkAtomicFile::copy(m_filePath, target, kConfigurationTemporaryPrefix, false);
+        if (copied)
+            return target;
+        if (copied.error().code != EEXIST || attempt >= 100)
+            return std::unexpected(copied.error());
+    }
 }
 
 void QuaymarkConfigurationStore::materializeShortcutAssetsLocked()
@@ -264,17 +316,30 @@ QuaymarkConfigurationDocument QuaymarkConfigurationStore::diskDocument(const Qua
 }
 
 QuaymarkConfigurationStore::Result QuaymarkConfigurationStore::writeSequence(const QuaymarkConfigurationDocument& document,
-                                                                             bool toDiskForm)
+                                                                             const QuaymarkConfigurationOrigin& origin,
+                                                                             bool toDiskForm, bool keepDamagedFirst)
 {
     const QuaymarkConfigurationDocument disk = toDiskForm ? diskDocument(document) : document;
     if (auto folder = QuaymarkAtomicFile::createFolder(QFileInfo(m_filePath).absolutePath()); !folder)
         return std::unexpected(QuaymarkConfigurationStoreError{folder.error()});
-    auto bytes = Codec::encode(disk);
+    auto bytes = QuaymarkConfigurationRecovering::encode(disk, origin);
     if (!bytes)
         return std::unexpected(QuaymarkConfigurationStoreError{bytes.error()});
     // A document that would not load back is never written.
     if (auto check = Codec::decode(*bytes); !check)
         return std::unexpected(storeError(check.error()));
+    // The damaged file found at start is copied aside before anything replaces it (only then is
+    // the lock taken here: the first file is written under it).
+    if (keepDamagedFirst) {
+        if (QFileInfo::exists(m_filePath)) {
+            auto kept = keepDamagedFile();
+            if (!kept)
+                return std::unexpected(QuaymarkConfigurationStoreError{kept.error()});
+            QuaymarkDiagnostics::info(QStringLiteral("Damaged configuration kept as ") + QFileInfo(*kept).fileName());
+        }
+        QMutexLocker locker(&m_lock);
+        m_keepDamagedFile = false;
+    }
     if (auto written = QuaymarkAtomicFile::write(m_filePath, *bytes, kConfigurationTemporaryPrefix); !written)
         return std::unexpected(QuaymarkConfigurationStoreError{written.error()});
     ++m_writeCount;
@@ -310,7 +375,7 @@ void QuaymarkConfigurationStore::announce()
 
 void QuaymarkConfigurationStore::queueSaveLocked()
 {
-    if (m_loadFailed || m_savePending || !m_writer)
+    if (m_savePending || !m_writer)
         return;
     m_savePending = true;
     m_writer->async([this] { runQueuedSave(); });
@@ -329,12 +394,71 @@ void QuaymarkConfigurationStore::runQueuedSave()
         m_wakeReason = Wake::none;
         return;
     }
-    if (m_loadFailed)
-        return;
     const QuaymarkConfigurationDocument copy = m_document;
+    const QuaymarkConfigurationOrigin origin = m_origin;
+    const bool keep = m_keepDamagedFile;
     locker.unlock();
-    if (Result written = writeSequence(copy, true); !written)
-        QuaymarkDiagnostics::error(QStringLiteral("Configuration save failed: ") + written.error().description());
+    saveFinished(writeSequence(copy, origin, true, keep));
+}
+
+Duration QuaymarkConfigurationStore::retryDelay(int failedAttempts)
+{
+    const int doublings = std::clamp(failedAttempts - 1, 0, 20);
+    return std::min(Duration(1000LL << doublings), maximumRetryDelay);
+}
+
+void QuaymarkConfigurationStore::saveFinished(const Result& result)
+{
+    QMutexLocker locker(&m_lock);
+    if (result) {
+        const bool recovered = std::exchange(m_failedSaves, 0) > 0;
+        m_persistenceError.reset();
+        locker.unlock();
+        if (!recovered)
+            return;
+        QuaymarkDiagnostics::info(QStringLiteral("Configuration saved again"));
+        QMetaObject::invokeMethod(this, [this] {
+            m_retry.cancel();
+            Q_EMIT saveRecovered();
+        }, Qt::QueuedConnection);
+        return;
+    }
+    const bool first = m_failedSaves++ == 0;
+    const QString description = result.error().description();
+    m_persistenceError = description;
+    locker.unlock();
+    // Said once per run of failures; every retry is still tried.
+    if (first)
+        QuaymarkDiagnostics::error(QStringLiteral("Configuration save failed: ") + description);
+    QMetaObject::invokeMethod(this, [this, first, description] {
+        if (first)
+            Q_EMIT saveFailed(description);
+        scheduleRetry();
+    }, Qt::QueuedConnection);
+}
+
+void QuaymarkConfigurationStore::useScheduler(Scheduler* scheduler)
+{
+    m_retry.cancel();
+    m_scheduler = scheduler;
+    scheduleRetry();
+}
+
+void QuaymarkConfigurationStore::scheduleRetry()
+{
+    int failed = 0;
+    {
+        QMutexLocker locker(&m_lock);
+        failed = m_failedSaves;
+    }
+    if (!m_scheduler || failed == 0 || m_retry.isPending())
+        return;
+    m_retry = ScheduledTask(m_scheduler, m_scheduler->after(retryDelay(failed), this, [this] {
+        m_retry = ScheduledTask();
+        QMutexLocker locker(&m_lock);
+        if (m_failedSaves > 0)
+            queueSaveLocked();
+    }));
 }
 
 QuaymarkConfigurationStore::Result QuaymarkConfigurationStore::flush()
@@ -349,12 +473,13 @@ QuaymarkConfigurationStore::Result QuaymarkConfigurationStore::flush()
     auto job = m_writer->submit([this]() -> Result {
         QMutexLocker locker(&m_lock);
         const QuaymarkConfigurationDocument copy = m_document;
-        const bool failed = m_loadFailed;
+        const QuaymarkConfigurationOrigin origin = m_origin;
+        const bool keep = m_keepDamagedFile;
         ++m_revision;
         locker.unlock();
-        if (failed)
-            return std::unexpected(storeError(QuaymarkConfigurationError::unreadableConfiguration()));
-        return writeSequence(copy, true);
+        Result result = writeSequence(copy, origin, true, keep);
+        saveFinished(result);
+        return result;
     });
     job.waitForFinished();
     return job.result();
@@ -373,9 +498,14 @@ QuaymarkConfigurationStore::Result QuaymarkConfigurationStore::importConfigurati
     if (!bytes)
         return std::unexpected(bytes.error().code == EFBIG ? storeError(QuaymarkConfigurationError::tooLarge())
                                                            : QuaymarkConfigurationStoreError{bytes.error()});
-    auto imported = Codec::decode(*bytes);
+    // Read as it will load, so that what this build does not know is kept; a file with values
+    // that do not read is refused rather than half imported.
+    auto imported = QuaymarkConfigurationRecovering::decode(*bytes);
     if (!imported)
         return std::unexpected(storeError(imported.error()));
+    if (!imported->resetKeys.isEmpty())
+        return std::unexpected(storeError(QuaymarkConfigurationError::invalidFile()));
+    QuaymarkConfigurationOrigin importedOrigin = QuaymarkConfigurationOrigin::of(*imported);
 
     {
         QMutexLocker locker(&m_lock);
@@ -384,24 +514,33 @@ QuaymarkConfigurationStore::Result QuaymarkConfigurationStore::importConfigurati
             m_wake.wakeAll();
         }
     }
-    auto job = m_writer->submit([this, document = *imported]() -> Result {
+    auto job = m_writer->submit([this, document = imported->document, importedOrigin]() -> Result {
         QMutexLocker locker(&m_lock);
         const QuaymarkConfigurationDocument current = m_document;
-        const bool failed = m_loadFailed;
+        const QuaymarkConfigurationOrigin origin = m_origin;
+        const bool keep = m_keepDamagedFile;
         ++m_revision;
         locker.unlock();
 
-        // The backup should hold the latest state, but an unsavable current state never blocks the import.
-        if (!failed)
-            if (Result written = writeSequence(current, true); !written)
-                QuaymarkDiagnostics::error(QStringLiteral("Configuration save before import failed: ")
-                                           + written.error().description());
+        // The backup should hold the latest state, but an unsavable current state never blocks the
+        // import.
+        if (Result written = writeSequence(current, origin, true, keep); !written)
+            QuaymarkDiagnostics::error(QStringLiteral("Configuration save before import failed: ")
+                                       + written.error().description());
         if (QFileInfo::exists(m_filePath)) {
             auto copied = QuaymarkAtomicFile::copy(m_filePath, m_filePath + QStringLiteral(".bak"), kConfigurationTemporaryPrefix);
             if (!copied)
                 return std::unexpected(QuaymarkConfigurationStoreError{copied.error()});
         }
-        return writeSequence(document, false);
+        {
+            // A damaged file that could not be copied aside before is in the backup now.
+            QMutexLocker keepLocker(&m_lock);
+            m_keepDamagedFile = false;
+        }
+        Result result = writeSequence(document, importedOrigin, false, false);
+        if (result)
+            saveFinished(result);
+        return result;
     });
     job.waitForFinished();
     if (Result result = job.result(); !result)
@@ -409,10 +548,10 @@ QuaymarkConfigurationStore::Result QuaymarkConfigurationStore::importConfigurati
 
     {
         QMutexLocker locker(&m_lock);
-        m_document = std::move(*imported);
+        m_document = std::move(imported->document);
+        m_origin = std::move(importedOrigin);
         materializeShortcutAssetsLocked();
         m_loadFailed = false;
-        m_persistenceError.reset();
     }
     announce();
     return {};

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Foundation/Scheduler.hpp"
 #include "Persistence/QuaymarkConfigurationCodec.hpp"
+#include "Persistence/QuaymarkConfigurationRecovery.hpp"
 #include "Persistence/QuaymarkSettingsKeys.hpp"
 
 #include <QMutex>
@@ -27,13 +29,29 @@ struct QuaymarkConfigurationStoreOptions {
     std::chrono::milliseconds coalesceDelay{200};
     // Where "quaymark-resource:" names resolve; empty: the program's resource folder.
     QString resourceFolder;
+    // Dates the name a damaged file is kept under; none: the system clock.
+    const Clock* clock = nullptr;
+};
+
+// What start-up found wrong with the file it loaded.
+struct QuaymarkConfigurationLoadReport {
+    // The file as a whole could not be read (every setting is at its default).
+    bool wholeFile = false;
+    // Otherwise the settings that fell back to their defaults ("appearance.panelFontSize").
+    QStringList resetKeys;
+    // Where the file as it was is kept ("configuration.json.bad-2026-12-28T10-40-00"); none when
+    // it could not be copied aside (it then stays in place until a save can copy it).
+    std::optional<QString> keptAs;
 };
 
 // The one owner of "configuration.json". Holds the document in memory under one lock (not
 // re-entrant), applies and announces every change at once on the caller's thread, and writes the
-// file later on its own writer queue, one write per burst of changes. A file that cannot be read
-// at start is never overwritten: the store runs on the defaults and writes nothing until an import
-// succeeds.
+// file later on its own writer queue, one write per burst of changes. Keys and values the program
+// does not know are written back as they were read. A file that does not load whole is copied
+// aside as "configuration.json.bad-<date>" before anything overwrites it; each value that does
+// not read falls back alone and the rest loads. A save that fails is announced once and tried
+// again after a growing delay (through the scheduler given with useScheduler) until one succeeds;
+// the changes stay in memory meanwhile.
 class QuaymarkConfigurationStore : public QObject {
     Q_OBJECT
 public:
@@ -80,7 +98,18 @@ public:
     // Removes the legacy "Quaymark…" keys of the program's own settings once the file reads back.
     void clearLegacyUserDefaults(QSettings* settings = nullptr);
 
+    // Where failed saves are tried again (main thread; none: only the next change or flush tries).
+    // The scheduler must outlive the store or be replaced before it goes.
+    void useScheduler(Scheduler* scheduler);
+    // The delay before the given try after a failed save: 1 s, doubling, at most 5 minutes.
+    static Duration retryDelay(int failedAttempts);
+    static constexpr Duration maximumRetryDelay{300'000};
+
+    // The file found at start did not load whole (until an import replaces it).
     bool loadFailed() const;
+    // What start-up found wrong with the file (none when it loaded whole or there was none).
+    std::optional<QuaymarkConfigurationLoadReport> loadReport() const;
+    // Why the last save failed; none once a save succeeds.
     std::optional<QString> persistenceError() const;
     quint64 revision() const;
     // How many times the file has been written by this store (loading, saves, flushes, imports).
@@ -136,12 +165,23 @@ public:
 Q_SIGNALS:
     // After every accepted change and after an import, on the thread that made it.
     void changed();
+    // On the store's thread: a save failed after the last one succeeded (once per run of
+    // failures, not per retry), and the first save that succeeded after such a run.
+    void saveFailed(const QString& description);
+    void saveRecovered();
 
 private:
     void loadOrCreate();
     void queueSaveLocked();
     void runQueuedSave();
-    Result writeSequence(const QuaymarkConfigurationDocument& document, bool toDiskForm);
+    // `keepDamagedFirst`: the damaged file found at start is copied aside before the write.
+    Result writeSequence(const QuaymarkConfigurationDocument& document, const QuaymarkConfigurationOrigin& origin,
+                         bool toDiskForm, bool keepDamagedFirst);
+    // Copies the file as it is to a new "configuration.json.bad-<date>"; its path, or the error.
+    std::expected<QString, FileOperationError> keepDamagedFile() const;
+    // Writer thread: after a save or flush, announces a change between failing and succeeding.
+    void saveFinished(const Result& result);
+    void scheduleRetry();
     QuaymarkConfigurationDocument diskDocument(const QuaymarkConfigurationDocument& document) const;
     void materializeShortcutAssetsLocked();
     QString resourceFolder() const;
@@ -154,9 +194,18 @@ private:
     mutable QMutex m_lock;
     QWaitCondition m_wake;
     QuaymarkConfigurationDocument m_document;
+    QuaymarkConfigurationOrigin m_origin;
     quint64 m_revision = 0;
     bool m_loadFailed = false;
+    std::optional<QuaymarkConfigurationLoadReport> m_loadReport;
+    // The damaged file found at start still waits to be copied aside before the first write.
+    bool m_keepDamagedFile = false;
+    bool m_saveWanted = false;
     std::optional<QString> m_persistenceError;
+    int m_failedSaves = 0;
+    // Main thread only.
+    Scheduler* m_scheduler = nullptr;
+    ScheduledTask m_retry;
     bool m_savePending = false;
     Wake m_wakeReason = Wake::none;
     std::atomic<quint64> m_writeCount = 0;

@@ -108,6 +108,42 @@ TEST(QuaymarkAppProcess, NormalStartLogsAndTerminationWritesWhatIsPending)
     EXPECT_FALSE(QFile::exists(home.filePath(".config/autostart/quaymark.desktop"))); // launch at login is off
 }
 
+TEST(QuaymarkAppProcess, ADamagedConfigurationIsKeptAsideTheRestLoadsAndTheUserIsTold)
+{
+    QTemporaryDir home;
+    const QDir config(home.filePath(".config/quaymark"));
+    ASSERT_TRUE(QDir().mkpath(config.path()));
+    const QByteArray damaged = R"({"format": "com.quaymark.configuration", "version": 1, "configuration": {
+        "appearance": {"theme": "dark", "panelFontSize": "big"}, "futureSetting": [1, 2]}})";
+    {
+        QFile file(config.filePath("configuration.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    QProcess program;
+    program.setProcessEnvironment(privateEnvironment(home));
+    program.start(programPath, {});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    const QString logPath = home.filePath(".local/state/quaymark/diagnostics.log");
+    // The log is written a second after its first line; the notice comes with the panel.
+    ASSERT_TRUE(waitWhileRunning(program, [&] { return readFile(logPath).contains("Settings notice shown"); }))
+        << program.readAllStandardError().toStdString();
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(30000));
+
+    const QStringList kept = config.entryList({"configuration.json.bad-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readFile(config.filePath(kept[0])), damaged);
+    const QJsonObject written = QJsonDocument::fromJson(readFile(config.filePath("configuration.json"))).object();
+    const QJsonObject configuration = written.value("configuration").toObject();
+    EXPECT_EQ(configuration.value("appearance").toObject().value("theme").toString(), QStringLiteral("dark"));
+    EXPECT_EQ(configuration.value("appearance").toObject().value("panelFontSize").toDouble(), 14);
+    EXPECT_EQ(configuration.value("futureSetting").toArray(), (QJsonArray{1, 2}));
+    const QByteArray log = readFile(logPath);
+    EXPECT_TRUE(log.contains("Configuration values reset to their defaults: appearance.panelFontSize")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Settings notice shown: Settings Reset"));
+}
+
 TEST(QuaymarkAppProcess, ASecondStartHandsOverToTheRunningOneAndEnds)
 {
     QTemporaryDir home;

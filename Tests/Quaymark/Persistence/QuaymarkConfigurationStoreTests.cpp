@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -89,10 +91,13 @@ protected:
         QuaymarkConfigurationStore::Options o;
         o.coalesceDelay = std::chrono::milliseconds(delayMs);
         o.resourceFolder = resources.path();
+        o.clock = &clock;
         return o;
     }
     QTemporaryDir folder;
     QTemporaryDir resources;
+    // Damaged files are kept under this local time.
+    ManualClock clock{QDateTime(QDate(2026, 12, 28), QTime(10, 40), Qt::LocalTime).toUTC()};
 };
 
 } // namespace
@@ -154,36 +159,157 @@ TEST_F(ConfigurationStoreTest, AChangeStillWaitingIsWrittenWhenTheStoreEnds)
     EXPECT_EQ(decodeFile(path()).configuration.playback.defaultPlayerAppPath, QStringLiteral("/Q.app"));
 }
 
-TEST_F(ConfigurationStoreTest, AnUnreadableFileStaysByteIdentical)
+TEST_F(ConfigurationStoreTest, AnUnreadableFileIsKeptAsideAndTheDefaultsAreSavedFromThenOn)
 {
     for (const QByteArray& broken :
          {QByteArray("not json at all"), QByteArray(R"({"format":"other","version":1,"configuration":{}})"),
           QByteArray(R"({"format":"com.quaymark.configuration","version":2,"configuration":{}})")}) {
+        QDir(folder.filePath(QStringLiteral("Quaymark"))).removeRecursively();
         writeFile(path(), broken);
-        {
-            QuaymarkConfigurationStore store(path(), options(10));
-            EXPECT_TRUE(store.loadFailed());
-            EXPECT_EQ(store.persistenceError(),
-                      QStringLiteral("The current configuration could not be read. Import a backup to restore it."));
-            EXPECT_EQ(store.configuration(), QuaymarkConfiguration()) << "the store runs on the defaults";
-            Announcements announced(&store);
-            for (int i = 0; i < 5; ++i)
-                store.set(qint64(i), QStringLiteral("Quaymark.counter"));
-            EXPECT_EQ(announced.signals, 5) << "changes still apply in memory";
-            EXPECT_EQ(store.value(QStringLiteral("Quaymark.counter"), qint64(-1)), 4);
-            QThread::msleep(50);
-            const auto flushed = store.flush();
-            ASSERT_FALSE(flushed.has_value());
-            ASSERT_NE(flushed.error().configurationError(), nullptr);
-            EXPECT_EQ(flushed.error().configurationError()->kind, Kind::unreadableConfiguration);
+        QuaymarkConfigurationStore store(path(), options(10));
+        EXPECT_TRUE(store.loadFailed());
+        const auto report = store.loadReport();
+        ASSERT_TRUE(report.has_value());
+        EXPECT_TRUE(report->wholeFile);
+        EXPECT_EQ(report->keptAs, path() + QStringLiteral(".bad-2026-12-28T10-40-00"));
+        EXPECT_EQ(fileBytes(path() + QStringLiteral(".bad-2026-12-28T10-40-00")), broken) << "kept byte for byte";
+        EXPECT_EQ(store.configuration(), QuaymarkConfiguration()) << "the store runs on the defaults";
+        ASSERT_TRUE(eventually([&] { return QuaymarkConfigurationCodec::decode(fileBytes(path())).has_value(); }))
+            << "the defaults replace the damaged file";
 
-            QSettings legacy(folder.filePath(QStringLiteral("legacy.ini")), QSettings::IniFormat);
-            legacy.setValue(QStringLiteral("Quaymark.panelFontSize"), 12);
-            store.clearLegacyUserDefaults(&legacy);
-            EXPECT_TRUE(legacy.contains(QStringLiteral("Quaymark.panelFontSize"))) << "nothing is cleared while unreadable";
-        }
-        EXPECT_EQ(fileBytes(path()), broken);
+        for (int i = 0; i < 5; ++i)
+            store.set(qint64(i), QStringLiteral("Quaymark.counter"));
+        ASSERT_TRUE(store.flush().has_value());
+        EXPECT_EQ(decodeFile(path()).configuration.preferences.value(QStringLiteral("Quaymark.counter")), QByteArray("4"))
+            << "changes are saved";
+        EXPECT_FALSE(store.persistenceError().has_value());
+
+        QSettings legacy(folder.filePath(QStringLiteral("legacy.ini")), QSettings::IniFormat);
+        legacy.setValue(QStringLiteral("Quaymark.panelFontSize"), 12);
+        store.clearLegacyUserDefaults(&legacy);
+        EXPECT_TRUE(legacy.contains(QStringLiteral("Quaymark.panelFontSize"))) << "nothing is cleared after a failed load";
     }
+}
+
+TEST_F(ConfigurationStoreTest, OneBadValueFallsBackAloneAndTheFileAsItWasIsKept)
+{
+    const QByteArray original = R"({"format": "com.quaymark.configuration", "version": 1, "configuration": {
+        "appearance": {"theme": "dark", "panelFontSize": "big"}, "windowLayoutEnabled": true,
+        "playback": {"defaultPlayerAppPath": "/P.app"}, "futureSwitch": "on"}})";
+    writeFile(path(), original);
+    QuaymarkConfigurationStore store(path(), options(10));
+
+    const QuaymarkConfiguration loaded = store.configuration();
+    EXPECT_EQ(loaded.appearance.theme, QuaymarkTheme::dark);
+    EXPECT_EQ(loaded.appearance.panelFontSize, 14);
+    EXPECT_TRUE(loaded.windowLayoutEnabled);
+    EXPECT_EQ(loaded.playback.defaultPlayerAppPath, QStringLiteral("/P.app"));
+    const auto report = store.loadReport();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_FALSE(report->wholeFile);
+    EXPECT_EQ(report->resetKeys, QStringList{QStringLiteral("appearance.panelFontSize")});
+    ASSERT_TRUE(report->keptAs.has_value());
+    EXPECT_EQ(fileBytes(*report->keptAs), original);
+
+    // The repaired file is written at once, with what this build does not know.
+    ASSERT_TRUE(eventually([&] { return QuaymarkConfigurationCodec::decode(fileBytes(path())).has_value(); }));
+    EXPECT_EQ(decodeFile(path()).configuration, loaded);
+    const QJsonObject written = QJsonDocument::fromJson(fileBytes(path())).object().value(QStringLiteral("configuration")).toObject();
+    EXPECT_EQ(written.value(QStringLiteral("futureSwitch")).toString(), QStringLiteral("on"));
+}
+
+TEST_F(ConfigurationStoreTest, ASecondDamagedStartInTheSameSecondNeverReplacesTheFirstCopy)
+{
+    for (const QByteArray& broken : {QByteArray("{ first"), QByteArray("{ second")}) {
+        writeFile(path(), broken);
+        QuaymarkConfigurationStore store(path(), options(10));
+        ASSERT_TRUE(store.loadReport().has_value());
+        ASSERT_TRUE(store.flush().has_value());
+    }
+    EXPECT_EQ(fileBytes(path() + QStringLiteral(".bad-2026-12-28T10-40-00")), QByteArray("{ first"));
+    EXPECT_EQ(fileBytes(path() + QStringLiteral(".bad-2026-12-28T10-40-00-2")), QByteArray("{ second"));
+}
+
+TEST_F(ConfigurationStoreTest, AFailingSaveIsToldOnceAndTriedAgainWithAGrowingDelayUntilItSucceeds)
+{
+    ManualScheduler scheduler;
+    QuaymarkConfigurationStore store(path(), options(0));
+    store.useScheduler(&scheduler);
+    int failures = 0, recoveries = 0;
+    QObject::connect(&store, &QuaymarkConfigurationStore::saveFailed, [&](const QString& text) {
+        EXPECT_FALSE(text.isEmpty());
+        ++failures;
+    });
+    QObject::connect(&store, &QuaymarkConfigurationStore::saveRecovered, [&] { ++recoveries; });
+
+    // The folder gives way to a plain file (a read-only folder does not stop root).
+    const QString folderPath = folder.filePath(QStringLiteral("Quaymark"));
+    ASSERT_TRUE(QDir().rename(folderPath, folder.filePath(QStringLiteral("moved"))));
+    writeFile(folderPath, "blocker");
+    store.set(true, QStringLiteral("Quaymark.windowLayoutEnabled"));
+    ASSERT_TRUE(eventually([&] { return failures == 1 && scheduler.pendingCount() == 1; }));
+    EXPECT_TRUE(store.persistenceError().has_value());
+
+    // The first retry after a second fails as well, silently, and the next waits two seconds.
+    scheduler.advance(QuaymarkConfigurationStore::retryDelay(1));
+    ASSERT_TRUE(eventually([&] { return scheduler.pendingCount() == 1; }));
+    EXPECT_EQ(failures, 1) << "told once, not per retry";
+
+    ASSERT_TRUE(QFile::remove(folderPath));
+    ASSERT_TRUE(QDir().rename(folder.filePath(QStringLiteral("moved")), folderPath));
+    scheduler.advance(std::chrono::milliseconds(1900));
+    EXPECT_EQ(scheduler.pendingCount(), 1) << "not yet due";
+    scheduler.advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(eventually([&] { return recoveries == 1; }));
+    EXPECT_TRUE(decodeFile(path()).configuration.windowLayoutEnabled) << "the change was kept and is saved";
+    EXPECT_FALSE(store.persistenceError().has_value());
+    EXPECT_EQ(failures, 1);
+}
+
+TEST(ConfigurationStoreRetry, TheDelayDoublesFromOneSecondUpToFiveMinutes)
+{
+    using Store = QuaymarkConfigurationStore;
+    EXPECT_EQ(Store::retryDelay(1), std::chrono::seconds(1));
+    EXPECT_EQ(Store::retryDelay(2), std::chrono::seconds(2));
+    EXPECT_EQ(Store::retryDelay(5), std::chrono::seconds(16));
+    EXPECT_EQ(Store::retryDelay(9), std::chrono::seconds(256));
+    EXPECT_EQ(Store::retryDelay(10), std::chrono::seconds(300));
+    EXPECT_EQ(Store::retryDelay(1000), std::chrono::seconds(300));
+}
+
+TEST_F(ConfigurationStoreTest, KeysOfANewerBuildSurviveAChangeAndAnImport)
+{
+    const QByteArray newer = R"({"format": "com.quaymark.configuration", "version": 1, "writtenBy": "Quaymark 9",
+        "configuration": {"appearance": {"theme": "dark", "glassTint": 0.4}, "futureSection": {"items": [1, 2]}}})";
+    auto unknownKeysOf = [](const QByteArray& bytes) {
+        const QJsonObject top = QJsonDocument::fromJson(bytes).object();
+        const QJsonObject configuration = top.value(QStringLiteral("configuration")).toObject();
+        return QStringList{top.value(QStringLiteral("writtenBy")).toString(),
+                           QString::number(configuration.value(QStringLiteral("appearance")).toObject().value(QStringLiteral("glassTint")).toDouble()),
+                           QString::fromUtf8(QJsonDocument(configuration.value(QStringLiteral("futureSection")).toObject()).toJson(QJsonDocument::Compact))};
+    };
+    const QStringList expected{QStringLiteral("Quaymark 9"), QStringLiteral("0.4"), QStringLiteral(R"({"items":[1,2]})")};
+
+    // A newer file changed by this build.
+    writeFile(path(), newer);
+    {
+        QuaymarkConfigurationStore store(path(), options());
+        store.set(true, QStringLiteral("Quaymark.windowLayoutEnabled"));
+        ASSERT_TRUE(store.flush().has_value());
+        EXPECT_EQ(unknownKeysOf(fileBytes(path())), expected);
+        EXPECT_TRUE(decodeFile(path()).configuration.windowLayoutEnabled);
+    }
+
+    // A newer file imported, then changed.
+    const QString exported = folder.filePath(QStringLiteral("newer.quaymarkconfig"));
+    writeFile(exported, newer);
+    QuaymarkConfigurationStore store(folder.filePath(QStringLiteral("other/configuration.json")), options());
+    ASSERT_TRUE(store.importConfiguration(exported).has_value());
+    EXPECT_EQ(unknownKeysOf(fileBytes(store.filePath())), expected);
+    store.set(20.0, QStringLiteral("Quaymark.panelFontSize"));
+    ASSERT_TRUE(store.flush().has_value());
+    EXPECT_EQ(unknownKeysOf(fileBytes(store.filePath())), expected);
+    EXPECT_EQ(decodeFile(store.filePath()).configuration.appearance.panelFontSize, 20);
 }
 
 TEST_F(ConfigurationStoreTest, ImportKeepsABackupAndAnnounces)
@@ -223,7 +349,9 @@ TEST_F(ConfigurationStoreTest, ImportRepairsAnUnreadableConfigurationAndKeepsItA
     ASSERT_TRUE(store.importConfiguration(source.filePath()).has_value());
     EXPECT_FALSE(store.loadFailed());
     EXPECT_FALSE(store.persistenceError().has_value());
-    EXPECT_EQ(fileBytes(path() + QStringLiteral(".bak")), broken);
+    EXPECT_EQ(fileBytes(path() + QStringLiteral(".bad-2026-12-28T10-40-00")), broken);
+    EXPECT_TRUE(QuaymarkConfigurationCodec::decode(fileBytes(path() + QStringLiteral(".bak"))).has_value())
+        << "the backup holds what the file held just before";
 
     store.set(30.0, QStringLiteral("Quaymark.panelFontSize"));
     ASSERT_TRUE(eventually([&] { return decodeFile(path()).configuration.appearance.panelFontSize == 30; }))
@@ -416,16 +544,25 @@ TEST_F(ConfigurationStoreTest, SharedAssetsAreMaterialisedPerShortcutAndMissingO
         << "memory keeps what it was given";
 }
 
-TEST_F(ConfigurationStoreTest, AFirstFileThatCannotBeCreatedLeavesTheStoreReadOnly)
+TEST_F(ConfigurationStoreTest, AFirstFileThatCannotBeCreatedIsTriedAgainOnceThereIsAScheduler)
 {
     // A plain file where the folder should be.
     writeFile(folder.filePath(QStringLiteral("Quaymark")), "blocker");
     QuaymarkConfigurationStore store(path(), options(10));
-    EXPECT_TRUE(store.loadFailed());
+    EXPECT_FALSE(store.loadFailed()) << "there was nothing to load";
     ASSERT_TRUE(store.persistenceError().has_value());
     EXPECT_FALSE(store.persistenceError()->isEmpty());
     store.set(true, QStringLiteral("Quaymark.windowLayoutEnabled"));
     EXPECT_TRUE(store.configuration().windowLayoutEnabled);
     EXPECT_FALSE(store.flush().has_value());
     EXPECT_EQ(fileBytes(folder.filePath(QStringLiteral("Quaymark"))), QByteArray("blocker"));
+
+    ManualScheduler scheduler;
+    store.useScheduler(&scheduler);
+    ASSERT_TRUE(eventually([&] { return scheduler.pendingCount() == 1; }));
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("Quaymark"))));
+    scheduler.advance(QuaymarkConfigurationStore::maximumRetryDelay);
+    ASSERT_TRUE(eventually([&] { return !store.persistenceError().has_value(); }));
+    EXPECT_TRUE(decodeFile(path()).configuration.windowLayoutEnabled);
+    store.useScheduler(nullptr); // the scheduler goes first
 }

@@ -1,10 +1,14 @@
 #include "Services/Settings/ConfigurationBackup.hpp"
 
 #include "Foundation/SerialQueue.hpp"
+#include "Persistence/QuaymarkAtomicFile.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
 
 #include <qcoro/qcorofuture.h>
 
@@ -31,16 +35,13 @@ ConfigurationBackup::Outcome ConfigurationBackup::exportConfiguration(QuaymarkCo
     const QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError)
         return std::unexpected(source.errorString());
-    QSaveFile target(destination);
-    if (!target.open(QIODevice::WriteOnly))
-        return std::unexpected(target.errorString());
-    if (target.write(bytes) != bytes.size()) {
-        const QString reason = target.errorString();
-        target.cancelWriting();
-        return std::unexpected(reason);
-    }
-    if (!target.commit())
-        return std::unexpected(target.errorString());
+    // Into the folder the user chose, never one made for it.
+    if (!QFileInfo(QFileInfo(destination).absolutePath()).isDir())
+        return std::unexpected(
+            FileOperationError{QStringLiteral("Writing"), destination, ENOENT, QString::fromLocal8Bit(std::strerror(ENOENT))}.description());
+    // Private as the configuration itself (0600), and put in place in one step.
+    if (auto written = QuaymarkAtomicFile::write(destination, bytes, QStringLiteral("quaymark-export")); !written)
+        return std::unexpected(written.error().description());
     return {};
 }
 

@@ -139,7 +139,10 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
     m_column->setContentsMargins(0, 0, 0, kBottomPadding);
     m_column->setSpacing(0);
     m_permissionNotice = new PermissionNoticeView(this);
-    connect(m_permissionNotice, &PermissionNoticeView::presentationChanged, this, &PanelView::placePermissionNotice);
+    m_configurationNotice = new PanelNoticeCard(QStringLiteral("exclamationmark.triangle.fill"), this);
+    m_configurationNotice->setObjectName(QStringLiteral("configurationNotice"));
+    for (PanelNoticeCard* notice : {static_cast<PanelNoticeCard*>(m_permissionNotice), m_configurationNotice})
+        connect(notice, &PanelNoticeCard::presentationChanged, this, &PanelView::placeNotices);
 
     if (m_state) {
         m_groupLayer = new PanelGroupLayer(this, m_model, m_state->scheduler());
@@ -603,6 +606,7 @@ void PanelView::rebuildSections()
     if (toolbar && m_state) {
         m_newItemButton = new NewItemFloatingButton(m_state->scheduler(), [this] { return newItemChoices(); }, this);
         m_newItemButton->anchorTo(m_scroll);
+        m_newItemButton->installEventFilter(this);
         m_newItemButton->show();
     }
 
@@ -623,6 +627,8 @@ void PanelView::rebuildSections()
         m_volumeSection->raise();
         m_volumeSection->setVisible(showsVolumes());
     }
+    // The notices stay above the sections just made.
+    placeNotices();
     update();
 }
 
@@ -695,6 +701,9 @@ bool PanelView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_scroll && event->type() == QEvent::Resize)
         updateListFade();
+    // The list's floating button raises itself as the list moves; the notices stay above it.
+    if (watched == m_newItemButton && event->type() == QEvent::ZOrderChange)
+        placeNotices();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -760,19 +769,23 @@ QMenu* PanelView::showAppContextMenu(const RunningAppInfo& app, const QPoint& gl
 void PanelView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    placePermissionNotice();
+    placeNotices();
 }
 
-// Over the list's bottom, inset like the sections, above everything else of the panel.
-void PanelView::placePermissionNotice()
+// Over the list's bottom, inset like the sections, above everything else of the panel; the
+// settings notice stacks above the permission notice.
+void PanelView::placeNotices()
 {
-    if (m_permissionNotice->isHidden())
-        return;
     const int noticeWidth = std::max(1, width() - 2 * kHorizontalPadding);
-    const int noticeHeight = m_permissionNotice->heightForWidth(noticeWidth);
-    m_permissionNotice->setGeometry(kHorizontalPadding, std::max(0, height() - kBottomPadding - noticeHeight), noticeWidth,
-                                    noticeHeight);
-    m_permissionNotice->raise();
+    int bottom = height() - kBottomPadding;
+    for (PanelNoticeCard* notice : {static_cast<PanelNoticeCard*>(m_permissionNotice), m_configurationNotice}) {
+        if (notice->isHidden())
+            continue;
+        const int noticeHeight = notice->heightForWidth(noticeWidth);
+        notice->setGeometry(kHorizontalPadding, std::max(0, bottom - noticeHeight), noticeWidth, noticeHeight);
+        notice->raise();
+        bottom -= noticeHeight + kHorizontalPadding;
+    }
 }
 
 void PanelView::paintEvent(QPaintEvent*)

@@ -23,6 +23,7 @@ class AutoQuitNoticeView;
 class HorizontalTileStrip;
 class NewItemFloatingButton;
 class PanelGroupLayer;
+class PanelNoticeCard;
 class PermissionNoticeView;
 class PanelPreviewRuntimeSeam;
 class PanelPreviewRuntimes;
@@ -77,6 +78,9 @@ public:
     // The notice of an action the permissions stopped, over the bottom of the panel; always
     // there, hidden until an action is blocked.
     PermissionNoticeView* permissionNotice() const { return m_permissionNotice; }
+    // The notice about the settings file (reset at start, a save that failed), above the
+    // permission notice when both show; hidden until presented.
+    PanelNoticeCard* configurationNotice() const { return m_configurationNotice; }
     double playerBottomSpacing() const;
     bool hasPinnedContent() const;
     bool showsVerticalToolbar() const;
@@ -147,7 +151,7 @@ private:
     void refreshModel();
     RunningAppsView* runningAppsView(RunningAppsContentScope scope, QWidget* parent);
     void setShowsVerticalTopFade(bool shows);
-    void placePermissionNotice();
+    void placeNotices();
     void updateListFade();
     NewItemSources listNewItemSources() const;
 
@@ -171,6 +175,7 @@ private:
     QWidget* m_pinned = nullptr;
     AutoQuitNoticeView* m_autoQuitNotice = nullptr;
     PermissionNoticeView* m_permissionNotice = nullptr;
+    PanelNoticeCard* m_configurationNotice = nullptr;
     QWidget* m_toolbar = nullptr;
     QScrollArea* m_scroll = nullptr;
     // The rows end this far above the list's bottom edge (the new-item button's corner).

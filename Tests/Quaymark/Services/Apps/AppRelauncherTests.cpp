@@ -29,13 +29,14 @@ QString waitForFile(const QString& path, int milliseconds)
     return {};
 }
 
-TEST(AppRelauncher, WaiterRunsTheScriptWithPidAndPathAsArguments)
+TEST(AppRelauncher, WaiterRunsTheScriptWithPidPathAndTheProgramsArgumentsAsArguments)
 {
-    const ProcessRequest request = AppRelauncher::waiterRequest(4242, QStringLiteral("/opt/q/Quaymark"));
+    const ProcessRequest request =
+        AppRelauncher::waiterRequest(4242, QStringLiteral("/opt/q/Quaymark"), {QStringLiteral("--debug-keep-panels-open")});
     EXPECT_EQ(request.program, QStringLiteral("/bin/sh"));
     EXPECT_EQ(request.arguments,
-              (QStringList{"-c", R"(while kill -0 "$1" 2>/dev/null; do sleep 0.1; done; exec "$2")", "restart-quaymark",
-                           "4242", "/opt/q/Quaymark"}));
+              (QStringList{"-c", R"(while kill -0 "$1" 2>/dev/null; do sleep 0.1; done; program=$2; shift 2; exec "$program" "$@")",
+                           "restart-quaymark", "4242", "/opt/q/Quaymark", "--debug-keep-panels-open"}));
 }
 
 TEST(AppRelauncher, StartsTheProgramOnlyAfterTheOldProcessHasGone)
@@ -55,25 +56,31 @@ TEST(AppRelauncher, StartsTheProgramOnlyAfterTheOldProcessHasGone)
     {
         QFile script(program);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nif kill -0 %1 2>/dev/null; then echo early; else echo after; fi > '%2'\n")
+        // Writes whether the old process was gone, then each argument on a line of its own.
+        script.write(QStringLiteral("#!/bin/sh\n{ if kill -0 %1 2>/dev/null; then echo early; else echo after; fi;"
+                                    " for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '%2.part' && mv '%2.part' '%2'\n")
                          .arg(oldPid)
                          .arg(marker)
                          .toUtf8());
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    ASSERT_TRUE(AppRelauncher::startWaiter(oldPid, program));
+    const QStringList arguments{QStringLiteral("--debug-keep-panels-open"), QStringLiteral("two words"),
+                                QStringLiteral("$(touch spliced)"), QString()};
+    ASSERT_TRUE(AppRelauncher::startWaiter(oldPid, program, arguments));
     QThread::msleep(300);
     EXPECT_FALSE(QFile::exists(marker)); // the old process still runs
     ASSERT_TRUE(old.waitForFinished(3000)); // reaped here, so the pid is gone for the waiter
-    EXPECT_EQ(waitForFile(marker, 3000), QStringLiteral("after"));
+    const QString written = waitForFile(marker, 3000);
+    EXPECT_EQ(written.section(u'\n', 0, 0), QStringLiteral("after"));
+    EXPECT_EQ(written.split(u'\n').mid(1), arguments.mid(0, 3)) << "the arguments arrive as they were, one by one";
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("spliced"))));
     EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("spliced"))));
 }
 
 TEST(AppRelauncher, WaiterThatCannotStartReportsFailure)
 {
-    EXPECT_FALSE(AppRelauncher::startWaiter(1, QStringLiteral("/bin/true"), QStringLiteral("/nonexistent/sh")));
+    EXPECT_FALSE(AppRelauncher::startWaiter(1, QStringLiteral("/bin/true"), {}, QStringLiteral("/nonexistent/sh")));
 }
 
 } // namespace

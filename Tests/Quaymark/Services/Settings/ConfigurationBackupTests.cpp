@@ -16,6 +16,8 @@
 
 #include <chrono>
 
+#include <sys/stat.h>
+
 using namespace quaymark;
 
 namespace {
@@ -84,6 +86,9 @@ TEST_F(ConfigurationBackupTest, ExportIsTheFlushedFileAndImportsIntoAnotherStore
     ASSERT_TRUE(exported.has_value()) << exported.error().toStdString();
     const QByteArray bytes = readAll(backup);
     EXPECT_EQ(bytes, readAll(source.filePath())) << "a byte copy of the store's file";
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(backup).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "as private as the configuration itself";
     const auto decoded = QuaymarkConfigurationCodec::decode(bytes);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->configuration.appearance.panelFontSize, 21) << "the change still waiting was flushed first";
@@ -108,16 +113,15 @@ TEST_F(ConfigurationBackupTest, ExportFailuresLeaveTheDestinationAlone)
         EXPECT_FALSE(QFile::exists(path("missing/backup.quaymarkconfig")));
     }
     {
-        SCOPED_TRACE("a store whose file could not be read at start");
-        ASSERT_TRUE(QDir().mkpath(path("b")));
-        ASSERT_NO_FATAL_FAILURE(writeAll(path("b/configuration.json"), "not json at all"));
+        SCOPED_TRACE("a store whose file cannot be written");
         QuaymarkConfigurationStore store(path("b/configuration.json"), lazyWriter());
-        ASSERT_TRUE(store.loadFailed());
+        ASSERT_TRUE(QDir(path("b")).removeRecursively());
+        ASSERT_NO_FATAL_FAILURE(writeAll(path("b"), "a file, not a folder"));
         const QString destination = path("b-backup.quaymarkconfig");
         ASSERT_NO_FATAL_FAILURE(writeAll(destination, "earlier backup"));
         const auto outcome = ConfigurationBackup::exportConfiguration(store, destination);
         ASSERT_FALSE(outcome.has_value());
-        EXPECT_EQ(outcome.error(), QuaymarkConfigurationError::unreadableConfiguration().description());
+        EXPECT_FALSE(outcome.error().isEmpty());
         EXPECT_EQ(readAll(destination), "earlier backup");
     }
 }

@@ -8,7 +8,10 @@
 #include "Views/Settings/Advanced/ConfigurationBackupController.hpp"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QSignalSpy>
 
@@ -107,6 +110,24 @@ TEST_F(ConfigurationImportAlert, AnotherAlertOverTheConfirmationDropsTheImport)
     EXPECT_FALSE(view->local().showsConfigurationImportConfirmation);
     EXPECT_EQ(configuration.configuration().appearance.panelFontSize, before);
     EXPECT_EQ(restarts, 0);
+}
+
+TEST(SettingsFileDialog, OpensInTheHomeFolderWhateverFolderTheProgramRunsIn)
+{
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    for (const SettingsFileChoice::Kind kind : {SettingsFileChoice::Kind::save, SettingsFileChoice::Kind::open}) {
+        SettingsFileChoice choice;
+        choice.kind = kind;
+        choice.suggestedName = QStringLiteral("Quaymark-Configuration.quaymarkconfig");
+        std::unique_ptr<QFileDialog> dialog(makeSettingsFileDialog(choice));
+        EXPECT_EQ(dialog->directory().absolutePath(), QDir(QDir::homePath()).absolutePath()) << int(kind);
+        if (kind == SettingsFileChoice::Kind::save) {
+            EXPECT_EQ(dialog->selectedFiles().value(0), QDir(QDir::homePath()).filePath(choice.suggestedName));
+        }
+    }
+    QDir::setCurrent(before);
 }
 
 } // namespace

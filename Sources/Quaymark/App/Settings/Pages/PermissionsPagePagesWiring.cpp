@@ -55,7 +55,7 @@ void SettingsPagesWiring::addPermissionsPage(SettingsPageRegistry& registry, App
                 guarded->services().openLoginItemsSettings();
         };
         deps.isProgramActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
-        deps.restart = [] { AppRelauncher::restart(); };
+        deps.restart = [] { return AppRelauncher::restart(); };
         new PermissionRowActions(view, std::move(deps));
     });
     registry.headers[SettingsCategory::permissions] = [](SettingsView& view) -> QWidget* {

@@ -235,7 +235,7 @@ void ConfigurationBackupController::importConfigurationAfterConfirmation()
         return;
     if (!restarting) {
         // The imported configuration is in effect; only the restart is missing, and the user can do it.
-        QuaymarkDiagnostics::error(QStringLiteral("Restart after configuration import could not start"));
+        AppRelauncher::logFailure(QStringLiteral("configuration import"));
         m_view.updateLocal([](SettingsViewLocalState& state) {
             state.configurationError = true;
             state.configurationMessage = QuaymarkL10n::string(

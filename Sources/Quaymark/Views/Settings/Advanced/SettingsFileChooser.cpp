@@ -2,6 +2,7 @@
 
 #include "Support/Style/QuaymarkWindowStyle.hpp"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QPointer>
 #include <QPromise>
@@ -12,13 +13,13 @@
 
 namespace quaymark {
 
-namespace {
-
-QCoro::Task<std::optional<QString>> chooseWithDialog(SettingsFileChoice choice)
+QFileDialog* makeSettingsFileDialog(const SettingsFileChoice& choice)
 {
     auto* dialog = new QFileDialog(nullptr, choice.title);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setNameFilters(choice.nameFilters);
+    // Never the folder the program happened to be started in.
+    dialog->setDirectory(choice.directory.isEmpty() ? QDir::homePath() : choice.directory);
     if (choice.kind == SettingsFileChoice::Kind::save) {
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
@@ -29,6 +30,14 @@ QCoro::Task<std::optional<QString>> chooseWithDialog(SettingsFileChoice choice)
     }
     if (!choice.defaultSuffix.isEmpty())
         dialog->setDefaultSuffix(choice.defaultSuffix);
+    return dialog;
+}
+
+namespace {
+
+QCoro::Task<std::optional<QString>> chooseWithDialog(SettingsFileChoice choice)
+{
+    QFileDialog* dialog = makeSettingsFileDialog(choice);
     auto promise = std::make_shared<QPromise<int>>();
     QFuture<int> answered = promise->future();
     promise->start();

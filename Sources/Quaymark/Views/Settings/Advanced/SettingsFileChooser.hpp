@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace quaymark {
@@ -21,6 +22,7 @@ struct SettingsFileChoice {
     QString defaultSuffix; // added to a typed name without one
     QStringList nameFilters;
     QWidget* window = nullptr; // the dialog shows on this window's screen (null: the interaction screen)
+    QString directory;         // the folder it opens in; empty: the user's home folder
 };
 
 // Answers the chosen file's path, or none when the user cancelled.
@@ -28,5 +30,7 @@ using SettingsFileChooser = std::function<QCoro::Task<std::optional<QString>>(Se
 
 // The file dialog, centred on the window's screen and shown without blocking the event loop.
 SettingsFileChooser fileDialogChooser();
+// The dialog that chooser shows for a choice, not yet shown (the caller owns it).
+QFileDialog* makeSettingsFileDialog(const SettingsFileChoice& choice);
 
 } // namespace quaymark

@@ -1,6 +1,7 @@
 #include "Views/Settings/Permissions/PermissionRowActions.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
+#include "Services/Apps/AppRelauncher.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Services/Permissions/PermissionGuideService.hpp"
@@ -102,12 +103,9 @@ QCoro::Task<void> PermissionRowActions::enableAppBackgroundActivity()
         co_return;
     if (failure) {
         Q_EMIT appBackgroundActivityFailed(*failure);
-        std::vector<SettingsAlertButton> buttons;
-        buttons.push_back({QuaymarkL10n::string(QStringLiteral("common.ok"), QStringLiteral("OK")),
-                           SettingsAlertButton::Role::cancel, {}});
-        m_view->presentAlert(QuaymarkL10n::string(QStringLiteral("permission.backgroundActivity.failure.title"),
-                                                  QStringLiteral("Background Activity Wasn't Enabled")),
-                             *failure, std::move(buttons));
+        presentFailure(QuaymarkL10n::string(QStringLiteral("permission.backgroundActivity.failure.title"),
+                                            QStringLiteral("Background Activity Wasn't Enabled")),
+                       *failure);
         co_return;
     }
     refreshSnapshot();
@@ -115,10 +113,27 @@ QCoro::Task<void> PermissionRowActions::enableAppBackgroundActivity()
         flow->refresh(false, Intent::presentationOnly, std::nullopt);
 }
 
+void PermissionRowActions::presentFailure(const QString& title, const QString& description)
+{
+    if (!m_view)
+        return;
+    std::vector<SettingsAlertButton> buttons;
+    buttons.push_back({QuaymarkL10n::string(QStringLiteral("common.ok"), QStringLiteral("OK")),
+                       SettingsAlertButton::Role::cancel, {}});
+    m_view->presentAlert(title, description, std::move(buttons));
+}
+
 void PermissionRowActions::restart()
 {
-    if (m_deps.restart)
-        m_deps.restart();
+    const QPointer<PermissionRowActions> self(this);
+    if (!m_deps.restart || m_deps.restart() || !self)
+        return;
+    // The permission is granted; only the restart is missing, and the user can do it.
+    AppRelauncher::logFailure(QStringLiteral("a permission change"));
+    const QString description = AppRelauncher::failureDescription();
+    Q_EMIT restartFailed(description);
+    presentFailure(QuaymarkL10n::string(QStringLiteral("permission.restart.failure.title"), QStringLiteral("Quaymark Couldn't Restart")),
+                   description);
 }
 
 void PermissionRowActions::accessibilityGranted()

@@ -45,8 +45,8 @@ public:
         std::function<bool()> isProgramActive;
         // Where the guide's Full Disk Access samples land; none: the shared store.
         FullDiskAccessSnapshotStore* fullDiskAccessStore = nullptr;
-        // The restart after a permission that needs it.
-        std::function<void()> restart;
+        // The restart after a permission that needs it; false when it could not start.
+        std::function<bool()> restart;
     };
 
     PermissionRowActions(SettingsView& view, Dependencies dependencies);
@@ -69,9 +69,12 @@ public:
 Q_SIGNALS:
     // Enabling the helper's daemon failed; the alert shows the text.
     void appBackgroundActivityFailed(const QString& description);
+    // The restart could not start; the alert shows the text.
+    void restartFailed(const QString& description);
 
 private:
     QCoro::Task<void> enableAppBackgroundActivity();
+    void presentFailure(const QString& title, const QString& description);
     PermissionFlowCoordinator* coordinator() const;
     SettingsPermissionSnapshot snapshot() const;
     void refreshSnapshot();

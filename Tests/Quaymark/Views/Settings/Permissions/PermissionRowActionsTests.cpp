@@ -4,6 +4,7 @@
 #include "Quaymark/Views/Settings/Permissions/PermissionsPageFixture.hpp"
 
 #include "Platform/System/SettingsPanes.hpp"
+#include "Services/Apps/AppRelauncher.hpp"
 #include "Views/Settings/Permissions/PermissionRowActions.hpp"
 #include "Views/Settings/Permissions/SettingsPermissionPane.hpp"
 
@@ -43,6 +44,10 @@ protected:
             co_return answer;
         };
         deps.openLoginItems = [this] { ++loginItemsOpened; };
+        deps.restart = [this] {
+            ++restarts;
+            return restartStarts;
+        };
         return *new PermissionRowActions(*view, std::move(deps));
     }
 
@@ -53,6 +58,8 @@ protected:
     int refreshes = 0;
     int registrations = 0;
     int loginItemsOpened = 0;
+    int restarts = 0;
+    bool restartStarts = true;
 };
 
 } // namespace
@@ -121,6 +128,25 @@ TEST_F(PermissionRowActionsTest, TheHelpersSwitchOpensLoginItemsWhenAllowedElseR
     EXPECT_EQ(alert->informativeText(), *registrationFailure);
     EXPECT_EQ(alert->buttons().size(), 1);
     EXPECT_EQ(loginItemsOpened, 1);
+}
+
+TEST_F(PermissionRowActionsTest, ARestartThatCouldNotStartIsToldLikeTheImportsOwn)
+{
+    PermissionRowActions& actions = makeActions();
+    actions.restart();
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(view->presentedAlert(), nullptr) << "a restart under way says nothing";
+
+    restartStarts = false;
+    QStringList told;
+    QObject::connect(&actions, &PermissionRowActions::restartFailed, [&](const QString& text) { told.append(text); });
+    actions.restart();
+    EXPECT_EQ(restarts, 2);
+    EXPECT_EQ(told, QStringList{AppRelauncher::failureDescription()});
+    QMessageBox* alert = view->presentedAlert();
+    ASSERT_NE(alert, nullptr) << "only a beep";
+    EXPECT_EQ(alert->text(), QStringLiteral("Quaymark Couldn't Restart"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("Quaymark could not restart. Quit and reopen Quaymark to finish."));
 }
 
 TEST_F(PermissionRowActionsTest, AGrantRechecksAWaitingFeatureOnlyToResumeItWhereTheRulesSay)

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Persistence/QuaymarkConfigurationCodec.hpp"
+
+#include <QJsonObject>
+#include <QStringList>
+
+#include <expected>
+
+namespace quaymark {
+
+// What a stored file gave when it was read leniently.
+struct QuaymarkConfigurationRecovery {
+    QuaymarkConfigurationDocument document;
+    // The file's object as it decoded: missing keys filled, each bad value replaced by its default
+    // or left out, and every key this build does not know kept as it was.
+    QJsonObject stored;
+    // The settings that fell back, as paths below "configuration" ("appearance.panelFontSize",
+    // "keptApps[2]"); empty when the file decoded as it was.
+    QStringList resetKeys;
+};
+
+// Where a document in memory came from, so that writing it keeps what this build does not know.
+struct QuaymarkConfigurationOrigin {
+    QJsonObject stored;   // the object read (empty: none, the document is written as it is)
+    QJsonObject baseline; // the encoding of the document read from it
+
+    static QuaymarkConfigurationOrigin of(const QuaymarkConfigurationRecovery& recovery);
+};
+
+// Reading a configuration file so that one bad value costs only itself, and writing one back so
+// that keys and values of newer builds survive. Stateless and safe from any thread.
+class QuaymarkConfigurationRecovering {
+public:
+    // More bad values than this give up on the file as a whole.
+    static constexpr int maximumRepairs = 32;
+
+    // The file as the codec reads it, except that a value that does not decode or breaks a rule
+    // falls back alone: a field to its default, a map entry, list element or optional field is
+    // left out. Fails (as the codec does) only when the file as a whole is no configuration: too
+    // large, not a JSON object, another format, another version, or too many bad values.
+    static std::expected<QuaymarkConfigurationRecovery, QuaymarkConfigurationError> decode(const QByteArray& bytes);
+
+    // The document's file text, with what `origin` holds that this build does not know: a value the
+    // document left as it was read is written as it was read, unknown keys included; a changed
+    // value is written anew; a list keeps the stored form of each element it kept unchanged.
+    // Falls back to the plain encoding when the merged text would not decode.
+    static JsonResult<QByteArray> encode(const QuaymarkConfigurationDocument& document, const QuaymarkConfigurationOrigin& origin);
+
+    // The merge of one value: `current` is what this build writes, `baseline` what it made of
+    // `stored` when reading (either may be undefined).
+    static QJsonValue overlay(const QJsonValue& current, const QJsonValue& baseline, const QJsonValue& stored);
+};
+
+} // namespace quaymark

@@ -1,0 +1,29 @@
+// libFuzzer target of the lenient configuration reading: what it recovers is a file the strict
+// reading takes, and writing it back with what it kept also reads back.
+
+#include "Persistence/QuaymarkConfigurationRecovery.hpp"
+
+#include <QJsonDocument>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace quaymark;
+    const auto recovered =
+        QuaymarkConfigurationRecovering::decode(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    if (!recovered)
+        return 0;
+    if (recovered->resetKeys.size() > QuaymarkConfigurationRecovering::maximumRepairs)
+        std::abort();
+    if (!QuaymarkConfigurationCodec::decode(QJsonDocument(recovered->stored).toJson()))
+        std::abort();
+    QuaymarkConfigurationDocument changed = recovered->document;
+    changed.configuration.windowLayoutEnabled = !changed.configuration.windowLayoutEnabled;
+    const auto written = QuaymarkConfigurationRecovering::encode(changed, QuaymarkConfigurationOrigin::of(*recovered));
+    if (written && !QuaymarkConfigurationCodec::decode(*written))
+        std::abort();
+    return 0;
+}
