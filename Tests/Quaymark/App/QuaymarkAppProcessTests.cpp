@@ -120,8 +120,9 @@ TEST(QuaymarkAppProcess, ADamagedConfigurationIsKeptAsideTheRestLoadsAndTheUserI
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(damaged);
     }
+    const PrivateBus bus;
     QProcess program;
-    program.setProcessEnvironment(privateEnvironment(home));
+    program.setProcessEnvironment(privateEnvironment(home, bus));
     program.start(programPath, {});
     ASSERT_TRUE(program.waitForStarted(5000));
     const QString logPath = home.filePath(".local/state/quaymark/diagnostics.log");
