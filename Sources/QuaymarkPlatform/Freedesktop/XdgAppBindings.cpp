@@ -394,9 +394,13 @@ QStringList XdgAppBindings::typeNames(const QString& mimeType)
     if (mimeType.startsWith(QLatin1String("x-scheme-handler/"), Qt::CaseInsensitive))
         return {mimeType.toLower()};
     const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
-    if (!type.isValid() || type.name() == xb::octetStream)
-        return {};
-    return typeChain(type);
+    if (type.isValid())
+        return type.name() == xb::octetStream ? QStringList() : typeChain(type);
+    // A type the database lacks (or no database is found) is still its own name, as the lists and
+    // entries name it; only its ancestors are unknown.
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9!#$&^_.+-]*/[A-Za-z0-9][A-Za-z0-9!#$&^_.+-]*$"));
+    const QString trimmed = mimeType.trimmed();
+    return name.match(trimmed).hasMatch() ? QStringList{trimmed} : QStringList();
 }
 
 QStringList XdgAppBindings::applicationsForContentType(const QString& mimeType) const

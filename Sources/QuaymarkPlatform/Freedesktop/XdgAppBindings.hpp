@@ -79,7 +79,8 @@ private:
     struct Index;
     Index index() const;
     static QStringList typeChain(const QMimeType& type);
-    // The type and its ancestors for a look-up; a scheme handler type alone; none for an unknown type.
+    // The type and its ancestors for a look-up; a scheme handler type, or one the MIME database
+    // lacks, alone; none for the generic type or a text that is no type name.
     static QStringList typeNames(const QString& mimeType);
     static QStringList applicationsFor(const Index& made, const QStringList& chain);
     static std::optional<QString> defaultFor(const Index& made, const QStringList& chain);

@@ -119,6 +119,32 @@ TEST_F(XdgAppBindingsTest, theDefaultComesFromTheFirstListNamingAnInstalledEntry
     EXPECT_EQ(bindings.defaultApplicationForContentType(QStringLiteral("image/png")), systemApps("viewer.desktop"));
 }
 
+TEST_F(XdgAppBindingsTest, aTypeTheDatabaseLacksIsLookedUpByItsOwnName)
+{
+    // As a folder's type is where no MIME database is found: the lists and entries still name it.
+    writeText(userApps("lister.desktop"), entry("Lister", "application/x-qzqz-unlisted;"));
+    writeText(systemApps("other.desktop"), entry("Other", "application/x-qzqz-unlisted;application/x-qzqz-declared;"));
+    writeText(path("config/mimeapps.list"),
+              "[Default Applications]\napplication/x-qzqz-unlisted=other.desktop\napplication/octet-stream=viewer.desktop\n"
+              "not a type=viewer.desktop\n");
+    XdgAppBindings bindings(directories);
+    const struct {
+        const char* type;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"application/x-qzqz-unlisted", systemApps("other.desktop")},
+        {"application/x-qzqz-declared", systemApps("other.desktop")},
+        {"application/x-qzqz-nobody", std::nullopt},
+        {"application/octet-stream", std::nullopt},
+        {"not a type", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bindings.defaultApplicationForContentType(QString::fromLatin1(c.type)), c.expected) << c.type;
+    EXPECT_EQ(bindings.applicationsForContentType(QStringLiteral("application/x-qzqz-unlisted")),
+              (QStringList{userApps("lister.desktop"), systemApps("other.desktop")}));
+}
+
 TEST_F(XdgAppBindingsTest, settingADefaultWritesTheUsersListKeepingEverythingElse)
 {
     XdgAppBindings bindings(directories);
