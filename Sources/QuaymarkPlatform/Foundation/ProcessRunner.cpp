@@ -1,5 +1,6 @@
 #include "Foundation/ProcessRunner.hpp"
 
+#include "Foundation/ExecStrings.hpp"
 #include "Foundation/NativePath.hpp"
 
 #include <QFileInfo>
@@ -24,20 +25,6 @@ extern char** environ;
 namespace quaymark {
 
 namespace {
-
-// NUL-terminated byte copies of the texts and the pointer array execve takes, made before a fork.
-struct ExecStrings {
-    explicit ExecStrings(const QStringList& texts)
-    {
-        for (const QString& text : texts)
-            storage.push_back(NativePath::toNative(text));
-        for (QByteArray& bytes : storage)
-            pointers.push_back(bytes.data());
-        pointers.push_back(nullptr);
-    }
-    std::vector<QByteArray> storage;
-    std::vector<char*> pointers;
-};
 
 bool hasUndecodableArgument(const ProcessRequest& request)
 {

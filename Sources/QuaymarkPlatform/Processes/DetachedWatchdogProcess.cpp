@@ -1,4 +1,5 @@
 #include "Processes/DetachedWatchdogProcess.hpp"
+#include "Foundation/ExecStrings.hpp"
 #include "Foundation/NativePath.hpp"
 
 #include <QFile>
@@ -19,20 +20,6 @@ namespace quaymark {
 
 namespace {
 
-// NUL-terminated copies of the texts and the pointer array execve takes, made before the fork.
-struct WatchdogExecStrings {
-    explicit WatchdogExecStrings(const QStringList& texts)
-    {
-        for (const QString& text : texts)
-            storage.push_back(NativePath::toNative(text));
-        for (QByteArray& bytes : storage)
-            pointers.push_back(bytes.data());
-        pointers.push_back(nullptr);
-    }
-    std::vector<QByteArray> storage;
-    std::vector<char*> pointers;
-};
-
 void closeWatchdogDescriptor(int fd)
 {
     if (fd >= 0)
@@ -46,8 +33,8 @@ std::expected<DetachedWatchdogProcess, QString> DetachedWatchdogProcess::start(c
 {
     if (program.isEmpty() || !program.startsWith(QLatin1Char('/')))
         return std::unexpected(QStringLiteral("not an absolute program path"));
-    const WatchdogExecStrings argv(QStringList{program} + arguments);
-    const WatchdogExecStrings envp(environment ? *environment : QProcessEnvironment::systemEnvironment().toStringList());
+    const ExecStrings argv(QStringList{program} + arguments);
+    const ExecStrings envp(environment ? *environment : QProcessEnvironment::systemEnvironment().toStringList());
     const QByteArray path = NativePath::toNative(program);
 
     int stream[2] = {-1, -1};
