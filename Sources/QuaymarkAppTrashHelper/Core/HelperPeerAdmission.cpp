@@ -65,26 +65,38 @@ std::optional<bool> isTraced(int procFolder)
     return *tracer != 0;
 }
 
-// A /proc file read whole up to `limit` bytes; none when it cannot be read or is longer.
-std::optional<std::string> readProcFile(int procFolder, const char* name, std::size_t limit)
+// Hands a /proc file's bytes to `take` piece by piece; false when it cannot be read or is longer
+// than `limit` bytes.
+template <typename Take>
+bool readProcPieces(int procFolder, const char* name, std::uint64_t limit, Take&& take)
 {
     AppTrashHelperFileDescriptor file(::openat(procFolder, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!file.isOpen())
-        return std::nullopt;
-    std::string text;
+        return false;
     std::array<char, 16384> buffer{};
+    std::uint64_t total = 0;
     for (;;) {
         const ssize_t size = ::read(file.get(), buffer.data(), buffer.size());
         if (size < 0 && errno == EINTR)
             continue;
         if (size < 0)
-            return std::nullopt;
+            return false;
         if (size == 0)
-            return text;
-        if (text.size() + static_cast<std::size_t>(size) > limit)
-            return std::nullopt;
-        text.append(buffer.data(), static_cast<std::size_t>(size));
+            return true;
+        total += static_cast<std::uint64_t>(size);
+        if (total > limit)
+            return false;
+        take(std::string_view(buffer.data(), static_cast<std::size_t>(size)));
     }
+}
+
+// A /proc file read whole up to `limit` bytes; none when it cannot be read or is longer.
+std::optional<std::string> readProcFile(int procFolder, const char* name, std::size_t limit)
+{
+    std::string text;
+    if (!readProcPieces(procFolder, name, limit, [&text](std::string_view piece) { text.append(piece); }))
+        return std::nullopt;
+    return text;
 }
 
 // Whether the process a pidfd names still runs (a zombie does not).
@@ -99,27 +111,11 @@ bool isAlive(int pidfd)
 // The environment's loader variable, read in pieces; none when it cannot be read.
 std::optional<std::string> loaderVariableOf(int procFolder)
 {
-    AppTrashHelperFileDescriptor file(::openat(procFolder, "environ", O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!file.isOpen())
-        return std::nullopt;
     HelperEnvironmentScanner scanner;
-    std::array<char, 16384> buffer{};
     // An environment is bounded by the kernel's argument space; this is well past it.
     constexpr std::uint64_t limit = 64ULL << 20;
-    std::uint64_t total = 0;
-    for (;;) {
-        const ssize_t size = ::read(file.get(), buffer.data(), buffer.size());
-        if (size < 0 && errno == EINTR)
-            continue;
-        if (size < 0)
-            return std::nullopt;
-        if (size == 0)
-            break;
-        total += static_cast<std::uint64_t>(size);
-        if (total > limit)
-            return std::nullopt;
-        scanner.feed(std::string_view(buffer.data(), static_cast<std::size_t>(size)));
-    }
+    if (!readProcPieces(procFolder, "environ", limit, [&scanner](std::string_view piece) { scanner.feed(piece); }))
+        return std::nullopt;
     scanner.feed(std::string_view("\0", 1));
     return scanner.loaderVariable();
 }
