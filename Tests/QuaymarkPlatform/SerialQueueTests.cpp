@@ -169,7 +169,8 @@ TEST(SerialQueue, AQueueHoldsNoThreadWithoutWorkAndThePoolsThreadsRetireWhenIdle
     std::vector<std::unique_ptr<SerialQueue>> queues;
     for (int q = 0; q < 40; ++q)
         queues.push_back(std::make_unique<SerialQueue>(QStringLiteral("idle.%1").arg(q)));
-    EXPECT_EQ(threadsOfThisProcess(), atRest);
+    // Threads of earlier tests (Qt's, the bus's) may retire meanwhile: the count never rises.
+    EXPECT_LE(threadsOfThisProcess(), atRest);
 
     std::atomic<int> ran{0};
     for (auto& queue : queues)
@@ -181,7 +182,7 @@ TEST(SerialQueue, AQueueHoldsNoThreadWithoutWorkAndThePoolsThreadsRetireWhenIdle
     EXPECT_LE(threadsOfThisProcess(), atRest + SerialQueue::sharedPoolThreadLimit);
 
     EXPECT_TRUE(eventually([] { return SerialQueue::sharedPoolThreads() == 0; }));
-    EXPECT_TRUE(eventually([&] { return threadsOfThisProcess() == atRest; }));
+    EXPECT_TRUE(eventually([&] { return threadsOfThisProcess() <= atRest; }));
 }
 
 // Four threads made busy at once, then a steady trickle of one small job at a time: the trickle
