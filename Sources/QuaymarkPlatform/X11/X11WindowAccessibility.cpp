@@ -21,6 +21,7 @@ const QString kX11WindowNumber = QStringLiteral("AXWindowNumber");
 const QString kX11MinimizeButton = QStringLiteral("AXMinimizeButton");
 const QString kX11ZoomButton = QStringLiteral("AXZoomButton");
 const QString kX11FullScreenButton = QStringLiteral("AXFullScreenButton");
+const QString kX11MenuBar = QStringLiteral("AXMenuBar");
 
 std::unexpected<AccessibilityError> x11AxFailure(AccessibilityError error)
 {
@@ -37,9 +38,38 @@ std::expected<void, AccessibilityError> x11AxDone(bool sent)
 } // namespace
 
 X11WindowAccessibility::X11WindowAccessibility(std::shared_ptr<X11WindowActions> actions, std::shared_ptr<Accessibility> fallback,
-                                               X11PointScale scale)
-    : m_actions(std::move(actions)), m_fallback(std::move(fallback)), m_scale(scale)
+                                               X11PointScale scale, std::shared_ptr<WindowContents> contents)
+    : m_actions(std::move(actions)), m_fallback(std::move(fallback)), m_scale(scale), m_contents(std::move(contents))
 {
+    if (m_contents && m_actions) {
+        // Content windows in notifications are named by their window manager's windows.
+        m_contents->setWindowElementResolver([actions = m_actions](qint32 pid, const QString& title, const QRect&) {
+            return windowFor(*actions, pid, title);
+        });
+    }
+}
+
+std::optional<AccessibilityElement> X11WindowAccessibility::windowFor(const X11WindowActions& actions, qint32 pid, const QString& title)
+{
+    const QList<quint32> windows = actions.windowsOf(pid);
+    QList<quint32> named;
+    for (const quint32 window : windows) {
+        const auto facts = actions.facts(window);
+        if (facts && facts->title == title)
+            named << window;
+    }
+    if (named.size() == 1)
+        return element(Kind::Window, named.front(), pid);
+    if (windows.size() == 1)
+        return element(Kind::Window, windows.front(), pid);
+    return std::nullopt;
+}
+
+std::optional<AccessibilityElement> X11WindowAccessibility::content(const X11WindowFacts& window) const
+{
+    if (!m_contents || !m_fallback)
+        return std::nullopt;
+    return m_contents->windowContent(window.pid, window.id, window.title, window.frame);
 }
 
 AccessibilityElement X11WindowAccessibility::element(Kind kind, quint32 subject, qint32 pid)
@@ -108,6 +138,12 @@ std::expected<AccessibilityValue, AccessibilityError> X11WindowAccessibility::co
                 return x11AxFailure(AccessibilityError::NoValue);
             return AccessibilityValue(X11WindowAccessibility::element(Kind::Window, active, element.pid));
         }
+        if (attribute == kX11MenuBar) {
+            const auto facts = m_actions->facts(windows.contains(active) ? active : windows.last());
+            if (const auto inside = facts ? content(*facts) : std::nullopt)
+                return m_fallback->copyAttribute(*inside, attribute);
+            return x11AxFailure(AccessibilityError::NoValue);
+        }
         return x11AxFailure(AccessibilityError::AttributeUnsupported);
     }
     const auto window = ownWindow(element);
@@ -154,6 +190,9 @@ std::expected<AccessibilityValue, AccessibilityError> X11WindowAccessibility::co
         return AccessibilityValue(window->id);
     if (attribute == ax::kParent)
         return AccessibilityValue(X11WindowAccessibility::element(Kind::Application, quint32(element.pid), element.pid));
+    // The rest (children, menu bar, description) the application tells about itself.
+    if (const auto inside = content(*window))
+        return m_fallback->copyAttribute(*inside, attribute);
     return x11AxFailure(AccessibilityError::AttributeUnsupported);
 }
 
@@ -162,11 +201,20 @@ std::expected<QStringList, AccessibilityError> X11WindowAccessibility::attribute
     if (!isOwn(element))
         return m_fallback ? m_fallback->attributeNames(element) : x11AxFailure(AccessibilityError::InvalidElement);
     switch (kindOf(element)) {
-    case Kind::Application: return QStringList{ax::kRole, ax::kWindows, ax::kFrontmost, ax::kFocusedWindow, kX11MainWindow};
-    case Kind::Window:
-        return QStringList{ax::kRole,      ax::kSubrole,      ax::kTitle,       ax::kPosition,      ax::kSize,
-                           ax::kMinimized, ax::kFullScreen,   ax::kMain,        ax::kFocused,       kX11WindowNumber,
-                           ax::kParent,    ax::kCloseButton,  kX11MinimizeButton, kX11ZoomButton, kX11FullScreenButton};
+    case Kind::Application: {
+        QStringList names{ax::kRole, ax::kWindows, ax::kFrontmost, ax::kFocusedWindow, kX11MainWindow};
+        if (m_contents)
+            names << kX11MenuBar;
+        return names;
+    }
+    case Kind::Window: {
+        QStringList names{ax::kRole,      ax::kSubrole,      ax::kTitle,       ax::kPosition,      ax::kSize,
+                          ax::kMinimized, ax::kFullScreen,   ax::kMain,        ax::kFocused,       kX11WindowNumber,
+                          ax::kParent,    ax::kCloseButton,  kX11MinimizeButton, kX11ZoomButton, kX11FullScreenButton};
+        if (m_contents)
+            names << ax::kChildren << kX11MenuBar;
+        return names;
+    }
     default: return QStringList{ax::kRole, ax::kSubrole, ax::kEnabled, ax::kParent};
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Accessibility/Accessibility.hpp"
+#include "Platform/Accessibility/WindowContents.hpp"
 #include "X11/X11PointScale.hpp"
 #include "X11/X11WindowActions.hpp"
 
@@ -11,14 +12,16 @@ namespace quaymark::platform {
 // Accessibility for the processes that own managed X11 windows, as far as the window manager
 // knows them: an application element whose windows have titles, frames, minimised, full-screen
 // and main states, the title bar's close, minimise, zoom and full-screen buttons and a raise,
-// each setting and action done through the window manager. Nothing inside a window is read (no
-// AT-SPI). Every other process goes to the fallback (the simulated desktop's applications).
+// each setting and action done through the window manager. What is inside a window (its
+// children, its menu bar, what the window manager does not know) comes from the window contents
+// where the application answers them (AT-SPI); their elements, and every other process, go to
+// the fallback, which answers the contents' elements too.
 class X11WindowAccessibility final : public Accessibility {
     Q_OBJECT
 public:
     // Positions and sizes are in points of the given scale.
     X11WindowAccessibility(std::shared_ptr<X11WindowActions> actions, std::shared_ptr<Accessibility> fallback,
-                           X11PointScale scale = {});
+                           X11PointScale scale = {}, std::shared_ptr<WindowContents> contents = nullptr);
 
     // No permission guards the window manager's hints: trusted.
     bool isProcessTrusted() const override { return true; }
@@ -53,10 +56,15 @@ private:
     static quint32 subjectOf(const AccessibilityElement& element);
     // The element's window when it still belongs to the element's process.
     std::optional<X11WindowFacts> ownWindow(const AccessibilityElement& element) const;
+    // The content element of a window, where its application answers.
+    std::optional<AccessibilityElement> content(const X11WindowFacts& window) const;
+    // The window of a process that a content window (its title) stands for.
+    static std::optional<AccessibilityElement> windowFor(const X11WindowActions& actions, qint32 pid, const QString& title);
 
     std::shared_ptr<X11WindowActions> m_actions;
     std::shared_ptr<Accessibility> m_fallback;
     X11PointScale m_scale;
+    std::shared_ptr<WindowContents> m_contents;
 };
 
 } // namespace quaymark::platform

@@ -1,6 +1,7 @@
 #include "App/Desktop/DesktopChoice.hpp"
 
 #include "Files/ProcFileProcessRecords.hpp"
+#include "Freedesktop/AtspiAccessibility.hpp"
 #include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
 #include "Freedesktop/DesktopPinnedApplications.hpp"
 #include "Freedesktop/StatusNotifierItems.hpp"
@@ -99,8 +100,9 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
         auto workspace = std::make_shared<platform::X11Workspace>(connection, catalogue->index(), processRecords);
         // Applications with only a tray item join as accessories, where the session bus has a
         // tray watcher.
-        if (QDBusConnection::sessionBus().isConnected()) {
-            auto* tray = new platform::StatusNotifierItems(QDBusConnection::sessionBus(), std::chrono::milliseconds(1500), workspace.get());
+        const QDBusConnection sessionBus = request.sessionBus.value_or(QDBusConnection::sessionBus());
+        if (sessionBus.isConnected()) {
+            auto* tray = new platform::StatusNotifierItems(sessionBus, std::chrono::milliseconds(1500), workspace.get());
             QObject::connect(tray, &platform::StatusNotifierItems::processesChanged, workspace.get(),
                              [raw = workspace.get(), tray] { raw->setTrayProcesses(tray->processes()); });
             tray->refresh();
@@ -114,10 +116,15 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
             connection, primary ? primary->id : 0, platform::X11WindowPictures::connect(request.displayName), scale);
         // Displays are known by their monitors' EDID.
         loaded.platform.displayUUID = platform::X11DisplayEdids::uuidFunction(request.displayName);
-        // The X11 applications' windows answer through the window manager; the demo desktop's
-        // browsers keep their simulated trees.
+        // The X11 applications' windows answer through the window manager, what is inside them
+        // through AT-SPI where the session's accessibility is on and the application answers;
+        // the demo desktop's browsers keep their simulated trees.
         if (auto actions = platform::X11WindowActions::connect(request.displayName)) {
-            loaded.platform.accessibility = std::make_shared<platform::X11WindowAccessibility>(actions, loaded.platform.accessibility, scale);
+            platform::AtspiAccessibility::Options atspiOptions;
+            atspiOptions.pixelsPerPoint = scale.pixelsPerPoint;
+            auto atspi = std::make_shared<platform::AtspiAccessibility>(sessionBus, loaded.platform.accessibility, atspiOptions);
+            atspi->start();
+            loaded.platform.accessibility = std::make_shared<platform::X11WindowAccessibility>(actions, atspi, scale, atspi);
             if (auto keys = platform::X11KeyEvents::connect(actions, loaded.platform.keyEvents, request.displayName))
                 loaded.platform.keyEvents = std::move(keys);
         }
@@ -126,7 +133,8 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
         loaded.platform.permissions = std::make_shared<platform::X11DesktopPermissions>(
             loaded.platform.permissions, platform::X11DesktopPermissions::defaultProbePath());
         loaded.notes << QStringLiteral(
-            "Accessibility: AT-SPI is not read; the X11 applications' windows answer through the window manager only");
+            "Accessibility: the X11 applications' windows answer through the window manager, their contents through AT-SPI "
+            "while the session's accessibility is on");
     }
     return loaded;
 }

@@ -3,11 +3,13 @@
 #include "Platform/Platform.hpp"
 
 #include <QByteArray>
+#include <QDBusConnection>
 #include <QString>
 #include <QStringList>
 
 #include <expected>
 #include <memory>
+#include <optional>
 
 namespace quaymark {
 
@@ -44,6 +46,8 @@ struct DesktopRequest {
     std::shared_ptr<platform::Displays> realDisplays;
     // The simulated system's preference domains; empty: kept in memory.
     std::shared_ptr<platform::PreferenceDomains> preferenceDomains;
+    // The session bus (the tray watcher, the accessibility bus's address); empty: the process's own.
+    std::optional<QDBusConnection> sessionBus;
 };
 
 // The error: a message for the user (the file is missing or broken).

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+# A small GTK 3 window for the AT-SPI tests: a menu bar (File > Mark, File > Add Tab) and a
+# notebook of tabs. It prints "page N" when the current page changes, "marked" when the Mark
+# item runs and "ready" once shown; "add" on its standard input adds a tab named "Added".
+import sys
+
+import gi
+
+gi.require_version("Gtk", "3.0")
+from gi.repository import GLib, Gtk  # noqa: E402
+
+
+def say(text):
+    print(text, flush=True)
+
+
+def main():
+    titles = sys.argv[1:] or ["Alpha", "Beta", "Gamma"]
+    window = Gtk.Window(title="Notebook Test")
+    window.set_default_size(480, 320)
+    box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
+    window.add(box)
+
+    bar = Gtk.MenuBar()
+    file_item = Gtk.MenuItem(label="File")
+    menu = Gtk.Menu()
+    mark = Gtk.MenuItem(label="Mark")
+    mark.connect("activate", lambda *_: say("marked"))
+    menu.append(mark)
+    add_item = Gtk.MenuItem(label="Add Tab")
+    menu.append(add_item)
+    file_item.set_submenu(menu)
+    bar.append(file_item)
+    box.pack_start(bar, False, False, 0)
+
+    notebook = Gtk.Notebook()
+    box.pack_start(notebook, True, True, 0)
+
+    def add_page(title):
+        page = Gtk.Label(label="Page " + title)
+        notebook.append_page(page, Gtk.Label(label=title))
+        page.show()
+
+    for title in titles:
+        add_page(title)
+    add_item.connect("activate", lambda *_: add_page("Added"))
+    notebook.connect("switch-page", lambda _nb, _page, number: say("page %d" % number))
+    window.connect("destroy", Gtk.main_quit)
+
+    def read_line(source, _condition):
+        line = source.readline()
+        if not line:
+            Gtk.main_quit()
+            return False
+        if line.strip() == "add":
+            add_page("Added")
+        return True
+
+    GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, read_line)
+    window.show_all()
+    GLib.idle_add(lambda: say("ready") and False)
+    Gtk.main()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "Support/PrivateBus.hpp"
+#include "Support/X11TestServer.hpp"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include <signal.h>
+
+namespace quaymark::testing {
+
+// A private accessibility session for one test on a given X display: a private session bus,
+// Debian's AT-SPI bus launcher on it (accessibility switched on) and the test notebook, a small
+// GTK 3 program with a menu bar (File > Mark, File > Add Tab) and a notebook of tabs. Everything
+// it starts ends with it.
+class PrivateAtspiSession {
+public:
+    explicit PrivateAtspiSession(const QByteArray& display)
+    {
+        const QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+        if (display.isEmpty()) {
+            m_skipReason = QStringLiteral("no X display");
+            return;
+        }
+        if (!QFile::exists(launcher) || !QFile::exists(python())) {
+            m_skipReason = QStringLiteral("no AT-SPI bus launcher or no system Python (scripts/bootstrap installs at-spi2-core)");
+            return;
+        }
+        if (!m_bus.isUp() || !m_folder.isValid()) {
+            m_skipReason = QStringLiteral("no private session bus");
+            return;
+        }
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(display));
+        m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+        // The launcher's socket goes to a folder of this session; no settings are written.
+        const QString runtime = m_folder.filePath(QStringLiteral("runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        m_environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+        m_environment.remove(QStringLiteral("NO_AT_BRIDGE"));
+        m_launcher.setProcessEnvironment(m_environment);
+        m_launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_launcher.start(launcher, {QStringLiteral("--launch-immediately")});
+        if (!m_launcher.waitForStarted(10000)) {
+            m_skipReason = QStringLiteral("the AT-SPI bus launcher did not start");
+            return;
+        }
+        m_connection = std::make_unique<QDBusConnection>(m_bus.connect(QStringLiteral("atspi-test-session")));
+        const bool registered = processEventsUntil([&] {
+            return m_connection->interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus")).value();
+        });
+        if (!registered) {
+            m_skipReason = QStringLiteral("the AT-SPI bus launcher did not take org.a11y.Bus");
+            return;
+        }
+        // Accessibility on, as the user's switch would turn it on.
+        auto enable = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                     QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+        enable.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"), QVariant::fromValue(QDBusVariant(true))});
+        if (m_connection->call(enable, QDBus::Block, 10000).type() == QDBusMessage::ErrorMessage) {
+            m_skipReason = QStringLiteral("the AT-SPI bus launcher did not take the switch");
+            return;
+        }
+        m_up = true;
+    }
+    ~PrivateAtspiSession()
+    {
+        if (m_notebook.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_notebook.processId()), SIGCONT);
+            m_notebook.closeWriteChannel();
+            if (!m_notebook.waitForFinished(5000)) {
+                m_notebook.kill();
+                m_notebook.waitForFinished(5000);
+            }
+        }
+        if (m_launcher.state() != QProcess::NotRunning) {
+            m_launcher.terminate();
+            if (!m_launcher.waitForFinished(5000)) {
+                m_launcher.kill();
+                m_launcher.waitForFinished(5000);
+            }
+        }
+    }
+
+    bool isUp() const { return m_up; }
+    const QString& skipReason() const { return m_skipReason; }
+    QDBusConnection sessionBus() const { return *m_connection; }
+
+    // Starts the notebook with these tab titles; its pid once it shows, 0 when it did not come.
+    qint32 startNotebook(const QStringList& titles = {})
+    {
+        m_notebook.setProcessEnvironment(m_environment);
+        m_notebook.setProcessChannelMode(QProcess::SeparateChannels);
+        m_notebook.start(python(), QStringList{QStringLiteral(QUAYMARK_TEST_FIXTURES "/Atspi/notebook.py")} + titles);
+        if (!m_notebook.waitForStarted(10000) || !waitForLine("ready"))
+            return 0;
+        return qint32(m_notebook.processId());
+    }
+    // Runs the event loop until the notebook printed this line (lines read before are kept).
+    bool waitForLine(const QByteArray& line)
+    {
+        return processEventsUntil([&] {
+            while (m_notebook.canReadLine())
+                m_lines << m_notebook.readLine().trimmed();
+            return m_lines.contains(line);
+        }, 60000);
+    }
+    void send(const QByteArray& line) { m_notebook.write(line + '\n'); }
+    void stopNotebook() { ::kill(pid_t(m_notebook.processId()), SIGSTOP); }
+    void continueNotebook() { ::kill(pid_t(m_notebook.processId()), SIGCONT); }
+
+private:
+    static QString python() { return QStringLiteral("/usr/bin/python3"); }
+
+    platform::testing::PrivateBus m_bus;
+    QTemporaryDir m_folder;
+    QProcessEnvironment m_environment;
+    QProcess m_launcher;
+    QProcess m_notebook;
+    std::unique_ptr<QDBusConnection> m_connection;
+    QList<QByteArray> m_lines;
+    QString m_skipReason;
+    bool m_up = false;
+};
+
+} // namespace quaymark::testing
