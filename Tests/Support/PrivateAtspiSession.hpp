@@ -66,14 +66,20 @@ public:
             return;
         }
         // Accessibility on, as the user's switch would turn it on.
-        auto enable = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                     QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
-        enable.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"), QVariant::fromValue(QDBusVariant(true))});
-        if (m_connection->call(enable, QDBus::Block, 10000).type() == QDBusMessage::ErrorMessage) {
+        if (!setEnabled(true)) {
             m_skipReason = QStringLiteral("the AT-SPI bus launcher did not take the switch");
             return;
         }
         m_up = true;
+    }
+
+    // The session's accessibility switch (org.a11y.Status IsEnabled).
+    bool setEnabled(bool enabled)
+    {
+        auto set = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                  QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+        set.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"), QVariant::fromValue(QDBusVariant(enabled))});
+        return m_connection->call(set, QDBus::Block, 10000).type() != QDBusMessage::ErrorMessage;
     }
     ~PrivateAtspiSession()
     {

@@ -345,6 +345,10 @@ void AtspiAccessibility::disconnectBus()
         m_pidByBus.clear();
         m_unresponsive.clear();
         m_timeouts.clear();
+        // The handles named objects of the old connection's applications.
+        m_entries.clear();
+        m_tokens.clear();
+        m_order.clear();
     }
     m_eventsRegistered = false;
     ++m_refreshGeneration;

@@ -226,4 +226,18 @@ TEST_F(AtspiAccessibilityTest, AStoppedApplicationCostsTheMainThreadNothing)
     EXPECT_TRUE(processEventsUntil([&] { return text(list.front(), ax::kTitle) == QStringLiteral("Alpha"); }, 120000));
 }
 
+TEST_F(AtspiAccessibilityTest, FollowsTheSessionsAccessibilitySwitch)
+{
+    // Off: the bus is left, and nothing of it answers.
+    ASSERT_TRUE(session->setEnabled(false));
+    ASSERT_TRUE(processEventsUntil([&] { return !backend->isConnected(); }));
+    EXPECT_FALSE(backend->knowsApplication(pid));
+    EXPECT_TRUE(backend->applicationElement(pid).isNull());
+    EXPECT_EQ(backend->copyAttribute(application, ax::kRole).error(), AccessibilityError::InvalidElement);
+    // On again: the application is found anew.
+    ASSERT_TRUE(session->setEnabled(true));
+    ASSERT_TRUE(processEventsUntil([&] { return backend->knowsApplication(pid); }, 60000));
+    EXPECT_EQ(text(backend->applicationElement(pid), ax::kRole), QStringLiteral("AXApplication"));
+}
+
 } // namespace
