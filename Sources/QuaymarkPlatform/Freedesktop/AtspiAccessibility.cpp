@@ -390,12 +390,6 @@ qint32 AtspiAccessibility::pidOf(const QString& bus) const
     return m_pidByBus.value(bus, 0);
 }
 
-Duration AtspiAccessibility::timeoutFor(const QString& bus) const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_timeouts.value(bus, m_defaultTimeout);
-}
-
 void AtspiAccessibility::scheduleApplicationRefresh() const
 {
     auto* self = const_cast<AtspiAccessibility*>(this);
@@ -600,20 +594,24 @@ AtspiAccessibility::Answer AtspiAccessibility::property(const AtspiReference& ta
     return call(target, kAtspiProperties, QStringLiteral("Get"), {interface, name});
 }
 
-AccessibilityElement AtspiAccessibility::element(const AtspiReference& reference, qint32 pid) const
+AccessibilityElement AtspiAccessibility::element(const AtspiReference& reference, qint32 pid, bool menuList) const
 {
+    // A menu's item list is keyed apart from the menu (no object path has a '#').
+    const AtspiReference key = menuList ? AtspiReference{reference.bus, reference.path + u'#'} : reference;
     QMutexLocker lock(&m_mutex);
-    if (const auto it = m_tokens.constFind(reference); it != m_tokens.cend())
+    if (const auto it = m_tokens.constFind(key); it != m_tokens.cend())
         return {*it, pid};
     const quint64 token = kAtspiElementMark | (m_nextToken++ & (kAtspiElementMark - 1));
-    m_entries.insert(token, Entry{reference, pid, std::nullopt});
-    m_tokens.insert(reference, token);
+    Entry created{reference, pid, std::nullopt};
+    created.menuList = menuList;
+    m_entries.insert(token, created);
+    m_tokens.insert(key, token);
     m_order.push_back(token);
     while (qsizetype(m_order.size()) > maximumElements) {
         const quint64 oldest = m_order.front();
         m_order.pop_front();
         if (const auto gone = m_entries.constFind(oldest); gone != m_entries.cend()) {
-            m_tokens.remove(gone->reference);
+            m_tokens.remove(gone->menuList ? AtspiReference{gone->reference.bus, gone->reference.path + u'#'} : gone->reference);
             m_entries.erase(gone);
         }
     }
@@ -750,6 +748,46 @@ std::optional<AccessibilityElement> AtspiAccessibility::findMenuBar(const Access
             queue.emplace_back(child, depth + 1);
     }
     return std::nullopt;
+}
+
+std::expected<bool, AccessibilityError> AtspiAccessibility::isUnderMenuBar(const AccessibilityElement& menu, const Entry& entry) const
+{
+    if (entry.underMenuBar)
+        return *entry.underMenuBar;
+    const auto answer = property(entry.reference, kAtspiAccessible, QStringLiteral("Parent"));
+    if (!answer)
+        return std::unexpected(answer.error());
+    const auto parent = AtspiAnswers::reference(*answer);
+    bool under = false;
+    if (parent && parent->bus == entry.reference.bus && parent->path != kAtspiNullPath) {
+        const AccessibilityElement parentElement = element(*parent, entry.pid);
+        const auto parentEntry = this->entry(parentElement);
+        const auto parentRole = parentEntry ? role(parentElement, *parentEntry) : std::expected<quint32, AccessibilityError>(0u);
+        if (!parentRole)
+            return std::unexpected(parentRole.error());
+        under = *parentRole == RoleMenuBar;
+    }
+    QMutexLocker lock(&m_mutex);
+    if (auto it = m_entries.find(menu.token); it != m_entries.end())
+        it->underMenuBar = under;
+    return under;
+}
+
+std::expected<AccessibilityValue, AccessibilityError> AtspiAccessibility::menuListAttribute(const Entry& entry, const QString& attribute) const
+{
+    if (attribute == ax::kRole)
+        return AccessibilityValue(ax::kMenu);
+    if (attribute == ax::kEnabled)
+        return AccessibilityValue(true);
+    if (attribute == ax::kParent)
+        return AccessibilityValue(element(entry.reference, entry.pid));
+    if (attribute == ax::kChildren) {
+        const auto items = children(entry);
+        if (!items)
+            return std::unexpected(items.error());
+        return AccessibilityValue(*items);
+    }
+    return std::unexpected(AccessibilityError::AttributeUnsupported);
 }
 
 std::pair<QString, QString> AtspiAccessibility::axRole(quint32 role)
@@ -989,10 +1027,21 @@ std::expected<AccessibilityValue, AccessibilityError> AtspiAccessibility::copyAt
     const auto found = entry(element);
     if (!found)
         return std::unexpected(AccessibilityError::InvalidElement);
+    if (found->menuList)
+        return menuListAttribute(*found, attribute);
     const auto kind = role(element, *found);
     if (!kind)
         return std::unexpected(kind.error());
-    const auto [axRoleName, axSubrole] = axRole(*kind);
+    auto [axRoleName, axSubrole] = axRole(*kind);
+    if (*kind == RoleMenu && (attribute == ax::kRole || attribute == ax::kChildren)) {
+        // A menu is a menu bar's title or a submenu's item; its items hang below an AXMenu.
+        const auto under = isUnderMenuBar(element, *found);
+        if (!under)
+            return std::unexpected(under.error());
+        if (attribute == ax::kChildren)
+            return AccessibilityValue(QList<AccessibilityElement>{this->element(found->reference, found->pid, true)});
+        axRoleName = *under ? QStringLiteral("AXMenuBarItem") : QStringLiteral("AXMenuItem");
+    }
     const auto textProperty = [&](const QString& name) -> std::expected<AccessibilityValue, AccessibilityError> {
         const auto answer = property(found->reference, kAtspiAccessible, name);
         if (!answer)
@@ -1112,6 +1161,8 @@ std::expected<QStringList, AccessibilityError> AtspiAccessibility::attributeName
     const auto found = entry(element);
     if (!found)
         return std::unexpected(AccessibilityError::InvalidElement);
+    if (found->menuList)
+        return QStringList{ax::kRole, ax::kEnabled, ax::kParent, ax::kChildren};
     const auto kind = role(element, *found);
     if (!kind)
         return std::unexpected(kind.error());
@@ -1138,6 +1189,8 @@ std::expected<bool, AccessibilityError> AtspiAccessibility::isAttributeSettable(
     const auto found = entry(element);
     if (!found)
         return std::unexpected(AccessibilityError::InvalidElement);
+    if (found->menuList)
+        return false;
     const auto kind = role(element, *found);
     if (!kind)
         return std::unexpected(kind.error());
@@ -1160,6 +1213,8 @@ std::expected<void, AccessibilityError> AtspiAccessibility::setAttribute(const A
     const auto found = entry(element);
     if (!found)
         return std::unexpected(AccessibilityError::InvalidElement);
+    if (found->menuList)
+        return std::unexpected(AccessibilityError::AttributeUnsupported);
     const auto kind = role(element, *found);
     if (!kind)
         return std::unexpected(kind.error());
@@ -1192,6 +1247,8 @@ std::expected<QStringList, AccessibilityError> AtspiAccessibility::actionNames(c
     const auto found = entry(element);
     if (!found)
         return std::unexpected(AccessibilityError::InvalidElement);
+    if (found->menuList)
+        return QStringList{};
     const auto kind = role(element, *found);
     if (!kind)
         return std::unexpected(kind.error());
@@ -1216,6 +1273,8 @@ std::expected<void, AccessibilityError> AtspiAccessibility::performAction(const 
     const auto found = entry(element);
     if (!found)
         return std::unexpected(AccessibilityError::InvalidElement);
+    if (found->menuList)
+        return std::unexpected(AccessibilityError::ActionUnsupported);
     const auto kind = role(element, *found);
     if (!kind)
         return std::unexpected(kind.error());

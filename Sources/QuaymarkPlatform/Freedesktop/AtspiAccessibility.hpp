@@ -125,6 +125,9 @@ private:
         AtspiReference reference;
         qint32 pid = 0;
         std::optional<quint32> role; // read once: roles do not change
+        // The list of a menu's items (AXMenu), which AT-SPI has no object of its own for.
+        bool menuList = false;
+        std::optional<bool> underMenuBar; // of a menu: whether it is a menu bar's title
     };
     struct ObserverHub;
 
@@ -146,10 +149,11 @@ private:
 
     QDBusConnection connection() const;
     std::optional<Entry> entry(const AccessibilityElement& element) const;
-    AccessibilityElement element(const AtspiReference& reference, qint32 pid) const;
+    AccessibilityElement element(const AtspiReference& reference, qint32 pid, bool menuList = false) const;
+    std::expected<bool, AccessibilityError> isUnderMenuBar(const AccessibilityElement& menu, const Entry& entry) const;
+    std::expected<AccessibilityValue, AccessibilityError> menuListAttribute(const Entry& entry, const QString& attribute) const;
     std::optional<QString> busOf(qint32 pid) const;
     qint32 pidOf(const QString& bus) const;
-    Duration timeoutFor(const QString& bus) const;
 
     Answer call(const AtspiReference& target, const QString& interface, const QString& method,
                 const QVariantList& arguments = {}) const;

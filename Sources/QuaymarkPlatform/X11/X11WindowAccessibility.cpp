@@ -58,10 +58,9 @@ std::optional<AccessibilityElement> X11WindowAccessibility::windowFor(const X11W
         if (facts && facts->title == title)
             named << window;
     }
+    // A window the window manager does not list yet (just created) has no element.
     if (named.size() == 1)
         return element(Kind::Window, named.front(), pid);
-    if (windows.size() == 1)
-        return element(Kind::Window, windows.front(), pid);
     return std::nullopt;
 }
 
@@ -334,7 +333,12 @@ std::expected<void, AccessibilityError> X11WindowAccessibility::setMessagingTime
 {
     if (!isOwn(element))
         return m_fallback ? m_fallback->setMessagingTimeout(element, timeout) : x11AxFailure(AccessibilityError::InvalidElement);
-    return {}; // the window manager's hints answer at once
+    // The window manager's hints answer at once; the application's contents wait as long as asked.
+    if (m_contents && m_fallback) {
+        if (const auto application = m_fallback->applicationElement(element.pid); !application.isNull())
+            (void)m_fallback->setMessagingTimeout(application, timeout);
+    }
+    return {};
 }
 
 std::optional<std::expected<quint32, AccessibilityError>> X11WindowAccessibility::windowNumber(const AccessibilityElement& window) const

@@ -118,7 +118,16 @@ TEST_F(AtspiAccessibilityTest, ReadsTheApplicationsWindowTabsAndMenus)
     EXPECT_EQ(titles(menus), (QStringList{"File"}));
     ASSERT_EQ(menus.size(), 1);
     EXPECT_EQ(text(menus.front(), ax::kRole), QStringLiteral("AXMenuBarItem"));
-    EXPECT_EQ(titles(elements(menus.front(), ax::kChildren)), (QStringList{"Mark", "Add Tab"}));
+    // A menu's items hang below one AXMenu, as a menu bar's items have them.
+    const auto lists = elements(menus.front(), ax::kChildren);
+    ASSERT_EQ(lists.size(), 1);
+    EXPECT_EQ(text(lists.front(), ax::kRole), ax::kMenu);
+    EXPECT_EQ(backend->copyAttribute(lists.front(), ax::kParent).value_or(AccessibilityValue()).toElement(),
+              std::optional(menus.front()));
+    const auto items = elements(lists.front(), ax::kChildren);
+    EXPECT_EQ(titles(items), (QStringList{"Mark", "Add Tab"}));
+    for (const AccessibilityElement& item : items)
+        EXPECT_EQ(text(item, ax::kRole), QStringLiteral("AXMenuItem"));
 }
 
 TEST_F(AtspiAccessibilityTest, TabsAreSelectedThroughTheTabList)

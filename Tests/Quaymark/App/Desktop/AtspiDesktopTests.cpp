@@ -2,12 +2,16 @@
 // session's accessibility bus: its window comes from the window manager, what is inside it from
 // AT-SPI (the notebook's tabs, the menu bar), and both act on the application.
 #include "App/Desktop/DesktopChoice.hpp"
+#include "Models/Apps/RunningAppInfo.hpp"
+#include "Services/Apps/AppMenuService.hpp"
 #include "Platform/Accessibility/Accessibility.hpp"
 #include "Platform/Accessibility/AccessibilityNames.hpp"
 
 #include "Support/PrivateAtspiSession.hpp"
 #include "Support/X11TestDesktop.hpp"
 #include "Support/X11TestServer.hpp"
+
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -109,16 +113,53 @@ TEST_F(AtspiDesktop, TheWindowManagersWindowShowsTheApplicationsTabsAndMenus)
     ASSERT_TRUE(accessibility->performAction(tabs[1], ax::kPress).has_value());
     EXPECT_TRUE(session->waitForLine("page 1"));
 
-    // The application's menu bar, through its window manager's application element.
-    const auto bar = value(accessibility->applicationElement(pid), QStringLiteral("AXMenuBar"));
-    ASSERT_TRUE(bar && bar->toElement());
-    const auto menus = elements(*bar->toElement(), ax::kChildren);
-    ASSERT_EQ(menus.size(), 1);
-    const auto items = elements(menus.front(), ax::kChildren);
-    ASSERT_FALSE(items.isEmpty());
-    EXPECT_EQ(text(items.front(), ax::kTitle), QStringLiteral("Mark"));
-    ASSERT_TRUE(accessibility->performAction(items.front(), ax::kPress).has_value());
+    // The application's menus as the program's menu service reads and runs them.
+    const AppMenuService menus(accessibility);
+    RunningAppInfo app;
+    app.pid = pid;
+    app.isRunning = true;
+    const QList<AppMenuItem> items = menus.menuItems(app, true);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.front().title, QStringLiteral("File"));
+    QStringList commands;
+    for (const AppMenuItem& item : items.front().children)
+        commands << item.title;
+    EXPECT_EQ(commands, (QStringList{"Mark", "Add Tab"}));
+    ASSERT_FALSE(items.front().children.isEmpty());
+    EXPECT_TRUE(menus.perform(items.front().children.front(), app, true));
     EXPECT_TRUE(session->waitForLine("marked"));
+}
+
+TEST_F(AtspiDesktop, AnObserverOfTheApplicationHearsOfAnAddedTab)
+{
+    // The application's element is the window manager's, as the program observes it.
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] {
+        return !elements(accessibility->applicationElement(pid), ax::kWindows).isEmpty()
+            && value(accessibility->applicationElement(pid), QStringLiteral("AXMenuBar")).has_value();
+    }, 60000));
+    const auto application = accessibility->applicationElement(pid);
+    EXPECT_EQ(text(application, ax::kRole), QStringLiteral("AXApplication"));
+    auto observer = accessibility->createObserver(pid);
+    ASSERT_TRUE(observer.has_value());
+    ASSERT_TRUE((*observer)->addNotification(application, ax::kCreated).has_value());
+    QStringList created;
+    QObject::connect(observer->get(), &platform::AccessibilityObserver::notified,
+                     [&](const platform::AccessibilityElement& element, const QString& name) {
+                         if (name == ax::kCreated)
+                             created << text(element, ax::kTitle);
+                     });
+    // Tabs are added until one is heard of: the application learns of the listener on its own time.
+    int added = 0;
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+        if (created.contains(QStringLiteral("Added")))
+            return true;
+        if (added < 20) {
+            session->send("add");
+            ++added;
+        }
+        QThread::msleep(50);
+        return false;
+    }, 60000));
 }
 
 } // namespace atspi_desktop_test
