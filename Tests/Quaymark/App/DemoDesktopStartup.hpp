@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QTemporaryDir>
 
@@ -155,8 +156,10 @@ protected:
     static bool waitForEvent(const std::function<bool()>& condition)
     {
         const QDeadlineTimer bound(std::chrono::minutes(2));
+        QTimer wake; // the main loop sleeps until an event comes, and at least looks at the bound
+        wake.start(100);
         while (!condition() && !bound.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return condition();
     }
 
