@@ -240,9 +240,11 @@ int QuaymarkApp::main(int argc, char* argv[])
     // the simulated desktop's applications answer them.
     if (auto interpreter = platform::OsascriptScriptRunner::ifInstalled())
         platform.scriptRunner = std::move(interpreter);
-    // The sound server's output devices where its client is installed.
-    if (auto audio = platform::PactlAudioActivity::ifInstalled())
-        platform.audioActivity = std::move(audio);
+    // The sound server's output devices on the user's own desktop, where its client is installed;
+    // the demo desktop's players play on its simulated output and the machine's server is left alone.
+    if (desktop->choice.kind == DesktopChoice::Kind::X11)
+        if (auto audio = platform::PactlAudioActivity::ifInstalled())
+            platform.audioActivity = std::move(audio);
     // The app lock asks polkit for the owner's password on the system bus.
     platform.localAuthentication = std::make_shared<platform::PolkitLocalAuthentication>(QDBusConnection::systemBus());
     // Sleep and lock from logind; the keyboard taken from the X server. Without a real display the

@@ -1,5 +1,7 @@
 #include "App/QuaymarkTerminationSignals.hpp"
 
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -15,11 +17,24 @@ namespace {
 int signalPipe[2] = {-1, -1};
 constexpr int handledSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-void onSignal(int)
+void onSignal(int number)
 {
-    const char byte = 1;
-    // Only async-signal-safe work here: one byte for the main loop.
+    const char byte = char(number);
+    // Only async-signal-safe work here: the signal's number in one byte for the main loop.
     [[maybe_unused]] const auto written = ::write(signalPipe[0], &byte, 1);
+}
+
+QLatin1String signalName(int number)
+{
+    switch (number) {
+    case SIGTERM:
+        return QLatin1String("SIGTERM");
+    case SIGINT:
+        return QLatin1String("SIGINT");
+    case SIGHUP:
+        return QLatin1String("SIGHUP");
+    }
+    return QLatin1String("a signal");
 }
 
 } // namespace
@@ -32,8 +47,13 @@ QuaymarkTerminationSignals::QuaymarkTerminationSignals(QObject* parent)
     m_notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char buffer[16];
-        while (::read(signalPipe[1], buffer, sizeof buffer) > 0) {
-        }
+        ssize_t count = 0;
+        int number = 0;
+        while ((count = ::read(signalPipe[1], buffer, sizeof buffer)) > 0)
+            number = buffer[count - 1];
+        // Written before the shutdown writes what is pending, so the log says how the program ended.
+        if (!m_received)
+            QuaymarkDiagnostics::info(QStringLiteral("Termination requested by %1").arg(signalName(number)));
         // Heard in a loop of the start-up's own, before the main loop runs, the quit is lost:
         // main asks again.
         m_received = true;

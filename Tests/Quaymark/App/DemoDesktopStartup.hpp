@@ -16,14 +16,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <future>
 
@@ -128,6 +132,35 @@ protected:
         delegate->applicationDidFinishLaunching();
         scheduler.advance(std::chrono::seconds(1));
         QCoreApplication::processEvents();
+    }
+
+    // Runs the main loop until the worker jobs of the shared pool are done and nothing they posted
+    // is left to hand on (two quiet rounds in a row), or until `condition` holds. The two minutes
+    // only bound a job that never ends: this waits for the work, not for a time.
+    bool settleWork(const std::function<bool()>& condition = {})
+    {
+        const QDeadlineTimer bound(std::chrono::minutes(2));
+        for (int quietRounds = 0; quietRounds < 2 && !bound.hasExpired();) {
+            if (condition && condition())
+                return true;
+            const bool idle = SerialQueue::waitForSharedPoolWork(std::chrono::milliseconds(std::max<qint64>(1, bound.remainingTime())));
+            const bool handled = QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
+            const bool stillIdle = SerialQueue::waitForSharedPoolWork(std::chrono::milliseconds(0));
+            quietRounds = idle && !handled && stillIdle ? quietRounds + 1 : 0;
+        }
+        return condition && condition();
+    }
+
+    // Runs the main loop, without moving the program's clock, until `condition` holds: for what
+    // comes from outside the program (a file system event); two minutes bound it.
+    static bool waitForEvent(const std::function<bool()>& condition)
+    {
+        const QDeadlineTimer bound(std::chrono::minutes(2));
+        QTimer wake; // the main loop sleeps until an event comes, and at least looks at the bound
+        wake.start(100);
+        while (!condition() && !bound.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return condition();
     }
 
     // The program's folders, each below the test's folder.

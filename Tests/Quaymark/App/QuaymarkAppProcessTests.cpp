@@ -86,25 +86,20 @@ TEST(QuaymarkAppProcess, NormalStartLogsAndTerminationWritesWhatIsPending)
     program.start(QStringLiteral(QUAYMARK_TEST_BINARY_DIR "/bin/Quaymark"), {});
     ASSERT_TRUE(program.waitForStarted(5000));
 
-    // The configuration file appears once start-up has opened the configuration; the log's own
-    // write comes a second after its first line, so what follows is written by the shutdown.
-    const QDir config(home.filePath(".config/quaymark"));
+    // The start-up is over once its last line is in the file; the line the signal adds is still in
+    // memory when the shutdown begins, and only what the shutdown writes puts it there.
     const QDir data(home.filePath(".local/state/quaymark"));
-    QElapsedTimer timer;
-    timer.start();
-    while (!QFile::exists(config.filePath("configuration.json")) && timer.elapsed() < 10000 && program.state() == QProcess::Running)
-        QThread::msleep(10);
-    QThread::msleep(100); // let the start-up job log its second line
-    program.terminate();  // SIGTERM
+    ASSERT_TRUE(waitWhileRunning(program, [&] {
+        return readFile(data.filePath("diagnostics.log")).contains("[INFO] Application services started\n");
+    })) << program.readAllStandardError().toStdString();
+    program.terminate(); // SIGTERM
     ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
     EXPECT_EQ(program.exitCode(), 0);
 
-    QFile log(data.filePath("diagnostics.log"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "no diagnostic log";
-    const QByteArray text = log.readAll();
-    EXPECT_TRUE(text.contains("[INFO] Application launch started\n"));
-    EXPECT_TRUE(text.contains("[INFO] Application services started\n"));
+    const QByteArray text = readFile(data.filePath("diagnostics.log"));
+    EXPECT_TRUE(text.contains("[INFO] Application launch started\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("[INFO] Termination requested by SIGTERM\n")) << text.toStdString();
     EXPECT_FALSE(QFile::exists(home.filePath(".config/autostart/quaymark.desktop"))); // launch at login is off
 }
 
@@ -395,6 +390,16 @@ TEST(QuaymarkAppProcess, AStartOnAFreshHomeWritesOnlyIntoItsFourFolders)
          {{"XDG_CONFIG_HOME", "xc"}, {"XDG_STATE_HOME", "xs"}, {"XDG_CACHE_HOME", "xk"}, {"XDG_DATA_HOME", "xd"}},
          {"xc/quaymark", "xs/quaymark", "xk/quaymark", "run/quaymark"}},
     };
+    // The sound server's client makes its own folder in the runtime folder when it runs; a stand-in
+    // that does the same comes first on the path, whether or not this machine has the client.
+    QTemporaryDir tools;
+    {
+        QFile pactl(tools.filePath("pactl"));
+        ASSERT_TRUE(pactl.open(QIODevice::WriteOnly));
+        pactl.write("#!/bin/sh\nmkdir -p \"$XDG_RUNTIME_DIR/pulse\"\n");
+        pactl.close();
+        ASSERT_TRUE(pactl.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir home;
@@ -402,6 +407,7 @@ TEST(QuaymarkAppProcess, AStartOnAFreshHomeWritesOnlyIntoItsFourFolders)
         QProcessEnvironment environment = privateEnvironment(home, bus);
         for (const auto& [name, value] : c.variables)
             environment.insert(name, home.filePath(value));
+        environment.insert(QStringLiteral("PATH"), tools.path() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
         runOnce(environment, home.filePath(c.folders[1] + "/diagnostics.log"));
 
         EXPECT_TRUE(QFileInfo(home.filePath(c.folders[0] + "/configuration.json")).isFile());

@@ -100,12 +100,14 @@ protected:
         strip = view->tilesView()->tileStrip();
     }
 
-    // The VPN tool runs on a worker thread: real time passes as well as the program's.
+    // The VPN tool runs on a worker thread: each step of the program's clock waits for the jobs it
+    // started (the pause leaves room for what comes from outside them).
     bool settleUntil(const std::function<bool()>& done)
     {
         for (int i = 0; i < 200 && !done(); ++i) {
             settle(100ms);
-            QThread::msleep(10);
+            if (!settleWork(done))
+                QThread::msleep(10);
         }
         return done();
     }

@@ -24,7 +24,7 @@
 #include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerHoverActionWindowService.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
-#include "Views/Shortcuts/ShortcutOpenIndicator.hpp"
+#include "Services/Shortcuts/ShortcutOpenIndicator.hpp"
 
 #include <QPointer>
 
@@ -254,7 +254,7 @@ void ApplicationDrawerContentWiring::install(const Services& services)
             };
         }
         if (pinning)
-            pinning->fill(environment, services.appLock, services.controller);
+            pinning->fill(environment, services.appLock, services.controller, services.editShortcut, services.newShortcut);
         std::unique_ptr<ApplicationDrawerRuntimeModel> runtimeModel;
         environment.runtime = makeRuntime(services, runtimeModel);
         auto* view = new ApplicationDrawerView(std::move(environment));

@@ -2,6 +2,8 @@
 
 #include "Services/AppLibrary/Actions/ApplicationDrawerAppMenu.hpp"
 
+#include <QUuid>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +53,10 @@ struct Services {
     // menus' flights; none: they fly nothing.
     std::function<std::optional<ApplicationDrawerMainPanelTile>(const QString& appPath)> mainPanelTile;
     std::function<void(const QString& key)> holdMainPanelGap;
+    // The shortcut editor on a pinned link and on a new one, for the links' menus; none: the
+    // menus offer neither.
+    std::function<void(const QUuid& shortcutID)> editShortcut;
+    std::function<void()> newShortcut;
 };
 
 void install(const Services& services);

@@ -1,7 +1,5 @@
 #include "App/AppLibrary/ApplicationDrawerPinningWiring.hpp"
 
-#include "App/Shortcuts/ShortcutEditorWiring.hpp"
-
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Services/AppLibrary/Runtime/AppLockService.hpp"
@@ -56,7 +54,8 @@ ApplicationDrawerPinningWiring::ApplicationDrawerPinningWiring(AppState& state, 
 }
 
 void ApplicationDrawerPinningWiring::fill(ApplicationDrawerViewEnvironment& environment, AppLockService* lock,
-                                          ApplicationDrawerController* controller)
+                                          ApplicationDrawerController* controller,
+                                          std::function<void(const QUuid& shortcutID)> editShortcut, std::function<void()> newShortcut)
 {
     // The view's callbacks keep this alive; each acts only while the central state does.
     const std::shared_ptr<ApplicationDrawerPinningWiring> self = shared_from_this();
@@ -105,8 +104,9 @@ void ApplicationDrawerPinningWiring::fill(ApplicationDrawerViewEnvironment& envi
     };
     actions.vanishFromPinned = [](const ShortcutItem& link) { IconFlight::vanishFromPinned(DrawerLinkApp::linkID(link.id), std::nullopt); };
     // A link is edited where it is kept; a new one is kept there too.
-    actions.edit = [](const ShortcutItem& link) { ShortcutEditorWiring::openEditor(link.id); };
-    actions.newShortcut = ShortcutEditorWiring::newShortcutCommand(true);
+    if (editShortcut)
+        actions.edit = [editShortcut = std::move(editShortcut)](const ShortcutItem& link) { editShortcut(link.id); };
+    actions.newShortcut = std::move(newShortcut);
     if (lock) {
         const QPointer<AppLockService> guardedLock(lock);
         actions.isLocked = [guardedLock](const QString& identifier) { return guardedLock && guardedLock->isLocked(identifier); };

@@ -6,7 +6,9 @@
 #include "Services/AppLibrary/Pinning/DrawerLinkIconRenderer.hpp"
 
 #include <QPointer>
+#include <QUuid>
 
+#include <functional>
 #include <memory>
 
 namespace quaymark {
@@ -35,8 +37,9 @@ public:
     ApplicationDrawerPinningWiring(AppState& state, ApplicationLibraryService* library, QuaymarkConfigurationStore* configuration);
 
     // The view's link items, their menu (the other items keep the menu given), and its pinned
-    // and all-apps callbacks. The lock and the controller may be none.
-    void fill(ApplicationDrawerViewEnvironment& environment, AppLockService* lock, ApplicationDrawerController* controller);
+    // and all-apps callbacks. The lock, the controller and the editor's commands may be none.
+    void fill(ApplicationDrawerViewEnvironment& environment, AppLockService* lock, ApplicationDrawerController* controller,
+              std::function<void(const QUuid& shortcutID)> editShortcut = {}, std::function<void()> newShortcut = {});
     // Rebuilds the view when the pinned links change; records every launch and quit as a use.
     void follow(ApplicationDrawerView& view, platform::Workspace& workspace, QuaymarkRuntimeStore* history);
 

@@ -1,6 +1,6 @@
 #include "App/DockTiles/AppStateDockOrderState.hpp"
 
-#include "App/Shortcuts/AppStateShortcutReorderState.hpp"
+#include "App/DockTiles/AppStateShortcutReorderState.hpp"
 #include "Services/AppLibrary/Pinning/DrawerLinkApp.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Services/Shortcuts/ShortcutAppInsertion.hpp"

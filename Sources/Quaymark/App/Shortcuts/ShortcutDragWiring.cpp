@@ -1,6 +1,6 @@
 #include "App/Shortcuts/ShortcutDragWiring.hpp"
 
-#include "App/Shortcuts/AppStateShortcutReorderState.hpp"
+#include "App/DockTiles/AppStateShortcutReorderState.hpp"
 #include "App/Shortcuts/ShortcutGridDropZone.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"

@@ -2,7 +2,6 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/StandardizedPath.hpp"
-#include "Stores/AppState/AppState.hpp"
 
 #include "Platform/Workspace/Workspace.hpp"
 
@@ -99,25 +98,29 @@ std::optional<QString> launchTarget(const AutoQuitHistoryEntry& entry, const pla
     return std::nullopt;
 }
 
-QCoro::Task<AutoQuitReopenOutcome> reopen(QPointer<AppState> state, std::shared_ptr<platform::Workspace> workspace,
-                                          AutoQuitHistoryEntry entry, bool marksNotice, QStringList applicationFolders)
+QCoro::Task<AutoQuitReopenOutcome> reopen(std::shared_ptr<platform::Workspace> workspace, AutoQuitHistoryEntry entry,
+                                          std::function<void(const AutoQuitHistoryEntry&)> opened,
+                                          QStringList applicationFolders)
 {
     const std::optional<QString> target = launchTarget(entry, workspace.get(), applicationFolders);
     if (!target || !workspace)
         co_return AutoQuitReopenOutcome::notFound;
     platform::OpenConfiguration configuration;
     configuration.activates = true;
-    const auto opened = co_await workspace->openApplication(*target, configuration);
-    if (!opened)
-        co_return opened.error().kind == platform::WorkspaceErrorKind::ApplicationNotFound ? AutoQuitReopenOutcome::notFound
+    const auto result = co_await workspace->openApplication(*target, configuration);
+    if (!result)
+        co_return result.error().kind == platform::WorkspaceErrorKind::ApplicationNotFound ? AutoQuitReopenOutcome::notFound
                                                                                           : AutoQuitReopenOutcome::launchFailed;
-    if (marksNotice && state) {
-        const std::optional<QUrl> url = entry.bundlePath && !entry.bundlePath->isEmpty()
-                                            ? std::optional(QUrl::fromLocalFile(*entry.bundlePath))
-                                            : std::nullopt;
-        state->markAutoQuitNoticeReopened(entry.bundleIdentifier, url, entry.name);
-    }
+    if (opened)
+        opened(entry);
     co_return AutoQuitReopenOutcome::opened;
+}
+
+std::optional<QUrl> storedBundleURL(const AutoQuitHistoryEntry& entry)
+{
+    if (!entry.bundlePath || entry.bundlePath->isEmpty())
+        return std::nullopt;
+    return QUrl::fromLocalFile(*entry.bundlePath);
 }
 
 QString failureTitle()

@@ -2,19 +2,17 @@
 
 #include "Models/AutoQuit/AutoQuitHistoryEntry.hpp"
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace quaymark {
-
-class AppState;
 
 namespace platform {
 class Workspace;
@@ -48,12 +46,15 @@ std::optional<QString> launchTarget(const AutoQuitHistoryEntry& entry, const pla
 // True when `path`, with its links resolved, is a ".desktop" file below one of the folders.
 bool isDesktopEntryIn(const QString& path, const QStringList& applicationFolders);
 
-// Opens the entry's application through the workspace's launch, activated. With
-// `marksNotice`, the notice's reopen mark is set once the open has succeeded (never before,
-// so a failed reopen keeps the entry in the notice). Main thread.
-QCoro::Task<AutoQuitReopenOutcome> reopen(QPointer<AppState> state, std::shared_ptr<platform::Workspace> workspace,
-                                          AutoQuitHistoryEntry entry, bool marksNotice,
+// Opens the entry's application through the workspace's launch, activated. `opened`, where
+// given, runs once the open has succeeded and never before (the notice's reopen mark goes
+// there, so a failed reopen keeps the entry in the notice). Main thread.
+QCoro::Task<AutoQuitReopenOutcome> reopen(std::shared_ptr<platform::Workspace> workspace, AutoQuitHistoryEntry entry,
+                                          std::function<void(const AutoQuitHistoryEntry&)> opened = {},
                                           QStringList applicationFolders = desktopApplicationFolders());
+
+// The entry's stored application path as a file URL; none without one.
+std::optional<QUrl> storedBundleURL(const AutoQuitHistoryEntry& entry);
 
 // The alert's title and the message of a failed reopen of the application `name`.
 QString failureTitle();

@@ -1,6 +1,6 @@
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
 
-#include "Views/Shortcuts/ShortcutOpenIndicator.hpp"
+#include "Services/Shortcuts/ShortcutOpenIndicator.hpp"
 
 #include "Services/AppLibrary/Pinning/ApplicationDrawerPinning.hpp"
 #include "Services/AppLibrary/Pinning/DrawerLinkApp.hpp"

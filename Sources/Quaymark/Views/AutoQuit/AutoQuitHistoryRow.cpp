@@ -249,7 +249,7 @@ void AutoQuitHistoryRow::reopenApplication()
     }
     QPointer<AutoQuitHistoryRow> self(this);
     const QString name = m_entry.name;
-    QCoro::connect(AutoQuitReopening::reopen(m_state, m_state->workspace(), m_entry, false), this,
+    QCoro::connect(AutoQuitReopening::reopen(m_state->workspace(), m_entry), this,
                    [self, name](AutoQuitReopenOutcome outcome) {
                        if (!self)
                            return;

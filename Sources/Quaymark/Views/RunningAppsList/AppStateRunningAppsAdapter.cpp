@@ -289,7 +289,12 @@ void AppStateRunningAppsAdapter::reopenAutoQuitApplication(const AutoQuitHistory
 {
     // Only what the desktop knows is opened, through the workspace; the notice's mark follows a
     // launch that succeeded, so a failed one keeps the entry for another try.
-    QCoro::connect(AutoQuitReopening::reopen(QPointer<AppState>(&m_state), m_workspace, entry, true), this,
+    const QPointer<AppState> state(&m_state);
+    const auto markReopened = [state](const AutoQuitHistoryEntry& opened) {
+        if (state)
+            state->markAutoQuitNoticeReopened(opened.bundleIdentifier, AutoQuitReopening::storedBundleURL(opened), opened.name);
+    };
+    QCoro::connect(AutoQuitReopening::reopen(m_workspace, entry, markReopened), this,
                    [done = std::move(done)](AutoQuitReopenOutcome outcome) {
                        if (done)
                            done(outcome);

@@ -2,7 +2,7 @@
 
 #include "Persistence/QuaymarkSetting.hpp"
 #include "Views/Shortcuts/ShortcutClass.hpp"
-#include "Views/Shortcuts/ShortcutOpenIndicator.hpp"
+#include "Services/Shortcuts/ShortcutOpenIndicator.hpp"
 #include "Views/Shortcuts/ShortcutsWidgetMetrics.hpp"
 #include "Views/Shortcuts/ShortcutsWidgetModel.hpp"
 

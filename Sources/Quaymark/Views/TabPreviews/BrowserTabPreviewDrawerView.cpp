@@ -11,7 +11,7 @@
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/TabPreviews/BrowserTabPreviewControlBar.hpp"
 #include "Views/Conversations/ConversationPreviewCardView.hpp"
-#include "Views/WebPreviews/WebPreviewChrome.hpp"
+#include "Views/TabPreviews/WebPreviewChrome.hpp"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

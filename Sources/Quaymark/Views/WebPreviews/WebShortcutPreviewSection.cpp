@@ -12,7 +12,7 @@
 #include "Support/Widgets/ClearScrollContent.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalAppHoverActionsCard.hpp"
-#include "Views/WebPreviews/WebPreviewChrome.hpp"
+#include "Views/TabPreviews/WebPreviewChrome.hpp"
 #include "Views/WindowPreviews/WindowPreviewFallbackCards.hpp"
 #include "Views/WindowPreviews/WindowPreviewRecentActivityView.hpp"
 

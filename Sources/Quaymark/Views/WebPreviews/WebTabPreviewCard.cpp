@@ -7,7 +7,7 @@
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/Panel/List/DivedRunningIndicator.hpp"
 #include "Views/TabPreviews/PreviewDrawerChrome.hpp"
-#include "Views/WebPreviews/WebPreviewChrome.hpp"
+#include "Views/TabPreviews/WebPreviewChrome.hpp"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -6,10 +6,8 @@
 #include "Storage/ChromeFaviconDatabaseWriter.hpp"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <cstdio>
 
@@ -22,22 +20,16 @@ const QString chromeBundle = QStringLiteral("com.google.Chrome");
 
 class BrowserFaviconRefreshStartup : public DemoDesktopStartup {
 protected:
-    // Advances the program's clock in steps until the condition holds (at most `limit` of it),
-    // giving the work handed to other threads up to `realWait` after each step.
-    bool advanceUntil(const std::function<bool()>& condition, Duration step, Duration limit, int realWait = 100)
+    // Advances the program's clock in steps until the condition holds (at most `limit` of it); the
+    // work a step hands to other threads is done before the next step, however busy the machine.
+    bool advanceUntil(const std::function<bool()>& condition, Duration step, Duration limit)
     {
         for (Duration passed{0}; passed <= limit; passed += step) {
-            QElapsedTimer settle;
-            settle.start();
-            while (settle.elapsed() < realWait) {
-                QCoreApplication::processEvents();
-                if (condition())
-                    return true;
-                QThread::msleep(2);
-            }
+            if (settleWork(condition))
+                return true;
             scheduler.advance(step);
         }
-        return condition();
+        return settleWork(condition);
     }
 
     std::optional<ChromeTabInfo> publishedTab(const AppState& state, const QString& id) const
@@ -96,7 +88,7 @@ TEST_F(BrowserFaviconRefreshStartup, ATabThatNavigatesGetsItsIconOnceTheProfiles
             }
             return chosen && findProfile();
         },
-        1s, 30s, 500));
+        1s, 30s));
     const QString tabID = chosen->id;
     const QByteArray oldIcon = *chosen->faviconData;
 
@@ -128,7 +120,11 @@ TEST_F(BrowserFaviconRefreshStartup, ATabThatNavigatesGetsItsIconOnceTheProfiles
                           QFile::encodeName(profile + "/Favicons").constData()),
               0);
 
-    // The storage change makes the entry ready and a pass follows shortly.
+    // The storage change, heard from the file system, makes the entry ready and schedules a pass,
+    // which follows shortly.
+    ASSERT_TRUE(waitForEvent([&] {
+        return state->browserFaviconRuntimeStatus().refreshScheduled || !state->pendingBrowserFaviconRefreshes().contains(key);
+    })) << "the change of the profile's favicons database was not heard";
     ASSERT_TRUE(advanceUntil([&] { return !state->pendingBrowserFaviconRefreshes().contains(key); }, 50ms, 4s))
         << "the icon was not found after the database changed";
     EXPECT_EQ(publishedTab(*state, tabID)->url, address);

@@ -130,12 +130,14 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // Scans and captures run on worker threads: real time passes as well as the program's.
+    // Scans and captures run on worker threads: each step of the program's clock waits for the
+    // jobs it started (the pause leaves room for what comes from outside them).
     bool settleUntil(const std::function<bool()>& done)
     {
         for (int i = 0; i < 500 && !done(); ++i) {
             settle(20ms);
-            QThread::msleep(5);
+            if (!settleWork(done))
+                QThread::msleep(5);
         }
         return done();
     }

@@ -16,7 +16,7 @@
 #include "Views/TabPreviews/BrowserTabPreviewControlBar.hpp"
 #include "Views/TabPreviews/BrowserTabPreviewDrawerView.hpp"
 #include "Views/Panel/List/DivedRunningIndicator.hpp"
-#include "Views/WebPreviews/WebPreviewChrome.hpp"
+#include "Views/TabPreviews/WebPreviewChrome.hpp"
 #include "Views/Browsers/BrowserTabRow.hpp"
 #include "Views/Browsers/BrowserTabRowsController.hpp"
 #include "Views/MainPanel/PanelView.hpp"

@@ -98,12 +98,14 @@ protected:
         scheduler.advance(by);
         QCoreApplication::processEvents();
     }
-    // Worker threads read and change the Trash: real time passes as well as the program's.
+    // Worker threads read and change the Trash: each step of the program's clock waits for the jobs
+    // it started (the pause leaves room for what comes from outside them).
     bool settleUntil(const std::function<bool()>& done)
     {
         for (int i = 0; i < 400 && !done(); ++i) {
             settle(20ms);
-            QThread::msleep(5);
+            if (!settleWork(done))
+                QThread::msleep(5);
         }
         return done();
     }

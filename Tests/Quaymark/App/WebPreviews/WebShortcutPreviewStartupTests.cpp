@@ -13,7 +13,7 @@
 #include "Support/QuaymarkScreens.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/TabPreviews/PreviewDrawerChrome.hpp"
-#include "Views/WebPreviews/WebPreviewChrome.hpp"
+#include "Views/TabPreviews/WebPreviewChrome.hpp"
 #include "Views/WebPreviews/WebShortcutPreviewSection.hpp"
 #include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
 #include "Views/WindowPreviews/WindowPreviewFallbackCards.hpp"

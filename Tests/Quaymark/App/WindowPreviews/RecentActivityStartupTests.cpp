@@ -62,12 +62,14 @@ protected:
         scheduler.advance(by);
         QCoreApplication::processEvents();
     }
-    // Menu reads run on worker threads: real time passes as well as the program's.
+    // Menu reads run on worker threads: each step of the program's clock waits for the jobs it
+    // started (the pause leaves room for what comes from outside them).
     bool settleUntil(const std::function<bool()>& done)
     {
         for (int i = 0; i < 300 && !done(); ++i) {
             settle(20ms);
-            QThread::msleep(5);
+            if (!settleWork(done))
+                QThread::msleep(5);
         }
         return done();
     }

@@ -47,8 +47,9 @@ TEST(AppRelauncher, StartsTheProgramOnlyAfterTheOldProcessHasGone)
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString marker = dir.filePath(QStringLiteral("marker"));
 
+    // The old process runs until the test ends it.
     QProcess old;
-    old.start(QStringLiteral("/bin/sleep"), {QStringLiteral("0.6")});
+    old.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
     ASSERT_TRUE(old.waitForStarted());
     const qint64 oldPid = old.processId();
 
@@ -68,10 +69,12 @@ TEST(AppRelauncher, StartsTheProgramOnlyAfterTheOldProcessHasGone)
     const QStringList arguments{QStringLiteral("--debug-keep-panels-open"), QStringLiteral("two words"),
                                 QStringLiteral("$(touch spliced)"), QString()};
     ASSERT_TRUE(AppRelauncher::startWaiter(oldPid, program, arguments));
-    QThread::msleep(300);
+    QThread::msleep(300); // the waiter's chance to start the program early, were it to
     EXPECT_FALSE(QFile::exists(marker)); // the old process still runs
-    ASSERT_TRUE(old.waitForFinished(3000)); // reaped here, so the pid is gone for the waiter
-    const QString written = waitForFile(marker, 3000);
+    old.kill();
+    ASSERT_TRUE(old.waitForFinished(60000)); // reaped here, so the pid is gone for the waiter
+    // Generous: the waiter polls and the shell starts on a busy machine.
+    const QString written = waitForFile(marker, 60000);
     EXPECT_EQ(written.section(u'\n', 0, 0), QStringLiteral("after"));
     EXPECT_EQ(written.split(u'\n').mid(1), arguments.mid(0, 3)) << "the arguments arrive as they were, one by one";
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("spliced"))));

@@ -144,15 +144,20 @@ TEST(AutoQuitReopening, TheOutcomeSaysWhetherItOpened)
     const AutoQuitHistoryEntry known = reopenHistoryEntry(QStringLiteral("org.example.Notes"), std::nullopt);
     const AutoQuitHistoryEntry unknown = reopenHistoryEntry(std::nullopt, QStringLiteral("/tmp/anything"));
 
-    EXPECT_EQ(waitForReopen(AutoQuitReopening::reopen({}, workspace, unknown, true, {})), AutoQuitReopenOutcome::notFound);
+    // What follows an open (the notice's mark) runs only after one that succeeded.
+    QStringList opened;
+    const auto noteOpened = [&opened](const AutoQuitHistoryEntry& entry) { opened << entry.name; };
+    EXPECT_EQ(waitForReopen(AutoQuitReopening::reopen(workspace, unknown, noteOpened, {})), AutoQuitReopenOutcome::notFound);
     EXPECT_TRUE(workspace->opened.isEmpty()) << "an unknown path is never handed to the workspace";
 
-    EXPECT_EQ(waitForReopen(AutoQuitReopening::reopen({}, workspace, known, true, {})), AutoQuitReopenOutcome::opened);
+    EXPECT_EQ(waitForReopen(AutoQuitReopening::reopen(workspace, known, noteOpened, {})), AutoQuitReopenOutcome::opened);
+    EXPECT_EQ(opened, QStringList{known.name});
     EXPECT_EQ(workspace->opened, QStringList{QStringLiteral("/opt/notes/notes.desktop")});
     EXPECT_EQ(workspace->openActivates, QList<bool>{true});
 
     workspace->openFails = true;
-    EXPECT_EQ(waitForReopen(AutoQuitReopening::reopen({}, workspace, known, true, {})), AutoQuitReopenOutcome::launchFailed);
+    EXPECT_EQ(waitForReopen(AutoQuitReopening::reopen(workspace, known, noteOpened, {})), AutoQuitReopenOutcome::launchFailed);
+    EXPECT_EQ(opened.size(), 1) << "a failed launch marks nothing";
     EXPECT_FALSE(AutoQuitReopening::failureMessage(AutoQuitReopenOutcome::launchFailed, QStringLiteral("Notes")).isEmpty());
     EXPECT_TRUE(AutoQuitReopening::failureMessage(AutoQuitReopenOutcome::notFound, QStringLiteral("Notes"))
                     .contains(QStringLiteral("Notes")));

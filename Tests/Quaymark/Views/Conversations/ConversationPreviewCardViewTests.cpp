@@ -8,7 +8,7 @@
 #include "Views/TabPreviews/BrowserTabPreviewControlBar.hpp"
 #include "Views/TabPreviews/BrowserTabPreviewDrawerView.hpp"
 #include "Views/Conversations/ConversationPreviewCardView.hpp"
-#include "Views/WebPreviews/WebPreviewChrome.hpp"
+#include "Views/TabPreviews/WebPreviewChrome.hpp"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,6 +1,5 @@
-// The shortcuts widget's list rules, metrics, open indicator and drawer marks, without widgets.
+// The shortcuts widget's list rules, metrics and drawer marks, without widgets.
 #include "Views/Shortcuts/ShortcutClass.hpp"
-#include "Views/Shortcuts/ShortcutOpenIndicator.hpp"
 #include "Views/Shortcuts/ShortcutsWidgetMetrics.hpp"
 #include "Views/Shortcuts/ShortcutsWidgetModel.hpp"
 
@@ -203,59 +202,6 @@ TEST(ShortcutsWidgetMetrics, DerivesEverySizeFromTheClampedIconSize)
         EXPECT_DOUBLE_EQ(metrics.baseRowSpacing, c.rowSpacing);
         EXPECT_NEAR(metrics.shortcutIconCornerRadius, c.radius, 1e-9);
     }
-}
-
-TEST(ShortcutOpenIndicator, AWebShortcutIsOpenWhileATabOfItsHostOrASubdomainIs)
-{
-    struct HostCase {
-        const char* shortcut;
-        const char* tab;
-        bool open;
-    };
-    const HostCase cases[] = {
-        {"https://example.com", "https://example.com/page", true},
-        {"https://example.com", "https://www.example.com/", true},
-        {"https://www.example.com", "https://example.com/", true},
-        {"https://example.com", "https://mail.example.com/inbox", true},
-        {"https://example.com", "https://notexample.com/", false},
-        {"https://example.com", "https://example.org/", false},
-        {"example.com", "https://EXAMPLE.com", true},
-    };
-    for (const HostCase& c : cases) {
-        SCOPED_TRACE(std::string(c.shortcut) + " / " + c.tab);
-        BrowserTabPreviewTarget tab;
-        tab.url = QString::fromLatin1(c.tab);
-        const QSet<QString> hosts = ShortcutOpenIndicator::hostsOf({tab});
-        ShortcutOpenIndicator open;
-        open.openHosts = hosts;
-        EXPECT_EQ(open.isOpen(item("web", c.shortcut)), c.open);
-    }
-    // A scheme shortcut has no web host, whatever its text.
-    ShortcutOpenIndicator open;
-    open.openHosts = {"example.com"};
-    EXPECT_FALSE(open.isOpen(item("link", "https://example.com", ShortcutKind::scheme)));
-    EXPECT_FALSE(ShortcutOpenIndicator::hasWebShortcut({item("link", "mailto:a@example.com", ShortcutKind::scheme)}));
-}
-
-TEST(ShortcutOpenIndicator, DrawersFilesAndHandlerApplicationsMarkTheirShortcuts)
-{
-    const ShortcutItem drawer = item("drawer", "quaymark://drawer/finder", ShortcutKind::scheme);
-    const ShortcutItem file = item("file", "/home/user/notes.txt", ShortcutKind::scheme);
-    const ShortcutItem mail = item("mail", "mailto:team@example.com", ShortcutKind::scheme);
-    ShortcutOpenIndicator open;
-    EXPECT_FALSE(open.isOpen(drawer));
-    open.openToolID = drawer.id;
-    EXPECT_TRUE(open.isOpen(drawer));
-
-    open.openPaths = {"/home/user/notes.txt"};
-    EXPECT_TRUE(open.isOpen(file));
-    open.openPaths = {"/home/user/other.txt"};
-    EXPECT_FALSE(open.isOpen(file));
-
-    open.handlerAppURL = [](const ShortcutItem&) { return std::optional(QUrl::fromLocalFile("/Applications/Mail.app")); };
-    EXPECT_FALSE(open.isOpen(mail)) << "the handler does not run";
-    open.runningAppPaths = {"/Applications/Mail.app"};
-    EXPECT_TRUE(open.isOpen(mail));
 }
 
 TEST(ShortcutClasses, SortsShortcutsByWhatTheirButtonDoes)

@@ -6,7 +6,7 @@
 #include "Views/TabPreviews/BrowserTabPreviewControlBar.hpp"
 #include "Views/TabPreviews/BrowserTabPreviewDrawerView.hpp"
 #include "Views/Panel/List/DivedRunningIndicator.hpp"
-#include "Views/WebPreviews/WebPreviewChrome.hpp"
+#include "Views/TabPreviews/WebPreviewChrome.hpp"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -4,7 +4,7 @@
 #include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
 #include "Views/TabPreviews/PreviewDrawerChrome.hpp"
 #include "Views/TabPreviews/PreviewPermissionBar.hpp"
-#include "Views/WebPreviews/WebPreviewChrome.hpp"
+#include "Views/TabPreviews/WebPreviewChrome.hpp"
 #include "Views/WebPreviews/WebShortcutPreviewSection.hpp"
 #include "Views/WebPreviews/WebTabPreviewCard.hpp"
 

@@ -1,4 +1,4 @@
-#include "Views/WebPreviews/WebPreviewChrome.hpp"
+#include "Views/TabPreviews/WebPreviewChrome.hpp"
 
 #include "Foundation/Scheduler.hpp"
 #include "Localization/QuaymarkL10n.hpp"

@@ -1,4 +1,4 @@
-#include "App/Shortcuts/AppStateShortcutReorderState.hpp"
+#include "App/DockTiles/AppStateShortcutReorderState.hpp"
 
 #include "Stores/AppState/AppState.hpp"
 

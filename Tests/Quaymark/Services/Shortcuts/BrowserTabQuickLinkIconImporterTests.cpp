@@ -1,4 +1,4 @@
-#include "Services/Browsers/BrowserTabQuickLinkIconImporter.hpp"
+#include "Services/Shortcuts/BrowserTabQuickLinkIconImporter.hpp"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "Views/Shortcuts/ShortcutOpenIndicator.hpp"
+#include "Services/Shortcuts/ShortcutOpenIndicator.hpp"
 
 #include "Models/StandardizedPath.hpp"
 #include "Services/WebPreviews/WebShortcutPreview.hpp"

@@ -3,7 +3,7 @@
 #include "Foundation/Scheduler.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/Panel/List/DivedRunningIndicator.hpp"
-#include "Views/WebPreviews/WebPreviewChrome.hpp"
+#include "Views/TabPreviews/WebPreviewChrome.hpp"
 
 #include <QApplication>
 
