@@ -38,6 +38,10 @@ QList<LaunchpadAppInfo> benchmarkApps()
         if (i % 10 == 0) {
             app.name = chinese.at((i / 10) % chinese.size()) + QString::number(i);
             app.searchNames = {word() + QStringLiteral(" CN")};
+        } else if (i % 50 == 1 || i % 50 == 2) {
+            // Some that the initials and the misspelt queries are meant to find.
+            app.name = (i % 50 == 1 ? QStringLiteral("Visual Studio Code %1") : QStringLiteral("Thunderbird Mail %1")).arg(i);
+            app.searchNames = {word() + QStringLiteral(" Tool")};
         } else {
             app.name = word() + QLatin1Char(' ') + word() + (i % 3 ? QLatin1Char(' ') + word() : QString())
                        + QStringLiteral(" %1").arg(i);

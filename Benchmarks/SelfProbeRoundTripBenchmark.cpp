@@ -27,6 +27,8 @@ void SelfProbeRoundTrip(benchmark::State& state, bool automation)
     platform::FreshProcessPermissionStates states;
     states.fullDiskAccess = platform::PermissionStatus::Allowed;
     states.automation.insert(QStringLiteral("com.apple.finder"), platform::PermissionStatus::Denied);
+    // The probe answers for a running target only: a stopped one is answered without asking.
+    states.running.insert(QStringLiteral("com.apple.finder"));
     const QString file = dir.filePath("states.json");
     if (!platform::PermissionStateFile::write(file, states)) {
         state.SkipWithError("no state file");

@@ -4,6 +4,9 @@
 
 #include <QList>
 #include <QTimeZone>
+#include <QtGlobal>
+
+#include <optional>
 
 namespace quaymark::platform {
 
@@ -12,6 +15,23 @@ const char* const kTrashInfoDateFormat = "yyyy-MM-ddThh:mm:ss";
 }
 
 namespace {
+
+// The system's time zone, looked up again only when TZ changes: a lookup reads the zone's file.
+const QTimeZone& systemZone()
+{
+    struct Known {
+        bool looked = false;
+        std::optional<QByteArray> tz;
+        QTimeZone zone;
+    };
+    thread_local Known known;
+    std::optional<QByteArray> tz;
+    if (qEnvironmentVariableIsSet("TZ"))
+        tz = qgetenv("TZ");
+    if (!known.looked || known.tz != tz)
+        known = {true, tz, QTimeZone::systemTimeZone()};
+    return known.zone;
+}
 
 // "yyyy-MM-ddThh:mm:ss" in the system's time zone; invalid otherwise. Read by hand: the general
 // date parser asks the C library's time zone, a file lookup, for every date.
@@ -33,8 +53,7 @@ QDateTime parseDeletionDate(QByteArrayView text)
     const QTime time(number(11, 2), number(14, 2), number(17, 2));
     if (!digits || !date.isValid() || !time.isValid())
         return {};
-    static const QTimeZone zone = QTimeZone::systemTimeZone();
-    return QDateTime(date, time, zone);
+    return QDateTime(date, time, systemZone());
 }
 
 // The [Trash Info] group's Path and, when asked for, its DeletionDate.

@@ -1,10 +1,13 @@
 #include "Freedesktop/FreedesktopTrash.hpp"
 #include "Freedesktop/FreedesktopTrashInfo.hpp"
 
+#include "Support/ScopedTimeZone.hpp"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -224,6 +227,40 @@ TEST(FreedesktopTrashInfoFormat, WritesWhatItReadsBack)
         EXPECT_EQ(parsed->deletionDate, kTrashDate);
     }
 }
+
+// The date is the wall-clock time of the zone the program runs in: read in it, written in it.
+class FreedesktopTrashInfoZones : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FreedesktopTrashInfoZones, TheDeletionDateIsTheLocalTimeOfTheProgramsZone)
+{
+    const quaymark::testing::ScopedTimeZone zone(GetParam());
+    const QTimeZone named(GetParam());
+    ASSERT_TRUE(named.isValid()) << GetParam();
+    const QDate day(2026, 12, 19);
+    const QTime time(15, 42, 31);
+    const QDateTime local(day, time);
+
+    const auto parsed = FreedesktopTrashInfo::parse("[Trash Info]\nPath=/a\nDeletionDate=2026-12-19T15:42:31\n");
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->deletionDate.toSecsSinceEpoch(), QDateTime(day, time, named).toSecsSinceEpoch());
+    EXPECT_EQ(parsed->deletionDate, local);
+    EXPECT_EQ(FreedesktopTrashInfo::formatDate(parsed->deletionDate), "2026-12-19T15:42:31");
+
+    // What the Trash writes at a moment reads back as that moment.
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString item = root.filePath(QStringLiteral("work/zoned.txt"));
+    writeFile(item, "zoned");
+    FreedesktopTrash trash({root.filePath(QStringLiteral("home/.local/share/Trash")), ::getuid()}, [&] { return local; });
+    ASSERT_EQ(trash.recycle({item}).trashed.size(), 1);
+    const QByteArray info = readFile(root.filePath(QStringLiteral("home/.local/share/Trash/info/zoned.txt.trashinfo")));
+    EXPECT_TRUE(info.contains("\nDeletionDate=2026-12-19T15:42:31\n")) << info.constData();
+    const auto back = FreedesktopTrashInfo::parse(info);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->deletionDate, local);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, FreedesktopTrashInfoZones, ::testing::ValuesIn(quaymark::testing::kTestTimeZones));
 
 } // namespace freedesktop_trash_tests
 } // namespace quaymark::platform

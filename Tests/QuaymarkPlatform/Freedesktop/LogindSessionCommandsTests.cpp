@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -182,10 +183,24 @@ TEST_F(LogindSessionCommandsTest, AHungCallTimesOutAndFreesTheTurn)
     login1.held = {QStringLiteral("Suspend"), QStringLiteral("Lock")};
     LogindSessionCommands commands(client, 1, {std::chrono::milliseconds(300), std::chrono::milliseconds(300)});
     for (const SessionCommand command : {SessionCommand::sleep, SessionCommand::lockScreen}) {
-        const auto failure = run(commands, command);
-        ASSERT_TRUE(failure);
+        Running running;
+        QCoro::Task<void> task = start(commands, command, running);
+        ASSERT_TRUE(processEventsUntil([&] { return !login1.waiting.isEmpty(); }));
+        // logind answers long after the call's own time-out (and well before the bus's default
+        // one): by then the command must have given up.
+        QTimer late;
+        late.setSingleShot(true);
+        QObject::connect(&late, &QTimer::timeout, [&] {
+            if (!login1.waiting.isEmpty())
+                (void)server.send(login1.waiting.takeFirst().createReply());
+        });
+        late.start(10'000);
+        ASSERT_TRUE(processEventsUntil([&] { return running.result.has_value(); }, 60'000));
+        const std::optional<SessionCommandFailure>& failure = *running.result;
+        ASSERT_TRUE(failure) << "the late answer came first";
         EXPECT_EQ(failure->kind, SessionCommandFailure::Kind::failed);
         EXPECT_FALSE(failure->message.isEmpty());
+        login1.waiting.clear();
     }
     // The next command is not stuck behind the hung ones.
     EXPECT_FALSE(run(commands, SessionCommand::restart));

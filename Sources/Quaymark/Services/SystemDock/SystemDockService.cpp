@@ -215,7 +215,7 @@ void SystemDockService::prepareForRestart()
 {
     if (m_isRestarting || !m_watchdog || !m_environment.runtime || !loadBackup())
         return;
-    const QUuid identifier = QUuid::createUuid();
+    const QUuid identifier = m_environment.handoffIdentifier ? m_environment.handoffIdentifier() : QUuid::createUuid();
     const QString marker = handoffPath(identifier);
     const auto line = SystemDockWatchdog::restartLine(marker);
     if (!line || !createHandoffMarker(marker))

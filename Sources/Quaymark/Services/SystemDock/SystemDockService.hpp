@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 namespace quaymark {
@@ -38,6 +39,8 @@ public:
         QString markerFolder;
         Duration commandTimeout = seconds(5);
         int handoffRounds = SystemDockWatchdog::handoffRounds;
+        // The identifier of a restart handoff; unset: a new random one.
+        std::function<QUuid()> handoffIdentifier;
     };
 
     explicit SystemDockService(Environment environment);

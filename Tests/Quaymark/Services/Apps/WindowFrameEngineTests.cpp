@@ -119,7 +119,8 @@ TEST_F(WindowFrameEngineTest, TargetsAreTheFirstStandardWindowUnlessThatOneIsInF
 
 TEST_F(WindowFrameEngineTest, AWindowThatTookAnotherSizeIsReCentredOnItsFrameInsideTheBounds)
 {
-    // The right half of the visible frame: AppKit (720, 25, 720, 875), top-left y 982 - 900 = 82.
+    // The halves of the visible frame: AppKit (0 or 720, 25, 720, 875), top-left y 982 - 900 = 82.
+    const QRectF leftHalf(0, 25, 720, 875);
     const QRectF rightHalf(720, 25, 720, 875);
     auto reopen = [this](double minimumWidth) {
         desktop->closeWindow(81);
@@ -128,21 +129,25 @@ TEST_F(WindowFrameEngineTest, AWindowThatTookAnotherSizeIsReCentredOnItsFrameIns
         desktop->openWindow(stubborn);
     };
     struct Case {
+        QRectF half;
         double minimumWidth;
         double expectedX;
     };
     const Case cases[] = {
-        {0, 720},    // took the size
-        {721, 720},  // 1 point off: left alone
-        {723, 717},  // 3 points off: centred on x 1080, its right edge kept inside the bounds
-        {800, 640},  // wider than the half: overflows to the left
-        {1600, 0},   // wider than the bounds: held at their left edge
+        {rightHalf, 0, 720},    // took the size
+        {rightHalf, 721, 720},  // 1 point off: left alone
+        {rightHalf, 723, 717},  // 3 points off: centred on x 1080, its right edge kept inside the bounds
+        {rightHalf, 800, 640},  // wider than the half: overflows to the left
+        {rightHalf, 1600, 0},   // wider than the bounds: held at their left edge
+        {leftHalf, 0, 0},       // took the size
+        {leftHalf, 800, 0},     // centred on x 360 would start at -40: held at the bounds' left edge
+        {leftHalf, 723, 0},     // 3 points off: the left edge kept inside the bounds
     };
     for (const auto& c : cases) {
         reopen(c.minimumWidth);
-        EXPECT_TRUE(engine->move(target(81), rightHalf, kPrimaryFrame, true, kEngineVisibleFrame));
-        EXPECT_EQ(desktop->window(81)->bounds.x(), c.expectedX) << "minimum width " << c.minimumWidth;
-        EXPECT_EQ(desktop->window(81)->bounds.y(), 82) << "minimum width " << c.minimumWidth;
+        EXPECT_TRUE(engine->move(target(81), c.half, kPrimaryFrame, true, kEngineVisibleFrame));
+        EXPECT_EQ(desktop->window(81)->bounds.x(), c.expectedX) << "half at " << c.half.x() << ", minimum width " << c.minimumWidth;
+        EXPECT_EQ(desktop->window(81)->bounds.y(), 82) << "half at " << c.half.x() << ", minimum width " << c.minimumWidth;
     }
 
     reopen(800);

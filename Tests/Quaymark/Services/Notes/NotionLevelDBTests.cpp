@@ -213,6 +213,45 @@ TEST_F(NotionLevelDBFolder, CutAndDamagedFilesKeepWhatCameBefore)
     EXPECT_EQ(lookup("key"), QByteArray("from the good block"));
 }
 
+// A deletion counts in the very file that holds the record it deletes, whichever comes first in it.
+TEST_F(NotionLevelDBFolder, ADeletionInTheSameFileAsItsRecordHidesIt)
+{
+    const QByteArray key = notionStorageKey("recents:user-1");
+    struct Case {
+        const char* what;
+        QList<QByteArray> log; // batches of one log file; empty: a table instead
+        std::optional<QByteArray> expected;
+    };
+    const Case cases[] = {
+        {"put, then its deletion", {ldb::writeBatch(5, {{key, QByteArray("old")}}), ldb::writeBatch(6, {{key, std::nullopt}})},
+         std::nullopt},
+        {"both in one batch", {ldb::writeBatch(5, {{key, QByteArray("old")}, {key, std::nullopt}})}, std::nullopt},
+        {"the deletion read first", {ldb::writeBatch(9, {{key, std::nullopt}}), ldb::writeBatch(8, {{key, QByteArray("old")}})},
+         std::nullopt},
+        {"put again after the deletion",
+         {ldb::writeBatch(5, {{key, QByteArray("old")}}), ldb::writeBatch(6, {{key, std::nullopt}}),
+          ldb::writeBatch(7, {{key, QByteArray("new")}})},
+         QByteArray("new")},
+        {"a table holding both", {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name : QDir(path()).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::remove(file(name)));
+        if (c.log.isEmpty()) {
+            ldb::TableWriter table(ldb::Compression::none);
+            table.add(key, 12, std::nullopt);
+            table.add(key, 11, QByteArray("old"));
+            write("000007.ldb", table.finish());
+        } else {
+            write("000007.log", logOf(c.log));
+        }
+        // An older record of the key in another file changes nothing.
+        write("000001.log", logOf({ldb::writeBatch(1, {{key, QByteArray("oldest")}})}));
+        EXPECT_EQ(lookup("recents:user-1"), c.expected);
+    }
+}
+
 // Files scanned side by side merge as if read one by one in the listing's order: the highest
 // number wins wherever it is, equal numbers go to the file listed later, deletions count.
 TEST_F(NotionLevelDBFolder, ManyFilesMergeAsIfReadInTheListingsOrder)

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+
 using namespace quaymark;
 
 namespace quick_switch_shell_test {
@@ -92,6 +97,30 @@ TEST(ShellRun, ChildrenEndWithTheirWholeOutputOrAreKilled)
     const Shell::ProcessResult notText = Shell::runBlocking(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf '\\377\\376'; exit 3")});
     EXPECT_EQ(notText.status, 3);
     EXPECT_TRUE(notText.output.isEmpty());
+}
+
+// A child that never answers is ended at the limit the caller gave, which the answer names.
+TEST(ShellRun, AChildIsEndedAtTheLimitItWasGiven)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const int limit : {300, 700}) {
+        SCOPED_TRACE(limit);
+        const QString pidFile = dir.filePath(QString::number(limit));
+        const Shell::ProcessResult stuck = Shell::runBlocking(
+            QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo $$ > \"$0\"; exec sleep 600"), pidFile},
+            std::chrono::milliseconds(limit));
+        EXPECT_EQ(stuck.status, 1);
+        EXPECT_TRUE(stuck.output.contains(QStringLiteral("within %1 ms").arg(limit))) << qPrintable(stuck.output);
+        // A child slow enough to start on a busy machine may be ended before it wrote its number.
+        QFile written(pidFile);
+        const QByteArray number = written.open(QIODevice::ReadOnly) ? written.readAll().trimmed() : QByteArray();
+        if (!number.isEmpty()) {
+            const pid_t child = number.toInt();
+            ASSERT_GT(child, 0);
+            EXPECT_NE(::kill(child, 0), 0) << "the child is gone, reaped";
+        }
+    }
 }
 
 } // namespace quick_switch_shell_test

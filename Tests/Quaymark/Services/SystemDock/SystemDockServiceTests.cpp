@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUuid>
 
@@ -172,6 +174,56 @@ TEST_F(SystemDockServiceTest, ARestartIntoTheDockShownRestoresAndTheOldWatchdogR
     waitForNoWatchdog();
     expectUserDock();
     EXPECT_EQ(tools.restarts(), 3) << "hide, restore, and the old watchdog's restore";
+}
+
+// The marker is a file this program makes new: a name already taken (a file, a link to one, a
+// link to nothing) refuses the handoff and is left as it was; at quit the Dock comes back.
+TEST_F(SystemDockServiceTest, AHandoffMarkerNameAlreadyTakenRefusesTheHandoff)
+{
+    const QUuid identifier = QUuid::createUuid();
+    const QString elsewhere = tools.base() + QStringLiteral("/elsewhere");
+    enum class Taken { file, linkToFile, linkToNothing };
+    for (const Taken taken : {Taken::file, Taken::linkToFile, Taken::linkToNothing}) {
+        SCOPED_TRACE(static_cast<int>(taken));
+        setUserDock();
+        // Few rounds: a watchdog that did wait on the marker gives up soon.
+        auto environment = tools.environment(&runtime, 5);
+        environment.handoffIdentifier = [identifier] { return identifier; };
+        SystemDockService service(environment);
+        const QString marker = service.handoffPath(identifier);
+        ASSERT_FALSE(marker.isEmpty());
+        QFile::remove(elsewhere);
+        if (taken == Taken::file) {
+            QFile planted(marker);
+            ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+            planted.write("someone else's");
+        } else {
+            if (taken == Taken::linkToFile) {
+                QFile target(elsewhere);
+                ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+                target.write("someone else's");
+            }
+            ASSERT_TRUE(QFile::link(elsewhere, marker));
+        }
+
+        ASSERT_TRUE(service.disableSystemDock());
+        service.prepareForRestart();
+
+        EXPECT_FALSE(service.isRestarting());
+        EXPECT_FALSE(runtime.data(SystemDockService::handoffKey).has_value());
+        EXPECT_EQ(QFileInfo(marker).isSymLink(), taken != Taken::file);
+        QFile kept(taken == Taken::file ? marker : elsewhere);
+        if (taken == Taken::linkToNothing) {
+            EXPECT_FALSE(kept.exists()) << "nothing made through the link";
+        } else {
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), "someone else's");
+        }
+        service.applicationWillTerminate();
+        expectUserDock();
+        waitForNoWatchdog();
+        ASSERT_TRUE(QFile::remove(marker));
+    }
 }
 
 TEST_F(SystemDockServiceTest, HandoffTextThatIsNoIdentifierIsIgnoredAndKept)

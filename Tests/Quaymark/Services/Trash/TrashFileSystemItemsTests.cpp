@@ -1,11 +1,14 @@
 #include "Services/Trash/TrashFileSystemSnapshotReader.hpp"
 
+#include "Support/ScopedTimeZone.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,6 +115,25 @@ TEST_F(TrashFolderItems, TheDateAddedIsTheInformationFilesDeletionDate)
         const TrashItem* item = named(*items, name);
         ASSERT_TRUE(item) << name;
         EXPECT_FALSE(item->deletedAt.has_value()) << name;
+    }
+}
+
+// The information file's date is the wall-clock time of the zone the program runs in.
+TEST_F(TrashFolderItems, TheDateAddedIsReadInTheProgramsTimeZone)
+{
+    trashFile("zoned.txt", 3);
+    for (const char* name : quaymark::testing::kTestTimeZones) {
+        SCOPED_TRACE(name);
+        const quaymark::testing::ScopedTimeZone zone(name);
+        const QTimeZone wanted(name);
+        ASSERT_TRUE(wanted.isValid());
+        const auto items = list({files()});
+        ASSERT_TRUE(items);
+        const TrashItem* item = named(*items, "zoned.txt");
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(item->deletedAt.has_value());
+        EXPECT_EQ(item->deletedAt->toSecsSinceEpoch(),
+                  QDateTime(QDate(2026, 12, 19), QTime(15, 42, 31), wanted).toSecsSinceEpoch());
     }
 }
 

@@ -218,6 +218,30 @@ TEST_F(TrashItemActions, ALocationOutsideTheTrashIsNeverTouched)
     EXPECT_EQ(contentsOf(nested), "inner");
 }
 
+// An item the desktop's Trash could put back stays when it is not directly inside one of the
+// folders the action was given.
+TEST_F(TrashItemActions, PutBackOfAnItemOutsideTheGivenFoldersMovesNothing)
+{
+    const QString original = path("home/Documents/kept.txt");
+    const QStringList others[] = {{}, {path("volume/.Trash-1000/files")}, {files() + QStringLiteral("/sub")}, {path("home")}};
+    for (const QStringList& directories : others) {
+        SCOPED_TRACE(qPrintable(directories.join(QLatin1Char(','))));
+        writeFile(original, "kept");
+        const QString inTrash = trashed(original);
+        ASSERT_FALSE(existsAsLinkOrFile(original));
+
+        EXPECT_EQ(TrashService::restore(listed(inTrash), {directories, recycler, {}}), TrashItemActionResult::failed);
+
+        EXPECT_FALSE(existsAsLinkOrFile(original));
+        EXPECT_EQ(contentsOf(inTrash), "kept");
+        EXPECT_TRUE(existsAsLinkOrFile(infoOf(inTrash)));
+        // The same item with its own folder named goes back.
+        ASSERT_EQ(TrashService::restore(listed(inTrash), context()), TrashItemActionResult::succeeded);
+        EXPECT_EQ(contentsOf(original), "kept");
+        ASSERT_TRUE(QFile::remove(original));
+    }
+}
+
 TEST_F(TrashItemActions, DeleteRemovesAnUnchangedItemWithItsInformation)
 {
     const QString original = path("home/Documents/old project");

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -97,7 +98,13 @@ protected:
         environment.recentUse = recent.get();
         environment.actions = actions.get();
         environment.configuration = configuration.get();
-        environment.availableItems = [this] { return items; };
+        environment.availableItems = [this] {
+            QList<SettingsDrawerItem> offered;
+            for (const SettingsDrawerItem& item : items)
+                if (!absent.contains(item.id))
+                    offered.append(item);
+            return offered;
+        };
         environment.knownItems = [this] { return items; };
         environment.categories = [] {
             return QList<SettingsDrawerCategory>{{QStringLiteral("network-connections"), QStringLiteral("Connect")},
@@ -158,7 +165,8 @@ protected:
     std::shared_ptr<RecordingPanes> panes = std::make_shared<RecordingPanes>();
     std::unique_ptr<SettingsDrawerRecentUseTracker> recent;
     std::unique_ptr<SettingsDrawerActions> actions;
-    QList<SettingsDrawerItem> items;
+    QList<SettingsDrawerItem> items;  // every tile known
+    QSet<QString> absent;              // known tiles not offered at this launch
     std::unique_ptr<SettingsDrawerView> view;
     int closes = 0;
     int alerts = 0;
@@ -326,6 +334,36 @@ TEST_F(SettingsDrawerViewTest, MoveToPutsTheTileInAnotherCategoryAndDisablesItsO
     EXPECT_TRUE(view->settings().itemCategoryOverridesData.value().contains(QStringLiteral("wifi")));
     const ActionMenu again = view->contextMenu(wifi);
     EXPECT_FALSE(again.items.at(2).submenu->items.at(1).enabled) << "its new category is the disabled one";
+}
+
+// A showing cleans the saved layout against every tile known, so one not offered at this launch
+// keeps its place and the category it was moved to, and has them again when it is offered.
+TEST_F(SettingsDrawerViewTest, ATileAbsentAtThisLaunchKeepsItsSavedPlaceAndCategory)
+{
+    SettingsDrawerSavedLayout layout;
+    layout.itemCategoryOverrides.insert(QStringLiteral("battery"), QStringLiteral("network-connections"));
+    layout.itemOrderByCategory.insert(QStringLiteral("network-connections"),
+                                      {QStringLiteral("battery"), QStringLiteral("wifi"), QStringLiteral("network")});
+    absent = {QStringLiteral("battery")};
+    makeView();
+    view->storeLayout(layout);
+    show();
+
+    EXPECT_EQ(view->tile(QStringLiteral("network-connections"), QStringLiteral("battery")), nullptr) << "not offered now";
+    EXPECT_EQ(view->tile(QStringLiteral("hardware-devices"), QStringLiteral("battery")), nullptr) << "not offered now";
+    const SettingsDrawerSavedLayout kept = view->savedLayout();
+    EXPECT_EQ(kept.itemCategoryOverrides.value(QStringLiteral("battery")), QStringLiteral("network-connections"));
+    EXPECT_EQ(kept.itemOrderByCategory.value(QStringLiteral("network-connections")).value(0), QStringLiteral("battery"));
+
+    // A later launch that offers it again.
+    absent.clear();
+    makeView();
+    show();
+    SettingsDrawerGroupView* connect = view->groupView(QStringLiteral("network-connections"));
+    ASSERT_NE(connect, nullptr);
+    ASSERT_FALSE(connect->tiles().isEmpty());
+    EXPECT_EQ(connect->tiles().front()->item().id, QStringLiteral("battery"));
+    EXPECT_EQ(view->tile(QStringLiteral("hardware-devices"), QStringLiteral("battery")), nullptr);
 }
 
 TEST_F(SettingsDrawerViewTest, AQueryLeftWithoutAResultSurvivesAQuickReopenButNotFiveSeconds)
