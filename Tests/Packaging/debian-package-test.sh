@@ -56,7 +56,7 @@ for path in \
   ./usr/share/polkit-1/actions/org.quaymark.app-lock.policy; do
   grep -qxF "$path" "$work/paths" || fail "the package lacks $path"
 done
-grep -v -E '^\.(/usr(/.*)?)?$' "$work/paths" | sed 's/^/  /' >"$work/outside"
+{ grep -v -E '^\.(/usr(/.*)?)?$' "$work/paths" || true; } | sed 's/^/  /' >"$work/outside"
 [ ! -s "$work/outside" ] || fail "entries outside /usr: $(cat "$work/outside")"
 ! grep -q '^\./usr/local\(/\|$\)' "$work/paths" || fail "entries under /usr/local"
 ! grep -qF "$build" "$work/paths" || fail "an entry names the build folder"
@@ -85,7 +85,8 @@ dpkg-deb -e "$deb" "$work/control"
 for script in postinst prerm postrm; do
   [ -x "$work/control/$script" ] || fail "no $script"
 done
-! grep -Eq 'systemctl[^#]*(enable|start)' "$work/control/postinst" || fail "postinst enables or starts a unit"
+! grep -v '^[[:space:]]*#' "$work/control/postinst" | grep -Eq 'systemctl[^#]*(enable|start)|deb-systemd' \
+  || fail "postinst enables or starts a unit"
 grep -q 'systemctl disable quaymark-trash-helper.socket' "$work/control/prerm" || fail "prerm does not disable the socket"
 [ ! -e "$work/control/conffiles" ] || [ ! -s "$work/control/conffiles" ] || fail "the package has conffiles: $(cat "$work/control/conffiles")"
 
