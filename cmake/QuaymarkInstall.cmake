@@ -4,7 +4,16 @@
 #   lib/quaymark/libQuaymarkMediaProbe.so, libexec/quaymark/QuaymarkMediaProbeTool
 #   share/quaymark/ (the resources), share/applications/quaymark.desktop,
 #   share/icons/hicolor/scalable/apps/quaymark.svg, share/polkit-1/actions/org.quaymark.app-lock.policy
+# The root Trash helper is the "helper" component, installed only when asked for (the Debian
+# package, cmake/QuaymarkPackage.cmake, takes every component):
+#   libexec/quaymark/QuaymarkAppTrashHelper, lib/systemd/system/quaymark-trash-helper.{socket,service},
+#   share/polkit-1/actions/com.quaymark.Quaymark.trash-helper.policy
 include(GNUInstallDirs)
+
+# Folders made by the install are root's alone when root installs: the helper serves only a
+# program none of whose folders another user can write to.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND DEFINED ENV{HOME})
   set(CMAKE_INSTALL_PREFIX "$ENV{HOME}/.local" CACHE PATH "Where cmake --install puts Quaymark" FORCE)
@@ -46,5 +55,27 @@ Icon=quaymark
 Categories=Utility;
 StartupNotify=false
 ")
+  file(CHMOD "${_entry}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   message(STATUS "Installing: ${_entry}")
 ]])
+
+if(TARGET QuaymarkAppTrashHelper)
+  install(TARGETS QuaymarkAppTrashHelper RUNTIME DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/quaymark"
+          COMPONENT helper EXCLUDE_FROM_ALL)
+  install(FILES "${CMAKE_SOURCE_DIR}/Packaging/systemd/quaymark-trash-helper.socket"
+          DESTINATION lib/systemd/system COMPONENT helper EXCLUDE_FROM_ALL)
+  install(FILES "${CMAKE_SOURCE_DIR}/Packaging/polkit/com.quaymark.Quaymark.trash-helper.policy"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/polkit-1/actions" COMPONENT helper EXCLUDE_FROM_ALL)
+  # The service starts the helper where this install put it.
+  install(CODE "set(_quaymark_unit_template \"${CMAKE_SOURCE_DIR}/Packaging/systemd/quaymark-trash-helper.service.in\")
+                set(_quaymark_libexec \"${CMAKE_INSTALL_LIBEXECDIR}\")"
+          COMPONENT helper EXCLUDE_FROM_ALL)
+  install(CODE [[
+    file(READ "${_quaymark_unit_template}" _unit)
+    string(REPLACE "@QUAYMARK_HELPER_PROGRAM@" "${CMAKE_INSTALL_PREFIX}/${_quaymark_libexec}/quaymark/QuaymarkAppTrashHelper" _unit "${_unit}")
+    set(_service "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/systemd/system/quaymark-trash-helper.service")
+    file(WRITE "${_service}" "${_unit}")
+    file(CHMOD "${_service}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    message(STATUS "Installing: ${_service}")
+  ]] COMPONENT helper EXCLUDE_FROM_ALL)
+endif()

@@ -326,6 +326,34 @@ TEST(HelperOptions, AsRootNothingComesFromTheCommandLine)
     }
 }
 
+// As root the helper serves the program of its own installation: the Debian package's under /usr,
+// scripts/install-helper's under /usr/local; a helper elsewhere serves /usr/local's.
+TEST(HelperOptions, AsRootTheClientIsTheProgramOfTheHelpersOwnInstallation)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/usr/libexec/quaymark/QuaymarkAppTrashHelper", "/usr/bin/Quaymark"},
+        {"/usr/local/libexec/quaymark/QuaymarkAppTrashHelper", "/usr/local/bin/Quaymark"},
+        {"/opt/quaymark/libexec/quaymark/QuaymarkAppTrashHelper", "/opt/quaymark/bin/Quaymark"},
+        {"/libexec/quaymark/QuaymarkAppTrashHelper", "/bin/Quaymark"},
+        {"/home/user/src/build/ci/bin/QuaymarkAppTrashHelper", HelperOptions::installedClientProgram},
+        {"/usr/libexec/QuaymarkAppTrashHelper", HelperOptions::installedClientProgram},
+        {"/usr/libexec/quaymark/", HelperOptions::installedClientProgram},
+        {"/usr/libexec/quaymark/tools/QuaymarkAppTrashHelper", HelperOptions::installedClientProgram},
+        {"usr/libexec/quaymark/QuaymarkAppTrashHelper", HelperOptions::installedClientProgram},
+        {"", HelperOptions::installedClientProgram},
+    };
+    for (const auto& [helper, client] : cases) {
+        SCOPED_TRACE(helper);
+        const auto asRoot = HelperOptions::parse({}, true, helper);
+        ASSERT_TRUE(asRoot.has_value());
+        EXPECT_EQ(asRoot->clientProgram, client);
+        // Run as a user the client is the one given, wherever the helper stands.
+        const auto asUser = HelperOptions::parse({"--client", "/tmp/c", "--root", "/tmp/r"}, false, helper);
+        ASSERT_TRUE(asUser.has_value());
+        EXPECT_EQ(asUser->clientProgram, "/tmp/c");
+    }
+}
+
 } // namespace
 
 namespace {

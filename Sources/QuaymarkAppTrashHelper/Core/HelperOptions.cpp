@@ -4,13 +4,27 @@
 
 namespace quaymark::helper {
 
-std::expected<HelperOptions, std::string> HelperOptions::parse(const std::vector<std::string>& arguments, bool runningAsRoot)
+std::string HelperOptions::clientProgramBeside(std::string_view helperPath)
+{
+    constexpr std::string_view folder = "/libexec/quaymark/";
+    const std::size_t at = helperPath.rfind(folder);
+    if (helperPath.empty() || helperPath.front() != '/' || at == std::string_view::npos)
+        return installedClientProgram;
+    const std::string_view name = helperPath.substr(at + folder.size());
+    if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..")
+        return installedClientProgram;
+    return std::string(helperPath.substr(0, at)) + "/bin/Quaymark";
+}
+
+std::expected<HelperOptions, std::string> HelperOptions::parse(const std::vector<std::string>& arguments, bool runningAsRoot,
+                                                               std::string_view helperPath)
 {
     HelperOptions options;
     options.asRoot = runningAsRoot;
     if (runningAsRoot) {
         if (!arguments.empty())
             return std::unexpected(std::string("run as root the helper takes no arguments"));
+        options.clientProgram = clientProgramBeside(helperPath);
         return options;
     }
     options.clientProgram.clear();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <expected>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quaymark::helper {
@@ -11,7 +12,8 @@ namespace quaymark::helper {
 // answers on. Run as root it takes none of these from its command line: systemd's socket, the
 // installed program, "/" and the system bus. Run as any other user (tests) they are arguments.
 struct HelperOptions {
-    // The main program as installed by scripts/install-helper.
+    // The main program as scripts/install-helper installs it, served by a helper that does not
+    // stand in an installation's libexec/quaymark folder (a build folder's).
     static constexpr const char* installedClientProgram = "/usr/local/bin/Quaymark";
 
     std::string socketPath; // empty: the socket systemd passed
@@ -21,9 +23,15 @@ struct HelperOptions {
     std::chrono::milliseconds idleTimeout{5000}; // see HelperListenerLimits
     bool asRoot = true;
 
+    // The program a helper at this path serves as root: PREFIX/bin/Quaymark for a helper at
+    // PREFIX/libexec/quaymark/NAME (the package's /usr, scripts/install-helper's /usr/local),
+    // else installedClientProgram.
+    static std::string clientProgramBeside(std::string_view helperPath);
+
     // [--socket PATH] --client PATH --root PATH [--bus ADDRESS] [--idle-timeout MS]; as root any
-    // argument is refused.
-    static std::expected<HelperOptions, std::string> parse(const std::vector<std::string>& arguments, bool runningAsRoot);
+    // argument is refused and the client is the one beside helperPath (the helper's own file).
+    static std::expected<HelperOptions, std::string> parse(const std::vector<std::string>& arguments, bool runningAsRoot,
+                                                           std::string_view helperPath = {});
 };
 
 } // namespace quaymark::helper

@@ -35,7 +35,15 @@ int main(int argc, char** argv)
     };
 
     const bool asRoot = ::geteuid() == 0;
-    const auto options = HelperOptions::parse(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), asRoot);
+    // As root it serves the program of its own installation.
+    std::string ownPath;
+    {
+        char buffer[4096];
+        const ssize_t size = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+        if (size > 0 && static_cast<std::size_t>(size) < sizeof buffer)
+            ownPath.assign(buffer, static_cast<std::size_t>(size));
+    }
+    const auto options = HelperOptions::parse(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), asRoot, ownPath);
     if (!options) {
         journal(options.error());
         return 2;

@@ -68,6 +68,17 @@ QWidget* AppUninstallWindowService::window(const QString& targetID) const
     return m_windowsByTargetID.value(targetID).data();
 }
 
+QWidget* AppUninstallWindowService::frontWindow() const
+{
+    const auto held = [](const QWidget* window) { return window && window->isVisible() && isAtFrontLevel(window); };
+    if (held(m_lastFront))
+        return m_lastFront.data();
+    for (const QPointer<QWidget>& window : m_windowsByTargetID)
+        if (held(window))
+            return window.data();
+    return nullptr;
+}
+
 void AppUninstallWindowService::close(const QString& targetID)
 {
     const QPointer<QWidget> window = m_windowsByTargetID.take(targetID);
@@ -100,6 +111,7 @@ void AppUninstallWindowService::place(QWidget* window, const QRectF& drawerFrame
 void AppUninstallWindowService::bringToFront(QWidget* window, bool shouldCenter)
 {
     setFrontLevel(window, true);
+    m_lastFront = window;
     if (window->isMinimized())
         window->showNormal();
     if (shouldCenter) {
@@ -168,6 +180,7 @@ bool AppUninstallWindowService::eventFilter(QObject* watched, QEvent* event)
         window->deleteLater();
     } else if (window && event->type() == QEvent::WindowActivate) {
         setFrontLevel(window, true);
+        m_lastFront = window;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -48,6 +48,9 @@ public:
     void close(const QString& targetID);
 
     QWidget* window(const QString& targetID) const;
+    // The open window brought to the front or activated last while held above other windows;
+    // null when none is.
+    QWidget* frontWindow() const;
     QStringList openTargetIDs() const { return m_windowsByTargetID.keys(); }
     // The window goes down to the normal level (other programs' windows may cover it) until it
     // becomes the active window again.
@@ -68,6 +71,7 @@ private:
 
     Environment m_environment;
     QHash<QString, QPointer<QWidget>> m_windowsByTargetID;
+    QPointer<QWidget> m_lastFront;
 };
 
 } // namespace quaymark

@@ -8,6 +8,7 @@
 
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
+#include "Support/Style/QuaymarkWindowStyle.hpp"
 
 #include "Foundation/Scheduler.hpp"
 
@@ -278,7 +279,8 @@ QWidget* SettingsView::selectedPageContent() const
 }
 
 QMessageBox* SettingsView::presentAlert(const QString& title, const QString& message,
-                                        std::vector<SettingsAlertButton> buttons, std::function<void()> dismissed)
+                                        std::vector<SettingsAlertButton> buttons, std::function<void()> dismissed,
+                                        const QWidget* inFrontOf)
 {
     if (QMessageBox* shown = m_layout->alert)
         shown->done(QMessageBox::Cancel);
@@ -316,6 +318,8 @@ QMessageBox* SettingsView::presentAlert(const QString& title, const QString& mes
             dismissed();
     }, Qt::SingleShotConnection);
     box->setWindowModality(Qt::WindowModal);
+    if (inFrontOf && inFrontOf->isVisible())
+        QuaymarkWindowStyle::keepInFrontOf(box, inFrontOf);
     m_layout->alert = box;
     box->open();
     return box;

@@ -145,9 +145,11 @@ public:
 
     // Shows a window-modal alert over the settings window with the buttons in order; a chosen
     // button runs its action, the alert closes, then `dismissed` runs. A new alert replaces one
-    // still shown (that one's `dismissed` runs, no action does).
+    // still shown (that one's `dismissed` runs, no action does). With `inFrontOf` the alert
+    // belongs to that window instead (QuaymarkWindowStyle::keepInFrontOf), modal to it: one that
+    // would cover the settings window and the alert (an uninstall window, held above the others).
     QMessageBox* presentAlert(const QString& title, const QString& message, std::vector<SettingsAlertButton> buttons,
-                              std::function<void()> dismissed = {});
+                              std::function<void()> dismissed = {}, const QWidget* inFrontOf = nullptr);
     // The alert shown now, or null.
     QMessageBox* presentedAlert() const;
 

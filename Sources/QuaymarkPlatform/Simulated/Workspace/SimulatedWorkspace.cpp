@@ -120,6 +120,9 @@ SimulatedWorkspace::openApplication(QString bundlePath, OpenConfiguration config
 
 QCoro::Task<std::expected<void, WorkspaceError>> SimulatedWorkspace::openUrl(QUrl url, QString applicationPath)
 {
+    if (refusedUrlSchemes.contains(url.scheme(), Qt::CaseInsensitive))
+        co_return std::unexpected(WorkspaceError{WorkspaceErrorKind::ApplicationNotFound,
+                                                 QStringLiteral("No application opens %1 addresses").arg(url.scheme())});
     QString bundleIdentifier;
     if (!applicationPath.isEmpty()) {
         auto opened = co_await openApplication(applicationPath, OpenConfiguration{});

@@ -2,6 +2,8 @@
 
 #include "Platform/Workspace/Workspace.hpp"
 
+#include <QStringList>
+
 namespace quaymark::platform {
 
 class SimulatedDesktop;
@@ -25,6 +27,9 @@ public:
     openApplication(QString bundlePath, OpenConfiguration configuration) override;
     QCoro::Task<std::expected<void, WorkspaceError>> openUrl(QUrl url, QString applicationPath) override;
     QImage icon(const QString& path) const override;
+
+    // Addresses of these schemes open nothing, as where no application handles them (tests).
+    QStringList refusedUrlSchemes;
 
     // What openApplication was last asked, for tests of launch options.
     const std::optional<OpenConfiguration>& lastOpenConfiguration() const { return m_lastOpenConfiguration; }

@@ -1,33 +1,73 @@
-// The windows a drawer opens stay in front of it under a real window manager: both float, so only
-// their belonging (WM_TRANSIENT_FOR) keeps the opened one above when the drawer is raised again
-// (as a hover does). Read from the window manager's _NET_CLIENT_LIST_STACKING. Runs through xcb
-// under Xvfb and openbox as DrawerWindowStackingOnX11 (skipped elsewhere).
+// The windows and alerts a drawer or window opens stay in front of it under a real window manager:
+// only their belonging (WM_TRANSIENT_FOR) keeps the opened one above when its owner is raised
+// again (as a hover or a click does), whether both float at one level (a drawer and what it
+// opens) or the owner is held above the others (an uninstall window, over the settings window
+// whose alert it would cover). Read from the window manager's _NET_CLIENT_LIST_STACKING. Runs
+// through xcb under Xvfb and openbox as DrawerWindowStackingOnX11 (skipped elsewhere), one start
+// of the program per case.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Models/AppUninstall/AppUninstallTarget.hpp"
+#include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
+#include "Services/AppUninstall/AppUninstallWindowService.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/QuickSwitches/KeyboardScreenCleanModeService.hpp"
+#include "Services/Settings/SettingsWindowService.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerController.hpp"
+#include "Simulated/SimulatedServiceManagement.hpp"
+#include "Simulated/Workspace/SimulatedWorkspace.hpp"
+#include "Views/AppLibrary/ApplicationDrawerView.hpp"
 #include "Views/Finder/DefaultApps/FinderDrawerDefaultAppEditorView.hpp"
 #include "Views/Finder/DefaultApps/FinderDrawerDefaultAppWindowService.hpp"
 #include "Views/QuickSwitches/KeyboardScreenCleanModeDialogs.hpp"
+#include "Views/Settings/Permissions/PermissionRowActions.hpp"
+#include "Views/Settings/SettingsView.hpp"
 #include "X11/X11DesktopConnection.hpp"
 #include "X11/X11WindowActions.hpp"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
 #include <qcoro/qcorotask.h>
 
+#include <ostream>
+#include <utility>
+
 using namespace quaymark;
 
 namespace {
 
-class DrawerWindowStackingOnX11 : public DemoDesktopStartup {
-protected:
+class DrawerWindowStackingOnX11;
+
+// One owner and what it opens: shows the owner and returns its window; asks for the opened
+// window (called until it is on screen, `first` the first time) and returns it once it exists;
+// raises the owner again.
+struct StackingCase {
+    const char* name;
+    const char* what;
+    QWidget* (*showOwner)(DrawerWindowStackingOnX11&);
+    QWidget* (*open)(DrawerWindowStackingOnX11&, bool first);
+    void (*raiseOwner)(DrawerWindowStackingOnX11&, QWidget* owner);
+};
+
+// Named by its name in test listings.
+void PrintTo(const StackingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DrawerWindowStackingOnX11 : public DemoDesktopStartup, public ::testing::WithParamInterface<StackingCase> {
+public:
+    using DemoDesktopStartup::delegate;
+    using DemoDesktopStartup::platform;
+
     void SetUp() override
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -37,43 +77,60 @@ protected:
             GTEST_SKIP() << "no window manager runs (DrawerWindowStackingOnX11 starts openbox)";
         actions = platform::X11WindowActions::connect();
         ASSERT_TRUE(actions);
+        // The uninstall window's scan looks through this home, not the user's.
+        ASSERT_TRUE(home.isValid());
+        previousHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         drawers = delegate->mainPanel()->hoverDrawers();
         ASSERT_NE(drawers, nullptr);
     }
-
-    // Shows the drawer, then what it opens, then raises the drawer as a hover does: the opened
-    // window must stay above it in the window manager's stacking.
-    void expectInFront(HoverDrawerController& drawer, const std::function<QWidget*()>& open, const char* what)
+    void TearDown() override
     {
-        drawer.animationsAllowed = [] { return false; };
-        drawer.show(QPointF(200, 600), false, false);
-        auto* drawerWindow = dynamic_cast<QWidget*>(drawer.panel());
-        ASSERT_NE(drawerWindow, nullptr) << what;
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(drawerWindow)) << what;
-        const quint32 drawerID = quint32(drawerWindow->winId());
-        ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return actions->stackingOrder().contains(drawerID); })) << what;
+        DemoDesktopStartup::TearDown();
+        if (!previousHome.isNull())
+            qputenv("HOME", previousHome);
+    }
+
+    // Shows the owner, then what it opens, then raises the owner: the opened window must stay
+    // above it in the window manager's stacking.
+    void expectInFront(const StackingCase& c)
+    {
+        QWidget* owner = c.showOwner(*this);
+        ASSERT_NE(owner, nullptr) << c.what;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(owner)) << c.what;
+        const quint32 ownerID = quint32(owner->winId());
+        ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return actions->stackingOrder().contains(ownerID); })) << c.what;
 
         QWidget* opened = nullptr;
+        bool first = true;
         ASSERT_TRUE(quaymark::testing::processEventsUntil([&] {
-            opened = open();
+            opened = c.open(*this, std::exchange(first, false));
             return opened && opened->isVisible() && opened->windowHandle() && opened->windowHandle()->isExposed();
-        })) << what << " opens";
+        })) << c.what << " opens";
         const quint32 openedID = quint32(opened->winId());
-        ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return actions->stackingOrder().contains(openedID); })) << what;
+        ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return actions->stackingOrder().contains(openedID); })) << c.what;
 
         const QList<quint32> before = actions->stackingOrder();
-        drawer.panel()->orderFront();
+        c.raiseOwner(*this, owner);
         // The window manager restacks after the raise, or leaves the order as it stands.
         quaymark::testing::processEventsUntil([&] { return actions->stackingOrder() != before; }, 3000);
         const QList<quint32> order = actions->stackingOrder();
-        EXPECT_GT(order.indexOf(openedID), order.indexOf(drawerID)) << what << " stays in front of its drawer";
+        EXPECT_GT(order.indexOf(openedID), order.indexOf(ownerID)) << c.what << " stays in front of its owner";
         opened->close();
-        drawer.hidePanel(false, true);
         QCoreApplication::processEvents();
     }
+
+    // The drawer shown without its animation, as its window.
+    static QWidget* showDrawer(HoverDrawerController& drawer)
+    {
+        drawer.animationsAllowed = [] { return false; };
+        drawer.show(QPointF(200, 600), false, false);
+        return dynamic_cast<QWidget*>(drawer.panel());
+    }
+    static void raiseDrawer(HoverDrawerController& drawer) { drawer.panel()->orderFront(); }
 
     static QWidget* topLevelNamed(const char* name)
     {
@@ -82,37 +139,140 @@ protected:
                 return widget;
         return nullptr;
     }
+    static QWidget* topLevelNamed(const QString& name)
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == name && widget->isVisible())
+                return widget;
+        return nullptr;
+    }
 
     std::shared_ptr<platform::X11WindowActions> actions;
     HoverDrawerInstances* drawers = nullptr;
+    QTemporaryDir home;
+    QByteArray previousHome;
 };
 
-TEST_F(DrawerWindowStackingOnX11, TheDefaultAppsEditorStaysInFrontOfTheFinderDrawer)
+// ---- The cases ---------------------------------------------------------------------------------
+
+QWidget* finderDrawer(DrawerWindowStackingOnX11& t) { return DrawerWindowStackingOnX11::showDrawer(t.drawers->finder().drawer()); }
+void raiseFinderDrawer(DrawerWindowStackingOnX11& t, QWidget*) { DrawerWindowStackingOnX11::raiseDrawer(t.drawers->finder().drawer()); }
+
+QWidget* defaultAppsEditor(DrawerWindowStackingOnX11&, bool first)
 {
     FinderDrawerDefaultAppWindowService* service = FinderDrawerDefaultAppWindowService::shared();
-    ASSERT_NE(service, nullptr);
-    bool asked = false;
-    expectInFront(drawers->finder().drawer(), [&]() -> QWidget* {
-        if (!asked) {
-            service->open(13);
-            asked = true;
-        }
-        return service->editorView() ? service->editorView()->window() : nullptr;
-    }, "the Default Apps editor");
+    if (!service)
+        return nullptr;
+    if (first)
+        service->open(13);
+    return service->editorView() ? service->editorView()->window() : nullptr;
 }
 
-TEST_F(DrawerWindowStackingOnX11, TheCleaningModeConfirmationStaysInFrontOfTheSettingsDrawer)
+QWidget* settingsDrawer(DrawerWindowStackingOnX11& t) { return DrawerWindowStackingOnX11::showDrawer(t.drawers->settings().drawer()); }
+void raiseSettingsDrawer(DrawerWindowStackingOnX11& t, QWidget*) { DrawerWindowStackingOnX11::raiseDrawer(t.drawers->settings().drawer()); }
+
+QWidget* cleaningModeConfirmation(DrawerWindowStackingOnX11&, bool first)
 {
     KeyboardScreenCleanModeService* cleanMode = KeyboardScreenCleanModeService::shared();
-    ASSERT_NE(cleanMode, nullptr);
-    bool asked = false;
-    expectInFront(drawers->settings().drawer(), [&]() -> QWidget* {
-        if (!asked) {
-            QCoro::connect(cleanMode->setEnabled(true), cleanMode, [](auto&&) {});
-            asked = true;
-        }
-        return topLevelNamed(KeyboardScreenCleanModeDialogs::confirmationName);
-    }, "the cleaning mode's confirmation");
+    if (!cleanMode)
+        return nullptr;
+    if (first)
+        QCoro::connect(cleanMode->setEnabled(true), cleanMode, [](auto&&) {});
+    return DrawerWindowStackingOnX11::topLevelNamed(KeyboardScreenCleanModeDialogs::confirmationName);
 }
+
+QWidget* applicationDrawer(DrawerWindowStackingOnX11& t)
+{
+    return DrawerWindowStackingOnX11::showDrawer(t.drawers->application().drawer());
+}
+void raiseApplicationDrawer(DrawerWindowStackingOnX11& t, QWidget*) { DrawerWindowStackingOnX11::raiseDrawer(t.drawers->application().drawer()); }
+
+// A search that finds nothing offers the store; the store's address opens nothing here.
+QWidget* appStoreAlert(DrawerWindowStackingOnX11& t, bool first)
+{
+    auto* workspace = dynamic_cast<platform::SimulatedWorkspace*>(t.platform.workspace.get());
+    if (!workspace)
+        return nullptr;
+    workspace->refusedUrlSchemes = {QStringLiteral("macappstore")};
+    if (QWidget* alert = DrawerWindowStackingOnX11::topLevelNamed("applicationDrawerRuntimeAlert"))
+        return alert;
+    ApplicationDrawerView* view = nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* candidate = qobject_cast<ApplicationDrawerView*>(widget); candidate && candidate->isVisible())
+            view = candidate;
+    if (!view || !view->isIndexReady())
+        return nullptr;
+    if (view->searchField()->text().isEmpty() || first)
+        view->searchField()->setText(QStringLiteral("qqxzvk nothing by this name"));
+    if (view->storeSearchButton() && view->storeSearchButton()->isVisible()) {
+        view->storeSearchButton()->click();
+        QCoreApplication::processEvents();
+    }
+    return DrawerWindowStackingOnX11::topLevelNamed("applicationDrawerRuntimeAlert");
+}
+
+// The demo's Slack in its uninstall window, opened without a drawer.
+QWidget* uninstallWindow(DrawerWindowStackingOnX11& t)
+{
+    ApplicationLibraryService* library = t.delegate->applicationLibrary();
+    AppUninstallWindowService* windows = t.delegate->uninstallWindows();
+    if (!library || !windows)
+        return nullptr;
+    library->refreshIfNeeded(false);
+    const auto slack = [library]() -> std::optional<LaunchpadAppInfo> {
+        for (const LaunchpadAppInfo& app : library->apps())
+            if (app.name == QStringLiteral("Slack"))
+                return app;
+        return std::nullopt;
+    };
+    if (!quaymark::testing::processEventsUntil([&] { return slack().has_value(); }))
+        return nullptr;
+    const AppUninstallTarget target(*slack());
+    windows->open(target, QImage(), QRectF(), {});
+    return windows->window(target.id);
+}
+void raiseUninstallWindow(DrawerWindowStackingOnX11&, QWidget* owner)
+{
+    owner->raise();
+    owner->activateWindow();
+}
+
+// The settings window's Permissions page, whose helper switch fails to enable the helper.
+QWidget* backgroundActivityAlert(DrawerWindowStackingOnX11& t, bool first)
+{
+    auto* services = dynamic_cast<platform::SimulatedServiceManagement*>(t.platform.serviceManagement.get());
+    SettingsWindowService* settings = SettingsWindowService::shared();
+    if (!services || !settings)
+        return nullptr;
+    services->enableError = QStringLiteral("The service manager refused.");
+    if (first)
+        settings->open(SettingsCategory::permissions, std::nullopt);
+    QWidget* window = DrawerWindowStackingOnX11::topLevelNamed(SettingsWindowService::windowIdentifier);
+    auto* view = window ? window->findChild<SettingsView*>() : nullptr;
+    if (!view)
+        return nullptr;
+    if (QMessageBox* alert = view->presentedAlert())
+        return alert->text() == QStringLiteral("Background Activity Wasn't Enabled") ? alert : nullptr;
+    if (auto* actions = view->findChild<PermissionRowActions*>(QStringLiteral("permissionRowActions")))
+        actions->manageAppBackgroundActivity();
+    return nullptr;
+}
+
+const StackingCase stackingCases[] = {
+    {"DefaultAppsEditorOverTheFinderDrawer", "the Default Apps editor", finderDrawer, defaultAppsEditor, raiseFinderDrawer},
+    {"CleaningModeConfirmationOverTheSettingsDrawer", "the cleaning mode's confirmation", settingsDrawer, cleaningModeConfirmation,
+     raiseSettingsDrawer},
+    {"AppStoreAlertOverTheApplicationDrawer", "the App Store alert", applicationDrawer, appStoreAlert, raiseApplicationDrawer},
+    {"BackgroundActivityAlertOverTheUninstallWindow", "the Background Activity alert", uninstallWindow, backgroundActivityAlert,
+     raiseUninstallWindow},
+};
+
+TEST_P(DrawerWindowStackingOnX11, TheOpenedWindowStaysInFrontOfItsOwner)
+{
+    expectInFront(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DrawerWindowStackingOnX11, ::testing::ValuesIn(stackingCases),
+                         [](const ::testing::TestParamInfo<StackingCase>& info) { return std::string(info.param.name); });
 
 } // namespace

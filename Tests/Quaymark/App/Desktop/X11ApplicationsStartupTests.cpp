@@ -173,6 +173,57 @@ TEST_F(X11ApplicationsStartup, AnEntryInstalledWhileRunningOpensFromTheDrawerAnd
     EXPECT_TRUE(runUntil([&] { return app(fresh.pid) && app(fresh.pid)->name == QStringLiteral("Fresh Paint"); }));
 }
 
+// Data folders whose applications folder did not exist at the start (one without it, one not
+// there at all): an entry written into each once it is made shows in the library.
+class X11LateApplicationsFolderStartup : public X11ApplicationsStartup {
+protected:
+    void beforeStart(const QDir&) override
+    {
+        ASSERT_TRUE(work.isValid());
+        ASSERT_TRUE(QDir().mkpath(work.filePath(QStringLiteral("without-applications/share"))));
+        previousDataDirs = qgetenv("XDG_DATA_DIRS");
+        hadDataDirs = qEnvironmentVariableIsSet("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(work.filePath(QStringLiteral("without-applications/share")) + u':'
+                                                   + work.filePath(QStringLiteral("not-there/share"))));
+    }
+    void TearDown() override
+    {
+        X11ApplicationsStartup::TearDown();
+        if (hadDataDirs)
+            qputenv("XDG_DATA_DIRS", previousDataDirs);
+        else
+            qunsetenv("XDG_DATA_DIRS");
+    }
+    QByteArray previousDataDirs;
+    bool hadDataDirs = false;
+};
+
+TEST_F(X11LateApplicationsFolderStartup, AnEntryInAnApplicationsFolderMadeAfterTheStartShows)
+{
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ASSERT_NE(library, nullptr);
+    const auto lists = [library](const QString& name) {
+        return std::any_of(library->apps().cbegin(), library->apps().cend(), [&](const LaunchpadAppInfo& app) { return app.name == name; });
+    };
+    ASSERT_TRUE(runUntil([&] { return lists(QStringLiteral("Example Notes")); })) << "the first scan ran";
+    const struct {
+        const char* folder;
+        const char* id;
+        const char* name;
+    } cases[] = {
+        {"without-applications/share/applications", "org.example.LateOne.desktop", "Late Arrival One"},
+        {"not-there/share/applications", "org.example.LateTwo.desktop", "Late Arrival Two"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QDir folder(work.filePath(QLatin1String(c.folder)));
+        ASSERT_FALSE(folder.exists());
+        ASSERT_TRUE(QDir().mkpath(folder.path()));
+        writeApplication(folder, QLatin1String(c.id), "[Desktop Entry]\nType=Application\nName=" + QByteArray(c.name) + "\nExec=true\n");
+        EXPECT_TRUE(runUntil([&] { return lists(QLatin1String(c.name)); })) << c.name << " shows in the library";
+    }
+}
+
 // The applications running before the start are dated by their start in the kernel's process
 // table, not by the moment the program first saw them.
 TEST_F(X11ApplicationsStartup, ApplicationsRunningBeforeTheStartKeepTheKernelsLaunchDates)

@@ -2,6 +2,7 @@
 
 #include "App/AppDelegate.hpp"
 #include "App/Permissions/PermissionGuideWiring.hpp"
+#include "Services/AppUninstall/AppUninstallWindowService.hpp"
 #include "Services/AppUninstall/Helper/AppBackgroundActivityService.hpp"
 #include "Services/Apps/AppRelauncher.hpp"
 #include "Views/Settings/Permissions/PermissionRowActions.hpp"
@@ -49,6 +50,11 @@ void SettingsPagesWiring::addPermissionsPage(SettingsPageRegistry& registry, App
             if (!result)
                 co_return result.error().description();
             co_return std::nullopt;
+        };
+        // In front of the uninstall window that asked for the helper, which stands above settings.
+        deps.backgroundActivityAlertOwner = [program]() -> const QWidget* {
+            AppUninstallWindowService* windows = program ? program->uninstallWindows() : nullptr;
+            return windows ? windows->frontWindow() : nullptr;
         };
         deps.openLoginItems = [guarded] {
             if (guarded && guarded->services().openLoginItemsSettings)

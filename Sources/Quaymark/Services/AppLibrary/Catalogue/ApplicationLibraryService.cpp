@@ -5,9 +5,12 @@
 #include "Services/AppLibrary/Catalogue/ApplicationLaunchHistory.hpp"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
+
+#include <utility>
 
 namespace quaymark {
 
@@ -226,47 +229,113 @@ void ApplicationLibraryService::setIcons(const QHash<QString, QImage>& iconsByID
         publishApps(std::move(apps));
 }
 
+QStringList ApplicationLibraryService::catalogueWatchFolders(const QStringList& roots)
+{
+    QStringList folders;
+    for (const QString& root : roots) {
+        QString folder = QDir::cleanPath(root);
+        while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+            const QString parent = QFileInfo(folder).path();
+            folder = parent == folder ? QString() : parent;
+        }
+        if (!folder.isEmpty() && !folders.contains(folder))
+            folders.append(folder);
+    }
+    return folders;
+}
+
 void ApplicationLibraryService::startWatchingCatalogue()
 {
-    if (!m_environment.fileEvents || !m_environment.catalogue || !m_watches.empty())
+    if (!m_environment.fileEvents || !m_environment.catalogue || m_watchStarted)
         return;
+    m_watchStarted = true;
+    for (const QString& root : m_environment.catalogue->roots())
+        if (const QString clean = QDir::cleanPath(root); !m_catalogueRoots.contains(clean))
+            m_catalogueRoots.append(clean);
+    updateCatalogueWatches();
+}
+
+void ApplicationLibraryService::updateCatalogueWatches()
+{
+    if (m_watchUpdateRunning) {
+        m_watchUpdateAgain = true;
+        return;
+    }
+    m_watchUpdateRunning = true;
     // The watches keep their backend alive: a set never delivered (the service went first) ends
     // its watches before the backend can go.
     struct WatchSet {
         std::shared_ptr<platform::FileEvents> backend;
-        std::vector<std::unique_ptr<platform::FileEvents::Watch>> watches;
+        QStringList folders;
+        std::map<QString, std::unique_ptr<platform::FileEvents::Watch>> made;
     };
     using Watches = std::shared_ptr<WatchSet>;
     const auto fileEvents = m_environment.fileEvents;
-    const QStringList roots = m_environment.catalogue->roots();
+    const QStringList roots = m_catalogueRoots;
+    QSet<QString> held;
+    for (const auto& [folder, watch] : m_watches)
+        held.insert(folder);
     // Each event comes on the backend's thread and is handed to the main thread, where the
     // service may be gone meanwhile.
-    const platform::FileEvents::Handler handler = [guard = QPointer(this)](const platform::FileEvents::Event&) {
+    const platform::FileEvents::Handler handler = [guard = QPointer(this)](const platform::FileEvents::Event& event) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [guard] {
+            [guard, folder = event.path, gone = event.isGone, overflow = event.isOverflow] {
                 if (guard)
-                    guard->noteCatalogueFolderEvent();
+                    guard->noteCatalogueWatchEvent(folder, gone, overflow);
             },
             Qt::QueuedConnection);
     };
     PoolResult::post<Watches>(
         this, m_environment.runner,
-        [fileEvents, roots, handler] {
-            auto made = std::make_shared<WatchSet>();
-            made->backend = fileEvents;
-            for (const QString& root : roots)
-                if (QFileInfo(root).isDir())
-                    if (auto watch = fileEvents->watch(root, handler))
-                        made->watches.push_back(std::move(watch));
-            return made;
+        [fileEvents, roots, held, handler] {
+            auto set = std::make_shared<WatchSet>();
+            set->backend = fileEvents;
+            // A folder that appears while its parent's watch is being made is seen by the next
+            // round; the rounds end once the folders hold still (a path is only so deep).
+            for (int round = 0; round < 256; ++round) {
+                set->folders = catalogueWatchFolders(roots);
+                for (const QString& folder : std::as_const(set->folders))
+                    if (!held.contains(folder) && !set->made.contains(folder))
+                        if (auto watch = fileEvents->watch(folder, handler))
+                            set->made.emplace(folder, std::move(watch));
+                if (catalogueWatchFolders(roots) == set->folders)
+                    break;
+            }
+            return set;
         },
-        [this](Watches made) {
-            if (!m_watches.empty())
-                return;
-            for (auto& watch : made->watches)
-                m_watches.push_back(std::move(watch));
+        [this](Watches set) {
+            m_watchUpdateRunning = false;
+            for (auto it = m_watches.begin(); it != m_watches.end();)
+                it = set->folders.contains(it->first) ? std::next(it) : m_watches.erase(it);
+            for (auto& [folder, watch] : set->made)
+                if (set->folders.contains(folder))
+                    m_watches.try_emplace(folder, std::move(watch));
+            QSet<QString> watchedRoots;
+            for (const QString& root : std::as_const(m_catalogueRoots))
+                if (m_watches.contains(root))
+                    watchedRoots.insert(root);
+            // A root watched only now may hold entries written before its watch: one check.
+            const bool rootAppeared = m_watchesArmed && !(watchedRoots - m_watchedRoots).isEmpty();
+            m_watchedRoots = std::move(watchedRoots);
+            m_watchesArmed = true;
+            if (rootAppeared)
+                noteCatalogueFolderEvent();
+            if (std::exchange(m_watchUpdateAgain, false))
+                updateCatalogueWatches();
         });
+}
+
+void ApplicationLibraryService::noteCatalogueWatchEvent(const QString& folder, bool gone, bool overflow)
+{
+    // A watch that reports its folder gone reports nothing more.
+    if (gone)
+        m_watches.erase(folder);
+    if (m_watchedRoots.contains(folder) || overflow)
+        noteCatalogueFolderEvent();
+    // A root not watched yet may have appeared below a watched folder; a gone one is awaited again.
+    if (gone || overflow || m_watchedRoots.size() < m_catalogueRoots.size())
+        updateCatalogueWatches();
 }
 
 void ApplicationLibraryService::noteCatalogueFolderEvent()

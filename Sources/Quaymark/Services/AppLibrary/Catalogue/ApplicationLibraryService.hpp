@@ -10,8 +10,11 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QSet>
+#include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -74,9 +77,14 @@ public:
     // Puts loaded icons on the published values (by id) in one publication.
     void setIcons(const QHash<QString, QImage>& iconsByID);
 
-    // The catalogue's folders are watched from now on (once the watches are made off the main thread).
+    // The catalogue's folders are watched from now on (once the watches are made off the main
+    // thread). A folder missing then is awaited through the nearest folder above it that exists,
+    // and watched, and checked once, when it appears; one that goes is awaited again.
     void startWatchingCatalogue();
     bool isWatchingCatalogue() const { return !m_watches.empty(); }
+    // The folders that watch these roots: each root that is a folder, else the nearest existing
+    // folder above it; each once, in the roots' order.
+    static QStringList catalogueWatchFolders(const QStringList& roots);
 
 Q_SIGNALS:
     void appsChanged();
@@ -93,6 +101,8 @@ private:
     void startCatalogCheck();
     void finishCatalogCheck(const std::optional<LaunchpadAppCatalogSignature>& previous, LaunchpadAppCatalogSignature current);
     void noteCatalogueFolderEvent();
+    void updateCatalogueWatches();
+    void noteCatalogueWatchEvent(const QString& folder, bool gone, bool overflow);
     void runFolderEventCheck();
     void runCheckAskedDuringWork();
     Duration now() const;
@@ -111,7 +121,14 @@ private:
     // A folder event waits out its delay, or asked for a check while a scan or check ran.
     bool m_folderEventPending = false;
     bool m_checkAfterCurrentWork = false;
-    std::vector<std::unique_ptr<platform::FileEvents::Watch>> m_watches;
+    // By folder: the roots that exist, and the nearest existing folder above each that does not.
+    std::map<QString, std::unique_ptr<platform::FileEvents::Watch>> m_watches;
+    QStringList m_catalogueRoots;
+    QSet<QString> m_watchedRoots; // the roots watched themselves
+    bool m_watchStarted = false;
+    bool m_watchesArmed = false; // the first watches were delivered
+    bool m_watchUpdateRunning = false;
+    bool m_watchUpdateAgain = false;
 };
 
 } // namespace quaymark

@@ -38,7 +38,7 @@ class AppBackgroundActivityService : public QObject {
 
 public:
     static constexpr const char* unresponsiveKey = "Quaymark.appTrashHelperUnresponsive";
-    // systemd's socket unit that starts the helper (Resources/Helper).
+    // systemd's socket unit that starts the helper (Packaging/systemd).
     static constexpr const char* socketUnit = "quaymark-trash-helper.socket";
     static constexpr int unregistrationPolls = 50;
     static constexpr Duration unregistrationPollInterval{100};

@@ -105,7 +105,7 @@ QCoro::Task<void> PermissionRowActions::enableAppBackgroundActivity()
         Q_EMIT appBackgroundActivityFailed(*failure);
         presentFailure(QuaymarkL10n::string(QStringLiteral("permission.backgroundActivity.failure.title"),
                                             QStringLiteral("Background Activity Wasn't Enabled")),
-                       *failure);
+                       *failure, m_deps.backgroundActivityAlertOwner ? m_deps.backgroundActivityAlertOwner() : nullptr);
         co_return;
     }
     refreshSnapshot();
@@ -113,14 +113,14 @@ QCoro::Task<void> PermissionRowActions::enableAppBackgroundActivity()
         flow->refresh(false, Intent::presentationOnly, std::nullopt);
 }
 
-void PermissionRowActions::presentFailure(const QString& title, const QString& description)
+void PermissionRowActions::presentFailure(const QString& title, const QString& description, const QWidget* inFrontOf)
 {
     if (!m_view)
         return;
     std::vector<SettingsAlertButton> buttons;
     buttons.push_back({QuaymarkL10n::string(QStringLiteral("common.ok"), QStringLiteral("OK")),
                        SettingsAlertButton::Role::cancel, {}});
-    m_view->presentAlert(title, description, std::move(buttons));
+    m_view->presentAlert(title, description, std::move(buttons), {}, inFrontOf);
 }
 
 void PermissionRowActions::restart()

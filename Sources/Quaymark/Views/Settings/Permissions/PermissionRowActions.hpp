@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
@@ -41,6 +42,9 @@ public:
         std::function<platform::PermissionStatus()> appBackgroundActivityStatus;
         std::function<QCoro::Task<std::optional<QString>>()> enableAppBackgroundActivity;
         std::function<void()> openLoginItems;
+        // The window the helper's failure alert stands in front of (an uninstall window, which
+        // stands above the settings window); none: the settings window's own alert.
+        std::function<const QWidget*()> backgroundActivityAlertOwner;
         // Whether the program is the active one (a grant made while it is resumes the feature).
         std::function<bool()> isProgramActive;
         // Where the guide's Full Disk Access samples land; none: the shared store.
@@ -74,7 +78,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> enableAppBackgroundActivity();
-    void presentFailure(const QString& title, const QString& description);
+    void presentFailure(const QString& title, const QString& description, const QWidget* inFrontOf = nullptr);
     PermissionFlowCoordinator* coordinator() const;
     SettingsPermissionSnapshot snapshot() const;
     void refreshSnapshot();

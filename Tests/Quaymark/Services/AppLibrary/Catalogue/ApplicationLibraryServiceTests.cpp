@@ -283,12 +283,106 @@ TEST_F(ApplicationLibraryServiceTest, EventsInAWatchedFolderMakeOneCheckAfterThe
     fileEvents->fire(dir.path());
     fileEvents->fire(dir.path());
     QCoreApplication::processEvents();
+    // The folder is also the nearest one above the missing root: it is looked for again.
+    runJobs();
+    runJobs();
+    EXPECT_EQ(fileEvents->watchedPaths(), QStringList{dir.path()});
     EXPECT_TRUE(jobs.empty());
     scheduler.advance(ApplicationLibraryService::folderEventCheckDelay);
     EXPECT_EQ(jobs.size(), 1u) << "two events, one check";
     runJobs();
     runJobs();
     EXPECT_EQ(names().size(), 3);
+}
+
+// An applications folder that did not exist at the start (nor the folder above it) is awaited
+// through the nearest folder that did: once it appears it is watched and checked, so an entry
+// written there shows; a folder that goes is awaited again.
+TEST_F(ApplicationLibraryServiceTest, AFolderMadeAfterTheStartIsWatchedOnceItAppears)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    const QString applications = data + QStringLiteral("/applications");
+    catalogue->m_roots = {applications};
+    service = makeService();
+    service->startWatchingCatalogue();
+    runJobs();
+    EXPECT_EQ(fileEvents->watchedPaths(), QStringList{dir.path()}) << "the nearest folder that exists";
+    refreshAndPublish();
+    service->refreshIfApplicationCatalogChanged();
+    runJobs();
+    ASSERT_EQ(names().size(), 2);
+
+    struct Step {
+        const char* what;
+        QString made;      // the folder made before the event
+        QString eventAt;   // where the event comes
+        QStringList watched;
+        bool checks;       // the event asks for a check of the catalogue
+    };
+    const Step steps[] = {
+        {"an event in the folder that does not bring the root", QString(), dir.path(), {dir.path()}, false},
+        {"the folder above the root appears", data, dir.path(), {data}, false},
+        {"the root appears", applications, data, {applications}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (!step.made.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(step.made));
+        }
+        fileEvents->fire(step.eventAt);
+        QCoreApplication::processEvents();
+        runJobs();
+        EXPECT_EQ(fileEvents->watchedPaths(), step.watched);
+        scheduler.advance(ApplicationLibraryService::folderEventCheckDelay);
+        EXPECT_EQ(!jobs.empty(), step.checks);
+        if (step.checks) {
+            auto apps = catalogue->apps();
+            apps << fakeCatalogueApp(QStringLiteral("c"), QStringLiteral("Gamma"));
+            catalogue->setApps(apps);
+            runJobs();
+            runJobs();
+            EXPECT_EQ(names().size(), 3) << "the entry written before the root's watch shows";
+        }
+    }
+
+    // Made with its parent between two looks: watched at once.
+    ASSERT_TRUE(QDir(applications).removeRecursively());
+    ASSERT_TRUE(QDir(data).removeRecursively());
+    fileEvents->fire(applications, true);
+    QCoreApplication::processEvents();
+    runJobs();
+    EXPECT_EQ(fileEvents->watchedPaths(), QStringList{dir.path()}) << "a root that went is awaited again";
+    ASSERT_TRUE(QDir().mkpath(applications));
+    fileEvents->fire(dir.path());
+    QCoreApplication::processEvents();
+    runJobs();
+    EXPECT_EQ(fileEvents->watchedPaths(), QStringList{applications});
+}
+
+TEST(ApplicationLibraryServiceWatchFolders, EachRootOrTheNearestFolderAboveItThatExistsOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("a/applications"))));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("b"))));
+    QFile file(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const auto at = [&](const char* relative) { return dir.filePath(QLatin1String(relative)); };
+    const struct {
+        const char* what;
+        QStringList roots;
+        QStringList folders;
+    } cases[] = {
+        {"a root that exists", {at("a/applications")}, {at("a/applications")}},
+        {"its parent", {at("b/applications")}, {at("b")}},
+        {"further up", {at("c/share/applications")}, {dir.path()}},
+        {"a file on the way", {at("file/applications")}, {dir.path()}},
+        {"once each, in order", {at("b/x"), at("a/applications"), at("b/y/z"), at("a/applications/")}, {at("b"), at("a/applications")}},
+        {"nothing for none", {}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ApplicationLibraryService::catalogueWatchFolders(c.roots), c.folders) << c.what;
 }
 
 } // namespace

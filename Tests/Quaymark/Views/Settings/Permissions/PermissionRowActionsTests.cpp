@@ -9,6 +9,7 @@
 #include "Views/Settings/Permissions/SettingsPermissionPane.hpp"
 
 #include <QMessageBox>
+#include <QWindow>
 
 using namespace permissionspagetest;
 
@@ -44,6 +45,7 @@ protected:
             co_return answer;
         };
         deps.openLoginItems = [this] { ++loginItemsOpened; };
+        deps.backgroundActivityAlertOwner = [this]() -> const QWidget* { return alertOwner; };
         deps.restart = [this] {
             ++restarts;
             return restartStarts;
@@ -60,6 +62,7 @@ protected:
     int loginItemsOpened = 0;
     int restarts = 0;
     bool restartStarts = true;
+    const QWidget* alertOwner = nullptr;
 };
 
 } // namespace
@@ -128,6 +131,38 @@ TEST_F(PermissionRowActionsTest, TheHelpersSwitchOpensLoginItemsWhenAllowedElseR
     EXPECT_EQ(alert->informativeText(), *registrationFailure);
     EXPECT_EQ(alert->buttons().size(), 1);
     EXPECT_EQ(loginItemsOpened, 1);
+}
+
+// A window that stands above the settings window (an uninstall window) owns the failure's alert,
+// so the window manager keeps the alert in front of it; a hidden one does not.
+TEST_F(PermissionRowActionsTest, TheHelpersFailureAlertBelongsToTheWindowAboveTheSettings)
+{
+    PermissionRowActions& actions = makeActions();
+    view->show();
+    QWidget above;
+    above.resize(200, 100);
+    registrationFailure = QStringLiteral("The service manager refused.");
+    alertOwner = &above;
+    const struct {
+        const char* what;
+        bool ownerShown;
+        bool belongsToOwner;
+    } cases[] = {{"a shown window above", true, true}, {"a hidden one", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        above.setVisible(c.ownerShown);
+        actions.manageAppBackgroundActivity();
+        QCoreApplication::processEvents();
+        QMessageBox* alert = view->presentedAlert();
+        ASSERT_NE(alert, nullptr);
+        ASSERT_NE(alert->windowHandle(), nullptr);
+        EXPECT_EQ(alert->windowHandle()->transientParent() == above.windowHandle(), c.belongsToOwner);
+        if (!c.belongsToOwner) {
+            EXPECT_EQ(alert->windowHandle()->transientParent(), view->window()->windowHandle()) << "the settings window's own";
+        }
+        alert->done(QMessageBox::Cancel);
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(PermissionRowActionsTest, ARestartThatCouldNotStartIsToldLikeTheImportsOwn)
