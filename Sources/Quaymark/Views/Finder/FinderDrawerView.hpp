@@ -222,8 +222,6 @@ public:
     // The unfold action: the columns with their listings.
     void unfoldFinder();
     void finishUnfolding();
-    // Back to the folded list of places.
-    void fold();
 
     // --- Search ---
     QString trimmedSearchText() const { return searchText.trimmed(); }

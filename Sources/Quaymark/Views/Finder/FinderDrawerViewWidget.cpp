@@ -205,13 +205,11 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
     m_foldButton->setFocusPolicy(Qt::NoFocus);
     m_foldButton->setIcon(QuaymarkIcons::icon(QStringLiteral("sidebar.leading"), 16, ink));
     m_foldButton->setToolTip(QuaymarkL10n::string(QStringLiteral("finder.sidebar.fold"), QStringLiteral("Fold")));
-    connect(m_foldButton, &QToolButton::clicked, this, [this] {
-        m_state->exitFocusedMode();
-        m_state->fold();
-    });
     m_recentLocations = new FinderDrawerRecentLocationsButton(*m_state, header);
     headerLayout->addWidget(m_recentLocations);
     m_headerTools = new FinderDrawerHeaderTools(*m_state, m_controller, header);
+    // Folds as the actions menu's "Show Finder Sidebar" does.
+    connect(m_foldButton, &QToolButton::clicked, m_headerTools, &FinderDrawerHeaderTools::showFinderSidebar);
     headerLayout->addWidget(m_headerTools);
     headerLayout->addWidget(m_foldButton);
     m_previewToggle = new QToolButton(header);
