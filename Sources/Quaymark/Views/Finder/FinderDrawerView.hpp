@@ -263,6 +263,7 @@ public:
     // The highlighted result of the current query: the index clamped to the results.
     std::optional<SearchResult> selectedSearchResult() const;
     std::optional<SearchResult> selectedSearchResult(const QList<SearchResult>& results) const;
+    // The highlighted result's row is selected; in the focused layout the inspector shows it.
     void highlightSelectedSearchResult();
     void openSelectedSearchResult();
     QList<FinderDrawerFileItem> focusedSpotlightExtras(const FinderDrawerFolder& root) const;
