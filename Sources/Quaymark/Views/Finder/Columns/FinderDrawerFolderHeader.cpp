@@ -223,7 +223,7 @@ void FinderDrawerFolderHeader::buildFolderTitle(QWidget*)
     m_grip = grip;
     layout->addWidget(m_grip);
     m_title = folderHeaderName(m_titleBlock, m_current.name, m_view->panelFontSize.value(), Qt::ElideRight);
-    layout->addWidget(m_title, 1);
+    addName(layout);
 }
 
 void FinderDrawerFolderHeader::buildSpotlightTitle(QWidget*)
@@ -258,7 +258,7 @@ void FinderDrawerFolderHeader::buildRecentTitle(QWidget*)
     icon->setToolTip(QuaymarkL10n::string(QStringLiteral("finder.recent.lastVisited"), QStringLiteral("Last Visited")));
     layout->addWidget(icon);
     m_title = folderHeaderName(m_titleBlock, m_current.name, m_view->panelFontSize.value(), Qt::ElideMiddle);
-    layout->addWidget(m_title, 1);
+    addName(layout);
     // A drag of the title is refused: the column shakes once per drag and stays where it is.
     m_shake = std::make_unique<RefusedDragShake>(m_view->scheduler());
     for (QWidget* part : {m_titleBlock, static_cast<QWidget*>(icon), static_cast<QWidget*>(m_title)})
@@ -289,7 +289,33 @@ void FinderDrawerFolderHeader::buildFocusedNavigation(QWidget*)
     m_title = folderHeaderName(m_titleBlock, m_current.name, m_view->panelFontSize.value(), Qt::ElideMiddle);
     const QUrl shown = m_current.displayURL.value_or(m_current.url);
     m_title->setToolTip(shown.isLocalFile() ? shown.toLocalFile() : shown.path());
-    layout->addWidget(m_title, 1);
+    addName(layout);
+}
+
+void FinderDrawerFolderHeader::addName(QHBoxLayout* layout)
+{
+    const std::optional<QString> standIn = m_view->standInSortTitle(m_current);
+    if (!standIn) {
+        layout->addWidget(m_title, 1);
+        return;
+    }
+    // Below the name: which dates order the list, where they are not the sort mode's own.
+    auto* lines = new QVBoxLayout;
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    lines->addStretch(1);
+    lines->addWidget(m_title);
+    m_sortNote = new ElidedLabel(*standIn, m_titleBlock);
+    m_sortNote->setObjectName(QStringLiteral("finderDrawerColumnSortNote"));
+    QFont font = m_sortNote->font();
+    font.setPointSizeF(std::max(m_view->panelFontSize.value() - 1, 9.0));
+    m_sortNote->setFont(font);
+    QPalette secondary = m_sortNote->palette();
+    secondary.setColor(QPalette::WindowText, QuaymarkThemeColors::secondaryText().resolve());
+    m_sortNote->setPalette(secondary);
+    lines->addWidget(m_sortNote);
+    lines->addStretch(1);
+    layout->addLayout(lines, 1);
 }
 
 bool FinderDrawerFolderHeader::showsGrip() const

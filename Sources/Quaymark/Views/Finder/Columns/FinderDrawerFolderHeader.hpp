@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QMenu;
 class QToolButton;
 
@@ -60,6 +61,8 @@ public:
     // The folder's name: cut with an ellipsis at the end (in the middle in the focused bar and
     // the recent location) where the room runs out.
     ElidedLabel* titleLabel() const { return m_title; }
+    // Under the name, where the list's dates stand in for the sort mode's ("Date Modified").
+    ElidedLabel* sortNote() const { return m_sortNote; }
     QToolButton* backButton() const { return m_back; }
     QToolButton* homeButton() const { return m_home; }
     QToolButton* menuButton() const { return m_menuButton; }
@@ -85,6 +88,8 @@ private:
     void buildSpotlightTitle(QWidget* row);
     void buildRecentTitle(QWidget* row);
     void buildFocusedNavigation(QWidget* row);
+    // The name into the title row, with the note of stand-in dates below it when there is one.
+    void addName(QHBoxLayout* layout);
     void followHover();
     void refuseRecentDrag(const QPoint& position);
 
@@ -96,6 +101,7 @@ private:
     TitleVariant m_variant = TitleVariant::folder;
     QWidget* m_titleBlock = nullptr;
     ElidedLabel* m_title = nullptr;
+    ElidedLabel* m_sortNote = nullptr;
     QWidget* m_folderIcon = nullptr;
     QWidget* m_grip = nullptr;
     QToolButton* m_back = nullptr;
