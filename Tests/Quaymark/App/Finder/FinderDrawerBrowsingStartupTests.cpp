@@ -89,6 +89,12 @@ protected:
     FinderDrawerController& finder() { return drawers->finder(); }
     // Shown and not on its way out.
     bool isOpen() { return finder().isVisible() && !finder().drawer().isClosing(); }
+    // The size of the drawer's window.
+    QSize windowSize()
+    {
+        auto* window = dynamic_cast<QWidget*>(finder().drawer().panel());
+        return window ? window->size() : QSize();
+    }
     // The drawer's frame once the frame updates it asked for are made.
     QRectF settledFrame()
     {
@@ -192,6 +198,7 @@ TEST_F(FinderDrawerBrowsingStartupTest, ALowerRowFileClickedWithThePreviewOnKeep
     click(bar->homeButton(), bar->homeButton()->rect().center());
     ASSERT_TRUE(settleUntil([&] { return view->focusedTitle().isEmpty() && !view->columnTitles().isEmpty(); }));
     const QRectF tiled = settledFrame();
+    EXPECT_EQ(windowSize(), tiled.size().toSize()) << "the window as large as the columns' frame, not the focused one's";
 
     // A file of a column in the lower rows, on show and far below the top of the drawer.
     auto* columns = view->findChild<QScrollArea*>(QStringLiteral("finderDrawerColumns"));
@@ -220,6 +227,8 @@ TEST_F(FinderDrawerBrowsingStartupTest, ALowerRowFileClickedWithThePreviewOnKeep
     clickRow(list, row);
     ASSERT_TRUE(settleUntil([&] { return view->focusedTitle() == folder; }));
     const QRectF focused = settledFrame();
+    EXPECT_EQ(focused.size(), QSizeF(300 + 1 + 310, 620)) << "the list, the divider and the inspector; 620 high at least";
+    EXPECT_EQ(windowSize(), focused.size().toSize());
     EXPECT_LT(focused.height(), tiled.height()) << "the focused layout is lower than the columns";
     EXPECT_EQ(previewedName(view), clicked);
 
@@ -239,6 +248,7 @@ TEST_F(FinderDrawerBrowsingStartupTest, TheFoldButtonFoldsTheDrawerAsShowFinderS
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->foldButton() && view->foldButton()->isVisible());
     EXPECT_EQ(settledFrame().width(), 584) << "the columns' width";
+
 
     // "Show Finder Sidebar" from the title bar's actions menu.
     view->headerTools()->actionsMenu()->findChild<QAction*>(QStringLiteral("finderShowSidebar"))->trigger();
