@@ -495,7 +495,9 @@ void FinderDrawerController::setFocusedPreviewWidth(bool enabled, bool animated)
     }
     if (drawer().isVisible()) {
         protectUserActionFor(0.3);
-        drawer().cancelPendingClose();
+        // The frame before the change (its update waits for the next turn): a still pointer
+        // that the new frame leaves outside keeps the drawer.
+        protectFocusedResizeTransit();
     }
     drawer().updateFrameAfterMainPanelChanged(animated);
 }

@@ -59,13 +59,10 @@ QString downloadsFolderPath(const QString& homePath, const QString& configHome)
     return homePath.isEmpty() ? QString() : standardizedPath(homePath + QStringLiteral("/Downloads"));
 }
 
-const QString& downloadsFolderPath()
+QString downloadsFolderPath()
 {
-    static const QString path = [] {
-        const QString home = standardizedPath(QDir::homePath());
-        return downloadsFolderPath(home, platform::XdgUserDirectories::configHome(home));
-    }();
-    return path;
+    const QString home = standardizedPath(QDir::homePath());
+    return downloadsFolderPath(home, platform::XdgUserDirectories::configHome(home));
 }
 
 QCollator makeCollator()

@@ -19,8 +19,8 @@ namespace FinderDrawerItemOrder {
 
 // The user's Downloads folder: XDG_DOWNLOAD_DIR of user-dirs.dirs, else home/Downloads.
 QString downloadsFolderPath(const QString& homePath, const QString& configHome);
-// The same for this user, worked out once per process.
-const QString& downloadsFolderPath();
+// The same for the home folder of now (each drawer reads it when it is made).
+QString downloadsFolderPath();
 
 // The comparison of names: numeric, letter case ignored, in the interface locale. Make one per
 // sort pass, never per comparison.

@@ -1,5 +1,6 @@
 #include "Support/Widgets/ElidedLabel.hpp"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
 
@@ -29,7 +30,15 @@ QSize ElidedLabel::minimumSizeHint() const
 
 QString ElidedLabel::shownText() const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, qMax(0, contentsRect().width()));
+    return QFontMetricsF(font()).elidedText(text(), m_elideMode, qMax(0, contentsRect().width()));
+}
+
+void ElidedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    if (mode == m_elideMode)
+        return;
+    m_elideMode = mode;
+    update();
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*)

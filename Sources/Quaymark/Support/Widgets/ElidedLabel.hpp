@@ -7,8 +7,9 @@ namespace quaymark {
 // The text on one line: line breaks, line and paragraph separators become spaces.
 QString singleLineText(QString text);
 
-// A one-line label that ends its text with "…" where the width runs out. text() keeps the
-// whole text on one line (singleLineText); only the drawing is cut.
+// A one-line label that ends its text with "…" where the width runs out (or cuts it in the
+// middle or at the start, by its elide mode). text() keeps the whole text on one line
+// (singleLineText); only the drawing is cut, at the width the label has when it paints.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:
@@ -17,9 +18,14 @@ public:
     QSize minimumSizeHint() const override;
     // What is drawn at the current width.
     QString shownText() const;
+    Qt::TextElideMode elideMode() const { return m_elideMode; }
+    void setElideMode(Qt::TextElideMode mode);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    Qt::TextElideMode m_elideMode = Qt::ElideRight;
 };
 
 } // namespace quaymark

@@ -222,8 +222,6 @@ public:
     // The unfold action: the columns with their listings.
     void unfoldFinder();
     void finishUnfolding();
-    // Back to the folded list of places.
-    void fold();
 
     // --- Search ---
     QString trimmedSearchText() const { return searchText.trimmed(); }
@@ -238,6 +236,11 @@ public:
     // --- Sort modes, sections and the header's submenus ---
     // The explicit choice, else the Dock stack's, else added for Downloads, else none.
     FinderDrawerSortMode sortMode(const FinderDrawerFolder& folder) const;
+    // The mode the folder's list is ordered and cut by: the sort mode, except that date added
+    // gives way to date modified where none of the items has a date added.
+    FinderDrawerSortMode listedSortMode(const FinderDrawerFolder& folder) const;
+    // The title of the listed mode where it stands in for the sort mode ("Date Modified"), else none.
+    std::optional<QString> standInSortTitle(const FinderDrawerFolder& folder) const;
     // The decoded explicit choices: folder key to mode identifier.
     QHash<QString, QString> sortModesByFolder() const;
     // Stores the choice for the folder; the others stay as they are.
@@ -265,6 +268,7 @@ public:
     // The highlighted result of the current query: the index clamped to the results.
     std::optional<SearchResult> selectedSearchResult() const;
     std::optional<SearchResult> selectedSearchResult(const QList<SearchResult>& results) const;
+    // The highlighted result's row is selected; in the focused layout the inspector shows it.
     void highlightSelectedSearchResult();
     void openSelectedSearchResult();
     QList<FinderDrawerFileItem> focusedSpotlightExtras(const FinderDrawerFolder& root) const;

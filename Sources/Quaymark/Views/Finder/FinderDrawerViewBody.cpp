@@ -39,10 +39,4 @@ void FinderDrawerView::finishUnfolding()
     Q_EMIT changed();
 }
 
-void FinderDrawerView::fold()
-{
-    foldersAreTiled = false;
-    Q_EMIT changed();
-}
-
 } // namespace quaymark

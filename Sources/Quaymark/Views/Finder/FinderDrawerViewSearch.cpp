@@ -156,10 +156,17 @@ std::optional<FinderDrawerView::SearchResult> FinderDrawerView::selectedSearchRe
 
 void FinderDrawerView::highlightSelectedSearchResult()
 {
-    if (const std::optional<SearchResult> selected = selectedSearchResult())
+    const std::optional<SearchResult> selected = selectedSearchResult();
+    if (selected)
         selectedItemIDs = {selected->item.id};
     else
         selectedItemIDs.clear();
+    // In the focused layout the inspector shows the highlighted row.
+    if (focusedRootFolderID) {
+        selection.clear();
+        if (selected)
+            selection.append(selected->item.url);
+    }
 }
 
 void FinderDrawerView::openSelectedSearchResult()

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace quaymark {
 
 QHash<QString, QString> FinderDrawerView::sortModesByFolder() const
@@ -22,6 +24,26 @@ FinderDrawerSortMode FinderDrawerView::sortMode(const FinderDrawerFolder& folder
                                           downloadsFolderPath);
 }
 
+FinderDrawerSortMode FinderDrawerView::listedSortMode(const FinderDrawerFolder& folder) const
+{
+    const FinderDrawerSortMode mode = sortMode(folder);
+    if (mode != FinderDrawerSortMode::added || folder.items.isEmpty())
+        return mode;
+    // A file system that records no date added: the dates of the last change stand in.
+    const bool anyAdded = std::ranges::any_of(folder.items, [](const FinderDrawerFileItem& item) {
+        return item.addedAt && item.addedAt->isValid();
+    });
+    return anyAdded ? mode : FinderDrawerSortMode::modified;
+}
+
+std::optional<QString> FinderDrawerView::standInSortTitle(const FinderDrawerFolder& folder) const
+{
+    const FinderDrawerSortMode listed = listedSortMode(folder);
+    if (listed == sortMode(folder))
+        return std::nullopt;
+    return FinderDrawerSortModes::title(listed);
+}
+
 void FinderDrawerView::chooseSortMode(const FinderDrawerFolder& folder, FinderDrawerSortMode mode)
 {
     QHash<QString, QString> modes = sortModesByFolder();
@@ -32,12 +54,12 @@ void FinderDrawerView::chooseSortMode(const FinderDrawerFolder& folder, FinderDr
 
 QList<FinderDrawerFileItem> FinderDrawerView::sortedItems(const FinderDrawerFolder& folder) const
 {
-    return FinderDrawerItemOrder::sorted(folder.items, sortMode(folder));
+    return FinderDrawerItemOrder::sorted(folder.items, listedSortMode(folder));
 }
 
 QList<FinderDrawerFileSection> FinderDrawerView::fileSections(const FinderDrawerFolder& folder) const
 {
-    const FinderDrawerSortMode mode = sortMode(folder);
+    const FinderDrawerSortMode mode = listedSortMode(folder);
     FinderDrawerFileSections::DateContext context;
     context.now = m_scheduler->clock().now();
     return FinderDrawerFileSections::sortedSections(folder.items, mode, context);

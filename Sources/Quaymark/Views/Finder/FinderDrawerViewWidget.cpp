@@ -6,6 +6,7 @@
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
+#include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/Finder/Columns/FinderDrawerColumnHeaderMenu.hpp"
 #include "Views/Finder/Columns/FinderDrawerFolderHeader.hpp"
 #include "Views/Finder/Columns/FinderSidebarFolderIcon.hpp"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFrame>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
@@ -205,13 +207,11 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
     m_foldButton->setFocusPolicy(Qt::NoFocus);
     m_foldButton->setIcon(QuaymarkIcons::icon(QStringLiteral("sidebar.leading"), 16, ink));
     m_foldButton->setToolTip(QuaymarkL10n::string(QStringLiteral("finder.sidebar.fold"), QStringLiteral("Fold")));
-    connect(m_foldButton, &QToolButton::clicked, this, [this] {
-        m_state->exitFocusedMode();
-        m_state->fold();
-    });
     m_recentLocations = new FinderDrawerRecentLocationsButton(*m_state, header);
     headerLayout->addWidget(m_recentLocations);
     m_headerTools = new FinderDrawerHeaderTools(*m_state, m_controller, header);
+    // Folds as the actions menu's "Show Finder Sidebar" does.
+    connect(m_foldButton, &QToolButton::clicked, m_headerTools, &FinderDrawerHeaderTools::showFinderSidebar);
     headerLayout->addWidget(m_headerTools);
     headerLayout->addWidget(m_foldButton);
     m_previewToggle = new QToolButton(header);
@@ -248,7 +248,10 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
     m_columnsScroll->viewport()->installEventFilter(this);
     m_focused = new QWidget(m_content);
     m_focused->setObjectName(QStringLiteral("finderDrawerFocused"));
-    new QHBoxLayout(m_focused);
+    // The list, the divider and the inspector side by side, without spacing. The page's widths
+    // never hold the window: the drawer's frame gives it its width, here and on the other pages.
+    (new QHBoxLayout(m_focused))->setSpacing(0);
+    m_focused->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_content->addWidget(m_focused);
     m_empty = new QLabel(QuaymarkL10n::string(QStringLiteral("finder.sidebar.empty"), QStringLiteral("No Folders")), m_content);
     m_empty->setAlignment(Qt::AlignCenter);
@@ -560,6 +563,13 @@ void FinderDrawerViewWidget::rebuildFocused(const FinderDrawerFolder& root)
     layout->addWidget(list, 1);
     static_cast<QHBoxLayout*>(m_focused->layout())->addWidget(pane, 0, Qt::AlignLeft);
     if (m_previewPane && state.showsPreviewPane()) {
+        auto* divider = new QFrame(m_focused);
+        divider->setObjectName(QStringLiteral("finderDrawerFocusedDivider"));
+        divider->setFixedWidth(1);
+        QColor line = QuaymarkThemeColors::primaryText().resolve();
+        line.setAlphaF(0.08);
+        divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(line.name(QColor::HexArgb)));
+        static_cast<QHBoxLayout*>(m_focused->layout())->addWidget(divider);
         m_previewPane->setFixedWidth(int(widths.preview));
         static_cast<QHBoxLayout*>(m_focused->layout())->addWidget(m_previewPane, 0, Qt::AlignLeft);
         m_previewPane->show();

@@ -51,6 +51,8 @@ public:
     FinderDrawerOnboardingView* onboardingView() const { return m_onboarding; }
     QToolButton* backButton() const { return m_back; }
     QToolButton* forwardButton() const { return m_forward; }
+    // The title bar's fold button: back to the folded list of places.
+    QToolButton* foldButton() const { return m_foldButton; }
     // The names of the folded list's places, in order.
     QStringList placeNames() const;
     // The titles of the columns on show, in order (empty in focused mode).

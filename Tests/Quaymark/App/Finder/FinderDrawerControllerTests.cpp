@@ -312,9 +312,12 @@ TEST_F(FinderDrawerControllerTest, FocusedLayoutsResizeTheDrawerAndCloseResetsTh
     drawer.setFocusedPreviewWidth(true, false);
     advance(0);
     EXPECT_EQ(drawer.drawer().frame(), QRectF(376, 8, 561, 859)) << "list 250 + 311; no reported height: the panel's";
-    EXPECT_TRUE(drawer.keepsOpenForUserActionOrFocusedResize()) << "0.3 s of protection while it resizes";
+    EXPECT_TRUE(drawer.keepsOpenForUserActionOrFocusedResize()) << "protected while it resizes";
     advance(0.35);
-    EXPECT_FALSE(drawer.keepsOpenForUserActionOrFocusedResize());
+    EXPECT_TRUE(drawer.keepsOpenForUserActionOrFocusedResize()) << "past its 0.3 s the still pointer holds it";
+    pointerAt({1300, 100});
+    EXPECT_FALSE(drawer.keepsOpenForUserActionOrFocusedResize()) << "until it leaves the frame the drawer had";
+    pointerAt({200, 600});
 
     drawer.setFocusedFolderWidth(true);
     drawer.updateFocusedContentHeight(500);
@@ -341,6 +344,30 @@ TEST_F(FinderDrawerControllerTest, FocusedLayoutsResizeTheDrawerAndCloseResetsTh
     EXPECT_EQ(drawer.widthState.focusedContentHeight, 450);
     EXPECT_TRUE(FinderDrawerLinkMode::fileURL);
     EXPECT_FALSE(drawer.focusedResizeProtectionFrame);
+}
+
+TEST_F(FinderDrawerControllerTest, ThePreviewWidthNeverClosesTheDrawerUnderAStillPointer)
+{
+    store.set(true, FinderDrawerController::tiledKey);
+    FinderDrawerController& drawer = make();
+    // Low in the tiled columns, where a lower focused layout will not reach.
+    const QPointF still{600, 40};
+    pointerAt(still);
+    drawer.show(QPointF(200, 600), false, std::nullopt);
+    drawer.updateFocusedContentHeight(300);
+    advance(0.5);
+    ASSERT_EQ(drawer.drawer().frame(), QRectF(376, 8, 584, 859));
+
+    drawer.setFocusedPreviewWidth(true, false);
+    advance(0);
+    ASSERT_EQ(drawer.drawer().frame(), QRectF(376, 247, 611, 620)) << "list 300 + 311, at least 620 high";
+    ASSERT_LT(still.y(), 247 - 12) << "the pointer is outside the drawer now";
+    advance(3.0);
+    EXPECT_TRUE(drawer.isVisible()) << "the pointer did not move";
+
+    pointerAt({1300, 880});
+    advance(1.0);
+    EXPECT_FALSE(drawer.isVisible()) << "moved away it closes the drawer";
 }
 
 TEST_F(FinderDrawerControllerTest, AUserActionKeepsTheDrawerOpenUntilItsLongestDeadline)

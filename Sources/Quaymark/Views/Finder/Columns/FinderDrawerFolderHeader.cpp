@@ -6,6 +6,7 @@
 #include "Support/Menus/ActionMenuView.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
+#include "Support/Widgets/ElidedLabel.hpp"
 #include "Views/Finder/Columns/FinderSidebarFolderIcon.hpp"
 #include "Views/Finder/FinderDrawerView.hpp"
 #include "Views/RunningAppsList/Drag/DragGripIcon.hpp"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,15 +46,17 @@ QToolButton* folderHeaderButton(QWidget* parent, const char* name, const QString
     return button;
 }
 
-QLabel* folderHeaderName(QWidget* parent, const QString& text, double fontSize)
+// One line that takes the room left and is cut with an ellipsis where it runs out.
+ElidedLabel* folderHeaderName(QWidget* parent, const QString& text, double fontSize, Qt::TextElideMode mode)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ElidedLabel(text, parent);
     label->setObjectName(QStringLiteral("finderDrawerColumnTitle"));
     label->setFont(FinderDrawerFolderHeader::columnTitleFont(fontSize));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(false);
     label->setMinimumWidth(0);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setElideMode(mode);
     return label;
 }
 
@@ -220,8 +222,8 @@ void FinderDrawerFolderHeader::buildFolderTitle(QWidget*)
     grip->setPalette(secondary);
     m_grip = grip;
     layout->addWidget(m_grip);
-    m_title = folderHeaderName(m_titleBlock, m_current.name, m_view->panelFontSize.value());
-    layout->addWidget(m_title, 1);
+    m_title = folderHeaderName(m_titleBlock, m_current.name, m_view->panelFontSize.value(), Qt::ElideRight);
+    addName(layout);
 }
 
 void FinderDrawerFolderHeader::buildSpotlightTitle(QWidget*)
@@ -242,7 +244,7 @@ void FinderDrawerFolderHeader::buildSpotlightTitle(QWidget*)
                                        QuaymarkThemeColors::secondaryText().resolve()));
     m_title = folderHeaderName(m_titleBlock,
                                QuaymarkL10n::string(QStringLiteral("finder.search.otherLocations"), QStringLiteral("Other Locations")),
-                               m_view->panelFontSize.value());
+                               m_view->panelFontSize.value(), Qt::ElideRight);
     layout->addWidget(m_title, 1);
 }
 
@@ -255,8 +257,8 @@ void FinderDrawerFolderHeader::buildRecentTitle(QWidget*)
                                     QuaymarkThemeColors::controlAccent().resolve());
     icon->setToolTip(QuaymarkL10n::string(QStringLiteral("finder.recent.lastVisited"), QStringLiteral("Last Visited")));
     layout->addWidget(icon);
-    m_title = folderHeaderName(m_titleBlock, m_current.name, m_view->panelFontSize.value());
-    layout->addWidget(m_title, 1);
+    m_title = folderHeaderName(m_titleBlock, m_current.name, m_view->panelFontSize.value(), Qt::ElideMiddle);
+    addName(layout);
     // A drag of the title is refused: the column shakes once per drag and stays where it is.
     m_shake = std::make_unique<RefusedDragShake>(m_view->scheduler());
     for (QWidget* part : {m_titleBlock, static_cast<QWidget*>(icon), static_cast<QWidget*>(m_title)})
@@ -284,10 +286,36 @@ void FinderDrawerFolderHeader::buildFocusedNavigation(QWidget*)
             view->goBackOrReturnToDefaultFolders(root);
     });
     layout->addWidget(m_back);
-    m_title = folderHeaderName(m_titleBlock, m_current.name, m_view->panelFontSize.value());
+    m_title = folderHeaderName(m_titleBlock, m_current.name, m_view->panelFontSize.value(), Qt::ElideMiddle);
     const QUrl shown = m_current.displayURL.value_or(m_current.url);
     m_title->setToolTip(shown.isLocalFile() ? shown.toLocalFile() : shown.path());
-    layout->addWidget(m_title, 1);
+    addName(layout);
+}
+
+void FinderDrawerFolderHeader::addName(QHBoxLayout* layout)
+{
+    const std::optional<QString> standIn = m_view->standInSortTitle(m_current);
+    if (!standIn) {
+        layout->addWidget(m_title, 1);
+        return;
+    }
+    // Below the name: which dates order the list, where they are not the sort mode's own.
+    auto* lines = new QVBoxLayout;
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    lines->addStretch(1);
+    lines->addWidget(m_title);
+    m_sortNote = new ElidedLabel(*standIn, m_titleBlock);
+    m_sortNote->setObjectName(QStringLiteral("finderDrawerColumnSortNote"));
+    QFont font = m_sortNote->font();
+    font.setPointSizeF(std::max(m_view->panelFontSize.value() - 1, 9.0));
+    m_sortNote->setFont(font);
+    QPalette secondary = m_sortNote->palette();
+    secondary.setColor(QPalette::WindowText, QuaymarkThemeColors::secondaryText().resolve());
+    m_sortNote->setPalette(secondary);
+    lines->addWidget(m_sortNote);
+    lines->addStretch(1);
+    layout->addLayout(lines, 1);
 }
 
 bool FinderDrawerFolderHeader::showsGrip() const
@@ -321,14 +349,6 @@ void FinderDrawerFolderHeader::leaveEvent(QEvent* event)
         m_view->hoveredFolderID.reset();
     followHover();
     QWidget::leaveEvent(event);
-}
-
-void FinderDrawerFolderHeader::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    // The focused bar's name and the recent location's take the room left, cut in their middle.
-    if (m_title && (m_variant == TitleVariant::focusedNavigation || m_variant == TitleVariant::recentAccess))
-        m_title->setText(m_title->fontMetrics().elidedText(m_current.name, Qt::ElideMiddle, std::max(0, m_title->width())));
 }
 
 void FinderDrawerFolderHeader::openMenu()

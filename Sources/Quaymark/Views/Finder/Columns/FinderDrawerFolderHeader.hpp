@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Finder/FinderDrawerFolder.hpp"
+#include "Support/Widgets/ElidedLabel.hpp"
 #include "Views/Finder/Columns/FinderDrawerColumnHeaderMenu.hpp"
 #include "Views/Finder/Columns/FinderDrawerRecentAccessMenu.hpp"
 
@@ -11,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
+class QHBoxLayout;
 class QMenu;
 class QToolButton;
 
@@ -57,7 +58,11 @@ public:
     TitleVariant variant() const { return m_variant; }
     // The part of the title that drags the column (the whole title row).
     QWidget* titleBlock() const { return m_titleBlock; }
-    QLabel* titleLabel() const { return m_title; }
+    // The folder's name: cut with an ellipsis at the end (in the middle in the focused bar and
+    // the recent location) where the room runs out.
+    ElidedLabel* titleLabel() const { return m_title; }
+    // Under the name, where the list's dates stand in for the sort mode's ("Date Modified").
+    ElidedLabel* sortNote() const { return m_sortNote; }
     QToolButton* backButton() const { return m_back; }
     QToolButton* homeButton() const { return m_home; }
     QToolButton* menuButton() const { return m_menuButton; }
@@ -75,7 +80,6 @@ Q_SIGNALS:
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -84,6 +88,8 @@ private:
     void buildSpotlightTitle(QWidget* row);
     void buildRecentTitle(QWidget* row);
     void buildFocusedNavigation(QWidget* row);
+    // The name into the title row, with the note of stand-in dates below it when there is one.
+    void addName(QHBoxLayout* layout);
     void followHover();
     void refuseRecentDrag(const QPoint& position);
 
@@ -94,7 +100,8 @@ private:
     Commands m_commands;
     TitleVariant m_variant = TitleVariant::folder;
     QWidget* m_titleBlock = nullptr;
-    QLabel* m_title = nullptr;
+    ElidedLabel* m_title = nullptr;
+    ElidedLabel* m_sortNote = nullptr;
     QWidget* m_folderIcon = nullptr;
     QWidget* m_grip = nullptr;
     QToolButton* m_back = nullptr;

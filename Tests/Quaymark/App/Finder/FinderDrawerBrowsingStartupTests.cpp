@@ -1,0 +1,380 @@
+// The Finder drawer's browsing as start-up wires it on the demo desktop, on one 1920 x 1080
+// screen, over a temporary home with rows of columns, driven by clicks on its widgets with the desktop's pointer where the
+// clicks land: a file clicked in the lower row with the preview on focuses its folder without the
+// drawer closing under the still pointer; the title bar's fold button folds as "Show Finder
+// Sidebar" does; the inspector follows the search's highlighted row; titles too long for their
+// column are elided, one that fits is whole; and Downloads, whose files carry no date added, is
+// grouped by their dates modified and says so.
+#include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
+
+#include "Platform/Workspace/ScreenGeometry.hpp"
+#include "Services/Finder/FinderDrawerFileSections.hpp"
+#include "Simulated/Workspace/SimulatedDisplays.hpp"
+#include "Support/Widgets/ElidedLabel.hpp"
+#include "Views/Finder/Columns/FinderDrawerFolderHeader.hpp"
+#include "Views/Finder/Columns/FinderDrawerHeaderTools.hpp"
+#include "Views/Finder/FileList/FinderDrawerTableView.hpp"
+#include "Views/Finder/FinderDrawerViewWidget.hpp"
+#include "Views/Finder/Preview/FinderDrawerFileName.hpp"
+#include "Views/Finder/Preview/FinderDrawerPreviewPane.hpp"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace quaymark {
+namespace finder_browsing_startup_tests {
+
+class FinderDrawerBrowsingStartupTest : public FinderDrawerStartupFixture {
+protected:
+    void prepareHome() override
+    {
+        // The home, four standard folders and the added Screenshots: the columns stand in rows of three.
+        for (const char* folder : {"Documents", "Music", "Pictures", "Downloads", "Screenshots", "My Folder", "Projects"})
+            ASSERT_TRUE(QDir(home.path()).mkpath(QString::fromUtf8(folder)));
+        for (const char* name : {"alpha.txt", "beta.txt", "gamma.md"})
+            writeFile(QStringLiteral("Projects/") + QString::fromUtf8(name));
+        for (const char* folder : {"Downloads", "Documents", "Music", "Pictures"})
+            for (int i = 1; i <= 12; ++i)
+                writeFile(QStringLiteral("%1/file %2.txt").arg(QString::fromUtf8(folder)).arg(i, 2, 10, QLatin1Char('0')));
+        prepareDelegate = [this](AppDelegate&) {
+            // One screen of 1920 x 1080, as under Xvfb: the columns stand higher than a focused folder.
+            platform::SimulatedDisplay screen;
+            screen.display.id = 1;
+            screen.display.name = QStringLiteral("Screen");
+            screen.display.frame = QRectF(0, 0, 1920, 1080);
+            screen.display.visibleFrame = screen.display.frame;
+            screen.display.isPrimary = true;
+            screen.spaces = {platform::Space{1, 1, platform::SpaceType::User}, platform::Space{2, 1, platform::SpaceType::User}};
+            screen.currentSpace = 1;
+            desktop->setDisplays({screen});
+            configuration->set(QStringLiteral(R"(["%1"])").arg(home.filePath(QStringLiteral("Screenshots"))),
+                               FinderDrawerController::addedFolderPathsKey);
+        };
+    }
+    void writeFile(const QString& relative)
+    {
+        QFile file(home.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    bool settleUntil(const std::function<bool()>& done)
+    {
+        QDeadlineTimer deadline(30000);
+        while (!done() && !deadline.hasExpired()) {
+            settle();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return done();
+    }
+    // Lets the drawer's clock run in steps of its close monitor.
+    void runFor(std::chrono::milliseconds span)
+    {
+        for (auto left = span; left.count() > 0; left -= std::chrono::milliseconds(50)) {
+            scheduler.advance(std::chrono::milliseconds(50));
+            QCoreApplication::processEvents();
+        }
+    }
+    FinderDrawerController& finder() { return drawers->finder(); }
+    // Shown and not on its way out.
+    bool isOpen() { return finder().isVisible() && !finder().drawer().isClosing(); }
+    // The size of the drawer's window.
+    QSize windowSize()
+    {
+        auto* window = dynamic_cast<QWidget*>(finder().drawer().panel());
+        return window ? window->size() : QSize();
+    }
+    // The drawer's frame once the frame updates it asked for are made.
+    QRectF settledFrame()
+    {
+        runFor(std::chrono::milliseconds(100));
+        return finder().drawer().frame();
+    }
+    FinderDrawerViewWidget* showUnfolded()
+    {
+        // The drawer's frames change without sliding (slides run on the real clock): the test's
+        // clock drives every step.
+        finder().drawer().animationsAllowed = [] { return false; };
+        scheduler.advance(std::chrono::seconds(4));
+        settle();
+        showFiles();
+        if (!finder().isVisible() || !finder().contentHost())
+            return nullptr;
+        auto* view = finder().contentHost()->findChild<FinderDrawerViewWidget*>();
+        if (!view)
+            return nullptr;
+        click(view->unfoldButton(), view->unfoldButton()->rect().center());
+        // The unfold's animation runs its 1.3 s.
+        scheduler.advance(std::chrono::milliseconds(1400));
+        settle();
+        const QString homeName = QFileInfo(home.path()).fileName();
+        if (!settleUntil([&] { return !view->entryNames(homeName).isEmpty() && !view->entryNames(QStringLiteral("Downloads")).isEmpty(); }))
+            return nullptr;
+        return view;
+    }
+    // A point of a widget on the desktop's screens.
+    QPointF appKit(QWidget* widget, QPoint at) const
+    {
+        return platform::ScreenGeometry::toAppKit(QPointF(widget->mapToGlobal(at)), desktop->displays().primaryDisplay()->frame);
+    }
+    // The desktop's pointer goes where the click lands, then the click.
+    void click(QWidget* widget, QPoint at)
+    {
+        desktop->movePointer(appKit(widget, at));
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+        settle();
+    }
+    void clickRow(FinderDrawerTableView* list, int row) { click(list->viewport(), list->visualRowRect(row).center()); }
+    static FinderDrawerFolderHeader* focusedHeader(FinderDrawerViewWidget* view)
+    {
+        for (FinderDrawerFolderHeader* candidate : view->findChildren<FinderDrawerFolderHeader*>())
+            if (candidate->isVisible() && candidate->variant() == FinderDrawerFolderHeader::TitleVariant::focusedNavigation)
+                return candidate;
+        return nullptr;
+    }
+    static FinderDrawerFolderHeader* columnHeader(FinderDrawerViewWidget* view, const QString& title)
+    {
+        QWidget* column = view->column(title);
+        return column ? column->findChild<FinderDrawerFolderHeader*>() : nullptr;
+    }
+    // Opens the folder row of that name in the home column.
+    bool openFromHome(FinderDrawerViewWidget* view, const QString& name)
+    {
+        const QString homeName = QFileInfo(home.path()).fileName();
+        FinderDrawerTableView* list = view->entryList(homeName);
+        const int row = int(view->entryNames(homeName).indexOf(name));
+        if (!list || row < 0)
+            return false;
+        clickRow(list, row);
+        return settleUntil([&] { return view->focusedTitle() == name && focusedHeader(view); });
+    }
+    static QString previewedName(FinderDrawerViewWidget* view)
+    {
+        FinderDrawerPreviewPane* pane = view->previewPane();
+        auto* name = pane ? pane->findChild<FinderDrawerFileName*>(QStringLiteral("finderPreviewName")) : nullptr;
+        return name && name->isVisible() ? name->text() : QString();
+    }
+    // What a title label draws: an elided label its cut text, any other label its whole text.
+    static QString drawnText(const QLabel* label)
+    {
+        if (const auto* elided = qobject_cast<const ElidedLabel*>(label))
+            return elided->shownText();
+        return label->text();
+    }
+    static QStringList rows(FinderDrawerTableView* list)
+    {
+        QStringList out;
+        for (const FinderDrawerFileListRow& row : list ? list->rows() : QList<FinderDrawerFileListRow>())
+            out.append(row.isGroup() ? QStringLiteral("# ") + row.title : row.item.name);
+        return out;
+    }
+};
+
+TEST_F(FinderDrawerBrowsingStartupTest, ALowerRowFileClickedWithThePreviewOnKeepsTheDrawerUnderTheStillPointer)
+{
+    FinderDrawerViewWidget* view = showUnfolded();
+    ASSERT_NE(view, nullptr);
+    // A small folder focused once, the preview turned on there, then home again: the drawer
+    // remembers the small folder's height.
+    ASSERT_TRUE(openFromHome(view, QStringLiteral("Projects")));
+    ASSERT_TRUE(settleUntil([&] { return view->entryNames().size() == 3; }));
+    FinderDrawerFolderHeader* bar = focusedHeader(view);
+    ASSERT_TRUE(bar && bar->previewToggle());
+    click(bar->previewToggle(), bar->previewToggle()->rect().center());
+    ASSERT_TRUE(view->state().showsPreview.value());
+    bar = focusedHeader(view);
+    ASSERT_TRUE(bar && bar->homeButton());
+    click(bar->homeButton(), bar->homeButton()->rect().center());
+    ASSERT_TRUE(settleUntil([&] { return view->focusedTitle().isEmpty() && !view->columnTitles().isEmpty(); }));
+    const QRectF tiled = settledFrame();
+    EXPECT_EQ(windowSize(), tiled.size().toSize()) << "the window as large as the columns' frame, not the focused one's";
+
+    // A file of a column in the lower rows, on show and far below the top of the drawer.
+    auto* columns = view->findChild<QScrollArea*>(QStringLiteral("finderDrawerColumns"));
+    ASSERT_NE(columns, nullptr);
+    FinderDrawerTableView* list = nullptr;
+    QString folder;
+    int row = -1;
+    for (const QString& title : view->columnTitles()) {
+        FinderDrawerTableView* candidate = view->entryList(title);
+        for (int i = 0; candidate && i < candidate->rows().size() && row < 0; ++i) {
+            const QPoint centre = candidate->visualRowRect(i).center();
+            const QPoint inColumns = columns->viewport()->mapFromGlobal(candidate->viewport()->mapToGlobal(centre));
+            const double below = tiled.top() + tiled.height() - appKit(candidate->viewport(), centre).y();
+            if (!candidate->rows().at(i).isGroup() && !candidate->rows().at(i).item.isDirectory &&
+                columns->viewport()->rect().contains(inColumns) && below > 680) {
+                list = candidate;
+                folder = title;
+                row = i;
+            }
+        }
+        if (row >= 0)
+            break;
+    }
+    ASSERT_GE(row, 0) << "a file row more than 680 points below the drawer's top, among " << view->columnTitles().join(u", ").toStdString();
+    const QString clicked = list->rows().at(row).item.name;
+    clickRow(list, row);
+    ASSERT_TRUE(settleUntil([&] { return view->focusedTitle() == folder; }));
+    const QRectF focused = settledFrame();
+    EXPECT_EQ(focused.size(), QSizeF(300 + 1 + 310, 620)) << "the list, the divider and the inspector; 620 high at least";
+    EXPECT_EQ(windowSize(), focused.size().toSize());
+    EXPECT_LT(focused.height(), tiled.height()) << "the focused layout is lower than the columns";
+    EXPECT_EQ(previewedName(view), clicked);
+
+    // The pointer stays where it clicked, below the shrunk drawer, well past every short protection.
+    runFor(std::chrono::seconds(3));
+    EXPECT_TRUE(isOpen()) << "closed under the still pointer";
+
+    // Once the pointer leaves for elsewhere the drawer closes as ever.
+    desktop->movePointer(QPointF(focused.right() + 300, focused.top() - 20));
+    runFor(std::chrono::seconds(1));
+    EXPECT_FALSE(isOpen());
+}
+
+TEST_F(FinderDrawerBrowsingStartupTest, TheFoldButtonFoldsTheDrawerAsShowFinderSidebarDoes)
+{
+    FinderDrawerViewWidget* view = showUnfolded();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->foldButton() && view->foldButton()->isVisible());
+    EXPECT_EQ(settledFrame().width(), 584) << "the columns' width";
+
+
+    // "Show Finder Sidebar" from the title bar's actions menu.
+    view->headerTools()->actionsMenu()->findChild<QAction*>(QStringLiteral("finderShowSidebar"))->trigger();
+    ASSERT_TRUE(settleUntil([&] { return !view->state().isLoading; }));
+    const QRectF byMenu = settledFrame();
+    ASSERT_EQ(view->state().presentation(), FinderDrawerView::Presentation::folded);
+    EXPECT_LT(byMenu.width(), 584) << "the sidebar is narrower than the columns";
+
+    // Unfolded again, then the fold button.
+    click(view->unfoldButton(), view->unfoldButton()->rect().center());
+    scheduler.advance(std::chrono::milliseconds(1400));
+    ASSERT_TRUE(settleUntil([&] { return !view->columnTitles().isEmpty(); }));
+    ASSERT_EQ(settledFrame().width(), 584);
+    click(view->foldButton(), view->foldButton()->rect().center());
+    ASSERT_TRUE(settleUntil([&] { return !view->state().isLoading; }));
+    EXPECT_EQ(settledFrame(), byMenu) << "the same frame as the menu's";
+    EXPECT_EQ(view->state().presentation(), FinderDrawerView::Presentation::folded);
+    EXPECT_FALSE(finder().widthState.usesTiledLayout);
+    runFor(std::chrono::seconds(3));
+    EXPECT_TRUE(isOpen()) << "the still pointer keeps the drawer";
+}
+
+TEST_F(FinderDrawerBrowsingStartupTest, TheInspectorFollowsTheSearchsHighlightedRow)
+{
+    FinderDrawerViewWidget* view = showUnfolded();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(openFromHome(view, QStringLiteral("Projects")));
+    ASSERT_TRUE(settleUntil([&] { return view->entryNames().size() == 3; }));
+    FinderDrawerFolderHeader* bar = focusedHeader(view);
+    ASSERT_TRUE(bar && bar->previewToggle());
+    click(bar->previewToggle(), bar->previewToggle()->rect().center());
+    ASSERT_TRUE(settleUntil([&] { return view->previewPane() && view->previewPane()->isVisible(); }));
+    FinderDrawerTableView* list = view->entryList();
+    ASSERT_NE(list, nullptr);
+    clickRow(list, int(view->entryNames().indexOf(QStringLiteral("alpha.txt"))));
+    ASSERT_TRUE(settleUntil([&] { return previewedName(view) == QStringLiteral("alpha.txt"); }));
+
+    struct Step {
+        const char* keys;
+        Qt::Key key;
+        const char* highlighted;
+    };
+    const Step steps[] = {
+        {"gam", Qt::Key_unknown, "gamma.md"},  // typed: the first match
+        {nullptr, Qt::Key_Backspace, "gamma.md"},
+        {nullptr, Qt::Key_Backspace, "gamma.md"},
+        {nullptr, Qt::Key_Backspace, nullptr}, // no text: nothing highlighted
+        {"a", Qt::Key_unknown, "alpha.txt"},
+        {nullptr, Qt::Key_Down, "beta.txt"},   // the arrow moves the highlight
+        {nullptr, Qt::Key_Down, "gamma.md"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.keys ? step.keys : QTest::toString(step.key));
+        if (step.keys)
+            QTest::keyClicks(view->searchField(), QString::fromUtf8(step.keys));
+        else
+            QTest::keyClick(view->searchField(), step.key);
+        settle();
+        FinderDrawerView& state = view->state();
+        const QString highlighted = step.highlighted ? home.filePath(QStringLiteral("Projects/") + QString::fromUtf8(step.highlighted)) : QString();
+        EXPECT_EQ(state.selectedItemIDs, step.highlighted ? QSet<QString>{highlighted} : QSet<QString>{});
+        EXPECT_TRUE(settleUntil([&] { return previewedName(view) == QString::fromUtf8(step.highlighted ? step.highlighted : ""); }))
+            << "the inspector shows " << previewedName(view).toStdString();
+    }
+}
+
+TEST_F(FinderDrawerBrowsingStartupTest, TitlesTooLongForTheirColumnAreElidedAndOneThatFitsIsWhole)
+{
+    FinderDrawerViewWidget* view = showUnfolded();
+    ASSERT_NE(view, nullptr);
+    // The columns at their narrowest, as a drag of a column's edge leaves them.
+    view->state().saveColumnWidth(FinderDrawerView::kMinimumColumnWidth);
+    ASSERT_TRUE(settleUntil([&] {
+        QWidget* column = view->column(QStringLiteral("Screenshots"));
+        return column && column->width() == int(FinderDrawerView::kMinimumColumnWidth);
+    }));
+    for (const QString& title : {QStringLiteral("Downloads"), QStringLiteral("Screenshots")}) {
+        SCOPED_TRACE(title.toStdString());
+        FinderDrawerFolderHeader* header = columnHeader(view, title);
+        ASSERT_NE(header, nullptr);
+        QLabel* label = header->titleLabel();
+        ASSERT_NE(label, nullptr);
+        const QFontMetricsF metrics(label->font());
+        ASSERT_GT(metrics.horizontalAdvance(title), label->contentsRect().width()) << "the name is longer than its room";
+        const QString drawn = drawnText(label);
+        EXPECT_LE(metrics.horizontalAdvance(drawn), label->contentsRect().width()) << "drawn past its edge: " << drawn.toStdString();
+        EXPECT_TRUE(drawn.endsWith(QChar(0x2026))) << drawn.toStdString();
+        EXPECT_TRUE(title.startsWith(drawn.chopped(1))) << drawn.toStdString();
+    }
+
+    // A focused folder whose name fits its bar shows it whole.
+    ASSERT_TRUE(openFromHome(view, QStringLiteral("My Folder")));
+    FinderDrawerFolderHeader* bar = focusedHeader(view);
+    ASSERT_NE(bar, nullptr);
+    QLabel* label = bar->titleLabel();
+    ASSERT_GT(label->contentsRect().width(), QFontMetricsF(label->font()).horizontalAdvance(QStringLiteral("My Folder")));
+    EXPECT_EQ(drawnText(label), QStringLiteral("My Folder"));
+}
+
+TEST_F(FinderDrawerBrowsingStartupTest, DownloadsWithoutDatesAddedIsGroupedByDateModifiedAndSaysSo)
+{
+    // Two downloads of today, one of 40 days ago; the files record no date added.
+    scheduler.manualClock().setWallTime(QDateTime::currentDateTime());
+    const QDateTime old = QDateTime::currentDateTime().addDays(-40);
+    QFile older(home.filePath(QStringLiteral("Downloads/file 01.txt")));
+    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(older.setFileTime(old, QFileDevice::FileModificationTime));
+    older.close();
+
+    FinderDrawerViewWidget* view = showUnfolded();
+    ASSERT_NE(view, nullptr);
+    const QStringList shown = rows(view->entryList(QStringLiteral("Downloads")));
+    ASSERT_EQ(shown.size(), 14) << shown.join(u", ").toStdString();
+    EXPECT_EQ(shown.first(), QStringLiteral("# Today"));
+    EXPECT_EQ(shown.at(12), QStringLiteral("# ") + FinderDrawerFileSections::monthYearTitle(old.date(), QuaymarkLanguages::current()))
+        << shown.join(u", ").toStdString();
+    EXPECT_EQ(shown.last(), QStringLiteral("file 01.txt"));
+    EXPECT_FALSE(shown.contains(QStringLiteral("# No Date")));
+
+    FinderDrawerFolderHeader* header = columnHeader(view, QStringLiteral("Downloads"));
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(header->sortNote(), nullptr) << "the column says which dates it is grouped by";
+    EXPECT_EQ(header->sortNote()->text(), QStringLiteral("Date Modified"));
+    EXPECT_TRUE(header->sortNote()->isVisible());
+    EXPECT_EQ(columnHeader(view, QStringLiteral("Documents"))->sortNote(), nullptr) << "no note where no date stands in";
+}
+
+} // namespace finder_browsing_startup_tests
+} // namespace quaymark
