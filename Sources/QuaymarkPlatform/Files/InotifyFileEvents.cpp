@@ -27,6 +27,8 @@ namespace {
 constexpr std::uint32_t inotifyFolderMask =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
 constexpr std::uint32_t inotifyFileMask = IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+// A folder whose entries' writes count too.
+constexpr std::uint32_t inotifyFolderAndEntriesMask = inotifyFolderMask | IN_MODIFY;
 // The kernel watch is over: the inode went, its file system was unmounted, or the watch was removed.
 constexpr std::uint32_t inotifyEndMask = IN_DELETE_SELF | IN_IGNORED | IN_UNMOUNT;
 // Reads of one wake-up before the events are handed out (the rest wait for the next wake-up).
@@ -38,6 +40,7 @@ struct InotifyFileEvents::Entry {
     QString path;
     Handler handler;
     Identity identity;
+    std::uint32_t mask = 0; // the events it asked for
     int descriptor = -1;
     bool isFinished = false; // under the owner's m_lock: reported gone, off its kernel watch
     QMutex callLock;         // held while the handler runs; guards alive
@@ -98,19 +101,31 @@ int InotifyFileEvents::kernelWatchCount() const
 
 std::unique_ptr<FileEvents::Watch> InotifyFileEvents::watch(const QString& path, Handler handler)
 {
+    return add(path, std::move(handler), false);
+}
+
+std::unique_ptr<FileEvents::Watch> InotifyFileEvents::watchFolderAndEntries(const QString& folder, Handler handler)
+{
+    return add(folder, std::move(handler), true);
+}
+
+std::unique_ptr<FileEvents::Watch> InotifyFileEvents::add(const QString& path, Handler handler, bool withEntries)
+{
     Identity before;
     bool isFolder = false;
     if (!m_thread.joinable() || path.isEmpty() || !handler || !identityOf(path, &before, &isFolder))
         return nullptr;
+    const std::uint32_t mask = !isFolder ? inotifyFileMask : withEntries ? inotifyFolderAndEntriesMask : inotifyFolderMask;
     const QMutexLocker locker(&m_lock);
+    // The kernel watch of the path, if there is one, keeps what its other entries asked for.
     // ENOSPC (the user's watch limit), EACCES, ENOENT: no watch.
-    const int descriptor =
-        ::inotify_add_watch(m_inotify.get(), NativePath::toNative(path).constData(), isFolder ? inotifyFolderMask : inotifyFileMask);
+    const int descriptor = ::inotify_add_watch(m_inotify.get(), NativePath::toNative(path).constData(), mask | IN_MASK_ADD);
     if (descriptor < 0)
         return nullptr;
     auto entry = std::make_shared<Entry>();
     entry->path = path;
     entry->handler = std::move(handler);
+    entry->mask = mask;
     // What the path leads to once the kernel watches it.
     if (!identityOf(path, &entry->identity, nullptr))
         entry->identity = before;
@@ -178,7 +193,7 @@ void InotifyFileEvents::run()
 void InotifyFileEvents::readAvailable()
 {
     alignas(struct inotify_event) char buffer[64 * 1024];
-    std::map<int, bool> touched; // watch descriptor → its kernel watch ended
+    std::map<int, Touch> touched; // watch descriptor → what happened on it
     bool overflowed = false;
     for (int round = 0; round < inotifyReadsPerWake; ++round) {
         const ssize_t count = ::read(m_inotify.get(), buffer, sizeof buffer);
@@ -192,8 +207,9 @@ void InotifyFileEvents::readAvailable()
                 overflowed = true;
                 continue;
             }
-            bool& ended = touched[record.watch];
-            ended = ended || (record.mask & inotifyEndMask) != 0;
+            Touch& touch = touched[record.watch];
+            touch.mask |= record.mask;
+            touch.ended = touch.ended || (record.mask & inotifyEndMask) != 0;
         }
     }
     if (overflowed || !touched.empty())
@@ -207,7 +223,7 @@ void InotifyFileEvents::dropKernelWatch(int descriptor, bool remove)
     m_kernelWatches.erase(descriptor);
 }
 
-void InotifyFileEvents::dispatch(const std::map<int, bool>& touched, bool overflowed)
+void InotifyFileEvents::dispatch(const std::map<int, Touch>& touched, bool overflowed)
 {
     std::vector<std::pair<std::shared_ptr<Entry>, Event>> calls;
     {
@@ -233,17 +249,21 @@ void InotifyFileEvents::dispatch(const std::map<int, bool>& touched, bool overfl
                 if (entry->isFinished)
                     continue;
                 const auto found = touched.find(entry->descriptor);
-                const bool ended = found != touched.end() && found->second;
+                const bool ended = found != touched.end() && found->second.ended;
                 calls.emplace_back(entry, Event{entry->path, checkGone(id, *entry, ended), true});
             }
         } else {
-            for (const auto& [descriptor, ended] : touched) {
+            for (const auto& [descriptor, touch] : touched) {
+                const bool ended = touch.ended;
                 const auto watch = m_kernelWatches.find(descriptor);
                 if (watch == m_kernelWatches.end())
                     continue; // ended by its owner, its last events still queued
                 const std::set<quint64> ids = watch->second;
                 for (const quint64 id : ids) {
                     const std::shared_ptr<Entry>& entry = m_entries.at(id);
+                    // Events another entry of the kernel watch asked for are not this one's.
+                    if (!ended && (touch.mask & entry->mask) == 0)
+                        continue;
                     calls.emplace_back(entry, Event{entry->path, checkGone(id, *entry, ended), false});
                 }
                 if (ended)

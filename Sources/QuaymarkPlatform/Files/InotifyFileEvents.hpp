@@ -5,6 +5,8 @@
 
 #include <QMutex>
 
+#include <cstdint>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,7 +17,7 @@ namespace quaymark::platform {
 
 // File events straight from one inotify descriptor, read on a thread of the backend's own that
 // sleeps in poll() until the kernel or the destructor wakes it. Watches of one file or folder
-// share one kernel watch. When the kernel's queue overflows, every live watch hears of it.
+// share one kernel watch, whose events each hears only as far as it asked for them. When the kernel's queue overflows, every live watch hears of it.
 // Any thread may watch and end watches; handlers run on the reading thread.
 class InotifyFileEvents final : public FileEvents {
 public:
@@ -25,6 +27,7 @@ public:
     InotifyFileEvents& operator=(const InotifyFileEvents&) = delete;
 
     std::unique_ptr<Watch> watch(const QString& path, Handler handler) override;
+    std::unique_ptr<Watch> watchFolderAndEntries(const QString& folder, Handler handler) override;
 
     // For tests: runs on the reading thread each time the kernel has events, before they are
     // read; while it blocks, the kernel's queue fills.
@@ -41,9 +44,16 @@ private:
     };
     class WatchHandle;
 
+    // What one wake-up read for one kernel watch: the events' kinds, and whether the watch ended.
+    struct Touch {
+        std::uint32_t mask = 0;
+        bool ended = false;
+    };
+
+    std::unique_ptr<Watch> add(const QString& path, Handler handler, bool withEntries);
     void run();
     void readAvailable();
-    void dispatch(const std::map<int, bool>& touched, bool overflowed);
+    void dispatch(const std::map<int, Touch>& touched, bool overflowed);
     // Under m_lock: forgets the kernel watch and its entries' link to it.
     void dropKernelWatch(int descriptor, bool remove);
     void end(quint64 id);

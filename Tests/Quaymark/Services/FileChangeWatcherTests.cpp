@@ -56,19 +56,20 @@ bool watcherEndsWithJson(const QString& path)
     return path.endsWith(QLatin1String(".json"));
 }
 
-TEST_F(FileChangeWatcherFixture, WatchesEveryFolderAndOnlyTheFilesThatPassTheFilter)
+TEST_F(FileChangeWatcherFixture, WatchesEveryFolderAndNoFile)
 {
     folder(QStringLiteral("a/b"));
+    folder(QStringLiteral(".hidden"));
     ASSERT_TRUE(watcherWrite(path(QStringLiteral("a/keep.json")), "{}"));
     ASSERT_TRUE(watcherWrite(path(QStringLiteral("a/b/skip.txt")), "x"));
-    ASSERT_TRUE(watcherWrite(path(QStringLiteral(".hidden.json")), "{}"));
 
     auto watcher = makeWatcher(watcherEndsWithJson);
     ASSERT_NE(watcher, nullptr);
-    const QStringList expected{root, path(QStringLiteral(".hidden.json")), path(QStringLiteral("a")),
-                               path(QStringLiteral("a/b")), path(QStringLiteral("a/keep.json"))};
+    const QStringList expected{root, path(QStringLiteral(".hidden")), path(QStringLiteral("a")), path(QStringLiteral("a/b"))};
     EXPECT_EQ(watcher->watchedPaths(), expected);
     EXPECT_EQ(events->watchedPaths(), expected);
+    EXPECT_EQ(watcher->coverage(), (FileWatchCoverage{expected, {}}));
+    EXPECT_EQ(scheduler.pendingCount(), 0); // nothing to poll
 }
 
 TEST_F(FileChangeWatcherFixture, TheFirstRelevantEventIsReportedAtOnceAndTheRestOfItsLatencyInOneCall)
@@ -82,7 +83,7 @@ TEST_F(FileChangeWatcherFixture, TheFirstRelevantEventIsReportedAtOnceAndTheRest
     EXPECT_EQ(calls, 1); // after a quiet spell: at once
     events->fire(path(QStringLiteral("a")));
     ASSERT_TRUE(watcherWrite(path(QStringLiteral("a/x.json")), "more"));
-    events->fire(path(QStringLiteral("a/x.json")));
+    events->fire(path(QStringLiteral("a")));
     settle();
     scheduler.advance(FileChangeWatcher::latency - Duration(1));
     EXPECT_EQ(calls, 1);
@@ -90,7 +91,7 @@ TEST_F(FileChangeWatcherFixture, TheFirstRelevantEventIsReportedAtOnceAndTheRest
     scheduler.advance(Duration(1));
     EXPECT_EQ(calls, 2);
     ASSERT_TRUE(watcherWrite(path(QStringLiteral("a/x.json")), "again"));
-    events->fire(path(QStringLiteral("a/x.json")));
+    events->fire(path(QStringLiteral("a")));
     settle();
     EXPECT_EQ(calls, 2);
     scheduler.advance(FileChangeWatcher::latency);
@@ -99,9 +100,8 @@ TEST_F(FileChangeWatcherFixture, TheFirstRelevantEventIsReportedAtOnceAndTheRest
     scheduler.advance(seconds(5));
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(scheduler.pendingCount(), 0);
-    ASSERT_TRUE(watcher->watchedPaths().contains(path(QStringLiteral("a/y.json"))));
     ASSERT_TRUE(watcherWrite(path(QStringLiteral("a/y.json")), "3"));
-    events->fire(path(QStringLiteral("a/y.json")));
+    events->fire(path(QStringLiteral("a")));
     settle();
     EXPECT_EQ(calls, 4);
 }
@@ -115,11 +115,10 @@ TEST_F(FileChangeWatcherFixture, AFileInANewSubfolderIsReportedOncePerBatch)
     events->fire(root);
     settle();
     EXPECT_EQ(calls, 1);
-    ASSERT_TRUE(watcher->watchedPaths().contains(path(QStringLiteral("day/session/s.json"))));
+    ASSERT_TRUE(watcher->watchedPaths().contains(path(QStringLiteral("day/session"))));
     // Five writes of the file within one batch: one call when it ends.
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(watcherWrite(path(QStringLiteral("day/session/s.json")), "+"));
-        events->fire(path(QStringLiteral("day/session/s.json")));
         events->fire(path(QStringLiteral("day/session")));
     }
     settle();
@@ -145,7 +144,7 @@ TEST_F(FileChangeWatcherFixture, LostEventsReportTheRootAndWatchWhatAppearedMean
     settle();
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(filtered.contains(root)); // the root counts as changed
-    EXPECT_TRUE(watcher->watchedPaths().contains(path(QStringLiteral("missed/deeper/m.json"))));
+    EXPECT_TRUE(watcher->watchedPaths().contains(path(QStringLiteral("missed/deeper"))));
     // Every watch heard of the loss, yet one listing answered them all.
     EXPECT_EQ(filtered.count(root), 1);
     // The new folder is watched like any other.
@@ -179,7 +178,6 @@ TEST_F(FileChangeWatcherFixture, FoldersCreatedLaterAreWatchedAndWhatTheyHoldCou
     events->fire(root);
     settle();
     EXPECT_TRUE(watcher->watchedPaths().contains(path(QStringLiteral("new/deeper"))));
-    EXPECT_TRUE(watcher->watchedPaths().contains(path(QStringLiteral("new/deeper/w.json"))));
     scheduler.advance(FileChangeWatcher::latency);
     EXPECT_EQ(calls, 1);
 
@@ -190,6 +188,77 @@ TEST_F(FileChangeWatcherFixture, FoldersCreatedLaterAreWatchedAndWhatTheyHoldCou
     EXPECT_EQ(watcher->watchedPaths(), QStringList{root});
     scheduler.advance(FileChangeWatcher::latency);
     EXPECT_EQ(calls, 2); // the removed file was relevant
+}
+
+TEST_F(FileChangeWatcherFixture, FoldersPastTheCapArePolledAndTakeTheWatchesThatEnd)
+{
+    for (const char* name : {"f1", "f2", "f3", "f4", "f5"})
+        folder(QString::fromLatin1(name));
+    const FileWatchLimits limits{3, seconds(3)};
+    auto watcher = FileChangeWatcher::create(events, scheduler, {root}, watcherEndsWithJson, [this] { ++calls; }, limits);
+    ASSERT_NE(watcher, nullptr);
+    settle();
+    // Read in name order: the first folders take the watches, the ones read last are polled.
+    EXPECT_EQ(watcher->coverage(), (FileWatchCoverage{{root, path(QStringLiteral("f1")), path(QStringLiteral("f2"))},
+                                                      {path(QStringLiteral("f3")), path(QStringLiteral("f4")),
+                                                       path(QStringLiteral("f5"))}}));
+    EXPECT_EQ(events->watchedPaths(), watcher->watchedPaths());
+
+    // A file written in a polled folder is seen at the next poll, with no event at all.
+    ASSERT_TRUE(watcherWrite(path(QStringLiteral("f5/n.json")), "{}"));
+    scheduler.advance(limits.pollInterval - Duration(1));
+    settle();
+    EXPECT_EQ(calls, 0);
+    scheduler.advance(Duration(1));
+    settle();
+    EXPECT_EQ(calls, 1);
+    scheduler.advance(limits.pollInterval);
+    settle();
+    EXPECT_EQ(calls, 1); // unchanged since
+
+    // A folder made in a polled one is found by the poll, and polled itself past the cap.
+    folder(QStringLiteral("f4/inner"));
+    ASSERT_TRUE(watcherWrite(path(QStringLiteral("f4/inner/m.json")), "{}"));
+    scheduler.advance(limits.pollInterval);
+    settle();
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(watcher->coverage().polled.contains(path(QStringLiteral("f4/inner"))));
+
+    // A watched folder removed frees its watch: the next poll gives it to a polled folder.
+    ASSERT_TRUE(QDir(path(QStringLiteral("f1"))).removeRecursively());
+    events->fire(root);
+    settle();
+    EXPECT_FALSE(watcher->coverage().watched.contains(path(QStringLiteral("f1"))));
+    scheduler.advance(limits.pollInterval);
+    settle();
+    EXPECT_EQ(watcher->coverage().watched, (QStringList{root, path(QStringLiteral("f2")), path(QStringLiteral("f3"))}));
+    ASSERT_TRUE(watcherWrite(path(QStringLiteral("f3/w.json")), "{}"));
+    scheduler.advance(FileChangeWatcher::latency);
+    events->fire(path(QStringLiteral("f3")));
+    settle();
+    EXPECT_EQ(calls, 3); // through the watch it took
+
+    // With every folder watched again, polling ends.
+    for (const char* name : {"f4", "f5"})
+        ASSERT_TRUE(QDir(path(QString::fromLatin1(name))).removeRecursively());
+    events->fire(root);
+    settle();
+    EXPECT_TRUE(watcher->coverage().isWhole());
+    scheduler.advance(seconds(10));
+    settle();
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+}
+
+TEST_F(FileChangeWatcherFixture, AFolderTheBackendRefusesIsPolled)
+{
+    const QString refused = folder(QStringLiteral("refused"));
+    events->refuse(refused);
+    auto watcher = makeWatcher(watcherEndsWithJson);
+    EXPECT_EQ(watcher->coverage(), (FileWatchCoverage{{root}, {refused}}));
+    ASSERT_TRUE(watcherWrite(refused + QStringLiteral("/r.json"), "{}"));
+    scheduler.advance(FileWatchLimits().pollInterval);
+    settle();
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(FileChangeWatcherFixture, NoInstanceWithoutAWatchableRoot)
@@ -209,7 +278,7 @@ TEST_F(FileChangeWatcherFixture, DestroyingEndsEveryWatchAndDropsAnOpenBatch)
     settle();
     ASSERT_EQ(calls, 1);
     ASSERT_TRUE(watcherWrite(path(QStringLiteral("a/x.json")), "2"));
-    events->fire(path(QStringLiteral("a/x.json")));
+    events->fire(path(QStringLiteral("a")));
     settle();
     ASSERT_EQ(scheduler.pendingCount(), 1);
     watcher.reset();
@@ -243,8 +312,8 @@ TEST(FileChangeWatcherKernel, ReportsAFileWrittenInAFolderCreatedAfterTheWatchBe
     ASSERT_LE(afterCreation, 2);
     EXPECT_EQ(scheduler.pendingCount(), 0);
 
-    // A file written in place is reported through its own watch.
-    ASSERT_TRUE(waitUntil([&] { return watcher->watchedPaths().contains(later + QStringLiteral("/session.json")); }));
+    // A file written in place is reported through its folder's watch.
+    EXPECT_EQ(watcher->watchedPaths(), (QStringList{root, later}));
     ASSERT_TRUE(watcherWrite(later + QStringLiteral("/session.json"), "{\"more\":1}"));
     ASSERT_TRUE(waitUntil([&] { return calls == afterCreation + 1; }));
 }

@@ -194,6 +194,37 @@ TEST(InotifyFileEvents, AMissingPathIsNotWatchedAndAnEndedWatchReportsNothing)
     EXPECT_EQ(events.kernelWatchCount(), 0);
 }
 
+TEST(InotifyFileEvents, AFolderWatchedWithItsEntriesHearsAFileWrittenInItAndAPlainWatchOfItDoesNot)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_TRUE(inotifyEventsWrite(folder + QStringLiteral("/note.md"), "a"));
+    InotifyFileEvents events;
+    InotifySentinel sentinel;
+    sentinel.path = dir.filePath(QStringLiteral("sentinel"));
+    ASSERT_TRUE(inotifyEventsWrite(sentinel.path, "s"));
+    sentinel.watch = events.watch(sentinel.path, sentinel.log.handler());
+    InotifyEventsLog plain;
+    InotifyEventsLog withEntries;
+    // One kernel watch for both; each hears what it asked for.
+    auto plainWatch = events.watch(folder, plain.handler());
+    auto entriesWatch = events.watchFolderAndEntries(folder, withEntries.handler());
+    ASSERT_TRUE(plainWatch && entriesWatch && sentinel.watch);
+    EXPECT_EQ(events.kernelWatchCount(), 2);
+
+    ASSERT_TRUE(inotifyEventsWrite(folder + QStringLiteral("/note.md"), "more"));
+    ASSERT_TRUE(withEntries.waitFor([](const auto& e) { return !e.isEmpty(); }));
+    ASSERT_TRUE(sentinel.flush());
+    EXPECT_EQ(withEntries.taken().first().path, folder);
+    EXPECT_FALSE(withEntries.taken().first().isGone);
+    EXPECT_TRUE(plain.taken().isEmpty()) << "a plain folder watch heard a write of an entry";
+
+    // An entry added reaches both.
+    ASSERT_TRUE(inotifyEventsWrite(folder + QStringLiteral("/added.md"), "x"));
+    ASSERT_TRUE(plain.waitFor([](const auto& e) { return !e.isEmpty(); }));
+}
+
 TEST(InotifyFileEvents, EndingAWatchWaitsForItsRunningHandler)
 {
     QTemporaryDir dir;

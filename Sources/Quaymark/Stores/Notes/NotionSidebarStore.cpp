@@ -214,10 +214,23 @@ void NotionSidebarStore::updateWatcher()
     if (!m_events)
         return;
     std::weak_ptr<bool> alive = m_alive;
-    m_watcher = FileChangeWatcher::create(m_events, m_scheduler, watch->roots, watch->filter, [this, alive] {
-        if (!alive.expired())
-            filesDidChange();
-    });
+    m_watcher = FileChangeWatcher::create(
+        m_events, m_scheduler, watch->roots, watch->filter,
+        [this, alive] {
+            if (!alive.expired())
+                filesDidChange();
+        },
+        m_watchLimits);
+}
+
+FileWatchCoverage NotionSidebarStore::watchCoverage() const
+{
+    return m_watcher ? m_watcher->coverage() : FileWatchCoverage{};
+}
+
+void NotionSidebarStore::setMaximumWatchCount(int count)
+{
+    m_watchLimits.maximumWatchCount = count;
 }
 
 void NotionSidebarStore::filesDidChange()

@@ -2,6 +2,7 @@
 
 #include "Foundation/Scheduler.hpp"
 #include "Models/Notes/NotionSidebarModels.hpp"
+#include "Services/FileChangeWatcher.hpp"
 #include "Services/Notes/NotionSidebarReading.hpp"
 
 #include <QObject>
@@ -16,15 +17,11 @@
 
 namespace quaymark {
 
-class FileChangeWatcher;
-namespace platform {
-class FileEvents;
-}
-
 // The notes list of one Notion or Obsidian process: turns its reader's one-shot reads into
 // published values on the main thread. While active it ticks every 0.25 s on the scheduler and
 // starts a read at most every 2 s (after a watched file changed), 3 s (nothing watched) or 30 s
-// (watched); results of an older generation, another process or a cancelled read are dropped, a
+// (watched: every folder of the tree has a watch, or is listed again every 3 s by the watcher
+// where the tree is too large to watch whole); results of an older generation, another process or a cancelled read are dropped, a
 // result that comes while the owners are busy waits for the first tick that is not, and opens
 // run one at a time. Each published value is assigned only when it changes.
 class NotionSidebarStore final : public QObject {
@@ -63,6 +60,11 @@ public:
     bool isOpening() const { return m_openInFlight; }
     std::optional<QStringList> watchedRoots() const { return m_watchedRoots; }
     bool isWatching() const { return m_watcher != nullptr; }
+    // The folders the watcher follows through watches of their own and those it polls every
+    // 3 s; empty while nothing is watched.
+    FileWatchCoverage watchCoverage() const;
+    // Folders the next watcher watches at most (the rest it polls at the unwatched interval).
+    void setMaximumWatchCount(int count);
 
     // One owner's wish: the store is active while any owner wants it.
     void setActive(bool active, const QUuid& owner, BusyTest isBusy);
@@ -126,6 +128,7 @@ private:
     std::optional<PendingOpen> m_pendingOpen;
     bool m_openInFlight = false;
     std::unique_ptr<FileChangeWatcher> m_watcher;
+    FileWatchLimits m_watchLimits{FileWatchLimits().maximumWatchCount, unwatchedInterval};
     std::optional<QStringList> m_watchedRoots;
     bool m_filesChanged = false;
     QSet<QUuid> m_activeOwners;

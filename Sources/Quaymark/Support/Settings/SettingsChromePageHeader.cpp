@@ -4,6 +4,7 @@
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Support/Settings/SettingsDesignToggle.hpp"
+#include "Support/Widgets/WrappedLabel.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,19 +19,20 @@ SettingsChromePageHeader::SettingsChromePageHeader(SettingsCategory category, st
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
-    layout->setAlignment(Qt::AlignTop);
 
     auto* column = new QVBoxLayout();
     column->setSpacing(6);
     m_title->setFont(QuaymarkFont::system(25, QFont::DemiBold));
     column->addWidget(m_title);
     if (const auto subtitle = settingsCategorySubtitle(category)) {
-        m_subtitle = new QLabel(*subtitle, this);
-        m_subtitle->setWordWrap(true);
+        m_subtitle = new WrappedLabel(*subtitle, this);
         m_subtitle->setFont(QuaymarkFont::system(14));
         QuaymarkThemeBinding::setColor(m_subtitle, QPalette::WindowText, QuaymarkSystemColors::secondaryLabel());
         column->addWidget(m_subtitle);
     }
+    // The texts keep to the top; the room left below them stays empty. (An alignment on the
+    // layout itself would keep it to its hint's height and cut the wrapped subtitle.)
+    column->addStretch(1);
     layout->addLayout(column, 1);
     layout->addSpacing(20);
 

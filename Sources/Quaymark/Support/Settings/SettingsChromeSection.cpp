@@ -5,6 +5,7 @@
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Support/Settings/SettingsDesignToggle.hpp"
+#include "Support/Widgets/WrappedLabel.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,8 +35,7 @@ SettingsChromeSection::SettingsChromeSection(std::optional<QString> title, std::
             texts->addWidget(m_title);
         }
         if (description) {
-            m_description = new QLabel(*description, m_header);
-            m_description->setWordWrap(true);
+            m_description = new WrappedLabel(*description, m_header);
             m_description->setFont(QuaymarkFont::system(13, QFont::Normal));
             QuaymarkThemeBinding::setColor(m_description, QPalette::WindowText, QuaymarkSystemColors::secondaryLabel());
             texts->addWidget(m_description);

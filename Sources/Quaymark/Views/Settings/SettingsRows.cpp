@@ -6,6 +6,7 @@
 #include "Support/Style/QuaymarkAppearance.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
+#include "Support/Widgets/WrappedLabel.hpp"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -22,9 +23,7 @@ QLabel* detailLabel(const std::optional<QString>& description)
 {
     if (!description)
         return nullptr;
-    auto* label = new QLabel(*description);
-    label->setWordWrap(true);
-    return label;
+    return new WrappedLabel(*description);
 }
 
 // The value label's font: the system font when its digits are all one width (so the label does

@@ -368,14 +368,15 @@ void SettingsView::rebuildPage()
     layout->setContentsMargins(34, browser ? 34 : 26, 34, 26);
     layout->setSpacing(browser ? 34 : 26);
     if (const auto header = m_registry.headers.value(category)) {
-        // Permissions: a column with 12 points between; Browser: a row with 18, top-aligned.
+        // Permissions: a column with 12 points between; Browser: a row with 18, top-aligned, whose
+        // header spans it (its switch at the trailing end).
         auto* holder = new QWidget(column);
         QBoxLayout* holderLayout = category == SettingsCategory::browser ? static_cast<QBoxLayout*>(new QHBoxLayout(holder))
                                                                          : new QVBoxLayout(holder);
         holderLayout->setContentsMargins(0, 0, 0, 0);
         holderLayout->setSpacing(category == SettingsCategory::browser ? 18 : 12);
         if (QWidget* made = header(*this))
-            holderLayout->addWidget(made, 0, Qt::AlignTop | Qt::AlignLeft);
+            holderLayout->addWidget(made, 0, browser ? Qt::Alignment(Qt::AlignTop) : Qt::AlignTop | Qt::AlignLeft);
         m_layout->header = holder;
     } else {
         const auto binding = featureBinding(category);

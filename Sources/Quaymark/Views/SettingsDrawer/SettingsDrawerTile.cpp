@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -243,29 +244,74 @@ bool SettingsDrawerTile::titleFitsOneLine() const
     return SettingsDrawerViewRules::titleFitsSingleLine(m_item.title, m_itemWidth, m_state.panelFontSize);
 }
 
-QFont SettingsDrawerTile::titleFont() const
+namespace {
+
+// Where each line of the title starts when it is broken at `width` at word boundaries (and, when
+// `inWords`, anywhere in a word longer than a line); none when some line is still too wide.
+QList<int> tileTitleLineStarts(const QString& title, const QFont& font, double width, bool inWords)
 {
-    // The largest size down to the floor (0.82 on one line, 0.72 on two) at which the title fits.
+    QTextLayout layout(title, font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(inWords ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QList<int> starts;
+    bool fits = true;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        fits = fits && line.naturalTextWidth() <= width + 0.5;
+        starts.append(line.textStart());
+    }
+    layout.endLayout();
+    return fits ? starts : QList<int>();
+}
+
+QStringList tileTitleLines(const QString& title, const QList<int>& starts)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        const int end = i + 1 < starts.size() ? starts.at(i + 1) : int(title.size());
+        lines.append(title.mid(starts.at(i), end - starts.at(i)).trimmed());
+    }
+    return lines;
+}
+
+} // namespace
+
+SettingsDrawerTile::TitleLayout SettingsDrawerTile::titleLayout() const
+{
+    // The largest size down to the floor (0.82 on one line, 0.72 on two) at which the title
+    // fits whole; at the floor, what does not fit is cut with "…" at the end of the last line.
     QFont font = SettingsDrawerFonts::secondary(m_state.panelFontSize, QFont::Normal);
     const double base = font.pointSizeF();
     const QRectF box = titleRect();
     const bool oneLine = titleFitsOneLine();
     const double floor = oneLine ? 0.82 : 0.72;
-    for (double scale = 1.0; scale > floor; scale -= 0.02) {
+    for (double scale = 1.0; scale > floor + 0.001; scale -= 0.02) {
         font.setPointSizeF(base * scale);
         const QFontMetricsF fm(font);
         if (oneLine) {
             if (fm.horizontalAdvance(m_item.title) <= box.width())
-                return font;
-        } else {
-            // Two lines at most, both inside the box.
-            const QRectF needed = fm.boundingRect(QRectF(0, 0, box.width(), 1000), Qt::TextWordWrap | Qt::AlignHCenter, m_item.title);
-            if (needed.height() <= std::min(box.height(), 2 * fm.lineSpacing() + 0.5) && needed.width() <= box.width() + 0.5)
-                return font;
+                return {font, {m_item.title}};
+            continue;
         }
+        const QList<int> starts = tileTitleLineStarts(m_item.title, font, box.width(), false);
+        if (!starts.isEmpty() && starts.size() <= 2 && starts.size() * fm.lineSpacing() <= box.height() + 0.5)
+            return {font, tileTitleLines(m_item.title, starts)};
     }
     font.setPointSizeF(base * floor);
-    return font;
+    const QFontMetricsF fm(font);
+    if (oneLine)
+        return {font, {fm.elidedText(m_item.title, Qt::ElideRight, box.width())}};
+    const QList<int> starts = tileTitleLineStarts(m_item.title, font, box.width(), true);
+    // Two lines fit the box at the floor size (kTitleHeight holds them); the second takes the
+    // rest of the title, cut.
+    const int shown = std::max(1, std::min({2, int(starts.size()), int(box.height() / fm.lineSpacing() + 0.01)}));
+    if (starts.size() <= shown)
+        return {font, tileTitleLines(m_item.title, starts)};
+    QStringList lines = tileTitleLines(m_item.title, starts.mid(0, shown));
+    lines.back() = fm.elidedText(m_item.title.mid(starts.at(shown - 1)).trimmed(), Qt::ElideRight, box.width());
+    return {font, lines};
 }
 
 void SettingsDrawerTile::paintCard(QPainter& painter, bool highlighted) const
@@ -292,13 +338,17 @@ void SettingsDrawerTile::paintCard(QPainter& painter, bool highlighted) const
 
 void SettingsDrawerTile::paintTitle(QPainter& painter) const
 {
-    painter.setFont(titleFont());
+    const TitleLayout title = titleLayout();
+    painter.setFont(title.font);
     painter.setPen(QuaymarkThemeColors::drawerItemTitle().resolve());
-    const int flags = titleFitsOneLine() ? int(Qt::AlignCenter | Qt::TextSingleLine) : int(Qt::AlignCenter | Qt::TextWordWrap);
-    painter.save();
-    painter.setClipRect(titleRect());
-    painter.drawText(titleRect(), flags, m_item.title);
-    painter.restore();
+    // The lines centred in the box, together.
+    const QRectF box = titleRect();
+    const double line = QFontMetricsF(title.font).lineSpacing();
+    double top = box.top() + (box.height() - line * title.lines.size()) / 2;
+    for (const QString& text : title.lines) {
+        painter.drawText(QRectF(box.left(), top, box.width(), line), Qt::AlignCenter | Qt::TextSingleLine, text);
+        top += line;
+    }
 }
 
 void SettingsDrawerTile::paintEvent(QPaintEvent*)

@@ -82,9 +82,16 @@ public:
     void setSettingsButton(QAbstractButton* button);
     QAbstractButton* settingsButton() const { return m_settingsButton; }
 
-    // The title as laid out now: its font and whether it takes one line.
+    // The title as laid out now: whether it takes the one-line layout, its font (shrunk down to
+    // 0.82 of the size on one line, 0.72 on two) and the lines drawn: one, or at most two, the
+    // last ending in "…" when the title does not fit them whole.
+    struct TitleLayout {
+        QFont font;
+        QStringList lines;
+    };
     bool titleFitsOneLine() const;
-    QFont titleFont() const;
+    QFont titleFont() const { return titleLayout().font; }
+    TitleLayout titleLayout() const;
     QRectF titleRect() const;
     QRectF iconRect() const;
     QRectF switchRect() const;

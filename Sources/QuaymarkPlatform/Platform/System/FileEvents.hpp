@@ -7,8 +7,9 @@
 
 namespace quaymark::platform {
 
-// File-system events on single paths: a folder (an entry added, removed or renamed) or a file
-// (written, extended, attributes changed, renamed or removed).
+// File-system events on single paths: a folder (an entry added, removed or renamed, and with
+// watchFolderAndEntries() an entry written) or a file (written, extended, attributes changed,
+// renamed or removed).
 class FileEvents {
 public:
     struct Event {
@@ -34,6 +35,13 @@ public:
     // Watches one existing path; none when it cannot be watched (missing, unreadable, or the
     // system's watch limit reached). The handler is called on a thread of the backend's own.
     virtual std::unique_ptr<Watch> watch(const QString& path, Handler handler) = 0;
+    // Watches one folder as watch() does, and also hears when a file in it is written: one watch
+    // follows every file of the folder. A backend that cannot tell writes apart reports what
+    // watch() reports.
+    virtual std::unique_ptr<Watch> watchFolderAndEntries(const QString& folder, Handler handler)
+    {
+        return watch(folder, std::move(handler));
+    }
 };
 
 } // namespace quaymark::platform

@@ -27,6 +27,7 @@
 #include "Foundation/NotificationCenter.hpp"
 
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
@@ -223,6 +224,46 @@ TEST_F(SettingsDrawerStartup, ItsContentFiltersOpensAPaneFlipsASwitchAndOffersMo
     EXPECT_TRUE(menu->actions().front()->isEnabled());
     EXPECT_EQ(menu->actions().front()->text(), SettingsDrawerActions::contextMenuPrimaryTitle(sound->item()));
     menu->close();
+}
+
+TEST_F(SettingsDrawerStartup, EveryTileTitleTakesAtMostTwoLinesInsideItsBox)
+{
+    SettingsDrawerView* view = openDrawer();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(settleUntil([&] { return !view->groups().isEmpty(); }));
+    const auto isCleaningMode = [](const SettingsDrawerItem& item) {
+        return item.action && item.action->veroVavoro == VeroVavoroKind::keyboardScreenCleanMode;
+    };
+    SettingsDrawerTile* cleaning = tileWhere(*view, isCleaningMode);
+    ASSERT_NE(cleaning, nullptr) << "the demo desktop offers the cleaning mode";
+    EXPECT_EQ(cleaning->item().title, QStringLiteral("Keyboard & Screen Cleaning Mode"));
+    int tiles = 0;
+    for (SettingsDrawerGroupView* group : view->groupViews()) {
+        for (SettingsDrawerTile* tile : group->tiles()) {
+            ++tiles;
+            SCOPED_TRACE(tile->item().title.toStdString());
+            const SettingsDrawerTile::TitleLayout title = tile->titleLayout();
+            const QRectF box = tile->titleRect();
+            const QFontMetricsF metrics(title.font);
+            ASSERT_FALSE(title.lines.isEmpty());
+            EXPECT_LE(title.lines.size(), tile->titleFitsOneLine() ? 1 : 2);
+            EXPECT_LE(title.lines.size() * metrics.lineSpacing(), box.height() + 0.5) << "no line cut at the top or bottom";
+            QString shown;
+            for (const QString& line : title.lines) {
+                EXPECT_LE(metrics.horizontalAdvance(line), box.width() + 0.5) << line.toStdString();
+                shown += line;
+            }
+            // Whole, or cut at the end with "…" (the lines hold the title's words, without the
+            // spaces between them).
+            const QString whole = QString(tile->item().title).remove(QLatin1Char(' '));
+            shown.remove(QLatin1Char(' '));
+            if (shown != whole) {
+                ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+                EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(tiles, 7);
 }
 
 } // namespace settings_drawer_startup_test

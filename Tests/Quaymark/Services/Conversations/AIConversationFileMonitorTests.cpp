@@ -129,7 +129,7 @@ TEST_F(AIConversationMonitorFixture, ReportsTheAssistantWhoseRelevantFilesChange
     events->fire(claude);
     settle();
     write(dived + QStringLiteral("/state_5.sqlite"));
-    events->fire(dived + QStringLiteral("/state_5.sqlite"));
+    events->fire(dived);
     settle();
     scheduler.advance(FileChangeWatcher::latency);
     EXPECT_EQ(reported, (QStringList{monitorDived, monitorClaude, monitorDived}));

@@ -2,6 +2,8 @@
 
 #include "../../Services/FakeFileEvents.hpp"
 #include "Support/FakeNotesReader.hpp"
+#include "Files/InotifyFileEvents.hpp"
+#include "Quaymark/Services/EventLoopWait.hpp"
 #include "Services/FileChangeWatcher.hpp"
 #include "Foundation/SerialQueue.hpp"
 
@@ -404,7 +406,7 @@ TEST_F(NotesStoreWatchFixture, AWatchedStoreReadsEvery30SecondsAndTwoSecondsAfte
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
     file.write("\nmore");
     file.close();
-    events->fire(note);
+    events->fire(root); // the note's folder
     settle();
     scheduler.advance(FileChangeWatcher::latency); // the batch ends 0.5 s after the start
     EXPECT_EQ(reader->readCount, 2);
@@ -428,6 +430,57 @@ TEST_F(NotesStoreWatchFixture, AWatcherThatCannotBeMadeLeavesTheStorePollingEver
     EXPECT_TRUE(store->watchedRoots());
     scheduler.advance(NotionSidebarStore::unwatchedInterval);
     EXPECT_EQ(reader->readCount, 2);
+}
+
+// A vault of more files and folders than the watch cap, on the real file events and clock.
+TEST(NotesStoreLargeVault, AChangeAnywhereInAVaultPastTheWatchCapIsReadLongBeforeTheSlowRead)
+{
+    QTemporaryDir vault;
+    const QString root = QDir::cleanPath(vault.path());
+    constexpr int folderCount = 12;
+    const auto folderAt = [&root](int i) { return root + QStringLiteral("/f%1").arg(i, 2, 10, QLatin1Char('0')); };
+    for (int i = 0; i < folderCount; ++i) {
+        ASSERT_TRUE(QDir().mkpath(folderAt(i)));
+        for (int n = 0; n < 3; ++n) {
+            QFile note(folderAt(i) + QStringLiteral("/n%1.md").arg(n));
+            ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+            note.write("# note");
+        }
+    }
+    QtScheduler scheduler;
+    auto reader = std::make_shared<FakeNotesReader>();
+    reader->watch = NotionSidebarChangeWatch{{root}, [](const QString& path) { return path.endsWith(QLatin1String(".md")); }};
+    NotionSidebarStore store(kNotesPid, reader, scheduler, std::make_shared<platform::InotifyFileEvents>());
+    constexpr int cap = 5; // of 13 folders and 36 files
+    store.setMaximumWatchCount(cap);
+    store.setActive(true, QUuid::createUuid(), [] { return false; });
+    ASSERT_TRUE(waitUntil([&] { return reader->pendingReads.size() == 1; }));
+    const NotionSidebarSnapshot snapshot = notesSnapshot(kNotesPid, {});
+    ASSERT_TRUE(reader->finishRead(NotionSidebarReadResult::of(snapshot)));
+
+    // The store knows the whole tree is followed: the first folders by watches, the rest polled.
+    ASSERT_TRUE(waitUntil([&] {
+        const FileWatchCoverage coverage = store.watchCoverage();
+        return coverage.watched.size() + coverage.polled.size() == folderCount + 1;
+    }));
+    const FileWatchCoverage coverage = store.watchCoverage();
+    EXPECT_EQ(coverage.watched.size(), cap);
+    EXPECT_TRUE(coverage.watched.contains(folderAt(0)));
+    EXPECT_TRUE(coverage.polled.contains(folderAt(folderCount - 1)));
+    EXPECT_TRUE(store.isWatching());
+
+    // Written in place in the folder read first (watched) and in the one read last (polled): each
+    // brings a read well before the 30 s one would come.
+    for (const int folder : {0, folderCount - 1}) {
+        SCOPED_TRACE(folderAt(folder).toStdString());
+        const int readsBefore = reader->readCount;
+        QFile note(folderAt(folder) + QStringLiteral("/n1.md"));
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly | QIODevice::Append));
+        note.write("\nmore");
+        note.close();
+        ASSERT_TRUE(waitUntil([&] { return reader->readCount == readsBefore + 1; }, 20000));
+        ASSERT_TRUE(reader->finishRead(NotionSidebarReadResult::of(snapshot)));
+    }
 }
 
 TEST(NotesStoreRegistry, KeepsOneStorePerKindAndMakesANewOneForANewProcess)

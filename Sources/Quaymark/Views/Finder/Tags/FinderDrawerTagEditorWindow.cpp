@@ -15,8 +15,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace quaymark {
 
@@ -80,8 +84,8 @@ private:
     QColor m_color;
 };
 
-// A colour choice: its dot and name in a 56 x 32 rounded button, outlined in the accent colour
-// while chosen.
+// A colour choice: its dot and name in a rounded button, outlined in the accent colour while
+// chosen. The name is drawn in the button's font, which the colour row sets for all of them.
 class TagEditorColorButton final : public QAbstractButton {
 public:
     TagEditorColorButton(const FinderDrawerTagColorChoice& choice, QWidget* parent)
@@ -91,10 +95,9 @@ public:
         setToolTip(choice.name);
         setAccessibleName(choice.name);
         setCheckable(true);
-        setFixedSize(FinderDrawerTagEditorWindow::kColorButtonSize);
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
-        setFont(tagEditorFont(this, 13));
+        setFont(tagEditorFont(this, FinderDrawerTagColorRow::kLargestPixelSize));
     }
 
 protected:
@@ -110,21 +113,18 @@ protected:
             border.setAlphaF(0.7f);
         painter.setPen(QPen(border, line));
         painter.drawRoundedRect(area, kTagEditorCornerRadius, kTagEditorCornerRadius);
-        // A longer name is set smaller (down to 9) before it is cut.
-        const double room = width() - 9 - 5 - 8;
-        QFont fitted = font();
-        for (int size = 13; size > 9 && QFontMetricsF(fitted).horizontalAdvance(text()) > room; --size)
-            fitted.setPixelSize(size - 1);
-        painter.setFont(fitted);
-        const QFontMetricsF metrics(fitted);
-        const QString name = metrics.elidedText(text(), Qt::ElideRight, room);
-        const double contentWidth = 9 + 5 + metrics.horizontalAdvance(name);
+        using Row = FinderDrawerTagColorRow;
+        const double room = width() - Row::kNameExtra;
+        const QFontMetricsF metrics(font());
+        const QString name = metrics.horizontalAdvance(text()) <= room ? text() : metrics.elidedText(text(), Qt::ElideRight, room);
+        const double contentWidth = Row::kDot + Row::kDotGap + metrics.horizontalAdvance(name);
         const double left = (width() - contentWidth) / 2;
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_color);
-        painter.drawEllipse(QRectF(left, (height() - 9) / 2.0, 9, 9));
+        painter.drawEllipse(QRectF(left, (height() - Row::kDot) / 2.0, Row::kDot, Row::kDot));
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QRectF(left + 14, 0, width() - left - 14, height()), Qt::AlignVCenter | Qt::AlignLeft, name);
+        const double nameLeft = left + Row::kDot + Row::kDotGap;
+        painter.drawText(QRectF(nameLeft, 0, width() - nameLeft, height()), Qt::AlignVCenter | Qt::AlignLeft, name);
     }
 
 private:
@@ -162,6 +162,80 @@ QWidget* tagEditorFormRow(const QString& label, QWidget* content, QWidget* paren
 }
 
 } // namespace
+
+FinderDrawerTagColorRow::FinderDrawerTagColorRow(QWidget* parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void FinderDrawerTagColorRow::addButton(QAbstractButton* button)
+{
+    button->setParent(this);
+    m_buttons.append(button);
+    updateGeometry();
+    layOutButtons();
+}
+
+int FinderDrawerTagColorRow::neededWidth(const QFont& font) const
+{
+    const QFontMetricsF metrics(font);
+    double width = kSpacing * std::max(0.0, double(m_buttons.size()) - 1);
+    for (const QAbstractButton* button : m_buttons)
+        width += std::ceil(metrics.horizontalAdvance(button->text())) + kNameExtra;
+    return int(std::ceil(width));
+}
+
+QFont FinderDrawerTagColorRow::buttonFont() const
+{
+    QFont font = tagEditorFont(this, kLargestPixelSize);
+    for (int size = kLargestPixelSize; size > kSmallestPixelSize && neededWidth(font) > width(); --size)
+        font.setPixelSize(size - 1);
+    return font;
+}
+
+QSize FinderDrawerTagColorRow::sizeHint() const
+{
+    return {neededWidth(tagEditorFont(this, kLargestPixelSize)), kButtonHeight};
+}
+
+QSize FinderDrawerTagColorRow::minimumSizeHint() const
+{
+    return {0, kButtonHeight};
+}
+
+void FinderDrawerTagColorRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layOutButtons();
+}
+
+void FinderDrawerTagColorRow::layOutButtons()
+{
+    if (m_buttons.isEmpty())
+        return;
+    const QFont font = buttonFont();
+    const QFontMetricsF metrics(font);
+    QList<double> widths;
+    for (const QAbstractButton* button : std::as_const(m_buttons))
+        widths.append(std::ceil(metrics.horizontalAdvance(button->text())) + kNameExtra);
+    // Too long even at the smallest size: every button gets an equal share, at least its dot.
+    const double room = width() - kSpacing * (double(m_buttons.size()) - 1);
+    double total = 0;
+    for (const double w : std::as_const(widths))
+        total += w;
+    if (total > room) {
+        const double share = std::max(room / double(m_buttons.size()), double(kNameExtra));
+        for (double& w : widths)
+            w = std::min(w, share);
+    }
+    double left = 0;
+    for (qsizetype i = 0; i < m_buttons.size(); ++i) {
+        QAbstractButton* button = m_buttons.at(i);
+        button->setFont(font);
+        button->setGeometry(int(std::lround(left)), 0, int(std::floor(widths.at(i))), kButtonHeight);
+        left += widths.at(i) + kSpacing;
+    }
+}
 
 FinderDrawerTagEditorWindow::FinderDrawerTagEditorWindow(FinderDrawerTagEditorMode mode, QList<FinderDrawerTagColorChoice> colors,
                                                          Callbacks callbacks, int selectedLabelNumber,
@@ -226,18 +300,14 @@ void FinderDrawerTagEditorWindow::buildCreate(QVBoxLayout* layout)
     });
     column->addWidget(tagEditorFormRow(QuaymarkL10n::string(QStringLiteral("shortcutEditor.name"), QStringLiteral("Name")), m_name, content));
 
-    m_colorRow = new QWidget(content);
-    auto* colors = new QHBoxLayout(m_colorRow);
-    colors->setContentsMargins(0, 0, 0, 0);
-    colors->setSpacing(10);
+    m_colorRow = new FinderDrawerTagColorRow(content);
     for (const FinderDrawerTagColorChoice& choice : m_colors) {
         auto* button = new TagEditorColorButton(choice, m_colorRow);
         button->setObjectName(QStringLiteral("tagColor%1").arg(choice.labelNumber));
         button->setChecked(choice.labelNumber == m_selectedLabelNumber);
         connect(button, &QAbstractButton::clicked, this, [this, label = choice.labelNumber] { selectLabelNumber(label); });
-        colors->addWidget(button);
+        m_colorRow->addButton(button);
     }
-    colors->addStretch();
     column->addWidget(tagEditorFormRow(QuaymarkL10n::string(QStringLiteral("finder.tag.color"), QStringLiteral("Color")), m_colorRow, content));
 
     m_refusal = new QLabel(content);

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +30,40 @@ struct FinderDrawerTagEditorTag {
     bool operator==(const FinderDrawerTagEditorTag&) const = default;
 };
 
+// The colour buttons of the create mode side by side, each as wide as its dot and name need and
+// all in one font: the largest size from 13 down to 10 at which the row holds them all. Names
+// still too long at 10 share the width there is, each cut with "…".
+class FinderDrawerTagColorRow final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSpacing = 6;
+    static constexpr int kButtonHeight = 32;
+    static constexpr int kLargestPixelSize = 13;
+    static constexpr int kSmallestPixelSize = 10;
+    // Around a name: the inset, the 9-point dot and its gap before it, the inset after it.
+    static constexpr int kInset = 6;
+    static constexpr int kDot = 9;
+    static constexpr int kDotGap = 4;
+    static constexpr int kNameExtra = kInset + kDot + kDotGap + kInset;
+
+    explicit FinderDrawerTagColorRow(QWidget* parent = nullptr);
+    void addButton(QAbstractButton* button);
+    const QList<QAbstractButton*>& buttons() const { return m_buttons; }
+    // The font every button draws its name in, at the row's current width.
+    QFont buttonFont() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int neededWidth(const QFont& font) const;
+    void layOutButtons();
+
+    QList<QAbstractButton*> m_buttons;
+};
+
 // The tag editor's content. Create mode: a name field, one button per colour, Cancel and Add;
 // manage mode: the tags, each with a delete button, and Close. It keeps no catalogue: every
 // decision goes to the opener's callbacks. Escape is Cancel (Close); Return in the name field or
@@ -42,8 +77,7 @@ public:
         std::function<void()> onClose;
     };
 
-    // Sizes of a colour button and a managed row.
-    static constexpr QSize kColorButtonSize{56, 32};
+    // The height of a managed row.
     static constexpr int kManagedRowHeight = 38;
 
     FinderDrawerTagEditorWindow(FinderDrawerTagEditorMode mode, QList<FinderDrawerTagColorChoice> colors,
@@ -87,7 +121,7 @@ private:
     QLineEdit* m_name = nullptr;
     QLabel* m_refusal = nullptr;
     QPushButton* m_add = nullptr;
-    QWidget* m_colorRow = nullptr;
+    FinderDrawerTagColorRow* m_colorRow = nullptr;
     QVBoxLayout* m_manageArea = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Support/Widgets/ServiceTermsView.hpp"
+#include "Support/Widgets/WrappedLabel.hpp"
 #include "Views/Settings/SettingsView.hpp"
 
 #include <QApplication>
@@ -22,8 +23,7 @@ namespace {
 
 QLabel* secondaryLabel(const QString& text, int pointSize = 0)
 {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
+    auto* label = new WrappedLabel(text);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QuaymarkSystemColors::secondaryLabel().resolve());
     label->setPalette(palette);
@@ -85,13 +85,6 @@ SettingsChromeRow* AboutPage::makeProgramRow()
         QuaymarkL10n::string("about.update.manualOnly", "Doesn't connect automatically; click Check for Updates manually"), 12);
     lines->addWidget(manualOnly);
     lines->addWidget(secondaryLabel(copyright()));
-    // The row sizes by its hint: the short lines keep to one line, the note takes the lines it
-    // needs at its narrowest.
-    for (QLabel* line : detail->findChildren<QLabel*>())
-        line->setWordWrap(false);
-    manualOnly->setWordWrap(true);
-    manualOnly->setMinimumWidth(300);
-    manualOnly->setMinimumHeight(manualOnly->heightForWidth(300));
 
     auto* accessory = new QWidget;
     auto* stack = new QVBoxLayout(accessory);
@@ -162,9 +155,6 @@ SettingsChromeRow* AboutPage::makePrivacyRow()
     QLabel* description = secondaryLabel(QuaymarkL10n::string(
         "about.privacy.description",
         "Quaymark goes online only when you check for updates, or to fetch some browser tab icons and player artwork; everything else is processed on this computer and never uploaded."));
-    // Wide enough that the wrapped sentence takes the lines its hint gives it.
-    description->setMinimumWidth(380);
-    description->setMinimumHeight(description->heightForWidth(380));
     return new SettingsChromeRow(SettingsChromeIcon::system(QStringLiteral("shield")),
                                  QuaymarkL10n::string("about.privacy", "Privacy"), false,
                                  SettingsChromeRowAlignment::center, description, m_terms);

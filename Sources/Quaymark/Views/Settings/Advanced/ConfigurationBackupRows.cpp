@@ -8,6 +8,7 @@
 #include "Support/Style/QuaymarkAppearance.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
+#include "Support/Widgets/WrappedLabel.hpp"
 #include "Views/Settings/Advanced/ConfigurationBackupController.hpp"
 #include "Views/Settings/SettingsView.hpp"
 
@@ -51,14 +52,13 @@ SettingsDesignSecondaryButton* rowButton(const QString& title, const QString& ob
 
 SettingsExportFeedback::SettingsExportFeedback(ConfigurationBackupController& controller, QWidget* parent)
     : QWidget(parent)
-    , m_message(new QLabel(this))
+    , m_message(new WrappedLabel(QString(), this))
     , m_open(new QPushButton(this))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_message->setWordWrap(true);
     layout->addWidget(m_message, 1);
     m_open->setObjectName(QStringLiteral("exportFeedback.open"));
     m_open->setFlat(true);
@@ -142,12 +142,9 @@ QWidget* diagnosticLogSection(SettingsView& view, ConfigurationBackupController&
     auto* detailLayout = new QVBoxLayout(detail);
     detailLayout->setContentsMargins(0, 0, 0, 0);
     detailLayout->setSpacing(4);
-    auto* description = new QLabel(QuaymarkL10n::string(
+    auto* description = new WrappedLabel(QuaymarkL10n::string(
         QStringLiteral("about.exportLogs.description"),
         QStringLiteral("To report an issue, export the redacted diagnostic logs and email them to support@quaymark.app.")));
-    description->setWordWrap(true);
-    // Wide enough for two lines: the row takes the label's hint, not its wrapped height.
-    description->setMinimumWidth(380);
     QuaymarkThemeBinding::setColor(description, QPalette::WindowText, QuaymarkSystemColors::secondaryLabel());
     detailLayout->addWidget(description);
     auto* feedback = new SettingsExportFeedback(controller);

@@ -6,6 +6,7 @@
 #include "Support/Style/QuaymarkAppearance.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
+#include "Support/Widgets/WrappedLabel.hpp"
 #include "Views/Settings/SettingsRows.hpp"
 #include "Views/Settings/SettingsView.hpp"
 
@@ -18,7 +19,7 @@ namespace quaymark {
 BrowserPageHeader::BrowserPageHeader(SettingsView& view, QWidget* parent)
     : QWidget(parent)
     , m_title(new QLabel(QuaymarkL10n::string(QStringLiteral("settings.category.browser"), QStringLiteral("Tabs & AI Chats")), this))
-    , m_subtitle(new QLabel(QuaymarkL10n::string(QStringLiteral("settings.browser.subtitle"),
+    , m_subtitle(new WrappedLabel(QuaymarkL10n::string(QStringLiteral("settings.browser.subtitle"),
                                                  QStringLiteral("Manage browser tabs and AI conversations")),
                             this))
     , m_toggle(new SettingsDesignToggle(
@@ -28,15 +29,16 @@ BrowserPageHeader::BrowserPageHeader(SettingsView& view, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
-    layout->setAlignment(Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(6);
     m_title->setFont(QuaymarkFont::system(25, QFont::DemiBold));
     m_subtitle->setFont(QuaymarkFont::system(14));
-    m_subtitle->setWordWrap(true);
     QuaymarkThemeBinding::setColor(m_subtitle, QPalette::WindowText, QuaymarkSystemColors::secondaryLabel());
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
+    // Top-aligned by a stretch below: an alignment on the layout would keep it to its hint's
+    // height and cut the wrapped subtitle.
+    texts->addStretch(1);
     layout->addLayout(texts, 1);
     layout->addSpacing(20);
     auto* toggleBox = new QWidget(this);

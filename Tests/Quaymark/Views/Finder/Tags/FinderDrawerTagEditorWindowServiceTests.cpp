@@ -1,9 +1,11 @@
 #include "Views/Finder/Tags/FinderDrawerTagEditorWindowService.hpp"
 
+#include "Services/Finder/Tags/FinderDrawerColorTags.hpp"
 #include "Support/QuaymarkScreens.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -175,10 +177,39 @@ TEST_F(FinderDrawerTagEditorWindowServiceTest, TheCreateWindowStartsOnItsDefault
     ASSERT_NE(blue, nullptr);
     blue->click();
     EXPECT_EQ(content->selectedLabelNumber(), 4);
-    EXPECT_EQ(blue->size(), FinderDrawerTagEditorWindow::kColorButtonSize);
+    EXPECT_EQ(blue->height(), FinderDrawerTagColorRow::kButtonHeight);
     add->click();
     EXPECT_EQ(made, (QList<std::pair<QString, int>>{{"Work", 4}}));
     EXPECT_EQ(service.window(), nullptr);
+}
+
+TEST_F(FinderDrawerTagEditorWindowServiceTest, EveryColourButtonDrawsItsWholeNameInOneFont)
+{
+    // The program's colours, by their shown names, in the window at its real size.
+    QList<FinderDrawerTagColorChoice> all;
+    for (const FinderDrawerColorTags::ColorTag& color : FinderDrawerColorTags::all())
+        all.append({FinderDrawerColorTags::localizedName(color.labelNumber), color.labelNumber});
+    ASSERT_EQ(all.size(), 7);
+    FinderDrawerTagEditorWindowService service(environment());
+    service.openCreate(all, 1, [](const QString&, int) {});
+    ASSERT_NE(service.window(), nullptr);
+    QApplication::processEvents();
+    auto* row = service.content()->findChild<FinderDrawerTagColorRow*>();
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->buttons().size(), all.size());
+    const QFont font = row->buttons().front()->font();
+    EXPECT_GE(font.pixelSize(), FinderDrawerTagColorRow::kSmallestPixelSize);
+    int right = 0;
+    for (const QAbstractButton* button : row->buttons()) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_EQ(button->font(), font) << "one font for every colour";
+        // The name fits beside its dot, so it is drawn whole, in that font.
+        EXPECT_LE(QFontMetricsF(button->font()).horizontalAdvance(button->text()),
+                  button->width() - FinderDrawerTagColorRow::kNameExtra);
+        EXPECT_GE(button->x(), right) << "buttons do not overlap";
+        right = button->geometry().right() + 1;
+        EXPECT_TRUE(row->rect().contains(button->geometry())) << "inside the row";
+    }
 }
 
 TEST_F(FinderDrawerTagEditorWindowServiceTest, EscapeClosesEitherModeAndCreatesNothing)
