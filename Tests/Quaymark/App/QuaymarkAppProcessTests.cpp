@@ -75,7 +75,7 @@ QStringList instanceLocks(const QTemporaryDir& home)
     return QDir(home.filePath("run/quaymark")).entryList({"instance-*.lock"}, QDir::Files | QDir::Hidden);
 }
 
-TEST(QuaymarkAppProcess, NormalStartLogsAndTerminationWritesWhatIsPending)
+TEST(QuaymarkAppProcess, NormalStartLogsAndTerminationEndsItCleanly)
 {
     QTemporaryDir home;
     const PrivateBus bus;
@@ -86,16 +86,13 @@ TEST(QuaymarkAppProcess, NormalStartLogsAndTerminationWritesWhatIsPending)
     program.start(QStringLiteral(QUAYMARK_TEST_BINARY_DIR "/bin/Quaymark"), {});
     ASSERT_TRUE(program.waitForStarted(5000));
 
-    // The configuration file appears once start-up has opened the configuration; the log's own
-    // write comes a second after its first line, so what follows is written by the shutdown.
-    const QDir config(home.filePath(".config/quaymark"));
+    // Ended once its start-up job has run: its last line is in the log, written a second after the
+    // first (pending lines at the end are the diagnostics tests' own).
     const QDir data(home.filePath(".local/state/quaymark"));
-    QElapsedTimer timer;
-    timer.start();
-    while (!QFile::exists(config.filePath("configuration.json")) && timer.elapsed() < 10000 && program.state() == QProcess::Running)
-        QThread::msleep(10);
-    QThread::msleep(100); // let the start-up job log its second line
-    program.terminate();  // SIGTERM
+    ASSERT_TRUE(waitWhileRunning(program, [&] {
+        return readFile(data.filePath("diagnostics.log")).contains("[INFO] Application services started\n");
+    })) << program.readAllStandardError().toStdString();
+    program.terminate(); // SIGTERM
     ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
     EXPECT_EQ(program.exitCode(), 0);
