@@ -1,12 +1,15 @@
 // The real helper run as root (see HelperProgramHarness) and attacked by plain users.
 #include "HelperProgramHarness.hpp"
 
+#include "Support/SanitizerRuntime.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sys/ptrace.h>
 #include <sys/sysmacros.h>
 
 #include <cstdlib>
+#include <cstring>
 
 using namespace quaymark;
 using quaymark::testing::HelperProgramHarness;
@@ -205,6 +208,9 @@ TEST_F(HelperAsRoot, AConnectionWhosePeerChangedIsClosed)
         }
     }
     ASSERT_NE(preload, "LD_PRELOAD=");
+    // A sanitized program starts only with its sanitizer's runtime first in the list.
+    if (const QByteArray runtime = sanitizerRuntimePreload(); !runtime.isEmpty())
+        preload = "LD_PRELOAD=" + runtime.toStdString() + ":" + preload.substr(std::strlen("LD_PRELOAD="));
     struct Case {
         const char* what;
         const char* journal;

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+
 namespace quaymark::platform {
 
 namespace {
@@ -20,8 +22,21 @@ std::optional<QString> PactlAudioActivity::findClient()
     return path.isEmpty() ? std::nullopt : std::optional(path);
 }
 
+bool PactlAudioActivity::serverListens(const QByteArray& pulseServer, const QByteArray& runtimeDirectory)
+{
+    if (!pulseServer.isEmpty())
+        return true;
+    if (runtimeDirectory.isEmpty() || !runtimeDirectory.startsWith('/'))
+        return false;
+    const QByteArray socket = runtimeDirectory + (runtimeDirectory.endsWith('/') ? "pulse/native" : "/pulse/native");
+    struct stat info = {};
+    return ::stat(socket.constData(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
 std::shared_ptr<PactlAudioActivity> PactlAudioActivity::ifInstalled()
 {
+    if (!serverListens(qgetenv("PULSE_SERVER"), qgetenv("XDG_RUNTIME_DIR")))
+        return nullptr;
     const std::optional<QString> path = findClient();
     return path ? std::make_shared<PactlAudioActivity>(*path) : nullptr;
 }

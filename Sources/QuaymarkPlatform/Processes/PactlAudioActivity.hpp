@@ -21,6 +21,11 @@ class PactlAudioActivity final : public QObject, public AudioActivity {
 public:
     // The client's path; none when it is not installed.
     static std::optional<QString> findClient();
+    // Whether a sound server listens for the client: the server PULSE_SERVER names, else a socket
+    // at the runtime folder's "pulse/native" (PipeWire's too). Without one the client finds
+    // nothing and makes that folder itself.
+    static bool serverListens(const QByteArray& pulseServer, const QByteArray& runtimeDirectory);
+    // Installed, and a server listens (this process's environment); else none.
     static std::shared_ptr<PactlAudioActivity> ifInstalled();
 
     explicit PactlAudioActivity(QString clientPath);

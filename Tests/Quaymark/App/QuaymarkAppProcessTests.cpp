@@ -75,7 +75,7 @@ QStringList instanceLocks(const QTemporaryDir& home)
     return QDir(home.filePath("run/quaymark")).entryList({"instance-*.lock"}, QDir::Files | QDir::Hidden);
 }
 
-TEST(QuaymarkAppProcess, NormalStartLogsAndTerminationWritesWhatIsPending)
+TEST(QuaymarkAppProcess, NormalStartLogsAndTerminationEndsItCleanly)
 {
     QTemporaryDir home;
     const PrivateBus bus;

@@ -6,6 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 // What the sound server's client prints, read back; and the simulated output device.
 
@@ -78,6 +87,61 @@ TEST(SimulatedAudioActivity, TheOutputRunsWhileASessionPlays)
     remote->setSessions({});
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 2);
+}
+
+// A listening Unix socket at the path; -1 when it could not be made.
+int listenAt(const QByteArray& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || path.size() >= qsizetype(sizeof address.sun_path))
+        return -1;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 1) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The client runs only where a server listens: without one it would make the runtime folder's
+// "pulse" folder for nothing.
+TEST(PactlAudioActivity, RunsOnlyWhereAServerListens)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray withSocket = QFile::encodeName(folder.filePath(QStringLiteral("run1")));
+    const QByteArray withFile = QFile::encodeName(folder.filePath(QStringLiteral("run2")));
+    const QByteArray empty = QFile::encodeName(folder.filePath(QStringLiteral("run3")));
+    for (const QByteArray& path : {withSocket, withFile, empty})
+        ASSERT_TRUE(QDir().mkpath(QFile::decodeName(path)));
+    for (const QByteArray& path : {withSocket, withFile})
+        ASSERT_TRUE(QDir().mkpath(QFile::decodeName(path + "/pulse")));
+    const int socket = listenAt(withSocket + "/pulse/native");
+    ASSERT_GE(socket, 0);
+    QFile plain(QFile::decodeName(withFile + "/pulse/native"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+
+    const struct {
+        const char* name;
+        QByteArray server;
+        QByteArray runtime;
+        bool listens;
+    } cases[] = {
+        {"a named server", "tcp:sound.example", empty, true},
+        {"the runtime folder's socket", {}, withSocket, true},
+        {"the socket, trailing slash", {}, withSocket + "/", true},
+        {"a plain file", {}, withFile, false},
+        {"no server in the folder", {}, empty, false},
+        {"no runtime folder", {}, {}, false},
+        {"a relative runtime folder", {}, "run1", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PactlAudioActivity::serverListens(c.server, c.runtime), c.listens) << c.name;
+    EXPECT_FALSE(QDir(QFile::decodeName(empty + "/pulse")).exists()) << "asking makes nothing";
+    ::close(socket);
 }
 
 } // namespace

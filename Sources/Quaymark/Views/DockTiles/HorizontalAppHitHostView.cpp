@@ -78,7 +78,9 @@ std::optional<RunningAppInfo> HorizontalAppHitHostView::appAt(QPoint point) cons
 
 bool HorizontalAppHitHostView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_strip)
+    // Compared as widgets: the strip's own destructor has run by the time its children go, and
+    // each child's removal still comes here.
+    if (watched != m_target)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:

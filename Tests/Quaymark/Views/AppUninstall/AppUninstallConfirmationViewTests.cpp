@@ -1,5 +1,6 @@
 #include "Views/AppUninstall/AppUninstallConfirmationView.hpp"
 
+#include "Quaymark/Views/AppUninstall/AppUninstallRunGate.hpp"
 #include "Quaymark/Views/AppUninstall/AppUninstallTestItems.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
 #include "Views/AppUninstall/AppUninstallItemRow.hpp"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <qcoro/qcorosignal.h>
@@ -45,7 +45,7 @@ struct ScriptedUninstall {
     QList<std::weak_ptr<void>> scanHandles;
     QHash<QString, QString> failingPaths; // path -> message
     QList<QStringList> runs;
-    QTimer gate; // a run waits for it when `waits`
+    AppUninstallRunGate gate; // a run waits for it when `waits`
     bool waits = false;
     std::optional<AppUninstallRunStop> stop;
 
@@ -64,10 +64,8 @@ struct ScriptedUninstall {
             for (const AppUninstallItem& item : items)
                 paths << item.path;
             runs.append(paths);
-            if (waits) {
-                gate.setSingleShot(true);
-                co_await qCoro(&gate, &QTimer::timeout);
-            }
+            if (waits)
+                co_await qCoro(&gate, &AppUninstallRunGate::opened);
             if (stop)
                 co_return std::unexpected(*stop);
             QList<AppUninstallFailure> failures;
@@ -186,7 +184,7 @@ TEST_F(AppUninstallConfirmationViewTest, MoveToTrashRunsTheSelectionAndEndsOnThe
         EXPECT_FALSE(row->checkBox()->isEnabled()) << "check boxes wait for the run";
         EXPECT_TRUE(row->revealButton()->isEnabled()) << "reveal still works";
     }
-    uninstall.gate.start(0);
+    uninstall.gate.open();
     QDeadlineTimer deadline(10000);
     while (!view->model().didCompleteDeletion() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -220,7 +218,7 @@ TEST_F(AppUninstallConfirmationViewTest, FailuresShowInTheirRowsAndARunOutlivesI
     view->requestUninstall();
     ASSERT_TRUE(view->model().isDeleting());
     view.reset();
-    uninstall.gate.start(0);
+    uninstall.gate.open();
     QDeadlineTimer deadline(10000);
     while (finished < 2 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -419,7 +419,9 @@ TEST(ClosedTabFaviconView, AFetchThatEndsAfterTheViewWentAwayTouchesNothing)
         QTimer timer;
         timer.setSingleShot(true);
         timer.start(30);
-        co_await qCoro(timer).waitForTimeout();
+        // The timer's own awaiter: waitForTimeout() awaits the timeout signal, whose private tag
+        // reaches the coroutine's queued slot as a null reference.
+        co_await timer;
         ++*answered;
         co_return pngOf(Qt::cyan);
     };

@@ -209,4 +209,20 @@ TEST_F(HorizontalAppHitHostViewTest, PressesBesideTheTilesAreLeftToTheStrip)
     EXPECT_EQ(HorizontalAppHitHostView::install(*strip, {}), host) << "one host per strip";
 }
 
+// The strip's own end still reaches the host: focus leaves the strip after the strip's destructor
+// ran, when the widget is no longer a strip. The host asks nothing of it as a strip then, and goes
+// with it.
+TEST_F(HorizontalAppHitHostViewTest, TheHostGoesWithItsStripAndTreatsItAsNoStripWhileItGoes)
+{
+    strip->setFocusPolicy(Qt::StrongFocus);
+    root.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+    strip->setFocus();
+    ASSERT_TRUE(strip->hasFocus());
+    const QPointer<HorizontalAppHitHostView> watching(host);
+    delete view;
+    view = nullptr;
+    EXPECT_TRUE(watching.isNull());
+}
+
 } // namespace
