@@ -1,6 +1,7 @@
 // A client window for the X11 desktop tests: one top-level window with the class, title, colour,
 // desktop and desktop-file hint it is told, its own pid in _NET_WM_PID (unless --pid no; --pid N names another
-// process), a window type (--type dialog: _NET_WM_WINDOW_TYPE_DIALOG), a minimum size (--min-size WxH) and
+// process), a window type (--type dialog: _NET_WM_WINDOW_TYPE_DIALOG), a minimum size (--min-size WxH), size
+// steps over a base size of 0 × 0 as a terminal has them (--size-steps WxH) and
 // _NET_WM_STATE_SKIP_TASKBAR (--skip-taskbar yes) when asked. --icon-pixmap WxH: an icon
 // only in WM_HINTS, a pixmap of the screen's depth in the colour with a mask that hides its right
 // half. --hostile yes: every property a desktop reads set to a value that lies about itself; its
@@ -108,6 +109,7 @@ int main(int argc, char* argv[])
     bool skipTaskbar = false;
     std::string windowType;
     int minimumWidth = 0, minimumHeight = 0;
+    int stepWidth = 0, stepHeight = 0;
     int iconWidth = 0, iconHeight = 0;
     bool hostile = false;
     unsigned long hostileIconWidth = 0xFFFFFFFFu, hostileIconHeight = 0x80000001u;
@@ -129,6 +131,7 @@ int main(int argc, char* argv[])
         else if (option == "--skip-taskbar") skipTaskbar = std::string(value) == "yes";
         else if (option == "--type") windowType = value;
         else if (option == "--min-size") std::sscanf(value, "%dx%d", &minimumWidth, &minimumHeight);
+        else if (option == "--size-steps") std::sscanf(value, "%dx%d", &stepWidth, &stepHeight);
         else if (option == "--icon-pixmap") std::sscanf(value, "%dx%d", &iconWidth, &iconHeight);
         else if (option == "--hostile") hostile = std::string(value) == "yes";
         else if (option == "--icon-sides") std::sscanf(value, "%lux%lu", &hostileIconWidth, &hostileIconHeight);
@@ -170,12 +173,19 @@ int main(int argc, char* argv[])
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, internAtom(connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
                             32, 1, &type);
     }
-    if (minimumWidth > 0 || minimumHeight > 0) {
-        // WM_NORMAL_HINTS: flags (PMinSize), then x, y, width, height, min width, min height, ...
+    if (minimumWidth > 0 || minimumHeight > 0 || stepWidth > 0 || stepHeight > 0) {
+        // WM_NORMAL_HINTS: flags (PMinSize, PResizeInc, PBaseSize), then x, y, width, height, min
+        // width, min height, max width, max height, width step, height step, ..., base width, base height.
         uint32_t hints[18] = {};
-        hints[0] = 1u << 4;
+        if (minimumWidth > 0 || minimumHeight > 0)
+            hints[0] |= 1u << 4;
         hints[5] = uint32_t(minimumWidth);
         hints[6] = uint32_t(minimumHeight);
+        if (stepWidth > 0 && stepHeight > 0) {
+            hints[0] |= (1u << 6) | (1u << 8);
+            hints[9] = uint32_t(stepWidth);
+            hints[10] = uint32_t(stepHeight);
+        }
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
                             hints);
     }

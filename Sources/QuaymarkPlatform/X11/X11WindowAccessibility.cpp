@@ -71,6 +71,21 @@ std::optional<AccessibilityElement> X11WindowAccessibility::content(const X11Win
     return m_contents->windowContent(window.pid, window.id, window.title, window.frame);
 }
 
+bool X11WindowAccessibility::isAnswered(quint32 window, const QSize& asked, const QSize& current) const
+{
+    const std::lock_guard held(m_sizeAnswersLock);
+    const auto it = m_sizeAnswers.constFind(window);
+    return it != m_sizeAnswers.cend() && it->asked == asked && it->given == current;
+}
+
+void X11WindowAccessibility::noteAnswer(quint32 window, const QSize& asked, const QSize& given)
+{
+    const std::lock_guard held(m_sizeAnswersLock);
+    if (m_sizeAnswers.size() >= kMaximumSizeAnswers && !m_sizeAnswers.contains(window))
+        m_sizeAnswers.clear();
+    m_sizeAnswers.insert(window, SizeAnswer{asked, given});
+}
+
 AccessibilityElement X11WindowAccessibility::element(Kind kind, quint32 subject, qint32 pid)
 {
     return {kX11ElementMark | (quint64(kind) << kX11KindShift) | subject, pid};
@@ -278,8 +293,21 @@ std::expected<void, AccessibilityError> X11WindowAccessibility::setAttribute(con
             const auto settled = [&](const QRect& frame) {
                 return attribute == ax::kPosition ? frame.topLeft() == *origin : frame.size() == *extent;
             };
-            if (!settled(window->frame) || window->partlyMaximized)
-                (void)m_actions->waitForFrame(window->id, window->frame, settled, kX11FrameAnswerTimeout);
+            // A size the window manager already answered with the frame shown now is given the
+            // same answer again: nothing to wait for (a terminal never takes the size asked).
+            const bool answered = extent && isAnswered(window->id, *extent, window->frame.size());
+            QRect given = window->frame;
+            if ((!settled(window->frame) && !answered) || window->partlyMaximized) {
+                bool timedOut = false;
+                if (const auto frame = m_actions->waitForFrame(window->id, window->frame, settled, kX11FrameAnswerTimeout, &timedOut))
+                    given = *frame;
+                if (timedOut)
+                    ++m_frameAnswerTimeouts;
+            }
+            // A window leaving its maximised state passes through other frames first: only a
+            // plain answer is kept.
+            if (extent && !window->partlyMaximized)
+                noteAnswer(window->id, *extent, given.size());
         }
         return x11AxDone(sent);
     }

@@ -5,7 +5,12 @@
 #include "X11/X11PointScale.hpp"
 #include "X11/X11WindowActions.hpp"
 
+#include <QHash>
+#include <QSize>
+
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace quaymark::platform {
 
@@ -51,7 +56,20 @@ public:
     static AccessibilityElement element(Kind kind, quint32 subject, qint32 pid);
     static bool isOwn(const AccessibilityElement& element);
 
+    // How many frame writes sat out the whole wait for the window manager's answer.
+    quint64 frameAnswerTimeouts() const { return m_frameAnswerTimeouts.load(); }
+
 private:
+    // The window manager's latest answer to a size asked of a window: a window with size steps or
+    // a minimum takes another size than asked, and takes that same one when asked again.
+    struct SizeAnswer {
+        QSize asked;
+        QSize given;
+    };
+    static constexpr qsizetype kMaximumSizeAnswers = 256;
+    bool isAnswered(quint32 window, const QSize& asked, const QSize& current) const;
+    void noteAnswer(quint32 window, const QSize& asked, const QSize& given);
+
     static Kind kindOf(const AccessibilityElement& element);
     static quint32 subjectOf(const AccessibilityElement& element);
     // The element's window when it still belongs to the element's process.
@@ -65,6 +83,10 @@ private:
     std::shared_ptr<Accessibility> m_fallback;
     X11PointScale m_scale;
     std::shared_ptr<WindowContents> m_contents;
+    // Frame writes come from the window-layout queue and others: guarded.
+    mutable std::mutex m_sizeAnswersLock;
+    QHash<quint32, SizeAnswer> m_sizeAnswers;
+    std::atomic<quint64> m_frameAnswerTimeouts{0};
 };
 
 } // namespace quaymark::platform

@@ -273,8 +273,10 @@ namespace quaymark::platform {
 
 std::optional<QRect> X11WindowActions::waitForFrame(quint32 window, const QRect& before,
                                                     const std::function<bool(const QRect&)>& settled,
-                                                    std::chrono::milliseconds timeout) const
+                                                    std::chrono::milliseconds timeout, bool* timedOut) const
 {
+    if (timedOut)
+        *timedOut = false;
     // A look every few milliseconds; a changed frame that held still this many looks is the answer.
     constexpr std::chrono::milliseconds kLookInterval{4};
     constexpr int kStillLooks = 5;
@@ -293,8 +295,11 @@ std::optional<QRect> X11WindowActions::waitForFrame(quint32 window, const QRect&
                 return current->frame;
         }
         last = current->frame;
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (std::chrono::steady_clock::now() >= deadline) {
+            if (timedOut)
+                *timedOut = true;
             return last;
+        }
         std::this_thread::sleep_for(kLookInterval);
     }
 }

@@ -75,9 +75,10 @@ public:
     bool moveResize(quint32 window, std::optional<QPoint> origin, std::optional<QSize> size);
     // Waits, within the time-out, for the window manager to answer a request made when the frame
     // was `before`: until the frame shows what `settled` looks for, or changed and then held still
-    // for a few looks. The frame last read; none when the window went.
+    // for a few looks. The frame last read; none when the window went. `timedOut`, when given,
+    // tells whether the whole time-out passed without an answer.
     std::optional<QRect> waitForFrame(quint32 window, const QRect& before, const std::function<bool(const QRect&)>& settled,
-                                      std::chrono::milliseconds timeout) const;
+                                      std::chrono::milliseconds timeout, bool* timedOut = nullptr) const;
 
 private:
     X11WindowActions(xcb_connection_t* connection, quint32 root);

@@ -98,6 +98,11 @@ std::shared_ptr<AppUninstallWindowService> install(Services services)
             dependencies.permissionsFor = [](const QList<AppUninstallItem>& items) { return AppUninstallRun::requiredPermissions(items); };
         return new AppUninstallConfirmationView(target, appIcon, std::move(onFinish), std::move(onClose), std::move(dependencies));
     };
+    // A run moving items keeps its window's page when the application is chosen again.
+    environment.isBusy = [](const QWidget* content) {
+        const auto* view = qobject_cast<const AppUninstallConfirmationView*>(content);
+        return view && view->model().isDeleting();
+    };
     auto service = std::make_shared<AppUninstallWindowService>(std::move(environment));
     *windows = service.get();
     return service;

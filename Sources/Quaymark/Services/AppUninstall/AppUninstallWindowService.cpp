@@ -17,6 +17,7 @@ AppUninstallWindowService::~AppUninstallWindowService()
 {
     const QList<QPointer<QWidget>> windows = m_windowsByTargetID.values();
     m_windowsByTargetID.clear();
+    m_contentsByTargetID.clear();
     // The service goes last with the drawer or the program: nobody is told, the drawer may be
     // half destroyed already.
     for (const QPointer<QWidget>& window : windows)
@@ -35,6 +36,11 @@ void AppUninstallWindowService::open(const AppUninstallTarget& target, const QIm
     if (!window) {
         window = makeWindow(target, appIcon, std::move(onFinish));
         m_windowsByTargetID.insert(target.id, window);
+    } else {
+        // Left open on an earlier page (a finished run's): the target starts over at its first.
+        const QWidget* shown = content(target.id);
+        if (!shown || !m_environment.isBusy || !m_environment.isBusy(shown))
+            fill(window, target, appIcon, std::move(onFinish));
     }
     place(window, drawerFrame);
     bringToFront(window, drawerFrame.isEmpty());
@@ -49,6 +55,21 @@ QWidget* AppUninstallWindowService::makeWindow(const AppUninstallTarget& target,
     window->setMaximumSize(contentSize);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
+    fill(window, target, appIcon, std::move(onFinish));
+    window->installEventFilter(this);
+    QuaymarkEveryDesktop::keep(window);
+    return window;
+}
+
+void AppUninstallWindowService::fill(QWidget* window, const AppUninstallTarget& target, const QImage& appIcon,
+                                     std::function<void()> onFinish)
+{
+    QLayout* layout = window->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        // The old content goes now: its scan stops with it.
+        delete item->widget();
+        delete item;
+    }
     const QPointer<AppUninstallWindowService> service(this);
     QWidget* content = m_environment.makeContent
                            ? m_environment.makeContent(target, appIcon, std::move(onFinish),
@@ -57,10 +78,12 @@ QWidget* AppUninstallWindowService::makeWindow(const AppUninstallTarget& target,
                                                                service->close(id);
                                                        })
                            : nullptr;
-    layout->addWidget(new QuaymarkStandardWindowBackground(content, window));
-    window->installEventFilter(this);
-    QuaymarkEveryDesktop::keep(window);
-    return window;
+    m_contentsByTargetID.insert(target.id, content);
+    auto* background = new QuaymarkStandardWindowBackground(content, window);
+    layout->addWidget(background);
+    // A window already shown shows its new content at once.
+    if (window->isVisible())
+        background->show();
 }
 
 QWidget* AppUninstallWindowService::window(const QString& targetID) const
@@ -79,9 +102,15 @@ QWidget* AppUninstallWindowService::frontWindow() const
     return nullptr;
 }
 
+QWidget* AppUninstallWindowService::content(const QString& targetID) const
+{
+    return window(targetID) ? m_contentsByTargetID.value(targetID).data() : nullptr;
+}
+
 void AppUninstallWindowService::close(const QString& targetID)
 {
     const QPointer<QWidget> window = m_windowsByTargetID.take(targetID);
+    m_contentsByTargetID.remove(targetID);
     if (!window)
         return;
     window->removeEventFilter(this);
@@ -160,6 +189,7 @@ void AppUninstallWindowService::forget(QWidget* window)
     bool removed = false;
     for (auto it = m_windowsByTargetID.begin(); it != m_windowsByTargetID.end();) {
         if (it.value() == window || !it.value()) {
+            m_contentsByTargetID.remove(it.key());
             it = m_windowsByTargetID.erase(it);
             removed = true;
         } else {

@@ -112,11 +112,11 @@ std::optional<QRectF> WindowFrameEngine::accessibilityFrame(const AccessibilityE
     return QRectF(*point, *extent);
 }
 
-bool WindowFrameEngine::move(const Target& target, const QRectF& appKitFrame, const QRectF& primaryFrame, bool resizes,
-                             const std::optional<QRectF>& within) const
+WindowFrameEngine::Placement WindowFrameEngine::move(const Target& target, const QRectF& appKitFrame, const QRectF& primaryFrame,
+                                                    bool resizes, const std::optional<QRectF>& within) const
 {
     if (!m_accessibility)
-        return false;
+        return {};
     platform::Accessibility& ax = *m_accessibility;
     if (const auto minimized = ax.copyAttribute(target.window, kFrameEngineMinimized);
         minimized && minimized->toBool().value_or(false))
@@ -130,11 +130,15 @@ bool WindowFrameEngine::move(const Target& target, const QRectF& appKitFrame, co
     if (resizes)
         (void)ax.setAttribute(target.window, kFrameEngineSize, topLeft.size());
     const auto placed = ax.setAttribute(target.window, kFrameEnginePosition, topLeft.topLeft());
+    Placement placement;
+    placement.placed = placed.has_value();
     if (resizes) {
         (void)ax.setAttribute(target.window, kFrameEngineSize, topLeft.size());
-        // Asked of the window itself: a window list may not have seen the move yet.
-        const auto actual = within ? accessibilityFrame(target.window) : std::nullopt;
-        if (actual
+        // Asked of the window itself, after it answered: a window list may not have seen the move yet.
+        const auto actual = accessibilityFrame(target.window);
+        if (actual)
+            placement.takenSize = actual->size();
+        if (actual && within
             && (std::abs(actual->width() - appKitFrame.width()) > kSizeTolerance
                 || std::abs(actual->height() - appKitFrame.height()) > kSizeTolerance)) {
             const QRectF bounds = within->normalized();
@@ -153,7 +157,7 @@ bool WindowFrameEngine::move(const Target& target, const QRectF& appKitFrame, co
                                        .arg(platform::toString(placed.error())));
     if (restoresEnhanced)
         (void)ax.setAttribute(target.appElement, kFrameEngineEnhancedUserInterface, true);
-    return placed.has_value();
+    return placement;
 }
 
 void WindowFrameEngine::whenWindowAppears(qint32 pid, int attempts, Scheduler& scheduler, QObject* context,

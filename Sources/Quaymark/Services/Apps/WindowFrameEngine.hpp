@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QSet>
+#include <QSizeF>
 
 #include <functional>
 #include <memory>
@@ -57,13 +58,21 @@ public:
     // its "AXPosition" and "AXSize"; none when neither can be read.
     std::optional<QRectF> frame(const platform::AccessibilityElement& window) const;
 
+    // What a move did: whether the position was written, and with resizes the size the window
+    // took, read back from it once it answered (a window with size steps or a minimum size takes
+    // another than the one asked); none when it could not be read.
+    struct Placement {
+        bool placed = false;
+        std::optional<QSizeF> takenSize;
+        explicit operator bool() const { return placed; }
+    };
+
     // Moves (and with resizes, sizes) the window to an AppKit frame of the displays whose primary
     // frame is given: un-minimises it first and keeps the application's enhanced user interface off
     // while it works. With resizes and bounds, a window that took a size more than 2 points off is
-    // re-centred on the frame at its own size, inside the bounds. Answers whether the position was
-    // written; a failure is logged.
-    bool move(const Target& target, const QRectF& appKitFrame, const QRectF& primaryFrame, bool resizes,
-              const std::optional<QRectF>& within = std::nullopt) const;
+    // re-centred on the frame at its own size, inside the bounds. A failure to place is logged.
+    Placement move(const Target& target, const QRectF& appKitFrame, const QRectF& primaryFrame, bool resizes,
+                   const std::optional<QRectF>& within = std::nullopt) const;
 
     // Tries target(pid) on queue() now and, while it finds none, up to `attempts` more times
     // kAppearanceRetryInterval apart (delays on the scheduler, which belongs to the main thread, as

@@ -16,8 +16,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <expected>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quaymark::TrashService {
 
@@ -45,36 +47,66 @@ QStringList directories(bool includesVolumeTrashes, const QStringList& volumeRoo
 
 namespace {
 
-// Empties one Trash: its "files" folder and the info entries of what was deleted, then the info
-// entries left without an item.
-bool emptyOne(const QString& filesFolder, TrashTreeRemoval& deletion)
+// One Trash as it was found when the emptying began: its open "files" and "info" folders and
+// the names of the items in "files".
+struct TrashToEmpty {
+    std::unique_ptr<platform::OwnedDescriptor> files;
+    std::unique_ptr<platform::OwnedDescriptor> info;
+    dev_t device = 0;
+    QList<QByteArray> names;
+};
+
+// Opens and lists one Trash; none when it holds nothing (a missing folder), an error when its
+// "files" folder cannot be opened or listed.
+std::expected<std::optional<TrashToEmpty>, int> openTrash(const QString& filesFolder)
 {
-    const platform::OwnedDescriptor files(::open(NativePath::toNative(filesFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!files.isValid())
-        return errno == ENOENT;
+    const QByteArray path = NativePath::toNative(filesFolder);
+    struct stat status {};
+    if (::stat(path.constData(), &status) != 0)
+        return errno == ENOENT ? std::expected<std::optional<TrashToEmpty>, int>(std::nullopt) : std::unexpected(errno);
+    TrashToEmpty trash;
+    trash.device = status.st_dev;
+    trash.files = std::make_unique<platform::OwnedDescriptor>(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!trash.files->isValid())
+        return errno == ENOENT ? std::expected<std::optional<TrashToEmpty>, int>(std::nullopt) : std::unexpected(errno);
     const QString infoFolder = QDir(QFileInfo(filesFolder).absolutePath()).filePath(QStringLiteral("info"));
-    const platform::OwnedDescriptor info(::open(NativePath::toNative(infoFolder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    const auto names = trashFolderEntries(files.get());
+    trash.info = std::make_unique<platform::OwnedDescriptor>(
+        ::open(NativePath::toNative(infoFolder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    auto names = trashFolderEntries(trash.files->get());
     if (!names)
-        return false;
+        return std::unexpected(EIO);
+    trash.names = std::move(*names);
+    return std::optional<TrashToEmpty>(std::move(trash));
+}
+
+// Empties one Trash: its items and the info entries of what was deleted, then the info entries
+// left without an item. Each item removed counts once in `progress`.
+bool emptyOne(const TrashToEmpty& trash, TrashTreeRemoval& deletion, TrashEmptyProgress& progress,
+              const TrashEmptyProgressHandler& report)
+{
+    const int files = trash.files->get();
+    const int info = trash.info->get();
     bool complete = true;
-    for (const QByteArray& name : *names) {
+    for (const QByteArray& name : trash.names) {
         if (deletion.expired())
             return false;
-        if (!deletion.remove(files.get(), name)) {
+        if (!deletion.remove(files, name)) {
             complete = false;
             continue;
         }
-        if (info.isValid()) {
+        if (info >= 0) {
             const QByteArray entry = name + ".trashinfo";
-            if (::unlinkat(info.get(), entry.constData(), 0) != 0 && errno != ENOENT)
+            if (::unlinkat(info, entry.constData(), 0) != 0 && errno != ENOENT)
                 complete = false;
         }
+        ++progress.removed;
+        if (report)
+            report(progress);
     }
-    if (!info.isValid())
+    if (info < 0)
         return complete;
     // Info entries whose item is gone describe nothing.
-    const auto infoNames = trashFolderEntries(info.get());
+    const auto infoNames = trashFolderEntries(info);
     if (!infoNames)
         return false;
     static constexpr QByteArrayView suffix(".trashinfo");
@@ -83,13 +115,13 @@ bool emptyOne(const QString& filesFolder, TrashTreeRemoval& deletion)
             continue;
         const QByteArray item = entry.chopped(suffix.size());
         struct stat itemStatus {};
-        if (::fstatat(files.get(), item.constData(), &itemStatus, AT_SYMLINK_NOFOLLOW) == 0)
+        if (::fstatat(files, item.constData(), &itemStatus, AT_SYMLINK_NOFOLLOW) == 0)
             continue;
         struct stat entryStatus {};
         // Only plain files are info entries.
-        if (::fstatat(info.get(), entry.constData(), &entryStatus, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(entryStatus.st_mode))
+        if (::fstatat(info, entry.constData(), &entryStatus, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(entryStatus.st_mode))
             continue;
-        if (::unlinkat(info.get(), entry.constData(), 0) != 0 && errno != ENOENT)
+        if (::unlinkat(info, entry.constData(), 0) != 0 && errno != ENOENT)
             complete = false;
     }
     return complete;
@@ -97,25 +129,39 @@ bool emptyOne(const QString& filesFolder, TrashTreeRemoval& deletion)
 
 } // namespace
 
-TrashCommandResult empty(const QStringList& filesFolders, Duration timeout, const Clock& clock)
+TrashCommandResult empty(const QStringList& filesFolders, Duration timeout, const Clock& clock,
+                         const TrashEmptyProgressHandler& progress)
 {
     if (timeout.count() <= 0)
         return TrashCommandResult::failed;
-    const Duration deadline = clock.monotonic() + timeout;
     bool complete = true;
+    std::vector<TrashToEmpty> trashes;
+    TrashEmptyProgress counts;
     for (const QString& folder : filesFolders) {
-        struct stat status {};
-        if (::stat(NativePath::toNative(folder).constData(), &status) != 0) {
-            if (errno == ENOENT)
-                continue;
+        auto opened = openTrash(folder);
+        if (!opened) {
             complete = false;
             continue;
         }
-        TrashTreeRemoval deletion(clock, deadline, status.st_dev);
+        if (!*opened)
+            continue;
+        counts.total += (*opened)->names.size();
+        trashes.push_back(std::move(**opened));
+    }
+    if (progress)
+        progress(counts);
+    // The time-out starts again with every entry removed: only a removal that stopped fails.
+    Duration deadline = clock.monotonic() + timeout;
+    for (const TrashToEmpty& trash : trashes) {
+        TrashTreeRemoval deletion(clock, deadline, trash.device);
+        deletion.renewOnProgress(timeout);
         if (deletion.expired())
             return TrashCommandResult::failed;
-        if (!emptyOne(folder, deletion))
+        if (!emptyOne(trash, deletion, counts, progress))
             complete = false;
+        if (deletion.expired())
+            return TrashCommandResult::failed;
+        deadline = deletion.deadline();
     }
     return complete ? TrashCommandResult::succeeded : TrashCommandResult::failed;
 }

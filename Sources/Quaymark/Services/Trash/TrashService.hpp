@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace quaymark::platform {
@@ -22,6 +23,14 @@ namespace quaymark {
 // itself, so nothing ever refuses a command for a missing permission; the case stays for callers
 // that hand on another command's outcome.
 enum class TrashCommandResult { succeeded, finderPermissionDenied, failed };
+
+// How far an emptying got: the items it removed of those the Trash folders held when it began.
+struct TrashEmptyProgress {
+    qint64 removed = 0;
+    qint64 total = 0;
+    bool operator==(const TrashEmptyProgress&) const = default;
+};
+using TrashEmptyProgressHandler = std::function<void(const TrashEmptyProgress&)>;
 
 // Where the Trash folders of this desktop are (the freedesktop.org Trash), and emptying them.
 namespace TrashService {
@@ -39,9 +48,12 @@ QStringList directories(bool includesVolumeTrashes, const QStringList& volumeRoo
 // Deletes everything in the given "files" folders and the matching entries of their sibling
 // "info" folders, and nothing else: no link is followed and no other file system is entered.
 // An item whose deletion fails keeps its info entry. Failed when any item stays, a folder cannot
-// be opened, or the deadline (now plus the time-out, on the clock) passes; a missing folder is an
-// empty Trash. Blocking: callers run it off the main thread.
-TrashCommandResult empty(const QStringList& filesFolders, Duration timeout, const Clock& clock);
+// be opened, or removing stopped: no entry was removed within the time-out (on the clock), which
+// starts again with each removal, so a long emptying that goes on is not cut short. A missing
+// folder is an empty Trash. `progress` hears the count found first, then each item removed, on
+// the calling thread. Blocking: callers run it off the main thread.
+TrashCommandResult empty(const QStringList& filesFolders, Duration timeout, const Clock& clock,
+                         const TrashEmptyProgressHandler& progress = {});
 
 // directories() with the volume Trash folders, keeping only the folders that exist.
 QStringList existingDirectories(const QStringList& volumeRoots, const QString& userTrash = userTrashDirectory());

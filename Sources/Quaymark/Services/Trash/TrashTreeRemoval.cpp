@@ -36,6 +36,13 @@ bool TrashTreeRemoval::fail(int error)
     return false;
 }
 
+bool TrashTreeRemoval::removed()
+{
+    if (m_renewal)
+        m_deadline = m_clock.monotonic() + *m_renewal;
+    return true;
+}
+
 bool TrashTreeRemoval::remove(int parent, const QByteArray& name)
 {
     if (expired())
@@ -44,7 +51,7 @@ bool TrashTreeRemoval::remove(int parent, const QByteArray& name)
     if (::fstatat(parent, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT || fail(errno);
     if (!S_ISDIR(status.st_mode))
-        return ::unlinkat(parent, name.constData(), 0) == 0 || errno == ENOENT || fail(errno);
+        return (::unlinkat(parent, name.constData(), 0) == 0 && removed()) || errno == ENOENT || fail(errno);
     // A folder on another file system is a mount point: what is mounted there is not the Trash's.
     if (status.st_dev != m_device)
         return fail(EXDEV);
@@ -61,7 +68,7 @@ bool TrashTreeRemoval::remove(int parent, const QByteArray& name)
         if (!remove(folder.get(), child))
             return false;
     }
-    return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT || fail(errno);
+    return (::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0 && removed()) || errno == ENOENT || fail(errno);
 }
 
 } // namespace quaymark

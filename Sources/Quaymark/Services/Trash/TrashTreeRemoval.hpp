@@ -22,6 +22,10 @@ public:
     TrashTreeRemoval(const Clock& clock, Duration deadline, dev_t device) : m_clock(clock), m_deadline(deadline), m_device(device) {}
 
     bool expired() const { return m_clock.monotonic() >= m_deadline; }
+    // From now on every entry removed moves the deadline this far past its removal: the deadline
+    // then passes only when removing stopped for that long.
+    void renewOnProgress(Duration timeout) { m_renewal = timeout; }
+    Duration deadline() const { return m_deadline; }
     // Deletes the entry `name` of the open folder, everything below it first; a missing entry is
     // no failure.
     bool remove(int parent, const QByteArray& name);
@@ -31,9 +35,11 @@ public:
 
 private:
     bool fail(int error);
+    bool removed();
 
     const Clock& m_clock;
     Duration m_deadline;
+    std::optional<Duration> m_renewal;
     dev_t m_device;
     int m_firstError = 0;
 };

@@ -238,8 +238,6 @@ void WindowLayoutController::apply(WindowLayout layout, quint32 displayID)
         rect = WindowLayoutGeometry::alignedFrame(layout, target.frame->size(), visible);
     } else {
         rect = WindowLayoutGeometry::frame(layout, visible);
-        if (target.windowID && target.frame)
-            rememberOwnSize(*target.windowID, target.frame->size(), rect.size());
         other = otherHalf(layout);
     }
     const qint32 own = ownPid();
@@ -250,18 +248,24 @@ void WindowLayoutController::apply(WindowLayout layout, quint32 displayID)
     const std::shared_ptr<platform::Accessibility> accessibility = m_deps.accessibility;
     runOnEngine([self, engine, accessibility, target, rect, primaryFrame, keepsSize, visible, other, own, app, displayID, layout,
                  generation] {
-        const bool moved = engine.move(target, rect, primaryFrame, !keepsSize, visible);
+        const WindowFrameEngine::Placement placement = engine.move(target, rect, primaryFrame, !keepsSize, visible);
+        const bool moved = placement.placed;
         focusWindow(accessibility.get(), target);
         QList<qint32> recent;
         if (moved && other)
             recent = engine.recentAppPIDs({target.pid, own}, kRecentAppLimit);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, app, displayID, layout, moved, other, recent, visible, primaryFrame, generation] {
+            [self, target, keepsSize, rect, placement, app, displayID, layout, moved, other, recent, visible, primaryFrame,
+             generation] {
                 if (!self)
                     return;
                 if (self->m_deps.workspace)
                     self->m_deps.workspace->activate(app.pid, platform::ActivationOption::None);
+                // The size to restore stays the one from before the layout; the size the window took
+                // is what the next look finds.
+                if (moved && !keepsSize && target.windowID && target.frame)
+                    self->rememberOwnSize(*target.windowID, target.frame->size(), placement.takenSize.value_or(rect.size()));
                 // Only a window that reached its layout is remembered in it and offered a neighbour.
                 if (moved) {
                     if (self->m_deps.recordLayout)

@@ -168,19 +168,19 @@ void WindowLayoutController::placeFill(QPointer<WindowLayoutController> self, co
                                        const QRectF& frame, const QRectF& primaryFrame)
 {
     // On the engine's queue; the free half lies inside the visible frame already, so no bounds.
-    const bool moved = engine.move(target, frame, primaryFrame, true, std::nullopt);
+    const WindowFrameEngine::Placement placement = engine.move(target, frame, primaryFrame, true, std::nullopt);
     focusWindow(accessibility, target);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [self, target, app, layout, displayID, frame, moved] {
+        [self, target, app, layout, displayID, frame, placement] {
             if (!self)
                 return;
             if (self->m_deps.workspace)
                 self->m_deps.workspace->activate(app.pid, platform::ActivationOption::None);
-            if (!moved)
+            if (!placement.placed)
                 return;
             if (target.windowID && target.frame)
-                self->rememberOwnSize(*target.windowID, target.frame->size(), frame.size());
+                self->rememberOwnSize(*target.windowID, target.frame->size(), placement.takenSize.value_or(frame.size()));
             if (self->m_deps.recordLayout)
                 self->m_deps.recordLayout(app, displayID, layout);
             Q_EMIT self->layoutApplied(app.pid, layout, true);

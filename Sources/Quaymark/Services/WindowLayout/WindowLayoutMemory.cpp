@@ -184,14 +184,15 @@ void WindowLayoutMemory::restore(const platform::RunningApplication& application
     QPointer<WindowLayoutMemory> self(this);
     engine.whenWindowAppears(application.pid, waitForWindow ? kLaunchAttempts : 0, *m_env.scheduler, this,
                              [engine, frame, primaryFrame, visible, self](const WindowFrameEngine::Target& target) {
-                                 (void)engine.move(target, frame, primaryFrame, true, visible);
-                                 if (!target.frame || !target.windowID)
+                                 const WindowFrameEngine::Placement placement =
+                                     engine.move(target, frame, primaryFrame, true, visible);
+                                 if (!placement.placed || !target.frame || !target.windowID)
                                      return;
                                  const QSizeF before = target.frame->size();
                                  const quint32 windowID = *target.windowID;
                                  QMetaObject::invokeMethod(
                                      QCoreApplication::instance(),
-                                     [self, windowID, before, applied = frame.size()] {
+                                     [self, windowID, before, applied = placement.takenSize.value_or(frame.size())] {
                                          if (self && self->onRestored)
                                              self->onRestored(windowID, before, applied);
                                      },

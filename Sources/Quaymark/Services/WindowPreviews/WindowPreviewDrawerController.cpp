@@ -250,15 +250,17 @@ void WindowPreviewDrawerController::applyHoverTarget(const PendingHoverTarget& t
     m_recentActivityAppID = target.app.id;
 
     if (m_session) {
-        if (m_session->selectedAppID() == target.app.id) {
-            m_session->refreshForDrawerReopen();
-        } else if (m_isSessionOpen) {
-            m_session->select(target.app);
-        } else if (target.app.pid == -1 && !target.app.isRunning) {
-            // A pseudo application opens the session by itself.
+        // A pseudo application (a shortcut, the Trash, the volumes, the players) opens the session
+        // by itself: the panel it was hovered in is open, also when it shows no running
+        // application to open the session with.
+        if (!m_isSessionOpen && target.app.pid == -1 && !target.app.isRunning) {
             m_isSessionOpen = true;
-            m_session->select(target.app);
+            m_session->setPanelOpen(true);
         }
+        if (m_session->selectedAppID() == target.app.id)
+            m_session->refreshForDrawerReopen();
+        else if (m_isSessionOpen)
+            m_session->select(target.app);
     }
     selectRecentActivity(target.app);
 }

@@ -265,12 +265,29 @@ void TrashDrawerModel::performEmptyTrash()
     cancelRead();
     setBusy(true);
     const quint64 command = ++m_commandGeneration;
+    m_emptyProgress.reset();
     armCommandTimeout(command, [this, command] { finishEmptyTrash(command, TrashCommandResult::failed); });
     const QPointer<TrashDrawerModel> self(this);
-    m_services.emptyTrash([self, command](TrashCommandResult result) {
-        if (self)
-            self->finishEmptyTrash(command, result);
-    });
+    m_services.emptyTrash(
+        [self, command](TrashCommandResult result) {
+            if (self)
+                self->finishEmptyTrash(command, result);
+        },
+        [self, command](const TrashEmptyProgress& progress) {
+            if (self)
+                self->emptyTrashProgressed(command, progress);
+        });
+}
+
+void TrashDrawerModel::emptyTrashProgressed(quint64 command, const TrashEmptyProgress& progress)
+{
+    if (!m_isBusy || command != m_commandGeneration || m_emptyProgress == progress)
+        return;
+    // An item removed: the emptying goes on, and its time-out starts again.
+    if (!m_emptyProgress || progress.removed > m_emptyProgress->removed)
+        armCommandTimeout(command, [this, command] { finishEmptyTrash(command, TrashCommandResult::failed); });
+    m_emptyProgress = progress;
+    announceChange();
 }
 
 void TrashDrawerModel::finishEmptyTrash(quint64 command, TrashCommandResult result)
@@ -280,6 +297,7 @@ void TrashDrawerModel::finishEmptyTrash(quint64 command, TrashCommandResult resu
         return;
     ++m_commandGeneration;
     m_commandTimeout.cancel();
+    m_emptyProgress.reset();
     setBusy(false);
     m_state.handleEmptyTrashResult(result);
     if (result == TrashCommandResult::succeeded) {

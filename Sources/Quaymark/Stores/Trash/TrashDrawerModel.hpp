@@ -24,7 +24,8 @@ class PermissionFlowCoordinator;
 // The observable state behind the Trash drawer: the listed items, how far loading got, whether a
 // command runs, the inline confirmation asked for and the permission card. Reading the Trash and
 // every command run off the main thread; at most one read is applied and one command runs at a
-// time, and a command that does not answer within its time-out ends failed. Main thread.
+// time, and a command that does not answer within its time-out ends failed. Emptying reports how
+// far it got, and each item it removes starts its time-out again. Main thread.
 class TrashDrawerModel final : public QObject, public TrashDrawerContent {
     Q_OBJECT
 public:
@@ -38,8 +39,10 @@ public:
         std::function<TrashItemsReadResult(const FullDiskAccessSnapshot&)> items;
         std::function<TrashItemActionResult(const TrashItem&)> restore;
         std::function<TrashItemActionResult(const TrashItem&)> deletePermanently;
-        // Empties the Trash and answers once, on the main thread (default: the central state's command).
-        std::function<void(std::function<void(TrashCommandResult)> done)> emptyTrash;
+        // Empties the Trash and answers once, on the main thread, telling how far it got before
+        // (default: the central state's command).
+        std::function<void(std::function<void(TrashCommandResult)> done, std::function<void(const TrashEmptyProgress&)> progress)>
+            emptyTrash;
         // Runs `work` off the main thread, then the step it returns on the main thread.
         std::function<void(std::function<std::function<void()>()> work)> background;
         std::function<FullDiskAccessSnapshot()> fullDiskAccessSnapshot;
@@ -68,6 +71,8 @@ public:
     const std::optional<QUrl>& finderPermissionLinkURL() const { return m_finderPermissionLinkURL; }
     bool isVisible() const { return m_isVisible; }
     bool isReading() const { return m_isReading; }
+    // How far the emptying under way got; none before its first count and while nothing is emptied.
+    const std::optional<TrashEmptyProgress>& emptyProgress() const { return m_emptyProgress; }
     // The byte total of the items; none when a size is unknown or the sum overflows.
     std::optional<QString> summaryText() const;
 
@@ -110,6 +115,7 @@ private:
                             std::function<void(std::shared_ptr<PermissionActionContext>)> action);
     void performEmptyTrash();
     void finishEmptyTrash(quint64 command, TrashCommandResult result);
+    void emptyTrashProgressed(quint64 command, const TrashEmptyProgress& progress);
     void perform(const TrashItem& item, bool restoring, std::shared_ptr<PermissionActionContext> context);
     void finishAction(quint64 command, const TrashItem& item, bool restoring, TrashItemActionResult result);
     // Starts the time-out of a command; a command that answers after it is dropped.
@@ -135,6 +141,7 @@ private:
     quint64 m_readGeneration = 0;
     quint64 m_commandGeneration = 0;
     ScheduledTask m_commandTimeout;
+    std::optional<TrashEmptyProgress> m_emptyProgress;
 };
 
 } // namespace quaymark

@@ -30,7 +30,10 @@ TrashDrawerModel::Services TrashDrawerModel::defaultServices(AppState& state)
     };
     services.restore = [](const TrashItem& item) { return TrashService::restore(item); };
     services.deletePermanently = [](const TrashItem& item) { return TrashService::deletePermanently(item); };
-    services.emptyTrash = [&state](std::function<void(TrashCommandResult)> done) { state.emptyTrashFolders(std::move(done)); };
+    services.emptyTrash = [&state](std::function<void(TrashCommandResult)> done,
+                                   std::function<void(const TrashEmptyProgress&)> progress) {
+        state.emptyTrashFolders(std::move(done), std::move(progress));
+    };
     services.background = [](std::function<std::function<void()>()> work) {
         SerialQueue::runConcurrently([work = std::move(work)] {
             std::function<void()> step = work();

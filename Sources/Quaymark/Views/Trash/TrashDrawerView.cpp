@@ -34,6 +34,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quaymark {
 
 namespace {
@@ -172,15 +174,15 @@ QWidget* TrashDrawerView::buildHeader()
     connect(m_reveal, &QAbstractButton::clicked, this, [this] { m_state.openTrash(); });
 
     m_right = new QStackedWidget(header);
-    auto* progress = new QProgressBar;
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedSize(30, 6);
+    m_progressBar = new QProgressBar;
+    m_progressBar->setRange(0, 0);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setFixedSize(30, 6);
     m_progress = new QWidget;
     m_progress->setFixedSize(30, 30);
     auto* progressLayout = new QVBoxLayout(m_progress);
     progressLayout->setContentsMargins(0, 0, 0, 0);
-    progressLayout->addWidget(progress, 0, Qt::AlignCenter);
+    progressLayout->addWidget(m_progressBar, 0, Qt::AlignCenter);
     m_confirmation = new TrashInlineConfirmation(
         QuaymarkL10n::string(QStringLiteral("trash.drawer.empty.confirm"), QStringLiteral("Empty?")), 26, 12,
         [this] { m_model.setConfirmation(std::nullopt); }, [this] { m_model.emptyTrash(); });
@@ -442,9 +444,22 @@ void TrashDrawerView::renderHeader()
 {
     m_icon->setPixmap(trashDrawerIcon(trashHasItems()));
     const std::optional<QString> summary = m_model.summaryText();
-    const bool showsSummary = m_model.loadState() == TrashDrawerLoadState::ready && !m_model.items().isEmpty() && summary;
-    m_summary->setText(showsSummary ? *summary : QString());
+    // While emptying goes on, the header counts what it removed so far.
+    const std::optional<TrashEmptyProgress>& emptying = m_model.isBusy() ? m_model.emptyProgress() : std::nullopt;
+    const bool countsEmptying = emptying && emptying->total > 0;
+    const bool showsSummary =
+        countsEmptying || (m_model.loadState() == TrashDrawerLoadState::ready && !m_model.items().isEmpty() && summary);
+    if (countsEmptying)
+        m_summary->setText(QuaymarkL10n::format(QStringLiteral("trash.drawer.emptying.progress"), QStringLiteral("%d of %d removed"),
+                                                emptying->removed, emptying->total));
+    else
+        m_summary->setText(showsSummary ? *summary : QString());
     m_summary->setVisible(showsSummary);
+    // The bar fills as items go; without a count it only shows that something runs.
+    const int steps = countsEmptying ? int(std::min<qint64>(emptying->total, 1'000'000)) : 0;
+    m_progressBar->setRange(0, steps);
+    if (countsEmptying)
+        m_progressBar->setValue(int(std::min<qint64>(emptying->removed, emptying->total) * steps / emptying->total));
     if (m_model.isBusy())
         m_right->setCurrentWidget(m_progress);
     else if (m_model.confirmation() == TrashDrawerModel::Confirmation::all())

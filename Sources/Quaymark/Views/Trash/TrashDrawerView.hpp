@@ -13,6 +13,7 @@
 #include <optional>
 
 class QLabel;
+class QProgressBar;
 class QScrollArea;
 class QStackedLayout;
 class QStackedWidget;
@@ -79,6 +80,8 @@ public:
     DrawerHoverButton* emptyButton() const { return m_empty; }
     TrashInlineConfirmation* emptyConfirmation() const { return m_confirmation; }
     QWidget* progressIndicator() const { return m_progress; }
+    // The bar inside it: determinate while an emptying reports how far it got.
+    QProgressBar* progressBar() const { return m_progressBar; }
     QWidget* retryButton() const { return m_retry; }
     QWidget* permissionCardButton() const;
     QuickToolPermissionView* permissionCard() const;
@@ -127,6 +130,7 @@ private:
     DrawerHoverButton* m_reveal = nullptr;
     QStackedWidget* m_right = nullptr;
     QWidget* m_progress = nullptr;
+    QProgressBar* m_progressBar = nullptr;
     TrashInlineConfirmation* m_confirmation = nullptr;
     DrawerHoverButton* m_empty = nullptr;
     QStackedWidget* m_content = nullptr;

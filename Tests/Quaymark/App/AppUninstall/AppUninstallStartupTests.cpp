@@ -10,7 +10,9 @@
 #include "Views/AppUninstall/AppUninstallSelectionBox.hpp"
 
 #include <QDir>
+#include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +154,51 @@ TEST_F(AppUninstallStartupTest, UninstallingSlackListsItsLeftoversAndMovesTheCho
     EXPECT_EQ(trashed, (QStringList{"Cache.db", "settings.json"})) << "both leftovers are in the user's Trash";
     EXPECT_TRUE(QFileInfo::exists(unrelated));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("demo/applications/") + id + QStringLiteral(".desktop")))) << "the entry was left unticked";
+}
+
+
+TEST_F(AppUninstallStartupTest, ChoosingUninstallAgainForAWindowLeftOnItsCompletionStartsAtTheFirstPage)
+{
+    const QString id = QStringLiteral("com.tinyspeck.slackmacgap");
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + u'/' + id;
+    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME") + u'/' + id;
+    write(QDir(dir.path()).relativeFilePath(config + QStringLiteral("/settings.json")), R"({"theme":"dark"})");
+    write(QDir(dir.path()).relativeFilePath(cache + QStringLiteral("/Cache.db")), QByteArray(512, 'x'));
+
+    ApplicationDrawerAppGridView* all = openAllGrid();
+    ASSERT_NE(all, nullptr);
+    ASSERT_TRUE(chooseUninstall(*all, uninstallSlackName));
+    QPointer<AppUninstallConfirmationView> first = openedView();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(runUntil([&] { return !first->model().isScanning(); }));
+    // Only the settings go; the window is left open on its completion page.
+    for (const AppUninstallItem& item : first->model().items())
+        if (first->model().selectedIDs().contains(item.id) != (item.path == config))
+            QTest::mouseClick(first->row(item.id)->checkBox(), Qt::LeftButton);
+    QTest::mouseClick(first->moveToTrashButton(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return first->model().didCompleteDeletion(); }));
+    ASSERT_TRUE(first->doneButton()->isVisibleTo(first));
+    AppUninstallWindowService* windows = delegate->uninstallWindows();
+    QPointer<QWidget> window = windows->window(windows->openTargetIDs().constFirst());
+
+    all = openAllGrid();
+    ASSERT_NE(all, nullptr);
+    ASSERT_TRUE(chooseUninstall(*all, uninstallSlackName));
+    ASSERT_EQ(windows->openTargetIDs().size(), 1);
+    EXPECT_EQ(windows->window(windows->openTargetIDs().constFirst()), window.data()) << "the open window is raised";
+    AppUninstallConfirmationView* again = openedView();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(first.isNull()) << "the completed page is gone";
+    EXPECT_FALSE(again->model().didCompleteDeletion());
+    EXPECT_FALSE(again->doneButton()->isVisibleTo(again));
+    EXPECT_TRUE(again->moveToTrashButton()->isVisibleTo(again));
+    EXPECT_TRUE(again->rescanButton()->isVisibleTo(again));
+    ASSERT_TRUE(runUntil([&] { return !again->model().isScanning(); })) << "the scan runs again";
+    QStringList listed;
+    for (const AppUninstallItem& item : again->model().items())
+        listed << item.path;
+    EXPECT_TRUE(listed.contains(cache)) << listed.join(u',').toStdString();
+    EXPECT_FALSE(listed.contains(config)) << "what went to the Trash is not found again";
 }
 
 } // namespace

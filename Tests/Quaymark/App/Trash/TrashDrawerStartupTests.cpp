@@ -29,11 +29,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QScrollArea>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -63,7 +68,7 @@ protected:
         trashFiles = TrashService::userTrashDirectory();
         ASSERT_TRUE(QDir::cleanPath(trashFiles).startsWith(QDir::cleanPath(QDir::tempPath())));
         const QString info = QFileInfo(trashFiles).absolutePath() + "/info/";
-        for (int i = 0; i < kItemCount; ++i) {
+        for (int i = 0; i < itemCount; ++i) {
             writeTrashFile(trashFiles + "/" + itemName(i), QByteArray(100 + i, 'x'));
             platform::FreedesktopTrashInfo record{origin.filePath(itemName(i)), QDateTime::currentDateTime()};
             writeTrashFile(info + itemName(i) + ".trashinfo", record.format());
@@ -77,7 +82,7 @@ protected:
         PanelController& panel = delegate->mainPanel()->panel();
         if (!panel.isShown())
             panel.toggleFromKeyboardShortcut();
-        ASSERT_TRUE(settleUntil([&] { return panel.isShown() && state->trashInfo().itemCount == kItemCount; }))
+        ASSERT_TRUE(settleUntil([&] { return panel.isShown() && state->trashInfo().itemCount == itemCount; }))
             << state->trashInfo().itemCount;
         auto* dock = dynamic_cast<DockPanel*>(panel.panel());
         PanelView* view = dock ? dock->findChild<PanelView*>() : nullptr;
@@ -100,9 +105,9 @@ protected:
     }
     // Worker threads read and change the Trash: each step of the program's clock waits for the jobs
     // it started (the pause leaves room for what comes from outside them).
-    bool settleUntil(const std::function<bool()>& done)
+    bool settleUntil(const std::function<bool()>& done, int rounds = 400)
     {
-        for (int i = 0; i < 400 && !done(); ++i) {
+        for (int i = 0; i < rounds && !done(); ++i) {
             settle(20ms);
             if (!settleWork(done))
                 QThread::msleep(5);
@@ -135,6 +140,7 @@ protected:
         QApplication::sendEvent(list, &move);
     }
 
+    int itemCount = kItemCount; // items in the Trash at start
     QTemporaryDir origin; // where the trashed files came from
     OpenedURLCatcher opened;
     AppState* state = nullptr;
@@ -237,6 +243,59 @@ TEST_F(TrashDrawerStartup, EscapeWithNothingToWithdrawClosesTheDrawer)
     ASSERT_TRUE(settleUntil([&] { return !trash->isVisible(); }));
     EXPECT_FALSE(model()->isVisible()) << "closing paused the model";
     EXPECT_FALSE(AppNameTooltipWindowService::shared().isVisible()) << "the tooltip went with the drawer";
+}
+
+// 10,000 items on a slow disk: each time the disk shows that items went, 10 s pass, so the whole
+// emptying takes far longer than the command's time-out. The drawer counts what went and goes on
+// to the end, and no failure is reported.
+class TrashDrawerOfManyItemsStartup : public TrashDrawerStartup {
+protected:
+    TrashDrawerOfManyItemsStartup() { itemCount = 10'000; }
+};
+
+TEST_F(TrashDrawerOfManyItemsStartup, EmptyingOnASlowDiskGoesOnToTheEndShowingHowFarItGot)
+{
+    QStringList alerts;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                alerts << box->text();
+                box->done(0);
+            }
+    });
+    answering.start(20);
+    ASSERT_NO_FATAL_FAILURE(clickTrashTile());
+    ASSERT_TRUE(settleUntil([&] { return trash->isVisible() && view() && model()->items().size() == itemCount; }, 2000))
+        << "listed " << (model() ? model()->items().size() : -1);
+    TrashDrawerView* drawer = view();
+    click(drawer->emptyButton());
+    click(drawer->emptyConfirmation()->confirmButton()->button());
+    qsizetype left = itemCount;
+    ASSERT_TRUE(settleUntil([&] { return model()->isBusy(); }, 1000)) << "the emptying starts";
+
+    QSet<qint64> countsShown;
+    for (int round = 0; round < 20000 && model()->isBusy(); ++round) {
+        settle(20ms);
+        if (model()->emptyProgress() && drawer->progressBar()->maximum() == itemCount) {
+            countsShown.insert(drawer->progressBar()->value());
+            EXPECT_EQ(drawer->rightControl(), drawer->progressIndicator());
+            EXPECT_TRUE(drawer->summaryLabel()->isVisibleTo(drawer));
+        }
+        const qsizetype now = QDir(trashFiles).entryList(QDir::Files).size();
+        if (now < left)
+            scheduler.advance(10s); // the slow disk: removing those took this long
+        left = now;
+        QThread::msleep(1);
+    }
+    answering.stop();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'|').toStdString() << ", " << left << " items left";
+    EXPECT_EQ(left, 0);
+    ASSERT_TRUE(settleUntil([&] { return drawer->content() == TrashDrawerView::Content::cleared; }));
+    EXPECT_FALSE(model()->isBusy());
+    EXPECT_EQ(model()->emptyProgress(), std::nullopt);
+    EXPECT_EQ(state->trashInfo().itemCount, 0);
+    EXPECT_FALSE(countsShown.isEmpty()) << "the drawer showed how far the emptying got";
 }
 
 } // namespace trash_drawer_startup_test

@@ -1,10 +1,12 @@
 // The started program on the demo desktop: resting on the Google shortcut shows the site's open
 // tabs of the demo browser as cards with pictures, and the pages closed from them; a card's click
 // selects its tab, its close light closes it, and a site without open tabs offers an icon card
-// that opens the site.
+// that opens the site. Resting on the panel's own web or link button shows its preview beside the
+// panel whether the panel shows the running applications or not.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/App/OpenedURLCatcher.hpp"
 
+#include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkDefaults.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
@@ -12,6 +14,8 @@
 #include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Views/MainPanel/PanelView.hpp"
+#include "Views/Shortcuts/ShortcutButton.hpp"
+#include "Views/Shortcuts/ShortcutsWidgetView.hpp"
 #include "Views/TabPreviews/PreviewDrawerChrome.hpp"
 #include "Views/TabPreviews/WebPreviewChrome.hpp"
 #include "Views/WebPreviews/WebShortcutPreviewSection.hpp"
@@ -19,6 +23,7 @@
 #include "Views/WindowPreviews/WindowPreviewFallbackCards.hpp"
 #include "Views/WindowPreviews/WindowPreviewRecentActivityView.hpp"
 
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -232,6 +237,140 @@ TEST_F(WebShortcutPreviewStartup, ASiteWithoutOpenTabsOffersTheIconCardThatOpens
     EXPECT_EQ(opened.urls.first(), QUrl("https://harbour.example.net/tides"));
     EXPECT_TRUE(settleUntil([&] { return !previews->isDrawerShowing(); }));
 }
+
+// The pointer resting on the panel's own shortcut button, with the running applications shown
+// (the dock row) and hidden (the shortcuts' own grid): the drawer shows the web or link preview
+// beside the panel, on the screen, as tall as its content.
+class ShortcutButtonPreviewStartup : public DemoDesktopStartup {
+protected:
+    void start(bool showRunningApps)
+    {
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->setScheduler(&scheduler);
+        link.id = QUuid::createUuid();
+        link.title = QStringLiteral("Harbour mail");
+        link.value = QStringLiteral("mailto:harbour@example.net");
+        link.kind = ShortcutKind::scheme;
+        link.symbolName = QStringLiteral("envelope");
+        {
+            QuaymarkConfigurationStore saved(dir.filePath("data/configuration.json"));
+            saved.updateConfiguration([&](QuaymarkConfiguration& c) {
+                c.appSettings.showRunningApps = showRunningApps;
+                c.appSettings.shortcuts << link;
+            });
+            ASSERT_TRUE(saved.flush());
+        }
+        // The panel's views read the program's shared configuration.
+        QuaymarkConfigurationStore& shared = QuaymarkConfigurationStore::shared();
+        sharedShowedRunningApps = shared.configuration().appSettings.showRunningApps;
+        shared.updateConfiguration([&](QuaymarkConfiguration& c) { c.appSettings.showRunningApps = showRunningApps; });
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        PanelController& panel = delegate->mainPanel()->panel();
+        panel.show(PanelDisplayReason::pinned(), panel.interactionScreen(), false, false, false);
+        ASSERT_TRUE(settleUntil([&] { return panel.isShown(); }));
+        previews = &delegate->mainPanel()->hoverDrawers()->windowPreview();
+        previews->drawer().animationsAllowed = [] { return false; };
+        PanelView* view = delegate->panelView();
+        ASSERT_NE(view, nullptr);
+        widget = qobject_cast<ShortcutsWidgetView*>(view->shortcutsWidget());
+        ASSERT_NE(widget, nullptr);
+        ASSERT_EQ(widget->isDockRowMode(), showRunningApps);
+    }
+    void TearDown() override
+    {
+        DemoDesktopStartup::TearDown();
+        QuaymarkConfigurationStore::shared().updateConfiguration(
+            [&](QuaymarkConfiguration& c) { c.appSettings.showRunningApps = sharedShowedRunningApps; });
+    }
+    void settle(Duration by)
+    {
+        QCoreApplication::processEvents();
+        scheduler.advance(by);
+        QCoreApplication::processEvents();
+    }
+    bool settleUntil(const std::function<bool()>& done, int rounds = 600)
+    {
+        for (int i = 0; i < rounds && !done(); ++i) {
+            settle(20ms);
+            QThread::msleep(2);
+        }
+        return done();
+    }
+    // The pointer comes onto the button and rests there, as the window system reports it.
+    void restOn(ShortcutButton* button)
+    {
+        const QPoint centre = button->iconFrame().center().toPoint();
+        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(button->mapToGlobal(centre))));
+        QWidget* window = button->window();
+        QTest::mouseMove(window, window->mapFromGlobal(button->mapToGlobal(centre - QPoint(3, 3))));
+        settle(20ms);
+        QTest::mouseMove(window, window->mapFromGlobal(button->mapToGlobal(centre)));
+    }
+    QWidget* drawerWindow() const { return dynamic_cast<QWidget*>(previews->drawer().panel()); }
+    WindowPreviewDrawerView* drawerView() const
+    {
+        QWidget* window = drawerWindow();
+        return window ? window->findChild<WindowPreviewDrawerView*>() : nullptr;
+    }
+
+    bool sharedShowedRunningApps = true;
+    ShortcutItem link;
+    WindowPreviewDrawerController* previews = nullptr;
+    ShortcutsWidgetView* widget = nullptr;
+};
+
+struct ButtonPreviewCase {
+    const char* what;
+    bool showRunningApps;
+    bool web; // the demo's Google shortcut; otherwise a mail link
+};
+
+class ShortcutButtonPreviewCases : public ShortcutButtonPreviewStartup, public ::testing::WithParamInterface<ButtonPreviewCase> {};
+
+TEST_P(ShortcutButtonPreviewCases, RestingOnTheButtonShowsThePreviewBesideThePanelOnTheScreen)
+{
+    const ButtonPreviewCase c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start(c.showRunningApps));
+    const QUuid id = c.web ? QuaymarkDefaults::googleShortcutID() : link.id;
+    ShortcutButton* button = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        button = widget->button(id);
+        return button && button->isVisible() && button->window()->isVisible();
+    }));
+    restOn(button);
+    const auto content = [&]() -> QWidget* {
+        WindowPreviewDrawerView* view = drawerView();
+        return !view ? nullptr : c.web ? view->webContent() : view->linkContent();
+    };
+    ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && content() && drawerWindow()->isVisible(); }))
+        << "showing " << previews->isDrawerShowing();
+    // Let the content settle its size and the drawer fit it.
+    for (int i = 0; i < 20; ++i)
+        settle(20ms);
+    const QRect window = drawerWindow()->frameGeometry();
+    const QRect screen = button->screen()->geometry();
+    const QRect icon(button->mapToGlobal(button->iconFrame().topLeft().toPoint()), button->iconFrame().size().toSize());
+    EXPECT_TRUE(screen.contains(window)) << "drawer " << window.x() << "," << window.y() << " " << window.width() << "x"
+                                         << window.height() << " on " << screen.width() << "x" << screen.height();
+    EXPECT_GE(window.width(), 260);
+    EXPECT_GT(window.height(), 100) << "as tall as its content";
+    if (auto* web = qobject_cast<WebShortcutPreviewSection*>(content())) {
+        EXPECT_GE(window.height(), int(web->values().height));
+    }
+    EXPECT_GE(window.left(), icon.right()) << "beside the panel";
+
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPanelModes, ShortcutButtonPreviewCases,
+                         ::testing::Values(ButtonPreviewCase{"web, running applications shown", true, true},
+                                           ButtonPreviewCase{"web, running applications hidden", false, true},
+                                           ButtonPreviewCase{"link, running applications shown", true, false},
+                                           ButtonPreviewCase{"link, running applications hidden", false, false}),
+                         [](const ::testing::TestParamInfo<ButtonPreviewCase>& info) {
+                             return std::string(info.param.web ? "Web" : "Link")
+                                    + (info.param.showRunningApps ? "WithRunningApps" : "WithoutRunningApps");
+                         });
 
 } // namespace web_shortcut_preview_startup_tests
 } // namespace quaymark

@@ -45,6 +45,7 @@ protected:
             closes.insert(target.id, std::move(onClose));
             return new QLabel(target.name);
         };
+        environment.isBusy = [this](const QWidget*) { return busyContent; };
         environment.displays = [this] { return displays; };
         environment.interactionDisplay = [this]() -> std::optional<QuaymarkDisplay> { return displays.constFirst(); };
         service = std::make_unique<AppUninstallWindowService>(std::move(environment));
@@ -53,6 +54,7 @@ protected:
 
     QList<bool> presentation;
     int contentsMade = 0;
+    bool busyContent = false;
     QList<std::function<void()>> finishes;
     QHash<QString, std::function<void()>> closes;
     QList<QuaymarkDisplay> displays{uninstallDisplay(1, {0, 0, 1440, 900}, {0, 0, 1440, 875}, true),
@@ -100,24 +102,46 @@ TEST_F(AppUninstallWindowServiceTest, PlacesOverTheDrawerOnItsScreenOrCentresWit
     }
 }
 
-TEST_F(AppUninstallWindowServiceTest, OpeningTheSameTargetAgainRaisesTheFirstWindowWithItsFirstCompletion)
+TEST_F(AppUninstallWindowServiceTest, OpeningTheSameTargetAgainRaisesItsWindowWhichStartsOverUnlessItsContentIsBusy)
 {
-    const AppUninstallTarget notes = uninstallTarget("/apps/notes.desktop", "Notes");
-    int firstFinished = 0;
-    int secondFinished = 0;
-    service->open(notes, {}, QRectF(100, 100, 780, 600), [&] { ++firstFinished; });
-    QPointer<QWidget> first = service->window(notes.id);
-    first->showMinimized();
-    service->lowerToNormalLevel(notes.id);
-    service->open(notes, {}, QRectF(100, 100, 780, 600), [&] { ++secondFinished; });
-    EXPECT_EQ(service->window(notes.id), first.data()) << "no second window";
-    EXPECT_EQ(contentsMade, 1);
-    EXPECT_FALSE(first->isMinimized());
-    EXPECT_TRUE(AppUninstallWindowService::isAtFrontLevel(first));
-    ASSERT_EQ(finishes.size(), 1);
-    finishes.constFirst()();
-    EXPECT_EQ(firstFinished, 1);
-    EXPECT_EQ(secondFinished, 0);
+    struct Case {
+        const char* what;
+        bool busy;
+        int contents;        // contents made after the second open
+        int finishedFirst;   // after the shown content's completion ran
+        int finishedSecond;
+    };
+    const Case cases[] = {
+        {"a page left open starts over with the new completion", false, 2, 0, 1},
+        {"a run under way keeps its page and first completion", true, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        busyContent = c.busy;
+        const AppUninstallTarget notes = uninstallTarget(QStringLiteral("/apps/%1.desktop").arg(c.busy), "Notes");
+        contentsMade = 0;
+        finishes.clear();
+        int firstFinished = 0;
+        int secondFinished = 0;
+        service->open(notes, {}, QRectF(100, 100, 780, 600), [&] { ++firstFinished; });
+        QPointer<QWidget> first = service->window(notes.id);
+        QPointer<QWidget> firstContent = service->content(notes.id);
+        ASSERT_NE(firstContent, nullptr) << c.what;
+        first->showMinimized();
+        service->lowerToNormalLevel(notes.id);
+        service->open(notes, {}, QRectF(100, 100, 780, 600), [&] { ++secondFinished; });
+        EXPECT_EQ(service->window(notes.id), first.data()) << c.what << ": no second window";
+        EXPECT_EQ(contentsMade, c.contents) << c.what;
+        EXPECT_EQ(firstContent.isNull(), !c.busy) << c.what << ": the old content goes unless busy";
+        ASSERT_NE(service->content(notes.id), nullptr) << c.what;
+        EXPECT_TRUE(service->content(notes.id)->isVisibleTo(first)) << c.what;
+        EXPECT_FALSE(first->isMinimized()) << c.what;
+        EXPECT_TRUE(AppUninstallWindowService::isAtFrontLevel(first)) << c.what;
+        ASSERT_FALSE(finishes.isEmpty()) << c.what;
+        finishes.constLast()();
+        EXPECT_EQ(firstFinished, c.finishedFirst) << c.what;
+        EXPECT_EQ(secondFinished, c.finishedSecond) << c.what;
+        service->close(notes.id);
+    }
 }
 
 TEST_F(AppUninstallWindowServiceTest, TheDrawerStaysInItsExternalStateUntilTheLastWindowGoesByEitherRoute)

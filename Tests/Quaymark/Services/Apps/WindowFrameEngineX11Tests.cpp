@@ -26,7 +26,8 @@ protected:
             GTEST_SKIP() << desktop.skipReason().toStdString();
         actions = X11WindowActions::connect(desktop.display());
         ASSERT_TRUE(actions);
-        engine = std::make_unique<WindowFrameEngine>(std::make_shared<platform::X11WindowAccessibility>(actions, nullptr), nullptr);
+        accessibility = std::make_shared<platform::X11WindowAccessibility>(actions, nullptr);
+        engine = std::make_unique<WindowFrameEngine>(accessibility, nullptr);
     }
 
     PrivateX11Desktop::Client start(QStringList options = {})
@@ -56,11 +57,12 @@ protected:
         const auto target = engine->target(client.pid());
         if (!target)
             return false;
-        return engine->move(*target, windowlayout::frame(layout, kEngineX11Screen), kEngineX11Screen, resizes, kEngineX11Screen);
+        return engine->move(*target, windowlayout::frame(layout, kEngineX11Screen), kEngineX11Screen, resizes, kEngineX11Screen).placed;
     }
 
     PrivateX11Desktop desktop{QSize(1280, 800)};
     std::shared_ptr<X11WindowActions> actions;
+    std::shared_ptr<platform::X11WindowAccessibility> accessibility;
     std::unique_ptr<WindowFrameEngine> engine;
 };
 
@@ -134,6 +136,46 @@ TEST_F(WindowFrameEngineX11Test, AWindowThatStaysWiderIsReCentredInsideTheScreen
     EXPECT_EQ(after.frame.width(), width) << "the window manager kept the minimum";
     EXPECT_EQ(after.frame.right() + 1, 1280) << "centred on the half, then held inside the screen";
     EXPECT_EQ(after.frame.height(), 800);
+}
+
+// A terminal takes sizes in steps of its character cell, a window with a minimum size no less
+// than that: the move answers the size the window really took once the window manager answered,
+// and never sits out the wait for an answer the window manager already gave (the size asked
+// again after the window moved).
+TEST_F(WindowFrameEngineX11Test, APickAnswersTheSizeTheWindowTook)
+{
+    struct Case {
+        const char* what;
+        QStringList options;
+    };
+    const Case cases[] = {
+        {"size steps of 7 x 13", {QStringLiteral("--size-steps"), QStringLiteral("7x13")}},
+        {"a minimum of 800 x 100", {QStringLiteral("--min-size"), QStringLiteral("800x100")}},
+        {"any size", {}},
+    };
+    for (const Case& c : cases) {
+        const auto client = start(c.options);
+        const auto target = engine->target(client.pid());
+        ASSERT_TRUE(target) << c.what;
+        const QRectF asked = windowlayout::frame(WindowLayout::leftHalf, kEngineX11Screen);
+        const quint64 timeoutsBefore = accessibility->frameAnswerTimeouts();
+        const WindowFrameEngine::Placement placement = engine->move(*target, asked, kEngineX11Screen, true, kEngineX11Screen);
+        ASSERT_TRUE(placement) << c.what;
+        EXPECT_EQ(accessibility->frameAnswerTimeouts(), timeoutsBefore) << c.what << ": every write was answered";
+        ASSERT_TRUE(placement.takenSize) << c.what;
+        const platform::X11WindowFacts now = facts(client.window);
+        EXPECT_EQ(*placement.takenSize, QSizeF(now.frame.size())) << c.what << ": the size the window has";
+        if (c.options.isEmpty()) {
+            EXPECT_EQ(*placement.takenSize, asked.size()) << c.what;
+            continue;
+        }
+        EXPECT_NE(*placement.takenSize, asked.size()) << c.what << ": the window did not take the size asked";
+        if (c.options.first() == QStringLiteral("--size-steps")) {
+            const QSize client = now.frame.size().shrunkBy(now.frameExtents);
+            EXPECT_EQ(client.width() % 7, 0) << client.width();
+            EXPECT_EQ(client.height() % 13, 0) << client.height();
+        }
+    }
 }
 
 } // namespace

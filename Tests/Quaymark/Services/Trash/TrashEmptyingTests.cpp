@@ -43,13 +43,15 @@ QStringList contents(const QString& folder)
     return paths;
 }
 
-// A clock that moves a millisecond each time it is read, as a long deletion would see time pass.
+// A clock that moves a step each time it is read, as a slow disk would let time pass.
 class SteppingClock final : public Clock {
 public:
+    explicit SteppingClock(Duration step = Duration(1)) : m_step(step) {}
     QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC); }
-    Duration monotonic() const override { return Duration(++m_reads); }
+    Duration monotonic() const override { return m_step * ++m_reads; }
 
 private:
+    Duration m_step;
     mutable qint64 m_reads = 0;
 };
 
@@ -142,12 +144,41 @@ TEST_F(TrashHome, AnItemThatCannotBeDeletedFailsAndKeepsItsInfo)
     EXPECT_TRUE(QFileInfo::exists(outside + "/keep.txt"));
 }
 
-TEST_F(TrashHome, ADeletionThatOutrunsItsTimeOutFailsAndStopsThere)
+TEST_F(TrashHome, ARemovalThatStopsForItsTimeOutFailsAndStopsThere)
 {
-    SteppingClock clock;
+    // Every look at the clock finds more time gone than the time-out: nothing is removed in time.
+    SteppingClock clock(Duration(10));
     EXPECT_EQ(TrashService::empty({files}, Duration(4), clock), TrashCommandResult::failed);
     EXPECT_FALSE(contents(files).isEmpty()) << "the deletion stopped at the deadline";
     EXPECT_TRUE(QFileInfo::exists(outside + "/keep.txt"));
+}
+
+// A slow disk: 2,000 items, each taking a few of the clock's 20 ms steps, take far longer than the
+// 1 s time-out in all; the emptying goes on while it removes and tells how far it got.
+TEST(TrashEmptying, ALongEmptyingThatGoesOnIsNotCutShortAndCountsEachItem)
+{
+    QTemporaryDir root;
+    const QString trash = root.filePath("home/.local/share/Trash");
+    constexpr int count = 2'000;
+    for (int i = 0; i < count; ++i) {
+        write(trash + QStringLiteral("/files/item-%1.txt").arg(i), 1);
+        writeInfo(trash, QStringLiteral("item-%1.txt").arg(i));
+    }
+    write(trash + "/files/folder/inner.txt", 1);
+    writeInfo(trash, "folder");
+    SteppingClock clock(Duration(20));
+    QList<TrashEmptyProgress> heard;
+    const TrashCommandResult result =
+        TrashService::empty({trash + "/files"}, seconds(1), clock, [&](const TrashEmptyProgress& p) { heard.append(p); });
+    EXPECT_EQ(result, TrashCommandResult::succeeded);
+    EXPECT_GT(clock.monotonic(), seconds(30)) << "the whole emptying took longer than any time-out";
+    EXPECT_TRUE(contents(trash + "/files").isEmpty());
+    EXPECT_TRUE(contents(trash + "/info").isEmpty());
+    ASSERT_EQ(heard.size(), count + 2) << "the count found, then each item";
+    EXPECT_EQ(heard.first(), (TrashEmptyProgress{0, count + 1}));
+    EXPECT_EQ(heard.last(), (TrashEmptyProgress{count + 1, count + 1}));
+    for (qsizetype i = 1; i < heard.size(); ++i)
+        ASSERT_EQ(heard[i].removed, heard[i - 1].removed + 1) << i;
 }
 
 TEST(TrashEmptying, MissingTrashFoldersAreAnEmptyTrashAndAZeroTimeOutFails)

@@ -33,7 +33,7 @@ protected:
         actions = platform::X11WindowActions::connect(x11.display());
         ASSERT_TRUE(actions);
         workspace = std::make_shared<platform::X11Workspace>(connection, std::make_shared<platform::LiveDesktopEntryIndex>());
-        auto accessibility = std::make_shared<platform::X11WindowAccessibility>(actions, nullptr);
+        accessibility = std::make_shared<platform::X11WindowAccessibility>(actions, nullptr);
         auto windowServer = std::make_shared<platform::X11WindowServer>(connection, 1);
         hotKeys = std::shared_ptr<platform::X11HotKeys>(platform::X11HotKeys::connect(x11.display()).release());
         ASSERT_TRUE(hotKeys);
@@ -69,10 +69,11 @@ protected:
         controller->start();
     }
 
-    PrivateX11Desktop::Client start(const QString& name)
+    PrivateX11Desktop::Client start(const QString& name, const QStringList& options = {})
     {
-        const auto client = x11.startClient({QStringLiteral("--class"), name, QStringLiteral("--title"), name, QStringLiteral("--geometry"),
-                                             QStringLiteral("500x300+200+150")});
+        const auto client = x11.startClient(QStringList{QStringLiteral("--class"), name, QStringLiteral("--title"), name,
+                                                        QStringLiteral("--geometry"), QStringLiteral("500x300+200+150")}
+                                            + options);
         EXPECT_NE(client.window, 0u);
         processEventsUntil([&] {
             const auto facts = actions->facts(client.window);
@@ -104,6 +105,7 @@ protected:
     ManualScheduler scheduler;
     std::shared_ptr<platform::X11DesktopConnection> connection;
     std::shared_ptr<platform::X11WindowActions> actions;
+    std::shared_ptr<platform::X11WindowAccessibility> accessibility;
     std::shared_ptr<platform::X11Workspace> workspace;
     std::shared_ptr<platform::X11HotKeys> hotKeys;
     std::shared_ptr<platform::X11PointerMonitor> pointer;
@@ -164,6 +166,60 @@ TEST_F(WindowLayoutControllerX11Test, TheShortcutOpensThePaletteAndAPickPutsTheA
     EXPECT_TRUE(processEventsUntil([&] { return frame(front.window) == restored; }))
         << frame(front.window).x() << "," << frame(front.window).y() << " " << frame(front.window).width() << "x"
         << frame(front.window).height();
+}
+
+// Windows that take no size exactly, as every terminal (size steps) and a window with a minimum:
+// after a layout the palette offers their size back, and a second layout keeps the size from
+// before the first as the one to restore.
+TEST_F(WindowLayoutControllerX11Test, AWindowThatTookAnotherSizeIsOfferedItsSizeBackThroughAChainOfLayouts)
+{
+    struct Case {
+        const char* what;
+        QString name;
+        QStringList options;
+    };
+    const Case cases[] = {
+        {"size steps of 7 x 13", QStringLiteral("Stepped"), {QStringLiteral("--size-steps"), QStringLiteral("7x13")}},
+        {"a minimum of 700 x 100", QStringLiteral("Minimum"), {QStringLiteral("--min-size"), QStringLiteral("700x100")}},
+    };
+    for (const Case& c : cases) {
+        const auto client = start(c.name, c.options);
+        workspace->activate(client.pid());
+        ASSERT_TRUE(processEventsUntil([&] { return isFrontmost(client); })) << c.what;
+        const QSize before = frame(client.window).size();
+        const auto layOut = [&](WindowLayout layout) {
+            const qsizetype done = moves.size();
+            typeShortcut();
+            ASSERT_TRUE(processEventsUntil([&] { return palette.visible; })) << c.what;
+            controller->apply(layout, 1);
+            ASSERT_TRUE(processEventsUntil([&] { return moves.size() > done; })) << c.what;
+            ASSERT_TRUE(moves.last()) << c.what;
+            controller->dismiss();
+        };
+
+        const quint64 timeouts = accessibility->frameAnswerTimeouts();
+        ASSERT_NO_FATAL_FAILURE(layOut(WindowLayout::leftHalf));
+        EXPECT_EQ(accessibility->frameAnswerTimeouts(), timeouts) << c.what << ": the offer of the other half comes at once";
+        const QSize taken = frame(client.window).size();
+        ASSERT_NE(taken, QSize(640, 800)) << c.what << ": the window took another size than the half";
+        typeShortcut();
+        ASSERT_TRUE(processEventsUntil([&] { return palette.visible; })) << c.what;
+        EXPECT_TRUE(controller->model().canRestoreSize()) << c.what << ": " << taken.width() << "x" << taken.height();
+        controller->dismiss();
+
+        ASSERT_NO_FATAL_FAILURE(layOut(WindowLayout::rightHalf));
+        ASSERT_TRUE(controller->sizeRecords().record(client.window)) << c.what;
+        EXPECT_EQ(controller->sizeRecords().record(client.window)->own, QSizeF(before)) << c.what << ": the size from before the first";
+        typeShortcut();
+        ASSERT_TRUE(processEventsUntil([&] { return palette.visible; })) << c.what;
+        ASSERT_TRUE(controller->model().canRestoreSize()) << c.what;
+        controller->restoreSize();
+        EXPECT_TRUE(processEventsUntil([&] { return frame(client.window).size() == before; }))
+            << c.what << ": " << frame(client.window).width() << "x" << frame(client.window).height();
+        client.process->kill();
+        client.process->waitForFinished();
+        ASSERT_TRUE(processEventsUntil([&] { return !workspace->application(client.pid()); })) << c.what;
+    }
 }
 
 } // namespace

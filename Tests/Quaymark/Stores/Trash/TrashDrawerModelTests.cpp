@@ -34,6 +34,7 @@ struct ModelHarness {
     TrashItemsReadResult nextRead = TrashItemsReadResult::items({});
     int reads = 0;
     std::vector<std::function<void(TrashCommandResult)>> empties;
+    std::vector<std::function<void(const TrashEmptyProgress&)>> emptyProgress;
     TrashItemActionResult actionResult = TrashItemActionResult::succeeded;
     QStringList actions; // "restore:<name>" / "delete:<name>"
     QList<bool> failures; // restoring, per failure shown
@@ -63,7 +64,10 @@ struct ModelHarness {
             actions.append(QStringLiteral("delete:") + i.name);
             return actionResult;
         };
-        s.emptyTrash = [this](std::function<void(TrashCommandResult)> done) { empties.push_back(std::move(done)); };
+        s.emptyTrash = [this](std::function<void(TrashCommandResult)> done, std::function<void(const TrashEmptyProgress&)> progress) {
+            empties.push_back(std::move(done));
+            emptyProgress.push_back(std::move(progress));
+        };
         s.background = [this](std::function<std::function<void()>()> work) { jobs.push_back(std::move(work)); };
         s.fullDiskAccessSnapshot = [] { return FullDiskAccessSnapshot::unavailable(); };
         s.showFailure = [this](bool restoring) { failures.append(restoring); };
@@ -250,6 +254,52 @@ TEST(TrashDrawerModel, AStuckEmptyingEndsFailedAtItsTimeOutAndFreesTheDrawer)
     EXPECT_EQ(m.model->items().size(), 1);
     EXPECT_EQ(m.contentChanges, 0);
     EXPECT_TRUE(m.jobs.empty());
+}
+
+// A slow disk: the emptying removes 500 items every 10 s of 10,000, far longer than the time-out,
+// and is not cut short while it goes on; once it stops for the time-out it ends failed.
+TEST(TrashDrawerModel, AnEmptyingThatGoesOnIsShownAndNotCutShortButOneThatStopsFails)
+{
+    struct Case {
+        const char* what;
+        qint64 stopsAfter; // items removed before the removal stops
+    };
+    const Case cases[] = {{"goes on to the end", 10'000}, {"stops after 7,500", 7'500}};
+    for (const Case& c : cases) {
+        ModelHarness m;
+        m.open({item("a")});
+        m.model->setConfirmation(Confirmation::all());
+        m.model->emptyTrash();
+        ASSERT_EQ(m.emptyProgress.size(), 1u) << c.what;
+        const auto report = m.emptyProgress[0];
+        EXPECT_EQ(m.model->emptyProgress(), std::nullopt) << c.what << ": no count before the first";
+        report(TrashEmptyProgress{0, 10'000});
+        int changes = 0;
+        QObject::connect(m.model.get(), &TrashDrawerModel::changed, [&] { ++changes; });
+        for (qint64 removed = 500; removed <= c.stopsAfter; removed += 500) {
+            m.h.scheduler.advance(10s);
+            report(TrashEmptyProgress{removed, 10'000});
+            ASSERT_TRUE(m.model->isBusy()) << c.what << " at " << removed;
+            ASSERT_EQ(m.model->emptyProgress(), (TrashEmptyProgress{removed, 10'000})) << c.what;
+        }
+        EXPECT_EQ(m.alerts, 0) << c.what << ": nothing failed while items went";
+        EXPECT_GT(changes, 0) << c.what << ": the drawer hears each count";
+        if (c.stopsAfter < 10'000) {
+            report(TrashEmptyProgress{c.stopsAfter, 10'000}); // the same count again is no progress
+            m.h.scheduler.advance(TrashDrawerModel::defaultCommandTimeout() - 1ms);
+            EXPECT_TRUE(m.model->isBusy()) << c.what;
+            m.h.scheduler.advance(1ms);
+            EXPECT_FALSE(m.model->isBusy()) << c.what << ": a removal that stopped ends";
+            EXPECT_EQ(m.alerts, 1) << c.what << ": and is reported";
+            EXPECT_EQ(m.model->emptyProgress(), std::nullopt) << c.what;
+            continue;
+        }
+        m.empties[0](TrashCommandResult::succeeded);
+        EXPECT_FALSE(m.model->isBusy()) << c.what;
+        EXPECT_TRUE(m.model->items().isEmpty()) << c.what;
+        EXPECT_EQ(m.model->emptyProgress(), std::nullopt) << c.what;
+        EXPECT_EQ(m.alerts, 0) << c.what;
+    }
 }
 
 TEST(TrashDrawerModel, DeletingActsOnlyOnItsOwnConfirmationAndRemovesEveryCopy)

@@ -1,3 +1,4 @@
+#include "Localization/QuaymarkL10n.hpp"
 // The Trash drawer's view over its model on a manual clock: which face and header control it
 // shows, the row under the pointer, the hover-to-preview delay and the preview's new target when
 // the list changes.
@@ -19,6 +20,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,6 +61,7 @@ struct ViewHarness {
     std::unique_ptr<TrashDrawerView> view;
     bool mouseDown = false;
     int closes = 0;
+    std::function<void(const TrashEmptyProgress&)> emptyProgress;
 
     ViewHarness()
     {
@@ -72,7 +75,9 @@ struct ViewHarness {
         services.items = [this](const FullDiskAccessSnapshot&) { return nextRead; };
         services.restore = [](const TrashItem&) { return TrashItemActionResult::succeeded; };
         services.deletePermanently = [](const TrashItem&) { return TrashItemActionResult::succeeded; };
-        services.emptyTrash = [](std::function<void(TrashCommandResult)>) {};
+        services.emptyTrash = [this](std::function<void(TrashCommandResult)>, std::function<void(const TrashEmptyProgress&)> progress) {
+            emptyProgress = std::move(progress);
+        };
         services.background = [this](std::function<std::function<void()>()> work) { jobs.push_back(std::move(work)); };
         services.scheduler = &scheduler;
         model = std::make_unique<TrashDrawerModel>(*state, std::move(services));
@@ -204,6 +209,15 @@ TEST(TrashDrawerView, FaceAndHeaderControlFollowTheModel)
     h.model->emptyTrash(); // runs and hangs: busy
     ASSERT_TRUE(h.model->isBusy());
     EXPECT_EQ(h.view->rightControl(), h.view->progressIndicator());
+    EXPECT_EQ(h.view->progressBar()->maximum(), 0) << "no count yet: the bar only shows that something runs";
+    // The emptying counts what it removed: the header tells it and the bar fills.
+    ASSERT_TRUE(h.emptyProgress);
+    h.emptyProgress(TrashEmptyProgress{2'244, 10'000});
+    EXPECT_TRUE(h.view->summaryLabel()->isVisibleTo(h.view.get()));
+    EXPECT_EQ(h.view->summaryLabel()->text(),
+              QuaymarkL10n::format(QStringLiteral("trash.drawer.emptying.progress"), QStringLiteral("%d of %d removed"), 2'244, 10'000));
+    EXPECT_EQ(h.view->progressBar()->maximum(), 10'000);
+    EXPECT_EQ(h.view->progressBar()->value(), 2'244);
     h.model->setConfirmation(TrashDrawerModel::Confirmation::all());
     EXPECT_EQ(h.view->rightControl(), h.view->progressIndicator()) << "busy wins over a confirmation";
 

@@ -8,7 +8,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QPointer>
+
+#include <mutex>
+#include <utility>
 
 namespace quaymark {
 
@@ -35,20 +40,53 @@ void AppStateTrashActions::emptyTrash()
     });
 }
 
-void AppStateTrashActions::emptyTrashFolders(std::function<void(TrashCommandResult)> done)
+void AppStateTrashActions::emptyTrashFolders(std::function<void(TrashCommandResult)> done,
+                                             std::function<void(const TrashEmptyProgress&)> progress)
 {
     // The same folders the summary counts: the volumes' Trash folders only with Full Disk Access.
     const bool includesVolumeTrashes =
         m_background.fullDiskAccessSnapshot.effectiveState == FullDiskAccessEffectiveState::effective;
+    // The worker's counts reach the main thread coalesced: one delivery waits at a time and
+    // carries the latest count.
+    struct Relay {
+        std::mutex lock;
+        TrashEmptyProgress latest;
+        bool queued = false;
+    };
+    const auto relay = std::make_shared<Relay>();
+    const QPointer<AppState> self(&appState());
+    TrashEmptyProgressHandler report;
+    if (progress)
+        report = [relay, self, progress](const TrashEmptyProgress& counts) {
+            {
+                const std::lock_guard held(relay->lock);
+                relay->latest = counts;
+                if (std::exchange(relay->queued, true))
+                    return;
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [relay, self, progress] {
+                    TrashEmptyProgress counts;
+                    {
+                        const std::lock_guard held(relay->lock);
+                        counts = relay->latest;
+                        relay->queued = false;
+                    }
+                    if (self)
+                        progress(counts);
+                },
+                Qt::QueuedConnection);
+        };
     runOffMainThread(
-        [volumes = m_env.volumes, includesVolumeTrashes, userTrash = m_env.trashDirectory] {
+        [volumes = m_env.volumes, includesVolumeTrashes, userTrash = m_env.trashDirectory, report = std::move(report)] {
             QStringList roots;
             if (includesVolumeTrashes && volumes) {
                 for (const platform::MountedVolume& volume : volumes->mountedVolumes())
                     roots.append(volume.path);
             }
             const QStringList folders = TrashService::directories(includesVolumeTrashes, roots, userTrash);
-            return TrashService::empty(folders, trashCommandTimeout, SystemClock::shared());
+            return TrashService::empty(folders, trashCommandTimeout, SystemClock::shared(), report);
         },
         [done = std::move(done)](TrashCommandResult result) { done(result); });
 }

@@ -20,9 +20,12 @@ public:
     // Deletes what the Trash folders hold, off the main thread (only a permission request while
     // the summary is unavailable).
     void emptyTrash();
-    // The emptying itself, off the main thread within trashCommandTimeout; `done` hears its result
-    // on the main thread (not handled: the caller hands it to handleEmptyTrashResult).
-    void emptyTrashFolders(std::function<void(TrashCommandResult)> done);
+    // The emptying itself, off the main thread; it fails once removing stopped for
+    // trashCommandTimeout. `done` hears its result on the main thread (not handled: the caller
+    // hands it to handleEmptyTrashResult); `progress` hears before it how far it got, on the main
+    // thread, the latest count once per turn of the event loop.
+    void emptyTrashFolders(std::function<void(TrashCommandResult)> done,
+                           std::function<void(const TrashEmptyProgress&)> progress = {});
     void handleEmptyTrashResult(TrashCommandResult result);
     // Reads the summary again once the Trash may be read.
     void requestTrashDetailsPermission();
