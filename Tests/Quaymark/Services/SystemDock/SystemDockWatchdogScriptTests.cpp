@@ -40,6 +40,9 @@ TEST(SystemDockWatchdogScript, RestoresFromItsArgumentsUnlessToldOrHandedOver)
             QStringLiteral("/bin/sh"), SystemDockWatchdog::shellArguments("com.apple.dock", backup, environment.tools, c.rounds),
             environment.toolEnvironment);
         ASSERT_TRUE(watchdog.has_value()) << qPrintable(watchdog.error());
+        // Detached, it runs the shell a moment after the start returned; until then no watchdog is
+        // seen and "none left" would hold before it ran at all. It waits for its input's end.
+        ASSERT_TRUE(SystemDockTools::eventually([&] { return tools.runningWatchdogs() >= 1; }));
         const QString marker = tools.markers + QStringLiteral("/quaymark-dock-handoff-test");
         switch (c.input) {
         case Input::nothing:
@@ -81,6 +84,7 @@ TEST(SystemDockWatchdogScript, AWriteToAWatchdogThatHasEndedFailsWithoutEndingTh
     auto watchdog = DetachedWatchdogProcess::start(
         QStringLiteral("/bin/sh"), SystemDockWatchdog::shellArguments("com.apple.dock", {}, environment.tools), environment.toolEnvironment);
     ASSERT_TRUE(watchdog.has_value());
+    ASSERT_TRUE(SystemDockTools::eventually([&] { return tools.runningWatchdogs() >= 1; }));
     ASSERT_TRUE(watchdog->write(SystemDockWatchdog::restoredLine()));
     ASSERT_TRUE(SystemDockTools::eventually([&] { return tools.runningWatchdogs() == 0; }));
     // The reader has gone: the write reports it (no SIGPIPE), however often it is tried. A child the

@@ -30,6 +30,10 @@ AdvancedSettingsPage::AdvancedSettingsPage(SettingsView& view, AdvancedPageServi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(48);
+    // The column is as wide as the page's hint and as tall as the hint's height, which leaves
+    // wrapped texts no room: the page asks for the width of the narrowest window's column and
+    // the height its texts need there (refresh() keeps it when sections show or hide).
+    setMinimumWidth(minimumPageWidth);
 
     // Enhanced previews: the section's switch covers both kinds, the rows each one.
     auto* previewCard = new SettingsChromeCard;
@@ -147,6 +151,8 @@ void AdvancedSettingsPage::refresh()
     const bool windowManagement = windowManagementEnabledBinding(m_view, m_services).get();
     m_windowManagement->setOn(windowManagement);
     m_windowManagement->content()->setVisible(windowManagement);
+    layout()->activate();
+    setMinimumHeight(layout()->totalHeightForWidth(minimumPageWidth));
 }
 
 } // namespace quaymark

@@ -16,6 +16,8 @@ class AdvancedSettingsPage final : public QWidget {
     Q_OBJECT
 public:
     static inline const QString autoQuitAnchor = QStringLiteral("autoQuit.section");
+    // The column of the narrowest settings window, less its scroll bar.
+    static constexpr int minimumPageWidth = 590;
 
     AdvancedSettingsPage(SettingsView& view, AdvancedPageServices services, QWidget* parent = nullptr);
 
