@@ -82,6 +82,11 @@ public:
     // whose tabs were all read. A browser that was not read in full is left out of the
     // comparison, and its last complete inventory stays the one the next is compared with.
     void noteOpenTabs(const QList<OpenTab>& tabs, const QSet<QString>& completeBundles, const QDateTime& at);
+    // Whether a complete inventory of the browser is known: only a tab gone since then is listed.
+    bool comparesBrowser(const QString& bundleIdentifier) const
+    {
+        return m_previousByBundle && m_previousByBundle->contains(bundleIdentifier);
+    }
     void reopen(const Entry& entry);
     QString displayTitle(const QString& title, const std::optional<QString>& url) const;
 

@@ -151,7 +151,7 @@ TEST_F(FinderDrawerUndoStartupTest, ACopyPastedInAColumnIsUndoneToTheTrashAndRed
     EXPECT_TRUE(QFileInfo::exists(trashedInfo));
     flow->undoLastFileOperation();
     ASSERT_TRUE(eventually([&] { return QFileInfo::exists(boxed); }));
-    EXPECT_FALSE(QFileInfo::exists(trashedInfo)) << "put back removes the information file";
+    EXPECT_TRUE(eventually([&] { return !QFileInfo::exists(trashedInfo); })) << "put back removes the information file";
     ASSERT_TRUE(eventually([&] { return flow->canRedo(); }));
     flow->redoLastFileOperation();
     ASSERT_TRUE(eventually([&] { return !QFileInfo::exists(boxed); }));

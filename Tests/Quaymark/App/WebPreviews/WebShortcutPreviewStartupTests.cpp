@@ -202,6 +202,8 @@ TEST_F(WebShortcutPreviewStartup, TheCloseLightClosesTheTabAndItIsListedAsRecent
     maps->setHovered(true);
     ASSERT_NE(maps->lights(), nullptr) << "the lights show while hovered";
     EXPECT_EQ(section()->highlightedTabID(), maps->target().id) << "the hovered card is highlighted";
+    // A tab is listed as closed against the browser's last complete inventory: one must be known.
+    ASSERT_TRUE(settleUntil([&] { return BrowserClosedTabStore::shared()->comparesBrowser(QStringLiteral("com.google.Chrome")); }, 5000));
     PreviewTrafficLightButton* close = maps->lights()->row()->buttons().at(0);
     close->click();
     ASSERT_TRUE(settleUntil([&] { return !browserHasURL(2104, mapsURL); }, 5000)) << "the browser closed the tab";
