@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
 #include <QCursor>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -92,3 +96,37 @@ TEST_F(QtWindowEventsTest, ThePointerIsAskedAgainOnlyOnceSomethingMoved)
 }
 
 } // namespace
+
+// The edge's tick looks at the screens eight times a second: they are read once and again only
+// after Qt announces a change of them.
+TEST_F(QtWindowEventsTest, TheDisplaysAreReadAgainOnlyAfterTheScreensChanged)
+{
+    QtDisplays displays;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QList<platform::Display> first = displays.displays();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(first, QtDisplays::screenDisplays());
+    EXPECT_TRUE(displays.displays().isSharedWith(first)) << "a second look reads the screens again";
+    EXPECT_EQ(displays.primaryDisplay(), first.first());
+
+    int announced = 0;
+    QObject::connect(&displays, &Displays::screenParametersChanged, [&] { ++announced; });
+    const auto changes = std::to_array<std::function<void()>>({
+        [&] { Q_EMIT screen->geometryChanged(screen->geometry()); },
+        [&] { Q_EMIT screen->availableGeometryChanged(screen->availableGeometry()); },
+        [&] { Q_EMIT screen->logicalDotsPerInchChanged(screen->logicalDotsPerInch()); },
+        [&] { Q_EMIT qGuiApp->primaryScreenChanged(screen); },
+        [&] { Q_EMIT qGuiApp->screenRemoved(screen); },
+    });
+    QList<platform::Display> before = displays.displays();
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        EXPECT_EQ(announced, int(i + 1)) << "change " << i;
+        const QList<platform::Display> after = displays.displays();
+        EXPECT_FALSE(after.isSharedWith(before)) << "change " << i << " left the old list";
+        EXPECT_EQ(after, QtDisplays::screenDisplays()) << "change " << i;
+        EXPECT_TRUE(displays.displays().isSharedWith(after)) << "change " << i;
+        before = after;
+    }
+}

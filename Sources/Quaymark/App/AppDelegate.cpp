@@ -142,6 +142,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPixmapCache>
 #include <QWidget>
 #include <QPointer>
 
@@ -208,6 +209,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     QuaymarkDiagnostics::prepare();
     QuaymarkDiagnostics::info(QStringLiteral("Application launch started"));
+    QPixmapCache::setCacheLimit(sharedPixmapCacheKilobytes);
     // The texts name the Mac and Finder on the demo desktop, this computer and its file manager
     // on the user's own.
     DesktopIdentity::applyWords(m_platform);

@@ -63,6 +63,9 @@ class AppDelegate final : public QObject {
 public:
     static inline const QString mainPanelShortcutName = QStringLiteral("showMainPanel");
     static inline const QString windowLayoutShortcutName = QStringLiteral("windowLayout");
+    // Qt's process-wide pixmap cache (style pictures, kept again under new keys after every
+    // light or dark switch) holds at most this much, set at launch; Qt's own bound is 10 MB.
+    static constexpr int sharedPixmapCacheKilobytes = 1024;
 
     // The platform's hot keys and login items are used; the store is the shared one by default.
     AppDelegate(platform::Platform platform, Scheduler& scheduler, QuaymarkConfigurationStore* configurationStore = nullptr,

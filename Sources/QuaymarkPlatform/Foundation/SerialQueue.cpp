@@ -1,6 +1,7 @@
 #include "Foundation/SerialQueue.hpp"
 
 #include "Foundation/ConcurrentWork.hpp"
+#include "Foundation/SharedPoolJobs.hpp"
 
 #include <pthread.h>
 
@@ -57,6 +58,7 @@ public:
     // A task goes before every queued task of a lower priority, after those of its own.
     void post(std::function<void()> task, int priority = 0)
     {
+        m_posted.fetch_add(1, std::memory_order_relaxed);
         std::lock_guard lock(m_mutex);
         const auto later = std::find_if(m_tasks.begin(), m_tasks.end(), [priority](const Task& queued) { return queued.priority < priority; });
         m_tasks.insert(later, Task{std::move(task), priority});
@@ -77,6 +79,8 @@ public:
         std::unique_lock lock(m_mutex);
         return m_quiet.wait_for(lock, timeout, [this] { return m_tasks.empty() && m_running == 0; });
     }
+
+    quint64 posted() const { return m_posted.load(std::memory_order_relaxed); }
 
     int liveThreads() const
     {
@@ -140,6 +144,7 @@ private:
     std::deque<Task> m_tasks;
     std::vector<Idler*> m_idlers; // the most recently idle last
     int m_live = 0;
+    std::atomic<quint64> m_posted{0};
     int m_running = 0;
     bool m_stopping = false;
 };
@@ -315,6 +320,11 @@ QByteArray SerialQueue::threadName(const QString& label)
 int SerialQueue::sharedPoolThreads()
 {
     return sharedPool().liveThreads();
+}
+
+quint64 SharedPoolJobs::posted()
+{
+    return sharedPool().posted();
 }
 
 } // namespace quaymark

@@ -18,21 +18,32 @@ QtDisplays::QtDisplays(QObject* parent) : Displays(parent)
         watch(screen);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
         watch(screen);
-        Q_EMIT screenParametersChanged();
+        screensChanged();
     });
-    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { Q_EMIT screenParametersChanged(); });
-    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { Q_EMIT screenParametersChanged(); });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &QtDisplays::screensChanged);
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &QtDisplays::screensChanged);
 }
 
 void QtDisplays::watch(QScreen* screen)
 {
-    connect(screen, &QScreen::geometryChanged, this, [this] { Q_EMIT screenParametersChanged(); });
-    connect(screen, &QScreen::availableGeometryChanged, this, [this] { Q_EMIT screenParametersChanged(); });
+    connect(screen, &QScreen::geometryChanged, this, &QtDisplays::screensChanged);
+    connect(screen, &QScreen::availableGeometryChanged, this, &QtDisplays::screensChanged);
+    // The backing scale follows the screen's dots per inch.
+    connect(screen, &QScreen::logicalDotsPerInchChanged, this, &QtDisplays::screensChanged);
+    connect(screen, &QScreen::physicalDotsPerInchChanged, this, &QtDisplays::screensChanged);
+}
+
+void QtDisplays::screensChanged()
+{
+    m_displays.reset();
+    Q_EMIT screenParametersChanged();
 }
 
 QList<Display> QtDisplays::displays() const
 {
-    return screenDisplays();
+    if (!m_displays)
+        m_displays = screenDisplays();
+    return *m_displays;
 }
 
 QList<Display> QtDisplays::screenDisplays()

@@ -17,7 +17,8 @@ namespace quaymark::platform {
 // event of its windows (QtWindowEvents, recording from construction on). With a pointer activity
 // count (a monitor that sees every move), the pointer is asked of the window system again only
 // once something moved, the program's windows had input, or kPointerMaximumAge passed: a pointer
-// at rest costs no round trip per look. Main thread.
+// at rest costs no round trip per look. The screens are read once and again only after Qt
+// announces a change of them; every look in between shares the same list. Main thread.
 class QtDisplays final : public Displays {
     Q_OBJECT
 public:
@@ -41,9 +42,12 @@ public:
 
 private:
     void watch(QScreen* screen);
+    void screensChanged();
     QPoint cursorPosition() const;
 
     std::function<std::optional<quint64>()> m_pointerActivity;
+    // The screens as last read; none until read, and none again after a change.
+    mutable std::optional<QList<Display>> m_displays;
     // The last answer and what it was read at.
     mutable QPoint m_cursor;
     mutable std::optional<quint64> m_cursorActivity;

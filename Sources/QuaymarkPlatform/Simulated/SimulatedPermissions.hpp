@@ -15,6 +15,8 @@ public:
     PermissionStatus status(PrivacyPermission permission) const override;
     PermissionStatus automationStatus(const QString& targetBundleIdentifier) const override;
     PermissionStatus freshProcessStatus(PrivacyPermission permission) const override;
+    // The simulated desktop's states are in memory.
+    bool answersInPlace(PrivacyPermission) const override { return true; }
     bool publishForFreshProcesses(const QString& path) override;
 
     // On the user's own desktop a newly started copy reads Full Disk Access and Screen Recording

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace quaymark::platform {
@@ -15,19 +16,73 @@ X11DesktopPermissions::X11DesktopPermissions(std::shared_ptr<Permissions> fallba
 {
     if (m_fallback)
         connect(m_fallback.get(), &Permissions::permissionsChanged, this, &Permissions::permissionsChanged);
+    if (!m_probePath.isEmpty())
+        m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+}
+
+X11DesktopPermissions::~X11DesktopPermissions()
+{
+    if (m_inotify >= 0)
+        ::close(m_inotify);
+}
+
+bool X11DesktopPermissions::drainProbeEvents() const
+{
+    alignas(inotify_event) char buffer[4096];
+    bool any = false;
+    for (;;) {
+        const ssize_t got = ::read(m_inotify, buffer, sizeof buffer);
+        if (got > 0) {
+            any = true;
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        return any;
+    }
+}
+
+PermissionStatus X11DesktopPermissions::fullDiskAccess() const
+{
+    const std::lock_guard guard(m_probeLock);
+    if (m_inotify < 0)
+        return openTest(m_probePath);
+    const bool changed = drainProbeEvents();
+    if (m_probeAnswer && m_probeWatch >= 0 && !changed)
+        return *m_probeAnswer;
+    // Watched before the test: a change during it is seen at the next look.
+    m_probeWatch = ::inotify_add_watch(m_inotify, NativePath::toNative(m_probePath).constData(),
+                                       IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT);
+    m_probeAnswer = openTest(m_probePath);
+    return *m_probeAnswer;
 }
 
 PermissionStatus X11DesktopPermissions::status(PrivacyPermission permission) const
 {
     switch (permission) {
     case PrivacyPermission::FullDiskAccess:
-        return openTest(m_probePath);
+        return fullDiskAccess();
     case PrivacyPermission::ScreenRecording:
         return PermissionStatus::Allowed;
     case PrivacyPermission::Accessibility:
         break;
     }
     return m_fallback ? m_fallback->status(permission) : PermissionStatus::Unknown;
+}
+
+bool X11DesktopPermissions::answersInPlace(PrivacyPermission permission) const
+{
+    switch (permission) {
+    case PrivacyPermission::FullDiskAccess: {
+        const std::lock_guard guard(m_probeLock);
+        return m_probeAnswer && m_probeWatch >= 0;
+    }
+    case PrivacyPermission::ScreenRecording:
+        return true;
+    case PrivacyPermission::Accessibility:
+        break;
+    }
+    return m_fallback && m_fallback->answersInPlace(permission);
 }
 
 PermissionStatus X11DesktopPermissions::automationStatus(const QString& targetBundleIdentifier) const

@@ -42,6 +42,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QWheelEvent>
@@ -161,6 +163,42 @@ TEST_F(AppDelegateTest, StartsOnceLogsBothLinesAndBecomesAnAccessory)
     EXPECT_EQ(infoMessages(), (QStringList{"Application launch started", "Application services started"}));
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(loginItems->calls, QStringList{"unregister"}); // off by default: unregistered at every launch
+}
+
+// Qt's shared pixmap cache keeps up to 10 MB of its own: the launch bounds it, so pictures kept
+// under ever new keys push the oldest out instead of growing the process.
+TEST_F(AppDelegateTest, LaunchBoundsTheSharedPixmapCache)
+{
+    const int qtLimit = QPixmapCache::cacheLimit();
+    const auto restore = qScopeGuard([qtLimit] {
+        QPixmapCache::clear();
+        QPixmapCache::setCacheLimit(qtLimit);
+    });
+    QPixmapCache::clear();
+    QPixmapCache::setCacheLimit(10240);
+    auto configuration = makeConfiguration();
+    AppDelegate delegate(platform, scheduler, configuration.get());
+    readFullDiskAccessAtOnce(delegate, platform);
+    delegate.applicationDidFinishLaunching();
+    scheduler.runDue();
+    ASSERT_TRUE(delegate.didStart());
+    EXPECT_EQ(QPixmapCache::cacheLimit(), AppDelegate::sharedPixmapCacheKilobytes);
+
+    // Twelve pictures of 256 kB each under fresh keys, as a theme switch stores them again.
+    constexpr int pictures = 12;
+    for (int i = 0; i < pictures; ++i) {
+        QPixmap picture(256, 256);
+        picture.fill(QColor::fromHsv(i * 30, 200, 200));
+        ASSERT_EQ(picture.depth(), 32);
+        QPixmapCache::insert(QStringLiteral("launch-bound-%1").arg(i), picture);
+    }
+    int kept = 0;
+    QPixmap found;
+    for (int i = 0; i < pictures; ++i)
+        kept += QPixmapCache::find(QStringLiteral("launch-bound-%1").arg(i), &found) ? 1 : 0;
+    EXPECT_LE(kept, AppDelegate::sharedPixmapCacheKilobytes / 256);
+    EXPECT_FALSE(QPixmapCache::find(QStringLiteral("launch-bound-0"), &found)) << "the oldest picture stayed";
+    EXPECT_TRUE(QPixmapCache::find(QStringLiteral("launch-bound-%1").arg(pictures - 1), &found)) << "the newest went";
 }
 
 TEST_F(AppDelegateTest, RestoresStoredShortcutsAndClearsUnreadableOnes)

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,6 +84,49 @@ TEST(X11DesktopPermissionsTest, ScreenPicturesNeedNoGrantAndTheRestComesFromTheF
 
     X11DesktopPermissions alone(nullptr, dir.path());
     EXPECT_EQ(alone.status(PrivacyPermission::Accessibility), PermissionStatus::Unknown);
+}
+
+// The edge of every one-second tick asks for Full Disk Access: the open test's answer is kept and
+// made again only after the probe path itself changed, as inotify reports it.
+TEST(X11DesktopPermissionsTest, TheFullDiskAccessAnswerIsTestedAgainOnlyAfterItsPathChanged)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString home = dir.filePath("home");
+    const QString away = dir.filePath("away");
+    ASSERT_TRUE(QDir().mkpath(home));
+    X11DesktopPermissions permissions(nullptr, home);
+    EXPECT_FALSE(permissions.answersInPlace(PrivacyPermission::FullDiskAccess)) << "nothing kept yet";
+    EXPECT_EQ(permissions.status(PrivacyPermission::FullDiskAccess), PermissionStatus::Allowed);
+    EXPECT_TRUE(permissions.answersInPlace(PrivacyPermission::FullDiskAccess));
+    EXPECT_EQ(permissions.status(PrivacyPermission::FullDiskAccess), PermissionStatus::Allowed);
+
+    struct Change {
+        const char* name;
+        std::function<bool()> apply;
+        PermissionStatus expected;
+        bool inPlace;
+    };
+    const QByteArray native = QFile::encodeName(home);
+    const Change changes[] = {
+        {"moved away", [&] { return QDir().rename(home, away); }, PermissionStatus::Unknown, false},
+        {"moved back", [&] { return QDir().rename(away, home); }, PermissionStatus::Allowed, true},
+        {"its mode changed", [&] { return ::chmod(native.constData(), 0700) == 0; },
+         PermissionStatus::Allowed, true},
+        {"removed", [&] { return QDir().rmdir(home); }, PermissionStatus::Unknown, false},
+        {"made again", [&] { return QDir().mkdir(home); }, PermissionStatus::Allowed, true},
+    };
+    for (const Change& change : changes) {
+        ASSERT_TRUE(change.apply()) << change.name;
+        EXPECT_EQ(permissions.status(PrivacyPermission::FullDiskAccess), change.expected) << change.name;
+        EXPECT_EQ(permissions.answersInPlace(PrivacyPermission::FullDiskAccess), change.inPlace) << change.name;
+    }
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(native.constData(), 0), 0);
+        EXPECT_EQ(permissions.status(PrivacyPermission::FullDiskAccess), PermissionStatus::Denied) << "a refusal is seen";
+        ::chmod(native.constData(), 0700);
+    }
+    EXPECT_FALSE(X11DesktopPermissions(nullptr, QString()).answersInPlace(PrivacyPermission::FullDiskAccess));
 }
 
 } // namespace

@@ -68,6 +68,12 @@ std::shared_ptr<BrowserTabPreviewRecorder> make(Sources sources)
             return ScreenRecordingSystemReader::currentStatus(permissions.get()) == TCCPermissionStatus::allowed;
         });
     };
+    // A fixed answer (X11) or the simulated desktop's memory: read where asked, not on the pool.
+    deps.readScreenRecordingInPlace = [permissions]() -> std::optional<bool> {
+        if (!permissions || !permissions->answersInPlace(platform::PrivacyPermission::ScreenRecording))
+            return std::nullopt;
+        return ScreenRecordingSystemReader::currentStatus(permissions.get()) == TCCPermissionStatus::allowed;
+    };
     deps.activeWindowID = [windows](QSet<quint32> ids) {
         return offMainThread<std::optional<quint32>>([windows, ids] { return windows->activeWindowID(ids); });
     };

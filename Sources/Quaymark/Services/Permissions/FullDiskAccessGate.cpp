@@ -25,6 +25,9 @@ FullDiskAccessGate::Readers FullDiskAccessGate::platformReaders(std::shared_ptr<
     // test of the protected path itself, on the demo desktop the simulated state.
     readers.currentProcess = readers.status;
     readers.fresh = std::move(fresh);
+    readers.answersInPlace = [permissions] {
+        return permissions && permissions->answersInPlace(platform::PrivacyPermission::FullDiskAccess);
+    };
     return readers;
 }
 
@@ -70,6 +73,10 @@ void FullDiskAccessGate::refresh(bool usingFreshReader, Completion done)
             reading.currentProcessCanRead = currentProcess && currentProcess() == TCCPermissionStatus::allowed;
         return reading;
     };
+    if (!fresh && m_readers.answersInPlace && m_readers.answersInPlace()) {
+        finishSampling(generation, fresh, read());
+        return;
+    }
     QPointer<FullDiskAccessGate> self(this);
     m_executor(this, std::move(read), [self, generation, fresh](Reading reading) {
         if (self)

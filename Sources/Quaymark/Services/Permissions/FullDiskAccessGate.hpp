@@ -32,6 +32,9 @@ public:
         Reader status;         // the grant as this process reads it
         Reader fresh;          // the grant as a newly started process reads it; may be empty
         Reader currentProcess; // allowed when this process can really open protected data
+        // True while `status` and `currentProcess` answer from memory: a sampling without the
+        // fresh reader then runs at once on the gate's thread instead of through the executor.
+        std::function<bool()> answersInPlace;
     };
     struct Reading {
         TCCPermissionStatus status = TCCPermissionStatus::unknown;

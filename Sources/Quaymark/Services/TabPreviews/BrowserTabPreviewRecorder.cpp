@@ -192,7 +192,14 @@ QCoro::Task<void> BrowserTabPreviewRecorder::runClear(std::shared_ptr<Run> run)
 
 void BrowserTabPreviewRecorder::refreshPermission()
 {
-    if (!m_isRunning || m_permissionRefreshTask || !m_deps.readScreenRecordingEffective)
+    if (!m_isRunning || m_permissionRefreshTask)
+        return;
+    if (m_deps.readScreenRecordingInPlace)
+        if (const std::optional<bool> effective = m_deps.readScreenRecordingInPlace()) {
+            applyScreenRecordingEffective(*effective);
+            return;
+        }
+    if (!m_deps.readScreenRecordingEffective)
         return;
     auto run = std::make_shared<Run>();
     m_permissionRefreshTask = run;

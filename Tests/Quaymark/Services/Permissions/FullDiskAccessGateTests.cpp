@@ -1,10 +1,13 @@
 #include "Services/Permissions/FullDiskAccessGate.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
+#include "Simulated/SimulatedDesktop.hpp"
+#include "X11/X11DesktopPermissions.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -367,5 +370,76 @@ TEST(FullDiskAccessSnapshotStoreTest, KeepsTheNewestSampleAndAnnouncesOnlyStateC
     EXPECT_EQ(store.effectiveState(), State::needsRestart);
     EXPECT_EQ(changes.count(), 2);
 }
+
+// Permissions read from the system at every look, as a platform without a kept answer does.
+class SystemReadPermissions final : public platform::Permissions {
+public:
+    PermissionStatus status(platform::PrivacyPermission) const override { return PermissionStatus::Allowed; }
+    PermissionStatus automationStatus(const QString&) const override { return PermissionStatus::Unknown; }
+};
+
+struct InPlaceCase {
+    const char* name;
+    std::function<std::shared_ptr<platform::Permissions>(const QString& home)> permissions;
+    bool inPlace;
+};
+
+class FullDiskAccessGateInPlace : public ::testing::TestWithParam<InPlaceCase> {};
+
+// The refresh loop samples Full Disk Access at every one-second tick. A platform whose answer is
+// kept in memory (the X11 desktop's watched open test, the demo desktop's states) is read at once
+// on the gate's thread: no job for the pool, no wait for the answer.
+TEST_P(FullDiskAccessGateInPlace, APlatformThatAnswersFromMemoryIsSampledWithoutThePool)
+{
+    const InPlaceCase& c = GetParam();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    std::shared_ptr<platform::Permissions> permissions = c.permissions(home.path());
+    HeldReadings held;
+    int freshReads = 0;
+    FullDiskAccessGate gate(FullDiskAccessGate::platformReaders(permissions, [&] {
+                                ++freshReads;
+                                return Status::allowed;
+                            }),
+                            SystemClock::shared(), held.executor());
+    std::vector<FullDiskAccessSnapshot> delivered;
+    const auto sample = [&](bool fresh) { gate.refresh(fresh, [&](FullDiskAccessSnapshot s) { delivered.push_back(s); }); };
+
+    // The first reading keeps the answer (the X11 open test arms its watch).
+    sample(false);
+    if (!held.pending.empty())
+        held.runNext();
+    ASSERT_EQ(delivered.size(), 1u);
+    for (int tick = 1; tick <= 5; ++tick) {
+        sample(false);
+        EXPECT_EQ(held.pending.size(), c.inPlace ? 0u : 1u) << "tick " << tick;
+        if (!held.pending.empty())
+            held.runNext();
+        ASSERT_EQ(delivered.size(), std::size_t(tick + 1)) << "tick " << tick;
+        EXPECT_EQ(delivered.back().effectiveState, State::effective) << "tick " << tick;
+    }
+    // A fresh reading starts another process: always through the executor.
+    sample(true);
+    ASSERT_EQ(held.pending.size(), 1u);
+    held.runNext();
+    EXPECT_EQ(freshReads, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platforms, FullDiskAccessGateInPlace,
+    ::testing::Values(
+        InPlaceCase{"X11", [](const QString& home) { return std::make_shared<platform::X11DesktopPermissions>(nullptr, home); }, true},
+        InPlaceCase{"Demo",
+                    [](const QString&) {
+                        auto desktop = std::make_shared<platform::SimulatedDesktop>();
+                        desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, PermissionStatus::Allowed);
+                        // The permissions keep the desktop they read.
+                        std::shared_ptr<platform::Permissions> own = desktop->platform().permissions;
+                        platform::Permissions* raw = own.get();
+                        return std::shared_ptr<platform::Permissions>(raw, [own, desktop](platform::Permissions*) {});
+                    },
+                    true},
+        InPlaceCase{"SystemRead", [](const QString&) { return std::make_shared<SystemReadPermissions>(); }, false}),
+    [](const ::testing::TestParamInfo<InPlaceCase>& info) { return std::string(info.param.name); });
 
 } // namespace
