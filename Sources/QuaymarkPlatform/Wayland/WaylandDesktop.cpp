@@ -93,7 +93,7 @@ void WaylandDesktop::refresh()
     for (const WaylandToplevel& toplevel : toplevels) {
         if (toplevel.record.states.activated)
             next.activeToplevel = toplevel.number;
-        if (xwayland.contains(toplevel.number) || m_ownAppIds.contains(toplevel.record.appId))
+        if (xwayland.contains(toplevel.number) || (!toplevel.record.appId.isEmpty() && m_ownAppIds.contains(toplevel.record.appId)))
             continue;
         WaylandNativeWindow window;
         window.number = toplevel.number;

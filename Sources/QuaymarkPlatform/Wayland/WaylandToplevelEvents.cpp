@@ -54,6 +54,21 @@ QString text(const char* bytes, qsizetype maxBytes)
 
 } // namespace wayland_toplevel_events
 
+std::optional<WaylandScreencopyLayout> wayland_screencopy::layout(quint32 format, quint32 width, quint32 height, quint32 stride)
+{
+    if (format != argb8888 && format != xrgb8888 && format != abgr8888 && format != xbgr8888)
+        return std::nullopt;
+    const qint64 w = qint64(width);
+    const qint64 h = qint64(height);
+    const qint64 s = qint64(stride);
+    if (w <= 0 || h <= 0 || w > maximumSide || h > maximumSide || s < w * 4 || s % 4 != 0)
+        return std::nullopt;
+    const qint64 bytes = s * h;
+    if (bytes > maximumBytes)
+        return std::nullopt;
+    return WaylandScreencopyLayout{format, int(w), int(h), int(s), bytes};
+}
+
 void WaylandToplevelChanges::title(const char* bytes)
 {
     m_pending.title = wayland_toplevel_events::text(bytes, wayland_toplevel_events::maximumTitleBytes);

@@ -49,6 +49,32 @@ QString text(const char* bytes, qsizetype maxBytes);
 
 } // namespace wayland_toplevel_events
 
+// The buffer a compositor asks for one screencopy frame, checked before anything is made of it.
+struct WaylandScreencopyLayout {
+    quint32 format = 0; // wl_shm's code
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    qint64 bytes = 0;
+    bool operator==(const WaylandScreencopyLayout& other) const = default;
+};
+
+namespace wayland_screencopy {
+
+constexpr qint64 maximumSide = 16384;
+constexpr qint64 maximumBytes = 256LL * 1024 * 1024;
+// wl_shm formats read: ARGB8888, XRGB8888, ABGR8888, XBGR8888 (4 bytes a pixel).
+constexpr quint32 argb8888 = 0;
+constexpr quint32 xrgb8888 = 1;
+constexpr quint32 abgr8888 = 0x34324241;
+constexpr quint32 xbgr8888 = 0x34324258;
+
+// The layout of an advertised buffer; none when its format is not read, a side is empty or past
+// the bound, the stride is shorter than a row or the whole past maximumBytes (64-bit arithmetic).
+std::optional<WaylandScreencopyLayout> layout(quint32 format, quint32 width, quint32 height, quint32 stride);
+
+} // namespace wayland_screencopy
+
 // The double-buffered changes of one toplevel: events gather, done makes them current.
 class WaylandToplevelChanges {
 public:
