@@ -14,6 +14,9 @@
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
+#include "Services/Settings/SettingsWindowService.hpp"
+#include "Views/Settings/About/AboutPage.hpp"
+#include "Views/Settings/SettingsView.hpp"
 #include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
 #include "Services/WindowPreviews/WindowPreviewSessionControl.hpp"
 #include "Support/SwayTestSession.hpp"
@@ -248,6 +251,20 @@ TEST_F(WaylandWithoutToplevelsStartup, ThePanelSaysGnomeOffersNoOtherWindowsAndL
         return said != nullptr;
     })) << "the empty panel says why";
     EXPECT_EQ(said->text(), expected);
+    // The About page says which desktop this is and why.
+    SettingsWindowService* settings = SettingsWindowService::shared();
+    ASSERT_NE(settings, nullptr);
+    settings->open(SettingsCategory::about);
+    auto* settingsView = qobject_cast<SettingsView*>(settings->content());
+    ASSERT_NE(settingsView, nullptr);
+    auto* about = qobject_cast<AboutPage*>(settingsView->selectedPageContent());
+    ASSERT_NE(about, nullptr);
+    auto* chosen = about->findChild<QLabel*>(QStringLiteral("settings.about.desktop"));
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->text(), note);
+    EXPECT_TRUE(note.contains(QLatin1String("no Wayland compositor answers"))) << note.toStdString();
+    settings->window()->close();
+
     // An X11 window is listed: the note goes.
     const auto client = x11.startClient({"--class", "Lone", "--title", "Lone window"});
     ASSERT_NE(client.window, 0u);
