@@ -27,7 +27,13 @@ struct WaylandToplevelRecord {
     QList<quint32> outputs; // the compositor's output names (registry names), at most maximumOutputs
     quint32 parent = 0;     // the parent toplevel's number; 0: none
 
-    bool operator==(const WaylandToplevelRecord& other) const = default;
+    // Empty lists are equal however they were made (one that lost its last output keeps its
+    // buffer; comparing it with a never-filled one's null data is no defined memory comparison).
+    bool operator==(const WaylandToplevelRecord& other) const
+    {
+        const bool sameOutputs = (outputs.isEmpty() && other.outputs.isEmpty()) || outputs == other.outputs;
+        return title == other.title && appId == other.appId && states == other.states && sameOutputs && parent == other.parent;
+    }
 };
 
 // What the compositor sends about toplevels, decoded beyond libwayland's own typing: texts cut to a

@@ -79,6 +79,12 @@ TEST(WaylandToplevelEventsTest, ChangesShowOnlyOnDoneAndABadStateArrayKeepsTheLa
     EXPECT_TRUE(changes.done());
     EXPECT_EQ(changes.current().outputs.size(), wayland_toplevel_events::maximumOutputs - 1);
     EXPECT_FALSE(changes.current().outputs.contains(2));
+    // A record whose outputs all left equals one that never had any (a fuzz finding under UBSan).
+    WaylandToplevelChanges emptied;
+    emptied.enterOutput(7);
+    emptied.leaveOutput(7);
+    EXPECT_TRUE(emptied.done());
+    EXPECT_EQ(emptied.current(), WaylandToplevelRecord{});
 }
 
 TEST(WaylandToplevelEventsTest, ScreencopyBuffersAreCheckedBeforeTheyAreMade)
