@@ -172,6 +172,12 @@ int QuaymarkApp::main(int argc, char* argv[])
         break;
     }
 
+    // On a Wayland session the program's own windows go through XWayland where it runs: set before
+    // the toolkit starts.
+    const ToolkitPlatformChoice toolkitPlatform =
+        ToolkitPlatformChoice::choose(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"));
+    if (!toolkitPlatform.platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", toolkitPlatform.platform);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quaymark"));
     QApplication::setApplicationVersion(QStringLiteral(QUAYMARK_VERSION));
@@ -209,6 +215,10 @@ int QuaymarkApp::main(int argc, char* argv[])
     desktopRequest.setting = qEnvironmentVariable("QUAYMARK_DESKTOP");
     desktopRequest.windowSystem = windowSystem;
     desktopRequest.demoPath = demoDesktopPath();
+    // A Wayland session of a real display: its compositor (a test's offscreen start has none).
+    if (realDisplay)
+        desktopRequest.waylandDisplay = qgetenv("WAYLAND_DISPLAY");
+    desktopRequest.currentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
     std::shared_ptr<platform::QtDisplays> realDisplays;
     if (realDisplay) {
         realDisplays = std::make_shared<platform::QtDisplays>();
@@ -242,7 +252,7 @@ int QuaymarkApp::main(int argc, char* argv[])
         platform.scriptRunner = std::move(interpreter);
     // The sound server's output devices on the user's own desktop, where its client is installed;
     // the demo desktop's players play on its simulated output and the machine's server is left alone.
-    if (desktop->choice.kind == DesktopChoice::Kind::X11)
+    if (desktop->choice.isOwnDesktop())
         if (auto audio = platform::PactlAudioActivity::ifInstalled())
             platform.audioActivity = std::move(audio);
     // The app lock asks polkit for the owner's password on the system bus.
@@ -254,29 +264,29 @@ int QuaymarkApp::main(int argc, char* argv[])
                                                                                  quint32(QCoreApplication::applicationPid()));
     // Sleep, restart, shut down and lock through logind on the user's own desktop only: the demo
     // desktop keeps its recorder and never powers anything off.
-    if (desktop->choice.kind == DesktopChoice::Kind::X11 && QDBusConnection::systemBus().isConnected())
+    if (desktop->choice.isOwnDesktop() && QDBusConnection::systemBus().isConnected())
         platform.sessionCommands = std::make_shared<platform::LogindSessionCommands>(QDBusConnection::systemBus(),
                                                                                    quint32(QCoreApplication::applicationPid()));
     if (windowSystem == QLatin1String("xcb"))
         platform.keyboardCapture = std::make_shared<platform::X11KeyboardCapture>();
     // The root Trash helper's units: systemd's on the user's own desktop; the demo desktop's
     // service manager otherwise.
-    if (desktop->choice.kind == DesktopChoice::Kind::X11)
+    if (desktop->choice.isOwnDesktop())
         platform.serviceManagement = std::make_shared<platform::SystemdServiceManagement>(QDBusConnection::systemBus());
     // The quick switches' dark mode, night light, hidden files, mute and microphone: the user's
     // own desktop settings on the real desktop; the simulated system's on the demo desktop.
-    if (desktop->choice.kind == DesktopChoice::Kind::X11) {
+    if (desktop->choice.isOwnDesktop()) {
         platform::GnomeSystemSettings::Options settings;
         settings.portalBus = QDBusConnection::sessionBus();
         platform.systemSettings = std::make_shared<platform::GnomeSystemSettings>(std::move(settings));
     }
     // The settings tiles open GNOME Settings' pages on a GNOME desktop; the demo desktop keeps
     // its simulated System Settings.
-    if (desktop->choice.kind == DesktopChoice::Kind::X11 &&
+    if (desktop->choice.isOwnDesktop() &&
         qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("GNOME"), Qt::CaseInsensitive))
         platform.settingsPanes = std::make_shared<platform::GnomeSettingsPanes>(platform::GnomeSettingsPanes::dataFoldersFromEnvironment());
     // The default player and other configured applications are desktop entries there.
-    if (desktop->choice.kind == DesktopChoice::Kind::X11 && !platform.applicationBundles)
+    if (desktop->choice.isOwnDesktop() && !platform.applicationBundles)
         platform.applicationBundles = std::make_shared<platform::DesktopEntryApplicationBundles>(
             platform::DesktopEntryApplicationBundles::localesFromEnvironment());
     // Light or dark and reduced motion: the desktop's settings portal where one answers, else
@@ -323,6 +333,7 @@ int QuaymarkApp::main(int argc, char* argv[])
     const platform::SharedPlatformScope sharedPlatform(platform);
     const ProcessWideBackends processWideBackends(platform);
     logFolderMove(moved);
+    QuaymarkDiagnostics::info(toolkitPlatform.note);
     QuaymarkDiagnostics::info(hotKeys.note);
     for (const QString& note : desktop->notes + machine.notes)
         QuaymarkDiagnostics::info(note);

@@ -1,4 +1,5 @@
 #include "Localization/QuaymarkDesktopWords.hpp"
+#include "Localization/DesktopSessionWords.hpp"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -31,7 +32,43 @@ QString withFileManager(QString text)
     return text;
 }
 
+QString& storedDesktopNote()
+{
+    static QString note;
+    return note;
+}
+
+QString& storedWindowListNote()
+{
+    static QString note;
+    return note;
+}
+
 } // namespace
+
+void setDesktopNote(const QString& note)
+{
+    const QMutexLocker locker(&nameLock());
+    storedDesktopNote() = note;
+}
+
+QString desktopNote()
+{
+    const QMutexLocker locker(&nameLock());
+    return storedDesktopNote();
+}
+
+void setWindowListNote(const QString& note)
+{
+    const QMutexLocker locker(&nameLock());
+    storedWindowListNote() = note;
+}
+
+QString windowListNote()
+{
+    const QMutexLocker locker(&nameLock());
+    return storedWindowListNote();
+}
 
 void setOwnDesktop(bool own, const QString& fileManagerName)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowManager/WindowManagerActions.hpp"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -19,52 +21,37 @@ namespace quaymark::platform {
 
 class X11WindowOwners;
 
-// What the window manager says of one managed window at the moment it is asked.
-struct X11WindowFacts {
-    quint32 id = 0;
-    qint32 pid = 0;
-    QString title;
-    QRect frame;    // root coordinates, the window manager's frame included
-    QMargins frameExtents;
-    bool minimized = false;
-    bool fullScreen = false;
-    bool maximized = false; // both ways
-    bool partlyMaximized = false; // either way
-    // An ordinary application window: of type _NET_WM_WINDOW_TYPE_NORMAL, or of no type and not
-    // transient for another window.
-    bool isStandard = true;
-    bool onEveryDesktop = false; // sticky, or on desktop 0xFFFFFFFF
-};
+using X11WindowFacts = ManagedWindowFacts;
 
 // The window manager's actions on single windows (EWMH client messages as a pager sends them), on
 // a connection of its own: callable from any thread, each call a few requests and at most a round
 // trip or two.
-class X11WindowActions {
+class X11WindowActions final : public WindowManagerActions {
 public:
     // At most this many managed windows are looked at.
     static constexpr int maximumWindows = 2048;
 
     // nullptr when no X server answers. Empty display: $DISPLAY.
     static std::shared_ptr<X11WindowActions> connect(const QByteArray& displayName = {});
-    ~X11WindowActions();
+    ~X11WindowActions() override;
     X11WindowActions(const X11WindowActions&) = delete;
     X11WindowActions& operator=(const X11WindowActions&) = delete;
 
     // The managed windows of the process, bottom to top: those it owns by the listing's rule
     // (X11WindowOwners).
-    QList<quint32> windowsOf(qint32 pid) const;
+    QList<quint32> windowsOf(qint32 pid) const override;
     // The managed windows bottom to top (_NET_CLIENT_LIST_STACKING); empty when the window
     // manager keeps no such list. At most maximumWindows.
     QList<quint32> stackingOrder() const;
-    std::optional<X11WindowFacts> facts(quint32 window) const;
-    quint32 activeWindow() const;
+    std::optional<X11WindowFacts> facts(quint32 window) const override;
+    quint32 activeWindow() const override;
 
-    bool close(quint32 window);
+    bool close(quint32 window) override;
     // Iconifies (WM_CHANGE_STATE), or brings an iconified window back by activating it.
-    bool setMinimized(quint32 window, bool minimized);
-    bool activate(quint32 window);
-    bool setFullScreen(quint32 window, bool fullScreen);
-    bool setMaximized(quint32 window, bool maximized);
+    bool setMinimized(quint32 window, bool minimized) override;
+    bool activate(quint32 window) override;
+    bool setFullScreen(quint32 window, bool fullScreen) override;
+    bool setMaximized(quint32 window, bool maximized) override;
     // Sticky and on every desktop (a mapped window: the window manager is asked).
     bool setOnEveryDesktop(quint32 window);
     // Places the window's outer frame (decorations included) at frame: _NET_MOVERESIZE_WINDOW when
@@ -72,13 +59,13 @@ public:
     bool setFrame(quint32 window, const QRect& frame);
     // Moves the outer frame's corner, or sizes the outer frame, or both; the rest stays. A size
     // counts the decorations the window manager announced (_NET_FRAME_EXTENTS) when asked.
-    bool moveResize(quint32 window, std::optional<QPoint> origin, std::optional<QSize> size);
+    bool moveResize(quint32 window, std::optional<QPoint> origin, std::optional<QSize> size) override;
     // Waits, within the time-out, for the window manager to answer a request made when the frame
     // was `before`: until the frame shows what `settled` looks for, or changed and then held still
     // for a few looks. The frame last read; none when the window went. `timedOut`, when given,
     // tells whether the whole time-out passed without an answer.
     std::optional<QRect> waitForFrame(quint32 window, const QRect& before, const std::function<bool(const QRect&)>& settled,
-                                      std::chrono::milliseconds timeout, bool* timedOut = nullptr) const;
+                                      std::chrono::milliseconds timeout, bool* timedOut = nullptr) const override;
 
 private:
     X11WindowActions(xcb_connection_t* connection, quint32 root);

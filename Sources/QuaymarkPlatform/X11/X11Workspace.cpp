@@ -1,4 +1,5 @@
 #include "X11/X11Workspace.hpp"
+#include "Platform/Workspace/WorkspaceChanges.hpp"
 #include "Foundation/ProcessRunner.hpp"
 #include "X11/X11Properties.hpp"
 #include "Foundation/NativePath.hpp"
@@ -139,7 +140,8 @@ X11Workspace::X11Workspace(std::shared_ptr<X11DesktopConnection> connection, std
     : m_connection(std::move(connection)), m_entries(entries ? std::move(entries) : std::make_shared<LiveDesktopEntryIndex>()),
       m_processes(std::move(processes))
 {
-    connect(m_connection.get(), &X11DesktopConnection::snapshotChanged, this, &X11Workspace::snapshotChanged);
+    if (m_connection)
+        connect(m_connection.get(), &X11DesktopConnection::snapshotChanged, this, &X11Workspace::snapshotChanged);
     // A walk of the folders runs off the main thread: its change comes here queued.
     connect(m_entries.get(), &LiveDesktopEntryIndex::changed, this, [this] {
         m_icons.clear();
@@ -229,7 +231,8 @@ QList<RunningApplication> X11Workspace::applications(const X11DesktopSnapshot& s
 
 void X11Workspace::rebuild()
 {
-    const X11DesktopSnapshot& snapshot = m_connection->snapshot();
+    static const X11DesktopSnapshot none;
+    const X11DesktopSnapshot& snapshot = m_connection ? m_connection->snapshot() : none;
     const std::shared_ptr<const X11DesktopEntryIndex> entries = m_entries->current();
     QList<RunningApplication> applications = X11Workspace::applications(snapshot, *entries, qint32(::getpid()), m_trayProcesses);
     for (RunningApplication& application : applications) {
@@ -275,42 +278,7 @@ void X11Workspace::setTrayProcesses(QList<StatusNotifierProcess> processes)
 
 void X11Workspace::announceChanges(const QList<RunningApplication>& previous)
 {
-    auto find = [](const QList<RunningApplication>& list, qint32 pid) -> const RunningApplication* {
-        for (const RunningApplication& application : list)
-            if (application.pid == pid)
-                return &application;
-        return nullptr;
-    };
-    for (const RunningApplication& application : previous)
-        if (!find(m_applications, application.pid))
-            Q_EMIT applicationTerminated(application);
-    for (const RunningApplication& application : std::as_const(m_applications)) {
-        const RunningApplication* before = find(previous, application.pid);
-        // A process its desktop entry now names otherwise (an entry installed or removed) is
-        // told as the end of the one and the launch of the other.
-        if (before && before->bundlePath != application.bundlePath) {
-            Q_EMIT applicationTerminated(*before);
-            before = nullptr;
-        }
-        if (!before) {
-            Q_EMIT applicationLaunched(application);
-            if (application.isActive)
-                Q_EMIT applicationActivated(application);
-            continue;
-        }
-        if (before->isHidden != application.isHidden)
-            application.isHidden ? Q_EMIT applicationHidden(application) : Q_EMIT applicationUnhidden(application);
-    }
-    for (const RunningApplication& application : previous) {
-        const RunningApplication* now = find(m_applications, application.pid);
-        if (application.isActive && (!now || !now->isActive))
-            Q_EMIT applicationDeactivated(now ? *now : application);
-    }
-    for (const RunningApplication& application : std::as_const(m_applications)) {
-        const RunningApplication* before = find(previous, application.pid);
-        if (before && application.isActive && !before->isActive)
-            Q_EMIT applicationActivated(application);
-    }
+    announceWorkspaceChanges(*this, previous, m_applications);
 }
 
 QImage X11Workspace::themeIcon(const QString& name) const
@@ -325,6 +293,8 @@ QImage X11Workspace::themeIcon(const QString& name) const
 QList<quint32> X11Workspace::windowsOf(qint32 pid) const
 {
     QList<quint32> windows;
+    if (!m_connection)
+        return windows;
     for (const X11ClientWindow& window : m_connection->snapshot().windows)
         if (window.pid == pid && isApplicationWindow(window))
             windows.append(window.id);

@@ -21,6 +21,7 @@ namespace quaymark::platform {
 class X11Workspace final : public Workspace {
     Q_OBJECT
 public:
+    // Without a connection: no windows, and so no running applications; opening and icons work.
     X11Workspace(std::shared_ptr<X11DesktopConnection> connection, std::shared_ptr<LiveDesktopEntryIndex> entries,
                  std::shared_ptr<const ProcessRecords> processes = nullptr);
 

@@ -17,6 +17,15 @@
 #include "X11/X11WindowPictures.hpp"
 #include "X11/X11WindowServer.hpp"
 #include "X11/X11Workspace.hpp"
+#include "Wayland/WaylandDesktop.hpp"
+#include "Wayland/WaylandScreencopy.hpp"
+#include "Wayland/WaylandToplevelList.hpp"
+#include "Wayland/WaylandWindowAccessibility.hpp"
+#include "Wayland/WaylandWindowActions.hpp"
+#include "Wayland/WaylandWindowServer.hpp"
+#include "Wayland/WaylandWorkspace.hpp"
+#include "Localization/DesktopSessionWords.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 
 #include <QDBusConnection>
 #include <QGuiApplication>
@@ -27,14 +36,65 @@ namespace quaymark {
 namespace {
 
 const QLatin1String x11Setting("x11");
+const QLatin1String waylandSetting("wayland");
 const QLatin1String demoSetting("demo");
 const QLatin1String x11WindowSystem("xcb");
 
+// The session's desktop by its XDG_CURRENT_DESKTOP name, for the words said of it.
+QString desktopName(const QString& currentDesktop)
+{
+    // "ubuntu:GNOME" is GNOME.
+    const QStringList names = currentDesktop.split(u':', Qt::SkipEmptyParts);
+    for (const QString& name : names) {
+        if (name.trimmed().compare(QLatin1String("GNOME"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("GNOME");
+        if (name.trimmed().compare(QLatin1String("KDE"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("KDE Plasma");
+    }
+    return names.isEmpty() ? QString() : names.first().trimmed();
+}
+
 } // namespace
 
-DesktopChoice DesktopChoice::choose(const QString& setting, const QString& windowSystem, bool windowManagerRuns)
+QString windowListNoteFor(const QString& currentDesktop)
+{
+    const QString name = desktopName(currentDesktop);
+    if (name == QLatin1String("GNOME"))
+        return QuaymarkL10n::string("runningApps.waylandNoToplevels.gnome",
+                                    "GNOME does not offer other windows to applications. Only X11 (XWayland) windows can be "
+                                    "listed here.");
+    if (name.isEmpty())
+        return QuaymarkL10n::string("runningApps.waylandNoToplevels.unknown",
+                                    "This Wayland compositor does not offer other windows to applications. Only X11 (XWayland) "
+                                    "windows can be listed here.");
+    return QuaymarkL10n::format("runningApps.waylandNoToplevels.named",
+                                "%@ does not offer other windows to applications. Only X11 (XWayland) windows can be listed here.",
+                                name);
+}
+
+ToolkitPlatformChoice ToolkitPlatformChoice::choose(const QByteArray& qpaPlatform, const QByteArray& waylandDisplay,
+                                                    const QByteArray& display)
+{
+    if (!qpaPlatform.isEmpty())
+        return {{}, QStringLiteral("Windows: the toolkit's platform \"%1\" as QT_QPA_PLATFORM asks").arg(QString::fromLocal8Bit(qpaPlatform))};
+    if (waylandDisplay.isEmpty())
+        return {{}, QStringLiteral("Windows: no Wayland session; the toolkit's own platform")};
+    if (!display.isEmpty())
+        return {QByteArrayLiteral("xcb"), QStringLiteral("Windows: the program's own windows run through XWayland (\"xcb\") on the "
+                                                         "Wayland session, where they keep their places at the screen's edges")};
+    return {{}, QStringLiteral("Windows: no XWayland on this Wayland session (DISPLAY unset); the program's own windows are "
+                               "Wayland windows, which the compositor places: the panel and the edge strips may not keep "
+                               "their places")};
+}
+
+DesktopChoice DesktopChoice::choose(const QString& setting, const QString& windowSystem, bool windowManagerRuns, bool waylandSession)
 {
     const bool onX11 = windowSystem == x11WindowSystem;
+    if (setting == waylandSetting) {
+        if (waylandSession)
+            return {Kind::Wayland, {}, QStringLiteral("Desktop: the Wayland session (asked for)")};
+        return {Kind::Demo, {}, QStringLiteral("Desktop: the demo desktop; the Wayland session was asked for but there is none")};
+    }
     if (setting == x11Setting) {
         if (onX11)
             return {Kind::X11, {}, QStringLiteral("Desktop: the X11 desktop (asked for)")};
@@ -46,6 +106,8 @@ DesktopChoice DesktopChoice::choose(const QString& setting, const QString& windo
         return {Kind::Demo, {}, QStringLiteral("Desktop: the demo desktop (asked for)")};
     if (!setting.isEmpty())
         return {Kind::File, setting, QStringLiteral("Desktop: the simulated desktop of the file given")};
+    if (waylandSession)
+        return {Kind::Wayland, {}, QStringLiteral("Desktop: the Wayland session (WAYLAND_DISPLAY is set)")};
     if (onX11 && windowManagerRuns)
         return {Kind::X11, {}, QStringLiteral("Desktop: the X11 desktop of the running window manager")};
     return {Kind::Demo, {},
@@ -60,15 +122,33 @@ QString DesktopChoice::simulatedDesktopPath(const QString& demoPath) const
 
 std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
 {
-    // The X server is asked only when its desktop may be the one chosen.
+    const bool waylandSession = !request.waylandDisplay.isEmpty();
+    // The X server is asked only when its desktop may be the one chosen (on Wayland: XWayland's).
     const bool mayUseX11 = request.windowSystem == x11WindowSystem
-                           && (request.setting.isEmpty() || request.setting == x11Setting);
+                           && (request.setting.isEmpty() || request.setting == x11Setting
+                               || (request.setting == waylandSetting && waylandSession));
     std::shared_ptr<platform::X11DesktopConnection> connection =
         mayUseX11 ? platform::X11DesktopConnection::connect(request.displayName) : nullptr;
     LoadedDesktop loaded;
-    loaded.choice = DesktopChoice::choose(request.setting, request.windowSystem, connection && connection->hasWindowManager());
+    loaded.choice = DesktopChoice::choose(request.setting, request.windowSystem, connection && connection->hasWindowManager(),
+                                          waylandSession);
     if (loaded.choice.kind == DesktopChoice::Kind::X11 && !connection)
         loaded.choice = {DesktopChoice::Kind::Demo, {}, QStringLiteral("Desktop: the demo desktop; no X11 server answers")};
+    // The compositor's list of toplevels, where it offers one.
+    std::shared_ptr<platform::WaylandToplevelList> toplevels;
+    if (loaded.choice.kind == DesktopChoice::Kind::Wayland) {
+        toplevels = platform::WaylandToplevelList::connect(request.waylandDisplay);
+        const QString name = desktopName(request.currentDesktop);
+        const QString compositor = name.isEmpty() ? QStringLiteral("the compositor") : name;
+        if (toplevels && toplevels->hasToplevelManager())
+            loaded.choice.note += QStringLiteral("; %1 lists its windows (wlr foreign toplevels)").arg(compositor);
+        else if (toplevels)
+            loaded.choice.note += QStringLiteral("; %1 does not list its windows to applications").arg(compositor);
+        else
+            loaded.choice.note += QStringLiteral("; no Wayland compositor answers on \"%1\"").arg(QString::fromLocal8Bit(request.waylandDisplay));
+        loaded.choice.note += connection ? QStringLiteral("; X11 (XWayland) windows through X11")
+                                         : QStringLiteral("; no XWayland: no X11 windows are listed");
+    }
     loaded.notes << loaded.choice.note;
 
     loaded.simulatedDesktopPath = loaded.choice.simulatedDesktopPath(request.demoPath);
@@ -83,7 +163,8 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
     if (request.realDisplays)
         loaded.platform.displays = request.realDisplays;
 
-    if (loaded.choice.kind == DesktopChoice::Kind::X11) {
+    if (loaded.choice.isOwnDesktop()) {
+        const bool wayland = loaded.choice.kind == DesktopChoice::Kind::Wayland;
         // The program's copies test the home folder and may record the screen, as this one does.
         (*simulated)->permissions().setFreshProcessReadsSystem(true);
         const auto primary = loaded.platform.displays ? loaded.platform.displays->primaryDisplay() : std::nullopt;
@@ -97,45 +178,82 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
         (void)catalogue->entries();
         // The X11 applications are real processes: the kernel describes them.
         auto processRecords = std::make_shared<platform::ProcFileProcessRecords>();
-        auto workspace = std::make_shared<platform::X11Workspace>(connection, catalogue->index(), processRecords);
+        // On Wayland without XWayland the X11 workspace lists nothing and only opens applications.
+        auto x11Workspace = std::make_shared<platform::X11Workspace>(connection, catalogue->index(), processRecords);
         // Applications with only a tray item join as accessories, where the session bus has a
         // tray watcher.
         const QDBusConnection sessionBus = request.sessionBus.value_or(QDBusConnection::sessionBus());
         if (sessionBus.isConnected()) {
-            auto* tray = new platform::StatusNotifierItems(sessionBus, std::chrono::milliseconds(1500), workspace.get());
-            QObject::connect(tray, &platform::StatusNotifierItems::processesChanged, workspace.get(),
-                             [raw = workspace.get(), tray] { raw->setTrayProcesses(tray->processes()); });
+            auto* tray = new platform::StatusNotifierItems(sessionBus, std::chrono::milliseconds(1500), x11Workspace.get());
+            QObject::connect(tray, &platform::StatusNotifierItems::processesChanged, x11Workspace.get(),
+                             [raw = x11Workspace.get(), tray] { raw->setTrayProcesses(tray->processes()); });
             tray->refresh();
         }
-        loaded.platform.workspace = workspace;
+        std::shared_ptr<platform::X11WindowServer> x11WindowServer;
+        if (connection)
+            x11WindowServer = std::make_shared<platform::X11WindowServer>(
+                connection, primary ? primary->id : 0, platform::X11WindowPictures::connect(request.displayName), scale);
+        auto actions = connection ? platform::X11WindowActions::connect(request.displayName) : nullptr;
+        std::shared_ptr<platform::WaylandWindowActions> waylandActions;
+        if (wayland) {
+            const QStringList ownAppIds{QGuiApplication::desktopFileName(), QCoreApplication::applicationName(),
+                                        QCoreApplication::applicationName().toLower()};
+            auto desktop = std::make_shared<platform::WaylandDesktop>(toplevels, connection, ownAppIds);
+            auto workspace = std::make_shared<platform::WaylandWorkspace>(desktop, x11Workspace, catalogue->index());
+            // Pictures of native windows through screencopy, on a connection of its own.
+            std::shared_ptr<platform::WaylandScreencopy> screencopy =
+                toplevels && toplevels->hasToplevelManager() ? platform::WaylandScreencopy::create(request.waylandDisplay) : nullptr;
+            platform::WaylandWindowServer::Picture picture;
+            if (screencopy)
+                picture = [screencopy](const platform::WaylandNativeWindow& window) { return screencopy->windowPicture(window); };
+            loaded.platform.windowServer = std::make_shared<platform::WaylandWindowServer>(desktop, x11WindowServer, workspace,
+                                                                                          primary ? primary->id : 0, picture);
+            waylandActions = std::make_shared<platform::WaylandWindowActions>(desktop, actions);
+            loaded.platform.workspace = workspace;
+            if (!desktop->listsToplevels())
+                loaded.windowListNote = windowListNoteFor(request.currentDesktop);
+            loaded.notes << (screencopy ? QStringLiteral("Window pictures: native Wayland windows through screencopy, X11 ones through X11")
+                                        : QStringLiteral("Window pictures: X11 windows only; native Wayland windows show their icon card"));
+        } else {
+            loaded.platform.workspace = x11Workspace;
+            loaded.platform.windowServer = x11WindowServer;
+        }
         loaded.platform.processRecords = std::move(processRecords);
         loaded.platform.applicationCatalogue = std::move(catalogue);
         // The desktop's pinned applications fill the dock row on the first run.
         loaded.platform.pinnedApplications = platform::DesktopPinnedApplications::fromEnvironment(loaded.platform.applicationCatalogue);
-        loaded.platform.windowServer = std::make_shared<platform::X11WindowServer>(
-            connection, primary ? primary->id : 0, platform::X11WindowPictures::connect(request.displayName), scale);
         // Displays are known by their monitors' EDID.
-        loaded.platform.displayUUID = platform::X11DisplayEdids::uuidFunction(request.displayName);
-        // The X11 applications' windows answer through the window manager, what is inside them
-        // through AT-SPI where the session's accessibility is on and the application answers;
-        // the demo desktop's browsers keep their simulated trees.
-        if (auto actions = platform::X11WindowActions::connect(request.displayName)) {
+        if (connection)
+            loaded.platform.displayUUID = platform::X11DisplayEdids::uuidFunction(request.displayName);
+        // The applications' windows answer through the window manager (the compositor's list on
+        // Wayland), what is inside them through AT-SPI where the session's accessibility is on and
+        // the application answers; the demo desktop's browsers keep their simulated trees.
+        if (actions || waylandActions) {
             platform::AtspiAccessibility::Options atspiOptions;
             atspiOptions.pixelsPerPoint = scale.pixelsPerPoint;
             auto atspi = std::make_shared<platform::AtspiAccessibility>(sessionBus, loaded.platform.accessibility, atspiOptions);
             atspi->start();
-            loaded.platform.accessibility = std::make_shared<platform::X11WindowAccessibility>(actions, atspi, scale, atspi);
-            if (auto keys = platform::X11KeyEvents::connect(actions, loaded.platform.keyEvents, request.displayName))
-                loaded.platform.keyEvents = std::move(keys);
+            if (waylandActions)
+                loaded.platform.accessibility = std::make_shared<platform::WaylandWindowAccessibility>(waylandActions, atspi, scale, atspi);
+            else
+                loaded.platform.accessibility = std::make_shared<platform::X11WindowAccessibility>(actions, atspi, scale, atspi);
+            if (actions)
+                if (auto keys = platform::X11KeyEvents::connect(actions, loaded.platform.keyEvents, request.displayName))
+                    loaded.platform.keyEvents = std::move(keys);
         }
         // Full Disk Access: can this process open the user's home (a sandbox or a security profile
         // refuses it); screen pictures need no grant under X11.
         loaded.platform.permissions = std::make_shared<platform::X11DesktopPermissions>(
             loaded.platform.permissions, platform::X11DesktopPermissions::defaultProbePath());
-        loaded.notes << QStringLiteral(
-            "Accessibility: the X11 applications' windows answer through the window manager, their contents through AT-SPI "
-            "while the session's accessibility is on");
+        loaded.notes << (wayland ? QStringLiteral("Accessibility: the applications' windows answer through the compositor (X11 "
+                                                  "ones through X11 where it lists none), their contents through AT-SPI while "
+                                                  "the session's accessibility is on")
+                                 : QStringLiteral("Accessibility: the X11 applications' windows answer through the window manager, "
+                                                  "their contents through AT-SPI while the session's accessibility is on"));
     }
+    // The words the About page and the running-apps list say of this desktop.
+    QuaymarkDesktopWords::setDesktopNote(loaded.choice.note);
+    QuaymarkDesktopWords::setWindowListNote(loaded.windowListNote);
     return loaded;
 }
 

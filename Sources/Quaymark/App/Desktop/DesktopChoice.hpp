@@ -13,17 +13,22 @@
 
 namespace quaymark {
 
-// Which desktop the program sees: the user's own X11 desktop, the demo desktop or a simulated
-// desktop read from a JSON file.
+// Which desktop the program sees: the user's own X11 desktop, the user's own Wayland session, the
+// demo desktop or a simulated desktop read from a JSON file.
 struct DesktopChoice {
-    enum class Kind { X11, Demo, File };
+    enum class Kind { X11, Wayland, Demo, File };
     Kind kind = Kind::Demo;
     QString fixturePath; // Kind::File: the file given
     QString note;        // for the log
 
-    // setting: QUAYMARK_DESKTOP ("x11", "demo", a path, or empty). Empty: the X11 desktop when an
-    // EWMH window manager runs on the X11 display the program shows on, else the demo desktop.
-    static DesktopChoice choose(const QString& setting, const QString& windowSystem, bool windowManagerRuns);
+    // The user's own desktop, X11 or Wayland: nothing of the demo desktop shows.
+    bool isOwnDesktop() const { return kind == Kind::X11 || kind == Kind::Wayland; }
+
+    // setting: QUAYMARK_DESKTOP ("x11", "wayland", "demo", a path, or empty). Empty: the Wayland
+    // session where there is one (waylandSession), else the X11 desktop when an EWMH window
+    // manager runs on the X11 display the program shows on, else the demo desktop.
+    static DesktopChoice choose(const QString& setting, const QString& windowSystem, bool windowManagerRuns,
+                                bool waylandSession = false);
     // The simulated desktop behind the choice (it serves what X11 lacks): the file given, else the demo.
     QString simulatedDesktopPath(const QString& demoPath) const;
 };
@@ -35,6 +40,8 @@ struct LoadedDesktop {
     DesktopChoice choice;
     QString simulatedDesktopPath;
     QStringList notes; // for the log, in order
+    // What the running-apps list says where the desktop offers no other windows; empty: nothing.
+    QString windowListNote;
 };
 
 struct DesktopRequest {
@@ -48,7 +55,23 @@ struct DesktopRequest {
     std::shared_ptr<platform::PreferenceDomains> preferenceDomains;
     // The session bus (the tray watcher, the accessibility bus's address); empty: the process's own.
     std::optional<QDBusConnection> sessionBus;
+    // The Wayland display of the session; empty: no Wayland session.
+    QByteArray waylandDisplay;
+    // The session's desktop as XDG_CURRENT_DESKTOP names it ("sway", "GNOME", "KDE").
+    QString currentDesktop;
 };
+
+// The toolkit's platform for the program's own windows. On a Wayland session with XWayland
+// (DISPLAY set) they run through XWayland ("xcb"), where they can be placed at the screen's edges;
+// an explicit QT_QPA_PLATFORM stays. The choice (empty: left to the toolkit) and why.
+struct ToolkitPlatformChoice {
+    QByteArray platform;
+    QString note;
+    static ToolkitPlatformChoice choose(const QByteArray& qpaPlatform, const QByteArray& waylandDisplay, const QByteArray& display);
+};
+
+// The word the running-apps list says where the Wayland compositor lists no toplevels.
+QString windowListNoteFor(const QString& currentDesktop);
 
 // The error: a message for the user (the file is missing or broken).
 std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request);

@@ -12,7 +12,7 @@ MachineServices MachineServices::install(LoadedDesktop& desktop, const MachineSe
 {
     MachineServices installed;
     platform::Platform& platform = desktop.platform;
-    const bool ownDesktop = desktop.choice.kind == DesktopChoice::Kind::X11;
+    const bool ownDesktop = desktop.choice.isOwnDesktop();
     // The volumes really mounted here: UDisks2's disks where the system bus has it, the mount
     // table for the rest; a simulated desktop's own come first.
     platform.volumes = platform::UDisks2Volumes::withMountTable(ownDesktop ? nullptr : platform.volumes, request.systemBus);

@@ -1,5 +1,7 @@
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 
+#include "Localization/DesktopSessionWords.hpp"
+
 #include "Foundation/Scheduler.hpp"
 #include "Views/Browsers/BrowserTabRowsController.hpp"
 #include "Models/StandardizedPath.hpp"
@@ -30,11 +32,17 @@
 #include <QPainter>
 #include <QSet>
 #include <QVariantAnimation>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace quaymark {
+
+namespace {
+// The desktop's word in place of the applications it does not offer.
+const QString emptyNoteName = QStringLiteral("runningApps.emptyNote");
+} // namespace
 
 // --- The view ------------------------------------------------------------------------------------
 
@@ -104,6 +112,16 @@ RunningAppsView::RunningAppsView(RunningAppsContentScope scope, RunningAppsListM
         m_toolbar->setModeSwitcher([this](const QString& mode, bool towardNext) { switchVerticalListMode(mode, towardNext); });
         m_toolbar->setExclusionHover(callbacks.onBrowserTabPreviewExclusionHover);
         column->addWidget(m_toolbar);
+    }
+    // Where the desktop offers no other windows, the empty list says why.
+    if ((tiles || list) && !QuaymarkDesktopWords::windowListNote().isEmpty()) {
+        auto* note = new QLabel(QuaymarkDesktopWords::windowListNote(), this);
+        note->setObjectName(emptyNoteName);
+        note->setWordWrap(true);
+        note->setAlignment(Qt::AlignCenter);
+        note->setForegroundRole(QPalette::PlaceholderText);
+        note->setContentsMargins(8, 6, 8, 6);
+        column->insertWidget(0, note);
     }
     // The sticky header and new-item button scopes draw nothing until those parts exist.
     if (!tiles && !list && !m_toolbar)
@@ -252,6 +270,8 @@ void RunningAppsView::updateVisibility()
         m_timeline->setVisible(timeMode);
         m_timeline->setActive(timeMode);
     }
+    if (auto* note = findChild<QLabel*>(emptyNoteName, Qt::FindDirectChildrenOnly); note && m_model)
+        note->setVisible(m_model->horizontalApps().isEmpty() && m_model->unlockedApps().isEmpty());
     if (m_lockedRow && m_model) {
         m_lockedRow->setApps(m_model->lockedApps());
         m_lockedRow->parentWidget()->setVisible(!m_model->lockedApps().isEmpty());

@@ -1,5 +1,6 @@
 #include "Views/Settings/About/AboutPage.hpp"
 
+#include "Localization/DesktopSessionWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/QuaymarkUpdateService.hpp"
 #include "Support/Settings/SettingsChromeSection.hpp"
@@ -85,6 +86,13 @@ SettingsChromeRow* AboutPage::makeProgramRow()
         QuaymarkL10n::string("about.update.manualOnly", "Doesn't connect automatically; click Check for Updates manually"), 12);
     lines->addWidget(manualOnly);
     lines->addWidget(secondaryLabel(copyright()));
+    // Which desktop the program sees, and why.
+    if (const QString desktop = QuaymarkDesktopWords::desktopNote(); !desktop.isEmpty()) {
+        QLabel* chosen = secondaryLabel(desktop, 11);
+        chosen->setObjectName(QStringLiteral("settings.about.desktop"));
+        chosen->setWordWrap(true);
+        lines->addWidget(chosen);
+    }
 
     auto* accessory = new QWidget;
     auto* stack = new QVBoxLayout(accessory);

@@ -1,4 +1,4 @@
-#include "X11/X11WindowAccessibility.hpp"
+#include "WindowManager/WindowManagerAccessibility.hpp"
 
 #include "Platform/Accessibility/AccessibilityNames.hpp"
 
@@ -6,29 +6,29 @@ namespace quaymark::platform {
 
 namespace {
 
-constexpr quint64 kX11ElementMark = quint64(1) << 63;
-constexpr int kX11KindShift = 32;
-constexpr quint64 kX11SubjectMask = 0xFFFFFFFFu;
+constexpr quint64 kManagedElementMark = quint64(1) << 63;
+constexpr int kManagedKindShift = 32;
+constexpr quint64 kManagedSubjectMask = 0xFFFFFFFFu;
 
-const QString kX11Application = QStringLiteral("AXApplication");
-const QString kX11Window = QStringLiteral("AXWindow");
-const QString kX11StandardWindow = QStringLiteral("AXStandardWindow");
-const QString kX11Dialog = QStringLiteral("AXDialog");
+const QString kManagedApplication = QStringLiteral("AXApplication");
+const QString kManagedWindow = QStringLiteral("AXWindow");
+const QString kManagedStandardWindow = QStringLiteral("AXStandardWindow");
+const QString kManagedDialog = QStringLiteral("AXDialog");
 // How long a frame write waits for the window manager to answer it.
-constexpr std::chrono::milliseconds kX11FrameAnswerTimeout{500};
-const QString kX11MainWindow = QStringLiteral("AXMainWindow");
-const QString kX11WindowNumber = QStringLiteral("AXWindowNumber");
-const QString kX11MinimizeButton = QStringLiteral("AXMinimizeButton");
-const QString kX11ZoomButton = QStringLiteral("AXZoomButton");
-const QString kX11FullScreenButton = QStringLiteral("AXFullScreenButton");
-const QString kX11MenuBar = QStringLiteral("AXMenuBar");
+constexpr std::chrono::milliseconds kManagedFrameAnswerTimeout{500};
+const QString kManagedMainWindow = QStringLiteral("AXMainWindow");
+const QString kManagedWindowNumber = QStringLiteral("AXWindowNumber");
+const QString kManagedMinimizeButton = QStringLiteral("AXMinimizeButton");
+const QString kManagedZoomButton = QStringLiteral("AXZoomButton");
+const QString kManagedFullScreenButton = QStringLiteral("AXFullScreenButton");
+const QString kManagedMenuBar = QStringLiteral("AXMenuBar");
 
-std::unexpected<AccessibilityError> x11AxFailure(AccessibilityError error)
+std::unexpected<AccessibilityError> managedAxFailure(AccessibilityError error)
 {
     return std::unexpected(error);
 }
 
-std::expected<void, AccessibilityError> x11AxDone(bool sent)
+std::expected<void, AccessibilityError> managedAxDone(bool sent)
 {
     if (!sent)
         return std::unexpected(AccessibilityError::CannotComplete);
@@ -37,7 +37,7 @@ std::expected<void, AccessibilityError> x11AxDone(bool sent)
 
 } // namespace
 
-X11WindowAccessibility::X11WindowAccessibility(std::shared_ptr<X11WindowActions> actions, std::shared_ptr<Accessibility> fallback,
+WindowManagerAccessibility::WindowManagerAccessibility(std::shared_ptr<WindowManagerActions> actions, std::shared_ptr<Accessibility> fallback,
                                                X11PointScale scale, std::shared_ptr<WindowContents> contents)
     : m_actions(std::move(actions)), m_fallback(std::move(fallback)), m_scale(scale), m_contents(std::move(contents))
 {
@@ -49,7 +49,7 @@ X11WindowAccessibility::X11WindowAccessibility(std::shared_ptr<X11WindowActions>
     }
 }
 
-std::optional<AccessibilityElement> X11WindowAccessibility::windowFor(const X11WindowActions& actions, qint32 pid, const QString& title)
+std::optional<AccessibilityElement> WindowManagerAccessibility::windowFor(const WindowManagerActions& actions, qint32 pid, const QString& title)
 {
     const QList<quint32> windows = actions.windowsOf(pid);
     QList<quint32> named;
@@ -64,21 +64,21 @@ std::optional<AccessibilityElement> X11WindowAccessibility::windowFor(const X11W
     return std::nullopt;
 }
 
-std::optional<AccessibilityElement> X11WindowAccessibility::content(const X11WindowFacts& window) const
+std::optional<AccessibilityElement> WindowManagerAccessibility::content(const ManagedWindowFacts& window) const
 {
     if (!m_contents || !m_fallback)
         return std::nullopt;
     return m_contents->windowContent(window.pid, window.id, window.title, window.frame);
 }
 
-bool X11WindowAccessibility::isAnswered(quint32 window, const QSize& asked, const QSize& current) const
+bool WindowManagerAccessibility::isAnswered(quint32 window, const QSize& asked, const QSize& current) const
 {
     const std::lock_guard held(m_sizeAnswersLock);
     const auto it = m_sizeAnswers.constFind(window);
     return it != m_sizeAnswers.cend() && it->asked == asked && it->given == current;
 }
 
-void X11WindowAccessibility::noteAnswer(quint32 window, const QSize& asked, const QSize& given)
+void WindowManagerAccessibility::noteAnswer(quint32 window, const QSize& asked, const QSize& given)
 {
     const std::lock_guard held(m_sizeAnswersLock);
     if (m_sizeAnswers.size() >= kMaximumSizeAnswers && !m_sizeAnswers.contains(window))
@@ -86,27 +86,27 @@ void X11WindowAccessibility::noteAnswer(quint32 window, const QSize& asked, cons
     m_sizeAnswers.insert(window, SizeAnswer{asked, given});
 }
 
-AccessibilityElement X11WindowAccessibility::element(Kind kind, quint32 subject, qint32 pid)
+AccessibilityElement WindowManagerAccessibility::element(Kind kind, quint32 subject, qint32 pid)
 {
-    return {kX11ElementMark | (quint64(kind) << kX11KindShift) | subject, pid};
+    return {kManagedElementMark | (quint64(kind) << kManagedKindShift) | subject, pid};
 }
 
-bool X11WindowAccessibility::isOwn(const AccessibilityElement& element)
+bool WindowManagerAccessibility::isOwn(const AccessibilityElement& element)
 {
-    return (element.token & kX11ElementMark) != 0;
+    return (element.token & kManagedElementMark) != 0;
 }
 
-X11WindowAccessibility::Kind X11WindowAccessibility::kindOf(const AccessibilityElement& element)
+WindowManagerAccessibility::Kind WindowManagerAccessibility::kindOf(const AccessibilityElement& element)
 {
-    return Kind((element.token & ~kX11ElementMark) >> kX11KindShift);
+    return Kind((element.token & ~kManagedElementMark) >> kManagedKindShift);
 }
 
-quint32 X11WindowAccessibility::subjectOf(const AccessibilityElement& element)
+quint32 WindowManagerAccessibility::subjectOf(const AccessibilityElement& element)
 {
-    return quint32(element.token & kX11SubjectMask);
+    return quint32(element.token & kManagedSubjectMask);
 }
 
-std::optional<X11WindowFacts> X11WindowAccessibility::ownWindow(const AccessibilityElement& element) const
+std::optional<ManagedWindowFacts> WindowManagerAccessibility::ownWindow(const AccessibilityElement& element) const
 {
     auto facts = m_actions->facts(subjectOf(element));
     if (!facts || facts->pid != element.pid)
@@ -114,60 +114,60 @@ std::optional<X11WindowFacts> X11WindowAccessibility::ownWindow(const Accessibil
     return facts;
 }
 
-AccessibilityElement X11WindowAccessibility::applicationElement(qint32 pid) const
+AccessibilityElement WindowManagerAccessibility::applicationElement(qint32 pid) const
 {
     if (m_actions && !m_actions->windowsOf(pid).isEmpty())
         return element(Kind::Application, quint32(pid), pid);
     return m_fallback ? m_fallback->applicationElement(pid) : AccessibilityElement{};
 }
 
-AccessibilityElement X11WindowAccessibility::systemWideElement() const
+AccessibilityElement WindowManagerAccessibility::systemWideElement() const
 {
     return m_fallback ? m_fallback->systemWideElement() : AccessibilityElement{};
 }
 
-std::expected<AccessibilityValue, AccessibilityError> X11WindowAccessibility::copyAttribute(const AccessibilityElement& element,
+std::expected<AccessibilityValue, AccessibilityError> WindowManagerAccessibility::copyAttribute(const AccessibilityElement& element,
                                                                                            const QString& attribute) const
 {
     if (!isOwn(element))
-        return m_fallback ? m_fallback->copyAttribute(element, attribute) : x11AxFailure(AccessibilityError::InvalidElement);
+        return m_fallback ? m_fallback->copyAttribute(element, attribute) : managedAxFailure(AccessibilityError::InvalidElement);
     const Kind kind = kindOf(element);
     if (kind == Kind::Application) {
         const QList<quint32> windows = m_actions->windowsOf(element.pid);
         if (windows.isEmpty())
-            return x11AxFailure(AccessibilityError::InvalidElement);
+            return managedAxFailure(AccessibilityError::InvalidElement);
         const quint32 active = m_actions->activeWindow();
         if (attribute == ax::kRole)
-            return AccessibilityValue(kX11Application);
+            return AccessibilityValue(kManagedApplication);
         if (attribute == ax::kWindows) {
             QList<AccessibilityElement> elements;
             for (auto it = windows.crbegin(); it != windows.crend(); ++it)
-                elements.append(X11WindowAccessibility::element(Kind::Window, *it, element.pid));
+                elements.append(WindowManagerAccessibility::element(Kind::Window, *it, element.pid));
             return AccessibilityValue(elements);
         }
         if (attribute == ax::kFrontmost)
             return AccessibilityValue(windows.contains(active));
-        if (attribute == ax::kFocusedWindow || attribute == kX11MainWindow) {
+        if (attribute == ax::kFocusedWindow || attribute == kManagedMainWindow) {
             if (!windows.contains(active))
-                return x11AxFailure(AccessibilityError::NoValue);
-            return AccessibilityValue(X11WindowAccessibility::element(Kind::Window, active, element.pid));
+                return managedAxFailure(AccessibilityError::NoValue);
+            return AccessibilityValue(WindowManagerAccessibility::element(Kind::Window, active, element.pid));
         }
-        if (attribute == kX11MenuBar) {
+        if (attribute == kManagedMenuBar) {
             const auto facts = m_actions->facts(windows.contains(active) ? active : windows.last());
             if (const auto inside = facts ? content(*facts) : std::nullopt)
                 return m_fallback->copyAttribute(*inside, attribute);
-            return x11AxFailure(AccessibilityError::NoValue);
+            return managedAxFailure(AccessibilityError::NoValue);
         }
-        return x11AxFailure(AccessibilityError::AttributeUnsupported);
+        return managedAxFailure(AccessibilityError::AttributeUnsupported);
     }
     const auto window = ownWindow(element);
     if (!window)
-        return x11AxFailure(AccessibilityError::InvalidElement);
+        return managedAxFailure(AccessibilityError::InvalidElement);
     if (kind != Kind::Window) {
         static const QHash<Kind, QString> subroles{{Kind::CloseButton, ax::kCloseButton},
-                                                   {Kind::MinimizeButton, kX11MinimizeButton},
-                                                   {Kind::ZoomButton, kX11ZoomButton},
-                                                   {Kind::FullScreenButton, kX11FullScreenButton}};
+                                                   {Kind::MinimizeButton, kManagedMinimizeButton},
+                                                   {Kind::ZoomButton, kManagedZoomButton},
+                                                   {Kind::FullScreenButton, kManagedFullScreenButton}};
         if (attribute == ax::kRole)
             return AccessibilityValue(ax::kButton);
         if (attribute == ax::kSubrole)
@@ -175,19 +175,19 @@ std::expected<AccessibilityValue, AccessibilityError> X11WindowAccessibility::co
         if (attribute == ax::kEnabled)
             return AccessibilityValue(true);
         if (attribute == ax::kParent)
-            return AccessibilityValue(X11WindowAccessibility::element(Kind::Window, window->id, element.pid));
-        return x11AxFailure(AccessibilityError::AttributeUnsupported);
+            return AccessibilityValue(WindowManagerAccessibility::element(Kind::Window, window->id, element.pid));
+        return managedAxFailure(AccessibilityError::AttributeUnsupported);
     }
     static const QHash<QString, Kind> buttons{{ax::kCloseButton, Kind::CloseButton},
-                                              {kX11MinimizeButton, Kind::MinimizeButton},
-                                              {kX11ZoomButton, Kind::ZoomButton},
-                                              {kX11FullScreenButton, Kind::FullScreenButton}};
+                                              {kManagedMinimizeButton, Kind::MinimizeButton},
+                                              {kManagedZoomButton, Kind::ZoomButton},
+                                              {kManagedFullScreenButton, Kind::FullScreenButton}};
     if (const auto button = buttons.constFind(attribute); button != buttons.constEnd())
-        return AccessibilityValue(X11WindowAccessibility::element(*button, window->id, element.pid));
+        return AccessibilityValue(WindowManagerAccessibility::element(*button, window->id, element.pid));
     if (attribute == ax::kRole)
-        return AccessibilityValue(kX11Window);
+        return AccessibilityValue(kManagedWindow);
     if (attribute == ax::kSubrole)
-        return AccessibilityValue(window->isStandard ? kX11StandardWindow : kX11Dialog);
+        return AccessibilityValue(window->isStandard ? kManagedStandardWindow : kManagedDialog);
     if (attribute == ax::kTitle)
         return AccessibilityValue(window->title);
     if (attribute == ax::kPosition)
@@ -200,44 +200,44 @@ std::expected<AccessibilityValue, AccessibilityError> X11WindowAccessibility::co
         return AccessibilityValue(window->fullScreen);
     if (attribute == ax::kMain || attribute == ax::kFocused)
         return AccessibilityValue(m_actions->activeWindow() == window->id);
-    if (attribute == kX11WindowNumber)
+    if (attribute == kManagedWindowNumber)
         return AccessibilityValue(window->id);
     if (attribute == ax::kParent)
-        return AccessibilityValue(X11WindowAccessibility::element(Kind::Application, quint32(element.pid), element.pid));
+        return AccessibilityValue(WindowManagerAccessibility::element(Kind::Application, quint32(element.pid), element.pid));
     // The rest (children, menu bar, description) the application tells about itself.
     if (const auto inside = content(*window))
         return m_fallback->copyAttribute(*inside, attribute);
-    return x11AxFailure(AccessibilityError::AttributeUnsupported);
+    return managedAxFailure(AccessibilityError::AttributeUnsupported);
 }
 
-std::expected<QStringList, AccessibilityError> X11WindowAccessibility::attributeNames(const AccessibilityElement& element) const
+std::expected<QStringList, AccessibilityError> WindowManagerAccessibility::attributeNames(const AccessibilityElement& element) const
 {
     if (!isOwn(element))
-        return m_fallback ? m_fallback->attributeNames(element) : x11AxFailure(AccessibilityError::InvalidElement);
+        return m_fallback ? m_fallback->attributeNames(element) : managedAxFailure(AccessibilityError::InvalidElement);
     switch (kindOf(element)) {
     case Kind::Application: {
-        QStringList names{ax::kRole, ax::kWindows, ax::kFrontmost, ax::kFocusedWindow, kX11MainWindow};
+        QStringList names{ax::kRole, ax::kWindows, ax::kFrontmost, ax::kFocusedWindow, kManagedMainWindow};
         if (m_contents)
-            names << kX11MenuBar;
+            names << kManagedMenuBar;
         return names;
     }
     case Kind::Window: {
         QStringList names{ax::kRole,      ax::kSubrole,      ax::kTitle,       ax::kPosition,      ax::kSize,
-                          ax::kMinimized, ax::kFullScreen,   ax::kMain,        ax::kFocused,       kX11WindowNumber,
-                          ax::kParent,    ax::kCloseButton,  kX11MinimizeButton, kX11ZoomButton, kX11FullScreenButton};
+                          ax::kMinimized, ax::kFullScreen,   ax::kMain,        ax::kFocused,       kManagedWindowNumber,
+                          ax::kParent,    ax::kCloseButton,  kManagedMinimizeButton, kManagedZoomButton, kManagedFullScreenButton};
         if (m_contents)
-            names << ax::kChildren << kX11MenuBar;
+            names << ax::kChildren << kManagedMenuBar;
         return names;
     }
     default: return QStringList{ax::kRole, ax::kSubrole, ax::kEnabled, ax::kParent};
     }
 }
 
-std::expected<bool, AccessibilityError> X11WindowAccessibility::isAttributeSettable(const AccessibilityElement& element,
+std::expected<bool, AccessibilityError> WindowManagerAccessibility::isAttributeSettable(const AccessibilityElement& element,
                                                                                    const QString& attribute) const
 {
     if (!isOwn(element))
-        return m_fallback ? m_fallback->isAttributeSettable(element, attribute) : x11AxFailure(AccessibilityError::InvalidElement);
+        return m_fallback ? m_fallback->isAttributeSettable(element, attribute) : managedAxFailure(AccessibilityError::InvalidElement);
     static const QStringList windowSettable{ax::kMinimized, ax::kFullScreen, ax::kPosition, ax::kSize, ax::kMain, ax::kFocused};
     static const QStringList applicationSettable{ax::kFrontmost, ax::kFocusedWindow};
     switch (kindOf(element)) {
@@ -247,40 +247,40 @@ std::expected<bool, AccessibilityError> X11WindowAccessibility::isAttributeSetta
     }
 }
 
-std::expected<void, AccessibilityError> X11WindowAccessibility::setAttribute(const AccessibilityElement& element,
+std::expected<void, AccessibilityError> WindowManagerAccessibility::setAttribute(const AccessibilityElement& element,
                                                                             const QString& attribute,
                                                                             const AccessibilityValue& value)
 {
     if (!isOwn(element))
-        return m_fallback ? m_fallback->setAttribute(element, attribute, value) : x11AxFailure(AccessibilityError::InvalidElement);
+        return m_fallback ? m_fallback->setAttribute(element, attribute, value) : managedAxFailure(AccessibilityError::InvalidElement);
     const Kind kind = kindOf(element);
     if (kind == Kind::Application) {
         const QList<quint32> windows = m_actions->windowsOf(element.pid);
         if (windows.isEmpty())
-            return x11AxFailure(AccessibilityError::InvalidElement);
+            return managedAxFailure(AccessibilityError::InvalidElement);
         if (attribute == ax::kFrontmost) {
             if (!value.toBool().value_or(false))
                 return {};
-            return x11AxDone(m_actions->activate(windows.last()));
+            return managedAxDone(m_actions->activate(windows.last()));
         }
         if (attribute == ax::kFocusedWindow) {
             const auto target = value.toElement();
             if (!target || !isOwn(*target) || !windows.contains(subjectOf(*target)))
-                return x11AxFailure(AccessibilityError::IllegalArgument);
-            return x11AxDone(m_actions->activate(subjectOf(*target)));
+                return managedAxFailure(AccessibilityError::IllegalArgument);
+            return managedAxDone(m_actions->activate(subjectOf(*target)));
         }
-        return x11AxFailure(AccessibilityError::AttributeUnsupported);
+        return managedAxFailure(AccessibilityError::AttributeUnsupported);
     }
     if (kind != Kind::Window)
-        return x11AxFailure(AccessibilityError::AttributeUnsupported);
+        return managedAxFailure(AccessibilityError::AttributeUnsupported);
     const auto window = ownWindow(element);
     if (!window)
-        return x11AxFailure(AccessibilityError::InvalidElement);
+        return managedAxFailure(AccessibilityError::InvalidElement);
     if (attribute == ax::kPosition || attribute == ax::kSize) {
         const auto point = value.toPoint();
         const auto size = value.toSize();
         if (attribute == ax::kPosition ? !point : !size)
-            return x11AxFailure(AccessibilityError::IllegalArgument);
+            return managedAxFailure(AccessibilityError::IllegalArgument);
         // A maximised window keeps its frame until the state goes.
         if (window->partlyMaximized)
             (void)m_actions->setMaximized(window->id, false);
@@ -299,7 +299,7 @@ std::expected<void, AccessibilityError> X11WindowAccessibility::setAttribute(con
             QRect given = window->frame;
             if ((!settled(window->frame) && !answered) || window->partlyMaximized) {
                 bool timedOut = false;
-                if (const auto frame = m_actions->waitForFrame(window->id, window->frame, settled, kX11FrameAnswerTimeout, &timedOut))
+                if (const auto frame = m_actions->waitForFrame(window->id, window->frame, settled, kManagedFrameAnswerTimeout, &timedOut))
                     given = *frame;
                 if (timedOut)
                     ++m_frameAnswerTimeouts;
@@ -309,24 +309,24 @@ std::expected<void, AccessibilityError> X11WindowAccessibility::setAttribute(con
             if (extent && !window->partlyMaximized)
                 noteAnswer(window->id, *extent, given.size());
         }
-        return x11AxDone(sent);
+        return managedAxDone(sent);
     }
     const auto flag = value.toBool();
     if (!flag)
-        return x11AxFailure(AccessibilityError::IllegalArgument);
+        return managedAxFailure(AccessibilityError::IllegalArgument);
     if (attribute == ax::kMinimized)
-        return *flag == window->minimized ? std::expected<void, AccessibilityError>() : x11AxDone(m_actions->setMinimized(window->id, *flag));
+        return *flag == window->minimized ? std::expected<void, AccessibilityError>() : managedAxDone(m_actions->setMinimized(window->id, *flag));
     if (attribute == ax::kFullScreen)
-        return *flag == window->fullScreen ? std::expected<void, AccessibilityError>() : x11AxDone(m_actions->setFullScreen(window->id, *flag));
+        return *flag == window->fullScreen ? std::expected<void, AccessibilityError>() : managedAxDone(m_actions->setFullScreen(window->id, *flag));
     if (attribute == ax::kMain || attribute == ax::kFocused)
-        return *flag ? x11AxDone(m_actions->activate(window->id)) : std::expected<void, AccessibilityError>();
-    return x11AxFailure(AccessibilityError::AttributeUnsupported);
+        return *flag ? managedAxDone(m_actions->activate(window->id)) : std::expected<void, AccessibilityError>();
+    return managedAxFailure(AccessibilityError::AttributeUnsupported);
 }
 
-std::expected<QStringList, AccessibilityError> X11WindowAccessibility::actionNames(const AccessibilityElement& element) const
+std::expected<QStringList, AccessibilityError> WindowManagerAccessibility::actionNames(const AccessibilityElement& element) const
 {
     if (!isOwn(element))
-        return m_fallback ? m_fallback->actionNames(element) : x11AxFailure(AccessibilityError::InvalidElement);
+        return m_fallback ? m_fallback->actionNames(element) : managedAxFailure(AccessibilityError::InvalidElement);
     switch (kindOf(element)) {
     case Kind::Application: return QStringList{};
     case Kind::Window: return QStringList{ax::kRaise};
@@ -334,33 +334,33 @@ std::expected<QStringList, AccessibilityError> X11WindowAccessibility::actionNam
     }
 }
 
-std::expected<void, AccessibilityError> X11WindowAccessibility::performAction(const AccessibilityElement& element,
+std::expected<void, AccessibilityError> WindowManagerAccessibility::performAction(const AccessibilityElement& element,
                                                                              const QString& action)
 {
     if (!isOwn(element))
-        return m_fallback ? m_fallback->performAction(element, action) : x11AxFailure(AccessibilityError::InvalidElement);
+        return m_fallback ? m_fallback->performAction(element, action) : managedAxFailure(AccessibilityError::InvalidElement);
     const Kind kind = kindOf(element);
     if (kind == Kind::Application || action != (kind == Kind::Window ? ax::kRaise : ax::kPress))
-        return x11AxFailure(AccessibilityError::ActionUnsupported);
+        return managedAxFailure(AccessibilityError::ActionUnsupported);
     const auto window = ownWindow(element);
     if (!window)
-        return x11AxFailure(AccessibilityError::InvalidElement);
+        return managedAxFailure(AccessibilityError::InvalidElement);
     switch (kind) {
-    case Kind::Window: return x11AxDone(m_actions->activate(window->id));
-    case Kind::CloseButton: return x11AxDone(m_actions->close(window->id));
-    case Kind::MinimizeButton: return x11AxDone(m_actions->setMinimized(window->id, true));
-    case Kind::ZoomButton: return x11AxDone(m_actions->setMaximized(window->id, !window->maximized));
-    case Kind::FullScreenButton: return x11AxDone(m_actions->setFullScreen(window->id, !window->fullScreen));
+    case Kind::Window: return managedAxDone(m_actions->activate(window->id));
+    case Kind::CloseButton: return managedAxDone(m_actions->close(window->id));
+    case Kind::MinimizeButton: return managedAxDone(m_actions->setMinimized(window->id, true));
+    case Kind::ZoomButton: return managedAxDone(m_actions->setMaximized(window->id, !window->maximized));
+    case Kind::FullScreenButton: return managedAxDone(m_actions->setFullScreen(window->id, !window->fullScreen));
     case Kind::Application: break;
     }
-    return x11AxFailure(AccessibilityError::ActionUnsupported);
+    return managedAxFailure(AccessibilityError::ActionUnsupported);
 }
 
-std::expected<void, AccessibilityError> X11WindowAccessibility::setMessagingTimeout(const AccessibilityElement& element,
+std::expected<void, AccessibilityError> WindowManagerAccessibility::setMessagingTimeout(const AccessibilityElement& element,
                                                                                    Duration timeout)
 {
     if (!isOwn(element))
-        return m_fallback ? m_fallback->setMessagingTimeout(element, timeout) : x11AxFailure(AccessibilityError::InvalidElement);
+        return m_fallback ? m_fallback->setMessagingTimeout(element, timeout) : managedAxFailure(AccessibilityError::InvalidElement);
     // The window manager's hints answer at once; the application's contents wait as long as asked.
     if (m_contents && m_fallback) {
         if (const auto application = m_fallback->applicationElement(element.pid); !application.isNull())
@@ -369,7 +369,7 @@ std::expected<void, AccessibilityError> X11WindowAccessibility::setMessagingTime
     return {};
 }
 
-std::optional<std::expected<quint32, AccessibilityError>> X11WindowAccessibility::windowNumber(const AccessibilityElement& window) const
+std::optional<std::expected<quint32, AccessibilityError>> WindowManagerAccessibility::windowNumber(const AccessibilityElement& window) const
 {
     if (!isOwn(window))
         return m_fallback ? m_fallback->windowNumber(window) : std::nullopt;
@@ -378,7 +378,7 @@ std::optional<std::expected<quint32, AccessibilityError>> X11WindowAccessibility
     return std::expected<quint32, AccessibilityError>(subjectOf(window));
 }
 
-std::optional<AccessibilityElement> X11WindowAccessibility::remoteWindowElement(qint32 pid, quint32 windowNumber,
+std::optional<AccessibilityElement> WindowManagerAccessibility::remoteWindowElement(qint32 pid, quint32 windowNumber,
                                                                                Duration budget) const
 {
     if (m_actions && m_actions->windowsOf(pid).contains(windowNumber))
@@ -386,28 +386,28 @@ std::optional<AccessibilityElement> X11WindowAccessibility::remoteWindowElement(
     return m_fallback ? m_fallback->remoteWindowElement(pid, windowNumber, budget) : std::nullopt;
 }
 
-std::expected<std::unique_ptr<AccessibilityObserver>, AccessibilityError> X11WindowAccessibility::createObserver(qint32 pid)
+std::expected<std::unique_ptr<AccessibilityObserver>, AccessibilityError> WindowManagerAccessibility::createObserver(qint32 pid)
 {
-    // The window server's events stand for the notifications of X11 windows.
+    // The window server's events stand for the notifications of managed windows.
     if (!m_fallback)
-        return x11AxFailure(AccessibilityError::NotificationUnsupported);
+        return managedAxFailure(AccessibilityError::NotificationUnsupported);
     return m_fallback->createObserver(pid);
 }
 
-std::expected<AccessibilityElement, AccessibilityError> X11WindowAccessibility::elementAtPosition(const AccessibilityElement& application,
+std::expected<AccessibilityElement, AccessibilityError> WindowManagerAccessibility::elementAtPosition(const AccessibilityElement& application,
                                                                                                  QPointF point) const
 {
     if (isOwn(application) || !m_fallback)
-        return x11AxFailure(AccessibilityError::AttributeUnsupported);
+        return managedAxFailure(AccessibilityError::AttributeUnsupported);
     return m_fallback->elementAtPosition(application, point);
 }
 
-bool X11WindowAccessibility::hasRemoteTokenElements() const
+bool WindowManagerAccessibility::hasRemoteTokenElements() const
 {
     return m_fallback && m_fallback->hasRemoteTokenElements();
 }
 
-std::optional<AccessibilityElement> X11WindowAccessibility::elementForRemoteToken(const QByteArray& token) const
+std::optional<AccessibilityElement> WindowManagerAccessibility::elementForRemoteToken(const QByteArray& token) const
 {
     return m_fallback ? m_fallback->elementForRemoteToken(token) : std::nullopt;
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace quaymark::QuaymarkDesktopWords {
+
+// Which desktop the program sees and why, in plain words (the About page); empty until the
+// desktop is loaded. Read from any thread.
+void setDesktopNote(const QString& note);
+QString desktopNote();
+// What the running-apps list says when it is empty because the desktop offers no other windows
+// (GNOME on Wayland); empty: nothing is said.
+void setWindowListNote(const QString& note);
+QString windowListNote();
+
+} // namespace quaymark::QuaymarkDesktopWords

@@ -1,0 +1,125 @@
+#include "Wayland/WaylandDesktop.hpp"
+
+#include <limits>
+
+namespace quaymark::platform {
+
+const WaylandNativeWindow* WaylandDesktopSnapshot::window(quint32 number) const
+{
+    for (const WaylandNativeWindow& window : windows)
+        if (window.number == number)
+            return &window;
+    return nullptr;
+}
+
+quint32 WaylandDesktopSnapshot::x11WindowOf(quint32 toplevel) const
+{
+    for (auto it = xwaylandToplevels.cbegin(); it != xwaylandToplevels.cend(); ++it)
+        if (it.value() == toplevel)
+            return it.key();
+    return 0;
+}
+
+QHash<quint32, quint32> wayland_desktop::matchXWayland(const QList<WaylandToplevel>& toplevels, const QList<X11ClientWindow>& windows)
+{
+    QHash<quint32, quint32> matched;
+    QSet<quint32> taken;
+    for (const X11ClientWindow& window : windows) {
+        for (const WaylandToplevel& toplevel : toplevels) {
+            if (taken.contains(toplevel.number) || toplevel.record.title != window.title)
+                continue;
+            const QString& appId = toplevel.record.appId;
+            if (!appId.isEmpty() && appId.compare(window.className, Qt::CaseInsensitive) != 0
+                && appId.compare(window.instanceName, Qt::CaseInsensitive) != 0)
+                continue;
+            matched.insert(window.id, toplevel.number);
+            taken.insert(toplevel.number);
+            break;
+        }
+    }
+    return matched;
+}
+
+WaylandDesktop::WaylandDesktop(std::shared_ptr<WaylandToplevelList> toplevels, std::shared_ptr<X11DesktopConnection> xwayland,
+                               QStringList ownAppIds)
+    : m_toplevels(std::move(toplevels)), m_xwayland(std::move(xwayland)), m_ownAppIds(std::move(ownAppIds))
+{
+    qRegisterMetaType<WaylandDesktopSnapshot>();
+    if (m_toplevels)
+        connect(m_toplevels.get(), &WaylandToplevelList::changed, this, &WaylandDesktop::refresh);
+    if (m_xwayland)
+        connect(m_xwayland.get(), &X11DesktopConnection::snapshotChanged, this, &WaylandDesktop::refresh);
+    refresh();
+}
+
+WaylandDesktopSnapshot WaylandDesktop::snapshot() const
+{
+    const std::lock_guard held(m_lock);
+    return m_snapshot;
+}
+
+qint32 WaylandDesktop::pidFor(const QString& key, QHash<QString, qint32>& kept)
+{
+    if (const auto known = m_pids.constFind(key); known != m_pids.constEnd()) {
+        kept.insert(key, *known);
+        return *known;
+    }
+    if (const auto known = kept.constFind(key); known != kept.constEnd())
+        return *known;
+    // Numbers wrap within their range and skip those in use.
+    QSet<qint32> used;
+    for (const qint32 pid : std::as_const(m_pids))
+        used.insert(pid);
+    for (const qint32 pid : std::as_const(kept))
+        used.insert(pid);
+    do {
+        m_lastPid = m_lastPid == std::numeric_limits<qint32>::max() ? wayland_desktop::nativePidBase : m_lastPid + 1;
+    } while (used.contains(m_lastPid));
+    kept.insert(key, m_lastPid);
+    return m_lastPid;
+}
+
+void WaylandDesktop::refresh()
+{
+    const QList<WaylandToplevel> toplevels = m_toplevels ? m_toplevels->toplevels() : QList<WaylandToplevel>{};
+    const QList<X11ClientWindow> x11Windows = m_xwayland ? m_xwayland->snapshot().windows : QList<X11ClientWindow>{};
+    WaylandDesktopSnapshot next;
+    next.outputs = m_toplevels ? m_toplevels->outputs() : QList<WaylandOutput>{};
+    next.xwaylandToplevels = wayland_desktop::matchXWayland(toplevels, x11Windows);
+    QSet<quint32> xwayland;
+    for (const quint32 number : std::as_const(next.xwaylandToplevels))
+        xwayland.insert(number);
+    QHash<QString, qint32> kept;
+    for (const WaylandToplevel& toplevel : toplevels) {
+        if (toplevel.record.states.activated)
+            next.activeToplevel = toplevel.number;
+        if (xwayland.contains(toplevel.number) || (!toplevel.record.appId.isEmpty() && m_ownAppIds.contains(toplevel.record.appId)))
+            continue;
+        WaylandNativeWindow window;
+        window.number = toplevel.number;
+        window.appId = toplevel.record.appId;
+        window.title = toplevel.record.title;
+        window.states = toplevel.record.states;
+        // A toplevel without an app id is an application of its own.
+        window.pid = pidFor(window.appId.isEmpty() ? QStringLiteral("#%1").arg(toplevel.number) : window.appId, kept);
+        for (const WaylandOutput& output : std::as_const(next.outputs))
+            if (toplevel.record.outputs.contains(output.name)) {
+                window.frame = output.geometry;
+                break;
+            }
+        if (window.frame.isEmpty() && !next.outputs.isEmpty())
+            window.frame = next.outputs.first().geometry;
+        next.windows.append(std::move(window));
+    }
+    m_pids = std::move(kept);
+    WaylandDesktopSnapshot previous;
+    {
+        const std::lock_guard held(m_lock);
+        if (next == m_snapshot)
+            return;
+        previous = std::exchange(m_snapshot, next);
+    }
+    Q_EMIT changed(previous, next);
+}
+
+} // namespace quaymark::platform

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Wayland/WaylandToplevelList.hpp"
+#include "X11/X11DesktopConnection.hpp"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+
+namespace quaymark::platform {
+
+// One window of a native Wayland client as the desktop lists it.
+struct WaylandNativeWindow {
+    quint32 number = 0;
+    // The compositor names no process: the application (one per app id) gets a number above the
+    // kernel's pid range, at least nativePidBase.
+    qint32 pid = 0;
+    QString appId;
+    QString title;
+    WaylandToplevelStates states;
+    QRect frame; // its first output's area; empty when it is on none
+    bool operator==(const WaylandNativeWindow& other) const = default;
+};
+
+// The desktop of a Wayland session: the compositor's toplevels of native clients, and which of the
+// X11 (XWayland) windows the compositor lists too, so each window is listed once.
+struct WaylandDesktopSnapshot {
+    QList<WaylandNativeWindow> windows; // in the order they appeared
+    QHash<quint32, quint32> xwaylandToplevels; // X11 window -> its toplevel's number
+    quint32 activeToplevel = 0; // the activated toplevel, native or XWayland; 0: none
+    QList<WaylandOutput> outputs;
+    bool operator==(const WaylandDesktopSnapshot& other) const = default;
+
+    const WaylandNativeWindow* window(quint32 number) const;
+    // The X11 window a toplevel stands for; 0 for a native one.
+    quint32 x11WindowOf(quint32 toplevel) const;
+};
+
+namespace wayland_desktop {
+
+// Above PID_MAX_LIMIT (4194304): no process of the kernel has such an id.
+constexpr qint32 nativePidBase = 0x40000000;
+
+// The toplevels that are X11 windows: app id the window's class or instance (any case, or no app id)
+// and the same title. Each X11 window and each toplevel is paired once, in list order.
+QHash<quint32, quint32> matchXWayland(const QList<WaylandToplevel>& toplevels, const QList<X11ClientWindow>& windows);
+
+} // namespace wayland_desktop
+
+// Follows the compositor's list and the XWayland desktop (either may be missing) and keeps their
+// snapshot. Main thread; snapshot() from any thread.
+class WaylandDesktop final : public QObject {
+    Q_OBJECT
+public:
+    // ownAppIds: this program's own toplevels (by app id), never listed.
+    WaylandDesktop(std::shared_ptr<WaylandToplevelList> toplevels, std::shared_ptr<X11DesktopConnection> xwayland,
+                   QStringList ownAppIds = {});
+
+    WaylandDesktopSnapshot snapshot() const;
+    const std::shared_ptr<WaylandToplevelList>& toplevels() const { return m_toplevels; }
+    const std::shared_ptr<X11DesktopConnection>& xwayland() const { return m_xwayland; }
+    bool listsToplevels() const { return m_toplevels && m_toplevels->hasToplevelManager(); }
+
+    // Reads both sources again now (their events do it too).
+    void refresh();
+
+Q_SIGNALS:
+    void changed(const quaymark::platform::WaylandDesktopSnapshot& previous, const quaymark::platform::WaylandDesktopSnapshot& current);
+
+private:
+    qint32 pidFor(const QString& key, QHash<QString, qint32>& kept);
+
+    std::shared_ptr<WaylandToplevelList> m_toplevels;
+    std::shared_ptr<X11DesktopConnection> m_xwayland;
+    const QStringList m_ownAppIds;
+    QHash<QString, qint32> m_pids; // by app id: at most one per listed toplevel
+    qint32 m_lastPid = wayland_desktop::nativePidBase - 1;
+    mutable std::mutex m_lock;
+    WaylandDesktopSnapshot m_snapshot;
+};
+
+} // namespace quaymark::platform
+
+Q_DECLARE_METATYPE(quaymark::platform::WaylandDesktopSnapshot)

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+
+namespace quaymark::platform {
+
+// The states a compositor tells of one toplevel.
+struct WaylandToplevelStates {
+    bool maximized = false;
+    bool minimized = false;
+    bool activated = false;
+    bool fullScreen = false;
+
+    bool operator==(const WaylandToplevelStates& other) const = default;
+};
+
+// One toplevel as its last complete change (done) left it.
+struct WaylandToplevelRecord {
+    QString title;
+    QString appId;
+    WaylandToplevelStates states;
+    QList<quint32> outputs; // the compositor's output names (registry names), at most maximumOutputs
+    quint32 parent = 0;     // the parent toplevel's number; 0: none
+
+    // Empty lists are equal however they were made (one that lost its last output keeps its
+    // buffer; comparing it with a never-filled one's null data is no defined memory comparison).
+    bool operator==(const WaylandToplevelRecord& other) const
+    {
+        const bool sameOutputs = (outputs.isEmpty() && other.outputs.isEmpty()) || outputs == other.outputs;
+        return title == other.title && appId == other.appId && states == other.states && sameOutputs && parent == other.parent;
+    }
+};
+
+// What the compositor sends about toplevels, decoded beyond libwayland's own typing: texts cut to a
+// bound on a character boundary, state arrays checked for their size before any read.
+namespace wayland_toplevel_events {
+
+constexpr qsizetype maximumTitleBytes = 4096;
+constexpr qsizetype maximumAppIdBytes = 512;
+// Entries of a state array read at most; the protocol knows four.
+constexpr qsizetype maximumStateEntries = 64;
+constexpr qsizetype maximumOutputs = 16;
+
+// The state array's values (native 32-bit words). None when its size is no whole number of words
+// or past the bound; values the protocol does not know are left out.
+std::optional<WaylandToplevelStates> states(const void* data, std::size_t size);
+// A string event's text: null is empty; read up to maxBytes, cut on a UTF-8 character's start;
+// invalid sequences replaced, control characters dropped.
+QString text(const char* bytes, qsizetype maxBytes);
+
+} // namespace wayland_toplevel_events
+
+// The buffer a compositor asks for one screencopy frame, checked before anything is made of it.
+struct WaylandScreencopyLayout {
+    quint32 format = 0; // wl_shm's code
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    qint64 bytes = 0;
+    bool operator==(const WaylandScreencopyLayout& other) const = default;
+};
+
+namespace wayland_screencopy {
+
+constexpr qint64 maximumSide = 16384;
+constexpr qint64 maximumBytes = 256LL * 1024 * 1024;
+// wl_shm formats read: ARGB8888, XRGB8888, ABGR8888, XBGR8888 (4 bytes a pixel).
+constexpr quint32 argb8888 = 0;
+constexpr quint32 xrgb8888 = 1;
+constexpr quint32 abgr8888 = 0x34324241;
+constexpr quint32 xbgr8888 = 0x34324258;
+
+// The layout of an advertised buffer; none when its format is not read, a side is empty or past
+// the bound, the stride is shorter than a row or the whole past maximumBytes (64-bit arithmetic).
+std::optional<WaylandScreencopyLayout> layout(quint32 format, quint32 width, quint32 height, quint32 stride);
+
+} // namespace wayland_screencopy
+
+// The double-buffered changes of one toplevel: events gather, done makes them current.
+class WaylandToplevelChanges {
+public:
+    void title(const char* bytes);
+    void appId(const char* bytes);
+    // False (and nothing kept) when the array does not decode.
+    bool states(const void* data, std::size_t size);
+    void enterOutput(quint32 output);
+    void leaveOutput(quint32 output);
+    void parent(quint32 number);
+    // Makes the gathered changes current; true when the record changed.
+    bool done();
+
+    const WaylandToplevelRecord& current() const { return m_current; }
+    bool hasBeenDone() const { return m_done; }
+
+private:
+    WaylandToplevelRecord m_pending;
+    WaylandToplevelRecord m_current;
+    bool m_done = false;
+};
+
+} // namespace quaymark::platform

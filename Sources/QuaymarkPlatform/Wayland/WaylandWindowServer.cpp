@@ -1,0 +1,173 @@
+#include "Wayland/WaylandWindowServer.hpp"
+
+namespace quaymark::platform {
+
+WaylandWindowServer::WaylandWindowServer(std::shared_ptr<WaylandDesktop> desktop, std::shared_ptr<X11WindowServer> xwayland,
+                                         std::shared_ptr<const Workspace> workspace, quint32 displayId, Picture picture)
+    : m_desktop(std::move(desktop)), m_xwayland(std::move(xwayland)), m_workspace(std::move(workspace)), m_displayId(displayId),
+      m_picture(std::move(picture))
+{
+    connect(m_desktop.get(), &WaylandDesktop::changed, this, &WaylandWindowServer::desktopChanged);
+    if (m_xwayland) {
+        connect(m_xwayland.get(), &WindowServer::windowListChanged, this, &WindowServer::windowListChanged);
+        connect(m_xwayland.get(), &WindowServer::windowServerEvent, this, &WindowServer::windowServerEvent);
+    }
+}
+
+WindowServerWindow WaylandWindowServer::describe(const WaylandNativeWindow& window) const
+{
+    WindowServerWindow described;
+    described.number = window.number;
+    described.ownerPid = window.pid;
+    if (m_workspace)
+        if (const auto owner = m_workspace->application(window.pid))
+            described.ownerName = owner->name;
+    if (described.ownerName.isEmpty())
+        described.ownerName = window.appId;
+    described.title = window.title;
+    described.bounds = QRectF(window.frame);
+    described.isOnScreen = !window.states.minimized;
+    described.space = onlySpace;
+    return described;
+}
+
+std::optional<QList<WindowServerWindow>> WaylandWindowServer::windowList(WindowListOptions options) const
+{
+    const WaylandDesktopSnapshot snapshot = m_desktop->snapshot();
+    QList<WindowServerWindow> natives;
+    // Front to back: the activated one, then the latest first.
+    if (const WaylandNativeWindow* active = snapshot.window(snapshot.activeToplevel))
+        natives.append(describe(*active));
+    for (auto it = snapshot.windows.crbegin(); it != snapshot.windows.crend(); ++it)
+        if (it->number != snapshot.activeToplevel)
+            natives.append(describe(*it));
+    if (options.testFlag(WindowListOption::OnScreenOnly))
+        natives.removeIf([](const WindowServerWindow& window) { return !window.isOnScreen; });
+    const QList<WindowServerWindow> x11 = m_xwayland ? m_xwayland->windowList(options).value_or(QList<WindowServerWindow>{})
+                                                     : QList<WindowServerWindow>{};
+    // An X11 window in front puts the X11 ones first.
+    const bool x11InFront = snapshot.activeToplevel != 0 && !snapshot.window(snapshot.activeToplevel);
+    return x11InFront ? x11 + natives : natives + x11;
+}
+
+std::optional<WindowServerWindow> WaylandWindowServer::window(quint32 number) const
+{
+    const WaylandDesktopSnapshot snapshot = m_desktop->snapshot();
+    if (const WaylandNativeWindow* found = snapshot.window(number))
+        return describe(*found);
+    return m_xwayland ? m_xwayland->window(number) : std::nullopt;
+}
+
+QList<Space> WaylandWindowServer::spaces() const
+{
+    return {Space{onlySpace, m_displayId, SpaceType::User}};
+}
+
+std::optional<quint64> WaylandWindowServer::currentSpace(quint32 displayId) const
+{
+    return displayId == m_displayId ? std::optional<quint64>(onlySpace) : std::nullopt;
+}
+
+std::optional<QList<quint32>> WaylandWindowServer::windowNumbers(const QList<quint64>& spaceIDs) const
+{
+    QList<quint32> numbers;
+    if (!spaceIDs.contains(onlySpace))
+        return numbers;
+    for (const WindowServerWindow& window : windowList({}).value_or(QList<WindowServerWindow>{}))
+        numbers.append(window.number);
+    return numbers;
+}
+
+std::optional<QHash<quint32, WindowServerState>> WaylandWindowServer::windowStates(const QList<quint32>& numbers) const
+{
+    const WaylandDesktopSnapshot snapshot = m_desktop->snapshot();
+    QHash<quint32, WindowServerState> states;
+    QList<quint32> others;
+    for (const quint32 number : numbers) {
+        const WaylandNativeWindow* window = snapshot.window(number);
+        if (!window) {
+            others.append(number);
+            continue;
+        }
+        WindowServerState state;
+        if (!window->states.minimized)
+            state.spaceTypeMask = window->states.fullScreen ? window_server_bits::fullscreenSpaceType : window_server_bits::userSpaceType;
+        state.tags = window_server_bits::documentTag;
+        if (window->states.minimized)
+            state.tags |= window_server_bits::minimizedTag;
+        states.insert(number, state);
+    }
+    if (m_xwayland && !others.isEmpty()) {
+        const auto x11 = m_xwayland->windowStates(others).value_or(QHash<quint32, WindowServerState>{});
+        for (auto it = x11.cbegin(); it != x11.cend(); ++it) {
+            WindowServerState state = it.value();
+            // The X11 window manager's desktops are the one Space here.
+            if (state.spaceTypeMask != 0 && !(state.spaceTypeMask & window_server_bits::fullscreenSpaceType))
+                state.spaceTypeMask = window_server_bits::userSpaceType;
+            states.insert(it.key(), state);
+        }
+    }
+    return states;
+}
+
+void WaylandWindowServer::requestWindowNotifications(const QSet<quint32>& windowNumbers)
+{
+    m_notified = windowNumbers;
+    if (m_xwayland)
+        m_xwayland->requestWindowNotifications(windowNumbers);
+}
+
+bool WaylandWindowServer::frontProcessWithWindow(qint32 pid, quint32 windowNumber)
+{
+    const WaylandDesktopSnapshot snapshot = m_desktop->snapshot();
+    if (const WaylandNativeWindow* window = snapshot.window(windowNumber))
+        return window->pid == pid && m_desktop->toplevels()->activate(windowNumber);
+    // An X11 window the compositor lists is raised by the compositor.
+    if (const quint32 toplevel = snapshot.xwaylandToplevels.value(windowNumber)) {
+        const auto described = m_xwayland ? m_xwayland->window(windowNumber) : std::nullopt;
+        return described && described->ownerPid == pid && m_desktop->toplevels()->activate(toplevel);
+    }
+    return m_xwayland && m_xwayland->frontProcessWithWindow(pid, windowNumber);
+}
+
+std::optional<QImage> WaylandWindowServer::hardwareCaptureWindow(quint32 number) const
+{
+    const WaylandDesktopSnapshot snapshot = m_desktop->snapshot();
+    if (const WaylandNativeWindow* window = snapshot.window(number))
+        return m_picture ? m_picture(*window) : std::nullopt;
+    return m_xwayland ? m_xwayland->hardwareCaptureWindow(number) : std::nullopt;
+}
+
+QList<WindowServerEvent> WaylandWindowServer::events(const WaylandDesktopSnapshot& previous, const WaylandDesktopSnapshot& current)
+{
+    QList<WindowServerEvent> result;
+    for (const WaylandNativeWindow& window : current.windows) {
+        const WaylandNativeWindow* before = previous.window(window.number);
+        if (!before) {
+            result.append({WindowServerEventKind::windowCreated, window.number});
+            result.append({WindowServerEventKind::windowAddedToSpace, window.number});
+            continue;
+        }
+        if (before->states.minimized != window.states.minimized)
+            result.append({window.states.minimized ? WindowServerEventKind::windowOrderedOut : WindowServerEventKind::windowOrderedIn,
+                           window.number});
+    }
+    for (const WaylandNativeWindow& window : previous.windows)
+        if (!current.window(window.number))
+            result.append({WindowServerEventKind::windowDestroyed, window.number});
+    if (current.activeToplevel != previous.activeToplevel && current.window(current.activeToplevel))
+        result.append({WindowServerEventKind::windowFocused, current.activeToplevel});
+    return result;
+}
+
+void WaylandWindowServer::desktopChanged(const WaylandDesktopSnapshot& previous, const WaylandDesktopSnapshot& current)
+{
+    for (const WindowServerEvent& event : events(previous, current)) {
+        if (isWindowSpecific(event.kind) && !m_notified.contains(event.windowNumber))
+            continue;
+        Q_EMIT windowServerEvent(event);
+    }
+    Q_EMIT windowListChanged();
+}
+
+} // namespace quaymark::platform

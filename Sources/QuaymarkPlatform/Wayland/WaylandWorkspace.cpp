@@ -1,0 +1,234 @@
+#include "Wayland/WaylandWorkspace.hpp"
+
+#include "Platform/Workspace/WorkspaceChanges.hpp"
+
+#include <QFileInfo>
+#include <QIcon>
+
+namespace quaymark::platform {
+
+namespace {
+
+constexpr int kWaylandIconPixels = 64;
+
+QString waylandIdentifierOf(const X11DesktopEntry& entry)
+{
+    return entry.id.endsWith(QLatin1String(".desktop")) ? entry.id.chopped(8) : entry.id;
+}
+
+} // namespace
+
+WaylandWorkspace::WaylandWorkspace(std::shared_ptr<WaylandDesktop> desktop, std::shared_ptr<X11Workspace> xwayland,
+                                   std::shared_ptr<LiveDesktopEntryIndex> entries)
+    : m_desktop(std::move(desktop)), m_xwayland(std::move(xwayland)),
+      m_entries(entries ? std::move(entries) : std::make_shared<LiveDesktopEntryIndex>())
+{
+    const auto update = [this] {
+        const QList<RunningApplication> previous = m_applications;
+        rebuild();
+        announceWorkspaceChanges(*this, previous, m_applications);
+    };
+    connect(m_desktop.get(), &WaylandDesktop::changed, this, update);
+    // The X11 workspace tells every change of its applications through one of these.
+    for (const auto signal : {&Workspace::applicationLaunched, &Workspace::applicationTerminated, &Workspace::applicationActivated,
+                              &Workspace::applicationDeactivated, &Workspace::applicationHidden, &Workspace::applicationUnhidden})
+        connect(m_xwayland.get(), signal, this, update);
+    connect(m_entries.get(), &LiveDesktopEntryIndex::changed, this, update, Qt::QueuedConnection);
+    rebuild();
+}
+
+QList<RunningApplication> WaylandWorkspace::nativeApplications(const WaylandDesktopSnapshot& snapshot, const X11DesktopEntryIndex& entries)
+{
+    QList<RunningApplication> result;
+    QHash<qint32, int> byPid;
+    QHash<qint32, int> minimized;
+    QHash<qint32, int> all;
+    for (const WaylandNativeWindow& window : snapshot.windows) {
+        ++all[window.pid];
+        if (window.states.minimized)
+            ++minimized[window.pid];
+        if (byPid.contains(window.pid))
+            continue;
+        RunningApplication application;
+        application.pid = window.pid;
+        if (!window.appId.isEmpty())
+            if (const X11DesktopEntry* entry = entries.match({window.appId, window.appId, window.appId, {}})) {
+                application.bundleIdentifier = waylandIdentifierOf(*entry);
+                application.bundlePath = entry->path;
+                application.name = entry->name;
+            }
+        if (application.name.isEmpty())
+            application.name = window.appId.isEmpty() ? window.title : window.appId;
+        byPid.insert(window.pid, int(result.size()));
+        result.append(std::move(application));
+    }
+    for (RunningApplication& application : result) {
+        const WaylandNativeWindow* active = snapshot.window(snapshot.activeToplevel);
+        application.isActive = active && active->pid == application.pid;
+        application.isHidden = minimized.value(application.pid) == all.value(application.pid);
+    }
+    return result;
+}
+
+void WaylandWorkspace::rebuild()
+{
+    const WaylandDesktopSnapshot snapshot = m_desktop->snapshot();
+    const std::shared_ptr<const X11DesktopEntryIndex> entries = m_entries->current();
+    QList<RunningApplication> applications = m_xwayland->runningApplications();
+    if (m_desktop->listsToplevels()) {
+        // The compositor knows which window has the focus, X11 or not.
+        const quint32 activeX11 = snapshot.x11WindowOf(snapshot.activeToplevel);
+        const X11DesktopSnapshot* x11 = m_desktop->xwayland() ? &m_desktop->xwayland()->snapshot() : nullptr;
+        const X11ClientWindow* active = x11 && activeX11 ? x11->window(activeX11) : nullptr;
+        for (RunningApplication& application : applications)
+            application.isActive = active && active->pid == application.pid;
+    }
+    QHash<qint32, QDateTime> seen;
+    for (RunningApplication application : nativeApplications(snapshot, *entries)) {
+        application.launchDate = m_firstSeen.value(application.pid, QDateTime::currentDateTime());
+        seen.insert(application.pid, *application.launchDate);
+        if (const X11DesktopEntry* entry = entries->entryAtPath(application.bundlePath))
+            application.icon = themeIcon(entry->icon);
+        // Without an entry, the icon theme may still know the app id.
+        if (application.icon.isNull())
+            if (const WaylandNativeWindow* first = snapshot.window(toplevelsOf(application.pid).value(0)))
+                application.icon = themeIcon(first->appId);
+        if (application.icon.isNull())
+            application.icon = m_xwayland->icon(application.bundlePath);
+        applications.append(std::move(application));
+    }
+    m_firstSeen = std::move(seen);
+    m_applications = std::move(applications);
+}
+
+QImage WaylandWorkspace::themeIcon(const QString& name) const
+{
+    if (name.isEmpty())
+        return {};
+    if (const auto cached = m_themeIcons.constFind(name); cached != m_themeIcons.constEnd())
+        return *cached;
+    if (m_themeIcons.size() >= maximumIcons)
+        m_themeIcons.clear();
+    const QIcon icon = QFileInfo(name).isAbsolute() ? QIcon(name) : QIcon::fromTheme(name);
+    return *m_themeIcons.insert(name, icon.isNull() ? QImage() : icon.pixmap(kWaylandIconPixels, kWaylandIconPixels).toImage());
+}
+
+std::optional<RunningApplication> WaylandWorkspace::application(qint32 pid) const
+{
+    for (const RunningApplication& application : m_applications)
+        if (application.pid == pid)
+            return application;
+    return std::nullopt;
+}
+
+std::optional<RunningApplication> WaylandWorkspace::frontmostApplication() const
+{
+    for (const RunningApplication& application : m_applications)
+        if (application.isActive)
+            return application;
+    return std::nullopt;
+}
+
+QList<quint32> WaylandWorkspace::toplevelsOf(qint32 pid) const
+{
+    const WaylandDesktopSnapshot snapshot = m_desktop->snapshot();
+    QList<quint32> toplevels;
+    if (pid >= wayland_desktop::nativePidBase) {
+        for (const WaylandNativeWindow& window : snapshot.windows)
+            if (window.pid == pid)
+                toplevels.append(window.number);
+        return toplevels;
+    }
+    if (const auto& x11 = m_desktop->xwayland())
+        for (const X11ClientWindow& window : x11->snapshot().windows)
+            if (window.pid == pid)
+                if (const quint32 toplevel = snapshot.xwaylandToplevels.value(window.id))
+                    toplevels.append(toplevel);
+    return toplevels;
+}
+
+bool WaylandWorkspace::activate(qint32 pid, ActivationOption options)
+{
+    const QList<quint32> toplevels = toplevelsOf(pid);
+    if (toplevels.isEmpty())
+        return m_xwayland->activate(pid, options);
+    // The one in front last goes in front again; with every window, the others first.
+    const WaylandDesktopSnapshot snapshot = m_desktop->snapshot();
+    const quint32 key = toplevels.contains(snapshot.activeToplevel) ? snapshot.activeToplevel : toplevels.last();
+    bool sent = false;
+    if (options == ActivationOption::AllWindows)
+        for (const quint32 toplevel : toplevels)
+            if (toplevel != key)
+                sent |= m_desktop->toplevels()->activate(toplevel);
+    sent |= m_desktop->toplevels()->activate(key);
+    return sent;
+}
+
+bool WaylandWorkspace::hide(qint32 pid)
+{
+    const QList<quint32> toplevels = toplevelsOf(pid);
+    if (toplevels.isEmpty())
+        return m_xwayland->hide(pid);
+    bool sent = false;
+    for (const quint32 toplevel : toplevels)
+        sent |= m_desktop->toplevels()->setMinimized(toplevel, true);
+    return sent;
+}
+
+bool WaylandWorkspace::unhide(qint32 pid)
+{
+    const QList<quint32> toplevels = toplevelsOf(pid);
+    if (toplevels.isEmpty())
+        return m_xwayland->unhide(pid);
+    bool sent = false;
+    for (const quint32 toplevel : toplevels)
+        sent |= m_desktop->toplevels()->setMinimized(toplevel, false);
+    return sent;
+}
+
+bool WaylandWorkspace::terminate(qint32 pid)
+{
+    if (pid < wayland_desktop::nativePidBase)
+        return m_xwayland->terminate(pid);
+    // No process to signal: every window is asked to close.
+    bool sent = false;
+    for (const quint32 toplevel : toplevelsOf(pid))
+        sent |= m_desktop->toplevels()->close(toplevel);
+    return sent;
+}
+
+bool WaylandWorkspace::forceTerminate(qint32 pid)
+{
+    // A native client's process is not known: it can only be asked.
+    return pid < wayland_desktop::nativePidBase ? m_xwayland->forceTerminate(pid) : terminate(pid);
+}
+
+std::optional<QString> WaylandWorkspace::applicationPath(const QString& bundleIdentifier) const
+{
+    return m_xwayland->applicationPath(bundleIdentifier);
+}
+
+QCoro::Task<std::expected<RunningApplication, WorkspaceError>> WaylandWorkspace::openApplication(QString bundlePath,
+                                                                                                OpenConfiguration configuration)
+{
+    for (const RunningApplication& running : std::as_const(m_applications)) {
+        if (!running.bundlePath.isEmpty() && running.bundlePath == bundlePath) {
+            if (configuration.activates)
+                activate(running.pid);
+            co_return running;
+        }
+    }
+    co_return co_await m_xwayland->openApplication(std::move(bundlePath), std::move(configuration));
+}
+
+QCoro::Task<std::expected<void, WorkspaceError>> WaylandWorkspace::openUrl(QUrl url, QString applicationPath)
+{
+    co_return co_await m_xwayland->openUrl(std::move(url), std::move(applicationPath));
+}
+
+QImage WaylandWorkspace::icon(const QString& path) const
+{
+    return m_xwayland->icon(path);
+}
+
+} // namespace quaymark::platform

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Platform/Workspace/Workspace.hpp"
+#include "Wayland/WaylandDesktop.hpp"
+#include "X11/LiveDesktopEntryIndex.hpp"
+#include "X11/X11Workspace.hpp"
+
+#include <QHash>
+
+#include <memory>
+
+namespace quaymark::platform {
+
+// The running applications of a Wayland session: the X11 (XWayland) ones as the X11 workspace
+// knows them, then the native clients' toplevels grouped by app id, each named and drawn by the
+// desktop entry its app id names (the same live index). Where the compositor lists toplevels, its
+// activated one decides which application is in front. Opening and icons are the X11 workspace's
+// (desktop entries, no window system in them).
+class WaylandWorkspace final : public Workspace {
+    Q_OBJECT
+public:
+    WaylandWorkspace(std::shared_ptr<WaylandDesktop> desktop, std::shared_ptr<X11Workspace> xwayland,
+                     std::shared_ptr<LiveDesktopEntryIndex> entries);
+
+    QList<RunningApplication> runningApplications() const override { return m_applications; }
+    std::optional<RunningApplication> application(qint32 pid) const override;
+    std::optional<RunningApplication> frontmostApplication() const override;
+    bool activate(qint32 pid, ActivationOption options = ActivationOption::AllWindows) override;
+    bool hide(qint32 pid) override;
+    bool unhide(qint32 pid) override;
+    bool terminate(qint32 pid) override;
+    bool forceTerminate(qint32 pid) override;
+    std::optional<QString> applicationPath(const QString& bundleIdentifier) const override;
+    QCoro::Task<std::expected<RunningApplication, WorkspaceError>> openApplication(QString bundlePath,
+                                                                                   OpenConfiguration configuration) override;
+    QCoro::Task<std::expected<void, WorkspaceError>> openUrl(QUrl url, QString applicationPath = {}) override;
+    QImage icon(const QString& path) const override;
+
+    // The native applications of a snapshot, in the order their first windows appeared (icons aside).
+    static QList<RunningApplication> nativeApplications(const WaylandDesktopSnapshot& snapshot, const X11DesktopEntryIndex& entries);
+
+private:
+    void rebuild();
+    // The toplevels of a native application, or of an X11 one that the compositor lists.
+    QList<quint32> toplevelsOf(qint32 pid) const;
+    QImage themeIcon(const QString& name) const;
+
+    std::shared_ptr<WaylandDesktop> m_desktop;
+    std::shared_ptr<X11Workspace> m_xwayland;
+    std::shared_ptr<LiveDesktopEntryIndex> m_entries;
+    QList<RunningApplication> m_applications;
+    QHash<qint32, QDateTime> m_firstSeen; // native applications' launches: at most one per listed toplevel
+    mutable QHash<QString, QImage> m_themeIcons; // at most maximumIcons
+    static constexpr int maximumIcons = 256;
+};
+
+} // namespace quaymark::platform

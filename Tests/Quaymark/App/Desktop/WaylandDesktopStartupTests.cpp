@@ -1,0 +1,315 @@
+// The program started on a Wayland session through its own start-up wiring: headless sway with
+// foot (a Wayland client) and xterm (an XWayland client). Its panel lists both by their desktop
+// entries, a click on a tile raises either window, and a card's red light closes it (checked
+// through sway's tree). And a session whose compositor lists no windows says so in the panel.
+// With QUAYMARK_SCREENSHOT_DIR set, wayland-panel.png (the panel) and wayland-sway-output.png (sway's
+// output, through grim) are saved there.
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/DockRowTiles.hpp"
+
+#include "App/Desktop/DesktopChoice.hpp"
+#include "Foundation/SerialQueue.hpp"
+#include "Localization/DesktopSessionWords.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Services/Settings/SettingsWindowService.hpp"
+#include "Views/Settings/About/AboutPage.hpp"
+#include "Views/Settings/SettingsView.hpp"
+#include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
+#include "Services/WindowPreviews/WindowPreviewSessionControl.hpp"
+#include "Support/SwayTestSession.hpp"
+#include "Support/X11TestDesktop.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+#include "Views/Panel/DockPanel.hpp"
+#include "Views/RunningAppsList/RunningAppsView.hpp"
+#include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+
+using namespace quaymark;
+
+namespace {
+
+inline const QString waylandDemoDesktopFile = QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json");
+
+class WaylandStartupBase : public DemoDesktopStartup {
+protected:
+    void TearDown() override
+    {
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
+        DemoDesktopStartup::TearDown();
+        QuaymarkDesktopWords::setWindowListNote({});
+        QuaymarkDesktopWords::setDesktopNote({});
+    }
+    void writeEntry(const QString& name, const QByteArray& text)
+    {
+        const QDir applications(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications"));
+        ASSERT_TRUE(QDir().mkpath(applications.path()));
+        QFile file(applications.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    void start(DesktopRequest request)
+    {
+        QuaymarkDiagnostics::installStore(&log);
+        request.demoPath = waylandDemoDesktopFile;
+        auto loaded = loadDesktop(request);
+        ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
+        ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::Wayland) << qPrintable(loaded->choice.note);
+        note = loaded->choice.note;
+        platform = loaded->platform;
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        state = delegate->appState();
+        ASSERT_NE(state, nullptr);
+    }
+    bool runUntil(const std::function<bool()>& condition)
+    {
+        return quaymark::testing::processEventsUntil([&] {
+            scheduler.advance(std::chrono::milliseconds(50));
+            return condition();
+        }, 60000);
+    }
+    std::optional<RunningAppInfo> app(const QString& name) const
+    {
+        for (const RunningAppInfo& candidate : state->runningApps())
+            if (candidate.name == name)
+                return candidate;
+        return std::nullopt;
+    }
+    QString listed() const
+    {
+        QStringList names;
+        for (const RunningAppInfo& candidate : state->runningApps())
+            names << QStringLiteral("%1 (%2)").arg(candidate.name).arg(candidate.pid);
+        QStringList windows;
+        for (const auto& window : platform.windowServer->windowList({}).value_or(QList<platform::WindowServerWindow>{}))
+            windows << QStringLiteral("%1 %2 (%3)").arg(window.number).arg(window.title.value_or(QString())).arg(window.ownerPid);
+        return names.join(u',') + QStringLiteral("; windows: ") + windows.join(u',') + QStringLiteral("; ") + note;
+    }
+    PanelView* showPanel()
+    {
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        runUntil([&] { return panel.isShown(); });
+        auto* dock = dynamic_cast<DockPanel*>(panel.panel());
+        return dock ? dock->findChild<PanelView*>() : nullptr;
+    }
+
+    AppState* state = nullptr;
+    QString note;
+};
+
+class WaylandDesktopStartup : public WaylandStartupBase {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(sway.waylandDisplay().isEmpty()) << sway.failure().toStdString();
+        ASSERT_NO_FATAL_FAILURE(writeEntry("org.example.Term.desktop",
+                                           "[Desktop Entry]\nType=Application\nName=Example Terminal\nExec=foot\n"));
+        ASSERT_NO_FATAL_FAILURE(writeEntry("org.example.XTerm.desktop",
+                                           "[Desktop Entry]\nType=Application\nName=Example X Terminal\nExec=xterm\nStartupWMClass=ExampleX\n"));
+        foot = sway.startFoot(QStringLiteral("org.example.Term"), QStringLiteral("native shell"));
+        xterm = sway.startXterm(QStringLiteral("ExampleX"), QStringLiteral("x11 shell"));
+        ASSERT_TRUE(quaymark::testing::processEventsUntil(
+            [&] { return sway.view(QStringLiteral("native shell")) && sway.view(QStringLiteral("x11 shell")); }, 60000));
+
+        DesktopRequest request;
+        request.windowSystem = QStringLiteral("xcb"); // the program's windows through XWayland
+        request.displayName = sway.x11Display();
+        request.waylandDisplay = sway.waylandDisplay();
+        request.currentDesktop = QStringLiteral("sway");
+        ASSERT_NO_FATAL_FAILURE(start(request));
+    }
+    void TearDown() override
+    {
+        for (QProcess* process : {foot.get(), xterm.get()})
+            if (process && process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(10000);
+            }
+        WaylandStartupBase::TearDown();
+    }
+    bool bothListed() const { return app(QStringLiteral("Example Terminal")) && app(QStringLiteral("Example X Terminal")); }
+
+    void saveScreenshots(QWidget* panel)
+    {
+        const QString folder = qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        int turns = 0;
+        runUntil([&] { return ++turns > 40; }); // icons and the layout settle
+        EXPECT_TRUE(panel->grab().save(QDir(folder).filePath(QStringLiteral("wayland-panel.png"))));
+        QProcess grim;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLocal8Bit(sway.waylandDisplay()));
+        grim.setProcessEnvironment(environment);
+        grim.start(QStringLiteral("grim"), {QDir(folder).filePath(QStringLiteral("wayland-sway-output.png"))});
+        EXPECT_TRUE(grim.waitForFinished(60000) && grim.exitCode() == 0) << grim.readAllStandardError().toStdString();
+    }
+
+    quaymark::testing::SwayTestSession sway;
+    std::unique_ptr<QProcess> foot;
+    std::unique_ptr<QProcess> xterm;
+};
+
+TEST_F(WaylandDesktopStartup, ThePanelListsBothKindsByNameAndAClickOnATileRaisesEitherWindow)
+{
+    ASSERT_TRUE(runUntil([&] { return bothListed(); })) << listed().toStdString();
+    EXPECT_EQ(state->runningApps().size(), 2) << "each window once, nothing of the demo desktop: " << listed().toStdString();
+    EXPECT_EQ(app(QStringLiteral("Example X Terminal"))->pid, qint32(xterm->processId()));
+    EXPECT_TRUE(note.contains(QLatin1String("sway lists its windows"))) << note.toStdString();
+    EXPECT_EQ(QuaymarkDesktopWords::desktopNote(), note) << "the About page reads the same words";
+
+    PanelView* view = showPanel();
+    ASSERT_TRUE(view && view->tilesView() && view->tilesView()->tileStrip());
+    HorizontalTileStrip* strip = view->tilesView()->tileStrip();
+    ASSERT_TRUE(runUntil([&] { return dock_row_tiles::ownTileIDs(*strip).size() == 3; })) << strip->tileIDs().join(u',').toStdString();
+    saveScreenshots(view);
+    for (const auto& [name, title] : {std::pair{QStringLiteral("Example Terminal"), QStringLiteral("native shell")},
+                                      std::pair{QStringLiteral("Example X Terminal"), QStringLiteral("x11 shell")},
+                                      std::pair{QStringLiteral("Example Terminal"), QStringLiteral("native shell")}}) {
+        if (sway.view(title)->focused) {
+            ASSERT_TRUE(sway.command(QStringLiteral("[title=\"%1\"] focus")
+                                         .arg(title == QStringLiteral("x11 shell") ? QStringLiteral("native shell") : QStringLiteral("x11 shell"))));
+        }
+        ASSERT_TRUE(runUntil([&] { return !sway.view(title)->focused; }));
+        const int index = int(strip->tileIDs().indexOf(app(name)->id));
+        ASSERT_GE(index, 0) << name.toStdString();
+        const QPoint centre = strip->tileFrame(index).center();
+        sendMouseEvent(strip, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+        sendMouseEvent(strip, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+        EXPECT_TRUE(runUntil([&] { return sway.view(title) && sway.view(title)->focused; }))
+            << "a click on " << name.toStdString() << " raises its window in sway";
+    }
+}
+
+TEST_F(WaylandDesktopStartup, ACardsRedLightClosesEitherWindow)
+{
+    ASSERT_TRUE(runUntil([&] { return bothListed(); })) << listed().toStdString();
+    ASSERT_NE(showPanel(), nullptr);
+    WindowPreviewDrawerController& previews = delegate->mainPanel()->hoverDrawers()->windowPreview();
+    previews.drawer().animationsAllowed = [] { return false; };
+    ASSERT_NE(previews.session(), nullptr);
+    for (const auto& [name, process] : {std::pair{QStringLiteral("Example Terminal"), foot.get()},
+                                        std::pair{QStringLiteral("Example X Terminal"), xterm.get()}}) {
+        const RunningAppInfo shown = *app(name);
+        const auto card = [&]() -> std::optional<WindowPreviewSnapshot> {
+            for (const WindowPreviewSnapshot& snapshot : previews.session()->snapshots())
+                if (snapshot.ownerPID == shown.pid)
+                    return snapshot;
+            return std::nullopt;
+        };
+        const QPointF pointer = platform.displays->pointerLocation();
+        previews.hover(shown, true, QRectF(pointer - QPointF(24, 24), QSizeF(48, 48)), {}, {});
+        ASSERT_TRUE(runUntil([&] { return previews.isDrawerShowing() && card().has_value(); }))
+            << name.toStdString() << "'s window has its card: " << listed().toStdString();
+        previews.perform(WindowPreviewAction::close, *card());
+        EXPECT_TRUE(runUntil([&] { return process->state() == QProcess::NotRunning; })) << "the red light closes " << name.toStdString();
+        EXPECT_TRUE(runUntil([&] { return !app(name).has_value(); })) << listed().toStdString();
+        previews.hover(shown, false, {}, {}, {});
+    }
+    EXPECT_TRUE(sway.views().isEmpty());
+}
+
+// A session whose compositor gives no toplevel list (GNOME's shape; here no compositor answers on
+// the Wayland socket at all) beside an X server: the X11 windows are listed, and with none the
+// panel says why.
+class WaylandWithoutToplevelsStartup : public WaylandStartupBase {
+protected:
+    void SetUp() override
+    {
+        if (x11.display().isEmpty())
+            GTEST_SKIP() << x11.skipReason().toStdString();
+        DesktopRequest request;
+        request.windowSystem = QStringLiteral("xcb");
+        request.displayName = x11.display();
+        request.waylandDisplay = QFile::encodeName(dir.filePath(QStringLiteral("no-compositor-here")));
+        request.currentDesktop = QStringLiteral("GNOME");
+        ASSERT_NO_FATAL_FAILURE(start(request));
+    }
+    quaymark::testing::PrivateX11Desktop x11;
+};
+
+TEST_F(WaylandWithoutToplevelsStartup, ThePanelSaysGnomeOffersNoOtherWindowsAndListsX11Ones)
+{
+    const QString expected = QStringLiteral("GNOME does not offer other windows to applications. Only X11 (XWayland) windows can be listed here.");
+    PanelView* view = showPanel();
+    ASSERT_NE(view, nullptr);
+    QLabel* said = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        for (auto* label : view->findChildren<QLabel*>(QStringLiteral("runningApps.emptyNote")))
+            if (label->isVisible())
+                said = label;
+        return said != nullptr;
+    })) << "the empty panel says why";
+    EXPECT_EQ(said->text(), expected);
+    // The About page says which desktop this is and why.
+    SettingsWindowService* settings = SettingsWindowService::shared();
+    ASSERT_NE(settings, nullptr);
+    settings->open(SettingsCategory::about);
+    auto* settingsView = qobject_cast<SettingsView*>(settings->content());
+    ASSERT_NE(settingsView, nullptr);
+    auto* about = qobject_cast<AboutPage*>(settingsView->selectedPageContent());
+    ASSERT_NE(about, nullptr);
+    auto* chosen = about->findChild<QLabel*>(QStringLiteral("settings.about.desktop"));
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->text(), note);
+    EXPECT_TRUE(note.contains(QLatin1String("no Wayland compositor answers"))) << note.toStdString();
+    settings->window()->close();
+
+    // An X11 window is listed: the note goes.
+    const auto client = x11.startClient({"--class", "Lone", "--title", "Lone window"});
+    ASSERT_NE(client.window, 0u);
+    ASSERT_TRUE(runUntil([&] {
+        for (const RunningAppInfo& candidate : state->runningApps())
+            if (candidate.pid == client.pid())
+                return true;
+        return false;
+    })) << listed().toStdString();
+    EXPECT_TRUE(runUntil([&] { return !said->isVisible(); }));
+}
+
+TEST(DesktopChoiceWaylandTest, TheWaylandSessionIsChosenAndTheToolkitGoesThroughXWayland)
+{
+    using Kind = DesktopChoice::Kind;
+    EXPECT_EQ(DesktopChoice::choose({}, QStringLiteral("xcb"), true, true).kind, Kind::Wayland);
+    EXPECT_EQ(DesktopChoice::choose({}, QStringLiteral("wayland"), false, true).kind, Kind::Wayland);
+    EXPECT_EQ(DesktopChoice::choose(QStringLiteral("wayland"), QStringLiteral("xcb"), true, false).kind, Kind::Demo);
+    EXPECT_EQ(DesktopChoice::choose(QStringLiteral("demo"), QStringLiteral("xcb"), true, true).kind, Kind::Demo);
+    EXPECT_EQ(DesktopChoice::choose(QStringLiteral("x11"), QStringLiteral("xcb"), true, true).kind, Kind::X11);
+    EXPECT_TRUE(DesktopChoice::choose({}, QStringLiteral("xcb"), true, true).isOwnDesktop());
+
+    struct Case {
+        const char* qpa;
+        const char* wayland;
+        const char* display;
+        const char* platform;
+    };
+    const Case cases[] = {
+        {"", "wayland-0", ":0", "xcb"},
+        {"", "wayland-0", "", ""},         // no XWayland: the toolkit's own (Wayland)
+        {"wayland", "wayland-0", ":0", ""}, // asked for
+        {"", "", ":0", ""},                 // X11 session
+    };
+    for (const Case& c : cases) {
+        const auto choice = ToolkitPlatformChoice::choose(c.qpa, c.wayland, c.display);
+        EXPECT_EQ(choice.platform, QByteArray(c.platform)) << c.qpa << " " << c.wayland << " " << c.display;
+        EXPECT_FALSE(choice.note.isEmpty());
+    }
+    EXPECT_TRUE(ToolkitPlatformChoice::choose({}, "wayland-0", {}).note.contains(QLatin1String("no XWayland")));
+    EXPECT_EQ(windowListNoteFor(QStringLiteral("KDE")),
+              QStringLiteral("KDE Plasma does not offer other windows to applications. Only X11 (XWayland) windows can be listed here."));
+    EXPECT_TRUE(windowListNoteFor(QStringLiteral("ubuntu:GNOME")).startsWith(QLatin1String("GNOME does not offer")));
+    EXPECT_TRUE(windowListNoteFor(QStringLiteral("Hyprland")).startsWith(QLatin1String("Hyprland does not offer")));
+    EXPECT_TRUE(windowListNoteFor({}).startsWith(QLatin1String("This Wayland compositor does not offer")));
+}
+
+} // namespace

@@ -1,0 +1,243 @@
+// The Wayland backend against a real wlroots compositor: headless sway with foot (Wayland) and
+// xterm (XWayland). What it lists and does is checked through sway's own tree.
+#include "Wayland/WaylandDesktop.hpp"
+#include "Wayland/WaylandScreencopy.hpp"
+#include "Wayland/WaylandToplevelList.hpp"
+#include "Wayland/WaylandWindowAccessibility.hpp"
+#include "Wayland/WaylandWindowActions.hpp"
+#include "Wayland/WaylandWindowServer.hpp"
+#include "Wayland/WaylandWorkspace.hpp"
+#include "Platform/Accessibility/AccessibilityNames.hpp"
+
+#include "Support/SwayTestSession.hpp"
+#include "Support/X11TestServer.hpp"
+
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+
+using namespace quaymark::platform;
+using quaymark::testing::processEventsUntil;
+
+namespace {
+
+constexpr int kDeadline = 60000;
+
+class WaylandSwayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(sway.waylandDisplay().isEmpty()) << sway.failure().toStdString();
+        X11DesktopEntry terminal;
+        terminal.id = QStringLiteral("org.example.Term.desktop");
+        terminal.path = QStringLiteral("/usr/share/applications/org.example.Term.desktop");
+        terminal.name = QStringLiteral("Example Terminal");
+        X11DesktopEntry xtermEntry;
+        xtermEntry.id = QStringLiteral("org.example.XTerm.desktop");
+        xtermEntry.path = QStringLiteral("/usr/share/applications/org.example.XTerm.desktop");
+        xtermEntry.name = QStringLiteral("Example X Terminal");
+        xtermEntry.startupWMClass = QStringLiteral("ExampleX");
+        entries = LiveDesktopEntryIndex::holding(X11DesktopEntryIndex(QList<X11DesktopEntry>{terminal, xtermEntry}));
+
+        foot = sway.startFoot(QStringLiteral("org.example.Term"), QStringLiteral("native shell"));
+        xterm = sway.startXterm(QStringLiteral("ExampleX"), QStringLiteral("x11 shell"));
+        ASSERT_TRUE(processEventsUntil([&] { return sway.view(QStringLiteral("native shell")) && sway.view(QStringLiteral("x11 shell")); }, kDeadline))
+            << "both clients show in sway's tree";
+
+        toplevels = WaylandToplevelList::connect(sway.waylandDisplay());
+        ASSERT_NE(toplevels, nullptr);
+        ASSERT_TRUE(toplevels->hasToplevelManager()) << "sway offers the toplevel list";
+        ASSERT_TRUE(toplevels->hasSeat());
+        x11 = X11DesktopConnection::connect(sway.x11Display());
+        ASSERT_NE(x11, nullptr) << "XWayland answers";
+        x11Actions = X11WindowActions::connect(sway.x11Display());
+        desktop = std::make_shared<WaylandDesktop>(toplevels, x11);
+        x11Workspace = std::make_shared<X11Workspace>(x11, entries);
+        workspace = std::make_shared<WaylandWorkspace>(desktop, x11Workspace, entries);
+        x11Server = std::make_shared<X11WindowServer>(x11, 1);
+        windowServer = std::make_shared<WaylandWindowServer>(desktop, x11Server, workspace, 1);
+        actions = std::make_shared<WaylandWindowActions>(desktop, x11Actions);
+        accessibility = std::make_shared<WaylandWindowAccessibility>(actions, nullptr);
+    }
+    void TearDown() override
+    {
+        for (QProcess* process : {foot.get(), xterm.get()})
+            if (process && process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(10000);
+            }
+    }
+
+    std::optional<RunningApplication> named(const QString& name) const
+    {
+        for (const RunningApplication& application : workspace->runningApplications())
+            if (application.name == name)
+                return application;
+        return std::nullopt;
+    }
+    std::optional<WindowServerWindow> titled(const QString& title) const
+    {
+        for (const WindowServerWindow& window : windowServer->windowList({}).value_or(QList<WindowServerWindow>{}))
+            if (window.title == title)
+                return window;
+        return std::nullopt;
+    }
+    QString listed() const
+    {
+        QStringList shown;
+        for (const RunningApplication& application : workspace->runningApplications())
+            shown << QStringLiteral("%1 (%2)").arg(application.name).arg(application.pid);
+        QStringList windows;
+        for (const WindowServerWindow& window : windowServer->windowList({}).value_or(QList<WindowServerWindow>{}))
+            windows << QStringLiteral("%1 %2 (%3)").arg(window.number).arg(window.title.value_or(QString())).arg(window.ownerPid);
+        QStringList raw;
+        for (const WaylandToplevel& toplevel : toplevels->toplevels())
+            raw << QStringLiteral("%1 [%2] %3").arg(toplevel.number).arg(toplevel.record.appId, toplevel.record.title);
+        return shown.join(u',') + QStringLiteral("; windows ") + windows.join(u',') + QStringLiteral("; toplevels ") + raw.join(u',');
+    }
+    bool bothListed() const { return named(QStringLiteral("Example Terminal")) && named(QStringLiteral("Example X Terminal")); }
+
+    quaymark::testing::SwayTestSession sway;
+    std::shared_ptr<LiveDesktopEntryIndex> entries;
+    std::unique_ptr<QProcess> foot;
+    std::unique_ptr<QProcess> xterm;
+    std::shared_ptr<WaylandToplevelList> toplevels;
+    std::shared_ptr<X11DesktopConnection> x11;
+    std::shared_ptr<X11WindowActions> x11Actions;
+    std::shared_ptr<WaylandDesktop> desktop;
+    std::shared_ptr<X11Workspace> x11Workspace;
+    std::shared_ptr<WaylandWorkspace> workspace;
+    std::shared_ptr<X11WindowServer> x11Server;
+    std::shared_ptr<WaylandWindowServer> windowServer;
+    std::shared_ptr<WaylandWindowActions> actions;
+    std::shared_ptr<WaylandWindowAccessibility> accessibility;
+};
+
+TEST_F(WaylandSwayTest, BothKindsAreListedOnceByTheirEntriesNames)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return bothListed(); }, kDeadline)) << listed().toStdString();
+    const RunningApplication native = *named(QStringLiteral("Example Terminal"));
+    const RunningApplication x11App = *named(QStringLiteral("Example X Terminal"));
+    EXPECT_GE(native.pid, wayland_desktop::nativePidBase);
+    EXPECT_EQ(native.bundleIdentifier, QStringLiteral("org.example.Term"));
+    EXPECT_EQ(x11App.pid, qint32(xterm->processId())) << "XWayland's window names its real process";
+    // Each window once: the compositor lists xterm's toplevel too, and it is dropped.
+    EXPECT_EQ(workspace->runningApplications().size(), 2) << listed().toStdString();
+    const auto windows = windowServer->windowList({}).value_or(QList<WindowServerWindow>{});
+    EXPECT_EQ(std::count_if(windows.cbegin(), windows.cend(), [](const WindowServerWindow& w) { return w.title == QStringLiteral("x11 shell"); }), 1)
+        << listed().toStdString();
+    EXPECT_EQ(std::count_if(windows.cbegin(), windows.cend(), [](const WindowServerWindow& w) { return w.title == QStringLiteral("native shell"); }), 1);
+    EXPECT_EQ(windowServer->spaces().size(), 1) << "one Space on wlroots";
+    EXPECT_EQ(toplevels->toplevels().size(), 2) << "sway lists both toplevels; one of them is XWayland's";
+}
+
+TEST_F(WaylandSwayTest, ActivatingEitherWindowFocusesItInSway)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return bothListed(); }, kDeadline)) << listed().toStdString();
+    for (const QString& title : {QStringLiteral("native shell"), QStringLiteral("x11 shell"), QStringLiteral("native shell")}) {
+        const auto view = sway.view(title);
+        ASSERT_TRUE(view);
+        if (view->focused) { // the other first, so the activation shows
+            ASSERT_TRUE(sway.command(QStringLiteral("[title=\"%1\"] focus").arg(title == QStringLiteral("x11 shell") ? QStringLiteral("native shell") : QStringLiteral("x11 shell"))));
+            ASSERT_TRUE(processEventsUntil([&] { return !sway.view(title)->focused; }, kDeadline));
+        }
+        const auto window = titled(title);
+        ASSERT_TRUE(window) << listed().toStdString();
+        EXPECT_TRUE(windowServer->frontProcessWithWindow(window->ownerPid, window->number));
+        EXPECT_TRUE(processEventsUntil([&] { return sway.view(title) && sway.view(title)->focused; }, kDeadline)) << title.toStdString();
+        EXPECT_TRUE(processEventsUntil([&] {
+            const auto front = workspace->frontmostApplication();
+            return front && front->pid == window->ownerPid;
+        }, kDeadline)) << "the compositor's focus names the frontmost application: " << title.toStdString();
+    }
+}
+
+TEST_F(WaylandSwayTest, TheAccessibilityButtonsSetFullScreenAndClose)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return bothListed(); }, kDeadline)) << listed().toStdString();
+    const auto native = titled(QStringLiteral("native shell"));
+    ASSERT_TRUE(native);
+    const AccessibilityElement window = WaylandWindowAccessibility::element(WindowManagerAccessibility::Kind::Window, native->number, native->ownerPid);
+    EXPECT_EQ(accessibility->copyAttribute(window, ax::kTitle).value_or(AccessibilityValue()).toString(), std::optional<QString>(QStringLiteral("native shell")));
+    const auto fullScreen = accessibility->copyAttribute(window, QStringLiteral("AXFullScreenButton"));
+    ASSERT_TRUE(fullScreen && fullScreen->toElement());
+    ASSERT_TRUE(accessibility->performAction(*fullScreen->toElement(), ax::kPress));
+    EXPECT_TRUE(processEventsUntil([&] { return sway.view(QStringLiteral("native shell")) && sway.view(QStringLiteral("native shell"))->fullScreen; }, kDeadline))
+        << "sway shows the window full screen";
+    EXPECT_TRUE(processEventsUntil([&] {
+        return accessibility->copyAttribute(window, ax::kFullScreen).value_or(AccessibilityValue()).toBool() == std::optional<bool>(true);
+    }, kDeadline)) << "the compositor's state comes back";
+
+    // The X11 window's close button closes xterm through the compositor.
+    const auto x11Window = titled(QStringLiteral("x11 shell"));
+    ASSERT_TRUE(x11Window);
+    const AccessibilityElement close = WaylandWindowAccessibility::element(WindowManagerAccessibility::Kind::CloseButton, x11Window->number, x11Window->ownerPid);
+    ASSERT_TRUE(accessibility->performAction(close, ax::kPress));
+    EXPECT_TRUE(xterm->waitForFinished(kDeadline)) << "xterm ends";
+    const AccessibilityElement nativeClose = WaylandWindowAccessibility::element(WindowManagerAccessibility::Kind::CloseButton, native->number, native->ownerPid);
+    ASSERT_TRUE(accessibility->performAction(nativeClose, ax::kPress));
+    EXPECT_TRUE(foot->waitForFinished(kDeadline)) << "foot ends";
+    EXPECT_TRUE(processEventsUntil([&] { return sway.views().isEmpty(); }, kDeadline));
+}
+
+TEST_F(WaylandSwayTest, NewAndClosedWindowsAreSeenAndTold)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return bothListed(); }, kDeadline)) << listed().toStdString();
+    QList<WindowServerEvent> told;
+    QObject::connect(windowServer.get(), &WindowServer::windowServerEvent, [&](const WindowServerEvent& event) { told << event; });
+    QList<RunningApplication> launched;
+    QList<RunningApplication> ended;
+    QObject::connect(workspace.get(), &Workspace::applicationLaunched, [&](const RunningApplication& a) { launched << a; });
+    QObject::connect(workspace.get(), &Workspace::applicationTerminated, [&](const RunningApplication& a) { ended << a; });
+
+    auto later = sway.startFoot(QStringLiteral("org.example.Later"), QStringLiteral("later shell"));
+    ASSERT_TRUE(processEventsUntil([&] { return titled(QStringLiteral("later shell")).has_value(); }, kDeadline)) << listed().toStdString();
+    const WindowServerWindow window = *titled(QStringLiteral("later shell"));
+    EXPECT_TRUE(std::any_of(told.cbegin(), told.cend(), [&](const WindowServerEvent& e) {
+        return e.kind == WindowServerEventKind::windowCreated && e.windowNumber == window.number;
+    }));
+    EXPECT_TRUE(std::any_of(launched.cbegin(), launched.cend(), [&](const RunningApplication& a) { return a.pid == window.ownerPid; }));
+    EXPECT_EQ(workspace->application(window.ownerPid)->name, QStringLiteral("org.example.Later")) << "no entry: its app id";
+
+    windowServer->requestWindowNotifications({window.number});
+    later->kill();
+    later->waitForFinished(kDeadline);
+    EXPECT_TRUE(processEventsUntil([&] { return !titled(QStringLiteral("later shell")); }, kDeadline)) << listed().toStdString();
+    EXPECT_TRUE(std::any_of(told.cbegin(), told.cend(), [&](const WindowServerEvent& e) {
+        return e.kind == WindowServerEventKind::windowDestroyed && e.windowNumber == window.number;
+    }));
+    EXPECT_TRUE(std::any_of(ended.cbegin(), ended.cend(), [&](const RunningApplication& a) { return a.pid == window.ownerPid; }));
+    EXPECT_FALSE(workspace->application(window.ownerPid));
+}
+
+TEST_F(WaylandSwayTest, TheActiveNativeWindowHasAScreencopyPictureAndAHiddenOneNone)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return bothListed(); }, kDeadline)) << listed().toStdString();
+    auto screencopy = WaylandScreencopy::create(sway.waylandDisplay());
+    ASSERT_NE(screencopy, nullptr) << "sway offers screencopy";
+    WaylandWindowServer pictured(desktop, x11Server, workspace, 1,
+                                 [screencopy](const WaylandNativeWindow& window) { return screencopy->windowPicture(window); });
+    const auto native = titled(QStringLiteral("native shell"));
+    ASSERT_TRUE(native);
+    ASSERT_TRUE(sway.command(QStringLiteral("[title=\"native shell\"] focus")));
+    ASSERT_TRUE(processEventsUntil([&] { return desktop->snapshot().activeToplevel == native->number; }, kDeadline));
+    // Off the main thread, as the previews take it.
+    auto future = std::async(std::launch::async, [&] { return pictured.hardwareCaptureWindow(native->number); });
+    ASSERT_TRUE(processEventsUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, kDeadline));
+    const std::optional<QImage> picture = future.get();
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->size(), QSize(1280, 800)) << "its output, as the frame advertised";
+    // foot paints a dark background: the picture is no empty buffer.
+    const QColor middle = picture->pixelColor(picture->width() / 4, picture->height() / 2);
+    EXPECT_EQ(middle.alpha(), 255);
+
+    ASSERT_TRUE(sway.command(QStringLiteral("[title=\"x11 shell\"] focus")));
+    ASSERT_TRUE(processEventsUntil([&] { return desktop->snapshot().activeToplevel != native->number; }, kDeadline));
+    auto hidden = std::async(std::launch::async, [&] { return pictured.hardwareCaptureWindow(native->number); });
+    ASSERT_TRUE(processEventsUntil([&] { return hidden.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, kDeadline));
+    EXPECT_FALSE(hidden.get().has_value()) << "not on top: its icon card";
+}
+
+} // namespace

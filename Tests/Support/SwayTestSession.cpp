@@ -1,0 +1,203 @@
+#include "Support/SwayTestSession.hpp"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quaymark::testing {
+
+namespace {
+
+constexpr uid_t kSwayUser = 65534;
+constexpr int kStartDeadlineMilliseconds = 60000;
+
+void collect(const QJsonObject& node, QList<SwayTestSession::View>& views)
+{
+    if (node.contains(QLatin1String("pid")) && node.value(QLatin1String("type")).toString() != QLatin1String("workspace")) {
+        SwayTestSession::View view;
+        view.id = node.value(QLatin1String("id")).toInteger();
+        view.name = node.value(QLatin1String("name")).toString();
+        view.appId = node.value(QLatin1String("app_id")).toString();
+        view.x11Class = node.value(QLatin1String("window_properties")).toObject().value(QLatin1String("class")).toString();
+        view.shell = node.value(QLatin1String("shell")).toString();
+        view.pid = node.value(QLatin1String("pid")).toInteger();
+        view.focused = node.value(QLatin1String("focused")).toBool();
+        view.fullScreen = node.value(QLatin1String("fullscreen_mode")).toInt() != 0;
+        view.visible = node.value(QLatin1String("visible")).toBool(true);
+        views.append(view);
+    }
+    for (const QString key : {QStringLiteral("nodes"), QStringLiteral("floating_nodes")})
+        for (const QJsonValue child : node.value(key).toArray())
+            collect(child.toObject(), views);
+}
+
+} // namespace
+
+SwayTestSession::SwayTestSession(QSize output)
+{
+    const QString sway = QStandardPaths::findExecutable(QStringLiteral("sway"));
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (sway.isEmpty() || setpriv.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("Xwayland")).isEmpty()) {
+        m_failure = QStringLiteral("sway, Xwayland or setpriv is missing (scripts/bootstrap installs them)");
+        return;
+    }
+    if (!m_root.isValid()) {
+        m_failure = QStringLiteral("no temporary folder");
+        return;
+    }
+    // sway's user reads the configuration and owns the runtime folder.
+    ::chmod(QFile::encodeName(m_root.path()).constData(), 0755);
+    m_runtime = m_root.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(m_runtime);
+    const QByteArray runtime = QFile::encodeName(m_runtime);
+    if (::chown(runtime.constData(), kSwayUser, kSwayUser) != 0 || ::chmod(runtime.constData(), 0700) != 0) {
+        m_failure = QStringLiteral("the runtime folder cannot be given to uid 65534 (the tests run as root)");
+        return;
+    }
+    QFile config(m_root.filePath(QStringLiteral("config")));
+    if (!config.open(QIODevice::WriteOnly)) {
+        m_failure = QStringLiteral("no configuration file");
+        return;
+    }
+    // Once XWayland answers and lets root in, the session's environment is written: the sign that it is up.
+    config.write(QStringLiteral("xwayland enable\n"
+                                "output HEADLESS-1 resolution %1x%2\n"
+                                "default_border none\n"
+                                "exec sh -c 'xhost +si:localuser:root >/dev/null 2>&1; env > \"$XDG_RUNTIME_DIR/ready.tmp\" "
+                                "&& mv \"$XDG_RUNTIME_DIR/ready.tmp\" \"$XDG_RUNTIME_DIR/ready\"'\n")
+                     .arg(output.width())
+                     .arg(output.height())
+                     .toUtf8());
+    config.close();
+    ::chmod(QFile::encodeName(config.fileName()).constData(), 0644);
+
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")));
+    environment.insert(QStringLiteral("HOME"), m_runtime);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+    environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+    environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+    environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+    m_sway.setProcessEnvironment(environment);
+    m_sway.setWorkingDirectory(m_runtime);
+    m_sway.setProcessChannelMode(QProcess::MergedChannels);
+    m_sway.setStandardOutputFile(m_root.filePath(QStringLiteral("sway.log")));
+    m_sway.start(setpriv, {QStringLiteral("--reuid"), QString::number(kSwayUser), QStringLiteral("--regid"), QString::number(kSwayUser),
+                           QStringLiteral("--clear-groups"), sway, QStringLiteral("-c"), config.fileName()});
+    if (!m_sway.waitForStarted(20000)) {
+        m_failure = QStringLiteral("sway did not start");
+        return;
+    }
+    const QString ready = m_runtime + QStringLiteral("/ready");
+    const QDeadlineTimer deadline(kStartDeadlineMilliseconds);
+    while (!QFile::exists(ready) && m_sway.state() == QProcess::Running && !deadline.hasExpired())
+        m_sway.waitForFinished(50); // returns when sway ends, else after the slice
+    QFile written(ready);
+    if (!written.open(QIODevice::ReadOnly)) {
+        QFile log(m_root.filePath(QStringLiteral("sway.log")));
+        (void)log.open(QIODevice::ReadOnly);
+        m_failure = QStringLiteral("sway did not come up: ") + QString::fromUtf8(log.readAll().right(2000));
+        return;
+    }
+    QByteArray wayland;
+    QByteArray display;
+    QByteArray ipc;
+    for (const QByteArray& line : written.readAll().split('\n')) {
+        if (line.startsWith("WAYLAND_DISPLAY="))
+            wayland = line.mid(16);
+        else if (line.startsWith("DISPLAY="))
+            display = line.mid(8);
+        else if (line.startsWith("SWAYSOCK="))
+            ipc = line.mid(9);
+    }
+    if (wayland.isEmpty() || display.isEmpty() || ipc.isEmpty()) {
+        m_failure = QStringLiteral("sway's session names no Wayland display, X display or IPC socket");
+        return;
+    }
+    m_waylandDisplay = wayland.startsWith('/') ? wayland : runtime + '/' + wayland;
+    m_x11Display = display;
+    m_ipcSocket = QString::fromLocal8Bit(ipc);
+}
+
+SwayTestSession::~SwayTestSession()
+{
+    if (m_sway.state() != QProcess::NotRunning) {
+        m_sway.terminate();
+        if (!m_sway.waitForFinished(20000)) {
+            m_sway.kill();
+            m_sway.waitForFinished(20000);
+        }
+    }
+}
+
+std::unique_ptr<QProcess> SwayTestSession::startFoot(const QString& appId, const QString& title)
+{
+    auto foot = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLocal8Bit(m_waylandDisplay));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root.path());
+    environment.remove(QStringLiteral("DISPLAY"));
+    foot->setProcessEnvironment(environment);
+    foot->setProcessChannelMode(QProcess::MergedChannels);
+    foot->setStandardOutputFile(QProcess::nullDevice());
+    foot->start(QStringLiteral("foot"), {QStringLiteral("--app-id=") + appId, QStringLiteral("--title=") + title,
+                                         QStringLiteral("sleep"), QStringLiteral("100000")});
+    foot->waitForStarted(20000);
+    return foot;
+}
+
+std::unique_ptr<QProcess> SwayTestSession::startXterm(const QString& className, const QString& title)
+{
+    auto xterm = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(m_x11Display));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    xterm->setProcessEnvironment(environment);
+    xterm->setStandardOutputFile(QProcess::nullDevice());
+    xterm->start(QStringLiteral("xterm"), {QStringLiteral("-class"), className, QStringLiteral("-T"), title, QStringLiteral("-e"),
+                                           QStringLiteral("sleep"), QStringLiteral("100000")});
+    xterm->waitForStarted(20000);
+    return xterm;
+}
+
+QByteArray SwayTestSession::swaymsg(const QStringList& arguments) const
+{
+    QProcess message;
+    message.start(QStringLiteral("swaymsg"), QStringList{QStringLiteral("-s"), m_ipcSocket} + arguments);
+    if (!message.waitForFinished(20000)) {
+        message.kill();
+        message.waitForFinished(5000);
+        return {};
+    }
+    return message.readAllStandardOutput();
+}
+
+QList<SwayTestSession::View> SwayTestSession::views() const
+{
+    QList<View> result;
+    collect(QJsonDocument::fromJson(swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")})).object(), result);
+    return result;
+}
+
+std::optional<SwayTestSession::View> SwayTestSession::view(const QString& title) const
+{
+    for (const View& candidate : views())
+        if (candidate.name == title)
+            return candidate;
+    return std::nullopt;
+}
+
+bool SwayTestSession::command(const QString& text) const
+{
+    const QJsonArray answers = QJsonDocument::fromJson(swaymsg({text})).array();
+    return !answers.isEmpty() && answers.first().toObject().value(QLatin1String("success")).toBool();
+}
+
+} // namespace quaymark::testing

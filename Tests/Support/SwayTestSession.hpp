@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QSize>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace quaymark::testing {
+
+// A private sway for one test: its headless backend (pixman, no input devices) with XWayland, run
+// as uid 65534 (sway refuses root) in a runtime folder of that uid. The test process (root) reaches
+// its sockets; XWayland lets root's clients in. Its clients: foot (Wayland) and xterm (XWayland).
+class SwayTestSession {
+public:
+    explicit SwayTestSession(QSize output = QSize(1280, 800));
+    ~SwayTestSession();
+    SwayTestSession(const SwayTestSession&) = delete;
+    SwayTestSession& operator=(const SwayTestSession&) = delete;
+
+    // Empty when sway did not come up; failure() says why.
+    const QByteArray& waylandDisplay() const { return m_waylandDisplay; }
+    const QByteArray& x11Display() const { return m_x11Display; }
+    const QString& failure() const { return m_failure; }
+
+    // A foot terminal with this app id and title; a running shell command keeps it open.
+    std::unique_ptr<QProcess> startFoot(const QString& appId, const QString& title);
+    // An xterm with this class and title.
+    std::unique_ptr<QProcess> startXterm(const QString& className, const QString& title);
+
+    // One view of `swaymsg -t get_tree`.
+    struct View {
+        qint64 id = 0;
+        QString name;
+        QString appId;   // native views
+        QString x11Class; // XWayland views
+        QString shell;   // "xdg_shell" or "xwayland"
+        qint64 pid = 0;
+        bool focused = false;
+        bool fullScreen = false;
+        bool visible = true;
+    };
+    QList<View> views() const;
+    std::optional<View> view(const QString& title) const;
+    // A command of sway's own (swaymsg); whether it succeeded.
+    bool command(const QString& text) const;
+
+private:
+    QByteArray swaymsg(const QStringList& arguments) const;
+
+    QTemporaryDir m_root;
+    QString m_runtime;
+    QString m_ipcSocket;
+    QProcess m_sway;
+    QByteArray m_waylandDisplay;
+    QByteArray m_x11Display;
+    QString m_failure;
+};
+
+} // namespace quaymark::testing
