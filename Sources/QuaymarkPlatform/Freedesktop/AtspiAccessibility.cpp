@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace quaymark::platform {
@@ -31,6 +32,10 @@ const QString kAtspiAccessible = QStringLiteral("org.a11y.atspi.Accessible");
 const QString kAtspiComponent = QStringLiteral("org.a11y.atspi.Component");
 const QString kAtspiAction = QStringLiteral("org.a11y.atspi.Action");
 const QString kAtspiSelection = QStringLiteral("org.a11y.atspi.Selection");
+const QString kAtspiText = QStringLiteral("org.a11y.atspi.Text");
+const QString kAtspiValue = QStringLiteral("org.a11y.atspi.Value");
+const QString kAtspiMinValue = QStringLiteral("AXMinValue");
+const QString kAtspiMaxValue = QStringLiteral("AXMaxValue");
 const QString kAtspiProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kAtspiDBus = QStringLiteral("org.freedesktop.DBus");
 const QString kAtspiDBusPath = QStringLiteral("/org/freedesktop/DBus");
@@ -63,6 +68,17 @@ bool atspiIsCheckable(quint32 role)
     return role == AtspiAccessibility::RoleCheckBox || role == AtspiAccessibility::RoleToggleButton
         || role == AtspiAccessibility::RoleRadioButton || role == AtspiAccessibility::RoleCheckMenuItem
         || role == AtspiAccessibility::RoleRadioMenuItem;
+}
+
+bool atspiIsTextField(quint32 role)
+{
+    return role == AtspiAccessibility::RoleText || role == AtspiAccessibility::RoleEntry;
+}
+
+bool atspiIsRange(quint32 role)
+{
+    return role == AtspiAccessibility::RoleSlider || role == AtspiAccessibility::RoleSpinButton
+        || role == AtspiAccessibility::RoleProgressBar || role == AtspiAccessibility::RoleScrollBar;
 }
 
 bool atspiHasState(quint64 states, quint32 state)
@@ -714,7 +730,7 @@ std::expected<void, AccessibilityError> AtspiAccessibility::selectInParent(const
         return std::unexpected(selected.error() == AccessibilityError::AttributeUnsupported ? AccessibilityError::ActionUnsupported
                                                                                             : selected.error());
     if (!AtspiAnswers::boolean(*selected).value_or(false))
-        return std::unexpected(AccessibilityError::CannotComplete);
+        return std::unexpected(AccessibilityError::Failure);
     return {};
 }
 
@@ -788,6 +804,105 @@ std::expected<AccessibilityValue, AccessibilityError> AtspiAccessibility::menuLi
         return AccessibilityValue(*items);
     }
     return std::unexpected(AccessibilityError::AttributeUnsupported);
+}
+
+std::expected<AccessibilityValue, AccessibilityError> AtspiAccessibility::textValue(const Entry& entry) const
+{
+    // The size first, so a huge text is never asked for whole.
+    const auto countAnswer = property(entry.reference, kAtspiText, QStringLiteral("CharacterCount"));
+    if (!countAnswer)
+        return std::unexpected(countAnswer.error() == AccessibilityError::AttributeUnsupported ? AccessibilityError::NoValue
+                                                                                               : countAnswer.error());
+    const auto count = AtspiAnswers::integer(*countAnswer);
+    if (!count || *count < 0 || *count > std::numeric_limits<qint32>::max())
+        return std::unexpected(AccessibilityError::Failure);
+    if (*count == 0)
+        return AccessibilityValue(QString());
+    const qint64 end = std::min(*count, maximumTextValueLength);
+    const auto answer = call(entry.reference, kAtspiText, QStringLiteral("GetText"), {qint32(0), qint32(end)});
+    if (!answer)
+        return std::unexpected(answer.error());
+    const auto text = AtspiAnswers::boundedText(*answer, *count, qsizetype(maximumTextValueLength));
+    if (!text)
+        return std::unexpected(AccessibilityError::Failure);
+    return AccessibilityValue(*text);
+}
+
+std::expected<AccessibilityValue, AccessibilityError> AtspiAccessibility::rangeValue(const Entry& entry, const QString& name) const
+{
+    const auto answer = property(entry.reference, kAtspiValue, name);
+    if (!answer)
+        return std::unexpected(answer.error() == AccessibilityError::AttributeUnsupported ? AccessibilityError::NoValue
+                                                                                          : answer.error());
+    const auto number = AtspiAnswers::number(*answer);
+    if (!number)
+        return std::unexpected(AccessibilityError::Failure);
+    return AccessibilityValue(*number);
+}
+
+std::optional<AccessibilityElement> AtspiAccessibility::showingChildAt(const Entry& entry, QPoint pixel) const
+{
+    const auto all = children(entry);
+    if (!all)
+        return std::nullopt;
+    for (qsizetype i = 0; i < std::min(all->size(), hitTestChildren); ++i) {
+        const auto childEntry = this->entry((*all)[i]);
+        if (!childEntry)
+            continue;
+        const auto mask = states(*childEntry);
+        if (!mask || !atspiHasState(*mask, StateShowing))
+            continue;
+        const auto rect = extents(*childEntry);
+        if (rect && rect->contains(pixel))
+            return (*all)[i];
+    }
+    return std::nullopt;
+}
+
+std::expected<AccessibilityElement, AccessibilityError> AtspiAccessibility::elementAtPosition(const AccessibilityElement& application,
+                                                                                             QPointF point) const
+{
+    if (!isOwn(application))
+        return m_fallback ? m_fallback->elementAtPosition(application, point) : std::unexpected(AccessibilityError::InvalidElement);
+    const auto applicationEntry = entry(application);
+    if (!applicationEntry)
+        return std::unexpected(AccessibilityError::InvalidElement);
+    const double scale = m_options.pixelsPerPoint > 0 ? m_options.pixelsPerPoint : 1.0;
+    const QPointF scaled = point * scale;
+    if (!std::isfinite(scaled.x()) || !std::isfinite(scaled.y()) || std::abs(scaled.x()) > 1e9 || std::abs(scaled.y()) > 1e9)
+        return std::unexpected(AccessibilityError::IllegalArgument);
+    const QPoint pixel = scaled.toPoint();
+    // The application's showing window under the point; its children are asked from there.
+    const auto window = showingChildAt(*applicationEntry, pixel);
+    if (!window)
+        return std::unexpected(AccessibilityError::NoValue);
+    AccessibilityElement current = *window;
+    for (int step = 0; step < hitTestSteps; ++step) {
+        const auto currentEntry = entry(current);
+        if (!currentEntry)
+            return std::unexpected(AccessibilityError::InvalidElement);
+        std::optional<AccessibilityElement> next;
+        const auto answer = call(currentEntry->reference, kAtspiComponent, QStringLiteral("GetAccessibleAtPoint"),
+                                 {qint32(pixel.x()), qint32(pixel.y()), quint32(0)});
+        if (!answer && answer.error() == AccessibilityError::CannotComplete)
+            return std::unexpected(answer.error());
+        const auto reference = answer ? AtspiAnswers::reference(*answer) : std::nullopt;
+        if (reference && reference->path != kAtspiNullPath && reference->bus == currentEntry->reference.bus
+            && *reference != currentEntry->reference) {
+            const AccessibilityElement candidate = element(*reference, currentEntry->pid);
+            const auto candidateEntry = entry(candidate);
+            const auto mask = candidateEntry ? states(*candidateEntry) : std::expected<quint64, AccessibilityError>(0);
+            if (mask && atspiHasState(*mask, StateShowing))
+                next = candidate;
+        }
+        // A hidden answer, or none: the showing children are looked at here.
+        if (!next)
+            next = showingChildAt(*currentEntry, pixel);
+        if (!next || *next == current)
+            break;
+        current = *next;
+    }
+    return current;
 }
 
 std::pair<QString, QString> AtspiAccessibility::axRole(quint32 role)
@@ -1132,6 +1247,12 @@ std::expected<AccessibilityValue, AccessibilityError> AtspiAccessibility::copyAt
     if (attribute == ax::kSelected)
         return state(StateSelected);
     if (attribute == ax::kValue) {
+        if (*kind == RolePasswordText)
+            return std::unexpected(AccessibilityError::NoValue); // never read
+        if (atspiIsTextField(*kind))
+            return textValue(*found);
+        if (atspiIsRange(*kind))
+            return rangeValue(*found, QStringLiteral("CurrentValue"));
         if (*kind == RolePageTab)
             return state(StateSelected);
         if (atspiIsCheckable(*kind))
@@ -1140,6 +1261,8 @@ std::expected<AccessibilityValue, AccessibilityError> AtspiAccessibility::copyAt
             return textProperty(QStringLiteral("Name"));
         return std::unexpected(AccessibilityError::AttributeUnsupported);
     }
+    if ((attribute == kAtspiMinValue || attribute == kAtspiMaxValue) && atspiIsRange(*kind))
+        return rangeValue(*found, attribute == kAtspiMinValue ? QStringLiteral("MinimumValue") : QStringLiteral("MaximumValue"));
     if (attribute == ax::kMinimized && atspiIsWindowRole(*kind))
         return state(StateIconified);
     if (attribute == kAtspiTabs && *kind == RolePageTabList)
@@ -1170,8 +1293,10 @@ std::expected<QStringList, AccessibilityError> AtspiAccessibility::attributeName
                       ax::kParent,   ax::kPosition,         ax::kSize,     ax::kEnabled,     ax::kFocused,    ax::kSelected};
     if (!axRole(*kind).second.isEmpty())
         names << ax::kSubrole;
-    if (*kind == RolePageTab || atspiIsCheckable(*kind) || axRole(*kind).first == ax::kStaticText)
+    if (*kind == RolePageTab || atspiIsCheckable(*kind) || axRole(*kind).first == ax::kStaticText || atspiIsTextField(*kind))
         names << ax::kValue;
+    if (atspiIsRange(*kind))
+        names << ax::kValue << kAtspiMinValue << kAtspiMaxValue;
     if (*kind == RolePageTabList)
         names << kAtspiTabs;
     if (*kind == RoleApplication)
@@ -1224,7 +1349,7 @@ std::expected<void, AccessibilityError> AtspiAccessibility::setAttribute(const A
             return std::unexpected(AccessibilityError::IllegalArgument);
         if (!*flag)
             return {}; // a tab is unselected by selecting another
-        return selectInParent(*found);
+        return selectTab(*found);
     }
     if (attribute == ax::kFocused) {
         if (!flag)
@@ -1261,6 +1386,8 @@ std::expected<QStringList, AccessibilityError> AtspiAccessibility::actionNames(c
         if (!name.isEmpty() && !names.contains(name))
             names << name;
     }
+    if (pressActionIndex(*actions) && !names.contains(ax::kPress))
+        names.prepend(ax::kPress);
     if (*kind == RolePageTab && !names.contains(ax::kPress))
         names << ax::kPress; // through the tab list's selection
     return names;
@@ -1278,22 +1405,58 @@ std::expected<void, AccessibilityError> AtspiAccessibility::performAction(const 
     const auto kind = role(element, *found);
     if (!kind)
         return std::unexpected(kind.error());
-    const auto actions = atspiActions(*found);
+    if (action == ax::kPress && *kind == RolePageTab)
+        return selectTab(*found);
+    return doAction(*found, action);
+}
+
+std::optional<qsizetype> AtspiAccessibility::pressActionIndex(const QList<AtspiAction>& actions)
+{
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        if (axAction(actions[i].name) == ax::kPress)
+            return i;
+    }
+    // Toolkits that leave their one action unnamed ("", ";;"): a press runs the first.
+    if (!actions.isEmpty()
+        && std::none_of(actions.front().name.cbegin(), actions.front().name.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+        return 0;
+    return std::nullopt;
+}
+
+std::expected<void, AccessibilityError> AtspiAccessibility::doAction(const Entry& entry, const QString& action) const
+{
+    const auto actions = atspiActions(entry);
     if (!actions)
         return std::unexpected(actions.error());
-    for (qsizetype i = 0; i < actions->size(); ++i) {
-        if (axAction((*actions)[i].name) != action)
-            continue;
-        const auto done = call(found->reference, kAtspiAction, QStringLiteral("DoAction"), {qint32(i)});
-        if (!done)
-            return std::unexpected(done.error() == AccessibilityError::AttributeUnsupported ? AccessibilityError::ActionUnsupported
-                                                                                            : done.error());
-        return AtspiAnswers::boolean(*done).value_or(false) ? std::expected<void, AccessibilityError>()
-                                                             : std::unexpected(AccessibilityError::CannotComplete);
+    std::optional<qsizetype> index;
+    if (action == ax::kPress) {
+        index = pressActionIndex(*actions);
+    } else {
+        for (qsizetype i = 0; i < actions->size() && !index; ++i) {
+            if (axAction((*actions)[i].name) == action)
+                index = i;
+        }
     }
-    if (action == ax::kPress && *kind == RolePageTab)
-        return selectInParent(*found);
-    return std::unexpected(AccessibilityError::ActionUnsupported);
+    if (!index)
+        return std::unexpected(AccessibilityError::ActionUnsupported);
+    const auto done = call(entry.reference, kAtspiAction, QStringLiteral("DoAction"), {qint32(*index)});
+    if (!done)
+        return std::unexpected(done.error() == AccessibilityError::AttributeUnsupported ? AccessibilityError::ActionUnsupported
+                                                                                        : done.error());
+    return AtspiAnswers::boolean(*done).value_or(false) ? std::expected<void, AccessibilityError>()
+                                                         : std::unexpected(AccessibilityError::CannotComplete);
+}
+
+std::expected<void, AccessibilityError> AtspiAccessibility::selectTab(const Entry& entry) const
+{
+    // The tab list's selection where it offers one, else the tab's own action.
+    const auto selected = selectInParent(entry);
+    if (selected || (selected.error() != AccessibilityError::ActionUnsupported && selected.error() != AccessibilityError::Failure))
+        return selected;
+    const auto pressed = doAction(entry, ax::kPress);
+    if (!pressed && pressed.error() == AccessibilityError::ActionUnsupported)
+        return selected;
+    return pressed;
 }
 
 std::expected<void, AccessibilityError> AtspiAccessibility::setMessagingTimeout(const AccessibilityElement& element, Duration timeout)
