@@ -25,7 +25,9 @@ namespace quaymark::testing {
 // it starts ends with it.
 class PrivateAtspiSession {
 public:
-    explicit PrivateAtspiSession(const QByteArray& display)
+    // enabled: the session's accessibility switch is turned on at once (else left as the
+    // launcher starts it: off).
+    explicit PrivateAtspiSession(const QByteArray& display, bool enabled = true)
     {
         const QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
         if (display.isEmpty()) {
@@ -66,7 +68,7 @@ public:
             return;
         }
         // Accessibility on, as the user's switch would turn it on.
-        if (!setEnabled(true)) {
+        if (enabled && !setEnabled(true)) {
             m_skipReason = QStringLiteral("the AT-SPI bus launcher did not take the switch");
             return;
         }
@@ -107,6 +109,21 @@ public:
                 m_launcher.waitForFinished(5000);
             }
         }
+    }
+
+    // IsEnabled as the launcher answers it; none when it does not.
+    std::optional<bool> isEnabled() const
+    {
+        auto get = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                  QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled")});
+        const QDBusMessage reply = m_connection->call(get, QDBus::Block, 10000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return std::nullopt;
+        const QVariant value = qvariant_cast<QDBusVariant>(reply.arguments().front()).variant();
+        if (value.typeId() != QMetaType::Bool)
+            return std::nullopt;
+        return value.toBool();
     }
 
     bool isUp() const { return m_up; }

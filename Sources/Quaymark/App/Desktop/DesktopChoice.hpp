@@ -48,6 +48,8 @@ struct DesktopRequest {
     std::shared_ptr<platform::PreferenceDomains> preferenceDomains;
     // The session bus (the tray watcher, the accessibility bus's address); empty: the process's own.
     std::optional<QDBusConnection> sessionBus;
+    // The desktop tools' environment ("NAME=value": gsettings' backend); none: the program's own.
+    std::optional<QStringList> toolEnvironment;
 };
 
 // The error: a message for the user (the file is missing or broken).
