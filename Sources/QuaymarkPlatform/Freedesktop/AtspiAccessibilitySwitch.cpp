@@ -141,15 +141,15 @@ void AtspiAccessibilitySwitch::turnOn()
             readBus();
         });
     }
-    const int generation = ++m_gnomeGeneration;
     const QPointer<AtspiAccessibilitySwitch> self(this);
-    SerialQueue::runConcurrently([self, generation, options = m_options, alive = m_alive] {
+    SerialQueue::runConcurrently([self, options = m_options, alive = m_alive] {
         // Only where the key exists; the tool refuses otherwise.
         (void)switchGsettings(options, {QStringLiteral("set"), gnomeSchema, gnomeKey, QStringLiteral("true")});
+        // Read after the write: a read begun meanwhile may have seen the old value.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, generation, alive] {
-                if (*alive && self && generation == self->m_gnomeGeneration)
+            [self, alive] {
+                if (*alive && self)
                     self->readGnome();
             },
             Qt::QueuedConnection);
