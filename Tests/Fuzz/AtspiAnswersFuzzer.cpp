@@ -1,9 +1,12 @@
 // libFuzzer target of the AT-SPI answer readers: the bytes build D-Bus values (a kind byte, then
 // its payload: numbers of 8 bytes, texts of a length byte, containers of a count byte whose high
-// bit repeats the next item), which every reader then takes or refuses.
+// bit repeats the next item), which every reader then takes or refuses; two more bytes give a
+// text's count and maximum.
 
 #include "Freedesktop/AtspiAnswers.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -122,6 +125,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (action.name.size() > AtspiAnswers::maximumTextLength)
                 std::abort();
         }
+    }
+    if (const auto number = AtspiAnswers::number(*value); number && !std::isfinite(*number))
+        std::abort();
+    // A text field's text against a count and a maximum from the next bytes (the count may be
+    // negative, as a broken application's may).
+    const qint64 count = qint64(bytes.byte().value_or(0)) - 32;
+    const qsizetype maximum = qsizetype(bytes.byte().value_or(0) % 96);
+    if (const auto cut = AtspiAnswers::boundedText(*value, count, maximum)) {
+        const auto whole = AtspiAnswers::text(*value);
+        if (count < 0 || !whole || cut->size() > std::min<qint64>(count, maximum) || !whole->startsWith(*cut)
+            || (!cut->isEmpty() && cut->back().isHighSurrogate()))
+            std::abort();
     }
     (void)AtspiAnswers::states(*value);
     (void)AtspiAnswers::text(*value);

@@ -25,7 +25,9 @@ namespace quaymark::testing {
 // it starts ends with it.
 class PrivateAtspiSession {
 public:
-    explicit PrivateAtspiSession(const QByteArray& display)
+    // enabled: the session's accessibility switch is turned on at once (else left as the
+    // launcher starts it: off).
+    explicit PrivateAtspiSession(const QByteArray& display, bool enabled = true)
     {
         const QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
         if (display.isEmpty()) {
@@ -66,7 +68,7 @@ public:
             return;
         }
         // Accessibility on, as the user's switch would turn it on.
-        if (!setEnabled(true)) {
+        if (enabled && !setEnabled(true)) {
             m_skipReason = QStringLiteral("the AT-SPI bus launcher did not take the switch");
             return;
         }
@@ -83,6 +85,15 @@ public:
     }
     ~PrivateAtspiSession()
     {
+        if (m_fake.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_fake.processId()), SIGCONT);
+            m_fake.write("quit\n");
+            m_fake.closeWriteChannel();
+            if (!m_fake.waitForFinished(5000)) {
+                m_fake.kill();
+                m_fake.waitForFinished(5000);
+            }
+        }
         if (m_notebook.state() != QProcess::NotRunning) {
             ::kill(pid_t(m_notebook.processId()), SIGCONT);
             m_notebook.closeWriteChannel();
@@ -98,6 +109,21 @@ public:
                 m_launcher.waitForFinished(5000);
             }
         }
+    }
+
+    // IsEnabled as the launcher answers it; none when it does not.
+    std::optional<bool> isEnabled() const
+    {
+        auto get = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                  QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled")});
+        const QDBusMessage reply = m_connection->call(get, QDBus::Block, 10000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return std::nullopt;
+        const QVariant value = qvariant_cast<QDBusVariant>(reply.arguments().front()).variant();
+        if (value.typeId() != QMetaType::Bool)
+            return std::nullopt;
+        return value.toBool();
     }
 
     bool isUp() const { return m_up; }
@@ -124,6 +150,48 @@ public:
         }, 60000);
     }
     void send(const QByteArray& line) { m_notebook.write(line + '\n'); }
+
+    // Starts an application whose accessible tree is the JSON given (Fixtures/Atspi/fake_application.py
+    // says its form); its pid once it joined the registry, 0 when it did not.
+    qint32 startFakeApplication(const QByteArray& tree)
+    {
+        m_fake.setProcessEnvironment(m_environment);
+        m_fake.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_fake.start(python(), {QStringLiteral(QUAYMARK_TEST_FIXTURES "/Atspi/fake_application.py"), QString::fromUtf8(tree)});
+        if (!m_fake.waitForStarted(10000) || !waitForFakeLine("ready")) {
+            qWarning("fake application: state %d, exit %d, %s", int(m_fake.state()), m_fake.exitCode(),
+                     m_fake.readAllStandardOutput().constData());
+            return 0;
+        }
+        return qint32(m_fake.processId());
+    }
+    // Runs the event loop until the fake application printed this line; each line counts once.
+    bool waitForFakeLine(const QByteArray& line)
+    {
+        bool seen = false;
+        return processEventsUntil([&] {
+            while (m_fake.canReadLine())
+                m_fakeLines << m_fake.readLine().trimmed();
+            seen = seen || m_fakeLines.removeOne(line);
+            return seen;
+        }, 60000);
+    }
+    // The fake application's lines so far that start with the prefix, taken.
+    QList<QByteArray> takeFakeLines(const QByteArray& prefix)
+    {
+        while (m_fake.canReadLine())
+            m_fakeLines << m_fake.readLine().trimmed();
+        QList<QByteArray> taken;
+        for (auto it = m_fakeLines.begin(); it != m_fakeLines.end();) {
+            if (it->startsWith(prefix)) {
+                taken << *it;
+                it = m_fakeLines.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return taken;
+    }
     void stopNotebook() { ::kill(pid_t(m_notebook.processId()), SIGSTOP); }
     void continueNotebook() { ::kill(pid_t(m_notebook.processId()), SIGCONT); }
 
@@ -135,6 +203,8 @@ private:
     QProcessEnvironment m_environment;
     QProcess m_launcher;
     QProcess m_notebook;
+    QProcess m_fake;
+    QList<QByteArray> m_fakeLines;
     std::unique_ptr<QDBusConnection> m_connection;
     QList<QByteArray> m_lines;
     QString m_skipReason;

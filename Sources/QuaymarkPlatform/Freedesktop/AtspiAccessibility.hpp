@@ -43,6 +43,11 @@ public:
     // How deep and how wide a search for an application's menu bar goes.
     static constexpr int menuBarSearchDepth = 4;
     static constexpr int menuBarSearchNodes = 64;
+    // A hit test's steps down the tree, and the children it looks at itself in one step.
+    static constexpr int hitTestSteps = 32;
+    static constexpr qsizetype hitTestChildren = 256;
+    // The most of a text field's text its value reads (password fields are never read).
+    static constexpr qint64 maximumTextValueLength = 16384;
 
     AtspiAccessibility(QDBusConnection sessionBus, std::shared_ptr<Accessibility> fallback, Options options);
     AtspiAccessibility(QDBusConnection sessionBus, std::shared_ptr<Accessibility> fallback)
@@ -79,6 +84,10 @@ public:
     std::optional<std::expected<quint32, AccessibilityError>> windowNumber(const AccessibilityElement& window) const override;
     std::optional<AccessibilityElement> remoteWindowElement(qint32 pid, quint32 windowNumber, Duration budget) const override;
     std::expected<std::unique_ptr<AccessibilityObserver>, AccessibilityError> createObserver(qint32 pid) override;
+    // Down from the window under the point through Component.GetAccessibleAtPoint, at most
+    // hitTestSteps steps; children not showing are passed over.
+    std::expected<AccessibilityElement, AccessibilityError> elementAtPosition(const AccessibilityElement& application,
+                                                                             QPointF point) const override;
     bool hasRemoteTokenElements() const override;
     std::optional<AccessibilityElement> elementForRemoteToken(const QByteArray& token) const override;
 
@@ -109,6 +118,9 @@ public:
     static std::pair<QString, QString> axRole(quint32 role);
     // The accessibility interface's action for an AT-SPI action name ("click", "Press", ...).
     static QString axAction(const QString& atspiAction);
+    // Which action a press runs: the first whose name means a press, else the first when it has
+    // no name (empty or punctuation only, as some toolkits leave it).
+    static std::optional<qsizetype> pressActionIndex(const QList<AtspiAction>& actions);
     // The notifications an event stands for.
     static QStringList axNotifications(const AtspiEvent& event);
 
@@ -164,7 +176,13 @@ private:
     std::expected<QRect, AccessibilityError> extents(const Entry& entry) const;
     std::expected<QList<AtspiAction>, AccessibilityError> atspiActions(const Entry& entry) const;
     std::expected<void, AccessibilityError> selectInParent(const Entry& entry) const;
+    std::expected<void, AccessibilityError> selectTab(const Entry& entry) const;
+    std::expected<void, AccessibilityError> doAction(const Entry& entry, const QString& action) const;
     std::optional<AccessibilityElement> findMenuBar(const AccessibilityElement& start) const;
+    std::expected<AccessibilityValue, AccessibilityError> textValue(const Entry& entry) const;
+    std::expected<AccessibilityValue, AccessibilityError> rangeValue(const Entry& entry, const QString& property) const;
+    // The showing child whose extents hold the pixel, looked for among the first children.
+    std::optional<AccessibilityElement> showingChildAt(const Entry& entry, QPoint pixel) const;
 
     QDBusConnection m_sessionBus;
     std::shared_ptr<Accessibility> m_fallback;

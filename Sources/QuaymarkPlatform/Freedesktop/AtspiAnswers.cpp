@@ -5,6 +5,7 @@
 #include <QDBusSignature>
 #include <QDBusVariant>
 
+#include <cmath>
 #include <limits>
 
 namespace quaymark::platform {
@@ -337,6 +338,38 @@ std::optional<bool> boolean(const AtspiWireValue& given)
     if (value.kind != AtspiKind::Boolean)
         return std::nullopt;
     return value.boolean;
+}
+
+std::optional<double> number(const AtspiWireValue& given)
+{
+    const AtspiWireValue& value = unwrapped(given);
+    double result = 0;
+    if (value.kind == AtspiKind::Real)
+        result = value.real;
+    else if (const auto whole = integer(value))
+        result = double(*whole);
+    else
+        return std::nullopt;
+    if (!std::isfinite(result))
+        return std::nullopt;
+    return result;
+}
+
+std::optional<QString> boundedText(const AtspiWireValue& given, qint64 characterCount, qsizetype maximum)
+{
+    auto result = text(given);
+    if (!result || characterCount < 0 || maximum < 0)
+        return std::nullopt;
+    // An application may answer more than it was asked for.
+    const qint64 wanted = std::min<qint64>(characterCount, maximum);
+    if (qint64(result->size()) > wanted) {
+        qsizetype cut = qsizetype(wanted);
+        // Never half of a surrogate pair.
+        if (cut > 0 && result->at(cut - 1).isHighSurrogate())
+            --cut;
+        result->truncate(cut);
+    }
+    return result;
 }
 
 std::optional<quint64> states(const AtspiWireValue& given)

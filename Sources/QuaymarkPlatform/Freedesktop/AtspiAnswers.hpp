@@ -77,6 +77,11 @@ std::optional<QList<AtspiReference>> references(const AtspiWireValue& value);
 std::optional<QString> text(const AtspiWireValue& value);
 std::optional<qint64> integer(const AtspiWireValue& value);
 std::optional<bool> boolean(const AtspiWireValue& value);
+// A real or an integer, finite (a Value interface's numbers).
+std::optional<double> number(const AtspiWireValue& value);
+// A text answer cut to what was asked: at most characterCount (the text's own count, checked
+// before the read) and maximum characters; refused for a negative count.
+std::optional<QString> boundedText(const AtspiWireValue& value, qint64 characterCount, qsizetype maximum);
 // The state set (au: the low 32 states, then the high ones) as one 64-bit mask.
 std::optional<quint64> states(const AtspiWireValue& value);
 // A component's extents (iiii): position and size; refused when the size is negative or the

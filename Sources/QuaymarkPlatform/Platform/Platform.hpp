@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Accessibility/Accessibility.hpp"
+#include "Platform/Accessibility/AccessibilitySwitch.hpp"
 #include "Platform/Media/AudioActivity.hpp"
 #include "Platform/Workspace/ApplicationBundles.hpp"
 #include "Platform/Workspace/ApplicationCatalogueSource.hpp"
@@ -57,6 +58,9 @@ struct Platform {
     std::shared_ptr<WindowServer> windowServer;
     std::shared_ptr<Displays> displays;
     std::shared_ptr<Accessibility> accessibility;
+    // The desktop's assistive-technology switch, where the Accessibility permission is one (the
+    // X11 desktop's AT-SPI); empty elsewhere.
+    std::shared_ptr<AccessibilitySwitch> accessibilitySwitch;
     std::shared_ptr<ScriptRunner> scriptRunner;
     std::shared_ptr<LoginItems> loginItems;
     std::shared_ptr<Permissions> permissions;

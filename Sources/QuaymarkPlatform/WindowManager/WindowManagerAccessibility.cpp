@@ -397,9 +397,15 @@ std::expected<std::unique_ptr<AccessibilityObserver>, AccessibilityError> Window
 std::expected<AccessibilityElement, AccessibilityError> WindowManagerAccessibility::elementAtPosition(const AccessibilityElement& application,
                                                                                                  QPointF point) const
 {
-    if (isOwn(application) || !m_fallback)
+    if (!m_fallback)
         return managedAxFailure(AccessibilityError::AttributeUnsupported);
-    return m_fallback->elementAtPosition(application, point);
+    if (!isOwn(application))
+        return m_fallback->elementAtPosition(application, point);
+    // The window manager knows no insides: the application's own tree is asked.
+    const AccessibilityElement inside = m_fallback->applicationElement(application.pid);
+    if (inside.isNull())
+        return managedAxFailure(AccessibilityError::AttributeUnsupported);
+    return m_fallback->elementAtPosition(inside, point);
 }
 
 bool WindowManagerAccessibility::hasRemoteTokenElements() const

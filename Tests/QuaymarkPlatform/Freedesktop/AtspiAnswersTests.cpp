@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace quaymark::platform;
 
 namespace {
@@ -166,6 +168,54 @@ TEST(AtspiAnswers, ReadsQtDBusValuesWithinTheirDepth)
         nested = QVariant::fromValue(QDBusVariant(nested));
     EXPECT_FALSE(AtspiAnswers::read(nested).has_value());
     EXPECT_FALSE(AtspiAnswers::read(QVariant::fromValue(QRect())).has_value());
+}
+
+TEST(AtspiAnswers, NumbersAreFiniteRealsOrIntegers)
+{
+    const auto real = [](double number) {
+        AtspiWireValue value;
+        value.kind = WireKind::Real;
+        value.real = number;
+        return value;
+    };
+    struct Case {
+        AtspiWireValue value;
+        std::optional<double> number;
+    };
+    const QList<Case> cases{
+        {real(42.5), 42.5},
+        {wireOf(WireKind::Variant, {real(0.25)}), 0.25},
+        {wireSigned(-3), -3.0},
+        {wireUnsigned(7), 7.0},
+        {real(std::numeric_limits<double>::infinity()), std::nullopt},
+        {real(std::numeric_limits<double>::quiet_NaN()), std::nullopt},
+        {wireText("12"), std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AtspiAnswers::number(c.value), c.number);
+}
+
+TEST(AtspiAnswers, TextsAreCutToTheirCountAndTheMaximum)
+{
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two UTF-16 units
+    struct Case {
+        QString text;
+        qint64 count;
+        qsizetype maximum;
+        std::optional<QString> result;
+    };
+    const QList<Case> cases{
+        {"address", 7, 100, QString("address")},
+        {"address", 3, 100, QString("add")},          // an application that answered more than asked
+        {"address", 7, 4, QString("addr")},
+        {"ab" + pair, 4, 3, QString("ab")},           // never half of a surrogate pair
+        {"", 0, 10, QString("")},
+        {"address", -1, 10, std::nullopt},
+        {"address", 7, -1, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AtspiAnswers::boundedText(wireText(c.text), c.count, c.maximum), c.result) << qPrintable(c.text);
+    EXPECT_FALSE(AtspiAnswers::boundedText(wireSigned(3), 3, 10).has_value());
 }
 
 TEST(AtspiAccessibilityNames, RolesActionsAndNotificationsSpeakTheInterfacesNames)

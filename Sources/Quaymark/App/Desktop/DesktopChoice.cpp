@@ -2,6 +2,7 @@
 
 #include "Files/ProcFileProcessRecords.hpp"
 #include "Freedesktop/AtspiAccessibility.hpp"
+#include "Freedesktop/AtspiAccessibilitySwitch.hpp"
 #include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
 #include "Freedesktop/DesktopPinnedApplications.hpp"
 #include "Freedesktop/StatusNotifierItems.hpp"
@@ -233,6 +234,12 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
             atspiOptions.pixelsPerPoint = scale.pixelsPerPoint;
             auto atspi = std::make_shared<platform::AtspiAccessibility>(sessionBus, loaded.platform.accessibility, atspiOptions);
             atspi->start();
+            // The Accessibility permission is the session's switch, which the user turns on.
+            platform::AtspiAccessibilitySwitch::Options switchOptions;
+            switchOptions.environment = request.toolEnvironment;
+            auto accessibilitySwitch = std::make_shared<platform::AtspiAccessibilitySwitch>(sessionBus, switchOptions);
+            accessibilitySwitch->start();
+            loaded.platform.accessibilitySwitch = std::move(accessibilitySwitch);
             if (waylandActions)
                 loaded.platform.accessibility = std::make_shared<platform::WaylandWindowAccessibility>(waylandActions, atspi, scale, atspi);
             else

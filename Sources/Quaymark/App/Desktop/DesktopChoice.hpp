@@ -59,6 +59,8 @@ struct DesktopRequest {
     QByteArray waylandDisplay;
     // The session's desktop as XDG_CURRENT_DESKTOP names it ("sway", "GNOME", "KDE").
     QString currentDesktop;
+    // The desktop tools' environment ("NAME=value": gsettings' backend); none: the program's own.
+    std::optional<QStringList> toolEnvironment;
 };
 
 // The toolkit's platform for the program's own windows. On a Wayland session with XWayland

@@ -1,5 +1,7 @@
 #include "Models/Browsers/BrowserCapabilityCatalog.hpp"
 
+#include "Models/Browsers/DesktopEntryBrowsers.hpp"
+
 namespace quaymark::BrowserCapabilityCatalog {
 
 const std::vector<KnownBrowserCapability>& rows()
@@ -42,9 +44,12 @@ std::optional<KnownBrowserCapability> knownBrowser(const std::optional<QString>&
         return std::nullopt;
     const auto& index = knownBrowserByBundleIdentifier();
     const auto it = index.constFind(key);
-    if (it == index.cend())
-        return std::nullopt;
-    return *it;
+    if (it != index.cend())
+        return *it;
+    // A free desktop's browser, named by its desktop entry.
+    if (const auto browser = DesktopEntryBrowsers::matchIdentifier(key))
+        return DesktopEntryBrowsers::capability(bundleIdentifier->trimmed(), *browser);
+    return std::nullopt;
 }
 
 std::optional<AutomationPermissionTarget> inventoryAutomationTarget(const std::optional<QString>& bundleIdentifier,

@@ -51,6 +51,7 @@ SettingsPermissionsController::Dependencies dependencies(AppDelegate& delegate)
     const platform::Platform& platform = delegate.platformServices();
     deps.workspace = platform.workspace;
     deps.accessibility = platform.accessibility;
+    deps.accessibilitySwitch = platform.accessibilitySwitch;
     deps.settingsPanes = platform.settingsPanes;
     deps.backgroundActivity = delegate.appBackgroundActivity();
     auto requester = std::make_shared<SettingsAutomationPermissionRequester>(platform.automationConsent);

@@ -62,6 +62,8 @@ void SettingsPagesWiring::addPermissionsPage(SettingsPageRegistry& registry, App
         };
         deps.isProgramActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
         deps.restart = [] { return AppRelauncher::restart(); };
+        if (const std::shared_ptr<platform::AccessibilitySwitch> accessibilitySwitch = program->platformServices().accessibilitySwitch)
+            deps.turnOnAccessibilitySwitch = [accessibilitySwitch] { accessibilitySwitch->turnOn(); };
         new PermissionRowActions(view, std::move(deps));
     });
     registry.headers[SettingsCategory::permissions] = [](SettingsView& view) -> QWidget* {

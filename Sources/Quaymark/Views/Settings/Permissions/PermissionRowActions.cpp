@@ -44,6 +44,12 @@ void PermissionRowActions::openPane(SettingsPermissionPane pane)
 
 void PermissionRowActions::manageAccessibility()
 {
+    if (m_deps.turnOnAccessibilitySwitch) {
+        // The desktop's switch is turned off in the desktop's own settings, never here.
+        if (!PermissionRows::toggleIsOn(snapshot().accessibility))
+            m_deps.turnOnAccessibilitySwitch();
+        return;
+    }
     if (PermissionRows::toggleIsOn(snapshot().accessibility)) {
         openPane(SettingsPermissionPane::accessibility);
         return;

@@ -51,6 +51,9 @@ public:
         FullDiskAccessSnapshotStore* fullDiskAccessStore = nullptr;
         // The restart after a permission that needs it; false when it could not start.
         std::function<bool()> restart;
+        // Where the Accessibility permission is the desktop's switch: turns it on (the row's
+        // click does only that); none: the permission guide.
+        std::function<void()> turnOnAccessibilitySwitch;
     };
 
     PermissionRowActions(SettingsView& view, Dependencies dependencies);

@@ -213,7 +213,16 @@ QWidget* PermissionsPage::permissionRow(const Model& model, int index)
         if (actions)
             (actions.data()->*member)();
     };
-    auto* summary = new PermissionSummaryLabel(m_view, layout.id, details.title, details.summary);
+    // Where the permission is the desktop's switch, the row says what turning it on does.
+    const bool isSwitch = layout.id == QuaymarkPermission::accessibilityID && actions
+                          && actions->dependencies().turnOnAccessibilitySwitch;
+    const QString summaryText =
+        isSwitch ? QuaymarkL10n::string(QStringLiteral("permission.accessibility.switch.summary"),
+                                        QStringLiteral("Turns on the desktop's accessibility support, through which Quaymark reads "
+                                                       "windows, menus and browser tabs. Browsers already running must be "
+                                                       "restarted to show their tabs."))
+                 : details.summary;
+    auto* summary = new PermissionSummaryLabel(m_view, layout.id, details.title, summaryText);
     QWidget* row = nullptr;
     if (status == PermissionDisplayStatus::needsRestart) {
         row = PermissionRows::restartRow(details.icon, details.title, summary, true, action, [actions] {

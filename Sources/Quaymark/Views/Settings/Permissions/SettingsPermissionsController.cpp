@@ -1,5 +1,7 @@
 #include "Views/Settings/Permissions/SettingsPermissionsController.hpp"
 
+#include "Platform/Accessibility/AccessibilitySwitch.hpp"
+
 #include "Foundation/PoolAwaitable.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
@@ -100,6 +102,9 @@ SettingsPermissionsController::SettingsPermissionsController(SettingsView& view,
     refreshes.automation = [this] { return refreshStoredAutomationStatuses(false); };
     refreshes.screenRecording = [this] { return screenRecordingLoopRefresh(); };
     m_loops = new SystemSettingsWatchLoops(scheduler, std::move(refreshes), this);
+    if (m_deps.accessibilitySwitch)
+        connect(m_deps.accessibilitySwitch.get(), &platform::AccessibilitySwitch::changed, this,
+                &SettingsPermissionsController::refreshPermissionSnapshot);
     connectView();
 }
 
@@ -261,9 +266,14 @@ void SettingsPermissionsController::setBrowserJavaScriptMenuPath(const QString& 
 SettingsPermissionSnapshot::Sources SettingsPermissionsController::snapshotSources() const
 {
     SettingsPermissionSnapshot::Sources sources;
-    sources.isAccessibilityTrusted = [accessibility = m_deps.accessibility] {
-        return accessibility && accessibility->isProcessTrusted();
-    };
+    if (m_deps.accessibilitySwitch)
+        sources.isAccessibilityTrusted = [accessibilitySwitch = m_deps.accessibilitySwitch] {
+            return accessibilitySwitch->isOn().value_or(false);
+        };
+    else
+        sources.isAccessibilityTrusted = [accessibility = m_deps.accessibility] {
+            return accessibility && accessibility->isProcessTrusted();
+        };
     sources.appBackgroundActivity = [service = QPointer<AppBackgroundActivityService>(m_backgroundActivity)] {
         return service ? toTCCPermissionStatus(service->permissionStatus()) : TCCPermissionStatus::unknown;
     };

@@ -32,6 +32,7 @@ class SystemSettingsWatchLoops;
 
 namespace platform {
 class Accessibility;
+class AccessibilitySwitch;
 class SettingsPanes;
 class Workspace;
 } // namespace platform
@@ -61,6 +62,8 @@ public:
         PermissionGuideService* guide = nullptr;                    // stops watching when hidden
         std::shared_ptr<platform::Workspace> workspace;             // front app, icons, installed
         std::shared_ptr<platform::Accessibility> accessibility;     // trust
+        // Where the desktop's switch is the Accessibility permission, the row shows it.
+        std::shared_ptr<platform::AccessibilitySwitch> accessibilitySwitch;
         std::shared_ptr<platform::SettingsPanes> settingsPanes;     // the Automation page
         // Any thread; none: TCCPermissionReader::automationStatuses.
         std::function<QHash<QString, TCCPermissionStatus>(const QStringList&)> readAutomationStatuses;
