@@ -214,6 +214,14 @@ SerialQueue::SerialQueue(QString label, Kind kind)
 
 SerialQueue::~SerialQueue()
 {
+    if (isCurrent()) {
+        // One of its own jobs let the queue go: the turn that runs it goes on with what is still
+        // queued and holds the strand. A dedicated queue's thread cannot wait for itself to end,
+        // so a thread of its own waits for it.
+        if (m_ownPool)
+            std::thread([pool = std::move(m_ownPool)]() mutable { pool.reset(); }).detach();
+        return;
+    }
     waitUntilIdle();
     // A dedicated queue's thread ends here; the strand goes with the last turn that holds it.
     m_ownPool.reset();
