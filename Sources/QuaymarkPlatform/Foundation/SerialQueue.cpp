@@ -212,6 +212,8 @@ SerialQueue::SerialQueue(QString label, Kind kind)
     m_strand = std::make_shared<Strand>(std::move(label), *pool);
 }
 
+// Called from one of the queue's own jobs, it returns at once: the jobs still queued run after
+// that job.
 SerialQueue::~SerialQueue()
 {
     if (isCurrent()) {

@@ -36,8 +36,7 @@ public:
     explicit SerialQueue(QString label, Kind kind = Kind::pooled);
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
-    // Runs the jobs already queued, then lets its thread go. Called from one of the queue's own
-    // jobs, it returns at once: the jobs still queued run after that job.
+    // Runs the jobs already queued, then lets its thread go.
     ~SerialQueue();
 
     const QString& label() const;
