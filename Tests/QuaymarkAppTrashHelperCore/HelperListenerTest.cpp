@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <poll.h>
 
 using namespace quaymark;
@@ -69,8 +73,25 @@ public:
 
     bool isUp() const { return m_listener != nullptr; }
     int connect() const { return quaymark::testing::connectToHelperSocket(m_path); }
+    // Opens the socket and its folder to every user.
+    bool openToAll() const
+    {
+        return ::chmod(QFile::encodeName(m_folder.path()).constData(), 0711) == 0 && ::chmod(m_path.c_str(), 0777) == 0;
+    }
+    // Waits until the listener holds this many connections: a closed one has let its place go.
+    bool waitUntilHeld(std::size_t count) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (m_listener->connectionsHeld() != count) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
     bool hasEnded(std::chrono::milliseconds wait) { return m_result.wait_for(wait) == std::future_status::ready; }
     int status() { return m_result.get(); }
+    std::size_t connectionsHeld() const { return m_listener->connectionsHeld(); }
     std::vector<std::string> journal()
     {
         std::lock_guard lock(m_journalLock);
@@ -260,19 +281,87 @@ TEST(HelperListener, OneUidHoldsOnlyAFewConnectionsAtOnce)
     EXPECT_TRUE(closedByHelper(oneTooMany));
     EXPECT_TRUE(waitForLine(harness, "refused a connection " + ownPeerText() + ": its user has 4 connections already"));
     ::close(oneTooMany);
-    // One of them closes: its place is free again.
+    // One of them closes: once the helper has seen that, its place is free again.
     ::close(idle.back());
     idle.pop_back();
-    bool servedAgain = false;
-    for (int attempt = 0; attempt < 100 && !servedAgain; ++attempt) {
-        const int again = harness.connect();
-        servedAgain = ask(again, "again") == "again for 1000";
-        ::close(again);
-    }
-    EXPECT_TRUE(servedAgain);
+    ASSERT_TRUE(harness.waitUntilHeld(idle.size()));
+    const int again = harness.connect();
+    EXPECT_EQ(ask(again, "again"), "again for 1000");
+    ::close(again);
     for (const int fd : idle)
         ::close(fd);
     ASSERT_TRUE(harness.hasEnded(kPatience));
+}
+
+// The admitted peer as the socket names it.
+std::expected<HelperPeer, HelperAdmissionRefusal> peerOfSocket(int connection)
+{
+    struct ucred credentials{};
+    socklen_t length = sizeof(credentials);
+    ::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &credentials, &length);
+    HelperPeer peer;
+    peer.uid = credentials.uid;
+    peer.pid = credentials.pid;
+    return peer;
+}
+
+// Connects as another uid: a thread of its own takes that effective uid (the raw call changes the
+// calling thread alone), so the socket's peer credentials name it. Needs root.
+int connectAs(const ListenerHarness& harness, uid_t uid)
+{
+    int fd = -1;
+    std::thread([&] {
+        if (::syscall(SYS_setresuid, -1, uid, -1) == 0)
+            fd = harness.connect();
+    }).join();
+    return fd;
+}
+
+// Past the cap on all connections together, one more is closed at once, whichever user it comes
+// from; once one of those served closes, the helper serves again.
+TEST(HelperListener, AllConnectionsTogetherStayWithinTheirCap)
+{
+    const bool root = ::geteuid() == 0;
+    HelperListenerLimits limits = patientLimits();
+    // As root the connections come from many uids, each within its own cap; as a user they all come
+    // from one, whose cap is lifted here so that only the cap on them all can refuse.
+    if (!root)
+        limits.maxConnectionsPerUid = limits.maxConnections + 8;
+    ListenerHarness harness(echo(), peerOfSocket, limits);
+    ASSERT_TRUE(harness.isUp());
+    ASSERT_TRUE(!root || harness.openToAll());
+    const uid_t firstUid = 70001;
+    const auto uidOf = [&](std::size_t index) {
+        return root ? static_cast<uid_t>(firstUid + index / limits.maxConnectionsPerUid) : ::geteuid();
+    };
+    const auto connectFor = [&](std::size_t index) { return root ? connectAs(harness, uidOf(index)) : harness.connect(); };
+    std::vector<int> served;
+    for (std::size_t index = 0; index < limits.maxConnections; ++index) {
+        served.push_back(connectFor(index));
+        ASSERT_GE(served.back(), 0);
+        EXPECT_EQ(ask(served.back(), "hi"), "hi for " + std::to_string(uidOf(index)));
+    }
+    // From a uid that holds none yet (as root): only the cap on them all refuses it.
+    const std::size_t nextIndex = limits.maxConnections + (root ? limits.maxConnectionsPerUid - 1 : 0);
+    const uid_t nextUid = uidOf(nextIndex);
+    const int oneTooMany = connectFor(nextIndex);
+    ASSERT_GE(oneTooMany, 0);
+    EXPECT_TRUE(closedByHelper(oneTooMany));
+    EXPECT_TRUE(waitForLine(harness, "refused a connection uid=" + std::to_string(nextUid) + " pid=" + std::to_string(::getpid()) + ": "
+                                         + std::to_string(limits.maxConnections) + " are served already"));
+    ::close(oneTooMany);
+    EXPECT_EQ(harness.connectionsHeld(), limits.maxConnections);
+
+    ::close(served.front());
+    served.erase(served.begin());
+    ASSERT_TRUE(harness.waitUntilHeld(served.size()));
+    const int again = connectFor(nextIndex);
+    EXPECT_EQ(ask(again, "again"), "again for " + std::to_string(nextUid));
+    ::close(again);
+    for (const int fd : served)
+        ::close(fd);
+    ASSERT_TRUE(harness.hasEnded(kPatience));
+    EXPECT_EQ(harness.status(), 0);
 }
 
 TEST(HelperListener, AConnectionThatSendsNothingIsClosedAndTheHelperEnds)

@@ -6,6 +6,7 @@
 #include "ProbeItem.hpp"
 #include "ProbeStartup.hpp"
 #include "Support/SanitizerRuntime.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -367,9 +368,7 @@ TEST_F(MprisProbe, PlaybackModeRequestSetsShuffleThenLoopBeforeItsAnswer)
 TEST_F(MprisProbe, AChangeRightAfterRegisteringIsHeard)
 {
     // The probe's own bus client, in this process, on the private bus.
-    const QByteArray previousBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress.toUtf8());
-    const auto restoreBus = qScopeGuard([&] { qputenv("DBUS_SESSION_BUS_ADDRESS", previousBus); });
+    const quaymark::testing::ScopedEnvironmentVariable bus("DBUS_SESSION_BUS_ADDRESS", busAddress.toUtf8());
     std::unique_ptr<quaymark::probe::MprisMediaRemote> remote = quaymark::probe::MprisMediaRemote::connect();
     ASSERT_NE(remote, nullptr);
     QDBusConnection sender = QDBusConnection::connectToBus(busAddress, QStringLiteral("quaymark-probe-change"));

@@ -1,6 +1,7 @@
 #include "Foundation/SerialQueue.hpp"
 
 #include "Foundation/ConcurrentWork.hpp"
+#include "Support/ProcessThreads.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,11 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <memory>
+#include <string>
 #include <thread>
 #include <mutex>
+#include <vector>
 
 using namespace quaymark;
 
@@ -73,6 +77,57 @@ TEST(SerialQueue, DestructionRunsWhatWasQueued)
             queue.async([&] { ++ran; });
     }
     EXPECT_EQ(ran.load(), 50);
+}
+
+// A job that lets the last reference to its queue go (a service whose state owns the queue, read
+// for the last time): the queue does not wait for itself, the jobs after it still run in order, and
+// a dedicated queue's thread ends.
+TEST(SerialQueue, AJobThatEndsItsOwnQueueFinishesAndWhatFollowsItRuns)
+{
+    for (const SerialQueue::Kind kind : {SerialQueue::Kind::pooled, SerialQueue::Kind::dedicated}) {
+        const bool dedicated = kind == SerialQueue::Kind::dedicated;
+        const QString label = dedicated ? QStringLiteral("endsItself.ded") : QStringLiteral("endsItself.pool");
+        SCOPED_TRACE(label.toStdString());
+        // Shared with the jobs: a queue stuck in its own destruction outlives this test.
+        struct Seen {
+            std::mutex mutex;
+            std::vector<std::string> order;
+            std::promise<void> release;
+            std::promise<void> followed;
+        };
+        const auto seen = std::make_shared<Seen>();
+        const std::shared_future<void> released = seen->release.get_future().share();
+        std::future<void> followed = seen->followed.get_future();
+
+        auto queue = std::make_shared<SerialQueue>(label, kind);
+        const std::weak_ptr<SerialQueue> watched = queue;
+        // Holds the queue back until the test has let its own reference go.
+        queue->async([released] { released.wait(); });
+        queue->async([seen, last = queue]() mutable {
+            last.reset();
+            std::lock_guard lock(seen->mutex);
+            seen->order.push_back("ended its queue");
+        });
+        queue->async([seen] {
+            {
+                std::lock_guard lock(seen->mutex);
+                seen->order.push_back("followed");
+            }
+            seen->followed.set_value();
+        });
+        queue.reset();
+        seen->release.set_value();
+
+        ASSERT_EQ(followed.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        {
+            std::lock_guard lock(seen->mutex);
+            EXPECT_EQ(seen->order, (std::vector<std::string>{"ended its queue", "followed"}));
+        }
+        EXPECT_TRUE(watched.expired());
+        if (dedicated) {
+            EXPECT_EQ(quaymark::testing::threadsNamedOnceGone(SerialQueue::threadName(label)), 0);
+        }
+    }
 }
 
 namespace {

@@ -85,6 +85,7 @@ void HelperListener::joinFinished()
             continue;
         found->second.thread.join();
         m_threads.erase(found);
+        m_held = m_threads.size();
         if (m_threads.empty())
             m_idleSince = std::chrono::steady_clock::now();
     }
@@ -148,12 +149,19 @@ int HelperListener::run()
         ++m_waitingAdmission;
         m_threads.emplace(id, Connection{std::thread([this, id, who, socket = std::move(connection)]() mutable { serve(id, std::move(socket), who); }),
                                          uid});
+        m_held = m_threads.size();
     }
     m_listening.reset();
     for (auto& [id, connection] : m_threads)
         connection.thread.join();
     m_threads.clear();
+    m_held = 0;
     return 0;
+}
+
+std::size_t HelperListener::connectionsHeld() const
+{
+    return m_held;
 }
 
 void HelperListener::finished(std::uint64_t id)

@@ -2,6 +2,7 @@
 
 #include "HelperPeerAdmission.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -60,6 +61,9 @@ public:
 
     // Serves until the last connection's requests are done; 0 then, 1 when the socket fails.
     int run();
+    // Connections that hold a place within the limits now, from any thread: a closed one has let
+    // its place go once this no longer counts it.
+    std::size_t connectionsHeld() const;
 
 private:
     struct Connection {
@@ -89,6 +93,7 @@ private:
     std::size_t m_requestsInFlight = 0;
     bool m_anyAdmitted = false;
     std::map<std::uint64_t, Connection> m_threads;
+    std::atomic<std::size_t> m_held{0}; // m_threads.size(), for other threads
     // Since when no connection has been open.
     std::chrono::steady_clock::time_point m_idleSince = std::chrono::steady_clock::now();
     std::vector<std::uint64_t> m_finishedThreads;

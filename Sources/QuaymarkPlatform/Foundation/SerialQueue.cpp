@@ -217,8 +217,18 @@ SerialQueue::SerialQueue(QString label, Kind kind)
     m_strand = std::make_shared<Strand>(std::move(label), *pool);
 }
 
+// Called from one of the queue's own jobs, it returns at once: the jobs still queued run after
+// that job.
 SerialQueue::~SerialQueue()
 {
+    if (isCurrent()) {
+        // One of its own jobs let the queue go: the turn that runs it goes on with what is still
+        // queued and holds the strand. A dedicated queue's thread cannot wait for itself to end,
+        // so a thread of its own waits for it.
+        if (m_ownPool)
+            std::thread([pool = std::move(m_ownPool)]() mutable { pool.reset(); }).detach();
+        return;
+    }
     waitUntilIdle();
     // A dedicated queue's thread ends here; the strand goes with the last turn that holds it.
     m_ownPool.reset();

@@ -35,6 +35,7 @@
 
 #include "Support/OwnUserFolders.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -644,8 +645,7 @@ struct OwnDataHome {
         (void)QuaymarkRuntimeStore::shared();
         qputenv("XDG_DATA_HOME", QFile::encodeName(folder.path()));
     }
-    ~OwnDataHome() { qputenv("XDG_DATA_HOME", previous); }
-    QByteArray previous = qgetenv("XDG_DATA_HOME");
+    quaymark::testing::ScopedEnvironmentVariable previous{"XDG_DATA_HOME"};
     QTemporaryDir folder;
 };
 } // namespace

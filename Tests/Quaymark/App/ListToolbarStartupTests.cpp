@@ -11,10 +11,14 @@
 #include "Views/RunningAppsList/Rows/VerticalListToolbarControls.hpp"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
+
+#include <cmath>
 
 // The list toolbar as the started program has it: on the demo desktop with Notion and Obsidian
 // running, their note groups fill the tray; hovering the filter button opens it and a segment
@@ -176,12 +180,19 @@ TEST_F(ListToolbarStartup, InAppModeASegmentScrollsTheListToItsGroup)
     advance(500ms);
     EXPECT_EQ(toolbar->tray(), nullptr);
     // The spy scrolled to the group's header, or keeps the request until the header exists; it
-    // keeps the header there while the notes still loading move it. Measured with no layout
-    // pass pending, once the spy has answered the last one.
+    // keeps the header there while the notes still loading move it. Notes go on loading in the
+    // background and move the header: wait, bounded, until the list stands at it.
     PanelListScrollSpy& spy = PanelListScrollSpy::shared();
-    for (int i = 0; i < 3; ++i) {
+    const auto standsAtHeader = [&] {
+        const auto top = spy.headerTop(target);
+        const int maximum = view->listSection()->verticalScrollBar()->maximum();
+        return top && maximum > 0 && std::abs(spy.scrollOffset() - std::min<double>(*top, maximum)) <= 1;
+    };
+    const QDeadlineTimer deadline(60000);
+    while (!standsAtHeader() && !deadline.hasExpired()) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
+        advance(0ms);
+        QTest::qWait(10);
     }
     const auto top = spy.headerTop(target);
     if (top && view->listSection()->verticalScrollBar()->maximum() > 0)

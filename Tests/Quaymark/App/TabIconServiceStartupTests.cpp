@@ -6,6 +6,7 @@
 #include "Support/LocalHttpServer.hpp"
 #include "Services/Browsers/Generic/GenericTabIconService.hpp"
 #include "Simulated/SimulatedDesktopState.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QBuffer>
 #include <QDir>
@@ -23,13 +24,13 @@ protected:
     void SetUp() override
     {
         // Private copies go to a runtime folder of the test's own.
-        m_previousRuntime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        m_previousRuntime.emplace("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     }
     void TearDown() override
     {
         DemoDesktopStartup::TearDown();
-        qputenv("XDG_RUNTIME_DIR", m_previousRuntime.toUtf8());
+        m_previousRuntime.reset();
     }
 
     std::optional<RunningAppInfo> runningApp(const QString& bundleIdentifier) const
@@ -59,7 +60,7 @@ protected:
     QTemporaryDir runtime;
 
 private:
-    QString m_previousRuntime;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> m_previousRuntime;
 };
 
 } // namespace tab_icon_service_startup_tests

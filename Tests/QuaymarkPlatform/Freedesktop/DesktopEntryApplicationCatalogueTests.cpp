@@ -2,6 +2,7 @@
 // which entries are found, which are left out, localised facts and GNOME Shell's use dates.
 #include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
 #include "X11/LiveDesktopEntryIndex.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -197,17 +198,15 @@ TEST_F(DesktopEntryApplicationCatalogueTest, EachWalkKeepsTheLiveIndexOfTheEntri
 
 TEST_F(DesktopEntryApplicationCatalogueTest, TheEnvironmentsRootsAreDataHomeThenDataDirsWithTheirDefaults)
 {
-    const QByteArray home = qgetenv("XDG_DATA_HOME"), dirs = qgetenv("XDG_DATA_DIRS");
-    qputenv("XDG_DATA_HOME", "/h");
-    qputenv("XDG_DATA_DIRS", "/d1::/d2");
-    const QStringList set = DesktopEntryApplicationCatalogue::applicationFoldersFromEnvironment();
-    qunsetenv("XDG_DATA_DIRS");
-    const QStringList defaults = DesktopEntryApplicationCatalogue::applicationFoldersFromEnvironment();
-    qputenv("XDG_DATA_HOME", home);
-    if (dirs.isNull())
+    QStringList set;
+    QStringList defaults;
+    {
+        const quaymark::testing::ScopedEnvironmentVariable home("XDG_DATA_HOME", QByteArray("/h"));
+        const quaymark::testing::ScopedEnvironmentVariable dirs("XDG_DATA_DIRS", QByteArray("/d1::/d2"));
+        set = DesktopEntryApplicationCatalogue::applicationFoldersFromEnvironment();
         qunsetenv("XDG_DATA_DIRS");
-    else
-        qputenv("XDG_DATA_DIRS", dirs);
+        defaults = DesktopEntryApplicationCatalogue::applicationFoldersFromEnvironment();
+    }
     EXPECT_EQ(set, (QStringList{QStringLiteral("/h/applications"), QStringLiteral("/d1/applications"), QStringLiteral("/d2/applications")}));
     EXPECT_EQ(defaults, (QStringList{QStringLiteral("/h/applications"), QStringLiteral("/usr/local/share/applications"),
                                      QStringLiteral("/usr/share/applications")}));

@@ -1,4 +1,5 @@
 #include "Freedesktop/XdgAppBindings.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <optional>
 
 namespace quaymark::platform {
 namespace {
@@ -227,14 +230,22 @@ TEST_F(XdgAppBindingsTest, onlyRegularFilesUpToTheBoundAreRead)
 
 TEST_F(XdgAppBindingsTest, theEnvironmentNamesTheFolders)
 {
-    const QByteArray saved[] = {qgetenv("XDG_CONFIG_HOME"), qgetenv("XDG_DATA_DIRS"), qgetenv("XDG_CURRENT_DESKTOP")};
-    qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
-    qputenv("XDG_DATA_DIRS", (path("a") + QLatin1Char(':') + path("b")).toUtf8());
-    qputenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
-    const auto fromEnvironment = XdgAppBindings::Directories::fromEnvironment();
-    qputenv("XDG_CONFIG_HOME", saved[0]);
-    qputenv("XDG_DATA_DIRS", saved[1]);
-    qputenv("XDG_CURRENT_DESKTOP", saved[2]);
+    // As on a desktop that sets neither: afterwards both are unset again, not empty (an empty
+    // XDG_DATA_DIRS would leave later tests of this process without the system's folders).
+    const quaymark::testing::ScopedEnvironmentVariable outerDirs("XDG_DATA_DIRS", std::nullopt);
+    const quaymark::testing::ScopedEnvironmentVariable outerDesktop("XDG_CURRENT_DESKTOP", std::nullopt);
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    std::optional<XdgAppBindings::Directories> read;
+    {
+        const quaymark::testing::ScopedEnvironmentVariable config("XDG_CONFIG_HOME", path("config").toUtf8());
+        const quaymark::testing::ScopedEnvironmentVariable dirs("XDG_DATA_DIRS", (path("a") + QLatin1Char(':') + path("b")).toUtf8());
+        const quaymark::testing::ScopedEnvironmentVariable desktop("XDG_CURRENT_DESKTOP", QByteArray("ubuntu:GNOME"));
+        read = XdgAppBindings::Directories::fromEnvironment();
+    }
+    EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_DATA_DIRS"));
+    EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_CURRENT_DESKTOP"));
+    EXPECT_EQ(qgetenv("XDG_CONFIG_HOME"), configHome);
+    const XdgAppBindings::Directories& fromEnvironment = *read;
     EXPECT_EQ(fromEnvironment.configHome, path("config"));
     EXPECT_EQ(fromEnvironment.dataDirs, (QStringList{path("a"), path("b")}));
     EXPECT_EQ(fromEnvironment.desktopNames, (QStringList{QStringLiteral("ubuntu"), QStringLiteral("gnome")}));

@@ -1,4 +1,5 @@
 #include "Freedesktop/XdgAutostartLoginItems.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,10 @@ class XdgAutostartLoginItemsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previous = qgetenv("XDG_CONFIG_HOME");
+        previous.emplace("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
     }
-    void TearDown() override { qputenv("XDG_CONFIG_HOME", previous); }
+    void TearDown() override { previous.reset(); }
 
     QByteArray entry() const
     {
@@ -26,7 +27,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QByteArray previous;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> previous;
 };
 
 TEST_F(XdgAutostartLoginItemsTest, RegistersAndUnregistersInTheUsersAutostartFolder)

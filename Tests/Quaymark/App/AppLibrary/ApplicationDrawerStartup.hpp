@@ -9,6 +9,7 @@
 #include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerHoverActionWindowService.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -29,7 +30,7 @@ protected:
     // Before loading the desktop: the machine's own applications stay out.
     void keepOnlyDemoApplications()
     {
-        previousDataDirs = qgetenv("XDG_DATA_DIRS");
+        previousDataDirs.emplace("XDG_DATA_DIRS");
         qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.filePath(QStringLiteral("no-data-dirs"))));
     }
     // After the delegate started: the drawers, without animations.
@@ -45,10 +46,7 @@ protected:
     {
         ApplicationDrawerHoverActionWindowService::shared().hide(false);
         DemoDesktopStartup::TearDown();
-        if (previousDataDirs.isNull())
-            qunsetenv("XDG_DATA_DIRS");
-        else
-            qputenv("XDG_DATA_DIRS", previousDataDirs);
+        previousDataDirs.reset();
     }
     // Moves the program's time on in small steps until `done`, handling the events between.
     bool runUntil(const std::function<bool()>& done)
@@ -126,7 +124,7 @@ protected:
         return true;
     }
 
-    QByteArray previousDataDirs;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> previousDataDirs;
     HoverDrawerInstances* drawers = nullptr;
     QStringList shownTitles;
 };

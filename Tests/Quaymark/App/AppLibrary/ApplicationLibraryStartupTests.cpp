@@ -3,6 +3,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -16,18 +17,15 @@ protected:
     void SetUp() override
     {
         // No folder of the machine's own applications is read.
-        previousDataDirs = qgetenv("XDG_DATA_DIRS");
+        previousDataDirs.emplace("XDG_DATA_DIRS");
         qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.filePath(QStringLiteral("no-data-dirs"))));
     }
     void TearDown() override
     {
         DemoDesktopStartup::TearDown();
-        if (previousDataDirs.isNull())
-            qunsetenv("XDG_DATA_DIRS");
-        else
-            qputenv("XDG_DATA_DIRS", previousDataDirs);
+        previousDataDirs.reset();
     }
-    QByteArray previousDataDirs;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> previousDataDirs;
 };
 
 TEST_F(ApplicationLibraryStartupTest, TheDemoDesktopsApplicationsArePublishedTwoSecondsAfterStartUp)

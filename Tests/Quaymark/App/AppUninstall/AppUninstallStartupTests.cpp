@@ -8,6 +8,7 @@
 #include "Views/AppUninstall/AppUninstallConfirmationView.hpp"
 #include "Views/AppUninstall/AppUninstallItemRow.hpp"
 #include "Views/AppUninstall/AppUninstallSelectionBox.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QDir>
 #include <QPointer>
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         keepOnlyDemoApplications();
-        previousHome = qgetenv("HOME");
+        previousHome.emplace("HOME");
         qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
         copyDemoDesktop();
         QuaymarkDiagnostics::installStore(&log);
@@ -41,10 +42,7 @@ protected:
     void TearDown() override
     {
         ApplicationDrawerStartup::TearDown();
-        if (previousHome.isNull())
-            qunsetenv("HOME");
-        else
-            qputenv("HOME", previousHome);
+        previousHome.reset();
     }
     void copyDemoDesktop()
     {
@@ -77,7 +75,7 @@ protected:
         return window ? window->findChild<AppUninstallConfirmationView*>() : nullptr;
     }
 
-    QByteArray previousHome;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> previousHome;
 };
 
 TEST_F(AppUninstallStartupTest, TheDrawersUninstallOpensTheWindowOverTheDrawerAndItsCancelClosesIt)

@@ -27,6 +27,7 @@
 #include "Views/Settings/SettingsView.hpp"
 #include "X11/X11DesktopConnection.hpp"
 #include "X11/X11WindowActions.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -79,7 +80,7 @@ public:
         ASSERT_TRUE(actions);
         // The uninstall window's scan looks through this home, not the user's.
         ASSERT_TRUE(home.isValid());
-        previousHome = qgetenv("HOME");
+        previousHome.emplace("HOME");
         qputenv("HOME", QFile::encodeName(home.path()));
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         startDelegate();
@@ -90,8 +91,7 @@ public:
     void TearDown() override
     {
         DemoDesktopStartup::TearDown();
-        if (!previousHome.isNull())
-            qputenv("HOME", previousHome);
+        previousHome.reset();
     }
 
     // Shows the owner, then what it opens, then raises the owner: the opened window must stay
@@ -150,7 +150,7 @@ public:
     std::shared_ptr<platform::X11WindowActions> actions;
     HoverDrawerInstances* drawers = nullptr;
     QTemporaryDir home;
-    QByteArray previousHome;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> previousHome;
 };
 
 // ---- The cases ---------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 
 #include "Support/X11TestDesktop.hpp"
 #include "Support/X11TestServer.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +38,7 @@ protected:
         if (x11.display().isEmpty())
             GTEST_SKIP() << x11.skipReason().toStdString();
         // The machine's own entries and schemas stay out: the desktop is the test's.
-        previousDataDirs = qgetenv("XDG_DATA_DIRS");
+        previousDataDirs.emplace("XDG_DATA_DIRS");
         qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.filePath(QStringLiteral("system-data"))));
         const QDir applications(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications"));
         ASSERT_TRUE(QDir().mkpath(applications.path()));
@@ -82,10 +83,7 @@ protected:
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
         QuaymarkDesktopWords::setOwnDesktop(false);
-        if (previousDataDirs.isNull())
-            qunsetenv("XDG_DATA_DIRS");
-        else
-            qputenv("XDG_DATA_DIRS", previousDataDirs);
+        previousDataDirs.reset();
     }
     void writeFile(const QString& path, const QByteArray& text)
     {
@@ -102,7 +100,7 @@ protected:
     }
 
     quaymark::testing::PrivateX11Desktop x11;
-    QByteArray previousDataDirs;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> previousDataDirs;
     MachineServices machine;
     AppState* state = nullptr;
 };

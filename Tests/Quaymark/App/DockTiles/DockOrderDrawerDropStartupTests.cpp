@@ -17,6 +17,7 @@
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -43,7 +44,7 @@ protected:
     void SetUp() override
     {
         // Only the demo's entries are read, not the machine's.
-        previousDataDirs = qgetenv("XDG_DATA_DIRS");
+        previousDataDirs.emplace("XDG_DATA_DIRS");
         qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.filePath(QStringLiteral("no-data-dirs"))));
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
@@ -55,10 +56,7 @@ protected:
     void TearDown() override
     {
         DemoDesktopStartup::TearDown();
-        if (previousDataDirs.isNull())
-            qunsetenv("XDG_DATA_DIRS");
-        else
-            qputenv("XDG_DATA_DIRS", previousDataDirs);
+        previousDataDirs.reset();
     }
 
     bool runUntil(const std::function<bool()>& done)
@@ -136,7 +134,7 @@ protected:
         return std::nullopt;
     }
 
-    QByteArray previousDataDirs;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> previousDataDirs;
 };
 
 TEST_F(DockOrderDrawerDropStartup, AnApplicationDroppedFromTheDrawerIsPinnedAtTheDropSlotAndShownThereAfterARestart)

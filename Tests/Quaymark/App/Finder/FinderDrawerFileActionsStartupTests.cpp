@@ -11,6 +11,7 @@
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Support/Widgets/OpenMenus.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -31,8 +32,8 @@ class FinderDrawerFileActionsStartupTest : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
-        m_previousHome = qgetenv("HOME");
-        m_previousDataHome = qgetenv("XDG_DATA_HOME");
+        m_previousHome.emplace("HOME");
+        m_previousDataHome.emplace("XDG_DATA_HOME");
         qputenv("HOME", home.path().toUtf8());
         qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share")).toUtf8());
         for (const char* name : {"a.txt", "b.txt"}) {
@@ -52,8 +53,8 @@ protected:
     {
         DemoDesktopStartup::TearDown();
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
-        qputenv("HOME", m_previousHome);
-        qputenv("XDG_DATA_HOME", m_previousDataHome);
+        m_previousHome.reset();
+        m_previousDataHome.reset();
     }
     // The undo entry of a finished operation is recorded once its result reaches the main thread.
     bool recordsUndoEntries(qsizetype count) const
@@ -76,8 +77,8 @@ protected:
     FinderDrawerFileActions* actions = nullptr;
 
 private:
-    QByteArray m_previousHome;
-    QByteArray m_previousDataHome;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> m_previousHome;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> m_previousDataHome;
 };
 
 TEST_F(FinderDrawerFileActionsStartupTest, TheInstalledActionsDuplicateTrashAndGatherFiles)

@@ -6,6 +6,7 @@
 #include "Views/Finder/FileList/FinderDrawerTableFileActions.hpp"
 #include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -23,8 +24,8 @@ class FinderDrawerFileMenuStartupTest : public FinderDrawerStartupFixture {
 protected:
     void prepareHome() override
     {
-        m_dataDirs = qgetenv("XDG_DATA_DIRS");
-        m_dataHome = qgetenv("XDG_DATA_HOME");
+        m_dataDirs.emplace("XDG_DATA_DIRS");
+        m_dataHome.emplace("XDG_DATA_HOME");
         ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("apps/applications")));
         writeFile(QStringLiteral("apps/applications/quill.desktop"),
                   "[Desktop Entry]\nType=Application\nName=Quill Writer\nExec=quill %F\nMimeType=text/plain;\n");
@@ -38,8 +39,8 @@ protected:
     void TearDown() override
     {
         FinderDrawerStartupFixture::TearDown();
-        qputenv("XDG_DATA_DIRS", m_dataDirs);
-        qputenv("XDG_DATA_HOME", m_dataHome);
+        m_dataDirs.reset();
+        m_dataHome.reset();
     }
     void writeFile(const QString& relative, const QByteArray& text)
     {
@@ -73,8 +74,8 @@ protected:
     }
 
 private:
-    QByteArray m_dataDirs;
-    QByteArray m_dataHome;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> m_dataDirs;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> m_dataHome;
 };
 
 TEST_F(FinderDrawerFileMenuStartupTest, ARightClickOnAFileOpensItsMenuWithTheEntriesThatOpenIt)

@@ -8,6 +8,7 @@
 #include "Views/Finder/Columns/FinderDrawerFolderHeader.hpp"
 #include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -29,7 +30,7 @@ class FinderDrawerFolderHeaderStartupTest : public FinderDrawerStartupFixture {
 protected:
     void prepareHome() override
     {
-        m_dataHome = qgetenv("XDG_DATA_HOME");
+        m_dataHome.emplace("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share")).toUtf8());
         ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Projects/Quaymark")));
         QFile plan(home.filePath(QStringLiteral("Projects/Quaymark/plan.md")));
@@ -43,7 +44,7 @@ protected:
         if (QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
             menu->close();
         FinderDrawerStartupFixture::TearDown();
-        qputenv("XDG_DATA_HOME", m_dataHome);
+        m_dataHome.reset();
     }
     bool settleUntil(const std::function<bool()>& done)
     {
@@ -135,7 +136,7 @@ protected:
     }
 
 private:
-    QByteArray m_dataHome;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> m_dataHome;
 };
 
 TEST_F(FinderDrawerFolderHeaderStartupTest, NewFromATemplateSelectsTheFileAndOpensItsNameForEditing)

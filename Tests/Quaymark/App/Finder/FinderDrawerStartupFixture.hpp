@@ -8,6 +8,7 @@
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Views/QuaymarkMainMenu.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -27,7 +28,7 @@ protected:
 
     void SetUp() override
     {
-        m_previousHome = qgetenv("HOME");
+        m_previousHome.emplace("HOME");
         qputenv("HOME", home.path().toUtf8());
         prepareHome();
         if (HasFatalFailure())
@@ -43,7 +44,7 @@ protected:
         DemoDesktopStartup::TearDown();
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         FinderDrawerPreload::folders.clear();
-        qputenv("HOME", m_previousHome);
+        m_previousHome.reset();
     }
     void settle()
     {
@@ -67,7 +68,7 @@ protected:
     HoverDrawerInstances* drawers = nullptr;
 
 private:
-    QByteArray m_previousHome;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> m_previousHome;
 };
 
 } // namespace quaymark

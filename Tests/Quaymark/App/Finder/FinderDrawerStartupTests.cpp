@@ -17,6 +17,7 @@
 #include "Views/Permissions/PermissionNoticeView.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Views/QuaymarkMainMenu.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QAction>
 #include <QLineEdit>
@@ -42,7 +43,7 @@ class FinderDrawerStartupTest : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
-        m_previousHome = qgetenv("HOME");
+        m_previousHome.emplace("HOME");
         qputenv("HOME", home.path().toUtf8());
         ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Projects")));
         QFile notes(home.filePath(QStringLiteral("notes.txt")));
@@ -67,7 +68,7 @@ protected:
         DemoDesktopStartup::TearDown();
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         resetLinkMode();
-        qputenv("HOME", m_previousHome);
+        m_previousHome.reset();
     }
     static void resetLinkMode()
     {
@@ -99,7 +100,7 @@ protected:
     HoverDrawerInstances* drawers = nullptr;
 
 private:
-    QByteArray m_previousHome;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> m_previousHome;
 };
 
 TEST_F(FinderDrawerStartupTest, ShowFilesOpensTheDrawerBesideThePanelOnTheHomeFolder)

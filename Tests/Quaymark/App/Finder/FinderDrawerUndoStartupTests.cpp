@@ -13,6 +13,7 @@
 #include "Views/Finder/FileList/FinderDrawerFileListHost.hpp"
 #include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,7 +34,7 @@ class FinderDrawerUndoStartupTest : public FinderDrawerStartupFixture {
 protected:
     void prepareHome() override
     {
-        m_dataHome = qgetenv("XDG_DATA_HOME");
+        m_dataHome.emplace("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share"))));
         QFile file(home.filePath(QStringLiteral("notes.txt")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -43,7 +44,7 @@ protected:
     void TearDown() override
     {
         FinderDrawerStartupFixture::TearDown();
-        qputenv("XDG_DATA_HOME", m_dataHome);
+        m_dataHome.reset();
     }
     bool eventually(const std::function<bool()>& condition)
     {
@@ -66,7 +67,7 @@ protected:
     }
 
 private:
-    QByteArray m_dataHome;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> m_dataHome;
 };
 
 TEST_F(FinderDrawerUndoStartupTest, ACopyPastedInAColumnIsUndoneToTheTrashAndRedone)

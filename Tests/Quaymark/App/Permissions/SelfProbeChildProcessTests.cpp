@@ -1,6 +1,7 @@
 #include "Processes/SelfProbeProcess.hpp"
 #include "Services/Permissions/PermissionProcessProbes.hpp"
 #include "Simulated/PermissionStateFile.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +139,7 @@ TEST_F(RealProgramProbe, OnTheUsersOwnDesktopTheCopyTestsTheHomeFolder)
     states.screenRecording = PermissionStatus::Denied;
     states.readsSystem = true;
     writeStates(states);
-    const QByteArray home = qgetenv("HOME");
+    const quaymark::testing::ScopedEnvironmentVariable home("HOME");
     const QString openHome = dir.filePath("home");
     ASSERT_TRUE(QDir().mkpath(openHome));
     qputenv("HOME", QFile::encodeName(openHome));
@@ -150,7 +151,6 @@ TEST_F(RealProgramProbe, OnTheUsersOwnDesktopTheCopyTestsTheHomeFolder)
         EXPECT_EQ(onWorker(&FullDiskAccessProcessProbe::freshStatus), TCCPermissionStatus::denied);
         QFile::setPermissions(openHome, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    qputenv("HOME", home);
 }
 
 // A child of our own making in place of the program.

@@ -7,6 +7,7 @@
 #include "Services/Panel/PanelController.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/PanelNoticeCard.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,7 @@ TEST_F(ConfigurationResetStartup, ADamagedFileIsKeptAsideTheRestLoadsAndThePanel
         file.write(damaged);
     }
     // The picture shows the test's folder as the home folder ("~/data/..."), not a path of the machine.
-    const QByteArray home = qgetenv("HOME");
+    const quaymark::testing::ScopedEnvironmentVariable home("HOME");
     const bool screenshot = !qEnvironmentVariableIsEmpty("QUAYMARK_SCREENSHOT_DIR");
     if (screenshot)
         qputenv("HOME", QFile::encodeName(dir.path()));
@@ -87,7 +88,6 @@ TEST_F(ConfigurationResetStartup, ADamagedFileIsKeptAsideTheRestLoadsAndThePanel
         }
         ASSERT_TRUE(controller.isShown());
         ASSERT_TRUE(panel->window()->grab().save(QDir(shots).filePath(QStringLiteral("settings-reset-notice.png"))));
-        qputenv("HOME", home);
     }
     const QStringList lines = log.snapshot().persistentEntries;
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {

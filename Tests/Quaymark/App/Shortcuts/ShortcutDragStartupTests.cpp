@@ -30,6 +30,7 @@
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 #include "Views/Shortcuts/ShortcutButton.hpp"
 #include "Views/Shortcuts/ShortcutsWidgetView.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -77,7 +78,7 @@ protected:
     {
         ReorderSwapGate::lastSwapMouse.reset();
         // Only the demo's desktop entries are read, not the machine's.
-        previousDataDirs = qgetenv("XDG_DATA_DIRS");
+        previousDataDirs.emplace("XDG_DATA_DIRS");
         qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.filePath(QStringLiteral("no-data-dirs"))));
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
@@ -94,14 +95,11 @@ protected:
             c.appearance.panelAnimationEnabled = sharedPanelAnimation;
         });
         QuaymarkMotion::setReduceMotionOverride(QuaymarkMotion::reduceMotionOverride(qgetenv("QUAYMARK_REDUCE_MOTION")));
-        if (previousDataDirs.isNull())
-            qunsetenv("XDG_DATA_DIRS");
-        else
-            qputenv("XDG_DATA_DIRS", previousDataDirs);
+        previousDataDirs.reset();
     }
     bool sharedShowedRunningApps = QuaymarkConfigurationStore::shared().configuration().appSettings.showRunningApps;
     bool sharedPanelAnimation = QuaymarkConfigurationStore::shared().configuration().appearance.panelAnimationEnabled;
-    QByteArray previousDataDirs;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> previousDataDirs;
 
     bool runUntil(const std::function<bool()>& done)
     {

@@ -11,10 +11,15 @@
 #include "Services/Trash/TrashShortcut.hpp"
 #include "Simulated/SimulatedVolumes.hpp"
 #include "Views/Panel/List/PanelListNavigator.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <optional>
 
 // The Trash, the volumes and pinned shortcuts in the program started on the demo desktop: the
 // summary counts the user's real Trash folder, emptying deletes only what it holds, a volume is
@@ -52,6 +57,21 @@ protected:
         outside = dataHome + "/keep-me/data.txt";
         write(outside, 5);
 
+        // As on a machine with no browser installed, whatever this one has: no association list or
+        // application folder of the system's names one, so no default browser is known and a web
+        // shortcut's page is looked for in every browser of the demo. The type database stays.
+        ASSERT_TRUE(systemFolders.isValid());
+        const QString systemData = systemFolders.filePath(QStringLiteral("data"));
+        ASSERT_TRUE(QDir().mkpath(systemData));
+        for (const QString& folder : qEnvironmentVariable("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share")).split(u':', Qt::SkipEmptyParts)) {
+            if (QFileInfo(folder + QStringLiteral("/mime")).isDir()) {
+                ASSERT_TRUE(QFile::link(folder + QStringLiteral("/mime"), systemData + QStringLiteral("/mime")));
+                break;
+            }
+        }
+        systemConfigDirs.emplace("XDG_CONFIG_DIRS", QFile::encodeName(systemFolders.filePath(QStringLiteral("config"))));
+        systemDataDirs.emplace("XDG_DATA_DIRS", QFile::encodeName(systemData));
+
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
@@ -73,6 +93,8 @@ protected:
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
         QDir(QFileInfo(trashFiles).absolutePath()).removeRecursively();
         QFile::remove(outside);
+        systemDataDirs.reset();
+        systemConfigDirs.reset();
     }
     void settle(Duration by)
     {
@@ -100,6 +122,9 @@ protected:
     AppState* state = nullptr;
     QString trashFiles;
     QString outside;
+    QTemporaryDir systemFolders;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> systemConfigDirs;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> systemDataDirs;
 };
 
 TEST_F(TrashAndVolumesStartup, TheSummaryCountsTheUsersTrashAndEmptyingDeletesOnlyWhatItHolds)

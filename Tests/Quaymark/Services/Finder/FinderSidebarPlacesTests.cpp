@@ -1,6 +1,7 @@
 // The drawer's places read from a temporary home: GTK bookmarks, xdg-user-dirs, the fallback
 // folders, Downloads first, hidden and added folders.
 #include "Services/Finder/FinderSidebarService.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -131,14 +132,14 @@ TEST_F(FinderSidebarPlacesTest, SnapshotsListTheirPlacesOrNot)
     writeBookmarks("file://$H/Projects\n");
     write(QStringLiteral("Projects/readme.md"), "hello");
     const FinderSidebarService::Home previous = FinderSidebarService::Home::current();
-    const QByteArray previousHome = qgetenv("HOME");
-    const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> previousHome(std::in_place, "HOME");
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> previousConfig(std::in_place, "XDG_CONFIG_HOME");
     qputenv("HOME", QFile::encodeName(home()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(path(QStringLiteral(".config"))));
     const QList<FinderDrawerFolder> listed = FinderSidebarService::snapshot({}, {}, false);
     const QList<FinderDrawerFolder> unlisted = FinderSidebarService::sidebarSnapshot({}, {}, false);
-    qputenv("HOME", previousHome);
-    qputenv("XDG_CONFIG_HOME", previousConfig);
+    previousHome.reset();
+    previousConfig.reset();
     EXPECT_EQ(FinderSidebarService::Home::current().home, previous.home);
     ASSERT_EQ(listed.size(), 1);
     ASSERT_EQ(unlisted.size(), 1);

@@ -2,6 +2,7 @@
 // the listing of each folder's entries.
 #include "Freedesktop/MountTableVolumes.hpp"
 #include "Services/Finder/FinderSidebarService.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -124,13 +125,13 @@ TEST_F(FinderSidebarServiceTest, MountedDisksJoinTheRootFoldersAndSharesDoNot)
 TEST_F(FinderSidebarServiceTest, StandardPlacesAreNamedByTheirFolders)
 {
     ASSERT_TRUE(QDir(path("Home")).mkpath(QStringLiteral("Downloads")));
-    const QByteArray previousHome = qgetenv("HOME");
-    const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> previousHome(std::in_place, "HOME");
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> previousConfig(std::in_place, "XDG_CONFIG_HOME");
     qputenv("HOME", path("Home").toUtf8());
     qputenv("XDG_CONFIG_HOME", path("Home/.config").toUtf8());
     const QList<FinderSidebarItem> places = FinderSidebarService::standardPlaces();
-    qputenv("HOME", previousHome);
-    qputenv("XDG_CONFIG_HOME", previousConfig);
+    previousHome.reset();
+    previousConfig.reset();
     QStringList names;
     for (const FinderSidebarItem& place : places)
         names << place.name;

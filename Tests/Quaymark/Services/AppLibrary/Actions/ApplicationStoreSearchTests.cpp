@@ -1,4 +1,5 @@
 #include "Services/AppLibrary/Actions/ApplicationStoreSearch.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -49,12 +50,12 @@ TEST(ApplicationStoreSearch, TheSoftwareCentreGetsTheQueryAsOneArgumentWithoutAS
                QFile::encodeName(record) + "\"\n");
     file.close();
     ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    const QByteArray previousPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(dir.path()) + ":" + previousPath);
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> previousPath(std::in_place, "PATH");
+    qputenv("PATH", QFile::encodeName(dir.path()) + ":" + previousPath->previous().value_or(QByteArray()));
 
     EXPECT_TRUE(ApplicationStoreSearch::softwareCentrePath(false).isEmpty()) << "no desktop entry: no store search";
     const QString program = ApplicationStoreSearch::softwareCentrePath(true);
-    qputenv("PATH", previousPath);
+    previousPath.reset();
     ASSERT_EQ(program, script);
 
     const QString query = QStringLiteral("text editor; touch ") + dir.filePath(QStringLiteral("pwned")) + QStringLiteral(" $(id) `id` 'q' \"r\" *");

@@ -1,6 +1,7 @@
 #include "Services/Browsers/Chromium/ChromeFaviconReader.hpp"
 
 #include "Storage/ChromeFaviconDatabaseWriter.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +40,10 @@ protected:
     void SetUp() override
     {
         // The private copies go under the runtime folder: a test one, to see that they go again.
-        m_previousRuntime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        m_previousRuntime.emplace("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     }
-    void TearDown() override { qputenv("XDG_RUNTIME_DIR", m_previousRuntime.toUtf8()); }
+    void TearDown() override { m_previousRuntime.reset(); }
 
     QString chrome() const { return QDir(home.path()).filePath(QStringLiteral("google-chrome")); }
     QString edge() const { return QDir(home.path()).filePath(QStringLiteral("microsoft-edge")); }
@@ -53,7 +54,7 @@ protected:
     QTemporaryDir runtime;
 
 private:
-    QString m_previousRuntime;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> m_previousRuntime;
 };
 
 } // namespace chrome_favicon_reader_tests
