@@ -1,6 +1,6 @@
 // The settings drawer's search over 5,000 tiles (a tenth with Chinese titles, most with a System
-// Settings identifier and a pane name): building the index (goal under 50 ms) and one keystroke's
-// search of a built index (goal under 1 ms), for queries of each kind.
+// Settings identifier and a pane name): building the index and one keystroke's search of a built
+// index, for queries of each kind.
 
 #include "Services/SettingsDrawer/SettingsDrawerSearchService.hpp"
 

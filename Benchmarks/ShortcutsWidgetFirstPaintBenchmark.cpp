@@ -1,7 +1,6 @@
 // The panel's shortcuts widget with 60 shortcuts (web addresses, files, links, applications and
-// drawer shortcuts, a third of them with text icons), from its construction over the central
-// state to its first full paint offscreen, as the panel builds it when its sections change.
-// Goal: under 16.7 ms (one frame).
+// drawer shortcuts, a third of them with text icons), from its construction over the central state
+// to its first full paint offscreen, as the panel builds it when its sections change.
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
