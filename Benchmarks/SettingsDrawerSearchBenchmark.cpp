@@ -2,6 +2,7 @@
 // Settings identifier and a pane name): building the index and one keystroke's search of a built
 // index, for queries of each kind.
 
+#include "Support/RequireWork.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerSearchService.hpp"
 
 #include <benchmark/benchmark.h>
@@ -67,6 +68,7 @@ void BM_SettingsDrawerSearchIndex(benchmark::State& bench)
         benchmark::DoNotOptimize(index);
     }
     bench.counters["tiles"] = double(entries);
+    quaymark::benchmarks::requireCount(bench, entries, benchmarkTileCount, "tiles indexed");
 }
 BENCHMARK(BM_SettingsDrawerSearchIndex)->Unit(benchmark::kMillisecond)->Iterations(20);
 
