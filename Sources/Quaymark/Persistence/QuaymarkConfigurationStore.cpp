@@ -544,7 +544,7 @@ QuaymarkConfigurationStore::Result QuaymarkConfigurationStore::importConfigurati
             m_wake.wakeAll();
         }
     }
-    auto job = m_writer->submit([this, document = imported->document, importedOrigin]() -> Result {
+    auto job = m_writer->submit([this, importedBytes = *bytes]() -> Result {
         QMutexLocker locker(&m_lock);
         const bool fileIsCurrent = fileIsCurrentLocked();
         const QuaymarkConfigurationDocument current = fileIsCurrent ? QuaymarkConfigurationDocument() : m_document;
@@ -570,7 +570,14 @@ QuaymarkConfigurationStore::Result QuaymarkConfigurationStore::importConfigurati
             QMutexLocker keepLocker(&m_lock);
             m_keepDamagedFile = false;
         }
-        Result result = writeSequence(document, importedOrigin, false, false);
+        // The file read whole as it loads: written as it is, not encoded and checked again.
+        Result result;
+        if (auto folder = QuaymarkAtomicFile::createFolder(QFileInfo(m_filePath).absolutePath()); !folder)
+            result = std::unexpected(QuaymarkConfigurationStoreError{folder.error()});
+        else if (auto written = QuaymarkAtomicFile::write(m_filePath, importedBytes, kConfigurationTemporaryPrefix); !written)
+            result = std::unexpected(QuaymarkConfigurationStoreError{written.error()});
+        else
+            ++m_writeCount;
         {
             // Until the imported document is the store's, the file holds no revision of its own.
             const QMutexLocker written(&m_lock);
