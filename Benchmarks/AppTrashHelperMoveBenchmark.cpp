@@ -1,6 +1,5 @@
 // One move of the root Trash helper's service: the checks, the descriptor walk, the Trash
-// information and the exclusive rename of a small application folder (goal: under 1 ms, a fifth
-// of the 5 ms a whole round trip through the helper's socket may take).
+// information and the exclusive rename of a small application folder.
 
 #include "QuaymarkAppTrashHelperCore/AppTrashHelperTestFolder.hpp"
 

@@ -1,6 +1,6 @@
 // The whole leftover scan (every stage, through the scanner's driver) of one application over a
 // generated home of 2,000 folders in the Library, XDG and dot-folders, with a dozen real leftovers,
-// run on a worker thread as the uninstall window runs it. Goal: under 200 ms.
+// run on a worker thread as the uninstall window runs it.
 
 #include "Services/AppUninstall/Scan/AppUninstallLeftoverStages.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallScanner.hpp"

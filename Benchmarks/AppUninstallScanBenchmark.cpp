@@ -1,6 +1,6 @@
 // A leftover scan (the application, the exact bundle-identifier locations and the desktop-entry
 // locations by id) of a home with 2,000 folders across its XDG and Library folders, 12 of them the
-// application's. Goal: under 200 ms; the scan runs on a thread of its own in the program.
+// application's.
 
 #include "Services/AppUninstall/Scan/AppUninstallScanner.hpp"
 

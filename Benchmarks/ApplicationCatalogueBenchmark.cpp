@@ -1,6 +1,7 @@
 // The application catalogue over 1,000 desktop entries in a temporary data folder: a full scan
-// against reading and stat-ing the same files in the same run (goal: within 2x), and the check
-// of an unchanged catalogue (goal: under 5 ms).
+// against reading and stat-ing the same files in the same iterations, and the check of an
+// unchanged catalogue.
+#include "Support/FloorRatio.hpp"
 #include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationCatalogScan.hpp"
 
@@ -52,35 +53,44 @@ CatalogueTree& catalogueTree()
     return tree;
 }
 
+qint64 readAndStatEveryEntry(const CatalogueTree& tree)
+{
+    char buffer[4096];
+    qint64 bytes = 0;
+    for (const QByteArray& path : tree.paths) {
+        struct stat facts {};
+        stat(path.constData(), &facts);
+        const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+        for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+            bytes += got;
+        close(fd);
+    }
+    return bytes;
+}
+
 void BM_CatalogueReadAndStatBaseline(benchmark::State& state)
 {
     CatalogueTree& tree = catalogueTree();
-    char buffer[4096];
-    for (auto _ : state) {
-        qint64 bytes = 0;
-        for (const QByteArray& path : tree.paths) {
-            struct stat facts {};
-            stat(path.constData(), &facts);
-            const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
-            for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
-                bytes += got;
-            close(fd);
-        }
-        benchmark::DoNotOptimize(bytes);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readAndStatEveryEntry(tree));
 }
 BENCHMARK(BM_CatalogueReadAndStatBaseline)->Unit(benchmark::kMillisecond);
 
 void BM_CatalogueFullScan(benchmark::State& state)
 {
     CatalogueTree& tree = catalogueTree();
+    quaymark::benchmarks::FloorRatio ratio(state);
     for (auto _ : state) {
-        LaunchpadAppCatalogSnapshot snapshot = ApplicationCatalogScan::scanApplicationCatalog(*tree.catalogue, {});
-        ApplicationCatalogScan::sortByName(snapshot.records);
-        if (snapshot.records.size() != catalogueBenchmarkEntries)
-            state.SkipWithError("the scan missed entries");
-        benchmark::DoNotOptimize(snapshot);
+        ratio.work([&] {
+            LaunchpadAppCatalogSnapshot snapshot = ApplicationCatalogScan::scanApplicationCatalog(*tree.catalogue, {});
+            ApplicationCatalogScan::sortByName(snapshot.records);
+            if (snapshot.records.size() != catalogueBenchmarkEntries)
+                state.SkipWithError("the scan missed entries");
+            benchmark::DoNotOptimize(snapshot);
+        });
+        ratio.floor([&] { benchmark::DoNotOptimize(readAndStatEveryEntry(tree)); });
     }
+    ratio.report();
 }
 BENCHMARK(BM_CatalogueFullScan)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,7 @@
 // The application drawer's sections and its first frame. Making the sections of 1,000 installed
-// applications with a typed query (goal under 2 ms), and without one (pinned, recent and all
-// applications); the drawer's view made, laid out and painted for the first time over 500
-// applications whose icons are in memory (goal under 50 ms).
+// applications with a typed query, and without one (pinned, recent and all applications); the
+// drawer's view made, laid out and painted for the first time over 500 applications whose icons are
+// in memory.
 #include "Quaymark/Services/AppLibrary/FakeApplicationCatalogue.hpp"
 
 #include "Foundation/Scheduler.hpp"

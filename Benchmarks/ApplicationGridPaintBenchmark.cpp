@@ -1,7 +1,7 @@
 // One full paint of an application grid of 300 icons (10 columns of 72-point cells with titles,
 // running lights on every fifth, new dots on every seventh, lock badges on every eleventh, one
 // selected, one grown under the pointer), offscreen at the screen's device pixel ratio, into an
-// image as the window system's backing store would be. Goal: under 8 ms.
+// image as the window system's backing store would be.
 #include "Foundation/Scheduler.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
 

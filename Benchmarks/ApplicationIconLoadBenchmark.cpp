@@ -1,6 +1,6 @@
 // Loading 100 application icons through the icon theme (a hicolor-shaped index of 216 folders, PNG
-// and SVG icons in a temporary tree): drawn at 128 px and stored, against served from the disk cache in
-// the same run (goal: a cached icon in well under the time of a drawn one).
+// and SVG icons in a temporary tree): drawn at 128 px and stored, against served from the disk
+// cache in the same run.
 
 #include "Freedesktop/FreedesktopApplicationIcons.hpp"
 #include "Freedesktop/FreedesktopIconTheme.hpp"

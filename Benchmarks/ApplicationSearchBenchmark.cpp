@@ -1,6 +1,6 @@
 // Application search over 5,000 installed applications (a tenth with Chinese names, most with
-// alternate names and an alias now and then): building their index off the main thread (goal
-// under 60 ms) and one keystroke's search (goal under 1 ms), for queries of each kind.
+// alternate names and an alias now and then): building their index off the main thread and one
+// keystroke's search, for queries of each kind.
 
 #include "Foundation/SerialQueue.hpp"
 #include "Services/AppLibrary/Search/ApplicationSearchService.hpp"

@@ -1,7 +1,7 @@
 // A full read of the four assistants' conversation lists, 2,000 sessions in all (500 each, in 25
-// folders), as the central state's background reads make it (goal under 50 ms off the main
-// thread). The files are written once; each iteration reads every list afresh, with the readers'
-// caches as warm as after the previous refresh.
+// folders), as the central state's background reads make it. The files are written once; each
+// iteration reads every list afresh, with the readers' caches as warm as after the previous
+// refresh.
 
 #include "App/Conversations/AssistantConversationReaders.hpp"
 #include "App/Conversations/DemoAssistantHome.hpp"

@@ -1,6 +1,6 @@
 // CPU time of the add sheet's running candidates for 200 running applications: filtered, keyed,
 // named and sorted (programs, then menu-bar applications, names in natural order). Every
-// application has its own name and icon, so no bundle or icon is read. Goal: under 1 ms.
+// application has its own name and icon, so no bundle or icon is read.
 
 #include "Stores/AutoQuit/AutoQuitCandidate.hpp"
 

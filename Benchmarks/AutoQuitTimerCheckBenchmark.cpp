@@ -1,7 +1,6 @@
 // CPU time of auto-quit's once-a-second timer check over 60 running applications, each with a
-// countdown: the usual second in which nothing is due, and a second in which one application is
-// due (it is recorded in the history and asked to quit; it refuses, so every iteration finds it
-// again). Goal: under 0.1 ms for the usual second.
+// countdown: the usual second in which nothing is due, and a second in which one application is due
+// (it is recorded in the history and asked to quit; it refuses, so every iteration finds it again).
 
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"

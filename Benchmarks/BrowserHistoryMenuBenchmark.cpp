@@ -1,6 +1,6 @@
 // What opening a browser's History submenu costs at the reading limit: reading a History menu of
 // 500 nodes through the simulated accessibility tree (the read itself runs off the main thread),
-// and building the mirrored menu of those nodes on the main thread (goal: under 16 ms).
+// and building the mirrored menu of those nodes on the main thread.
 #include "Services/TabHistory/BrowserHistoryMenuService.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Views/TabHistory/BrowserHistoryMenuMirror.hpp"

@@ -1,6 +1,6 @@
 // What a Chrome tab refresh costs besides the script itself: decoding and pairing the answer for
-// 1,000 tabs in 50 windows (goal: under 5 ms), and finding the favicons of 1,000 addresses in a
-// profile database through its private copy (goal: under 50 ms).
+// 1,000 tabs in 50 windows, and finding the favicons of 1,000 addresses in a profile database
+// through its private copy.
 #include "Services/Browsers/Chromium/ChromeFaviconReader.hpp"
 #include "Services/Browsers/Chromium/ChromeTabsService.hpp"
 #include "Storage/ChromeFaviconDatabaseWriter.hpp"

@@ -1,6 +1,5 @@
-// The Local Storage reader on a folder of about 10 MB (four Snappy tables, one plain table
-// and a log): the first read, with nothing cached (goal under 30 ms), and a read of the unchanged
-// folder (goal under 1 ms).
+// The Local Storage reader on a folder of about 10 MB (four Snappy tables, one plain table and a
+// log): the first read, with nothing cached, and a read of the unchanged folder.
 
 #include "Services/Browsers/Chromium/ChromiumLocalStorageReader.hpp"
 #include "Support/LevelDBTestWriter.hpp"

@@ -1,6 +1,6 @@
 // The running-thread scan of one Dived rollout file after the app appended one line: the cached
-// task state is moved forward by reading only the appended bytes (goal under 1 ms). The rollout
-// holds 4 MiB of history, so a full scan from its end would be far slower.
+// task state is moved forward by reading only the appended bytes. The rollout holds 4 MiB of
+// history, so a full scan from its end would be far slower.
 
 #include "Services/Conversations/Dived/DivedSidebarService.hpp"
 #include "Services/Conversations/Dived/DivedThreadCaches.hpp"

@@ -1,6 +1,6 @@
-// One frame of the dock hover tracker with the pointer moving along a row of 40 tiles: every
-// tile's screen frame is measured until the one under the pointer is found, and the enter and
-// leave handlers run on each change of tile. Goal: under 1 ms a frame.
+// One frame of the dock hover tracker with the pointer moving along a row of 40 tiles: every tile's
+// screen frame is measured until the one under the pointer is found, and the enter and leave
+// handlers run on each change of tile.
 
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"

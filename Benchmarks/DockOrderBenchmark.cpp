@@ -1,6 +1,6 @@
 // One pointer move of a dock-row drag over 60 tiles (40 shortcuts, 10 kept and 10 temporary
-// applications): the slot under the pointer, the dragged tile moved there in the draft, and the
-// row laid out again (the keys shown, each key's tile found, every tile's frame). Goal: under 1 ms.
+// applications): the slot under the pointer, the dragged tile moved there in the draft, and the row
+// laid out again (the keys shown, each key's tile found, every tile's frame).
 #include "Layout/IconGridGeometry.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalRunningAppsLayout.hpp"

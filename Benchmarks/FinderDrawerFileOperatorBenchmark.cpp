@@ -1,8 +1,7 @@
 // The drawer's file operator on 1,000 files of 10 KiB: copying them into a fresh folder against a
-// plain loop of exclusive opens and copy_file_range over the same files in the same run (goal:
-// within 1.5 times the loop), and replaying 1,000 recorded moves as undo and redo through the
-// drawer's flow, from the request on the main thread until the result is filed there (goal: under
-// 200 ms, the file work off the main thread).
+// plain loop of exclusive opens and copy_file_range over the same files in the same run, and
+// replaying 1,000 recorded moves as undo and redo through the drawer's flow, from the request on
+// the main thread until the result is filed there.
 
 #include "Services/Finder/Operations/FinderDrawerFileOperationFlow.hpp"
 #include "Services/Finder/Operations/FinderDrawerFileOperator.hpp"

@@ -1,7 +1,6 @@
 // The Finder drawer's file table with 10,000 items in a 300 x 600 list, offscreen with the real
-// widget: the rows built from two titled sections and the first page painted (goal: one frame,
-// 16.7 ms), and one scrolled page painted (goal: under 4 ms). Icons come from the theme's cache
-// after the first page.
+// widget: the rows built from two titled sections and the first page painted, and one scrolled page
+// painted. Icons come from the theme's cache after the first page.
 #include "Foundation/Scheduler.hpp"
 #include "Views/Finder/FileList/FinderDrawerFileListCoordinator.hpp"
 

@@ -1,7 +1,6 @@
-// The Finder drawer inspector's full metadata snapshot of one file (a 64 KiB Markdown text with
-// its line, word and encoding counts and its download source): built cold (goal under 5 ms) and
-// served from the cache for an unchanged file (goal under 0.1 ms), each awaited from the caller's
-// thread until the result is back there.
+// The Finder drawer inspector's full metadata snapshot of one file (a 64 KiB Markdown text with its
+// line, word and encoding counts and its download source): built cold and served from the cache for
+// an unchanged file, each awaited from the caller's thread until the result is back there.
 
 #include "Services/Finder/FinderDrawerMetadataService.hpp"
 

@@ -1,7 +1,6 @@
 // The Finder drawer's inspector: the total size of a selected folder of 10,000 files in 100
-// subfolders, walked on the calling thread as the pool does (goal under 50 ms on a warm disk
-// cache), and the pane drawn anew for one selected file at the drawer's preview width, from the
-// selection to a laid-out pane (goal within one frame, 16.7 ms).
+// subfolders, walked on the calling thread as the pool does, and the pane drawn anew for one
+// selected file at the drawer's preview width, from the selection to a laid-out pane.
 
 #include "Services/Finder/Operations/FinderDrawerSelectionSizeCalculator.hpp"
 #include "Views/Finder/Preview/FinderDrawerPreviewPane.hpp"

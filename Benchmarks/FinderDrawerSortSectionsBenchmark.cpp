@@ -1,6 +1,5 @@
-// A folder of 10,000 items sorted and cut into its titled sections the way the drawer lists it:
-// by modification date (dates over two years, some missing), by kind, by size and by name.
-// Goal: under 10 ms per pass.
+// A folder of 10,000 items sorted and cut into its titled sections the way the drawer lists it: by
+// modification date (dates over two years, some missing), by kind, by size and by name.
 #include "Services/Finder/FinderDrawerFileSections.hpp"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,7 @@
 // A tag deleted over a tree of 50,000 files, every one carrying it (the worst case: each walk
 // answers full, so the deletion walks again), on real files and a real walk. Counted: the whole
 // deletion, and the longest the main thread went without running its 1 ms timer meanwhile.
+#include "Support/RequireWork.hpp"
 #include "Files/ExtendedAttributes.hpp"
 #include "Files/WalkingFileNameSearch.hpp"
 #include "Foundation/Scheduler.hpp"
@@ -78,6 +79,7 @@ void FinderDrawerTagDeletionOverFiles(benchmark::State& state)
     state.counters["files"] = tagDeletionFileCount;
     state.counters["written"] = written;
     state.counters["longestMainThreadStallMs"] = longestStall;
+    quaymark::benchmarks::requireCount(state, written, tagDeletionFileCount, "files that lost the tag");
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Listing a folder of 10,000 entries as Finder drawer items (readdir, statx, the tag attribute, the
 // kind, folders first and numeric name order) against plain readdir and stat of the same folder in
-// the same run. Goal: the listing within 1.5 times the plain read.
+// the same iterations.
 
+#include "Support/FloorRatio.hpp"
 #include "Services/Finder/FinderFolderListing.hpp"
 
 #include <benchmark/benchmark.h>
@@ -44,40 +45,50 @@ ListedFolder& listedFolder()
     return folder;
 }
 
+// The floor: readdir and stat of each entry, the names kept as text; the entries read, or -1.
+qsizetype plainReaddirStat(const QByteArray& path)
+{
+    QList<std::pair<QString, qint64>> entries;
+    DIR* folder = ::opendir(path.constData());
+    if (!folder)
+        return -1;
+    while (const dirent* record = ::readdir(folder)) {
+        if (record->d_name[0] == '.')
+            continue;
+        struct stat info {};
+        const QByteArray full = path + '/' + record->d_name;
+        if (::lstat(full.constData(), &info) == 0)
+            entries.append({QFile::decodeName(record->d_name), static_cast<qint64>(info.st_size)});
+    }
+    ::closedir(folder);
+    benchmark::DoNotOptimize(entries.data());
+    return entries.size();
+}
+
 void BM_FinderFolderListing(benchmark::State& state)
 {
     const QString path = listedFolder().root.path();
+    const QByteArray bytes = QFile::encodeName(path);
+    quaymark::benchmarks::FloorRatio ratio(state);
     for (auto _ : state) {
-        const QList<FinderDrawerFileItem> items = FinderFolderListing::contents(path, false, kListingBenchmarkEntries);
+        const QList<FinderDrawerFileItem> items = ratio.work([&] { return FinderFolderListing::contents(path, false, kListingBenchmarkEntries); });
         benchmark::DoNotOptimize(items.size());
         if (items.size() != kListingBenchmarkEntries)
             state.SkipWithError("not every entry listed");
+        if (ratio.floor([&] { return plainReaddirStat(bytes); }) != kListingBenchmarkEntries)
+            state.SkipWithError("the floor did not read every entry");
     }
+    ratio.report();
     state.SetItemsProcessed(state.iterations() * kListingBenchmarkEntries);
 }
 BENCHMARK(BM_FinderFolderListing)->Unit(benchmark::kMillisecond);
 
-// The floor: readdir and stat of each entry, the names kept as text.
 void BM_PlainReaddirStat(benchmark::State& state)
 {
     const QByteArray path = QFile::encodeName(listedFolder().root.path());
     for (auto _ : state) {
-        QList<std::pair<QString, qint64>> entries;
-        DIR* folder = ::opendir(path.constData());
-        if (!folder) {
-            state.SkipWithError("folder not opened");
-            break;
-        }
-        while (const dirent* record = ::readdir(folder)) {
-            if (record->d_name[0] == '.')
-                continue;
-            struct stat info {};
-            const QByteArray full = path + '/' + record->d_name;
-            if (::lstat(full.constData(), &info) == 0)
-                entries.append({QFile::decodeName(record->d_name), static_cast<qint64>(info.st_size)});
-        }
-        ::closedir(folder);
-        benchmark::DoNotOptimize(entries.size());
+        if (plainReaddirStat(path) != kListingBenchmarkEntries)
+            state.SkipWithError("the floor did not read every entry");
     }
     state.SetItemsProcessed(state.iterations() * kListingBenchmarkEntries);
 }

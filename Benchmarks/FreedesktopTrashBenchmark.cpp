@@ -1,5 +1,5 @@
 // Trash and Put Back of 1,000 files against the same files renamed to another folder and back in
-// the same run (goal: within 2x of the plain renames). Both sides move each file there and back;
+// the same iterations. Both sides move each file there and back;
 // the Trash also writes and removes an information file per file. Put Back runs as the drawer's
 // undo of a Trash replays it: the whole run in one batch, which the Trash, like the Trash call
 // itself, spreads over a few pool threads beside the caller. The one-at-a-time figure puts each
@@ -8,6 +8,7 @@
 // inode skips those freed in the last minutes, so both Trash figures grow with the runs before:
 // compare figures of one run.
 
+#include "Support/FloorRatio.hpp"
 #include "Files/HeldFolders.hpp"
 #include "Freedesktop/FreedesktopTrash.hpp"
 
@@ -51,17 +52,33 @@ struct TrashBenchFolder {
     }
 };
 
-void BM_PlainRenamesThereAndBack(benchmark::State& state)
+// Each file's path and its name in the folder aside.
+QList<std::pair<QByteArray, QByteArray>> renamesAside(const TrashBenchFolder& folder)
 {
-    TrashBenchFolder folder;
     QList<std::pair<QByteArray, QByteArray>> names;
     for (const QString& file : folder.files)
         names.append({QFile::encodeName(file), QFile::encodeName(folder.root.filePath(QStringLiteral("aside/")) + QFileInfo(file).fileName())});
+    return names;
+}
+
+// The floor: every file renamed aside and back; the renames that failed.
+int renameThereAndBack(const QList<std::pair<QByteArray, QByteArray>>& names)
+{
+    int failed = 0;
+    for (const auto& [from, to] : names)
+        failed += std::rename(from.constData(), to.constData()) != 0;
+    for (const auto& [from, to] : names)
+        failed += std::rename(to.constData(), from.constData()) != 0;
+    return failed;
+}
+
+void BM_PlainRenamesThereAndBack(benchmark::State& state)
+{
+    TrashBenchFolder folder;
+    const auto names = renamesAside(folder);
     for (auto _ : state) {
-        for (const auto& [from, to] : names)
-            std::rename(from.constData(), to.constData());
-        for (const auto& [from, to] : names)
-            std::rename(to.constData(), from.constData());
+        if (renameThereAndBack(names) != 0)
+            state.SkipWithError("a rename failed");
     }
     state.SetItemsProcessed(state.iterations() * trashFileCount);
 }
@@ -108,18 +125,26 @@ void BM_TrashAndPutBack(benchmark::State& state)
 {
     TrashBenchFolder folder;
     platform::FreedesktopTrash trash = folder.trash();
+    const TrashBenchFolder floorFolder;
+    const auto floorNames = renamesAside(floorFolder);
+    quaymark::benchmarks::FloorRatio ratio(state);
     for (auto _ : state) {
-        const platform::RecycleOutcome outcome = trash.recycle(folder.files);
-        QStringList inTrash;
-        inTrash.reserve(outcome.trashed.size());
-        for (const auto& [original, trashed] : outcome.trashed)
-            inTrash.append(trashed);
-        const QList<platform::PutBackOutcome> back = trash.putBackAll(inTrash);
-        if (outcome.trashed.size() != trashFileCount)
-            state.SkipWithError("not every file reached the Trash");
-        else if (std::any_of(back.cbegin(), back.cend(), [](const platform::PutBackOutcome& one) { return one.error != 0; }))
-            state.SkipWithError("not every file came back");
+        ratio.work([&] {
+            const platform::RecycleOutcome outcome = trash.recycle(folder.files);
+            QStringList inTrash;
+            inTrash.reserve(outcome.trashed.size());
+            for (const auto& [original, trashed] : outcome.trashed)
+                inTrash.append(trashed);
+            const QList<platform::PutBackOutcome> back = trash.putBackAll(inTrash);
+            if (outcome.trashed.size() != trashFileCount)
+                state.SkipWithError("not every file reached the Trash");
+            else if (std::any_of(back.cbegin(), back.cend(), [](const platform::PutBackOutcome& one) { return one.error != 0; }))
+                state.SkipWithError("not every file came back");
+        });
+        if (ratio.floor([&] { return renameThereAndBack(floorNames); }) != 0)
+            state.SkipWithError("a plain rename failed");
     }
+    ratio.report();
     state.SetItemsProcessed(state.iterations() * trashFileCount);
 }
 BENCHMARK(BM_TrashAndPutBack)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
 // One move into the Trash through the root helper's real program and socket, from the request
-// record sent to the reply read (goal: under 5 ms), beside a health check's round trip (goal:
-// under 1 ms). Run by root, the benchmark serves as "nobody", as the helper's tests do.
+// record sent to the reply read, beside a health check's round trip. Run by root, the benchmark
+// serves as "nobody", as the helper's tests do.
 
 #include "QuaymarkAppTrashHelperCore/HelperProgramHarness.hpp"
 

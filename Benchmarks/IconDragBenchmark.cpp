@@ -1,6 +1,6 @@
 // One frame of an icon drag: a pointer move through the drag controller's event filter with three
 // drop zones registered, each asked for its frame; the floating icon follows the pointer and the
-// zone under it hears the move. The frame budget of a 60 Hz screen is 16.7 ms.
+// zone under it hears the move.
 
 #include "Foundation/NotificationCenter.hpp"
 #include "Support/RunningAppsList/IconDragController.hpp"

@@ -1,6 +1,7 @@
 // A link preview of a folder of 10,000 entries (its six newest items) against plain readdir and
-// stat of the same folder in the same run. Goal: the preview within 1.5 times the plain read.
+// stat of the same folder in the same iterations.
 
+#include "Support/FloorRatio.hpp"
 #include "Services/LinkPreviews/LinkShortcutPreviewStore.hpp"
 
 #include <benchmark/benchmark.h>
@@ -36,40 +37,50 @@ PreviewedFolder& previewedFolder()
     return folder;
 }
 
+// The floor: readdir and stat of each entry, the names and dates kept; the entries read, or -1.
+qsizetype plainReaddirStat(const QByteArray& path)
+{
+    QList<std::pair<QString, qint64>> entries;
+    DIR* folder = ::opendir(path.constData());
+    if (!folder)
+        return -1;
+    while (const dirent* record = ::readdir(folder)) {
+        if (record->d_name[0] == '.')
+            continue;
+        struct stat info {};
+        const QByteArray full = path + '/' + record->d_name;
+        if (::lstat(full.constData(), &info) == 0)
+            entries.append({QFile::decodeName(record->d_name), qint64(info.st_mtime)});
+    }
+    ::closedir(folder);
+    benchmark::DoNotOptimize(entries.data());
+    return entries.size();
+}
+
 void BM_LinkPreviewFolder(benchmark::State& state)
 {
     const QString path = previewedFolder().root.path();
+    const QByteArray bytes = QFile::encodeName(path);
+    quaymark::benchmarks::FloorRatio ratio(state);
     for (auto _ : state) {
-        const LinkPreviewContent content = LinkShortcutPreviewStore::readContent(path);
+        const LinkPreviewContent content = ratio.work([&] { return LinkShortcutPreviewStore::readContent(path); });
         benchmark::DoNotOptimize(content.urls.size());
         if (content.urls.size() != LinkShortcutPreviewStore::maximumItems)
             state.SkipWithError("not six items");
+        if (ratio.floor([&] { return plainReaddirStat(bytes); }) != kLinkPreviewEntries)
+            state.SkipWithError("the floor did not read every entry");
     }
+    ratio.report();
     state.SetItemsProcessed(state.iterations() * kLinkPreviewEntries);
 }
 BENCHMARK(BM_LinkPreviewFolder)->Unit(benchmark::kMillisecond);
 
-// The floor: readdir and stat of each entry, the names and dates kept.
 void BM_LinkPreviewPlainReaddirStat(benchmark::State& state)
 {
     const QByteArray path = QFile::encodeName(previewedFolder().root.path());
     for (auto _ : state) {
-        QList<std::pair<QString, qint64>> entries;
-        DIR* folder = ::opendir(path.constData());
-        if (!folder) {
-            state.SkipWithError("folder not opened");
-            break;
-        }
-        while (const dirent* record = ::readdir(folder)) {
-            if (record->d_name[0] == '.')
-                continue;
-            struct stat info {};
-            const QByteArray full = path + '/' + record->d_name;
-            if (::lstat(full.constData(), &info) == 0)
-                entries.append({QFile::decodeName(record->d_name), qint64(info.st_mtime)});
-        }
-        ::closedir(folder);
-        benchmark::DoNotOptimize(entries.size());
+        if (plainReaddirStat(path) != kLinkPreviewEntries)
+            state.SkipWithError("the floor did not read every entry");
     }
     state.SetItemsProcessed(state.iterations() * kLinkPreviewEntries);
 }

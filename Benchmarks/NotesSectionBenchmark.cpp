@@ -1,6 +1,6 @@
 // The notes list: a section of 200 note rows rebuilt for a new snapshot, laid out, and its
-// panel-high top painted (goal: one frame, 16.7 ms); and a note icon's 36-point thumbnail made from a 1024-pixel PNG on a
-// worker thread (goal: under 3 ms).
+// panel-high top painted; and a note icon's 36-point thumbnail made from a 1024-pixel PNG on a
+// worker thread.
 #include "Foundation/Scheduler.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Services/Notes/Icons/NotionSidebarImageCache.hpp"

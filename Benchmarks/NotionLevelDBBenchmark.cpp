@@ -1,7 +1,8 @@
 // The key-suffix lookup over a LevelDB folder of 40 MiB (five logs and five Snappy tables of about
-// 4 MiB each), against reading the same files' bytes in the same run (goal: within 1.5 times), on a
-// pool thread as the program runs it; and Snappy decoding of a 4 MiB block (goal: 300 MB/s or more).
+// 4 MiB each), against reading the same files' bytes in the same iterations, on a pool thread as the
+// program runs it; and Snappy decoding of a 4 MiB block.
 
+#include "Support/FloorRatio.hpp"
 #include "Services/Notes/NotionLevelDB.hpp"
 #include "Storage/LevelDBReader.hpp"
 #include "Support/LevelDBTestWriter.hpp"
@@ -84,16 +85,35 @@ auto onWorker(Work&& work)
     return std::async(std::launch::async, std::forward<Work>(work)).get();
 }
 
+// The floor: every file's bytes read on a worker.
+qint64 readFolderBytes(const NotionBenchFolder& folder)
+{
+    return onWorker([&] {
+        qint64 sum = 0;
+        const QDir dir(folder.dir.path());
+        for (const QString& name : dir.entryList(QDir::Files, QDir::Unsorted)) {
+            QFile file(dir.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                sum += file.read(NotionLevelDB::maximumFileBytes + 1).size();
+        }
+        return sum;
+    });
+}
+
 void BM_NotionLevelDBKeySuffixLookup(benchmark::State& state)
 {
     NotionBenchFolder& folder = notionBenchFolder();
+    quaymark::benchmarks::FloorRatio ratio(state);
     for (auto _ : state) {
         const std::optional<QByteArray> value =
-            onWorker([&] { return NotionLevelDB::value(notionBenchSuffix, folder.dir.path()); });
+            ratio.work([&] { return onWorker([&] { return NotionLevelDB::value(notionBenchSuffix, folder.dir.path()); }); });
         if (!value)
             state.SkipWithError("no value found");
         benchmark::DoNotOptimize(value);
+        if (ratio.floor([&] { return readFolderBytes(folder); }) <= 0)
+            state.SkipWithError("the floor did not read the whole folder");
     }
+    ratio.report();
     state.SetBytesProcessed(state.iterations() * folder.bytes);
     state.counters["folderMiB"] = static_cast<double>(folder.bytes) / (1024.0 * 1024.0);
 }
@@ -102,19 +122,8 @@ BENCHMARK(BM_NotionLevelDBKeySuffixLookup)->Unit(benchmark::kMillisecond)->UseRe
 void BM_NotionLevelDBReadFolderBytes(benchmark::State& state)
 {
     NotionBenchFolder& folder = notionBenchFolder();
-    for (auto _ : state) {
-        const qint64 total = onWorker([&] {
-            qint64 sum = 0;
-            const QDir dir(folder.dir.path());
-            for (const QString& name : dir.entryList(QDir::Files, QDir::Unsorted)) {
-                QFile file(dir.filePath(name));
-                if (file.open(QIODevice::ReadOnly))
-                    sum += file.read(NotionLevelDB::maximumFileBytes + 1).size();
-            }
-            return sum;
-        });
-        benchmark::DoNotOptimize(total);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readFolderBytes(folder));
     state.SetBytesProcessed(state.iterations() * folder.bytes);
 }
 BENCHMARK(BM_NotionLevelDBReadFolderBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();

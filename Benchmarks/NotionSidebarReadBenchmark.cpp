@@ -1,6 +1,5 @@
 // One Notion notes read over a cache of 2,000 blocks (pages with sub-pages and text blocks): the
 // recents, 60 favourites and 40 private pages, 10 of them unfolded, up to the 200-entry limit.
-// Goal: under 100 ms a read.
 
 #include "App/Notes/NotionCacheBuilder.hpp"
 #include "Foundation/SerialQueue.hpp"

@@ -1,7 +1,9 @@
 // An Obsidian vault of 10,000 entries (100 folders of 99 notes): the sidebar tree and the newest
 // notes, each read on a serial queue as the reader runs them, beside a plain readdir + stat walk of
-// the same folder in the same run (goal: each within 1.5 times the walk).
+// the same folder in the same iterations.
 
+#include "Support/FloorRatio.hpp"
+#include "Support/RequireWork.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Services/Notes/Obsidian/ObsidianRecentNotes.hpp"
 #include "Services/Notes/Obsidian/ObsidianVaultTree.hpp"
@@ -96,27 +98,38 @@ void ObsidianBaselineReaddirStat(benchmark::State& state)
 void ObsidianVaultTreeRead(benchmark::State& state)
 {
     const QString vault = benchVault().path;
+    const std::string root = QFile::encodeName(vault).toStdString();
     SerialQueue queue(QStringLiteral("Quaymark.ObsidianBench"));
+    quaymark::benchmarks::FloorRatio ratio(state);
     int entries = 0;
     for (auto _ : state) {
-        const ObsidianVaultTree::Groups groups = onQueue(queue, [&] { return ObsidianVaultTree::sidebarGroups(vault, benchSource); });
+        const ObsidianVaultTree::Groups groups =
+            ratio.work([&] { return onQueue(queue, [&] { return ObsidianVaultTree::sidebarGroups(vault, benchSource); }); });
         entries = groups.groups.isEmpty() ? 0 : int(groups.groups.last().entries.size());
+        benchmark::DoNotOptimize(ratio.floor([&] { return onQueue(queue, [&] { return readdirAndStat(root); }); }));
     }
+    if (quaymark::benchmarks::requireSome(state, entries, "the tree listed nothing"))
+        ratio.report();
     state.counters["entries"] = entries;
 }
 
 void ObsidianRecentNotesRead(benchmark::State& state)
 {
     const QString vault = benchVault().path;
+    const std::string root = QFile::encodeName(vault).toStdString();
     SerialQueue queue(QStringLiteral("Quaymark.ObsidianBench"));
     ObsidianRecentNotes::Limits limits;
     limits.budget = std::chrono::seconds(30);
+    quaymark::benchmarks::FloorRatio ratio(state);
     int entries = 0;
     for (auto _ : state) {
-        const ObsidianRecentNotes::Groups groups =
-            onQueue(queue, [&] { return ObsidianRecentNotes::recentGroups(vault, benchSource, limits, nullptr); });
+        const ObsidianRecentNotes::Groups groups = ratio.work(
+            [&] { return onQueue(queue, [&] { return ObsidianRecentNotes::recentGroups(vault, benchSource, limits, nullptr); }); });
         entries = groups.groups.isEmpty() ? 0 : int(groups.groups.first().entries.size());
+        benchmark::DoNotOptimize(ratio.floor([&] { return onQueue(queue, [&] { return readdirAndStat(root); }); }));
     }
+    if (quaymark::benchmarks::requireSome(state, entries, "no recent note was read"))
+        ratio.report();
     state.counters["entries"] = entries;
 }
 

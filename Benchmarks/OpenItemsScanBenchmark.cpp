@@ -1,5 +1,5 @@
 // An open-items scan over a /proc tree of 80 processes, each holding 40 descriptors (documents,
-// sockets, pipes, a folder), as the service runs it off the main thread. Goal: under 20 ms.
+// sockets, pipes, a folder), as the service runs it off the main thread.
 
 #include "Files/ProcOpenFiles.hpp"
 #include "Foundation/Clock.hpp"

@@ -1,8 +1,8 @@
-// Main-thread time of one permission check on warm readers: a request naming Accessibility,
-// Screen Recording, Full Disk Access (the store's latest sample), two automation targets and a
-// browser's JavaScript, read in the check task itself so the reads are counted too (an upper bound
-// of the program's pooled check, whose reads leave the main thread). Every permission is granted,
-// so each iteration runs the action once. Goal: under 0.5 ms.
+// Main-thread time of one permission check on warm readers: a request naming Accessibility, Screen
+// Recording, Full Disk Access (the store's latest sample), two automation targets and a browser's
+// JavaScript, read in the check task itself so the reads are counted too (an upper bound of the
+// program's pooled check, whose reads leave the main thread). Every permission is granted, so each
+// iteration runs the action once.
 
 #include "Foundation/Scheduler.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"

@@ -1,5 +1,5 @@
-// One permission self-probe through the real program: its own binary started with a probe
-// switch on a worker thread, its answer read and the child reaped (goal: under 60 ms).
+// One permission self-probe through the real program: its own binary started with a probe switch on
+// a worker thread, its answer read and the child reaped.
 
 #include "Processes/SelfProbeProcess.hpp"
 #include "Services/Permissions/PermissionProcessProbes.hpp"

@@ -1,6 +1,6 @@
 // The settings drawer's offered tiles over a settings program of 300 desktop entries: the
 // availability of the catalogue against a fixture index of those entries, and the same with the
-// index built from the entries' text first (goal: under 10 ms).
+// index built from the entries' text first.
 #include "Services/SettingsDrawer/SettingsDrawerCatalog.hpp"
 
 #include <benchmark/benchmark.h>

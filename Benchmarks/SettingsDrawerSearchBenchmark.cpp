@@ -1,7 +1,8 @@
 // The settings drawer's search over 5,000 tiles (a tenth with Chinese titles, most with a System
-// Settings identifier and a pane name): building the index (goal under 50 ms) and one keystroke's
-// search of a built index (goal under 1 ms), for queries of each kind.
+// Settings identifier and a pane name): building the index and one keystroke's search of a built
+// index, for queries of each kind.
 
+#include "Support/RequireWork.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerSearchService.hpp"
 
 #include <benchmark/benchmark.h>
@@ -67,6 +68,7 @@ void BM_SettingsDrawerSearchIndex(benchmark::State& bench)
         benchmark::DoNotOptimize(index);
     }
     bench.counters["tiles"] = double(entries);
+    quaymark::benchmarks::requireCount(bench, entries, benchmarkTileCount, "tiles indexed");
 }
 BENCHMARK(BM_SettingsDrawerSearchIndex)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -1,6 +1,6 @@
 // The settings drawer over the whole tile catalogue (58 tiles, all offered): one keystroke's search
-// of the index, goal under 0.1 ms; and the groups built again with every tile made, laid out and
-// painted at 780 points into an image, goal one frame (16.7 ms).
+// of the index; and the groups built again with every tile made, laid out and painted at 780 points
+// into an image.
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"

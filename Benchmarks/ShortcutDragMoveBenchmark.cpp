@@ -1,6 +1,6 @@
 // One pointer move of a shortcut drag over a widget of 60 shortcuts: the drag's entry read, the
 // tile under the pointer taken in the draft, and the section's display list built again; and the
-// same for an application from the drawer moving its gap. Goal: under 2 ms.
+// same for an application from the drawer moving its gap.
 #include "Ordering/ReorderSwapGate.hpp"
 #include "Services/Shortcuts/ShortcutReorderController.hpp"
 #include "Support/RunningAppsList/QuaymarkDragSession.hpp"

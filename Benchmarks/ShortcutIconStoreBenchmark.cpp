@@ -1,7 +1,6 @@
 // The shortcut icons of a full panel: 60 application shortcuts (PNG and SVG icons in a temporary
-// icon theme) asked for on the main thread, loaded, trimmed and settled on the store's worker
-// lanes with empty caches (goal: under 100 ms until every one is known), then asked again from
-// memory (goal: under 1 ms for all 60).
+// icon theme) asked for on the main thread, loaded, trimmed and settled on the store's worker lanes
+// with empty caches, then asked again from memory.
 
 #include "Freedesktop/FreedesktopApplicationIcons.hpp"
 #include "Freedesktop/FreedesktopIconTheme.hpp"

@@ -1,7 +1,7 @@
 // The panel's shortcuts widget with 60 shortcuts (web addresses, files, links, applications and
-// drawer shortcuts, a third of them with text icons), from its construction over the central
-// state to its first full paint offscreen, as the panel builds it when its sections change.
-// Goal: under 16.7 ms (one frame).
+// drawer shortcuts, a third of them with text icons), from its construction over the central state
+// to its first full paint offscreen, as the panel builds it when its sections change.
+#include "Support/RequireWork.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
@@ -98,6 +98,7 @@ void BM_ShortcutsWidgetFirstPaint60(benchmark::State& bench)
         buttons = int(widget.buttonIDs().size());
     }
     bench.counters["buttons"] = buttons;
+    quaymark::benchmarks::requireSome(bench, buttons, "the widget showed no shortcut");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The Trash drawer's view over 500 listed items, offscreen with the real widgets at 611 x 700:
-// from the list arriving in the model to the first painted frame (goal: one frame, 16.7 ms).
+// The Trash drawer's view over 500 listed items, offscreen with the real widgets at 611 x 700: from
+// the list arriving in the model to the first painted frame.
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"

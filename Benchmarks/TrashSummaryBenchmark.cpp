@@ -1,7 +1,6 @@
 // The Trash summary of a Trash holding 10,000 items (9,900 files and 100 folders of 5 files): the
-// read off the main thread (goal under 100 ms), the whole request from the main thread until its
-// result is back there, and the main thread's own share of it: asking for the read and applying
-// its result (goal 0 ms, that is well under a frame).
+// read off the main thread, the whole request from the main thread until its result is back there,
+// and the main thread's own share of it: asking for the read and applying its result.
 
 #include "App/BackgroundReads.hpp"
 #include "Foundation/NotificationCenter.hpp"

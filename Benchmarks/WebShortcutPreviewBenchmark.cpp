@@ -1,6 +1,7 @@
-// A pinned web shortcut's preview: matching 1,000 open tabs of 40 sites to one shortcut (goal:
-// under 1 ms), and the preview section with 12 tab cards, each with its page picture, from its
-// construction over the central state to its first full paint offscreen (goal: under 16.7 ms).
+// A pinned web shortcut's preview: matching 1,000 open tabs of 40 sites to one shortcut, and the
+// preview section with 12 tab cards, each with its page picture, from its construction over the
+// central state to its first full paint offscreen.
+#include "Support/RequireWork.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Models/Browsers/Generic/AccessibilityTabsSnapshot.hpp"
@@ -135,6 +136,7 @@ void BM_SectionWithTwelveCardsToFirstPaint(benchmark::State& bench)
         cards = int(section.cards().size());
     }
     bench.counters["cards"] = cards;
+    quaymark::benchmarks::requireCount(bench, cards, 12, "cards shown");
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 // One window thumbnail from a 2560 × 1600 capture (a full Retina window): the blank test over the
 // raw bytes and the scaling down to 640 × 400, as every capture route does before answering.
-// Goal: under 5 ms.
 
 #include "Services/WindowPreviews/WindowCaptureProvider.hpp"
 

@@ -1,6 +1,7 @@
 // The X11 desktop read from a live server (Xvfb with openbox): a full read of 60 applications
 // with 200 windows, one window's picture at 1920 x 1080, and what a refresh tick asks of the
 // backends when nothing changed.
+#include "Support/RequireWork.hpp"
 #include "Support/X11TestDesktop.hpp"
 #include "X11/X11DesktopConnection.hpp"
 #include "X11/X11WindowPictures.hpp"
@@ -134,6 +135,7 @@ void BM_X11FullRead(benchmark::State& state)
     }
     state.counters["applications"] = double(desktop.m_workspace->runningApplications().size());
     state.counters["windows"] = double(desktop.m_connection->snapshot().windows.size());
+    quaymark::benchmarks::requireSome(state, desktop.m_connection->snapshot().windows.size(), "the read found no window");
 }
 BENCHMARK(BM_X11FullRead)->Unit(benchmark::kMillisecond);
 

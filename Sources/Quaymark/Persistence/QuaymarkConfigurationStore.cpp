@@ -175,6 +175,8 @@ void QuaymarkConfigurationStore::loadOrCreate()
             m_origin = QuaymarkConfigurationOrigin::of(*recovered);
             m_document = std::move(recovered->document);
             materializeShortcutAssetsLocked();
+            if (isOwnDiskFormLocked())
+                m_fileRevision = m_revision;
             return;
         }
         // What did not read falls back, the file as it was is copied aside, and the repaired
@@ -224,6 +226,21 @@ void QuaymarkConfigurationStore::loadOrCreate()
         QuaymarkDiagnostics::error(QStringLiteral("Configuration file could not be created: ") + written.error().description());
     }
     materializeShortcutAssetsLocked();
+    if (written && isOwnDiskFormLocked())
+        m_fileRevision = m_revision;
+}
+
+bool QuaymarkConfigurationStore::fileIsCurrentLocked() const
+{
+    return m_fileRevision == m_revision && !m_keepDamagedFile && QFileInfo::exists(m_filePath);
+}
+
+bool QuaymarkConfigurationStore::isOwnDiskFormLocked() const
+{
+    const QuaymarkConfiguration& configuration = m_document.configuration;
+    return configuration.shortcutAssets.isEmpty()
+        && std::none_of(configuration.appSettings.shortcuts.cbegin(), configuration.appSettings.shortcuts.cend(),
+                        [](const auto& shortcut) { return shortcut.iconImagePath || shortcut.defaultIconImagePath; });
 }
 
 std::expected<QString, FileOperationError> QuaymarkConfigurationStore::keepDamagedFile() const
@@ -397,8 +414,14 @@ void QuaymarkConfigurationStore::runQueuedSave()
     const QuaymarkConfigurationDocument copy = m_document;
     const QuaymarkConfigurationOrigin origin = m_origin;
     const bool keep = m_keepDamagedFile;
+    const quint64 revision = m_revision;
     locker.unlock();
-    saveFinished(writeSequence(copy, origin, true, keep));
+    const Result result = writeSequence(copy, origin, true, keep);
+    if (result) {
+        const QMutexLocker written(&m_lock);
+        m_fileRevision = revision;
+    }
+    saveFinished(result);
 }
 
 Duration QuaymarkConfigurationStore::retryDelay(int failedAttempts)
@@ -472,12 +495,19 @@ QuaymarkConfigurationStore::Result QuaymarkConfigurationStore::flush()
     }
     auto job = m_writer->submit([this]() -> Result {
         QMutexLocker locker(&m_lock);
+        // The file already holds the current revision: nothing to write.
+        if (fileIsCurrentLocked())
+            return {};
         const QuaymarkConfigurationDocument copy = m_document;
         const QuaymarkConfigurationOrigin origin = m_origin;
         const bool keep = m_keepDamagedFile;
-        ++m_revision;
+        const quint64 revision = ++m_revision;
         locker.unlock();
         Result result = writeSequence(copy, origin, true, keep);
+        if (result) {
+            const QMutexLocker written(&m_lock);
+            m_fileRevision = revision;
+        }
         saveFinished(result);
         return result;
     });
@@ -514,19 +544,22 @@ QuaymarkConfigurationStore::Result QuaymarkConfigurationStore::importConfigurati
             m_wake.wakeAll();
         }
     }
-    auto job = m_writer->submit([this, document = imported->document, importedOrigin]() -> Result {
+    auto job = m_writer->submit([this, importedBytes = *bytes]() -> Result {
         QMutexLocker locker(&m_lock);
-        const QuaymarkConfigurationDocument current = m_document;
+        const bool fileIsCurrent = fileIsCurrentLocked();
+        const QuaymarkConfigurationDocument current = fileIsCurrent ? QuaymarkConfigurationDocument() : m_document;
         const QuaymarkConfigurationOrigin origin = m_origin;
         const bool keep = m_keepDamagedFile;
         ++m_revision;
         locker.unlock();
 
-        // The backup should hold the latest state, but an unsavable current state never blocks the
-        // import.
-        if (Result written = writeSequence(current, origin, true, keep); !written)
-            QuaymarkDiagnostics::error(QStringLiteral("Configuration save before import failed: ")
-                                       + written.error().description());
+        // The backup should hold the latest state (the file holds it already when it is current),
+        // but an unsavable current state never blocks the import.
+        if (!fileIsCurrent) {
+            if (Result written = writeSequence(current, origin, true, keep); !written)
+                QuaymarkDiagnostics::error(QStringLiteral("Configuration save before import failed: ")
+                                           + written.error().description());
+        }
         if (QFileInfo::exists(m_filePath)) {
             auto copied = QuaymarkAtomicFile::copy(m_filePath, m_filePath + QStringLiteral(".bak"), kConfigurationTemporaryPrefix);
             if (!copied)
@@ -537,7 +570,19 @@ QuaymarkConfigurationStore::Result QuaymarkConfigurationStore::importConfigurati
             QMutexLocker keepLocker(&m_lock);
             m_keepDamagedFile = false;
         }
-        Result result = writeSequence(document, importedOrigin, false, false);
+        // The file read whole as it loads: written as it is, not encoded and checked again.
+        Result result;
+        if (auto folder = QuaymarkAtomicFile::createFolder(QFileInfo(m_filePath).absolutePath()); !folder)
+            result = std::unexpected(QuaymarkConfigurationStoreError{folder.error()});
+        else if (auto written = QuaymarkAtomicFile::write(m_filePath, importedBytes, kConfigurationTemporaryPrefix); !written)
+            result = std::unexpected(QuaymarkConfigurationStoreError{written.error()});
+        else
+            ++m_writeCount;
+        {
+            // Until the imported document is the store's, the file holds no revision of its own.
+            const QMutexLocker written(&m_lock);
+            m_fileRevision.reset();
+        }
         if (result)
             saveFinished(result);
         return result;
@@ -552,6 +597,9 @@ QuaymarkConfigurationStore::Result QuaymarkConfigurationStore::importConfigurati
         m_origin = std::move(importedOrigin);
         materializeShortcutAssetsLocked();
         m_loadFailed = false;
+        // The file holds the imported document as it is; so would a save when nothing converts it.
+        if (isOwnDiskFormLocked())
+            m_fileRevision = m_revision;
     }
     announce();
     return {};

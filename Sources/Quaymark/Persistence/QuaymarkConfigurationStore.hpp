@@ -183,6 +183,10 @@ private:
     void saveFinished(const Result& result);
     void scheduleRetry();
     QuaymarkConfigurationDocument diskDocument(const QuaymarkConfigurationDocument& document) const;
+    // The document has no icon or asset for the disk form to convert: it is its own disk form.
+    bool isOwnDiskFormLocked() const;
+    // The file exists and holds the current revision, with no damaged file waiting to be kept.
+    bool fileIsCurrentLocked() const;
     void materializeShortcutAssetsLocked();
     QString resourceFolder() const;
     void announce();
@@ -196,6 +200,8 @@ private:
     QuaymarkConfigurationDocument m_document;
     QuaymarkConfigurationOrigin m_origin;
     quint64 m_revision = 0;
+    // The revision the file holds, when known: a flush or the save before an import then writes nothing.
+    std::optional<quint64> m_fileRevision;
     bool m_loadFailed = false;
     std::optional<QuaymarkConfigurationLoadReport> m_loadReport;
     // The damaged file found at start still waits to be copied aside before the first write.

@@ -73,6 +73,9 @@ std::optional<X11DesktopEntry> LiveDesktopEntryIndex::readEntry(const Applicatio
 void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found)
 {
     const std::lock_guard walk(m_followLock);
+    // The same walk as the last, every file of which was read: nothing to read or compare.
+    if (m_lastWalkWholeRead && found == m_lastWalk)
+        return;
     QHash<QString, Read> before;
     {
         const std::lock_guard lock(m_lock);
@@ -82,6 +85,7 @@ void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found
     QHash<QString, Read> now;
     now.reserve(found.size());
     QList<X11DesktopEntry> entries;
+    bool wholeRead = true;
     for (const ApplicationCatalogueEntry& file : found) {
         if (now.contains(file.path))
             continue;
@@ -91,8 +95,10 @@ void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found
             read = *known;
         } else {
             const std::optional<QByteArray> contents = readEntryFile(file.path);
-            if (!contents)
+            if (!contents) {
+                wholeRead = false;
                 continue; // unreadable now: read again by the next walk
+            }
             read = Read{file.entryID, file.modifiedAt, file.addedAt,
                         x11_desktop_entries::parse(file.entryID, file.path, *contents, m_locales)};
         }
@@ -100,6 +106,8 @@ void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found
             entries.append(*read.entry);
         now.insert(file.path, std::move(read));
     }
+    m_lastWalk = found;
+    m_lastWalkWholeRead = wholeRead;
     bool changed = false;
     {
         const std::lock_guard lock(m_lock);

@@ -54,7 +54,9 @@ private:
     std::optional<X11DesktopEntry> readEntry(const ApplicationCatalogueEntry& found) const;
 
     const QStringList m_locales;
-    std::mutex m_followLock; // one walk at a time is followed
+    std::mutex m_followLock; // one walk at a time is followed; guards the last walk
+    QList<ApplicationCatalogueEntry> m_lastWalk; // at most what a walk finds
+    bool m_lastWalkWholeRead = false;
     mutable std::mutex m_lock; // guards what follows
     std::shared_ptr<const X11DesktopEntryIndex> m_current;
     QHash<QString, Read> m_read; // by path: at most what a walk finds

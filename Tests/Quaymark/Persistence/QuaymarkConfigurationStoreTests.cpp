@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -148,6 +150,44 @@ TEST_F(ConfigurationStoreTest, FlushWaitsForQueuedWritesAndWritesOnce)
     ASSERT_TRUE(store.flush().has_value());
     EXPECT_EQ(decodeFile(path()).configuration.playback.defaultPlayerAppPath, QStringLiteral("/P.app"));
     EXPECT_EQ(store.writeCount(), before + 1) << "the queued save gives way to the flush";
+}
+
+// A flush, and the save an import makes first for its backup, write only when the file lacks the
+// current revision; the file and the backup hold the latest state either way.
+TEST_F(ConfigurationStoreTest, FlushAndTheSaveBeforeAnImportWriteOnlyWhatTheFileLacks)
+{
+    QuaymarkConfigurationStore source(folder.filePath(QStringLiteral("export/configuration.json")), options());
+    source.set(QuaymarkTheme::dark, QStringLiteral("Quaymark.theme"));
+    ASSERT_TRUE(source.flush().has_value());
+
+    QuaymarkConfigurationStore store(path(), options(10'000));
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        bool import;
+        quint64 writes;
+        double fontSizeInTheBackup;
+    } steps[] = {
+        {"a change waiting is flushed", [&] { store.set(22.0, QStringLiteral("Quaymark.panelFontSize")); }, false, 1, 0},
+        {"a second flush finds the file current", [] {}, false, 0, 0},
+        {"a file removed is written again", [&] { ASSERT_TRUE(QFile::remove(path())); }, false, 1, 0},
+        {"an import over a current file saves nothing first", [] {}, true, 1, 22},
+        {"after an import the file is current", [] {}, false, 0, 0},
+        {"an import after a change saves it first", [&] { store.set(18.0, QStringLiteral("Quaymark.panelFontSize")); }, true, 2, 18},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.before();
+        const quint64 writes = store.writeCount();
+        if (step.import) {
+            ASSERT_TRUE(store.importConfiguration(source.filePath()).has_value());
+            EXPECT_EQ(decodeFile(path() + QStringLiteral(".bak")).configuration.appearance.panelFontSize, step.fontSizeInTheBackup);
+        } else {
+            ASSERT_TRUE(store.flush().has_value());
+        }
+        EXPECT_EQ(store.writeCount(), writes + step.writes);
+        EXPECT_EQ(decodeFile(path()).configuration, store.configuration());
+    }
 }
 
 TEST_F(ConfigurationStoreTest, AChangeStillWaitingIsWrittenWhenTheStoreEnds)

@@ -196,6 +196,52 @@ TEST_F(DesktopEntryApplicationCatalogueTest, EachWalkKeepsTheLiveIndexOfTheEntri
     EXPECT_NE(index->current()->entry(QStringLiteral("a.desktop")), nullptr);
 }
 
+TEST_F(DesktopEntryApplicationCatalogueTest, TheSameWalkAgainReadsOnlyWhatTheLastOneCouldNot)
+{
+    LiveDesktopEntryIndex index;
+    QSignalSpy changed(&index, &LiveDesktopEntryIndex::changed);
+    const QString present = root(1) + QStringLiteral("/present.desktop");
+    const QString late = root(1) + QStringLiteral("/late.desktop");
+    write(present, app("Present"));
+    const QDateTime stamp = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    const QList<ApplicationCatalogueEntry> walk{
+        {present, QStringLiteral("present.desktop"), std::nullopt, stamp, stamp, std::nullopt},
+        {late, QStringLiteral("late.desktop"), std::nullopt, stamp, stamp, std::nullopt},
+    };
+    const struct {
+        const char* name;
+        bool writeLate;
+        bool rewritePresent;
+        bool hasLate;
+        QString presentName;
+        qsizetype signals;
+    } steps[] = {
+        {"a file that cannot be read yet is left out", false, false, false, QStringLiteral("Present"), 1},
+        {"the same walk reads what the last one could not", true, false, true, QStringLiteral("Present"), 2},
+        {"the same walk, every file read, reads nothing again", false, true, true, QStringLiteral("Present"), 2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.writeLate)
+            write(late, app("Late"));
+        if (step.rewritePresent)
+            write(present, app("Rewritten"));
+        index.follow(walk);
+        EXPECT_EQ(index.current()->entryAtPath(late) != nullptr, step.hasLate);
+        const X11DesktopEntry* entry = index.current()->entryAtPath(present);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->name, step.presentName);
+        EXPECT_EQ(changed.size(), step.signals);
+    }
+    // A walk that differs in one file's date reads that file again.
+    QList<ApplicationCatalogueEntry> touched = walk;
+    touched[0].modifiedAt = stamp.addSecs(1);
+    index.follow(touched);
+    ASSERT_NE(index.current()->entryAtPath(present), nullptr);
+    EXPECT_EQ(index.current()->entryAtPath(present)->name, QStringLiteral("Rewritten"));
+    EXPECT_EQ(changed.size(), 3);
+}
+
 TEST_F(DesktopEntryApplicationCatalogueTest, TheEnvironmentsRootsAreDataHomeThenDataDirsWithTheirDefaults)
 {
     QStringList set;

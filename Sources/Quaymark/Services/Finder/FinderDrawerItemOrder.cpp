@@ -9,6 +9,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <vector>
 
@@ -123,14 +124,32 @@ std::vector<qsizetype> sortedOrder(const QList<FinderDrawerFileItem>& items, Fin
         QHash<QString, qsizetype> keyIndex;
         std::vector<QString> distinctKeys;
         std::vector<qsizetype> keyOfItem(order.size());
+        // A folder holds few kinds: the text is first matched among the last few distinct ones
+        // seen, most often the same text shared, and hashed only when none of them is it.
+        constexpr size_t recentKeyCount = 8;
+        std::array<qsizetype, recentKeyCount> recent;
+        recent.fill(-1);
+        size_t nextRecent = 0;
         for (qsizetype i = 0; i < items.size(); ++i) {
             const QString key = orderKeyText(items[i], mode);
-            auto found = keyIndex.constFind(key);
-            if (found == keyIndex.constEnd()) {
-                found = keyIndex.insert(key, qsizetype(distinctKeys.size()));
-                distinctKeys.push_back(key);
+            qsizetype index = -1;
+            for (const qsizetype seen : recent) {
+                if (seen >= 0 && distinctKeys[size_t(seen)] == key) {
+                    index = seen;
+                    break;
+                }
             }
-            keyOfItem[size_t(i)] = *found;
+            if (index < 0) {
+                auto found = keyIndex.constFind(key);
+                if (found == keyIndex.constEnd()) {
+                    found = keyIndex.insert(key, qsizetype(distinctKeys.size()));
+                    distinctKeys.push_back(key);
+                }
+                index = *found;
+                recent[nextRecent] = index;
+                nextRecent = (nextRecent + 1) % recentKeyCount;
+            }
+            keyOfItem[size_t(i)] = index;
         }
         std::vector<QCollatorSortKey> sortKeys;
         sortKeys.reserve(distinctKeys.size());

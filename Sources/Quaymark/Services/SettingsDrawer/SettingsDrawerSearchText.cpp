@@ -126,6 +126,49 @@ qsizetype SearchText::characterCount(const QString& text)
 
 QStringList SearchText::tokens(const QString& text)
 {
+    if (!UnicodeText::isAscii(text) || !UnicodeText::foldsAsciiPlainly())
+        return tokensOfClusters(text);
+    // Each ASCII character is a cluster and a letter or digit folds to its lower case: a token is
+    // a run of letters and digits cut at the same boundaries, lower-cased in one pass.
+    QStringList result;
+    qsizetype start = -1;
+    CharacterClass last = CharacterClass::none;
+    const auto flush = [&](qsizetype end) {
+        if (start >= 0) {
+            QString token(end - start, Qt::Uninitialized);
+            QChar* out = token.data();
+            for (qsizetype i = start; i < end; ++i) {
+                const char16_t c = text[i].unicode();
+                *out++ = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
+            }
+            result.append(std::move(token));
+        }
+        start = -1;
+        last = CharacterClass::none;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const CharacterClass now = classOf(text[i].unicode());
+        if (now == CharacterClass::none) {
+            flush(i);
+            continue;
+        }
+        if (start >= 0) {
+            const bool camel = last == CharacterClass::lower && now == CharacterClass::upper;
+            const bool intoDigits = last != CharacterClass::digit && now == CharacterClass::digit;
+            const bool outOfDigits = last == CharacterClass::digit && now != CharacterClass::digit;
+            if (camel || intoDigits || outOfDigits)
+                flush(i);
+        }
+        if (start < 0)
+            start = i;
+        last = now;
+    }
+    flush(text.size());
+    return result;
+}
+
+QStringList SearchText::tokensOfClusters(const QString& text)
+{
     // A token is always a run of adjacent characters: kept as its range of the text.
     QStringList result;
     qsizetype start = 0;

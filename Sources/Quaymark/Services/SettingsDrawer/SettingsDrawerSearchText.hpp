@@ -24,6 +24,9 @@ qsizetype characterCount(const QString& text);
 // The words of a text in normal form: split at anything neither letter nor number, at camel-case
 // and digit boundaries; every Chinese character is a word of its own.
 QStringList tokens(const QString& text);
+// The same, always through the grapheme clusters and the full folding (tokens() takes a shorter
+// way for ASCII where ASCII folds plainly, and gives what this gives).
+QStringList tokensOfClusters(const QString& text);
 
 // The first character of each token, joined.
 QString initials(const QStringList& tokens);

@@ -9,12 +9,61 @@
 #include "Views/TabPreviews/PreviewDrawerChrome.hpp"
 #include "Views/TabPreviews/WebPreviewChrome.hpp"
 
+#include <QCache>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace quaymark {
+
+namespace {
+
+// A picture scaled to the device pixels it is drawn at, and the ratio those pixels have.
+struct ScaledPictureKey {
+    qint64 picture = 0;
+    QSize size;
+    int ratioPercent = 100;
+    bool operator==(const ScaledPictureKey&) const = default;
+};
+
+size_t qHash(const ScaledPictureKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.picture, key.size.width(), key.size.height(), key.ratioPercent);
+}
+
+struct ScaledPictures {
+    QCache<ScaledPictureKey, QImage> copies{WebTabPreviewCard::maximumScaledPictureBytes};
+    int scalings = 0;
+};
+
+// Main thread only, as the cards.
+ScaledPictures& scaledPictures()
+{
+    static ScaledPictures pictures;
+    return pictures;
+}
+
+// The one scaled copy of the picture at this size that every card and paint of it draws.
+QImage scaledPicture(const QImage& picture, QSize size, qreal ratio)
+{
+    ScaledPictures& pictures = scaledPictures();
+    const ScaledPictureKey key{picture.cacheKey(), size, qRound(ratio * 100)};
+    if (const QImage* copy = pictures.copies.object(key))
+        return *copy;
+    QImage scaled = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    ++pictures.scalings;
+    pictures.copies.insert(key, new QImage(scaled), qsizetype(scaled.sizeInBytes()));
+    return scaled;
+}
+
+} // namespace
+
+int WebTabPreviewCard::scaledPictureScalings()
+{
+    return scaledPictures().scalings;
+}
 
 WebTabPreviewCard::WebTabPreviewCard(BrowserTabPreviewTarget target, double width, bool showsCaption, bool isHighlighted,
                                      Actions actions, Environment environment, QWidget* parent)
@@ -230,9 +279,12 @@ void WebTabPreviewCard::paintEvent(QPaintEvent*)
         const QSizeF source = m_image.deviceIndependentSize();
         const double scale = std::max(picture.width() / source.width(), picture.height() / source.height());
         const QSizeF drawn = source * scale;
-        painter.drawImage(QRectF(picture.left() + (picture.width() - drawn.width()) / 2, picture.top(), drawn.width(),
-                                 drawn.height()),
-                          m_image);
+        const QRectF target(picture.left() + (picture.width() - drawn.width()) / 2, picture.top(), drawn.width(), drawn.height());
+        // Drawn pixel for pixel from the shared copy scaled to the device's pixels.
+        const qreal ratio = painter.deviceTransform().m11();
+        const QSize pixels = (target.size() * ratio).toSize();
+        if (ratio > 0 && !pixels.isEmpty())
+            painter.drawImage(target.topLeft(), scaledPicture(m_image, pixels, ratio));
     }
     painter.restore();
     QColor stroke = QuaymarkSystemColors::label().resolve();

@@ -31,6 +31,11 @@ public:
     static constexpr double cornerRadius = 10;
     static constexpr double plateIconSize = 34;
     static constexpr double indicatorPadding = 6;
+    // The pictures are drawn from scaled copies shared by every card and paint of one picture at
+    // one size, kept up to this many bytes.
+    static constexpr qsizetype maximumScaledPictureBytes = 16 * 1024 * 1024;
+    // How many scaled copies the cards have made so far.
+    static int scaledPictureScalings();
 
     // Delivers the tab's picture (none: nothing stored and nothing captured) to `deliver`, on
     // the main thread, while `context` lives.

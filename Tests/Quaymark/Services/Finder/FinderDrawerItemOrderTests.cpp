@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 namespace quaymark {
@@ -358,6 +359,48 @@ TEST(FinderDrawerItemOrder, ALargeListSortsAsOnePlainStableSort)
         for (const FinderDrawerFileItem& item : FinderDrawerItemOrder::sorted(items, mode))
             sortedIDs << item.id;
         EXPECT_EQ(sortedIDs, expectedIDs) << FinderDrawerSortModes::identifier(mode).toStdString();
+    }
+}
+
+// Many kinds, in runs, in turns and at random, some told apart only by letter case or white space:
+// each item goes out under its own kind, in the order of a plain stable sort by kind, then name.
+TEST(FinderDrawerItemOrder, ManyKindsInEveryPatternSortAsOnePlainStableSort)
+{
+    const QCollator collator = FinderDrawerItemOrder::makeCollator();
+    std::mt19937 random(5);
+    const struct {
+        const char* name;
+        int kinds;
+        std::function<int(int)> kindOf;
+    } cases[] = {
+        {"in runs", 30, [](int i) { return i / 50; }},
+        {"in turns of more kinds than are kept", 30, [](int i) { return i % 30; }},
+        {"in turns of fewer", 5, [](int i) { return i % 5; }},
+        {"at random", 40, [&random](int) { return int(random() % 40); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<FinderDrawerFileItem> items;
+        for (int i = 0; i < 1500; ++i) {
+            FinderDrawerFileItem item = orderItem(QStringLiteral("File %1").arg((i * 7919) % 700));
+            item.id = QStringLiteral("/f/%1").arg(i);
+            const int kind = c.kindOf(i) % c.kinds;
+            item.kind = (kind % 3 == 0 ? QStringLiteral(" Kind %1") : kind % 3 == 1 ? QStringLiteral("kind %1") : QStringLiteral("Kind %1"))
+                            .arg(kind / 3);
+            items.append(item);
+        }
+        QList<FinderDrawerFileItem> expected = items;
+        std::stable_sort(expected.begin(), expected.end(), [&](const FinderDrawerFileItem& a, const FinderDrawerFileItem& b) {
+            if (const int byKind = collator.compare(a.kind.trimmed(), b.kind.trimmed()))
+                return byKind < 0;
+            return collator.compare(a.name, b.name) < 0;
+        });
+        QStringList expectedIDs, sortedIDs;
+        for (const FinderDrawerFileItem& item : expected)
+            expectedIDs << item.id + u' ' + item.kind;
+        for (const FinderDrawerFileItem& item : FinderDrawerItemOrder::sorted(items, Mode::kind))
+            sortedIDs << item.id + u' ' + item.kind;
+        EXPECT_EQ(sortedIDs, expectedIDs);
     }
 }
 

@@ -70,6 +70,30 @@ TEST(SettingsDrawerSearchTextTest, TokensSplitAtSeparatorsCamelCaseDigitsAndChin
     }
 }
 
+// The shorter way for ASCII gives the tokens of the clusters and the full folding: every printable
+// ASCII character and CR LF, in random texts short and long, and titles of the catalogue's shape.
+TEST(SettingsDrawerSearchTextTest, AsciiTokensAreThoseOfTheGeneralWay)
+{
+    QString alphabet;
+    for (char16_t c = 0x20; c < 0x7F; ++c)
+        alphabet += QChar(c);
+    alphabet += QStringLiteral("\r\n\tAaZz09");
+    std::mt19937 random(11);
+    QStringList texts{QStringLiteral("Wi-Fi"), QStringLiteral("AirPlay2 & Handoff"), QStringLiteral("com.apple.Bluetooth-Settings.extension"),
+                      QStringLiteral("iCloudDrive10GB"), QStringLiteral("ABCDef"), QStringLiteral("a1b2C3"), QStringLiteral("\r\n"), QString()};
+    for (int i = 0; i < 5000; ++i) {
+        QString text;
+        const int length = int(random() % (i % 10 == 0 ? 200 : 24));
+        for (int k = 0; k < length; ++k)
+            text += alphabet[qsizetype(random() % quint32(alphabet.size()))];
+        texts << text;
+    }
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(SearchText::tokens(text), SearchText::tokensOfClusters(text));
+    }
+}
+
 TEST(SettingsDrawerSearchTextTest, PinyinInitialsTakeEveryReadingOfThePolyphonicCharacters)
 {
     struct Row {

@@ -104,6 +104,48 @@ TEST_F(WebTabPreviewCardTest, ThePictureOrTheFaviconPlateFillsTheCard)
     }
 }
 
+// The picture fills the card's width from its top, at any pixel ratio; every card and paint of one
+// picture at one size draws one scaled copy, and another picture is scaled anew.
+TEST_F(WebTabPreviewCardTest, CardsOfOnePictureDrawOneScaledCopyFilledFromTheTop)
+{
+    // 1200 x 800 drawn 240 wide: 160 high, of which the 150 of the picture show; red above 80.
+    QImage page(1200, 800, QImage::Format_ARGB32);
+    page.fill(Qt::blue);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 1200; ++x)
+            page.setPixelColor(x, y, Qt::red);
+    const auto render = [](WebTabPreviewCard& card, qreal ratio) {
+        QImage target((QSizeF(card.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        target.setDevicePixelRatio(ratio);
+        target.fill(Qt::transparent);
+        card.render(&target, QPoint(), QRegion(), QWidget::DrawChildren);
+        return target;
+    };
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        auto first = make(target(), false, page);
+        auto second = make(target(), false, page);
+        const int before = WebTabPreviewCard::scaledPictureScalings();
+        const QImage one = render(*first, ratio);
+        const QImage two = render(*second, ratio);
+        const QImage again = render(*first, ratio);
+        EXPECT_EQ(WebTabPreviewCard::scaledPictureScalings(), before + 1);
+        EXPECT_EQ(one, two);
+        EXPECT_EQ(one, again);
+        const auto colourAt = [&](int x, int y) { return one.pixelColor(int(x * ratio), int(y * ratio)); };
+        EXPECT_EQ(colourAt(120, 20), QColor(Qt::red));
+        EXPECT_EQ(colourAt(120, 70), QColor(Qt::red));
+        EXPECT_EQ(colourAt(120, 90), QColor(Qt::blue));
+        EXPECT_EQ(colourAt(120, 140), QColor(Qt::blue));
+
+        QImage other = page.copy();
+        other.fill(Qt::green);
+        auto third = make(target(), false, other);
+        EXPECT_EQ(render(*third, ratio).pixelColor(int(120 * ratio), int(20 * ratio)), QColor(Qt::green));
+        EXPECT_EQ(WebTabPreviewCard::scaledPictureScalings(), before + 2);
+    }
+}
+
 TEST_F(WebTabPreviewCardTest, HoverShowsTheLightsAndTheCopiedMarkLastsUntilTheDrawerCloses)
 {
     auto card = make(target(), true, std::nullopt);

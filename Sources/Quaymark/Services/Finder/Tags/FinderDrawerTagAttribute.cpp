@@ -98,18 +98,35 @@ WriteOutcome removeFinderTag(const QString& name, const QString& path, const Fin
     });
 }
 
-QList<QUrl> uniqueURLs(const QList<QUrl>& urls)
+QString localPath(const QUrl& url)
 {
-    QList<QUrl> unique;
+    return url.isLocalFile() ? url.toLocalFile() : url.path();
+}
+
+QStringList uniquePaths(const QStringList& paths)
+{
+    QStringList unique;
     QSet<QString> seen;
-    for (const QUrl& url : urls) {
-        const QString local = url.isLocalFile() ? url.toLocalFile() : url.path();
-        const QString path = QDir::cleanPath(QFileInfo(local).absoluteFilePath());
+    seen.reserve(paths.size());
+    for (const QString& local : paths) {
+        QString path = QDir::cleanPath(QFileInfo(local).absoluteFilePath());
         if (seen.contains(path))
             continue;
         seen.insert(path);
-        unique.append(QUrl::fromLocalFile(path));
+        unique.append(std::move(path));
     }
+    return unique;
+}
+
+QList<QUrl> uniqueURLs(const QList<QUrl>& urls)
+{
+    QStringList paths;
+    paths.reserve(urls.size());
+    for (const QUrl& url : urls)
+        paths.append(localPath(url));
+    QList<QUrl> unique;
+    for (const QString& path : uniquePaths(paths))
+        unique.append(QUrl::fromLocalFile(path));
     return unique;
 }
 

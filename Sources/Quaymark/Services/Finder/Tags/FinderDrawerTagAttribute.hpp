@@ -62,6 +62,10 @@ WriteOutcome removeFinderTag(const QString& name, const QString& path, const Fin
 
 // Standardized (dot segments resolved), the first URL of each path kept, in input order.
 QList<QUrl> uniqueURLs(const QList<QUrl>& urls);
+// The same for paths: each made absolute and clean, the first of each kept.
+QStringList uniquePaths(const QStringList& paths);
+// A local file's path, or the address's path.
+QString localPath(const QUrl& url);
 
 } // namespace FinderDrawerTagAttribute
 

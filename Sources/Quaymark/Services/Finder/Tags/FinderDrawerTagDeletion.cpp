@@ -67,7 +67,7 @@ void FinderDrawerTagDeletion::walk(const std::shared_ptr<Run>& run)
     ++run->rounds;
     const std::weak_ptr<Run> weak = run;
     QPointer<FinderDrawerTagDeletion> self(this);
-    run->search = m_search.search(run->name, [self, weak](const QList<QUrl>& found) {
+    run->search = m_search.searchPaths(run->name, [self, weak](QStringList found) {
         const auto current = weak.lock();
         if (!self || !current || current->cancelled)
             return;
@@ -78,7 +78,7 @@ void FinderDrawerTagDeletion::walk(const std::shared_ptr<Run>& run)
         }
         // A full answer may have left files unfound: walk again once these are written.
         const bool more = found.size() >= FinderTaggedFileSearch::maximumResults;
-        self->m_writer.removeTag(current->name, found, [self, weak, more](int written) {
+        self->m_writer.removeTagFromPaths(current->name, std::move(found), [self, weak, more](int written) {
             const auto again = weak.lock();
             if (!self || !again || again->cancelled)
                 return;

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 namespace quaymark {
 
@@ -36,13 +37,17 @@ public:
     // `stopped`, asked on the main thread between parts, ends the removal early.
     void removeTag(const QString& name, const QList<QUrl>& urls, std::function<void(int written)> done = {},
                    std::function<bool()> stopped = {});
+    // The same over the files' paths.
+    void removeTagFromPaths(const QString& name, QStringList paths, std::function<void(int written)> done = {},
+                            std::function<bool()> stopped = {});
 
     // Blocks until the queued changes have run (tests).
     void waitUntilIdle() { m_queue.waitUntilIdle(); }
 
 private:
-    void removePart(const QString& name, QList<QUrl> remaining, int written, std::function<void(int)> done,
-                    std::function<bool()> stopped);
+    // The part of `paths` from `offset` on; the list is shared by every part, never copied.
+    void removePart(const QString& name, std::shared_ptr<const QStringList> paths, qsizetype offset, int written,
+                    std::function<void(int)> done, std::function<bool()> stopped);
 
     FinderDrawerTagStore m_store;
     SerialQueue m_queue{QStringLiteral("FinderDrawerTagWriter")};

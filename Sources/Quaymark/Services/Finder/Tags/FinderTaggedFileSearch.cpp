@@ -9,11 +9,11 @@
 namespace quaymark {
 
 struct FinderTaggedFileSearch::Run {
-    Answer answer;
+    PathAnswer answer;
     std::shared_ptr<platform::FileNameSearchRun> walk;
     Scheduler::TaskId timer = 0;
-    QList<QUrl> found;
-    QSet<QString> seen; // cleaned paths of `found`
+    QStringList found;
+    QSet<QString> seen; // `found`
     quint64 number = 0;
 };
 
@@ -66,6 +66,19 @@ bool FinderTaggedFileSearch::carries(const QString& path, const QString& tag, co
 
 quint64 FinderTaggedFileSearch::search(const QString& tag, Answer answer)
 {
+    return searchPaths(tag, [answer = std::move(answer)](QStringList paths) {
+        if (!answer)
+            return;
+        QList<QUrl> urls;
+        urls.reserve(paths.size());
+        for (const QString& path : paths)
+            urls.append(QUrl::fromLocalFile(path));
+        answer(std::move(urls));
+    });
+}
+
+quint64 FinderTaggedFileSearch::searchPaths(const QString& tag, PathAnswer answer)
+{
     const QStringList roots = m_roots ? m_roots() : QStringList();
     if (tag.isEmpty() || roots.isEmpty() || !m_walker || m_running.size() >= maximumRunning) {
         if (answer)
@@ -117,7 +130,7 @@ void FinderTaggedFileSearch::take(const std::shared_ptr<Run>& run, const QList<p
         if (run->seen.contains(path))
             continue;
         run->seen.insert(path);
-        run->found.append(QUrl::fromLocalFile(path));
+        run->found.append(path);
     }
     if (finished || run->found.size() >= maximumResults)
         finish(run);
@@ -130,7 +143,7 @@ void FinderTaggedFileSearch::finish(const std::shared_ptr<Run>& run)
     if (run->walk)
         run->walk->stop();
     m_scheduler.cancel(run->timer);
-    const Answer answer = std::move(run->answer);
+    const PathAnswer answer = std::move(run->answer);
     if (answer)
         answer(std::move(run->found));
 }

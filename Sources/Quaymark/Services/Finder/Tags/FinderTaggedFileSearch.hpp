@@ -31,6 +31,7 @@ public:
     static constexpr int maximumRunning = 4;
 
     using Answer = std::function<void(QList<QUrl>)>;
+    using PathAnswer = std::function<void(QStringList)>;
 
     // `roots`: the folders walked (the home folder first); `walker`: the bounded walk.
     FinderTaggedFileSearch(std::shared_ptr<platform::FileNameSearch> walker, std::function<QStringList()> roots,
@@ -48,6 +49,8 @@ public:
 
     // An empty tag name answers at once with nothing (and 0). Returns the search's number.
     quint64 search(const QString& tag, Answer answer);
+    // The same answered with the files' paths, as the walk gives them.
+    quint64 searchPaths(const QString& tag, PathAnswer answer);
     // Stops the walk of that search; it never answers.
     void cancel(quint64 search);
     int runningCount() const { return int(m_running.size()); }
