@@ -1,5 +1,7 @@
 #include "App/AppDelegate.hpp"
 
+#include "App/BackgroundReads.hpp"
+
 #include "App/AppLibrary/ApplicationLibraryIconsWiring.hpp"
 #include "App/Notes/NotesWiring.hpp"
 #include "App/Settings/ConfigurationNoticeWiring.hpp"
@@ -363,6 +365,7 @@ void AppDelegate::startServices()
         environment.seams.systemDock = systemDock->seam();
     AppStateWiring::installSeams(environment, m_platform, configurationStore(), m_folders, fullDiskAccessGate(),
                                  fullDiskAccessStore());
+    m_backgroundReads = dynamic_cast<BackgroundReads*>(environment.seams.backgroundReads.get());
     // Closed-tab rows name browsers through the workspace and fetch favicons from the preview cache.
     ClosedTabBrowserIcon::install(m_platform.workspace);
     ClosedTabFaviconView::setSharedFetcher(ClosedTabFaviconView::previewCacheFetcher(environment.seams.tabPreviews));

@@ -22,6 +22,7 @@ class AppBackgroundActivityService;
 class AppLockService;
 class AppTrashHelperClient;
 class AppState;
+class BackgroundReads;
 class ApplicationLibraryIcons;
 class ApplicationLibraryService;
 class ShortcutIconStore;
@@ -132,6 +133,8 @@ public:
     ApplicationLibraryIcons* applicationLibraryIcons() const { return m_applicationLibraryIcons.get(); }
     // The shortcuts' icons (also ShortcutIconStore::shared()), once the services started.
     ShortcutIconStore* shortcutIconStore() const { return m_shortcutIcons.get(); }
+    // The central state's slow reads, once the services started.
+    BackgroundReads* backgroundReads() const { return m_backgroundReads; }
     // The desktop services the program runs on (after start-up: with the one file-event watcher).
     const platform::Platform& platformServices() const { return m_platform; }
     // The window-layout memory (layouts restored on display changes and launches); none on a bare host.
@@ -188,6 +191,7 @@ private:
     Scheduler& m_scheduler;
     QuaymarkConfigurationStore* m_configurationStore;
     QuaymarkFolders m_folders = QuaymarkFolders::fromEnvironment();
+    BackgroundReads* m_backgroundReads = nullptr; // owned by the central state's seams
     // Before the central state, whose background reads sample through it.
     std::unique_ptr<FullDiskAccessGate> m_ownFullDiskAccessGate;
     FullDiskAccessGate* m_fullDiskAccessGate = nullptr;

@@ -9,6 +9,7 @@
 #include "Services/Volumes/MountedVolumeService.hpp"
 #include "Services/Apps/ShadowrocketService.hpp"
 #include "Services/Trash/TrashFileSystemSnapshotReader.hpp"
+#include "Services/Trash/TrashDirectoryMonitor.hpp"
 #include "Services/Trash/TrashService.hpp"
 
 #include <QFileInfo>
@@ -56,40 +57,110 @@ void BackgroundReads::readMountedVolumes(bool canReadVolumeFiles, std::function<
         std::move(done));
 }
 
+namespace {
+
+// Whether a change of each folder read would have been reported: an existing "files" folder
+// watched with its "info" sibling (or, while that is missing, the Trash folder it will appear in),
+// a missing one through a watched folder above it.
+bool allWatched(const QStringList& folders, const QList<bool>& exists, const QStringList& watchedDirectories,
+                const QStringList& watchedPaths)
+{
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const QString& files = folders[i];
+        const QString trash = QFileInfo(files).path();
+        if (exists[i]) {
+            const QString info = trash + QStringLiteral("/info");
+            const bool infoWatched = watchedPaths.contains(info) || (!QFileInfo(info).isDir() && watchedPaths.contains(trash));
+            if (!watchedDirectories.contains(files) || !infoWatched)
+                return false;
+            continue;
+        }
+        bool above = false;
+        for (QString stand = trash; !above && stand.size() > 1; stand = QFileInfo(stand).path())
+            above = watchedPaths.contains(stand);
+        if (!above)
+            return false;
+    }
+    return true;
+}
+
+struct TrashReadResult {
+    BackgroundReadsSeam::TrashRead read;
+    bool watched = false; // every folder read was under a watch made before the read
+};
+
+} // namespace
+
+BackgroundReads::TrashStamp BackgroundReads::trashStamp() const
+{
+    return {m_trashChanges, m_trashMonitor ? m_trashMonitor->appliedRequests() : 0};
+}
+
 void BackgroundReads::readTrash(const FullDiskAccessSnapshot& snapshot, std::function<void(TrashRead)> done)
 {
     const bool includesVolumeTrashes = snapshot.effectiveState == FullDiskAccessEffectiveState::effective;
-    run<TrashRead>(
+    const bool asksFileManager = !includesVolumeTrashes && m_sources.fileManagerScripting;
+    const TrashStamp stamp = trashStamp();
+    if (m_keptTrashRead && !asksFileManager && m_keptTrashRead->includesVolumeTrashes == includesVolumeTrashes
+        && m_keptTrashRead->stamp == stamp) {
+        QMetaObject::invokeMethod(
+            &m_context, [done = std::move(done), read = m_keptTrashRead->read] { done(read); }, Qt::QueuedConnection);
+        return;
+    }
+    m_keptTrashRead.reset();
+    ++m_trashReadsMade;
+    // The watches as they stand before the read: a change after them is noted.
+    QStringList watchedDirectories;
+    QStringList watchedPaths;
+    if (m_trashMonitor && !asksFileManager) {
+        watchedDirectories = m_trashMonitor->watchedDirectories();
+        watchedPaths = m_trashMonitor->watchedPaths();
+    }
+    run<TrashReadResult>(
         *m_trashQueue,
         [volumes = m_sources.volumes, userTrash = m_sources.userTrashDirectory, permissions = m_sources.permissions,
-         finder = m_sources.fileManagerScripting, snapshot, includesVolumeTrashes] {
-            TrashRead read;
+         finder = m_sources.fileManagerScripting, snapshot, includesVolumeTrashes, asksFileManager, watchedDirectories,
+         watchedPaths] {
+            TrashReadResult result;
+            TrashRead& read = result.read;
             // Without Full Disk Access the file manager is asked, where there is one to script.
-            if (!includesVolumeTrashes && finder) {
+            if (asksFileManager) {
                 TrashService::ReadSources sources{{}, userTrash, permissions.get(), finder.get(), nullptr};
                 const auto asked = TrashService::finderInfo(snapshot, trashReadTimeout, sources);
                 read.info = asked.info;
                 read.failed = asked.result == TrashCommandResult::failed;
-                return read;
+                return result;
             }
             QStringList roots;
             if (includesVolumeTrashes && volumes) {
                 for (const platform::MountedVolume& volume : volumes->mountedVolumes())
                     roots.append(volume.path);
             }
+            const QStringList all = TrashService::directories(includesVolumeTrashes, roots, userTrash);
+            QList<bool> exists;
+            QStringList folders;
+            for (const QString& folder : all) {
+                exists.append(QFileInfo::exists(folder));
+                if (exists.back())
+                    folders.append(folder);
+            }
+            result.watched = allWatched(all, exists, watchedDirectories, watchedPaths);
             // Nothing was ever put into a Trash whose folder does not exist.
-            QStringList folders = TrashService::directories(includesVolumeTrashes, roots, userTrash);
-            folders.removeIf([](const QString& folder) { return !QFileInfo::exists(folder); });
             if (folders.isEmpty()) {
                 read.info = TrashInfo{};
-                return read;
+                return result;
             }
             // The walk is bounded in real time: what a slow disk costs.
             read.info = TrashFileSystemSnapshotReader::info(folders, trashReadTimeout, SystemClock::shared());
             read.failed = !read.info;
-            return read;
+            return result;
         },
-        std::move(done));
+        [this, done = std::move(done), includesVolumeTrashes, stamp](TrashReadResult result) {
+            // Kept only while nothing changed since the read began.
+            if (result.watched && !result.read.failed && trashStamp() == stamp)
+                m_keptTrashRead = KeptTrashRead{includesVolumeTrashes, stamp, result.read};
+            done(std::move(result.read));
+        });
 }
 
 void BackgroundReads::readVpnConnected(std::function<void(bool)> done)

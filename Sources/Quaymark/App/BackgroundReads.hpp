@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace quaymark {
 
@@ -52,7 +53,13 @@ public:
     // The user's Trash, and with effective Full Disk Access the Trash folders of the mounted
     // volumes. This desktop guards no Trash folder of the user's: a missing one is an empty
     // Trash, and only a failed or overlong read leaves the summary as it was.
+    // With watches on every folder read (or on the parent a missing one will appear in), a read
+    // that finds no change reported since the last one gives that answer again without reading.
     void readTrash(const FullDiskAccessSnapshot& snapshot, std::function<void(TrashRead)> done) override;
+    void useTrashWatches(const TrashDirectoryMonitor* monitor) override { m_trashMonitor = monitor; }
+    void noteTrashChanged() override { ++m_trashChanges; }
+    // Trash reads that went to the worker.
+    quint64 trashReadsMade() const { return m_trashReadsMade; }
     void readVpnConnected(std::function<void(bool)> done) override;
     void toggleVpn(bool isConnected, std::function<void()> done) override;
     // Each sample has a higher generation than the one before; a sampling under way is joined.
@@ -71,6 +78,23 @@ private:
     std::unique_ptr<SerialQueue> m_volumeQueue;
     std::unique_ptr<SerialQueue> m_trashQueue;
     std::unique_ptr<SerialQueue> m_vpnQueue;
+
+    // What a Trash read depends on: the changes noted and the monitor's applied starts and stops.
+    struct TrashStamp {
+        quint64 changes = 0;
+        quint64 monitorRequests = 0;
+        bool operator==(const TrashStamp&) const = default;
+    };
+    TrashStamp trashStamp() const;
+    struct KeptTrashRead {
+        bool includesVolumeTrashes = false;
+        TrashStamp stamp;
+        TrashRead read;
+    };
+    const TrashDirectoryMonitor* m_trashMonitor = nullptr;
+    quint64 m_trashChanges = 0;
+    quint64 m_trashReadsMade = 0;
+    std::optional<KeptTrashRead> m_keptTrashRead;
 };
 
 } // namespace quaymark

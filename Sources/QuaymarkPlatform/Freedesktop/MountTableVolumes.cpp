@@ -121,24 +121,47 @@ QList<MountTableVolumes::Mount> MountTableVolumes::userMounts(const QList<Mount>
     return shown;
 }
 
-QList<MountTableVolumes::Mount> MountTableVolumes::readUserMounts() const
+QByteArray MountTableVolumes::readTable(QIODevice& device)
 {
-    QFile table(m_options.mountTable);
-    if (!table.open(QIODevice::ReadOnly))
-        return {};
-    // The kernel's table has no size and comes a page a read: read until it ends or passes the bound.
-    QByteArray bytes;
-    while (bytes.size() <= maximumTableBytes) {
-        const QByteArray chunk = table.read(maximumTableBytes + 1 - bytes.size());
-        if (chunk.isEmpty())
+    // The kernel's table has no size and comes a page or so a read.
+    QByteArray bytes(initialReadBytes, Qt::Uninitialized);
+    qsizetype used = 0;
+    while (used <= maximumTableBytes) {
+        if (used == bytes.size())
+            bytes.resize(std::min(bytes.size() * 2, maximumTableBytes + 1));
+        const qint64 got = device.read(bytes.data() + used, bytes.size() - used);
+        if (got <= 0)
             break;
-        bytes += chunk;
+        used += got;
     }
+    bytes.truncate(used);
     if (bytes.size() > maximumTableBytes) {
         bytes.truncate(maximumTableBytes);
         bytes.truncate(bytes.lastIndexOf('\n') + 1); // whole lines only
     }
-    return userMounts(parse(bytes), m_options.userRoots);
+    return bytes;
+}
+
+QList<MountTableVolumes::Mount> MountTableVolumes::readUserMounts() const
+{
+    const quint64 changes = m_tableChanges.load();
+    if (m_notifier) {
+        const QMutexLocker locker(&m_keptLock);
+        if (m_keptMounts && m_keptAtChange == changes)
+            return *m_keptMounts;
+    }
+    QFile table(m_options.mountTable);
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    ++m_tableReads;
+    QList<Mount> mounts = userMounts(parse(readTable(table)), m_options.userRoots);
+    if (m_notifier) {
+        // A change flagged during the read leaves the count moved: the next call reads again.
+        const QMutexLocker locker(&m_keptLock);
+        m_keptMounts = mounts;
+        m_keptAtChange = changes;
+    }
+    return mounts;
 }
 
 std::optional<EjectCommand> MountTableVolumes::ejectCommand(const QString& path) const
@@ -179,6 +202,7 @@ QList<MountedVolume> MountTableVolumes::mountedVolumes() const
 
 void MountTableVolumes::reload()
 {
+    ++m_tableChanges;
     const QStringList paths = mountPoints(readUserMounts());
     const QStringList before = std::exchange(m_announcedPaths, paths);
     for (const QString& path : before) {

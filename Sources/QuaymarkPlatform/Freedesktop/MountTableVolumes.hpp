@@ -5,10 +5,13 @@
 
 #include <QFile>
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -56,6 +59,14 @@ public:
     // Bounds on the table read: its first maximumTableBytes (whole lines), its first maximumMounts mounts.
     static constexpr qsizetype maximumTableBytes = 8 << 20;
     static constexpr qsizetype maximumMounts = 10000;
+    // The first read's buffer; it doubles while the table goes on, up to maximumTableBytes.
+    static constexpr qsizetype initialReadBytes = 16 << 10;
+
+    // The table from an open device in reads of a bounded, growing buffer: its first
+    // maximumTableBytes, whole lines only.
+    static QByteArray readTable(QIODevice& device);
+    // Times the table was read since this object was made.
+    quint64 tableReads() const { return m_tableReads.load(); }
 
     // The lines of a mount table ("device mountpoint type options freq pass", with octal escapes),
     // at most maximumMounts.
@@ -69,6 +80,13 @@ private:
     QList<Mount> readUserMounts() const;
 
     Options m_options;
+    // A watched table is read again only after the kernel flagged a change: the mounts read at
+    // a count of changes are kept until the count moves.
+    mutable QMutex m_keptLock;
+    mutable std::optional<QList<Mount>> m_keptMounts;
+    mutable quint64 m_keptAtChange = 0;
+    std::atomic<quint64> m_tableChanges{0};
+    mutable std::atomic<quint64> m_tableReads{0};
     QStringList m_announcedPaths;
     QFile m_table;
     QSocketNotifier* m_notifier = nullptr;

@@ -1,5 +1,7 @@
 #include "App/BackgroundReads.hpp"
 
+#include "Services/Trash/TrashDirectoryMonitor.hpp"
+
 #include "Quaymark/Services/EventLoopWait.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedNetworkConfigurationTool.hpp"
@@ -54,6 +56,7 @@ protected:
     ManualClock clock;
     std::shared_ptr<platform::SimulatedDesktop> desktop;
     std::unique_ptr<BackgroundReads> reads;
+    QObject context;
 };
 
 TEST_F(BackgroundReadsTest, FullDiskAccessSamplesFollowThePermissionWithRisingGenerations)
@@ -94,6 +97,88 @@ TEST_F(BackgroundReadsTest, TheTrashIsTheUsersFolderAndTheVolumesOnlyWithFullDis
     ASSERT_TRUE(read.info);
     EXPECT_EQ(read.info->itemCount, 2);
     EXPECT_EQ(read.info->totalBytes, 30);
+}
+
+// With the Trash folders watched, a read that finds no change noted gives the last answer without
+// going to its worker; a change, a new start of the watches or another scope reads again.
+TEST_F(BackgroundReadsTest, AWatchedTrashIsReadAgainOnlyAfterAChange)
+{
+    const QString files = folder.filePath("Trash/files");
+    const QString volumeFiles = folder.filePath(QStringLiteral("Disk/.Trash-%1/files").arg(::getuid()));
+    QDir().mkpath(folder.filePath("Trash/info"));
+    write(files + "/a.txt", 10);
+    TrashDirectoryMonitor monitor;
+    BackgroundReads* target = reads.get();
+    const auto watch = [&](quint64 applied) {
+        monitor.start({files, volumeFiles}, [&] {
+            QMetaObject::invokeMethod(&context, [target] { target->noteTrashChanged(); }, Qt::QueuedConnection);
+        });
+        return waitUntil([&] { return monitor.appliedRequests() == applied; });
+    };
+    ASSERT_TRUE(watch(1));
+    reads->useTrashWatches(&monitor);
+
+    struct Case {
+        const char* what;
+        FullDiskAccessEffectiveState state;
+        std::function<void()> change;
+        qsizetype items;
+        bool reads;
+    };
+    const auto add = [&](const QString& path) {
+        return [this, path, &monitor] {
+            const quint64 delivered = monitor.deliveredChanges();
+            write(path, 5);
+            ASSERT_TRUE(waitUntil([&] { return monitor.deliveredChanges() > delivered; }));
+            QCoreApplication::processEvents(); // the noted change
+        };
+    };
+    // Late events of a change make more reads, never a stale answer: once they stop, reads are
+    // answered without the worker.
+    const auto settles = [&](FullDiskAccessEffectiveState state, qsizetype items) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const quint64 before = reads->trashReadsMade();
+            const auto read = readTrash(state);
+            if (!read.info || read.info->itemCount != items)
+                return false;
+            if (reads->trashReadsMade() == before)
+                return true;
+            waitUntil([] { return false; }, 100);
+        }
+        return false;
+    };
+    const std::vector<Case> cases{
+        {"first read", FullDiskAccessEffectiveState::unavailable, {}, 1, true},
+        {"nothing changed", FullDiskAccessEffectiveState::unavailable, {}, 1, false},
+        {"still nothing", FullDiskAccessEffectiveState::unavailable, {}, 1, false},
+        {"a file trashed", FullDiskAccessEffectiveState::unavailable, add(files + "/b.txt"), 2, true},
+        {"another scope, the volume's Trash missing and watched above", FullDiskAccessEffectiveState::effective, {}, 2, true},
+        {"the volume's Trash made", FullDiskAccessEffectiveState::effective, add(volumeFiles + "/c.txt"), 3, true},
+        {"watches started again", FullDiskAccessEffectiveState::effective, [&] { ASSERT_TRUE(watch(2)); }, 3, true},
+    };
+    for (const Case& c : cases) {
+        if (c.change)
+            c.change();
+        const quint64 before = reads->trashReadsMade();
+        const auto read = readTrash(c.state);
+        ASSERT_TRUE(read.info) << c.what;
+        EXPECT_EQ(read.info->itemCount, c.items) << c.what;
+        EXPECT_EQ(reads->trashReadsMade() - before, c.reads ? 1u : 0u) << c.what;
+        EXPECT_TRUE(settles(c.state, c.items)) << c.what;
+    }
+}
+
+// Without watches every read goes to the worker: a change is seen by the next read.
+TEST_F(BackgroundReadsTest, AnUnwatchedTrashIsReadEachTime)
+{
+    for (int items = 1; items <= 3; ++items) {
+        write(folder.filePath(QStringLiteral("Trash/files/%1.txt").arg(items)), 1);
+        const quint64 before = reads->trashReadsMade();
+        const auto read = readTrash(FullDiskAccessEffectiveState::unavailable);
+        ASSERT_TRUE(read.info);
+        EXPECT_EQ(read.info->itemCount, items);
+        EXPECT_EQ(reads->trashReadsMade() - before, 1u);
+    }
 }
 
 TEST_F(BackgroundReadsTest, ATrashThatCannotBeReadFailsWithoutCallingForAPermission)

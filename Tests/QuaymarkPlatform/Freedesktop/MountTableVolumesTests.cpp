@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace quaymark::platform;
 
 namespace {
@@ -152,6 +155,82 @@ TEST_F(MountTableFile, BoundsHoldAtTheirValueAndOnePast)
                                            : QStringList{folder.filePath("media/A"), folder.filePath("media/B")};
         EXPECT_EQ(paths, expected) << "extra " << extra;
     }
+}
+
+// A device that hands out its bytes at most a page a read, as the kernel's table does, and
+// notes the largest read asked of it.
+class PagedDevice : public QIODevice {
+public:
+    explicit PagedDevice(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 largestAsk = 0;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        largestAsk = std::max(largestAsk, maxSize);
+        const qint64 n = std::min<qint64>({maxSize, 4096, m_bytes.size() - m_at});
+        std::memcpy(data, m_bytes.constData() + m_at, size_t(n));
+        m_at += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_at = 0;
+};
+
+// The table is read whole in asks that grow with it, never the whole bound at once.
+TEST(MountTable, ReadsTheTableInAsksThatGrowWithIt)
+{
+    const QByteArray line("/dev/sdb1 /media/x vfat rw 0 0\n");
+    for (const qsizetype lines : {0, 1, 500, 40000}) {
+        const QByteArray table = line.repeated(lines);
+        PagedDevice device(table);
+        EXPECT_EQ(MountTableVolumes::readTable(device), table) << lines << " lines";
+        EXPECT_LE(device.largestAsk, std::max<qint64>(MountTableVolumes::initialReadBytes, 2 * table.size()))
+            << lines << " lines";
+    }
+}
+
+// A watched table is read again only after the kernel flagged a change; a plain one every time.
+TEST_F(MountTableFile, AWatchedTableIsReadAgainOnlyAfterAChange)
+{
+    writeTable({disk("sdb1", "A")});
+    options.watchesTable = true;
+    MountTableVolumes volumes(options);
+    SignalLog<QString> mounted(&volumes, &Volumes::didMount);
+    const quint64 readsAtStart = volumes.tableReads();
+    writeTable({disk("sdb1", "A"), disk("sdc1", "B")});
+    for (int call = 0; call < 3; ++call)
+        EXPECT_EQ(volumes.mountedVolumes().size(), 1) << "call " << call;
+    EXPECT_EQ(volumes.tableReads(), readsAtStart);
+
+    volumes.reload(); // what the kernel's flag calls
+    EXPECT_EQ(mounted.count(), 1);
+    EXPECT_EQ(volumes.mountedVolumes().size(), 2);
+    EXPECT_EQ(volumes.tableReads(), readsAtStart + 1);
+
+    options.watchesTable = false;
+    const MountTableVolumes plain(options);
+    const quint64 plainAtStart = plain.tableReads();
+    writeTable({disk("sdb1", "A")});
+    EXPECT_EQ(plain.mountedVolumes().size(), 1);
+    EXPECT_EQ(plain.tableReads(), plainAtStart + 1);
+}
+
+// The kernel's own table, watched: asking again reads nothing while nothing is mounted.
+TEST(MountTable, TheKernelsTableIsNotReadAgainWhileNothingChanges)
+{
+    MountTableVolumes::Options options;
+    ASSERT_TRUE(QFile::exists(options.mountTable));
+    const MountTableVolumes volumes(options);
+    const quint64 readsAtStart = volumes.tableReads();
+    ASSERT_GE(readsAtStart, 1u);
+    for (int call = 0; call < 5; ++call)
+        volumes.mountedVolumes();
+    EXPECT_EQ(volumes.tableReads(), readsAtStart);
 }
 
 TEST_F(MountTableFile, AnUnreadableTableListsNothing)

@@ -109,6 +109,8 @@ void AppState::noteTrashEmptied()
     m_tasks->trash.advanceGeneration();
     // A read under way no longer counts as running: the next one may start at once.
     m_tasks->trash.finish();
+    if (const auto& reads = m_env.seams.backgroundReads)
+        reads->noteTrashChanged();
     m_background.trashInfo = TrashInfo{};
     m_background.isTrashInfoUnavailable = false;
     Q_EMIT trashInfoChanged();

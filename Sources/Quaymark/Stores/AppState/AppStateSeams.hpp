@@ -33,6 +33,8 @@
 
 namespace quaymark {
 
+class TrashDirectoryMonitor;
+
 // What the central state needs of subsystems that are built after it. Each seam is installed by
 // its own subsystem; until then the central state leaves the call out (a query answers with the
 // neutral value named beside it). All calls are made on the main thread; completions must come
@@ -169,6 +171,11 @@ public:
         bool failed = false;           // the read failed otherwise: what is shown stays
     };
     virtual void readTrash(const FullDiskAccessSnapshot& snapshot, std::function<void(TrashRead)> done) = 0;
+    // The watches on the Trash folders: while they report no change, a read may give its last
+    // answer again. Main thread; the monitor outlives the reads.
+    virtual void useTrashWatches(const TrashDirectoryMonitor* /*monitor*/) {}
+    // A watched Trash folder or the set of volumes changed. Main thread.
+    virtual void noteTrashChanged() {}
     virtual void readVpnConnected(std::function<void(bool)> done) = 0;
     // Connects the VPN when it is disconnected and disconnects it otherwise; done when the switch
     // has been asked for.

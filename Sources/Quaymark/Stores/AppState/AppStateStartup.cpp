@@ -226,13 +226,21 @@ void AppState::registerTrashDirectoryMonitor()
     const QPointer<AppState> self(this);
     AppState* receiver = this; // outlives the monitor's thread (see Tasks)
     m_tasks->trashDirectoryMonitor.setFileEvents(m_env.fileEvents);
+    if (const auto& reads = m_env.seams.backgroundReads) {
+        reads->useTrashWatches(&m_tasks->trashDirectoryMonitor);
+        // The folders watched now may differ from those the last read came from.
+        reads->noteTrashChanged();
+    }
     m_tasks->trashDirectoryMonitor.start(std::move(directories), [self, receiver] {
         // On the monitor's queue: only hand the change to the main thread.
         QMetaObject::invokeMethod(
             receiver,
             [self] {
-                if (self)
-                    self->refreshTrashInfoSoon();
+                if (!self)
+                    return;
+                if (const auto& reads = self->m_env.seams.backgroundReads)
+                    reads->noteTrashChanged();
+                self->refreshTrashInfoSoon();
             },
             Qt::QueuedConnection);
     });

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QTimer>
 
 #include <algorithm>
@@ -103,17 +104,97 @@ void paintSkipTen(QPainter& painter, const QRectF& box, double size, bool isForw
 } // namespace PlayerGlyphs
 
 namespace PlayerProgressClock {
+namespace {
+
+struct Subscriber {
+    std::function<bool()> wantsTicks;
+    std::function<void()> tick;
+};
+
+// Shown and hidden views ask again once the event has been handled.
+class Registry final : public QObject {
+public:
+    QHash<QWidget*, Subscriber> subscribers;
+    bool isPending = false;
+
+    void reconsiderLater()
+    {
+        if (std::exchange(isPending, true))
+            return;
+        QMetaObject::invokeMethod(this, [this] { reconsiderNow(); }, Qt::QueuedConnection);
+    }
+    void reconsiderNow()
+    {
+        isPending = false;
+        bool wanted = false;
+        for (auto it = subscribers.cbegin(); it != subscribers.cend() && !wanted; ++it)
+            wanted = it.key()->isVisible() && it->wantsTicks();
+        QTimer& timer = clock();
+        if (wanted && !timer.isActive())
+            timer.start();
+        else if (!wanted && timer.isActive())
+            timer.stop();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            reconsiderLater();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+Registry& registry()
+{
+    static Registry* shared = new Registry();
+    return *shared;
+}
+
+} // namespace
+
 QTimer& clock()
 {
     static QTimer* timer = [] {
         auto* t = new QTimer();
         t->setInterval(1000);
         t->setTimerType(Qt::PreciseTimer);
-        t->start();
+        QObject::connect(t, &QTimer::timeout, &registry(), [] {
+            const QList<QWidget*> views = registry().subscribers.keys();
+            for (QWidget* view : views) {
+                const auto found = registry().subscribers.constFind(view);
+                if (found != registry().subscribers.constEnd() && view->isVisible() && found->wantsTicks())
+                    found->tick();
+            }
+        });
         return t;
     }();
     return *timer;
 }
+
+void subscribe(QWidget* view, std::function<bool()> wantsTicks, std::function<void()> tick)
+{
+    Registry& shared = registry();
+    shared.subscribers.insert(view, Subscriber{std::move(wantsTicks), std::move(tick)});
+    view->installEventFilter(&shared);
+    QObject::connect(view, &QObject::destroyed, &shared, [view] {
+        registry().subscribers.remove(view);
+        registry().reconsiderLater();
+    });
+    shared.reconsiderLater();
+}
+
+void reconsider(QWidget* view)
+{
+    if (registry().subscribers.contains(view))
+        registry().reconsiderLater();
+}
+
+bool isRunning()
+{
+    return clock().isActive();
+}
+
 } // namespace PlayerProgressClock
 
 // MARK: Button

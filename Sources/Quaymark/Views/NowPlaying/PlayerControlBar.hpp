@@ -25,9 +25,15 @@ void paintSymbol(QPainter& painter, const QRectF& box, const QString& name, doub
 void paintPlay(QPainter& painter, const QRectF& box, double size, const QColor& color);
 } // namespace PlayerGlyphs
 
-// The one shared one-second ticker every player view advances its elapsed time by.
+// The one shared one-second ticker every player view advances its elapsed time by. It runs only
+// while a subscribed view is visible and wants ticks (its item plays with a duration).
 namespace PlayerProgressClock {
 QTimer& clock();
+// Ticks reach `tick` while the view is visible and `wantsTicks` holds; until the view is gone.
+void subscribe(QWidget* view, std::function<bool()> wantsTicks, std::function<void()> tick);
+// Asks again whether the view wants ticks (after its item changed).
+void reconsider(QWidget* view);
+bool isRunning();
 }
 
 // A plain, focus-less player button whose glyph takes the hover colour of its PlayerHoverEffect.

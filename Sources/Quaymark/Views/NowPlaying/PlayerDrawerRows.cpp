@@ -270,12 +270,12 @@ PlayerDrawerRow::PlayerDrawerRow(const PlayerDrawerEnvironment& environment, Now
             [this](const QVariant& value) { setFixedHeight(int(std::round(value.toDouble()))); });
 
     // The shared one-second clock moves a playing row's bar.
-    connect(&PlayerProgressClock::clock(), &QTimer::timeout, this, [this] {
-        if (!m_item.isPlaying || m_item.duration <= 0)
-            return;
-        m_elapsedTick = m_environment.scheduler->clock().now();
-        refresh();
-    });
+    PlayerProgressClock::subscribe(
+        this, [this] { return m_item.isPlaying && m_item.duration > 0; },
+        [this] {
+            m_elapsedTick = m_environment.scheduler->clock().now();
+            refresh();
+        });
     refresh();
 }
 
@@ -287,6 +287,7 @@ void PlayerDrawerRow::setItem(const NowPlayingInfo& item, bool isFront)
     m_isFront = isFront;
     m_artwork->setItem(item);
     m_controlBar->setItem(item);
+    PlayerProgressClock::reconsider(this);
     refresh();
 }
 

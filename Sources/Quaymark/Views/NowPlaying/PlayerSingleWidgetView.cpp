@@ -222,12 +222,14 @@ PlayerSingleWidgetView::PlayerSingleWidgetView(AppState& state, NowPlayingInfo i
         syncContentGeometry();
     });
 
-    connect(&PlayerProgressClock::clock(), &QTimer::timeout, this, [this] {
-        if (m_item.isPlaying && m_item.duration > 0 && !m_isDraggingProgress) {
-            m_elapsedTick = QDateTime::currentDateTimeUtc();
-            refresh();
-        }
-    });
+    PlayerProgressClock::subscribe(
+        this, [this] { return m_item.isPlaying && m_item.duration > 0; },
+        [this] {
+            if (!m_isDraggingProgress) {
+                m_elapsedTick = QDateTime::currentDateTimeUtc();
+                refresh();
+            }
+        });
     connect(&m_state, &AppState::nowPlayingItemsChanged, this, [this] {
         for (const NowPlayingInfo& published : m_state.nowPlayingItems())
             if (published.id == m_item.id)
@@ -369,6 +371,7 @@ void PlayerSingleWidgetView::setItem(const NowPlayingInfo& item)
         m_draggedElapsed = 0;
     }
     m_controlBar->setItem(m_item);
+    PlayerProgressClock::reconsider(this);
     updateLayoutHeight();
     expansionChanged();
     refresh();

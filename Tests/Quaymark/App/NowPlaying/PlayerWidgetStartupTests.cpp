@@ -84,6 +84,31 @@ TEST_F(PlayerWidgetStartup, ShowsTheMusicSessionAndItsPlayButtonTogglesIt)
     ASSERT_TRUE(settle([&] { return !session().isPlaying && !state->pendingPlayerCommand(); }));
 }
 
+// The shared progress clock ticks only while a shown card plays: a paused item or a hidden panel
+// leaves it stopped, so an idle program has no such wake-up.
+TEST_F(PlayerWidgetStartup, TheProgressClockRunsOnlyWhileAShownCardPlays)
+{
+    QWidget* panel = card()->window();
+    panel->show();
+    ASSERT_TRUE(settle([&] { return card()->isVisible(); }));
+    ASSERT_FALSE(session().isPlaying);
+    EXPECT_TRUE(settle([] { return !PlayerProgressClock::isRunning(); })) << "paused";
+
+    click(card()->primaryButton());
+    ASSERT_TRUE(settle([&] { return card()->item().isPlaying; }));
+    ASSERT_GT(card()->item().duration, 0);
+    EXPECT_TRUE(settle([] { return PlayerProgressClock::isRunning(); })) << "playing and shown";
+
+    panel->hide();
+    EXPECT_TRUE(settle([] { return !PlayerProgressClock::isRunning(); })) << "playing, the panel hidden";
+    panel->show();
+    EXPECT_TRUE(settle([] { return PlayerProgressClock::isRunning(); })) << "shown again";
+
+    click(card()->primaryButton());
+    ASSERT_TRUE(settle([&] { return !card()->item().isPlaying; }));
+    EXPECT_TRUE(settle([] { return !PlayerProgressClock::isRunning(); })) << "paused again";
+}
+
 TEST_F(PlayerWidgetStartup, ControlBarButtonsReachTheSession)
 {
     PlayerControlBar* bar = card()->controlBar();

@@ -1,5 +1,6 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "App/BackgroundReads.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
@@ -145,6 +146,43 @@ TEST_F(TrashAndVolumesStartup, TheSummaryCountsTheUsersTrashAndEmptyingDeletesOn
     EXPECT_TRUE(QFileInfo::exists(outside)) << "nothing outside the Trash is touched";
     settle(1s);
     EXPECT_EQ(state->trashInfo().itemCount, 0) << "the fresh read agrees";
+}
+
+// Through the program's wiring: once the demo disk (whose Trash cannot be watched) is ejected, the
+// refresh ticks find the user's watched Trash unchanged and read it no more; a file trashed is
+// read once more and counted.
+TEST_F(TrashAndVolumesStartup, RefreshTicksReadTheWatchedTrashOnlyAfterAChange)
+{
+    BackgroundReads* reads = delegate->backgroundReads();
+    ASSERT_NE(reads, nullptr);
+    ASSERT_TRUE(settleUntil([&] { return !state->mountedVolumes().isEmpty(); }));
+    std::optional<MountedVolumeService::EjectResult> result;
+    state->eject(state->mountedVolumes().first(), [&](MountedVolumeService::EjectResult r) { result = r; });
+    ASSERT_TRUE(settleUntil([&] { return result && desktop->volumes().mountedVolumes().isEmpty(); }));
+    // Twelve ticks in a row that read nothing (each tick's work finished before the next).
+    const auto readsNoMore = [&] {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const quint64 before = reads->trashReadsMade();
+            for (int tick = 0; tick < 12; ++tick) {
+                SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
+                settle(1s);
+            }
+            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
+            QCoreApplication::processEvents();
+            if (reads->trashReadsMade() == before)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(readsNoMore());
+    EXPECT_EQ(state->trashInfo().itemCount, 3);
+
+    const quint64 before = reads->trashReadsMade();
+    write(trashFiles + "/late.bin", 70);
+    ASSERT_TRUE(settleUntil([&] { return state->trashInfo().itemCount == 4; })) << state->trashInfo().itemCount;
+    EXPECT_GT(reads->trashReadsMade(), before);
+    EXPECT_TRUE(readsNoMore());
+    EXPECT_EQ(state->trashInfo().itemCount, 4);
 }
 
 TEST_F(TrashAndVolumesStartup, TheDemoDiskIsEjectedAndMountedAgain)
