@@ -3,6 +3,7 @@
 // the same iterations.
 
 #include "Support/FloorRatio.hpp"
+#include "Support/PlainReaddirStat.hpp"
 #include "Services/Finder/FinderFolderListing.hpp"
 
 #include <benchmark/benchmark.h>
@@ -45,24 +46,10 @@ ListedFolder& listedFolder()
     return folder;
 }
 
-// The floor: readdir and stat of each entry, the names kept as text; the entries read, or -1.
+// The floor: readdir and stat of each entry, the names and sizes kept; the entries read, or -1.
 qsizetype plainReaddirStat(const QByteArray& path)
 {
-    QList<std::pair<QString, qint64>> entries;
-    DIR* folder = ::opendir(path.constData());
-    if (!folder)
-        return -1;
-    while (const dirent* record = ::readdir(folder)) {
-        if (record->d_name[0] == '.')
-            continue;
-        struct stat info {};
-        const QByteArray full = path + '/' + record->d_name;
-        if (::lstat(full.constData(), &info) == 0)
-            entries.append({QFile::decodeName(record->d_name), static_cast<qint64>(info.st_size)});
-    }
-    ::closedir(folder);
-    benchmark::DoNotOptimize(entries.data());
-    return entries.size();
+    return benchmarks::plainReaddirStat(path, [](const struct stat& info) { return static_cast<qint64>(info.st_size); });
 }
 
 void BM_FinderFolderListing(benchmark::State& state)

@@ -2,6 +2,7 @@
 // stat of the same folder in the same iterations.
 
 #include "Support/FloorRatio.hpp"
+#include "Support/PlainReaddirStat.hpp"
 #include "Services/LinkPreviews/LinkShortcutPreviewStore.hpp"
 
 #include <benchmark/benchmark.h>
@@ -40,21 +41,7 @@ PreviewedFolder& previewedFolder()
 // The floor: readdir and stat of each entry, the names and dates kept; the entries read, or -1.
 qsizetype plainReaddirStat(const QByteArray& path)
 {
-    QList<std::pair<QString, qint64>> entries;
-    DIR* folder = ::opendir(path.constData());
-    if (!folder)
-        return -1;
-    while (const dirent* record = ::readdir(folder)) {
-        if (record->d_name[0] == '.')
-            continue;
-        struct stat info {};
-        const QByteArray full = path + '/' + record->d_name;
-        if (::lstat(full.constData(), &info) == 0)
-            entries.append({QFile::decodeName(record->d_name), qint64(info.st_mtime)});
-    }
-    ::closedir(folder);
-    benchmark::DoNotOptimize(entries.data());
-    return entries.size();
+    return benchmarks::plainReaddirStat(path, [](const struct stat& info) { return static_cast<qint64>(info.st_mtime); });
 }
 
 void BM_LinkPreviewFolder(benchmark::State& state)

@@ -113,12 +113,12 @@ TEST(HelperProgram, RefusesAnotherExecutableAndKeepsServing)
 
 TEST(HelperProgram, MovesAnItemOfTheRequestersHomeIntoItsTrashWithoutAskingPolkit)
 {
+    FakeHelperPolkit polkit; // gone after the connection that serves it
     PrivateBus bus(true);
     if (!bus.isUp())
         GTEST_SKIP() << "dbus-daemon is not installed";
     QDBusConnection polkitBus = bus.connect(QStringLiteral("helper-test-polkit"));
     ASSERT_TRUE(polkitBus.isConnected()) << polkitBus.lastError().message().toStdString();
-    FakeHelperPolkit polkit;
     ASSERT_TRUE(polkitBus.registerVirtualObject(QStringLiteral("/org/freedesktop/PolicyKit1/Authority"), &polkit));
     ASSERT_TRUE(polkitBus.registerService(QStringLiteral("org.freedesktop.PolicyKit1")));
 
@@ -154,11 +154,11 @@ TEST(HelperProgram, OutsideTheHomeOnlyPolkitsYesForThatProcessMovesAnything)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        FakeHelperPolkit polkit; // gone after the connection that serves it
         PrivateBus bus(true);
         if (!bus.isUp())
             GTEST_SKIP() << "dbus-daemon is not installed";
         QDBusConnection polkitBus = bus.connect(QStringLiteral("helper-test-polkit"));
-        FakeHelperPolkit polkit;
         polkit.authorizes = c.authorizes;
         if (c.polkitOnTheBus) {
             ASSERT_TRUE(polkitBus.registerVirtualObject(QStringLiteral("/org/freedesktop/PolicyKit1/Authority"), &polkit));

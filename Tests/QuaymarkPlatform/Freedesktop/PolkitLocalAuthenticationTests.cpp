@@ -97,10 +97,10 @@ protected:
         return PolkitLocalAuthentication(client, PolkitLocalAuthentication::appLockActionID, subject);
     }
 
+    FakePolkitAuthority authority; // gone after the connection that serves it
     PrivateBus bus;
     QDBusConnection server{QString()};
     QDBusConnection client{QString()};
-    FakePolkitAuthority authority;
     bool offered = false;
     PolkitLocalAuthentication::Subject subject{4242, 987654321ULL, 1000};
 };

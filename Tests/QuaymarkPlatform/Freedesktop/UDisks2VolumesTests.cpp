@@ -86,9 +86,9 @@ protected:
         return options;
     }
 
+    FakeUDisks2 fake; // gone after the connection that serves it
     PrivateBus bus;
     QTemporaryDir mounts;
-    FakeUDisks2 fake;
     QDBusConnection server{QString()};
     QDBusConnection client{QString()};
 };

@@ -55,11 +55,11 @@ protected:
 
 TEST_F(OwnDesktopKeepAwake, OnlyTheScreenSaverHoldsBothWhereLogindIsMissing)
 {
+    FakeScreenSaver screenSaver; // gone after the connection that serves it
     PrivateBus sessionBus;
     PrivateBus systemBus;
     if (!sessionBus.isUp() || !systemBus.isUp())
         GTEST_SKIP() << "no dbus-daemon";
-    FakeScreenSaver screenSaver;
     QDBusConnection server = sessionBus.connect(QStringLiteral("session-server"));
     ASSERT_TRUE(server.registerVirtualObject(screenSaverPath, &screenSaver) && server.registerService(screenSaverService));
     start(sessionBus.connect(QStringLiteral("session-client")), systemBus.connect(QStringLiteral("system-client")));

@@ -94,9 +94,9 @@ protected:
 
     QString trashed() const { return folder.filePath("home/Trash/files/disk.img"); }
 
+    FakeUDisks2 fake; // gone after the connection that serves it
     PrivateBus bus;
     QTemporaryDir folder;
-    FakeUDisks2 fake;
     QDBusConnection server{QString()};
     QDBusConnection client{QString()};
     QString imagePath;
