@@ -2,7 +2,7 @@
 // against reading and stat-ing the same files in the same iterations, and the check of an
 // unchanged catalogue.
 #include "Support/FloorRatio.hpp"
-#include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
+#include "Freedesktop/Applications/DesktopEntryApplicationCatalogue.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationCatalogScan.hpp"
 
 #include <benchmark/benchmark.h>

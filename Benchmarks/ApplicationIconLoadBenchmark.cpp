@@ -2,8 +2,8 @@
 // and SVG icons in a temporary tree): drawn at 128 px and stored, against served from the disk
 // cache in the same run.
 
-#include "Freedesktop/FreedesktopApplicationIcons.hpp"
-#include "Freedesktop/FreedesktopIconTheme.hpp"
+#include "Freedesktop/Applications/FreedesktopApplicationIcons.hpp"
+#include "Freedesktop/Applications/FreedesktopIconTheme.hpp"
 #include "Services/AppLibrary/Icons/ApplicationIconDiskCache.hpp"
 #include "Services/AppLibrary/Icons/ApplicationIconFileLoader.hpp"
 

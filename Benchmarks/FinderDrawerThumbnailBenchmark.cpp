@@ -2,7 +2,7 @@
 // cache), and 100 pictures made off the main thread while the main thread's longest gap between
 // timer ticks is measured (what a user feels as a stall while scrolling), beside the same measure
 // while idle.
-#include "Freedesktop/FreedesktopThumbnails.hpp"
+#include "Freedesktop/Files/FreedesktopThumbnails.hpp"
 #include "Services/Finder/FinderDrawerThumbnailService.hpp"
 #include "Views/Finder/Preview/FinderDrawerThumbnailLoader.hpp"
 

@@ -10,7 +10,7 @@
 
 #include "Support/FloorRatio.hpp"
 #include "Files/HeldFolders.hpp"
-#include "Freedesktop/FreedesktopTrash.hpp"
+#include "Freedesktop/Trash/FreedesktopTrash.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // processes): the time until every state is published, and the main thread's own CPU time in it.
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/SerialQueue.hpp"
-#include "Freedesktop/GnomeSystemSettings.hpp"
+#include "Freedesktop/Settings/GnomeSystemSettings.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Services/QuickSwitches/Shell.hpp"
 #include "Services/QuickSwitches/VeroVavoroService.hpp"

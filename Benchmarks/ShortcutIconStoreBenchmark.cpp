@@ -2,8 +2,8 @@
 // icon theme) asked for on the main thread, loaded, trimmed and settled on the store's worker lanes
 // with empty caches, then asked again from memory.
 
-#include "Freedesktop/FreedesktopApplicationIcons.hpp"
-#include "Freedesktop/FreedesktopIconTheme.hpp"
+#include "Freedesktop/Applications/FreedesktopApplicationIcons.hpp"
+#include "Freedesktop/Applications/FreedesktopIconTheme.hpp"
 #include "Services/Shortcuts/FreedesktopShortcutTargetIcons.hpp"
 #include "Services/Shortcuts/ShortcutIconStore.hpp"
 

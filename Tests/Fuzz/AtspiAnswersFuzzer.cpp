@@ -3,7 +3,7 @@
 // bit repeats the next item), which every reader then takes or refuses; two more bytes give a
 // text's count and maximum.
 
-#include "Freedesktop/AtspiAnswers.hpp"
+#include "Freedesktop/Accessibility/AtspiAnswers.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // libFuzzer target of GNOME Shell's application_state reader.
 
-#include "Freedesktop/GnomeApplicationState.hpp"
+#include "Freedesktop/Applications/GnomeApplicationState.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // libFuzzer target of the reader of GNOME Shell's favourites as gsettings prints them.
 
-#include "Freedesktop/GVariantStringArrayText.hpp"
+#include "Freedesktop/Settings/GVariantStringArrayText.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // libFuzzer target of the answers of `gsettings get` (booleans and strings).
 
-#include "Freedesktop/SystemToolAnswers.hpp"
+#include "Freedesktop/Settings/SystemToolAnswers.hpp"
 
 #include <cstddef>
 #include <cstdint>

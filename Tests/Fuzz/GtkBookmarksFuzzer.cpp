@@ -1,6 +1,6 @@
 // libFuzzer target of the GTK bookmarks reader (gtk-3.0/bookmarks).
 
-#include "Freedesktop/GtkBookmarks.hpp"
+#include "Freedesktop/Files/GtkBookmarks.hpp"
 
 #include <QDir>
 

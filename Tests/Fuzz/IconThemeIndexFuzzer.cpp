@@ -1,6 +1,6 @@
 // libFuzzer target of the icon theme index reader (index.theme).
 
-#include "Freedesktop/IconThemeIndex.hpp"
+#include "Freedesktop/Applications/IconThemeIndex.hpp"
 
 #include <cstddef>
 #include <cstdint>

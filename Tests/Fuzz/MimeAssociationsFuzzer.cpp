@@ -1,7 +1,7 @@
 // libFuzzer target of the desktop-entry and mimeapps.list readers. The first input byte picks the
 // reader, the rest is its input.
 
-#include "Freedesktop/XdgAppBindings.hpp"
+#include "Freedesktop/Applications/XdgAppBindings.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // libFuzzer target of the mount table reader (the lines of /proc/self/mounts).
 
-#include "Freedesktop/MountTableVolumes.hpp"
+#include "Freedesktop/Volumes/MountTableVolumes.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // libFuzzer target of the sound server client's answers (mute and volume).
 
-#include "Freedesktop/SystemToolAnswers.hpp"
+#include "Freedesktop/Settings/SystemToolAnswers.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // libFuzzer target of Plasma's task manager launchers (plasma-org.kde.plasma.desktop-appletsrc).
 
-#include "Freedesktop/PlasmaLaunchers.hpp"
+#include "Freedesktop/Applications/PlasmaLaunchers.hpp"
 
 #include <cstddef>
 #include <cstdint>

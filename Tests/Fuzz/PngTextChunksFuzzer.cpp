@@ -1,6 +1,6 @@
 // libFuzzer target of the reader of stored thumbnails' text chunks (Thumb::URI, Thumb::MTime).
 
-#include "Freedesktop/PngTextChunks.hpp"
+#include "Freedesktop/Files/PngTextChunks.hpp"
 
 #include <cstddef>
 #include <cstdint>

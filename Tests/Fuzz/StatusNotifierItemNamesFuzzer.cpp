@@ -1,6 +1,6 @@
 // libFuzzer target of the tray watcher's item list: one registered item per line.
 
-#include "Freedesktop/StatusNotifierItemNames.hpp"
+#include "Freedesktop/Session/StatusNotifierItemNames.hpp"
 
 #include <cstddef>
 #include <cstdint>

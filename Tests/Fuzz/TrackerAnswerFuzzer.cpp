@@ -1,6 +1,6 @@
 // libFuzzer target of the file index's answer reader (the rows written to the query's pipe).
 
-#include "Freedesktop/TrackerFileNameSearch.hpp"
+#include "Freedesktop/Files/TrackerFileNameSearch.hpp"
 
 #include <cstddef>
 #include <cstdint>

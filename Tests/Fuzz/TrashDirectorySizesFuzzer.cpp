@@ -1,6 +1,6 @@
 // libFuzzer target of the Trash folder-size cache reader ("directorysizes" files).
 
-#include "Freedesktop/FreedesktopTrashDirectorySizes.hpp"
+#include "Freedesktop/Trash/FreedesktopTrashDirectorySizes.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // recorded path goes through.
 
 #include "Foundation/NativePath.hpp"
-#include "Freedesktop/FreedesktopTrashInfo.hpp"
+#include "Freedesktop/Trash/FreedesktopTrashInfo.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // libFuzzer target of the UDisks2 inventory: the object manager's property maps, given in the
 // tests' compact text form, turned into volumes.
 
-#include "Freedesktop/UDisks2Inventory.hpp"
+#include "Freedesktop/Volumes/UDisks2Inventory.hpp"
 
-#include "QuaymarkPlatform/Freedesktop/UDisks2ObjectText.hpp"
+#include "QuaymarkPlatform/Freedesktop/Volumes/UDisks2ObjectText.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // libFuzzer target of the xdg-user-dirs reader (user-dirs.dirs).
 
-#include "Freedesktop/XdgUserDirectories.hpp"
+#include "Freedesktop/Files/XdgUserDirectories.hpp"
 
 #include <QDir>
 

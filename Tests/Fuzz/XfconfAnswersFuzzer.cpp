@@ -1,6 +1,6 @@
 // libFuzzer target of the answers of `xfconf-query` (numbers, arrays, complaints).
 
-#include "Freedesktop/SystemToolAnswers.hpp"
+#include "Freedesktop/Settings/SystemToolAnswers.hpp"
 
 #include <cstddef>
 #include <cstdint>

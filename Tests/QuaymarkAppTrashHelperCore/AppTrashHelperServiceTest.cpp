@@ -1,7 +1,7 @@
 #include "AppTrashHelperTestFolder.hpp"
 
-#include "Freedesktop/FreedesktopTrash.hpp"
-#include "Freedesktop/FreedesktopTrashInfo.hpp"
+#include "Freedesktop/Trash/FreedesktopTrash.hpp"
+#include "Freedesktop/Trash/FreedesktopTrashInfo.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "App/Panel/PanelViewReports.hpp"
 #include "App/Browsers/RemoteFaviconAccess.hpp"
 #include "App/SettingsRepairs.hpp"
-#include "Freedesktop/XdgAppBindings.hpp"
+#include "Freedesktop/Applications/XdgAppBindings.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewCaptureLimiter.hpp"

@@ -1,7 +1,7 @@
 #include "App/DesktopIdentity.hpp"
 
 #include "Foundation/SerialQueue.hpp"
-#include "Freedesktop/XdgAppBindings.hpp"
+#include "Freedesktop/Applications/XdgAppBindings.hpp"
 #include "Localization/QuaymarkDesktopWords.hpp"
 #include "Simulated/Workspace/SimulatedWorkspace.hpp"
 

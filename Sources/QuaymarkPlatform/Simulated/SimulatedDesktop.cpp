@@ -8,9 +8,9 @@
 #include "Simulated/SimulatedSessionEvents.hpp"
 #include "Simulated/SimulatedServiceManagement.hpp"
 #include "Simulated/FileManager/SimulatedFinder.hpp"
-#include "Freedesktop/FreedesktopTrash.hpp"
+#include "Freedesktop/Trash/FreedesktopTrash.hpp"
 #include "Simulated/Workspace/SimulatedApplicationBundles.hpp"
-#include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
+#include "Freedesktop/Applications/DesktopEntryApplicationCatalogue.hpp"
 #include "Simulated/Workspace/SimulatedDesktopProcessRecords.hpp"
 #include "Simulated/Workspace/SimulatedDockPreferences.hpp"
 

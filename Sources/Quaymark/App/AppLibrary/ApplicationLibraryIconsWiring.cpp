@@ -1,6 +1,6 @@
 #include "App/AppLibrary/ApplicationLibraryIconsWiring.hpp"
 
-#include "Freedesktop/FreedesktopApplicationIcons.hpp"
+#include "Freedesktop/Applications/FreedesktopApplicationIcons.hpp"
 #include "Services/AppLibrary/Icons/ApplicationIconDiskCache.hpp"
 #include "Services/AppLibrary/Icons/ApplicationIconFileLoader.hpp"
 #include "Services/AppLibrary/Icons/ApplicationLibraryIcons.hpp"

@@ -1,7 +1,7 @@
 #include "App/AppUninstall/AppUninstallRunWiring.hpp"
 
 #include "Foundation/SerialQueue.hpp"
-#include "Freedesktop/FreedesktopTrash.hpp"
+#include "Freedesktop/Trash/FreedesktopTrash.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
 #include "Stores/AppState/AppState.hpp"
 

@@ -5,7 +5,7 @@
 #include "Services/AppUninstall/Run/AppUninstallBatch.hpp"
 
 #include "Foundation/SerialQueue.hpp"
-#include "Freedesktop/FreedesktopTrash.hpp"
+#include "Freedesktop/Trash/FreedesktopTrash.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Services/AppUninstall/AppUninstallDirectRun.hpp"
 #include "Services/AppUninstall/AppUninstallWindowService.hpp"

@@ -1,6 +1,6 @@
 #include "App/AutoQuit/AutoQuitSettingsWiring.hpp"
 
-#include "Freedesktop/DesktopEntryApplicationBundles.hpp"
+#include "Freedesktop/Applications/DesktopEntryApplicationBundles.hpp"
 #include "Platform/Platform.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/Workspace/SimulatedWorkspace.hpp"

@@ -1,9 +1,9 @@
 #include "App/Desktop/MachineServices.hpp"
 
 #include "App/AppStateWiring.hpp"
-#include "Freedesktop/FreedesktopPowerAssertions.hpp"
-#include "Freedesktop/MprisMediaRemote.hpp"
-#include "Freedesktop/UDisks2Volumes.hpp"
+#include "Freedesktop/Session/FreedesktopPowerAssertions.hpp"
+#include "Freedesktop/Session/MprisMediaRemote.hpp"
+#include "Freedesktop/Volumes/UDisks2Volumes.hpp"
 #include "X11/X11ScreenSaverSuspend.hpp"
 
 namespace quaymark {

@@ -16,7 +16,7 @@
 #include "Views/Finder/DefaultApps/FinderDrawerDefaultAppWindowService.hpp"
 #include "Views/Finder/FinderDrawerOpenFailureAlert.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
-#include "Freedesktop/XdgAppBindings.hpp"
+#include "Freedesktop/Applications/XdgAppBindings.hpp"
 #include "Files/InotifyFileEvents.hpp"
 
 #include <QPointer>

@@ -2,8 +2,8 @@
 
 #include "App/Finder/FinderDrawerTagEditorWiring.hpp"
 #include "Files/FileClipboardFormats.hpp"
-#include "Freedesktop/FreedesktopTrash.hpp"
-#include "Freedesktop/XdgAppBindings.hpp"
+#include "Freedesktop/Trash/FreedesktopTrash.hpp"
+#include "Freedesktop/Applications/XdgAppBindings.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"

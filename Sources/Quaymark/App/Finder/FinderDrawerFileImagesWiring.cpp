@@ -1,6 +1,6 @@
 #include "App/Finder/FinderDrawerFileImagesWiring.hpp"
 
-#include "Freedesktop/FreedesktopThumbnails.hpp"
+#include "Freedesktop/Files/FreedesktopThumbnails.hpp"
 #include "Services/Finder/FinderDrawerThumbnailService.hpp"
 #include "Views/Finder/FileList/FinderDrawerIconFactory.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "Services/Finder/FinderDrawerPreviewText.hpp"
 
-#include "Freedesktop/XdgAppBindings.hpp"
+#include "Freedesktop/Applications/XdgAppBindings.hpp"
 #include "Platform/Platform.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/Finder/Operations/FinderDrawerFileActions.hpp"

@@ -5,7 +5,7 @@
 #include "Foundation/SerialQueue.hpp"
 
 #include "Foundation/Scheduler.hpp"
-#include "Freedesktop/XdgAppBindings.hpp"
+#include "Freedesktop/Applications/XdgAppBindings.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/Finder/FinderDrawerDefaultAppService.hpp"

@@ -7,7 +7,7 @@
 #include "Services/Notes/Notion/NotionSidebarService.hpp"
 #include "Foundation/Clock.hpp"
 #include "Foundation/QuaymarkFolders.hpp"
-#include "Freedesktop/XdgAppBindings.hpp"
+#include "Freedesktop/Applications/XdgAppBindings.hpp"
 #include "Platform/Platform.hpp"
 #include "Services/Notes/Obsidian/ObsidianPreviewNoteReader.hpp"
 #include "Simulated/Workspace/SimulatedWorkspace.hpp"

@@ -2,9 +2,9 @@
 
 #include "App/AppLibrary/ApplicationLibraryIconsWiring.hpp"
 #include "App/Browsers/RemoteFaviconAccess.hpp"
-#include "Freedesktop/FreedesktopApplicationIcons.hpp"
-#include "Freedesktop/FreedesktopThumbnails.hpp"
-#include "Freedesktop/XdgAppBindings.hpp"
+#include "Freedesktop/Applications/FreedesktopApplicationIcons.hpp"
+#include "Freedesktop/Files/FreedesktopThumbnails.hpp"
+#include "Freedesktop/Applications/XdgAppBindings.hpp"
 #include "Platform/Workspace/ApplicationCatalogueSource.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/Shortcuts/FreedesktopShortcutTargetIcons.hpp"

@@ -1,6 +1,6 @@
 #include "App/Shortcuts/ShortcutPreviewServices.hpp"
 
-#include "Freedesktop/XdgAppBindings.hpp"
+#include "Freedesktop/Applications/XdgAppBindings.hpp"
 #include "Models/Finder/FinderDrawerFileItem.hpp"
 #include "Services/Finder/FinderDrawerThumbnailService.hpp"
 #include "Services/LinkPreviews/LinkShortcutPreview.hpp"

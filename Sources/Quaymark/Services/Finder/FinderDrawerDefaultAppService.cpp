@@ -2,7 +2,7 @@
 
 #include "Foundation/SerialQueue.hpp"
 #include "Localization/QuaymarkL10n.hpp"
-#include "Freedesktop/XdgAppBindings.hpp"
+#include "Freedesktop/Applications/XdgAppBindings.hpp"
 #include "Services/Browsers/BrowserDefaultAppService.hpp"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "Services/Finder/FinderDrawerItemOrder.hpp"
 
-#include "Freedesktop/XdgUserDirectories.hpp"
+#include "Freedesktop/Files/XdgUserDirectories.hpp"
 #include "Localization/QuaymarkLanguage.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Ordering/CollatedNameSorter.hpp"

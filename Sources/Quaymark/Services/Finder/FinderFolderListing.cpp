@@ -3,7 +3,7 @@
 #include "Files/DirectoryListing.hpp"
 #include "Files/ExtendedAttributes.hpp"
 #include "Foundation/ConcurrentWork.hpp"
-#include "Freedesktop/XdgUserDirectories.hpp"
+#include "Freedesktop/Files/XdgUserDirectories.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Services/Finder/Tags/FinderUserTags.hpp"
 #include "Foundation/NativePath.hpp"

@@ -1,8 +1,8 @@
 #include "Services/Finder/FinderSidebarService.hpp"
 
-#include "Freedesktop/GtkBookmarks.hpp"
-#include "Freedesktop/GtkShowHiddenSetting.hpp"
-#include "Freedesktop/XdgUserDirectories.hpp"
+#include "Freedesktop/Files/GtkBookmarks.hpp"
+#include "Freedesktop/Settings/GtkShowHiddenSetting.hpp"
+#include "Freedesktop/Files/XdgUserDirectories.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Platform/System/Volumes.hpp"

@@ -1,7 +1,7 @@
 #include "Services/Shortcuts/FreedesktopShortcutTargetIcons.hpp"
 
-#include "Freedesktop/FreedesktopApplicationIcons.hpp"
-#include "Freedesktop/XdgAppBindings.hpp"
+#include "Freedesktop/Applications/FreedesktopApplicationIcons.hpp"
+#include "Freedesktop/Applications/XdgAppBindings.hpp"
 #include "Platform/System/Thumbnails.hpp"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "Services/SystemMotion/MotionDefaultsRunning.hpp"
 
-#include "Freedesktop/GnomeAnimationsSetting.hpp"
+#include "Freedesktop/Settings/GnomeAnimationsSetting.hpp"
 #include "Platform/System/PreferenceDomains.hpp"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "Services/Trash/TrashFileSystemSnapshotReader.hpp"
 
-#include "Freedesktop/FreedesktopTrashDirectorySizes.hpp"
-#include "Freedesktop/FreedesktopTrashInfo.hpp"
+#include "Freedesktop/Trash/FreedesktopTrashDirectorySizes.hpp"
+#include "Freedesktop/Trash/FreedesktopTrashInfo.hpp"
 #include "Services/Trash/TrashItemOrder.hpp"
 #include "Foundation/NativePath.hpp"
 

@@ -1,7 +1,7 @@
 #include "Services/Trash/TrashItemActions.hpp"
 
 #include "Files/NoFollowPaths.hpp"
-#include "Freedesktop/FreedesktopTrash.hpp"
+#include "Freedesktop/Trash/FreedesktopTrash.hpp"
 #include "Services/Permissions/PermissionErrorClassifier.hpp"
 #include "Services/Trash/TrashFinderPutBack.hpp"
 #include "Services/Trash/TrashItemPathPolicy.hpp"

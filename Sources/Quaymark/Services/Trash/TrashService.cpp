@@ -3,7 +3,7 @@
 #include "Services/Trash/TrashTreeRemoval.hpp"
 
 #include "Foundation/QuaymarkFolders.hpp"
-#include "Freedesktop/FreedesktopTrash.hpp"
+#include "Freedesktop/Trash/FreedesktopTrash.hpp"
 #include "Foundation/NativePath.hpp"
 
 #include <QDir>

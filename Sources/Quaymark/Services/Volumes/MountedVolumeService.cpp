@@ -1,6 +1,6 @@
 #include "Services/Volumes/MountedVolumeService.hpp"
 
-#include "Freedesktop/FreedesktopTrash.hpp"
+#include "Freedesktop/Trash/FreedesktopTrash.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Platform/System/FileRecycler.hpp"
 #include "Platform/System/Volumes.hpp"

@@ -1,7 +1,7 @@
 #include "Stores/Trash/TrashDrawerModel.hpp"
 
 #include "Foundation/SerialQueue.hpp"
-#include "Freedesktop/FreedesktopTrashInfo.hpp"
+#include "Freedesktop/Trash/FreedesktopTrashInfo.hpp"
 #include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"

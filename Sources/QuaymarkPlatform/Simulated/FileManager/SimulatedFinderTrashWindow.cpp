@@ -1,6 +1,6 @@
 #include "Simulated/FileManager/SimulatedFinder.hpp"
 
-#include "Freedesktop/FreedesktopTrash.hpp"
+#include "Freedesktop/Trash/FreedesktopTrash.hpp"
 #include "Foundation/NativePath.hpp"
 
 #include <QDir>

@@ -4,11 +4,11 @@
 
 #include "App/Desktop/DesktopChoice.hpp"
 #include "App/Desktop/MachineServices.hpp"
-#include "Freedesktop/FreedesktopPowerAssertions.hpp"
+#include "Freedesktop/Session/FreedesktopPowerAssertions.hpp"
 #include "Services/QuickSwitches/ScreenAwakeService.hpp"
 #include "Services/QuickSwitches/VeroVavoroService.hpp"
 
-#include "QuaymarkPlatform/Freedesktop/FakeSleepServices.hpp"
+#include "QuaymarkPlatform/Freedesktop/Session/FakeSleepServices.hpp"
 #include "Support/PrivateBus.hpp"
 #include "Support/X11TestDesktop.hpp"
 #include "Support/X11TestServer.hpp"

@@ -2,7 +2,7 @@
 // is thumbnailed into the desktop's thumbnail cache (a temporary one), and every file has an icon.
 #include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
 
-#include "Freedesktop/FreedesktopThumbnails.hpp"
+#include "Freedesktop/Files/FreedesktopThumbnails.hpp"
 #include "Services/Finder/FinderDrawerThumbnailService.hpp"
 #include "Views/Finder/FileList/FinderDrawerIconFactory.hpp"
 

@@ -5,7 +5,7 @@
 #include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
-#include "Freedesktop/FreedesktopThumbnails.hpp"
+#include "Freedesktop/Files/FreedesktopThumbnails.hpp"
 #include "Views/Finder/FileList/FinderDrawerRenameTextField.hpp"
 #include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"

@@ -7,7 +7,7 @@
 
 #include "App/Finder/FinderDrawerFileOperationsWiring.hpp"
 #include "Files/FileClipboardFormats.hpp"
-#include "Freedesktop/FreedesktopTrash.hpp"
+#include "Freedesktop/Trash/FreedesktopTrash.hpp"
 #include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
 #include "Services/Finder/Operations/FinderDrawerFileOperationFlow.hpp"
 #include "Views/Finder/FileList/FinderDrawerFileListHost.hpp"

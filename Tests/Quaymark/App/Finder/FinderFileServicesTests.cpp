@@ -1,8 +1,8 @@
 #include "App/Finder/FinderFileServices.hpp"
 
 #include "Files/WalkingFileNameSearch.hpp"
-#include "Freedesktop/FileManagerReveal.hpp"
-#include "Freedesktop/TrackerFileNameSearch.hpp"
+#include "Freedesktop/Files/FileManagerReveal.hpp"
+#include "Freedesktop/Files/TrackerFileNameSearch.hpp"
 
 #include "Support/PrivateBus.hpp"
 

@@ -3,8 +3,8 @@
 // screen after the confirmation and ends when logind announces sleep.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
-#include "Freedesktop/FreedesktopPowerAssertions.hpp"
-#include "Freedesktop/LogindSessionEvents.hpp"
+#include "Freedesktop/Session/FreedesktopPowerAssertions.hpp"
+#include "Freedesktop/Session/LogindSessionEvents.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Services/QuickSwitches/KeyboardScreenCleanModeService.hpp"
 #include "Services/QuickSwitches/ScreenAwakeService.hpp"
@@ -13,7 +13,7 @@
 #include "Views/QuickSwitches/KeyboardScreenCleanModeOverlay.hpp"
 #include "Views/QuickSwitches/KeyboardScreenCleanModeSession.hpp"
 
-#include "QuaymarkPlatform/Freedesktop/FakeSleepServices.hpp"
+#include "QuaymarkPlatform/Freedesktop/Session/FakeSleepServices.hpp"
 #include "Support/PrivateBus.hpp"
 #include "Support/X11TestServer.hpp"
 

@@ -4,7 +4,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Foundation/SerialQueue.hpp"
-#include "Freedesktop/GnomeSystemSettings.hpp"
+#include "Freedesktop/Settings/GnomeSystemSettings.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Services/QuickSwitches/AppleScript.hpp"
 #include "Services/QuickSwitches/ScreenAwakeService.hpp"

@@ -5,7 +5,7 @@
 // import lands in the folder and shows at the next look-up.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
-#include "Freedesktop/FreedesktopApplicationIcons.hpp"
+#include "Freedesktop/Applications/FreedesktopApplicationIcons.hpp"
 #include "Services/Shortcuts/ShortcutIconStore.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"

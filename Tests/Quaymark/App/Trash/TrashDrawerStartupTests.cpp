@@ -6,7 +6,7 @@
 #include "Quaymark/App/OpenedURLCatcher.hpp"
 
 #include "Foundation/SerialQueue.hpp"
-#include "Freedesktop/FreedesktopTrashInfo.hpp"
+#include "Freedesktop/Trash/FreedesktopTrashInfo.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"

@@ -1,7 +1,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Foundation/SerialQueue.hpp"
-#include "Freedesktop/FreedesktopTrashInfo.hpp"
+#include "Freedesktop/Trash/FreedesktopTrashInfo.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Trash/TrashDrawerController.hpp"

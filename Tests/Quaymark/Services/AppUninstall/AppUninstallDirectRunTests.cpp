@@ -1,7 +1,7 @@
 #include "Services/AppUninstall/AppUninstallDirectRun.hpp"
 
 #include "Foundation/SerialQueue.hpp"
-#include "Freedesktop/FreedesktopTrash.hpp"
+#include "Freedesktop/Trash/FreedesktopTrash.hpp"
 
 #include <gtest/gtest.h>
 

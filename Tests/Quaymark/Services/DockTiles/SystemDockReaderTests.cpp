@@ -3,7 +3,7 @@
 #include "Services/DockTiles/SystemDockReader.hpp"
 #include "Services/DockTiles/SystemDockSources.hpp"
 
-#include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
+#include "Freedesktop/Applications/DesktopEntryApplicationCatalogue.hpp"
 #include "Platform/Workspace/PinnedApplicationsSource.hpp"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "Services/Finder/FinderDrawerDefaultAppService.hpp"
 
 #include "Quaymark/Services/FakeAppBindings.hpp"
-#include "Freedesktop/XdgAppBindings.hpp"
+#include "Freedesktop/Applications/XdgAppBindings.hpp"
 
 #include <QDir>
 #include <QFile>

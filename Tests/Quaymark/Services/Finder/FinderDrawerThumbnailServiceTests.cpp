@@ -1,6 +1,6 @@
 // The drawer's thumbnails: cached by file version and size, misses remembered, every store
 // bounded, the backend off the main thread, and the desktop's cache behind it.
-#include "Freedesktop/FreedesktopThumbnails.hpp"
+#include "Freedesktop/Files/FreedesktopThumbnails.hpp"
 #include "Services/Finder/FinderDrawerThumbnailService.hpp"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // The Finder drawer's root folders over temporary folders: places, added and hidden folders, and
 // the listing of each folder's entries.
-#include "Freedesktop/MountTableVolumes.hpp"
+#include "Freedesktop/Volumes/MountTableVolumes.hpp"
 #include "Services/Finder/FinderSidebarService.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
 

@@ -3,7 +3,7 @@
 
 #include "Foundation/Clock.hpp"
 #include "Foundation/SerialQueue.hpp"
-#include "Freedesktop/MprisMediaRemote.hpp"
+#include "Freedesktop/Session/MprisMediaRemote.hpp"
 #include "Services/NowPlaying/NowPlayingProbeRoutes.hpp"
 #include "Simulated/Media/SimulatedMediaRemote.hpp"
 #include "Support/SanitizerRuntime.hpp"

@@ -5,7 +5,7 @@
 #include "Services/QuickSwitches/Shell.hpp"
 #include "Services/QuickSwitches/VeroVavoroError.hpp"
 #include "Services/QuickSwitches/VeroVavoroSwitches.hpp"
-#include "Freedesktop/GnomeSystemSettings.hpp"
+#include "Freedesktop/Settings/GnomeSystemSettings.hpp"
 
 #include "Quaymark/Services/QuickSwitches/ScriptedSwitchRunner.hpp"
 #include "Support/FakeDesktopTools.hpp"

@@ -3,9 +3,9 @@
 // and the handler of a link's scheme from the association lists and the entries.
 #include "Services/Shortcuts/FreedesktopShortcutTargetIcons.hpp"
 
-#include "Freedesktop/FreedesktopApplicationIcons.hpp"
-#include "Freedesktop/FreedesktopIconTheme.hpp"
-#include "Freedesktop/XdgAppBindings.hpp"
+#include "Freedesktop/Applications/FreedesktopApplicationIcons.hpp"
+#include "Freedesktop/Applications/FreedesktopIconTheme.hpp"
+#include "Freedesktop/Applications/XdgAppBindings.hpp"
 #include "Platform/System/Thumbnails.hpp"
 
 #include "Quaymark/Services/QtPrinters.hpp"

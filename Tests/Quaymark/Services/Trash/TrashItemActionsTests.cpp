@@ -2,7 +2,7 @@
 #include "Services/Trash/TrashItemPathPolicy.hpp"
 #include "Services/Trash/TrashService.hpp"
 
-#include "Freedesktop/FreedesktopTrash.hpp"
+#include "Freedesktop/Trash/FreedesktopTrash.hpp"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "Services/Trash/TrashItemActions.hpp"
 
 #include "Foundation/NativePath.hpp"
-#include "Freedesktop/FreedesktopTrash.hpp"
+#include "Freedesktop/Trash/FreedesktopTrash.hpp"
 #include "Models/DisplayedFileName.hpp"
 
 #include <QFile>

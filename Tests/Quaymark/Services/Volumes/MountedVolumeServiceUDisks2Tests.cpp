@@ -1,10 +1,10 @@
 // Eject and Delete of a disk image through the real UDisks2 volumes, answered by a stand-in
 // UDisks2 on a private bus, into a Trash in a temporary folder.
-#include "Freedesktop/FreedesktopTrash.hpp"
-#include "Freedesktop/UDisks2Volumes.hpp"
+#include "Freedesktop/Trash/FreedesktopTrash.hpp"
+#include "Freedesktop/Volumes/UDisks2Volumes.hpp"
 #include "Services/Volumes/MountedVolumeService.hpp"
 
-#include "QuaymarkPlatform/Freedesktop/FakeUDisks2.hpp"
+#include "QuaymarkPlatform/Freedesktop/Volumes/FakeUDisks2.hpp"
 #include "Support/PrivateBus.hpp"
 
 #include <gtest/gtest.h>

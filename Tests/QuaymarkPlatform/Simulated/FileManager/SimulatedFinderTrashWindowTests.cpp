@@ -1,7 +1,7 @@
 // The simulated file manager's Trash window: the reveal script selects an item, the selection and
 // existence scripts answer about it, Put Back is on only for a selected Trash item and moves it
 // back through the freedesktop Trash.
-#include "Freedesktop/FreedesktopTrash.hpp"
+#include "Freedesktop/Trash/FreedesktopTrash.hpp"
 #include "Simulated/FileManager/SimulatedFinder.hpp"
 
 #include <QDir>

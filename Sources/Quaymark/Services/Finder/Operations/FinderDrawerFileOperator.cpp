@@ -1,7 +1,7 @@
 #include "Services/Finder/Operations/FinderDrawerFileOperator.hpp"
 
 #include "Files/HeldFolders.hpp"
-#include "Freedesktop/FreedesktopTrash.hpp"
+#include "Freedesktop/Trash/FreedesktopTrash.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Permissions/PermissionErrorClassifier.hpp"
 

@@ -1,6 +1,6 @@
 #include "Views/Finder/Columns/FinderSidebarFolderIcon.hpp"
 
-#include "Freedesktop/XdgUserDirectories.hpp"
+#include "Freedesktop/Files/XdgUserDirectories.hpp"
 #include "Localization/QuaymarkResources.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"

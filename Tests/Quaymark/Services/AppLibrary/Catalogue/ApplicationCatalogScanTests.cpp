@@ -2,7 +2,7 @@
 // per id, install dates of a batch, last-used dates and the signature's order.
 #include "Services/AppLibrary/Catalogue/ApplicationCatalogScan.hpp"
 
-#include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
+#include "Freedesktop/Applications/DesktopEntryApplicationCatalogue.hpp"
 #include "Quaymark/Services/AppLibrary/FakeApplicationCatalogue.hpp"
 
 #include <gtest/gtest.h>

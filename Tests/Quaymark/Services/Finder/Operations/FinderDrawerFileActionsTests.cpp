@@ -1,7 +1,7 @@
 #include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
 
 #include "Files/ExtendedAttributes.hpp"
-#include "Freedesktop/FreedesktopTrash.hpp"
+#include "Freedesktop/Trash/FreedesktopTrash.hpp"
 #include "Platform/Accessibility/AppBindings.hpp"
 #include "Files/FileClipboardFormats.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"

@@ -1,7 +1,7 @@
 #include "Services/Finder/Operations/FinderDrawerFileOperationFlow.hpp"
 
 #include "Files/NoReplaceFiles.hpp"
-#include "Freedesktop/FreedesktopTrash.hpp"
+#include "Freedesktop/Trash/FreedesktopTrash.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Localization/QuaymarkResources.hpp"
 

@@ -2,7 +2,7 @@
 #include "Services/Finder/Operations/FinderDrawerUndoHistory.hpp"
 
 #include "Files/NoReplaceFiles.hpp"
-#include "Freedesktop/FreedesktopTrash.hpp"
+#include "Freedesktop/Trash/FreedesktopTrash.hpp"
 #include "Platform/System/FileRecycler.hpp"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "Views/Finder/FileList/FinderDrawerFileListMenu.hpp"
 #include "Views/Finder/FileList/FinderDrawerFileListMenuPresenter.hpp"
 
-#include "Freedesktop/XdgAppBindings.hpp"
+#include "Freedesktop/Applications/XdgAppBindings.hpp"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,0 +1,398 @@
+// The AT-SPI backend: the accessibility bus, its applications and the bounded calls.
+
+#include "Freedesktop/Accessibility/AtspiAccessibilityDetail.hpp"
+
+namespace quaymark::platform {
+
+using namespace atspi_detail;
+
+AtspiAccessibility::AtspiAccessibility(QDBusConnection sessionBus, std::shared_ptr<Accessibility> fallback, Options options)
+    : m_sessionBus(std::move(sessionBus)),
+      m_fallback(std::move(fallback)),
+      m_options(options),
+      m_hub(std::make_shared<ObserverHub>()),
+      m_defaultTimeout(options.callTimeout)
+{
+    static std::atomic<int> serial{0};
+    m_connectionName = QStringLiteral("quaymark-atspi-%1").arg(++serial);
+}
+
+AtspiAccessibility::~AtspiAccessibility()
+{
+    disconnectBus();
+}
+
+bool AtspiAccessibility::isOwn(const AccessibilityElement& element)
+{
+    return (element.token & kAtspiElementMark) != 0 && (element.token >> 63) == 0;
+}
+
+void AtspiAccessibility::start()
+{
+    if (!m_sessionBus.isConnected())
+        return;
+    m_sessionBus.connect(kAtspiBusService, kAtspiBusPath, kAtspiProperties, QStringLiteral("PropertiesChanged"), this,
+                         SLOT(onStatusChanged(QDBusMessage)));
+    const int timeout = int(m_options.startTimeout.count());
+    auto address = QDBusMessage::createMethodCall(kAtspiBusService, kAtspiBusPath, kAtspiBusService, QStringLiteral("GetAddress"));
+    atspiWhenAnswered(this, m_sessionBus.asyncCall(address, timeout), [this](const QDBusMessage& reply) { onAddressAnswer(reply); });
+    auto enabled = QDBusMessage::createMethodCall(kAtspiBusService, kAtspiBusPath, kAtspiProperties, QStringLiteral("Get"));
+    enabled.setArguments({kAtspiStatus, QStringLiteral("IsEnabled")});
+    atspiWhenAnswered(this, m_sessionBus.asyncCall(enabled, timeout), [this](const QDBusMessage& reply) { onEnabledAnswer(reply); });
+}
+
+void AtspiAccessibility::onAddressAnswer(const QDBusMessage& reply)
+{
+    const auto value = atspiFirstArgument(reply);
+    const auto address = value ? AtspiAnswers::text(*value) : std::nullopt;
+    if (!address || address->isEmpty() || address->size() > 4096)
+        return;
+    m_address = *address;
+    if (m_enabled.load())
+        connectTo(m_address);
+}
+
+void AtspiAccessibility::onEnabledAnswer(const QDBusMessage& reply)
+{
+    const auto value = atspiFirstArgument(reply);
+    const auto enabled = value ? AtspiAnswers::boolean(*value) : std::nullopt;
+    m_enabled = enabled.value_or(false);
+    if (m_enabled.load() && !m_address.isEmpty())
+        connectTo(m_address);
+}
+
+void AtspiAccessibility::onStatusChanged(const QDBusMessage& message)
+{
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() < 2 || arguments.front().toString() != kAtspiStatus)
+        return;
+    const auto changed = AtspiAnswers::read(arguments.at(1));
+    if (!changed || changed->kind != AtspiWireValue::Kind::Map)
+        return;
+    for (qsizetype i = 0; i + 1 < changed->items.size(); i += 2) {
+        if (AtspiAnswers::text(changed->items[i]) != QStringLiteral("IsEnabled"))
+            continue;
+        const auto enabled = AtspiAnswers::boolean(changed->items[i + 1]);
+        if (!enabled)
+            continue;
+        m_enabled = *enabled;
+        if (*enabled && !m_address.isEmpty())
+            connectTo(m_address);
+        else if (!*enabled)
+            disconnectBus();
+    }
+}
+
+void AtspiAccessibility::connectTo(const QString& address)
+{
+    if (m_connecting || isConnected())
+        return;
+    m_connecting = true;
+    auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> future = promise->future();
+    promise->start();
+    const QString name = m_connectionName;
+    // Connecting waits for the bus's greeting: never on the main thread.
+    SerialQueue::runConcurrently([promise, address, name] {
+        promise->addResult(QDBusConnection::connectToBus(address, name).isConnected());
+        promise->finish();
+    });
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, name] {
+        watcher->deleteLater();
+        m_connecting = false;
+        const bool up = watcher->future().resultCount() > 0 && watcher->future().result();
+        if (!up || !m_enabled.load()) {
+            QDBusConnection::disconnectFromBus(name);
+            return;
+        }
+        QDBusConnection bus(name);
+        {
+            QMutexLocker lock(&m_mutex);
+            m_connection = bus;
+        }
+        for (const QString& interface : {QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("org.a11y.atspi.Event.Window")})
+            bus.connect(QString(), QString(), interface, QString(), this, SLOT(onEvent(QDBusMessage)));
+        bus.connect(kAtspiDBus, kAtspiDBusPath, kAtspiDBus, QStringLiteral("NameOwnerChanged"), this,
+                    SLOT(onNameOwnerChanged(QString,QString,QString)));
+        m_eventsRegistered = false;
+        {
+            QMutexLocker lock(&m_hub->mutex);
+            if (!m_hub->observers.isEmpty())
+                QMetaObject::invokeMethod(this, [this] { registerEvents(); }, Qt::QueuedConnection);
+        }
+        refreshApplications();
+        Q_EMIT connectionChanged();
+    });
+    watcher->setFuture(future);
+}
+
+void AtspiAccessibility::disconnectBus()
+{
+    bool was = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        was = m_connection.isConnected();
+        m_connection = QDBusConnection(QString());
+        m_busByPid.clear();
+        m_pidByBus.clear();
+        m_unresponsive.clear();
+        m_timeouts.clear();
+        // The handles named objects of the old connection's applications.
+        m_entries.clear();
+        m_tokens.clear();
+        m_order.clear();
+    }
+    m_eventsRegistered = false;
+    ++m_refreshGeneration;
+    QDBusConnection::disconnectFromBus(m_connectionName);
+    if (was)
+        Q_EMIT connectionChanged();
+}
+
+bool AtspiAccessibility::isConnected() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_connection.isConnected();
+}
+
+QDBusConnection AtspiAccessibility::connection() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_connection;
+}
+
+bool AtspiAccessibility::knowsApplication(qint32 pid) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_busByPid.contains(pid);
+}
+
+std::optional<QString> AtspiAccessibility::busOf(qint32 pid) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_busByPid.constFind(pid);
+    if (it == m_busByPid.cend())
+        return std::nullopt;
+    return *it;
+}
+
+qint32 AtspiAccessibility::pidOf(const QString& bus) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_pidByBus.value(bus, 0);
+}
+
+void AtspiAccessibility::scheduleApplicationRefresh() const
+{
+    auto* self = const_cast<AtspiAccessibility*>(this);
+    QMetaObject::invokeMethod(
+        self,
+        [self] {
+            if (self->m_refreshScheduled)
+                return;
+            self->m_refreshScheduled = true;
+            // Bursts of registrations (an application's windows) make one walk.
+            QTimer::singleShot(100, self, [self] {
+                self->m_refreshScheduled = false;
+                self->refreshApplications();
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void AtspiAccessibility::refreshApplications()
+{
+    const QDBusConnection bus = connection();
+    if (!bus.isConnected())
+        return;
+    const int generation = ++m_refreshGeneration;
+    const int timeout = int(m_options.startTimeout.count());
+    auto list = QDBusMessage::createMethodCall(kAtspiRegistry, kAtspiRootPath, kAtspiAccessible, QStringLiteral("GetChildren"));
+    atspiWhenAnswered(this, bus.asyncCall(list, timeout), [this, bus, generation, timeout](const QDBusMessage& reply) {
+        if (generation != m_refreshGeneration)
+            return;
+        const auto value = atspiFirstArgument(reply);
+        const auto applications = value ? AtspiAnswers::references(*value) : std::nullopt;
+        if (!applications)
+            return;
+        QSet<QString> listed;
+        for (const AtspiReference& application : *applications)
+            listed.insert(application.bus);
+        QStringList unknown;
+        bool removed = false;
+        {
+            QMutexLocker lock(&m_mutex);
+            for (auto it = m_pidByBus.begin(); it != m_pidByBus.end();) {
+                if (listed.contains(it.key())) {
+                    ++it;
+                    continue;
+                }
+                m_busByPid.remove(it.value());
+                it = m_pidByBus.erase(it);
+                removed = true;
+            }
+            for (const QString& name : std::as_const(listed)) {
+                if (!m_pidByBus.contains(name))
+                    unknown << name;
+            }
+        }
+        if (removed)
+            Q_EMIT applicationsChanged();
+        for (const QString& name : std::as_const(unknown)) {
+            auto ask = QDBusMessage::createMethodCall(kAtspiDBus, kAtspiDBusPath, kAtspiDBus, QStringLiteral("GetConnectionUnixProcessID"));
+            ask.setArguments({name});
+            atspiWhenAnswered(this, bus.asyncCall(ask, timeout), [this, name, generation](const QDBusMessage& answer) {
+                if (generation != m_refreshGeneration)
+                    return;
+                const auto pidValue = atspiFirstArgument(answer);
+                const auto pid = pidValue ? AtspiAnswers::integer(*pidValue) : std::nullopt;
+                if (!pid || *pid <= 0 || *pid > std::numeric_limits<qint32>::max())
+                    return;
+                {
+                    QMutexLocker lock(&m_mutex);
+                    // One bus per process: the newest registration wins.
+                    if (const auto old = m_busByPid.constFind(qint32(*pid)); old != m_busByPid.cend())
+                        m_pidByBus.remove(*old);
+                    m_busByPid.insert(qint32(*pid), name);
+                    m_pidByBus.insert(name, qint32(*pid));
+                }
+                Q_EMIT applicationsChanged();
+            });
+        }
+    });
+}
+
+void AtspiAccessibility::onNameOwnerChanged(const QString& name, const QString& before, const QString& after)
+{
+    Q_UNUSED(before);
+    if (!name.startsWith(u':'))
+        return;
+    if (!after.isEmpty()) {
+        scheduleApplicationRefresh();
+        return;
+    }
+    bool known = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_unresponsive.remove(name);
+        m_timeouts.remove(name);
+        if (const auto it = m_pidByBus.constFind(name); it != m_pidByBus.cend()) {
+            m_busByPid.remove(*it);
+            m_pidByBus.remove(name);
+            known = true;
+        }
+    }
+    if (known)
+        Q_EMIT applicationsChanged();
+}
+
+void AtspiAccessibility::probe(const QString& bus, int attempt)
+{
+    const QDBusConnection connection = this->connection();
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!connection.isConnected() || !m_unresponsive.contains(bus))
+            return;
+    }
+    auto ask = QDBusMessage::createMethodCall(bus, kAtspiRootPath, kAtspiAccessible, QStringLiteral("GetRole"));
+    atspiWhenAnswered(this, connection.asyncCall(ask, int(m_options.startTimeout.count())), [this, bus, attempt](const QDBusMessage& reply) {
+        const bool silent = reply.type() == QDBusMessage::ErrorMessage && atspiIsTimeout(reply.errorName());
+        if (!silent) {
+            QMutexLocker lock(&m_mutex);
+            m_unresponsive.remove(bus);
+            return;
+        }
+        const int delay = std::min(kAtspiProbeBackoffLimit, 1000 << std::min(attempt, 5));
+        QTimer::singleShot(delay, this, [this, bus, attempt] { probe(bus, attempt + 1); });
+    });
+}
+
+AtspiAccessibility::Answer AtspiAccessibility::call(const AtspiReference& target, const QString& interface, const QString& method,
+                                                    const QVariantList& arguments) const
+{
+    QDBusConnection bus{QString()};
+    Duration timeout = m_defaultTimeout;
+    {
+        QMutexLocker lock(&m_mutex);
+        bus = m_connection;
+        if (!bus.isConnected())
+            return std::unexpected(AccessibilityError::InvalidElement);
+        if (m_unresponsive.contains(target.bus)) {
+            ++m_refusedCalls;
+            return std::unexpected(AccessibilityError::CannotComplete);
+        }
+        timeout = m_timeouts.value(target.bus, m_defaultTimeout);
+    }
+    if (QThread::currentThread() == thread())
+        timeout = std::min(timeout, m_options.mainThreadTimeout);
+    auto message = QDBusMessage::createMethodCall(target.bus, target.path, interface, method);
+    message.setArguments(arguments);
+    const QDBusMessage reply = bus.call(message, QDBus::Block, int(timeout.count()));
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        if (!atspiIsTimeout(reply.errorName()))
+            return std::unexpected(atspiErrorOf(reply.errorName()));
+        ++m_timedOutCalls;
+        bool fresh = false;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_pidByBus.contains(target.bus) && !m_unresponsive.contains(target.bus)) {
+                m_unresponsive.insert(target.bus);
+                fresh = true;
+            }
+        }
+        if (fresh) {
+            auto* self = const_cast<AtspiAccessibility*>(this);
+            const QString name = target.bus;
+            QMetaObject::invokeMethod(self, [self, name] { self->probe(name, 0); }, Qt::QueuedConnection);
+        }
+        return std::unexpected(AccessibilityError::CannotComplete);
+    }
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return std::unexpected(AccessibilityError::Failure);
+    if (reply.arguments().isEmpty()) {
+        AtspiWireValue empty;
+        empty.kind = AtspiWireValue::Kind::Structure;
+        return empty;
+    }
+    auto value = AtspiAnswers::read(reply.arguments().front());
+    if (!value)
+        return std::unexpected(AccessibilityError::Failure);
+    return std::move(*value);
+}
+
+AtspiAccessibility::Answer AtspiAccessibility::property(const AtspiReference& target, const QString& interface, const QString& name) const
+{
+    return call(target, kAtspiProperties, QStringLiteral("Get"), {interface, name});
+}
+
+bool AtspiAccessibility::isProcessTrusted() const
+{
+    return m_fallback ? m_fallback->isProcessTrusted() : true;
+}
+
+bool AtspiAccessibility::promptForTrust()
+{
+    return m_fallback ? m_fallback->promptForTrust() : true;
+}
+
+std::expected<void, AccessibilityError> AtspiAccessibility::setMessagingTimeout(const AccessibilityElement& element, Duration timeout)
+{
+    const Duration bounded = std::clamp(timeout, kAtspiShortestTimeout, kAtspiLongestTimeout);
+    if (!isOwn(element)) {
+        if (m_fallback && element == m_fallback->systemWideElement()) {
+            QMutexLocker lock(&m_mutex);
+            m_defaultTimeout = bounded;
+        }
+        return m_fallback ? m_fallback->setMessagingTimeout(element, timeout) : std::unexpected(AccessibilityError::InvalidElement);
+    }
+    const auto found = entry(element);
+    if (!found)
+        return std::unexpected(AccessibilityError::InvalidElement);
+    QMutexLocker lock(&m_mutex);
+    if (m_pidByBus.contains(found->reference.bus))
+        m_timeouts.insert(found->reference.bus, bounded);
+    return {};
+}
+
+} // namespace quaymark::platform

@@ -1,0 +1,215 @@
+#pragma once
+
+#include "Foundation/Clock.hpp"
+#include "Freedesktop/Accessibility/AtspiAnswers.hpp"
+#include "Platform/Accessibility/Accessibility.hpp"
+#include "Platform/Accessibility/WindowContents.hpp"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QHash>
+#include <QMutex>
+#include <QPointer>
+#include <QSet>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+
+namespace quaymark::platform {
+
+class AtspiObserver;
+
+// Accessibility of other applications through AT-SPI 2 on the accessibility bus (the session
+// bus's org.a11y.Bus names it; org.a11y.Status IsEnabled switches it): the registry's
+// applications matched to processes by pid, their elements with role, name, description, states,
+// geometry and children, the actions they offer, tab lists' selection, and their events as
+// notifications. Element calls may come from any thread and each waits at most its application's
+// time-out (on the main thread less still); an application that let a call time out is refused
+// at once until it answers an asynchronous probe again. Finding the bus, connecting and
+// following the applications and their events never wait on the main thread. Elements of other
+// processes, and every process while accessibility is off, go to the fallback.
+class AtspiAccessibility final : public Accessibility, public WindowContents {
+    Q_OBJECT
+public:
+    struct Options {
+        Duration callTimeout = Duration(1000);      // an application's time-out until it is given one
+        Duration mainThreadTimeout = Duration(250); // the most a call on the main thread waits
+        Duration startTimeout = Duration(3000);     // the session bus's answers, the connection
+        double pixelsPerPoint = 1.0;
+    };
+    // Elements the table keeps at most; older handles then name nothing.
+    static constexpr qsizetype maximumElements = 50000;
+    // How deep and how wide a search for an application's menu bar goes.
+    static constexpr int menuBarSearchDepth = 4;
+    static constexpr int menuBarSearchNodes = 64;
+    // A hit test's steps down the tree, and the children it looks at itself in one step.
+    static constexpr int hitTestSteps = 32;
+    static constexpr qsizetype hitTestChildren = 256;
+    // The most of a text field's text its value reads (password fields are never read).
+    static constexpr qint64 maximumTextValueLength = 16384;
+
+    AtspiAccessibility(QDBusConnection sessionBus, std::shared_ptr<Accessibility> fallback, Options options);
+    AtspiAccessibility(QDBusConnection sessionBus, std::shared_ptr<Accessibility> fallback)
+        : AtspiAccessibility(std::move(sessionBus), std::move(fallback), Options{})
+    {
+    }
+    ~AtspiAccessibility() override;
+
+    // Asks the session bus for the accessibility bus and its switch, then follows both.
+    void start();
+
+    bool isEnabled() const { return m_enabled.load(); }
+    bool isConnected() const;
+    bool knowsApplication(qint32 pid) const;
+    // Calls that waited their whole time-out, and calls refused at once because their
+    // application had not answered before.
+    quint64 timedOutCalls() const { return m_timedOutCalls.load(); }
+    quint64 refusedCalls() const { return m_refusedCalls.load(); }
+
+    bool isProcessTrusted() const override;
+    bool promptForTrust() override;
+    AccessibilityElement applicationElement(qint32 pid) const override;
+    AccessibilityElement systemWideElement() const override;
+    std::expected<AccessibilityValue, AccessibilityError> copyAttribute(const AccessibilityElement& element,
+                                                                       const QString& attribute) const override;
+    std::expected<QStringList, AccessibilityError> attributeNames(const AccessibilityElement& element) const override;
+    std::expected<bool, AccessibilityError> isAttributeSettable(const AccessibilityElement& element,
+                                                               const QString& attribute) const override;
+    std::expected<void, AccessibilityError> setAttribute(const AccessibilityElement& element, const QString& attribute,
+                                                        const AccessibilityValue& value) override;
+    std::expected<QStringList, AccessibilityError> actionNames(const AccessibilityElement& element) const override;
+    std::expected<void, AccessibilityError> performAction(const AccessibilityElement& element, const QString& action) override;
+    std::expected<void, AccessibilityError> setMessagingTimeout(const AccessibilityElement& element, Duration timeout) override;
+    std::optional<std::expected<quint32, AccessibilityError>> windowNumber(const AccessibilityElement& window) const override;
+    std::optional<AccessibilityElement> remoteWindowElement(qint32 pid, quint32 windowNumber, Duration budget) const override;
+    std::expected<std::unique_ptr<AccessibilityObserver>, AccessibilityError> createObserver(qint32 pid) override;
+    // Down from the window under the point through Component.GetAccessibleAtPoint, at most
+    // hitTestSteps steps; children not showing are passed over.
+    std::expected<AccessibilityElement, AccessibilityError> elementAtPosition(const AccessibilityElement& application,
+                                                                             QPointF point) const override;
+    bool hasRemoteTokenElements() const override;
+    std::optional<AccessibilityElement> elementForRemoteToken(const QByteArray& token) const override;
+
+    std::optional<AccessibilityElement> windowContent(qint32 pid, quint32 windowNumber, const QString& title,
+                                                      const QRect& frame) const override;
+    void setWindowElementResolver(WindowElementResolver resolver) override;
+
+    static bool isOwn(const AccessibilityElement& element);
+
+    // AT-SPI roles and states this backend reads.
+    enum Role : quint32 {
+        RoleAlert = 2, RoleCheckBox = 7, RoleCheckMenuItem = 8, RoleComboBox = 11, RoleDialog = 16, RoleFiller = 20,
+        RoleFrame = 23, RoleIcon = 26, RoleImage = 27, RoleLabel = 29, RoleList = 31, RoleListItem = 32, RoleMenu = 33,
+        RoleMenuBar = 34, RoleMenuItem = 35, RolePageTab = 37, RolePageTabList = 38, RolePanel = 39,
+        RolePasswordText = 40, RolePopupMenu = 41, RoleProgressBar = 42, RolePushButton = 43, RoleRadioButton = 44,
+        RoleRadioMenuItem = 45, RoleScrollBar = 48, RoleScrollPane = 49, RoleSeparator = 50, RoleSlider = 51,
+        RoleSpinButton = 52, RoleSplitPane = 53, RoleStatusBar = 54, RoleTable = 55, RoleTableCell = 56, RoleText = 61,
+        RoleToggleButton = 62, RoleToolBar = 63, RoleToolTip = 64, RoleTree = 65, RoleTreeTable = 66, RoleWindow = 69,
+        RoleHeading = 83, RoleApplication = 75, RoleEntry = 79, RoleDocumentFrame = 82, RoleLink = 88,
+        RoleTableRow = 90, RoleTreeItem = 91, RoleDocumentWeb = 95, RoleListBox = 98, RoleGrouping = 99,
+        RoleStatic = 116,
+    };
+    enum State : quint32 {
+        StateActive = 1, StateChecked = 4, StateEnabled = 8, StateExpanded = 10, StateFocusable = 11, StateFocused = 12,
+        StateIconified = 15, StateSelected = 23, StateSensitive = 24, StateShowing = 25, StateVisible = 30,
+    };
+    // The accessibility interface's role and subrole of an AT-SPI role.
+    static std::pair<QString, QString> axRole(quint32 role);
+    // The accessibility interface's action for an AT-SPI action name ("click", "Press", ...).
+    static QString axAction(const QString& atspiAction);
+    // Which action a press runs: the first whose name means a press, else the first when it has
+    // no name (empty or punctuation only, as some toolkits leave it).
+    static std::optional<qsizetype> pressActionIndex(const QList<AtspiAction>& actions);
+    // The notifications an event stands for.
+    static QStringList axNotifications(const AtspiEvent& event);
+
+Q_SIGNALS:
+    // The connection to the accessibility bus came or went.
+    void connectionChanged();
+    // An application joined or left (knowsApplication answers anew).
+    void applicationsChanged();
+
+private:
+    friend class AtspiObserver;
+
+    struct Entry {
+        AtspiReference reference;
+        qint32 pid = 0;
+        std::optional<quint32> role; // read once: roles do not change
+        // The list of a menu's items (AXMenu), which AT-SPI has no object of its own for.
+        bool menuList = false;
+        std::optional<bool> underMenuBar; // of a menu: whether it is a menu bar's title
+    };
+    struct ObserverHub;
+
+    using Answer = std::expected<AtspiWireValue, AccessibilityError>;
+
+    void onAddressAnswer(const QDBusMessage& reply);
+    void onEnabledAnswer(const QDBusMessage& reply);
+    Q_SLOT void onStatusChanged(const QDBusMessage& message);
+    void connectTo(const QString& address);
+    void disconnectBus();
+    Q_SLOT void onEvent(const QDBusMessage& message);
+    Q_SLOT void onNameOwnerChanged(const QString& name, const QString& before, const QString& after);
+    void scheduleApplicationRefresh() const;
+    void refreshApplications();
+    void registerEvents();
+    void probe(const QString& bus, int attempt);
+    // About an element, sent by the source element (the parent of a child added).
+    void deliver(qint32 pid, const AccessibilityElement& element, quint64 source, const QString& notification);
+
+    QDBusConnection connection() const;
+    std::optional<Entry> entry(const AccessibilityElement& element) const;
+    AccessibilityElement element(const AtspiReference& reference, qint32 pid, bool menuList = false) const;
+    std::expected<bool, AccessibilityError> isUnderMenuBar(const AccessibilityElement& menu, const Entry& entry) const;
+    std::expected<AccessibilityValue, AccessibilityError> menuListAttribute(const Entry& entry, const QString& attribute) const;
+    std::optional<QString> busOf(qint32 pid) const;
+    qint32 pidOf(const QString& bus) const;
+
+    Answer call(const AtspiReference& target, const QString& interface, const QString& method,
+                const QVariantList& arguments = {}) const;
+    Answer property(const AtspiReference& target, const QString& interface, const QString& name) const;
+    std::expected<quint32, AccessibilityError> role(const AccessibilityElement& element, const Entry& entry) const;
+    std::expected<quint64, AccessibilityError> states(const Entry& entry) const;
+    std::expected<QList<AccessibilityElement>, AccessibilityError> children(const Entry& entry) const;
+    std::expected<QRect, AccessibilityError> extents(const Entry& entry) const;
+    std::expected<QList<AtspiAction>, AccessibilityError> atspiActions(const Entry& entry) const;
+    std::expected<void, AccessibilityError> selectInParent(const Entry& entry) const;
+    std::expected<void, AccessibilityError> selectTab(const Entry& entry) const;
+    std::expected<void, AccessibilityError> doAction(const Entry& entry, const QString& action) const;
+    std::optional<AccessibilityElement> findMenuBar(const AccessibilityElement& start) const;
+    std::expected<AccessibilityValue, AccessibilityError> textValue(const Entry& entry) const;
+    std::expected<AccessibilityValue, AccessibilityError> rangeValue(const Entry& entry, const QString& property) const;
+    // The showing child whose extents hold the pixel, looked for among the first children.
+    std::optional<AccessibilityElement> showingChildAt(const Entry& entry, QPoint pixel) const;
+
+    QDBusConnection m_sessionBus;
+    std::shared_ptr<Accessibility> m_fallback;
+    Options m_options;
+    std::atomic<bool> m_enabled{false};
+    mutable std::atomic<quint64> m_timedOutCalls{0};
+    mutable std::atomic<quint64> m_refusedCalls{0};
+    QString m_address;
+    QString m_connectionName;
+    bool m_connecting = false;
+    bool m_eventsRegistered = false;
+    mutable bool m_refreshScheduled = false;
+    int m_refreshGeneration = 0;
+    std::shared_ptr<ObserverHub> m_hub;
+
+    mutable QMutex m_mutex; // everything below
+    QDBusConnection m_connection{QString()};
+    QHash<qint32, QString> m_busByPid;
+    QHash<QString, qint32> m_pidByBus;
+    QHash<QString, Duration> m_timeouts;
+    mutable QSet<QString> m_unresponsive;
+    Duration m_defaultTimeout;
+    mutable QHash<quint64, Entry> m_entries;
+    mutable QHash<AtspiReference, quint64> m_tokens;
+    mutable std::deque<quint64> m_order;
+    mutable quint64 m_nextToken = 1;
+    WindowElementResolver m_resolver;
+};
+
+} // namespace quaymark::platform

@@ -1,0 +1,271 @@
+#include "Freedesktop/Settings/DesktopShellSettings.hpp"
+
+#include "Foundation/ProcessRunner.hpp"
+#include "Freedesktop/Settings/SystemToolAnswers.hpp"
+
+#include <algorithm>
+
+namespace quaymark::platform {
+
+namespace {
+
+const QStringList kDingKeys{QStringLiteral("show-home"), QStringLiteral("show-trash"), QStringLiteral("show-volumes")};
+const QString kMateIconsKey = QStringLiteral("show-desktop-icons");
+const QString kDockFixedKey = QStringLiteral("dock-fixed");
+const QString kDockAutoHideKey = QStringLiteral("autohide");
+const QString kXfceIconStyle = QStringLiteral("/desktop-icons/style");
+const QString kXfcePanels = QStringLiteral("/panels");
+// Xfce's icon styles: none, and the files and launchers (its default).
+constexpr int kXfceNoIcons = 0;
+constexpr int kXfceFileIcons = 2;
+// Xfce's panel hiding: never, and always.
+constexpr int kXfceNeverHide = 0;
+constexpr int kXfceAlwaysHide = 2;
+
+std::unexpected<SystemSettingError> shellSettingFailed(const QString& message)
+{
+    return std::unexpected(SystemSettingError{false, message});
+}
+
+QString shellToolText(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes.left(1024)).trimmed();
+}
+
+QStringList outputLines(const QByteArray& output)
+{
+    QStringList lines;
+    for (const QByteArray& line : output.left(GsettingsAnswers::maximumBytes * 4).split('\n'))
+        if (const QByteArray trimmed = line.trimmed(); !trimmed.isEmpty())
+            lines << QString::fromUtf8(trimmed);
+    return lines;
+}
+
+} // namespace
+
+bool DesktopShellSettings::handles(SystemSetting setting)
+{
+    switch (setting) {
+    case SystemSetting::hideDesktopIcons:
+    case SystemSetting::dockAutoHide:
+    case SystemSetting::menuBarAutoHide:
+    case SystemSetting::backgroundSounds: return true;
+    default: return false;
+    }
+}
+
+DesktopShellSettings::Answer DesktopShellSettings::run(const QString& program, const QStringList& arguments) const
+{
+    ProcessRequest request;
+    request.program = program;
+    request.arguments = arguments;
+    request.timeout = m_options.timeout;
+    request.environment = m_options.environment;
+    const ProcessResult result = ProcessRunner::runBlocking(request);
+    if (!result)
+        return {1, result.error().standardOutput, result.error().message.toUtf8(), result.error().kind != ProcessErrorKind::ProgramMissing};
+    return {result->exitCode, result->standardOutput, result->standardError, true};
+}
+
+bool DesktopShellSettings::schemaHasKeys(const QString& schema, const QStringList& keys) const
+{
+    const Answer answer = run(m_options.gsettings, {QStringLiteral("list-keys"), schema});
+    if (!answer.started || answer.exitCode != 0)
+        return false;
+    const QStringList listed = outputLines(answer.output);
+    return std::all_of(keys.begin(), keys.end(), [&listed](const QString& key) { return listed.contains(key); });
+}
+
+const DesktopShellSettings::Routes& DesktopShellSettings::routes()
+{
+    std::call_once(m_probed, [this] {
+        Routes found;
+        if (schemaHasKeys(dingSchema, kDingKeys))
+            found.icons = Route::ding;
+        else if (schemaHasKeys(mateBackgroundSchema, {kMateIconsKey}))
+            found.icons = Route::mateBackground;
+        if (schemaHasKeys(dashToDockSchema, {kDockFixedKey, kDockAutoHideKey}))
+            found.dock = Route::dashToDock;
+        // Xfce's channels exist where its settings daemon answers.
+        const Answer channels = run(m_options.xfconfQuery, {QStringLiteral("-l")});
+        if (channels.started && channels.exitCode == 0) {
+            const QStringList listed = outputLines(channels.output);
+            if (found.icons == Route::none && listed.contains(xfceDesktopChannel))
+                found.icons = Route::xfceDesktop;
+            if (listed.contains(xfcePanelChannel)) {
+                const Answer panels = run(m_options.xfconfQuery, {QStringLiteral("-c"), xfcePanelChannel, QStringLiteral("-p"), kXfcePanels});
+                if (panels.exitCode == 0)
+                    found.xfcePanels = XfconfAnswers::parseIntegerArray(panels.output).value_or(QList<int>{});
+                // The last panel is the dock (Xfce's own layout puts its launchers at the bottom);
+                // with two or more, the first is the top bar.
+                if (found.dock == Route::none && !found.xfcePanels.isEmpty())
+                    found.dock = Route::xfceDockPanel;
+                if (found.xfcePanels.size() >= 2)
+                    found.menuBar = Route::xfceTopPanel;
+            }
+        }
+        m_routes = std::move(found);
+    });
+    return m_routes;
+}
+
+DesktopShellSettings::Route DesktopShellSettings::route(SystemSetting setting)
+{
+    const Routes& known = routes();
+    switch (setting) {
+    case SystemSetting::hideDesktopIcons: return known.icons;
+    case SystemSetting::dockAutoHide: return known.dock;
+    case SystemSetting::menuBarAutoHide: return known.menuBar;
+    default: return Route::none;
+    }
+}
+
+std::unexpected<SystemSettingError> DesktopShellSettings::unavailable(SystemSetting setting) const
+{
+    switch (setting) {
+    case SystemSetting::hideDesktopIcons:
+        return std::unexpected(SystemSettingError{true, QStringLiteral("no desktop-icons setting (GNOME's desktop-icons extension, MATE, Xfce)")});
+    case SystemSetting::dockAutoHide:
+        return std::unexpected(SystemSettingError{true, QStringLiteral("no dock hiding setting (GNOME's dock extensions, an Xfce panel)")});
+    case SystemSetting::menuBarAutoHide:
+        return std::unexpected(SystemSettingError{true, QStringLiteral("no top bar hiding setting (a second Xfce panel)")});
+    default:
+        return std::unexpected(SystemSettingError{true, QStringLiteral("no background sounds on this desktop")});
+    }
+}
+
+std::expected<bool, SystemSettingError> DesktopShellSettings::gsettingsFlag(const QString& schema, const QString& key) const
+{
+    const Answer answer = run(m_options.gsettings, {QStringLiteral("get"), schema, key});
+    if (!answer.started)
+        return std::unexpected(SystemSettingError{true, QStringLiteral("gsettings is not installed")});
+    if (answer.exitCode != 0)
+        return shellSettingFailed(shellToolText(answer.error));
+    const std::optional<bool> value = GsettingsAnswers::parseBoolean(answer.output);
+    if (!value)
+        return shellSettingFailed(QStringLiteral("gsettings gave no true or false"));
+    return *value;
+}
+
+std::expected<void, SystemSettingError> DesktopShellSettings::gsettings(const QStringList& arguments) const
+{
+    const Answer answer = run(m_options.gsettings, arguments);
+    if (!answer.started)
+        return std::unexpected(SystemSettingError{true, QStringLiteral("gsettings is not installed")});
+    if (answer.exitCode != 0)
+        return shellSettingFailed(shellToolText(answer.error));
+    return {};
+}
+
+std::expected<int, SystemSettingError> DesktopShellSettings::xfconfInteger(const QString& channel, const QString& property, int absent) const
+{
+    const Answer answer = run(m_options.xfconfQuery, {QStringLiteral("-c"), channel, QStringLiteral("-p"), property});
+    if (!answer.started)
+        return std::unexpected(SystemSettingError{true, QStringLiteral("xfconf-query is not installed")});
+    if (answer.exitCode != 0) {
+        if (XfconfAnswers::isMissingProperty(answer.error + answer.output))
+            return absent;
+        return shellSettingFailed(shellToolText(answer.error));
+    }
+    const std::optional<int> value = XfconfAnswers::parseInteger(answer.output);
+    if (!value)
+        return shellSettingFailed(QStringLiteral("xfconf-query gave no number"));
+    return *value;
+}
+
+std::expected<void, SystemSettingError> DesktopShellSettings::setXfconfInteger(const QString& channel, const QString& property, int value) const
+{
+    const Answer answer = run(m_options.xfconfQuery, {QStringLiteral("-c"), channel, QStringLiteral("-p"), property, QStringLiteral("-n"),
+                                                      QStringLiteral("-t"), QStringLiteral("int"), QStringLiteral("-s"), QString::number(value)});
+    if (!answer.started)
+        return std::unexpected(SystemSettingError{true, QStringLiteral("xfconf-query is not installed")});
+    if (answer.exitCode != 0)
+        return shellSettingFailed(shellToolText(answer.error + answer.output));
+    return {};
+}
+
+QString DesktopShellSettings::panelProperty(SystemSetting setting)
+{
+    const QList<int>& panels = routes().xfcePanels;
+    const int panel = setting == SystemSetting::menuBarAutoHide ? panels.constFirst() : panels.constLast();
+    return QStringLiteral("/panels/panel-%1/autohide-behavior").arg(panel);
+}
+
+std::expected<bool, SystemSettingError> DesktopShellSettings::flag(SystemSetting setting)
+{
+    switch (route(setting)) {
+    case Route::none: return unavailable(setting);
+    case Route::ding: {
+        // Hidden while none of the extension's icons shows.
+        for (const QString& key : kDingKeys) {
+            const auto shown = gsettingsFlag(dingSchema, key);
+            if (!shown)
+                return std::unexpected(shown.error());
+            if (*shown)
+                return false;
+        }
+        return true;
+    }
+    case Route::mateBackground: {
+        const auto shown = gsettingsFlag(mateBackgroundSchema, kMateIconsKey);
+        if (!shown)
+            return std::unexpected(shown.error());
+        return !*shown;
+    }
+    case Route::dashToDock: {
+        const auto fixed = gsettingsFlag(dashToDockSchema, kDockFixedKey);
+        if (!fixed)
+            return std::unexpected(fixed.error());
+        if (*fixed)
+            return false;
+        return gsettingsFlag(dashToDockSchema, kDockAutoHideKey);
+    }
+    case Route::xfceDesktop: {
+        const auto style = xfconfInteger(xfceDesktopChannel, kXfceIconStyle, kXfceFileIcons);
+        if (!style)
+            return std::unexpected(style.error());
+        return *style == kXfceNoIcons;
+    }
+    case Route::xfceDockPanel:
+    case Route::xfceTopPanel: {
+        const auto behaviour = xfconfInteger(xfcePanelChannel, panelProperty(setting), kXfceNeverHide);
+        if (!behaviour)
+            return std::unexpected(behaviour.error());
+        return *behaviour != kXfceNeverHide;
+    }
+    }
+    return unavailable(setting);
+}
+
+std::expected<void, SystemSettingError> DesktopShellSettings::setFlag(SystemSetting setting, bool on)
+{
+    const QString value = on ? QStringLiteral("false") : QStringLiteral("true");
+    switch (route(setting)) {
+    case Route::none: return unavailable(setting);
+    case Route::ding:
+        // Hiding turns each icon off; showing gives the keys back their defaults.
+        for (const QString& key : kDingKeys) {
+            const auto done = on ? gsettings({QStringLiteral("set"), dingSchema, key, QStringLiteral("false")})
+                                 : gsettings({QStringLiteral("reset"), dingSchema, key});
+            if (!done)
+                return done;
+        }
+        return {};
+    case Route::mateBackground:
+        return gsettings({QStringLiteral("set"), mateBackgroundSchema, kMateIconsKey, value});
+    case Route::dashToDock:
+        if (on) {
+            if (const auto done = gsettings({QStringLiteral("set"), dashToDockSchema, kDockAutoHideKey, QStringLiteral("true")}); !done)
+                return done;
+        }
+        return gsettings({QStringLiteral("set"), dashToDockSchema, kDockFixedKey, value});
+    case Route::xfceDesktop:
+        return setXfconfInteger(xfceDesktopChannel, kXfceIconStyle, on ? kXfceNoIcons : kXfceFileIcons);
+    case Route::xfceDockPanel:
+    case Route::xfceTopPanel:
+        return setXfconfInteger(xfcePanelChannel, panelProperty(setting), on ? kXfceAlwaysHide : kXfceNeverHide);
+    }
+    return unavailable(setting);
+}
+
+} // namespace quaymark::platform

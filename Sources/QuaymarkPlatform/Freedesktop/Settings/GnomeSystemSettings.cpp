@@ -1,0 +1,212 @@
+#include "Freedesktop/Settings/GnomeSystemSettings.hpp"
+
+#include "Foundation/ProcessRunner.hpp"
+#include "Freedesktop/Settings/PortalDesktopAppearance.hpp"
+#include "Freedesktop/Settings/SystemToolAnswers.hpp"
+
+#include <QDBusMessage>
+
+#include <algorithm>
+
+namespace quaymark::platform {
+
+namespace {
+
+const QString kColorSchemeKey = QStringLiteral("color-scheme");
+const QString kNightLightKey = QStringLiteral("night-light-enabled");
+const QString kShowHiddenKey = QStringLiteral("show-hidden");
+const QString kDefaultSink = QStringLiteral("@DEFAULT_SINK@");
+const QString kDefaultSource = QStringLiteral("@DEFAULT_SOURCE@");
+
+std::unexpected<SystemSettingError> failed(const QString& message)
+{
+    return std::unexpected(SystemSettingError{false, message});
+}
+
+std::unexpected<SystemSettingError> unavailable(const QString& message)
+{
+    return std::unexpected(SystemSettingError{true, message});
+}
+
+QString toolText(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes.left(1024)).trimmed();
+}
+
+} // namespace
+
+GnomeSystemSettings::ToolAnswer GnomeSystemSettings::runTool(const QString& program, const QStringList& arguments) const
+{
+    ProcessRequest request;
+    request.program = program;
+    request.arguments = arguments;
+    request.timeout = m_options.timeout;
+    request.environment = m_options.environment;
+    const ProcessResult result = ProcessRunner::runBlocking(request);
+    if (!result)
+        return {1, result.error().standardOutput, result.error().message.toUtf8(), result.error().kind != ProcessErrorKind::ProgramMissing};
+    return {result->exitCode, result->standardOutput, result->standardError, true};
+}
+
+std::expected<QByteArray, SystemSettingError> GnomeSystemSettings::gsettingsGet(const QString& schema, const QString& key) const
+{
+    const ToolAnswer answer = runTool(m_options.gsettings, {QStringLiteral("get"), schema, key});
+    if (!answer.started)
+        return unavailable(QStringLiteral("gsettings is not installed"));
+    if (answer.exitCode != 0) {
+        if (GsettingsAnswers::isMissingKey(answer.error))
+            return unavailable(QStringLiteral("This desktop has no setting %1 %2").arg(schema, key));
+        return failed(toolText(answer.error));
+    }
+    return answer.output;
+}
+
+std::expected<void, SystemSettingError> GnomeSystemSettings::gsettingsSet(const QString& schema, const QString& key, const QString& value) const
+{
+    const ToolAnswer answer = runTool(m_options.gsettings, {QStringLiteral("set"), schema, key, value});
+    if (!answer.started)
+        return unavailable(QStringLiteral("gsettings is not installed"));
+    if (answer.exitCode != 0) {
+        if (GsettingsAnswers::isMissingKey(answer.error))
+            return unavailable(QStringLiteral("This desktop has no setting %1 %2").arg(schema, key));
+        return failed(toolText(answer.error));
+    }
+    return {};
+}
+
+std::expected<QByteArray, SystemSettingError> GnomeSystemSettings::pactl(const QStringList& arguments) const
+{
+    const ToolAnswer answer = runTool(m_options.pactl, arguments);
+    if (!answer.started)
+        return unavailable(QStringLiteral("pactl is not installed"));
+    if (answer.exitCode != 0)
+        return failed(toolText(answer.error + answer.output));
+    return answer.output;
+}
+
+std::optional<bool> GnomeSystemSettings::portalPrefersDark() const
+{
+    if (!m_options.portalBus || !m_options.portalBus->isConnected())
+        return std::nullopt;
+    const QString ns = PortalAppearanceSettings::appearanceNamespace;
+    for (const char* method : {"ReadOne", "Read"}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(PortalDesktopAppearance::service, PortalDesktopAppearance::objectPath,
+                                                           PortalDesktopAppearance::interface, QLatin1String(method));
+        call << ns << kColorSchemeKey;
+        const QDBusMessage reply = m_options.portalBus->call(call, QDBus::Block, PortalDesktopAppearance::kReadTimeoutMilliseconds);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            continue;
+        PortalAppearanceSettings settings;
+        settings.take(ns, kColorSchemeKey, reply.arguments().constFirst());
+        // 1 prefers dark; 2 prefers light; 0 says nothing, and GNOME's key decides.
+        if (settings.colorScheme == 1u)
+            return true;
+        if (settings.colorScheme == 2u)
+            return false;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::expected<bool, SystemSettingError> GnomeSystemSettings::flag(SystemSetting setting)
+{
+    if (DesktopShellSettings::handles(setting))
+        return m_shell.flag(setting);
+    switch (setting) {
+    case SystemSetting::darkMode: {
+        if (const std::optional<bool> dark = portalPrefersDark())
+            return *dark;
+        const auto output = gsettingsGet(interfaceSchema, kColorSchemeKey);
+        if (!output)
+            return std::unexpected(output.error());
+        const std::optional<QString> scheme = GsettingsAnswers::parseString(*output);
+        if (!scheme)
+            return failed(QStringLiteral("gsettings gave no colour scheme"));
+        return *scheme == QLatin1String("prefer-dark");
+    }
+    case SystemSetting::nightLight:
+    case SystemSetting::showHiddenFiles: {
+        const bool night = setting == SystemSetting::nightLight;
+        auto output = night ? gsettingsGet(nightLightSchema, kNightLightKey) : gsettingsGet(gtk3FileChooserSchema, kShowHiddenKey);
+        if (!output && !night && output.error().unavailable)
+            output = gsettingsGet(gtk4FileChooserSchema, kShowHiddenKey);
+        if (!output)
+            return std::unexpected(output.error());
+        const std::optional<bool> value = GsettingsAnswers::parseBoolean(*output);
+        if (!value)
+            return failed(QStringLiteral("gsettings gave no true or false"));
+        return *value;
+    }
+    case SystemSetting::outputMuted: {
+        const auto output = pactl({QStringLiteral("get-sink-mute"), kDefaultSink});
+        if (!output)
+            return std::unexpected(output.error());
+        const std::optional<bool> muted = PactlAnswers::parseMute(*output);
+        if (!muted)
+            return failed(QStringLiteral("pactl gave no mute state"));
+        return *muted;
+    }
+    case SystemSetting::inputVolume: {
+        const auto volume = inputVolume();
+        if (!volume)
+            return std::unexpected(volume.error());
+        return *volume == 0;
+    }
+    default:
+        break;
+    }
+    return failed(QString());
+}
+
+std::expected<void, SystemSettingError> GnomeSystemSettings::setFlag(SystemSetting setting, bool on)
+{
+    if (DesktopShellSettings::handles(setting))
+        return m_shell.setFlag(setting, on);
+    const QString value = on ? QStringLiteral("true") : QStringLiteral("false");
+    switch (setting) {
+    case SystemSetting::darkMode:
+        return gsettingsSet(interfaceSchema, kColorSchemeKey, on ? QStringLiteral("prefer-dark") : QStringLiteral("default"));
+    case SystemSetting::nightLight:
+        return gsettingsSet(nightLightSchema, kNightLightKey, value);
+    case SystemSetting::showHiddenFiles: {
+        // Both toolkits' choosers follow; one of them missing is no failure.
+        const auto gtk3 = gsettingsSet(gtk3FileChooserSchema, kShowHiddenKey, value);
+        const auto gtk4 = gsettingsSet(gtk4FileChooserSchema, kShowHiddenKey, value);
+        if (gtk3 || gtk4)
+            return {};
+        return gtk3.error().unavailable ? gtk4 : gtk3;
+    }
+    case SystemSetting::outputMuted: {
+        const auto done = pactl({QStringLiteral("set-sink-mute"), kDefaultSink, on ? QStringLiteral("1") : QStringLiteral("0")});
+        if (!done)
+            return std::unexpected(done.error());
+        return {};
+    }
+    case SystemSetting::inputVolume:
+        return setInputVolume(on ? 0 : 50);
+    default:
+        break;
+    }
+    return failed(QString());
+}
+
+std::expected<int, SystemSettingError> GnomeSystemSettings::inputVolume()
+{
+    const auto output = pactl({QStringLiteral("get-source-volume"), kDefaultSource});
+    if (!output)
+        return std::unexpected(output.error());
+    const std::optional<int> percent = PactlAnswers::parseVolumePercent(*output);
+    if (!percent)
+        return failed(QStringLiteral("pactl gave no volume"));
+    return *percent;
+}
+
+std::expected<void, SystemSettingError> GnomeSystemSettings::setInputVolume(int percent)
+{
+    const auto done = pactl({QStringLiteral("set-source-volume"), kDefaultSource, QString::number(std::clamp(percent, 0, 150)) + u'%'});
+    if (!done)
+        return std::unexpected(done.error());
+    return {};
+}
+
+} // namespace quaymark::platform

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Foundation/Clock.hpp"
+#include "Freedesktop/Settings/DesktopShellSettings.hpp"
+#include "Platform/System/SystemSettings.hpp"
+
+#include <QDBusConnection>
+#include <QStringList>
+
+#include <optional>
+
+namespace quaymark::platform {
+
+// The switches of a freedesktop desktop: the settings portal's colour scheme (read) and GNOME's
+// interface key (written) for dark mode, GNOME's night light, GTK's file choosers' hidden files,
+// and the sound server's default sink and source through `pactl`. Every tool runs with an
+// argument list and a time-out. A key this desktop lacks, or a missing tool, makes that setting
+// unavailable. The shell's switches (desktop icons, dock and top bar hiding, background sounds)
+// go to DesktopShellSettings. Blocking: call from worker threads.
+class GnomeSystemSettings final : public SystemSettings {
+public:
+    struct Options {
+        QString gsettings = QStringLiteral("gsettings");
+        QString pactl = QStringLiteral("pactl");
+        QString xfconfQuery = QStringLiteral("xfconf-query");
+        // The tools' environment ("NAME=value"); none: the program's own.
+        std::optional<QStringList> environment;
+        // The bus whose settings portal tells the colour scheme; none: only GNOME's key.
+        std::optional<QDBusConnection> portalBus;
+        Duration timeout = seconds(3);
+    };
+
+    static inline const QString interfaceSchema = QStringLiteral("org.gnome.desktop.interface");
+    static inline const QString nightLightSchema = QStringLiteral("org.gnome.settings-daemon.plugins.color");
+    static inline const QString gtk3FileChooserSchema = QStringLiteral("org.gtk.Settings.FileChooser");
+    static inline const QString gtk4FileChooserSchema = QStringLiteral("org.gtk.gtk4.Settings.FileChooser");
+
+    explicit GnomeSystemSettings(Options options)
+        : m_options(std::move(options)), m_shell({m_options.gsettings, m_options.xfconfQuery, m_options.environment, m_options.timeout})
+    {
+    }
+
+    std::expected<bool, SystemSettingError> flag(SystemSetting setting) override;
+    std::expected<void, SystemSettingError> setFlag(SystemSetting setting, bool on) override;
+    std::expected<int, SystemSettingError> inputVolume() override;
+    std::expected<void, SystemSettingError> setInputVolume(int percent) override;
+
+private:
+    struct ToolAnswer {
+        int exitCode = 1;
+        QByteArray output;
+        QByteArray error;
+        bool started = false;
+    };
+    ToolAnswer runTool(const QString& program, const QStringList& arguments) const;
+    std::expected<QByteArray, SystemSettingError> gsettingsGet(const QString& schema, const QString& key) const;
+    std::expected<void, SystemSettingError> gsettingsSet(const QString& schema, const QString& key, const QString& value) const;
+    std::expected<QByteArray, SystemSettingError> pactl(const QStringList& arguments) const;
+    std::optional<bool> portalPrefersDark() const;
+
+    Options m_options;
+    DesktopShellSettings m_shell;
+};
+
+} // namespace quaymark::platform

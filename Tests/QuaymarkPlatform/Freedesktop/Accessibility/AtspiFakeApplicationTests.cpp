@@ -1,0 +1,283 @@
+// The AT-SPI backend against an application whose tree the test writes: the action names,
+// interfaces, values and extents real toolkits differ in.
+
+#include "Freedesktop/Accessibility/AtspiAccessibility.hpp"
+
+#include "Platform/Accessibility/AccessibilityNames.hpp"
+#include "Support/PrivateAtspiSession.hpp"
+#include "Support/X11TestServer.hpp"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace quaymark::platform;
+using quaymark::testing::PrivateAtspiSession;
+using quaymark::testing::PrivateXServer;
+using quaymark::testing::processEventsUntil;
+
+namespace {
+
+using R = AtspiAccessibility::Role;
+constexpr int kFakeShowing = AtspiAccessibility::StateShowing;
+
+QJsonObject fakeNode(const QString& id, int role, const QString& name, QJsonArray extents = {}, bool showing = true)
+{
+    QJsonObject result{{"id", id}, {"role", role}, {"name", name}};
+    result.insert("states", showing ? QJsonArray{kFakeShowing, int(AtspiAccessibility::StateVisible)} : QJsonArray{});
+    if (!extents.isEmpty())
+        result.insert("extents", extents);
+    return result;
+}
+
+QJsonObject fakeWith(QJsonObject object, const QString& key, const QJsonValue& value)
+{
+    object.insert(key, value);
+    return object;
+}
+
+QJsonArray fakeActions(const QStringList& names)
+{
+    QJsonArray list;
+    for (const QString& name : names)
+        list.append(QJsonArray{name, QString(), QString()});
+    return list;
+}
+
+// The window's tree: tab lists with and without a selection, buttons with unnamed actions, text
+// fields, ranges, and an overlay that is not showing above a panel that is.
+QByteArray fakeTree()
+{
+    const QJsonArray strip{0, 0, 400, 30};
+    QJsonArray children;
+    children.append(fakeWith(fakeNode("tabs", R::RolePageTabList, "Tabs", strip), "children",
+                         QJsonArray{fakeWith(fakeNode("tab1", R::RolePageTab, "One"), "actions", fakeActions({""})),
+                                    fakeWith(fakeNode("tab2", R::RolePageTab, "Two"), "actions", fakeActions({";;"}))}));
+    children.append(fakeWith(fakeWith(fakeNode("seltabs", R::RolePageTabList, "Selectable", strip), "selection", true), "children",
+                         QJsonArray{fakeWith(fakeNode("tab3", R::RolePageTab, "Three"), "actions", fakeActions({"switch"})),
+                                    fakeWith(fakeNode("tab4", R::RolePageTab, "Four"), "actions", fakeActions({"switch"}))}));
+    children.append(fakeWith(fakeNode("reload", R::RolePushButton, "Reload"), "actions", fakeActions({"", "showmenu"})));
+    children.append(fakeWith(fakeNode("menu", R::RolePushButton, "Menu"), "actions", fakeActions({"showmenu"})));
+    children.append(fakeWith(fakeNode("address", R::RoleEntry, "Address"), "text", "https://example.test/page?q=1"));
+    children.append(fakeWith(fakeNode("long", R::RoleText, "Long"), "text", QString(20000, QLatin1Char('x'))));
+    children.append(fakeWith(fakeNode("password", R::RolePasswordText, "Password"), "text", "secret"));
+    children.append(fakeWith(fakeNode("slider", R::RoleSlider, "Volume"), "value", QJsonArray{0, 100, 42.5}));
+    children.append(fakeWith(fakeNode("spin", R::RoleSpinButton, "Copies"), "value", QJsonArray{1, 10, 3}));
+    children.append(fakeWith(fakeNode("progress", R::RoleProgressBar, "Loading"), "value", QJsonArray{0, 1, 0.25}));
+    children.append(fakeWith(fakeNode("scroll", R::RoleScrollBar, "Scroll"), "value", QJsonArray{0, 500, 120}));
+    children.append(fakeNode("overlay", R::RolePanel, "Overlay", {300, 300, 100, 100}, false));
+    children.append(fakeWith(fakeNode("panel", R::RolePanel, "Panel", {300, 300, 100, 100}), "children",
+                         QJsonArray{fakeNode("deep", R::RolePushButton, "Deep", {320, 320, 20, 20})}));
+    // Nested panels deeper than a hit test goes, all under one point.
+    QJsonObject chain = fakeNode("level40", R::RolePanel, "level 40", {0, 200, 50, 50});
+    for (int level = 39; level >= 1; --level)
+        chain = fakeWith(fakeNode(QString("level%1").arg(level), R::RolePanel, QString("level %1").arg(level), {0, 200, 50, 50}), "children",
+                     QJsonArray{chain});
+    children.append(chain);
+    const QJsonObject window = fakeWith(fakeNode("window", R::RoleFrame, "Fake Window", {0, 0, 800, 600}), "children", children);
+    const QJsonObject root = fakeWith(fakeNode("root", R::RoleApplication, "Fake"), "children", QJsonArray{window});
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+class AtspiFakeApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (server.display().isEmpty())
+            GTEST_SKIP() << "no Xvfb";
+        session = std::make_unique<PrivateAtspiSession>(server.display());
+        if (!session->isUp())
+            GTEST_SKIP() << session->skipReason().toStdString();
+        pid = session->startFakeApplication(fakeTree());
+        ASSERT_NE(pid, 0) << "the fake application did not start (python3-gi)";
+        AtspiAccessibility::Options options;
+        // Calls are made on the test's main thread; a busy machine answers slowly.
+        options.callTimeout = std::chrono::milliseconds(10000);
+        options.mainThreadTimeout = options.callTimeout;
+        options.pixelsPerPoint = 2.0;
+        backend = std::make_unique<AtspiAccessibility>(session->sessionBus(), nullptr, options);
+        backend->start();
+        ASSERT_TRUE(processEventsUntil([&] { return backend->knowsApplication(pid); }, 60000)) << "the application never joined";
+        application = backend->applicationElement(pid);
+    }
+
+    QString text(const AccessibilityElement& element, const QString& attribute) const
+    {
+        const auto value = backend->copyAttribute(element, attribute);
+        return value ? value->toString().value_or(QString()) : QString();
+    }
+    AccessibilityElement find(const QString& identifier) const
+    {
+        std::deque<AccessibilityElement> queue{application};
+        for (int seen = 0; !queue.empty() && seen < 400; ++seen) {
+            const AccessibilityElement current = queue.front();
+            queue.pop_front();
+            if (text(current, ax::kIdentifier) == identifier)
+                return current;
+            const auto children = backend->copyAttribute(current, ax::kChildren);
+            for (const AccessibilityElement& child : children ? children->toElements().value_or(QList<AccessibilityElement>{})
+                                                              : QList<AccessibilityElement>{})
+                queue.push_back(child);
+        }
+        ADD_FAILURE() << "no element " << qPrintable(identifier);
+        return {};
+    }
+
+    PrivateXServer server;
+    std::unique_ptr<PrivateAtspiSession> session;
+    std::unique_ptr<AtspiAccessibility> backend;
+    qint32 pid = 0;
+    AccessibilityElement application;
+};
+
+TEST(AtspiPressAction, IsTheFirstPressOrTheFirstUnnamedAction)
+{
+    struct Case {
+        QStringList names;
+        std::optional<qsizetype> index;
+    };
+    const QList<Case> cases{
+        {{"click"}, 0},           {{"showmenu", "Press"}, 1}, {{""}, 0},      {{";;"}, 0},         {{" ; ; "}, 0},
+        {{"", "showmenu"}, 0},    {{"showmenu"}, std::nullopt}, {{}, std::nullopt}, {{"showmenu", ""}, std::nullopt},
+        {{"expand or contract"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        QList<AtspiAction> list;
+        for (const QString& name : c.names)
+            list.append({name, QString()});
+        EXPECT_EQ(AtspiAccessibility::pressActionIndex(list), c.index) << qPrintable(c.names.join('|'));
+    }
+}
+
+TEST_F(AtspiFakeApplicationTest, APressRunsAnUnnamedFirstAction)
+{
+    struct Case {
+        const char* element;
+        QString action;
+        std::optional<AccessibilityError> error;
+        const char* line; // what the application was asked to do
+    };
+    for (const Case& c : {Case{"reload", ax::kPress, std::nullopt, "action reload 0"},
+                          Case{"reload", QStringLiteral("AXShowMenu"), std::nullopt, "action reload 1"},
+                          Case{"menu", ax::kPress, AccessibilityError::ActionUnsupported, nullptr},
+                          Case{"menu", QStringLiteral("AXShowMenu"), std::nullopt, "action menu 0"}}) {
+        SCOPED_TRACE(std::string(c.element) + " " + c.action.toStdString());
+        const AccessibilityElement element = find(c.element);
+        const auto done = backend->performAction(element, c.action);
+        if (c.error) {
+            ASSERT_FALSE(done.has_value());
+            EXPECT_EQ(done.error(), *c.error);
+        } else {
+            ASSERT_TRUE(done.has_value()) << qPrintable(toString(done.error()));
+        }
+        if (c.line) {
+            EXPECT_TRUE(session->waitForFakeLine(c.line));
+        }
+    }
+    EXPECT_EQ(backend->actionNames(find("reload")).value_or(QStringList{}), (QStringList{ax::kPress, "AXShowMenu"}));
+    EXPECT_EQ(backend->actionNames(find("menu")).value_or(QStringList{}), QStringList{"AXShowMenu"});
+    // The refused press ran nothing (the lines come in order).
+    ASSERT_TRUE(backend->performAction(find("reload"), ax::kPress).has_value());
+    ASSERT_TRUE(session->waitForFakeLine("action reload 0"));
+    EXPECT_TRUE(session->takeFakeLines("action menu").isEmpty());
+}
+
+TEST_F(AtspiFakeApplicationTest, TabsAreSelectedThroughTheirListElseTheirOwnAction)
+{
+    struct Case {
+        const char* tab;
+        bool bySelectedAttribute;
+        const char* line;
+    };
+    for (const Case& c : {Case{"tab1", false, "action tab1 0"}, Case{"tab2", false, "action tab2 0"},
+                          Case{"tab2", true, "action tab2 0"}, Case{"tab4", false, "select seltabs 1"},
+                          Case{"tab3", true, "select seltabs 0"}}) {
+        SCOPED_TRACE(c.tab);
+        const AccessibilityElement tab = find(c.tab);
+        EXPECT_TRUE(backend->actionNames(tab).value_or(QStringList{}).contains(ax::kPress));
+        const auto done = c.bySelectedAttribute ? backend->setAttribute(tab, ax::kSelected, AccessibilityValue(true))
+                                                : backend->performAction(tab, ax::kPress);
+        ASSERT_TRUE(done.has_value()) << qPrintable(toString(done.error()));
+        EXPECT_TRUE(session->waitForFakeLine(c.line));
+    }
+    // Where the list selects, the tabs' own actions are never run.
+    ASSERT_TRUE(backend->performAction(find("tab1"), ax::kPress).has_value());
+    ASSERT_TRUE(session->waitForFakeLine("action tab1 0"));
+    EXPECT_TRUE(session->takeFakeLines("action tab3").isEmpty());
+    EXPECT_TRUE(session->takeFakeLines("action tab4").isEmpty());
+}
+
+TEST_F(AtspiFakeApplicationTest, TextFieldsGiveTheirTextBoundedAndPasswordsNothing)
+{
+    EXPECT_EQ(text(find("address"), ax::kValue), QStringLiteral("https://example.test/page?q=1"));
+    const auto longValue = backend->copyAttribute(find("long"), ax::kValue);
+    ASSERT_TRUE(longValue.has_value());
+    EXPECT_EQ(longValue->toString().value_or(QString()).size(), AtspiAccessibility::maximumTextValueLength);
+    // Only as much as is kept was asked for.
+    EXPECT_TRUE(session->waitForFakeLine("text long 0 16384"));
+
+    const AccessibilityElement password = find("password");
+    const auto secret = backend->copyAttribute(password, ax::kValue);
+    ASSERT_FALSE(secret.has_value());
+    EXPECT_EQ(secret.error(), AccessibilityError::NoValue);
+    EXPECT_FALSE(backend->attributeNames(password).value_or(QStringList{}).contains(ax::kValue));
+    // Neither its size nor its text was asked: the application's lines are in order, so all
+    // before this press are in once it is.
+    ASSERT_TRUE(backend->performAction(find("reload"), ax::kPress).has_value());
+    ASSERT_TRUE(session->waitForFakeLine("action reload 0"));
+    EXPECT_TRUE(session->takeFakeLines("text long").isEmpty());
+    EXPECT_TRUE(session->takeFakeLines("count password").isEmpty());
+    EXPECT_TRUE(session->takeFakeLines("text password").isEmpty());
+}
+
+TEST_F(AtspiFakeApplicationTest, RangesGiveValueMinimumAndMaximum)
+{
+    struct Case {
+        const char* element;
+        double value, minimum, maximum;
+    };
+    for (const Case& c : {Case{"slider", 42.5, 0, 100}, Case{"spin", 3, 1, 10}, Case{"progress", 0.25, 0, 1},
+                          Case{"scroll", 120, 0, 500}}) {
+        SCOPED_TRACE(c.element);
+        const AccessibilityElement element = find(c.element);
+        EXPECT_EQ(backend->copyAttribute(element, ax::kValue).value_or(AccessibilityValue()).toNumber(), std::optional(c.value));
+        EXPECT_EQ(backend->copyAttribute(element, "AXMinValue").value_or(AccessibilityValue()).toNumber(), std::optional(c.minimum));
+        EXPECT_EQ(backend->copyAttribute(element, "AXMaxValue").value_or(AccessibilityValue()).toNumber(), std::optional(c.maximum));
+        const QStringList names = backend->attributeNames(element).value_or(QStringList{});
+        EXPECT_TRUE(names.contains("AXMinValue") && names.contains("AXMaxValue") && names.contains(ax::kValue));
+    }
+    // A push button has no range.
+    EXPECT_EQ(backend->copyAttribute(find("menu"), "AXMinValue").error(), AccessibilityError::AttributeUnsupported);
+}
+
+TEST_F(AtspiFakeApplicationTest, HitTestingFindsTheDeepestShowingElementWithinItsSteps)
+{
+    struct Case {
+        QPointF point; // points; the backend's scale is 2 pixels per point
+        std::optional<QString> found;
+    };
+    const QList<Case> cases{
+        {{165, 165}, QString("Deep")},       // through the showing panel, past the overlay that is not showing
+        {{155, 155}, QString("Panel")},      // inside the panel, beside its button
+        {{300, 250}, QString("Fake Window")}, // nothing inside the window there
+        {{10, 110}, QString("level 32")},    // the chain is cut at the step bound
+        {{500, 500}, std::nullopt},          // outside every window
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1,%2").arg(c.point.x()).arg(c.point.y()).toStdString());
+        const auto hit = backend->elementAtPosition(application, c.point);
+        if (!c.found) {
+            ASSERT_FALSE(hit.has_value());
+            EXPECT_EQ(hit.error(), AccessibilityError::NoValue);
+            continue;
+        }
+        ASSERT_TRUE(hit.has_value()) << qPrintable(toString(hit.error()));
+        EXPECT_EQ(text(*hit, ax::kTitle), *c.found);
+    }
+}
+
+} // namespace

@@ -1,0 +1,264 @@
+// The installed applications read from desktop entries in a temporary tree of XDG data folders:
+// which entries are found, which are left out, localised facts and GNOME Shell's use dates.
+#include "Freedesktop/Applications/DesktopEntryApplicationCatalogue.hpp"
+#include "X11/LiveDesktopEntryIndex.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <iterator>
+
+namespace quaymark::platform {
+namespace {
+
+class DesktopEntryApplicationCatalogueTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QString root(int index) const { return dir.filePath(QStringLiteral("data%1/applications").arg(index)); }
+
+    void write(const QString& path, const QByteArray& contents)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+    static QByteArray app(const QByteArray& name, const QByteArray& extra = {})
+    {
+        return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + name.toLower() + " %U\n" + extra;
+    }
+
+    DesktopEntryApplicationCatalogue catalogue() const
+    {
+        DesktopEntryApplicationCatalogue::Options options;
+        options.roots = {root(1), root(2), dir.filePath(QStringLiteral("missing/applications"))};
+        options.locales = {QStringLiteral("zh_CN"), QStringLiteral("zh")};
+        options.currentDesktops = {QStringLiteral("GNOME")};
+        options.searchFolders = {dir.filePath(QStringLiteral("bin"))};
+        options.applicationStatePath = dir.filePath(QStringLiteral("gnome-shell/application_state"));
+        return DesktopEntryApplicationCatalogue(options);
+    }
+    static QStringList ids(const QList<ApplicationCatalogueEntry>& entries)
+    {
+        QStringList found;
+        for (const auto& entry : entries)
+            found << entry.entryID;
+        return found;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(DesktopEntryApplicationCatalogueTest, FindsEntriesRootAfterRootWithTheFirstRootWinningAnID)
+{
+    write(root(1) + QStringLiteral("/b.desktop"), app("B"));
+    write(root(1) + QStringLiteral("/kde/tool.desktop"), app("Tool"));
+    write(root(1) + QStringLiteral("/.secret.desktop"), app("Secret"));
+    write(root(1) + QStringLiteral("/.cache/c.desktop"), app("C"));
+    write(root(1) + QStringLiteral("/notes.txt"), "x");
+    write(root(2) + QStringLiteral("/a.desktop"), app("A"));
+    write(root(2) + QStringLiteral("/b.desktop"), app("Other B"));
+    ASSERT_TRUE(QFile::link(root(2) + QStringLiteral("/a.desktop"), root(1) + QStringLiteral("/linked.desktop")));
+    ASSERT_TRUE(QFile::link(root(2) + QStringLiteral("/gone.desktop"), root(1) + QStringLiteral("/dangling.desktop")));
+
+    const auto entries = catalogue().entries();
+    EXPECT_EQ(ids(entries), (QStringList{QStringLiteral("b.desktop"), QStringLiteral("kde-tool.desktop"),
+                                         QStringLiteral("linked.desktop"), QStringLiteral("a.desktop")}));
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries.at(0).path, root(1) + QStringLiteral("/b.desktop"));
+    // A linked entry keeps the link's place and id, and is read through it.
+    EXPECT_EQ(entries.at(2).path, root(1) + QStringLiteral("/linked.desktop"));
+    const auto linked = catalogue().facts(entries.at(2));
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->displayName, QStringLiteral("A"));
+    EXPECT_EQ(catalogue().facts(entries.at(0))->displayName, QStringLiteral("B"));
+    EXPECT_TRUE(entries.at(0).modifiedAt.has_value());
+}
+
+TEST_F(DesktopEntryApplicationCatalogueTest, LeavesOutWhatIsNoApplicationToList)
+{
+    write(dir.filePath(QStringLiteral("bin/present")), "#!/bin/sh\n");
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath(QStringLiteral("bin/present")), QFile::ReadOwner | QFile::ExeOwner));
+    struct Case {
+        QString id;
+        QByteArray contents;
+        bool listed;
+    };
+    const Case cases[] = {
+        {QStringLiteral("plain.desktop"), app("Plain"), true},
+        {QStringLiteral("link.desktop"), "[Desktop Entry]\nType=Link\nName=L\nURL=https://example.org\n", false},
+        {QStringLiteral("hidden.desktop"), app("Hidden", "Hidden=true\n"), false},
+        {QStringLiteral("nodisplay.desktop"), app("NoDisplay", "NoDisplay=true\n"), false},
+        {QStringLiteral("kdeonly.desktop"), app("KdeOnly", "OnlyShowIn=KDE;\n"), false},
+        {QStringLiteral("gnomeonly.desktop"), app("GnomeOnly", "OnlyShowIn=GNOME;\n"), true},
+        {QStringLiteral("notgnome.desktop"), app("NotGnome", "NotShowIn=GNOME;\n"), false},
+        {QStringLiteral("tryexec.desktop"), app("TryExec", "TryExec=present\n"), true},
+        {QStringLiteral("missing.desktop"), app("Missing", "TryExec=absent-program\n"), false},
+    };
+    for (const Case& c : cases)
+        write(root(1) + u'/' + c.id, c.contents);
+    const DesktopEntryApplicationCatalogue source = catalogue();
+    const auto entries = source.entries();
+    // Every entry counts as found (the library's signature sees them all); facts decide the listing.
+    ASSERT_EQ(entries.size(), qsizetype(std::size(cases)));
+    for (const Case& c : cases) {
+        const auto entry = std::find_if(entries.begin(), entries.end(), [&c](const auto& e) { return e.entryID == c.id; });
+        ASSERT_NE(entry, entries.end()) << qPrintable(c.id);
+        EXPECT_EQ(source.facts(*entry).has_value(), c.listed) << qPrintable(c.id);
+    }
+}
+
+TEST_F(DesktopEntryApplicationCatalogueTest, AHiddenEntryOfAnEarlierRootMasksTheSameIDBelowIt)
+{
+    write(root(1) + QStringLiteral("/editor.desktop"), app("Editor", "Hidden=true\n"));
+    write(root(2) + QStringLiteral("/editor.desktop"), app("Editor"));
+    const DesktopEntryApplicationCatalogue source = catalogue();
+    const auto entries = source.entries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.at(0).path, root(1) + QStringLiteral("/editor.desktop"));
+    EXPECT_FALSE(source.facts(entries.at(0)));
+}
+
+TEST_F(DesktopEntryApplicationCatalogueTest, FactsCarryLocalisedNamesSearchFieldsIdentifierAndProgram)
+{
+    write(root(1) + QStringLiteral("/org.example.Calc.desktop"),
+          app("Calculator", "Name[zh_CN]=计算器\nGenericName=Arithmetic\nKeywords=math;sum;\nCategories=Utility;\nIcon=calc\n"));
+    const DesktopEntryApplicationCatalogue source = catalogue();
+    const auto entries = source.entries();
+    ASSERT_EQ(entries.size(), 1);
+    const auto facts = source.facts(entries.at(0));
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->identifier, QStringLiteral("org.example.Calc"));
+    EXPECT_EQ(facts->displayName, QStringLiteral("计算器"));
+    EXPECT_EQ(facts->untranslatedName, QStringLiteral("Calculator"));
+    EXPECT_EQ(facts->genericName, QStringLiteral("Arithmetic"));
+    EXPECT_EQ(facts->keywords, (QStringList{QStringLiteral("math"), QStringLiteral("sum")}));
+    EXPECT_EQ(facts->categories, QStringList{QStringLiteral("Utility")});
+    EXPECT_EQ(facts->executableName, QStringLiteral("calculator"));
+    EXPECT_EQ(facts->icon, QStringLiteral("calc"));
+}
+
+TEST_F(DesktopEntryApplicationCatalogueTest, GnomeShellsLastSeenDatesTheEntriesOfTheirIDs)
+{
+    write(root(1) + QStringLiteral("/a.desktop"), app("A"));
+    write(root(1) + QStringLiteral("/b.desktop"), app("B"));
+    write(dir.filePath(QStringLiteral("gnome-shell/application_state")),
+          "<?xml version=\"1.0\"?>\n<application-state>\n  <context id=\"\">\n"
+          "    <application id=\"a.desktop\" score=\"3\" last-seen=\"1700000000\"/>\n  </context>\n</application-state>\n");
+    const auto entries = catalogue().entries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries.at(0).lastUsedAt, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+    EXPECT_FALSE(entries.at(1).lastUsedAt);
+}
+
+// Each walk of the folders keeps the one index of entries that launching and window matching read:
+// an entry put in place, changed or removed is there after the next walk, and a walk that finds
+// nothing new reads no file and tells no change.
+TEST_F(DesktopEntryApplicationCatalogueTest, EachWalkKeepsTheLiveIndexOfTheEntriesFound)
+{
+    write(root(1) + QStringLiteral("/a.desktop"), app("A", "NoDisplay=true\n"));
+    const DesktopEntryApplicationCatalogue made = catalogue();
+    const std::shared_ptr<LiveDesktopEntryIndex> index = made.index();
+    QSignalSpy changed(index.get(), &LiveDesktopEntryIndex::changed);
+    EXPECT_EQ(index->current()->entries().size(), 0) << "nothing before the first walk";
+    (void)made.entries();
+    ASSERT_NE(index->current()->entry(QStringLiteral("a.desktop")), nullptr) << "an entry not listed still names windows";
+    EXPECT_EQ(changed.size(), 1);
+
+    const QString installed = root(2) + QStringLiteral("/org.example.Fresh.desktop");
+    write(installed, app("Fresh", "StartupWMClass=FreshMain\n"));
+    const QList<ApplicationCatalogueEntry> found = made.entries();
+    EXPECT_EQ(changed.size(), 2);
+    const X11DesktopEntry* fresh = index->current()->match({{}, QStringLiteral("fresh"), QStringLiteral("FreshMain"), {}});
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->path, installed);
+    EXPECT_EQ(index->current()->entryAtPath(installed), fresh);
+    // The catalogue's facts are the index's entry.
+    const auto entry = std::find_if(found.cbegin(), found.cend(), [&](const auto& e) { return e.path == installed; });
+    ASSERT_NE(entry, found.cend());
+    EXPECT_EQ(made.facts(*entry).value_or(ApplicationCatalogueFacts{}).displayName, QStringLiteral("Fresh"));
+
+    (void)made.entries();
+    EXPECT_EQ(changed.size(), 2) << "an unchanged walk changes nothing";
+
+    ASSERT_TRUE(QFile::remove(installed));
+    (void)made.entries();
+    EXPECT_EQ(changed.size(), 3);
+    EXPECT_EQ(index->current()->entryAtPath(installed), nullptr);
+    EXPECT_NE(index->current()->entry(QStringLiteral("a.desktop")), nullptr);
+}
+
+TEST_F(DesktopEntryApplicationCatalogueTest, TheSameWalkAgainReadsOnlyWhatTheLastOneCouldNot)
+{
+    LiveDesktopEntryIndex index;
+    QSignalSpy changed(&index, &LiveDesktopEntryIndex::changed);
+    const QString present = root(1) + QStringLiteral("/present.desktop");
+    const QString late = root(1) + QStringLiteral("/late.desktop");
+    write(present, app("Present"));
+    const QDateTime stamp = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    const QList<ApplicationCatalogueEntry> walk{
+        {present, QStringLiteral("present.desktop"), std::nullopt, stamp, stamp, std::nullopt},
+        {late, QStringLiteral("late.desktop"), std::nullopt, stamp, stamp, std::nullopt},
+    };
+    const struct {
+        const char* name;
+        bool writeLate;
+        bool rewritePresent;
+        bool hasLate;
+        QString presentName;
+        qsizetype signals;
+    } steps[] = {
+        {"a file that cannot be read yet is left out", false, false, false, QStringLiteral("Present"), 1},
+        {"the same walk reads what the last one could not", true, false, true, QStringLiteral("Present"), 2},
+        {"the same walk, every file read, reads nothing again", false, true, true, QStringLiteral("Present"), 2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.writeLate)
+            write(late, app("Late"));
+        if (step.rewritePresent)
+            write(present, app("Rewritten"));
+        index.follow(walk);
+        EXPECT_EQ(index.current()->entryAtPath(late) != nullptr, step.hasLate);
+        const X11DesktopEntry* entry = index.current()->entryAtPath(present);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->name, step.presentName);
+        EXPECT_EQ(changed.size(), step.signals);
+    }
+    // A walk that differs in one file's date reads that file again.
+    QList<ApplicationCatalogueEntry> touched = walk;
+    touched[0].modifiedAt = stamp.addSecs(1);
+    index.follow(touched);
+    ASSERT_NE(index.current()->entryAtPath(present), nullptr);
+    EXPECT_EQ(index.current()->entryAtPath(present)->name, QStringLiteral("Rewritten"));
+    EXPECT_EQ(changed.size(), 3);
+}
+
+TEST_F(DesktopEntryApplicationCatalogueTest, TheEnvironmentsRootsAreDataHomeThenDataDirsWithTheirDefaults)
+{
+    QStringList set;
+    QStringList defaults;
+    {
+        const quaymark::testing::ScopedEnvironmentVariable home("XDG_DATA_HOME", QByteArray("/h"));
+        const quaymark::testing::ScopedEnvironmentVariable dirs("XDG_DATA_DIRS", QByteArray("/d1::/d2"));
+        set = DesktopEntryApplicationCatalogue::applicationFoldersFromEnvironment();
+        qunsetenv("XDG_DATA_DIRS");
+        defaults = DesktopEntryApplicationCatalogue::applicationFoldersFromEnvironment();
+    }
+    EXPECT_EQ(set, (QStringList{QStringLiteral("/h/applications"), QStringLiteral("/d1/applications"), QStringLiteral("/d2/applications")}));
+    EXPECT_EQ(defaults, (QStringList{QStringLiteral("/h/applications"), QStringLiteral("/usr/local/share/applications"),
+                                     QStringLiteral("/usr/share/applications")}));
+    const auto options = DesktopEntryApplicationCatalogue::optionsFromEnvironment({QStringLiteral("/demo/applications")});
+    EXPECT_EQ(options.roots.first(), QStringLiteral("/demo/applications"));
+}
+
+} // namespace
+} // namespace quaymark::platform

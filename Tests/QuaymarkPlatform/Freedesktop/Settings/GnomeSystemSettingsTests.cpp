@@ -1,0 +1,205 @@
+#include "Freedesktop/Settings/GnomeSystemSettings.hpp"
+#include "Freedesktop/Settings/PortalDesktopAppearance.hpp"
+#include "Freedesktop/Settings/SystemToolAnswers.hpp"
+
+#include "QuaymarkPlatform/FakeSettingsPortal.hpp"
+#include "Support/PrivateBus.hpp"
+#include "Support/FakeDesktopTools.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <future>
+
+using namespace quaymark;
+using namespace quaymark::platform;
+
+namespace gnome_system_settings_test {
+
+// The settings block on their tools: off the test's thread, as the program runs them.
+template <typename Work>
+auto onWorker(Work work)
+{
+    return std::async(std::launch::async, std::move(work)).get();
+}
+
+class GnomeSystemSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!gsettings.ok)
+            GTEST_SKIP() << "gsettings or the interface schema is not installed";
+        ASSERT_TRUE(pactl.ok);
+    }
+
+    GnomeSystemSettings::Options options(const tool_fakes::PrivateGsettings& backend) const
+    {
+        GnomeSystemSettings::Options options;
+        options.environment = backend.environment();
+        options.pactl = pactl.program();
+        options.timeout = seconds(30);
+        return options;
+    }
+
+    tool_fakes::PrivateGsettings gsettings;
+    tool_fakes::FakePactl pactl;
+};
+
+// Each flag is written where the desktop keeps it and reads back as written, both ways.
+TEST_F(GnomeSystemSettingsTest, EachFlagIsWrittenToItsKeyAndReadBack)
+{
+    struct Case {
+        SystemSetting setting;
+        std::function<QByteArray()> stored;
+        QByteArray onText;
+        QByteArray offText;
+    };
+    const auto keyfile = [&] { return gsettings.keyfile(); };
+    const std::vector<Case> cases{
+        {SystemSetting::darkMode, keyfile, "color-scheme='prefer-dark'", "color-scheme='default'"},
+        {SystemSetting::nightLight, keyfile, "night-light-enabled=true", "night-light-enabled=false"},
+        {SystemSetting::showHiddenFiles, keyfile, "show-hidden=true", "show-hidden=false"},
+        {SystemSetting::outputMuted, [&] { return pactl.mute(); }, "yes", "no"},
+    };
+    GnomeSystemSettings settings(options(gsettings));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.setting));
+        for (const bool on : {true, false}) {
+            const auto written = onWorker([&] { return settings.setFlag(c.setting, on); });
+            ASSERT_TRUE(written.has_value()) << qPrintable(written.error().message);
+            EXPECT_TRUE(c.stored().contains(on ? c.onText : c.offText)) << c.stored().constData();
+            const auto read = onWorker([&] { return settings.flag(c.setting); });
+            ASSERT_TRUE(read.has_value()) << qPrintable(read.error().message);
+            EXPECT_EQ(*read, on);
+        }
+    }
+}
+
+TEST_F(GnomeSystemSettingsTest, TheMicrophoneVolumeIsTheDefaultSourcesPercentage)
+{
+    GnomeSystemSettings settings(options(gsettings));
+    pactl.setVolume(40);
+    EXPECT_EQ(onWorker([&] { return settings.inputVolume(); }), 40);
+    EXPECT_EQ(onWorker([&] { return settings.flag(SystemSetting::inputVolume); }), false);
+    ASSERT_TRUE(onWorker([&] { return settings.setInputVolume(0); }).has_value());
+    EXPECT_EQ(pactl.volume(), "0");
+    EXPECT_EQ(onWorker([&] { return settings.flag(SystemSetting::inputVolume); }), true);
+}
+
+// A key the desktop lacks, or a tool it lacks, is unavailable; a tool that fails is a failure.
+TEST_F(GnomeSystemSettingsTest, MissingKeysAndToolsAreUnavailableNotFailures)
+{
+    tool_fakes::PrivateGsettings lacking(true);
+    ASSERT_TRUE(lacking.ok);
+    GnomeSystemSettings::Options withoutPactl = options(lacking);
+    withoutPactl.pactl = QStringLiteral("/nonexistent/pactl");
+    GnomeSystemSettings settings(withoutPactl);
+
+    const auto night = onWorker([&] { return settings.flag(SystemSetting::nightLight); });
+    ASSERT_FALSE(night.has_value());
+    EXPECT_TRUE(night.error().unavailable);
+    const auto nightWrite = onWorker([&] { return settings.setFlag(SystemSetting::nightLight, true); });
+    ASSERT_FALSE(nightWrite.has_value());
+    EXPECT_TRUE(nightWrite.error().unavailable);
+    const auto mute = onWorker([&] { return settings.flag(SystemSetting::outputMuted); });
+    ASSERT_FALSE(mute.has_value());
+    EXPECT_TRUE(mute.error().unavailable);
+
+    GnomeSystemSettings::Options failing = options(gsettings);
+    failing.pactl = QStringLiteral("/bin/false");
+    GnomeSystemSettings broken(failing);
+    const auto volume = onWorker([&] { return broken.inputVolume(); });
+    ASSERT_FALSE(volume.has_value());
+    EXPECT_FALSE(volume.error().unavailable);
+}
+
+// The portal's colour scheme decides dark mode; "no preference" leaves it to GNOME's key.
+TEST_F(GnomeSystemSettingsTest, DarkModeReadsThePortalFirst)
+{
+    platform::testing::PrivateBus bus;
+    if (!bus.isUp())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    QDBusConnection server = bus.connect(QStringLiteral("quick-switch-portal-server"));
+    QDBusConnection client = bus.connect(QStringLiteral("quick-switch-portal-client"));
+    portal_test::FakeSettingsPortal portal;
+    ASSERT_TRUE(server.registerObject(PortalDesktopAppearance::objectPath, &portal,
+                                      QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals));
+    ASSERT_TRUE(server.registerService(PortalDesktopAppearance::service));
+    GnomeSystemSettings::Options withPortal = options(gsettings);
+    withPortal.portalBus = client;
+    GnomeSystemSettings settings(withPortal);
+    ASSERT_TRUE(onWorker([&] { return settings.setFlag(SystemSetting::darkMode, false); }).has_value());
+
+    const auto readWhileServing = [&] {
+        auto read = std::async(std::launch::async, [&] { return settings.flag(SystemSetting::darkMode); });
+        while (read.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            QCoreApplication::processEvents();
+        return read.get();
+    };
+    portal.values = {{PortalAppearanceSettings::appearanceNamespace + QStringLiteral(" color-scheme"), 1u}};
+    EXPECT_EQ(readWhileServing(), true);
+    portal.values = {{PortalAppearanceSettings::appearanceNamespace + QStringLiteral(" color-scheme"), 0u}};
+    EXPECT_EQ(readWhileServing(), false);
+    portal.hasReadOne = false; // an older portal answers through Read
+    portal.values = {{PortalAppearanceSettings::appearanceNamespace + QStringLiteral(" color-scheme"), 1u}};
+    EXPECT_EQ(readWhileServing(), true);
+}
+
+TEST(SystemToolAnswers, GsettingsValues)
+{
+    struct Case {
+        QByteArray output;
+        std::optional<bool> boolean;
+        std::optional<QString> string;
+    };
+    const std::vector<Case> cases{
+        {"true\n", true, std::nullopt},
+        {"  false ", false, std::nullopt},
+        {"True", std::nullopt, std::nullopt},
+        {"'prefer-dark'\n", std::nullopt, QStringLiteral("prefer-dark")},
+        {"\"it's\"", std::nullopt, QStringLiteral("it's")},
+        {"'a\\'b'", std::nullopt, QStringLiteral("a'b")},
+        {"'a'b'", std::nullopt, std::nullopt},
+        {"'unterminated", std::nullopt, std::nullopt},
+        {"'", std::nullopt, std::nullopt},
+        {"'\\'", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output.constData());
+        EXPECT_EQ(GsettingsAnswers::parseBoolean(c.output), c.boolean);
+        EXPECT_EQ(GsettingsAnswers::parseString(c.output), c.string);
+    }
+    EXPECT_TRUE(GsettingsAnswers::isMissingKey("No such schema “org.gnome.settings-daemon.plugins.color”\n"));
+    EXPECT_TRUE(GsettingsAnswers::isMissingKey("No such key “night-light”\n"));
+    EXPECT_FALSE(GsettingsAnswers::isMissingKey("failed to commit changes to dconf"));
+}
+
+TEST(SystemToolAnswers, PactlMuteAndVolume)
+{
+    struct Case {
+        QByteArray output;
+        std::optional<bool> mute;
+        std::optional<int> volume;
+    };
+    const std::vector<Case> cases{
+        {"Mute: yes\n", true, std::nullopt},
+        {"Mute: no\n", false, std::nullopt},
+        {"Mute: maybe\n", std::nullopt, std::nullopt},
+        {"Volume: front-left: 32768 /  50% / -18.06 dB,   front-right: 32768 /  50% / -18.06 dB\n", std::nullopt, 50},
+        {"Volume: mono: 0 /   0% / -inf dB\n", std::nullopt, 0},
+        {"Volume: front-left: 98304 / 150% / 10.57 dB\n", std::nullopt, 150},
+        {"Volume: front-left: 32768 / % /\n", std::nullopt, std::nullopt},
+        {"Volume: 99999999999%\n", std::nullopt, std::nullopt},
+        {"50%\n", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output.constData());
+        EXPECT_EQ(PactlAnswers::parseMute(c.output), c.mute);
+        EXPECT_EQ(PactlAnswers::parseVolumePercent(c.output), c.volume);
+    }
+}
+
+} // namespace gnome_system_settings_test

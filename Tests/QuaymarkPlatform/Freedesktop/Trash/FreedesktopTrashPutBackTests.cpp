@@ -1,0 +1,207 @@
+// Trash and Put Back on the home Trash and on a second top folder that an injected mount table
+// makes a volume of its own.
+#include "Freedesktop/Trash/FreedesktopTrash.hpp"
+#include "Freedesktop/Trash/FreedesktopTrashInfo.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quaymark::platform {
+namespace freedesktop_put_back_tests {
+
+const QDateTime kPutBackDate(QDate(2026, 12, 19), QTime(21, 5, 0));
+
+void writeText(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+QByteArray readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// A home and a "volume" folder beside it; the mount table names "/" and the volume only.
+class TrashPutBack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("volume"))));
+        QByteArray table = "rootfs / ext4 rw 0 0\n";
+        // The mount table escapes a space as \040.
+        table += "/dev/sdb1 " + QFile::encodeName(path(QStringLiteral("volume"))).replace(" ", "\\040") + " ext4 rw 0 0\n";
+        writeText(path(QStringLiteral("mounts")), table);
+    }
+    QString path(const QString& relative) const { return root.filePath(relative); }
+    FreedesktopTrash trash() const
+    {
+        FreedesktopTrash::Locations locations{path(QStringLiteral("home/.local/share/Trash")), ::getuid(), path(QStringLiteral("mounts"))};
+        return FreedesktopTrash(locations, [] { return kPutBackDate; });
+    }
+    QTemporaryDir root;
+};
+
+TEST_F(TrashPutBack, AHomeItemGoesToTheHomeTrashAndComesBackWithoutItsInformation)
+{
+    const QString item = path(QStringLiteral("home/Documents/Plan 100%.txt"));
+    writeText(item, "plan");
+    FreedesktopTrash recycler = trash();
+
+    const RecycleOutcome outcome = recycler.recycle({item});
+    ASSERT_EQ(outcome.trashed.size(), 1);
+    const QString inTrash = path(QStringLiteral("home/.local/share/Trash/files/Plan 100%.txt"));
+    const QString info = path(QStringLiteral("home/.local/share/Trash/info/Plan 100%.txt.trashinfo"));
+    EXPECT_EQ(outcome.trashed[0], std::make_pair(item, inTrash));
+    ASSERT_TRUE(QFileInfo::exists(info));
+
+    const PutBackOutcome back = recycler.putBack(inTrash);
+
+    EXPECT_EQ(back.error, 0);
+    EXPECT_EQ(back.restoredPath, item);
+    EXPECT_EQ(readText(item), "plan");
+    EXPECT_FALSE(QFileInfo::exists(inTrash));
+    EXPECT_FALSE(QFileInfo::exists(info)) << "the information file goes with the item";
+}
+
+// How the volume's shared ".Trash" looks, and the Trash folder the item must reach.
+struct VolumeTrashCase {
+    const char* what;
+    enum class Shared { none, sticky, notSticky, linkToSticky } shared;
+    const char* expectedTrash; // relative to the volume
+};
+
+void PrintTo(const VolumeTrashCase& test, std::ostream* out) { *out << test.what; }
+
+class TrashPutBackVolume : public TrashPutBack, public ::testing::WithParamInterface<VolumeTrashCase> {};
+
+TEST_P(TrashPutBackVolume, AnItemOfTheSecondTopFolderUsesItsVolumeTrashAndComesBack)
+{
+    const VolumeTrashCase test = GetParam();
+    const QString volume = path(QStringLiteral("volume"));
+    const QString shared = volume + QStringLiteral("/.Trash");
+    const QByteArray sharedName = QFile::encodeName(shared);
+    switch (test.shared) {
+    case VolumeTrashCase::Shared::none:
+        break;
+    case VolumeTrashCase::Shared::sticky:
+        ASSERT_TRUE(QDir().mkpath(shared));
+        ASSERT_EQ(::chmod(sharedName.constData(), 01777), 0);
+        break;
+    case VolumeTrashCase::Shared::notSticky:
+        ASSERT_TRUE(QDir().mkpath(shared));
+        ASSERT_EQ(::chmod(sharedName.constData(), 0777), 0);
+        break;
+    case VolumeTrashCase::Shared::linkToSticky: {
+        const QString elsewhere = path(QStringLiteral("elsewhere"));
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 01777), 0);
+        ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), sharedName.constData()), 0);
+        break;
+    }
+    }
+    const QString item = volume + QStringLiteral("/photos/beach.jpg");
+    writeText(item, "beach");
+    FreedesktopTrash recycler = trash();
+
+    const RecycleOutcome outcome = recycler.recycle({item});
+
+    ASSERT_EQ(outcome.trashed.size(), 1) << test.what << (outcome.error ? outcome.error->toStdString() : std::string());
+    const QString trashFolder = volume + QLatin1Char('/') + QString::fromUtf8(test.expectedTrash).arg(::getuid());
+    EXPECT_EQ(outcome.trashed[0].second, trashFolder + QStringLiteral("/files/beach.jpg")) << test.what;
+    const auto info = FreedesktopTrashInfo::parse(readText(trashFolder + QStringLiteral("/info/beach.jpg.trashinfo")));
+    ASSERT_TRUE(info.has_value()) << test.what;
+    EXPECT_EQ(info->path, QStringLiteral("photos/beach.jpg")) << "relative to the top folder";
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("home/.local/share/Trash/files/beach.jpg"))));
+    EXPECT_TRUE(FreedesktopTrash::volumeTrashes(volume, ::getuid()).contains(trashFolder)) << "the Trash drawer reads this folder";
+    if (test.shared == VolumeTrashCase::Shared::linkToSticky) {
+        EXPECT_TRUE(QDir(path(QStringLiteral("elsewhere"))).isEmpty()) << "nothing goes through the link";
+    }
+
+    const PutBackOutcome back = recycler.putBack(outcome.trashed[0].second);
+
+    EXPECT_EQ(back.error, 0) << test.what;
+    EXPECT_EQ(back.restoredPath, item);
+    EXPECT_EQ(readText(item), "beach");
+    EXPECT_FALSE(QFileInfo::exists(trashFolder + QStringLiteral("/info/beach.jpg.trashinfo")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SharedTrash, TrashPutBackVolume,
+    ::testing::Values(VolumeTrashCase{"no shared Trash", VolumeTrashCase::Shared::none, ".Trash-%1"},
+                      VolumeTrashCase{"sticky shared Trash", VolumeTrashCase::Shared::sticky, ".Trash/%1"},
+                      VolumeTrashCase{"shared Trash without the sticky bit", VolumeTrashCase::Shared::notSticky, ".Trash-%1"},
+                      VolumeTrashCase{"shared Trash that is a link", VolumeTrashCase::Shared::linkToSticky, ".Trash-%1"}));
+
+TEST_F(TrashPutBack, ATakenNameIsLeftAloneAndNothingIsLost)
+{
+    const QString item = path(QStringLiteral("volume/notes.txt"));
+    writeText(item, "old notes");
+    FreedesktopTrash recycler = trash();
+    const RecycleOutcome outcome = recycler.recycle({item});
+    ASSERT_EQ(outcome.trashed.size(), 1);
+    const QString inTrash = outcome.trashed[0].second;
+    writeText(item, "new notes");
+
+    const PutBackOutcome back = recycler.putBack(inTrash);
+
+    EXPECT_EQ(back.error, EEXIST);
+    EXPECT_TRUE(back.restoredPath.isEmpty());
+    EXPECT_EQ(readText(item), "new notes") << "the new file is not replaced";
+    EXPECT_EQ(readText(inTrash), "old notes") << "the trashed file stays in the Trash";
+    EXPECT_TRUE(QFileInfo::exists(QFileInfo(QFileInfo(inTrash).path()).path() + QStringLiteral("/info/notes.txt.trashinfo")));
+}
+
+TEST_F(TrashPutBack, AnItemWithoutItsInformationStaysInTheTrash)
+{
+    const QString inTrash = path(QStringLiteral("home/.local/share/Trash/files/stray"));
+    writeText(inTrash, "stray");
+    EXPECT_EQ(trash().putBack(inTrash).error, ENOENT);
+    EXPECT_EQ(trash().putBack(path(QStringLiteral("home/notInATrash"))).error, EINVAL);
+    EXPECT_EQ(readText(inTrash), "stray");
+}
+
+struct OriginalPathCase {
+    const char* what;
+    const char* trash;
+    const char* recorded;
+    std::optional<QString> expected;
+};
+
+void PrintTo(const OriginalPathCase& test, std::ostream* out) { *out << test.what; }
+
+class TrashOriginalPath : public ::testing::TestWithParam<OriginalPathCase> {};
+
+TEST_P(TrashOriginalPath, TheRecordedPathNeverLeavesItsVolume)
+{
+    const OriginalPathCase test = GetParam();
+    EXPECT_EQ(FreedesktopTrash::originalPath(QString::fromUtf8(test.trash), QString::fromUtf8(test.recorded)), test.expected)
+        << test.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, TrashOriginalPath,
+    ::testing::Values(
+        OriginalPathCase{"absolute in the home Trash", "/h/.local/share/Trash", "/h/a b.txt", QStringLiteral("/h/a b.txt")},
+        OriginalPathCase{"relative in the home Trash", "/h/.local/share/Trash", "a.txt", std::nullopt},
+        OriginalPathCase{"relative in a volume Trash", "/media/u/disk/.Trash-1000", "docs/a.txt", QStringLiteral("/media/u/disk/docs/a.txt")},
+        OriginalPathCase{"relative in a shared volume Trash", "/media/u/disk/.Trash/1000", "a.txt", QStringLiteral("/media/u/disk/a.txt")},
+        OriginalPathCase{"climbing out of the volume", "/media/u/disk/.Trash-1000", "../../etc/passwd", std::nullopt},
+        OriginalPathCase{"the volume itself", "/media/u/disk/.Trash-1000", ".", std::nullopt},
+        OriginalPathCase{"the root", "/h/.local/share/Trash", "/", std::nullopt}));
+
+} // namespace freedesktop_put_back_tests
+} // namespace quaymark::platform
