@@ -262,8 +262,9 @@ TEST_F(AtspiFakeApplicationTest, AWebDocumentGivesThePageAddressItNames)
         const auto value = backend->copyAttribute(document, ax::kURL);
         const auto url = value ? value->toUrl() : std::nullopt;
         EXPECT_EQ(url ? std::optional(url->toString()) : std::nullopt, c.address) << c.id;
-        if (!c.address)
+        if (!c.address) {
             EXPECT_FALSE(value.has_value()) << c.id;
+        }
     }
     EXPECT_TRUE(backend->attributeNames(find("gecko")).value_or(QStringList{}).contains(ax::kURL));
 }

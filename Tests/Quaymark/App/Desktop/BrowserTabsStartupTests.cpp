@@ -46,6 +46,11 @@ struct BrowserCase {
     bool documentPerTab = false; // its tree holds every tab's page, not the active one's only
 };
 
+void PrintTo(const BrowserCase& browser, std::ostream* out)
+{
+    *out << browser.name;
+}
+
 const QList<BrowserCase>& browserCases()
 {
     static const QList<BrowserCase> cases{
