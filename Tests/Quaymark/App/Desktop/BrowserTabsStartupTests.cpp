@@ -343,8 +343,9 @@ TEST_P(BrowserTabsStartup, ItsTabsAreListedSelectedClosedAndFollowedThroughItsOw
 
     // A click on a background tab's row brings that tab to the front.
     const QString target = activeRowTitle() == pageTitles[2] ? pageTitles[0] : pageTitles[2];
-    BrowserTabRow* targetRow = row(target);
-    ASSERT_NE(targetRow, nullptr);
+    // The list may lay its rows out anew at any read: each row is taken as it stands.
+    BrowserTabRow* targetRow = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (targetRow = row(target)) != nullptr; })) << describe();
     QTest::mouseClick(targetRow, Qt::LeftButton, {}, targetRow->rect().center());
     EXPECT_TRUE(runUntil([&] { return names(browserSelected(), target); })) << "the browser's tree: " << describe();
     EXPECT_TRUE(runUntil([&] { return windowTitle().startsWith(target); })) << "the window's title: " << describe();
@@ -352,8 +353,8 @@ TEST_P(BrowserTabsStartup, ItsTabsAreListedSelectedClosedAndFollowedThroughItsOw
 
     // The close button of another tab's row closes that tab in the browser, and its row goes.
     const QString closed = pageTitles[1];
-    BrowserTabRow* closedRow = row(closed);
-    ASSERT_NE(closedRow, nullptr);
+    BrowserTabRow* closedRow = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (closedRow = row(closed)) != nullptr; })) << describe();
     QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
     QApplication::sendEvent(closedRow, &enter);
     ASSERT_NE(closedRow->closeButton(), nullptr);
@@ -371,7 +372,7 @@ TEST_P(BrowserTabsStartup, ItsTabsAreListedSelectedClosedAndFollowedThroughItsOw
     for (int attempt = 0; attempt < 4 && !opened; ++attempt) {
         ASSERT_TRUE(typeIntoBrowser({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+l"),
                                      QStringLiteral("sleep"), QStringLiteral("0.5"), QStringLiteral("type"), QStringLiteral("--delay"),
-                                     QStringLiteral("30"), urls[3], QStringLiteral("key"), QStringLiteral("Return")}));
+                                     QStringLiteral("30"), urls[3] + u'\n'})); // "type" takes the rest: Return is its newline
         opened = runUntil([&] { return browserTitles().contains(openedTitle); }, 30000);
     }
     EXPECT_TRUE(opened) << "the browser opened the page: " << describe();
