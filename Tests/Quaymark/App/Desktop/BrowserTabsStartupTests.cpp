@@ -44,6 +44,8 @@ struct BrowserCase {
     // The arguments before the pages, given the profile folder.
     std::function<QStringList(const QString&)> arguments;
     bool documentPerTab = false; // its tree holds every tab's page, not the active one's only
+    // The arguments that hand a page to the running browser of that profile.
+    std::function<QStringList(const QString&, const QString&)> opening;
 };
 
 void PrintTo(const BrowserCase& browser, std::ostream* out)
@@ -56,8 +58,9 @@ const QList<BrowserCase>& browserCases()
     static const QList<BrowserCase> cases{
         {"Firefox", QStringLiteral("firefox-esr"), QStringLiteral("/usr/bin/firefox-esr"),
          "[Desktop Entry]\nType=Application\nName=Firefox ESR\nExec=/usr/lib/firefox-esr/firefox-esr %u\nStartupWMClass=firefox-esr\n",
-         [](const QString& profile) { return QStringList{QStringLiteral("-profile"), profile, QStringLiteral("-no-remote")}; },
-         true},
+         // Without -no-remote: a later start hands its page to this one, over the test's own bus and display.
+         [](const QString& profile) { return QStringList{QStringLiteral("-profile"), profile}; }, true,
+         [](const QString& profile, const QString& url) { return QStringList{QStringLiteral("-profile"), profile, QStringLiteral("--new-tab"), url}; }},
         // Chromium builds its tree for AT-SPI only with --force-renderer-accessibility: with the
         // session's switch alone its windows answer with no children. As root it needs --no-sandbox.
         {"Chromium", QStringLiteral("chromium"), QStringLiteral("/usr/bin/chromium"),
@@ -70,7 +73,15 @@ const QList<BrowserCase>& browserCases()
                  arguments << QStringLiteral("--no-sandbox");
              return arguments;
          },
-         false},
+         false,
+         [](const QString& profile, const QString& url) {
+             QStringList arguments{QStringLiteral("--user-data-dir=") + profile, QStringLiteral("--no-first-run"),
+                                   QStringLiteral("--no-default-browser-check"), QStringLiteral("--force-renderer-accessibility"),
+                                   QStringLiteral("--password-store=basic")};
+             if (::geteuid() == 0)
+                 arguments << QStringLiteral("--no-sandbox");
+             return arguments << url;
+         }},
     };
     return cases;
 }
@@ -291,21 +302,6 @@ protected:
                + browserTitles().join(", ").toStdString() + "] selected '" + browserSelected().toStdString() + "'; window '"
                + windowTitle().toStdString() + "'";
     }
-    // Keys typed into the browser's window by xdotool on the test's display.
-    bool typeIntoBrowser(const QStringList& steps)
-    {
-        const RunningAppInfo* browserApp = app();
-        if (!browserApp)
-            return false;
-        QProcess xdotool;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(x11.display()));
-        xdotool.setProcessEnvironment(environment);
-        xdotool.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                                             QString::number(browserApp->windows.front().id)} + steps);
-        return xdotool.waitForFinished(60000) && xdotool.exitCode() == 0;
-    }
-
     quaymark::testing::PrivateX11Desktop x11{QSize(1600, 1000)};
     std::unique_ptr<quaymark::testing::PrivateAtspiSession> session;
     quaymark::testing::LocalHttpServer server;
@@ -364,18 +360,16 @@ TEST_P(BrowserTabsStartup, ItsTabsAreListedSelectedClosedAndFollowedThroughItsOw
     EXPECT_TRUE(runUntil([&] { return browserTitles() == left; })) << describe();
     EXPECT_TRUE(runUntil([&] { return rowTitles() == left; })) << describe();
 
-    // A tab opened in the browser itself shows at the next read: a new tab, then the page typed
-    // into its address field (typed again while the browser had not taken the keys yet).
-    ASSERT_TRUE(typeIntoBrowser({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+t")}));
-    ASSERT_TRUE(runUntil([&] { return browserTabs().size() == left.size() + 1; })) << "the browser opened a tab: " << describe();
-    bool opened = false;
-    for (int attempt = 0; attempt < 4 && !opened; ++attempt) {
-        ASSERT_TRUE(typeIntoBrowser({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+l"),
-                                     QStringLiteral("sleep"), QStringLiteral("0.5"), QStringLiteral("type"), QStringLiteral("--delay"),
-                                     QStringLiteral("30"), urls[3] + u'\n'})); // "type" takes the rest: Return is its newline
-        opened = runUntil([&] { return browserTitles().contains(openedTitle); }, 30000);
-    }
-    EXPECT_TRUE(opened) << "the browser opened the page: " << describe();
+    // A tab opened in the browser itself shows at the next read: the page handed to the running
+    // browser by its own command line, as a desktop's "open link" does.
+    QProcess opener;
+    opener.setProcessEnvironment(browser.processEnvironment());
+    opener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    opener.setStandardOutputFile(QProcess::nullDevice());
+    opener.start(GetParam().program, GetParam().opening(profile.path(), urls[3]));
+    ASSERT_TRUE(opener.waitForStarted(30000));
+    EXPECT_TRUE(runUntil([&] { return browserTitles().contains(openedTitle); })) << "the browser opened the page: " << describe();
+    opener.waitForFinished(30000);
     EXPECT_TRUE(runUntil([&] { return rowTitles() == left + QStringList{openedTitle} && activeRowTitle() == openedTitle; }))
         << describe();
 }
