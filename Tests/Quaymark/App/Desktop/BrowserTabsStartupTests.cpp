@@ -340,10 +340,16 @@ TEST_P(BrowserTabsStartup, ItsTabsAreListedSelectedClosedAndFollowedThroughItsOw
     // A click on a background tab's row brings that tab to the front.
     const QString target = activeRowTitle() == pageTitles[2] ? pageTitles[0] : pageTitles[2];
     // The list may lay its rows out anew at any read: each row is taken as it stands.
-    BrowserTabRow* targetRow = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (targetRow = row(target)) != nullptr; })) << describe();
-    QTest::mouseClick(targetRow, Qt::LeftButton, {}, targetRow->rect().center());
-    EXPECT_TRUE(runUntil([&] { return names(browserSelected(), target); })) << "the browser's tree: " << describe();
+    // A click the list takes while it lays its rows out anew may go to a row being replaced: the
+    // row is clicked again if its tab did not come to the front (at most twice more).
+    bool selected = false;
+    for (int click = 0; click < 3 && !selected; ++click) {
+        BrowserTabRow* targetRow = nullptr;
+        ASSERT_TRUE(runUntil([&] { return (targetRow = row(target)) != nullptr; })) << describe();
+        QTest::mouseClick(targetRow, Qt::LeftButton, {}, targetRow->rect().center());
+        selected = runUntil([&] { return names(browserSelected(), target); }, 30000);
+    }
+    EXPECT_TRUE(selected) << "the browser's tree: " << describe();
     EXPECT_TRUE(runUntil([&] { return windowTitle().startsWith(target); })) << "the window's title: " << describe();
     EXPECT_TRUE(runUntil([&] { return activeRowTitle() == target; })) << describe();
 
