@@ -129,6 +129,8 @@ public:
     bool isUp() const { return m_up; }
     const QString& skipReason() const { return m_skipReason; }
     QDBusConnection sessionBus() const { return *m_connection; }
+    // What a program started in this session runs with: its display, bus and runtime folder.
+    const QProcessEnvironment& environment() const { return m_environment; }
 
     // Starts the notebook with these tab titles; its pid once it shows, 0 when it did not come.
     qint32 startNotebook(const QStringList& titles = {})

@@ -3,7 +3,7 @@
 # what real toolkits vary in: action names, which interfaces an object offers, values, texts and
 # extents. A node: {"id", "role", "name", "states": [..], "extents": [x, y, w, h],
 # "actions": [[name, description, keybinding], ..], "selection": bool, "text": str,
-# "value": [minimum, maximum, current], "children": [..]}. It prints "action ID N" and
+# "value": [minimum, maximum, current], "document": {attribute: value}, "children": [..]}. It prints "action ID N" and
 # "select ID N" when asked to act, "ready" once embedded in the registry; "quit" on its standard
 # input ends it.
 import json
@@ -46,6 +46,9 @@ XML = """
  <interface name="org.a11y.atspi.Text">
   <property name="CharacterCount" type="i" access="read"/>
   <method name="GetText"><arg direction="in" type="i"/><arg direction="in" type="i"/><arg direction="out" type="s"/></method>
+ </interface>
+ <interface name="org.a11y.atspi.Document">
+  <method name="GetAttributeValue"><arg direction="in" type="s"/><arg direction="out" type="s"/></method>
  </interface>
  <interface name="org.a11y.atspi.Value">
   <property name="MinimumValue" type="d" access="read"/>
@@ -95,6 +98,8 @@ def main():
             names.append("org.a11y.atspi.Text")
         if "value" in node:
             names.append("org.a11y.atspi.Value")
+        if "document" in node:
+            names.append("org.a11y.atspi.Document")
         return names
 
     def at_point(node, x, y):
@@ -146,6 +151,8 @@ def main():
             text = node["text"]
             end = len(text) if args[1] < 0 else min(args[1], len(text))
             result = GLib.Variant("(s)", (text[max(args[0], 0):end],))
+        elif name == "GetAttributeValue" and "document" in node:
+            result = GLib.Variant("(s)", (node["document"].get(args[0], ""),))
         else:
             invocation.return_dbus_error("org.freedesktop.DBus.Error.UnknownMethod", name)
             return

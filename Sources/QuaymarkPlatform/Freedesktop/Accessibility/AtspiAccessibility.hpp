@@ -48,6 +48,8 @@ public:
     static constexpr qsizetype hitTestChildren = 256;
     // The most of a text field's text its value reads (password fields are never read).
     static constexpr qint64 maximumTextValueLength = 16384;
+    // The longest page address a web document's URL reads.
+    static constexpr qsizetype maximumAddressLength = 8192;
 
     AtspiAccessibility(QDBusConnection sessionBus, std::shared_ptr<Accessibility> fallback, Options options);
     AtspiAccessibility(QDBusConnection sessionBus, std::shared_ptr<Accessibility> fallback)

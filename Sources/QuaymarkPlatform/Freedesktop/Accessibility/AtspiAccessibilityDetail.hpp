@@ -37,6 +37,7 @@ inline const QString kAtspiAction = QStringLiteral("org.a11y.atspi.Action");
 inline const QString kAtspiSelection = QStringLiteral("org.a11y.atspi.Selection");
 inline const QString kAtspiText = QStringLiteral("org.a11y.atspi.Text");
 inline const QString kAtspiValue = QStringLiteral("org.a11y.atspi.Value");
+inline const QString kAtspiDocument = QStringLiteral("org.a11y.atspi.Document");
 inline const QString kAtspiMinValue = QStringLiteral("AXMinValue");
 inline const QString kAtspiMaxValue = QStringLiteral("AXMaxValue");
 inline const QString kAtspiProperties = QStringLiteral("org.freedesktop.DBus.Properties");

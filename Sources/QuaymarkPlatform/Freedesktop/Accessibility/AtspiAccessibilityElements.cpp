@@ -467,6 +467,24 @@ std::expected<AccessibilityValue, AccessibilityError> AtspiAccessibility::copyAt
         return rangeValue(*found, attribute == kAtspiMinValue ? QStringLiteral("MinimumValue") : QStringLiteral("MaximumValue"));
     if (attribute == ax::kMinimized && atspiIsWindowRole(*kind))
         return state(StateIconified);
+    if (attribute == ax::kURL && *kind == RoleDocumentWeb) {
+        // A page's address: Firefox names it DocURL, Chromium URI.
+        for (const QString& name : {QStringLiteral("DocURL"), QStringLiteral("URI")}) {
+            const auto answer = call(found->reference, kAtspiDocument, QStringLiteral("GetAttributeValue"), {name});
+            if (!answer) {
+                if (answer.error() == AccessibilityError::AttributeUnsupported)
+                    continue;
+                return std::unexpected(answer.error());
+            }
+            const auto text = AtspiAnswers::text(*answer);
+            if (!text || text->isEmpty() || text->size() > maximumAddressLength)
+                continue;
+            const QUrl address(*text, QUrl::StrictMode);
+            if (address.isValid() && !address.scheme().isEmpty())
+                return AccessibilityValue(address);
+        }
+        return std::unexpected(AccessibilityError::NoValue);
+    }
     if (attribute == kAtspiTabs && *kind == RolePageTabList)
         return filteredChildren([](quint32 childRole) { return childRole == RolePageTab; });
     if (attribute == ax::kWindows && *kind == RoleApplication)
@@ -501,6 +519,8 @@ std::expected<QStringList, AccessibilityError> AtspiAccessibility::attributeName
         names << ax::kValue << kAtspiMinValue << kAtspiMaxValue;
     if (*kind == RolePageTabList)
         names << kAtspiTabs;
+    if (*kind == RoleDocumentWeb)
+        names << ax::kURL;
     if (*kind == RoleApplication)
         names << ax::kWindows << kAtspiMenuBar;
     if (atspiIsWindowRole(*kind))

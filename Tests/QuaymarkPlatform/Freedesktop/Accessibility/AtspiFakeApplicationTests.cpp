@@ -69,6 +69,15 @@ QByteArray fakeTree()
     children.append(fakeWith(fakeNode("spin", R::RoleSpinButton, "Copies"), "value", QJsonArray{1, 10, 3}));
     children.append(fakeWith(fakeNode("progress", R::RoleProgressBar, "Loading"), "value", QJsonArray{0, 1, 0.25}));
     children.append(fakeWith(fakeNode("scroll", R::RoleScrollBar, "Scroll"), "value", QJsonArray{0, 500, 120}));
+    // Web documents as Firefox (DocURL) and Chromium (URI) name their page, and two that name none.
+    children.append(fakeWith(fakeNode("gecko", R::RoleDocumentWeb, "Gecko Page"), "document",
+                             QJsonObject{{"DocURL", "http://127.0.0.1:8080/gecko"}, {"MimeType", "text/html"}}));
+    children.append(fakeWith(fakeNode("blink", R::RoleDocumentWeb, "Blink Page"), "document",
+                             QJsonObject{{"URI", "https://example.test/blink?a=1"}, {"DocURL", ""}}));
+    children.append(fakeWith(fakeNode("relative", R::RoleDocumentWeb, "No Scheme"), "document", QJsonObject{{"URI", "just words"}}));
+    children.append(fakeWith(fakeNode("huge", R::RoleDocumentWeb, "Huge"), "document",
+                             QJsonObject{{"DocURL", "https://example.test/" + QString(9000, QLatin1Char('a'))}}));
+    children.append(fakeNode("plain", R::RoleDocumentWeb, "Without Document"));
     children.append(fakeNode("overlay", R::RolePanel, "Overlay", {300, 300, 100, 100}, false));
     children.append(fakeWith(fakeNode("panel", R::RolePanel, "Panel", {300, 300, 100, 100}), "children",
                          QJsonArray{fakeNode("deep", R::RolePushButton, "Deep", {320, 320, 20, 20})}));
@@ -232,6 +241,32 @@ TEST_F(AtspiFakeApplicationTest, TextFieldsGiveTheirTextBoundedAndPasswordsNothi
     EXPECT_TRUE(session->takeFakeLines("text long").isEmpty());
     EXPECT_TRUE(session->takeFakeLines("count password").isEmpty());
     EXPECT_TRUE(session->takeFakeLines("text password").isEmpty());
+}
+
+TEST_F(AtspiFakeApplicationTest, AWebDocumentGivesThePageAddressItNames)
+{
+    struct Case {
+        const char* id;
+        std::optional<QString> address;
+    };
+    const QList<Case> cases{
+        {"gecko", QStringLiteral("http://127.0.0.1:8080/gecko")},
+        {"blink", QStringLiteral("https://example.test/blink?a=1")},
+        {"relative", std::nullopt},
+        {"huge", std::nullopt}, // longer than an address is read
+        {"plain", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const AccessibilityElement document = find(QString::fromLatin1(c.id));
+        EXPECT_EQ(text(document, ax::kRole), ax::kWebArea) << c.id;
+        const auto value = backend->copyAttribute(document, ax::kURL);
+        const auto url = value ? value->toUrl() : std::nullopt;
+        EXPECT_EQ(url ? std::optional(url->toString()) : std::nullopt, c.address) << c.id;
+        if (!c.address) {
+            EXPECT_FALSE(value.has_value()) << c.id;
+        }
+    }
+    EXPECT_TRUE(backend->attributeNames(find("gecko")).value_or(QStringList{}).contains(ax::kURL));
 }
 
 TEST_F(AtspiFakeApplicationTest, RangesGiveValueMinimumAndMaximum)

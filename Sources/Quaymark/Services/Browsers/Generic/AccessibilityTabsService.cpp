@@ -7,6 +7,7 @@
 #include "Services/Accessibility/AccessibilityWindowIDResolver.hpp"
 #include "Services/Accessibility/AccessibilityWindowMatchingPolicy.hpp"
 #include "Services/Browsers/Generic/GenericBrowserWindowPrivacyPolicy.hpp"
+#include "Services/Browsers/Generic/GenericTabDisplayTitle.hpp"
 
 #include <QSet>
 
@@ -352,6 +353,20 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
             const auto selectedURL = selectedWithoutURL != raw.cend() ? webpageURL(selectedWithoutURL->title, records)
                                                                       : std::nullopt;
 
+            // A background tab's page where the window keeps one per tab (Firefox): the one page
+            // of the tab's title, never a guess between pages of the same title.
+            const auto pageOfTitle = [&](const QString& title) -> std::optional<QString> {
+                const QString wanted = GenericTabDisplayTitle::cleaned(title);
+                std::optional<QString> found;
+                for (const auto& record : records) {
+                    if (record.url.isEmpty() || GenericTabDisplayTitle::cleaned(record.title) != wanted)
+                        continue;
+                    if (found && *found != record.url)
+                        return std::nullopt;
+                    found = record.url;
+                }
+                return found;
+            };
             const auto resolvedURL = [&](const GenericTabInfo& tab) -> std::optional<QString> {
                 if (tab.url)
                     return tab.url;
@@ -359,8 +374,8 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
                 if (scripted != safariURLs.cend())
                     return *scripted;
                 if (tab.isSelected)
-                    return selectedURL;
-                return std::nullopt;
+                    return selectedURL ? selectedURL : pageOfTitle(tab.title);
+                return pageOfTitle(tab.title);
             };
 
             QHash<QString, QByteArray> iconsByURL;

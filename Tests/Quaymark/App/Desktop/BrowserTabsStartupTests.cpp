@@ -1,0 +1,384 @@
+// The program started on a real X11 desktop (Xvfb, openbox, a private session bus with AT-SPI's
+// bus launcher and the session's accessibility switch on) beside Debian's Firefox ESR and
+// Chromium, each on a private profile, showing pages served on 127.0.0.1: the browser's tabs are
+// listed under its row with their titles and the active one marked; a row's click brings its tab
+// to the front; a row's close button closes its tab; a tab opened in the browser shows within the
+// refresh. Every effect is checked against the browser's own tree and its window's title.
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "App/Desktop/DesktopChoice.hpp"
+#include "Foundation/SerialQueue.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Views/Browsers/BrowserTabRow.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+#include "Views/Panel/List/PanelListNavigator.hpp"
+#include "Views/RunningAppsList/Rows/RunningAppsVerticalList.hpp"
+#include "Views/RunningAppsList/RunningAppsView.hpp"
+
+#include "Support/AtspiTreeProbe.hpp"
+#include "Support/LocalHttpServer.hpp"
+#include "Support/PrivateAtspiSession.hpp"
+#include "Support/X11TestDesktop.hpp"
+#include "Support/X11TestServer.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace quaymark;
+
+namespace {
+
+// A browser as Debian installs it, and how a test starts it on a private profile.
+struct BrowserCase {
+    const char* name;
+    QString entryId;       // its desktop entry, without ".desktop"
+    QString program;
+    QByteArray entry;      // the entry the test writes for it
+    // The arguments before the pages, given the profile folder.
+    std::function<QStringList(const QString&)> arguments;
+    bool documentPerTab = false; // its tree holds every tab's page, not the active one's only
+    // The arguments that hand a page to the running browser of that profile.
+    std::function<QStringList(const QString&, const QString&)> opening;
+};
+
+void PrintTo(const BrowserCase& browser, std::ostream* out)
+{
+    *out << browser.name;
+}
+
+const QList<BrowserCase>& browserCases()
+{
+    static const QList<BrowserCase> cases{
+        {"Firefox", QStringLiteral("firefox-esr"), QStringLiteral("/usr/bin/firefox-esr"),
+         "[Desktop Entry]\nType=Application\nName=Firefox ESR\nExec=/usr/lib/firefox-esr/firefox-esr %u\nStartupWMClass=firefox-esr\n",
+         // Without -no-remote: a later start hands its page to this one, over the test's own bus and display.
+         [](const QString& profile) { return QStringList{QStringLiteral("-profile"), profile}; }, true,
+         [](const QString& profile, const QString& url) { return QStringList{QStringLiteral("-profile"), profile, QStringLiteral("--new-tab"), url}; }},
+        // Chromium builds its tree for AT-SPI only with --force-renderer-accessibility: with the
+        // session's switch alone its windows answer with no children. As root it needs --no-sandbox.
+        {"Chromium", QStringLiteral("chromium"), QStringLiteral("/usr/bin/chromium"),
+         "[Desktop Entry]\nType=Application\nName=Chromium Web Browser\nExec=/usr/bin/chromium %U\nStartupWMClass=chromium\n",
+         [](const QString& profile) {
+             QStringList arguments{QStringLiteral("--user-data-dir=") + profile, QStringLiteral("--no-first-run"),
+                                   QStringLiteral("--no-default-browser-check"), QStringLiteral("--force-renderer-accessibility"),
+                                   QStringLiteral("--password-store=basic")};
+             if (::geteuid() == 0)
+                 arguments << QStringLiteral("--no-sandbox");
+             return arguments;
+         },
+         false,
+         [](const QString& profile, const QString& url) {
+             QStringList arguments{QStringLiteral("--user-data-dir=") + profile, QStringLiteral("--no-first-run"),
+                                   QStringLiteral("--no-default-browser-check"), QStringLiteral("--force-renderer-accessibility"),
+                                   QStringLiteral("--password-store=basic")};
+             if (::geteuid() == 0)
+                 arguments << QStringLiteral("--no-sandbox");
+             return arguments << url;
+         }},
+    };
+    return cases;
+}
+
+// Firefox's first start opens its own pages beside the given ones; these settings keep it to them.
+constexpr const char* firefoxSettings = R"(user_pref("browser.aboutwelcome.enabled", false);
+user_pref("browser.startup.homepage_override.mstone", "ignore");
+user_pref("startup.homepage_welcome_url", "");
+user_pref("startup.homepage_welcome_url.additional", "");
+user_pref("datareporting.policy.dataSubmissionPolicyBypassNotification", true);
+user_pref("datareporting.policy.firstRunURL", "");
+user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
+user_pref("browser.shell.checkDefaultBrowser", false);
+user_pref("browser.newtab.preload", false);
+user_pref("browser.tabs.warnOnClose", false);
+user_pref("browser.sessionstore.resume_from_crash", false);
+)";
+
+const QStringList pageTitles{QStringLiteral("Harbour Notes"), QStringLiteral("Lighthouse Log"), QStringLiteral("Tide Tables")};
+const QString openedTitle = QStringLiteral("Ferry Times");
+
+class BrowserTabsStartup : public DemoDesktopStartup, public ::testing::WithParamInterface<BrowserCase> {
+protected:
+    void SetUp() override
+    {
+        if (x11.display().isEmpty())
+            GTEST_SKIP() << x11.skipReason().toStdString();
+        if (!QFile::exists(GetParam().program))
+            FAIL() << GetParam().program.toStdString() << " is missing (scripts/bootstrap installs it)";
+        session = std::make_unique<quaymark::testing::PrivateAtspiSession>(x11.display());
+        if (!session->isUp())
+            GTEST_SKIP() << session->skipReason().toStdString();
+        QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
+        QuaymarkRuntimeStore::shared().setData(std::nullopt, QStringLiteral("Quaymark.browserWindowRegistry.v1"));
+
+        // The pages, each with a title of its own.
+        port = server.listen();
+        ASSERT_NE(port, 0);
+        const QStringList paths{QStringLiteral("harbour"), QStringLiteral("lighthouse"), QStringLiteral("tides"), QStringLiteral("ferry")};
+        const QStringList titles = pageTitles + QStringList{openedTitle};
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            quaymark::testing::LocalHttpServer::Response page;
+            page.body = QStringLiteral("<!doctype html><html><head><title>%1</title></head><body><h1>%1</h1><p>Page %2.</p></body></html>")
+                            .arg(titles[i]).arg(i + 1).toUtf8();
+            page.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+            server.route(port, "/" + paths[i].toUtf8(), page);
+            urls << quaymark::testing::LocalHttpServer::origin(port) + paths[i];
+        }
+
+        // The browser's entry where the desktop's data folders are read.
+        const QDir applications(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications"));
+        ASSERT_TRUE(QDir().mkpath(applications.path()));
+        entryPath = applications.filePath(GetParam().entryId + QStringLiteral(".desktop"));
+        QFile entry(entryPath);
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write(GetParam().entry);
+        entry.close();
+
+        ASSERT_TRUE(profile.isValid());
+        if (GetParam().entryId.startsWith(QLatin1String("firefox"))) {
+            QFile settings(profile.filePath(QStringLiteral("user.js")));
+            ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+            settings.write(firefoxSettings);
+        }
+        QProcessEnvironment environment = session->environment();
+        environment.insert(QStringLiteral("HOME"), profile.path());
+        browser.setProcessEnvironment(environment);
+        browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        browser.setStandardOutputFile(QProcess::nullDevice());
+        browser.start(GetParam().program, GetParam().arguments(profile.path()) + urls.mid(0, 3));
+        ASSERT_TRUE(browser.waitForStarted(30000));
+
+        DesktopRequest request;
+        request.windowSystem = QStringLiteral("xcb");
+        request.setting = QStringLiteral("x11");
+        request.displayName = x11.display();
+        request.demoPath = QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json");
+        request.sessionBus = session->sessionBus();
+        request.toolEnvironment = QStringList{QStringLiteral("GSETTINGS_BACKEND=memory")};
+        auto loaded = loadDesktop(request);
+        ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
+        ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11) << qPrintable(loaded->choice.note);
+        platform = loaded->platform;
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        QuaymarkDiagnostics::installStore(&log);
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        state = delegate->appState();
+        ASSERT_NE(state, nullptr);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = top->findChild<PanelView*>())
+                panel = found;
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(panel->verticalListView(), nullptr);
+        list = panel->verticalListView()->verticalList();
+        probe = std::make_unique<quaymark::testing::AtspiTreeProbe>(session->sessionBus());
+        ASSERT_TRUE(probe->isConnected());
+    }
+    void TearDown() override
+    {
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
+        DemoDesktopStartup::TearDown();
+        if (browser.state() != QProcess::NotRunning) {
+            browser.terminate();
+            if (!browser.waitForFinished(15000)) {
+                browser.kill();
+                browser.waitForFinished(5000);
+            }
+        }
+        if (!entryPath.isEmpty())
+            QFile::remove(entryPath);
+        QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
+    }
+
+    // Runs the program's loop and clock until the condition holds; a browser's start on a busy
+    // machine takes its time, so the bound is generous.
+    bool runUntil(const std::function<bool()>& condition, int milliseconds = 120000)
+    {
+        return quaymark::testing::processEventsUntil([&] {
+            scheduler.advance(std::chrono::milliseconds(100));
+            return condition();
+        }, milliseconds);
+    }
+
+    const RunningAppInfo* app() const
+    {
+        for (const RunningAppInfo& candidate : state->runningApps())
+            if (candidate.bundleIdentifier == GetParam().entryId && candidate.isRunning && !candidate.windows.isEmpty())
+                return &candidate;
+        return nullptr;
+    }
+    QList<BrowserTabRow*> rows() const
+    {
+        QList<BrowserTabRow*> found;
+        const RunningAppInfo* browserApp = app();
+        RunningAppListRow* row = browserApp ? list->row(browserApp->id) : nullptr;
+        if (!row)
+            return found;
+        for (QWidget* widget : row->genericTabRows())
+            if (auto* tabRow = qobject_cast<BrowserTabRow*>(widget))
+                found << tabRow;
+        return found;
+    }
+    QStringList rowTitles() const
+    {
+        QStringList titles;
+        for (const BrowserTabRow* row : rows())
+            titles << row->drawn().title;
+        return titles;
+    }
+    BrowserTabRow* row(const QString& title) const
+    {
+        for (BrowserTabRow* candidate : rows())
+            if (candidate->drawn().title == title)
+                return candidate;
+        return nullptr;
+    }
+    QString activeRowTitle() const
+    {
+        QStringList active;
+        for (const BrowserTabRow* row : rows())
+            if (row->isActiveTab())
+                active << row->drawn().title;
+        return active.size() == 1 ? active.front() : QString();
+    }
+    // The browser's own page tabs, by name (a Chromium tab may add its state, " - Memory usage - ...").
+    QList<quaymark::testing::AtspiTreeProbe::PageTab> browserTabs() const
+    {
+        const RunningAppInfo* browserApp = app();
+        if (!browserApp)
+            return {};
+        return probe->pageTabs(browserApp->pid).value_or(QList<quaymark::testing::AtspiTreeProbe::PageTab>{});
+    }
+    static bool names(const QString& tabName, const QString& title)
+    {
+        return tabName == title || tabName.startsWith(title + QStringLiteral(" - "));
+    }
+    QStringList browserTitles() const
+    {
+        QStringList titles;
+        for (const auto& tab : browserTabs()) {
+            const auto known = std::find_if(pageTitles.cbegin(), pageTitles.cend(), [&](const QString& t) { return names(tab.name, t); });
+            titles << (known != pageTitles.cend() ? *known : names(tab.name, openedTitle) ? openedTitle : tab.name);
+        }
+        return titles;
+    }
+    QString browserSelected() const
+    {
+        for (const auto& tab : browserTabs())
+            if (tab.selected)
+                return tab.name;
+        return QString();
+    }
+    // The window manager's title of the browser's window.
+    QString windowTitle() const
+    {
+        const RunningAppInfo* browserApp = app();
+        if (!browserApp)
+            return {};
+        const auto windows = platform.windowServer->windowList({});
+        if (!windows)
+            return {};
+        for (const auto& window : *windows)
+            if (window.number == browserApp->windows.front().id)
+                return window.title.value_or(QString());
+        return {};
+    }
+    QString addresses() const
+    {
+        QStringList found;
+        for (const BrowserTabRow* tabRow : rows())
+            found << tabRow->drawn().title + QStringLiteral(" <") + tabRow->genericIdentity()->tab.url.value_or(QString()) + u'>';
+        return found.join(QStringLiteral(", "));
+    }
+    std::string describe() const
+    {
+        return "rows [" + rowTitles().join(", ").toStdString() + "] active '" + activeRowTitle().toStdString() + "'; browser ["
+               + browserTitles().join(", ").toStdString() + "] selected '" + browserSelected().toStdString() + "'; window '"
+               + windowTitle().toStdString() + "'";
+    }
+    quaymark::testing::PrivateX11Desktop x11{QSize(1600, 1000)};
+    std::unique_ptr<quaymark::testing::PrivateAtspiSession> session;
+    quaymark::testing::LocalHttpServer server;
+    std::unique_ptr<quaymark::testing::AtspiTreeProbe> probe;
+    quint16 port = 0;
+    QStringList urls;
+    QString entryPath;
+    QTemporaryDir profile;
+    QProcess browser;
+    AppState* state = nullptr;
+    PanelView* panel = nullptr;
+    RunningAppsVerticalList* list = nullptr;
+};
+
+} // namespace
+
+TEST_P(BrowserTabsStartup, ItsTabsAreListedSelectedClosedAndFollowedThroughItsOwnTree)
+{
+    // Listed under the browser's row, in the browser's order, the browser's active tab marked.
+    ASSERT_TRUE(runUntil([&] { return app() != nullptr; })) << "the browser's window is listed";
+    ASSERT_TRUE(runUntil([&] { return browserTitles() == pageTitles; })) << "the browser shows its pages: " << describe();
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !activeRowTitle().isEmpty(); })) << describe();
+    EXPECT_TRUE(names(browserSelected(), activeRowTitle())) << describe();
+    // Addresses from the pages' documents: every tab's where the browser keeps a document per
+    // tab (Firefox), else the active tab's.
+    EXPECT_TRUE(runUntil([&] {
+        for (const BrowserTabRow* tabRow : rows()) {
+            const qsizetype page = pageTitles.indexOf(tabRow->drawn().title);
+            const auto& url = tabRow->genericIdentity()->tab.url;
+            if ((tabRow->isActiveTab() || GetParam().documentPerTab) && url != std::optional(urls.value(page)))
+                return false;
+        }
+        return true;
+    })) << describe() << " " << addresses().toStdString();
+
+    // A click on a background tab's row brings that tab to the front.
+    const QString target = activeRowTitle() == pageTitles[2] ? pageTitles[0] : pageTitles[2];
+    // The list may lay its rows out anew at any read: each row is taken as it stands.
+    // A click the list takes while it lays its rows out anew may go to a row being replaced: the
+    // row is clicked again if its tab did not come to the front (at most twice more).
+    bool selected = false;
+    for (int click = 0; click < 3 && !selected; ++click) {
+        BrowserTabRow* targetRow = nullptr;
+        ASSERT_TRUE(runUntil([&] { return (targetRow = row(target)) != nullptr; })) << describe();
+        QTest::mouseClick(targetRow, Qt::LeftButton, {}, targetRow->rect().center());
+        selected = runUntil([&] { return names(browserSelected(), target); }, 30000);
+    }
+    EXPECT_TRUE(selected) << "the browser's tree: " << describe();
+    EXPECT_TRUE(runUntil([&] { return windowTitle().startsWith(target); })) << "the window's title: " << describe();
+    EXPECT_TRUE(runUntil([&] { return activeRowTitle() == target; })) << describe();
+
+    // The close button of another tab's row closes that tab in the browser, and its row goes.
+    const QString closed = pageTitles[1];
+    BrowserTabRow* closedRow = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (closedRow = row(closed)) != nullptr; })) << describe();
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+    QApplication::sendEvent(closedRow, &enter);
+    ASSERT_NE(closedRow->closeButton(), nullptr);
+    QTest::mouseClick(closedRow->closeButton(), Qt::LeftButton);
+    QStringList left = pageTitles;
+    left.removeOne(closed);
+    EXPECT_TRUE(runUntil([&] { return browserTitles() == left; })) << describe();
+    EXPECT_TRUE(runUntil([&] { return rowTitles() == left; })) << describe();
+
+    // A tab opened in the browser itself shows at the next read: the page handed to the running
+    // browser by its own command line, as a desktop's "open link" does.
+    QProcess opener;
+    opener.setProcessEnvironment(browser.processEnvironment());
+    opener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    opener.setStandardOutputFile(QProcess::nullDevice());
+    opener.start(GetParam().program, GetParam().opening(profile.path(), urls[3]));
+    ASSERT_TRUE(opener.waitForStarted(30000));
+    EXPECT_TRUE(runUntil([&] { return browserTitles().contains(openedTitle); })) << "the browser opened the page: " << describe();
+    opener.waitForFinished(30000);
+    EXPECT_TRUE(runUntil([&] { return rowTitles() == left + QStringList{openedTitle} && activeRowTitle() == openedTitle; }))
+        << describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, BrowserTabsStartup, ::testing::ValuesIn(browserCases()),
+                         [](const ::testing::TestParamInfo<BrowserCase>& info) { return std::string(info.param.name); });
