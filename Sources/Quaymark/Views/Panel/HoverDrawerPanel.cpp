@@ -73,12 +73,11 @@ void HoverDrawerPanel::setLevel(int level)
 
 void HoverDrawerPanel::applyFlags()
 {
-    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
-    if (m_level >= kFloatingLevel)
-        flags |= Qt::WindowStaysOnTopHint;
-    if (!m_acceptsFocus)
-        flags |= Qt::WindowDoesNotAcceptFocus;
-    flags = OwnWindowPlacement::flags(flags, m_acceptsFocus && m_takesKeysOnShow);
+    // From the window's own flags, which the toolkit completed when it made the window.
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, m_level >= kFloatingLevel);
+    flags.setFlag(Qt::WindowDoesNotAcceptFocus, !m_acceptsFocus);
+    flags = OwnWindowPlacement::flags((flags & ~Qt::WindowType_Mask) | Qt::Tool, m_acceptsFocus && m_takesKeysOnShow);
     if (flags == windowFlags())
         return;
     // Changing the flags hides the window; a shown window comes back without taking focus.
