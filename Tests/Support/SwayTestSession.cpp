@@ -8,8 +8,16 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include <wayland-client.h>
+#include <xcb/xcb.h>
+
+#include "wlr-virtual-pointer-unstable-v1-client.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace quaymark::testing {
 
@@ -40,7 +48,25 @@ void collect(const QJsonObject& node, QList<SwayTestSession::View>& views)
 
 } // namespace
 
-SwayTestSession::SwayTestSession(QSize output)
+struct SwayTestSession::VirtualPointer {
+    wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
+    zwlr_virtual_pointer_manager_v1* manager = nullptr;
+    zwlr_virtual_pointer_v1* pointer = nullptr;
+    ~VirtualPointer()
+    {
+        if (pointer)
+            zwlr_virtual_pointer_v1_destroy(pointer);
+        if (manager)
+            zwlr_virtual_pointer_manager_v1_destroy(manager);
+        if (registry)
+            wl_registry_destroy(registry);
+        if (display)
+            wl_display_disconnect(display);
+    }
+};
+
+SwayTestSession::SwayTestSession(QSize output) : m_output(output)
 {
     const QString sway = QStandardPaths::findExecutable(QStringLiteral("sway"));
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
@@ -128,6 +154,7 @@ SwayTestSession::SwayTestSession(QSize output)
 
 SwayTestSession::~SwayTestSession()
 {
+    m_pointer.reset();
     if (m_sway.state() != QProcess::NotRunning) {
         m_sway.terminate();
         if (!m_sway.waitForFinished(20000)) {
@@ -198,6 +225,107 @@ bool SwayTestSession::command(const QString& text) const
 {
     const QJsonArray answers = QJsonDocument::fromJson(swaymsg({text})).array();
     return !answers.isEmpty() && answers.first().toObject().value(QLatin1String("success")).toBool();
+}
+
+bool SwayTestSession::movePointer(QPoint point)
+{
+    if (m_waylandDisplay.isEmpty())
+        return false;
+    if (!m_pointer) {
+        auto pointer = std::make_unique<VirtualPointer>();
+        pointer->display = wl_display_connect(m_waylandDisplay.constData());
+        if (!pointer->display)
+            return false;
+        pointer->registry = wl_display_get_registry(pointer->display);
+        static const wl_registry_listener listener{
+            [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
+                auto* self = static_cast<VirtualPointer*>(data);
+                if (qstrcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0 && !self->manager)
+                    self->manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
+                        wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+            },
+            [](void*, wl_registry*, uint32_t) {}};
+        wl_registry_add_listener(pointer->registry, &listener, pointer.get());
+        if (wl_display_roundtrip(pointer->display) < 0 || !pointer->manager)
+            return false;
+        pointer->pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(pointer->manager, nullptr);
+        if (wl_display_roundtrip(pointer->display) < 0)
+            return false;
+        m_pointer = std::move(pointer);
+    }
+    static quint32 time = 0;
+    time += 16;
+    zwlr_virtual_pointer_v1_motion_absolute(m_pointer->pointer, time, quint32(std::max(0, point.x())), quint32(std::max(0, point.y())),
+                                            quint32(m_output.width()), quint32(m_output.height()));
+    zwlr_virtual_pointer_v1_frame(m_pointer->pointer);
+    return wl_display_roundtrip(m_pointer->display) >= 0;
+}
+
+QList<SwayTestSession::X11Window> SwayTestSession::x11Windows() const
+{
+    QList<X11Window> result;
+    xcb_connection_t* connection = xcb_connect(m_x11Display.constData(), nullptr);
+    if (!connection || xcb_connection_has_error(connection)) {
+        if (connection)
+            xcb_disconnect(connection);
+        return result;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+    if (tree) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            X11Window window;
+            window.id = children[i];
+            auto* attributes = xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window.id), nullptr);
+            auto* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window.id), nullptr);
+            auto* name = xcb_get_property_reply(connection, xcb_get_property(connection, 0, window.id, XCB_ATOM_WM_NAME,
+                                                                             XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                                                nullptr);
+            if (attributes) {
+                window.overrideRedirect = attributes->override_redirect;
+                window.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            }
+            if (geometry)
+                window.frame = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+            if (name && name->format == 8)
+                window.name = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name)),
+                                                xcb_get_property_value_length(name));
+            std::free(attributes);
+            std::free(geometry);
+            std::free(name);
+            result.append(window);
+        }
+        std::free(tree);
+    }
+    xcb_disconnect(connection);
+    return result;
+}
+
+std::optional<QPoint> SwayTestSession::x11Pointer() const
+{
+    xcb_connection_t* connection = xcb_connect(m_x11Display.constData(), nullptr);
+    std::optional<QPoint> result;
+    if (connection && !xcb_connection_has_error(connection)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        if (auto* pointer = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr)) {
+            result = QPoint(pointer->root_x, pointer->root_y);
+            std::free(pointer);
+        }
+    }
+    if (connection)
+        xcb_disconnect(connection);
+    return result;
+}
+
+bool SwayTestSession::screenshot(const QString& path) const
+{
+    QProcess grim;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLocal8Bit(m_waylandDisplay));
+    grim.setProcessEnvironment(environment);
+    grim.start(QStringLiteral("grim"), {path});
+    return grim.waitForFinished(60000) && grim.exitStatus() == QProcess::NormalExit && grim.exitCode() == 0;
 }
 
 } // namespace quaymark::testing

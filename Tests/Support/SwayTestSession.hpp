@@ -3,12 +3,15 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace quaymark::testing {
 
@@ -49,12 +52,33 @@ public:
     // A command of sway's own (swaymsg); whether it succeeded.
     bool command(const QString& text) const;
 
+    // Moves sway's pointer to a point of the output, as a mouse of the seat does (a virtual
+    // pointer, there while the session lasts); whether sway took the motion.
+    bool movePointer(QPoint point);
+    // A top-level X11 window of XWayland, as the X server has it.
+    struct X11Window {
+        quint32 id = 0;
+        QString name; // WM_NAME
+        QRect frame;
+        bool overrideRedirect = false;
+        bool viewable = false;
+    };
+    // The X11 top-level windows, bottom to top.
+    QList<X11Window> x11Windows() const;
+    // Where the X server has the pointer: sway tells XWayland of it only over an X11 window.
+    std::optional<QPoint> x11Pointer() const;
+    // sway's output through grim; whether the picture was written.
+    bool screenshot(const QString& path) const;
+
 private:
+    struct VirtualPointer;
     QByteArray swaymsg(const QStringList& arguments) const;
 
     QTemporaryDir m_root;
     QString m_runtime;
     QString m_ipcSocket;
+    QSize m_output;
+    std::unique_ptr<VirtualPointer> m_pointer;
     QProcess m_sway;
     QByteArray m_waylandDisplay;
     QByteArray m_x11Display;

@@ -170,6 +170,20 @@ bool X11DesktopConnection::hasWindowManager() const
     return selfCheck && *selfCheck == *rootCheck;
 }
 
+QString X11DesktopConnection::windowManagerName() const
+{
+    if (!hasWindowManager())
+        return {};
+    const quint32 check = atom("_NET_SUPPORTING_WM_CHECK");
+    const auto window = x11Word(
+        x11TakeProperty(m_connection, xcb_get_property(m_connection, 0, m_root, check, XCB_ATOM_WINDOW, 0, 1)).get());
+    if (!window)
+        return {};
+    // A name is short: 64 words are read at most.
+    const auto name = x11TakeProperty(m_connection, xcb_get_property(m_connection, 0, *window, m_names.name, m_names.utf8, 0, 64));
+    return x11_properties::text(x11PropertyValue(name.get()), {m_names.utf8, m_names.compoundText}).value_or(QString());
+}
+
 void X11DesktopConnection::refresh()
 {
     m_refreshQueued = false;

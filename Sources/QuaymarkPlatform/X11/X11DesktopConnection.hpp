@@ -75,6 +75,8 @@ public:
 
     // Whether a window manager announces itself through _NET_SUPPORTING_WM_CHECK.
     bool hasWindowManager() const;
+    // The name the window manager's check window gives itself (_NET_WM_NAME); empty: none.
+    QString windowManagerName() const;
     const X11DesktopSnapshot& snapshot() const { return m_snapshot; }
     // Reads the desktop now (the events do it too): what changed since the last read.
     void refresh();

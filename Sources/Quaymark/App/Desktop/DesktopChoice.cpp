@@ -18,6 +18,7 @@
 #include "X11/X11WindowPictures.hpp"
 #include "X11/X11WindowServer.hpp"
 #include "X11/X11Workspace.hpp"
+#include "Support/Widgets/OwnWindowPlacement.hpp"
 #include "Wayland/WaylandDesktop.hpp"
 #include "Wayland/WaylandScreencopy.hpp"
 #include "Wayland/WaylandToplevelList.hpp"
@@ -151,6 +152,14 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
                                          : QStringLiteral("; no XWayland: no X11 windows are listed");
     }
     loaded.notes << loaded.choice.note;
+    // Through XWayland the program's panel, drawers and edge strips place themselves where the
+    // compositor's X window manager would not keep their places.
+    const QString windowManager = connection && loaded.choice.kind == DesktopChoice::Kind::Wayland ? connection->windowManagerName() : QString();
+    OwnWindowPlacement::setPlacesItself(!windowManager.isEmpty() && !OwnWindowPlacement::windowManagerKeepsPlaces(windowManager));
+    if (OwnWindowPlacement::placesItself())
+        loaded.notes << QStringLiteral("Windows: XWayland's window manager (\"%1\") floats tool windows in the middle of the output; "
+                                       "the panel, the drawers and the edge strips place themselves past it")
+                            .arg(windowManager);
 
     loaded.simulatedDesktopPath = loaded.choice.simulatedDesktopPath(request.demoPath);
     if (loaded.simulatedDesktopPath.isEmpty())

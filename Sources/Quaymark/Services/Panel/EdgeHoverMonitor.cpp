@@ -5,7 +5,9 @@
 #include "Services/Panel/HoverDrawerController.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Services/Panel/PanelControllerState.hpp"
+#include "Support/Panel/EdgeStrips.hpp"
 #include "Support/Panel/PanelCompositionLayout.hpp"
+#include "Support/Widgets/OwnWindowPlacement.hpp"
 
 #include <QApplication>
 #include <QEvent>
@@ -42,7 +44,8 @@ EdgeHoverMonitor::EdgeHoverMonitor(PanelController& panel, QObject* parent)
         const auto primary = m_panel.displays().primaryDisplay();
         const QPointF topLeft = primary ? platform::ScreenGeometry::toTopLeft(mouse, primary->frame) : mouse;
         for (auto* widget : QApplication::topLevelWidgets())
-            if (widget->isVisible() && !widget->isMinimized() && widget->frameGeometry().contains(topLeft.toPoint()))
+            if (widget->isVisible() && !widget->isMinimized() && widget->objectName() != QLatin1String(EdgeStrips::windowName)
+                && widget->frameGeometry().contains(topLeft.toPoint()))
                 return true;
         return false;
     };
@@ -79,6 +82,7 @@ void EdgeHoverMonitor::start(PanelControllerState* state)
     m_timer = ScheduledTask(&scheduler, scheduler.every(kTickInterval, this, [this] { tick(); }));
     m_tickAsleep = false;
     installPointerMonitors();
+    updateEdgeStrips();
     if (!m_showObserver)
         m_showObserver = m_panel.notifications().observe(PanelController::didShowNotification, this,
                                                          [this](const Notification&) { wakeTick(); });
@@ -94,6 +98,21 @@ bool EdgeHoverMonitor::tickMaySleep() const
         if (entry.drawer->isVisible())
             return false;
     return !(m_panel.gestureApplicationDrawerIsVisible && m_panel.gestureApplicationDrawerIsVisible());
+}
+
+void EdgeHoverMonitor::updateEdgeStrips()
+{
+    if (!m_state || !OwnWindowPlacement::placesItself())
+        return;
+    if (!m_strips)
+        m_strips = std::make_unique<EdgeStrips>(kBandVerticalMargin);
+    const AppSettings& settings = m_state->settings();
+    m_strips->update(isSide(settings.displayPosition), settings.triggerWidth);
+}
+
+QList<QRect> EdgeHoverMonitor::edgeStripFrames() const
+{
+    return m_strips ? m_strips->frames() : QList<QRect>{};
 }
 
 void EdgeHoverMonitor::wakeTick()
@@ -225,6 +244,7 @@ void EdgeHoverMonitor::tick()
         if (m_windowInteraction->activeWindowIDs.isEmpty())
             m_windowInteraction->waitsForQuaymarkSurfaceReturn = false;
     }
+    updateEdgeStrips();
     const QPointF mouse = m_panel.displays().pointerLocation();
     const QDateTime now = m_panel.scheduler().clock().now();
     const bool notchActive = updateNotchHover(mouse, now);

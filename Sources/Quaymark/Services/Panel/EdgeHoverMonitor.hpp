@@ -20,6 +20,7 @@
 
 namespace quaymark {
 
+class EdgeStrips;
 class HoverDrawerController;
 class PanelController;
 class PanelControllerState;
@@ -68,6 +69,8 @@ public:
     bool hasGlobalPointerMonitor() const { return m_globalMouseMonitor.has_value(); }
     // Whether the tick runs now (it sleeps while nothing can need it).
     bool isTickRunning() const { return m_state && !m_tickAsleep; }
+    // The edge strips' frames (Qt's coordinates); none where the display reports the pointer everywhere.
+    QList<QRect> edgeStripFrames() const;
 
     // Whether a point is in the edge band of a screen frame.
     static bool isInEdgeBand(const QPointF& point, const QRectF& screenFrame, double triggerWidth);
@@ -110,6 +113,7 @@ private:
     // The fast path of the pointer monitors.
     void showPanelAtEdgeIfNeeded();
     void installPointerMonitors();
+    void updateEdgeStrips();
     // The tick stops while the panel is hidden, no drawer shows, no notch session or protection
     // runs and every pointer move is reported; wakeTick starts it again.
     bool tickMaySleep() const;
@@ -145,6 +149,9 @@ private:
     NotchHoverSession m_notchHoverSession;
     QList<NotificationCenter::ObserverId> m_observers;
     QMetaObject::Connection m_screenObserver;
+    // Where the program places its windows itself (XWayland): the strips that bring the pointer
+    // at the edge to the program.
+    std::unique_ptr<EdgeStrips> m_strips;
 };
 
 } // namespace quaymark

@@ -135,6 +135,7 @@ void HoverDrawerController::makePanel()
     panel->setClosingAction([this] { cleanupAfterClose(); });
     panel->setSettingsShortcutAction(m_configuration.settingsShortcutAction);
     panel->setPreservesTextInputFocus(m_configuration.preservesTextInputFocus);
+    panel->setTakesKeysOnShow(m_configuration.makesKeyOnShow);
     if (m_configuration.makeRootView)
         panel->setContentView(m_configuration.makeRootView());
     m_panel = std::move(panel);

@@ -37,6 +37,9 @@ public:
     // A window that never takes the keyboard focus is not activated by a click either (the
     // default takes it).
     virtual void setAcceptsFocus(bool accepts) { (void)accepts; }
+    // The drawer takes the keyboard when it shows (a search field): where the program places its
+    // windows past the window manager, that is a window the compositor gives the keyboard to.
+    virtual void setTakesKeysOnShow(bool takes) { (void)takes; }
     // Gives the window the keyboard focus; whether it has it.
     virtual void makeKey() = 0;
     virtual bool isKey() const = 0;

@@ -2,6 +2,7 @@
 
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
+#include "Support/Widgets/OwnWindowPlacement.hpp"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -70,7 +71,8 @@ private:
 };
 
 ApplicationDrawerHoverActionBar::ApplicationDrawerHoverActionBar(ApplicationDrawerHoverActionBarMetrics metrics)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus), m_metrics(metrics)
+    : QWidget(nullptr, OwnWindowPlacement::flags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus, false)),
+      m_metrics(metrics)
 {
     setObjectName(QStringLiteral("ApplicationDrawerHoverActionBar"));
     setAttribute(Qt::WA_ShowWithoutActivating);

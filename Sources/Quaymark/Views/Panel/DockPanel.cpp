@@ -2,6 +2,7 @@
 
 #include "Support/HoverDiagnostics.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
+#include "Support/Widgets/OwnWindowPlacement.hpp"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -57,6 +58,7 @@ void DockPanel::applyFlags(bool acceptsFocus)
         flags |= Qt::WindowStaysOnTopHint;
     if (!acceptsFocus)
         flags |= Qt::WindowDoesNotAcceptFocus;
+    flags = OwnWindowPlacement::flags(flags, acceptsFocus);
     m_acceptsFocus = acceptsFocus;
     if (flags == windowFlags())
         return;
@@ -126,6 +128,7 @@ void DockPanel::setFrame(const QRect& frame)
         return;
     }
     HoverDiagnostics::log(QStringLiteral("panel setFrame ") + rectText(frame));
+    HoverDiagnostics::log(QStringLiteral("panel window ") + rectText(window));
     setGeometry(window);
 }
 
@@ -142,6 +145,7 @@ void DockPanel::setPresentationCanvas(const QRect& canvas, const QRect& panel)
         update();
         return;
     }
+    HoverDiagnostics::log(QStringLiteral("panel window ") + rectText(window));
     setGeometry(window);
 }
 

@@ -1,6 +1,7 @@
 #include "Views/Panel/HoverDrawerPanel.hpp"
 
 #include "Support/Widgets/OpenMenus.hpp"
+#include "Support/Widgets/OwnWindowPlacement.hpp"
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/Panel/RoundedHoverDrawerClipView.hpp"
 
@@ -15,7 +16,7 @@
 namespace quaymark {
 
 HoverDrawerPanel::HoverDrawerPanel(double cornerRadius, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
+    : QWidget(parent, OwnWindowPlacement::flags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint, false))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -48,15 +49,18 @@ void HoverDrawerPanel::orderFront()
 
 void HoverDrawerPanel::setAcceptsFocus(bool accepts)
 {
-    if (windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) != accepts)
+    if (accepts == m_acceptsFocus)
         return;
-    const bool wasShown = isVisible();
-    setWindowFlag(Qt::WindowDoesNotAcceptFocus, !accepts);
-    if (!windowHandle())
-        create();
-    windowHandle()->installEventFilter(this);
-    if (wasShown)
-        orderFront();
+    m_acceptsFocus = accepts;
+    applyFlags();
+}
+
+void HoverDrawerPanel::setTakesKeysOnShow(bool takes)
+{
+    if (takes == m_takesKeysOnShow)
+        return;
+    m_takesKeysOnShow = takes;
+    applyFlags();
 }
 
 void HoverDrawerPanel::setLevel(int level)
@@ -64,9 +68,21 @@ void HoverDrawerPanel::setLevel(int level)
     if (level == m_level)
         return;
     m_level = level;
+    applyFlags();
+}
+
+void HoverDrawerPanel::applyFlags()
+{
+    // From the window's own flags, which the toolkit completed when it made the window.
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, m_level >= kFloatingLevel);
+    flags.setFlag(Qt::WindowDoesNotAcceptFocus, !m_acceptsFocus);
+    flags = OwnWindowPlacement::flags((flags & ~Qt::WindowType_Mask) | Qt::Tool, m_acceptsFocus && m_takesKeysOnShow);
+    if (flags == windowFlags())
+        return;
     // Changing the flags hides the window; a shown window comes back without taking focus.
     const bool wasShown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, level >= kFloatingLevel);
+    setWindowFlags(flags);
     // The routing follows the window, should the flags have made a new one.
     if (!windowHandle())
         create();

@@ -40,6 +40,7 @@ public:
     void setLevel(int level) override;
     int level() const override { return m_level; }
     void setAcceptsFocus(bool accepts) override;
+    void setTakesKeysOnShow(bool takes) override;
     double opacity() const override { return windowOpacity(); }
     void setOpacity(double opacity) override { setWindowOpacity(opacity); }
     void makeKey() override;
@@ -63,9 +64,12 @@ protected:
 private:
     bool routeWindowEvent(QObject* window, QEvent* event);
     void endTextEditing(bool onlyTextInputs);
+    void applyFlags();
 
     RoundedHoverDrawerClipView* m_clip = nullptr;
     int m_level = kFloatingLevel;
+    bool m_acceptsFocus = true;
+    bool m_takesKeysOnShow = false;
     QMetaObject::Connection m_closingAction;
 };
 

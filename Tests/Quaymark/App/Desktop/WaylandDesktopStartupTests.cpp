@@ -20,6 +20,7 @@
 #include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
 #include "Services/WindowPreviews/WindowPreviewSessionControl.hpp"
 #include "Support/SwayTestSession.hpp"
+#include "Support/Widgets/OwnWindowPlacement.hpp"
 #include "Support/X11TestDesktop.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Panel/DockPanel.hpp"
@@ -45,6 +46,7 @@ protected:
         DemoDesktopStartup::TearDown();
         QuaymarkDesktopWords::setWindowListNote({});
         QuaymarkDesktopWords::setDesktopNote({});
+        OwnWindowPlacement::setPlacesItself(false);
     }
     void writeEntry(const QString& name, const QByteArray& text)
     {
@@ -167,6 +169,7 @@ TEST_F(WaylandDesktopStartup, ThePanelListsBothKindsByNameAndAClickOnATileRaises
     EXPECT_EQ(app(QStringLiteral("Example X Terminal"))->pid, qint32(xterm->processId()));
     EXPECT_TRUE(note.contains(QLatin1String("sway lists its windows"))) << note.toStdString();
     EXPECT_EQ(QuaymarkDesktopWords::desktopNote(), note) << "the About page reads the same words";
+    EXPECT_TRUE(OwnWindowPlacement::placesItself()) << "sway's XWayland window manager floats tool windows in the middle";
 
     PanelView* view = showPanel();
     ASSERT_TRUE(view && view->tilesView() && view->tilesView()->tileStrip());
@@ -263,6 +266,7 @@ TEST_F(WaylandWithoutToplevelsStartup, ThePanelSaysGnomeOffersNoOtherWindowsAndL
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(chosen->text(), note);
     EXPECT_TRUE(note.contains(QLatin1String("no Wayland compositor answers"))) << note.toStdString();
+    EXPECT_FALSE(OwnWindowPlacement::placesItself()) << "this X window manager keeps the places asked for";
     settings->window()->close();
 
     // An X11 window is listed: the note goes.
