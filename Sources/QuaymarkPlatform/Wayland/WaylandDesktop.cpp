@@ -1,5 +1,7 @@
 #include "Wayland/WaylandDesktop.hpp"
 
+#include <QCoreApplication>
+
 #include <limits>
 
 namespace quaymark::platform {
@@ -111,11 +113,13 @@ void WaylandDesktop::refresh()
     for (const quint32 number : std::as_const(next.xwaylandToplevels))
         xwayland.insert(number);
     QHash<QString, qint32> kept;
+    const qint32 ownPid = qint32(QCoreApplication::applicationPid());
     for (const WaylandToplevel& toplevel : toplevels) {
         if (toplevel.record.states.activated)
             next.activeToplevel = toplevel.number;
+        // This program's own windows (by app id, or by its pid where the compositor names it).
         if (xwayland.contains(toplevel.number) || (!toplevel.record.appId.isEmpty() && m_ownAppIds.contains(toplevel.record.appId))
-            || toplevel.record.states.skipTaskbar)
+            || toplevel.record.pid == ownPid || toplevel.record.states.skipTaskbar)
             continue;
         WaylandNativeWindow window;
         window.number = toplevel.number;
