@@ -195,23 +195,47 @@ struct WaylandPlasmaEvents {
 
     static WaylandToplevelList::Desktop* desktopFromData(void* data) { return static_cast<WaylandToplevelList::Desktop*>(data); }
 
-    static void desktopId(void*, org_kde_plasma_virtual_desktop*, const char*) {}
+    // KWin sends no done after a desktop's first properties: each event is a whole change, the
+    // desktop listed from its id on.
+    static void desktopChanged(WaylandToplevelList::Desktop* desktop)
+    {
+        if (!desktop->done || desktop->current == desktop->pending)
+            return;
+        desktop->current = desktop->pending;
+        desktop->list->m_publishQueued = true;
+    }
+
+    static void desktopId(void* data, org_kde_plasma_virtual_desktop*, const char*)
+    {
+        auto* desktop = desktopFromData(data);
+        desktop->current = desktop->pending;
+        desktop->done = true;
+        desktop->list->m_publishQueued = true;
+    }
 
     static void desktopName(void* data, org_kde_plasma_virtual_desktop*, const char* name)
     {
         desktopFromData(data)->pending.name = wayland_toplevel_events::text(name, wayland_toplevel_events::maximumTitleBytes);
+        desktopChanged(desktopFromData(data));
     }
 
-    static void desktopActivated(void* data, org_kde_plasma_virtual_desktop*) { desktopFromData(data)->pending.active = true; }
-    static void desktopDeactivated(void* data, org_kde_plasma_virtual_desktop*) { desktopFromData(data)->pending.active = false; }
+    static void desktopActivated(void* data, org_kde_plasma_virtual_desktop*)
+    {
+        desktopFromData(data)->pending.active = true;
+        desktopChanged(desktopFromData(data));
+    }
+
+    static void desktopDeactivated(void* data, org_kde_plasma_virtual_desktop*)
+    {
+        desktopFromData(data)->pending.active = false;
+        desktopChanged(desktopFromData(data));
+    }
 
     static void desktopDone(void* data, org_kde_plasma_virtual_desktop*)
     {
         auto* desktop = desktopFromData(data);
-        if (desktop->done && desktop->current == desktop->pending)
-            return;
-        desktop->current = desktop->pending;
         desktop->done = true;
+        desktopChanged(desktop);
         desktop->list->m_publishQueued = true;
     }
 
