@@ -37,7 +37,8 @@ install(FILES "${CMAKE_SOURCE_DIR}/Packaging/quaymark.svg" DESTINATION "${CMAKE_
 install(FILES "${CMAKE_SOURCE_DIR}/Packaging/polkit/org.quaymark.app-lock.policy"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/polkit-1/actions")
 
-# The desktop entry names the installed program by the prefix given at install time.
+# The desktop entry names the installed program by the prefix given at install time, and the
+# Wayland interfaces KDE Plasma gives only to programs whose entry names them.
 install(CODE [[
   set(_program "${CMAKE_INSTALL_PREFIX}/bin/Quaymark")
   # Exec quoting of the desktop entry format: the reserved characters escaped, then quoted.
@@ -54,6 +55,7 @@ Exec=\"${_quoted}\"
 Icon=quaymark
 Categories=Utility;
 StartupNotify=false
+X-KDE-Wayland-Interfaces=org_kde_plasma_window_management,org_kde_plasma_virtual_desktop_management
 ")
   file(CHMOD "${_entry}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   message(STATUS "Installing: ${_entry}")

@@ -1,5 +1,7 @@
 #include "Wayland/WaylandDesktop.hpp"
 
+#include <QCoreApplication>
+
 #include <limits>
 
 namespace quaymark::platform {
@@ -10,6 +12,16 @@ const WaylandNativeWindow* WaylandDesktopSnapshot::window(quint32 number) const
         if (window.number == number)
             return &window;
     return nullptr;
+}
+
+bool WaylandDesktopSnapshot::isNativePid(qint32 pid) const
+{
+    if (pid >= wayland_desktop::nativePidBase)
+        return true;
+    for (const WaylandNativeWindow& window : windows)
+        if (window.pid == pid)
+            return true;
+    return false;
 }
 
 quint32 WaylandDesktopSnapshot::x11WindowOf(quint32 toplevel) const
@@ -28,10 +40,16 @@ QHash<quint32, quint32> wayland_desktop::matchXWayland(const QList<WaylandToplev
         for (const WaylandToplevel& toplevel : toplevels) {
             if (taken.contains(toplevel.number) || toplevel.record.title != window.title)
                 continue;
+            const auto names = [&](const QString& name) {
+                return name.compare(window.className, Qt::CaseInsensitive) == 0 || name.compare(window.instanceName, Qt::CaseInsensitive) == 0;
+            };
             const QString& appId = toplevel.record.appId;
-            if (!appId.isEmpty() && appId.compare(window.className, Qt::CaseInsensitive) != 0
-                && appId.compare(window.instanceName, Qt::CaseInsensitive) != 0)
+            if (toplevel.record.pid != 0 && window.pid > 0) {
+                if (toplevel.record.pid != window.pid)
+                    continue;
+            } else if (!appId.isEmpty() && !names(appId) && !(!toplevel.record.resourceName.isEmpty() && names(toplevel.record.resourceName))) {
                 continue;
+            }
             matched.insert(window.id, toplevel.number);
             taken.insert(toplevel.number);
             break;
@@ -85,28 +103,40 @@ void WaylandDesktop::refresh()
     const QList<X11ClientWindow> x11Windows = m_xwayland ? m_xwayland->snapshot().windows : QList<X11ClientWindow>{};
     WaylandDesktopSnapshot next;
     next.outputs = m_toplevels ? m_toplevels->outputs() : QList<WaylandOutput>{};
+    next.desktops = m_toplevels ? m_toplevels->virtualDesktops() : QList<WaylandVirtualDesktop>{};
     next.xwaylandToplevels = wayland_desktop::matchXWayland(toplevels, x11Windows);
+    for (auto it = next.xwaylandToplevels.cbegin(); it != next.xwaylandToplevels.cend(); ++it)
+        for (const WaylandToplevel& toplevel : toplevels)
+            if (toplevel.number == it.value() && !toplevel.record.desktops.isEmpty() && !toplevel.record.states.onAllDesktops)
+                next.xwaylandDesktops.insert(it.key(), toplevel.record.desktops);
     QSet<quint32> xwayland;
     for (const quint32 number : std::as_const(next.xwaylandToplevels))
         xwayland.insert(number);
     QHash<QString, qint32> kept;
+    const qint32 ownPid = qint32(QCoreApplication::applicationPid());
     for (const WaylandToplevel& toplevel : toplevels) {
         if (toplevel.record.states.activated)
             next.activeToplevel = toplevel.number;
-        if (xwayland.contains(toplevel.number) || (!toplevel.record.appId.isEmpty() && m_ownAppIds.contains(toplevel.record.appId)))
+        // This program's own windows (by app id, or by its pid where the compositor names it).
+        if (xwayland.contains(toplevel.number) || (!toplevel.record.appId.isEmpty() && m_ownAppIds.contains(toplevel.record.appId))
+            || toplevel.record.pid == ownPid || toplevel.record.states.skipTaskbar)
             continue;
         WaylandNativeWindow window;
         window.number = toplevel.number;
         window.appId = toplevel.record.appId;
         window.title = toplevel.record.title;
         window.states = toplevel.record.states;
+        window.iconName = toplevel.record.iconName;
+        if (!toplevel.record.states.onAllDesktops)
+            window.desktops = toplevel.record.desktops;
         // A toplevel without an app id is an application of its own.
-        window.pid = pidFor(window.appId.isEmpty() ? QStringLiteral("#%1").arg(toplevel.number) : window.appId, kept);
+        window.pid = toplevel.record.pid > 0 ? toplevel.record.pid
+                                             : pidFor(window.appId.isEmpty() ? QStringLiteral("#%1").arg(toplevel.number) : window.appId, kept);
+        // Plasma tells the frame; wlroots only the outputs.
+        window.frame = toplevel.record.geometry;
         for (const WaylandOutput& output : std::as_const(next.outputs))
-            if (toplevel.record.outputs.contains(output.name)) {
+            if (window.frame.isEmpty() && toplevel.record.outputs.contains(output.name))
                 window.frame = output.geometry;
-                break;
-            }
         if (window.frame.isEmpty() && !next.outputs.isEmpty())
             window.frame = next.outputs.first().geometry;
         next.windows.append(std::move(window));

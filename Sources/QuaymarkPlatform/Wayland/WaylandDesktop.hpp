@@ -15,13 +15,15 @@ namespace quaymark::platform {
 // One window of a native Wayland client as the desktop lists it.
 struct WaylandNativeWindow {
     quint32 number = 0;
-    // The compositor names no process: the application (one per app id) gets a number above the
-    // kernel's pid range, at least nativePidBase.
+    // The client's process where the compositor names it (KDE Plasma); else the application (one
+    // per app id) gets a number above the kernel's pid range, at least nativePidBase.
     qint32 pid = 0;
     QString appId;
     QString title;
     WaylandToplevelStates states;
-    QRect frame; // its first output's area; empty when it is on none
+    QRect frame; // its frame where the compositor tells it, else its first output's area; empty when on none
+    QStringList desktops; // the virtual desktops it is on (KDE Plasma); empty: all, or none are known
+    QString iconName;     // its icon in the theme as the compositor names it
     bool operator==(const WaylandNativeWindow& other) const = default;
 };
 
@@ -32,9 +34,14 @@ struct WaylandDesktopSnapshot {
     QHash<quint32, quint32> xwaylandToplevels; // X11 window -> its toplevel's number
     quint32 activeToplevel = 0; // the activated toplevel, native or XWayland; 0: none
     QList<WaylandOutput> outputs;
+    QList<WaylandVirtualDesktop> desktops; // KDE Plasma's, by position; empty: one desktop
+    // The virtual desktops of the XWayland toplevels, by X11 window (KDE Plasma).
+    QHash<quint32, QStringList> xwaylandDesktops;
     bool operator==(const WaylandDesktopSnapshot& other) const = default;
 
     const WaylandNativeWindow* window(quint32 number) const;
+    // Whether the pid is a native client's (no X11 window of it is asked about).
+    bool isNativePid(qint32 pid) const;
     // The X11 window a toplevel stands for; 0 for a native one.
     quint32 x11WindowOf(quint32 toplevel) const;
 };
@@ -44,8 +51,9 @@ namespace wayland_desktop {
 // Above PID_MAX_LIMIT (4194304): no process of the kernel has such an id.
 constexpr qint32 nativePidBase = 0x40000000;
 
-// The toplevels that are X11 windows: app id the window's class or instance (any case, or no app id)
-// and the same title. Each X11 window and each toplevel is paired once, in list order.
+// The toplevels that are X11 windows: the same title, and the same pid where both are known, else
+// an app id (or resource name) that is the window's class or instance (any case, or no app id).
+// Each X11 window and each toplevel is paired once, in list order.
 QHash<quint32, quint32> matchXWayland(const QList<WaylandToplevel>& toplevels, const QList<X11ClientWindow>& windows);
 
 } // namespace wayland_desktop
@@ -55,7 +63,8 @@ QHash<quint32, quint32> matchXWayland(const QList<WaylandToplevel>& toplevels, c
 class WaylandDesktop final : public QObject {
     Q_OBJECT
 public:
-    // ownAppIds: this program's own toplevels (by app id), never listed.
+    // ownAppIds: this program's own toplevels (by app id), never listed; nor are those the
+    // compositor keeps off task bars.
     WaylandDesktop(std::shared_ptr<WaylandToplevelList> toplevels, std::shared_ptr<X11DesktopConnection> xwayland,
                    QStringList ownAppIds = {});
 

@@ -1,5 +1,6 @@
 #include "Wayland/WaylandToplevelEvents.hpp"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace quaymark::platform {
@@ -54,6 +55,53 @@ QString text(const char* bytes, qsizetype maxBytes)
 
 } // namespace wayland_toplevel_events
 
+namespace plasma_window_events {
+
+namespace {
+
+enum : quint32 {
+    keepAboveBit = 1u << 4,
+    onAllDesktopsBit = 1u << 6,
+    demandsAttentionBit = 1u << 7,
+    skipTaskbarBit = 1u << 12,
+};
+
+} // namespace
+
+WaylandToplevelStates states(quint32 flags)
+{
+    WaylandToplevelStates result;
+    result.activated = flags & activeBit;
+    result.minimized = flags & minimizedBit;
+    result.maximized = flags & maximizedBit;
+    result.fullScreen = flags & fullScreenBit;
+    result.keepAbove = flags & keepAboveBit;
+    result.onAllDesktops = flags & onAllDesktopsBit;
+    result.demandsAttention = flags & demandsAttentionBit;
+    result.skipTaskbar = flags & skipTaskbarBit;
+    return result;
+}
+
+std::optional<QRect> geometry(qint32 x, qint32 y, quint32 width, quint32 height)
+{
+    const qint64 w = qint64(width);
+    const qint64 h = qint64(height);
+    if (w <= 0 || h <= 0 || w > maximumExtent || h > maximumExtent)
+        return std::nullopt;
+    if (std::abs(qint64(x)) > maximumExtent || std::abs(qint64(y)) > maximumExtent)
+        return std::nullopt;
+    return QRect(int(x), int(y), int(w), int(h));
+}
+
+std::optional<qint32> pid(quint32 value)
+{
+    if (value == 0 || value > maximumPid)
+        return std::nullopt;
+    return qint32(value);
+}
+
+} // namespace plasma_window_events
+
 std::optional<WaylandScreencopyLayout> wayland_screencopy::layout(quint32 format, quint32 width, quint32 height, quint32 stride)
 {
     if (format != argb8888 && format != xrgb8888 && format != abgr8888 && format != xbgr8888)
@@ -102,6 +150,48 @@ void WaylandToplevelChanges::leaveOutput(quint32 output)
 void WaylandToplevelChanges::parent(quint32 number)
 {
     m_pending.parent = number;
+}
+
+void WaylandToplevelChanges::pid(quint32 value)
+{
+    m_pending.pid = plasma_window_events::pid(value).value_or(0);
+}
+
+void WaylandToplevelChanges::geometry(qint32 x, qint32 y, quint32 width, quint32 height)
+{
+    m_pending.geometry = plasma_window_events::geometry(x, y, width, height).value_or(QRect());
+}
+
+void WaylandToplevelChanges::enterDesktop(const char* id)
+{
+    const QString decoded = wayland_toplevel_events::text(id, plasma_window_events::maximumDesktopIdBytes);
+    if (!decoded.isEmpty() && !m_pending.desktops.contains(decoded) && m_pending.desktops.size() < plasma_window_events::maximumDesktops)
+        m_pending.desktops.append(decoded);
+}
+
+void WaylandToplevelChanges::leaveDesktop(const char* id)
+{
+    m_pending.desktops.removeAll(wayland_toplevel_events::text(id, plasma_window_events::maximumDesktopIdBytes));
+}
+
+void WaylandToplevelChanges::resourceName(const char* bytes)
+{
+    m_pending.resourceName = wayland_toplevel_events::text(bytes, wayland_toplevel_events::maximumAppIdBytes);
+}
+
+void WaylandToplevelChanges::iconName(const char* bytes)
+{
+    m_pending.iconName = wayland_toplevel_events::text(bytes, wayland_toplevel_events::maximumAppIdBytes);
+}
+
+void WaylandToplevelChanges::uuid(const char* bytes)
+{
+    m_pending.uuid = wayland_toplevel_events::text(bytes, plasma_window_events::maximumUuidBytes);
+}
+
+void WaylandToplevelChanges::plasmaStates(quint32 flags)
+{
+    m_pending.states = plasma_window_events::states(flags);
 }
 
 bool WaylandToplevelChanges::done()

@@ -6,6 +6,7 @@
 
 #include <wayland-client.h>
 
+#include "Wayland/WaylandPlasmaProtocol.hpp"
 #include "wlr-foreign-toplevel-management-unstable-v1-client.h"
 
 #include <algorithm>
@@ -25,13 +26,6 @@ constexpr qint64 kMaximumOutputSide = 1 << 16;
 
 } // namespace
 
-struct WaylandToplevelList::Handle {
-    WaylandToplevelList* list = nullptr;
-    zwlr_foreign_toplevel_handle_v1* proxy = nullptr;
-    quint32 number = 0;
-    WaylandToplevelChanges changes;
-};
-
 struct WaylandToplevelList::Output {
     WaylandToplevelList* list = nullptr;
     wl_output* proxy = nullptr;
@@ -50,7 +44,12 @@ std::shared_ptr<WaylandToplevelList> WaylandToplevelList::connect(const QByteArr
     if (!display)
         return nullptr;
     std::shared_ptr<WaylandToplevelList> list(new WaylandToplevelList(display));
-    // The globals, then what the bound ones tell at once (the toplevels, the outputs).
+    // The globals, then what the bound ones tell at once (the toplevels, the outputs; Plasma's
+    // windows then tell their states).
+    if (!list->roundTrip())
+        return nullptr;
+    list->m_started = true;
+    list->bindToplevels();
     if (!list->roundTrip() || !list->roundTrip())
         return nullptr;
     return list;
@@ -69,10 +68,9 @@ WaylandToplevelList::WaylandToplevelList(wl_display* display) : m_display(displa
 WaylandToplevelList::~WaylandToplevelList()
 {
     delete m_notifier;
-    for (Handle* handle : std::as_const(m_handles)) {
-        zwlr_foreign_toplevel_handle_v1_destroy(handle->proxy);
-        delete handle;
-    }
+    for (Handle* handle : std::as_const(m_handles))
+        destroyHandle(handle);
+    WaylandPlasmaProtocol::destroy(*this);
     for (Output* output : std::as_const(m_outputs)) {
         wl_output_destroy(output->proxy);
         delete output;
@@ -96,12 +94,16 @@ void WaylandToplevelList::registryGlobal(void* data, wl_registry* registry, uint
 {
     auto* self = static_cast<WaylandToplevelList*>(data);
     const QByteArrayView named(interface);
-    if (named == QByteArrayView(zwlr_foreign_toplevel_manager_v1_interface.name) && !self->m_manager) {
-        static const zwlr_foreign_toplevel_manager_v1_listener managerListener{&WaylandToplevelList::managerToplevel,
-                                                                               &WaylandToplevelList::managerFinished};
-        self->m_manager = static_cast<zwlr_foreign_toplevel_manager_v1*>(wl_registry_bind(
-            registry, name, &zwlr_foreign_toplevel_manager_v1_interface, std::min(version, kToplevelManagerVersion)));
-        zwlr_foreign_toplevel_manager_v1_add_listener(self->m_manager, &managerListener, self);
+    if (named == QByteArrayView(zwlr_foreign_toplevel_manager_v1_interface.name)) {
+        self->m_wlrootsGlobal = {name, version};
+        if (self->m_started)
+            self->bindToplevels();
+    } else if (WaylandPlasmaProtocol::isWindowManagement(named)) {
+        self->m_plasmaGlobal = {name, version};
+        if (self->m_started)
+            self->bindToplevels();
+    } else if (WaylandPlasmaProtocol::isVirtualDesktopManagement(named)) {
+        WaylandPlasmaProtocol::bindVirtualDesktops(*self, name, version);
     } else if (named == QByteArrayView(wl_seat_interface.name) && !self->m_seat) {
         self->m_seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, kSeatVersion));
     } else if (named == QByteArrayView(wl_output_interface.name) && self->m_outputs.size() < maximumOutputs) {
@@ -115,6 +117,39 @@ void WaylandToplevelList::registryGlobal(void* data, wl_registry* registry, uint
         wl_output_add_listener(output->proxy, &outputListener, output);
         self->m_outputs.append(output);
     }
+}
+
+void WaylandToplevelList::bindToplevels()
+{
+    if (m_manager || m_plasma)
+        return;
+    if (m_plasmaGlobal.name != 0)
+        WaylandPlasmaProtocol::bindWindowManagement(*this, m_plasmaGlobal.name, m_plasmaGlobal.version);
+    else if (m_wlrootsGlobal.name != 0)
+        bindWlroots();
+}
+
+void WaylandToplevelList::bindWlroots()
+{
+    static const zwlr_foreign_toplevel_manager_v1_listener managerListener{&WaylandToplevelList::managerToplevel,
+                                                                           &WaylandToplevelList::managerFinished};
+    m_manager = static_cast<zwlr_foreign_toplevel_manager_v1*>(wl_registry_bind(
+        m_registry, m_wlrootsGlobal.name, &zwlr_foreign_toplevel_manager_v1_interface, std::min(m_wlrootsGlobal.version, kToplevelManagerVersion)));
+    zwlr_foreign_toplevel_manager_v1_add_listener(m_manager, &managerListener, this);
+}
+
+void WaylandToplevelList::destroyHandle(Handle* handle)
+{
+    if (handle->proxy)
+        zwlr_foreign_toplevel_handle_v1_destroy(handle->proxy);
+    if (handle->plasma)
+        WaylandPlasmaProtocol::destroyWindow(handle->plasma);
+    delete handle;
+}
+
+WaylandToplevelList::Protocol WaylandToplevelList::protocol() const
+{
+    return m_plasma ? Protocol::plasma : m_manager ? Protocol::wlroots : Protocol::none;
 }
 
 void WaylandToplevelList::registryGlobalRemove(void* data, wl_registry*, uint32_t name)
@@ -211,8 +246,7 @@ void WaylandToplevelList::handleClosed(void* data, zwlr_foreign_toplevel_handle_
     WaylandToplevelList* self = handle->list;
     self->m_handles.remove(handle->number);
     self->m_order.removeOne(handle->number);
-    zwlr_foreign_toplevel_handle_v1_destroy(handle->proxy);
-    delete handle;
+    self->destroyHandle(handle);
     self->m_publishQueued = true;
 }
 
@@ -338,12 +372,14 @@ void WaylandToplevelList::publish()
     for (const Output* output : std::as_const(m_outputs))
         if (output->geometry.isValid())
             outputs.append({output->name, output->geometry});
+    QList<WaylandVirtualDesktop> desktops = WaylandPlasmaProtocol::desktops(*this);
     {
         const std::lock_guard held(m_lock);
-        if (m_lost || (toplevels == m_published && outputs == m_publishedOutputs))
+        if (m_lost || (toplevels == m_published && outputs == m_publishedOutputs && desktops == m_publishedDesktops))
             return;
         m_published = std::move(toplevels);
         m_publishedOutputs = std::move(outputs);
+        m_publishedDesktops = std::move(desktops);
     }
     Q_EMIT changed();
 }
@@ -367,6 +403,12 @@ QList<WaylandOutput> WaylandToplevelList::outputs() const
 {
     const std::lock_guard held(m_lock);
     return m_publishedOutputs;
+}
+
+QList<WaylandVirtualDesktop> WaylandToplevelList::virtualDesktops() const
+{
+    const std::lock_guard held(m_lock);
+    return m_publishedDesktops;
 }
 
 WaylandToplevelList::Handle* WaylandToplevelList::handleOf(quint32 number) const
@@ -397,6 +439,10 @@ bool WaylandToplevelList::request(quint32 number, void (*send)(WaylandToplevelLi
 
 bool WaylandToplevelList::activate(quint32 number)
 {
+    if (m_plasma)
+        return request(number, [](WaylandToplevelList&, Handle& handle) {
+            WaylandPlasmaProtocol::setState(handle, plasma_window_events::activeBit, true);
+        });
     if (!m_seat)
         return false;
     return request(number, [](WaylandToplevelList& list, Handle& handle) {
@@ -406,18 +452,39 @@ bool WaylandToplevelList::activate(quint32 number)
 
 bool WaylandToplevelList::setMinimized(quint32 number, bool minimized)
 {
+    if (m_plasma)
+        return minimized ? request(number, [](WaylandToplevelList&, Handle& handle) {
+            WaylandPlasmaProtocol::setState(handle, plasma_window_events::minimizedBit, true);
+        })
+                         : request(number, [](WaylandToplevelList&, Handle& handle) {
+                               WaylandPlasmaProtocol::setState(handle, plasma_window_events::minimizedBit, false);
+                           });
     return minimized ? request(number, [](WaylandToplevelList&, Handle& handle) { zwlr_foreign_toplevel_handle_v1_set_minimized(handle.proxy); })
                      : request(number, [](WaylandToplevelList&, Handle& handle) { zwlr_foreign_toplevel_handle_v1_unset_minimized(handle.proxy); });
 }
 
 bool WaylandToplevelList::setMaximized(quint32 number, bool maximized)
 {
+    if (m_plasma)
+        return maximized ? request(number, [](WaylandToplevelList&, Handle& handle) {
+            WaylandPlasmaProtocol::setState(handle, plasma_window_events::maximizedBit, true);
+        })
+                         : request(number, [](WaylandToplevelList&, Handle& handle) {
+                               WaylandPlasmaProtocol::setState(handle, plasma_window_events::maximizedBit, false);
+                           });
     return maximized ? request(number, [](WaylandToplevelList&, Handle& handle) { zwlr_foreign_toplevel_handle_v1_set_maximized(handle.proxy); })
                      : request(number, [](WaylandToplevelList&, Handle& handle) { zwlr_foreign_toplevel_handle_v1_unset_maximized(handle.proxy); });
 }
 
 bool WaylandToplevelList::setFullScreen(quint32 number, bool fullScreen)
 {
+    if (m_plasma)
+        return fullScreen ? request(number, [](WaylandToplevelList&, Handle& handle) {
+            WaylandPlasmaProtocol::setState(handle, plasma_window_events::fullScreenBit, true);
+        })
+                          : request(number, [](WaylandToplevelList&, Handle& handle) {
+                                WaylandPlasmaProtocol::setState(handle, plasma_window_events::fullScreenBit, false);
+                            });
     if (!m_manager || zwlr_foreign_toplevel_manager_v1_get_version(m_manager) < kFullScreenSince)
         return false;
     return fullScreen
@@ -427,7 +494,26 @@ bool WaylandToplevelList::setFullScreen(quint32 number, bool fullScreen)
 
 bool WaylandToplevelList::close(quint32 number)
 {
-    return request(number, [](WaylandToplevelList&, Handle& handle) { zwlr_foreign_toplevel_handle_v1_close(handle.proxy); });
+    return request(number, [](WaylandToplevelList&, Handle& handle) {
+        if (handle.plasma)
+            WaylandPlasmaProtocol::close(handle);
+        else
+            zwlr_foreign_toplevel_handle_v1_close(handle.proxy);
+    });
+}
+
+bool WaylandToplevelList::activateDesktop(const QString& id)
+{
+    bool listed = false;
+    for (const WaylandVirtualDesktop& desktop : virtualDesktops())
+        listed |= desktop.id == id;
+    if (!listed)
+        return false;
+    QMetaObject::invokeMethod(this, [this, id] {
+        WaylandPlasmaProtocol::activateDesktop(*this, id);
+        flush();
+    }, QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+    return true;
 }
 
 } // namespace quaymark::platform

@@ -19,6 +19,10 @@ struct wl_output;
 struct wl_array;
 struct zwlr_foreign_toplevel_manager_v1;
 struct zwlr_foreign_toplevel_handle_v1;
+struct org_kde_plasma_window_management;
+struct org_kde_plasma_window;
+struct org_kde_plasma_virtual_desktop_management;
+struct org_kde_plasma_virtual_desktop;
 class QSocketNotifier;
 
 namespace quaymark::platform {
@@ -38,7 +42,18 @@ struct WaylandOutput {
     bool operator==(const WaylandOutput& other) const = default;
 };
 
-// One connection to a Wayland compositor with zwlr_foreign_toplevel_manager_v1: the toplevels it
+// One virtual desktop of KDE Plasma, as its virtual desktop list tells it.
+struct WaylandVirtualDesktop {
+    QString id; // the compositor's
+    QString name;
+    quint32 position = 0;
+    bool active = false;
+    bool operator==(const WaylandVirtualDesktop& other) const = default;
+};
+
+// One connection to a Wayland compositor with a list of other clients' toplevels: wlroots'
+// zwlr_foreign_toplevel_manager_v1 or KDE Plasma's org_kde_plasma_window_management (chosen when
+// offered; with it Plasma's virtual desktops), both filling the same records. The toplevels it
 // lists, their changes and the requests a task bar makes. Lives on the thread that made it, whose
 // event loop reads the display's socket (prepare_read, read_events, dispatch_pending, flush);
 // nothing polls. The list and the requests may be used from any thread.
@@ -50,6 +65,10 @@ public:
     static constexpr int maximumOutputs = 16;
     // The first number handed out; numbers keep this bit.
     static constexpr quint32 numberBit = 0x80000000u;
+    static constexpr int maximumDesktops = 64;
+
+    // Which list of toplevels the compositor gave.
+    enum class Protocol { none, wlroots, plasma };
 
     // nullptr when no compositor answers. Empty display: $WAYLAND_DISPLAY.
     static std::shared_ptr<WaylandToplevelList> connect(const QByteArray& displayName = {});
@@ -58,7 +77,8 @@ public:
     WaylandToplevelList& operator=(const WaylandToplevelList&) = delete;
 
     // Whether the compositor offers the toplevel list (wlroots compositors do; GNOME does not).
-    bool hasToplevelManager() const { return m_manager != nullptr; }
+    bool hasToplevelManager() const { return m_manager != nullptr || m_plasma != nullptr; }
+    Protocol protocol() const;
     // Whether activation can be asked (the compositor has a seat).
     bool hasSeat() const { return m_seat != nullptr; }
     bool isConnected() const;
@@ -67,6 +87,8 @@ public:
     QList<WaylandToplevel> toplevels() const;
     std::optional<WaylandToplevel> toplevel(quint32 number) const;
     QList<WaylandOutput> outputs() const;
+    // KDE Plasma's virtual desktops by position; empty elsewhere. Any thread.
+    QList<WaylandVirtualDesktop> virtualDesktops() const;
 
     // Requests of the compositor; false when no such toplevel is listed (or activation has no
     // seat). From any thread: sent on the list's own thread.
@@ -75,6 +97,8 @@ public:
     bool setMaximized(quint32 number, bool maximized);
     bool setFullScreen(quint32 number, bool fullScreen);
     bool close(quint32 number);
+    // Makes the virtual desktop current (Plasma); false when it is not listed.
+    bool activateDesktop(const QString& id);
 
     // Waits for the compositor to answer everything asked so far (tests; start-up).
     bool roundTrip();
@@ -84,8 +108,23 @@ Q_SIGNALS:
     void changed();
 
 private:
-    struct Handle;
+    friend struct WaylandPlasmaProtocol;
+    friend struct WaylandPlasmaEvents;
     struct Output;
+    struct Desktop;
+    struct Handle {
+        WaylandToplevelList* list = nullptr;
+        zwlr_foreign_toplevel_handle_v1* proxy = nullptr; // wlroots
+        org_kde_plasma_window* plasma = nullptr;          // KDE Plasma
+        quint32 plasmaId = 0;                             // Plasma's own number of it; 0: none
+        bool initialState = false;                        // Plasma: changes apply at once after it
+        quint32 number = 0;
+        WaylandToplevelChanges changes;
+    };
+    struct Global {
+        quint32 name = 0;
+        quint32 version = 0;
+    };
     explicit WaylandToplevelList(wl_display* display);
 
     static void registryGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
@@ -108,6 +147,10 @@ private:
     static void outputName(void* data, wl_output* output, const char* name);
     static void outputDescription(void* data, wl_output* output, const char* description);
 
+    // Binds the toplevel list the compositor offers, Plasma's first.
+    void bindToplevels();
+    void bindWlroots();
+    void destroyHandle(Handle* handle);
     void readEvents();
     void flush();
     void lost();
@@ -122,6 +165,12 @@ private:
     wl_display* m_display = nullptr;
     wl_registry* m_registry = nullptr;
     zwlr_foreign_toplevel_manager_v1* m_manager = nullptr;
+    org_kde_plasma_window_management* m_plasma = nullptr;
+    org_kde_plasma_virtual_desktop_management* m_desktopManager = nullptr;
+    Global m_wlrootsGlobal;
+    Global m_plasmaGlobal;
+    bool m_started = false; // the first globals are in
+    QList<Desktop*> m_desktops; // at most maximumDesktops
     wl_seat* m_seat = nullptr;
     QSocketNotifier* m_notifier = nullptr;
     // By number, in the list's thread only: at most maximumToplevels.
@@ -135,6 +184,7 @@ private:
     mutable std::mutex m_lock;
     QList<WaylandToplevel> m_published;
     QList<WaylandOutput> m_publishedOutputs;
+    QList<WaylandVirtualDesktop> m_publishedDesktops;
     bool m_lost = false;
 };
 

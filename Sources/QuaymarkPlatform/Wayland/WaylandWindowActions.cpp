@@ -17,10 +17,10 @@ quint32 WaylandWindowActions::toplevelOf(quint32 window) const
 
 QList<quint32> WaylandWindowActions::windowsOf(qint32 pid) const
 {
-    if (pid < wayland_desktop::nativePidBase)
+    const WaylandDesktopSnapshot snapshot = m_desktop->snapshot();
+    if (!snapshot.isNativePid(pid))
         return m_xwayland ? m_xwayland->windowsOf(pid) : QList<quint32>{};
     QList<quint32> windows;
-    const WaylandDesktopSnapshot snapshot = m_desktop->snapshot();
     // Bottom to top: the activated one last.
     for (const WaylandNativeWindow& window : snapshot.windows)
         if (window.pid == pid && window.number != snapshot.activeToplevel)

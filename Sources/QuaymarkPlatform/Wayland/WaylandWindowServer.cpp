@@ -14,7 +14,25 @@ WaylandWindowServer::WaylandWindowServer(std::shared_ptr<WaylandDesktop> desktop
     }
 }
 
-WindowServerWindow WaylandWindowServer::describe(const WaylandNativeWindow& window) const
+quint64 WaylandWindowServer::spaceOf(const WaylandDesktopSnapshot& snapshot, const QStringList& desktops)
+{
+    if (snapshot.desktops.isEmpty())
+        return onlySpace;
+    for (qsizetype i = 0; i < snapshot.desktops.size(); ++i)
+        if (desktops.contains(snapshot.desktops.at(i).id))
+            return quint64(i + 1);
+    return 0;
+}
+
+quint64 WaylandWindowServer::currentSpaceOf(const WaylandDesktopSnapshot& snapshot)
+{
+    for (qsizetype i = 0; i < snapshot.desktops.size(); ++i)
+        if (snapshot.desktops.at(i).active)
+            return quint64(i + 1);
+    return onlySpace;
+}
+
+WindowServerWindow WaylandWindowServer::describe(const WaylandNativeWindow& window, const WaylandDesktopSnapshot& snapshot) const
 {
     WindowServerWindow described;
     described.number = window.number;
@@ -26,8 +44,8 @@ WindowServerWindow WaylandWindowServer::describe(const WaylandNativeWindow& wind
         described.ownerName = window.appId;
     described.title = window.title;
     described.bounds = QRectF(window.frame);
-    described.isOnScreen = !window.states.minimized;
-    described.space = onlySpace;
+    described.space = spaceOf(snapshot, window.desktops);
+    described.isOnScreen = !window.states.minimized && (described.space == 0 || described.space == currentSpaceOf(snapshot));
     return described;
 }
 
@@ -37,14 +55,18 @@ std::optional<QList<WindowServerWindow>> WaylandWindowServer::windowList(WindowL
     QList<WindowServerWindow> natives;
     // Front to back: the activated one, then the latest first.
     if (const WaylandNativeWindow* active = snapshot.window(snapshot.activeToplevel))
-        natives.append(describe(*active));
+        natives.append(describe(*active, snapshot));
     for (auto it = snapshot.windows.crbegin(); it != snapshot.windows.crend(); ++it)
         if (it->number != snapshot.activeToplevel)
-            natives.append(describe(*it));
+            natives.append(describe(*it, snapshot));
     if (options.testFlag(WindowListOption::OnScreenOnly))
         natives.removeIf([](const WindowServerWindow& window) { return !window.isOnScreen; });
-    const QList<WindowServerWindow> x11 = m_xwayland ? m_xwayland->windowList(options).value_or(QList<WindowServerWindow>{})
-                                                     : QList<WindowServerWindow>{};
+    QList<WindowServerWindow> x11 = m_xwayland ? m_xwayland->windowList(options).value_or(QList<WindowServerWindow>{})
+                                               : QList<WindowServerWindow>{};
+    // Where the compositor has virtual desktops, an X11 window's is its toplevel's.
+    if (!snapshot.desktops.isEmpty())
+        for (WindowServerWindow& window : x11)
+            window.space = spaceOf(snapshot, snapshot.xwaylandDesktops.value(window.number));
     // An X11 window in front puts the X11 ones first.
     const bool x11InFront = snapshot.activeToplevel != 0 && !snapshot.window(snapshot.activeToplevel);
     return x11InFront ? x11 + natives : natives + x11;
@@ -54,27 +76,39 @@ std::optional<WindowServerWindow> WaylandWindowServer::window(quint32 number) co
 {
     const WaylandDesktopSnapshot snapshot = m_desktop->snapshot();
     if (const WaylandNativeWindow* found = snapshot.window(number))
-        return describe(*found);
-    return m_xwayland ? m_xwayland->window(number) : std::nullopt;
+        return describe(*found, snapshot);
+    auto x11 = m_xwayland ? m_xwayland->window(number) : std::nullopt;
+    if (x11 && !snapshot.desktops.isEmpty())
+        x11->space = spaceOf(snapshot, snapshot.xwaylandDesktops.value(number));
+    return x11;
 }
 
 QList<Space> WaylandWindowServer::spaces() const
 {
-    return {Space{onlySpace, m_displayId, SpaceType::User}};
+    const WaylandDesktopSnapshot snapshot = m_desktop->snapshot();
+    if (snapshot.desktops.isEmpty())
+        return {Space{onlySpace, m_displayId, SpaceType::User}};
+    QList<Space> spaces;
+    for (qsizetype i = 0; i < snapshot.desktops.size(); ++i)
+        spaces.append(Space{quint64(i + 1), m_displayId, SpaceType::User});
+    return spaces;
 }
 
 std::optional<quint64> WaylandWindowServer::currentSpace(quint32 displayId) const
 {
-    return displayId == m_displayId ? std::optional<quint64>(onlySpace) : std::nullopt;
+    return displayId == m_displayId ? std::optional<quint64>(currentSpaceOf(m_desktop->snapshot())) : std::nullopt;
 }
 
 std::optional<QList<quint32>> WaylandWindowServer::windowNumbers(const QList<quint64>& spaceIDs) const
 {
     QList<quint32> numbers;
-    if (!spaceIDs.contains(onlySpace))
+    // Without virtual desktops every window is on the one Space.
+    const bool one = m_desktop->snapshot().desktops.isEmpty();
+    if (one && !spaceIDs.contains(onlySpace))
         return numbers;
     for (const WindowServerWindow& window : windowList({}).value_or(QList<WindowServerWindow>{}))
-        numbers.append(window.number);
+        if (one || window.space == 0 || spaceIDs.contains(window.space))
+            numbers.append(window.number);
     return numbers;
 }
 

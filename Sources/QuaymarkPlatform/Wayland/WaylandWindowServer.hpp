@@ -11,8 +11,9 @@
 namespace quaymark::platform {
 
 // The window server of a Wayland session: the native toplevels the compositor lists and the X11
-// (XWayland) windows of the X11 window server, each window once, on one Space (wlroots has no
-// virtual desktops to tell). The compositor's activated toplevel leads the list.
+// (XWayland) windows of the X11 window server, each window once. KDE Plasma's virtual desktops are
+// the Spaces (numbered by their order, from 1); elsewhere one Space (wlroots has no virtual
+// desktops to tell). The compositor's activated toplevel leads the list.
 class WaylandWindowServer final : public WindowServer {
     Q_OBJECT
 public:
@@ -34,11 +35,16 @@ public:
     std::optional<QImage> hardwareCaptureWindow(quint32 number) const override;
 
     static constexpr quint64 onlySpace = 1;
+    // The Space of a window on these virtual desktops: the first's; 0 (every Space) for none
+    // where the compositor has desktops; onlySpace where it has none.
+    static quint64 spaceOf(const WaylandDesktopSnapshot& snapshot, const QStringList& desktops);
+    // The Space of the active virtual desktop (onlySpace without desktops).
+    static quint64 currentSpaceOf(const WaylandDesktopSnapshot& snapshot);
     // The events that take one snapshot's native windows to the next.
     static QList<WindowServerEvent> events(const WaylandDesktopSnapshot& previous, const WaylandDesktopSnapshot& current);
 
 private:
-    WindowServerWindow describe(const WaylandNativeWindow& window) const;
+    WindowServerWindow describe(const WaylandNativeWindow& window, const WaylandDesktopSnapshot& snapshot) const;
     void desktopChanged(const WaylandDesktopSnapshot& previous, const WaylandDesktopSnapshot& current);
 
     std::shared_ptr<WaylandDesktop> m_desktop;

@@ -89,10 +89,15 @@ void WaylandWorkspace::rebuild()
         seen.insert(application.pid, *application.launchDate);
         if (const X11DesktopEntry* entry = entries->entryAtPath(application.bundlePath))
             application.icon = themeIcon(entry->icon);
-        // Without an entry, the icon theme may still know the app id.
+        // Without an entry, the icon theme may know the icon the compositor names (a theme name,
+        // never a path) or the app id.
         if (application.icon.isNull())
-            if (const WaylandNativeWindow* first = snapshot.window(toplevelsOf(application.pid).value(0)))
-                application.icon = themeIcon(first->appId);
+            if (const WaylandNativeWindow* first = snapshot.window(toplevelsOf(application.pid).value(0))) {
+                if (!first->iconName.contains(u'/'))
+                    application.icon = themeIcon(first->iconName);
+                if (application.icon.isNull())
+                    application.icon = themeIcon(first->appId);
+            }
         if (application.icon.isNull())
             application.icon = m_xwayland->icon(application.bundlePath);
         applications.append(std::move(application));
@@ -133,7 +138,7 @@ QList<quint32> WaylandWorkspace::toplevelsOf(qint32 pid) const
 {
     const WaylandDesktopSnapshot snapshot = m_desktop->snapshot();
     QList<quint32> toplevels;
-    if (pid >= wayland_desktop::nativePidBase) {
+    if (snapshot.isNativePid(pid)) {
         for (const WaylandNativeWindow& window : snapshot.windows)
             if (window.pid == pid)
                 toplevels.append(window.number);
@@ -188,7 +193,7 @@ bool WaylandWorkspace::unhide(qint32 pid)
 
 bool WaylandWorkspace::terminate(qint32 pid)
 {
-    if (pid < wayland_desktop::nativePidBase)
+    if (!m_desktop->snapshot().isNativePid(pid))
         return m_xwayland->terminate(pid);
     // No process to signal: every window is asked to close.
     bool sent = false;
@@ -199,8 +204,9 @@ bool WaylandWorkspace::terminate(qint32 pid)
 
 bool WaylandWorkspace::forceTerminate(qint32 pid)
 {
-    // A native client's process is not known: it can only be asked.
-    return pid < wayland_desktop::nativePidBase ? m_xwayland->forceTerminate(pid) : terminate(pid);
+    // A native client is only asked (where the compositor names its process, the number may
+    // have passed to another by the time a signal would reach it).
+    return m_desktop->snapshot().isNativePid(pid) ? terminate(pid) : m_xwayland->forceTerminate(pid);
 }
 
 std::optional<QString> WaylandWorkspace::applicationPath(const QString& bundleIdentifier) const

@@ -65,6 +65,11 @@ QString windowListNoteFor(const QString& currentDesktop)
         return QuaymarkL10n::string("runningApps.waylandNoToplevels.gnome",
                                     "GNOME does not offer other windows to applications. Only X11 (XWayland) windows can be "
                                     "listed here.");
+    if (name == QLatin1String("KDE Plasma"))
+        return QuaymarkL10n::string("runningApps.waylandNoToplevels.plasma",
+                                    "KDE Plasma offers other windows only to applications whose installed desktop entry asks "
+                                    "for them. Start Quaymark from its installed copy, whose entry does. Only X11 (XWayland) "
+                                    "windows can be listed here.");
     if (name.isEmpty())
         return QuaymarkL10n::string("runningApps.waylandNoToplevels.unknown",
                                     "This Wayland compositor does not offer other windows to applications. Only X11 (XWayland) "
@@ -142,8 +147,14 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
         toplevels = platform::WaylandToplevelList::connect(request.waylandDisplay);
         const QString name = desktopName(request.currentDesktop);
         const QString compositor = name.isEmpty() ? QStringLiteral("the compositor") : name;
-        if (toplevels && toplevels->hasToplevelManager())
+        if (toplevels && toplevels->protocol() == platform::WaylandToplevelList::Protocol::plasma)
+            loaded.choice.note += QStringLiteral("; %1 lists its windows (Plasma window management)").arg(compositor);
+        else if (toplevels && toplevels->hasToplevelManager())
             loaded.choice.note += QStringLiteral("; %1 lists its windows (wlr foreign toplevels)").arg(compositor);
+        else if (toplevels && name == QLatin1String("KDE Plasma"))
+            loaded.choice.note += QStringLiteral("; KDE Plasma does not list its windows to this program (it does to those whose "
+                                                 "desktop entry names org_kde_plasma_window_management in "
+                                                 "X-KDE-Wayland-Interfaces)");
         else if (toplevels)
             loaded.choice.note += QStringLiteral("; %1 does not list its windows to applications").arg(compositor);
         else
@@ -222,6 +233,9 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
             loaded.platform.workspace = workspace;
             if (!desktop->listsToplevels())
                 loaded.windowListNote = windowListNoteFor(request.currentDesktop);
+            const qsizetype desktops = toplevels ? toplevels->virtualDesktops().size() : 0;
+            loaded.notes << (desktops > 0 ? QStringLiteral("Spaces: the compositor's %1 virtual desktops").arg(desktops)
+                                          : QStringLiteral("Spaces: one; the compositor tells no virtual desktops"));
             loaded.notes << (screencopy ? QStringLiteral("Window pictures: native Wayland windows through screencopy, X11 ones through X11")
                                         : QStringLiteral("Window pictures: X11 windows only; native Wayland windows show their icon card"));
         } else {

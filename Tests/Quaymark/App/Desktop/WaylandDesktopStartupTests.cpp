@@ -310,7 +310,8 @@ TEST(DesktopChoiceWaylandTest, TheWaylandSessionIsChosenAndTheToolkitGoesThrough
     }
     EXPECT_TRUE(ToolkitPlatformChoice::choose({}, "wayland-0", {}).note.contains(QLatin1String("no XWayland")));
     EXPECT_EQ(windowListNoteFor(QStringLiteral("KDE")),
-              QStringLiteral("KDE Plasma does not offer other windows to applications. Only X11 (XWayland) windows can be listed here."));
+              QStringLiteral("KDE Plasma offers other windows only to applications whose installed desktop entry asks for them. Start "
+                             "Quaymark from its installed copy, whose entry does. Only X11 (XWayland) windows can be listed here."));
     EXPECT_TRUE(windowListNoteFor(QStringLiteral("ubuntu:GNOME")).startsWith(QLatin1String("GNOME does not offer")));
     EXPECT_TRUE(windowListNoteFor(QStringLiteral("Hyprland")).startsWith(QLatin1String("Hyprland does not offer")));
     EXPECT_TRUE(windowListNoteFor({}).startsWith(QLatin1String("This Wayland compositor does not offer")));

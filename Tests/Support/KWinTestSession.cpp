@@ -1,0 +1,220 @@
+#include "Support/KWinTestSession.hpp"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <sys/stat.h>
+
+namespace quaymark::testing {
+
+namespace {
+
+constexpr int kStartDeadlineMilliseconds = 120000;
+const QString kSocketName = QStringLiteral("quaymark-kwin");
+
+bool writeFile(const QString& path, const QByteArray& text, mode_t mode)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return false;
+    file.close();
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+// Exec quoting of the desktop entry format.
+QByteArray quotedExec(const QString& program)
+{
+    QByteArray quoted = QFile::encodeName(program);
+    quoted.replace('\\', "\\\\\\\\");
+    for (const char reserved : {'"', '`', '$'})
+        quoted.replace(QByteArray(1, reserved), QByteArray("\\\\") + reserved);
+    return '"' + quoted + '"';
+}
+
+} // namespace
+
+KWinTestSession::KWinTestSession(Options options)
+{
+    const QString kwin = QStandardPaths::findExecutable(QStringLiteral("kwin_wayland"));
+    const QString bus = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (kwin.isEmpty() || bus.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("Xwayland")).isEmpty()) {
+        m_failure = QStringLiteral("kwin_wayland, dbus-daemon or Xwayland is missing (scripts/bootstrap installs them)");
+        return;
+    }
+    if (!m_root.isValid()) {
+        m_failure = QStringLiteral("no temporary folder");
+        return;
+    }
+    const QDir root(m_root.path());
+    m_runtime = root.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(m_runtime);
+    ::chmod(QFile::encodeName(m_runtime).constData(), 0700);
+    // A copy of the binary: no file capabilities come with it.
+    const QString program = root.filePath(QStringLiteral("bin/kwin_wayland"));
+    QDir().mkpath(root.filePath(QStringLiteral("bin")));
+    if (!QFile::copy(kwin, program) || ::chmod(QFile::encodeName(program).constData(), 0755) != 0) {
+        m_failure = QStringLiteral("kwin_wayland cannot be copied");
+        return;
+    }
+    QByteArray entry = "[Desktop Entry]\nType=Application\nName=Quaymark tests\nExec="
+                       + quotedExec(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()) + "\n";
+    if (options.windowList)
+        entry += "X-KDE-Wayland-Interfaces=org_kde_plasma_window_management,org_kde_plasma_virtual_desktop_management\n";
+    const QByteArray config = "[Desktops]\nNumber=" + QByteArray::number(options.desktops) + "\nRows=1\n"
+                              "[Compositing]\nEnabled=false\n";
+    // Once Wayland and XWayland are up KWin starts this, which writes the session's environment.
+    const QByteArray ready = "#!/bin/sh\nenv > \"$XDG_RUNTIME_DIR/ready.tmp\" && mv \"$XDG_RUNTIME_DIR/ready.tmp\" "
+                             "\"$XDG_RUNTIME_DIR/ready\"\nexec sleep 100000\n";
+    if (!writeFile(root.filePath(QStringLiteral("share/applications/quaymark-tests.desktop")), entry, 0644)
+        || !writeFile(root.filePath(QStringLiteral("config/kwinrc")), config, 0644)
+        || !writeFile(root.filePath(QStringLiteral("ready.sh")), ready, 0755)) {
+        m_failure = QStringLiteral("the session's files cannot be written");
+        return;
+    }
+
+    m_busAddress = QStringLiteral("unix:path=") + root.filePath(QStringLiteral("bus"));
+    m_bus.setProcessChannelMode(QProcess::MergedChannels);
+    m_bus.setStandardOutputFile(root.filePath(QStringLiteral("bus.log")));
+    m_bus.start(bus, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=") + m_busAddress});
+    if (!m_bus.waitForStarted(20000)) {
+        m_failure = QStringLiteral("dbus-daemon did not start");
+        return;
+    }
+    const QDeadlineTimer busDeadline(20000);
+    while (!QFile::exists(root.filePath(QStringLiteral("bus"))) && !busDeadline.hasExpired())
+        m_bus.waitForFinished(50);
+
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")));
+    environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), root.filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), root.filePath(QStringLiteral("share")) + QStringLiteral(":/usr/local/share:/usr/share"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    m_kwin.setProcessEnvironment(environment);
+    m_kwin.setWorkingDirectory(m_runtime);
+    m_kwin.setProcessChannelMode(QProcess::MergedChannels);
+    m_kwin.setStandardOutputFile(root.filePath(QStringLiteral("kwin.log")));
+    m_kwin.start(program, {QStringLiteral("--virtual"), QStringLiteral("--xwayland"), QStringLiteral("--socket"), kSocketName,
+                           QStringLiteral("--no-lockscreen"), QStringLiteral("--no-global-shortcuts"), QStringLiteral("--no-kactivities"),
+                           QStringLiteral("--width"), QString::number(options.output.width()), QStringLiteral("--height"),
+                           QString::number(options.output.height()), root.filePath(QStringLiteral("ready.sh"))});
+    if (!m_kwin.waitForStarted(20000)) {
+        m_failure = QStringLiteral("kwin_wayland did not start");
+        return;
+    }
+    const QString readyFile = m_runtime + QStringLiteral("/ready");
+    const QDeadlineTimer deadline(kStartDeadlineMilliseconds);
+    while (!QFile::exists(readyFile) && m_kwin.state() == QProcess::Running && !deadline.hasExpired())
+        m_kwin.waitForFinished(50); // returns when KWin ends, else after the slice
+    QFile written(readyFile);
+    if (!written.open(QIODevice::ReadOnly)) {
+        QFile log(root.filePath(QStringLiteral("kwin.log")));
+        (void)log.open(QIODevice::ReadOnly);
+        m_failure = QStringLiteral("KWin did not come up: ") + QString::fromUtf8(log.readAll().right(2000));
+        return;
+    }
+    QByteArray wayland;
+    QByteArray display;
+    for (const QByteArray& line : written.readAll().split('\n')) {
+        if (line.startsWith("WAYLAND_DISPLAY="))
+            wayland = line.mid(16);
+        else if (line.startsWith("DISPLAY="))
+            display = line.mid(8);
+    }
+    if (wayland.isEmpty() || display.isEmpty()) {
+        m_failure = QStringLiteral("KWin's session names no Wayland or X display");
+        return;
+    }
+    m_waylandDisplay = wayland.startsWith('/') ? wayland : QFile::encodeName(m_runtime) + '/' + wayland;
+    m_x11Display = display;
+}
+
+KWinTestSession::~KWinTestSession()
+{
+    for (QProcess* process : {&m_kwin, &m_bus}) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->terminate();
+        if (!process->waitForFinished(20000)) {
+            process->kill();
+            process->waitForFinished(20000);
+        }
+    }
+}
+
+std::unique_ptr<QProcess> KWinTestSession::startGtkWindow(const QString& appId, const QString& title)
+{
+    const QString script = QDir(m_root.path()).filePath(QStringLiteral("window.py"));
+    if (!QFile::exists(script))
+        (void)writeFile(script,
+                        "import sys\nimport gi\ngi.require_version('Gtk', '3.0')\nfrom gi.repository import Gtk, GLib\n"
+                        "GLib.set_prgname(sys.argv[1])\nwindow = Gtk.Window(title=sys.argv[2])\n"
+                        "window.connect('destroy', Gtk.main_quit)\nwindow.show_all()\nGtk.main()\n",
+                        0644);
+    auto window = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLocal8Bit(m_waylandDisplay));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+    environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    window->setProcessEnvironment(environment);
+    window->setProcessChannelMode(QProcess::MergedChannels);
+    window->setStandardOutputFile(QProcess::nullDevice());
+    // Debian's Python, which has the GTK bindings.
+    window->start(QStringLiteral("/usr/bin/python3"), {script, appId, title});
+    window->waitForStarted(20000);
+    return window;
+}
+
+std::unique_ptr<QProcess> KWinTestSession::startXterm(const QString& className, const QString& title)
+{
+    auto xterm = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(m_x11Display));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    xterm->setProcessEnvironment(environment);
+    xterm->setStandardOutputFile(QProcess::nullDevice());
+    xterm->start(QStringLiteral("xterm"), {QStringLiteral("-class"), className, QStringLiteral("-T"), title, QStringLiteral("-e"),
+                                           QStringLiteral("sleep"), QStringLiteral("100000")});
+    xterm->waitForStarted(20000);
+    return xterm;
+}
+
+namespace {
+
+QDBusMessage askKWin(const QString& busAddress, const QString& method, const QVariantList& arguments)
+{
+    const QString name = QStringLiteral("kwin-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    QDBusMessage answer;
+    {
+        QDBusConnection connection = QDBusConnection::connectToBus(busAddress, name);
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), QStringLiteral("/KWin"),
+                                                           QStringLiteral("org.kde.KWin"), method);
+        call.setArguments(arguments);
+        answer = connection.call(call, QDBus::Block, 20000);
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return answer;
+}
+
+} // namespace
+
+int KWinTestSession::currentDesktop() const
+{
+    const QDBusMessage answer = askKWin(m_busAddress, QStringLiteral("currentDesktop"), {});
+    return answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty() ? answer.arguments().first().toInt() : 0;
+}
+
+} // namespace quaymark::testing

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QSize>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace quaymark::testing {
+
+// A private KWin for one test: `kwin_wayland --virtual --xwayland` on a session bus of its own,
+// with its configuration, data and cache folders in a temporary folder. KWin offers its window
+// list only to programs whose desktop entry names it (X-KDE-Wayland-Interfaces, matched by the
+// program's path): with windowList, the fixture's entry names the test program. KWin's binary is
+// started from a copy, which carries none of the file capabilities a container's bounding set may
+// refuse. Its clients: a GTK window (Wayland) and xterm (XWayland).
+class KWinTestSession {
+public:
+    struct Options {
+        bool windowList = true; // the test program's desktop entry names the window list
+        int desktops = 1;       // KWin's virtual desktops
+        QSize output = QSize(1280, 800);
+    };
+    explicit KWinTestSession(Options options);
+    KWinTestSession() : KWinTestSession(Options{}) {}
+    ~KWinTestSession();
+    KWinTestSession(const KWinTestSession&) = delete;
+    KWinTestSession& operator=(const KWinTestSession&) = delete;
+
+    // Empty when KWin did not come up; failure() says why.
+    const QByteArray& waylandDisplay() const { return m_waylandDisplay; }
+    const QByteArray& x11Display() const { return m_x11Display; }
+    const QString& failure() const { return m_failure; }
+
+    // A GTK window (GDK_BACKEND=wayland) with this app id and title; it ends when the window closes.
+    // (foot divides by the virtual output's physical size, which KWin gives as none.)
+    std::unique_ptr<QProcess> startGtkWindow(const QString& appId, const QString& title);
+    std::unique_ptr<QProcess> startXterm(const QString& className, const QString& title);
+
+    // KWin's current virtual desktop (from 1), through its D-Bus; 0 when it does not answer.
+    int currentDesktop() const;
+
+private:
+    QTemporaryDir m_root;
+    QString m_runtime;
+    QProcess m_bus;
+    QProcess m_kwin;
+    QString m_busAddress;
+    QByteArray m_waylandDisplay;
+    QByteArray m_x11Display;
+    QString m_failure;
+};
+
+} // namespace quaymark::testing
