@@ -147,6 +147,7 @@ void AtspiAccessibility::disconnectBus()
         m_order.clear();
         m_answers.clear();
         m_answerOrder.clear();
+        m_prefetched.clear();
     }
     m_eventsRegistered = false;
     ++m_refreshGeneration;
@@ -489,6 +490,17 @@ AtspiAccessibility::Answer AtspiAccessibility::call(const AtspiReference& target
         timeout = std::min(timeout, m_options.mainThreadTimeout);
         ++m_mainThreadWaits;
     }
+    if (!command) {
+        // An answer asked together with its strip's, taken once.
+        QMutexLocker lock(&m_mutex);
+        if (const auto it = m_prefetched.constFind(atspiAnswerKey(message)); it != m_prefetched.cend()) {
+            const bool fresh = std::chrono::steady_clock::now() - it->at < answerFreshness;
+            Answer answer = it->answer;
+            m_prefetched.erase(it);
+            if (fresh)
+                return answer;
+        }
+    }
     const QDBusMessage reply = bus.call(message, QDBus::Block, int(timeout.count()));
     if (reply.type() == QDBusMessage::ErrorMessage && atspiIsTimeout(reply.errorName())) {
         noteTimeout(target.bus);
@@ -502,6 +514,68 @@ AtspiAccessibility::Answer AtspiAccessibility::call(const AtspiReference& target
             keepAnswer(atspiAnswerKey(message), answer);
     }
     return answer;
+}
+
+void AtspiAccessibility::prefetchTabs(const QList<AccessibilityElement>& tabs) const
+{
+    if (QThread::currentThread() == thread() || tabs.isEmpty() || tabs.size() > maximumPrefetchedTabs)
+        return;
+    QDBusConnection bus{QString()};
+    Duration timeout = m_defaultTimeout;
+    QList<Entry> entries;
+    {
+        QMutexLocker lock(&m_mutex);
+        bus = m_connection;
+        if (!bus.isConnected())
+            return;
+        for (const AccessibilityElement& tab : tabs) {
+            if (const auto it = m_entries.constFind(tab.token); it != m_entries.cend())
+                entries.append(*it);
+        }
+        if (entries.isEmpty() || m_unresponsive.contains(entries.front().reference.bus))
+            return;
+        timeout = m_timeouts.value(entries.front().reference.bus, m_defaultTimeout);
+    }
+    struct Ask {
+        QString key;
+        QDBusPendingCall call;
+    };
+    std::vector<Ask> asks;
+    asks.reserve(size_t(entries.size()) * 3);
+    const auto ask = [&](const AtspiReference& target, const QString& interface, const QString& method, const QVariantList& arguments) {
+        auto message = QDBusMessage::createMethodCall(target.bus, target.path, interface, method);
+        message.setArguments(arguments);
+        asks.push_back({atspiAnswerKey(message), bus.asyncCall(message, int(timeout.count()))});
+    };
+    for (const Entry& entry : std::as_const(entries)) {
+        if (!entry.role)
+            ask(entry.reference, kAtspiAccessible, QStringLiteral("GetRole"), {});
+        ask(entry.reference, kAtspiProperties, QStringLiteral("Get"), {kAtspiAccessible, QStringLiteral("Name")});
+        ask(entry.reference, kAtspiAccessible, QStringLiteral("GetState"), {});
+    }
+    // Every call is in flight before the first answer is waited for; each ends by its time-out.
+    QList<std::pair<QString, Answer>> answers;
+    bool timedOut = false;
+    for (Ask& pending : asks) {
+        pending.call.waitForFinished();
+        const QDBusMessage reply = pending.call.reply();
+        if (reply.type() == QDBusMessage::ErrorMessage && atspiIsTimeout(reply.errorName())) {
+            timedOut = true;
+            continue;
+        }
+        answers.append({pending.key, atspiAnswerOf(reply)});
+    }
+    if (timedOut)
+        noteTimeout(entries.front().reference.bus);
+    const auto now = std::chrono::steady_clock::now();
+    QMutexLocker lock(&m_mutex);
+    if (m_prefetched.size() + answers.size() > maximumAnswers)
+        m_prefetched.clear();
+    for (const auto& [key, answer] : std::as_const(answers)) {
+        m_prefetched.insert(key, KnownAnswer{answer, now});
+        if (m_connection.isConnected())
+            keepAnswer(key, answer);
+    }
 }
 
 bool AtspiAccessibility::sendCommand(std::function<void()> command)

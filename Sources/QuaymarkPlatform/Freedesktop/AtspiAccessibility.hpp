@@ -55,6 +55,8 @@ public:
     // flight at most, and how long an answer stands before a read asks again.
     static constexpr qsizetype maximumAnswers = 20000;
     static constexpr qsizetype maximumPendingReads = 512;
+    // The tabs of one strip whose answers are asked together at most.
+    static constexpr qsizetype maximumPrefetchedTabs = 1000;
     static constexpr Duration answerFreshness = Duration(250);
     // Presses and selections the main thread has waiting for the worker at most.
     static constexpr qsizetype maximumQueuedCommands = 64;
@@ -201,6 +203,9 @@ private:
     void onReadAnswer(const QString& key, const QString& bus, const QDBusMessage& reply) const;
     void keepAnswer(const QString& key, const Answer& answer) const;
     void noteTimeout(const QString& bus) const;
+    // Off the main thread: the tabs' roles, names and states asked together, all in flight at
+    // once; the reads that follow take these answers once.
+    void prefetchTabs(const QList<AccessibilityElement>& tabs) const;
     // Runs a press or a selection on the worker; false when too many wait already.
     bool sendCommand(std::function<void()> command);
     Answer property(const AtspiReference& target, const QString& interface, const QString& name) const;
@@ -253,6 +258,7 @@ private:
     mutable QHash<QString, KnownAnswer> m_answers;
     mutable std::deque<QString> m_answerOrder;
     mutable QSet<QString> m_pendingReads;
+    mutable QHash<QString, KnownAnswer> m_prefetched; // at most maximumAnswers
     WindowElementResolver m_resolver;
     // Presses and selections sent from the main thread, in order (declared last: it goes first).
     std::unique_ptr<SerialQueue> m_commands;

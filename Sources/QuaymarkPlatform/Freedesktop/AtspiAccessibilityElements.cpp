@@ -378,6 +378,9 @@ std::expected<AccessibilityValue, AccessibilityError> AtspiAccessibility::copyAt
         const auto all = children(*found);
         if (!all)
             return std::unexpected(all.error());
+        // A tab strip is read whole: its tabs' roles, names and states asked together.
+        if (attribute == kAtspiTabs)
+            prefetchTabs(*all);
         QList<AccessibilityElement> kept;
         for (const AccessibilityElement& child : *all) {
             const auto childEntry = entry(child);

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <deque>
+#include <future>
 #include <thread>
 
 using namespace quaymark::platform;
@@ -368,6 +369,36 @@ TEST_F(AtspiAccessibilityTest, OnTheMainThreadPressesGoOutFromTheWorker)
     EXPECT_EQ(quiet.performAction(tabs[0], ax::kPress).error(), AccessibilityError::CannotComplete);
     EXPECT_EQ(quiet.mainThreadWaits(), 0u);
     session->continueNotebook();
+}
+
+TEST_F(AtspiAccessibilityTest, AStripReadOffTheMainThreadGivesItsTabsAsTheyAreNow)
+{
+    const auto group = find(application, QStringLiteral("AXTabGroup"));
+    ASSERT_TRUE(group.has_value());
+    // Off the main thread, as the program's tab reader runs: the titles and which tab is selected,
+    // the tabs' answers asked together.
+    const auto readStrip = [&] {
+        return std::async(std::launch::async, [&] {
+                   QStringList rows;
+                   const auto tabs = backend->copyAttribute(*group, QStringLiteral("AXTabs"));
+                   for (const AccessibilityElement& tab : tabs ? tabs->toElements().value_or(QList<AccessibilityElement>{})
+                                                               : QList<AccessibilityElement>{}) {
+                       const bool selected = backend->copyAttribute(tab, ax::kSelected).value_or(AccessibilityValue()).toBool() == true;
+                       rows << text(tab, ax::kTitle) + (selected ? QStringLiteral("*") : QString());
+                   }
+                   return rows;
+               }).get();
+    };
+    EXPECT_EQ(readStrip(), (QStringList{"Alpha*", "Beta", "Gamma"}));
+    // Read again after a change, the strip shows the change: no answer asked with an earlier
+    // strip stands in for a later read.
+    const auto tabs = elements(*group, QStringLiteral("AXTabs"));
+    ASSERT_EQ(tabs.size(), 3);
+    ASSERT_TRUE(backend->performAction(tabs[2], ax::kPress).has_value());
+    ASSERT_TRUE(session->waitForLine("page 2"));
+    EXPECT_EQ(readStrip(), (QStringList{"Alpha", "Beta", "Gamma*"}));
+    session->send("add");
+    EXPECT_TRUE(processEventsUntil([&] { return readStrip() == QStringList{"Alpha", "Beta", "Gamma*", "Added"}; }, 60000));
 }
 
 TEST_F(AtspiAccessibilityTest, FollowsTheSessionsAccessibilitySwitch)
