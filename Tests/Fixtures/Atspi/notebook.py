@@ -2,6 +2,8 @@
 # A small GTK 3 window for the AT-SPI tests: a menu bar (File > Mark, File > Add Tab) and a
 # notebook of tabs. It prints "page N" when the current page changes, "marked" when the Mark
 # item runs and "ready" once shown; "add" on its standard input adds a tab named "Added".
+# "--windows N" first shows N such windows ("Notebook Test 1" to "Notebook Test N"), each with
+# every tab, as a browser with N windows.
 import sys
 
 import gi
@@ -15,8 +17,31 @@ def say(text):
 
 
 def main():
-    titles = sys.argv[1:] or ["Alpha", "Beta", "Gamma"]
-    window = Gtk.Window(title="Notebook Test")
+    arguments = sys.argv[1:]
+    count = 1
+    if len(arguments) >= 2 and arguments[0] == "--windows":
+        count = max(1, int(arguments[1]))
+        arguments = arguments[2:]
+    titles = arguments or ["Alpha", "Beta", "Gamma"]
+    windows = [make_window("Notebook Test" if count == 1 else "Notebook Test %d" % (index + 1), titles)
+               for index in range(count)]
+
+    def read_line(source, _condition):
+        line = source.readline()
+        if not line:
+            Gtk.main_quit()
+            return False
+        if line.strip() == "add":
+            windows[0].add_page("Added")
+        return True
+
+    GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, read_line)
+    GLib.idle_add(lambda: say("ready") and False)
+    Gtk.main()
+
+
+def make_window(name, titles):
+    window = Gtk.Window(title=name)
     window.set_default_size(480, 320)
     box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
     window.add(box)
@@ -46,20 +71,9 @@ def main():
     add_item.connect("activate", lambda *_: add_page("Added"))
     notebook.connect("switch-page", lambda _nb, _page, number: say("page %d" % number))
     window.connect("destroy", Gtk.main_quit)
-
-    def read_line(source, _condition):
-        line = source.readline()
-        if not line:
-            Gtk.main_quit()
-            return False
-        if line.strip() == "add":
-            add_page("Added")
-        return True
-
-    GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, read_line)
+    window.add_page = add_page
     window.show_all()
-    GLib.idle_add(lambda: say("ready") and False)
-    Gtk.main()
+    return window
 
 
 if __name__ == "__main__":

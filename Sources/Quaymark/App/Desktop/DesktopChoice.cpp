@@ -257,6 +257,7 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
             atspiOptions.pixelsPerPoint = scale.pixelsPerPoint;
             auto atspi = std::make_shared<platform::AtspiAccessibility>(sessionBus, loaded.platform.accessibility, atspiOptions);
             atspi->start();
+            loaded.atspi = atspi;
             // The Accessibility permission is the session's switch, which the user turns on.
             platform::AtspiAccessibilitySwitch::Options switchOptions;
             switchOptions.environment = request.toolEnvironment;

@@ -11,6 +11,10 @@
 #include <memory>
 #include <optional>
 
+namespace quaymark::platform {
+class AtspiAccessibility;
+}
+
 namespace quaymark {
 
 // Which desktop the program sees: the user's own X11 desktop, the user's own Wayland session, the
@@ -42,6 +46,8 @@ struct LoadedDesktop {
     QStringList notes; // for the log, in order
     // What the running-apps list says where the desktop offers no other windows; empty: nothing.
     QString windowListNote;
+    // The AT-SPI backend behind the accessibility of the user's own desktop; none elsewhere.
+    std::shared_ptr<platform::AtspiAccessibility> atspi;
 };
 
 struct DesktopRequest {

@@ -11,7 +11,8 @@ AtspiAccessibility::AtspiAccessibility(QDBusConnection sessionBus, std::shared_p
       m_fallback(std::move(fallback)),
       m_options(options),
       m_hub(std::make_shared<ObserverHub>()),
-      m_defaultTimeout(options.callTimeout)
+      m_defaultTimeout(options.callTimeout),
+      m_commands(std::make_unique<SerialQueue>(QStringLiteral("com.quaymark.atspiCommands")))
 {
     static std::atomic<int> serial{0};
     m_connectionName = QStringLiteral("quaymark-atspi-%1").arg(++serial);
@@ -19,6 +20,8 @@ AtspiAccessibility::AtspiAccessibility(QDBusConnection sessionBus, std::shared_p
 
 AtspiAccessibility::~AtspiAccessibility()
 {
+    // Presses still queued run (each bounded by its time-out) before the bus goes.
+    m_commands.reset();
     disconnectBus();
 }
 
@@ -142,6 +145,9 @@ void AtspiAccessibility::disconnectBus()
         m_entries.clear();
         m_tokens.clear();
         m_order.clear();
+        m_answers.clear();
+        m_answerOrder.clear();
+        m_prefetched.clear();
     }
     m_eventsRegistered = false;
     ++m_refreshGeneration;
@@ -175,6 +181,12 @@ std::optional<QString> AtspiAccessibility::busOf(qint32 pid) const
     if (it == m_busByPid.cend())
         return std::nullopt;
     return *it;
+}
+
+bool AtspiAccessibility::isUnresponsive(const QString& bus) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_unresponsive.contains(bus);
 }
 
 qint32 AtspiAccessibility::pidOf(const QString& bus) const
@@ -299,8 +311,12 @@ void AtspiAccessibility::probe(const QString& bus, int attempt)
     atspiWhenAnswered(this, connection.asyncCall(ask, int(m_options.startTimeout.count())), [this, bus, attempt](const QDBusMessage& reply) {
         const bool silent = reply.type() == QDBusMessage::ErrorMessage && atspiIsTimeout(reply.errorName());
         if (!silent) {
-            QMutexLocker lock(&m_mutex);
-            m_unresponsive.remove(bus);
+            {
+                QMutexLocker lock(&m_mutex);
+                m_unresponsive.remove(bus);
+            }
+            // Its reads are asked again: what the main thread knows of it may be old.
+            Q_EMIT answersArrived();
             return;
         }
         const int delay = std::min(kAtspiProbeBackoffLimit, 1000 << std::min(attempt, 5));
@@ -308,46 +324,22 @@ void AtspiAccessibility::probe(const QString& bus, int attempt)
     });
 }
 
-AtspiAccessibility::Answer AtspiAccessibility::call(const AtspiReference& target, const QString& interface, const QString& method,
-                                                    const QVariantList& arguments) const
+namespace {
+
+// A read's key among the answers kept: its target, its method and its arguments.
+QString atspiAnswerKey(const QDBusMessage& message)
 {
-    QDBusConnection bus{QString()};
-    Duration timeout = m_defaultTimeout;
-    {
-        QMutexLocker lock(&m_mutex);
-        bus = m_connection;
-        if (!bus.isConnected())
-            return std::unexpected(AccessibilityError::InvalidElement);
-        if (m_unresponsive.contains(target.bus)) {
-            ++m_refusedCalls;
-            return std::unexpected(AccessibilityError::CannotComplete);
-        }
-        timeout = m_timeouts.value(target.bus, m_defaultTimeout);
-    }
-    if (QThread::currentThread() == thread())
-        timeout = std::min(timeout, m_options.mainThreadTimeout);
-    auto message = QDBusMessage::createMethodCall(target.bus, target.path, interface, method);
-    message.setArguments(arguments);
-    const QDBusMessage reply = bus.call(message, QDBus::Block, int(timeout.count()));
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        if (!atspiIsTimeout(reply.errorName()))
-            return std::unexpected(atspiErrorOf(reply.errorName()));
-        ++m_timedOutCalls;
-        bool fresh = false;
-        {
-            QMutexLocker lock(&m_mutex);
-            if (m_pidByBus.contains(target.bus) && !m_unresponsive.contains(target.bus)) {
-                m_unresponsive.insert(target.bus);
-                fresh = true;
-            }
-        }
-        if (fresh) {
-            auto* self = const_cast<AtspiAccessibility*>(this);
-            const QString name = target.bus;
-            QMetaObject::invokeMethod(self, [self, name] { self->probe(name, 0); }, Qt::QueuedConnection);
-        }
-        return std::unexpected(AccessibilityError::CannotComplete);
-    }
+    QString key = message.service() + u'\n' + message.path() + u'\n' + message.interface() + u'\n' + message.member();
+    for (const QVariant& argument : message.arguments())
+        key += u'\n' + QString::fromLatin1(argument.metaType().name()) + u':' + argument.toString();
+    return key;
+}
+
+// A reply other than a time-out as an answer.
+std::expected<AtspiWireValue, AccessibilityError> atspiAnswerOf(const QDBusMessage& reply)
+{
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        return std::unexpected(atspiErrorOf(reply.errorName()));
     if (reply.type() != QDBusMessage::ReplyMessage)
         return std::unexpected(AccessibilityError::Failure);
     if (reply.arguments().isEmpty()) {
@@ -359,6 +351,243 @@ AtspiAccessibility::Answer AtspiAccessibility::call(const AtspiReference& target
     if (!value)
         return std::unexpected(AccessibilityError::Failure);
     return std::move(*value);
+}
+
+// Methods that change what an application shows: never answered from what is known.
+bool atspiIsCommand(const QString& method)
+{
+    return method == QLatin1String("DoAction") || method == QLatin1String("SelectChild") || method == QLatin1String("GrabFocus");
+}
+
+} // namespace
+
+qsizetype AtspiAccessibility::pendingReads() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_pendingReads.size();
+}
+
+bool AtspiAccessibility::answersWithoutWaiting() const
+{
+    return m_options.mainThreadTimeout <= Duration(0) && QThread::currentThread() == thread();
+}
+
+void AtspiAccessibility::keepAnswer(const QString& key, const Answer& answer) const
+{
+    // Held with m_mutex.
+    const auto now = std::chrono::steady_clock::now();
+    if (auto it = m_answers.find(key); it != m_answers.end()) {
+        it->answer = answer;
+        it->at = now;
+        return;
+    }
+    m_answers.insert(key, KnownAnswer{answer, now});
+    m_answerOrder.push_back(key);
+    while (qsizetype(m_answerOrder.size()) > maximumAnswers) {
+        m_answers.remove(m_answerOrder.front());
+        m_answerOrder.pop_front();
+    }
+}
+
+void AtspiAccessibility::noteTimeout(const QString& bus) const
+{
+    ++m_timedOutCalls;
+    bool fresh = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_pidByBus.contains(bus) && !m_unresponsive.contains(bus)) {
+            m_unresponsive.insert(bus);
+            fresh = true;
+        }
+    }
+    if (fresh) {
+        auto* self = const_cast<AtspiAccessibility*>(this);
+        QMetaObject::invokeMethod(self, [self, bus] { self->probe(bus, 0); }, Qt::QueuedConnection);
+    }
+}
+
+AtspiAccessibility::Answer AtspiAccessibility::knownAnswer(const QDBusConnection& bus, const QDBusMessage& message, Duration timeout,
+                                                           bool refused) const
+{
+    const QString key = atspiAnswerKey(message);
+    std::optional<Answer> known;
+    bool ask = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_answers.constFind(key);
+        const bool fresh = it != m_answers.cend() && std::chrono::steady_clock::now() - it->at < answerFreshness;
+        if (it != m_answers.cend())
+            known = it->answer;
+        if (!refused && !fresh && !m_pendingReads.contains(key) && m_pendingReads.size() < maximumPendingReads) {
+            m_pendingReads.insert(key);
+            ask = true;
+        }
+    }
+    if (ask) {
+        auto* self = const_cast<AtspiAccessibility*>(this);
+        const QString target = message.service();
+        atspiWhenAnswered(self, bus.asyncCall(message, int(timeout.count())),
+                          [self, key, target](const QDBusMessage& reply) { self->onReadAnswer(key, target, reply); });
+    }
+    // Nothing known yet: the caller hears of the answer from answersArrived().
+    return known.value_or(Answer(std::unexpected(AccessibilityError::CannotComplete)));
+}
+
+void AtspiAccessibility::onReadAnswer(const QString& key, const QString& bus, const QDBusMessage& reply) const
+{
+    const bool timedOut = reply.type() == QDBusMessage::ErrorMessage && atspiIsTimeout(reply.errorName());
+    {
+        QMutexLocker lock(&m_mutex);
+        m_pendingReads.remove(key);
+        // An answer of a connection left behind names objects of nothing known now.
+        if (!timedOut && m_connection.isConnected() && m_pidByBus.contains(bus))
+            keepAnswer(key, atspiAnswerOf(reply));
+    }
+    if (timedOut) {
+        noteTimeout(bus);
+        return;
+    }
+    if (m_answersAnnounced)
+        return;
+    m_answersAnnounced = true;
+    auto* self = const_cast<AtspiAccessibility*>(this);
+    QMetaObject::invokeMethod(
+        self,
+        [self] {
+            self->m_answersAnnounced = false;
+            Q_EMIT self->answersArrived();
+        },
+        Qt::QueuedConnection);
+}
+
+AtspiAccessibility::Answer AtspiAccessibility::call(const AtspiReference& target, const QString& interface, const QString& method,
+                                                    const QVariantList& arguments) const
+{
+    QDBusConnection bus{QString()};
+    Duration timeout = m_defaultTimeout;
+    bool refused = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        bus = m_connection;
+        if (!bus.isConnected())
+            return std::unexpected(AccessibilityError::InvalidElement);
+        if (m_unresponsive.contains(target.bus)) {
+            ++m_refusedCalls;
+            refused = true;
+        }
+        timeout = m_timeouts.value(target.bus, m_defaultTimeout);
+    }
+    auto message = QDBusMessage::createMethodCall(target.bus, target.path, interface, method);
+    message.setArguments(arguments);
+    const bool command = atspiIsCommand(method);
+    if (answersWithoutWaiting() && !command)
+        return knownAnswer(bus, message, timeout, refused);
+    if (refused)
+        return std::unexpected(AccessibilityError::CannotComplete);
+    if (QThread::currentThread() == thread()) {
+        if (answersWithoutWaiting())
+            return std::unexpected(AccessibilityError::CannotComplete); // commands go through the worker
+        timeout = std::min(timeout, m_options.mainThreadTimeout);
+        ++m_mainThreadWaits;
+    }
+    if (!command) {
+        // An answer asked together with its strip's, taken once.
+        QMutexLocker lock(&m_mutex);
+        if (const auto it = m_prefetched.constFind(atspiAnswerKey(message)); it != m_prefetched.cend()) {
+            const bool fresh = std::chrono::steady_clock::now() - it->at < answerFreshness;
+            Answer answer = it->answer;
+            m_prefetched.erase(it);
+            if (fresh)
+                return answer;
+        }
+    }
+    const QDBusMessage reply = bus.call(message, QDBus::Block, int(timeout.count()));
+    if (reply.type() == QDBusMessage::ErrorMessage && atspiIsTimeout(reply.errorName())) {
+        noteTimeout(target.bus);
+        return std::unexpected(AccessibilityError::CannotComplete);
+    }
+    Answer answer = atspiAnswerOf(reply);
+    if (!command) {
+        // What a worker read stands for the main thread too.
+        QMutexLocker lock(&m_mutex);
+        if (m_connection.isConnected() && m_pidByBus.contains(target.bus))
+            keepAnswer(atspiAnswerKey(message), answer);
+    }
+    return answer;
+}
+
+void AtspiAccessibility::prefetchTabs(const QList<AccessibilityElement>& tabs) const
+{
+    if (QThread::currentThread() == thread() || tabs.isEmpty() || tabs.size() > maximumPrefetchedTabs)
+        return;
+    QDBusConnection bus{QString()};
+    Duration timeout = m_defaultTimeout;
+    QList<Entry> entries;
+    {
+        QMutexLocker lock(&m_mutex);
+        bus = m_connection;
+        if (!bus.isConnected())
+            return;
+        for (const AccessibilityElement& tab : tabs) {
+            if (const auto it = m_entries.constFind(tab.token); it != m_entries.cend())
+                entries.append(*it);
+        }
+        if (entries.isEmpty() || m_unresponsive.contains(entries.front().reference.bus))
+            return;
+        timeout = m_timeouts.value(entries.front().reference.bus, m_defaultTimeout);
+    }
+    struct Ask {
+        QString key;
+        QDBusPendingCall call;
+    };
+    std::vector<Ask> asks;
+    asks.reserve(size_t(entries.size()) * 3);
+    const auto ask = [&](const AtspiReference& target, const QString& interface, const QString& method, const QVariantList& arguments) {
+        auto message = QDBusMessage::createMethodCall(target.bus, target.path, interface, method);
+        message.setArguments(arguments);
+        asks.push_back({atspiAnswerKey(message), bus.asyncCall(message, int(timeout.count()))});
+    };
+    for (const Entry& entry : std::as_const(entries)) {
+        if (!entry.role)
+            ask(entry.reference, kAtspiAccessible, QStringLiteral("GetRole"), {});
+        ask(entry.reference, kAtspiProperties, QStringLiteral("Get"), {kAtspiAccessible, QStringLiteral("Name")});
+        ask(entry.reference, kAtspiAccessible, QStringLiteral("GetState"), {});
+    }
+    // Every call is in flight before the first answer is waited for; each ends by its time-out.
+    QList<std::pair<QString, Answer>> answers;
+    bool timedOut = false;
+    for (Ask& pending : asks) {
+        pending.call.waitForFinished();
+        const QDBusMessage reply = pending.call.reply();
+        if (reply.type() == QDBusMessage::ErrorMessage && atspiIsTimeout(reply.errorName())) {
+            timedOut = true;
+            continue;
+        }
+        answers.append({pending.key, atspiAnswerOf(reply)});
+    }
+    if (timedOut)
+        noteTimeout(entries.front().reference.bus);
+    const auto now = std::chrono::steady_clock::now();
+    QMutexLocker lock(&m_mutex);
+    if (m_prefetched.size() + answers.size() > maximumAnswers)
+        m_prefetched.clear();
+    for (const auto& [key, answer] : std::as_const(answers)) {
+        m_prefetched.insert(key, KnownAnswer{answer, now});
+        if (m_connection.isConnected())
+            keepAnswer(key, answer);
+    }
+}
+
+bool AtspiAccessibility::sendCommand(std::function<void()> command)
+{
+    if (m_queuedCommands.load() >= maximumQueuedCommands)
+        return false;
+    ++m_queuedCommands;
+    m_commands->async([this, command = std::move(command)] {
+        command();
+        --m_queuedCommands;
+    });
+    return true;
 }
 
 AtspiAccessibility::Answer AtspiAccessibility::property(const AtspiReference& target, const QString& interface, const QString& name) const

@@ -13,8 +13,14 @@
 #include <QSet>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
+
+namespace quaymark {
+class SerialQueue;
+}
 
 namespace quaymark::platform {
 
@@ -24,22 +30,36 @@ class AtspiObserver;
 // bus's org.a11y.Bus names it; org.a11y.Status IsEnabled switches it): the registry's
 // applications matched to processes by pid, their elements with role, name, description, states,
 // geometry and children, the actions they offer, tab lists' selection, and their events as
-// notifications. Element calls may come from any thread and each waits at most its application's
-// time-out (on the main thread less still); an application that let a call time out is refused
-// at once until it answers an asynchronous probe again. Finding the bus, connecting and
-// following the applications and their events never wait on the main thread. Elements of other
-// processes, and every process while accessibility is off, go to the fallback.
+// notifications. Element calls may come from any thread; off the main thread each waits at most
+// its application's time-out. The main thread never waits on an application: a read there is
+// answered with the last answer known (or none) and asked again asynchronously, its fresh answer
+// announced by answersArrived(); a press or a selection there is sent from a worker. An
+// application that let a call time out is refused at once (the main thread gets its last
+// answers) until it answers an asynchronous probe again, asked less often the longer it stays
+// silent. Finding the bus, connecting and following the applications and their events never wait
+// on the main thread. Elements of other processes, and every process while accessibility is off,
+// go to the fallback.
 class AtspiAccessibility final : public Accessibility, public WindowContents {
     Q_OBJECT
 public:
     struct Options {
         Duration callTimeout = Duration(1000);      // an application's time-out until it is given one
-        Duration mainThreadTimeout = Duration(250); // the most a call on the main thread waits
+        // The most a call on the main thread waits; zero: none waits (the last answers known).
+        Duration mainThreadTimeout = Duration(0);
         Duration startTimeout = Duration(3000);     // the session bus's answers, the connection
         double pixelsPerPoint = 1.0;
     };
     // Elements the table keeps at most; older handles then name nothing.
     static constexpr qsizetype maximumElements = 50000;
+    // Answers kept for the main thread at most (the oldest go first), the main thread's reads in
+    // flight at most, and how long an answer stands before a read asks again.
+    static constexpr qsizetype maximumAnswers = 20000;
+    static constexpr qsizetype maximumPendingReads = 512;
+    // The tabs of one strip whose answers are asked together at most.
+    static constexpr qsizetype maximumPrefetchedTabs = 1000;
+    static constexpr Duration answerFreshness = Duration(250);
+    // Presses and selections the main thread has waiting for the worker at most.
+    static constexpr qsizetype maximumQueuedCommands = 64;
     // How deep and how wide a search for an application's menu bar goes.
     static constexpr int menuBarSearchDepth = 4;
     static constexpr int menuBarSearchNodes = 64;
@@ -68,6 +88,9 @@ public:
     // application had not answered before.
     quint64 timedOutCalls() const { return m_timedOutCalls.load(); }
     quint64 refusedCalls() const { return m_refusedCalls.load(); }
+    // The main thread's reads sent and not answered yet, and calls that waited on the main thread.
+    qsizetype pendingReads() const;
+    quint64 mainThreadWaits() const { return m_mainThreadWaits.load(); }
 
     bool isProcessTrusted() const override;
     bool promptForTrust() override;
@@ -123,6 +146,8 @@ public:
     // Which action a press runs: the first whose name means a press, else the first when it has
     // no name (empty or punctuation only, as some toolkits leave it).
     static std::optional<qsizetype> pressActionIndex(const QList<AtspiAction>& actions);
+    // Which action runs an accessibility action (press, show menu), if any.
+    static std::optional<qsizetype> actionIndex(const QList<AtspiAction>& actions, const QString& action);
     // The notifications an event stands for.
     static QStringList axNotifications(const AtspiEvent& event);
 
@@ -131,6 +156,8 @@ Q_SIGNALS:
     void connectionChanged();
     // An application joined or left (knowsApplication answers anew).
     void applicationsChanged();
+    // Answers to the main thread's reads came in (once per turn of the event loop at most).
+    void answersArrived();
 
 private:
     friend class AtspiObserver;
@@ -167,10 +194,22 @@ private:
     std::expected<bool, AccessibilityError> isUnderMenuBar(const AccessibilityElement& menu, const Entry& entry) const;
     std::expected<AccessibilityValue, AccessibilityError> menuListAttribute(const Entry& entry, const QString& attribute) const;
     std::optional<QString> busOf(qint32 pid) const;
+    bool isUnresponsive(const QString& bus) const;
     qint32 pidOf(const QString& bus) const;
 
     Answer call(const AtspiReference& target, const QString& interface, const QString& method,
                 const QVariantList& arguments = {}) const;
+    // Whether this thread answers from the last answers known instead of waiting.
+    bool answersWithoutWaiting() const;
+    Answer knownAnswer(const QDBusConnection& bus, const QDBusMessage& message, Duration timeout, bool refused) const;
+    void onReadAnswer(const QString& key, const QString& bus, const QDBusMessage& reply) const;
+    void keepAnswer(const QString& key, const Answer& answer) const;
+    void noteTimeout(const QString& bus) const;
+    // Off the main thread: the tabs' roles, names and states asked together, all in flight at
+    // once; the reads that follow take these answers once.
+    void prefetchTabs(const QList<AccessibilityElement>& tabs) const;
+    // Runs a press or a selection on the worker; false when too many wait already.
+    bool sendCommand(std::function<void()> command);
     Answer property(const AtspiReference& target, const QString& interface, const QString& name) const;
     std::expected<quint32, AccessibilityError> role(const AccessibilityElement& element, const Entry& entry) const;
     std::expected<quint64, AccessibilityError> states(const Entry& entry) const;
@@ -192,6 +231,9 @@ private:
     std::atomic<bool> m_enabled{false};
     mutable std::atomic<quint64> m_timedOutCalls{0};
     mutable std::atomic<quint64> m_refusedCalls{0};
+    mutable std::atomic<quint64> m_mainThreadWaits{0};
+    mutable bool m_answersAnnounced = false;
+    std::atomic<qsizetype> m_queuedCommands{0};
     QString m_address;
     QString m_connectionName;
     bool m_connecting = false;
@@ -211,7 +253,17 @@ private:
     mutable QHash<AtspiReference, quint64> m_tokens;
     mutable std::deque<quint64> m_order;
     mutable quint64 m_nextToken = 1;
+    struct KnownAnswer {
+        Answer answer;
+        std::chrono::steady_clock::time_point at;
+    };
+    mutable QHash<QString, KnownAnswer> m_answers;
+    mutable std::deque<QString> m_answerOrder;
+    mutable QSet<QString> m_pendingReads;
+    mutable QHash<QString, KnownAnswer> m_prefetched; // at most maximumAnswers
     WindowElementResolver m_resolver;
+    // Presses and selections sent from the main thread, in order (declared last: it goes first).
+    std::unique_ptr<SerialQueue> m_commands;
 };
 
 } // namespace quaymark::platform

@@ -94,12 +94,36 @@ std::expected<void, AccessibilityError> AtspiAccessibility::performAction(const 
         return std::unexpected(AccessibilityError::InvalidElement);
     if (found->menuList)
         return std::unexpected(AccessibilityError::ActionUnsupported);
+    if (answersWithoutWaiting()) {
+        // Refused from what is known; the press itself goes out from the worker.
+        if (isUnresponsive(found->reference.bus))
+            return std::unexpected(AccessibilityError::CannotComplete);
+        const auto kind = role(element, *found);
+        if (kind && !(action == ax::kPress && *kind == RolePageTab)) {
+            if (const auto actions = atspiActions(*found); actions && !actionIndex(*actions, action))
+                return std::unexpected(AccessibilityError::ActionUnsupported);
+        }
+        if (!sendCommand([this, element, action] { (void)performAction(element, action); }))
+            return std::unexpected(AccessibilityError::CannotComplete);
+        return {};
+    }
     const auto kind = role(element, *found);
     if (!kind)
         return std::unexpected(kind.error());
     if (action == ax::kPress && *kind == RolePageTab)
         return selectTab(*found);
     return doAction(*found, action);
+}
+
+std::optional<qsizetype> AtspiAccessibility::actionIndex(const QList<AtspiAction>& actions, const QString& action)
+{
+    if (action == ax::kPress)
+        return pressActionIndex(actions);
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        if (axAction(actions[i].name) == action)
+            return i;
+    }
+    return std::nullopt;
 }
 
 std::optional<qsizetype> AtspiAccessibility::pressActionIndex(const QList<AtspiAction>& actions)
@@ -120,15 +144,7 @@ std::expected<void, AccessibilityError> AtspiAccessibility::doAction(const Entry
     const auto actions = atspiActions(entry);
     if (!actions)
         return std::unexpected(actions.error());
-    std::optional<qsizetype> index;
-    if (action == ax::kPress) {
-        index = pressActionIndex(*actions);
-    } else {
-        for (qsizetype i = 0; i < actions->size() && !index; ++i) {
-            if (axAction((*actions)[i].name) == action)
-                index = i;
-        }
-    }
+    const std::optional<qsizetype> index = actionIndex(*actions, action);
     if (!index)
         return std::unexpected(AccessibilityError::ActionUnsupported);
     const auto done = call(entry.reference, kAtspiAction, QStringLiteral("DoAction"), {qint32(*index)});

@@ -378,6 +378,9 @@ std::expected<AccessibilityValue, AccessibilityError> AtspiAccessibility::copyAt
         const auto all = children(*found);
         if (!all)
             return std::unexpected(all.error());
+        // A tab strip is read whole: its tabs' roles, names and states asked together.
+        if (attribute == kAtspiTabs)
+            prefetchTabs(*all);
         QList<AccessibilityElement> kept;
         for (const AccessibilityElement& child : *all) {
             const auto childEntry = entry(child);
@@ -562,6 +565,24 @@ std::expected<void, AccessibilityError> AtspiAccessibility::setAttribute(const A
         return std::unexpected(AccessibilityError::InvalidElement);
     if (found->menuList)
         return std::unexpected(AccessibilityError::AttributeUnsupported);
+    if (answersWithoutWaiting()) {
+        // Refused from what is known; the selection or the focus goes out from the worker.
+        if (attribute != ax::kSelected && attribute != ax::kValue && attribute != ax::kFocused)
+            return std::unexpected(AccessibilityError::AttributeUnsupported);
+        const auto flag = value.toBool();
+        if (!flag)
+            return std::unexpected(AccessibilityError::IllegalArgument);
+        if (isUnresponsive(found->reference.bus))
+            return std::unexpected(AccessibilityError::CannotComplete);
+        const auto kind = role(element, *found);
+        if (kind && attribute != ax::kFocused && *kind != RolePageTab)
+            return std::unexpected(AccessibilityError::AttributeUnsupported);
+        if (!*flag)
+            return {};
+        if (!sendCommand([this, element, attribute, value] { (void)setAttribute(element, attribute, value); }))
+            return std::unexpected(AccessibilityError::CannotComplete);
+        return {};
+    }
     const auto kind = role(element, *found);
     if (!kind)
         return std::unexpected(kind.error());

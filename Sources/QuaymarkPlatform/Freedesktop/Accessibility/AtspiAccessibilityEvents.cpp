@@ -226,7 +226,7 @@ void AtspiAccessibility::onEvent(const QDBusMessage& message)
     auto ask = QDBusMessage::createMethodCall(source.bus, source.path, kAtspiProperties, QStringLiteral("Get"));
     ask.setArguments({kAtspiAccessible, QStringLiteral("Name")});
     const QDBusConnection bus = connection();
-    atspiWhenAnswered(this, bus.asyncCall(ask, int(m_options.mainThreadTimeout.count())),
+    atspiWhenAnswered(this, bus.asyncCall(ask, int(m_options.callTimeout.count())),
                       [send, resolver, pid](const QDBusMessage& reply) {
                           const auto value = atspiFirstArgument(reply);
                           const auto title = value ? AtspiAnswers::text(*value) : std::nullopt;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 using namespace quaymark;
@@ -102,13 +103,17 @@ TEST_F(AtspiDesktop, TheWindowManagersWindowShowsTheApplicationsTabsAndMenus)
     const auto number = accessibility->windowNumber(window);
     ASSERT_TRUE(number && number->has_value()) << "the window is the window manager's";
 
-    const auto group = find(window, QStringLiteral("AXTabGroup"));
-    ASSERT_TRUE(group.has_value());
-    const auto tabs = elements(*group, QStringLiteral("AXTabs"));
+    // On the main thread what the tree holds comes in over turns of the loop, never waited for.
+    QList<platform::AccessibilityElement> tabs;
     QStringList titles;
-    for (const auto& tab : tabs)
-        titles << text(tab, ax::kTitle);
-    EXPECT_EQ(titles, (QStringList{"Inbox", "Drafts", "Sent"}));
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+        const auto group = find(window, QStringLiteral("AXTabGroup"));
+        tabs = group ? elements(*group, QStringLiteral("AXTabs")) : QList<platform::AccessibilityElement>{};
+        titles.clear();
+        for (const auto& tab : tabs)
+            titles << text(tab, ax::kTitle);
+        return titles == QStringList{"Inbox", "Drafts", "Sent"};
+    }, 60000)) << qPrintable(titles.join(u','));
     ASSERT_EQ(tabs.size(), 3);
     ASSERT_TRUE(accessibility->performAction(tabs[1], ax::kPress).has_value());
     EXPECT_TRUE(session->waitForLine("page 1"));
@@ -118,15 +123,19 @@ TEST_F(AtspiDesktop, TheWindowManagersWindowShowsTheApplicationsTabsAndMenus)
     RunningAppInfo app;
     app.pid = pid;
     app.isRunning = true;
-    const QList<AppMenuItem> items = menus.menuItems(app, true);
+    QList<AppMenuItem> items;
+    QStringList commands;
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+        items = menus.menuItems(app, true);
+        commands.clear();
+        for (const AppMenuItem& item : items.isEmpty() ? QList<AppMenuItem>{} : items.front().children)
+            commands << item.title;
+        return items.size() == 1 && commands == QStringList{"Mark", "Add Tab"};
+    }, 60000)) << qPrintable(commands.join(u','));
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items.front().title, QStringLiteral("File"));
-    QStringList commands;
-    for (const AppMenuItem& item : items.front().children)
-        commands << item.title;
-    EXPECT_EQ(commands, (QStringList{"Mark", "Add Tab"}));
     ASSERT_FALSE(items.front().children.isEmpty());
-    EXPECT_TRUE(menus.perform(items.front().children.front(), app, true));
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return menus.perform(items.front().children.front(), app, true); }, 60000));
     EXPECT_TRUE(session->waitForLine("marked"));
 }
 
@@ -142,16 +151,17 @@ TEST_F(AtspiDesktop, AnObserverOfTheApplicationHearsOfAnAddedTab)
     auto observer = accessibility->createObserver(pid);
     ASSERT_TRUE(observer.has_value());
     ASSERT_TRUE((*observer)->addNotification(application, ax::kCreated).has_value());
-    QStringList created;
+    QList<platform::AccessibilityElement> created;
     QObject::connect(observer->get(), &platform::AccessibilityObserver::notified,
                      [&](const platform::AccessibilityElement& element, const QString& name) {
-                         if (name == ax::kCreated)
-                             created << text(element, ax::kTitle);
+                         if (name == ax::kCreated && created.size() < 100)
+                             created << element;
                      });
-    // Tabs are added until one is heard of: the application learns of the listener on its own time.
+    // Tabs are added until one is heard of: the application learns of the listener on its own time
+    // (and the main thread learns the titles over turns of the loop).
     int added = 0;
     EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
-        if (created.contains(QStringLiteral("Added")))
+        if (std::any_of(created.cbegin(), created.cend(), [&](const auto& element) { return text(element, ax::kTitle) == QStringLiteral("Added"); }))
             return true;
         if (added < 20) {
             session->send("add");

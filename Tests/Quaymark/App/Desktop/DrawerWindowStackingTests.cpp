@@ -26,6 +26,8 @@
 #include "Views/Settings/Permissions/PermissionRowActions.hpp"
 #include "Views/Settings/SettingsView.hpp"
 #include "X11/X11DesktopConnection.hpp"
+
+#include "Support/X11TestServer.hpp"
 #include "X11/X11WindowActions.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
 #include "Support/X11TestServer.hpp"

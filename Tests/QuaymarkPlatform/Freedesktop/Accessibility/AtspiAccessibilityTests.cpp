@@ -6,6 +6,7 @@
 #include "Support/PrivateAtspiSession.hpp"
 #include "Support/X11TestServer.hpp"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
 
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <deque>
+#include <future>
 #include <thread>
 
 using namespace quaymark::platform;
@@ -35,6 +37,8 @@ protected:
         ASSERT_NE(pid, 0) << "the GTK notebook did not start (python3-gi, gir1.2-gtk-3.0)";
         AtspiAccessibility::Options options;
         options.callTimeout = std::chrono::milliseconds(1500);
+        // The test's thread waits for its answers, as the program's workers do.
+        options.mainThreadTimeout = options.callTimeout;
         backend = std::make_unique<AtspiAccessibility>(session->sessionBus(), nullptr, options);
         backend->start();
         ASSERT_TRUE(processEventsUntil([&] { return backend->knowsApplication(pid); }, 60000)) << "the notebook never joined";
@@ -233,6 +237,168 @@ TEST_F(AtspiAccessibilityTest, AStoppedApplicationCostsTheMainThreadNothing)
     // Once it answers again, so does the backend.
     session->continueNotebook();
     EXPECT_TRUE(processEventsUntil([&] { return text(list.front(), ax::kTitle) == QStringLiteral("Alpha"); }, 120000));
+}
+
+// The titles of the notebook's tabs as the main thread of the program reads them: at once, from
+// what the backend knows.
+QStringList mainThreadTabTitles(const AtspiAccessibility& backend, const AccessibilityElement& start)
+{
+    const auto text = [&](const AccessibilityElement& element, const QString& attribute) {
+        const auto value = backend.copyAttribute(element, attribute);
+        return value ? value->toString().value_or(QString()) : QString();
+    };
+    std::deque<AccessibilityElement> queue{start};
+    for (int seen = 0; !queue.empty() && seen < 200; ++seen) {
+        const AccessibilityElement current = queue.front();
+        queue.pop_front();
+        if (text(current, ax::kRole) == QStringLiteral("AXTabGroup")) {
+            const auto tabs = backend.copyAttribute(current, QStringLiteral("AXTabs"));
+            QStringList titles;
+            for (const AccessibilityElement& tab : tabs ? tabs->toElements().value_or(QList<AccessibilityElement>{})
+                                                        : QList<AccessibilityElement>{})
+                titles << text(tab, ax::kTitle);
+            return titles;
+        }
+        const auto children = backend.copyAttribute(current, ax::kChildren);
+        for (const AccessibilityElement& child : children ? children->toElements().value_or(QList<AccessibilityElement>{})
+                                                          : QList<AccessibilityElement>{})
+            queue.push_back(child);
+    }
+    return {};
+}
+
+TEST_F(AtspiAccessibilityTest, OnTheMainThreadAStoppedApplicationIsAnsweredFromWhatIsKnown)
+{
+    // The program's own settings: its main thread never waits.
+    AtspiAccessibility::Options options;
+    options.callTimeout = std::chrono::milliseconds(1500);
+    AtspiAccessibility quiet(session->sessionBus(), nullptr, options);
+    quiet.start();
+    ASSERT_TRUE(processEventsUntil([&] { return quiet.knowsApplication(pid); }, 60000));
+    const AccessibilityElement start = quiet.applicationElement(pid);
+    const QStringList expected{"Alpha", "Beta", "Gamma"};
+    // The answers come in over turns of the loop, each announced.
+    int announced = 0;
+    QObject::connect(&quiet, &AtspiAccessibility::answersArrived, [&] { ++announced; });
+    EXPECT_TRUE(mainThreadTabTitles(quiet, start).isEmpty()) << "nothing was known before the first answer";
+    ASSERT_TRUE(processEventsUntil([&] { return mainThreadTabTitles(quiet, start) == expected; }, 60000));
+    EXPECT_GE(announced, 1);
+
+    session->stopNotebook();
+    quint64 ticks = 0;
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++ticks; });
+    heartbeat.start(16);
+    // Read on every turn as the panel's ticks read: the last answers at once, while the reads
+    // sent to the stopped program wait for their time-out beside the turning loop.
+    std::optional<quint64> pendingAt;
+    bool lastKnown = true;
+    ASSERT_TRUE(processEventsUntil([&] {
+        lastKnown = lastKnown && mainThreadTabTitles(quiet, start) == expected;
+        if (!pendingAt && quiet.pendingReads() > 0)
+            pendingAt = ticks;
+        return pendingAt && quiet.timedOutCalls() > 0 && quiet.pendingReads() == 0;
+    }, 120000)) << "the reads of the stopped program did not end";
+    EXPECT_TRUE(lastKnown) << "a read on the main thread did not give the last answers";
+    EXPECT_GE(ticks - *pendingAt, 3u) << "the main thread stood still while reads were pending";
+    EXPECT_EQ(quiet.mainThreadWaits(), 0u);
+
+    // It is not asked again on every turn: refused until its probe hears it.
+    const quint64 timedOut = quiet.timedOutCalls();
+    const quint64 refused = quiet.refusedCalls();
+    for (int round = 0; round < 20; ++round) {
+        EXPECT_EQ(mainThreadTabTitles(quiet, start), expected);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(quiet.pendingReads(), 0);
+    EXPECT_EQ(quiet.timedOutCalls(), timedOut);
+    EXPECT_GE(quiet.refusedCalls(), refused + 20);
+
+    // Once it goes on, it is read again: a tab added since shows.
+    session->continueNotebook();
+    session->send("add");
+    EXPECT_TRUE(processEventsUntil([&] { return mainThreadTabTitles(quiet, start).contains(QStringLiteral("Added")); }, 120000));
+    EXPECT_EQ(quiet.mainThreadWaits(), 0u);
+}
+
+TEST_F(AtspiAccessibilityTest, OnTheMainThreadPressesGoOutFromTheWorker)
+{
+    AtspiAccessibility::Options options;
+    options.callTimeout = std::chrono::milliseconds(1500);
+    AtspiAccessibility quiet(session->sessionBus(), nullptr, options);
+    quiet.start();
+    ASSERT_TRUE(processEventsUntil([&] { return quiet.knowsApplication(pid); }, 60000));
+    const AccessibilityElement start = quiet.applicationElement(pid);
+    ASSERT_TRUE(processEventsUntil([&] { return mainThreadTabTitles(quiet, start).size() == 3; }, 60000));
+    // The tabs' handles as the main thread knows them.
+    QList<AccessibilityElement> tabs;
+    ASSERT_TRUE(processEventsUntil([&] {
+        std::deque<AccessibilityElement> queue{start};
+        for (int seen = 0; !queue.empty() && seen < 200 && tabs.isEmpty(); ++seen) {
+            const AccessibilityElement current = queue.front();
+            queue.pop_front();
+            if (quiet.copyAttribute(current, ax::kRole).value_or(AccessibilityValue()).toString() == QStringLiteral("AXTabGroup"))
+                tabs = quiet.copyAttribute(current, QStringLiteral("AXTabs")).value_or(AccessibilityValue()).toElements().value_or(
+                    QList<AccessibilityElement>{});
+            for (const AccessibilityElement& child :
+                 quiet.copyAttribute(current, ax::kChildren).value_or(AccessibilityValue()).toElements().value_or(QList<AccessibilityElement>{}))
+                queue.push_back(child);
+        }
+        return tabs.size() == 3;
+    }, 60000));
+    struct Case {
+        int tab;
+        bool byAction;
+        const char* line;
+    };
+    for (const Case& c : {Case{2, true, "page 2"}, Case{1, false, "page 1"}}) {
+        SCOPED_TRACE(c.line);
+        const auto done = c.byAction ? quiet.performAction(tabs[c.tab], ax::kPress)
+                                     : quiet.setAttribute(tabs[c.tab], ax::kSelected, AccessibilityValue(true));
+        ASSERT_TRUE(done.has_value()) << qPrintable(toString(done.error()));
+        EXPECT_TRUE(session->waitForLine(c.line));
+    }
+    // What is known refuses at once what could never run.
+    EXPECT_EQ(quiet.setAttribute(tabs[0], ax::kTitle, AccessibilityValue(true)).error(), AccessibilityError::AttributeUnsupported);
+    // A stopped program gets no press once it let a read time out.
+    session->stopNotebook();
+    ASSERT_TRUE(processEventsUntil([&] {
+        (void)mainThreadTabTitles(quiet, start);
+        return quiet.timedOutCalls() > 0;
+    }, 120000));
+    EXPECT_EQ(quiet.performAction(tabs[0], ax::kPress).error(), AccessibilityError::CannotComplete);
+    EXPECT_EQ(quiet.mainThreadWaits(), 0u);
+    session->continueNotebook();
+}
+
+TEST_F(AtspiAccessibilityTest, AStripReadOffTheMainThreadGivesItsTabsAsTheyAreNow)
+{
+    const auto group = find(application, QStringLiteral("AXTabGroup"));
+    ASSERT_TRUE(group.has_value());
+    // Off the main thread, as the program's tab reader runs: the titles and which tab is selected,
+    // the tabs' answers asked together.
+    const auto readStrip = [&] {
+        return std::async(std::launch::async, [&] {
+                   QStringList rows;
+                   const auto tabs = backend->copyAttribute(*group, QStringLiteral("AXTabs"));
+                   for (const AccessibilityElement& tab : tabs ? tabs->toElements().value_or(QList<AccessibilityElement>{})
+                                                               : QList<AccessibilityElement>{}) {
+                       const bool selected = backend->copyAttribute(tab, ax::kSelected).value_or(AccessibilityValue()).toBool() == true;
+                       rows << text(tab, ax::kTitle) + (selected ? QStringLiteral("*") : QString());
+                   }
+                   return rows;
+               }).get();
+    };
+    EXPECT_EQ(readStrip(), (QStringList{"Alpha*", "Beta", "Gamma"}));
+    // Read again after a change, the strip shows the change: no answer asked with an earlier
+    // strip stands in for a later read.
+    const auto tabs = elements(*group, QStringLiteral("AXTabs"));
+    ASSERT_EQ(tabs.size(), 3);
+    ASSERT_TRUE(backend->performAction(tabs[2], ax::kPress).has_value());
+    ASSERT_TRUE(session->waitForLine("page 2"));
+    EXPECT_EQ(readStrip(), (QStringList{"Alpha", "Beta", "Gamma*"}));
+    session->send("add");
+    EXPECT_TRUE(processEventsUntil([&] { return readStrip() == QStringList{"Alpha", "Beta", "Gamma*", "Added"}; }, 60000));
 }
 
 TEST_F(AtspiAccessibilityTest, FollowsTheSessionsAccessibilitySwitch)
