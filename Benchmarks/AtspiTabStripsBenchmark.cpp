@@ -6,7 +6,7 @@
 #include "Support/PrivateAtspiSession.hpp"
 #include "Support/X11TestServer.hpp"
 
-#include "Freedesktop/AtspiAccessibility.hpp"
+#include "Freedesktop/Accessibility/AtspiAccessibility.hpp"
 #include "Platform/Accessibility/AccessibilityNames.hpp"
 
 #include <benchmark/benchmark.h>

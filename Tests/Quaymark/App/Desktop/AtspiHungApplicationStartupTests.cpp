@@ -5,7 +5,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
-#include "Freedesktop/AtspiAccessibility.hpp"
+#include "Freedesktop/Accessibility/AtspiAccessibility.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Platform/Accessibility/AccessibilityNames.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
