@@ -1,0 +1,23 @@
+#include "App/Browsers/BrowserSessionFilesWiring.hpp"
+
+#include "App/Browsers/RemoteFaviconAccess.hpp"
+#include "Foundation/NativePath.hpp"
+#include "Services/Browsers/Sessions/BrowserSessionFiles.hpp"
+
+#include <QDir>
+
+namespace quaymark {
+
+std::shared_ptr<BrowserSessionTabLookup> BrowserSessionFilesWiring::make(const platform::Platform& platform)
+{
+    if (RemoteFaviconAccess::isSimulatedDesktop(platform))
+        return nullptr;
+    BrowserSessionFiles::Folders folders;
+    folders.home = NativePath::toNative(QDir::homePath());
+    // Chromium-family browsers keep their folders in $XDG_CONFIG_HOME when it is an absolute path.
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    folders.configHome = configHome.startsWith('/') ? configHome : folders.home + "/.config";
+    return std::make_shared<BrowserSessionFiles>(std::move(folders));
+}
+
+} // namespace quaymark
