@@ -2,12 +2,20 @@
 # A small GTK 3 window for the AT-SPI tests: a menu bar (File > Mark, File > Add Tab) and a
 # notebook of tabs. It prints "page N" when the current page changes, "marked" when the Mark
 # item runs and "ready" once shown; "add" on its standard input adds a tab named "Added".
+# "--class NAME" first gives the window that class (its program name), as another program's.
 import sys
 
 import gi
 
+gi.require_version("Gdk", "3.0")
 gi.require_version("Gtk", "3.0")
-from gi.repository import GLib, Gtk  # noqa: E402
+from gi.repository import GLib  # noqa: E402
+
+PROGRAM = sys.argv[2] if sys.argv[1:2] == ["--class"] and len(sys.argv) > 2 else None
+if PROGRAM:
+    # Before the toolkit starts, which names the window after the program.
+    GLib.set_prgname(PROGRAM)
+from gi.repository import Gdk, Gtk  # noqa: E402
 
 
 def say(text):
@@ -15,7 +23,9 @@ def say(text):
 
 
 def main():
-    titles = sys.argv[1:] or ["Alpha", "Beta", "Gamma"]
+    if PROGRAM:
+        Gdk.set_program_class(PROGRAM)
+    titles = sys.argv[3 if PROGRAM else 1:] or ["Alpha", "Beta", "Gamma"]
     window = Gtk.Window(title="Notebook Test")
     window.set_default_size(480, 320)
     box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
