@@ -12,7 +12,7 @@
 
 using namespace quaymark;
 
-namespace {
+namespace session_reader_test {
 
 QByteArray fixture(const char* name)
 {
@@ -298,4 +298,4 @@ TEST(FirefoxSessionFileReader, LeavesOutTextsPastTheirCaps)
     EXPECT_EQ(tabs->windows.front().tabs.front().title, QStringLiteral("Kept"));
 }
 
-} // namespace
+} // namespace session_reader_test

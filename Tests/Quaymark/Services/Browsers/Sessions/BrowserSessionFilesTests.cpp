@@ -14,7 +14,7 @@
 
 using namespace quaymark;
 
-namespace {
+namespace session_files_test {
 
 class BrowserSessionFilesTest : public ::testing::Test {
 protected:
@@ -131,4 +131,4 @@ TEST(BrowserSessionFileNames, LocksAndProfileListsAsTheBrowsersWriteThem)
     EXPECT_TRUE(BrowserSessionFiles::listedProfiles(QByteArray(BrowserSessionFiles::maximumProfileListBytes + 1, '[')).isEmpty());
 }
 
-} // namespace
+} // namespace session_files_test

@@ -5,7 +5,7 @@
 
 using namespace quaymark;
 
-namespace {
+namespace session_join_test {
 
 // Rows of titles; the one marked "*" is selected. Strip indexes count from 0.
 QList<GenericTabInfo> rows(const QStringList& titles)
@@ -87,4 +87,4 @@ TEST(BrowserSessionTabJoin, KeysByStripIndexWhenRowsSkipUntitledTabs)
     EXPECT_FALSE(result.contains(1));
 }
 
-} // namespace
+} // namespace session_join_test
