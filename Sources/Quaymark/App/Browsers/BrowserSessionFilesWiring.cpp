@@ -1,7 +1,7 @@
 #include "App/Browsers/BrowserSessionFilesWiring.hpp"
 
-#include "App/Browsers/RemoteFaviconAccess.hpp"
 #include "Foundation/NativePath.hpp"
+#include "Simulated/Workspace/SimulatedWorkspace.hpp"
 #include "Services/Browsers/Sessions/BrowserSessionFiles.hpp"
 
 #include <QDir>
@@ -10,7 +10,9 @@ namespace quaymark {
 
 std::shared_ptr<BrowserSessionTabLookup> BrowserSessionFilesWiring::make(const platform::Platform& platform)
 {
-    if (RemoteFaviconAccess::isSimulatedDesktop(platform))
+    // The demo desktop's applications are simulated whatever else is real (its scripts stay
+    // simulated on the user's own desktop too): its workspace tells.
+    if (!platform.workspace || dynamic_cast<const platform::SimulatedWorkspace*>(platform.workspace.get()))
         return nullptr;
     BrowserSessionFiles::Folders folders;
     folders.home = NativePath::toNative(QDir::homePath());
