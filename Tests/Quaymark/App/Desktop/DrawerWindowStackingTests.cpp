@@ -28,6 +28,7 @@
 #include "X11/X11DesktopConnection.hpp"
 #include "X11/X11WindowActions.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
+#include "Support/X11TestServer.hpp"
 
 #include <QApplication>
 #include <QLineEdit>
