@@ -68,6 +68,7 @@
 #include "App/DockTiles/IconDragWiring.hpp"
 #include "App/ConfigurationFollowers.hpp"
 #include "App/Browsers/DemoBrowserProfile.hpp"
+#include "App/Browsers/BrowserSessionFilesWiring.hpp"
 #include "App/Browsers/GenericTabIconServiceWiring.hpp"
 #include "App/NowPlaying/PlayerWidgetWiring.hpp"
 #include "App/Permissions/PermissionFlowWiring.hpp"
@@ -349,8 +350,11 @@ void AppDelegate::startServices()
     environment.genericTabIconService = GenericTabIconServiceWiring::make(m_platform, m_folders, configurationStore(),
                                                                           m_scheduler.clock(), environment.remoteFaviconLoader);
     // The Accessibility tab reader (made with the environment) takes the tabs' favicons from it.
-    if (environment.accessibilityTabsService)
+    if (environment.accessibilityTabsService) {
         environment.accessibilityTabsService->setIconService(environment.genericTabIconService);
+        // Background tabs' addresses from the browsers' session files, on the user's own desktop.
+        environment.accessibilityTabsService->setSessionTabs(BrowserSessionFilesWiring::make(m_platform));
+    }
     // Favicons that browsers write after a tab was read are looked up again when their profile
     // files change; files are real here whatever the desktop, so are their events.
     if (!m_platform.fileEvents)

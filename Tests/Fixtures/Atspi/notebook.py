@@ -4,12 +4,21 @@
 # item runs and "ready" once shown; "add" on its standard input adds a tab named "Added".
 # "--windows N" first shows N such windows ("Notebook Test 1" to "Notebook Test N"), each with
 # every tab, as a browser with N windows.
+# "--class NAME" (before "--windows") gives the windows that class (their program name), as
+# another program's.
 import sys
 
 import gi
 
+gi.require_version("Gdk", "3.0")
 gi.require_version("Gtk", "3.0")
-from gi.repository import GLib, Gtk  # noqa: E402
+from gi.repository import GLib  # noqa: E402
+
+PROGRAM = sys.argv[2] if sys.argv[1:2] == ["--class"] and len(sys.argv) > 2 else None
+if PROGRAM:
+    # Before the toolkit starts, which names the window after the program.
+    GLib.set_prgname(PROGRAM)
+from gi.repository import Gdk, Gtk  # noqa: E402
 
 
 def say(text):
@@ -17,7 +26,9 @@ def say(text):
 
 
 def main():
-    arguments = sys.argv[1:]
+    if PROGRAM:
+        Gdk.set_program_class(PROGRAM)
+    arguments = sys.argv[3 if PROGRAM else 1:]
     count = 1
     if len(arguments) >= 2 and arguments[0] == "--windows":
         count = max(1, int(arguments[1]))

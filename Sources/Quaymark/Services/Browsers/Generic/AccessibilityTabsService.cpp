@@ -8,6 +8,7 @@
 #include "Services/Accessibility/AccessibilityWindowMatchingPolicy.hpp"
 #include "Services/Browsers/Generic/GenericBrowserWindowPrivacyPolicy.hpp"
 #include "Services/Browsers/Generic/GenericTabDisplayTitle.hpp"
+#include "Services/Browsers/Sessions/BrowserSessionTabJoin.hpp"
 
 #include <QSet>
 
@@ -310,6 +311,8 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
         for (const auto& window : target.windows)
             matchWindows.push_back({window.id, window.frame, window.title});
         const auto matches = AccessibilityWindowMatchingPolicy::match(candidates, matchWindows);
+        // The browser's session files, read once per process and only when a tab needs them.
+        std::optional<QList<BrowserSessionWindow>> sessionWindows;
 
         for (const auto& window : target.windows) {
             const auto matched = matches.constFind(window.id);
@@ -352,7 +355,6 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
                 records = webpageRecords(axWindow);
             const auto selectedURL = selectedWithoutURL != raw.cend() ? webpageURL(selectedWithoutURL->title, records)
                                                                       : std::nullopt;
-
             // A background tab's page where the window keeps one per tab (Firefox): the one page
             // of the tab's title, never a guess between pages of the same title.
             const auto pageOfTitle = [&](const QString& title) -> std::optional<QString> {
@@ -367,15 +369,35 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
                 }
                 return found;
             };
+            // Tabs the tree leaves without an address take their session file's (never a private window's).
+            QHash<int, BrowserSessionTab> stored;
+            const bool lacksURL = std::any_of(raw.cbegin(), raw.cend(), [&](const GenericTabInfo& t) {
+                return !t.url && !(t.isSelected && selectedURL) && !pageOfTitle(t.title);
+            });
+            if (m_deps.sessionTabs && context && !isPrivate && lacksURL) {
+                if (!sessionWindows)
+                    sessionWindows = m_deps.sessionTabs->windows(target.ownerPID, context->bundleIdentifier);
+                const auto selected = std::find_if(raw.cbegin(), raw.cend(), [](const GenericTabInfo& t) { return t.isSelected; });
+                stored = BrowserSessionTabJoin::pair(raw, *sessionWindows,
+                                                     selected == raw.cend() ? std::nullopt
+                                                     : selected->url        ? selected->url
+                                                                            : selectedURL);
+            }
+
             const auto resolvedURL = [&](const GenericTabInfo& tab) -> std::optional<QString> {
                 if (tab.url)
                     return tab.url;
                 const auto scripted = safariURLs.constFind({window.id, tab.index});
                 if (scripted != safariURLs.cend())
                     return *scripted;
-                if (tab.isSelected)
-                    return selectedURL ? selectedURL : pageOfTitle(tab.title);
-                return pageOfTitle(tab.title);
+                if (tab.isSelected && selectedURL)
+                    return selectedURL;
+                if (const auto page = pageOfTitle(tab.title))
+                    return page;
+                const auto session = stored.constFind(tab.index);
+                if (session != stored.cend() && !session->url.isEmpty())
+                    return session->url;
+                return std::nullopt;
             };
 
             QHash<QString, QByteArray> iconsByURL;

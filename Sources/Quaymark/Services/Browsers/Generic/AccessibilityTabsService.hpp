@@ -12,6 +12,7 @@
 #include "Platform/Accessibility/AccessibilityElement.hpp"
 #include "Services/Browsers/Generic/BrowserTabDragGeometry.hpp"
 #include "Services/Browsers/Generic/GenericTabIconLookup.hpp"
+#include "Services/Browsers/Sessions/BrowserSessionTabLookup.hpp"
 
 #include <QHash>
 #include <QList>
@@ -110,6 +111,8 @@ public:
         // The tab moves: synthesised mouse input and Safari's scripted move.
         std::shared_ptr<platform::MouseEvents> mouseEvents; // none: no drag can be made
         std::shared_ptr<SafariScriptedTabMover> safariTabMover; // none: Safari's scripted move fails
+        // The browsers' session files: addresses of tabs the tree shows without one.
+        std::shared_ptr<BrowserSessionTabLookup> sessionTabs;
     };
 
     // Key commands, ANSI virtual key codes with the system's modifier flags.
@@ -142,6 +145,8 @@ public:
     // The tab icon service when it is made after the reader (the program's start-up wiring). Main
     // thread: every read works on a copy of the service taken there.
     void setIconService(std::shared_ptr<GenericTabIconLookup> iconService) { m_deps.iconService = std::move(iconService); }
+    // The session files' reader, made at start-up as the icon service is; main thread.
+    void setSessionTabs(std::shared_ptr<BrowserSessionTabLookup> sessionTabs) { m_deps.sessionTabs = std::move(sessionTabs); }
 
     AccessibilityTabsSnapshot snapshot(const QList<AccessibilityTabScanTarget>& targets,
                                        const FullDiskAccessSnapshot& fullDiskAccessSnapshot) const;

@@ -1,0 +1,311 @@
+#include "Services/Browsers/Sessions/BrowserSessionFiles.hpp"
+
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
+#include "Services/Browsers/Sessions/ChromiumSessionFileReader.hpp"
+#include "Services/Browsers/Sessions/FirefoxSessionFileReader.hpp"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quaymark {
+
+namespace {
+
+QByteArray joined(const QByteArray& folder, QByteArrayView name)
+{
+    QByteArray path = folder;
+    if (!path.endsWith('/'))
+        path += '/';
+    return path + name.toByteArray();
+}
+
+bool isDirectory(const QByteArray& path)
+{
+    struct stat info {};
+    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The names in a folder, at most maximumFolderEntries of them, "." and ".." left out.
+QList<QByteArray> folderEntries(const QByteArray& folder)
+{
+    QList<QByteArray> names;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return names;
+    for (int seen = 0; seen < BrowserSessionFiles::maximumFolderEntries; ++seen) {
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            break;
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<QByteArray> linkTarget(const QByteArray& path)
+{
+    char buffer[256];
+    const ssize_t length = ::readlink(path.constData(), buffer, sizeof buffer);
+    if (length <= 0 || length >= ssize_t(sizeof buffer))
+        return std::nullopt;
+    return QByteArray(buffer, qsizetype(length));
+}
+
+// The digits after "Session_", as a number; none for any other name.
+std::optional<quint64> sessionFileNumber(const QByteArray& name)
+{
+    static constexpr QByteArrayView prefix("Session_");
+    if (!name.startsWith(prefix) || name.size() == prefix.size() || name.size() > prefix.size() + 19)
+        return std::nullopt;
+    quint64 number = 0;
+    for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return std::nullopt;
+        number = number * 10 + quint64(name[i] - '0');
+    }
+    return number;
+}
+
+} // namespace
+
+BrowserSessionFiles::BrowserSessionFiles(Folders folders) : m_folders(std::move(folders)) {}
+
+QList<QByteArray> BrowserSessionFiles::folderNames(const DesktopEntryBrowser& browser)
+{
+    static const QHash<QString, QList<QByteArray>> folders{
+        {QStringLiteral("Firefox"),
+         {".mozilla/firefox", ".var/app/org.mozilla.firefox/.mozilla/firefox", "snap/firefox/common/.mozilla/firefox"}},
+        {QStringLiteral("Firefox ESR"), {".mozilla/firefox"}},
+        {QStringLiteral("LibreWolf"), {".librewolf", ".var/app/io.gitlab.librewolf-community/.librewolf"}},
+        {QStringLiteral("Floorp"), {".floorp", ".var/app/one.ablaze.floorp/.floorp"}},
+        {QStringLiteral("Waterfox"), {".waterfox"}},
+        {QStringLiteral("Chromium"), {"chromium"}},
+        {QStringLiteral("Google Chrome"), {"google-chrome", "google-chrome-beta", "google-chrome-unstable"}},
+        {QStringLiteral("Brave"), {"BraveSoftware/Brave-Browser", "BraveSoftware/Brave-Browser-Beta"}},
+        {QStringLiteral("Vivaldi"), {"vivaldi", "vivaldi-snapshot"}},
+        {QStringLiteral("Microsoft Edge"), {"microsoft-edge", "microsoft-edge-beta", "microsoft-edge-dev"}},
+        {QStringLiteral("Opera"), {"opera"}},
+    };
+    return folders.value(browser.name);
+}
+
+std::optional<qint32> BrowserSessionFiles::lockProcess(QByteArrayView target, Format format)
+{
+    const qsizetype at = format == Format::chromium ? target.lastIndexOf('-') : target.lastIndexOf(":+");
+    if (at < 0)
+        return std::nullopt;
+    const QByteArrayView digits = target.sliced(at + (format == Format::chromium ? 1 : 2));
+    if (digits.isEmpty() || digits.size() > 10)
+        return std::nullopt;
+    qint64 pid = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        pid = pid * 10 + (c - '0');
+    }
+    if (pid <= 0 || pid > INT_MAX)
+        return std::nullopt;
+    return qint32(pid);
+}
+
+QList<QByteArray> BrowserSessionFiles::listedProfiles(QByteArrayView profileList)
+{
+    QList<QByteArray> profiles;
+    if (qint64(profileList.size()) > maximumProfileListBytes)
+        return profiles;
+    // One section at a time: its Path, and whether it is relative (the default is not).
+    QByteArray path;
+    bool relative = false;
+    bool inProfile = false;
+    const auto finish = [&] {
+        const QList<QByteArray> parts = path.split('/');
+        const bool plain = !path.isEmpty() && !path.startsWith('/') && !path.contains('\0')
+            && std::none_of(parts.cbegin(), parts.cend(), [](const QByteArray& part) { return part == ".."; });
+        if (inProfile && relative && plain && !profiles.contains(path) && profiles.size() < maximumProfiles)
+            profiles.append(path);
+        path.clear();
+        relative = false;
+    };
+    for (const QByteArray& text : profileList.toByteArray().split('\n')) {
+        const QByteArrayView line = QByteArrayView(text).trimmed();
+        if (line.startsWith('[')) {
+            finish();
+            inProfile = line.startsWith("[Profile");
+        } else if (line.startsWith("Path=")) {
+            path = line.sliced(5).toByteArray();
+        } else if (line.startsWith("IsRelative=")) {
+            relative = line.sliced(11) == QByteArrayView("1");
+        }
+    }
+    finish();
+    return profiles;
+}
+
+void BrowserSessionFiles::chromiumLocations(const QByteArray& root, QList<Location>& into) const
+{
+    int profiles = 0;
+    for (const QByteArray& name : folderEntries(root)) {
+        if (profiles >= maximumProfiles)
+            break;
+        const QByteArray sessions = joined(joined(root, name), "Sessions");
+        if (!isDirectory(sessions))
+            continue;
+        ++profiles;
+        // The newest session file (the one the browser appends to) has the highest number.
+        std::optional<std::pair<quint64, QByteArray>> newest;
+        for (const QByteArray& file : folderEntries(sessions)) {
+            const auto number = sessionFileNumber(file);
+            if (number && (!newest || *number > newest->first))
+                newest = std::pair(*number, file);
+        }
+        if (newest)
+            into.append({joined(sessions, newest->second), Format::chromium});
+    }
+}
+
+void BrowserSessionFiles::firefoxLocations(const QByteArray& root, QList<Location>& into) const
+{
+    QByteArray list;
+    const int fd = ::open(joined(root, "profiles.ini").constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd >= 0) {
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maximumProfileListBytes) {
+            list.resize(qsizetype(info.st_size));
+            const ssize_t got = ::read(fd, list.data(), size_t(list.size()));
+            list.resize(got > 0 ? qsizetype(got) : 0);
+        }
+        ::close(fd);
+    }
+    for (const QByteArray& profile : listedProfiles(list))
+        into.append({joined(joined(root, profile), "sessionstore-backups/recovery.jsonlz4"), Format::firefox});
+}
+
+QList<BrowserSessionFiles::Location> BrowserSessionFiles::locations(qint32 ownerPID, const DesktopEntryBrowser& browser) const
+{
+    const bool gecko = browser.engine == DesktopEntryBrowserEngine::gecko;
+    const QByteArray& base = gecko ? m_folders.home : m_folders.configHome;
+    QList<Location> all;
+    QList<Location> held;
+    if (base.isEmpty())
+        return all;
+    for (const QByteArray& name : folderNames(browser)) {
+        const QByteArray root = joined(base, name);
+        QList<Location> found;
+        if (gecko)
+            firefoxLocations(root, found);
+        else
+            chromiumLocations(root, found);
+        for (const Location& location : std::as_const(found)) {
+            // Chromium locks the whole folder, Gecko each profile.
+            const QByteArray lock = gecko ? joined(location.path.left(location.path.lastIndexOf("/sessionstore-backups")), "lock")
+                                          : joined(root, "SingletonLock");
+            const auto target = linkTarget(lock);
+            if (target && lockProcess(*target, location.format) == ownerPID)
+                held.append(location);
+            all.append(location);
+        }
+    }
+    return held.isEmpty() ? all : held;
+}
+
+std::expected<BrowserSessionTabs, BrowserSessionReadError> BrowserSessionFiles::read(const Location& location)
+{
+    const int fd = ::open(location.path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return std::unexpected(BrowserSessionReadError::unreadable);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::unexpected(BrowserSessionReadError::unreadable);
+    }
+    const Identity identity{info.st_dev, info.st_ino, qint64(info.st_size),
+                            qint64(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto cached = m_cache.constFind(location.path);
+        if (cached != m_cache.cend() && cached->identity == identity) {
+            ::close(fd);
+            return cached->tabs;
+        }
+    }
+    const qint64 cap = location.format == Format::chromium ? ChromiumSessionFileReader::maximumFileBytes
+                                                           : FirefoxSessionFileReader::maximumFileBytes;
+    std::expected<BrowserSessionTabs, BrowserSessionReadError> tabs = std::unexpected(BrowserSessionReadError::tooLarge);
+    if (identity.size <= cap) {
+        // At most the size seen, plus one byte to tell a file that grew meanwhile.
+        QByteArray bytes(qsizetype(identity.size) + 1, Qt::Uninitialized);
+        qsizetype filled = 0;
+        bool failed = false;
+        while (filled < bytes.size()) {
+            const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                failed = true;
+            if (got <= 0)
+                break;
+            filled += qsizetype(got);
+        }
+        bytes.resize(std::min(filled, qsizetype(identity.size)));
+        if (failed)
+            tabs = std::unexpected(BrowserSessionReadError::unreadable);
+        else
+            tabs = location.format == Format::chromium ? ChromiumSessionFileReader::decode(bytes)
+                                                       : FirefoxSessionFileReader::decode(bytes);
+    }
+    ::close(fd);
+    if (!tabs)
+        QuaymarkDiagnostics::debug(QStringLiteral("browser_session_file_unread reason=%1 format=%2")
+                                       .arg(browserSessionReadErrorName(tabs.error()),
+                                            location.format == Format::chromium ? QStringLiteral("chromium")
+                                                                                : QStringLiteral("firefox")));
+    QMutexLocker lock(&m_mutex);
+    ++m_decodes;
+    if (!m_cache.contains(location.path)) {
+        while (m_cacheOrder.size() >= maximumCachedFiles)
+            m_cache.remove(m_cacheOrder.takeFirst());
+        m_cacheOrder.append(location.path);
+    }
+    m_cache.insert(location.path, {identity, tabs});
+    return tabs;
+}
+
+QList<BrowserSessionWindow> BrowserSessionFiles::windows(qint32 ownerPID, const std::optional<QString>& bundleIdentifier)
+{
+    QList<BrowserSessionWindow> result;
+    if (!bundleIdentifier)
+        return result;
+    const auto browser = DesktopEntryBrowsers::matchIdentifier(*bundleIdentifier);
+    if (!browser)
+        return result;
+    for (const Location& location : locations(ownerPID, *browser)) {
+        const auto tabs = read(location);
+        if (!tabs)
+            continue;
+        for (const BrowserSessionWindow& window : tabs->windows) {
+            if (result.size() >= maximumWindows)
+                return result;
+            result.append(window);
+        }
+    }
+    return result;
+}
+
+int BrowserSessionFiles::decodeCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_decodes;
+}
+
+} // namespace quaymark

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Models/Browsers/DesktopEntryBrowsers.hpp"
+#include "Services/Browsers/Sessions/BrowserSessionTabLookup.hpp"
+
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
+
+#include <expected>
+#include <sys/types.h>
+
+namespace quaymark {
+
+// The session files of the user's browsers, read-only, as the browsers left them: a Chromium-family
+// browser's newest "Sessions/Session_<n>" in each profile of its folder under the configuration
+// home, a Gecko browser's "sessionstore-backups/recovery.jsonlz4" in each profile its
+// "profiles.ini" lists. Where a profile's lock names the process, only that profile's files are
+// read. A file is decoded again only when its identity, size or time changed; decoded files are
+// kept in a bounded cache. Paths are bytes throughout. Thread-safe; blocks on file reads, so it is
+// called off the main thread.
+class BrowserSessionFiles final : public BrowserSessionTabLookup {
+public:
+    enum class Format { chromium, firefox };
+    struct Location {
+        QByteArray path;
+        Format format = Format::chromium;
+        bool operator==(const Location&) const = default;
+    };
+
+    struct Folders {
+        QByteArray home;       // the user's home
+        QByteArray configHome; // where Chromium-family browsers keep their folders ($XDG_CONFIG_HOME)
+    };
+
+    static constexpr int maximumProfiles = 32;       // per browser folder
+    static constexpr int maximumFolderEntries = 512; // entries looked at in one folder
+    static constexpr qsizetype maximumCachedFiles = 16;
+    static constexpr qint64 maximumProfileListBytes = 64 * 1024;
+    static constexpr int maximumWindows = 512; // of every file together
+
+    explicit BrowserSessionFiles(Folders folders);
+
+    QList<BrowserSessionWindow> windows(qint32 ownerPID, const std::optional<QString>& bundleIdentifier) override;
+
+    // The files of the browser; those of the profiles whose lock names the process, when any does.
+    QList<Location> locations(qint32 ownerPID, const DesktopEntryBrowser& browser) const;
+    // The browser's folders, relative to the home (Gecko) or the configuration home (Chromium).
+    static QList<QByteArray> folderNames(const DesktopEntryBrowser& browser);
+    // The process a lock link names: "host-<pid>" (Chromium's SingletonLock) or "<address>:+<pid>"
+    // (Gecko's lock); none for any other text.
+    static std::optional<qint32> lockProcess(QByteArrayView target, Format format);
+    // The profile folders a "profiles.ini" lists, relative ones only, each a plain path inside.
+    static QList<QByteArray> listedProfiles(QByteArrayView profileList);
+
+    // Decoded files read so far, for tests of the cache.
+    int decodeCount() const;
+
+private:
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        qint64 size = -1;
+        qint64 modifiedNanoseconds = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    struct Cached {
+        Identity identity;
+        std::expected<BrowserSessionTabs, BrowserSessionReadError> tabs;
+    };
+
+    std::expected<BrowserSessionTabs, BrowserSessionReadError> read(const Location& location);
+    void chromiumLocations(const QByteArray& root, QList<Location>& into) const;
+    void firefoxLocations(const QByteArray& root, QList<Location>& into) const;
+
+    Folders m_folders;
+    mutable QMutex m_mutex;
+    QHash<QByteArray, Cached> m_cache;
+    QList<QByteArray> m_cacheOrder; // oldest first
+    int m_decodes = 0;
+};
+
+} // namespace quaymark

@@ -1,0 +1,142 @@
+// The program started on a real X11 desktop with a browser whose tab strip answers on the
+// session's accessibility bus (the test notebook under Firefox ESR's window class and desktop
+// entry) and whose profile holds the session file Debian's firefox-esr wrote for the same four
+// pages: the tree gives the tabs' titles only, the session file their addresses, background tabs'
+// among them.
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "App/Desktop/DesktopChoice.hpp"
+#include "Foundation/SerialQueue.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+
+#include "Support/PrivateAtspiSession.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
+#include "Support/X11TestDesktop.hpp"
+#include "Support/X11TestServer.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+using namespace quaymark;
+
+namespace browser_session_startup_test {
+
+const QString page = QStringLiteral("http://127.0.0.1:18731/");
+
+class BrowserSessionTabsStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        if (x11.display().isEmpty())
+            GTEST_SKIP() << x11.skipReason().toStdString();
+        ASSERT_TRUE(home.isValid());
+        homeVariable.emplace("HOME", QFile::encodeName(home.path()));
+        const QDir applications(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications"));
+        ASSERT_TRUE(QDir().mkpath(applications.path()));
+        QFile entry(applications.filePath(QStringLiteral("firefox-esr.desktop")));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Firefox ESR\nExec=firefox-esr %u\nStartupWMClass=firefox-esr\n");
+        entry.close();
+
+        session = std::make_unique<quaymark::testing::PrivateAtspiSession>(x11.display());
+        if (!session->isUp())
+            GTEST_SKIP() << session->skipReason().toStdString();
+        // The strip as the file has it, the first tab selected (the file says the second).
+        pid = session->startNotebook({"--class", "firefox-esr", "Alpha page", "Delta page", "Beta page", "Gamma page"});
+        ASSERT_NE(pid, 0) << "the GTK notebook did not start (python3-gi, gir1.2-gtk-3.0)";
+
+        // The profile the browser holds: its lock names the process.
+        const QDir firefox(home.filePath(QStringLiteral(".mozilla/firefox")));
+        ASSERT_TRUE(QDir().mkpath(firefox.filePath(QStringLiteral("q1.default-esr/sessionstore-backups"))));
+        QFile profiles(firefox.filePath(QStringLiteral("profiles.ini")));
+        ASSERT_TRUE(profiles.open(QIODevice::WriteOnly));
+        profiles.write("[Profile0]\nName=default-esr\nIsRelative=1\nPath=q1.default-esr\nDefault=1\n");
+        profiles.close();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUAYMARK_TEST_FIXTURES "/BrowserSessions/firefox-recovery.jsonlz4"),
+                                firefox.filePath(QStringLiteral("q1.default-esr/sessionstore-backups/recovery.jsonlz4"))));
+        const QByteArray lock = "127.0.1.1:+" + QByteArray::number(pid);
+        ASSERT_EQ(::symlink(lock.constData(), QFile::encodeName(firefox.filePath(QStringLiteral("q1.default-esr/lock"))).constData()), 0);
+
+        DesktopRequest request;
+        request.windowSystem = QStringLiteral("xcb");
+        request.setting = QStringLiteral("x11");
+        request.displayName = x11.display();
+        request.demoPath = QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json");
+        request.sessionBus = session->sessionBus();
+        auto loaded = loadDesktop(request);
+        ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
+        ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11);
+        platform = loaded->platform;
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        state = delegate->appState();
+        ASSERT_NE(state, nullptr);
+    }
+    void TearDown() override
+    {
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
+        DemoDesktopStartup::TearDown();
+    }
+    bool runUntil(const std::function<bool()>& condition)
+    {
+        return quaymark::testing::processEventsUntil([&] {
+            scheduler.advance(std::chrono::milliseconds(250));
+            return condition();
+        }, 90000);
+    }
+    std::optional<RunningAppInfo> browser() const
+    {
+        for (const RunningAppInfo& candidate : state->runningApps())
+            if (candidate.pid == pid && !candidate.windows.isEmpty())
+                return candidate;
+        return std::nullopt;
+    }
+    // Each tab as "title=address" ("title=" without one).
+    QStringList tabs() const
+    {
+        QStringList listed;
+        const auto app = browser();
+        if (!app)
+            return listed;
+        for (const WindowInfo& window : app->windows)
+            if (const auto read = state->genericTabs(window))
+                for (const GenericTabInfo& tab : read->allTabs())
+                    listed << tab.title + u'=' + tab.url.value_or(QString());
+        return listed;
+    }
+
+    quaymark::testing::PrivateX11Desktop x11;
+    QTemporaryDir home;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> homeVariable;
+    std::unique_ptr<quaymark::testing::PrivateAtspiSession> session;
+    AppState* state = nullptr;
+    qint32 pid = 0;
+};
+
+TEST_F(BrowserSessionTabsStartup, BackgroundTabsTakeTheirAddressesFromTheBrowsersSessionFile)
+{
+    ASSERT_TRUE(runUntil([&] { return browser().has_value(); })) << "the browser's window is not listed";
+    PanelController& panel = delegate->mainPanel()->panel();
+    if (!panel.isShown())
+        panel.toggleFromKeyboardShortcut();
+    // Beta and Gamma are background tabs: the tree names them only. Every tab listed has the
+    // address the file gives for its title.
+    const QStringList background{"Beta page=" + page + "beta.html", "Gamma page=" + page + "gamma.html"};
+    const QHash<QString, QString> file{{"Alpha page", "alpha.html"}, {"Delta page", "delta.html"},
+                                       {"Beta page", "beta.html"}, {"Gamma page", "gamma.html"}};
+    EXPECT_TRUE(runUntil([&] {
+        const QStringList listed = tabs();
+        for (const QString& tab : listed)
+            if (tab.section(u'=', 1) != page + file.value(tab.section(u'=', 0, 0)))
+                return false;
+        return listed.contains(background[0]) && listed.contains(background[1]);
+    })) << qPrintable(tabs().join(u'\n'));
+}
+
+} // namespace browser_session_startup_test

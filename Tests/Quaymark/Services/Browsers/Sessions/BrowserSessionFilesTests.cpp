@@ -1,0 +1,134 @@
+// The session files of the user's browsers found in a home folder laid out as the browsers lay it
+// out, with the fixtures Debian's chromium and firefox-esr wrote.
+#include "Services/Browsers/Sessions/BrowserSessionFiles.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quaymark;
+
+namespace session_files_test {
+
+class BrowserSessionFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(home.isValid()); }
+
+    QByteArray path(const QString& relative) const { return QFile::encodeName(home.filePath(relative)); }
+    void copyFixture(const char* name, const QString& to)
+    {
+        QDir().mkpath(QFileInfo(home.filePath(to)).path());
+        QFile::remove(home.filePath(to));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUAYMARK_TEST_FIXTURES "/BrowserSessions/") + QLatin1String(name), home.filePath(to)));
+    }
+    void write(const QString& to, const QByteArray& text)
+    {
+        QDir().mkpath(QFileInfo(home.filePath(to)).path());
+        QFile file(home.filePath(to));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+    void link(const QByteArray& target, const QString& at)
+    {
+        ASSERT_EQ(::symlink(target.constData(), path(at).constData()), 0);
+    }
+    BrowserSessionFiles files() const { return BrowserSessionFiles({path(QString()), path(QStringLiteral(".config"))}); }
+
+    QTemporaryDir home;
+};
+
+QStringList urls(const QList<BrowserSessionWindow>& windows)
+{
+    QStringList list;
+    for (const auto& window : windows)
+        for (const auto& tab : window.tabs)
+            list << tab.url.section(u'/', -1);
+    return list;
+}
+
+TEST_F(BrowserSessionFilesTest, ReadsEachBrowsersFilesFromItsOwnFolders)
+{
+    write(".mozilla/firefox/profiles.ini",
+          "[Install4F96D1932A9F858E]\nDefault=abc.default-esr\n\n[Profile0]\nName=default-esr\nIsRelative=1\nPath=abc.default-esr\n");
+    copyFixture("firefox-recovery.jsonlz4", ".mozilla/firefox/abc.default-esr/sessionstore-backups/recovery.jsonlz4");
+    // An older session file beside the one the browser appends to.
+    copyFixture("chromium-Session", ".config/chromium/Default/Sessions/Session_13443013465668299");
+    write(".config/chromium/Default/Sessions/Session_13443013400000000", "SNSS\1\0\0\0");
+    write(".config/chromium/Default/Sessions/Tabs_13443013465668299", "SNSS\1\0\0\0");
+
+    auto reader = files();
+    EXPECT_EQ(urls(reader.windows(4242, QStringLiteral("firefox-esr"))),
+              (QStringList{"alpha.html", "delta.html", "beta.html", "gamma.html"}));
+    EXPECT_EQ(urls(reader.windows(4242, QStringLiteral("chromium"))),
+              (QStringList{"alpha.html", "beta.html", "gamma.html", "alpha.html?second"}));
+    // Another browser's folders are not its own; a program that is no browser has none.
+    EXPECT_TRUE(reader.windows(4242, QStringLiteral("google-chrome")).isEmpty());
+    EXPECT_TRUE(reader.windows(4242, QStringLiteral("org.gnome.TextEditor")).isEmpty());
+    EXPECT_TRUE(reader.windows(4242, std::nullopt).isEmpty());
+}
+
+TEST_F(BrowserSessionFilesTest, DecodesAFileAgainOnlyWhenItChanged)
+{
+    const QString file = QStringLiteral(".config/chromium/Default/Sessions/Session_1");
+    copyFixture("chromium-Session", file);
+    auto reader = files();
+    ASSERT_EQ(reader.windows(1, QStringLiteral("chromium")).size(), 1);
+    ASSERT_EQ(reader.windows(1, QStringLiteral("chromium")).size(), 1);
+    EXPECT_EQ(reader.decodeCount(), 1);
+
+    // Rewritten by the browser (here as an empty log, with a time of its own).
+    write(file, "SNSS\1\0\0\0");
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path(file).constData(), times, 0), 0);
+    EXPECT_TRUE(reader.windows(1, QStringLiteral("chromium")).isEmpty());
+    EXPECT_EQ(reader.decodeCount(), 2);
+}
+
+TEST_F(BrowserSessionFilesTest, ReadsOnlyTheProfileThatTheProcessHoldsWhenALockSaysSo)
+{
+    write(".mozilla/firefox/profiles.ini",
+          "[Profile0]\nIsRelative=1\nPath=one\n[Profile1]\nIsRelative=1\nPath=two\n");
+    copyFixture("firefox-recovery.jsonlz4", ".mozilla/firefox/one/sessionstore-backups/recovery.jsonlz4");
+    copyFixture("firefox-recovery.jsonlz4", ".mozilla/firefox/two/sessionstore-backups/recovery.jsonlz4");
+    auto reader = files();
+    EXPECT_EQ(reader.windows(77, QStringLiteral("firefox")).size(), 2) << "without locks every profile counts";
+    link("127.0.1.1:+77", QStringLiteral(".mozilla/firefox/two/lock"));
+    link("127.0.1.1:+78", QStringLiteral(".mozilla/firefox/one/lock"));
+    const auto locations = reader.locations(77, *DesktopEntryBrowsers::matchIdentifier(QStringLiteral("firefox")));
+    ASSERT_EQ(locations.size(), 1);
+    EXPECT_TRUE(locations.front().path.contains("/two/"));
+
+    copyFixture("chromium-Session", ".config/google-chrome/Default/Sessions/Session_5");
+    copyFixture("chromium-Session", ".config/google-chrome/Profile 1/Sessions/Session_6");
+    link("host-91", QStringLiteral(".config/google-chrome/SingletonLock"));
+    EXPECT_EQ(reader.windows(91, QStringLiteral("google-chrome")).size(), 2);
+}
+
+TEST(BrowserSessionFileNames, LocksAndProfileListsAsTheBrowsersWriteThem)
+{
+    using F = BrowserSessionFiles::Format;
+    EXPECT_EQ(BrowserSessionFiles::lockProcess("myhost-1234", F::chromium), std::optional<qint32>(1234));
+    EXPECT_EQ(BrowserSessionFiles::lockProcess("my-host-99", F::chromium), std::optional<qint32>(99));
+    EXPECT_EQ(BrowserSessionFiles::lockProcess("127.0.1.1:+4321", F::firefox), std::optional<qint32>(4321));
+    for (const char* broken : {"", "host-", "host-12a", "host-99999999999", "host-0"})
+        EXPECT_EQ(BrowserSessionFiles::lockProcess(broken, F::chromium), std::nullopt) << broken;
+    EXPECT_EQ(BrowserSessionFiles::lockProcess("127.0.1.1:4321", F::firefox), std::nullopt);
+
+    const QByteArray list = "[General]\nStartWithLastProfile=1\nPath=general\nIsRelative=1\n"
+                            "[Profile0]\nPath=a.default\nIsRelative=1\n"
+                            "[Profile1]\nPath=/elsewhere/b\nIsRelative=0\n"
+                            "[Profile2]\nPath=../outside\nIsRelative=1\n"
+                            "[Profile3]\nPath=nested/../../up\nIsRelative=1\n"
+                            "[Profile4]\nPath=c.work\r\nIsRelative=1\r\n"
+                            "[Profile5]\nPath=a.default\nIsRelative=1\n";
+    EXPECT_EQ(BrowserSessionFiles::listedProfiles(list), (QList<QByteArray>{"a.default", "c.work"}));
+    EXPECT_TRUE(BrowserSessionFiles::listedProfiles(QByteArray(BrowserSessionFiles::maximumProfileListBytes + 1, '[')).isEmpty());
+}
+
+} // namespace session_files_test
