@@ -13,7 +13,7 @@
 
 using namespace quaymark;
 
-namespace {
+namespace atomic_file_test {
 
 QByteArray fileBytes(const QString& path)
 {
@@ -100,4 +100,4 @@ TEST(QuaymarkAtomicFileKeepAs, AMissingSourceFailsAndLeavesTheTargetAsItWas)
     EXPECT_EQ(fileBytes(kept), "as it was");
 }
 
-} // namespace
+} // namespace atomic_file_test
