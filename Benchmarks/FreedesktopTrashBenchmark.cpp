@@ -1,12 +1,12 @@
-// Trash and Put Back of 1,000 files against the same files renamed to another folder and back in
-// the same iterations. Both sides move each file there and back;
-// the Trash also writes and removes an information file per file. Put Back runs as the drawer's
-// undo of a Trash replays it: the whole run in one batch, which the Trash, like the Trash call
-// itself, spreads over a few pool threads beside the caller. The one-at-a-time figure puts each
-// item back by itself. The by-hand figure is the least one thread does for the same files: the
-// same system calls, every folder open beforehand, no checks. On ext4 without a journal a new
-// inode skips those freed in the last minutes, so both Trash figures grow with the runs before:
-// compare figures of one run.
+// Trash and Put Back of 1,000 files. Put Back runs as the drawer's undo of a Trash replays it: the
+// whole run in one batch, which the Trash, like the Trash call itself, spreads over a few pool
+// threads beside the caller. The one-at-a-time figure puts each item back by itself. The by-hand
+// figure is the least one thread does for the same files: the same system calls (an information
+// file made and written, the file renamed in; the information file read, the file renamed back,
+// the information file removed), every folder open beforehand, no checks. It is the ratio's floor,
+// run in the same iterations on a folder of the same layout, the two taking turns to go first: on
+// ext4 a new inode skips those freed in the last minutes, so making and removing 1,000 files grows
+// dearer with the runs before, for both alike. The plain renames are the moves alone.
 
 #include "Support/FloorRatio.hpp"
 #include "Files/HeldFolders.hpp"
@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -61,7 +62,7 @@ QList<std::pair<QByteArray, QByteArray>> renamesAside(const TrashBenchFolder& fo
     return names;
 }
 
-// The floor: every file renamed aside and back; the renames that failed.
+// Every file renamed aside and back; the renames that failed.
 int renameThereAndBack(const QList<std::pair<QByteArray, QByteArray>>& names)
 {
     int failed = 0;
@@ -84,39 +85,81 @@ void BM_PlainRenamesThereAndBack(benchmark::State& state)
 }
 BENCHMARK(BM_PlainRenamesThereAndBack)->Unit(benchmark::kMillisecond);
 
-void BM_TrashSystemCallsByHand(benchmark::State& state)
-{
-    TrashBenchFolder folder;
-    QDir().mkpath(folder.root.filePath(QStringLiteral("data/Trash/files")));
-    QDir().mkpath(folder.root.filePath(QStringLiteral("data/Trash/info")));
-    const auto openFolder = [&](const char* relative) {
-        return ::open(QFile::encodeName(folder.root.filePath(QString::fromLatin1(relative))).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    };
-    const int work = openFolder("work");
-    const int files = openFolder("data/Trash/files");
-    const int info = openFolder("data/Trash/info");
-    QList<std::pair<QByteArray, QByteArray>> names;
-    for (const QString& file : folder.files)
-        names.append({QFile::encodeName(QFileInfo(file).fileName()), QFile::encodeName(QFileInfo(file).fileName()) + ".trashinfo"});
-    const QByteArray text = "[Trash Info]\nPath=" + QFile::encodeName(folder.files.first()) + "\nDeletionDate=2026-12-21T02:00:00\n";
-    char buffer[4096];
-    for (auto _ : state) {
-        for (const auto& [name, infoName] : names) {
-            const int fd = ::openat(info, infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            benchmark::DoNotOptimize(::write(fd, text.constData(), size_t(text.size())));
-            ::close(fd);
-            ::renameat2(work, name.constData(), files, name.constData(), RENAME_NOREPLACE);
-        }
-        for (const auto& [name, infoName] : names) {
-            const int fd = ::openat(info, infoName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-            benchmark::DoNotOptimize(::read(fd, buffer, sizeof buffer));
-            ::close(fd);
-            ::renameat2(files, name.constData(), work, name.constData(), RENAME_NOREPLACE);
-            ::unlinkat(info, infoName.constData(), 0);
+// The Trash's system calls for every file of a folder, by hand: its "files" and "info" folders and
+// the files' own folder open beforehand, each file's information text made beforehand.
+class TrashByHand {
+public:
+    explicit TrashByHand(const TrashBenchFolder& folder)
+    {
+        QDir().mkpath(folder.root.filePath(QStringLiteral("data/Trash/files")));
+        QDir().mkpath(folder.root.filePath(QStringLiteral("data/Trash/info")));
+        const auto openFolder = [&](const char* relative) {
+            return ::open(QFile::encodeName(folder.root.filePath(QString::fromLatin1(relative))).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        };
+        m_work = openFolder("work");
+        m_files = openFolder("data/Trash/files");
+        m_info = openFolder("data/Trash/info");
+        for (const QString& file : folder.files) {
+            const QByteArray name = QFile::encodeName(QFileInfo(file).fileName());
+            m_items.push_back({name, name + ".trashinfo",
+                               "[Trash Info]\nPath=" + QFile::encodeName(file) + "\nDeletionDate=2026-12-21T02:00:00\n"});
         }
     }
-    for (const int fd : {work, files, info})
-        ::close(fd);
+    ~TrashByHand()
+    {
+        for (const int fd : {m_work, m_files, m_info})
+            ::close(fd);
+    }
+    TrashByHand(const TrashByHand&) = delete;
+    TrashByHand& operator=(const TrashByHand&) = delete;
+
+    bool isOpen() const { return m_work >= 0 && m_files >= 0 && m_info >= 0; }
+
+    // Every file to the Trash and back; the steps that failed.
+    int thereAndBack() const
+    {
+        int failed = 0;
+        char buffer[4096];
+        for (const Item& item : m_items) {
+            const int fd = ::openat(m_info, item.infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            failed += fd < 0 || ::write(fd, item.text.constData(), size_t(item.text.size())) != ssize_t(item.text.size());
+            ::close(fd);
+            failed += ::renameat2(m_work, item.name.constData(), m_files, item.name.constData(), RENAME_NOREPLACE) != 0;
+        }
+        for (const Item& item : m_items) {
+            const int fd = ::openat(m_info, item.infoName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            failed += fd < 0 || ::read(fd, buffer, sizeof buffer) <= 0;
+            ::close(fd);
+            failed += ::renameat2(m_files, item.name.constData(), m_work, item.name.constData(), RENAME_NOREPLACE) != 0;
+            failed += ::unlinkat(m_info, item.infoName.constData(), 0) != 0;
+        }
+        return failed;
+    }
+
+private:
+    struct Item {
+        QByteArray name;
+        QByteArray infoName;
+        QByteArray text;
+    };
+    int m_work = -1;
+    int m_files = -1;
+    int m_info = -1;
+    std::vector<Item> m_items;
+};
+
+void BM_TrashSystemCallsByHand(benchmark::State& state)
+{
+    const TrashBenchFolder folder;
+    const TrashByHand byHand(folder);
+    if (!byHand.isOpen()) {
+        state.SkipWithError("cannot open the folders");
+        return;
+    }
+    for (auto _ : state) {
+        if (byHand.thereAndBack() != 0)
+            state.SkipWithError("a system call failed");
+    }
     state.SetItemsProcessed(state.iterations() * trashFileCount);
 }
 BENCHMARK(BM_TrashSystemCallsByHand)->Unit(benchmark::kMillisecond);
@@ -126,9 +169,13 @@ void BM_TrashAndPutBack(benchmark::State& state)
     TrashBenchFolder folder;
     platform::FreedesktopTrash trash = folder.trash();
     const TrashBenchFolder floorFolder;
-    const auto floorNames = renamesAside(floorFolder);
+    const TrashByHand byHand(floorFolder);
+    if (!byHand.isOpen()) {
+        state.SkipWithError("cannot open the folders");
+        return;
+    }
     quaymark::benchmarks::FloorRatio ratio(state);
-    for (auto _ : state) {
+    const auto work = [&] {
         ratio.work([&] {
             const platform::RecycleOutcome outcome = trash.recycle(folder.files);
             QStringList inTrash;
@@ -141,8 +188,21 @@ void BM_TrashAndPutBack(benchmark::State& state)
             else if (std::any_of(back.cbegin(), back.cend(), [](const platform::PutBackOutcome& one) { return one.error != 0; }))
                 state.SkipWithError("not every file came back");
         });
-        if (ratio.floor([&] { return renameThereAndBack(floorNames); }) != 0)
-            state.SkipWithError("a plain rename failed");
+    };
+    const auto floor = [&] {
+        if (ratio.floor([&] { return byHand.thereAndBack(); }) != 0)
+            state.SkipWithError("a system call by hand failed");
+    };
+    bool workFirst = true;
+    for (auto _ : state) {
+        if (workFirst) {
+            work();
+            floor();
+        } else {
+            floor();
+            work();
+        }
+        workFirst = !workFirst;
     }
     ratio.report();
     state.SetItemsProcessed(state.iterations() * trashFileCount);

@@ -154,6 +154,33 @@ std::expected<void, FileOperationError> QuaymarkAtomicFile::copy(const QString& 
     }, replace);
 }
 
+std::expected<void, FileOperationError> QuaymarkAtomicFile::keepAs(const QString& source, const QString& target,
+                                                                   const QString& temporaryPrefix)
+{
+    const QByteArray sourceName = NativePath::toNative(source);
+    struct stat info {};
+    if (::lstat(sourceName.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1)
+        return copy(source, target, temporaryPrefix);
+    const QFileInfo targetInfo(target);
+    const QString folder = targetInfo.absolutePath();
+    const QByteArray temporaryName = NativePath::toNative(QDir(folder).filePath(
+        QStringLiteral(".%1-%2.tmp").arg(temporaryPrefix, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())));
+    // A file system without hard links (or another one) gets the copy.
+    if (::link(sourceName.constData(), temporaryName.constData()) != 0)
+        return copy(source, target, temporaryPrefix);
+    // Its bytes are on the disk before the name says they are kept (nothing to do when they are).
+    Descriptor kept(::open(temporaryName.constData(), O_RDONLY | O_CLOEXEC));
+    if (kept.get() < 0 || ::fsync(kept.get()) != 0 || ::rename(temporaryName.constData(), NativePath::toNative(targetInfo.absoluteFilePath()).constData()) != 0) {
+        const int code = errno;
+        ::unlink(temporaryName.constData());
+        return std::unexpected(systemError(QStringLiteral("Replacing"), target, code));
+    }
+    Descriptor folderFd(::open(NativePath::toNative(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.get() >= 0)
+        ::fsync(folderFd.get());
+    return {};
+}
+
 std::expected<qint64, FileOperationError> QuaymarkAtomicFile::size(const QString& path)
 {
     struct stat info {};

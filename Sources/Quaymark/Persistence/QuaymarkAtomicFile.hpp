@@ -33,6 +33,13 @@ public:
     static std::expected<void, FileOperationError> copy(const QString& source, const QString& target,
                                                         const QString& temporaryPrefix, bool replace = true);
 
+    // Puts `target` in place, replacing it, holding what `source` holds now. A regular file of one
+    // name that this class only ever replaces (never writes in place) gets `target` as a second
+    // name: no bytes are copied, and the next replacement of `source` leaves `target` alone. Any
+    // other file (a link, a file of several names) is copied as copy() does.
+    static std::expected<void, FileOperationError> keepAs(const QString& source, const QString& target,
+                                                          const QString& temporaryPrefix);
+
     // Reads the whole file. More than maximumBytes fails with EFBIG before anything is read.
     static std::expected<QByteArray, FileOperationError> read(const QString& path, qint64 maximumBytes);
 

@@ -4,6 +4,7 @@
 #include "Foundation/SerialQueue.hpp"
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Persistence/QuaymarkAtomicFile.hpp"
+#include "Persistence/QuaymarkCheckedImport.hpp"
 #include "Foundation/QuaymarkFolders.hpp"
 #include "Localization/QuaymarkResources.hpp"
 
@@ -530,7 +531,8 @@ QuaymarkConfigurationStore::Result QuaymarkConfigurationStore::importConfigurati
                                                            : QuaymarkConfigurationStoreError{bytes.error()});
     // Read as it will load, so that what this build does not know is kept; a file with values
     // that do not read is refused rather than half imported.
-    auto imported = QuaymarkConfigurationRecovering::decode(*bytes);
+    // The file as its check decoded it, when it is still the same.
+    auto imported = QuaymarkCheckedImport::take(*bytes);
     if (!imported)
         return std::unexpected(storeError(imported.error()));
     if (!imported->resetKeys.isEmpty())
@@ -561,7 +563,8 @@ QuaymarkConfigurationStore::Result QuaymarkConfigurationStore::importConfigurati
                                            + written.error().description());
         }
         if (QFileInfo::exists(m_filePath)) {
-            auto copied = QuaymarkAtomicFile::copy(m_filePath, m_filePath + QStringLiteral(".bak"), kConfigurationTemporaryPrefix);
+            // The file is replaced below, never written in place: the backup is a second name of it.
+            auto copied = QuaymarkAtomicFile::keepAs(m_filePath, m_filePath + QStringLiteral(".bak"), kConfigurationTemporaryPrefix);
             if (!copied)
                 return std::unexpected(QuaymarkConfigurationStoreError{copied.error()});
         }

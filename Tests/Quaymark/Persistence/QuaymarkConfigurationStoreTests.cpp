@@ -1,6 +1,7 @@
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 
 #include "Foundation/NotificationCenter.hpp"
+#include "Persistence/QuaymarkCheckedImport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -376,6 +377,32 @@ TEST_F(ConfigurationStoreTest, ImportKeepsABackupAndAnnounces)
     const QByteArray afterFirst = fileBytes(path());
     ASSERT_TRUE(store.importConfiguration(source.filePath()).has_value());
     EXPECT_EQ(fileBytes(path() + QStringLiteral(".bak")), afterFirst);
+}
+
+// The user confirms an import after its check: a file changed in between is imported as it is
+// then, and the backup is the configuration as it was, untouched by later saves.
+TEST_F(ConfigurationStoreTest, AFileChangedBetweenItsCheckAndItsImportIsImportedAsItIsThen)
+{
+    QuaymarkConfigurationStore source(folder.filePath(QStringLiteral("export/configuration.json")), options());
+    source.set(QuaymarkTheme::dark, QStringLiteral("Quaymark.theme"));
+    ASSERT_TRUE(source.flush().has_value());
+    ASSERT_TRUE(QuaymarkCheckedImport::check(fileBytes(source.filePath())).has_value());
+    source.set(30.0, QStringLiteral("Quaymark.panelFontSize"));
+    ASSERT_TRUE(source.flush().has_value());
+
+    QuaymarkConfigurationStore store(path(), options());
+    store.set(22.0, QStringLiteral("Quaymark.panelFontSize"));
+    ASSERT_TRUE(store.flush().has_value());
+    const QByteArray before = fileBytes(path());
+    ASSERT_TRUE(store.importConfiguration(source.filePath()).has_value());
+    EXPECT_EQ(store.configuration().appearance.theme, QuaymarkTheme::dark);
+    EXPECT_EQ(store.configuration().appearance.panelFontSize, 30);
+    EXPECT_EQ(decodeFile(path()).configuration.appearance.panelFontSize, 30);
+
+    store.set(18.0, QStringLiteral("Quaymark.panelFontSize"));
+    ASSERT_TRUE(store.flush().has_value());
+    EXPECT_EQ(decodeFile(path()).configuration.appearance.panelFontSize, 18);
+    EXPECT_EQ(fileBytes(path() + QStringLiteral(".bak")), before) << "a save after the import leaves the backup alone";
 }
 
 TEST_F(ConfigurationStoreTest, ImportRepairsAnUnreadableConfigurationAndKeepsItAsTheBackup)

@@ -1,7 +1,8 @@
-// The import check alone: it reads only the file and the codec (the fuzz target builds it so).
+// The import check alone: it reads only the file and decodes it (the fuzz target builds it so).
 #include "Services/Settings/ConfigurationBackup.hpp"
 
 #include "Persistence/QuaymarkAtomicFile.hpp"
+#include "Persistence/QuaymarkCheckedImport.hpp"
 #include "Persistence/QuaymarkConfigurationCodec.hpp"
 
 #include <cerrno>
@@ -34,8 +35,9 @@ ConfigurationBackup::Outcome ConfigurationBackup::checkImportBytes(const QByteAr
 {
     if (bytes.size() > maximumImportBytes)
         return std::unexpected(tooLargeText());
-    if (auto decoded = QuaymarkConfigurationCodec::decode(bytes); !decoded)
-        return std::unexpected(decoded.error().description());
+    // Decoded as the import reads it, which takes this decoding when the file stays the same.
+    if (auto checked = QuaymarkCheckedImport::check(bytes); !checked)
+        return std::unexpected(checked.error().description());
     return {};
 }
 

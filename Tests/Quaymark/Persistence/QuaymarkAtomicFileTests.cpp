@@ -1,0 +1,103 @@
+#include "Persistence/QuaymarkAtomicFile.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quaymark;
+
+namespace atomic_file_test {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeInPlace(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+struct stat statOf(const QString& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info;
+}
+
+// What a file kept aside holds afterwards, however its source is changed or replaced, for each
+// kind of source: the kept bytes never follow the source, and no link or shared inode is left
+// that could make them follow later.
+TEST(QuaymarkAtomicFileKeepAs, TheKeptFileHoldsTheSourceAsItWasWhateverHappensToItAfter)
+{
+    const struct {
+        const char* name;
+        // Makes `source` (holding "old") in the folder; may add other names of it.
+        std::function<void(const QDir& folder, const QString& source)> make;
+        // Changes the source after it was kept, the way the owner of that kind of file would.
+        std::function<void(const QDir& folder, const QString& source)> change;
+        bool sharesTheSourceFile;
+    } cases[] = {
+        {"a file of one name, later replaced",
+         [](const QDir&, const QString& source) { writeInPlace(source, "old"); },
+         [](const QDir&, const QString& source) { ASSERT_TRUE(QuaymarkAtomicFile::write(source, "new", QStringLiteral("t")).has_value()); },
+         true},
+        {"a file of two names, later written in place through the other",
+         [](const QDir& folder, const QString& source) {
+             writeInPlace(source, "old");
+             ASSERT_EQ(::link(QFile::encodeName(source).constData(), QFile::encodeName(folder.filePath(QStringLiteral("other"))).constData()), 0);
+         },
+         [](const QDir& folder, const QString&) { writeInPlace(folder.filePath(QStringLiteral("other")), "new"); },
+         false},
+        {"a link to a file, later written in place through the link",
+         [](const QDir& folder, const QString& source) {
+             writeInPlace(folder.filePath(QStringLiteral("real")), "old");
+             ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("real")), source));
+         },
+         [](const QDir&, const QString& source) { writeInPlace(source, "new"); },
+         false},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.name);
+        QTemporaryDir root;
+        const QDir folder(root.path());
+        const QString source = folder.filePath(QStringLiteral("configuration.json"));
+        const QString kept = folder.filePath(QStringLiteral("configuration.json.bak"));
+        writeInPlace(kept, "an earlier backup");
+        one.make(folder, source);
+
+        ASSERT_TRUE(QuaymarkAtomicFile::keepAs(source, kept, QStringLiteral("t")).has_value());
+        EXPECT_EQ(fileBytes(kept), "old");
+        EXPECT_TRUE(S_ISREG(statOf(kept).st_mode)) << "never a link";
+        EXPECT_EQ(statOf(kept).st_ino == statOf(source).st_ino, one.sharesTheSourceFile);
+
+        one.change(folder, source);
+        EXPECT_EQ(fileBytes(source), "new");
+        EXPECT_EQ(fileBytes(kept), "old");
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral(".t-*.tmp")}, QDir::Files | QDir::Hidden), QStringList())
+            << "no temporary file is left";
+    }
+}
+
+TEST(QuaymarkAtomicFileKeepAs, AMissingSourceFailsAndLeavesTheTargetAsItWas)
+{
+    QTemporaryDir root;
+    const QString kept = QDir(root.path()).filePath(QStringLiteral("kept"));
+    writeInPlace(kept, "as it was");
+    const auto outcome = QuaymarkAtomicFile::keepAs(QDir(root.path()).filePath(QStringLiteral("missing")), kept, QStringLiteral("t"));
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().code, ENOENT);
+    EXPECT_EQ(fileBytes(kept), "as it was");
+}
+
+} // namespace atomic_file_test
