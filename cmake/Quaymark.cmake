@@ -7,6 +7,18 @@ function(quaymark_warnings target)
   endif()
 endfunction()
 
+# Compile options for the test programs' own sources, after the build type's (the ci preset's
+# -O0): most of a cold build's compile time goes into the test programs, whose code optimisation
+# makes slower to build and hardly faster to run, while the libraries they test keep the build
+# type's optimisation.
+set(QUAYMARK_TEST_CODE_OPTIONS "" CACHE STRING "Compile options of the test programs' own sources")
+
+function(quaymark_test_code target)
+  if(QUAYMARK_TEST_CODE_OPTIONS)
+    target_compile_options(${target} PRIVATE ${QUAYMARK_TEST_CODE_OPTIONS})
+  endif()
+endfunction()
+
 # quaymark_collect_sources(<out-var> <dir>...): every .cpp/.hpp below the folders.
 function(quaymark_collect_sources out)
   set(all)
