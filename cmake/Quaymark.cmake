@@ -7,6 +7,19 @@ function(quaymark_warnings target)
   endif()
 endfunction()
 
+# Compile options for the test programs' own sources, after the build type's. Most of a cold
+# build's compile time goes into the test programs: the ci preset compiles their code unoptimised
+# (which makes it hardly slower to run, while the libraries they test keep the build type's
+# optimisation) and lets GCC collect its garbage only past 1 GiB (a batch of test sources spends
+# a sixth of its time collecting by default; a library batch, too small to collect, gains nothing).
+set(QUAYMARK_TEST_CODE_OPTIONS "" CACHE STRING "Compile options of the test programs' own sources")
+
+function(quaymark_test_code target)
+  if(QUAYMARK_TEST_CODE_OPTIONS)
+    target_compile_options(${target} PRIVATE ${QUAYMARK_TEST_CODE_OPTIONS})
+  endif()
+endfunction()
+
 # quaymark_collect_sources(<out-var> <dir>...): every .cpp/.hpp below the folders.
 function(quaymark_collect_sources out)
   set(all)
