@@ -15,6 +15,8 @@ gi.require_version("Gtk", "3.0")
 from gi.repository import GLib  # noqa: E402
 
 PROGRAM = sys.argv[2] if sys.argv[1:2] == ["--class"] and len(sys.argv) > 2 else None
+# Taken before the toolkit starts, which removes its own options ("--class NAME") from sys.argv.
+ARGUMENTS = sys.argv[3 if PROGRAM else 1:]
 if PROGRAM:
     # Before the toolkit starts, which names the window after the program.
     GLib.set_prgname(PROGRAM)
@@ -28,7 +30,7 @@ def say(text):
 def main():
     if PROGRAM:
         Gdk.set_program_class(PROGRAM)
-    arguments = sys.argv[3 if PROGRAM else 1:]
+    arguments = list(ARGUMENTS)
     count = 1
     if len(arguments) >= 2 and arguments[0] == "--windows":
         count = max(1, int(arguments[1]))

@@ -125,8 +125,8 @@ TEST_F(BrowserSessionTabsStartup, BackgroundTabsTakeTheirAddressesFromTheBrowser
     PanelController& panel = delegate->mainPanel()->panel();
     if (!panel.isShown())
         panel.toggleFromKeyboardShortcut();
-    // Beta and Gamma are background tabs: the tree names them only. Every tab listed has the
-    // address the file gives for its title.
+    // Beta and Gamma are background tabs: the tree names them only. All four tabs are listed,
+    // each with the address the file gives for its title.
     const QStringList background{"Beta page=" + page + "beta.html", "Gamma page=" + page + "gamma.html"};
     const QHash<QString, QString> file{{"Alpha page", "alpha.html"}, {"Delta page", "delta.html"},
                                        {"Beta page", "beta.html"}, {"Gamma page", "gamma.html"}};
@@ -135,7 +135,7 @@ TEST_F(BrowserSessionTabsStartup, BackgroundTabsTakeTheirAddressesFromTheBrowser
         for (const QString& tab : listed)
             if (tab.section(u'=', 1) != page + file.value(tab.section(u'=', 0, 0)))
                 return false;
-        return listed.contains(background[0]) && listed.contains(background[1]);
+        return listed.size() == file.size() && listed.contains(background[0]) && listed.contains(background[1]);
     })) << qPrintable(tabs().join(u'\n'));
 }
 
