@@ -4,7 +4,8 @@
 
 // The started program on the real X11 desktop with its panel hidden: the one-second ticks that
 // find the same frontmost program and the same processes compare nothing again, and a program
-// that starts is still found.
+// that starts is still found. With the panel shown and no Chrome running, the ticks leave Chrome's
+// empty tab state alone.
 
 namespace quaymark {
 namespace {
@@ -68,6 +69,22 @@ TEST_F(X11IdleTicksStartup, HiddenTicksCompareTheProcessListOnlyAfterAProgramSta
     EXPECT_TRUE(ticksCompareNothing());
     EXPECT_TRUE(app(late.pid()).has_value());
     EXPECT_EQ(state->runningApps().size(), 3);
+}
+
+TEST_F(X11IdleTicksStartup, ShownTicksWithoutChromeLeaveItsEmptyTabStateAlone)
+{
+    ASSERT_TRUE(runUntil([&] { return app(notes.pid()) && app(painter.pid()); })) << listed().toStdString();
+    ASSERT_NE(showStrip(), nullptr);
+    PanelController& panel = delegate->mainPanel()->panel();
+    ASSERT_TRUE(panel.isShown());
+    const int requests = state->chromeTabValues().refreshRequests;
+    runFor(5s);
+    EXPECT_GT(state->chromeTabValues().refreshRequests, requests) << "the shown ticks never asked for Chrome's tabs";
+    EXPECT_TRUE(state->chromeTabsByChromeWindowID().isEmpty());
+    const int clears = state->chromeTabValues().clearsWithoutChrome;
+    runFor(10s);
+    EXPECT_TRUE(panel.isShown());
+    EXPECT_EQ(state->chromeTabValues().clearsWithoutChrome, clears) << "every shown tick cleared an empty Chrome state again";
 }
 
 } // namespace
