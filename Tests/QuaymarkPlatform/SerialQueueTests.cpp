@@ -240,6 +240,28 @@ TEST(SerialQueue, AQueueHoldsNoThreadWithoutWorkAndThePoolsThreadsRetireWhenIdle
     EXPECT_TRUE(eventually([&] { return threadsOfThisProcess() <= atRest; }));
 }
 
+// A job every few seconds: the pool's only thread outlives the usual retirement and takes the next
+// job (its thread-local mark is still set), and still ends once no job comes for long.
+TEST(SerialQueue, ThePoolsOnlyThreadWaitsForTheNextJobLongerAndStillRetires)
+{
+    ASSERT_TRUE(eventually([] { return SerialQueue::sharedPoolThreads() == 0; }));
+    static thread_local bool marked = false;
+    SerialQueue queue(QStringLiteral("seldom"));
+    QFuture<bool> first = queue.submit([] {
+        const bool was = marked;
+        marked = true;
+        return was;
+    });
+    first.waitForFinished();
+    EXPECT_FALSE(first.result());
+    std::this_thread::sleep_for(SerialQueue::idleThreadRetirement + std::chrono::seconds(2));
+    EXPECT_EQ(SerialQueue::sharedPoolThreads(), 1);
+    QFuture<bool> second = queue.submit([] { return marked; });
+    second.waitForFinished();
+    EXPECT_TRUE(second.result()) << "a new thread was started for the next job";
+    EXPECT_TRUE(eventually([] { return SerialQueue::sharedPoolThreads() == 0; }));
+}
+
 // Four threads made busy at once, then a steady trickle of one small job at a time: the trickle
 // needs one thread, and the other three, left waiting, retire (a pool that hands each job to its
 // longest-waiting thread keeps all four awake forever).

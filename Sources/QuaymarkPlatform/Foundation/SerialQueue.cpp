@@ -34,11 +34,15 @@ void nameThisThread(const QByteArray& name)
 } // namespace
 
 // A thread is started for a task when no idle thread is left, up to a limit; each ends after it
-// idled for idleThreadRetirement. A task goes to the thread that went idle last, so under a steady
-// trickle of work one thread stays busy and the others, left waiting, retire.
+// idled for idleThreadRetirement, except the pool's only thread, which waits up to lastThreadRetirement
+// (a job every few seconds then starts no thread each time). A task goes to the thread that went
+// idle last, so under a steady trickle of work one thread stays busy and the others, left waiting, retire.
 class WorkerPool {
 public:
-    WorkerPool(int limit, QByteArray idleName) : m_limit(limit), m_idleName(std::move(idleName)) {}
+    WorkerPool(int limit, QByteArray idleName, std::chrono::seconds lastThreadRetirement = SerialQueue::idleThreadRetirement)
+        : m_limit(limit), m_idleName(std::move(idleName)), m_lastThreadRetirement(lastThreadRetirement)
+    {
+    }
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
@@ -110,7 +114,11 @@ private:
             if (m_tasks.empty() && !m_stopping) {
                 Idler me;
                 m_idlers.push_back(&me);
-                if (!me.wake.wait_for(lock, SerialQueue::idleThreadRetirement, [&me] { return me.handed; })) {
+                const auto handed = [&me] { return me.handed; };
+                bool woken = me.wake.wait_for(lock, SerialQueue::idleThreadRetirement, handed);
+                if (!woken && m_live == 1 && m_lastThreadRetirement > SerialQueue::idleThreadRetirement)
+                    woken = me.wake.wait_for(lock, m_lastThreadRetirement - SerialQueue::idleThreadRetirement, handed);
+                if (!woken) {
                     std::erase(m_idlers, &me);
                     break;
                 }
@@ -138,6 +146,7 @@ private:
 
     const int m_limit;
     const QByteArray m_idleName;
+    const std::chrono::seconds m_lastThreadRetirement;
     mutable std::mutex m_mutex;
     std::condition_variable m_gone;
     std::condition_variable m_quiet;
@@ -151,10 +160,13 @@ private:
 
 namespace {
 
+// Longer than the gap between the panel's periodic reads (the now-playing one comes every 15 s).
+constexpr std::chrono::seconds sharedPoolLastThreadRetirement{20};
+
 // Lives as long as the program: its idle threads end on their own.
 WorkerPool& sharedPool()
 {
-    static auto* pool = new WorkerPool(SerialQueue::sharedPoolThreadLimit, QByteArray(idlePoolThreadName));
+    static auto* pool = new WorkerPool(SerialQueue::sharedPoolThreadLimit, QByteArray(idlePoolThreadName), sharedPoolLastThreadRetirement);
     return *pool;
 }
 

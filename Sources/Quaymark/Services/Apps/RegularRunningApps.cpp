@@ -20,6 +20,11 @@ QList<RegularRunningApps::Entry> RegularRunningApps::current()
         QMutexLocker locker(&m_lock);
         if (applications.size() == m_cachedRunningCount && m_cachedAt && now - *m_cachedAt < cacheLifetime)
             return m_cache;
+        // The very list read last time gives the same answer: nothing is rebuilt.
+        if (m_cachedAt && applications.isSharedWith(m_cachedApplications)) {
+            m_cachedAt = now;
+            return m_cache;
+        }
     }
 
     QList<Entry> entries;
@@ -38,10 +43,14 @@ QList<RegularRunningApps::Entry> RegularRunningApps::current()
     }
 
     QMutexLocker locker(&m_lock);
-    m_cache = entries;
+    // An equal answer keeps the one given before, so callers can tell it unchanged by sharing.
+    if (entries != m_cache)
+        m_cache = entries;
+    m_cachedApplications = applications;
     m_cachedRunningCount = applications.size();
     m_cachedAt = now;
-    return entries;
+    ++m_rebuilds;
+    return m_cache;
 }
 
 } // namespace quaymark

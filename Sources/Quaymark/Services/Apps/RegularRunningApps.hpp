@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Clock.hpp"
+#include "Platform/Workspace/RunningApplication.hpp"
 
 #include <QList>
 #include <QMutex>
@@ -18,7 +19,9 @@ class Workspace;
 
 // The ordinary running applications (Dock icon and menu bar), other than this program, in the
 // workspace's order. The last answer is kept for up to 10 s while the number of running
-// applications stays the same.
+// applications stays the same, and for as long as the workspace answers with the very list it
+// read last (the same shared list: nothing changed). An answer equal to the last is the last one
+// again, shared with it.
 class RegularRunningApps {
 public:
     struct Entry {
@@ -36,6 +39,8 @@ public:
 
     // Reads the workspace: call it where the workspace may be read (the main thread).
     QList<Entry> current();
+    // How many times current() built its answer anew.
+    quint64 rebuilds() const { return m_rebuilds; }
 
 private:
     std::shared_ptr<platform::Workspace> m_workspace;
@@ -45,6 +50,8 @@ private:
     QMutex m_lock;
     qsizetype m_cachedRunningCount = -1;
     QList<Entry> m_cache;
+    QList<platform::RunningApplication> m_cachedApplications;
+    quint64 m_rebuilds = 0;
     std::optional<Duration> m_cachedAt;
 };
 

@@ -81,6 +81,8 @@ void EdgeHoverMonitor::start(PanelControllerState* state)
     Scheduler& scheduler = m_panel.scheduler();
     m_timer = ScheduledTask(&scheduler, scheduler.every(kTickInterval, this, [this] { tick(); }));
     m_tickAsleep = false;
+    m_lastRest.reset();
+    m_restCheck = {};
     installPointerMonitors();
     updateEdgeStrips();
     if (!m_showObserver)
@@ -120,8 +122,42 @@ void EdgeHoverMonitor::wakeTick()
     if (!m_tickAsleep || !m_state)
         return;
     m_tickAsleep = false;
+    m_lastRest.reset();
+    m_restCheck = {};
     Scheduler& scheduler = m_panel.scheduler();
     m_timer = ScheduledTask(&scheduler, scheduler.every(kTickInterval, this, [this] { tick(); }));
+}
+
+EdgeHoverMonitor::Rest EdgeHoverMonitor::restAt(const QPointF& mouse) const
+{
+    Rest rest;
+    rest.pointer = mouse;
+    rest.reach = m_panel.reach();
+    rest.reasons = m_panel.displayReasons();
+    for (const auto& entry : m_drawers)
+        if (entry.drawer->isVisible())
+            rest.drawersHolding.append(entry.holds ? entry.holds(mouse) : entry.drawer->contains(mouse, false));
+    rest.applicationDrawerHolds = applicationDrawerHolds && applicationDrawerHolds(mouse);
+    rest.gestureDrawerVisible = m_panel.gestureApplicationDrawerIsVisible && m_panel.gestureApplicationDrawerIsVisible();
+    rest.pending = !m_windowInteraction->activeWindowIDs.isEmpty() || m_windowInteraction->waitsForQuaymarkSurfaceReturn
+                   || m_notchHoverSession.isActive() || m_panelActionProtection.anchor.has_value();
+    return rest;
+}
+
+bool EdgeHoverMonitor::restIsQuiet(const Rest& rest)
+{
+    // A drawer the pointer left waits for its close, which a block may hold back.
+    return !rest.pending && !rest.gestureDrawerVisible && !rest.drawersHolding.contains(false);
+}
+
+void EdgeHoverMonitor::checkRest()
+{
+    if (!m_tickAsleep || !m_lastRest || !panelIsShown()) {
+        m_restCheck = {};
+        return;
+    }
+    if (!(restAt(m_panel.displays().pointerLocation()) == *m_lastRest))
+        wakeTick();
 }
 
 void EdgeHoverMonitor::installPointerMonitors()
@@ -169,6 +205,7 @@ void EdgeHoverMonitor::addDrawer(HoverDrawerController* drawer, std::function<bo
     removeDrawer(drawer);
     m_drawers.append({drawer, std::move(holds)});
     connect(drawer, &QObject::destroyed, this, [this, drawer] { removeDrawer(drawer); });
+    connect(drawer, &HoverDrawerController::shown, this, [this] { wakeTick(); });
 }
 
 void EdgeHoverMonitor::removeDrawer(HoverDrawerController* drawer)
@@ -233,12 +270,7 @@ void EdgeHoverMonitor::tick()
 {
     if (!m_state)
         return;
-    const auto sleepsAfter = qScopeGuard([this] {
-        if (!m_tickAsleep && tickMaySleep()) {
-            m_tickAsleep = true;
-            m_timer = {};
-        }
-    });
+    ++m_tickCount;
     if (!panelIsShown()) {
         m_panelActionProtection.clear();
         if (m_windowInteraction->activeWindowIDs.isEmpty())
@@ -246,6 +278,31 @@ void EdgeHoverMonitor::tick()
     }
     updateEdgeStrips();
     const QPointF mouse = m_panel.displays().pointerLocation();
+    const auto sleepsAfter = qScopeGuard([this, mouse] {
+        if (m_tickAsleep)
+            return;
+        if (tickMaySleep()) {
+            m_tickAsleep = true;
+            m_timer = {};
+            m_lastRest.reset();
+            return;
+        }
+        if (!m_globalMouseMonitor || !m_globalMonitorOwner || !m_globalMonitorOwner->reportsEveryPointerMove()
+            || !panelIsShown()) {
+            m_lastRest.reset();
+            return;
+        }
+        // Shown: the same look twice with nothing pending, and the next would decide the same.
+        Rest rest = restAt(mouse);
+        const bool same = m_lastRest && *m_lastRest == rest;
+        m_lastRest = std::move(rest);
+        if (!same || !restIsQuiet(*m_lastRest))
+            return;
+        m_tickAsleep = true;
+        m_timer = {};
+        Scheduler& scheduler = m_panel.scheduler();
+        m_restCheck = ScheduledTask(&scheduler, scheduler.every(kRestCheckInterval, this, [this] { checkRest(); }));
+    });
     const QDateTime now = m_panel.scheduler().clock().now();
     const bool notchActive = updateNotchHover(mouse, now);
     const bool isProtected = m_panelActionProtection.isProtected(mouse, now);

@@ -4,6 +4,7 @@
 #include "Platform/Workspace/Display.hpp"
 #include "Platform/Workspace/EventMonitor.hpp"
 #include "Foundation/NotificationCenter.hpp"
+#include "Services/Panel/PanelDisplayReason.hpp"
 #include "Services/Panel/QuaymarkWindowInteractionCoordinator.hpp"
 #include "Support/Panel/NotchHoverSession.hpp"
 
@@ -44,7 +45,9 @@ struct EdgeHoverPanelActionProtectionState {
 // application event filter for ours) open the panel at once, between ticks. The pointer comes
 // from the platform's displays. Where the global monitor reports every move, the tick sleeps while
 // the panel is hidden and nothing else needs it, and the next pointer event or showing wakes it.
-// Main thread.
+// While the panel shows, it sleeps once two ticks in a row found the same pointer over the same
+// panel, drawers and windows with nothing pending; a pointer event, a drawer showing, or a look
+// once a second that finds something else (a warped pointer sends no move) wakes it. Main thread.
 class EdgeHoverMonitor : public QObject {
     Q_OBJECT
 public:
@@ -71,6 +74,9 @@ public:
     bool isTickRunning() const { return m_state && !m_tickAsleep; }
     // The edge strips' frames (Qt's coordinates); none where the display reports the pointer everywhere.
     QList<QRect> edgeStripFrames() const;
+    // The ticks run so far.
+    quint64 tickCount() const { return m_tickCount; }
+    static constexpr Duration kRestCheckInterval{1000};
 
     // Whether a point is in the edge band of a screen frame.
     static bool isInEdgeBand(const QPointF& point, const QRectF& screenFrame, double triggerWidth);
@@ -118,6 +124,21 @@ private:
     // runs and every pointer move is reported; wakeTick starts it again.
     bool tickMaySleep() const;
     void wakeTick();
+    // What a shown panel's tick looks at; two ticks that see the same one decide the same.
+    struct Rest {
+        QPointF pointer;
+        QRectF reach;
+        PanelDisplayReasons reasons;
+        QList<bool> drawersHolding; // per visible drawer
+        bool applicationDrawerHolds = false;
+        bool gestureDrawerVisible = false;
+        bool pending = false; // a window in use, a return awaited, a notch session, a protection
+        bool operator==(const Rest&) const = default;
+    };
+    Rest restAt(const QPointF& mouse) const;
+    // Whether a shown panel's tick may sleep after seeing this.
+    static bool restIsQuiet(const Rest& rest);
+    void checkRest();
     // Ends the gesture-opened application drawer's session when the user clicked outside the
     // panel's reach and the drawer; answers whether the drawer still holds the panel, or nothing
     // when the session ended.
@@ -134,6 +155,9 @@ private:
     PanelControllerState* m_state = nullptr;
     ScheduledTask m_timer;
     bool m_tickAsleep = false;
+    quint64 m_tickCount = 0;
+    std::optional<Rest> m_lastRest;
+    ScheduledTask m_restCheck;
     std::optional<NotificationCenter::ObserverId> m_showObserver;
     std::shared_ptr<platform::EventMonitor> m_events;
     std::shared_ptr<platform::EventMonitor> m_globalMonitorOwner;

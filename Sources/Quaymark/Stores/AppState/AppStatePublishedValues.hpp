@@ -129,6 +129,8 @@ public:
     bool isSystemDockDisabled() const { return m_panel.isSystemDockDisabled; }
     const QSet<QUuid>& uncommonShortcutIDs() const { return m_panel.uncommonShortcutIDs; }
     const QList<RunningAppInfo>& runningApps() const { return m_apps.runningApps; }
+    // How many times the process list was compared in full with the listed applications.
+    quint64 runningAppProcessListComparisons() const { return m_apps.processListComparisons; }
     const std::optional<QString>& activeBundleIdentifier() const { return m_apps.activeBundleIdentifier; }
     const QSet<QString>& forceQuitRequestedAppIDs() const { return m_apps.forceQuitRequestedAppIDs; }
     quint64 browserTabSnapshotRevision() const { return m_tabs.browserTabSnapshotRevision; }

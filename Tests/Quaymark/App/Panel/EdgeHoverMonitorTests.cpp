@@ -398,6 +398,85 @@ TEST_F(EdgeHoverSleepingTickTest, AMoveOverTheProgramsOwnWindowsWakesTheTick)
     EXPECT_TRUE(monitor->isTickRunning());
 }
 
+// The panel opened at the edge, the pointer resting in it, and the ticks counted until they stop.
+class EdgeHoverShownRestTest : public EdgeHoverSleepingTickTest {
+protected:
+    void showAtEdgeAndRest()
+    {
+        pointerAt({1, 450});
+        sendGlobal(GlobalEventType::MouseMoved);
+        ASSERT_TRUE(controller->isShown());
+        advance(0.5);
+        ASSERT_FALSE(monitor->isTickRunning()) << "the ticks never rested with the pointer still in the panel";
+        const quint64 ticks = monitor->tickCount();
+        advance(5.0);
+        ASSERT_EQ(monitor->tickCount(), ticks) << "a still pointer over the shown panel kept the tick running";
+        ASSERT_TRUE(controller->isShown());
+    }
+};
+
+TEST_F(EdgeHoverShownRestTest, TheShownPanelsTickRestsWhileThePointerIsStillAndAMoveWakesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(showAtEdgeAndRest());
+    // A move inside the panel: the tick looks again, then rests again.
+    pointerAt({3, 460});
+    sendGlobal(GlobalEventType::MouseMoved);
+    EXPECT_TRUE(monitor->isTickRunning());
+    const quint64 woken = monitor->tickCount();
+    advance(0.5);
+    EXPECT_GT(monitor->tickCount(), woken);
+    EXPECT_FALSE(monitor->isTickRunning());
+    EXPECT_TRUE(controller->isShown());
+    // Leaving with a move hides the panel on the next tick.
+    pointerAt({900, 450});
+    sendGlobal(GlobalEventType::MouseMoved);
+    advance(0.12);
+    EXPECT_FALSE(controller->isShown());
+}
+
+TEST_F(EdgeHoverShownRestTest, APointerWarpedAwayWithoutAMoveIsFoundByTheSecondsLook)
+{
+    ASSERT_NO_FATAL_FAILURE(showAtEdgeAndRest());
+    pointerAt({900, 450});
+    advance(0.5);
+    EXPECT_TRUE(controller->isShown()) << "looked before the second's look";
+    advance(0.8);
+    EXPECT_FALSE(controller->isShown());
+}
+
+TEST_F(EdgeHoverShownRestTest, ADrawerOpenedWhileTheTickRestsClosesOnceThePointerIsOutsideIt)
+{
+    HoverDrawerController::Configuration c;
+    c.drawerID = QStringLiteral("settings");
+    c.width = [](double available) { return std::min(available, 780.0); };
+    c.minWidth = 360;
+    c.closeDelay = 0.18;
+    HoverDrawerController drawer(c, *controller, PanelWindows::hoverDrawer(), nullptr, &notifications);
+    drawer.animationsAllowed = [] { return false; };
+    monitor->addDrawer(&drawer);
+    ASSERT_NO_FATAL_FAILURE(showAtEdgeAndRest());
+
+    // Opened from the keyboard, no pointer event: the drawer's showing wakes the tick.
+    drawer.show(QPointF(200, 450), false, false);
+    ASSERT_TRUE(drawer.isVisible());
+    EXPECT_TRUE(monitor->isTickRunning());
+    advance(0.6);
+    EXPECT_TRUE(drawer.isVisible()) << "the panel under the pointer holds the drawer";
+
+    // Warped (no move event) far into the drawer: it holds the panel, and the tick rests again.
+    pointerAt({900, 450});
+    advance(1.2);
+    EXPECT_TRUE(drawer.isVisible());
+    EXPECT_TRUE(controller->isShown());
+    EXPECT_FALSE(monitor->isTickRunning());
+
+    // Warped out of both: the drawer closes and the panel hides.
+    pointerAt({1300, 880});
+    advance(1.6);
+    EXPECT_FALSE(drawer.isVisible());
+    EXPECT_FALSE(controller->isShown());
+}
+
 TEST_F(EdgeHoverMonitorTest, WithAMonitorThatMayMissMovesTheTickNeverSleeps)
 {
     advance(1.0);

@@ -38,6 +38,8 @@ void AppState::refreshBadges()
 void AppState::refreshRunningApps(bool refreshBadges, bool refreshPanelDetails)
 {
     m_apps.lastRunningAppsRefreshAt = now();
+    // A rebuild may change what counts as a tracked browser without changing the list.
+    m_apps.backgroundTabPreviewMiss.reset();
     if (refreshBadges)
         this->refreshBadges();
     if (!m_env.runningAppsService)
@@ -105,15 +107,20 @@ void AppState::refreshRunningAppsSoon(bool refreshBadges, bool refreshPanelDetai
 
 bool AppState::runningAppProcessListChanged()
 {
+    if (!m_env.regularRunningApps)
+        return false;
+    const QList<RegularRunningApps::Entry> regular = m_env.regularRunningApps->current();
+    if (const auto& last = m_apps.lastProcessListComparison;
+        last && last->apps.isSharedWith(m_apps.runningApps) && last->processes.isSharedWith(regular))
+        return last->changed;
+    ++m_apps.processListComparisons;
     QSet<QString> running;
     for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
         if (app.isRunning)
             running.insert(app.id);
     }
-    if (!m_env.regularRunningApps)
-        return false;
     QList<RunningAppProcessList::Process> processes;
-    for (const RegularRunningApps::Entry& entry : m_env.regularRunningApps->current()) {
+    for (const RegularRunningApps::Entry& entry : regular) {
         RunningAppProcessList::Process p;
         p.pid = entry.processID;
         p.bundleIdentifier = entry.bundleIdentifier;
@@ -122,7 +129,9 @@ bool AppState::runningAppProcessListChanged()
         p.name = entry.name;
         processes.append(std::move(p));
     }
-    return RunningAppProcessList::changed(running, processes);
+    const bool changed = RunningAppProcessList::changed(running, processes);
+    m_apps.lastProcessListComparison = AppStateRunningAppsValues::ProcessListComparison{m_apps.runningApps, regular, changed};
+    return changed;
 }
 
 void AppState::updateActiveApplication(const std::optional<QString>& bundleIdentifier)

@@ -239,6 +239,10 @@ void AppState::refreshBrowserTabPreviewsInBackgroundIfNeeded()
     if (!frontmost)
         return;
     const qint32 pid = frontmost->pid;
+    // The same frontmost process in the same list, and no process came or went: still no target.
+    if (const auto& miss = m_apps.backgroundTabPreviewMiss;
+        miss && miss->pid == pid && miss->apps.isSharedWith(m_apps.runningApps) && !runningAppProcessListChanged())
+        return;
     const auto findTarget = [&]() -> std::optional<RunningAppInfo> {
         for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
             if (app.pid == pid && app.isRunning && isTrackedBrowserApp(app))
@@ -251,8 +255,11 @@ void AppState::refreshBrowserTabPreviewsInBackgroundIfNeeded()
         refreshRunningApps(false, false);
         target = findTarget();
     }
-    if (!target)
+    if (!target) {
+        m_apps.backgroundTabPreviewMiss = AppStateRunningAppsValues::FrontmostMiss{pid, m_apps.runningApps};
         return;
+    }
+    m_apps.backgroundTabPreviewMiss.reset();
     const auto plan = RefreshTickSchedule::planBackgroundTabs(m_loop.refreshTick, routeFor(target->bundleIdentifier));
     const QList<RunningAppInfo> only{*target};
     if (plan.refreshBrowserWindows)

@@ -23,6 +23,7 @@ struct AppStateChromeTabValues {
     bool isSyncingChromePlayerStates = false;
     int refreshRequests = 0; // calls of refreshChromeTabs, forced or not
     int unforcedRefreshRequests = 0;
+    int clearsWithoutChrome = 0; // the state cleared because no Chrome runs
 };
 
 } // namespace quaymark

@@ -181,6 +181,13 @@ void AppState::refreshChromeTabs(const QList<RunningAppInfo>& apps, bool force, 
 
     const RunningAppInfo* chrome = runningChrome(apps);
     if (!chrome) {
+        // Nothing of Chrome's is held and no read of it runs: a clear would change nothing, and
+        // the workspace is not asked again.
+        if (m_tabs.chromeTabsByChromeWindowID.isEmpty() && m_tabs.chromeLoadingTabIDs.isEmpty()
+            && m_chromeTabs.chromeWindowIDBySystemWindowID.isEmpty() && m_chromeTabs.chromeWindowFrameByChromeWindowID.isEmpty()
+            && m_chromeTabs.pendingClosedChromeTabIDs.isEmpty() && !m_tabActions.isRefreshingChromeTabs
+            && !m_tasks->chromeTabs.isRunning())
+            return;
         bool stillListed = false;
         if (m_env.workspace) {
             for (const platform::RunningApplication& app : m_env.workspace->runningApplications())
@@ -193,6 +200,7 @@ void AppState::refreshChromeTabs(const QList<RunningAppInfo>& apps, bool force, 
             }
             return;
         }
+        ++m_chromeTabs.clearsWithoutChrome;
         clearChromeTabState();
         return;
     }

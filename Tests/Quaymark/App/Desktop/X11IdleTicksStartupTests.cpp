@@ -1,0 +1,91 @@
+#include "Quaymark/App/Desktop/X11DesktopStartup.hpp"
+
+#include "Platform/Workspace/Workspace.hpp"
+
+// The started program on the real X11 desktop with its panel hidden: the one-second ticks that
+// find the same frontmost program and the same processes compare nothing again, and a program
+// that starts is still found. With the panel shown and no Chrome running, the ticks leave Chrome's
+// empty tab state alone.
+
+namespace quaymark {
+namespace {
+
+using namespace std::chrono_literals;
+
+class X11IdleTicksStartup : public X11DesktopStartup {
+protected:
+    // Runs the program's loop over this much of its clock, in 50 ms steps.
+    void runFor(std::chrono::milliseconds span)
+    {
+        for (auto left = span; left > 0ms; left -= 50ms) {
+            scheduler.advance(50ms);
+            QCoreApplication::processEvents();
+        }
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
+        QCoreApplication::processEvents();
+    }
+    // Whether twelve ticks in a row compare the process list no more (a few tries: work the
+    // start-up left may still land).
+    bool ticksCompareNothing()
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const quint64 before = state->runningAppProcessListComparisons();
+            runFor(12s);
+            if (state->runningAppProcessListComparisons() == before)
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(X11IdleTicksStartup, HiddenTicksCompareTheProcessListOnlyAfterAProgramStarts)
+{
+    ASSERT_TRUE(runUntil([&] { return app(notes.pid()) && app(painter.pid()); })) << listed().toStdString();
+    // The tab previews' background look runs on every hidden tick and reads the frontmost program.
+    ASSERT_TRUE(state->isTabPreviewFeatureOn());
+    ASSERT_TRUE(platform.workspace->activate(painter.pid()));
+    ASSERT_TRUE(runUntil([&] {
+        const auto front = platform.workspace->frontmostApplication();
+        return front && front->pid == painter.pid();
+    }));
+    PanelController& panel = delegate->mainPanel()->panel();
+    if (panel.isShown())
+        panel.toggleFromKeyboardShortcut();
+    ASSERT_TRUE(runUntil([&] { return !panel.isShown(); }));
+
+    // A frontmost program that is no browser, found again on every tick: compared once, then not.
+    const quint64 first = state->runningAppProcessListComparisons();
+    runFor(3s);
+    EXPECT_GT(state->runningAppProcessListComparisons(), first) << "the hidden ticks never looked at the process list";
+    EXPECT_TRUE(ticksCompareNothing());
+
+    // Another program starts: it is listed, and the ticks compare the new list before resting again.
+    const quint64 before = state->runningAppProcessListComparisons();
+    const auto late = x11.startClient({"--class", "LateMain", "--instance", "late", "--title", "Late"});
+    ASSERT_NE(late.window, 0u);
+    ASSERT_TRUE(runUntil([&] { return app(late.pid()).has_value(); })) << listed().toStdString();
+    runFor(2s);
+    EXPECT_GT(state->runningAppProcessListComparisons(), before);
+    EXPECT_TRUE(ticksCompareNothing());
+    EXPECT_TRUE(app(late.pid()).has_value());
+    EXPECT_EQ(state->runningApps().size(), 3);
+}
+
+TEST_F(X11IdleTicksStartup, ShownTicksWithoutChromeLeaveItsEmptyTabStateAlone)
+{
+    ASSERT_TRUE(runUntil([&] { return app(notes.pid()) && app(painter.pid()); })) << listed().toStdString();
+    ASSERT_NE(showStrip(), nullptr);
+    PanelController& panel = delegate->mainPanel()->panel();
+    ASSERT_TRUE(panel.isShown());
+    const int requests = state->chromeTabValues().refreshRequests;
+    runFor(5s);
+    EXPECT_GT(state->chromeTabValues().refreshRequests, requests) << "the shown ticks never asked for Chrome's tabs";
+    EXPECT_TRUE(state->chromeTabsByChromeWindowID().isEmpty());
+    const int clears = state->chromeTabValues().clearsWithoutChrome;
+    runFor(10s);
+    EXPECT_TRUE(panel.isShown());
+    EXPECT_EQ(state->chromeTabValues().clearsWithoutChrome, clears) << "every shown tick cleared an empty Chrome state again";
+}
+
+} // namespace
+} // namespace quaymark

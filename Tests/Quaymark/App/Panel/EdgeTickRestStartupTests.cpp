@@ -1,0 +1,90 @@
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/EdgeHoverMonitor.hpp"
+
+// The started program with a pointer monitor that reports every move (as the X server's raw
+// events do): the edge tick of a shown panel rests while the pointer is still, and a move wakes it.
+
+namespace quaymark {
+namespace {
+
+using namespace std::chrono_literals;
+
+class EdgeTickRestStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->eventMonitor().setReportsEveryPointerMove(true);
+        platform.pointerMonitor = platform.eventMonitor;
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        ASSERT_NE(delegate->mainPanel(), nullptr);
+    }
+    EdgeHoverMonitor& edge() { return delegate->mainPanel()->edgeHover(); }
+    PanelController& panel() { return delegate->mainPanel()->panel(); }
+    void runFor(std::chrono::milliseconds span)
+    {
+        for (auto left = span; left > 0ms; left -= 20ms) {
+            scheduler.advance(20ms);
+            QCoreApplication::processEvents();
+        }
+    }
+    void moveTo(QPointF point)
+    {
+        desktop->movePointer(point);
+        desktop->eventMonitor().send(platform::GlobalEvent{platform::GlobalEventType::MouseMoved});
+        QCoreApplication::processEvents();
+    }
+    QPointF edgePoint() const
+    {
+        const QRectF frame = desktop->state().displays.first().display.frame;
+        return {frame.left() + 1, frame.center().y()};
+    }
+    // Whether four seconds pass without a tick (a few tries: the panel's start-up may still land).
+    bool ticksRest()
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            runFor(1s);
+            const quint64 before = edge().tickCount();
+            runFor(4s);
+            if (edge().tickCount() == before)
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(EdgeTickRestStartup, TheShownPanelsEdgeTickRestsWhileThePointerIsStillAndResumesOnAMove)
+{
+    ASSERT_TRUE(edge().hasGlobalPointerMonitor());
+    // The panel shown at start-up goes first: the edge opens it again.
+    if (panel().isShown())
+        panel().toggleFromKeyboardShortcut();
+    runFor(1s);
+    ASSERT_FALSE(panel().isShown());
+    const quint64 hiddenTicks = edge().tickCount();
+    moveTo(edgePoint());
+    runFor(500ms);
+    ASSERT_TRUE(panel().isShown());
+    EXPECT_EQ(panel().displayReasons(), PanelDisplayReasons{PanelDisplayReason::edgeHover()});
+    EXPECT_GT(edge().tickCount(), hiddenTicks) << "the shown panel's tick never ran";
+
+    EXPECT_TRUE(ticksRest()) << "the edge tick kept running with the pointer still over the shown panel";
+    EXPECT_TRUE(panel().isShown());
+
+    // A move wakes it; leaving the panel hides it on a tick.
+    const quint64 resting = edge().tickCount();
+    moveTo(edgePoint() + QPointF(1, 10));
+    EXPECT_TRUE(edge().isTickRunning());
+    runFor(300ms);
+    EXPECT_GT(edge().tickCount(), resting);
+    const QRectF frame = desktop->state().displays.first().display.frame;
+    moveTo(frame.center() + QPointF(frame.width() / 4, 0));
+    runFor(1s);
+    EXPECT_FALSE(panel().isShown());
+}
+
+} // namespace
+} // namespace quaymark
