@@ -13,6 +13,7 @@
 #include "Views/Settings/Permissions/PermissionsPage.hpp"
 #include "Views/Settings/SettingsView.hpp"
 
+#include "AtspiStartupRequest.hpp"
 #include "Support/PrivateAtspiSession.hpp"
 #include "Support/X11TestDesktop.hpp"
 #include "Support/X11TestServer.hpp"
@@ -35,14 +36,7 @@ protected:
             GTEST_SKIP() << session->skipReason().toStdString();
         ASSERT_EQ(session->isEnabled(), std::optional(false));
 
-        DesktopRequest request;
-        request.windowSystem = QStringLiteral("xcb");
-        request.setting = QStringLiteral("x11");
-        request.displayName = x11.display();
-        request.demoPath = QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json");
-        request.sessionBus = session->sessionBus();
-        // GNOME's key is written too: into a backend of the tool's own, never the user's.
-        request.toolEnvironment = QStringList{QStringLiteral("GSETTINGS_BACKEND=memory")};
+        DesktopRequest request = quaymark::testing::atspiX11DesktopRequest(x11.display(), *session);
         auto loaded = loadDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11);

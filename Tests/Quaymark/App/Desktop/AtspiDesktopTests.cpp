@@ -7,6 +7,7 @@
 #include "Platform/Accessibility/Accessibility.hpp"
 #include "Platform/Accessibility/AccessibilityNames.hpp"
 
+#include "AtspiStartupRequest.hpp"
 #include "Support/PrivateAtspiSession.hpp"
 #include "Support/X11TestDesktop.hpp"
 #include "Support/X11TestServer.hpp"
@@ -24,7 +25,6 @@ namespace atspi_desktop_test {
 
 namespace ax = quaymark::platform::ax;
 
-const QString atspiDemoDesktopFile = QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json");
 
 class AtspiDesktop : public ::testing::Test {
 protected:
@@ -38,12 +38,7 @@ protected:
         pid = session->startNotebook({"Inbox", "Drafts", "Sent"});
         ASSERT_NE(pid, 0) << "the GTK notebook did not start (python3-gi, gir1.2-gtk-3.0)";
 
-        DesktopRequest request;
-        request.windowSystem = QStringLiteral("xcb");
-        request.setting = QStringLiteral("x11");
-        request.displayName = x11.display();
-        request.demoPath = atspiDemoDesktopFile;
-        request.sessionBus = session->sessionBus();
+        DesktopRequest request = quaymark::testing::atspiX11DesktopRequest(x11.display(), *session);
         auto loaded = loadDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11);

@@ -14,6 +14,7 @@
 #include "Services/Panel/PanelController.hpp"
 #include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
 
+#include "AtspiStartupRequest.hpp"
 #include "Support/PrivateAtspiSession.hpp"
 #include "Support/X11TestDesktop.hpp"
 #include "Support/X11TestServer.hpp"
@@ -39,13 +40,7 @@ protected:
         pid = session->startNotebook({"Inbox", "Drafts", "Sent"});
         ASSERT_NE(pid, 0) << "the GTK notebook did not start (python3-gi, gir1.2-gtk-3.0)";
 
-        DesktopRequest request;
-        request.windowSystem = QStringLiteral("xcb");
-        request.setting = QStringLiteral("x11");
-        request.displayName = x11.display();
-        request.demoPath = QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json");
-        request.sessionBus = session->sessionBus();
-        request.toolEnvironment = QStringList{QStringLiteral("GSETTINGS_BACKEND=memory")};
+        DesktopRequest request = quaymark::testing::atspiX11DesktopRequest(x11.display(), *session);
         auto loaded = loadDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11);

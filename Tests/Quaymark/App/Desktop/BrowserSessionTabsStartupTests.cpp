@@ -11,6 +11,7 @@
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 
+#include "AtspiStartupRequest.hpp"
 #include "Support/PrivateAtspiSession.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
 #include "Support/X11TestDesktop.hpp"
@@ -62,12 +63,7 @@ protected:
         const QByteArray lock = "127.0.1.1:+" + QByteArray::number(pid);
         ASSERT_EQ(::symlink(lock.constData(), QFile::encodeName(firefox.filePath(QStringLiteral("q1.default-esr/lock"))).constData()), 0);
 
-        DesktopRequest request;
-        request.windowSystem = QStringLiteral("xcb");
-        request.setting = QStringLiteral("x11");
-        request.displayName = x11.display();
-        request.demoPath = QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json");
-        request.sessionBus = session->sessionBus();
+        DesktopRequest request = quaymark::testing::atspiX11DesktopRequest(x11.display(), *session);
         auto loaded = loadDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11);

@@ -18,6 +18,7 @@
 
 #include "Support/AtspiTreeProbe.hpp"
 #include "Support/LocalHttpServer.hpp"
+#include "AtspiStartupRequest.hpp"
 #include "Support/PrivateAtspiSession.hpp"
 #include "Support/X11TestDesktop.hpp"
 #include "Support/X11TestServer.hpp"
@@ -154,13 +155,7 @@ protected:
         browser.start(GetParam().program, GetParam().arguments(profile.path()) + urls.mid(0, 3));
         ASSERT_TRUE(browser.waitForStarted(30000));
 
-        DesktopRequest request;
-        request.windowSystem = QStringLiteral("xcb");
-        request.setting = QStringLiteral("x11");
-        request.displayName = x11.display();
-        request.demoPath = QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json");
-        request.sessionBus = session->sessionBus();
-        request.toolEnvironment = QStringList{QStringLiteral("GSETTINGS_BACKEND=memory")};
+        DesktopRequest request = quaymark::testing::atspiX11DesktopRequest(x11.display(), *session);
         auto loaded = loadDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11) << qPrintable(loaded->choice.note);
