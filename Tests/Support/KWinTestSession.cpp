@@ -1,5 +1,7 @@
 #include "Support/KWinTestSession.hpp"
 
+#include "Support/CompositorReadyFile.hpp"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -114,25 +116,15 @@ KWinTestSession::KWinTestSession(Options options)
         m_failure = QStringLiteral("kwin_wayland did not start");
         return;
     }
-    const QString readyFile = m_runtime + QStringLiteral("/ready");
-    const QDeadlineTimer deadline(kStartDeadlineMilliseconds);
-    while (!QFile::exists(readyFile) && m_kwin.state() == QProcess::Running && !deadline.hasExpired())
-        m_kwin.waitForFinished(50); // returns when KWin ends, else after the slice
-    QFile written(readyFile);
-    if (!written.open(QIODevice::ReadOnly)) {
-        QFile log(root.filePath(QStringLiteral("kwin.log")));
-        (void)log.open(QIODevice::ReadOnly);
-        m_failure = QStringLiteral("KWin did not come up: ") + QString::fromUtf8(log.readAll().right(2000));
+    const auto written = waitForCompositorReadyFile(m_kwin, m_runtime + QStringLiteral("/ready"),
+                                                    root.filePath(QStringLiteral("kwin.log")), QStringLiteral("KWin"),
+                                                    kStartDeadlineMilliseconds);
+    if (!written) {
+        m_failure = written.error();
         return;
     }
-    QByteArray wayland;
-    QByteArray display;
-    for (const QByteArray& line : written.readAll().split('\n')) {
-        if (line.startsWith("WAYLAND_DISPLAY="))
-            wayland = line.mid(16);
-        else if (line.startsWith("DISPLAY="))
-            display = line.mid(8);
-    }
+    const QByteArray wayland = written->value("WAYLAND_DISPLAY");
+    const QByteArray display = written->value("DISPLAY");
     if (wayland.isEmpty() || display.isEmpty()) {
         m_failure = QStringLiteral("KWin's session names no Wayland or X display");
         return;

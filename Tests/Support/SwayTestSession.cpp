@@ -1,5 +1,7 @@
 #include "Support/SwayTestSession.hpp"
 
+#include "Support/CompositorReadyFile.hpp"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -121,28 +123,16 @@ SwayTestSession::SwayTestSession(QSize output) : m_output(output)
         m_failure = QStringLiteral("sway did not start");
         return;
     }
-    const QString ready = m_runtime + QStringLiteral("/ready");
-    const QDeadlineTimer deadline(kStartDeadlineMilliseconds);
-    while (!QFile::exists(ready) && m_sway.state() == QProcess::Running && !deadline.hasExpired())
-        m_sway.waitForFinished(50); // returns when sway ends, else after the slice
-    QFile written(ready);
-    if (!written.open(QIODevice::ReadOnly)) {
-        QFile log(m_root.filePath(QStringLiteral("sway.log")));
-        (void)log.open(QIODevice::ReadOnly);
-        m_failure = QStringLiteral("sway did not come up: ") + QString::fromUtf8(log.readAll().right(2000));
+    const auto written = waitForCompositorReadyFile(m_sway, m_runtime + QStringLiteral("/ready"),
+                                                    m_root.filePath(QStringLiteral("sway.log")), QStringLiteral("sway"),
+                                                    kStartDeadlineMilliseconds);
+    if (!written) {
+        m_failure = written.error();
         return;
     }
-    QByteArray wayland;
-    QByteArray display;
-    QByteArray ipc;
-    for (const QByteArray& line : written.readAll().split('\n')) {
-        if (line.startsWith("WAYLAND_DISPLAY="))
-            wayland = line.mid(16);
-        else if (line.startsWith("DISPLAY="))
-            display = line.mid(8);
-        else if (line.startsWith("SWAYSOCK="))
-            ipc = line.mid(9);
-    }
+    const QByteArray wayland = written->value("WAYLAND_DISPLAY");
+    const QByteArray display = written->value("DISPLAY");
+    const QByteArray ipc = written->value("SWAYSOCK");
     if (wayland.isEmpty() || display.isEmpty() || ipc.isEmpty()) {
         m_failure = QStringLiteral("sway's session names no Wayland display, X display or IPC socket");
         return;
