@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +80,117 @@ std::expected<void, FileOperationError> QuaymarkAtomicFile::createFolder(const Q
 
 namespace {
 
+QString temporaryPath(const QString& folder, const QString& temporaryPrefix)
+{
+    return QDir(folder).filePath(
+        QStringLiteral(".%1-%2.tmp").arg(temporaryPrefix, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
+}
+
+// A temporary file's name, removed on every path out unless it was put in place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(QByteArray name) : m_name(std::move(name)) {}
+    TemporaryFile(TemporaryFile&& other) noexcept : m_name(std::exchange(other.m_name, {})) {}
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(TemporaryFile&&) = delete;
+    ~TemporaryFile()
+    {
+        if (!m_name.isEmpty())
+            ::unlink(m_name.constData());
+    }
+    const char* name() const { return m_name.constData(); }
+    // Renames it to `target` (with `replace` false only while nothing is there); it is no longer removed then.
+    bool putInPlace(const QByteArray& target, bool replace = true)
+    {
+        const int renamed = replace ? ::rename(m_name.constData(), target.constData())
+                                    : ::renameat2(AT_FDCWD, m_name.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+        if (renamed != 0)
+            return false;
+        m_name.clear();
+        return true;
+    }
+    // Not created after all: nothing to remove.
+    void forget() { m_name.clear(); }
+
+private:
+    QByteArray m_name;
+};
+
+// Makes the renames in the folder durable. A folder that cannot be synced does not undo them.
+void syncFolder(const QString& folder)
+{
+    Descriptor folderFd(::open(NativePath::toNative(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.get() >= 0)
+        ::fsync(folderFd.get());
+}
+
+// A new temporary file in `folder`, filled through `fill` and synced. Errors name `path`, the file
+// it is made for.
+template <class Fill>
+std::expected<TemporaryFile, FileOperationError> filledTemporary(const QString& path, const QString& folder,
+                                                                 const QString& temporaryPrefix, Fill fill)
+{
+    TemporaryFile temporary(NativePath::toNative(temporaryPath(folder, temporaryPrefix)));
+    Descriptor fd(::open(temporary.name(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (fd.get() < 0) {
+        const int code = errno;
+        temporary.forget();
+        return std::unexpected(systemError(QStringLiteral("Creating temporary file for"), path, code));
+    }
+    if (const int code = fill(fd.get()); code != 0)
+        return std::unexpected(systemError(QStringLiteral("Writing"), path, code));
+    if (::fsync(fd.get()) != 0)
+        return std::unexpected(systemError(QStringLiteral("Syncing"), path, errno));
+    if (::close(fd.release()) != 0)
+        return std::unexpected(systemError(QStringLiteral("Closing"), path, errno));
+    return temporary;
+}
+
+int copyAll(int in, int out)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (got == 0)
+            return 0;
+        if (!writeAll(out, buffer, got))
+            return errno;
+    }
+}
+
+// A temporary file in the folder of `target` holding what `source` holds now, synced: a second
+// name of a regular file of one name, else a copy.
+std::expected<TemporaryFile, FileOperationError> keptTemporary(const QString& source, const QString& target,
+                                                               const QString& temporaryPrefix)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    const QByteArray sourceName = NativePath::toNative(source);
+    struct stat info {};
+    if (::lstat(sourceName.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1) {
+        TemporaryFile linked(NativePath::toNative(temporaryPath(folder, temporaryPrefix)));
+        if (::link(sourceName.constData(), linked.name()) == 0) {
+            // Its bytes are on the disk before a name says they are kept (nothing to do when they
+            // are); the link count and times that the new name changed need not be.
+            Descriptor kept(::open(linked.name(), O_RDONLY | O_CLOEXEC));
+            if (kept.get() < 0 || ::fdatasync(kept.get()) != 0)
+                return std::unexpected(systemError(QStringLiteral("Replacing"), target, errno));
+            return linked;
+        }
+        // A file system without hard links (or another one) gets the copy.
+        linked.forget();
+    }
+    Descriptor in(::open(sourceName.constData(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        return std::unexpected(systemError(QStringLiteral("Reading"), source, errno));
+    return filledTemporary(target, folder, temporaryPrefix, [&](int out) { return copyAll(in.get(), out); });
+}
+
 // Fills a new temporary file through `fill`, syncs it and renames it over `path` (or, without
 // `replace`, to `path` only while nothing is there).
 template <class Fill>
@@ -89,36 +201,12 @@ std::expected<void, FileOperationError> commit(const QString& path, const QStrin
     const QString folder = target.absolutePath();
     if (auto created = QuaymarkAtomicFile::createFolder(folder); !created)
         return created;
-
-    const QString temporary = QDir(folder).filePath(
-        QStringLiteral(".%1-%2.tmp").arg(temporaryPrefix, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
-    const QByteArray temporaryName = NativePath::toNative(temporary);
-    const QByteArray targetName = NativePath::toNative(target.absoluteFilePath());
-
-    Descriptor fd(::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd.get() < 0)
-        return std::unexpected(systemError(QStringLiteral("Creating temporary file for"), path, errno));
-
-    auto fail = [&](const QString& operation, int code) {
-        if (fd.get() >= 0)
-            ::close(fd.release());
-        ::unlink(temporaryName.constData());
-        return std::unexpected(systemError(operation, path, code));
-    };
-
-    if (const int code = fill(fd.get()); code != 0)
-        return fail(QStringLiteral("Writing"), code);
-    if (::fsync(fd.get()) != 0)
-        return fail(QStringLiteral("Syncing"), errno);
-    if (::close(fd.release()) != 0)
-        return fail(QStringLiteral("Closing"), errno);
-    if (replace ? ::rename(temporaryName.constData(), targetName.constData()) != 0
-                : ::renameat2(AT_FDCWD, temporaryName.constData(), AT_FDCWD, targetName.constData(), RENAME_NOREPLACE) != 0)
-        return fail(replace ? QStringLiteral("Replacing") : QStringLiteral("Creating"), errno);
-    // Make the rename itself durable. A folder that cannot be synced does not undo the write.
-    Descriptor folderFd(::open(NativePath::toNative(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderFd.get() >= 0)
-        ::fsync(folderFd.get());
+    auto temporary = filledTemporary(path, folder, temporaryPrefix, fill);
+    if (!temporary)
+        return std::unexpected(temporary.error());
+    if (!temporary->putInPlace(NativePath::toNative(target.absoluteFilePath()), replace))
+        return std::unexpected(systemError(replace ? QStringLiteral("Replacing") : QStringLiteral("Creating"), path, errno));
+    syncFolder(folder);
     return {};
 }
 
@@ -137,47 +225,47 @@ std::expected<void, FileOperationError> QuaymarkAtomicFile::copy(const QString& 
     Descriptor in(::open(NativePath::toNative(source).constData(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
         return std::unexpected(systemError(QStringLiteral("Reading"), source, errno));
-    return commit(target, temporaryPrefix, [&](int out) {
-        char buffer[65536];
-        for (;;) {
-            const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                return errno;
-            }
-            if (got == 0)
-                return 0;
-            if (!writeAll(out, buffer, got))
-                return errno;
-        }
-    }, replace);
+    return commit(target, temporaryPrefix, [&](int out) { return copyAll(in.get(), out); }, replace);
 }
 
 std::expected<void, FileOperationError> QuaymarkAtomicFile::keepAs(const QString& source, const QString& target,
                                                                    const QString& temporaryPrefix)
 {
-    const QByteArray sourceName = NativePath::toNative(source);
-    struct stat info {};
-    if (::lstat(sourceName.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1)
-        return copy(source, target, temporaryPrefix);
     const QFileInfo targetInfo(target);
-    const QString folder = targetInfo.absolutePath();
-    const QByteArray temporaryName = NativePath::toNative(QDir(folder).filePath(
-        QStringLiteral(".%1-%2.tmp").arg(temporaryPrefix, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())));
-    // A file system without hard links (or another one) gets the copy.
-    if (::link(sourceName.constData(), temporaryName.constData()) != 0)
-        return copy(source, target, temporaryPrefix);
-    // Its bytes are on the disk before the name says they are kept (nothing to do when they are).
-    Descriptor kept(::open(temporaryName.constData(), O_RDONLY | O_CLOEXEC));
-    if (kept.get() < 0 || ::fsync(kept.get()) != 0 || ::rename(temporaryName.constData(), NativePath::toNative(targetInfo.absoluteFilePath()).constData()) != 0) {
-        const int code = errno;
-        ::unlink(temporaryName.constData());
-        return std::unexpected(systemError(QStringLiteral("Replacing"), target, code));
-    }
-    Descriptor folderFd(::open(NativePath::toNative(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderFd.get() >= 0)
-        ::fsync(folderFd.get());
+    auto kept = keptTemporary(source, target, temporaryPrefix);
+    if (!kept)
+        return std::unexpected(kept.error());
+    if (!kept->putInPlace(NativePath::toNative(targetInfo.absoluteFilePath())))
+        return std::unexpected(systemError(QStringLiteral("Replacing"), target, errno));
+    syncFolder(targetInfo.absolutePath());
+    return {};
+}
+
+std::expected<void, FileOperationError> QuaymarkAtomicFile::writeKeepingPrevious(const QString& path, const QByteArray& bytes,
+                                                                                 const QString& previous,
+                                                                                 const QString& temporaryPrefix)
+{
+    const QFileInfo target(path);
+    const QFileInfo kept(previous);
+    const QString folder = target.absolutePath();
+    if (auto created = createFolder(folder); !created)
+        return created;
+    auto keptTemporaryFile = keptTemporary(path, previous, temporaryPrefix);
+    if (!keptTemporaryFile)
+        return std::unexpected(keptTemporaryFile.error());
+    auto written = filledTemporary(path, folder, temporaryPrefix,
+                                   [&](int fd) { return writeAll(fd, bytes.constData(), bytes.size()) ? 0 : errno; });
+    if (!written)
+        return std::unexpected(written.error());
+    // The previous file is kept before the new one replaces it; one sync of the folder then makes
+    // both names durable.
+    if (!keptTemporaryFile->putInPlace(NativePath::toNative(kept.absoluteFilePath())))
+        return std::unexpected(systemError(QStringLiteral("Replacing"), previous, errno));
+    if (!written->putInPlace(NativePath::toNative(target.absoluteFilePath())))
+        return std::unexpected(systemError(QStringLiteral("Replacing"), path, errno));
+    syncFolder(folder);
+    if (kept.absolutePath() != folder)
+        syncFolder(kept.absolutePath());
     return {};
 }
 

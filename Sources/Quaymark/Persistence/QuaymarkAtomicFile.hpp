@@ -40,6 +40,14 @@ public:
     static std::expected<void, FileOperationError> keepAs(const QString& source, const QString& target,
                                                           const QString& temporaryPrefix);
 
+    // Replaces `path` with `bytes` as write() does and keeps what it held before as `previous`, as
+    // keepAs() does: both are synced before either name changes, `previous` is put in place first,
+    // and the folder is synced once after both. `path` must exist; on any failure it holds what it
+    // held (`previous` may then hold it too).
+    static std::expected<void, FileOperationError> writeKeepingPrevious(const QString& path, const QByteArray& bytes,
+                                                                        const QString& previous,
+                                                                        const QString& temporaryPrefix);
+
     // Reads the whole file. More than maximumBytes fails with EFBIG before anything is read.
     static std::expected<QByteArray, FileOperationError> read(const QString& path, qint64 maximumBytes);
 

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QMultiHash>
 
+#include <mutex>
 #include <optional>
 
 namespace quaymark {
@@ -159,9 +160,32 @@ QByteArray elementKey(const QJsonValue& value)
 
 } // namespace
 
+struct QuaymarkConfigurationOrigin::Read {
+    QuaymarkConfigurationDocument document;
+    std::once_flag encoded;
+    QJsonObject baseline;
+};
+
 QuaymarkConfigurationOrigin QuaymarkConfigurationOrigin::of(const QuaymarkConfigurationRecovery& recovery)
 {
-    return {recovery.stored, encodeJsonValue(recovery.document).toObject()};
+    QuaymarkConfigurationOrigin origin;
+    origin.stored = recovery.stored;
+    origin.m_read = std::make_shared<Read>();
+    origin.m_read->document = recovery.document;
+    return origin;
+}
+
+QJsonObject QuaymarkConfigurationOrigin::baseline() const
+{
+    if (!m_read)
+        return {};
+    std::call_once(m_read->encoded, [read = m_read.get()] { read->baseline = encodeJsonValue(read->document).toObject(); });
+    return m_read->baseline;
+}
+
+bool QuaymarkConfigurationOrigin::isRead(const QuaymarkConfigurationDocument& document) const
+{
+    return m_read && m_read->document == document;
 }
 
 std::expected<QuaymarkConfigurationRecovery, QuaymarkConfigurationError>
@@ -241,13 +265,15 @@ QJsonValue QuaymarkConfigurationRecovering::overlay(const QJsonValue& current, c
 JsonResult<QByteArray> QuaymarkConfigurationRecovering::encode(const QuaymarkConfigurationDocument& document,
                                                                const QuaymarkConfigurationOrigin& origin)
 {
-    const QJsonValue current = encodeJsonValue(document);
     if (origin.stored.isEmpty())
-        return writeJsonPretty(current);
-    auto merged = writeJsonPretty(overlay(current, origin.baseline, origin.stored));
+        return writeJsonPretty(encodeJsonValue(document));
+    // Unchanged since it was read, the document encodes as its baseline: the merge is what was read.
+    const bool unchanged = origin.isRead(document);
+    const QJsonValue current = unchanged ? QJsonValue() : encodeJsonValue(document);
+    auto merged = writeJsonPretty(unchanged ? QJsonValue(origin.stored) : overlay(current, origin.baseline(), origin.stored));
     if (merged && Codec::decode(*merged))
         return merged;
-    return writeJsonPretty(current);
+    return writeJsonPretty(unchanged ? encodeJsonValue(document) : current);
 }
 
 } // namespace quaymark

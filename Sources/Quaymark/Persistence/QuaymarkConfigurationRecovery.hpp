@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <expected>
+#include <memory>
 
 namespace quaymark {
 
@@ -21,11 +22,21 @@ struct QuaymarkConfigurationRecovery {
 };
 
 // Where a document in memory came from, so that writing it keeps what this build does not know.
+// Copies share the document read and its encoding, which is made once, when a write first needs
+// it: a write of the document as it was read needs none. Safe from any thread.
 struct QuaymarkConfigurationOrigin {
-    QJsonObject stored;   // the object read (empty: none, the document is written as it is)
-    QJsonObject baseline; // the encoding of the document read from it
+    QJsonObject stored; // the object read (empty: none, the document is written as it is)
+
+    // The encoding of the document read from `stored` (empty when there is none).
+    QJsonObject baseline() const;
+    // The document is the one read from `stored`.
+    bool isRead(const QuaymarkConfigurationDocument& document) const;
 
     static QuaymarkConfigurationOrigin of(const QuaymarkConfigurationRecovery& recovery);
+
+private:
+    struct Read;
+    std::shared_ptr<Read> m_read;
 };
 
 // Reading a configuration file so that one bad value costs only itself, and writing one back so

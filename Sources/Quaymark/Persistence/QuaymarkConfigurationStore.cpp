@@ -562,42 +562,40 @@ QuaymarkConfigurationStore::Result QuaymarkConfigurationStore::importConfigurati
                 QuaymarkDiagnostics::error(QStringLiteral("Configuration save before import failed: ")
                                            + written.error().description());
         }
-        if (QFileInfo::exists(m_filePath)) {
-            // The file is replaced below, never written in place: the backup is a second name of it.
-            auto copied = QuaymarkAtomicFile::keepAs(m_filePath, m_filePath + QStringLiteral(".bak"), kConfigurationTemporaryPrefix);
-            if (!copied)
-                return std::unexpected(QuaymarkConfigurationStoreError{copied.error()});
-        }
+        // The file read whole as it loads: written as it is, not encoded and checked again. The
+        // file is replaced, never written in place: the backup is a second name of the one before,
+        // and both are made durable together.
+        const bool keepsBackup = QFileInfo::exists(m_filePath);
+        auto written = keepsBackup
+            ? QuaymarkAtomicFile::writeKeepingPrevious(m_filePath, importedBytes, m_filePath + QStringLiteral(".bak"),
+                                                       kConfigurationTemporaryPrefix)
+            : QuaymarkAtomicFile::write(m_filePath, importedBytes, kConfigurationTemporaryPrefix);
+        // The file holds what it held: a damaged one still waits to be kept aside.
+        if (!written)
+            return std::unexpected(QuaymarkConfigurationStoreError{written.error()});
+        ++m_writeCount;
         {
-            // A damaged file that could not be copied aside before is in the backup now.
-            QMutexLocker keepLocker(&m_lock);
+            // A damaged file that could not be copied aside before is in the backup now. Until the
+            // imported document is the store's, the file holds no revision of its own.
+            const QMutexLocker locker(&m_lock);
             m_keepDamagedFile = false;
-        }
-        // The file read whole as it loads: written as it is, not encoded and checked again.
-        Result result;
-        if (auto folder = QuaymarkAtomicFile::createFolder(QFileInfo(m_filePath).absolutePath()); !folder)
-            result = std::unexpected(QuaymarkConfigurationStoreError{folder.error()});
-        else if (auto written = QuaymarkAtomicFile::write(m_filePath, importedBytes, kConfigurationTemporaryPrefix); !written)
-            result = std::unexpected(QuaymarkConfigurationStoreError{written.error()});
-        else
-            ++m_writeCount;
-        {
-            // Until the imported document is the store's, the file holds no revision of its own.
-            const QMutexLocker written(&m_lock);
             m_fileRevision.reset();
         }
-        if (result)
-            saveFinished(result);
+        const Result result;
+        saveFinished(result);
         return result;
     });
     job.waitForFinished();
     if (Result result = job.result(); !result)
         return result;
 
+    // What the import replaces is let go once the lock is.
+    QuaymarkConfigurationDocument replaced;
+    QuaymarkConfigurationOrigin replacedOrigin;
     {
         QMutexLocker locker(&m_lock);
-        m_document = std::move(imported->document);
-        m_origin = std::move(importedOrigin);
+        replaced = std::exchange(m_document, std::move(imported->document));
+        replacedOrigin = std::exchange(m_origin, std::move(importedOrigin));
         materializeShortcutAssetsLocked();
         m_loadFailed = false;
         // The file holds the imported document as it is; so would a save when nothing converts it.

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <functional>
+
 using namespace quaymark;
 
 namespace configuration_recovery_test {
@@ -199,6 +201,59 @@ TEST(ConfigurationRecovery, AChangeByThisBuildKeepsWhatANewerBuildWrote)
     const auto readBack = QuaymarkConfigurationCodec::decode(*written);
     ASSERT_TRUE(readBack.has_value());
     EXPECT_EQ(readBack->configuration, changed.configuration);
+}
+
+// A document left as it was read is written as the file read (unknown keys and all) whichever copy
+// of its origin writes it, before or after a change made the origin encode what it read.
+TEST(ConfigurationRecovery, TheDocumentAsReadIsWrittenAsReadByEveryCopyOfItsOrigin)
+{
+    const QByteArray newer = documentWith(
+        object(R"({"appearance": {"theme": "dark", "panelFontSize": 16, "glassTint": 0.4},
+                   "preferences": {"Quaymark.one": "MQ=="}, "futureSection": {"items": [1, 2]}})"),
+        object(R"({"writtenBy": "Quaymark 9"})"));
+    const auto recovered = QuaymarkConfigurationRecovering::decode(newer);
+    ASSERT_TRUE(recovered.has_value());
+    const QuaymarkConfigurationOrigin origin = QuaymarkConfigurationOrigin::of(*recovered);
+    const QuaymarkConfigurationOrigin copy = origin;
+
+    struct Case {
+        const char* what;
+        std::function<void(QuaymarkConfigurationDocument&)> change;
+        double panelFontSize;
+        bool asRead;
+    };
+    const Case cases[] = {
+        {"as read", [](QuaymarkConfigurationDocument&) {}, 16, true},
+        {"changed and changed back, a copy of its own",
+         [](QuaymarkConfigurationDocument& d) {
+             d.configuration.preferences.insert(QStringLiteral("Quaymark.two"), "2");
+             d.configuration.preferences.remove(QStringLiteral("Quaymark.two"));
+         },
+         16, true},
+        {"changed", [](QuaymarkConfigurationDocument& d) { d.configuration.appearance.panelFontSize = 20; }, 20, false},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", pass " << pass);
+            QuaymarkConfigurationDocument document = recovered->document;
+            c.change(document);
+            EXPECT_EQ(origin.isRead(document), c.asRead);
+            const auto written = QuaymarkConfigurationRecovering::encode(document, pass == 0 ? copy : origin);
+            ASSERT_TRUE(written.has_value());
+            const QJsonObject top = parse(*written);
+            if (c.asRead) {
+                EXPECT_EQ(top, recovered->stored);
+            }
+            const QJsonObject configuration = top.value(QStringLiteral("configuration")).toObject();
+            EXPECT_EQ(top.value(QStringLiteral("writtenBy")).toString(), QStringLiteral("Quaymark 9"));
+            EXPECT_EQ(configuration.value(QStringLiteral("futureSection")).toObject(), object(R"({"items": [1, 2]})"));
+            EXPECT_EQ(configuration.value(QStringLiteral("appearance")).toObject().value(QStringLiteral("glassTint")).toDouble(), 0.4);
+            const auto readBack = QuaymarkConfigurationCodec::decode(*written);
+            ASSERT_TRUE(readBack.has_value());
+            EXPECT_EQ(readBack->configuration.appearance.panelFontSize, c.panelFontSize);
+            EXPECT_EQ(readBack->configuration, document.configuration);
+        }
+    }
 }
 
 TEST(ConfigurationRecovery, WithoutAnOriginTheDocumentIsWrittenAsItIs)

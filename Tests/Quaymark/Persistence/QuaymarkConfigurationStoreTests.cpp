@@ -456,6 +456,39 @@ TEST_F(ConfigurationStoreTest, AFailedImportChangesNothing)
     EXPECT_FALSE(QFileInfo::exists(path() + QStringLiteral(".bak")));
 }
 
+// The file and its backup are replaced together: when the backup cannot be put in place, the
+// configuration, its file and the listeners are as they were, and the import can be made later.
+TEST_F(ConfigurationStoreTest, AnImportWhoseWriteFailsLosesNothing)
+{
+    QuaymarkConfigurationStore source(folder.filePath(QStringLiteral("export/configuration.json")), options());
+    source.set(QuaymarkTheme::dark, QStringLiteral("Quaymark.theme"));
+    ASSERT_TRUE(source.flush().has_value());
+
+    QuaymarkConfigurationStore store(path(), options());
+    store.set(22.0, QStringLiteral("Quaymark.panelFontSize"));
+    ASSERT_TRUE(store.flush().has_value());
+    const QByteArray before = fileBytes(path());
+    const QString backup = path() + QStringLiteral(".bak");
+    ASSERT_TRUE(QDir().mkpath(backup + QStringLiteral("/in use")));
+
+    Announcements announced(&store);
+    EXPECT_FALSE(store.importConfiguration(source.filePath()).has_value());
+    EXPECT_EQ(fileBytes(path()), before);
+    EXPECT_EQ(store.configuration().appearance.panelFontSize, 22);
+    EXPECT_NE(store.configuration().appearance.theme, QuaymarkTheme::dark);
+    EXPECT_EQ(announced.signals, 0);
+    EXPECT_EQ(announced.notifications, 0);
+    EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList({QStringLiteral(".configuration-*.tmp")}, QDir::Files | QDir::Hidden),
+              QStringList()) << "no temporary file is left";
+
+    ASSERT_TRUE(QDir(backup).removeRecursively());
+    ASSERT_TRUE(store.importConfiguration(source.filePath()).has_value());
+    EXPECT_EQ(fileBytes(backup), before);
+    EXPECT_EQ(store.configuration().appearance.theme, QuaymarkTheme::dark);
+    EXPECT_EQ(decodeFile(path()).configuration.appearance.theme, QuaymarkTheme::dark);
+    EXPECT_EQ(announced.signals, 1);
+}
+
 TEST_F(ConfigurationStoreTest, IconsRoundTripThroughTheDiskForm)
 {
     const QByteArray red = pngBytes(Qt::red);
