@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTimeZone>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -106,7 +105,9 @@ void WalkingFileNameSearch::walk(const FileNameQuery& query, const Limits& limit
             const QString path = folder.path == QLatin1String("/") ? QLatin1Char('/') + name : folder.path + QLatin1Char('/') + name;
             if (query.accepts ? query.accepts(path) : !wanted.isEmpty() && folded(name).contains(wanted)) {
                 const qint64 usedMs = qint64(info.st_atim.tv_sec) * 1000 + info.st_atim.tv_nsec / 1'000'000;
-                batch.append({path, QDateTime::fromMSecsSinceEpoch(usedMs, QTimeZone::utc())});
+                // A date in UTC as its own kind keeps its time inline: nothing allocated, or freed on
+                // the main thread, per match.
+                batch.append({path, QDateTime::fromMSecsSinceEpoch(usedMs, Qt::UTC)});
             }
             if (S_ISDIR(info.st_mode) && folder.depth + 1 < limits.depth && !walkerSkipsFolder(name))
                 pending.push_back({path, folder.depth + 1});

@@ -7,6 +7,10 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace quaymark::platform;
 using quaymark::Duration;
@@ -65,6 +69,21 @@ TEST_F(WalkingFileNameSearchTest, MatchesNamesIgnoringCaseAndDiacriticsTakingWil
     };
     for (const Case& c : cases)
         EXPECT_EQ(found(QString::fromUtf8(c.text)), c.paths) << c.text;
+}
+
+TEST_F(WalkingFileNameSearchTest, AMatchCarriesTheFilesLastAccessInUtc)
+{
+    const QString path = touch(QStringLiteral("Docs/opened.txt"));
+    const timespec times[2] = {{1'700'000'000, 250'000'000}, {1'600'000'000, 0}}; // accessed, modified
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    QList<FileNameMatch> matches;
+    WalkingFileNameSearch::walk({QStringLiteral("opened"), root.path(), {}}, {}, run,
+                                [&](QList<FileNameMatch> batch, bool) { matches.append(batch); });
+    ASSERT_EQ(matches.size(), 1);
+    EXPECT_EQ(matches[0].path, path);
+    ASSERT_TRUE(matches[0].lastUsed.has_value());
+    EXPECT_EQ(*matches[0].lastUsed, QDateTime(QDate(2023, 11, 14), QTime(22, 13, 20, 250), QTimeZone::utc()));
+    EXPECT_EQ(matches[0].lastUsed->offsetFromUtc(), 0);
 }
 
 TEST_F(WalkingFileNameSearchTest, StaysWithinItsDepthAndEntriesAndFollowsNoLink)

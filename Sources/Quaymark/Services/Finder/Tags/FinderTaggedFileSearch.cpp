@@ -15,6 +15,13 @@ struct FinderTaggedFileSearch::Run {
     QStringList found;
     QSet<QString> seen; // `found`
     quint64 number = 0;
+    // Batches delivered and not yet applied, in order; the first one's first `applied` are.
+    QList<QList<platform::FileNameMatch>> waiting;
+    qsizetype applied = 0;
+    // No batch comes any more: the walk ended or was stopped at the time-out.
+    bool walkEnded = false;
+    // The next slice is queued.
+    bool sliceQueued = false;
 };
 
 FinderTaggedFileSearch::FinderTaggedFileSearch(std::shared_ptr<platform::FileNameSearch> walker, std::function<QStringList()> roots,
@@ -96,12 +103,19 @@ quint64 FinderTaggedFileSearch::searchPaths(const QString& tag, PathAnswer answe
     query.accepts = [tag, store = m_store](const QString& path) { return carries(path, tag, store); };
     const std::weak_ptr<Run> weak = run;
     run->timer = m_scheduler.after(timeout, this, [this, weak] {
-        if (const auto current = weak.lock())
-            finish(current);
+        const auto current = weak.lock();
+        if (!current || !m_running.contains(current))
+            return;
+        // What was delivered still counts; nothing more comes.
+        if (current->walk)
+            current->walk->stop();
+        current->walkEnded = true;
+        if (!current->sliceQueued)
+            applySlice(current);
     });
     run->walk = m_walker->start(std::move(query), this, [this, weak](QList<platform::FileNameMatch> batch, bool finished) {
         if (const auto current = weak.lock())
-            take(current, batch, finished);
+            take(current, std::move(batch), finished);
     });
     return run->number;
 }
@@ -117,23 +131,62 @@ void FinderTaggedFileSearch::cancel(quint64 search)
     }
 }
 
-void FinderTaggedFileSearch::take(const std::shared_ptr<Run>& run, const QList<platform::FileNameMatch>& batch, bool finished)
+void FinderTaggedFileSearch::take(const std::shared_ptr<Run>& run, QList<platform::FileNameMatch> batch, bool finished)
 {
+    if (!m_running.contains(run) || run->walkEnded)
+        return;
+    if (!batch.isEmpty()) {
+        // Room for every file a search may answer with, so the set never grows by rehashing all
+        // it holds within one slice.
+        if (run->seen.capacity() < maximumResults)
+            run->seen.reserve(maximumResults);
+        run->waiting.append(std::move(batch));
+    }
+    run->walkEnded = finished;
+    if (!run->sliceQueued)
+        applySlice(run);
+}
+
+void FinderTaggedFileSearch::applySlice(const std::shared_ptr<Run>& run)
+{
+    run->sliceQueued = false;
     if (!m_running.contains(run))
         return;
-    for (const platform::FileNameMatch& match : batch) {
-        if (run->found.size() >= maximumResults)
-            break;
-        // The walk's paths are clean already; cleaning the rest keeps one entry per file.
-        const bool clean = !match.path.contains(QLatin1String("/.")) && !match.path.contains(QLatin1String("//"));
-        const QString path = clean ? match.path : QDir::cleanPath(match.path);
-        if (run->seen.contains(path))
-            continue;
-        run->seen.insert(path);
-        run->found.append(path);
+    qsizetype budget = sliceSize;
+    while (budget > 0 && !run->waiting.isEmpty() && run->found.size() < maximumResults) {
+        const QList<platform::FileNameMatch>& batch = run->waiting.constFirst();
+        const qsizetype end = std::min(batch.size(), run->applied + budget);
+        qsizetype i = run->applied;
+        for (; i < end && run->found.size() < maximumResults; ++i) {
+            const QString& given = batch.at(i).path;
+            // The walk's paths are clean already; cleaning the rest keeps one entry per file.
+            const bool clean = !given.contains(QLatin1String("/.")) && !given.contains(QLatin1String("//"));
+            const QString path = clean ? given : QDir::cleanPath(given);
+            const qsizetype known = run->seen.size();
+            run->seen.insert(path);
+            if (run->seen.size() != known)
+                run->found.append(path);
+        }
+        budget -= i - run->applied;
+        run->applied = i;
+        if (i == batch.size()) {
+            run->waiting.removeFirst();
+            run->applied = 0;
+        }
     }
-    if (finished || run->found.size() >= maximumResults)
+    if (run->found.size() >= maximumResults || (run->walkEnded && run->waiting.isEmpty())) {
         finish(run);
+        return;
+    }
+    if (run->waiting.isEmpty())
+        return;
+    // The rest after the events waiting meanwhile, so that no slice holds the main thread long.
+    run->sliceQueued = true;
+    const std::weak_ptr<Run> weak = run;
+    QMetaObject::invokeMethod(this, [this, weak] {
+        if (const auto current = weak.lock())
+            applySlice(current);
+    }, Qt::QueuedConnection);
 }
 
 void FinderTaggedFileSearch::finish(const std::shared_ptr<Run>& run)

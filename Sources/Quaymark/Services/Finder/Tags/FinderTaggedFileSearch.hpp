@@ -19,7 +19,8 @@ namespace quaymark {
 // Every file under the search roots that carries a tag, found by a bounded walk that reads each
 // entry's tag attribute: the tag's name is compared exactly with each value's clean name, never
 // put into a query. A search answers once, on the main thread, when the walk ends, or after
-// `timeout` with what it found so far (the walk is stopped then). Main thread.
+// `timeout` with what it found so far (the walk is stopped then). The walk's batches are applied
+// in slices of at most sliceSize matches a turn of the event loop. Main thread.
 class FinderTaggedFileSearch final : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +30,9 @@ public:
     static constexpr int maximumResults = 50'000;
     // Searches running at once at most; a further one answers at once with nothing.
     static constexpr int maximumRunning = 4;
+    // Matches one turn of the event loop applies at most; the rest of a batch waits for the next
+    // turn, after the events that came meanwhile.
+    static constexpr int sliceSize = 1024;
 
     using Answer = std::function<void(QList<QUrl>)>;
     using PathAnswer = std::function<void(QStringList)>;
@@ -57,7 +61,8 @@ public:
 
 private:
     struct Run;
-    void take(const std::shared_ptr<Run>& run, const QList<platform::FileNameMatch>& batch, bool finished);
+    void take(const std::shared_ptr<Run>& run, QList<platform::FileNameMatch> batch, bool finished);
+    void applySlice(const std::shared_ptr<Run>& run);
     void finish(const std::shared_ptr<Run>& run);
 
     std::shared_ptr<platform::FileNameSearch> m_walker;

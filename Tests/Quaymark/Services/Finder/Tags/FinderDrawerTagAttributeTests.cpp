@@ -219,6 +219,92 @@ TEST(FinderTaggedFileSearch, ASlowWalkIsStoppedAfterTheTimeOutKeepingWhatItFound
     EXPECT_EQ(scheduler.pendingCount(), 0);
 }
 
+// Batches larger than a slice, as a walk over many tagged files delivers them: applied over several
+// turns of the event loop, with other events between, to the answer one pass would give.
+TEST(FinderTaggedFileSearch, LargeBatchesAreAppliedInSlicesToTheSameAnswer)
+{
+    constexpr int slice = FinderTaggedFileSearch::sliceSize;
+    const auto numbered = [](int from, int to) {
+        QStringList paths;
+        for (int i = from; i < to; ++i)
+            paths.append(QStringLiteral("/home/u/f%1/file%2.txt").arg(i / 500).arg(i));
+        return paths;
+    };
+    // Repeats across slice and batch boundaries, some spelled uncleanly.
+    QStringList repeats = numbered(0, slice + 3);
+    repeats.append(numbered(slice - 2, slice + 1));
+    repeats.append(QStringLiteral("/home/u/f0/./file1.txt"));
+    repeats.append(QStringLiteral("/home/u//f0/file2.txt"));
+    repeats.append(numbered(slice + 3, 3 * slice));
+
+    struct Case {
+        const char* what;
+        QList<QStringList> batches; // the last one ends the walk, unless the time-out does
+        bool timeOut;
+        QStringList answer;
+    };
+    const Case cases[] = {
+        {"one batch of several slices, repeats dropped in order", {repeats, {}}, false, numbered(0, 3 * slice)},
+        {"a batch that comes while the one before is still applied", {numbered(0, 2 * slice + 7), numbered(2 * slice + 7, 3 * slice), {}},
+         false, numbered(0, 3 * slice)},
+        {"more than a search answers with", {numbered(0, FinderTaggedFileSearch::maximumResults + slice)}, false,
+         numbered(0, FinderTaggedFileSearch::maximumResults)},
+        {"the time-out still applies what came before it", {numbered(0, 2 * slice), numbered(2 * slice, 4 * slice + 1)}, true,
+         numbered(0, 4 * slice + 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ManualScheduler scheduler;
+        auto walker = std::make_shared<ScriptedWalker>();
+        FinderTaggedFileSearch search(walker, [] { return QStringList{QStringLiteral("/home/u")}; }, scheduler, FakeTagAttributes().store());
+        QStringList events;
+        std::optional<QStringList> answer;
+        search.searchPaths(QStringLiteral("Work"), [&](QStringList paths) {
+            events.append(QStringLiteral("answer"));
+            answer = std::move(paths);
+        });
+        ASSERT_EQ(walker->started.size(), 1);
+        for (qsizetype i = 0; i < c.batches.size(); ++i)
+            walker->send(0, c.batches[i], !c.timeOut && i + 1 == c.batches.size());
+        EXPECT_FALSE(answer.has_value()) << "one slice, then the rest on later turns";
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { events.append(QStringLiteral("other")); }, Qt::QueuedConnection);
+        if (c.timeOut) {
+            scheduler.advance(FinderTaggedFileSearch::timeout);
+            EXPECT_TRUE(walker->started[0].run->isStopped());
+            // A batch the walk had sent before it stopped counts no more.
+            walker->started[0].sink({{QStringLiteral("/home/u/late.txt"), std::nullopt}}, true);
+        }
+        const QDeadlineTimer deadline(30'000);
+        while (!answer && !deadline.hasExpired())
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->size(), c.answer.size());
+        EXPECT_EQ(*answer, c.answer);
+        EXPECT_EQ(events, (QStringList{QStringLiteral("other"), QStringLiteral("answer")})) << "an event posted meanwhile ran first";
+        EXPECT_TRUE(walker->started[0].run->isStopped());
+        EXPECT_EQ(search.runningCount(), 0);
+    }
+}
+
+TEST(FinderTaggedFileSearch, ACancelWhileSlicesWaitNeverAnswers)
+{
+    ManualScheduler scheduler;
+    auto walker = std::make_shared<ScriptedWalker>();
+    FinderTaggedFileSearch search(walker, [] { return QStringList{QStringLiteral("/home/u")}; }, scheduler, FakeTagAttributes().store());
+    QStringList many;
+    for (int i = 0; i < 3 * FinderTaggedFileSearch::sliceSize; ++i)
+        many.append(QStringLiteral("/home/u/file%1.txt").arg(i));
+    bool answered = false;
+    const quint64 number = search.searchPaths(QStringLiteral("Work"), [&](const QStringList&) { answered = true; });
+    walker->send(0, many, true);
+    search.cancel(number);
+    EXPECT_TRUE(walker->started[0].run->isStopped());
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(search.runningCount(), 0);
+}
+
 TEST(FinderTaggedFileSearch, SearchesBeyondTheBoundAnswerAtOnceWithNothing)
 {
     ManualScheduler scheduler;
