@@ -1,5 +1,5 @@
 // libFuzzer target of the lenient configuration reading: what it recovers is a file the strict
-// reading takes, and writing it back with what it kept also reads back.
+// reading takes, and writing it back with what it kept, unchanged or changed, also reads back.
 
 #include "Persistence/QuaymarkConfigurationRecovery.hpp"
 
@@ -20,9 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (!QuaymarkConfigurationCodec::decode(QJsonDocument(recovered->stored).toJson()))
         std::abort();
+    // Written unchanged (as it was read), then changed through the same origin.
+    const QuaymarkConfigurationOrigin origin = QuaymarkConfigurationOrigin::of(*recovered);
+    const auto unchanged = QuaymarkConfigurationRecovering::encode(recovered->document, origin);
+    if (unchanged && !QuaymarkConfigurationCodec::decode(*unchanged))
+        std::abort();
     QuaymarkConfigurationDocument changed = recovered->document;
     changed.configuration.windowLayoutEnabled = !changed.configuration.windowLayoutEnabled;
-    const auto written = QuaymarkConfigurationRecovering::encode(changed, QuaymarkConfigurationOrigin::of(*recovered));
+    const auto written = QuaymarkConfigurationRecovering::encode(changed, origin);
     if (written && !QuaymarkConfigurationCodec::decode(*written))
         std::abort();
     return 0;
