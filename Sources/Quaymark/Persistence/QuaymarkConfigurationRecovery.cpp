@@ -161,8 +161,9 @@ QByteArray elementKey(const QJsonValue& value)
 } // namespace
 
 struct QuaymarkConfigurationOrigin::Read {
-    QuaymarkConfigurationDocument document;
-    std::once_flag encoded;
+    std::mutex lock;
+    // The document read, until its encoding is made.
+    std::optional<QuaymarkConfigurationDocument> document;
     QJsonObject baseline;
 };
 
@@ -179,13 +180,21 @@ QJsonObject QuaymarkConfigurationOrigin::baseline() const
 {
     if (!m_read)
         return {};
-    std::call_once(m_read->encoded, [read = m_read.get()] { read->baseline = encodeJsonValue(read->document).toObject(); });
+    const std::lock_guard locker(m_read->lock);
+    if (m_read->document) {
+        m_read->baseline = encodeJsonValue(*m_read->document).toObject();
+        // Only the encoding is kept from then on.
+        m_read->document.reset();
+    }
     return m_read->baseline;
 }
 
 bool QuaymarkConfigurationOrigin::isRead(const QuaymarkConfigurationDocument& document) const
 {
-    return m_read && m_read->document == document;
+    if (!m_read)
+        return false;
+    const std::lock_guard locker(m_read->lock);
+    return m_read->document && *m_read->document == document;
 }
 
 std::expected<QuaymarkConfigurationRecovery, QuaymarkConfigurationError>

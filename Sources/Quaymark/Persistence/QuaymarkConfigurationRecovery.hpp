@@ -22,14 +22,15 @@ struct QuaymarkConfigurationRecovery {
 };
 
 // Where a document in memory came from, so that writing it keeps what this build does not know.
-// Copies share the document read and its encoding, which is made once, when a write first needs
-// it: a write of the document as it was read needs none. Safe from any thread.
+// Copies share the document read and its encoding, which is made once, when a write of a changed
+// document first needs it (the document read is let go then): a write of the document as it was
+// read needs none. Safe from any thread.
 struct QuaymarkConfigurationOrigin {
     QJsonObject stored; // the object read (empty: none, the document is written as it is)
 
     // The encoding of the document read from `stored` (empty when there is none).
     QJsonObject baseline() const;
-    // The document is the one read from `stored`.
+    // The document is the one read from `stored`, as told until the encoding is made (false after).
     bool isRead(const QuaymarkConfigurationDocument& document) const;
 
     static QuaymarkConfigurationOrigin of(const QuaymarkConfigurationRecovery& recovery);
