@@ -10,7 +10,8 @@
 namespace quaymark::platform {
 
 LiveDesktopEntryIndex::LiveDesktopEntryIndex(QStringList locales)
-    : m_locales(std::move(locales)), m_current(std::make_shared<const X11DesktopEntryIndex>())
+    : m_locales(std::move(locales)), m_current(std::make_shared<const X11DesktopEntryIndex>()),
+      m_read(std::make_shared<const QHash<QString, Read>>())
 {
 }
 
@@ -76,11 +77,12 @@ void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found
     // The same walk as the last, every file of which was read: nothing to read or compare.
     if (m_lastWalkWholeRead && found == m_lastWalk)
         return;
-    QHash<QString, Read> before;
+    std::shared_ptr<const QHash<QString, Read>> last;
     {
         const std::lock_guard lock(m_lock);
-        before = m_read;
+        last = m_read;
     }
+    const QHash<QString, Read>& before = *last;
     // Read outside the lock: the main thread's look-ups never wait on a file.
     QHash<QString, Read> now;
     now.reserve(found.size());
@@ -111,7 +113,7 @@ void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found
     bool changed = false;
     {
         const std::lock_guard lock(m_lock);
-        m_read = std::move(now);
+        m_read = std::make_shared<const QHash<QString, Read>>(std::move(now));
         if (entries != m_current->entries()) {
             m_current = std::make_shared<const X11DesktopEntryIndex>(std::move(entries));
             changed = true;
@@ -123,12 +125,21 @@ void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found
 
 std::optional<X11DesktopEntry> LiveDesktopEntryIndex::entryOf(const ApplicationCatalogueEntry& found) const
 {
+    const std::shared_ptr<const X11DesktopEntry> entry = sharedEntryOf(found);
+    return entry ? std::optional<X11DesktopEntry>(*entry) : std::nullopt;
+}
+
+std::shared_ptr<const X11DesktopEntry> LiveDesktopEntryIndex::sharedEntryOf(const ApplicationCatalogueEntry& found) const
+{
+    std::shared_ptr<const QHash<QString, Read>> read;
     {
         const std::lock_guard lock(m_lock);
-        if (const auto known = m_read.constFind(found.path); known != m_read.constEnd() && isSameFile(*known, found))
-            return known->entry;
+        read = m_read;
     }
-    return readEntry(found);
+    if (const auto known = read->constFind(found.path); known != read->constEnd() && isSameFile(*known, found))
+        return known->entry ? std::shared_ptr<const X11DesktopEntry>(read, &*known->entry) : nullptr;
+    std::optional<X11DesktopEntry> entry = readEntry(found);
+    return entry ? std::make_shared<const X11DesktopEntry>(std::move(*entry)) : nullptr;
 }
 
 } // namespace quaymark::platform
