@@ -179,7 +179,8 @@ QUrl localFileUrl(const QString& path)
     // path given in decoded form, which for a text without '%' reads as it is.
     if (!path.startsWith(u'/') || path.startsWith(QLatin1String("//")) || path.contains(u'%'))
         return QUrl::fromLocalFile(path);
-    static const QUrl fileScheme = [] {
+    // One per thread: copies of one URL on many threads would all count on one shared counter.
+    thread_local const QUrl fileScheme = [] {
         QUrl url;
         url.setScheme(QStringLiteral("file"));
         return url;

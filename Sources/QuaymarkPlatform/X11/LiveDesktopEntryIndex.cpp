@@ -9,8 +9,12 @@
 
 namespace quaymark::platform {
 
+namespace {
+std::atomic<quint64> nextIndexInstance{1};
+} // namespace
+
 LiveDesktopEntryIndex::LiveDesktopEntryIndex(QStringList locales)
-    : m_locales(std::move(locales)), m_current(std::make_shared<const X11DesktopEntryIndex>()),
+    : m_locales(std::move(locales)), m_instance(nextIndexInstance++), m_current(std::make_shared<const X11DesktopEntryIndex>()),
       m_read(std::make_shared<const QHash<QString, Read>>())
 {
 }
@@ -114,6 +118,7 @@ void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found
     {
         const std::lock_guard lock(m_lock);
         m_read = std::make_shared<const QHash<QString, Read>>(std::move(now));
+        m_readGeneration.fetch_add(1, std::memory_order_release);
         if (entries != m_current->entries()) {
             m_current = std::make_shared<const X11DesktopEntryIndex>(std::move(entries));
             changed = true;
@@ -140,6 +145,27 @@ std::shared_ptr<const X11DesktopEntry> LiveDesktopEntryIndex::sharedEntryOf(cons
         return known->entry ? std::shared_ptr<const X11DesktopEntry>(read, &*known->entry) : nullptr;
     std::optional<X11DesktopEntry> entry = readEntry(found);
     return entry ? std::make_shared<const X11DesktopEntry>(std::move(*entry)) : nullptr;
+}
+
+const X11DesktopEntry* LiveDesktopEntryIndex::entryHere(const ApplicationCatalogueEntry& found,
+                                                        std::optional<X11DesktopEntry>& readNow) const
+{
+    // One hold per thread, of the last index it looked in: bounded by the threads.
+    struct Hold {
+        quint64 instance = 0;
+        quint64 generation = 0;
+        std::shared_ptr<const QHash<QString, Read>> read;
+    };
+    thread_local Hold hold;
+    const quint64 generation = m_readGeneration.load(std::memory_order_acquire);
+    if (hold.instance != m_instance || hold.generation != generation || !hold.read) {
+        const std::lock_guard lock(m_lock);
+        hold = Hold{m_instance, m_readGeneration.load(std::memory_order_relaxed), m_read};
+    }
+    if (const auto known = hold.read->constFind(found.path); known != hold.read->constEnd() && isSameFile(*known, found))
+        return known->entry ? &*known->entry : nullptr;
+    readNow = readEntry(found);
+    return readNow ? &*readNow : nullptr;
 }
 
 } // namespace quaymark::platform

@@ -155,7 +155,8 @@ QList<ApplicationCatalogueEntry> DesktopEntryApplicationCatalogue::entries() con
 
 std::optional<ApplicationCatalogueFacts> DesktopEntryApplicationCatalogue::facts(const ApplicationCatalogueEntry& entry) const
 {
-    const std::shared_ptr<const X11DesktopEntry> parsed = m_index->sharedEntryOf(entry);
+    std::optional<X11DesktopEntry> readNow;
+    const X11DesktopEntry* parsed = m_index->entryHere(entry, readNow);
     if (!parsed || parsed->noDisplay || !x11_desktop_entries::isShownIn(*parsed, m_options.currentDesktops)
         || !x11_desktop_entries::tryExecIsPresent(parsed->tryExec, m_options.searchFolders))
         return std::nullopt;

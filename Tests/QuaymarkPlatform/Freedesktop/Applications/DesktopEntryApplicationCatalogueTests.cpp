@@ -135,6 +135,18 @@ TEST_F(DesktopEntryApplicationCatalogueTest, ASharedEntryOutlivesTheWalkThatRepl
     const std::shared_ptr<const X11DesktopEntry> held = index.sharedEntryOf(walk[0]);
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(held->name, QStringLiteral("Present"));
+    // A look on this thread, and in another index between two looks, sees each index's entries.
+    std::optional<X11DesktopEntry> readNow;
+    ASSERT_NE(index.entryHere(walk[0], readNow), nullptr);
+    EXPECT_EQ(index.entryHere(walk[0], readNow)->name, QStringLiteral("Present"));
+    EXPECT_FALSE(readNow.has_value()) << "an unchanged file is the index's";
+    LiveDesktopEntryIndex other;
+    const QString elsewhere = root(2) + QStringLiteral("/present.desktop");
+    write(elsewhere, app("Elsewhere"));
+    other.follow({{elsewhere, QStringLiteral("present.desktop"), std::nullopt, stamp, stamp, std::nullopt}});
+    EXPECT_EQ(other.entryHere({elsewhere, QStringLiteral("present.desktop"), std::nullopt, stamp, stamp, std::nullopt}, readNow)->name,
+              QStringLiteral("Elsewhere"));
+    EXPECT_EQ(index.entryHere(walk[0], readNow)->name, QStringLiteral("Present"));
 
     write(present, app("Rewritten"));
     QList<ApplicationCatalogueEntry> touched = walk;
@@ -144,10 +156,15 @@ TEST_F(DesktopEntryApplicationCatalogueTest, ASharedEntryOutlivesTheWalkThatRepl
     EXPECT_EQ(index.sharedEntryOf(touched[0])->name, QStringLiteral("Rewritten"));
     EXPECT_EQ(index.sharedEntryOf(walk[0])->name, QStringLiteral("Rewritten")) << "another date: read now";
     EXPECT_EQ(index.entryOf(touched[0]), *index.sharedEntryOf(touched[0]));
+    EXPECT_EQ(index.entryHere(touched[0], readNow)->name, QStringLiteral("Rewritten")) << "the walk that changed the index is seen";
+    EXPECT_FALSE(readNow.has_value());
+    EXPECT_EQ(index.entryHere(walk[0], readNow)->name, QStringLiteral("Rewritten"));
+    EXPECT_TRUE(readNow.has_value()) << "another date: read now";
 
     ApplicationCatalogueEntry gone = walk[0];
     gone.path = root(1) + QStringLiteral("/gone.desktop");
     EXPECT_EQ(index.sharedEntryOf(gone), nullptr);
+    EXPECT_EQ(index.entryHere(gone, readNow), nullptr);
     EXPECT_EQ(index.entryOf(gone), std::nullopt);
 }
 

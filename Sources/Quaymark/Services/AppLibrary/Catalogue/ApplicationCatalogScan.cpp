@@ -108,43 +108,45 @@ namespace {
 
 // Names told apart case aside, as their lower case would tell them, without making the lower
 // case of plain ASCII: a name's key is itself when it is all ASCII, else its lower case, and keys
-// are compared with ASCII letters folded (lower case never holds an ASCII capital).
+// are compared with ASCII letters folded (lower case never holds an ASCII capital). Keys are
+// views of the candidates (which outlive the collector) or of the lower cases it keeps.
 class SearchNameCollector {
 public:
     explicit SearchNameCollector(const QString& primaryName)
     {
-        if (const auto primary = normalizedAppDisplayName(primaryName))
-            m_seen.append(key(*primary));
+        if (auto primary = normalizedAppDisplayName(primaryName)) {
+            m_primary = std::move(*primary);
+            m_seen.append(key(m_primary));
+        }
     }
 
     void reserve(qsizetype count) { m_names.reserve(count); }
 
     void add(const QString& candidate)
     {
-        if (candidate.isEmpty())
+        const QStringView trimmed = QStringView(candidate).trimmed();
+        if (trimmed.isEmpty())
             return;
-        QString text = candidate.front().isSpace() || candidate.back().isSpace() ? candidate.trimmed() : candidate;
-        if (text.isEmpty())
-            return;
-        if (text.endsWith(QLatin1String(".app")))
-            text.chop(4);
-        QString textKey = key(text);
+        const QStringView text = trimmed.endsWith(QLatin1String(".app")) ? trimmed.chopped(4) : trimmed;
+        const QStringView textKey = key(text);
         // Few names: a short list searched in turn beats a hash set.
-        for (const QString& seen : m_seen)
+        for (const QStringView seen : m_seen)
             if (sameKey(seen, textKey))
                 return;
-        m_seen.append(std::move(textKey));
-        m_names << std::move(text);
+        m_seen.append(textKey);
+        m_names << (text.size() == candidate.size() ? candidate : text.toString());
     }
 
     QStringList take() { return std::move(m_names); }
 
 private:
-    static QString key(const QString& text)
+    QStringView key(QStringView text)
     {
         for (const QChar c : text)
-            if (c.unicode() >= 0x80)
-                return text.toLower();
+            if (c.unicode() >= 0x80) {
+                m_lowered.append(text.toString().toLower());
+                return m_lowered.back();
+            }
         return text;
     }
     static bool sameKey(QStringView a, QStringView b)
@@ -158,7 +160,10 @@ private:
         return true;
     }
 
-    QVarLengthArray<QString, 16> m_seen;
+    QString m_primary;
+    // A moved QString keeps its characters where they are, so the views stay good.
+    QVarLengthArray<QString, 4> m_lowered;
+    QVarLengthArray<QStringView, 16> m_seen;
     QStringList m_names;
 };
 
