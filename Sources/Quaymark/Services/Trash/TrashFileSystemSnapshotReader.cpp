@@ -241,12 +241,13 @@ private:
 std::optional<qint64> entrySize(const OpenTrash& trash, const QByteArray& name, const struct stat& status,
                                 const std::optional<qint64>& infoModifiedSeconds, SizeWalk& walk)
 {
-    if (walk.expired())
-        return std::nullopt;
     if (S_ISDIR(status.st_mode) && infoModifiedSeconds) {
+        if (walk.expired())
+            return std::nullopt;
         if (const auto cached = trash.sizes.currentSize(name, *infoModifiedSeconds))
             return cached;
     }
+    // The walk looks at the deadline before anything else: one look at the clock for a file.
     qint64 bytes = 0;
     if (!walk.add(trash.files.get(), name, status, status.st_dev, bytes, 0))
         return std::nullopt;
@@ -259,9 +260,10 @@ bool isIgnored(const QByteArray& name)
 }
 
 // Calls visit(trash, folder, name) for each top-level entry of each Trash folder, the ignored
-// names left out; false when a folder cannot be opened or listed.
-template <typename Visit>
-bool forEachTrashEntry(const QStringList& folders, Visit&& visit)
+// names left out, after listed(count) with the number of names the folder holds; false when a
+// folder cannot be opened or listed.
+template <typename Visit, typename Listed>
+bool forEachTrashEntry(const QStringList& folders, Visit&& visit, Listed&& listed)
 {
     for (const QString& folder : folders) {
         const auto trash = openTrash(folder);
@@ -270,11 +272,19 @@ bool forEachTrashEntry(const QStringList& folders, Visit&& visit)
         const auto names = entries(trash->files.get(), maximumItemsPerFolder);
         if (!names)
             return false;
+        listed(names->size());
         for (const QByteArray& name : *names)
             if (!isIgnored(name))
                 visit(*trash, folder, name);
     }
     return true;
+}
+
+// The same without the counts.
+template <typename Visit>
+bool forEachTrashEntry(const QStringList& folders, Visit&& visit)
+{
+    return forEachTrashEntry(folders, std::forward<Visit>(visit), [](qsizetype) {});
 }
 
 } // namespace
@@ -304,7 +314,7 @@ std::optional<QList<TrashItem>> items(const QStringList& folders, Duration timeo
             item.bytes = entrySize(trash, name, status, info.modifiedSeconds, walk);
         }
         list.append(std::move(item));
-    });
+    }, [&list](qsizetype count) { list.reserve(list.size() + count); });
     if (!listed)
         return std::nullopt;
     TrashItemOrder::sortByName(list);
