@@ -2,12 +2,11 @@
 
 #include "Foundation/NativePath.hpp"
 
+#include <QHash>
 #include <QList>
 #include <QTimeZone>
 #include <QtGlobal>
 
-#include <array>
-#include <limits>
 #include <optional>
 
 namespace quaymark::platform {
@@ -19,26 +18,23 @@ const char* const kTrashInfoDateFormat = "yyyy-MM-ddThh:mm:ss";
 namespace {
 
 // The system's time zone, looked up again only when TZ changes (a lookup reads the zone's file),
-// and for the last local days asked their offset from UTC when it holds the whole day.
+// and for the local days asked their offset from UTC when it holds the whole day.
 struct ZoneDays {
-    struct Day {
-        qint64 julianDay = std::numeric_limits<qint64>::min();
-        std::optional<int> offset; // none: the offset changes near that day
-    };
+    // Days kept at most: a Trash's items fall on far fewer.
+    static constexpr qsizetype maximumDays = 4096;
+
     bool looked = false;
     std::optional<QByteArray> tz;
     QTimeZone zone;
-    std::array<Day, 8> days{};
-    size_t nextDay = 0;
+    QHash<qint64, std::optional<int>> days; // by Julian day; none: the offset changes near that day
 
     // The offset of every local time of the day, when one offset holds from two days before it
     // to two days after it (no transition of the zone there).
     std::optional<int> steadyOffset(const QDate& day)
     {
         const qint64 julianDay = day.toJulianDay();
-        for (const Day& known : days)
-            if (known.julianDay == julianDay)
-                return known.offset;
+        if (const auto known = days.constFind(julianDay); known != days.constEnd())
+            return *known;
         std::optional<int> offset;
         if (zone.isValid() && zone.hasTransitions()) {
             constexpr qint64 secondsPerDay = 24 * 60 * 60;
@@ -48,8 +44,9 @@ struct ZoneDays {
             if (!next.atUtc.isValid() || next.atUtc.toSecsSinceEpoch() >= localStart + 3 * secondsPerDay)
                 offset = zone.offsetFromUtc(from);
         }
-        days[nextDay] = Day{julianDay, offset};
-        nextDay = (nextDay + 1) % days.size();
+        if (days.size() >= maximumDays)
+            days.clear();
+        days.insert(julianDay, offset);
         return offset;
     }
 };

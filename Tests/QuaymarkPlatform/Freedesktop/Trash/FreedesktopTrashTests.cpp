@@ -316,5 +316,30 @@ TEST(FreedesktopTrashInfoInstant, IsTheMomentOfTheLocalTimeOnEveryKindOfDay)
     }
 }
 
+// Every day of years in turn (more days than are kept), the days met again in another order, in a
+// zone with summer time: each date is its local time's moment.
+TEST(FreedesktopTrashInfoInstant, IsTheMomentOfTheLocalTimeOnEveryDayOfYears)
+{
+    const quaymark::testing::ScopedTimeZone zone("Europe/Berlin");
+    const QTimeZone named("Europe/Berlin");
+    ASSERT_TRUE(named.isValid());
+    const QDate first(2012, 1, 1);
+    const int dayCount = 5000;
+    for (const int step : {1, 7}) {
+        for (int i = 0; i < dayCount; ++i) {
+            const QDate day = first.addDays((qint64(i) * step) % dayCount);
+            const QTime time(2, 30, 0);
+            const QByteArray text = "[Trash Info]\nPath=/a\nDeletionDate=" + day.toString(Qt::ISODate).toLatin1() + "T02:30:00\n";
+            const auto instant = FreedesktopTrashInfo::parseDeletionInstant(text);
+            ASSERT_TRUE(instant.has_value()) << day.toString(Qt::ISODate).toStdString();
+            const QDateTime wanted(day, time, named);
+            ASSERT_EQ(instant->isValid(), wanted.isValid()) << day.toString(Qt::ISODate).toStdString();
+            if (wanted.isValid()) {
+                ASSERT_EQ(instant->toSecsSinceEpoch(), wanted.toSecsSinceEpoch()) << day.toString(Qt::ISODate).toStdString();
+            }
+        }
+    }
+}
+
 } // namespace freedesktop_trash_tests
 } // namespace quaymark::platform
