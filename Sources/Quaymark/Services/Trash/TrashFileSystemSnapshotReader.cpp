@@ -260,7 +260,7 @@ bool isIgnored(const QByteArray& name)
 }
 
 // Calls visit(trash, folder, name) for each top-level entry of each Trash folder, the ignored
-// names left out, after listed(count) with the number of names the folder holds; false when a
+// names left out, after listed(folder, count) with the number of names it holds; false when a
 // folder cannot be opened or listed.
 template <typename Visit, typename Listed>
 bool forEachTrashEntry(const QStringList& folders, Visit&& visit, Listed&& listed)
@@ -272,7 +272,7 @@ bool forEachTrashEntry(const QStringList& folders, Visit&& visit, Listed&& liste
         const auto names = entries(trash->files.get(), maximumItemsPerFolder);
         if (!names)
             return false;
-        listed(names->size());
+        listed(folder, names->size());
         for (const QByteArray& name : *names)
             if (!isIgnored(name))
                 visit(*trash, folder, name);
@@ -284,7 +284,7 @@ bool forEachTrashEntry(const QStringList& folders, Visit&& visit, Listed&& liste
 template <typename Visit>
 bool forEachTrashEntry(const QStringList& folders, Visit&& visit)
 {
-    return forEachTrashEntry(folders, std::forward<Visit>(visit), [](qsizetype) {});
+    return forEachTrashEntry(folders, std::forward<Visit>(visit), [](const QString&, qsizetype) {});
 }
 
 } // namespace
@@ -295,13 +295,8 @@ std::optional<QList<TrashItem>> items(const QStringList& folders, Duration timeo
         return std::nullopt;
     SizeWalk walk(clock, clock.monotonic() + timeout);
     QList<TrashItem> list;
-    QString lastFolder;
     QString folderPath;
-    const bool listed = forEachTrashEntry(folders, [&](const OpenTrash& trash, const QString& folder, const QByteArray& name) {
-        if (folder != lastFolder) {
-            lastFolder = folder;
-            folderPath = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-        }
+    const bool listed = forEachTrashEntry(folders, [&](const OpenTrash& trash, const QString&, const QByteArray& name) {
         TrashItem item;
         item.name = NativePath::fromNative(name);
         item.url = NativePath::localFileUrl(folderPath + QLatin1Char('/') + item.name);
@@ -314,7 +309,10 @@ std::optional<QList<TrashItem>> items(const QStringList& folders, Duration timeo
             item.bytes = entrySize(trash, name, status, info.modifiedSeconds, walk);
         }
         list.append(std::move(item));
-    }, [&list](qsizetype count) { list.reserve(list.size() + count); });
+    }, [&](const QString& folder, qsizetype count) {
+        folderPath = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        list.reserve(list.size() + count);
+    });
     if (!listed)
         return std::nullopt;
     TrashItemOrder::sortByName(list);
