@@ -101,7 +101,7 @@ enum class TrashInfoPart { all, path, instant };
 // QByteArray::fromPercentEncoding(value) is not empty and holds no NUL, told without decoding.
 // It turns '%' and the two bytes after it (when there are two) into ((a << 4) | b), a and b the
 // bytes' hex values, other bytes as they are; some bytes stay some bytes. That is NUL only for a
-// second byte of '0' after a first whose low four bits are zero.
+// second byte of '0' or NUL after a first whose low four bits are zero.
 bool isUsablePercentEncodedPath(QByteArrayView value)
 {
     if (value.isEmpty())
@@ -110,7 +110,7 @@ bool isUsablePercentEncodedPath(QByteArrayView value)
         if (value[i] == '\0')
             return false;
         if (value[i] == '%' && i + 2 < value.size()) {
-            if ((value[i + 1] & 0x0F) == 0 && value[i + 2] == '0')
+            if ((value[i + 1] & 0x0F) == 0 && (value[i + 2] == '0' || value[i + 2] == '\0'))
                 return false;
             i += 2;
         }

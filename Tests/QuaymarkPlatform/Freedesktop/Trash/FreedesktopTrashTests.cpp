@@ -224,6 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
         TrashInfoCase{"raw NUL", QByteArray("[Trash Info]\nPath=/a\0b\n", 23), std::nullopt, false},
         TrashInfoCase{"stray percent signs", "[Trash Info]\nPath=%%0%0g%\nDeletionDate=2026-12-19T15:42:31\n", QStringLiteral("Pg%"), true},
         TrashInfoCase{"a percent sign and bytes that make NUL", "[Trash Info]\nPath=/a%@0b\n", std::nullopt, false},
+        TrashInfoCase{"a percent sign and two NUL bytes", QByteArray("[Trash Info]\nPath=/a%\0\0\n", 24), std::nullopt, false},
         TrashInfoCase{"a raw NUL after a percent sign", QByteArray("[Trash Info]\nPath=/a%\0\x41\n", 24), QStringLiteral("/a\n"), false},
         TrashInfoCase{"encoded zero digit", "[Trash Info]\nPath=/a%300\nDeletionDate=2026-12-19T15:42:31\n", QStringLiteral("/a00"), true},
         TrashInfoCase{"empty path", "[Trash Info]\nPath=\n", std::nullopt, false},
