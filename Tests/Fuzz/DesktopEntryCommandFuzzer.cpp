@@ -1,5 +1,6 @@
 // libFuzzer target of the desktop-entry reading that opens files with an application: the entry is
-// parsed and its Exec line expanded for one file, as the inspector's Open With does.
+// parsed and its Exec line expanded for one file, as the inspector's Open With does, and its
+// program read as the catalogue reads it.
 
 #include "X11/X11DesktopEntries.hpp"
 
@@ -14,6 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                       {QStringLiteral("zh_CN"), QStringLiteral("zh")});
     if (!entry)
         return 0;
+    // The program read in place is the program of the split command line.
+    const QStringList program = entries::execCommand(entry->exec);
+    if (entries::execProgram(entry->exec) != (program.isEmpty() ? QString() : program.first().section(u'/', -1)))
+        __builtin_trap();
     const QString file = QStringLiteral("/tmp/a file; rm -rf ~.md");
     const auto command = entries::expandExec(*entry, {file});
     // A file given to an unquoted %f stands as one argument of its own (codes in quotes stay as

@@ -1,5 +1,5 @@
-// libFuzzer target of the Trash information reader (".trashinfo" files) and of the path codec its
-// recorded path goes through.
+// libFuzzer target of the Trash information reader (".trashinfo" files), its date-only reading for
+// listings, and of the path codec its recorded path goes through.
 
 #include "Foundation/NativePath.hpp"
 #include "Freedesktop/Trash/FreedesktopTrashInfo.hpp"
@@ -19,6 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The path alone, as Put Back reads it, is the same path.
     const auto path = FreedesktopTrashInfo::parsePath(bytes);
     if (info.has_value() != path.has_value() || (info && info->path != *path))
+        __builtin_trap();
+    // The date alone, the path only checked, is read from the same files as the same moment.
+    const auto instant = FreedesktopTrashInfo::parseDeletionInstant(bytes);
+    if (info.has_value() != instant.has_value()
+        || (info && (info->deletionDate.isValid() != instant->isValid() || info->deletionDate != *instant)))
         __builtin_trap();
     if (info) {
         // Written again, the recorded bytes are the same bytes.

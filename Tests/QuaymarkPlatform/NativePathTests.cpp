@@ -80,3 +80,32 @@ TEST(NativePath, FileUrlsKeepTheBytesInsideAndOutside)
     EXPECT_EQ(NativePath::externalFileUrl(web), web);
     EXPECT_EQ(NativePath::fileUrlFromExternal(web), web);
 }
+
+// The quick file URL is QUrl::fromLocalFile's URL for every kind of path, the characters a URL
+// sets apart, percent signs, escaped bytes, host-like and relative paths among them.
+TEST(NativePath, TheLocalFileUrlIsTheUrlQtMakesOfThePath)
+{
+    const QString paths[] = {
+        QStringLiteral("/home/u/a b.txt"),
+        QStringLiteral("/x/\u7ea2#?;[]@:&=+$,"),
+        QStringLiteral("/"),
+        QStringLiteral("/a//b/../c/./d"),
+        QStringLiteral("/home/u/Report 100%.pdf"),
+        QStringLiteral("/home/u/%41%zz"),
+        QStringLiteral("/home/u/\U0001F600"),
+        NativePath::fromNative("/home/user/bad\xe9 x.txt"),
+        QStringLiteral("//host/share/file"),
+        QStringLiteral("relative/file"),
+        QStringLiteral("C:/file"),
+        QString(),
+    };
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        const QUrl quick = NativePath::localFileUrl(path);
+        const QUrl qt = QUrl::fromLocalFile(path);
+        EXPECT_EQ(quick, qt);
+        EXPECT_EQ(quick.toString(QUrl::FullyEncoded), qt.toString(QUrl::FullyEncoded));
+        EXPECT_EQ(quick.toLocalFile(), qt.toLocalFile());
+        EXPECT_EQ(quick.isLocalFile(), qt.isLocalFile());
+    }
+}

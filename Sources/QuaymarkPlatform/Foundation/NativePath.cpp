@@ -173,6 +173,23 @@ QUrl fileUrlFromExternal(const QUrl& url)
     return internal;
 }
 
+QUrl localFileUrl(const QString& path)
+{
+    // Past a leading "//" (a host to QUrl::fromLocalFile) an absolute path is the scheme and the
+    // path given in decoded form, which for a text without '%' reads as it is.
+    if (!path.startsWith(u'/') || path.startsWith(QLatin1String("//")) || path.contains(u'%'))
+        return QUrl::fromLocalFile(path);
+    // One per thread: copies of one URL on many threads would all count on one shared counter.
+    thread_local const QUrl fileScheme = [] {
+        QUrl url;
+        url.setScheme(QStringLiteral("file"));
+        return url;
+    }();
+    QUrl url = fileScheme;
+    url.setPath(path, QUrl::TolerantMode);
+    return url;
+}
+
 bool openForReading(QFile& file, const QString& path)
 {
     const int fd = ::open(toNative(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

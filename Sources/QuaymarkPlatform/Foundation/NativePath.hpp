@@ -36,6 +36,10 @@ QByteArray externalFileUri(const QString& path);
 // path's text); a URL that is not a local file is returned as it is.
 QUrl fileUrlFromExternal(const QUrl& url);
 
+// QUrl::fromLocalFile of an absolute path ("/..."; any other text is handed to it as it is),
+// without its escaping pass when the path holds no '%': a listing makes one for every item.
+QUrl localFileUrl(const QString& path);
+
 // Opens the file at the path's bytes for reading, without waiting on a pipe; false when it cannot.
 // QFile(path) would open another file for a path that is not all UTF-8.
 bool openForReading(QFile& file, const QString& path);

@@ -9,8 +9,13 @@
 
 namespace quaymark::platform {
 
+namespace {
+std::atomic<quint64> nextIndexInstance{1};
+} // namespace
+
 LiveDesktopEntryIndex::LiveDesktopEntryIndex(QStringList locales)
-    : m_locales(std::move(locales)), m_current(std::make_shared<const X11DesktopEntryIndex>())
+    : m_locales(std::move(locales)), m_instance(nextIndexInstance++), m_current(std::make_shared<const X11DesktopEntryIndex>()),
+      m_read(std::make_shared<const QHash<QString, Read>>())
 {
 }
 
@@ -76,11 +81,12 @@ void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found
     // The same walk as the last, every file of which was read: nothing to read or compare.
     if (m_lastWalkWholeRead && found == m_lastWalk)
         return;
-    QHash<QString, Read> before;
+    std::shared_ptr<const QHash<QString, Read>> last;
     {
         const std::lock_guard lock(m_lock);
-        before = m_read;
+        last = m_read;
     }
+    const QHash<QString, Read>& before = *last;
     // Read outside the lock: the main thread's look-ups never wait on a file.
     QHash<QString, Read> now;
     now.reserve(found.size());
@@ -111,7 +117,8 @@ void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found
     bool changed = false;
     {
         const std::lock_guard lock(m_lock);
-        m_read = std::move(now);
+        m_read = std::make_shared<const QHash<QString, Read>>(std::move(now));
+        m_readGeneration.fetch_add(1, std::memory_order_release);
         if (entries != m_current->entries()) {
             m_current = std::make_shared<const X11DesktopEntryIndex>(std::move(entries));
             changed = true;
@@ -123,12 +130,42 @@ void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found
 
 std::optional<X11DesktopEntry> LiveDesktopEntryIndex::entryOf(const ApplicationCatalogueEntry& found) const
 {
+    const std::shared_ptr<const X11DesktopEntry> entry = sharedEntryOf(found);
+    return entry ? std::optional<X11DesktopEntry>(*entry) : std::nullopt;
+}
+
+std::shared_ptr<const X11DesktopEntry> LiveDesktopEntryIndex::sharedEntryOf(const ApplicationCatalogueEntry& found) const
+{
+    std::shared_ptr<const QHash<QString, Read>> read;
     {
         const std::lock_guard lock(m_lock);
-        if (const auto known = m_read.constFind(found.path); known != m_read.constEnd() && isSameFile(*known, found))
-            return known->entry;
+        read = m_read;
     }
-    return readEntry(found);
+    if (const auto known = read->constFind(found.path); known != read->constEnd() && isSameFile(*known, found))
+        return known->entry ? std::shared_ptr<const X11DesktopEntry>(read, &*known->entry) : nullptr;
+    std::optional<X11DesktopEntry> entry = readEntry(found);
+    return entry ? std::make_shared<const X11DesktopEntry>(std::move(*entry)) : nullptr;
+}
+
+const X11DesktopEntry* LiveDesktopEntryIndex::entryHere(const ApplicationCatalogueEntry& found,
+                                                        std::optional<X11DesktopEntry>& readNow) const
+{
+    // One hold per thread, of the last index it looked in: bounded by the threads.
+    struct Hold {
+        quint64 instance = 0;
+        quint64 generation = 0;
+        std::shared_ptr<const QHash<QString, Read>> read;
+    };
+    thread_local Hold hold;
+    const quint64 generation = m_readGeneration.load(std::memory_order_acquire);
+    if (hold.instance != m_instance || hold.generation != generation || !hold.read) {
+        const std::lock_guard lock(m_lock);
+        hold = Hold{m_instance, m_readGeneration.load(std::memory_order_relaxed), m_read};
+    }
+    if (const auto known = hold.read->constFind(found.path); known != hold.read->constEnd() && isSameFile(*known, found))
+        return known->entry ? &*known->entry : nullptr;
+    readNow = readEntry(found);
+    return readNow ? &*readNow : nullptr;
 }
 
 } // namespace quaymark::platform

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,13 @@ public:
     // The entry the file found by a walk holds: from the index when the file is unchanged since
     // it was read, else read now. None when it is no application entry or cannot be read.
     std::optional<X11DesktopEntry> entryOf(const ApplicationCatalogueEntry& found) const;
+    // The same entry without a copy of one the index holds (the pointer keeps it); null when none.
+    std::shared_ptr<const X11DesktopEntry> sharedEntryOf(const ApplicationCatalogueEntry& found) const;
+    // The same entry for a look at it now, on a thread that looks up many: from this thread's hold
+    // of the index's entries (taken again only after a walk changed them, so threads looking up at
+    // once share no lock or count), else read now into `readNow`. Good until this thread's next
+    // look-up; null when none.
+    const X11DesktopEntry* entryHere(const ApplicationCatalogueEntry& found, std::optional<X11DesktopEntry>& readNow) const;
 
     // The file's bytes, read within X11DesktopEntryIndex::maximumEntryFileBytes; none when it
     // cannot be read or is larger.
@@ -57,9 +65,12 @@ private:
     std::mutex m_followLock; // one walk at a time is followed; guards the last walk
     QList<ApplicationCatalogueEntry> m_lastWalk; // at most what a walk finds
     bool m_lastWalkWholeRead = false;
-    mutable std::mutex m_lock; // guards what follows
+    const quint64 m_instance; // unique among the indexes of the process, for the threads' holds
+    std::atomic<quint64> m_readGeneration{0}; // counts the replacements of m_read
+    mutable std::mutex m_lock; // guards what follows, held only to take or put a pointer
     std::shared_ptr<const X11DesktopEntryIndex> m_current;
-    QHash<QString, Read> m_read; // by path: at most what a walk finds
+    // By path: at most what a walk finds; never null. Replaced whole, so readers look up outside the lock.
+    std::shared_ptr<const QHash<QString, Read>> m_read;
 };
 
 } // namespace quaymark::platform

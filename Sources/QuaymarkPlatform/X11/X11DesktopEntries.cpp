@@ -53,16 +53,51 @@ QString desktopEntryStem(const QString& id)
     return id.endsWith(QLatin1String(".desktop")) ? id.chopped(8) : id;
 }
 
+// The file name of a command or path: what follows its last '/'.
+QStringView desktopEntryProgramNameView(QStringView commandOrPath)
+{
+    return commandOrPath.sliced(commandOrPath.lastIndexOf(u'/') + 1);
+}
+
 QString desktopEntryProgramName(const QString& commandOrPath)
 {
-    return QFileInfo(commandOrPath).fileName();
+    const QStringView name = desktopEntryProgramNameView(commandOrPath);
+    return name.size() == commandOrPath.size() ? commandOrPath : name.toString();
 }
 
 // The program an Exec line runs, past a leading "env NAME=value ...".
 QString desktopEntryExecProgram(const QString& exec)
 {
-    const QStringList command = x11_desktop_entries::execCommand(exec);
-    return command.isEmpty() ? QString() : desktopEntryProgramName(command.first());
+    if (exec.contains(u'"')) {
+        const QStringList command = x11_desktop_entries::execCommand(exec);
+        return command.isEmpty() ? QString() : desktopEntryProgramName(command.first());
+    }
+    // Without quotes the arguments are the runs of other characters between spaces and tabs,
+    // taken in place.
+    bool first = true;
+    bool inEnvironment = false;
+    for (qsizetype at = 0; at < exec.size();) {
+        if (exec.at(at) == u' ' || exec.at(at) == u'\t') {
+            ++at;
+            continue;
+        }
+        qsizetype end = at;
+        while (end < exec.size() && exec.at(end) != u' ' && exec.at(end) != u'\t')
+            ++end;
+        const QStringView argument = QStringView(exec).sliced(at, end - at);
+        at = end;
+        if (first) {
+            first = false;
+            if (desktopEntryProgramNameView(argument) == u"env") {
+                inEnvironment = true;
+                continue;
+            }
+        } else if (inEnvironment && argument.contains(u'=')) {
+            continue;
+        }
+        return desktopEntryProgramNameView(argument).toString();
+    }
+    return {};
 }
 
 struct ExecArgument {

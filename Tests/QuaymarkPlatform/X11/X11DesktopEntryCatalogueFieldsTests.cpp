@@ -98,5 +98,36 @@ TEST(X11DesktopEntryCatalogueFields, TheExecProgramIsTheFileNamePastEnv)
     EXPECT_EQ(x11_desktop_entries::execProgram(QStringLiteral("\"broken")), QString());
 }
 
+// Lines without quotes are split in place: the same program as the quoted split finds.
+TEST(X11DesktopEntryCatalogueFields, TheExecProgramOfALineWithoutQuotesIsTheSameAsTheSplitsProgram)
+{
+    struct Case {
+        const char* exec;
+        const char* program;
+    };
+    const Case cases[] = {
+        {"gimp-2.10 %U", "gimp-2.10"},
+        {" \t/usr/bin/app\t--x ", "app"},
+        {"env FOO=1 BAR=2 /usr/bin/tool %f", "tool"},
+        {"/usr/bin/env A=1 tool", "tool"},
+        {"env prog A=1", "prog"},
+        {"env", ""},
+        {"env A=1 B=2", ""},
+        {"envy --x", "envy"},
+        {"/opt/app/ --x", ""},
+        {"a\\ b", "a\\"},
+        {"", ""},
+        {" \t ", ""},
+        {"\"/opt/My App/run\" --x", "run"},
+        {"env A=\"1 2\" /bin/sh", "sh"},
+    };
+    for (const Case& c : cases) {
+        const QString exec = QString::fromUtf8(c.exec);
+        EXPECT_EQ(x11_desktop_entries::execProgram(exec), QString::fromUtf8(c.program)) << c.exec;
+        const QStringList command = x11_desktop_entries::execCommand(exec);
+        EXPECT_EQ(x11_desktop_entries::execProgram(exec), command.isEmpty() ? QString() : command.first().section(u'/', -1)) << c.exec;
+    }
+}
+
 } // namespace
 } // namespace quaymark::platform

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+#include <QVarLengthArray>
 
 #include <cerrno>
 #include <dirent.h>
@@ -89,31 +90,55 @@ QDateTime modificationTime(const struct stat& status)
     return QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000, Qt::UTC);
 }
 
-// A file of at most `limit` bytes below the folder, read whole without following a link or
-// waiting on a pipe; none otherwise. With `status`, only a regular file, whose status it gets.
-std::optional<QByteArray> readSmallFile(int folder, const QByteArray& name, qsizetype limit, struct stat* status)
+// Reads the file named below the folder without following a link or waiting on a pipe and calls
+// use(bytes) when it is at most `limit` bytes; false otherwise. A file that fits in one read of the
+// stack buffer is read by that one read (a short read is a regular file's end) with no copy. With
+// `status`, only a regular file, whose status it gets.
+template <typename Use>
+bool withSmallFile(int folder, const char* name, qsizetype limit, struct stat* status, Use&& use)
 {
     if (folder < 0)
-        return std::nullopt;
-    const Fd file(::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        return false;
+    const Fd file(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.isValid())
-        return std::nullopt;
+        return false;
     if (status && (::fstat(file.get(), status) != 0 || !S_ISREG(status->st_mode) || status->st_size > limit))
-        return std::nullopt;
-    QByteArray bytes;
+        return false;
     char buffer[4096];
+    ssize_t first;
+    do
+        first = ::read(file.get(), buffer, sizeof buffer);
+    while (first < 0 && errno == EINTR);
+    if (first < 0)
+        return false;
+    if (size_t(first) < sizeof buffer) {
+        if (first > limit)
+            return false;
+        use(QByteArrayView(buffer, qsizetype(first)));
+        return true;
+    }
+    QByteArray bytes(buffer, qsizetype(first));
     for (;;) {
+        if (bytes.size() > limit)
+            return false;
         const ssize_t read = ::read(file.get(), buffer, sizeof buffer);
         if (read < 0 && errno == EINTR)
             continue;
         if (read < 0)
-            return std::nullopt;
+            return false;
         if (read == 0)
-            return bytes;
+            break;
         bytes.append(buffer, qsizetype(read));
-        if (bytes.size() > limit)
-            return std::nullopt;
     }
+    use(QByteArrayView(bytes));
+    return true;
+}
+
+std::optional<QByteArray> readSmallFile(int folder, const char* name, qsizetype limit, struct stat* status)
+{
+    std::optional<QByteArray> bytes;
+    withSmallFile(folder, name, limit, status, [&](QByteArrayView read) { bytes = read.toByteArray(); });
+    return bytes;
 }
 
 // One Trash: its "files" folder open, its "info" folder (when there is one) and its folder sizes.
@@ -152,13 +177,20 @@ InfoFacts infoFacts(int infoFolder, const QByteArray& name, bool withTime)
 {
     InfoFacts facts;
     struct stat status {};
-    const auto bytes = readSmallFile(infoFolder, name + ".trashinfo", FreedesktopTrashInfo::maximumBytes, withTime ? &status : nullptr);
-    if (!bytes)
+    // The name's bytes and the suffix on the stack: no allocation per item.
+    constexpr QByteArrayView suffix(".trashinfo");
+    QVarLengthArray<char, 288> infoName;
+    infoName.append(name.constData(), name.size());
+    infoName.append(suffix.data(), suffix.size());
+    infoName.append('\0');
+    std::optional<QDateTime> deletedAt;
+    if (!withSmallFile(infoFolder, infoName.constData(), FreedesktopTrashInfo::maximumBytes, withTime ? &status : nullptr,
+                       [&](QByteArrayView bytes) { deletedAt = FreedesktopTrashInfo::parseDeletionInstant(bytes); }))
         return facts;
     if (withTime)
         facts.modifiedSeconds = qint64(status.st_mtim.tv_sec);
-    if (const auto parsed = FreedesktopTrashInfo::parse(*bytes); parsed && parsed->deletionDate.isValid())
-        facts.deletedAt = parsed->deletionDate;
+    if (deletedAt && deletedAt->isValid())
+        facts.deletedAt = std::move(deletedAt);
     return facts;
 }
 
@@ -209,12 +241,13 @@ private:
 std::optional<qint64> entrySize(const OpenTrash& trash, const QByteArray& name, const struct stat& status,
                                 const std::optional<qint64>& infoModifiedSeconds, SizeWalk& walk)
 {
-    if (walk.expired())
-        return std::nullopt;
     if (S_ISDIR(status.st_mode) && infoModifiedSeconds) {
+        if (walk.expired())
+            return std::nullopt;
         if (const auto cached = trash.sizes.currentSize(name, *infoModifiedSeconds))
             return cached;
     }
+    // The walk looks at the deadline before anything else: one look at the clock for a file.
     qint64 bytes = 0;
     if (!walk.add(trash.files.get(), name, status, status.st_dev, bytes, 0))
         return std::nullopt;
@@ -227,9 +260,10 @@ bool isIgnored(const QByteArray& name)
 }
 
 // Calls visit(trash, folder, name) for each top-level entry of each Trash folder, the ignored
-// names left out; false when a folder cannot be opened or listed.
-template <typename Visit>
-bool forEachTrashEntry(const QStringList& folders, Visit&& visit)
+// names left out, after listed(folder, count) with the number of names it holds; false when a
+// folder cannot be opened or listed.
+template <typename Visit, typename Listed>
+bool forEachTrashEntry(const QStringList& folders, Visit&& visit, Listed&& listed)
 {
     for (const QString& folder : folders) {
         const auto trash = openTrash(folder);
@@ -238,11 +272,19 @@ bool forEachTrashEntry(const QStringList& folders, Visit&& visit)
         const auto names = entries(trash->files.get(), maximumItemsPerFolder);
         if (!names)
             return false;
+        listed(folder, names->size());
         for (const QByteArray& name : *names)
             if (!isIgnored(name))
                 visit(*trash, folder, name);
     }
     return true;
+}
+
+// The same without the counts.
+template <typename Visit>
+bool forEachTrashEntry(const QStringList& folders, Visit&& visit)
+{
+    return forEachTrashEntry(folders, std::forward<Visit>(visit), [](const QString&, qsizetype) {});
 }
 
 } // namespace
@@ -253,16 +295,11 @@ std::optional<QList<TrashItem>> items(const QStringList& folders, Duration timeo
         return std::nullopt;
     SizeWalk walk(clock, clock.monotonic() + timeout);
     QList<TrashItem> list;
-    QString lastFolder;
     QString folderPath;
-    const bool listed = forEachTrashEntry(folders, [&](const OpenTrash& trash, const QString& folder, const QByteArray& name) {
-        if (folder != lastFolder) {
-            lastFolder = folder;
-            folderPath = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-        }
+    const bool listed = forEachTrashEntry(folders, [&](const OpenTrash& trash, const QString&, const QByteArray& name) {
         TrashItem item;
         item.name = NativePath::fromNative(name);
-        item.url = QUrl::fromLocalFile(folderPath + QLatin1Char('/') + item.name);
+        item.url = NativePath::localFileUrl(folderPath + QLatin1Char('/') + item.name);
         struct stat status {};
         if (::fstatat(trash.files.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
             const InfoFacts info = infoFacts(trash.info.get(), name, S_ISDIR(status.st_mode));
@@ -272,6 +309,9 @@ std::optional<QList<TrashItem>> items(const QStringList& folders, Duration timeo
             item.bytes = entrySize(trash, name, status, info.modifiedSeconds, walk);
         }
         list.append(std::move(item));
+    }, [&](const QString& folder, qsizetype count) {
+        folderPath = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        list.reserve(list.size() + count);
     });
     if (!listed)
         return std::nullopt;

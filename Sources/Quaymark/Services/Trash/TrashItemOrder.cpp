@@ -1,6 +1,7 @@
 #include "Services/Trash/TrashItemOrder.hpp"
 
 #include "Localization/QuaymarkLanguage.hpp"
+#include "Ordering/CollatedNameSorter.hpp"
 
 #include <QCollator>
 
@@ -17,14 +18,11 @@ void sortByName(QList<TrashItem>& items)
     QCollator collator(locale.language() == QLocale::C ? QLocale(QLocale::English) : locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(size_t(items.size()));
-    for (const TrashItem& item : items)
-        keys.push_back(collator.sortKey(item.name));
     std::vector<qsizetype> order(size_t(items.size()));
     std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    // The collator's order, with its keys made only for names the sorter cannot rank itself.
+    CollatedNameSorter names(std::move(collator));
+    names.sort(order, [&items](qsizetype index) -> const QString& { return items.at(index).name; });
     QList<TrashItem> sorted;
     sorted.reserve(items.size());
     for (const qsizetype index : order)

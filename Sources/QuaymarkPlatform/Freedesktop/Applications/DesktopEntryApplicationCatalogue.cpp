@@ -52,35 +52,37 @@ struct CatalogueWalk {
                 names << QByteArray(item->d_name);
         }
         std::sort(names.begin(), names.end());
+        found.reserve(std::min<qsizetype>(found.size() + names.size(), DesktopEntryApplicationCatalogue::maximumEntries));
+        // '/' is never part of a longer UTF-8 sequence: the folder's text and a name's text make the item's.
+        const QString folderText = NativePath::fromNative(path) + u'/';
         // Names are looked up in the open folder: no walk of the whole path for each.
         const int folderFd = dirfd(directory.get());
         for (const QByteArray& name : names) {
             if (found.size() >= DesktopEntryApplicationCatalogue::maximumEntries)
                 return;
-            const QByteArray itemPath = path + '/' + name;
             struct statx facts {};
             // A link is followed to what it names; a dangling one has no facts and is skipped.
             if (statx(folderFd, name.constData(), 0, STATX_TYPE | STATX_MTIME | STATX_BTIME, &facts) != 0)
                 continue;
-            const QString fileName = NativePath::fromNative(name);
             if (S_ISDIR(facts.stx_mode)) {
                 struct stat own {};
                 // Linked folders are not entered: a link could lead back up.
                 if (depth < DesktopEntryApplicationCatalogue::maximumFolderDepth
                     && fstatat(folderFd, name.constData(), &own, AT_SYMLINK_NOFOLLOW) == 0
                     && S_ISDIR(own.st_mode))
-                    folder(itemPath, prefix + fileName + u'-', depth + 1);
+                    folder(path + '/' + name, prefix + NativePath::fromNative(name) + u'-', depth + 1);
                 continue;
             }
-            if (!S_ISREG(facts.stx_mode) || !fileName.endsWith(desktopSuffix))
+            if (!S_ISREG(facts.stx_mode) || !name.endsWith(".desktop"))
                 continue;
-            const QString id = prefix + fileName;
+            QString fileName = NativePath::fromNative(name);
+            QString id = prefix.isEmpty() ? fileName : prefix + fileName;
             if (seenIDs.contains(id))
                 continue;
             seenIDs.insert(id);
             ApplicationCatalogueEntry entry;
-            entry.path = NativePath::fromNative(itemPath);
-            entry.entryID = id;
+            entry.path = folderText + fileName;
+            entry.entryID = std::move(id);
             if (facts.stx_mask & STATX_MTIME)
                 entry.modifiedAt = catalogueDate(facts.stx_mtime);
             if ((facts.stx_mask & STATX_BTIME) && facts.stx_btime.tv_sec > 0)
@@ -153,7 +155,8 @@ QList<ApplicationCatalogueEntry> DesktopEntryApplicationCatalogue::entries() con
 
 std::optional<ApplicationCatalogueFacts> DesktopEntryApplicationCatalogue::facts(const ApplicationCatalogueEntry& entry) const
 {
-    const std::optional<X11DesktopEntry> parsed = m_index->entryOf(entry);
+    std::optional<X11DesktopEntry> readNow;
+    const X11DesktopEntry* parsed = m_index->entryHere(entry, readNow);
     if (!parsed || parsed->noDisplay || !x11_desktop_entries::isShownIn(*parsed, m_options.currentDesktops)
         || !x11_desktop_entries::tryExecIsPresent(parsed->tryExec, m_options.searchFolders))
         return std::nullopt;

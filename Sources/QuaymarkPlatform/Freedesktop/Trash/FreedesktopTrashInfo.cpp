@@ -2,6 +2,7 @@
 
 #include "Foundation/NativePath.hpp"
 
+#include <QHash>
 #include <QList>
 #include <QTimeZone>
 #include <QtGlobal>
@@ -16,26 +17,55 @@ const char* const kTrashInfoDateFormat = "yyyy-MM-ddThh:mm:ss";
 
 namespace {
 
-// The system's time zone, looked up again only when TZ changes: a lookup reads the zone's file.
-const QTimeZone& systemZone()
+// The system's time zone, looked up again only when TZ changes (a lookup reads the zone's file),
+// and for the local days asked their offset from UTC when it holds the whole day.
+struct ZoneDays {
+    // Days kept at most: a Trash's items fall on far fewer.
+    static constexpr qsizetype maximumDays = 4096;
+
+    bool looked = false;
+    std::optional<QByteArray> tz;
+    QTimeZone zone;
+    QHash<qint64, std::optional<int>> days; // by Julian day; none: the offset changes near that day
+
+    // The offset of every local time of the day, when one offset holds from two days before it
+    // to two days after it (no transition of the zone there).
+    std::optional<int> steadyOffset(const QDate& day)
+    {
+        const qint64 julianDay = day.toJulianDay();
+        if (const auto known = days.constFind(julianDay); known != days.constEnd())
+            return *known;
+        std::optional<int> offset;
+        if (zone.isValid() && zone.hasTransitions()) {
+            constexpr qint64 secondsPerDay = 24 * 60 * 60;
+            const qint64 localStart = (julianDay - QDate(1970, 1, 1).toJulianDay()) * secondsPerDay;
+            const QDateTime from = QDateTime::fromSecsSinceEpoch(localStart - 2 * secondsPerDay, Qt::UTC);
+            const QTimeZone::OffsetData next = zone.nextTransition(from);
+            if (!next.atUtc.isValid() || next.atUtc.toSecsSinceEpoch() >= localStart + 3 * secondsPerDay)
+                offset = zone.offsetFromUtc(from);
+        }
+        if (days.size() >= maximumDays)
+            days.clear();
+        days.insert(julianDay, offset);
+        return offset;
+    }
+};
+
+ZoneDays& systemZoneDays()
 {
-    struct Known {
-        bool looked = false;
-        std::optional<QByteArray> tz;
-        QTimeZone zone;
-    };
-    thread_local Known known;
+    thread_local ZoneDays known;
     std::optional<QByteArray> tz;
     if (qEnvironmentVariableIsSet("TZ"))
         tz = qgetenv("TZ");
     if (!known.looked || known.tz != tz)
-        known = {true, tz, QTimeZone::systemTimeZone()};
-    return known.zone;
+        known = ZoneDays{true, tz, QTimeZone::systemTimeZone()};
+    return known;
 }
 
 // "yyyy-MM-ddThh:mm:ss" in the system's time zone; invalid otherwise. Read by hand: the general
-// date parser asks the C library's time zone, a file lookup, for every date.
-QDateTime parseDeletionDate(QByteArrayView text)
+// date parser asks the C library's time zone, a file lookup, for every date. `asInstant`: the
+// moment in UTC, which on a day of one offset needs no look-up in the zone.
+QDateTime parseDeletionDate(QByteArrayView text, bool asInstant)
 {
     if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':')
         return {};
@@ -53,16 +83,50 @@ QDateTime parseDeletionDate(QByteArrayView text)
     const QTime time(number(11, 2), number(14, 2), number(17, 2));
     if (!digits || !date.isValid() || !time.isValid())
         return {};
-    return QDateTime(date, time, systemZone());
+    ZoneDays& zone = systemZoneDays();
+    if (asInstant) {
+        if (const std::optional<int> offset = zone.steadyOffset(date)) {
+            const qint64 local = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 24 * 60 * 60 + time.msecsSinceStartOfDay() / 1000;
+            return QDateTime::fromSecsSinceEpoch(local - *offset, Qt::UTC);
+        }
+        // A time the zone skips stays invalid, as parse() gives it.
+        const QDateTime zoned(date, time, zone.zone);
+        return zoned.isValid() ? zoned.toUTC() : zoned;
+    }
+    return QDateTime(date, time, zone.zone);
 }
 
-// The [Trash Info] group's Path and, when asked for, its DeletionDate.
-std::optional<FreedesktopTrashInfo> parseTrashInfo(const QByteArray& bytes, bool readsDate)
+enum class TrashInfoPart { all, path, instant };
+
+// QByteArray::fromPercentEncoding(value) is not empty and holds no NUL, told without decoding.
+// It turns '%' and the two bytes after it (when there are two) into ((a << 4) | b), a and b the
+// bytes' hex values, other bytes as they are; some bytes stay some bytes. That is NUL only for a
+// second byte of '0' or NUL after a first whose low four bits are zero.
+bool isUsablePercentEncodedPath(QByteArrayView value)
+{
+    if (value.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == '\0')
+            return false;
+        if (value[i] == '%' && i + 2 < value.size()) {
+            if ((value[i + 1] & 0x0F) == 0 && (value[i + 2] == '0' || value[i + 2] == '\0'))
+                return false;
+            i += 2;
+        }
+    }
+    return true;
+}
+
+// The [Trash Info] group's Path and, when asked for, its DeletionDate; for `instant` the Path is
+// only checked, not decoded, and the date is its moment in UTC.
+std::optional<FreedesktopTrashInfo> parseTrashInfo(QByteArrayView bytes, TrashInfoPart part)
 {
     if (bytes.size() > FreedesktopTrashInfo::maximumBytes)
         return std::nullopt;
     bool inGroup = false;
-    std::optional<QString> path;
+    bool hasPath = false;
+    QString path;
     QDateTime date;
     // Lines are read in place: a Trash of many items reads many of these files.
     QByteArrayView rest(bytes);
@@ -82,30 +146,42 @@ std::optional<FreedesktopTrashInfo> parseTrashInfo(const QByteArray& bytes, bool
             continue;
         const QByteArrayView key = line.first(equals).trimmed();
         const QByteArrayView value = line.sliced(equals + 1).trimmed();
-        if (key == "Path" && !path) {
-            const QByteArray decoded = QByteArray::fromPercentEncoding(value.toByteArray());
-            if (decoded.isEmpty() || decoded.contains('\0'))
-                return std::nullopt;
-            path = NativePath::fromNative(decoded);
-        } else if (readsDate && key == "DeletionDate" && !date.isValid()) {
-            date = parseDeletionDate(value);
+        if (key == "Path" && !hasPath) {
+            if (part == TrashInfoPart::instant) {
+                if (!isUsablePercentEncodedPath(value))
+                    return std::nullopt;
+            } else {
+                const QByteArray decoded = QByteArray::fromPercentEncoding(value.toByteArray());
+                if (decoded.isEmpty() || decoded.contains('\0'))
+                    return std::nullopt;
+                path = NativePath::fromNative(decoded);
+            }
+            hasPath = true;
+        } else if (part != TrashInfoPart::path && key == "DeletionDate" && !date.isValid()) {
+            date = parseDeletionDate(value, part == TrashInfoPart::instant);
         }
     }
-    if (!path)
+    if (!hasPath)
         return std::nullopt;
-    return FreedesktopTrashInfo{*path, date};
+    return FreedesktopTrashInfo{path, date};
 }
 
 } // namespace
 
 std::optional<FreedesktopTrashInfo> FreedesktopTrashInfo::parse(const QByteArray& bytes)
 {
-    return parseTrashInfo(bytes, true);
+    return parseTrashInfo(bytes, TrashInfoPart::all);
+}
+
+std::optional<QDateTime> FreedesktopTrashInfo::parseDeletionInstant(QByteArrayView bytes)
+{
+    const auto info = parseTrashInfo(bytes, TrashInfoPart::instant);
+    return info ? std::optional<QDateTime>(info->deletionDate) : std::nullopt;
 }
 
 std::optional<QString> FreedesktopTrashInfo::parsePath(const QByteArray& bytes)
 {
-    const auto info = parseTrashInfo(bytes, false);
+    const auto info = parseTrashInfo(bytes, TrashInfoPart::path);
     return info ? std::optional<QString>(info->path) : std::nullopt;
 }
 

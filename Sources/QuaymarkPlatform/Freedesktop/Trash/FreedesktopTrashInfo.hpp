@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 
@@ -23,6 +24,10 @@ struct FreedesktopTrashInfo {
     static std::optional<FreedesktopTrashInfo> parse(const QByteArray& bytes);
     // parse() without the date, which asks the time zone.
     static std::optional<QString> parsePath(const QByteArray& bytes);
+    // parse()'s deletion date alone, as its moment in UTC (invalid when parse() gives an invalid
+    // one), with the Path checked but not decoded; none where parse() gives none. A listing of
+    // many items reads this: on a day the zone keeps one offset it needs no look-up in the zone.
+    static std::optional<QDateTime> parseDeletionInstant(QByteArrayView bytes);
     // The file's text: the path's bytes percent-encoded except "/", the date as yyyy-MM-ddThh:mm:ss.
     QByteArray format() const;
     // The date as format() writes it, and the text with a date written once for many paths.

@@ -1,9 +1,13 @@
 #include "Services/Trash/TrashFileSystemSnapshotReader.hpp"
+#include "Services/Trash/TrashItemOrder.hpp"
+
+#include "Localization/QuaymarkLanguage.hpp"
 
 #include "Support/ScopedTimeZone.hpp"
 
 #include <gtest/gtest.h>
 
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -89,7 +93,17 @@ TEST_F(TrashFolderItems, TheDateAddedIsTheInformationFilesDeletionDate)
         {"too large", "[Trash Info]\nPath=/home/a/x\nDeletionDate=2026-12-19T15:42:31\n" + QByteArray(70 * 1024, '#'),
          std::nullopt},
         {"missing", {}, std::nullopt},
+        // Past one read of 4096 bytes, at it and just short of it: the whole file is read.
+        {"long", "[Trash Info]\n#" + QByteArray(9000, '#') + "\nPath=/home/a/long\nDeletionDate=2026-12-19T15:42:31\n", trashed},
+        {"one buffer", "[Trash Info]\nPath=/home/a/b\nDeletionDate=2026-12-19T15:42:31\n#" + QByteArray(4096 - 63, '#') + "\n",
+         trashed},
+        {"date past one buffer", "[Trash Info]\nPath=/home/a/b\n#" + QByteArray(4096, '#') + "\nDeletionDate=2026-12-19T15:42:31\n",
+         trashed},
+        {"short of one buffer", "[Trash Info]\nPath=/home/a/b\nDeletionDate=2026-12-19T15:42:31\n#" + QByteArray(4096 - 64, '#') + "\n",
+         trashed},
     };
+    ASSERT_EQ(cases[10].info.size(), 4096);
+    ASSERT_EQ(cases[12].info.size(), 4095);
     for (const Case& c : cases) {
         put(files() + "/" + c.name, "data");
         if (!c.info.isEmpty())
@@ -224,6 +238,32 @@ TEST_F(TrashFolderItems, NamesSortAsPeopleReadNumbersAndEqualNamesKeepTheFolderO
     EXPECT_EQ(names, (QStringList{"file 9", "File 10", "report", "report"}));
     EXPECT_EQ(items->at(2).bytes, 1) << "the home Trash's item first";
     EXPECT_EQ(items->at(3).bytes, 2);
+}
+
+// Names of every kind (plain, accented, other scripts, punctuation, leading zeros, long digit runs,
+// names equal case aside) come in the order of a stable sort by the interface collator's keys.
+TEST(TrashItemNames, SortInTheOrderOfAStableSortByTheCollatorsKeys)
+{
+    const QStringList names{
+        "file 9", "File 10", "file 010", "file 10", "a", "A", "\u00e4", "b", "_x", "-x", ".hidden", "x.txt", "x-1.txt", "x 1.txt",
+        "\u7ea2", "\u7ea2 2", "Z", "z", "report (2)", "report (10)", "report", "9", "0009", "123456789012345678901234567890",
+        "123456789012345678901234567891", "caf\u00e9", "cafe", "CAFE", "\U0001F600", "na\u00efve 3", "naive 20", "~", "!", "a b", "ab",
+    };
+    QList<TrashItem> items;
+    for (const QString& name : names)
+        items.append(TrashItem{QUrl::fromLocalFile("/t/" + name), name});
+    const QLocale locale = QuaymarkLanguages::locale(QuaymarkLanguages::current());
+    QCollator collator(locale.language() == QLocale::C ? QLocale(QLocale::English) : locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QStringList wanted = names;
+    std::stable_sort(wanted.begin(), wanted.end(),
+                     [&](const QString& a, const QString& b) { return collator.sortKey(a).compare(collator.sortKey(b)) < 0; });
+    TrashItemOrder::sortByName(items);
+    QStringList sorted;
+    for (const TrashItem& item : items)
+        sorted.append(item.name);
+    EXPECT_EQ(sorted, wanted);
 }
 
 TEST_F(TrashFolderItems, NothingWhenAFolderCannotBeListed)

@@ -2,6 +2,7 @@
 // which entries are found, which are left out, localised facts and GNOME Shell's use dates.
 #include "Freedesktop/Applications/DesktopEntryApplicationCatalogue.hpp"
 #include "X11/LiveDesktopEntryIndex.hpp"
+#include "Foundation/NativePath.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
+
+#include <sys/stat.h>
 #include <iterator>
 
 namespace quaymark::platform {
@@ -81,6 +85,87 @@ TEST_F(DesktopEntryApplicationCatalogueTest, FindsEntriesRootAfterRootWithTheFir
     EXPECT_EQ(linked->displayName, QStringLiteral("A"));
     EXPECT_EQ(catalogue().facts(entries.at(0))->displayName, QStringLiteral("B"));
     EXPECT_TRUE(entries.at(0).modifiedAt.has_value());
+}
+
+// Paths are the folders' bytes and the names' bytes: in subfolders, with names that are not UTF-8
+// and with names that end like an entry only in their bytes.
+TEST_F(DesktopEntryApplicationCatalogueTest, EntryPathsAndIdsAreTheBytesOfFolderAndName)
+{
+    const QByteArray folder = QFile::encodeName(root(1));
+    const QByteArray names[] = {"caf\xc3\xa9.desktop", "bad\xe9.desktop", "kde/sub\xff/deep.desktop", "half\xe7\xba.desktop"};
+    ASSERT_TRUE(QDir().mkpath(root(1)));
+    ASSERT_EQ(::mkdir((folder + "/kde").constData(), 0700), 0);
+    ASSERT_EQ(::mkdir((folder + "/kde/sub\xff").constData(), 0700), 0);
+    for (const QByteArray& name : names) {
+        const QByteArray path = folder + '/' + name;
+        QFile file;
+        ASSERT_TRUE(file.open(::fopen(path.constData(), "w"), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        file.write(app("Entry"));
+    }
+    const auto entries = catalogue().entries();
+    QStringList paths, found;
+    for (const auto& entry : entries) {
+        paths << entry.path;
+        found << entry.entryID;
+        EXPECT_TRUE(catalogue().facts(entry).has_value()) << entry.path.toStdString();
+    }
+    QStringList wanted, wantedIDs;
+    for (const QByteArray& name : names) {
+        wanted << NativePath::fromNative(folder + '/' + name);
+        wantedIDs << NativePath::fromNative(QByteArray(name).replace('/', '-'));
+    }
+    std::sort(paths.begin(), paths.end());
+    std::sort(wanted.begin(), wanted.end());
+    std::sort(found.begin(), found.end());
+    std::sort(wantedIDs.begin(), wantedIDs.end());
+    EXPECT_EQ(paths, wanted);
+    EXPECT_EQ(found, wantedIDs);
+}
+
+// An entry handed out stays whole when a later walk replaces the index; a file changed since the
+// walk that read it is read again, and one that is gone gives none.
+TEST_F(DesktopEntryApplicationCatalogueTest, ASharedEntryOutlivesTheWalkThatReplacesIt)
+{
+    LiveDesktopEntryIndex index;
+    const QString present = root(1) + QStringLiteral("/present.desktop");
+    write(present, app("Present"));
+    const QDateTime stamp = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    const QList<ApplicationCatalogueEntry> walk{{present, QStringLiteral("present.desktop"), std::nullopt, stamp, stamp, std::nullopt}};
+    index.follow(walk);
+    const std::shared_ptr<const X11DesktopEntry> held = index.sharedEntryOf(walk[0]);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->name, QStringLiteral("Present"));
+    // A look on this thread, and in another index between two looks, sees each index's entries.
+    std::optional<X11DesktopEntry> readNow;
+    ASSERT_NE(index.entryHere(walk[0], readNow), nullptr);
+    EXPECT_EQ(index.entryHere(walk[0], readNow)->name, QStringLiteral("Present"));
+    EXPECT_FALSE(readNow.has_value()) << "an unchanged file is the index's";
+    LiveDesktopEntryIndex other;
+    const QString elsewhere = root(2) + QStringLiteral("/present.desktop");
+    write(elsewhere, app("Elsewhere"));
+    other.follow({{elsewhere, QStringLiteral("present.desktop"), std::nullopt, stamp, stamp, std::nullopt}});
+    EXPECT_EQ(other.entryHere({elsewhere, QStringLiteral("present.desktop"), std::nullopt, stamp, stamp, std::nullopt}, readNow)->name,
+              QStringLiteral("Elsewhere"));
+    EXPECT_EQ(index.entryHere(walk[0], readNow)->name, QStringLiteral("Present"));
+
+    write(present, app("Rewritten"));
+    QList<ApplicationCatalogueEntry> touched = walk;
+    touched[0].modifiedAt = stamp.addSecs(1);
+    index.follow(touched);
+    EXPECT_EQ(held->name, QStringLiteral("Present")) << "the entry handed out is the one read then";
+    EXPECT_EQ(index.sharedEntryOf(touched[0])->name, QStringLiteral("Rewritten"));
+    EXPECT_EQ(index.sharedEntryOf(walk[0])->name, QStringLiteral("Rewritten")) << "another date: read now";
+    EXPECT_EQ(index.entryOf(touched[0]), *index.sharedEntryOf(touched[0]));
+    EXPECT_EQ(index.entryHere(touched[0], readNow)->name, QStringLiteral("Rewritten")) << "the walk that changed the index is seen";
+    EXPECT_FALSE(readNow.has_value());
+    EXPECT_EQ(index.entryHere(walk[0], readNow)->name, QStringLiteral("Rewritten"));
+    EXPECT_TRUE(readNow.has_value()) << "another date: read now";
+
+    ApplicationCatalogueEntry gone = walk[0];
+    gone.path = root(1) + QStringLiteral("/gone.desktop");
+    EXPECT_EQ(index.sharedEntryOf(gone), nullptr);
+    EXPECT_EQ(index.entryHere(gone, readNow), nullptr);
+    EXPECT_EQ(index.entryOf(gone), std::nullopt);
 }
 
 TEST_F(DesktopEntryApplicationCatalogueTest, LeavesOutWhatIsNoApplicationToList)

@@ -203,6 +203,13 @@ TEST_P(FreedesktopTrashInfoParse, ReadsThePathAndDateOfTheTrashInfoGroupOnly)
         EXPECT_EQ(parsed->path, *GetParam().path) << GetParam().what;
         EXPECT_EQ(parsed->deletionDate.isValid(), GetParam().hasDate) << GetParam().what;
     }
+    // The date alone, with the path checked but not decoded, is read from the same files.
+    const auto instant = FreedesktopTrashInfo::parseDeletionInstant(GetParam().text);
+    ASSERT_EQ(instant.has_value(), parsed.has_value()) << GetParam().what;
+    if (instant) {
+        EXPECT_EQ(instant->isValid(), GetParam().hasDate) << GetParam().what;
+        EXPECT_EQ(*instant, parsed->deletionDate) << GetParam().what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -214,6 +221,12 @@ INSTANTIATE_TEST_SUITE_P(
         TrashInfoCase{"other group first", "[Desktop Entry]\nPath=/nope\n[Trash Info]\nPath=/yes\n", QStringLiteral("/yes"), false},
         TrashInfoCase{"path only in another group", "[Other]\nPath=/nope\n", std::nullopt, false},
         TrashInfoCase{"encoded NUL", "[Trash Info]\nPath=/a%00b\n", std::nullopt, false},
+        TrashInfoCase{"raw NUL", QByteArray("[Trash Info]\nPath=/a\0b\n", 23), std::nullopt, false},
+        TrashInfoCase{"stray percent signs", "[Trash Info]\nPath=%%0%0g%\nDeletionDate=2026-12-19T15:42:31\n", QStringLiteral("Pg%"), true},
+        TrashInfoCase{"a percent sign and bytes that make NUL", "[Trash Info]\nPath=/a%@0b\n", std::nullopt, false},
+        TrashInfoCase{"a percent sign and two NUL bytes", QByteArray("[Trash Info]\nPath=/a%\0\0\n", 24), std::nullopt, false},
+        TrashInfoCase{"a raw NUL after a percent sign", QByteArray("[Trash Info]\nPath=/a%\0\x41\n", 24), QStringLiteral("/a\n"), false},
+        TrashInfoCase{"encoded zero digit", "[Trash Info]\nPath=/a%300\nDeletionDate=2026-12-19T15:42:31\n", QStringLiteral("/a00"), true},
         TrashInfoCase{"empty path", "[Trash Info]\nPath=\n", std::nullopt, false},
         TrashInfoCase{"bad date", "[Trash Info]\nPath=/a\nDeletionDate=yesterday\n", QStringLiteral("/a"), false},
         TrashInfoCase{"too large", "[Trash Info]\nPath=/a\n" + QByteArray(FreedesktopTrashInfo::maximumBytes, '#'), std::nullopt, false}));
@@ -261,6 +274,73 @@ TEST_P(FreedesktopTrashInfoZones, TheDeletionDateIsTheLocalTimeOfTheProgramsZone
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, FreedesktopTrashInfoZones, ::testing::ValuesIn(quaymark::testing::kTestTimeZones));
+
+// The moment of a deletion date is that of the local time in the zone, on days the zone changes its
+// offset (a skipped and a repeated hour) as on the others, far ahead and far back, read again
+// from the days already met and after the zone changes.
+TEST(FreedesktopTrashInfoInstant, IsTheMomentOfTheLocalTimeOnEveryKindOfDay)
+{
+    struct Case {
+        const char* zone;
+        const char* local;
+    };
+    const Case cases[] = {
+        {"America/New_York", "2026-03-08T01:59:59"}, {"America/New_York", "2026-03-08T02:30:00"},
+        {"America/New_York", "2026-03-08T03:00:00"}, {"America/New_York", "2026-11-01T01:30:00"},
+        {"America/New_York", "2026-11-01T00:59:59"}, {"America/New_York", "2026-11-02T12:00:00"},
+        {"America/New_York", "2026-03-06T23:59:59"}, {"America/New_York", "2061-07-04T12:00:00"},
+        {"Europe/Berlin", "2026-03-29T02:30:00"}, {"Europe/Berlin", "2026-10-25T02:30:00"},
+        {"Europe/Berlin", "1890-01-01T00:00:00"}, {"Europe/Berlin", "2026-12-19T15:42:31"},
+        {"Australia/Lord_Howe", "2026-04-05T01:45:00"}, {"Australia/Lord_Howe", "2026-10-04T02:15:00"},
+        {"Asia/Kathmandu", "2026-12-19T00:00:00"}, {"Pacific/Apia", "2011-12-30T12:00:00"},
+        {"UTC", "2026-12-19T23:59:59"}, {"UTC", "1970-01-01T00:00:00"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.zone) + " " + c.local + (round ? " again" : ""));
+            const quaymark::testing::ScopedTimeZone zone(c.zone);
+            const QTimeZone named(c.zone);
+            ASSERT_TRUE(named.isValid());
+            const QByteArray text = "[Trash Info]\nPath=/a\nDeletionDate=" + QByteArray(c.local) + "\n";
+            const auto instant = FreedesktopTrashInfo::parseDeletionInstant(text);
+            const auto parsed = FreedesktopTrashInfo::parse(text);
+            ASSERT_TRUE(instant && parsed);
+            const QString local = QString::fromLatin1(c.local);
+            const QDateTime wanted(QDate::fromString(local.left(10), Qt::ISODate), QTime::fromString(local.mid(11), Qt::ISODate), named);
+            ASSERT_EQ(instant->isValid(), wanted.isValid());
+            ASSERT_EQ(parsed->deletionDate.isValid(), wanted.isValid());
+            if (wanted.isValid()) {
+                EXPECT_EQ(instant->toMSecsSinceEpoch(), wanted.toMSecsSinceEpoch());
+                EXPECT_EQ(instant->toMSecsSinceEpoch(), parsed->deletionDate.toMSecsSinceEpoch());
+            }
+        }
+    }
+}
+
+// Every day of years in turn (more days than are kept), the days met again in another order, in a
+// zone with summer time: each date is its local time's moment.
+TEST(FreedesktopTrashInfoInstant, IsTheMomentOfTheLocalTimeOnEveryDayOfYears)
+{
+    const quaymark::testing::ScopedTimeZone zone("Europe/Berlin");
+    const QTimeZone named("Europe/Berlin");
+    ASSERT_TRUE(named.isValid());
+    const QDate first(2012, 1, 1);
+    const int dayCount = 5000;
+    for (const int step : {1, 7}) {
+        for (int i = 0; i < dayCount; ++i) {
+            const QDate day = first.addDays((qint64(i) * step) % dayCount);
+            const QTime time(2, 30, 0);
+            const QByteArray text = "[Trash Info]\nPath=/a\nDeletionDate=" + day.toString(Qt::ISODate).toLatin1() + "T02:30:00\n";
+            const auto instant = FreedesktopTrashInfo::parseDeletionInstant(text);
+            ASSERT_TRUE(instant.has_value()) << day.toString(Qt::ISODate).toStdString();
+            const QDateTime wanted(day, time, named);
+            ASSERT_EQ(instant->isValid(), wanted.isValid()) << day.toString(Qt::ISODate).toStdString();
+            if (wanted.isValid()) {
+                ASSERT_EQ(instant->toSecsSinceEpoch(), wanted.toSecsSinceEpoch()) << day.toString(Qt::ISODate).toStdString();
+            }
+        }
+    }
+}
 
 } // namespace freedesktop_trash_tests
 } // namespace quaymark::platform

@@ -1,7 +1,9 @@
 #include "Services/AppLibrary/Catalogue/ApplicationCatalogScan.hpp"
 
+#include "Foundation/NativePath.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/AppLibrary/ApplicationIdentityKeys.hpp"
+#include "Ordering/CollatedNameSorter.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationCategoryCatalog.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationInstallDatePolicy.hpp"
 
@@ -11,24 +13,71 @@
 
 #include <algorithm>
 #include <atomic>
+#include <numeric>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 namespace quaymark::ApplicationCatalogScan {
 
+namespace {
+
+// a < b in the byte order of their UTF-8 (QString::toUtf8), made only for a text holding a lone
+// surrogate: elsewhere that order is the order of code points.
+bool utf8Before(QStringView a, QStringView b, bool aPlain, bool bPlain)
+{
+    if (!aPlain || !bPlain)
+        return a.toUtf8() < b.toUtf8();
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        // Surrogate pairs stand for code points above every other unit.
+        if (x >= 0xD800 && y >= 0xD800) {
+            x = x >= 0xE000 ? char16_t(x - 0x800) : char16_t(x + 0x2000);
+            y = y >= 0xE000 ? char16_t(y - 0x800) : char16_t(y + 0x2000);
+        }
+        return x < y;
+    }
+    return a.size() < b.size();
+}
+
+// True when every surrogate of the text is one of a pair.
+bool hasOnlySurrogatePairs(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 LaunchpadAppCatalogSignature catalogSignature(const QList<LaunchpadAppCatalogEntry>& entries)
 {
-    QList<std::pair<QByteArray, LaunchpadAppSignature>> keyed;
-    keyed.reserve(entries.size());
-    for (const LaunchpadAppCatalogEntry& entry : entries)
-        keyed.append({entry.path.toUtf8(),
-                      LaunchpadAppSignature{entry.path, entry.createdAt, entry.modifiedAt, entry.addedAt, entry.lastUsedAt}});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<char> plain(size_t(entries.size()));
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        plain[size_t(i)] = hasOnlySurrogatePairs(entries[i].path);
+    const auto before = [&](qsizetype a, qsizetype b) {
+        return utf8Before(entries[a].path, entries[b].path, plain[size_t(a)], plain[size_t(b)]);
+    };
+    std::vector<qsizetype> order(size_t(entries.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    // A walk of one folder finds its entries in that order already.
+    if (!std::is_sorted(order.begin(), order.end(), before))
+        std::stable_sort(order.begin(), order.end(), before);
     LaunchpadAppCatalogSignature signature;
-    signature.apps.reserve(keyed.size());
-    for (auto& [key, app] : keyed)
-        signature.apps.append(std::move(app));
+    signature.apps.reserve(entries.size());
+    for (const qsizetype i : order) {
+        const LaunchpadAppCatalogEntry& entry = entries[i];
+        signature.apps.append(LaunchpadAppSignature{entry.path, entry.createdAt, entry.modifiedAt, entry.addedAt, entry.lastUsedAt});
+    }
     return signature;
 }
 
@@ -55,33 +104,90 @@ QString appName(const platform::ApplicationCatalogueFacts& facts, const QString&
     return QFileInfo(entryPath).completeBaseName();
 }
 
+namespace {
+
+// Names told apart case aside, as their lower case would tell them, without making the lower
+// case of plain ASCII: a name's key is itself when it is all ASCII, else its lower case, and keys
+// are compared with ASCII letters folded (lower case never holds an ASCII capital). Keys are
+// views of the candidates (which outlive the collector) or of the lower cases it keeps.
+class SearchNameCollector {
+public:
+    explicit SearchNameCollector(const QString& primaryName)
+    {
+        if (auto primary = normalizedAppDisplayName(primaryName)) {
+            m_primary = std::move(*primary);
+            m_seen.append(key(m_primary));
+        }
+    }
+
+    void reserve(qsizetype count) { m_names.reserve(count); }
+
+    void add(const QString& candidate)
+    {
+        const QStringView trimmed = QStringView(candidate).trimmed();
+        if (trimmed.isEmpty())
+            return;
+        const QStringView text = trimmed.endsWith(QLatin1String(".app")) ? trimmed.chopped(4) : trimmed;
+        const QStringView textKey = key(text);
+        // Few names: a short list searched in turn beats a hash set.
+        for (const QStringView seen : m_seen)
+            if (sameKey(seen, textKey))
+                return;
+        m_seen.append(textKey);
+        m_names << (text.size() == candidate.size() ? candidate : text.toString());
+    }
+
+    QStringList take() { return std::move(m_names); }
+
+private:
+    QStringView key(QStringView text)
+    {
+        for (const QChar c : text)
+            if (c.unicode() >= 0x80) {
+                m_lowered.append(text.toString().toLower());
+                return m_lowered.back();
+            }
+        return text;
+    }
+    static bool sameKey(QStringView a, QStringView b)
+    {
+        if (a.size() != b.size())
+            return false;
+        const auto folded = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (folded(a[i].unicode()) != folded(b[i].unicode()))
+                return false;
+        return true;
+    }
+
+    QString m_primary;
+    // A moved QString keeps its characters where they are, so the views stay good.
+    QVarLengthArray<QString, 4> m_lowered;
+    QVarLengthArray<QStringView, 16> m_seen;
+    QStringList m_names;
+};
+
+} // namespace
+
 QStringList deduplicatedSearchNames(const QStringList& candidates, const QString& primaryName)
 {
-    // Few names: a short list searched in turn beats a hash set.
-    QVarLengthArray<QString, 16> seen;
-    if (const auto primary = normalizedAppDisplayName(primaryName))
-        seen.append(primary->toLower());
-    QStringList names;
-    for (const QString& candidate : candidates) {
-        QString text = candidate.trimmed();
-        if (text.isEmpty())
-            continue;
-        if (text.endsWith(QLatin1String(".app")))
-            text.chop(4);
-        QString key = text.toLower();
-        if (std::find(seen.cbegin(), seen.cend(), key) != seen.cend())
-            continue;
-        seen.append(std::move(key));
-        names << text;
-    }
-    return names;
+    SearchNameCollector names(primaryName);
+    for (const QString& candidate : candidates)
+        names.add(candidate);
+    return names.take();
 }
 
 QStringList searchNames(const platform::ApplicationCatalogueFacts& facts, const QString& primaryName)
 {
-    QStringList candidates{facts.genericName};
-    candidates << facts.keywords << facts.untranslatedName << facts.executableName;
-    return deduplicatedSearchNames(candidates, primaryName);
+    // In turn: GenericName, Keywords, the untranslated name, the program's name.
+    SearchNameCollector names(primaryName);
+    names.reserve(facts.keywords.size() + 3);
+    names.add(facts.genericName);
+    for (const QString& keyword : facts.keywords)
+        names.add(keyword);
+    names.add(facts.untranslatedName);
+    names.add(facts.executableName);
+    return names.take();
 }
 
 std::optional<QDateTime> newestDate(const std::optional<QDateTime>& first, const std::optional<QDateTime>& second)
@@ -97,7 +203,7 @@ std::optional<LaunchpadAppRecord> record(const LaunchpadAppCatalogEntry& entry, 
                                          bool ignoresMetadataAddedAt, const ApplicationLaunchHistory::LaunchTimes& history)
 {
     LaunchpadAppRecord made;
-    made.appURL = QUrl::fromLocalFile(entry.path);
+    made.appURL = NativePath::localFileUrl(entry.path);
     if (facts.identifier && !facts.identifier->isEmpty())
         made.bundleIdentifier = facts.identifier;
     made.id = application_identity_keys::catalogueID(made.bundleIdentifier, made.appURL);
@@ -105,7 +211,7 @@ std::optional<LaunchpadAppRecord> record(const LaunchpadAppCatalogEntry& entry, 
     if (made.name.isEmpty())
         return std::nullopt;
     made.searchNames = searchNames(facts, made.name);
-    made.category = ApplicationCategoryCatalog::category(ApplicationCategoryCatalog::idForDesktopCategories(facts.categories));
+    made.category = ApplicationCategoryCatalog::categoryForDesktopCategories(facts.categories);
     made.installedAt = ApplicationInstallDatePolicy::installDate(ignoresMetadataAddedAt, entry.addedAt, entry.createdAt,
                                                                  entry.modifiedAt);
     made.lastUsedAt = history.isEmpty()
@@ -197,14 +303,16 @@ void sortByName(QList<LaunchpadAppRecord>& records)
         });
         return;
     }
-    // One sort key per name (their order is the collator's) rather than two collations per comparison.
-    QList<std::pair<QCollatorSortKey, LaunchpadAppRecord>> keyed;
-    keyed.reserve(records.size());
-    for (LaunchpadAppRecord& record : records)
-        keyed.append({collator.sortKey(record.name), std::move(record)});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
-    for (qsizetype i = 0; i < keyed.size(); ++i)
-        records[i] = std::move(keyed[i].second);
+    // The collator's order, with its keys made only for names the sorter cannot rank itself.
+    std::vector<qsizetype> order(size_t(records.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    CollatedNameSorter names(collator);
+    names.sort(order, [&records](qsizetype index) -> const QString& { return records.at(index).name; });
+    QList<LaunchpadAppRecord> sorted;
+    sorted.reserve(records.size());
+    for (const qsizetype index : order)
+        sorted.append(std::move(records[index]));
+    records = std::move(sorted);
 }
 
 } // namespace quaymark::ApplicationCatalogScan

@@ -168,4 +168,27 @@ std::optional<QString> idForDesktopCategories(const QStringList& categories)
     return std::nullopt;
 }
 
+LaunchpadAppCategory categoryForDesktopCategories(const QStringList& categories)
+{
+    struct Rows {
+        QHash<QString, qsizetype> firstRowOf; // freedesktop category: its first row
+        QList<LaunchpadAppCategory> categoryOfRow;
+    };
+    static const Rows rows = [] {
+        Rows made;
+        const auto& table = desktopCategoryTable();
+        for (qsizetype row = 0; row < table.size(); ++row) {
+            made.firstRowOf.insert(table[row].first, made.firstRowOf.value(table[row].first, row));
+            made.categoryOfRow.append(category(table[row].second));
+        }
+        return made;
+    }();
+    // The first row the entry declares is the lowest row of its categories.
+    qsizetype first = -1;
+    for (const QString& declared : categories)
+        if (const auto row = rows.firstRowOf.constFind(declared); row != rows.firstRowOf.constEnd() && (first < 0 || *row < first))
+            first = *row;
+    return first < 0 ? fallback() : rows.categoryOfRow.at(first);
+}
+
 } // namespace quaymark::ApplicationCategoryCatalog

@@ -2,7 +2,9 @@
 // per id, install dates of a batch, last-used dates and the signature's order.
 #include "Services/AppLibrary/Catalogue/ApplicationCatalogScan.hpp"
 
+#include "Foundation/NativePath.hpp"
 #include "Freedesktop/Applications/DesktopEntryApplicationCatalogue.hpp"
+#include "Services/AppLibrary/Catalogue/ApplicationCategoryCatalog.hpp"
 #include "Quaymark/Services/AppLibrary/FakeApplicationCatalogue.hpp"
 
 #include <gtest/gtest.h>
@@ -48,6 +50,58 @@ TEST(ApplicationCatalogScan, SearchNamesAreGenericNameKeywordsUntranslatedNameAn
               (QStringList{QStringLiteral("calculator"), QStringLiteral("math"), QStringLiteral("gnome-calculator")}));
     EXPECT_EQ(ApplicationCatalogScan::deduplicatedSearchNames({QStringLiteral("Tool.app"), QStringLiteral("tool")}, QStringLiteral("Other")),
               QStringList{QStringLiteral("Tool")});
+}
+
+// Names are told apart as their lower case tells them, whether or not they are plain ASCII.
+TEST(ApplicationCatalogScan, SearchNamesAreToldApartByTheirLowerCaseBeyondAscii)
+{
+    struct Case {
+        const char* what;
+        QStringList candidates;
+        QString primary;
+        QStringList kept;
+    };
+    const QString kelvin = QString(QChar(0x212A)) + QStringLiteral("elvin"); // the Kelvin sign lowers to 'k'
+    const Case cases[] = {
+        {"accents", {QStringLiteral("\u00c4RGER"), QStringLiteral("\u00e4rger")}, QStringLiteral("x"), {QStringLiteral("\u00c4RGER")}},
+        {"a sign lowering to ASCII", {kelvin, QStringLiteral("kelvin"), QStringLiteral("KELVIN")}, QStringLiteral("x"), {kelvin}},
+        {"ASCII before the sign", {QStringLiteral("KELVIN"), kelvin}, QStringLiteral("x"), {QStringLiteral("KELVIN")}},
+        {"no folding beyond lower case", {QStringLiteral("stra\u00dfe"), QStringLiteral("STRASSE")}, QStringLiteral("x"),
+         {QStringLiteral("stra\u00dfe"), QStringLiteral("STRASSE")}},
+        {"final sigma", {QStringLiteral("\u03a3"), QStringLiteral("\u03c2"), QStringLiteral("\u03c3")}, QStringLiteral("x"),
+         {QStringLiteral("\u03a3"), QStringLiteral("\u03c2")}},
+        {"the primary name", {QStringLiteral("\u00e9diteur"), QStringLiteral("EDITEUR")}, QStringLiteral(" \u00c9DITEUR.app"),
+         {QStringLiteral("EDITEUR")}},
+        {"trimmed and suffix dropped", {QStringLiteral("\tTool.app "), QStringLiteral("tool"), QStringLiteral(" "), QStringLiteral(".app")},
+         QStringLiteral("x"), {QStringLiteral("Tool"), QString()}},
+        {"same length, other letters", {QStringLiteral("ab"), QStringLiteral("a["), QStringLiteral("A{")}, QStringLiteral("x"),
+         {QStringLiteral("ab"), QStringLiteral("a["), QStringLiteral("A{")}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ApplicationCatalogScan::deduplicatedSearchNames(c.candidates, c.primary), c.kept) << c.what;
+}
+
+// Each row of the table from freedesktop categories, alone, after another or among unknown ones,
+// gives the category the table's first declared row gives.
+TEST(ApplicationCatalogScan, TheCategoryOfDesktopCategoriesIsTheFirstDeclaredRowsCategory)
+{
+    namespace catalog = ApplicationCategoryCatalog;
+    const auto slow = [](const QStringList& categories) { return catalog::category(catalog::idForDesktopCategories(categories)); };
+    const auto& table = catalog::desktopCategoryTable();
+    ASSERT_FALSE(table.isEmpty());
+    QList<QStringList> lists{{}, {QStringLiteral("NoSuchCategory")}, {QStringLiteral("utility")}};
+    for (qsizetype row = 0; row < table.size(); ++row) {
+        lists.append({table[row].first});
+        lists.append({QStringLiteral("NoSuchCategory"), table[row].first});
+        lists.append({table[row].first, table[(row + 7) % table.size()].first});
+        lists.append({table[(row + 7) % table.size()].first, table[row].first});
+    }
+    for (const QStringList& categories : lists) {
+        const LaunchpadAppCategory made = catalog::categoryForDesktopCategories(categories);
+        const LaunchpadAppCategory wanted = slow(categories);
+        EXPECT_EQ(made.id, wanted.id) << categories.join(u';').toStdString();
+        EXPECT_EQ(made.title, wanted.title) << categories.join(u';').toStdString();
+    }
 }
 
 TEST(ApplicationCatalogScan, TheFirstEntryOfAnIdWinsAndEntriesWithoutFactsStayInTheSignature)
@@ -142,6 +196,40 @@ TEST(ApplicationCatalogScan, TheSignatureSortsByThePathsBytesSoEveryEnumerationO
         order << app.path;
     EXPECT_EQ(order, (QStringList{QStringLiteral("/apps/A.desktop"), QStringLiteral("/apps/Editor.desktop"),
                                   QStringLiteral("/apps/b.desktop"), QStringLiteral("/apps/editor.desktop")}));
+}
+
+// The order of the paths' UTF-8 bytes: past the Basic Plane, among folders and their files, and
+// for escaped bytes the same in every enumeration order.
+TEST(ApplicationCatalogScan, TheSignatureOrdersPathsByTheirUtf8BytesAcrossPlanesAndFolders)
+{
+    const QStringList sorted{QStringLiteral("/a/kde-b.desktop"), QStringLiteral("/a/kde/x.desktop"), QStringLiteral("/a/z.desktop"),
+                             QStringLiteral("/a/\u00e9.desktop"), QStringLiteral("/a/\ufffd.desktop"),
+                             QStringLiteral("/a/\U0001F600.desktop"), QStringLiteral("/a/\U0001F600\U0001F600.desktop")};
+    const QString escaped = NativePath::fromNative("/a/\xe9\xff.desktop");
+    const auto orderOf = [](const QList<LaunchpadAppCatalogEntry>& entries) {
+        QStringList order;
+        for (const auto& app : ApplicationCatalogScan::catalogSignature(entries).apps)
+            order << app.path;
+        return order;
+    };
+    QList<LaunchpadAppCatalogEntry> forward, backward;
+    for (const QString& path : sorted) {
+        LaunchpadAppCatalogEntry entry;
+        entry.path = path;
+        forward.append(entry);
+        backward.prepend(entry);
+    }
+    EXPECT_EQ(orderOf(forward), sorted);
+    EXPECT_EQ(orderOf(backward), sorted);
+    QStringList bytesOrder = sorted;
+    std::stable_sort(bytesOrder.begin(), bytesOrder.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    EXPECT_EQ(bytesOrder, sorted);
+    LaunchpadAppCatalogEntry odd;
+    odd.path = escaped;
+    forward.insert(2, odd);
+    backward.insert(5, odd);
+    EXPECT_EQ(ApplicationCatalogScan::catalogSignature(forward), ApplicationCatalogScan::catalogSignature(backward));
+    EXPECT_EQ(orderOf(forward).size(), sorted.size() + 1);
 }
 
 TEST(ApplicationCatalogScan, NamesSortNumericallyAndCaseInsensitivelyKeepingEqualNamesInScanOrder)
