@@ -31,6 +31,10 @@ public:
         QCoro::Task<void> running = run([cache = m_cache, identity] { cache->remove(BrowserTabPreviewKey{}, identity); });
         co_await running;
     }
+    bool isReconciled(const QList<BrowserTabPreviewTarget>& targets) const override
+    {
+        return m_cache->reconcileIsRedundant(targets);
+    }
     QCoro::Task<void> reconcile(QList<BrowserTabPreviewTarget> targets) override
     {
         // A repeated snapshot's reconcile wakes no worker.

@@ -130,6 +130,12 @@ public:
     // the same records as the last reconcile), told without waiting for the cache: false while
     // another thread holds it or before a first reconcile. Any thread.
     bool reconcileIsRedundant(const QList<BrowserTabPreviewTarget>& targets) const;
+    // How many favicons storeFavicon decoded to check them (for tests).
+    int faviconDecodes() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_faviconDecodes;
+    }
 
     // Favicons.
     std::optional<QByteArray> favicon(const BrowserTabFaviconKey& key);
@@ -196,6 +202,7 @@ private:
 
     bool isReconciled(const QList<BrowserTabPreviewTarget>& targets) const;
     mutable std::recursive_mutex m_mutex;
+    int m_faviconDecodes = 0;
     Now m_now;
     QString m_directory;
     qint64 m_diskByteLimit;

@@ -247,22 +247,24 @@ void BrowserTabPreviewCache::storeFavicon(const QByteArray& data, const BrowserT
     {
         const std::lock_guard lock(m_mutex);
         ensureIndexLoaded();
-        if (data.isEmpty() || data.size() > maximumFaviconBytes || !isValidFaviconData(data))
+        if (data.isEmpty() || data.size() > maximumFaviconBytes)
             return;
         const QString identity = faviconIdentity(key);
         const QString cleanedTitle = GenericTabDisplayTitle::cleaned(title);
         const auto memory = m_faviconMemoryEntries.constFind(identity);
         const auto indexed = m_faviconIndex.constFind(identity);
         const bool sameTitle = indexed != m_faviconIndex.constEnd() && indexed->title == cleanedTitle;
+        // The bytes held in memory were decoded when they came: the same again is no news, and
+        // is not decoded again (private favicons stay in memory only, without a title).
+        if (memory != m_faviconMemoryEntries.constEnd() && memory->data == data && (key.isPrivate || sameTitle))
+            return;
+        ++m_faviconDecodes;
+        if (!isValidFaviconData(data))
+            return;
         if (key.isPrivate) {
-            // Private favicons stay in memory only.
-            if (memory != m_faviconMemoryEntries.constEnd() && memory->data == data)
-                return;
             insertFaviconInMemory(data, identity, m_now());
             announce = m_faviconsChanged;
         } else {
-            if (memory != m_faviconMemoryEntries.constEnd() && memory->data == data && sameTitle)
-                return;
             if (sameTitle) {
                 if (const std::optional<QByteArray> onDisk = tabPreviewCacheRead(faviconFilePath(indexed->imageFileName));
                     onDisk && *onDisk == data) {

@@ -339,6 +339,7 @@ void BrowserTabPreviewRecorder::ingest(const BrowserTabPreviewSnapshot& snapshot
         windows.insert(target.windowID);
         if (BrowserTabPreviewTargetText::isWebPage(target)) {
             applied.webPages.append(target);
+            applied.webPageIdentities.append(recorderIdentity(target.key));
             applied.webPageKeys.insert(target.key);
         }
     }
@@ -378,8 +379,10 @@ void BrowserTabPreviewRecorder::finishIngest(const AppliedSnapshot& applied,
 {
     // Tabs whose identity changed keep their earlier picture when exactly one matches (the cache
     // may have changed since the same targets came last).
-    if (!applied.targets.isEmpty() && m_deps.cache)
+    if (!applied.targets.isEmpty() && m_deps.cache && !m_deps.cache->isReconciled(applied.webPages)) {
+        ++m_reconcileRequests;
         m_deps.cache->reconcile(applied.webPages);
+    }
 
     if (applied.completeness == BrowserTabPreviewSnapshotCompleteness::complete) {
         QList<BrowserTabPreviewKey> gone;
@@ -390,20 +393,21 @@ void BrowserTabPreviewRecorder::finishIngest(const AppliedSnapshot& applied,
             cancel(m_captureTasks.take(key));
     }
 
-    if (repeated && frontmostCheckFindsNothing(applied.webPages))
+    if (repeated && frontmostCheckFindsNothing(applied))
         return;
     scheduleFrontmostWindowCheck(applied.webPages, previousActiveKeys, retitled);
 }
 
-bool BrowserTabPreviewRecorder::frontmostCheckFindsNothing(const QList<BrowserTabPreviewTarget>& webPages) const
+bool BrowserTabPreviewRecorder::frontmostCheckFindsNothing(const AppliedSnapshot& applied) const
 {
     const std::optional<qint32> front = frontmostProcess();
     if (!front)
         return false;
-    for (const BrowserTabPreviewTarget& target : webPages) {
+    for (qsizetype i = 0; i < applied.webPages.size(); ++i) {
+        const BrowserTabPreviewTarget& target = applied.webPages.at(i);
         if (target.ownerPID != *front || !target.isActive)
             continue;
-        const QString identity = recorderIdentity(target.key);
+        const QString& identity = applied.webPageIdentities.at(i);
         const auto active = m_activeKeysByWindow.constFind(target.windowID);
         if (active == m_activeKeysByWindow.cend() || *active != target.key ||
             !m_lastCaptureRequestAtByIdentity.contains(identity) || m_lastScrollAtByIdentity.contains(identity))

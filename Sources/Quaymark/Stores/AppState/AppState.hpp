@@ -803,6 +803,10 @@ private:
     void finishChromeTabRead(const ChromeTabRead& read, ChromeTabReadResult result);
     void failChromeTabRead(const ChromeTabRead& read, bool automationDenied);
     void publishChromeTabRead(const ChromeTabRead& read, const ChromeTabsSnapshot& snapshot);
+    // Keeps what a read left when reading again with the same answer would change nothing.
+    void noteSettledChromeTabRead(const ChromeTabRead& read, const ChromeTabReadResult& result);
+    bool isChromeTabReadSettled(const RunningAppInfo& chrome, const BrowserProgramAccessSnapshot& access,
+                                FullDiskAccessEffectiveState fullDiskAccess, std::optional<quint64> answerGeneration) const;
     void finishEmptyChromeWindowCheck(std::optional<int> windowCount);
     // Empties every Chrome map and makes a read in flight stale.
     void clearChromeTabState();

@@ -19,6 +19,9 @@ inline const QString chromeBrowserName = QStringLiteral("Google Chrome");
 // names Google Chrome and the tab's window id and tab id. Paused items, items of other browsers
 // and items for tabs not given mark nothing.
 QHash<QString, ChromeTabAudioState> states(const QList<NowPlayingInfo>& nowPlayingItems, const QList<ChromeTabInfo>& tabs);
+// Whether both lists mark the same tabs audible for any tabs: their playing Chrome tab targets
+// are the same, in the same order. Allocates nothing.
+bool marksTheSameTabs(const QList<NowPlayingInfo>& a, const QList<NowPlayingInfo>& b);
 
 } // namespace ChromeTabAudioStateResolver
 

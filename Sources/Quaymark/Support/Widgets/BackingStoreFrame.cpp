@@ -78,6 +78,7 @@ void BackingStoreFrame::capture(const QPainter& painter, const QPaintEvent& even
     m_frames.clear();
     m_windowOffset = offset;
     m_size = m_widget->size();
+    m_flushRegion = QRegion(QRect(offset, m_size));
     m_storeSize = image->size();
     m_ratio = ratio;
     m_valid = true;
@@ -135,7 +136,7 @@ BackingStoreFrame::Result BackingStoreFrame::paint(int frame, const std::functio
     for (int y = 0; y < pixels.height(); ++y)
         std::memcpy(image->scanLine(pixels.y() + y) + pixels.x() * bytesPerPixel, composed.constScanLine(y),
                     size_t(pixels.width() * bytesPerPixel));
-    window->backingStore()->flush(QRegion(QRect(m_windowOffset, m_size)), handle, QPoint(0, 0));
+    window->backingStore()->flush(m_flushRegion, handle, QPoint(0, 0));
     ++m_directFrames;
     return Result::drawn;
 }

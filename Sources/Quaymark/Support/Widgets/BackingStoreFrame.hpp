@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPoint>
+#include <QRegion>
 #include <QSize>
 
 #include <functional>
@@ -54,6 +55,7 @@ private:
     QImage m_backdrop;
     QHash<int, QImage> m_frames;
     QPoint m_windowOffset;
+    QRegion m_flushRegion; // the widget's rectangle in the window, made once per capture
     QSize m_size;
     QSize m_storeSize;
     qreal m_ratio = 1;

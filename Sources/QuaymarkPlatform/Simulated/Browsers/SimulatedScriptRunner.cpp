@@ -53,10 +53,20 @@ void SimulatedScriptRunner::setUnresponsive(const QString& bundleIdentifier, boo
 {
     const auto guard = m_desktop.lock();
     m_keptAnswers.clear();
+    m_settingsGeneration.fetch_add(1, std::memory_order_acq_rel);
     if (unresponsive)
         m_unresponsive.insert(bundleIdentifier);
     else
         m_unresponsive.remove(bundleIdentifier);
+}
+
+std::optional<quint64> SimulatedScriptRunner::answerGeneration(const QString& operation) const
+{
+    const auto guard = m_desktop.lock();
+    if (!m_readOnlyOperations.contains(operation))
+        return std::nullopt;
+    // Both only grow: their sum moves whenever either does.
+    return m_desktop.changeGeneration() + m_settingsGeneration.load(std::memory_order_acquire);
 }
 
 void SimulatedScriptRunner::clearRequests()
@@ -69,6 +79,7 @@ void SimulatedScriptRunner::setFailingStep(const QString& operation, std::option
 {
     const auto guard = m_desktop.lock();
     m_keptAnswers.clear();
+    m_settingsGeneration.fetch_add(1, std::memory_order_acq_rel);
     if (step)
         m_failingSteps.insert(operation, *step);
     else

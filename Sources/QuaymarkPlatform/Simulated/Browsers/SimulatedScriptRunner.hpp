@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <atomic>
+
 #include <functional>
 
 namespace quaymark::platform {
@@ -23,6 +25,9 @@ public:
     explicit SimulatedScriptRunner(SimulatedDesktop& desktop);
 
     QCoro::Task<ScriptResult> run(ScriptRequest request) override;
+    // For an operation marked read-only: moves with the desktop's changes and with the runner's
+    // own settings (unresponsive targets, failing steps).
+    std::optional<quint64> answerGeneration(const QString& operation) const override;
 
     void registerOperation(const QString& name, Operation operation);
     // An operation that only reads: its answer to a request is kept and given again while the
@@ -59,6 +64,7 @@ private:
     QSet<QString> m_readOnlyOperations;
     QHash<QString, KeptAnswer> m_keptAnswers;
     int m_repeatedAnswers = 0;
+    std::atomic<quint64> m_settingsGeneration{0};
 };
 
 // The operations of Chromium-family browsers (windows and tabs).

@@ -251,11 +251,12 @@ TEST_F(TabPreviewCaptureOnTheDemoDesktop, HiddenTicksWithNothingChangedBuildNoAn
     const int applied = recorder->appliedSnapshots();
     const int repeated = recorder->repeatedSnapshots();
     const int answers = desktop->scriptRunner().repeatedAnswers();
+    const int skipped = state->chromeTabValues().settledReadsSkipped;
     tick(6);
     EXPECT_EQ(recorder->appliedSnapshots(), applied) << "the same tabs are no new snapshot";
     EXPECT_GE(recorder->repeatedSnapshots(), repeated + 6) << "still reported on every tick";
-    EXPECT_GE(desktop->scriptRunner().repeatedAnswers(), answers + 2)
-        << "Chrome is asked every third tick and answers with the text it gave before";
+    EXPECT_EQ(desktop->scriptRunner().repeatedAnswers(), answers) << "Chrome was asked again with nothing changed";
+    EXPECT_GE(state->chromeTabValues().settledReadsSkipped, skipped + 2) << "every third tick finds its read still holds";
 
     // A change is read on the next tick that asks.
     ASSERT_TRUE(desktop->updateTab(chromePID(), shown->key.tabID, QStringLiteral("Renamed"), *shown->url));

@@ -107,6 +107,10 @@ public:
         m_cache.remove(BrowserTabPreviewKey{}, identity);
         co_return;
     }
+    bool isReconciled(const QList<BrowserTabPreviewTarget>& targets) const override
+    {
+        return tellsReconciled && m_cache.reconcileIsRedundant(targets);
+    }
     QCoro::Task<void> reconcile(QList<BrowserTabPreviewTarget> targets) override
     {
         reconciled.append(targets);
@@ -129,6 +133,8 @@ public:
         co_return m_cache.latestRecord(url, browserIdentifier);
     }
 
+    // Off: the recorder is told no reconcile is redundant, as by a cache that cannot tell.
+    bool tellsReconciled = false;
     int loads = 0;
     int clears = 0;
     QStringList removed;

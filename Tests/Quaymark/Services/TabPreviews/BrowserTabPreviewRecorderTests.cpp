@@ -195,6 +195,35 @@ TEST_F(RecorderTest, ARepeatedSnapshotIsNotTakenAgainButItsChecksStillRun)
     EXPECT_EQ(recorder->repeatedSnapshots(), 1);
 }
 
+TEST_F(RecorderTest, ARepeatedSnapshotAsksForNoReconcileUntilTheCacheOrTheTargetsChange)
+{
+    cache->tellsReconciled = true;
+    recorder->start();
+    recorder->ingest(snapshotOf({docs, weather}, Completeness::complete));
+    advance(0.3);
+    ASSERT_EQ(capturedTabs(), QStringList{QStringLiteral("12")});
+    // The capture stored a picture after the first reconcile: the first repeat reconciles again.
+    recorder->ingest(snapshotOf({docs, weather}, Completeness::complete));
+    EXPECT_EQ(cache->reconciled.size(), 2);
+    for (int tick = 0; tick < 4; ++tick) {
+        recorder->ingest(snapshotOf({docs, weather}, Completeness::complete));
+        advance(1);
+    }
+    EXPECT_EQ(cache->reconciled.size(), 2) << "the same targets against the same records";
+    EXPECT_EQ(recorder->reconcileRequests(), 2);
+    EXPECT_EQ(recorder->repeatedSnapshots(), 5);
+
+    // A picture stored from elsewhere, then other targets: each asks once more.
+    QCoro::waitFor(storeNow(store.get(), pagePicture(Qt::blue), weather));
+    recorder->ingest(snapshotOf({docs, weather}, Completeness::complete));
+    EXPECT_EQ(cache->reconciled.size(), 3);
+    recorder->ingest(snapshotOf({docs, weather}, Completeness::complete));
+    EXPECT_EQ(cache->reconciled.size(), 3);
+    recorder->ingest(snapshotOf({docs}, Completeness::complete));
+    EXPECT_EQ(cache->reconciled.size(), 4);
+    EXPECT_EQ(recorder->reconcileRequests(), 4);
+}
+
 TEST_F(RecorderTest, ARepeatedSnapshotWhoseActivePagesWereAllAskedForAsksNoWindowQuestion)
 {
     recorder->start();

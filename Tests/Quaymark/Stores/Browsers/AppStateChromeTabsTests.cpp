@@ -35,6 +35,61 @@ TEST_F(ChromeTabsFixture, AnUnchangedReadPublishesNothingButStillTakesTheLoading
     EXPECT_EQ(state().browserTabSnapshotRevision(), revision);
 }
 
+TEST_F(ChromeTabsFixture, AReadWhoseAnswerCannotHaveChangedIsNotMadeAgainUntilSomethingItDependsOnChanges)
+{
+    runner->tellsGenerations = true;
+    const auto skipped = [&] { return state().chromeTabValues().settledReadsSkipped; };
+    // The first reads bring the players in line with the tabs; then one settles.
+    for (int attempt = 0; attempt < 5 && skipped() == 0; ++attempt)
+        read();
+    ASSERT_GT(skipped(), 0) << "no read settled";
+    const auto settledNow = [&](const char* name) {
+        SCOPED_TRACE(name);
+        const int listings = runner->listings;
+        const int before = skipped();
+        refresh(true);
+        refresh(false);
+        settleAnswers();
+        EXPECT_EQ(runner->listings, listings) << "asked again with nothing changed";
+        EXPECT_EQ(skipped(), before + 2);
+    };
+    settledNow("settled");
+    const QHash<QString, ChromeWindowTabsInfo> kept = published();
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes{
+        {"a tab retitled in the browser",
+         [&] { ASSERT_TRUE(h.desktop->updateTab(chromePID, QStringLiteral("20"), QStringLiteral("Delta"), QStringLiteral("https://gamma.example/"))); }},
+        {"a new access check", [&] { setAccess(BrowserProgramAccessState::unlocked, 2); }},
+        {"a tab closed in the browser", [&] { ASSERT_TRUE(h.desktop->closeTab(chromePID, QStringLiteral("10"))); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.apply();
+        const int listings = runner->listings;
+        read();
+        EXPECT_EQ(runner->listings, listings + 1) << "the change was not read";
+        read(); // the read after a change may still bring the players in line
+        settledNow(change.name);
+    }
+    EXPECT_EQ(published().value(QStringLiteral("2")).tabs.value(0).title, QStringLiteral("Delta"));
+    EXPECT_NE(published(), kept);
+
+    // Icons asked for, and a tab closed from the panel until the browser drops it: always read.
+    int listings = runner->listings;
+    refresh(true, true);
+    waitForRead();
+    EXPECT_EQ(runner->listings, listings + 1);
+    state().notePendingClosedChromeTabs({QStringLiteral("2:20")});
+    listings = runner->listings;
+    read();
+    read();
+    EXPECT_EQ(runner->listings, listings + 2);
+}
+
 TEST_F(ChromeTabsFixture, ClosedFromThePanelStaysHiddenUntilTheBrowserDropsIt)
 {
     read();

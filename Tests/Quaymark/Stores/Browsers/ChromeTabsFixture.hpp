@@ -36,6 +36,8 @@ public:
     QCoro::Task<platform::ScriptResult> run(platform::ScriptRequest request) override
     {
         const bool isListing = request.operation == platform::ScriptOperation::chromiumWindowsAndTabs;
+        if (isListing)
+            ++listings;
         if (isListing && failsListings)
             co_return std::unexpected(platform::ScriptError{platform::ScriptErrorKind::TimedOut, 1, QStringLiteral("timed out")});
         platform::ScriptResult result = co_await m_inner->run(std::move(request));
@@ -69,8 +71,15 @@ public:
         std::unique_lock guard(m_lock);
         return m_wake.wait_for(guard, 10s, [&] { return m_arrived >= count; });
     }
+    // The desktop's answer generations, when on; off, the runner cannot tell (every read runs).
+    std::optional<quint64> answerGeneration(const QString& operation) const override
+    {
+        return tellsGenerations ? m_inner->answerGeneration(operation) : std::nullopt;
+    }
     std::atomic<bool> holds{false};
     std::atomic<bool> failsListings{false};
+    std::atomic<bool> tellsGenerations{false};
+    std::atomic<int> listings{0};
 
 private:
     std::shared_ptr<platform::ScriptRunner> m_inner;

@@ -64,4 +64,33 @@ TEST(ChromeTabAudioStateResolver, MarksTheTabsPlayingItemsTarget)
     }
 }
 
+TEST(ChromeTabAudioStateResolver, TellsWhetherTwoListsMarkTheSameTabs)
+{
+    const QString chrome = QStringLiteral("Google Chrome");
+    const NowPlayingInfo one = resolverItem(chrome, "1", "10", true);
+    const NowPlayingInfo two = resolverItem(chrome, "2", "20", true);
+    struct Case {
+        const char* name;
+        QList<NowPlayingInfo> a;
+        QList<NowPlayingInfo> b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"both empty", {}, {}, true},
+        {"the same playing tab", {one}, {one}, true},
+        {"system players and paused tabs around it", {systemItem(true), one}, {one, resolverItem(chrome, "2", "20", false)}, true},
+        {"another browser's tab counts for nothing", {one, resolverItem(QStringLiteral("Microsoft Edge"), "3", "30", true)}, {one}, true},
+        {"one more playing tab", {one}, {one, two}, false},
+        {"one fewer", {one, two}, {two}, false},
+        {"the tab stopped", {one}, {resolverItem(chrome, "1", "10", false)}, false},
+        {"another tab of the window", {one}, {resolverItem(chrome, "1", "11", true)}, false},
+        {"another window", {one}, {resolverItem(chrome, "3", "10", true)}, false},
+        {"another order is taken for a change", {one, two}, {two, one}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChromeTabAudioStateResolver::marksTheSameTabs(c.a, c.b), c.same) << c.name;
+        EXPECT_EQ(ChromeTabAudioStateResolver::marksTheSameTabs(c.b, c.a), c.same) << c.name << " (swapped)";
+    }
+}
+
 } // namespace chrome_tab_audio_state_resolver_tests

@@ -203,3 +203,35 @@ TEST(SimulatedScriptRunner, AReadOnlyAnswerIsGivenAgainUntilTheDesktopChanges)
     EXPECT_EQ(other.value_or(QString()), before);
     EXPECT_EQ(read(), before);
 }
+
+TEST(SimulatedScriptRunner, TheAnswerGenerationOfAReadStaysUntilItsAnswerMayChange)
+{
+    auto desktop = scriptDesktop();
+    SimulatedScriptRunner& runner = desktop->scriptRunner();
+    EXPECT_FALSE(runner.answerGeneration(ScriptOperation::chromiumActivateTab).has_value()) << "an action has none";
+    const auto generation = [&] { return runner.answerGeneration(ScriptOperation::chromiumWindowsAndTabs); };
+    ASSERT_TRUE(generation().has_value());
+    (void)windowsOf(*desktop);
+    const std::optional<quint64> settled = generation();
+    (void)windowsOf(*desktop);
+    EXPECT_EQ(generation(), settled) << "a read changes nothing";
+
+    // Each change of what the answer is made of moves it, and the answer then differs or fails.
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes{
+        {"retitled tab", [&] { desktop->updateTab(500, QStringLiteral("72"), QStringLiteral("Renamed"), QStringLiteral("https://slow.example.org/")); }},
+        {"window to front", [&] { desktop->raiseWindow(202); }},
+        {"browser stops answering", [&] { runner.setUnresponsive(QStringLiteral("com.google.Chrome"), true); }},
+        {"browser answers again", [&] { runner.setUnresponsive(QStringLiteral("com.google.Chrome"), false); }},
+        {"a failing step", [&] { runner.setFailingStep(ScriptOperation::chromiumWindowsAndTabs, QStringLiteral("tabs")); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        const std::optional<quint64> before = generation();
+        change.apply();
+        EXPECT_NE(generation(), before);
+    }
+}

@@ -289,6 +289,11 @@ ChromeTabsSnapshot ChromeTabsService::snapshotWithLoading(const QList<WindowInfo
     return snapshotFromWindows(*decoded, windows, knownChromeWindowIDBySystemWindowID, favicons);
 }
 
+std::optional<quint64> ChromeTabsService::inventoryGeneration() const
+{
+    return m_runner ? m_runner->answerGeneration(platform::ScriptOperation::chromiumWindowsAndTabs) : std::nullopt;
+}
+
 QList<ChromeTabInfo> ChromeTabsService::allTabsSnapshot() const
 {
     const auto answer = runOsascript(platform::ScriptLanguage::JavaScript, snapshotScript(),

@@ -84,6 +84,9 @@ public:
     ChromeTabsSnapshot snapshotWithLoading(const QList<WindowInfo>& windows,
                                            const QHash<quint32, QString>& knownChromeWindowIDBySystemWindowID,
                                            bool includeFavicons) const;
+    // The runner's answer generation of the inventory script: while it stays, the script answers
+    // as before. None where the runner cannot tell.
+    std::optional<quint64> inventoryGeneration() const;
     // Every tab, windows in the browser's order; empty when the read failed.
     QList<ChromeTabInfo> allTabsSnapshot() const;
     // None when the browser does not run or the read failed.

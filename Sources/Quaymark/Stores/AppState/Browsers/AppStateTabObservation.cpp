@@ -261,15 +261,18 @@ void AppState::refreshBrowserTabPreviewsInBackgroundIfNeeded()
     }
     m_apps.backgroundTabPreviewMiss.reset();
     const auto plan = RefreshTickSchedule::planBackgroundTabs(m_loop.refreshTick, routeFor(target->bundleIdentifier));
-    const QList<RunningAppInfo> only{*target};
     if (plan.refreshBrowserWindows)
         refreshBrowserWindowInventory(false, target->id);
-    if (plan.refreshChromeTabs)
-        refreshChromeTabs(only, true, false, true);
-    if (plan.refreshDiaTabs)
-        refreshDiaTabs(only, true, true);
-    if (plan.refreshAccessibilityTabs)
-        refreshAccessibilityTabs(only, true, true);
+    // The one application's list only on a tick that reads it.
+    if (plan.refreshChromeTabs || plan.refreshDiaTabs || plan.refreshAccessibilityTabs) {
+        const QList<RunningAppInfo> only{*target};
+        if (plan.refreshChromeTabs)
+            refreshChromeTabs(only, true, false, true);
+        if (plan.refreshDiaTabs)
+            refreshDiaTabs(only, true, true);
+        if (plan.refreshAccessibilityTabs)
+            refreshAccessibilityTabs(only, true, true);
+    }
     ingestBrowserTabPreviewTargets(BrowserTabPreviewSnapshotSource::background, pid);
 }
 

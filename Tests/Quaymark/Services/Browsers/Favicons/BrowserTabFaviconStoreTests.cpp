@@ -93,6 +93,41 @@ TEST_F(BrowserTabFaviconStoreTest, TheSameBytesAndTitleWriteNothingTheSecondTime
     EXPECT_EQ(makeCache()->favicon(key), icon);
 }
 
+TEST_F(BrowserTabFaviconStoreTest, BytesAlreadyHeldAreNotDecodedAgain)
+{
+    auto cache = makeCache();
+    const BrowserTabFaviconKey key = faviconStoreKey(QStringLiteral("https://a.example/page"));
+    const BrowserTabFaviconKey secret = faviconStoreKey(QStringLiteral("https://a.example/secret"), true);
+    const QByteArray icon = faviconStorePng(qRgb(10, 20, 30));
+    const QByteArray other = faviconStorePng(qRgb(40, 50, 60));
+    const QByteArray broken = QByteArray("not an image");
+    struct Step {
+        const char* name;
+        QByteArray bytes;
+        BrowserTabFaviconKey key;
+        QString title;
+        int decodes; // in all, after the step
+        QByteArray held;
+    };
+    const Step steps[] = {
+        {"first bytes", icon, key, QStringLiteral("Inbox"), 1, icon},
+        {"the same again", icon, key, QStringLiteral("Inbox"), 1, icon},
+        {"the same from another source", icon, key, QStringLiteral("Inbox"), 1, icon},
+        {"the same under another title", icon, key, QStringLiteral("Inbox (2)"), 2, icon},
+        {"other bytes", other, key, QStringLiteral("Inbox (2)"), 3, other},
+        {"bytes that are no image", broken, key, QStringLiteral("Inbox (2)"), 4, other},
+        {"those again: still checked, still refused", broken, key, QStringLiteral("Inbox (2)"), 5, other},
+        {"a private page", icon, secret, QStringLiteral("Secret"), 6, icon},
+        {"the private page again", icon, secret, QStringLiteral("Other title"), 6, icon},
+    };
+    for (const Step& step : steps) {
+        cache->storeFavicon(step.bytes, step.key, BrowserTabFaviconSource::network, step.title);
+        EXPECT_EQ(cache->faviconDecodes(), step.decodes) << step.name;
+        EXPECT_EQ(cache->favicon(step.key), step.held) << step.name;
+    }
+    EXPECT_EQ(makeCache()->favicon(key), other) << "the last good bytes are on disk";
+}
+
 TEST_F(BrowserTabFaviconStoreTest, BytesAreRejectedWhenEmptyTooLargeOrNoImage)
 {
     const struct {

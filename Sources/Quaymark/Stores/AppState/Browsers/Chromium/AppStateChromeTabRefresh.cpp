@@ -113,9 +113,13 @@ QList<ChromeTabInfo> flattenedChromeTabs(const Map& windows)
 
 // Tabs the read found without an icon and the stored map holds none for: their icons from the
 // browser's own favicon database (private tabs are never looked up).
-void fillMissingChromeFavicons(ChromeTabsSnapshot& snapshot, const QSet<QString>& knownFaviconKeys,
+// Whether the icon files were asked (a read that asked them may find more when made again); a
+// reader given no folders has none to ask.
+bool fillMissingChromeFavicons(ChromeTabsSnapshot& snapshot, const QSet<QString>& knownFaviconKeys,
                                const ChromeFaviconReader& reader)
 {
+    if (reader.dataFolders().isEmpty())
+        return false;
     QStringList urls;
     for (const ChromeWindowTabsInfo& window : std::as_const(snapshot.tabsByWindowID)) {
         for (const ChromeTabInfo& tab : window.tabs) {
@@ -125,10 +129,10 @@ void fillMissingChromeFavicons(ChromeTabsSnapshot& snapshot, const QSet<QString>
         }
     }
     if (urls.isEmpty())
-        return;
+        return false;
     const QHash<QString, QByteArray> found = reader.faviconDataByURL(urls);
     if (found.isEmpty())
-        return;
+        return true;
     for (ChromeWindowTabsInfo& window : snapshot.tabsByWindowID) {
         for (ChromeTabInfo& tab : window.tabs) {
             if (tab.faviconData || tab.isIncognito)
@@ -137,6 +141,7 @@ void fillMissingChromeFavicons(ChromeTabsSnapshot& snapshot, const QSet<QString>
                 tab.faviconData = *icon;
         }
     }
+    return true;
 }
 
 } // namespace app_state_chrome_refresh_detail
@@ -149,11 +154,15 @@ struct AppState::ChromeTabRead {
     bool force = false;
     qsizetype windowCount = 0;
     QHash<quint32, QRectF> frameByWindowID;
+    QList<WindowInfo> windows;
+    std::optional<quint64> answerGeneration; // the runner's, just before the read
+    FullDiskAccessEffectiveState fullDiskAccess = FullDiskAccessEffectiveState::unavailable;
 };
 
 struct AppState::ChromeTabReadResult {
     platform::PermissionStatus automation = platform::PermissionStatus::Unknown;
     std::optional<ChromeTabsSnapshot> snapshot; // none: the read stopped before the script
+    bool askedIconFiles = false;
 };
 
 std::optional<Duration> AppState::lastChromeTabsRefreshAt() const
@@ -241,6 +250,13 @@ void AppState::refreshChromeTabs(const QList<RunningAppInfo>& apps, bool force, 
     if (!service || !permissions)
         return;
 
+    // The same answer for the same windows would leave every map as it is: no read.
+    const std::optional<quint64> answerGeneration = service->inventoryGeneration();
+    if (!includeFavicons.value_or(false) && isChromeTabReadSettled(*chrome, *access, fullDiskAccess.effectiveState, answerGeneration)) {
+        ++m_chromeTabs.settledReadsSkipped;
+        return;
+    }
+
     CoalescedRefresh& refresh = m_tasks->chromeTabs;
     // A tab action took the running count away: the read still out no longer holds back others.
     if (refresh.isRunning() && !m_tabActions.isRefreshingChromeTabs)
@@ -267,6 +283,9 @@ void AppState::refreshChromeTabs(const QList<RunningAppInfo>& apps, bool force, 
     read.token = BrowserProgramScanToken{access->programID, access->processID, access->accessGeneration};
     read.force = force;
     read.windowCount = chrome->windows.size();
+    read.windows = chrome->windows;
+    read.answerGeneration = includeFavicons.value_or(false) ? std::nullopt : answerGeneration;
+    read.fullDiskAccess = fullDiskAccess.effectiveState;
     QElapsedTimer started;
     started.start();
 
@@ -326,7 +345,7 @@ void AppState::refreshChromeTabs(const QList<RunningAppInfo>& apps, bool force, 
                                                .arg(durationMs));
             }
             if (!withFavicons)
-                fillMissingChromeFavicons(snapshot, knownFaviconKeys, service->faviconReader);
+                result.askedIconFiles = fillMissingChromeFavicons(snapshot, knownFaviconKeys, service->faviconReader);
             result.snapshot = std::move(snapshot);
             return result;
         },
@@ -348,10 +367,46 @@ void AppState::finishChromeTabRead(const ChromeTabRead& read, ChromeTabReadResul
         return;
     }
     publishChromeTabRead(read, *result.snapshot);
+    noteSettledChromeTabRead(read, result);
+}
+
+void AppState::noteSettledChromeTabRead(const ChromeTabRead& read, const ChromeTabReadResult& result)
+{
+    m_chromeTabs.settledRead.reset();
+    const ChromeTabsSnapshot& snapshot = *result.snapshot;
+    // Only a whole answer, every window paired, no icon file asked and nothing left to change.
+    if (!read.answerGeneration || result.askedIconFiles || !isBrowserProgramScanTokenCurrent(read.token)
+        || snapshot.status != ChromeTabsSnapshotStatus::success || !snapshot.liveChromeWindowIDs
+        || snapshot.matchedWindowCount != snapshot.scriptWindowCount || snapshot.matchedWindowCount != read.windowCount
+        || snapshot.tabsByWindowID.isEmpty() || !m_chromeTabs.pendingClosedChromeTabIDs.isEmpty())
+        return;
+    m_chromeTabs.settledRead = AppStateChromeTabValues::SettledRead{
+        *read.answerGeneration, read.token, read.fullDiskAccess, read.windows, m_tabs.chromeTabsByChromeWindowID,
+        m_chromeTabs.chromeWindowIDBySystemWindowID, m_players.merge.allItems, m_players.merge.blockedAudibleItems};
+}
+
+bool AppState::isChromeTabReadSettled(const RunningAppInfo& chrome, const BrowserProgramAccessSnapshot& access,
+                                      FullDiskAccessEffectiveState fullDiskAccess, std::optional<quint64> answerGeneration) const
+{
+    const auto& settled = m_chromeTabs.settledRead;
+    if (!settled || !answerGeneration || *answerGeneration != settled->answerGeneration)
+        return false;
+    // A read under way, a change of access, windows, pairing, tabs or players: read again.
+    return !m_tabActions.isRefreshingChromeTabs && !m_tasks->chromeTabs.isRunning()
+           && settled->token == BrowserProgramScanToken{access.programID, access.processID, access.accessGeneration}
+           && settled->fullDiskAccess == fullDiskAccess
+           && (settled->windows.isSharedWith(chrome.windows) || settled->windows == chrome.windows)
+           && settled->tabs.isSharedWith(m_tabs.chromeTabsByChromeWindowID)
+           && (settled->pairing.isSharedWith(m_chromeTabs.chromeWindowIDBySystemWindowID)
+               || settled->pairing == m_chromeTabs.chromeWindowIDBySystemWindowID)
+           && ChromeTabAudioStateResolver::marksTheSameTabs(settled->nowPlaying, m_players.merge.allItems)
+           && ChromeTabAudioStateResolver::marksTheSameTabs(settled->blockedAudible, m_players.merge.blockedAudibleItems)
+           && m_chromeTabs.pendingClosedChromeTabIDs.isEmpty();
 }
 
 void AppState::failChromeTabRead(const ChromeTabRead& read, bool automationDenied)
 {
+    m_chromeTabs.settledRead.reset();
     if (!isBrowserProgramScanTokenCurrent(read.token))
         return;
     if (automationDenied)
