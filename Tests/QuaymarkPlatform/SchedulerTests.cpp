@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 
+#include <functional>
 #include <memory>
 
 #include <qcoro/qcorotask.h>
@@ -82,6 +83,50 @@ TEST(ManualScheduler, WorkScheduledDuringAdvanceRunsWhenItFallsDue)
     EXPECT_EQ(times, QList<Duration>({100ms}));
     scheduler.advance(30ms);
     EXPECT_EQ(times, QList<Duration>({100ms, 150ms}));
+}
+
+TEST(ManualScheduler, CoarseTasksFireOnWholeSecondsAsQtPlacesVeryCoarseTimers)
+{
+    const struct {
+        Duration start;
+        Duration interval;
+        Duration first;
+        Duration second;
+    } cases[] = {
+        {0ms, 1s, 1s, 2s},
+        {300ms, 1s, 1s, 2s},
+        {500ms, 1s, 1s, 2s},       // a half second is not past it
+        {501ms, 1s, 2s, 3s},       // past the half: one second more
+        {1700ms, 3s, 5s, 8s},
+        {200ms, 2400ms, 2s, 4s},   // the interval rounded to whole seconds
+        {200ms, 0ms, 1s, 2s},      // at least one second
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "start " << c.start.count() << " ms, interval " << c.interval.count() << " ms");
+        ManualScheduler scheduler;
+        scheduler.advance(c.start);
+        QList<Duration> times;
+        const auto id = scheduler.everyCoarse(c.interval, nullptr, [&] { times << scheduler.clock().monotonic(); });
+        scheduler.advance(c.second - c.start);
+        EXPECT_EQ(times, QList<Duration>({c.first, c.second}));
+        scheduler.cancel(id);
+        scheduler.advance(10s);
+        EXPECT_EQ(times.size(), 2);
+    }
+}
+
+TEST(ManualScheduler, CoarseTasksStartedApartFireTogether)
+{
+    ManualScheduler scheduler;
+    QList<Duration> first;
+    QList<Duration> second;
+    scheduler.advance(200ms);
+    scheduler.everyCoarse(1s, nullptr, [&] { first << scheduler.clock().monotonic(); });
+    scheduler.advance(250ms);
+    scheduler.everyCoarse(1s, nullptr, [&] { second << scheduler.clock().monotonic(); });
+    scheduler.advance(3s);
+    EXPECT_EQ(first, QList<Duration>({1s, 2s, 3s}));
+    EXPECT_EQ(second, first);
 }
 
 namespace {
@@ -202,6 +247,38 @@ TEST(QtScheduler, DropsTheTaskOfADestroyedContextAndKeepsOthers)
     spinSchedulerLoopUntil([&] { return kept; });
     EXPECT_TRUE(kept);
     EXPECT_FALSE(dropped);
+}
+
+TEST(QtScheduler, CoarseTasksStartedApartFireInOneWakeUpOfTheLoop)
+{
+    QtScheduler scheduler;
+    int pass = 0;
+    QList<int> firstPasses;
+    QList<int> secondPasses;
+    const auto spinUntil = [&](const std::function<bool()>& done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 30000) {
+            ++pass;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    };
+    ScheduledTask first(&scheduler, scheduler.everyCoarse(1s, nullptr, [&] { firstPasses << pass; }));
+    // The second begins 0.3 s after the first fired: one-second timers of exact time would fire
+    // that far apart, in wake-ups of their own.
+    spinUntil([&] { return !firstPasses.isEmpty(); });
+    ScheduledTask second;
+    bool begun = false;
+    scheduler.after(300ms, nullptr, [&] {
+        second = ScheduledTask(&scheduler, scheduler.everyCoarse(1s, nullptr, [&] { secondPasses << pass; }));
+        begun = true;
+    });
+    spinUntil([&] { return begun && secondPasses.size() >= 3; });
+    first.cancel();
+    second.cancel();
+    ASSERT_GE(secondPasses.size(), 3);
+    for (const int at : std::as_const(secondPasses))
+        EXPECT_TRUE(firstPasses.contains(at)) << "the second task woke the loop on its own at pass " << at;
 }
 
 TEST(Seconds, RoundsToMilliseconds)

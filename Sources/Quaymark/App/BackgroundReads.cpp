@@ -165,6 +165,7 @@ void BackgroundReads::readTrash(const FullDiskAccessSnapshot& snapshot, std::fun
 
 void BackgroundReads::readVpnConnected(std::function<void(bool)> done)
 {
+    ++m_vpnReadsMade;
     run<bool>(
         *m_vpnQueue, [tool = m_sources.networkConfiguration] { return ShadowrocketService(tool).isConnected(); },
         std::move(done));

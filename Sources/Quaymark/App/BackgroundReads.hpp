@@ -61,6 +61,10 @@ public:
     // Trash reads that went to the worker.
     quint64 trashReadsMade() const { return m_trashReadsMade; }
     void readVpnConnected(std::function<void(bool)> done) override;
+    // Only with a network-configuration tool to ask.
+    bool readsVpn() const override { return m_sources.networkConfiguration != nullptr; }
+    // VPN reads that went to the worker.
+    quint64 vpnReadsMade() const { return m_vpnReadsMade; }
     void toggleVpn(bool isConnected, std::function<void()> done) override;
     // Each sample has a higher generation than the one before; a sampling under way is joined.
     void sampleFullDiskAccess(std::function<void(FullDiskAccessSnapshot)> done) override;
@@ -94,6 +98,7 @@ private:
     const TrashDirectoryMonitor* m_trashMonitor = nullptr;
     quint64 m_trashChanges = 0;
     quint64 m_trashReadsMade = 0;
+    quint64 m_vpnReadsMade = 0;
     std::optional<KeptTrashRead> m_keptTrashRead;
 };
 

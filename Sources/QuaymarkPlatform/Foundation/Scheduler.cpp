@@ -4,6 +4,17 @@
 
 namespace quaymark {
 
+namespace {
+
+// An interval in whole seconds, rounded to the nearest, at least one.
+Duration wholeSecondsOf(Duration interval)
+{
+    constexpr Duration::rep second = 1000;
+    return Duration(std::max<Duration::rep>(1, (std::max<Duration::rep>(0, interval.count()) + second / 2) / second) * second);
+}
+
+} // namespace
+
 QtScheduler::QtScheduler(const Clock& clock)
     : m_clock(clock)
 {
@@ -25,12 +36,17 @@ Scheduler::TaskId QtScheduler::every(Duration interval, QObject* context, std::f
     return schedule(interval, true, context, std::move(work));
 }
 
+Scheduler::TaskId QtScheduler::everyCoarse(Duration interval, QObject* context, std::function<void()> work)
+{
+    return schedule(wholeSecondsOf(interval), true, context, std::move(work), Qt::VeryCoarseTimer);
+}
+
 Scheduler::TaskId QtScheduler::schedule(Duration delay, bool repeating, QObject* context,
-                                        std::function<void()> work)
+                                        std::function<void()> work, Qt::TimerType type)
 {
     const TaskId id = m_nextId++;
     Task task;
-    task.timerId = m_host.startTimer(std::chrono::milliseconds(std::max<Duration::rep>(0, delay.count())), Qt::PreciseTimer);
+    task.timerId = m_host.startTimer(std::chrono::milliseconds(std::max<Duration::rep>(0, delay.count())), type);
     task.repeating = repeating;
     task.hasContext = context != nullptr;
     task.guard = context;
@@ -89,6 +105,18 @@ Scheduler::TaskId ManualScheduler::every(Duration interval, QObject* context, st
 {
     // A repeating task with no interval would never let time move on.
     return schedule(interval, std::max(interval, Duration(1)), context, std::move(work));
+}
+
+Scheduler::TaskId ManualScheduler::everyCoarse(Duration interval, QObject* context, std::function<void()> work)
+{
+    constexpr Duration second{1000};
+    const Duration every = wholeSecondsOf(interval);
+    const Duration now = m_clock.monotonic();
+    const Duration floor = Duration((now.count() / second.count()) * second.count());
+    Duration due = floor + every;
+    if (now - floor > second / 2)
+        due += second;
+    return schedule(due - now, every, context, std::move(work));
 }
 
 Scheduler::TaskId ManualScheduler::schedule(Duration delay, Duration interval, QObject* context,

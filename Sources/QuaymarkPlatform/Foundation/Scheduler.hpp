@@ -27,6 +27,13 @@ public:
     // A task whose context object is destroyed before it fires is dropped.
     virtual TaskId after(Duration delay, QObject* context, std::function<void()> work) = 0;
     virtual TaskId every(Duration interval, QObject* context, std::function<void()> work) = 0;
+    // Repeats on whole seconds of the clock, every whole number of seconds (the interval rounded,
+    // at least one): such tasks fire together in one wake-up of the thread, each up to half a
+    // second from where every() would have put it. For checks that need a second's precision.
+    virtual TaskId everyCoarse(Duration interval, QObject* context, std::function<void()> work)
+    {
+        return every(interval, context, std::move(work));
+    }
     virtual void cancel(TaskId id) = 0;
     virtual bool isPending(TaskId id) const = 0;
 
@@ -90,6 +97,8 @@ public:
     const Clock& clock() const override { return m_clock; }
     TaskId after(Duration delay, QObject* context, std::function<void()> work) override;
     TaskId every(Duration interval, QObject* context, std::function<void()> work) override;
+    // Qt's very coarse timers, which fire on whole seconds of the monotonic clock.
+    TaskId everyCoarse(Duration interval, QObject* context, std::function<void()> work) override;
     void cancel(TaskId id) override;
     bool isPending(TaskId id) const override;
 
@@ -115,7 +124,8 @@ private:
         std::shared_ptr<std::function<void()>> work;
     };
 
-    TaskId schedule(Duration delay, bool repeating, QObject* context, std::function<void()> work);
+    TaskId schedule(Duration delay, bool repeating, QObject* context, std::function<void()> work,
+                    Qt::TimerType type = Qt::PreciseTimer);
     void fire(int timerId);
 
     const Clock& m_clock;
@@ -134,6 +144,9 @@ public:
     ManualClock& manualClock() { return m_clock; }
     TaskId after(Duration delay, QObject* context, std::function<void()> work) override;
     TaskId every(Duration interval, QObject* context, std::function<void()> work) override;
+    // As Qt places very coarse timers: the first firing on the whole second that is the interval
+    // after now rounded down, one more when now is past a half second; then every interval.
+    TaskId everyCoarse(Duration interval, QObject* context, std::function<void()> work) override;
     void cancel(TaskId id) override;
     bool isPending(TaskId id) const override;
 

@@ -201,6 +201,7 @@ TEST_F(BackgroundReadsTest, VolumesAndTheVpnAreReadOnTheirWorkersAndAnswerOnTheM
     });
     desktop->networkConfiguration().setServices({{"Shadowrocket", "com.liguangming.Shadowrocket", "ID", true}});
     reads->readVpnConnected([&](bool answer) { connected = answer; });
+    EXPECT_EQ(reads->vpnReadsMade(), 1u);
     ASSERT_TRUE(waitUntil([&] { return volumes && connected; }));
     EXPECT_EQ(volumeThread, QThread::currentThread());
     ASSERT_EQ(volumes->size(), 1);

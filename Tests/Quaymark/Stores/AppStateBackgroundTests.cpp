@@ -89,6 +89,21 @@ TEST(AppStateBackground, VpnReadsAreSpacedUnlessForced)
     EXPECT_EQ(changed.count(), 1) << "unchanged state is not republished";
 }
 
+TEST(AppStateBackground, AVpnThatCannotBeReadIsNeverAskedAndStaysDisconnected)
+{
+    Harness h;
+    h.reads->vpnReadable = false;
+    AppState& state = h.create();
+    SignalCounter changed(&state, &AppState::shadowrocketInfoChanged);
+    state.refreshShadowrocketInfo(false);
+    state.refreshShadowrocketInfo(true);
+    h.scheduler.advance(30s);
+    state.refreshShadowrocketInfo(true);
+    EXPECT_TRUE(h.reads->vpnReads.empty());
+    EXPECT_FALSE(state.shadowrocketInfo().isConnected);
+    EXPECT_EQ(changed.count(), 0);
+}
+
 TEST(AppStateBackground, FullDiskAccessSnapshotsFollowTheirGeneration)
 {
     Harness h;

@@ -53,10 +53,12 @@ public:
     std::vector<std::pair<bool, std::function<void()>>> vpnToggles;
     std::vector<std::function<void(FullDiskAccessSnapshot)>> fullDiskAccessReads;
     QList<FullDiskAccessSnapshot> appliedToStore;
+    bool vpnReadable = true;
 
     void readMountedVolumes(bool, std::function<void(QList<MountedVolumeInfo>)> done) override { volumeReads.push_back(std::move(done)); }
     void readTrash(const FullDiskAccessSnapshot&, std::function<void(TrashRead)> done) override { trashReads.push_back(std::move(done)); }
     void readVpnConnected(std::function<void(bool)> done) override { vpnReads.push_back(std::move(done)); }
+    bool readsVpn() const override { return vpnReadable; }
     void toggleVpn(bool isConnected, std::function<void()> done) override { vpnToggles.emplace_back(isConnected, std::move(done)); }
     void sampleFullDiskAccess(std::function<void(FullDiskAccessSnapshot)> done) override { fullDiskAccessReads.push_back(std::move(done)); }
     void applyToSnapshotStore(const FullDiskAccessSnapshot& s) override { appliedToStore.append(s); }

@@ -276,6 +276,9 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
         // refuses it); screen pictures need no grant under X11.
         loaded.platform.permissions = std::make_shared<platform::X11DesktopPermissions>(
             loaded.platform.permissions, platform::X11DesktopPermissions::defaultProbePath());
+        // This desktop has no network-configuration tool to ask for the VPN client's state: the
+        // demo desktop's answers would be its own, so the VPN is not read here.
+        loaded.platform.networkConfiguration = nullptr;
         loaded.notes << (wayland ? QStringLiteral("Accessibility: the applications' windows answer through the compositor (X11 "
                                                   "ones through X11 where it lists none), their contents through AT-SPI while "
                                                   "the session's accessibility is on")

@@ -5,6 +5,7 @@
 #include "Platform/Media/AudioActivity.hpp"
 #include "Platform/Media/MediaRemote.hpp"
 #include "Services/NowPlaying/AudioOutputActivityMonitor.hpp"
+#include "Services/NowPlaying/NowPlayingSourceLane.hpp"
 
 #include <QCoreApplication>
 
@@ -23,6 +24,22 @@ std::optional<platform::MediaSessionMode> sessionMode(const QString& word)
     if (word == QLatin1String("listShuffle"))
         return platform::MediaSessionMode::listShuffle;
     return std::nullopt;
+}
+
+// The browsers among the given names that run now, by their bundle identifiers.
+template <typename Names>
+QStringList runningBrowsers(const QStringList& browsers, Names& names)
+{
+    static const NowPlayingAllowedBrowsers known = NowPlayingAllowedBrowsers::knownChromiumBrowsers();
+    QStringList running;
+    std::lock_guard lock(names.lock);
+    for (const QString& browser : browsers) {
+        const QString bundle = known.bundleIdentifiersByName.value(browser.toLower());
+        // A browser this table does not know is asked as before.
+        if (bundle.isEmpty() || names.byBundle.contains(bundle.toLower()))
+            running.append(browser);
+    }
+    return running;
 }
 
 } // namespace
@@ -55,7 +72,15 @@ NowPlayingPlayers::NowPlayingPlayers(Options options)
     }
     if (options.probe)
         m_sessions->useProbeRoutes(std::move(*options.probe));
-    lanes.browser = std::move(options.browserLane);
+    if (options.browserLane)
+        lanes.browser = [lane = std::move(options.browserLane), names = m_names,
+                         reads = m_browserLaneReads](const QStringList& browsers) -> std::optional<ChromePlaybackSnapshot> {
+            const QStringList running = runningBrowsers(browsers, *names);
+            if (running.isEmpty())
+                return ChromePlaybackSnapshot{{}, true};
+            ++*reads;
+            return lane(running);
+        };
     lanes.artworkTarget = std::move(options.artworkTarget);
     m_service = std::make_unique<NowPlayingService>(std::move(lanes), options.mediaRemote, *options.scheduler);
 }

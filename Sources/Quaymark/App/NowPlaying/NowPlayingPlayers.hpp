@@ -26,7 +26,8 @@ class Workspace;
 
 // The central state's player seam over NowPlayingService: the system lane reads the desktop's
 // media sessions, the browser lane and the artwork lookup are given by the caller (absent: no
-// browser tabs are read). Every completion comes back on the main thread, once; none after
+// browser tabs are read). The browser lane is asked only of the browsers the workspace lists as
+// running when the refresh began; with none running, the tabs are known to play nothing. Every completion comes back on the main thread, once; none after
 // this object is gone. Made and used on the main thread.
 class NowPlayingPlayers final : public QObject, public PlayerSeam {
     Q_OBJECT
@@ -65,6 +66,8 @@ public:
 
     // How many reports passed through the service (start-up tests check the path).
     int serviceReportCount() const { return m_reports->load(); }
+    // How many times the browser lane was asked (for the running browsers).
+    int browserLaneReadCount() const { return m_browserLaneReads->load(); }
 
 private:
     struct RunningNames {
@@ -81,6 +84,7 @@ private:
     std::unique_ptr<NowPlayingService> m_service;
     std::unique_ptr<AudioOutputActivityMonitor> m_audioMonitor;
     std::shared_ptr<std::atomic<int>> m_reports = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> m_browserLaneReads = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
 };
 

@@ -156,6 +156,7 @@ void EdgeHoverMonitor::checkRest()
         m_restCheck = {};
         return;
     }
+    ++m_restCheckCount;
     if (!(restAt(m_panel.displays().pointerLocation()) == *m_lastRest))
         wakeTick();
 }
@@ -301,7 +302,8 @@ void EdgeHoverMonitor::tick()
         m_tickAsleep = true;
         m_timer = {};
         Scheduler& scheduler = m_panel.scheduler();
-        m_restCheck = ScheduledTask(&scheduler, scheduler.every(kRestCheckInterval, this, [this] { checkRest(); }));
+        // On whole seconds, in the wake-up of the central state's refresh tick.
+        m_restCheck = ScheduledTask(&scheduler, scheduler.everyCoarse(kRestCheckInterval, this, [this] { checkRest(); }));
     });
     const QDateTime now = m_panel.scheduler().clock().now();
     const bool notchActive = updateNotchHover(mouse, now);

@@ -74,8 +74,9 @@ public:
     bool isTickRunning() const { return m_state && !m_tickAsleep; }
     // The edge strips' frames (Qt's coordinates); none where the display reports the pointer everywhere.
     QList<QRect> edgeStripFrames() const;
-    // The ticks run so far.
+    // The ticks run so far, and the looks of a resting shown panel.
     quint64 tickCount() const { return m_tickCount; }
+    quint64 restCheckCount() const { return m_restCheckCount; }
     static constexpr Duration kRestCheckInterval{1000};
 
     // Whether a point is in the edge band of a screen frame.
@@ -156,6 +157,7 @@ private:
     ScheduledTask m_timer;
     bool m_tickAsleep = false;
     quint64 m_tickCount = 0;
+    quint64 m_restCheckCount = 0;
     std::optional<Rest> m_lastRest;
     ScheduledTask m_restCheck;
     std::optional<NotificationCenter::ObserverId> m_showObserver;

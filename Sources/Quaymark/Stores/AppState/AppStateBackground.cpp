@@ -119,7 +119,8 @@ void AppState::noteTrashEmptied()
 void AppState::refreshShadowrocketInfo(bool force)
 {
     const auto& reads = m_env.seams.backgroundReads;
-    if (!reads)
+    // Without a client to ask, the VPN stays disconnected and no worker wakes for it.
+    if (!reads || !reads->readsVpn())
         return;
     const QDateTime at = now();
     if (!force && since(m_background.lastShadowrocketRefreshAt) < shadowrocketRefreshInterval)

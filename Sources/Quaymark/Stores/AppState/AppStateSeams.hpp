@@ -177,6 +177,9 @@ public:
     // A watched Trash folder or the set of volumes changed. Main thread.
     virtual void noteTrashChanged() {}
     virtual void readVpnConnected(std::function<void(bool)> done) = 0;
+    // Whether a VPN client's state can be read at all; where it cannot, it is never connected and
+    // is not asked.
+    virtual bool readsVpn() const { return true; }
     // Connects the VPN when it is disconnected and disconnects it otherwise; done when the switch
     // has been asked for.
     virtual void toggleVpn(bool isConnected, std::function<void()> done) = 0;

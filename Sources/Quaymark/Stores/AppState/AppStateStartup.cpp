@@ -141,7 +141,8 @@ QCoro::Task<void> AppState::start(FullDiskAccessSnapshot fullDiskAccessSnapshot)
 void AppState::installRefreshTimer()
 {
     QPointer<AppState> self(this);
-    m_tasks->refreshTimer = ScheduledTask(m_env.scheduler, m_env.scheduler->every(refreshInterval, this, [self] {
+    // On whole seconds: the program's other one-second checks fire in the same wake-up.
+    m_tasks->refreshTimer = ScheduledTask(m_env.scheduler, m_env.scheduler->everyCoarse(refreshInterval, this, [self] {
         if (self)
             self->refreshPeriodic();
     }));

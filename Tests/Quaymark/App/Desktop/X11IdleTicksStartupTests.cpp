@@ -1,11 +1,14 @@
 #include "Quaymark/App/Desktop/X11DesktopStartup.hpp"
 
+#include "App/BackgroundReads.hpp"
+#include "App/NowPlaying/NowPlayingPlayers.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 
 // The started program on the real X11 desktop with its panel hidden: the one-second ticks that
 // find the same frontmost program and the same processes compare nothing again, and a program
 // that starts is still found. With the panel shown and no Chrome running, the ticks leave Chrome's
-// empty tab state alone.
+// empty tab state alone, ask no VPN client (this desktop has none to ask) and read the now-playing
+// state without asking any browser's tabs.
 
 namespace quaymark {
 namespace {
@@ -85,6 +88,24 @@ TEST_F(X11IdleTicksStartup, ShownTicksWithoutChromeLeaveItsEmptyTabStateAlone)
     runFor(10s);
     EXPECT_TRUE(panel.isShown());
     EXPECT_EQ(state->chromeTabValues().clearsWithoutChrome, clears) << "every shown tick cleared an empty Chrome state again";
+}
+
+TEST_F(X11IdleTicksStartup, ShownTicksAskNoVpnClientAndNoTabsOfBrowsersThatDoNotRun)
+{
+    ASSERT_TRUE(runUntil([&] { return app(notes.pid()) && app(painter.pid()); })) << listed().toStdString();
+    ASSERT_NE(showStrip(), nullptr);
+    BackgroundReads* reads = delegate->backgroundReads();
+    ASSERT_NE(reads, nullptr);
+    EXPECT_FALSE(reads->readsVpn());
+    auto* players = dynamic_cast<NowPlayingPlayers*>(state->seams().player.get());
+    ASSERT_NE(players, nullptr);
+    const int reports = players->serviceReportCount();
+    state->refreshNowPlaying();
+    runFor(20s);
+    EXPECT_TRUE(delegate->mainPanel()->panel().isShown());
+    EXPECT_GT(players->serviceReportCount(), reports) << "the now-playing state was never read";
+    EXPECT_EQ(players->browserLaneReadCount(), 0) << "the tabs of a browser that does not run were asked";
+    EXPECT_EQ(reads->vpnReadsMade(), 0u);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Platform/Media/AudioActivity.hpp"
 #include "Platform/ListenerTable.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
+#include "Simulated/SimulatedDesktop.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,8 @@
 #include <mutex>
 
 // The central state's player seam over the now-playing service: reports arrive on the main
-// thread and never after the seam is gone; an audio-output change asks for a refresh there.
+// thread and never after the seam is gone; an audio-output change asks for a refresh there; the
+// browser lane is asked only of the browsers that run.
 
 using namespace quaymark;
 
@@ -91,6 +93,58 @@ TEST(NowPlayingPlayers, ReportsComeOnTheMainThreadAndAudioChangesAskForARefresh)
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     EXPECT_FALSE(late);
+}
+
+TEST(NowPlayingPlayers, TheBrowserLaneAsksOnlyTheBrowsersThatRun)
+{
+    const auto application = [](const char* name, const char* bundle, qint32 pid) {
+        platform::SimulatedApplication app;
+        app.info.name = QString::fromLatin1(name);
+        app.info.bundleIdentifier = QString::fromLatin1(bundle);
+        app.info.pid = pid;
+        app.isRunning = true;
+        return app;
+    };
+    const struct {
+        const char* name;
+        QList<platform::SimulatedApplication> running;
+        QStringList asked; // empty: the lane is not asked
+    } cases[] = {
+        {"no browser runs", {application("Notes", "org.example.Notes", 40)}, {}},
+        {"Chrome runs", {application("Notes", "org.example.Notes", 40), application("Google Chrome", "com.google.Chrome", 41)}, {"Google Chrome"}},
+        {"Edge and Vivaldi run", {application("Microsoft Edge", "com.microsoft.edgemac", 42), application("Vivaldi", "com.vivaldi.Vivaldi", 43)},
+         {"Microsoft Edge", "Vivaldi"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::SimulatedDesktopState state;
+        state.applications = c.running;
+        auto desktop = std::make_shared<platform::SimulatedDesktop>(std::move(state));
+        ManualScheduler scheduler;
+        NowPlayingInfo radio;
+        radio.id = QStringLiteral("app:com.example.Radio");
+        radio.title = QStringLiteral("News");
+        std::mutex lock;
+        QList<QStringList> asked;
+        NowPlayingPlayers::Options options;
+        options.scheduler = &scheduler;
+        options.workspace = desktop->platform().workspace;
+        options.systemLane = [radio](const QStringList&) { return std::optional(QList<NowPlayingInfo>{radio}); };
+        options.browserLane = [&](const QStringList& browsers) -> std::optional<ChromePlaybackSnapshot> {
+            std::lock_guard guard(lock);
+            asked << browsers;
+            return ChromePlaybackSnapshot{{}, true};
+        };
+        NowPlayingPlayers players(std::move(options));
+        std::optional<QList<NowPlayingInfo>> final;
+        players.refresh({}, {}, [&](const QList<NowPlayingInfo>& items) { final = items; });
+        ASSERT_TRUE(waitUntil([&] { return final.has_value(); }));
+        ASSERT_EQ(final->size(), 1);
+        EXPECT_EQ(final->first().id, radio.id);
+        std::lock_guard guard(lock);
+        EXPECT_EQ(asked, c.asked.isEmpty() ? QList<QStringList>{} : QList<QStringList>{c.asked});
+        EXPECT_EQ(players.browserLaneReadCount(), c.asked.isEmpty() ? 0 : 1);
+    }
 }
 
 } // namespace

@@ -97,6 +97,8 @@ TEST_F(PlayerStartup, TheItemsComeThroughTheNowPlayingService)
     const int before = players->serviceReportCount();
     state->refreshNowPlaying();
     ASSERT_TRUE(settle([&] { return players->serviceReportCount() > before && music().has_value(); }));
+    // The demo desktop's Chrome runs: its tabs are asked.
+    EXPECT_GT(players->browserLaneReadCount(), 0);
 
     // A change of the session is read back through the service.
     const int afterRead = players->serviceReportCount();

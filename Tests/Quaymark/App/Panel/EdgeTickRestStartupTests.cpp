@@ -2,9 +2,11 @@
 
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/EdgeHoverMonitor.hpp"
+#include "Stores/AppState/AppState.hpp"
 
 // The started program with a pointer monitor that reports every move (as the X server's raw
-// events do): the edge tick of a shown panel rests while the pointer is still, and a move wakes it.
+// events do): the edge tick of a shown panel rests while the pointer is still, and a move wakes it;
+// the resting panel's look once a second comes in the wake-up of the central state's tick.
 
 namespace quaymark {
 namespace {
@@ -84,6 +86,32 @@ TEST_F(EdgeTickRestStartup, TheShownPanelsEdgeTickRestsWhileThePointerIsStillAnd
     moveTo(frame.center() + QPointF(frame.width() / 4, 0));
     runFor(1s);
     EXPECT_FALSE(panel().isShown());
+}
+
+TEST_F(EdgeTickRestStartup, TheRestingPanelsLookOnceASecondComesWithTheRefreshTick)
+{
+    if (panel().isShown())
+        panel().toggleFromKeyboardShortcut();
+    runFor(1s);
+    moveTo(edgePoint());
+    runFor(500ms);
+    ASSERT_TRUE(panel().isShown());
+    ASSERT_TRUE(ticksRest());
+    const AppState& state = *delegate->appState();
+    // In 20 ms steps: every step that looked at the resting panel ran the refresh tick too.
+    int looks = 0;
+    for (int step = 0; step < 300; ++step) {
+        const quint64 checks = edge().restCheckCount();
+        const qint64 ticks = state.refreshLoopValues().refreshTick;
+        runFor(20ms);
+        if (edge().restCheckCount() == checks)
+            continue;
+        ++looks;
+        EXPECT_GT(state.refreshLoopValues().refreshTick, ticks) << "a look woke the loop on its own at step " << step;
+    }
+    EXPECT_GE(looks, 4) << "the resting panel was not looked at once a second";
+    EXPECT_FALSE(edge().isTickRunning());
+    EXPECT_TRUE(panel().isShown());
 }
 
 } // namespace
