@@ -109,15 +109,43 @@ void NotionSidebarStore::setActive(bool active, BusyTest isBusy)
         return;
     }
     m_lastStartedAt = never;
-    scheduleTick(tickInterval);
+    m_tickOrigin = m_scheduler.clock().monotonic();
+    armNextTick();
 }
 
-void NotionSidebarStore::scheduleTick(Duration interval)
+// The ticks fall on a 0.25 s grid from the activation. A tick that could only find nothing to do
+// (no result held back, no open under way, the next read not yet due, or a read in flight, whose end
+// re-arms) is not run: the next one armed is the first of the grid at which a read falls due, so
+// reads start at the same ticks as with a tick every 0.25 s, and a quiet store wakes once a read
+// interval instead of four times a second.
+void NotionSidebarStore::armNextTick()
 {
-    // One repeating task while active: a tick re-arms nothing.
-    m_timer = ScheduledTask(&m_scheduler, m_scheduler.every(interval, this, [this] {
-                                if (m_active)
-                                    tick();
+    if (!m_active) {
+        m_timer.cancel();
+        return;
+    }
+    const Duration current = m_scheduler.clock().monotonic();
+    Duration due = current + Duration(1);
+    if (!m_deferredResult && !m_openInFlight && !m_pendingOpen) {
+        if (m_scanInFlight) {
+            m_timer.cancel();
+            return;
+        }
+        if (m_lastStartedAt != never) {
+            const Duration interval =
+                m_filesChanged ? changedInterval : (m_watcher ? watchedInterval : unwatchedInterval);
+            // A millisecond early at most, so that no rounding of the seconds skips the tick a
+            // read falls due at; that tick then finds it due, or arms the next.
+            const Duration readDue = Duration(qint64(m_lastStartedAt * 1000.0)) + interval - Duration(1);
+            due = std::max(due, readDue);
+        }
+    }
+    const qint64 step = tickInterval.count();
+    const qint64 steps = std::max<qint64>(1, ((due - m_tickOrigin).count() + step - 1) / step);
+    const Duration at = m_tickOrigin + Duration(steps * step);
+    m_timer = ScheduledTask(&m_scheduler, m_scheduler.after(std::max(Duration(0), at - current), this, [this] {
+                                ++m_scheduledTicks;
+                                tick();
                             }));
 }
 
@@ -130,6 +158,12 @@ void NotionSidebarStore::cancelReadInFlight()
 // ---- Reads ----------------------------------------------------------------------------------------
 
 void NotionSidebarStore::tick()
+{
+    tickOnce();
+    armNextTick();
+}
+
+void NotionSidebarStore::tickOnce()
 {
     if (!m_active || m_isBusy() || m_openInFlight)
         return;
@@ -166,13 +200,15 @@ void NotionSidebarStore::finishRead(qint64 generation, const std::shared_ptr<Not
         m_scanInFlight = false;
         m_cancellation.reset();
     }
-    if (!m_active || generation != m_generation || token->isCancelled())
-        return;
-    if (m_isBusy()) {
-        m_deferredResult = std::make_pair(generation, std::move(result));
+    if (!m_active || generation != m_generation || token->isCancelled()) {
+        armNextTick();
         return;
     }
-    publish(result);
+    if (m_isBusy())
+        m_deferredResult = std::make_pair(generation, std::move(result));
+    else
+        publish(result);
+    armNextTick();
 }
 
 void NotionSidebarStore::publish(const NotionSidebarReadResult& result)
@@ -283,6 +319,7 @@ void NotionSidebarStore::startNextOpen()
     setOpenResult(std::nullopt);
     cancelReadInFlight();
     m_openInFlight = true;
+    armNextTick();
     OpenCompletion completion = request.completion;
     awaitNotesOpen(
         m_alive, m_reader, std::move(request.entry), std::move(request.prepare),
@@ -302,6 +339,7 @@ void NotionSidebarStore::finishOpen(NotionSidebarOpenResult result, OpenCompleti
     if (completion)
         completion(result);
     startNextOpen();
+    armNextTick();
 }
 
 // ---- Published values -----------------------------------------------------------------------------

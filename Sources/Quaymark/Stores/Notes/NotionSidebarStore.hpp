@@ -18,7 +18,8 @@
 namespace quaymark {
 
 // The notes list of one Notion or Obsidian process: turns its reader's one-shot reads into
-// published values on the main thread. While active it ticks every 0.25 s on the scheduler and
+// published values on the main thread. While active it ticks on a 0.25 s grid on the scheduler
+// (skipping the ticks that could only find nothing due: see armNextTick) and
 // starts a read at most every 2 s (after a watched file changed), 3 s (nothing watched) or 30 s
 // (watched: every folder of the tree has a watch, or is listed again every 3 s by the watcher
 // where the tree is too large to watch whole); results of an older generation, another process or a cancelled read are dropped, a
@@ -76,6 +77,8 @@ public:
     void open(const NotionSidebarEntry& entry, Prepare prepare, OpenCompletion completion);
     // One scheduling step (the tick loop, a file change and a refresh call it).
     void tick();
+    // Ticks the scheduler has run (for tests: a quiet store wakes only when a read falls due).
+    qint64 scheduledTickCount() const { return m_scheduledTicks; }
 
 Q_SIGNALS:
     void snapshotChanged();
@@ -92,7 +95,8 @@ private:
     static constexpr double never = -std::numeric_limits<double>::infinity();
 
     double now() const;
-    void scheduleTick(Duration interval);
+    void tickOnce();
+    void armNextTick();
     void startRead();
     void finishRead(qint64 generation, const std::shared_ptr<NotionSidebarCancellation>& token,
                     NotionSidebarReadResult result);
@@ -123,10 +127,12 @@ private:
     std::shared_ptr<NotionSidebarCancellation> m_cancellation;
     bool m_scanInFlight = false;
     ScheduledTask m_timer;
+    Duration m_tickOrigin{0};
     double m_lastStartedAt = never;
     std::optional<std::pair<qint64, NotionSidebarReadResult>> m_deferredResult;
     std::optional<PendingOpen> m_pendingOpen;
     bool m_openInFlight = false;
+    qint64 m_scheduledTicks = 0;
     std::unique_ptr<FileChangeWatcher> m_watcher;
     FileWatchLimits m_watchLimits{FileWatchLimits().maximumWatchCount, unwatchedInterval};
     std::optional<QStringList> m_watchedRoots;

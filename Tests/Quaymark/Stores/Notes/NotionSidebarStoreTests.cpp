@@ -97,7 +97,9 @@ public:
     bool isPending(TaskId id) const override { return manual.isPending(id); }
 };
 
-TEST(NotesStoreTicks, AnActiveStoreTicksOnOneTaskThatATickNeverRearms)
+// A quiet store wakes only at the ticks a read falls due at (not four times a second), keeps one
+// task pending, and its reads start at the same ticks as before.
+TEST(NotesStoreTicks, AQuietStoreWakesOnlyWhenAReadFallsDueOnOneTaskAtATime)
 {
     NotesCountingScheduler counting;
     auto reader = std::make_shared<FakeNotesReader>();
@@ -106,11 +108,27 @@ TEST(NotesStoreTicks, AnActiveStoreTicksOnOneTaskThatATickNeverRearms)
     counting.manual.advance(NotionSidebarStore::tickInterval);
     ASSERT_EQ(reader->readCount, 1);
     reader->finishRead(NotionSidebarReadResult::of(notesSnapshot(kNotesPid, {})));
-    // Forty ticks, one of them starting the next read.
-    counting.manual.advance(seconds(10));
-    EXPECT_EQ(reader->readCount, 2);
-    EXPECT_EQ(counting.made, 1);
     EXPECT_EQ(counting.manual.pendingCount(), 1);
+    // 30 s: a read every 3 s after the last start (0.25 s), each answered at once.
+    for (int step = 0; step < 120; ++step) {
+        counting.manual.advance(NotionSidebarStore::tickInterval);
+        if (!reader->pendingReads.empty())
+            reader->finishRead(NotionSidebarReadResult::of(notesSnapshot(kNotesPid, {})));
+        EXPECT_LE(counting.manual.pendingCount(), 1);
+    }
+    EXPECT_EQ(reader->readCount, 11);
+    EXPECT_EQ(store.scheduledTickCount(), 11);
+    // While a read is due but the owner is busy, it ticks every 0.25 s again until it is not.
+    bool busy = true;
+    store.setActive(true, QUuid::createUuid(), [&busy] { return busy; });
+    const qint64 ticks = store.scheduledTickCount();
+    counting.manual.advance(seconds(3.25));
+    EXPECT_EQ(reader->readCount, 11);
+    const qint64 busyTicks = store.scheduledTickCount() - ticks;
+    EXPECT_GE(busyTicks, 2);
+    busy = false;
+    counting.manual.advance(NotionSidebarStore::tickInterval);
+    EXPECT_EQ(reader->readCount, 12);
 }
 
 TEST_F(NotesStoreFixture, AnUnchangedActivationOnlyReplacesTheBusyTest)
