@@ -3,7 +3,9 @@
 // Chromium, each on a private profile, showing pages served on 127.0.0.1: the browser's tabs are
 // listed under its row with their titles and the active one marked; a row's click brings its tab
 // to the front; a row's close button closes its tab; a tab opened in the browser shows within the
-// refresh. Every effect is checked against the browser's own tree and its window's title.
+// refresh. Every effect is checked against the browser's own tree and its window's title. The
+// tab-preview drawer shows the active tab's page cut from the browser's window (in front, or behind
+// another program's window), and a tab never in front shows its icon and says it has no picture.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
@@ -35,6 +37,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -246,6 +249,20 @@ protected:
     {
         return quaymark::testing::processEventsUntil([&] {
             scheduler.advance(std::chrono::milliseconds(100));
+            return condition();
+        }, milliseconds);
+    }
+
+    // As runUntil, with the program's clock no faster than the wall's.
+    bool runAlongTheWall(const std::function<bool()>& condition, int milliseconds = 120000)
+    {
+        QElapsedTimer wall;
+        wall.start();
+        qint64 advanced = 0;
+        return quaymark::testing::processEventsUntil([&] {
+            const qint64 now = wall.elapsed();
+            scheduler.advance(std::chrono::milliseconds(now - advanced));
+            advanced = now;
             return condition();
         }, milliseconds);
     }
@@ -494,7 +511,7 @@ TEST_P(BrowserTabsStartup, ItsTabsAreListedSelectedClosedAndFollowedThroughItsOw
         << describe();
 }
 
-TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureAndATabNeverInFrontSaysItHasNone)
+TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureInFrontOrBehindAndATabNeverInFrontSaysItHasNone)
 {
     ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !activeRowTitle().isEmpty(); })) << describe();
     const QString first = activeRowTitle();
@@ -502,9 +519,14 @@ TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureAndATabNeverInFront
 
     // The active page is taken from the browser's own window, its web area cut out, and the
     // drawer shows it for its row.
+    // A page not painted yet is taken again: the clock runs no faster than the wall's here, so the
+    // browser has the time it would have to paint.
     std::optional<BrowserTabPreviewRecord> record;
-    ASSERT_TRUE(runUntil([&] { return (record = picture(first)).has_value(); })) << describe() << "\n" << recorderLog();
-    EXPECT_TRUE(showsPage(record->image, firstColour)) << "the picture is the page's";
+    ASSERT_TRUE(runAlongTheWall([&] { return (record = picture(first)).has_value(); })) << describe() << "\n" << recorderLog();
+    EXPECT_TRUE(runAlongTheWall([&] {
+        record = picture(first);
+        return record && showsPage(record->image, firstColour);
+    })) << "the picture is the page's\n" << recorderLog();
     BrowserTabPreviewSessionModel* session = hover(first);
     ASSERT_TRUE(session && session->target() && names(session->target()->title, first)) << describe(session);
     EXPECT_TRUE(showsPage(session->image(), firstColour)) << "the drawer shows the active tab's picture: " << describe(session);
@@ -525,6 +547,28 @@ TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureAndATabNeverInFront
     if (page) {
         EXPECT_FALSE(page->showsPicture());
     }
+
+    // With the browser behind another program's window and no picture kept, its active tab is
+    // taken from its window when the drawer asks for it.
+    const auto other = x11.startClient({"--class", "Other", "--title", "Other", "--geometry", "140x140+1450+850"});
+    ASSERT_NE(other.window, 0u);
+    ASSERT_TRUE(runUntil([&] {
+        const auto front = platform.workspace->frontmostApplication();
+        return app() && (!front || front->pid != app()->pid);
+    })) << "the other program comes to the front";
+    cache->clear();
+    ASSERT_FALSE(picture(first).has_value());
+    const auto shownFirst = target(first);
+    // Each look asks once; a look whose reads of the browser's tree ran out of time (a busy
+    // machine) is followed by another, as the pointer comes back to the row.
+    session = hover(first);
+    for (int look = 1; look < 3 && session && session->image().isNull(); ++look) {
+        hover(neverShown);
+        session = hover(first);
+    }
+    ASSERT_TRUE(session && session->target() && names(session->target()->title, first)) << describe(session);
+    EXPECT_FALSE(session->image().isNull()) << "the active tab of a browser behind: " << describe(session) << "\n" << recorderLog();
+    EXPECT_TRUE(picture(first).has_value()) << "kept for the next look";
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, BrowserTabsStartup, ::testing::ValuesIn(browserCases()),
