@@ -141,6 +141,7 @@
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Support/Style/QuaymarkAppearance.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
+#include "Support/Style/QuaymarkWindowShape.hpp"
 
 #include <QDir>
 #include <QFileInfo>
@@ -182,6 +183,8 @@ AppDelegate::~AppDelegate()
     // The player drawer's rows stop asking this program's drawer and scheduler.
     PlayerStackDrawer::installFrameReconcile(nullptr, {});
     DockTileMenusWiring::uninstall();
+    if (m_isStarting || m_didStart)
+        QuaymarkWindowShape::uninstall();
     flushTabHistory();
     if (m_appState)
         if (const auto previews = std::dynamic_pointer_cast<BrowserTabPreviewCacheSeam>(m_appState->seams().tabPreviews))
@@ -213,6 +216,8 @@ void AppDelegate::applicationDidFinishLaunching()
     QuaymarkDiagnostics::prepare();
     QuaymarkDiagnostics::info(QStringLiteral("Application launch started"));
     QPixmapCache::setCacheLimit(sharedPixmapCacheKilobytes);
+    // Translucent windows without a compositing manager: shaped on an opaque ground.
+    QuaymarkWindowShape::install(m_platform.ownWindowCompositing);
     // The texts name the Mac and Finder on the demo desktop, this computer and its file manager
     // on the user's own.
     DesktopIdentity::applyWords(m_platform);

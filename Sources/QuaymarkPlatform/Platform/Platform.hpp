@@ -23,6 +23,7 @@
 #include "Platform/System/NetworkConfigurationTool.hpp"
 #include "Platform/Workspace/PinnedApplicationsSource.hpp"
 #include "Platform/Workspace/OpenCommand.hpp"
+#include "Platform/Workspace/OwnWindowCompositing.hpp"
 #include "Platform/Workspace/OwnWindowDesktops.hpp"
 #include "Platform/Workspace/OwnWindowStacking.hpp"
 #include "Platform/Workspace/ProcessRecords.hpp"
@@ -85,6 +86,9 @@ struct Platform {
     std::shared_ptr<OwnWindowDesktops> ownWindowDesktops;
     // The stacking order of the program's windows: the window manager's, else a simulated one.
     std::shared_ptr<OwnWindowStacking> ownWindowStacking;
+    // Whether a compositing manager blends the program's translucent windows, and their shapes
+    // where none does (X11); empty: they are always blended (Wayland, the offscreen toolkit).
+    std::shared_ptr<OwnWindowCompositing> ownWindowCompositing;
     std::shared_ptr<MediaRemote> mediaRemote;
     std::shared_ptr<AudioActivity> audioActivity;
     // Files are real on every backend: empty, the program watches through InotifyFileEvents.

@@ -10,6 +10,7 @@ namespace quaymark::platform {
 struct X11Screen {
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = 0;
+    int number = 0; // the screen's number on the display
 };
 
 // Connects to the display (empty: $DISPLAY); nothing when the server or its screen is not there.
@@ -29,7 +30,7 @@ inline X11Screen connectX11Screen(const QByteArray& displayName)
         xcb_disconnect(connection);
         return {};
     }
-    return {connection, screens.data->root};
+    return {connection, screens.data->root, screenNumber};
 }
 
 } // namespace quaymark::platform

@@ -13,6 +13,7 @@
 #include "X11/X11DesktopEntries.hpp"
 #include "X11/X11DesktopPermissions.hpp"
 #include "X11/X11KeyEvents.hpp"
+#include "X11/X11OwnWindowCompositing.hpp"
 #include "X11/X11WindowAccessibility.hpp"
 #include "X11/X11WindowActions.hpp"
 #include "X11/X11WindowPictures.hpp"
@@ -183,6 +184,13 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
     loaded.platform = (*simulated)->platform();
     if (request.realDisplays)
         loaded.platform.displays = request.realDisplays;
+    // The program's own windows on an X server: a compositing manager may run there or not (and
+    // start or stop later). XWayland's windows are the Wayland compositor's to blend.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !waylandSession) {
+        loaded.platform.ownWindowCompositing = platform::X11OwnWindowCompositing::connect(request.displayName);
+        if (loaded.platform.ownWindowCompositing && !loaded.platform.ownWindowCompositing->isCompositing())
+            loaded.notes << QStringLiteral("Windows: no compositing manager runs; translucent windows are shaped to what they paint");
+    }
 
     if (loaded.choice.isOwnDesktop()) {
         const bool wayland = loaded.choice.kind == DesktopChoice::Kind::Wayland;

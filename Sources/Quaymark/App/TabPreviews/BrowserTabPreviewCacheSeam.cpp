@@ -232,4 +232,12 @@ QCoro::Task<void> BrowserTabPreviewCacheSeam::captureTask(BrowserTabPreviewTarge
     co_await running;
 }
 
+QCoro::Task<void> BrowserTabPreviewCacheSeam::captureBehind(BrowserTabPreviewTarget target)
+{
+    if (!m_recorder)
+        co_return;
+    QCoro::Task<void> capturing = m_recorder->captureBehind(std::move(target));
+    co_await capturing;
+}
+
 } // namespace quaymark

@@ -48,6 +48,7 @@ public:
     QCoro::Task<std::optional<BrowserTabPreviewRecord>> latestRecord(QString url, QString browserIdentifier) override;
     void captureIfNeeded(const BrowserTabPreviewTarget& target, int retryAttempt) override;
     bool hasCaptureTask(const BrowserTabPreviewTarget& target) const override;
+    QCoro::Task<void> captureBehind(BrowserTabPreviewTarget target) override;
     QCoro::Task<void> captureTask(BrowserTabPreviewTarget target) override;
     QCoro::Task<QHash<BrowserTabFaviconKey, QByteArray>> favicons(QList<BrowserTabFaviconKey> keys) override;
     QCoro::Task<void> storeFavicon(QByteArray data, BrowserTabFaviconKey key, BrowserTabFaviconSource source,

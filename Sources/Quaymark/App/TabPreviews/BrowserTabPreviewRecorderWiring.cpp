@@ -1,5 +1,6 @@
 #include "App/TabPreviews/BrowserTabPreviewRecorderWiring.hpp"
 
+#include "App/DesktopIdentity.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Platform/Workspace/EventMonitor.hpp"
 #include "Platform/System/Permissions.hpp"
@@ -97,6 +98,9 @@ std::shared_ptr<BrowserTabPreviewRecorder> make(Sources sources)
             return offMainThread<bool>([dia, tab] { return dia->isActive(tab); });
         };
     }
+    // The X server pictures a window wherever it stands; the demo desktop's windows are pictured
+    // only in front, as there.
+    deps.capturesWindowsBehind = !DesktopIdentity::isDemoDesktop(platform);
     deps.eventMonitor = platform.eventMonitor;
     deps.looksUnready = [](const QImage& image) { return BrowserTabPreviewBlankDetector::looksUnready(image); };
     deps.hasVideoID = [](const std::optional<QString>& url) { return BrowserTabVideoCover::youTubeVideoID(url).has_value(); };

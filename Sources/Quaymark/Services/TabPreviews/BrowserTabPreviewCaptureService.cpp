@@ -88,6 +88,24 @@ QList<AccessibilityElement> tabPreviewElements(platform::Accessibility& accessib
     return {};
 }
 
+// The element the climb reached is the window: the window's own element, or where the window's
+// element is another one than the application's (the window manager's window over an AT-SPI
+// frame) the application's own window over most of the window's frame.
+bool tabPreviewIsWindow(platform::Accessibility& accessibility, const AccessibilityElement& element,
+                        const AccessibilityElement& window, const QRectF& windowFrame)
+{
+    if (element == window)
+        return true;
+    if (tabPreviewRole(accessibility, element) != QLatin1String("AXWindow"))
+        return false;
+    const auto frame = tabPreviewFrame(accessibility, element);
+    if (!frame || frame->isEmpty() || windowFrame.isEmpty())
+        return false;
+    const QRectF common = frame->intersected(windowFrame);
+    const double smaller = std::min(frame->width() * frame->height(), windowFrame.width() * windowFrame.height());
+    return common.width() * common.height() >= 0.8 * smaller;
+}
+
 QList<TabPreviewWebArea> tabPreviewHitTest(platform::Accessibility& accessibility, const AccessibilityElement& app,
                                            const AccessibilityElement& window, const QRectF& windowFrame)
 {
@@ -114,7 +132,7 @@ QList<TabPreviewWebArea> tabPreviewHitTest(platform::Accessibility& accessibilit
                 if (const auto frame = tabPreviewFrame(accessibility, current))
                     candidate = TabPreviewWebArea{current, *frame, tabPreviewURL(accessibility, current)};
             }
-            if (current == window) {
+            if (tabPreviewIsWindow(accessibility, current, window, windowFrame)) {
                 const bool known = candidate && std::any_of(found.cbegin(), found.cend(), [&](const TabPreviewWebArea& w) {
                                        return w.element == candidate->element;
                                    });

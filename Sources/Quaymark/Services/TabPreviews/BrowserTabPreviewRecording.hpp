@@ -25,6 +25,14 @@ public:
     // Whether a capture of the tab's key is running, and its end (at once when none is).
     virtual bool hasCaptureTask(const BrowserTabPreviewTarget& target) const = 0;
     virtual QCoro::Task<void> captureTask(BrowserTabPreviewTarget target) = 0;
+    // A one-off picture of a tab active in a browser window behind others (none was due: its
+    // browser is not in front), stored for the tab, where the desktop pictures such windows;
+    // otherwise nothing.
+    virtual QCoro::Task<void> captureBehind(BrowserTabPreviewTarget target)
+    {
+        (void)target;
+        co_return;
+    }
 
     // Cache reads of the drawer that found, or did not find, a picture.
     int cacheHits = 0;

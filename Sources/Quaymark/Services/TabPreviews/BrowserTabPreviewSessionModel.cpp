@@ -145,6 +145,10 @@ QCoro::Task<void> BrowserTabPreviewSessionModel::captureAndApplyIfFresh(TaskSlot
         if (recorder.hasCaptureTask(target)) {
             QCoro::Task<void> capturing = recorder.captureTask(target);
             co_await capturing;
+        } else if (target.isActive) {
+            // None was due (its browser is not in front): taken once where the desktop can.
+            QCoro::Task<void> capturing = recorder.captureBehind(target);
+            co_await capturing;
         }
     } else {
         Scheduler::DelayAwaiter settling = scheduler.delay(settleBeforeTitlePoll);

@@ -1,5 +1,6 @@
 #include "Views/TabPreviews/BrowserTabPreviewDrawerView.hpp"
 
+#include "Localization/QuaymarkL10n.hpp"
 #include "Models/Permissions/ScreenRecordingEffectiveState.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
 #include "Services/TabPreviews/BrowserTabLoadingObserver.hpp"
@@ -35,9 +36,10 @@ BrowserTabPreviewPageView::BrowserTabPreviewPageView(QWidget* parent) : QWidget(
     m_plate->move(int(std::round((pageWidth - m_plate->width()) / 2)), int(std::round((pageHeight - m_plate->height()) / 2)));
 }
 
-void BrowserTabPreviewPageView::setContent(const QImage& picture, const QImage& favicon)
+void BrowserTabPreviewPageView::setContent(const QImage& picture, const QImage& favicon, const QString& note)
 {
     m_picture = picture;
+    m_note = picture.isNull() ? note : QString();
     m_plate->setImage(favicon);
     m_plate->setVisible(m_picture.isNull());
     update();
@@ -57,6 +59,12 @@ void BrowserTabPreviewPageView::paintEvent(QPaintEvent*)
         return;
     }
     painter.fillRect(frame, QuaymarkThemeColors::webPagePlaceholderBackground().resolve());
+    if (!m_note.isEmpty()) {
+        painter.setFont(QuaymarkFont::system(10));
+        painter.setPen(QuaymarkThemeColors::secondaryText().resolve());
+        const double top = m_plate->geometry().bottom() + 8;
+        painter.drawText(QRectF(12, top, pageWidth - 24, pageHeight - top - 4), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_note);
+    }
 }
 
 void BrowserTabPreviewPageView::mouseReleaseEvent(QMouseEvent* event)
@@ -257,7 +265,12 @@ void BrowserTabPreviewDrawerView::reload()
         layout()->invalidate();
     } else {
         reloadPill();
-        m_page->setContent(effective ? m_session.image() : QImage(), m_session.faviconImage());
+        // A tab's picture is taken while it is in front: one never seen there has none to show.
+        const bool pictureless = effective && m_session.target() && m_session.image().isNull() && !m_session.isLoading();
+        const QString note = pictureless ? QuaymarkL10n::string(QStringLiteral("tabPreview.noPicture"),
+                                                                QStringLiteral("No picture of this tab yet: one is taken when the tab is in front"))
+                                         : QString();
+        m_page->setContent(effective ? m_session.image() : QImage(), m_session.faviconImage(), note);
         m_permission->setState(effective ? ScreenRecordingEffectiveState::effective
                                          : ScreenRecordingEffectiveState::unavailable,
                                panelFontSize());

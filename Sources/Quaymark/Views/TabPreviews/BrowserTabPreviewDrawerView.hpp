@@ -31,8 +31,10 @@ public:
     static constexpr double plateIconSize = 14;
 
     explicit BrowserTabPreviewPageView(QWidget* parent = nullptr);
-    void setContent(const QImage& picture, const QImage& favicon);
+    // `note`: what the placeholder says under the site icon (why there is no picture).
+    void setContent(const QImage& picture, const QImage& favicon, const QString& note = {});
     bool showsPicture() const { return !m_picture.isNull(); }
+    const QString& note() const { return m_note; }
     // The site icon's plate of the placeholder, shown while there is no picture.
     WebFaviconPlate* faviconPlate() const { return m_plate; }
 
@@ -45,6 +47,7 @@ protected:
 
 private:
     QImage m_picture;
+    QString m_note;
     WebFaviconPlate* m_plate = nullptr;
 };
 

@@ -3,14 +3,26 @@
 // Chromium, each on a private profile, showing pages served on 127.0.0.1: the browser's tabs are
 // listed under its row with their titles and the active one marked; a row's click brings its tab
 // to the front; a row's close button closes its tab; a tab opened in the browser shows within the
-// refresh. Every effect is checked against the browser's own tree and its window's title.
+// refresh. Every effect is checked against the browser's own tree and its window's title. The
+// tab-preview drawer shows the active tab's page cut from the browser's window (in front, or behind
+// another program's window), and a tab never in front shows its icon and says it has no picture.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Platform/System/InMemorySystemLog.hpp"
+#include "Platform/Workspace/ScreenGeometry.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/TabPreviews/BrowserTabPreviewCache.hpp"
+#include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
+#include "Services/TabPreviews/BrowserTabPreviewRecorder.hpp"
+#include "Services/TabPreviews/BrowserTabPreviewSessionModel.hpp"
 #include "Views/Browsers/BrowserTabRow.hpp"
+#include "Views/Browsers/BrowserTabPreviewFrameStore.hpp"
+#include "Views/TabPreviews/BrowserTabPreviewDrawerView.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Panel/List/PanelListNavigator.hpp"
 #include "Views/RunningAppsList/Rows/RunningAppsVerticalList.hpp"
@@ -25,6 +37,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -47,6 +60,33 @@ struct BrowserCase {
     bool documentPerTab = false; // its tree holds every tab's page, not the active one's only
     // The arguments that hand a page to the running browser of that profile.
     std::function<QStringList(const QString&, const QString&)> opening;
+};
+
+// The simulated screens with the pointer where the test rests it (the program's windows are not
+// on the X server: its pointer is the screens').
+class RestingPointerDisplays final : public platform::Displays {
+public:
+    explicit RestingPointerDisplays(std::shared_ptr<platform::Displays> screens) : m_screens(std::move(screens))
+    {
+        connect(m_screens.get(), &platform::Displays::screenParametersChanged, this, &platform::Displays::screenParametersChanged);
+    }
+    QList<platform::Display> displays() const override { return m_screens->displays(); }
+    std::optional<platform::Display> primaryDisplay() const override { return m_screens->primaryDisplay(); }
+    QPointF pointerLocation() const override { return resting.value_or(m_screens->pointerLocation()); }
+    unsigned pressedMouseButtons() const override { return m_screens->pressedMouseButtons(); }
+    std::optional<platform::WindowEvent> lastWindowEvent() const override { return m_screens->lastWindowEvent(); }
+    std::optional<quint32> keyWindowDisplay() const override { return m_screens->keyWindowDisplay(); }
+
+    // Rests the pointer at a point of Qt's global coordinates.
+    void rest(QPointF global)
+    {
+        const auto primary = m_screens->primaryDisplay();
+        resting = primary ? platform::ScreenGeometry::toAppKit(global, primary->frame) : global;
+    }
+    std::optional<QPointF> resting;
+
+private:
+    std::shared_ptr<platform::Displays> m_screens;
 };
 
 void PrintTo(const BrowserCase& browser, std::ostream* out)
@@ -102,6 +142,8 @@ user_pref("browser.sessionstore.resume_from_crash", false);
 )";
 
 const QStringList pageTitles{QStringLiteral("Harbour Notes"), QStringLiteral("Lighthouse Log"), QStringLiteral("Tide Tables")};
+// Each page's background, so that its picture can be told from another's and from an icon card.
+const QList<QColor> pageColours{QColor(200, 60, 60), QColor(60, 170, 80), QColor(60, 90, 200), QColor(200, 160, 40)};
 const QString openedTitle = QStringLiteral("Ferry Times");
 
 class BrowserTabsStartup : public DemoDesktopStartup, public ::testing::WithParamInterface<BrowserCase> {
@@ -125,8 +167,9 @@ protected:
         const QStringList titles = pageTitles + QStringList{openedTitle};
         for (qsizetype i = 0; i < paths.size(); ++i) {
             quaymark::testing::LocalHttpServer::Response page;
-            page.body = QStringLiteral("<!doctype html><html><head><title>%1</title></head><body><h1>%1</h1><p>Page %2.</p></body></html>")
-                            .arg(titles[i]).arg(i + 1).toUtf8();
+            page.body = QStringLiteral("<!doctype html><html><head><title>%1</title></head><body style=\"background: %3\"><h1>%1</h1>"
+                                       "<p>Page %2.</p></body></html>")
+                            .arg(titles[i]).arg(i + 1).arg(pageColours[i].name()).toUtf8();
             page.headers = {{"Content-Type", "text/html; charset=utf-8"}};
             server.route(port, "/" + paths[i].toUtf8(), page);
             urls << quaymark::testing::LocalHttpServer::origin(port) + paths[i];
@@ -161,7 +204,16 @@ protected:
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11) << qPrintable(loaded->choice.note);
         platform = loaded->platform;
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        displays = std::make_shared<RestingPointerDisplays>(platform.displays);
+        platform.displays = displays;
+        // The recorder's debug lines, told when a picture does not come.
+        systemLog->setEnabled(platform::SystemLogType::Debug, true);
+        platform.systemLog = systemLog;
         QuaymarkDiagnostics::installStore(&log);
+        cache = std::make_shared<BrowserTabPreviewCache>(nullptr, profile.filePath(QStringLiteral("previews")),
+                                                         BrowserTabPreviewCache::defaultDiskByteLimit,
+                                                         BrowserTabPreviewCache::defaultMemoryByteLimit);
+        prepareDelegate = [this](AppDelegate& d) { d.useTabPreviewCache(cache); };
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
@@ -197,6 +249,20 @@ protected:
     {
         return quaymark::testing::processEventsUntil([&] {
             scheduler.advance(std::chrono::milliseconds(100));
+            return condition();
+        }, milliseconds);
+    }
+
+    // As runUntil, with the program's clock no faster than the wall's.
+    bool runAlongTheWall(const std::function<bool()>& condition, int milliseconds = 120000)
+    {
+        QElapsedTimer wall;
+        wall.start();
+        qint64 advanced = 0;
+        return quaymark::testing::processEventsUntil([&] {
+            const qint64 now = wall.elapsed();
+            scheduler.advance(std::chrono::milliseconds(now - advanced));
+            advanced = now;
             return condition();
         }, milliseconds);
     }
@@ -297,7 +363,77 @@ protected:
                + browserTitles().join(", ").toStdString() + "] selected '" + browserSelected().toStdString() + "'; window '"
                + windowTitle().toStdString() + "'";
     }
+    // The tab-preview target of the browser's tab with this title, as the program knows it now.
+    std::optional<BrowserTabPreviewTarget> target(const QString& title) const
+    {
+        const RunningAppInfo* browserApp = app();
+        for (const BrowserTabPreviewTarget& candidate : state->browserTabPreviewTargets())
+            if (browserApp && candidate.ownerPID == browserApp->pid && names(candidate.title, title))
+                return candidate;
+        return std::nullopt;
+    }
+    std::optional<BrowserTabPreviewRecord> picture(const QString& title) const
+    {
+        const auto found = target(title);
+        return found ? cache->latestRecord(*found) : std::nullopt;
+    }
+    // Whether most of the picture's middle band is the page's background.
+    static bool showsPage(const QImage& image, const QColor& colour)
+    {
+        if (image.isNull())
+            return false;
+        int matching = 0;
+        constexpr int samples = 20;
+        for (int i = 0; i < samples; ++i) {
+            const QColor seen = image.pixelColor(image.width() * (i + 1) / (samples + 1), image.height() * 3 / 4);
+            matching += std::abs(seen.red() - colour.red()) < 24 && std::abs(seen.green() - colour.green()) < 24
+                        && std::abs(seen.blue() - colour.blue()) < 24;
+        }
+        return matching >= samples / 2;
+    }
+    // The pointer rests on a tab's row: the drawer's session shows that tab once it settles.
+    BrowserTabPreviewSessionModel* hover(const QString& title)
+    {
+        BrowserTabPreviewDrawerController& drawer = delegate->mainPanel()->hoverDrawers()->browserTabPreview();
+        drawer.drawer().animationsAllowed = [] { return false; };
+        BrowserTabRow* tabRow = nullptr;
+        if (!runUntil([&] { return (tabRow = row(title)) != nullptr; }))
+            return nullptr;
+        // Where the row stands as the drawer reads the rows (their registered frames).
+        const auto shown = target(title);
+        const auto frame = shown ? BrowserTabPreviewFrameStore::shared().frame(shown->id) : std::nullopt;
+        const QPointF centre = frame ? frame->center() : QPointF(tabRow->mapToGlobal(tabRow->rect().center()));
+        displays->rest(centre);
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), centre);
+        QApplication::sendEvent(tabRow, &enter);
+        BrowserTabPreviewSessionModel* session = nullptr;
+        runUntil([&] {
+            session = drawer.session();
+            return session && session->target() && names(session->target()->title, title) && !session->isLoading();
+        }, 60000);
+        return session;
+    }
+    static std::string describe(const BrowserTabPreviewSessionModel* session)
+    {
+        if (!session)
+            return "no session";
+        return "session '" + (session->target() ? session->target()->title.toStdString() : std::string("none")) + "' picture "
+               + std::to_string(session->image().width()) + "x" + std::to_string(session->image().height())
+               + (session->isRecordingEffective() ? "" : " (no recording)") + (session->isLoading() ? " (loading)" : "");
+    }
+    std::string recorderLog() const
+    {
+        QStringList lines;
+        for (const auto& line : systemLog->lines())
+            if (line.category == QLatin1String(BrowserTabPreviewRecorder::logCategory))
+                lines << line.message;
+        return lines.mid(std::max<qsizetype>(0, lines.size() - 30)).join(u'\n').toStdString();
+    }
+
     quaymark::testing::PrivateX11Desktop x11{QSize(1600, 1000)};
+    std::shared_ptr<platform::InMemorySystemLog> systemLog = std::make_shared<platform::InMemorySystemLog>();
+    std::shared_ptr<RestingPointerDisplays> displays;
+    std::shared_ptr<BrowserTabPreviewCache> cache;
     std::unique_ptr<quaymark::testing::PrivateAtspiSession> session;
     quaymark::testing::LocalHttpServer server;
     std::unique_ptr<quaymark::testing::AtspiTreeProbe> probe;
@@ -373,6 +509,66 @@ TEST_P(BrowserTabsStartup, ItsTabsAreListedSelectedClosedAndFollowedThroughItsOw
     opener.waitForFinished(30000);
     EXPECT_TRUE(runUntil([&] { return rowTitles() == left + QStringList{openedTitle} && activeRowTitle() == openedTitle; }))
         << describe();
+}
+
+TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureInFrontOrBehindAndATabNeverInFrontSaysItHasNone)
+{
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !activeRowTitle().isEmpty(); })) << describe();
+    const QString first = activeRowTitle();
+    const QColor firstColour = pageColours[pageTitles.indexOf(first)];
+
+    // The active page is taken from the browser's own window, its web area cut out, and the
+    // drawer shows it for its row.
+    // A page not painted yet is taken again: the clock runs no faster than the wall's here, so the
+    // browser has the time it would have to paint.
+    std::optional<BrowserTabPreviewRecord> record;
+    ASSERT_TRUE(runAlongTheWall([&] { return (record = picture(first)).has_value(); })) << describe() << "\n" << recorderLog();
+    EXPECT_TRUE(runAlongTheWall([&] {
+        record = picture(first);
+        return record && showsPage(record->image, firstColour);
+    })) << "the picture is the page's\n" << recorderLog();
+    BrowserTabPreviewSessionModel* session = hover(first);
+    ASSERT_TRUE(session && session->target() && names(session->target()->title, first)) << describe(session);
+    EXPECT_TRUE(showsPage(session->image(), firstColour)) << "the drawer shows the active tab's picture: " << describe(session);
+
+    // A tab never in front has no picture: its card shows the tab's icon and says why.
+    const QString neverShown = first == pageTitles[1] ? pageTitles[2] : pageTitles[1];
+    session = hover(neverShown);
+    ASSERT_TRUE(session && session->target() && names(session->target()->title, neverShown)) << describe(session);
+    EXPECT_TRUE(session->image().isNull()) << "a tab never shown has a picture";
+    EXPECT_FALSE(session->isLoading());
+    BrowserTabPreviewDrawerController& drawer = delegate->mainPanel()->hoverDrawers()->browserTabPreview();
+    BrowserTabPreviewPageView* page = nullptr;
+    EXPECT_TRUE(runUntil([&] {
+        const auto* content = drawer.contentHost() ? drawer.contentHost()->findChild<BrowserTabPreviewDrawerView*>() : nullptr;
+        page = content ? content->page() : nullptr;
+        return page && !page->note().isEmpty();
+    }, 30000)) << "the card says why it shows no picture";
+    if (page) {
+        EXPECT_FALSE(page->showsPicture());
+    }
+
+    // With the browser behind another program's window and no picture kept, its active tab is
+    // taken from its window when the drawer asks for it.
+    const auto other = x11.startClient({"--class", "Other", "--title", "Other", "--geometry", "140x140+1450+850"});
+    ASSERT_NE(other.window, 0u);
+    ASSERT_TRUE(runUntil([&] {
+        const auto front = platform.workspace->frontmostApplication();
+        return app() && (!front || front->pid != app()->pid);
+    })) << "the other program comes to the front";
+    cache->clear();
+    ASSERT_FALSE(picture(first).has_value());
+    const auto shownFirst = target(first);
+    // Each look asks once; a look whose reads of the browser's tree ran out of time (a busy
+    // machine) is followed by another, as the pointer comes back to the row.
+    session = hover(first);
+    for (int look = 1; look < 3 && session && session->image().isNull(); ++look) {
+        hover(neverShown);
+        session = hover(first);
+    }
+    ASSERT_TRUE(session && session->target() && names(session->target()->title, first)) << describe(session);
+    EXPECT_FALSE(session->image().isNull()) << "the active tab of a browser behind: " << describe(session) << "\n" << recorderLog();
+    EXPECT_TRUE(picture(first).has_value()) << "kept for the next look";
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, BrowserTabsStartup, ::testing::ValuesIn(browserCases()),

@@ -28,9 +28,22 @@ public:
         co_return answer;
     }
     QCoro::Task<std::optional<BrowserTabPreviewRecord>> latestRecord(QString, QString) override { co_return std::nullopt; }
+    // A capture the recorder starts when asked (its browser in front); else none is due.
+    bool capturesWhenAsked = false;
+    int behindRequests = 0;
+    // What a picture of a window behind others stores, when one can be taken.
+    std::optional<BrowserTabPreviewRecord> behindRecord;
+
     void captureIfNeeded(const BrowserTabPreviewTarget&, int) override { ++captureRequests; }
-    bool hasCaptureTask(const BrowserTabPreviewTarget&) const override { return false; }
+    bool hasCaptureTask(const BrowserTabPreviewTarget&) const override { return capturesWhenAsked; }
     QCoro::Task<void> captureTask(BrowserTabPreviewTarget) override { co_return; }
+    QCoro::Task<void> captureBehind(BrowserTabPreviewTarget) override
+    {
+        ++behindRequests;
+        if (behindRecord)
+            record = behindRecord;
+        co_return;
+    }
 
     void releaseReads()
     {
@@ -177,6 +190,32 @@ TEST_F(BrowserTabPreviewSessionModelTest, AMissingPictureOfTheActiveTabIsCapture
     EXPECT_FALSE(model->image().isNull());
     EXPECT_EQ(recorder.cacheHits, 1);
     EXPECT_EQ(recorder.cacheMisses, 5); // the first read and four polls
+}
+
+// A missing picture of an active tab whose browser is not in front (no capture was due) is taken
+// once from its window behind the others; never for a background tab, nor when a capture was due.
+TEST_F(BrowserTabPreviewSessionModelTest, AMissingPictureOfATabBehindIsTakenOnceFromItsWindow)
+{
+    struct Case {
+        const char* what;
+        bool active;
+        bool captureDue;
+        int behindRequests;
+        bool shows;
+    };
+    for (const Case& c : {Case{"an active tab of a browser behind", true, false, 1, true},
+                          Case{"an active tab whose capture is due", true, true, 0, false},
+                          Case{"a background tab", false, false, 0, false}}) {
+        FakeRecorder fake;
+        fake.capturesWhenAsked = c.captureDue;
+        fake.behindRecord = cached(Duration(0));
+        BrowserTabPreviewSessionModel session(fake, scheduler, true);
+        session.select(sessionTab(QStringLiteral("1"), QStringLiteral("https://a.example/"), QStringLiteral("Page A"), c.active));
+        scheduler.advance(BrowserTabPreviewSessionModel::pollInterval * (BrowserTabPreviewSessionModel::pollAttempts + 1));
+        EXPECT_EQ(fake.behindRequests, c.behindRequests) << c.what;
+        EXPECT_EQ(!session.image().isNull(), c.shows) << c.what;
+        EXPECT_FALSE(session.isLoading()) << c.what;
+    }
 }
 
 TEST_F(BrowserTabPreviewSessionModelTest, ANewerSelectionDropsTheOlderRead)

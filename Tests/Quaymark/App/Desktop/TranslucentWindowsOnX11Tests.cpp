@@ -1,0 +1,204 @@
+// The program's translucent windows on a real X server (Xvfb, openbox) through xcb. With no
+// compositing manager nothing blends them: each shown tooltip and drawer must carry a window shape
+// that leaves out its transparent corners, so the desktop, not black, shows there. With a
+// compositing manager (a stand-in that takes _NET_WM_CM_S0, as one announces itself) they stay
+// translucent and unshaped; one that starts or exits later is followed. Runs as
+// TranslucentWindowsOnX11 (skipped elsewhere), one start of the program per case.
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "App/Desktop/DesktopChoice.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/HoverDrawerController.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Services/SettingsDrawer/SettingsDrawerController.hpp"
+#include "Support/Apps/AppNameTooltip.hpp"
+#include "Support/Style/QuaymarkWindowShape.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+
+#include "Support/X11CompositingProbe.hpp"
+#include "Support/X11TestServer.hpp"
+#include "X11/X11DesktopConnection.hpp"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+using namespace quaymark;
+
+namespace {
+
+class TranslucentWindowsOnX11;
+
+// A translucent window of the program, shown by `show` (called until it returns the window).
+struct TranslucentCase {
+    const char* name;
+    QWidget* (*show)(TranslucentWindowsOnX11&);
+};
+
+void PrintTo(const TranslucentCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// The desktop behind the windows.
+const QColor desktopColour(40, 120, 200);
+
+class TranslucentWindowsOnX11 : public DemoDesktopStartup, public ::testing::WithParamInterface<TranslucentCase> {
+public:
+    using DemoDesktopStartup::delegate;
+
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server with a window manager (runs as TranslucentWindowsOnX11)";
+        const auto desktopConnection = platform::X11DesktopConnection::connect();
+        if (!desktopConnection || !desktopConnection->hasWindowManager())
+            GTEST_SKIP() << "no window manager runs (TranslucentWindowsOnX11 starts openbox)";
+        ASSERT_TRUE(probe.isConnected());
+        probe.paintRoot(desktopColour);
+    }
+    void TearDown() override
+    {
+        AppNameTooltipWindowService::shared().hide();
+        AppNameTooltipEnvironment::install({});
+        DemoDesktopStartup::TearDown();
+    }
+
+    // The program started on this X11 desktop, as the user's own.
+    void start()
+    {
+        QuaymarkDiagnostics::installStore(&log);
+        DesktopRequest request;
+        request.windowSystem = QStringLiteral("xcb");
+        request.demoPath = QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json");
+        auto loaded = loadDesktop(request);
+        ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
+        ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11) << qPrintable(loaded->choice.note);
+        platform = loaded->platform;
+        ASSERT_NE(platform.ownWindowCompositing, nullptr) << "the compositing manager's selection is followed";
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+    }
+
+    QWidget* shown()
+    {
+        QWidget* window = nullptr;
+        quaymark::testing::processEventsUntil([&] {
+            scheduler.advance(std::chrono::milliseconds(50));
+            window = GetParam().show(*this);
+            return window && window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
+        }, 60000);
+        return window;
+    }
+
+    // The screen's pixel at a point of the window, as the X server shows it.
+    static QColor pixel(QWidget* window, QPoint at)
+    {
+        const QPoint global = window->mapToGlobal(at);
+        const QImage image = QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage();
+        return image.isNull() ? QColor() : image.pixelColor(0, 0);
+    }
+    static bool near(const QColor& a, const QColor& b)
+    {
+        return a.isValid() && std::abs(a.red() - b.red()) < 8 && std::abs(a.green() - b.green()) < 8 && std::abs(a.blue() - b.blue()) < 8;
+    }
+    static std::string describe(const QColor& colour) { return colour.isValid() ? colour.name().toStdString() : "none"; }
+
+    // The X window as it is now (the toolkit makes a tooltip's again when it shows).
+    static quint32 nativeID(QWidget* window) { return quint32(window->windowHandle()->winId()); }
+
+    quaymark::testing::X11CompositingProbe probe;
+};
+
+QWidget* tooltip(TranslucentWindowsOnX11& t)
+{
+    PanelController& panel = t.delegate->mainPanel()->panel();
+    if (!panel.isShown())
+        panel.toggleFromKeyboardShortcut();
+    QWidget* anchor = panel.isShown() ? dynamic_cast<QWidget*>(panel.panel()) : nullptr;
+    if (!anchor || !anchor->isVisible())
+        return nullptr;
+    AppNameTooltipWindowService& tips = AppNameTooltipWindowService::shared();
+    // A row's frame past the panel's edge, so that the desktop lies behind the tooltip.
+    const QRectF row(anchor->width() + 200, 300, 160, 24);
+    if (!tips.isVisible()) {
+        // The pointer rests on the row.
+        AppNameTooltipEnvironment environment;
+        environment.pointerLocation = [at = QPointF(anchor->mapToGlobal(row.center()))] { return at; };
+        AppNameTooltipEnvironment::install(std::move(environment));
+        tips.show(QStringLiteral("Harbour Notes"), anchor, row);
+    }
+    return tips.panel();
+}
+
+QWidget* settingsDrawer(TranslucentWindowsOnX11& t)
+{
+    HoverDrawerController& drawer = t.delegate->mainPanel()->hoverDrawers()->settings().drawer();
+    if (!drawer.isVisible()) {
+        drawer.animationsAllowed = [] { return false; };
+        drawer.show(QPointF(300, 600), false, false);
+    }
+    return dynamic_cast<QWidget*>(drawer.panel());
+}
+
+} // namespace
+
+TEST_P(TranslucentWindowsOnX11, WithoutACompositingManagerTheWindowIsShapedAndItsCornersShowTheDesktop)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(QuaymarkWindowShape::isShaping()) << "no compositing manager runs";
+    QWidget* window = shown();
+    ASSERT_NE(window, nullptr) << GetParam().name << " shows";
+    ASSERT_TRUE(window->testAttribute(Qt::WA_TranslucentBackground));
+
+    // The server's shape of the window leaves its corner out and keeps its middle.
+    std::optional<QRegion> shape;
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return (shape = probe.boundingShape(nativeID(window))).has_value(); }))
+        << GetParam().name << " has no window shape";
+    const QPoint middle = window->rect().center();
+    EXPECT_FALSE(shape->contains(QPoint(0, 0))) << GetParam().name;
+    EXPECT_FALSE(shape->contains(QPoint(window->width() - 1, 0))) << GetParam().name;
+    EXPECT_TRUE(shape->contains(middle)) << GetParam().name;
+
+    // On screen the corner shows the desktop behind, not black; the middle shows the window.
+    QColor corner;
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return near(corner = pixel(window, QPoint(0, 0)), desktopColour); }, 30000))
+        << GetParam().name << "'s corner shows " << describe(corner);
+    QColor inside;
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+        inside = pixel(window, middle);
+        return inside.isValid() && !near(inside, desktopColour) && !near(inside, Qt::black);
+    }, 30000)) << GetParam().name << "'s middle shows " << describe(inside);
+}
+
+TEST_P(TranslucentWindowsOnX11, WithACompositingManagerItStaysTranslucentAndTheShapeFollowsTheManager)
+{
+    ASSERT_TRUE(probe.takeCompositingSelection());
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_FALSE(QuaymarkWindowShape::isShaping()) << "a compositing manager runs";
+    QWidget* window = shown();
+    ASSERT_NE(window, nullptr) << GetParam().name << " shows";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(probe.boundingShape(nativeID(window)).has_value()) << GetParam().name << " is shaped under a compositor";
+    EXPECT_FALSE(QuaymarkWindowShape::shapeOf(window).has_value());
+
+    // The manager exits: the shown window is shaped at once.
+    probe.releaseCompositingSelection();
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return QuaymarkWindowShape::isShaping(); }));
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return probe.boundingShape(nativeID(window)).has_value(); }))
+        << GetParam().name << " is not shaped after the manager went";
+
+    // A manager starts again: the shape goes.
+    ASSERT_TRUE(probe.takeCompositingSelection());
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return !QuaymarkWindowShape::isShaping(); }));
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return !probe.boundingShape(nativeID(window)).has_value(); }))
+        << GetParam().name << " keeps its shape under a compositor";
+}
+
+INSTANTIATE_TEST_SUITE_P(Openbox, TranslucentWindowsOnX11,
+                         ::testing::Values(TranslucentCase{"tooltip", &tooltip}, TranslucentCase{"settingsDrawer", &settingsDrawer}),
+                         [](const ::testing::TestParamInfo<TranslucentCase>& info) { return std::string(info.param.name); });
