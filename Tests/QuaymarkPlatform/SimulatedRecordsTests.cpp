@@ -87,3 +87,62 @@ TEST(SimulatedRecords, KeepTheNewestEntriesAtTheirBoundAndOnePast)
         }
     }
 }
+
+// Script requests carry their script's text: the record keeps the newest within a byte bound as
+// well as the count, the newest always whole.
+TEST(SimulatedRecords, ScriptRequestsKeepAtMostTheirBytesAndTheNewestWhole)
+{
+    struct Case {
+        const char* name;
+        qsizetype sourceCharacters;
+        int count;
+        qsizetype expectedKept; // the newest this many
+    };
+    const qsizetype perRequest = [] {
+        ScriptRequest request;
+        request.targetBundleIdentifier = QStringLiteral("com.example.Nothing");
+        request.operation = QStringLiteral("record.test");
+        request.parameters = {{QStringLiteral("i"), 100}};
+        return SimulatedScriptRunner::recordedBytes(request);
+    }();
+    const auto keptOf = [&](qsizetype characters) {
+        return simulatedRecordBytes / (perRequest + characters * qsizetype(sizeof(QChar)));
+    };
+    const Case cases[] = {
+        {"short scripts: the count binds", 16, int(3 * simulatedRecordLimit), simulatedRecordLimit},
+        {"page-reading scripts: the bytes bind", 4096, int(3 * simulatedRecordLimit), keptOf(4096)},
+        // 64 of them weigh the bound exactly: all 64 stay.
+        {"scripts that fill the bound exactly", (simulatedRecordBytes / 64 - perRequest) / 2, int(3 * simulatedRecordLimit), 64},
+        {"one script larger than the bound stays alone", simulatedRecordBytes, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto desktop = SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_TEST_FIXTURES "/Desktop/minimal.json"));
+        ASSERT_TRUE(desktop.has_value());
+        SimulatedScriptRunner& runner = (*desktop)->scriptRunner();
+        for (int i = 0; i < c.count; ++i) {
+            ScriptRequest request;
+            request.targetBundleIdentifier = QStringLiteral("com.example.Nothing");
+            request.operation = QStringLiteral("record.test");
+            request.parameters = {{QStringLiteral("i"), 100 + i}};
+            request.source = QString(c.sourceCharacters, QLatin1Char('x'));
+            (void)QCoro::waitFor(runner.run(std::move(request)));
+        }
+        const QList<ScriptRequest>& kept = runner.requests();
+        ASSERT_EQ(kept.size(), std::min(c.expectedKept, qsizetype(c.count)));
+        for (qsizetype k = 0; k < kept.size(); ++k) {
+            EXPECT_EQ(kept[k].parameters.value(QStringLiteral("i")).toInt(), 100 + c.count - kept.size() + k) << "entry " << k;
+            EXPECT_EQ(kept[k].source.size(), c.sourceCharacters) << "entry " << k << " is kept whole";
+        }
+        qsizetype bytes = 0;
+        for (const ScriptRequest& request : kept)
+            bytes += SimulatedScriptRunner::recordedBytes(request);
+        EXPECT_EQ(runner.requestBytes(), bytes);
+        if (kept.size() > 1) {
+            EXPECT_LE(bytes, simulatedRecordBytes);
+        }
+        runner.clearRequests();
+        EXPECT_TRUE(runner.requests().isEmpty());
+        EXPECT_EQ(runner.requestBytes(), 0);
+    }
+}

@@ -69,6 +69,16 @@ std::optional<quint64> SimulatedScriptRunner::answerGeneration(const QString& op
     return m_desktop.changeGeneration() + m_settingsGeneration.load(std::memory_order_acquire);
 }
 
+qsizetype SimulatedScriptRunner::recordedBytes(const ScriptRequest& request)
+{
+    qsizetype characters = request.source.size() + request.operation.size() + request.targetBundleIdentifier.size();
+    for (const QString& argument : request.arguments)
+        characters += argument.size();
+    for (auto it = request.parameters.cbegin(); it != request.parameters.cend(); ++it)
+        characters += it.key().size() + it.value().toString().size();
+    return characters * qsizetype(sizeof(QChar));
+}
+
 void SimulatedScriptRunner::clearRequests()
 {
     const auto guard = m_desktop.lock();

@@ -40,8 +40,12 @@ public:
     // The desktop whose applications answer.
     SimulatedDesktop& desktop() const { return m_desktop; }
 
-    // The newest requests (at most simulatedRecordLimit), for tests that check what was asked.
+    // The newest requests (at most simulatedRecordLimit, and at most simulatedRecordBytes of their
+    // text, the newest whole), for tests that check what was asked.
     const QList<ScriptRequest>& requests() const { return m_requests.items(); }
+    // The bytes of text the kept requests carry.
+    qsizetype requestBytes() const { return m_requests.totalWeight(); }
+    static qsizetype recordedBytes(const ScriptRequest& request);
     void clearRequests();
     // Applications that do not answer scripts: requests to them run into their time-out.
     void setUnresponsive(const QString& bundleIdentifier, bool unresponsive);
@@ -53,7 +57,7 @@ public:
 private:
     SimulatedDesktop& m_desktop;
     QHash<QString, Operation> m_operations;
-    RecentRecords<ScriptRequest> m_requests{simulatedRecordLimit};
+    RecentRecords<ScriptRequest> m_requests{simulatedRecordLimit, simulatedRecordBytes, &recordedBytes};
     QSet<QString> m_unresponsive;
     QHash<QString, QString> m_failingSteps;
     struct KeptAnswer {
