@@ -1,5 +1,7 @@
 #include "Stores/RefreshTickSchedule.hpp"
 
+#include <algorithm>
+
 namespace quaymark::RefreshTickSchedule {
 
 TickPlan plan(const TickInputs& in)
@@ -91,6 +93,15 @@ BackgroundTabPlan planBackgroundTabs(qint64 tick, BrowserRoute route)
     else if (everyTicks(tick, hiddenBrowserTabPreviewAccessibilityRefreshTicks) && route != BrowserRoute::Chrome)
         p.refreshAccessibilityTabs = true;
     return p;
+}
+
+qint64 nextHiddenDueTick(qint64 tick, bool showPlayer, qint64 keepWarmDueInTicks)
+{
+    const auto nextMultiple = [tick](qint64 interval) { return (tick / interval + 1) * interval; };
+    qint64 next = std::min(nextMultiple(hiddenSlowCheckTicks), nextMultiple(autoQuitWorkspaceScanInterval));
+    if (showPlayer)
+        next = std::min(next, nextMultiple(hiddenNowPlayingProbeInterval));
+    return std::min(next, tick + std::max<qint64>(1, keepWarmDueInTicks));
 }
 
 } // namespace quaymark::RefreshTickSchedule

@@ -102,6 +102,10 @@ struct BackgroundTabPlan {
 
 BackgroundTabPlan planBackgroundTabs(qint64 tick, BrowserRoute route);
 
+// The first tick after `tick` at which a hidden panel's tick has work of its own: the slow checks,
+// the media read, the auto-quit sync, or the keep-warm render `keepWarmDueInTicks` ticks on.
+qint64 nextHiddenDueTick(qint64 tick, bool showPlayer, qint64 keepWarmDueInTicks);
+
 } // namespace RefreshTickSchedule
 
 } // namespace quaymark

@@ -1,5 +1,7 @@
 #include "AppStateTestSupport.hpp"
 
+#include "Simulated/Workspace/SimulatedWorkspace.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace appstatetest;
@@ -144,4 +146,147 @@ TEST(AppStateRefreshLoop, HiddenPanelRebuildsOnlyWhenTheProcessListChangedAndTwe
     for (int n = 91; n <= 120; ++n)
         tick();
     EXPECT_EQ(h.state->runningAppsValues().rebuildCount, 3);
+}
+
+namespace {
+
+// The tick numbers at which the hidden loop's jobs ran, and how many ticks ran at all.
+struct HiddenRun {
+    QList<qint64> trashTicks;
+    QList<qint64> mediaTicks;
+    QList<qint64> warmTicks;
+    int ticksRun = 0;
+};
+
+HiddenRun runHidden(bool showPlayer, int seconds)
+{
+    LoopStarted s;
+    s.h.panel->warmClock = &s.h.scheduler.clock();
+    AppSettings settings = s.state.settings();
+    settings.showPlayer = showPlayer;
+    s.state.setSettings(settings);
+    HiddenRun run;
+    const int ticksBefore = s.h.panel->keepWarmTicks;
+    const int mediaBefore = s.h.player->refreshes;
+    int media = mediaBefore;
+    qsizetype warm = 0;
+    for (int second = 1; second <= seconds; ++second) {
+        s.h.advance(1s);
+        const qint64 tick = s.state.refreshLoopValues().refreshTick;
+        if (!s.h.reads->trashReads.empty())
+            run.trashTicks.append(tick);
+        s.finishTrashReads();
+        if (s.h.player->refreshes != media) {
+            media = s.h.player->refreshes;
+            run.mediaTicks.append(tick);
+        }
+        if (s.h.player->lastFinal)
+            std::exchange(s.h.player->lastFinal, nullptr)({});
+        if (s.h.panel->warmRenders.size() != warm) {
+            warm = s.h.panel->warmRenders.size();
+            run.warmTicks.append(tick);
+        }
+    }
+    run.ticksRun = s.h.panel->keepWarmTicks - ticksBefore;
+    EXPECT_EQ(s.state.refreshLoopValues().refreshTick, seconds) << "the count follows the seconds";
+    return run;
+}
+
+} // namespace
+
+TEST(AppStateRefreshLoop, HiddenTickRestsBetweenDueTicksAndItsJobsKeepTheirTickNumbers)
+{
+    struct Case {
+        const char* name;
+        bool showPlayer;
+        QList<qint64> trash;
+        QList<qint64> media;
+        QList<qint64> warm;
+        int ticksRun;
+    };
+    const Case cases[] = {
+        // Due: the slow checks every 30 ticks, the keep-warm render a minute after the last one.
+        {"without the player", false, {30, 60, 90, 120}, {}, {1, 61}, 6},
+        {"with the player", true, {30, 60, 90, 120}, {60, 120}, {1, 61}, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HiddenRun run = runHidden(c.showPlayer, 120);
+        EXPECT_EQ(run.trashTicks, c.trash);
+        EXPECT_EQ(run.mediaTicks, c.media);
+        EXPECT_EQ(run.warmTicks, c.warm);
+        EXPECT_EQ(run.ticksRun, c.ticksRun) << "120 s of a hidden panel with nothing due in between";
+    }
+}
+
+TEST(AppStateRefreshLoop, AnEventThatMattersEndsTheRestAndTheNextTickKeepsTheSecondGrid)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Harness&)> beforeCreate;
+        std::function<void(Harness&, AppState&)> event;
+    };
+    const Case cases[] = {
+        {"the panel shows", nullptr,
+         [](Harness& h, AppState&) {
+             h.panel->shown = h.panel->onScreen = true;
+             h.notifications.post(QStringLiteral("Quaymark.panelDidShow"));
+         }},
+        {"the application drawer shows", nullptr,
+         [](Harness& h, AppState&) {
+             h.panel->drawer = true;
+             h.notifications.post(QStringLiteral("Quaymark.applicationDrawerDidShow"));
+         }},
+        {"a program starts", nullptr, [](Harness& h, AppState&) { h.desktop->launch(QStringLiteral("com.apple.TextEdit"), false); }},
+        {"another program comes to the front", nullptr,
+         [](Harness& h, AppState& state) {
+             for (const RunningAppInfo& app : state.runningApps()) {
+                 const auto front = h.desktop->workspace().frontmostApplication();
+                 if (app.isRunning && app.pid > 0 && (!front || front->pid != app.pid)) {
+                     h.desktop->workspace().activate(app.pid, {});
+                     return;
+                 }
+             }
+             ADD_FAILURE() << "no other program to bring to the front";
+         }},
+        {"a setting changes", nullptr,
+         [](Harness&, AppState& state) {
+             AppSettings settings = state.settings();
+             settings.showPlayer = !settings.showPlayer;
+             state.setSettings(settings);
+         }},
+        {"a countdown starts",
+         [](Harness& h) {
+             h.configuration->set(true, QStringLiteral("Quaymark.autoQuitSingleRuleMigrated.v1"));
+             h.configuration->set(true, QStringLiteral("Quaymark.autoQuitEnabled"));
+         },
+         [](Harness& h, AppState& state) {
+             h.configuration->updateConfiguration([](QuaymarkConfiguration& c) { c.playback.defaultAutoQuitChoice = AutoQuitChoice::oneHour; });
+             state.syncAutoQuitTimers(state.runningApps(), std::nullopt);
+             EXPECT_FALSE(state.autoQuitStartedAtByAppKey().isEmpty());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        if (c.beforeCreate)
+            c.beforeCreate(h);
+        AppState& state = h.create();
+        state.loadInitialRunningApps();
+        h.startState();
+        h.panel->warmClock = &h.scheduler.clock();
+        h.advance(1s);
+        ASSERT_EQ(state.refreshLoopValues().refreshTick, 1);
+        ASSERT_EQ(state.refreshLoopValues().restsUntilTick, 30) << "resting until the slow checks";
+        ASSERT_TRUE(state.autoQuitStartedAtByAppKey().isEmpty());
+        h.advance(4400ms);
+        const int ticks = h.panel->keepWarmTicks;
+        c.event(h, state);
+        h.deliver();
+        h.advance(599ms); // 5.999 s
+        EXPECT_EQ(h.panel->keepWarmTicks, ticks) << "a tick off the one-second grid";
+        h.advance(1ms);
+        EXPECT_EQ(h.panel->keepWarmTicks, ticks + 1) << "no tick on the next second";
+        EXPECT_EQ(state.refreshLoopValues().refreshTick, 6) << "the count skipped or lost the rested seconds";
+    }
 }

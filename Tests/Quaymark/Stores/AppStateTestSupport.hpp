@@ -40,7 +40,21 @@ public:
     bool isApplicationDrawerVisible() const override { return drawer; }
     void updateFrame() override { ++frameUpdates; }
     void synchronizePinnedMode() override { ++pinnedSyncs; }
-    void keepWarmTick() override { ++keepWarmTicks; }
+    // With a clock: the keep-warm render at most once a minute, at these clock times.
+    const Clock* warmClock = nullptr;
+    QList<Duration> warmRenders;
+    void keepWarmTick() override
+    {
+        ++keepWarmTicks;
+        if (warmClock && (warmRenders.isEmpty() || warmClock->monotonic() - warmRenders.last() >= Duration(60'000)))
+            warmRenders.append(warmClock->monotonic());
+    }
+    Duration keepWarmDueIn() const override
+    {
+        if (!warmClock || warmRenders.isEmpty())
+            return Duration(0);
+        return std::max(Duration(0), warmRenders.last() + Duration(60'000) - warmClock->monotonic());
+    }
     bool isAnyDragActive() const override { return dragging; }
 };
 

@@ -38,6 +38,7 @@ public:
         if (m_keepWarm)
             m_keepWarm->tick();
     }
+    Duration keepWarmDueIn() const override { return m_keepWarm ? m_keepWarm->dueIn() : Duration::max(); }
 
 private:
     QPointer<PanelController> m_panel;

@@ -14,7 +14,11 @@ void PanelViewReports::follow(PanelView& view, AppState& state)
         if (target)
             target->notePanelScrollActivity();
     });
-    connect(&view, &PanelView::tileDragActiveChanged, this, [this](bool dragging) { m_tileDragActive = dragging; });
+    connect(&view, &PanelView::tileDragActiveChanged, this, [this, target](bool dragging) {
+        m_tileDragActive = dragging;
+        if (target)
+            target->wakeRefreshTick();
+    });
     // A view that goes mid-drag leaves no drag behind.
     connect(&view, &QObject::destroyed, this, [this] { m_tileDragActive = false; });
 }

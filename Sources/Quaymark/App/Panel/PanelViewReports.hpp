@@ -31,6 +31,7 @@ public:
     void updateFrame() override;
     void synchronizePinnedMode() override;
     void keepWarmTick() override;
+    Duration keepWarmDueIn() const override { return m_panel ? m_panel->keepWarmDueIn() : Duration::max(); }
     bool isAnyDragActive() const override { return m_tileDragActive || (m_panel && m_panel->isAnyDragActive()); }
 
 private:

@@ -29,6 +29,13 @@ void PanelKeepWarm::tick()
     render();
 }
 
+Duration PanelKeepWarm::dueIn() const
+{
+    if (!m_lastWarmAt)
+        return Duration(0);
+    return std::max(Duration(0), *m_lastWarmAt + kSpacing - m_panel.scheduler().clock().monotonic());
+}
+
 bool PanelKeepWarm::render()
 {
     PanelWindow* window = m_panel.panel();

@@ -28,6 +28,8 @@ public:
     std::function<bool()> isDragActive;
 
     void tick();
+    // How long until tick() may render again; zero before the first render.
+    Duration dueIn() const;
 
     // Monotonic time of the last render; none before the first.
     std::optional<Duration> lastWarmAt() const { return m_lastWarmAt; }

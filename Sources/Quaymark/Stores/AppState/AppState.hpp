@@ -88,6 +88,8 @@ public:
     // ---- Refresh loop ----------------------------------------------------------------------------
     void refreshPeriodic();
     void notePanelScrollActivity();
+    // Ends a rest of the hidden panel's tick: the next tick falls on the next second of its phase.
+    void wakeRefreshTick();
 
     // ---- Auto-quit -------------------------------------------------------------------------------
     // The light to show for a raw state: running becomes the dot unless auto-quit is on and some
@@ -706,6 +708,11 @@ private:
     void handleApplicationTerminated(const QString& appID);
     void handleApplicationActivated(const std::optional<QString>& bundleIdentifier);
     void installRefreshTimer();
+    // After a hidden tick: when no job needs every tick, the timer is armed for the next due tick.
+    void restRefreshTickIfNothingDue(bool showPlayer, bool tabPreviewFeatureOn);
+    bool hiddenTickNeedsEverySecond(bool tabPreviewFeatureOn);
+    // Runs tick number `tick` now and goes back to the one-second timer.
+    void resumeRefreshTickAt(qint64 tick);
     void hookSystemPlayerChanges();
 
     // Running applications

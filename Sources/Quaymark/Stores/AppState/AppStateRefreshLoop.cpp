@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace quaymark {
 
 void AppState::notePanelScrollActivity()
@@ -15,6 +17,8 @@ void AppState::notePanelScrollActivity()
 void AppState::refreshPeriodic()
 {
     ++m_loop.refreshTick;
+    ++m_loop.ticksRun;
+    m_loop.lastTickAt = m_env.scheduler->clock().monotonic();
     RefreshTickSchedule::TickInputs in;
     in.tick = m_loop.refreshTick;
     in.dragActive = isDragActive();
@@ -74,6 +78,82 @@ void AppState::refreshPeriodic()
         refreshNowPlaying();
     else if (plan.restartSingleLoopIfDue)
         restartCurrentTrackForLocalSingleLoopIfNeeded();
+    if (!in.dragActive && !in.panelOrApplicationDrawerShown)
+        restRefreshTickIfNothingDue(in.showPlayer, in.tabPreviewFeatureOn);
+}
+
+bool AppState::hiddenTickNeedsEverySecond(bool tabPreviewFeatureOn)
+{
+    if (!m_autoQuit.autoQuitStartedAtByAppKey.isEmpty())
+        return true;
+    if (m_players.isLocalSingleLoopEnabled && m_players.nowPlaying.isPlaying)
+        return true;
+    if (isDivedViewedThreadSampleable())
+        return true;
+    // Tab previews: a frontmost application already found to be no browser, in the same lists.
+    if (!tabPreviewFeatureOn || !m_env.workspace)
+        return false;
+    if (isBrowserTabMoveInProgress())
+        return true;
+    const auto frontmost = m_env.workspace->frontmostApplication();
+    if (!frontmost)
+        return false;
+    const auto& miss = m_apps.backgroundTabPreviewMiss;
+    return !miss || miss->pid != frontmost->pid || !miss->apps.isSharedWith(m_apps.runningApps)
+        || runningAppProcessListChanged();
+}
+
+void AppState::restRefreshTickIfNothingDue(bool showPlayer, bool tabPreviewFeatureOn)
+{
+    if (!m_tasks->refreshTimer.isPending() || isPanelShown() || isDragActive()
+        || hiddenTickNeedsEverySecond(tabPreviewFeatureOn))
+        return;
+    constexpr Duration second{1000};
+    const qint64 tick = m_loop.refreshTick;
+    qint64 keepWarmTicks = RefreshTickSchedule::autoQuitWorkspaceScanInterval;
+    if (const auto& panel = m_env.seams.panel) {
+        const Duration dueIn = panel->keepWarmDueIn();
+        if (dueIn < keepWarmTicks * second)
+            keepWarmTicks = (dueIn.count() + second.count() - 1) / second.count();
+    }
+    const qint64 next = RefreshTickSchedule::nextHiddenDueTick(tick, showPlayer, keepWarmTicks);
+    if (next - tick <= 1)
+        return;
+    m_loop.restsUntilTick = next;
+    QPointer<AppState> self(this);
+    Scheduler& scheduler = *m_env.scheduler;
+    // Whole seconds, as the one-second timer: the due tick falls where it would have.
+    m_tasks->refreshTimer = ScheduledTask(&scheduler, scheduler.everyCoarse((next - tick) * second, this, [self, next] {
+        if (self)
+            self->resumeRefreshTickAt(next);
+    }));
+}
+
+void AppState::wakeRefreshTick()
+{
+    if (m_loop.restsUntilTick == 0)
+        return;
+    constexpr Duration second{1000};
+    const Duration now = m_env.scheduler->clock().monotonic();
+    const qint64 sinceTick = std::max<qint64>(0, (now - m_loop.lastTickAt).count());
+    const qint64 passed = std::clamp<qint64>((sinceTick + second.count() - 1) / second.count(), 1,
+                                             m_loop.restsUntilTick - m_loop.refreshTick);
+    const qint64 tick = m_loop.refreshTick + passed;
+    m_loop.restsUntilTick = 0;
+    QPointer<AppState> self(this);
+    Scheduler& scheduler = *m_env.scheduler;
+    m_tasks->refreshTimer = ScheduledTask(&scheduler, scheduler.after(m_loop.lastTickAt + passed * second - now, this, [self, tick] {
+        if (self)
+            self->resumeRefreshTickAt(tick);
+    }));
+}
+
+void AppState::resumeRefreshTickAt(qint64 tick)
+{
+    m_loop.restsUntilTick = 0;
+    m_loop.refreshTick = tick - 1;
+    installRefreshTimer();
+    refreshPeriodic();
 }
 
 void AppState::refreshAllSidebars(const QList<RunningAppInfo>& apps, bool force)

@@ -52,6 +52,8 @@ public:
     virtual void updateFrame() = 0;
     virtual void synchronizePinnedMode() = 0;
     virtual void keepWarmTick() = 0;
+    // How long until keepWarmTick() may render again; zero: it may on every tick.
+    virtual Duration keepWarmDueIn() const { return Duration(0); }
     // A native reorder drag or an icon drag is in progress.
     virtual bool isAnyDragActive() const = 0;
 };

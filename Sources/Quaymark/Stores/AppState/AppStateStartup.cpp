@@ -38,6 +38,11 @@ AppState::AppState(Environment environment, QObject* parent)
     m_conversations.dshLastViewedAt = created;
     restorePersistedValues();
     refreshAutoQuitApplicationRules();
+    // What a hidden tick checks every second: any change ends its rest.
+    for (const auto changed : {&AppState::autoQuitStartedAtChanged, &AppState::localSingleLoopEnabledChanged,
+                               &AppState::nowPlayingChanged, &AppState::settingsChanged})
+        connect(this, changed, this, &AppState::wakeRefreshTick);
+    connect(m_env.configuration, &QuaymarkConfigurationStore::changed, this, &AppState::wakeRefreshTick);
     m_isCreated = true;
 }
 
@@ -64,7 +69,12 @@ QCoro::Task<void> AppState::start(FullDiskAccessSnapshot fullDiskAccessSnapshot)
     if (m_env.notifications && !m_tasks->panelObserversInstalled) {
         m_tasks->panelObserversInstalled = true;
         m_env.notifications->observe(QStringLiteral("Quaymark.panelDidShow"), &m_tasks->observerContext,
-                                     [this](const Notification&) { aiConversationPanelDidShow(); });
+                                     [this](const Notification&) {
+                                         wakeRefreshTick();
+                                         aiConversationPanelDidShow();
+                                     });
+        m_env.notifications->observe(QStringLiteral("Quaymark.applicationDrawerDidShow"), &m_tasks->observerContext,
+                                     [this](const Notification&) { wakeRefreshTick(); });
         m_env.notifications->observe(QStringLiteral("Quaymark.panelDidHide"), &m_tasks->observerContext,
                                      [this](const Notification&) { aiConversationPanelDidHide(); });
     }
@@ -283,6 +293,7 @@ void AppState::handleApplicationLaunched(const std::optional<QString>& bundleIde
                                bundlePath ? std::optional(QUrl::fromLocalFile(*bundlePath)) : std::nullopt, name);
     scheduleRunningAppsRefreshAfterLifecycleChange(AppLifecycleRefreshCoordinator::afterLaunch);
     refreshBadges();
+    wakeRefreshTick();
 }
 
 void AppState::handleApplicationTerminated(const QString& appID)
@@ -300,6 +311,7 @@ void AppState::handleApplicationTerminated(const QString& appID)
     if (!stillRunning && m_env.browserWindowRegistry)
         m_env.browserWindowRegistry->remove(appID);
     scheduleRunningAppsRefreshAfterLifecycleChange(AppLifecycleRefreshCoordinator::afterTermination);
+    wakeRefreshTick();
 }
 
 void AppState::handleApplicationActivated(const std::optional<QString>& bundleIdentifier)
@@ -307,6 +319,7 @@ void AppState::handleApplicationActivated(const std::optional<QString>& bundleId
     updateActiveApplication(bundleIdentifier);
     resetAutoQuitTimerForActiveApp();
     scheduleBrowserTabObservationRefresh(bundleIdentifier);
+    wakeRefreshTick();
 }
 
 void AppState::registerBrowserTabInteractionMonitor()

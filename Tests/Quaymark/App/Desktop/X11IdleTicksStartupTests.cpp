@@ -8,7 +8,8 @@
 // find the same frontmost program and the same processes compare nothing again, and a program
 // that starts is still found. With the panel shown and no Chrome running, the ticks leave Chrome's
 // empty tab state alone, ask no VPN client (this desktop has none to ask) and read the now-playing
-// state without asking any browser's tabs.
+// state without asking any browser's tabs. Hidden with nothing due, the tick rests between the
+// ticks that have work.
 
 namespace quaymark {
 namespace {
@@ -72,6 +73,37 @@ TEST_F(X11IdleTicksStartup, HiddenTicksCompareTheProcessListOnlyAfterAProgramSta
     EXPECT_TRUE(ticksCompareNothing());
     EXPECT_TRUE(app(late.pid()).has_value());
     EXPECT_EQ(state->runningApps().size(), 3);
+}
+
+TEST_F(X11IdleTicksStartup, HiddenTicksRestBetweenDueTicksAndAProgramStartedMeanwhileIsListed)
+{
+    ASSERT_TRUE(runUntil([&] { return app(notes.pid()) && app(painter.pid()); })) << listed().toStdString();
+    ASSERT_TRUE(platform.workspace->activate(painter.pid()));
+    ASSERT_TRUE(runUntil([&] {
+        const auto front = platform.workspace->frontmostApplication();
+        return front && front->pid == painter.pid();
+    }));
+    PanelController& panel = delegate->mainPanel()->panel();
+    if (panel.isShown())
+        panel.toggleFromKeyboardShortcut();
+    ASSERT_TRUE(runUntil([&] { return !panel.isShown(); }));
+    ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick > 0; })) << "the hidden tick never rested";
+
+    // A minute of the clock: the count goes on by the seconds, but only the due ticks run.
+    const auto loop = state->refreshLoopValues();
+    runFor(60s);
+    const qint64 counted = state->refreshLoopValues().refreshTick - loop.refreshTick;
+    const qint64 ran = state->refreshLoopValues().ticksRun - loop.ticksRun;
+    EXPECT_GE(counted, 59);
+    EXPECT_LE(counted, 61);
+    EXPECT_GE(ran, 2) << "the slow checks every 30 ticks did not run";
+    EXPECT_LE(ran, 8) << "the hidden tick ran " << ran << " times in 60 s";
+
+    // A program that starts while the tick rests is still listed.
+    const auto late = x11.startClient({"--class", "LateMain", "--instance", "late", "--title", "Late"});
+    ASSERT_NE(late.window, 0u);
+    ASSERT_TRUE(runUntil([&] { return app(late.pid()).has_value(); })) << listed().toStdString();
+    EXPECT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick > 0; })) << "no rest after the start";
 }
 
 TEST_F(X11IdleTicksStartup, ShownTicksWithoutChromeLeaveItsEmptyTabStateAlone)

@@ -364,6 +364,14 @@ void AppStateConversations::sampleDivedViewedThread()
                      });
 }
 
+bool AppStateConversations::isDivedViewedThreadSampleable() const
+{
+    if (!m_env.workspace || !m_env.accessibilityService)
+        return false;
+    const std::optional<platform::RunningApplication> front = m_env.workspace->frontmostApplication();
+    return front && front->bundleIdentifier == sidebarDivedBundleIdentifier;
+}
+
 void AppStateConversations::finishDivedViewedThreadSample(const std::optional<QString>& title)
 {
     m_conversations.isSamplingDivedViewedThread = false;

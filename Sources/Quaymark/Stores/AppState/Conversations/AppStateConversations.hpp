@@ -29,6 +29,8 @@ public:
     void refreshSidebar(Assistant assistant, const QList<RunningAppInfo>& apps, bool force);
     // Notes the thread the Dived app's focused window shows (Dived frontmost; one at a time).
     void sampleDivedViewedThread();
+    // Whether that sampling could start now (the Dived app frontmost).
+    bool isDivedViewedThreadSampleable() const;
     // The user opened the Dived thread now: seen, and shown read at once.
     void markDivedThreadSeen(const QString& id);
     // The list with the Claude sessions opened from the panel in the last 90 s shown read.
