@@ -157,12 +157,14 @@ public:
         calls.append(QStringLiteral("open"));
     }
     void noteClosedTabTrackingTabs(const QList<BrowserOpenTab>& tabs, const QSet<QString>& completeBundles,
-                                   const QDateTime&) override
+                                   const QDateTime& at) override
     {
         ++storeCalls;
         calls.append(QStringLiteral("closed"));
         lastOpenTabs = tabs;
         lastCompleteBundles = completeBundles;
+        if (closedTabsSink)
+            closedTabsSink(tabs, completeBundles, at);
     }
     void noteFocusedTabs(const QSet<QString>& keys, const QDateTime&) override
     {
@@ -182,6 +184,8 @@ public:
     QStringList calls; // which store was told, in order
     QList<BrowserOpenTab> lastOpenTabs;
     QSet<QString> lastCompleteBundles;
+    // Also handed what the closed-tab store is told (e.g. a real store), when set.
+    std::function<void(const QList<BrowserOpenTab>&, const QSet<QString>&, const QDateTime&)> closedTabsSink;
     QSet<QString> lastFocused;
     QSet<QString> lastAudible;
     QStringList updated;

@@ -82,3 +82,42 @@ TEST(TabHistoryFeed, OnlyAReadOfEveryWindowOfABrowserMarksItComplete)
         EXPECT_EQ(h.history->calls, (QStringList{"open", "closed", "focused", "audible"})) << c.name;
     }
 }
+
+// A tab taken out of the map by a local edit (which reads nothing): the next complete read finds
+// the map as the edit left it and tells the closed-tab store alone, marked complete; a partial
+// read that finds it so tells nobody.
+TEST(TabHistoryFeed, AReadThatConfirmsALocalEditTellsTheClosedTabStore)
+{
+    const struct {
+        const char* name;
+        AccessibilityTabsSnapshot read;
+        QSet<quint32> current;
+        bool preserve;
+        QStringList calls;
+    } cases[] = {
+        {"a complete read", feedRead({1, 2}, {feedWindow(1, {"a"}), feedWindow(2, {"c"})}), {1, 2}, false, {"closed"}},
+        {"a partial read", feedRead({1}, {feedWindow(1, {"a"})}), {1, 2}, true, {}},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        AppState& state = h.create();
+        state.updateGenericTabs(feedRead({1, 2}, {feedWindow(1, {"a", "b"}), feedWindow(2, {"c"})}), {1, 2}, false,
+                                std::nullopt);
+        QHash<quint32, GenericWindowTabsInfo> edited = state.genericTabsByWindowID();
+        edited[1].tabs.removeLast();
+        state.setGenericTabsByWindowID(edited);
+        ASSERT_TRUE(h.history->lastCompleteBundles.isEmpty()) << c.name << ": the edit read nothing";
+        h.history->calls.clear();
+        state.updateGenericTabs(c.read, c.current, c.preserve, std::nullopt);
+        ASSERT_EQ(state.genericTabsByWindowID(), edited) << c.name << ": the read found the edited map";
+        EXPECT_EQ(h.history->calls, c.calls) << c.name;
+        if (c.calls.isEmpty())
+            continue;
+        EXPECT_EQ(h.history->lastCompleteBundles, QSet<QString>{feedBundle}) << c.name;
+        QStringList open;
+        for (const BrowserOpenTab& tab : h.history->lastOpenTabs)
+            open.append(tab.url);
+        open.sort();
+        EXPECT_EQ(open, (QStringList{"a", "c"})) << c.name;
+    }
+}

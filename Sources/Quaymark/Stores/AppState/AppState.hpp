@@ -748,8 +748,10 @@ private:
     // Tab observation
     QCoro::Task<void> runStartupObservation(TaskSlot::Token token);
     QHash<QString, QString> tabRecentKeysByStableID() const;
-    // The browsers the change being published read in full (see publishCompleteTabRead).
+    // The browsers the change being published read in full (see publishCompleteTabRead), and
+    // whether the closed-tab store was told of that read.
     QSet<QString> m_completeTabReadBundles;
+    bool m_completeTabReadNoted = false;
     void removePlayersOfClosedChromeTabs(const QHash<QString, ChromeWindowTabsInfo>& previous);
 
     // Background

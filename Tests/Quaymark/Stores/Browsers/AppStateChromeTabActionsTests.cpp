@@ -3,6 +3,7 @@
 #include "Foundation/SerialQueue.hpp"
 #include "Platform/Accessibility/ScriptRequest.hpp"
 #include "Models/Browsers/Favicons/BrowserTabFaviconKey.hpp"
+#include "Services/TabHistory/BrowserClosedTabStore.hpp"
 #include "Stores/AppFeatureName.hpp"
 #include "Stores/Browsers/Favicons/PendingBrowserFaviconRefresh.hpp"
 
@@ -151,6 +152,43 @@ TEST_F(ChromeTabActionsFixture, ClosingRemovesTheRowBeforeTheScriptAnswers)
     ASSERT_TRUE(waitFor([&] { return browserTabIDs("1") == QStringList{"11"}; }));
     ASSERT_NO_FATAL_FAILURE(waitForActionRead());
     EXPECT_EQ(tabIDs(published().value("1")), QStringList{"1:11"});
+}
+
+// The closed-tab store fed by the state, as start-up wires it; it knows Chrome's tabs from the
+// fixture's first read.
+struct ChromeTabCloseHistory : ChromeTabActionsFixture {
+    ChromeTabCloseHistory()
+    {
+        h.history->closedTabsSink = [this](const QList<BrowserOpenTab>& tabs, const QSet<QString>& complete, const QDateTime& at) {
+            closedTabs.noteOpenTabs(tabs, complete, at);
+        };
+    }
+    QStringList closedURLs() const
+    {
+        QStringList urls;
+        for (const BrowserClosedTabStore::Entry& entry : closedTabs.entries())
+            urls.append(entry.url);
+        return urls;
+    }
+    BrowserClosedTabStore closedTabs{BrowserClosedTabStore::Dependencies{&h.scheduler, nullptr, nullptr, nullptr, {}}};
+};
+
+// The close takes the row out at once and the browser's answer leaves the list as that edit did:
+// every later read finds the map unchanged, and still the tab must be listed as closed.
+TEST_F(ChromeTabCloseHistory, AClosedTabIsListedOnceAReadConfirmsTheListTheCloseLeft)
+{
+    ASSERT_TRUE(closedTabs.comparesBrowser(chromeID)) << "the first read was complete";
+    ASSERT_TRUE(closedURLs().isEmpty());
+    state().close(cachedTab("1:10"));
+    ASSERT_TRUE(waitFor([&] { return browserTabIDs("1") == QStringList{"11"}; }));
+    ASSERT_NO_FATAL_FAILURE(waitForActionRead());
+    const auto before = published();
+    for (int read = 0; read < 2; ++read) {
+        ASSERT_NO_FATAL_FAILURE(readChrome());
+        EXPECT_EQ(published(), before) << "the read found the list the close left";
+        EXPECT_EQ(closedURLs().join(' ').toStdString(), "https://alpha.example/") << "read " << read;
+    }
+    EXPECT_EQ(browserTabIDs("1"), QStringList{"11"});
 }
 
 TEST_F(ChromeTabActionsFixture, ATabThatLeftTheListBeforeThePermissionCheckIsNotClosed)

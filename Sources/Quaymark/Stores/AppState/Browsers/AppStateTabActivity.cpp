@@ -48,6 +48,7 @@ void AppState::recordBrowserTabActivity()
         return;
     history->noteOpenTabs(tabRecentKeysByStableID(), now());
     history->noteClosedTabTrackingTabs(closedTabTrackingTabs(), m_completeTabReadBundles, now());
+    m_completeTabReadNoted = true;
     history->noteFocusedTabs(focusedTabRecentKeys(), now());
     history->noteAudibleTabs(BrowserTabRecentKeys::audible(m_tabs.chromeTabsByChromeWindowID, m_tabs.genericTabsByWindowID,
                                                         m_tabs.audibleGenericTabIDs),

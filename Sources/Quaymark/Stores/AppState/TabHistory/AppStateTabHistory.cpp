@@ -27,9 +27,16 @@ std::optional<QString> tabHistoryBundleOf(const GenericWindowTabsInfo& window)
 
 void AppStateTabHistory::publishCompleteTabRead(const QSet<QString>& bundles, const std::function<void()>& publish)
 {
-    const QSet<QString> outer = std::exchange(appState().m_completeTabReadBundles, bundles);
+    AppState& state = appState();
+    const QSet<QString> outer = std::exchange(state.m_completeTabReadBundles, bundles);
+    const bool outerNoted = std::exchange(state.m_completeTabReadNoted, false);
     publish();
-    appState().m_completeTabReadBundles = outer;
+    // A read that finds the map as a local edit left it (a tab the close action took out at once)
+    // still confirms that edit to the closed-tab store, which only compares complete reads.
+    if (!bundles.isEmpty() && !state.m_completeTabReadNoted && state.m_env.seams.tabHistory)
+        state.m_env.seams.tabHistory->noteClosedTabTrackingTabs(closedTabTrackingTabs(), bundles, state.now());
+    state.m_completeTabReadBundles = outer;
+    state.m_completeTabReadNoted = outerNoted;
 }
 
 QSet<QString> AppStateTabHistory::completeGenericTabBundles(const QHash<quint32, GenericWindowTabsInfo>& merged,
