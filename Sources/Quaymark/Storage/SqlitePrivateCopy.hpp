@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QTemporaryDir;
 
@@ -26,6 +27,22 @@ public:
     // removed); a side file that fails to copy is left out.
     static std::optional<SqlitePrivateCopy> make(const QString& databasePath, const QString& baseFolder,
                                                  const QString& prefix, const QStringList& sideFileSuffixes);
+
+    // The database and each side file as found on disk (device, inode, size, modification time;
+    // an absent side file counts as such): while it stays the same, so does what a copy would hold.
+    struct SourceIdentity {
+        struct File {
+            quint64 device = 0;
+            quint64 inode = 0;
+            qint64 size = -1; // -1: absent
+            qint64 modifiedNanoseconds = 0;
+            bool operator==(const File&) const = default;
+        };
+        std::vector<File> files; // the database, then the side files in order
+        bool operator==(const SourceIdentity&) const = default;
+    };
+    // None when the database is not a regular file.
+    static std::optional<SourceIdentity> sourceIdentity(const QString& databasePath, const QStringList& sideFileSuffixes);
 
     // Removes the folders named "<prefix>..." in `baseFolder` last modified `age` or more before `now`.
     static int removeStale(const QString& baseFolder, const QString& prefix, const QDateTime& now,

@@ -32,16 +32,16 @@ QList<GenericTabHistoryRecord> historyRows(SqliteStatement& statement)
 }
 
 // The history rows one query gives on a private copy; none when the copy or the query fails.
-QList<GenericTabHistoryRecord> historyFromCopy(const std::optional<SqlitePrivateCopy>& copy, const QString& query)
+std::optional<QList<GenericTabHistoryRecord>> historyFromCopy(const std::optional<SqlitePrivateCopy>& copy, const QString& query)
 {
     if (!copy)
-        return {};
+        return std::nullopt;
     const auto database = SqliteDatabase::openPrivateCopy(copy->path(), {});
     if (!database)
-        return {};
+        return std::nullopt;
     auto statement = database->prepare(query);
     if (!statement)
-        return {};
+        return std::nullopt;
     return historyRows(*statement);
 }
 
@@ -193,11 +193,104 @@ std::optional<QString> GenericTabIconService::originPrefix(const QString& url)
     return prefix + QLatin1Char('/');
 }
 
+namespace generic_tab_reader_detail {
+
+const QStringList& sideFileSuffixes()
+{
+    static const QStringList suffixes{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+    return suffixes;
+}
+
+} // namespace generic_tab_reader_detail
+
 std::optional<SqlitePrivateCopy> GenericTabIconService::temporaryCopy(const QString& databasePath) const
 {
     const QString base = m_options.temporaryFolder.isEmpty() ? temporaryCopyBase() : m_options.temporaryFolder;
-    return SqlitePrivateCopy::make(databasePath, base, QString::fromLatin1(temporaryCopyPrefix),
-                                   {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")});
+    std::optional<SqlitePrivateCopy> copy = SqlitePrivateCopy::make(databasePath, base, QString::fromLatin1(temporaryCopyPrefix),
+                                                                    generic_tab_reader_detail::sideFileSuffixes());
+    if (copy)
+        ++m_copies;
+    return copy;
+}
+
+GenericTabIconService::KeptAnswers& GenericTabIconService::keptAnswers(const QString& databasePath,
+                                                                      const SqlitePrivateCopy::SourceIdentity& identity) const
+{
+    auto kept = m_keptAnswers.find(databasePath);
+    if (kept == m_keptAnswers.end()) {
+        if (m_keptAnswers.size() >= maximumAnsweredDatabases)
+            m_keptAnswers.clear();
+        kept = m_keptAnswers.insert(databasePath, KeptAnswers{identity, {}, {}});
+    } else if (!(kept->identity == identity)) {
+        *kept = KeptAnswers{identity, {}, {}};
+    }
+    return *kept;
+}
+
+QList<GenericTabHistoryRecord> GenericTabIconService::keptHistory(const QString& databasePath, const QString& query) const
+{
+    // Taken before the copy: a change made while copying shows as a change at the next read.
+    const auto identity = SqlitePrivateCopy::sourceIdentity(databasePath, generic_tab_reader_detail::sideFileSuffixes());
+    if (!identity)
+        return {};
+    {
+        const std::lock_guard lock(m_keptLock);
+        const KeptAnswers& kept = keptAnswers(databasePath, *identity);
+        if (const auto found = kept.historyByQuery.constFind(query); found != kept.historyByQuery.cend())
+            return *found;
+    }
+    const auto copy = temporaryCopy(databasePath);
+    if (!copy)
+        return {};
+    std::optional<QList<GenericTabHistoryRecord>> records = generic_tab_reader_detail::historyFromCopy(copy, query);
+    if (!records)
+        return {};
+    const std::lock_guard lock(m_keptLock);
+    KeptAnswers& kept = keptAnswers(databasePath, *identity);
+    if (kept.historyByQuery.size() < maximumAnswersPerDatabase)
+        kept.historyByQuery.insert(query, *records);
+    return *records;
+}
+
+QHash<QString, QByteArray> GenericTabIconService::keptFavicons(const QString& databasePath, const QStringList& urls,
+                                                               FaviconQuery query) const
+{
+    QHash<QString, QByteArray> found;
+    if (urls.isEmpty())
+        return found;
+    const auto identity = SqlitePrivateCopy::sourceIdentity(databasePath, generic_tab_reader_detail::sideFileSuffixes());
+    if (!identity)
+        return found;
+    QStringList missing;
+    {
+        const std::lock_guard lock(m_keptLock);
+        const KeptAnswers& kept = keptAnswers(databasePath, *identity);
+        for (const QString& url : urls) {
+            const auto icon = kept.iconByURL.constFind(url);
+            if (icon == kept.iconByURL.cend())
+                missing.append(url);
+            else if (*icon)
+                found.insert(url, **icon);
+        }
+    }
+    if (missing.isEmpty())
+        return found;
+    missing.removeDuplicates();
+    // None: the copy or the query failed, and nothing is known of the addresses.
+    const std::optional<QHash<QString, QByteArray>> queried = (this->*query)(databasePath, missing);
+    if (!queried)
+        return found;
+    for (auto it = queried->cbegin(); it != queried->cend(); ++it)
+        found.insert(it.key(), it.value());
+    const std::lock_guard lock(m_keptLock);
+    KeptAnswers& kept = keptAnswers(databasePath, *identity);
+    for (const QString& url : std::as_const(missing)) {
+        if (kept.iconByURL.size() >= maximumAnswersPerDatabase)
+            kept.iconByURL.clear();
+        const auto icon = queried->constFind(url);
+        kept.iconByURL.insert(url, icon == queried->cend() ? std::nullopt : std::optional<QByteArray>(*icon));
+    }
+    return found;
 }
 
 QList<GenericTabHistoryRecord> GenericTabIconService::historyRecords(const QString& profileURL,
@@ -220,10 +313,9 @@ QList<GenericTabHistoryRecord> GenericTabIconService::historyRecords(const QStri
 
 QList<GenericTabHistoryRecord> GenericTabIconService::queryHistory(const QString& databasePath) const
 {
-    return generic_tab_reader_detail::historyFromCopy(temporaryCopy(databasePath),
-                                                      QStringLiteral("select title, url from urls where title != '' "
-                                                                     "order by last_visit_time desc limit %1")
-                                                          .arg(maximumHistoryRecords));
+    return keptHistory(databasePath, QStringLiteral("select title, url from urls where title != '' "
+                                                    "order by last_visit_time desc limit %1")
+                                         .arg(maximumHistoryRecords));
 }
 
 QList<GenericTabHistoryRecord> GenericTabIconService::firefoxHistoryRecords(const QString& profileURL) const
@@ -231,13 +323,22 @@ QList<GenericTabHistoryRecord> GenericTabIconService::firefoxHistoryRecords(cons
     const QString path = QDir(profileURL).filePath(QStringLiteral("places.sqlite"));
     if (!QFileInfo::exists(path))
         return {};
-    return generic_tab_reader_detail::historyFromCopy(
-        temporaryCopy(path), QStringLiteral("select title, url from moz_places where title is not null and "
+    return keptHistory(path, QStringLiteral("select title, url from moz_places where title is not null and "
                                             "title != '' order by last_visit_date desc limit %1")
                                  .arg(maximumHistoryRecords));
 }
 
 QHash<QString, QByteArray> GenericTabIconService::queryFavicons(const QString& databasePath, const QStringList& urls) const
+{
+    return keptFavicons(databasePath, urls, &GenericTabIconService::copiedFavicons);
+}
+
+QHash<QString, QByteArray> GenericTabIconService::queryFirefoxFavicons(const QString& databasePath, const QStringList& urls) const
+{
+    return keptFavicons(databasePath, urls, &GenericTabIconService::copiedFirefoxFavicons);
+}
+
+std::optional<QHash<QString, QByteArray>> GenericTabIconService::copiedFavicons(const QString& databasePath, const QStringList& urls) const
 {
     using namespace generic_tab_reader_detail;
     QHash<QString, QByteArray> found;
@@ -245,13 +346,13 @@ QHash<QString, QByteArray> GenericTabIconService::queryFavicons(const QString& d
         return found;
     const auto copy = temporaryCopy(databasePath);
     if (!copy)
-        return found;
+        return std::nullopt;
     const auto database = SqliteDatabase::openPrivateCopy(copy->path(), {});
     if (!database)
-        return found;
+        return std::nullopt;
     auto statement = database->prepare(chromiumFaviconStatement());
     if (!statement)
-        return found;
+        return std::nullopt;
     const ReadTransaction transaction(*database);
     for (const QString& url : urls) {
         // The page's own mappings: exactly this address.
@@ -268,7 +369,7 @@ QHash<QString, QByteArray> GenericTabIconService::queryFavicons(const QString& d
     return found;
 }
 
-QHash<QString, QByteArray> GenericTabIconService::queryFirefoxFavicons(const QString& databasePath, const QStringList& urls) const
+std::optional<QHash<QString, QByteArray>> GenericTabIconService::copiedFirefoxFavicons(const QString& databasePath, const QStringList& urls) const
 {
     using namespace generic_tab_reader_detail;
     QHash<QString, QByteArray> found;
@@ -276,13 +377,13 @@ QHash<QString, QByteArray> GenericTabIconService::queryFirefoxFavicons(const QSt
         return found;
     const auto copy = temporaryCopy(databasePath);
     if (!copy)
-        return found;
+        return std::nullopt;
     const auto database = SqliteDatabase::openPrivateCopy(copy->path(), {});
     if (!database)
-        return found;
+        return std::nullopt;
     auto statement = database->prepare(firefoxFaviconStatement());
     if (!statement)
-        return found;
+        return std::nullopt;
     const ReadTransaction transaction(*database);
     for (const QString& url : urls) {
         // Without an origin the range is empty and only the page itself matches.

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -40,6 +41,9 @@ public:
     // A private copy folder left behind by an ended process counts as stale after this long.
     static constexpr Duration staleCopyAge = seconds(60);
     static constexpr auto temporaryCopyPrefix = "Quaymark-GenericTabs-";
+    // Databases whose answers are kept while their files stay the same, and answers kept for each.
+    static constexpr qsizetype maximumAnsweredDatabases = 32;
+    static constexpr qsizetype maximumAnswersPerDatabase = 512;
     static constexpr auto safariBundleIdentifier = "com.apple.Safari";
     static constexpr auto firefoxBundleIdentifier = "org.mozilla.firefox";
 
@@ -133,6 +137,9 @@ public:
     static QHash<QString, QByteArray> extensionIconDataByURL(const QStringList& urls, const QString& profileURL);
     static std::optional<QByteArray> extensionIconData(const QString& extensionID, const QString& profileURL);
 
+    // Private copies made so far, for tests of the kept answers.
+    int copyCount() const { return m_copies.load(); }
+
     // Scheme, "://", host, optional port, "/" for http and https addresses with a host.
     static std::optional<QString> originPrefix(const QString& url);
 
@@ -156,7 +163,26 @@ private:
     QHash<QString, QByteArray> faviconDataByURL(const QStringList& urls, const QStringList& profileURLs,
                                                 const GenericTabIconContext& context) const;
 
+    // What queries of one database answered while its files were as `identity` says; no query
+    // runs again, and no copy is made, for an answer kept here.
+    struct KeptAnswers {
+        SqlitePrivateCopy::SourceIdentity identity;
+        QHash<QString, QList<GenericTabHistoryRecord>> historyByQuery;
+        QHash<QString, std::optional<QByteArray>> iconByURL; // none: the database has no icon
+    };
+    using FaviconQuery = std::optional<QHash<QString, QByteArray>> (GenericTabIconService::*)(const QString&, const QStringList&) const;
+    QHash<QString, QByteArray> keptFavicons(const QString& databasePath, const QStringList& urls, FaviconQuery query) const;
+    QList<GenericTabHistoryRecord> keptHistory(const QString& databasePath, const QString& query) const;
+    // None when the copy or the query failed.
+    std::optional<QHash<QString, QByteArray>> copiedFavicons(const QString& databasePath, const QStringList& urls) const;
+    std::optional<QHash<QString, QByteArray>> copiedFirefoxFavicons(const QString& databasePath, const QStringList& urls) const;
+    // The kept answers of a database whose files are still `identity`, made empty when they changed.
+    KeptAnswers& keptAnswers(const QString& databasePath, const SqlitePrivateCopy::SourceIdentity& identity) const;
+
     Options m_options;
+    mutable std::mutex m_keptLock; // guards m_keptAnswers
+    mutable QHash<QString, KeptAnswers> m_keptAnswers;
+    mutable std::atomic<int> m_copies{0};
     std::mutex m_lock; // guards m_cachedIcons
     QHash<QString, CachedIcon> m_cachedIcons;
 };

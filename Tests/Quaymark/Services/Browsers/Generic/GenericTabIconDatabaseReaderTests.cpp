@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <fcntl.h>
+#include <functional>
 #include <future>
 
 #include <sqlite3.h>
@@ -330,4 +332,84 @@ TEST_F(DatabaseReaderTest, NamesThatAreNoRegularFilesAreNeverOpened)
     EXPECT_TRUE(service().firefoxHistoryRecords(inRoot("firefox/p")).isEmpty());
     EXPECT_FALSE(service().temporaryCopy(places).has_value());
     EXPECT_TRUE(leftoverCopies().isEmpty());
+}
+
+namespace generic_tab_reader_tests {
+
+// Gives the file a modification time `seconds` after its own; nothing else of it changes.
+void moveModificationTime(const QString& path, int seconds)
+{
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    timespec times[2] = {info.st_atim, info.st_mtim};
+    times[1].tv_sec += seconds;
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+struct KeptAnswerCase {
+    const char* name;
+    std::function<void(const QString& database)> change;
+    QStringList asked;
+    int copies; // made by both reads together
+    QHash<QString, QByteArray> expected;
+};
+
+} // namespace generic_tab_reader_tests
+
+TEST_F(DatabaseReaderTest, AFaviconDatabaseIsCopiedAgainOnlyWhenItsFilesOrTheAddressesChanged)
+{
+    const QString a = QStringLiteral("https://a.example/");
+    const QString none = QStringLiteral("https://none.example/");
+    const QString b = QStringLiteral("https://b.example/");
+    const auto replaceWith = [this](QByteArray icon) {
+        return [this, icon](const QString& database) {
+            const QString other = inRoot("Elsewhere/Favicons");
+            writeChromiumFavicons(other, {{1, "", {"https://a.example/"}, {{16, 0, icon}}}});
+            ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(database).constData()), 0);
+        };
+    };
+    const QList<KeptAnswerCase> cases{
+        {"unchanged", [](const QString&) {}, {a}, 1, {{a, "one"}}},
+        {"an address without an icon, asked again", [](const QString&) {}, {none}, 1, {}},
+        {"a later modification time", [](const QString& database) { moveModificationTime(database, 10); }, {a}, 2, {{a, "one"}}},
+        {"replaced by another file", replaceWith("two"), {a}, 2, {{a, "two"}}},
+        {"a side file appeared", [](const QString& database) { writeFixtureFile(database + "-journal", {}); }, {a}, 2, {{a, "one"}}},
+        {"an address not asked before", [](const QString&) {}, {a, b}, 2, {{a, "one"}}},
+        {"removed", [](const QString& database) { ASSERT_TRUE(QFile::remove(database)); }, {a}, 1, {}},
+    };
+    for (const KeptAnswerCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(QDir(inRoot("Browser")).removeRecursively());
+        writeChromiumFavicons(favicons(), {{1, "", {a}, {{16, 0, "one"}}}});
+        const GenericTabIconService reader(options());
+        EXPECT_EQ(reader.queryFavicons(favicons(), {a, none}), (QHash<QString, QByteArray>{{a, "one"}}));
+        EXPECT_EQ(reader.copyCount(), 1);
+        test.change(favicons());
+        EXPECT_EQ(reader.queryFavicons(favicons(), test.asked), test.expected);
+        EXPECT_EQ(reader.copyCount(), test.copies);
+        EXPECT_TRUE(leftoverCopies().isEmpty());
+    }
+}
+
+TEST_F(DatabaseReaderTest, HistoryIsCopiedAgainOnlyWhenItsFilesChanged)
+{
+    const QString profile = inRoot("Browser/Default");
+    const QString path = QDir(profile).filePath("History");
+    writeHistory(path, HistoryLayout::ChromiumHistory, {{"First", "https://a.example/1", 1}});
+    const GenericTabIconService reader(options());
+    const QList<GenericTabHistoryRecord> first{{"First", "https://a.example/1"}};
+    EXPECT_EQ(reader.historyRecords(profile, chromiumContext()), first);
+    EXPECT_EQ(reader.historyRecords(profile, chromiumContext()), first);
+    EXPECT_EQ(reader.copyCount(), 1);
+    // A visit written by the browser: read from a new copy.
+    sqlite3* browser = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &browser, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(browser, "insert into urls (url, title, last_visit_time) values ('https://a.example/2', 'Second', 2)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(browser);
+    moveModificationTime(path, 10);
+    EXPECT_EQ(reader.historyRecords(profile, chromiumContext()),
+              (QList<GenericTabHistoryRecord>{{"Second", "https://a.example/2"}, {"First", "https://a.example/1"}}));
+    EXPECT_EQ(reader.copyCount(), 2);
 }
