@@ -16,6 +16,9 @@ public:
     QCoro::Task<ScriptResult> run(ScriptRequest request) override;
     std::optional<quint64> answerGeneration(const QString& operation) const override;
 
+    // Whether the runner is one of these (no script can run through it).
+    static bool isMissing(const ScriptRunner* runner) { return dynamic_cast<const MissingInterpreterScriptRunner*>(runner); }
+
     // How many requests were answered (for tests and the log).
     quint64 requestCount() const { return m_requests.load(std::memory_order_relaxed); }
 

@@ -36,9 +36,10 @@ protected:
     {
         return dynamic_cast<platform::MissingInterpreterScriptRunner*>(platform.scriptRunner.get());
     }
-    // The log's lines that speak of scripts.
+    // The log's lines that speak of scripts (the last of them kept for a failure's message).
     int scriptLogLines()
     {
+        lastScriptLines.clear();
         log.flush();
         QFile file(log.filePath());
         if (!file.open(QIODevice::ReadOnly))
@@ -46,11 +47,16 @@ protected:
         int lines = 0;
         while (!file.atEnd()) {
             const QString line = QString::fromUtf8(file.readLine(64 * 1024));
-            if (line.contains(QLatin1String("script"), Qt::CaseInsensitive) || line.contains(QLatin1String("osascript")))
+            if (line.contains(QLatin1String("script"), Qt::CaseInsensitive)) {
                 ++lines;
+                lastScriptLines << line.trimmed();
+                if (lastScriptLines.size() > 6)
+                    lastScriptLines.removeFirst();
+            }
         }
         return lines;
     }
+    QStringList lastScriptLines;
 };
 
 TEST_F(X11ScriptRouteStartup, TheRunnerSaysNoScriptRunsAndNoDemoApplicationAnswers)
@@ -139,7 +145,8 @@ TEST_F(X11ScriptRouteFlatpakChromeStartup, ChromeNamedAsOnTheMacShowsNoDemoTabsA
     EXPECT_TRUE(delegate->mainPanel()->panel().isShown());
     EXPECT_TRUE(state->chromeTabsByChromeWindowID().isEmpty()) << "tabs came from somewhere on a desktop that runs no script";
     EXPECT_LE(runner()->requestCount() - asked, 3u) << "the shown ticks ask Chrome's scripts again and again";
-    EXPECT_EQ(scriptLogLines(), logged) << "script failures are logged on every tick";
+    EXPECT_EQ(scriptLogLines(), logged) << "script failures are logged on every tick: "
+                                         << lastScriptLines.join(u'\n').toStdString();
 }
 
 } // namespace
