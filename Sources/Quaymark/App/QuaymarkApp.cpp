@@ -247,7 +247,7 @@ int QuaymarkApp::main(int argc, char* argv[])
     HotKeysChoice hotKeys = chooseHotKeys(QGuiApplication::platformName());
     platform.hotKeys = hotKeys.hotKeys;
     // Scripts go to the system's script interpreter where one is installed; without one (Linux)
-    // the simulated desktop's applications answer them.
+    // the user's own desktop answers that none runs and a simulated desktop's applications answer.
     if (auto interpreter = platform::OsascriptScriptRunner::ifInstalled())
         platform.scriptRunner = std::move(interpreter);
     // The sound server's output devices on the user's own desktop, where its client is installed;

@@ -18,7 +18,7 @@ public:
     explicit OsascriptScriptRunner(QString program = defaultProgram);
 
     // A runner when the interpreter exists at that path; none elsewhere (this includes Linux,
-    // where the simulated desktop answers the scripts).
+    // where the user's own desktop runs no script).
     static std::shared_ptr<OsascriptScriptRunner> ifInstalled(const QString& program = defaultProgram);
 
     // The interpreter's arguments for a script.

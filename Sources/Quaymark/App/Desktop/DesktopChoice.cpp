@@ -6,6 +6,7 @@
 #include "Freedesktop/Applications/DesktopEntryApplicationCatalogue.hpp"
 #include "Freedesktop/Applications/DesktopPinnedApplications.hpp"
 #include "Freedesktop/Session/StatusNotifierItems.hpp"
+#include "Processes/MissingInterpreterScriptRunner.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedPermissions.hpp"
 #include "X11/X11DesktopConnection.hpp"
@@ -284,6 +285,8 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
         // refuses it); screen pictures need no grant under X11.
         loaded.platform.permissions = std::make_shared<platform::X11DesktopPermissions>(
             loaded.platform.permissions, platform::X11DesktopPermissions::defaultProbePath());
+        // Scripts find no interpreter here: the demo desktop's applications never answer them.
+        loaded.platform.scriptRunner = std::make_shared<platform::MissingInterpreterScriptRunner>();
         // This desktop has no network-configuration tool to ask for the VPN client's state: the
         // demo desktop's answers would be its own, so the VPN is not read here.
         loaded.platform.networkConfiguration = nullptr;

@@ -4,6 +4,7 @@
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Platform/Accessibility/ScriptRunner.hpp"
+#include "Processes/MissingInterpreterScriptRunner.hpp"
 #include "Services/Browsers/Chromium/ChromeWindowMatchingPolicy.hpp"
 
 #include <QUrl>
@@ -41,6 +42,12 @@ std::optional<QString> ChromeTabsService::runOsascript(platform::ScriptLanguage 
         // removed, at most 300 characters.
         if (result.error().kind == platform::ScriptErrorKind::TimedOut)
             return std::nullopt;
+        // No interpreter: the same words every time, said once.
+        if (result.error().kind == platform::ScriptErrorKind::InterpreterMissing) {
+            if (!m_reportedMissingInterpreter.exchange(true))
+                QuaymarkDiagnostics::info(QStringLiteral("Chrome tabs: %1").arg(result.error().message));
+            return std::nullopt;
+        }
         const QString errorText =
             DiagnosticLogRedactor::redact(result.error().message, QuaymarkDiagnostics::homeDirectory()).left(300);
         QuaymarkDiagnostics::error(
@@ -51,6 +58,11 @@ std::optional<QString> ChromeTabsService::runOsascript(platform::ScriptLanguage 
     if (output.endsWith(QLatin1Char('\n')))
         output.chop(1);
     return output;
+}
+
+bool ChromeTabsService::runsScripts() const
+{
+    return m_runner && !platform::MissingInterpreterScriptRunner::isMissing(m_runner.get());
 }
 
 bool ChromeTabsService::isValidWindowID(const QString& chromeWindowID)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Foundation/Clock.hpp"
+
+#include <atomic>
 #include "Models/Browsers/Chromium/ChromeTabInfo.hpp"
 #include "Models/NowPlaying/ChromeTabMediaInfo.hpp"
 #include "Models/Browsers/Chromium/ChromeTabResults.hpp"
@@ -87,6 +89,8 @@ public:
     // The runner's answer generation of the inventory script: while it stays, the script answers
     // as before. None where the runner cannot tell.
     std::optional<quint64> inventoryGeneration() const;
+    // Whether its scripts can run at all (a desktop without a script interpreter runs none).
+    bool runsScripts() const;
     // Every tab, windows in the browser's order; empty when the read failed.
     QList<ChromeTabInfo> allTabsSnapshot() const;
     // None when the browser does not run or the read failed.
@@ -251,6 +255,7 @@ private:
     std::optional<QList<ChromeScriptWindow>> decodedInventory(const QString& answer) const;
 
     std::shared_ptr<platform::ScriptRunner> m_runner;
+    mutable std::atomic<bool> m_reportedMissingInterpreter{false};
     struct DecodedInventory;
     std::shared_ptr<DecodedInventory> m_lastInventory;
 };

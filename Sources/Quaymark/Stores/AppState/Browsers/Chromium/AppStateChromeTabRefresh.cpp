@@ -247,7 +247,8 @@ void AppState::refreshChromeTabs(const QList<RunningAppInfo>& apps, bool force, 
     }
     const std::shared_ptr<ChromeTabsService> service = m_env.chromeTabsService;
     const std::shared_ptr<platform::Permissions> permissions = m_env.permissions;
-    if (!service || !permissions)
+    // Without a script interpreter Chrome's tabs are not read by script at all.
+    if (!service || !permissions || !service->runsScripts())
         return;
 
     // The same answer for the same windows would leave every map as it is: no read.

@@ -1,0 +1,153 @@
+#include "Quaymark/App/Desktop/X11DesktopStartup.hpp"
+
+#include "App/Browsers/DemoBrowserProfile.hpp"
+#include "App/Browsers/RemoteFaviconAccess.hpp"
+#include "App/NowPlaying/NowPlayingPlayers.hpp"
+#include "Processes/MissingInterpreterScriptRunner.hpp"
+#include "Services/QuickSwitches/VeroVavoroService.hpp"
+#include "Services/QuickSwitches/VeroVavoroSwitches.hpp"
+#include "Simulated/Browsers/SimulatedScriptRunner.hpp"
+
+#include <qcoro/qcorotask.h>
+
+// The started program on the real X11 desktop, which has no script interpreter: its script runner
+// answers every request that none runs, so no demo application ever answers one; the features that
+// read scripts elsewhere show what this desktop has (no demo tabs or browser profiles, the quick
+// switches served by the desktop's settings), and half a minute of shown ticks asks the runner
+// nothing again and logs no script failure over and over.
+
+namespace quaymark {
+namespace {
+
+using namespace std::chrono_literals;
+
+class X11ScriptRouteStartup : public X11DesktopStartup {
+protected:
+    void runFor(std::chrono::milliseconds span)
+    {
+        for (auto left = span; left > 0ms; left -= 50ms) {
+            scheduler.advance(50ms);
+            QCoreApplication::processEvents();
+        }
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
+        QCoreApplication::processEvents();
+    }
+    platform::MissingInterpreterScriptRunner* runner() const
+    {
+        return dynamic_cast<platform::MissingInterpreterScriptRunner*>(platform.scriptRunner.get());
+    }
+    // The log's lines that speak of scripts (the last of them kept for a failure's message).
+    int scriptLogLines()
+    {
+        lastScriptLines.clear();
+        log.flush();
+        QFile file(log.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        int lines = 0;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine(64 * 1024));
+            if (line.contains(QLatin1String("script"), Qt::CaseInsensitive)) {
+                ++lines;
+                lastScriptLines << line.trimmed();
+                if (lastScriptLines.size() > 6)
+                    lastScriptLines.removeFirst();
+            }
+        }
+        return lines;
+    }
+    QStringList lastScriptLines;
+};
+
+TEST_F(X11ScriptRouteStartup, TheRunnerSaysNoScriptRunsAndNoDemoApplicationAnswers)
+{
+    ASSERT_TRUE(runUntil([&] { return app(notes.pid()) && app(painter.pid()); })) << listed().toStdString();
+    ASSERT_NE(runner(), nullptr) << "the X11 desktop kept another script runner";
+    EXPECT_EQ(dynamic_cast<platform::SimulatedScriptRunner*>(platform.scriptRunner.get()), nullptr);
+    // Nothing of the demo desktop's browsers: no tab addresses, no browser profiles written from
+    // them, and remote icons follow the user's own network setting.
+    EXPECT_FALSE(DemoBrowserProfile::simulatedTabURLs(platform).has_value());
+    EXPECT_FALSE(DemoBrowserProfile::simulatedProfileBrowsers(platform).has_value());
+    EXPECT_FALSE(RemoteFaviconAccess::isSimulatedDesktop(platform));
+
+    platform::ScriptRequest request;
+    request.targetBundleIdentifier = QStringLiteral("com.google.Chrome");
+    request.language = platform::ScriptLanguage::JavaScript;
+    request.operation = platform::ScriptOperation::chromiumWindowsAndTabs;
+    const platform::ScriptResult answer = QCoro::waitFor(platform.scriptRunner->run(request));
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error().kind, platform::ScriptErrorKind::InterpreterMissing);
+}
+
+TEST_F(X11ScriptRouteStartup, QuickSwitchesAskTheDesktopNotAScript)
+{
+    ASSERT_TRUE(runUntil([&] { return app(notes.pid()) && app(painter.pid()); })) << listed().toStdString();
+    ASSERT_NE(runner(), nullptr);
+    VeroVavoroService* service = VeroVavoroService::shared();
+    ASSERT_NE(service, nullptr);
+    // The switches that are System Events or volume scripts elsewhere.
+    for (const VeroVavoroKind kind : {VeroVavoroKind::darkMode, VeroVavoroKind::mute, VeroVavoroKind::muteMicrophone,
+                                      VeroVavoroKind::autohideDock, VeroVavoroKind::autohideMenuBar})
+        EXPECT_TRUE(VeroVavoroSwitches::isServedByDesktop(kind, service->environment())) << int(kind);
+    const quint64 before = runner()->requestCount();
+    service->refresh(true);
+    ASSERT_TRUE(runUntil([&] { return !service->isRefreshing(); }));
+    runFor(2s);
+    EXPECT_EQ(runner()->requestCount(), before) << "reading the quick switches ran a script";
+}
+
+TEST_F(X11ScriptRouteStartup, ShownTicksAskNoScriptAgainAndLogNoScriptFailures)
+{
+    ASSERT_TRUE(runUntil([&] { return app(notes.pid()) && app(painter.pid()); })) << listed().toStdString();
+    ASSERT_NE(runner(), nullptr);
+    ASSERT_NE(showStrip(), nullptr);
+    auto* players = dynamic_cast<NowPlayingPlayers*>(state->seams().player.get());
+    ASSERT_NE(players, nullptr);
+    const int reports = players->serviceReportCount();
+    state->refreshNowPlaying();
+    // The first quarter minute settles what start-up asks; the next one asks nothing new.
+    runFor(15s);
+    const quint64 asked = runner()->requestCount();
+    const int logged = scriptLogLines();
+    runFor(15s);
+    EXPECT_TRUE(delegate->mainPanel()->panel().isShown());
+    EXPECT_GT(players->serviceReportCount(), reports) << "the now-playing state was never read";
+    EXPECT_EQ(runner()->requestCount(), asked) << "the shown ticks ask for scripts again and again";
+    EXPECT_EQ(scriptLogLines(), logged) << "script failures are logged on every tick";
+    EXPECT_LE(asked, 4u) << "start-up asked for " << asked << " scripts on a desktop that runs none";
+}
+
+// Chrome installed as a Flatpak is named com.google.Chrome, as Chrome is where scripts read its
+// tabs: its windows list no demo tab, and the reads that find no interpreter are not retried on
+// every tick.
+class X11ScriptRouteFlatpakChromeStartup : public X11ScriptRouteStartup {
+protected:
+    void beforeStart(const QDir& applications) override
+    {
+        writeEntry(applications.filePath("com.google.Chrome.desktop"),
+                   "[Desktop Entry]\nType=Application\nName=Google Chrome\nExec=chrome\nStartupWMClass=FlatChrome\n");
+    }
+};
+
+TEST_F(X11ScriptRouteFlatpakChromeStartup, ChromeNamedAsOnTheMacShowsNoDemoTabsAndIsNotAskedEveryTick)
+{
+    const auto chrome = x11.startClient({"--class", "FlatChrome", "--instance", "chrome", "--title", "New Tab - Google Chrome"});
+    ASSERT_NE(chrome.window, 0u);
+    ASSERT_TRUE(runUntil([&] { return app(chrome.pid()).has_value(); })) << listed().toStdString();
+    ASSERT_EQ(app(chrome.pid())->bundleIdentifier, QStringLiteral("com.google.Chrome"));
+    ASSERT_NE(runner(), nullptr);
+    ASSERT_NE(showStrip(), nullptr);
+    state->refreshNowPlaying();
+    runFor(15s);
+    const quint64 asked = runner()->requestCount();
+    const int logged = scriptLogLines();
+    runFor(15s);
+    EXPECT_TRUE(delegate->mainPanel()->panel().isShown());
+    EXPECT_TRUE(state->chromeTabsByChromeWindowID().isEmpty()) << "tabs came from somewhere on a desktop that runs no script";
+    EXPECT_LE(runner()->requestCount() - asked, 3u) << "the shown ticks ask Chrome's scripts again and again";
+    EXPECT_EQ(scriptLogLines(), logged) << "script failures are logged on every tick: "
+                                         << lastScriptLines.join(u'\n').toStdString();
+}
+
+} // namespace
+} // namespace quaymark
