@@ -51,7 +51,8 @@ endfunction()
 # library instead of once per source (with QUAYMARK_PRECOMPILED_HEADERS). Loading a precompiled
 # header costs something too, so a header that only some sources include (widgets, painting, JSON,
 # coroutines, the test frameworks) would slow the others down: such headers stay out, and so do our
-# own (they change too often). The core library and the test programs built slower with theirs.
+# own (they change too often). The core library built slower with its own; the test programs share
+# one of theirs (Tests/CMakeLists.txt).
 # Each source still includes what it uses, so it builds without them too.
 set(QUAYMARK_PCH_HEADERS
   <algorithm> <array> <chrono> <cmath> <functional> <map> <memory> <optional> <string>
