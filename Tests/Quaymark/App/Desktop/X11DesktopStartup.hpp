@@ -15,6 +15,7 @@
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -79,6 +80,18 @@ protected:
             scheduler.advance(std::chrono::milliseconds(50));
             return condition();
         }, 60000);
+    }
+
+    // Runs the program's loop over this much of its clock, in 50 ms steps, then lets the pool's
+    // work end.
+    void runFor(std::chrono::milliseconds span)
+    {
+        for (auto left = span; left > std::chrono::milliseconds(0); left -= std::chrono::milliseconds(50)) {
+            scheduler.advance(std::chrono::milliseconds(50));
+            QCoreApplication::processEvents();
+        }
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
+        QCoreApplication::processEvents();
     }
 
     std::optional<RunningAppInfo> app(qint32 pid) const

@@ -18,16 +18,6 @@ using namespace std::chrono_literals;
 
 class X11IdleTicksStartup : public X11DesktopStartup {
 protected:
-    // Runs the program's loop over this much of its clock, in 50 ms steps.
-    void runFor(std::chrono::milliseconds span)
-    {
-        for (auto left = span; left > 0ms; left -= 50ms) {
-            scheduler.advance(50ms);
-            QCoreApplication::processEvents();
-        }
-        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
-        QCoreApplication::processEvents();
-    }
     // Whether twelve ticks in a row compare the process list no more (a few tries: work the
     // start-up left may still land).
     bool ticksCompareNothing()

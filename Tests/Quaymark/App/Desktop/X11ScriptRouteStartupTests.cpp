@@ -23,15 +23,6 @@ using namespace std::chrono_literals;
 
 class X11ScriptRouteStartup : public X11DesktopStartup {
 protected:
-    void runFor(std::chrono::milliseconds span)
-    {
-        for (auto left = span; left > 0ms; left -= 50ms) {
-            scheduler.advance(50ms);
-            QCoreApplication::processEvents();
-        }
-        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
-        QCoreApplication::processEvents();
-    }
     platform::MissingInterpreterScriptRunner* runner() const
     {
         return dynamic_cast<platform::MissingInterpreterScriptRunner*>(platform.scriptRunner.get());
