@@ -54,9 +54,12 @@ protected:
                   "[Desktop Entry]\nType=Application\nName=Example Terminal\nExec=foot\nIcon=foot\n");
         writeFile(applications.filePath(QStringLiteral("org.example.XTerm.desktop")),
                   "[Desktop Entry]\nType=Application\nName=Example X Terminal\nExec=xterm\nIcon=xterm-color\nStartupWMClass=ExampleX\n");
+        // sway tiles a new view right of the others: the xterm starts once foot is there, so
+        // foot has the left half and the xterm the right whichever maps faster.
         foot = sway.startFoot(QStringLiteral("org.example.Term"), QStringLiteral("native shell"));
+        ASSERT_TRUE(processEventsUntil([&] { return sway.view(QStringLiteral("native shell")).has_value(); }, 60000));
         xterm = sway.startXterm(QStringLiteral("ExampleX"), QStringLiteral("x11 shell"));
-        ASSERT_TRUE(processEventsUntil([&] { return sway.view(QStringLiteral("native shell")) && sway.view(QStringLiteral("x11 shell")); }, 60000));
+        ASSERT_TRUE(processEventsUntil([&] { return sway.view(QStringLiteral("x11 shell")).has_value(); }, 60000));
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "QT_QPA_PLATFORM", "QUAYMARK_DESKTOP"})
@@ -190,7 +193,9 @@ TEST_F(WaylandOwnWindowsOnSway, TheEdgeStripAndThePanelKeepTheirPlacesAndThePoin
 
     // The panel the start-up showed goes once the xterm has the focus and the pointer.
     ASSERT_TRUE(sway.command(QStringLiteral("[title=\"x11 shell\"] focus")));
-    ASSERT_TRUE(pointerReachesX11At(QPoint(kOutput.width() * 3 / 4, kOutput.height() / 2))) << "the xterm is on the right half";
+    ASSERT_TRUE(pointerReachesX11At(QPoint(kOutput.width() * 3 / 4, kOutput.height() / 2)))
+        << "the xterm is on the right half; the X server has the pointer at " << pointText(sway.x11Pointer().value_or(QPoint(-1, -1)))
+        << " and these windows: " << windowsText();
     ASSERT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("Quaymark")).isEmpty(); }, 60000)) << "the panel stays";
 
     // The pointer over the Wayland terminal, then at the edge: sway hands it to the strip, and the

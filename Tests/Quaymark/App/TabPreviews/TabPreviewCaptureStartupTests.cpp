@@ -247,6 +247,10 @@ TEST_F(TabPreviewCaptureOnTheDemoDesktop, HiddenTicksWithNothingChangedBuildNoAn
         }
     };
     tick(6); // what the hiding changed has been read
+    // A read that still asked for icon files is not settled; on a slow machine the icons take
+    // longer, so the ticks go on until a read is found to hold.
+    const int skippedBefore = state->chromeTabValues().settledReadsSkipped;
+    ASSERT_TRUE(tickUntil([&] { return state->chromeTabValues().settledReadsSkipped > skippedBefore; }));
 
     const int applied = recorder->appliedSnapshots();
     const int repeated = recorder->repeatedSnapshots();
