@@ -1,7 +1,7 @@
 #include "Services/FileChangeWatcher.hpp"
 
+#include "Foundation/FileStamp.hpp"
 #include "Foundation/SerialQueue.hpp"
-#include "Foundation/NativePath.hpp"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,8 +12,6 @@
 #include <QObject>
 #include <QSet>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <utility>
@@ -21,28 +19,6 @@
 namespace quaymark {
 
 namespace {
-
-// What a folder entry was when last listed; any difference counts as a change of the entry.
-struct FileChangeStamp {
-    bool isFolder = false;
-    qint64 size = 0;
-    qint64 modifiedNanoseconds = 0;
-    quint64 inode = 0;
-    bool operator==(const FileChangeStamp&) const = default;
-};
-
-std::optional<FileChangeStamp> fileChangeStamp(const QString& path)
-{
-    struct stat info {};
-    if (::lstat(NativePath::toNative(path).constData(), &info) != 0)
-        return std::nullopt;
-    FileChangeStamp stamp;
-    stamp.isFolder = S_ISDIR(info.st_mode); // a link to a folder is not followed
-    stamp.size = static_cast<qint64>(info.st_size);
-    stamp.modifiedNanoseconds = static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    stamp.inode = static_cast<quint64>(info.st_ino);
-    return stamp;
-}
 
 QString fileChangeChild(const QString& folder, const QString& name)
 {
@@ -140,7 +116,8 @@ struct FileChangeWatcher::State {
     QStringList roots;
     QHash<QString, std::shared_ptr<platform::FileEvents::Watch>> folderWatches;
     QSet<QString> polled; // folders listed, followed without a watch
-    QHash<QString, QHash<QString, FileChangeStamp>> listings;
+    // Each folder's entries as last listed (links not followed): any other stamp is a change.
+    QHash<QString, QHash<QString, FileStamp>> listings;
     bool isCoverageDirty = true;
     bool hasFreedWatch = false; // a watch ended since the last poll: a polled folder may take it
 
@@ -193,12 +170,12 @@ struct FileChangeWatcher::State {
     {
         const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                                          QDir::Name);
-        QHash<QString, FileChangeStamp> listing;
+        QHash<QString, FileStamp> listing;
         for (const QString& name : names) {
-            if (const std::optional<FileChangeStamp> stamp = fileChangeStamp(fileChangeChild(folder, name)))
+            if (const std::optional<FileStamp> stamp = FileStamp::ofEntry(fileChangeChild(folder, name)))
                 listing.insert(name, *stamp);
         }
-        const QHash<QString, FileChangeStamp> before = listings.value(folder);
+        const QHash<QString, FileStamp> before = listings.value(folder);
         listings.insert(folder, listing);
         for (const QString& name : names) {
             const auto found = listing.constFind(name);
@@ -209,9 +186,9 @@ struct FileChangeWatcher::State {
             const bool isNew = old == before.constEnd();
             if (changes && (isNew || *old != *found))
                 changes->append(path);
-            if (old != before.constEnd() && old->isFolder != found->isFolder)
+            if (old != before.constEnd() && old->isFolder() != found->isFolder())
                 forget(path);
-            if (!found->isFolder)
+            if (!found->isFolder())
                 continue;
             // A folder seen for the first time is read whole: what was written into it before
             // it was followed counts as changed. A followed one answers for itself.

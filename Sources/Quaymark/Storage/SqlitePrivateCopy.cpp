@@ -7,8 +7,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
-
 namespace quaymark {
 
 namespace sqlite_private_copy_detail {
@@ -35,29 +33,18 @@ bool copyPrivately(const QString& source, const QString& destination)
     return out.flush();
 }
 
-// The file under the path, links followed; size -1 when there is no regular file.
-SqlitePrivateCopy::SourceIdentity::File fileIdentity(const QString& path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return {};
-    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
-            qint64(info.st_mtim.tv_sec) * 1'000'000'000LL + qint64(info.st_mtim.tv_nsec)};
-}
-
 } // namespace sqlite_private_copy_detail
 
 std::optional<SqlitePrivateCopy::SourceIdentity> SqlitePrivateCopy::sourceIdentity(const QString& databasePath,
                                                                                    const QStringList& sideFileSuffixes)
 {
-    using sqlite_private_copy_detail::fileIdentity;
     SourceIdentity identity;
     identity.files.reserve(size_t(sideFileSuffixes.size()) + 1);
-    identity.files.push_back(fileIdentity(databasePath));
-    if (identity.files.front().size < 0)
+    identity.files.push_back(FileStamp::ofRegularFile(databasePath));
+    if (!identity.files.front())
         return std::nullopt;
     for (const QString& suffix : sideFileSuffixes)
-        identity.files.push_back(fileIdentity(databasePath + suffix));
+        identity.files.push_back(FileStamp::ofRegularFile(databasePath + suffix));
     return identity;
 }
 

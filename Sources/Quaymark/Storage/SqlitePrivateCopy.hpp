@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/FileStamp.hpp"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -28,17 +30,10 @@ public:
     static std::optional<SqlitePrivateCopy> make(const QString& databasePath, const QString& baseFolder,
                                                  const QString& prefix, const QStringList& sideFileSuffixes);
 
-    // The database and each side file as found on disk (device, inode, size, modification time;
-    // an absent side file counts as such): while it stays the same, so does what a copy would hold.
+    // The database and each side file as found on disk (absent: missing or not a regular file):
+    // while it stays the same, so does what a copy would hold.
     struct SourceIdentity {
-        struct File {
-            quint64 device = 0;
-            quint64 inode = 0;
-            qint64 size = -1; // -1: absent
-            qint64 modifiedNanoseconds = 0;
-            bool operator==(const File&) const = default;
-        };
-        std::vector<File> files; // the database, then the side files in order
+        std::vector<std::optional<FileStamp>> files; // the database, then the side files in order
         bool operator==(const SourceIdentity&) const = default;
     };
     // None when the database is not a regular file.

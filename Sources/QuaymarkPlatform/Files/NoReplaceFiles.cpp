@@ -169,12 +169,7 @@ bool exists(const QString& path)
 
 std::optional<FileIdentity> identity(const QString& path)
 {
-    struct stat info {};
-    if (::lstat(nativePath(path).constData(), &info) != 0)
-        return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                        static_cast<std::int64_t>(info.st_size),
-                        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+    return FileStamp::ofEntry(nativePath(path));
 }
 
 int copyExclusive(const QString& source, const QString& destination)

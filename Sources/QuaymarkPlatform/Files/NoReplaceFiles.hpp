@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/FileStamp.hpp"
+
 #include <QString>
 
 #include <cstdint>
@@ -14,14 +16,7 @@ namespace quaymark::platform {
 namespace NoReplaceFiles {
 
 // What tells one file apart from a later one of the same name.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t size = 0;
-    std::int64_t modifiedNanoseconds = 0;
-
-    bool operator==(const FileIdentity&) const = default;
-};
+using FileIdentity = FileStamp;
 
 // Something (a link included) exists at the path.
 bool exists(const QString& path);

@@ -4,7 +4,6 @@
 #include "Foundation/SerialQueue.hpp"
 #include "Platform/Accessibility/StatusLabels.hpp"
 #include "Storage/SqliteDatabase.hpp"
-#include "Foundation/NativePath.hpp"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,8 +14,6 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-
-#include <sys/stat.h>
 
 namespace quaymark {
 
@@ -97,17 +94,7 @@ void NotificationBadgeService::publish(ReadResult result)
 
 NotificationBadgeService::DatabaseStamp NotificationBadgeService::databaseStamp(const QString& databasePath)
 {
-    const auto describe = [](const QString& path) {
-        NotificationDatabaseFileStamp file;
-        struct stat status {};
-        if (::stat(NativePath::toNative(path).constData(), &status) != 0)
-            return file;
-        file.size = qint64(status.st_size);
-        file.modifiedNanoseconds = qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
-        file.inode = quint64(status.st_ino);
-        return file;
-    };
-    return DatabaseStamp{describe(databasePath), describe(databasePath + QStringLiteral("-wal"))};
+    return DatabaseStamp{FileStamp::of(databasePath), FileStamp::of(databasePath + QStringLiteral("-wal"))};
 }
 
 NotificationBadgeService::ReadResult NotificationBadgeService::readBadges(const ReadRequest& request)
@@ -125,7 +112,8 @@ NotificationBadgeService::ReadResult NotificationBadgeService::readBadges(const 
         // Kept only when the files did not change while they were read and their change times lie
         // clear of now: a write in the same tick of the file system's clock leaves the same time.
         const qint64 nowNanoseconds = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
-        const qint64 newest = std::max(stamp.database.modifiedNanoseconds, stamp.log.modifiedNanoseconds);
+        const auto modified = [](const std::optional<FileStamp>& file) { return file ? file->modifiedNanoseconds : 0; };
+        const qint64 newest = std::max(modified(stamp.database), modified(stamp.log));
         if (databaseStamp(request.databasePath) == stamp && nowNanoseconds - newest > 2'000'000'000LL)
             result.database = std::pair(stamp, database);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Clock.hpp"
+#include "Foundation/FileStamp.hpp"
 #include "Models/Permissions/FullDiskAccessSnapshot.hpp"
 #include "Services/Apps/RegularRunningApps.hpp"
 
@@ -20,19 +21,11 @@ namespace platform {
 class StatusLabels;
 }
 
-// One file as the file system describes it; size -1: missing.
-struct NotificationDatabaseFileStamp {
-    qint64 size = -1;
-    qint64 modifiedNanoseconds = 0;
-    quint64 inode = 0;
-    bool operator==(const NotificationDatabaseFileStamp&) const = default;
-};
-
 // The notification database's files (the database and its write-ahead log): while they stay the
 // same, a read finds the counts of the read before.
 struct NotificationDatabaseStamp {
-    NotificationDatabaseFileStamp database;
-    NotificationDatabaseFileStamp log;
+    std::optional<FileStamp> database; // links followed; none: missing
+    std::optional<FileStamp> log;
     bool operator==(const NotificationDatabaseStamp&) const = default;
 };
 

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
-#include <QTimeZone>
 
 #include <limits>
 #include <mutex>
@@ -41,23 +40,11 @@ QList<ChromiumLocalStorageReader::Entry> chromiumLocalStorageEntries(QByteArrayV
     return entries;
 }
 
-struct FileStamp {
-    quint64 size = 0;
-    QDateTime modifiedAt;
-    bool operator==(const FileStamp&) const = default;
-};
-
-// The size and date of a regular file (after links); none for anything else, so that a pipe or
-// device with a matching name is never opened.
-std::optional<FileStamp> fileStamp(const QString& path)
+// A file's records are kept by its size and its modification time to the millisecond (a date's):
+// a file put back with the date it had counts as the same.
+bool keepsRecords(const FileStamp& kept, const FileStamp& now)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return std::nullopt;
-    const QDateTime modified = info.fileTime(QFileDevice::FileModificationTime);
-    if (!modified.isValid() || info.size() < 0)
-        return std::nullopt;
-    return FileStamp{static_cast<quint64>(info.size()), modified.toUTC()};
+    return kept.size == now.size && kept.modifiedMilliseconds() == now.modifiedMilliseconds();
 }
 
 std::optional<QByteArray> readBoundedFile(const QString& path)
@@ -121,18 +108,18 @@ std::optional<QString> ChromiumLocalStorageReader::latestValue(const QString& di
 std::optional<QList<ChromiumLocalStorageReader::Entry>>
 ChromiumLocalStorageReader::cachedEntries(const QString& path, bool isLog, const QByteArray& target)
 {
-    const auto before = fileStamp(path);
+    // Only regular files: a pipe or device with a matching name is never opened.
+    const auto before = FileStamp::ofRegularFile(path);
     if (!before)
         return std::nullopt;
     LocalStorageCache& shared = cache();
     {
         std::lock_guard guard(shared.lock);
         const auto found = shared.files.constFind(path);
-        if (found != shared.files.constEnd() && found->size == before->size && found->modifiedAt == before->modifiedAt
-            && found->targetKey == target)
+        if (found != shared.files.constEnd() && keepsRecords(found->stamp, *before) && found->targetKey == target)
             return found->entries;
     }
-    if (before->size > static_cast<quint64>(maximumFileBytes))
+    if (before->size > maximumFileBytes)
         return std::nullopt;
     const auto bytes = readBoundedFile(path);
     if (!bytes)
@@ -140,7 +127,7 @@ ChromiumLocalStorageReader::cachedEntries(const QString& path, bool isLog, const
     QList<Entry> entries = isLog ? logEntries(*bytes, target) : tableEntries(*bytes, target);
     // A file that changed while it was read is parsed again next time rather than remembered
     // under a date its contents may not match.
-    if (fileStamp(path) != before)
+    if (const auto after = FileStamp::ofRegularFile(path); !after || !keepsRecords(*before, *after))
         return entries;
     std::lock_guard guard(shared.lock);
     for (auto it = shared.files.begin(); it != shared.files.end();) {
@@ -151,7 +138,7 @@ ChromiumLocalStorageReader::cachedEntries(const QString& path, bool isLog, const
     }
     if (shared.files.size() >= maximumCachedFiles && !shared.files.contains(path))
         shared.files.clear();
-    shared.files.insert(path, CachedFile{before->size, before->modifiedAt, target, entries});
+    shared.files.insert(path, CachedFile{*before, target, entries});
     return entries;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/FileStamp.hpp"
 #include "Storage/LevelDBReader.hpp"
 
 #include <QByteArray>
@@ -29,10 +30,10 @@ public:
         bool operator==(const Entry&) const = default;
     };
 
-    // The matching records of one file, kept until the file's size or date or the key changes.
+    // The matching records of one file, kept until the file's size or date (its modification time
+    // to the millisecond) or the key changes.
     struct CachedFile {
-        quint64 size = 0;
-        QDateTime modifiedAt;
+        FileStamp stamp;
         QByteArray targetKey;
         QList<Entry> entries;
     };

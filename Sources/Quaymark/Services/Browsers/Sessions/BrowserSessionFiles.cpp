@@ -224,13 +224,12 @@ std::expected<BrowserSessionTabs, BrowserSessionReadError> BrowserSessionFiles::
     const int fd = ::open(location.path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return std::unexpected(BrowserSessionReadError::unreadable);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const std::optional<FileStamp> stamp = FileStamp::ofOpenFile(fd);
+    if (!stamp || !stamp->isRegularFile()) {
         ::close(fd);
         return std::unexpected(BrowserSessionReadError::unreadable);
     }
-    const Identity identity{info.st_dev, info.st_ino, qint64(info.st_size),
-                            qint64(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+    const FileStamp& identity = *stamp;
     {
         QMutexLocker lock(&m_mutex);
         const auto cached = m_cache.constFind(location.path);

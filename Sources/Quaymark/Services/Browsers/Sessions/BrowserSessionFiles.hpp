@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/FileStamp.hpp"
 #include "Models/Browsers/DesktopEntryBrowsers.hpp"
 #include "Services/Browsers/Sessions/BrowserSessionTabLookup.hpp"
 
@@ -8,7 +9,6 @@
 #include <QMutex>
 
 #include <expected>
-#include <sys/types.h>
 
 namespace quaymark {
 
@@ -57,15 +57,8 @@ public:
     int decodeCount() const;
 
 private:
-    struct Identity {
-        dev_t device = 0;
-        ino_t inode = 0;
-        qint64 size = -1;
-        qint64 modifiedNanoseconds = 0;
-        bool operator==(const Identity&) const = default;
-    };
     struct Cached {
-        Identity identity;
+        FileStamp identity; // of the open file
         std::expected<BrowserSessionTabs, BrowserSessionReadError> tabs;
     };
 

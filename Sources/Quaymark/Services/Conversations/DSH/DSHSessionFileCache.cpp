@@ -1,49 +1,23 @@
 #include "Services/Conversations/DSH/DSHSessionFileCache.hpp"
 
 #include "Services/Conversations/AIConversationData.hpp"
-#include "Foundation/NativePath.hpp"
+#include "Foundation/FileStamp.hpp"
 
 #include <QFile>
 #include <QTimeZone>
 
-#include <sys/stat.h>
-
 namespace quaymark::dsh {
-
-namespace {
-
-struct FileStamp {
-    quint64 size = 0;
-    qint64 modifiedNs = 0;
-};
-
-std::optional<FileStamp> stampOf(const QString& path)
-{
-    struct stat info {};
-    if (::stat(NativePath::toNative(path).constData(), &info) != 0 || info.st_size < 0)
-        return std::nullopt;
-    return FileStamp{static_cast<quint64>(info.st_size),
-                     static_cast<qint64>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
-}
-
-bool exists(const QString& path)
-{
-    struct stat info {};
-    return ::lstat(NativePath::toNative(path).constData(), &info) == 0;
-}
-
-} // namespace
 
 std::optional<CachedEntry> SessionFileCache::read(const QString& path)
 {
-    const std::optional<FileStamp> stamp = stampOf(path);
+    const std::optional<FileStamp> stamp = FileStamp::of(path);
     if (!stamp)
         return std::nullopt;
 
     {
         std::lock_guard guard(m_lock);
         const auto it = m_storage.constFind(path);
-        if (it != m_storage.cend() && it->size == stamp->size && it->modifiedNs == stamp->modifiedNs)
+        if (it != m_storage.cend() && it->stamp.hasSizeAndTimeOf(*stamp))
             return it->entry;
     }
 
@@ -51,7 +25,7 @@ std::optional<CachedEntry> SessionFileCache::read(const QString& path)
     if (!bytes)
         return std::nullopt;
 
-    const QDateTime modifiedAt = QDateTime::fromMSecsSinceEpoch(stamp->modifiedNs / 1'000'000, QTimeZone::utc());
+    const QDateTime modifiedAt = QDateTime::fromMSecsSinceEpoch(stamp->modifiedNanoseconds / 1'000'000, QTimeZone::utc());
     std::optional<CachedEntry> entry = decodeProjectionFile(*bytes, modifiedAt);
     if (!entry)
         return std::nullopt;
@@ -59,13 +33,13 @@ std::optional<CachedEntry> SessionFileCache::read(const QString& path)
     std::lock_guard guard(m_lock);
     if (m_storage.size() > kPruneThreshold) {
         for (auto it = m_storage.begin(); it != m_storage.end();) {
-            if (exists(it.key()))
+            if (FileStamp::ofEntry(it.key()).has_value())
                 ++it;
             else
                 it = m_storage.erase(it);
         }
     }
-    m_storage.insert(path, Record{stamp->size, stamp->modifiedNs, *entry});
+    m_storage.insert(path, Record{*stamp, *entry});
     return entry;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/FileStamp.hpp"
 #include "Services/Conversations/DSH/DSHSessionFiles.hpp"
 
 #include <QHash>
@@ -29,8 +30,7 @@ public:
 
 private:
     struct Record {
-        quint64 size = 0;
-        qint64 modifiedNs = 0; // the modification time exactly as the file system reports it
+        FileStamp stamp; // links followed; compared by size and modification time alone
         CachedEntry entry;
     };
 
