@@ -10,6 +10,8 @@
 #include "Views/RunningAppsList/Rows/VerticalListToolbar.hpp"
 #include "Views/RunningAppsList/Rows/VerticalListToolbarControls.hpp"
 
+#include "Foundation/SerialQueue.hpp"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEnterEvent>
@@ -106,6 +108,21 @@ protected:
         return ids;
     }
 
+    // The notes stores read on worker threads as the clock moves: the clock goes on, each read
+    // brought home, until the note groups have stood still for three seconds of it.
+    void settleNoteGroups()
+    {
+        QStringList last = noteGroupIDs();
+        for (int round = 0, still = 0; round < 240 && still < 12; ++round) {
+            advance(250ms);
+            SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30));
+            QCoreApplication::processEvents();
+            const QStringList now = noteGroupIDs();
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
+    }
+
     void openTray()
     {
         listToolbarHover(toolbar);
@@ -129,6 +146,7 @@ TEST_F(ListToolbarStartup, HoveringOpensTheTrayAndASegmentFiltersTheTimeList)
     if (navigator->mode() != PanelListNavigator::timeMode)
         navigator->switchMode(PanelListNavigator::timeMode, 0);
     advance(100ms);
+    settleNoteGroups();
     EXPECT_TRUE(toolbar->isVisible());
     EXPECT_TRUE(toolbar->pageDots()->isVisible());
     const QStringList ids = noteGroupIDs();
