@@ -221,13 +221,19 @@ bool BitapMatcher::foldedTextMayMatch(std::u16string_view haystack, const Scorer
 
 std::optional<double> BitapMatcher::searchFolded(std::u16string_view haystack)
 {
+    if (m_pattern.isEmpty() || haystack.empty())
+        return std::nullopt;
+    return searchFolded(haystack, foldedTextCommonSubsequence(haystack));
+}
+
+std::optional<double> BitapMatcher::searchFolded(std::u16string_view haystack, int common)
+{
     const int patternLength = int(m_pattern.size());
     const int textLength = int(haystack.size());
     if (patternLength == 0 || textLength == 0)
         return std::nullopt;
     // Every pattern character outside a common subsequence with the text costs an error in any
     // alignment, and errors alone already score errors / pattern length.
-    const int common = foldedTextCommonSubsequence(haystack);
     if (common < m_minimumCommon)
         return std::nullopt;
 
@@ -276,16 +282,20 @@ std::optional<double> BitapMatcher::searchFolded(std::u16string_view haystack)
         uint64_t* const bitsAt = m_bits.data();
         const uint64_t* const lastAt = m_lastBits.data();
         const uint64_t* const masks = m_textMasks.data();
+        // The state to the right stays in a register: read back from memory, each step would
+        // wait on the store before it.
+        uint64_t right = bitsAt[finish + 1];
         for (int j = finish; j >= start; --j) {
             const int currentLocation = j - 1;
             const uint64_t charMatch = currentLocation < textLength ? masks[currentLocation] : 0;
-            uint64_t bits = ((bitsAt[j + 1] << 1) | 1) & charMatch;
+            uint64_t bits = ((right << 1) | 1) & charMatch;
             if (errors > 0) {
                 const uint64_t here = lastAt[j];
                 const uint64_t after = lastAt[j + 1];
                 bits |= ((after | here) << 1) | 1 | after;
             }
             bitsAt[j] = bits;
+            right = bits;
             if (bits & matchBit) {
                 const double found = scoreAt(errors, currentLocation);
                 if (found <= currentThreshold) {

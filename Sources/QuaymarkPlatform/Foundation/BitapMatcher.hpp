@@ -48,6 +48,11 @@ public:
     // The length of the longest common subsequence of the pattern (cut as prepare() cuts it) and
     // the text, folded as the search folds them: the bound by which search() skips a text.
     int longestCommonSubsequence(const QString& text);
+    // The same of a text foldedText() gave. A match's score is at least the pattern characters
+    // outside it divided by the pattern's length.
+    int foldedLongestCommonSubsequence(std::u16string_view folded) const { return foldedTextCommonSubsequence(folded); }
+    // searchFolded() of a text whose foldedLongestCommonSubsequence() the caller has already.
+    std::optional<double> searchFolded(std::u16string_view folded, int commonSubsequence);
 
 private:
     // A match's score, with the divisions taken out of the loops.

@@ -37,7 +37,9 @@ struct Query {
     qsizetype length = 0;
     bool plainLatin = false;
     quint64 characters = 0;
+    quint64 pairs = 0;
     std::unique_ptr<BitapMatcher> matcher;
+    std::optional<double> toBeat; // the entry's best score so far
 };
 
 // A bit per character that occurs (letters and digits of ASCII their own, others shared by hash):
@@ -50,6 +52,16 @@ quint64 characterBits(QStringView text)
         const int bit = u >= u'a' && u <= u'z' ? u - u'a' : u >= u'0' && u <= u'9' ? 26 + (u - u'0') : 36 + u % 28;
         bits |= quint64(1) << bit;
     }
+    return bits;
+}
+
+// A bit per pair of neighbouring UTF-16 units (shared by hash): a text holding a query, whole or
+// as its start, holds every pair of the query.
+quint64 pairBits(QStringView text)
+{
+    quint64 bits = 0;
+    for (qsizetype i = 1; i < text.size(); ++i)
+        bits |= quint64(1) << ((text[i - 1].unicode() * 31u + text[i].unicode()) % 64u);
     return bits;
 }
 
@@ -66,6 +78,32 @@ quint64 keyCharacterBits(const SearchKey& key)
     for (const QString& token : key.tokens)
         bits |= characterBits(token);
     return bits;
+}
+
+quint64 keyPairBits(const SearchKey& key)
+{
+    quint64 bits = pairBits(key.text);
+    for (const QString& token : key.tokens)
+        bits |= pairBits(token);
+    return bits;
+}
+
+// The fuzzy matcher's value of a title key with penalty `floor` (the offset and its score), none
+// where the score it would give cannot beat the entry's best so far: every character of the
+// pattern outside the key's longest common subsequence with it is an error, the score at least
+// those errors over the pattern's length; a small margin keeps the bound below any rounding.
+std::optional<double> fuzzyValue(std::u16string_view folded, double floor, Query& query)
+{
+    const int common = query.matcher->foldedLongestCommonSubsequence(folded);
+    if (query.toBeat) {
+        const int length = int(query.matcher->pattern().size());
+        const double lowest = floor + (kFuzzyOffset + double(length - common) * (1.0 / double(length)));
+        if (lowest - 1e-9 >= *query.toBeat)
+            return std::nullopt;
+    }
+    if (const std::optional<double> fuzzy = query.matcher->searchFolded(folded, common))
+        return kFuzzyOffset + *fuzzy;
+    return std::nullopt;
 }
 
 bool anyToken(const QStringList& tokens, auto test)
@@ -105,8 +143,7 @@ std::optional<double> ladderValue(const SearchKey& key, std::u16string_view fold
     if (key.text.contains(q))
         return 0.04;
     if (title && query.matcher)
-        if (const std::optional<double> fuzzy = query.matcher->searchFolded(folded))
-            return kFuzzyOffset + *fuzzy;
+        return fuzzyValue(folded, key.penalty, query);
     return std::nullopt;
 }
 
@@ -181,13 +218,16 @@ Index::Index(const QList<Document>& documents)
         }
         for (qsizetype k = 0; k < entry.titleKeys.size(); ++k) {
             const std::u16string folded = folding.foldedText(entry.titleKeys[k].text);
-            m_keys.push_back({keyCharacterBits(entry.titleKeys[k]), entry.titleKeys[k].penalty, int(i), int(k), false,
+            const SearchKey& key = entry.titleKeys[k];
+            m_keys.push_back({keyCharacterBits(key), keyPairBits(key), key.initials.size(), key.penalty, int(i), int(k), false,
                               qsizetype(m_foldedTexts.size()), qsizetype(folded.size())});
             m_foldedTexts += folded;
         }
-        for (qsizetype k = 0; k < entry.auxiliaryKeys.size(); ++k)
-            m_keys.push_back({keyCharacterBits(entry.auxiliaryKeys[k]), entry.auxiliaryKeys[k].penalty + kAuxiliaryOffset, int(i),
+        for (qsizetype k = 0; k < entry.auxiliaryKeys.size(); ++k) {
+            const SearchKey& key = entry.auxiliaryKeys[k];
+            m_keys.push_back({keyCharacterBits(key), keyPairBits(key), key.initials.size(), key.penalty + kAuxiliaryOffset, int(i),
                               int(k), true, 0, 0});
+        }
         m_entries.append(std::move(entry));
     }
 }
@@ -205,6 +245,7 @@ QList<Match> Index::matches(const QString& query) const
     q.length = SearchText::characterCount(q.text);
     q.plainLatin = SearchText::isPlainLatin(q.text);
     q.characters = characterBits(q.text);
+    q.pairs = pairBits(q.text);
     const bool longQuery = q.length >= kLongQueryLength;
     if (longQuery && q.plainLatin) {
         q.matcher = std::make_unique<BitapMatcher>(fuzzyOptions());
@@ -233,10 +274,18 @@ QList<Match> Index::matches(const QString& query) const
             continue;
         const std::u16string_view folded(m_foldedTexts.data() + run.foldedStart, size_t(run.foldedLength));
         std::optional<double> score;
-        if (missing) {
+        q.toBeat = hasBest ? std::optional<double>(best) : std::nullopt;
+        // A longer query whose pairs a key lacks is neither its text, a token, their start nor in
+        // the text, and initials shorter than it neither hold it nor it as a subsequence: the
+        // tests before the fuzzy matcher all fail without the key being read.
+        const bool onlyFuzzy = missing || (longQuery && (q.pairs & ~run.pairs) && run.initialsLength < q.text.size());
+        if (onlyFuzzy && run.auxiliary)
+            continue;
+        if (onlyFuzzy) {
             // A title key's penalty, then the fuzzy offset and score (the key itself is not read).
-            if (const std::optional<double> fuzzy = q.matcher->searchFolded(folded))
-                score = run.floor + (kFuzzyOffset + *fuzzy);
+            if (q.matcher)
+                if (const std::optional<double> fuzzy = fuzzyValue(folded, run.floor, q))
+                    score = run.floor + *fuzzy;
         } else {
             const Entry& entry = m_entries[run.entry];
             score = keyScore(run.auxiliary ? entry.auxiliaryKeys[run.key] : entry.titleKeys[run.key], folded, q);

@@ -75,6 +75,8 @@ private:
     // tests before it reads the key itself.
     struct KeyRun {
         quint64 characters = 0; // a bit per character the key holds
+        quint64 pairs = 0;      // a bit per pair of neighbouring characters its text or a token holds
+        qsizetype initialsLength = 0;
         double floor = 0;       // the lowest score the key can earn
         int entry = 0;
         int key = 0; // in the entry's title or auxiliary keys

@@ -1,4 +1,5 @@
 #include "Services/Notes/Icons/NotionSidebarIconPng.hpp"
+#include "Services/Notes/Icons/NotionSidebarIconPngRows.hpp"
 #include "Services/Notes/Icons/NotionSidebarIconThumbnail.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace quaymark {
@@ -478,6 +482,103 @@ TEST(NoteIconPng, SixteenBitTransparentColoursMatchEveryBit)
         EXPECT_EQ(decoded.image.pixel(0, 0), 0u);
         EXPECT_EQ(decoded.image.pixel(1, 0), qRgb(0x12, 0x56, 0x99)); // 0x9a00 / 257, rounded
         EXPECT_EQ(decoded.image.pixel(2, 0), qRgb(0xff, 0x00, 0x80));
+    }
+}
+
+// Filtered rows of 8-bit RGBA, each its filter byte (from `filters`: N, S, U, A, P) then random
+// bytes, which any filter turns into some image; drawn from few values so Paeth's ties occur.
+QByteArray iconPngRandomRows(int width, const char* filters, std::mt19937& random)
+{
+    static const quint8 values[] = {0, 1, 2, 127, 128, 129, 253, 254, 255};
+    QByteArray rows;
+    for (const char* f = filters; *f; ++f) {
+        rows.append(char(QByteArray("NSUAP").indexOf(*f)));
+        for (int i = 0; i < 4 * width; ++i)
+            rows.append(char(i % 7 == 0 ? quint8(random()) : values[random() % std::size(values)]));
+    }
+    return rows;
+}
+
+// Two Paeth rows with None and Up rows between are unfiltered side by side, by each set of
+// kernels, exactly as one row after another; a band of any other shape is left alone.
+TEST(NoteIconPng, PaethBandsUnfilterAsRowByRow)
+{
+    std::mt19937 random(11);
+    const struct {
+        const char* filters;
+        bool band;
+    } cases[] = {
+        {"PP", true}, {"PUP", true}, {"PUUUP", true}, {"PNUP", true}, {"PNUNUNP", true},
+        {"PSP", false}, {"PAP", false}, {"UUP", false}, {"P", false},
+    };
+    for (const NotionSidebarIconPngRows::Kernels kernels : {NotionSidebarIconPngRows::Kernels::best, NotionSidebarIconPngRows::Kernels::sse2}) {
+        NotionSidebarIconPngRows::useKernels(kernels);
+        for (const auto& c : cases) {
+            for (const int width : {1, 2, 3, 4, 5, 7, 8, 9, 37}) {
+                const std::string label = std::string(c.filters) + " at " + std::to_string(width)
+                    + (kernels == NotionSidebarIconPngRows::Kernels::sse2 ? " (SSE2)" : "");
+                const size_t stride = 4 * size_t(width) + 1;
+                const QByteArray above = iconPngRandomRows(width, "N", random).mid(1);
+                const QByteArray filtered = iconPngRandomRows(width, c.filters, random);
+                const size_t count = size_t(filtered.size()) / stride;
+                QByteArray expected = filtered;
+                const quint8* previous = reinterpret_cast<const quint8*>(above.constData());
+                for (size_t r = 0; r < count; ++r) {
+                    quint8* row = reinterpret_cast<quint8*>(expected.data()) + r * stride;
+                    ASSERT_TRUE(NotionSidebarIconPngRows::unfilter(row[0], row + 1, previous, stride - 1, 4));
+                    previous = row + 1;
+                }
+                QByteArray band = filtered;
+                std::vector<quint8*> rows;
+                for (size_t r = 0; r < count; ++r)
+                    rows.push_back(reinterpret_cast<quint8*>(band.data()) + r * stride);
+                const bool done = NotionSidebarIconPngRows::unfilterPaethBand(
+                    rows.data(), count, reinterpret_cast<const quint8*>(above.constData()), stride - 1, 4);
+                EXPECT_EQ(done, c.band) << label;
+                EXPECT_EQ(band, done ? expected : filtered) << label;
+            }
+        }
+    }
+    // Three-byte pixels and a band without a row above are left to the row-by-row way.
+    QByteArray rgb = iconPngRandomRows(4, "PUP", random);
+    std::vector<quint8*> rows;
+    for (int r = 0; r < 3; ++r)
+        rows.push_back(reinterpret_cast<quint8*>(rgb.data()) + r * 13);
+    const quint8 zeros[16] = {};
+    EXPECT_FALSE(NotionSidebarIconPngRows::unfilterPaethBand(rows.data(), 3, zeros, 12, 3));
+    EXPECT_FALSE(NotionSidebarIconPngRows::unfilterPaethBand(rows.data(), 3, nullptr, 16, 4));
+    NotionSidebarIconPngRows::useKernels(NotionSidebarIconPngRows::Kernels::best);
+}
+
+// Whole images whose rows mix Paeth bands with other filters decode as Qt's decode does, the same
+// by each set of kernels and each way of inflating.
+TEST(NoteIconPng, ImagesWithPaethBandsDecodeAsTheFullDecodeWould)
+{
+    std::mt19937 random(5);
+    for (const char* filters : {"PUUUPUUUPUUUPUUU", "NPPPPPPPPNPUPNUP", "PSUPAPUNUNUNUNUP", "SPUUUUUUUUP"}) {
+        for (const int width : {3, 36, 41}) {
+            const QByteArray rows = iconPngRandomRows(width, filters, random);
+            const int height = int(std::strlen(filters));
+            const QByteArray png = kIconPngSignature + iconPngHeader(quint32(width), quint32(height), 8, 6)
+                + iconPngChunk("IDAT", iconPngDeflate(rows)) + iconPngChunk("IEND", {});
+            const std::string label = std::string(filters) + " at " + std::to_string(width);
+            const QSize size(width, height);
+            const QImage expected = iconPngReference(png, size);
+            QImage first;
+            for (const NotionSidebarIconPngRows::Kernels kernels : {NotionSidebarIconPngRows::Kernels::best, NotionSidebarIconPngRows::Kernels::sse2}) {
+                NotionSidebarIconPngRows::useKernels(kernels);
+                bool same = false;
+                const NotionSidebarIconPng::Decoded decoded = iconPngDecodeBothWays(png, &same);
+                ASSERT_EQ(decoded.kind, Kind::image) << label;
+                EXPECT_TRUE(same) << label << ": the two ways of inflating differ";
+                EXPECT_LE(iconPngWorstDifference(decoded.image, expected), 1) << label;
+                if (first.isNull())
+                    first = decoded.image;
+                else
+                    EXPECT_EQ(decoded.image, first) << label << ": the SSE2 kernels differ";
+            }
+            NotionSidebarIconPngRows::useKernels(NotionSidebarIconPngRows::Kernels::best);
+        }
     }
 }
 

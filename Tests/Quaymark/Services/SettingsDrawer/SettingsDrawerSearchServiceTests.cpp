@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QSet>
 
 #include <optional>
@@ -162,6 +163,39 @@ TEST(SettingsDrawerSearchTest, EachKindOfMatchHasItsScore)
         ASSERT_TRUE(score);
         EXPECT_DOUBLE_EQ(*score, row.score);
     }
+}
+
+// Queries of four characters or more reach each test before the fuzzy matcher too, whether or not
+// the title's text holds the query's neighbouring pairs (the initials' tests do without them).
+TEST(SettingsDrawerSearchTest, LongerQueriesReachEveryTestBeforeTheFuzzyMatcher)
+{
+    struct Row {
+        const char* step;
+        QString title;
+        QString query;
+        double score;
+    };
+    const Row rows[] = {
+        {"2 a whole word", QStringLiteral("Night Shift"), QStringLiteral("shift"), 0.005},
+        {"4 a word's start", QStringLiteral("Night Shift"), QStringLiteral("shif"), 0.015},
+        {"5 the initials", QStringLiteral("Do Not Disturb Me"), QStringLiteral("dndm"), 0.02},
+        {"6 the initials' start", QStringLiteral("Do Not Disturb Me Now"), QStringLiteral("dndm"), 0.025},
+        {"7 within the initials", QStringLiteral("Do Not Disturb Me Now"), QStringLiteral("ndmn"), 0.03},
+        {"8 spread over the initials", QStringLiteral("Do Not Disturb Me Now"), QStringLiteral("ddmn"), 0.033},
+        {"10 within the title, across words", QStringLiteral("Dark Mode"), QStringLiteral("rk mo"), 0.04},
+        {"10 within the compact key", QStringLiteral("Dark Mode"), QStringLiteral("rkmo"), 0.05},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.step);
+        const std::optional<double> score = scoreOf(tile(QStringLiteral("x"), row.title), row.query);
+        ASSERT_TRUE(score);
+        EXPECT_DOUBLE_EQ(*score, row.score);
+    }
+    // A pane name holding the query answers it behind the titles (0.18 + 0.04).
+    const std::optional<double> pane = scoreOf(tile(QStringLiteral("x"), QStringLiteral("Sound"), std::nullopt,
+                                                    QStringLiteral("KeyboardPref")), QStringLiteral("boardp"));
+    ASSERT_TRUE(pane);
+    EXPECT_DOUBLE_EQ(*pane, 0.22);
 }
 
 TEST(SettingsDrawerSearchTest, QueriesThatDoNotMatch)
@@ -322,6 +356,53 @@ TEST(SettingsDrawerSearchTest, SkippedKeysAreOnlyThoseTheFuzzyMatcherRejects)
                 EXPECT_TRUE(found.contains(document.id)) << query.toStdString() << " / " << document.title.toStdString();
             }
     }
+}
+
+// Within a tile, keys whose fuzzy score cannot beat the tile's best so far are not searched; the
+// key that gives the best score must never be among them. Multi-word titles (a plain and a
+// compact key each) and queries of one or two edits: each tile's score is at most the best the
+// fuzzy matcher gives any of its title keys, with the key's penalty and the fuzzy offset.
+TEST(SettingsDrawerSearchTest, NoTileLosesItsBestKeyToTheFuzzyBound)
+{
+    const QStringList words{QStringLiteral("bluetooth"), QStringLiteral("keyboard"), QStringLiteral("display"),
+                            QStringLiteral("trackpad"), QStringLiteral("battery"), QStringLiteral("dark"),
+                            QStringLiteral("sound"), QStringLiteral("screen"), QStringLiteral("mode")};
+    std::mt19937 random(19);
+    const auto pick = [&](const QStringList& list) { return list.at(qsizetype(random() % quint32(list.size()))); };
+    QList<Document> documents;
+    for (int i = 0; i < 200; ++i)
+        documents.append(tile(QStringLiteral("t%1").arg(i), pick(words) + QLatin1Char(' ') + pick(words)
+                                                                + (i % 2 ? QLatin1Char(' ') + pick(words) : QString())));
+    const Index index(documents);
+    BitapMatcher matcher(BitapMatcher::Options{0, 100, 0.4, 64, false});
+    const QString letters = QStringLiteral("abdekmnorsty");
+    int bounded = 0;
+    for (int q = 0; q < 80; ++q) {
+        QString query = pick(words);
+        for (int e = 0, edits = 1 + int(random() % 2); e < edits; ++e) {
+            const qsizetype at = qsizetype(random() % quint32(query.size()));
+            if (random() % 2)
+                query[at] = letters.at(qsizetype(random() % quint32(letters.size())));
+            else
+                query.insert(at, letters.at(qsizetype(random() % quint32(letters.size()))));
+        }
+        QHash<QString, double> scores;
+        for (const Match& match : index.matches(query))
+            scores.insert(match.document.id, match.score);
+        matcher.prepare(SearchText::normalForm(query));
+        for (const Document& document : documents) {
+            std::optional<double> best;
+            for (const SearchKey& key : SearchKey::keys(document.title, SearchKey::Kind::title, 0))
+                if (const std::optional<double> fuzzy = matcher.search(key.text))
+                    best = std::min(best.value_or(1e9), key.penalty + (0.08 + *fuzzy));
+            if (!best)
+                continue;
+            ++bounded;
+            ASSERT_TRUE(scores.contains(document.id)) << query.toStdString() << " / " << document.title.toStdString();
+            EXPECT_LE(scores.value(document.id), *best + 1e-12) << query.toStdString() << " / " << document.title.toStdString();
+        }
+    }
+    EXPECT_GT(bounded, 200); // the queries reach many tiles through the fuzzy matcher
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -202,19 +203,49 @@ public:
     // One filtered row: its filter byte, then its bytes. False for an unknown filter.
     bool add(quint8* filtered, const quint8* previous)
     {
-        quint8* row = filtered + 1;
-        if (!NotionSidebarIconPngRows::unfilter(filtered[0], row, previous, m_rowBytes, m_bytesPerPixel))
+        if (!NotionSidebarIconPngRows::unfilter(filtered[0], filtered + 1, previous, m_rowBytes, m_bytesPerPixel))
             return false;
+        addUnfiltered(filtered + 1);
+        return true;
+    }
+
+    // The rows of a band unfilterPaethBand() takes that starts at `band`, each unfiltered and added
+    // as add() would; how many, or none (and nothing changed) where no such band starts.
+    size_t addPaethBand(quint8* band, size_t stride, size_t rowsLeft, const quint8* previous)
+    {
+        if (!previous || band[0] != 4 || m_bytesPerPixel != 4)
+            return 0;
+        std::array<quint8*, kBandRows> rows{};
+        size_t count = 0;
+        for (size_t k = 0; k < std::min(kBandRows, rowsLeft) && count == 0; ++k) {
+            rows[k] = band + k * stride;
+            if (k > 0 && rows[k][0] == 4)
+                count = k + 1;
+            else if (k > 0 && rows[k][0] != 0 && rows[k][0] != 2)
+                return 0;
+        }
+        if (count == 0)
+            return 0;
+        if (!NotionSidebarIconPngRows::unfilterPaethBand(rows.data(), count, previous, m_rowBytes, m_bytesPerPixel))
+            return 0;
+        for (size_t r = 0; r < count; ++r)
+            addUnfiltered(rows[r] + 1);
+        return count;
+    }
+
+private:
+    static constexpr size_t kBandRows = 8; // at most six rows between the two Paeth rows
+
+    void addUnfiltered(const quint8* row)
+    {
         if (m_format.isRgba8()) {
             m_box.addRow(row);
         } else {
             NotionSidebarIconPngRows::toRgba(m_format, row, m_width, m_rgba.data());
             m_box.addRow(m_rgba.data());
         }
-        return true;
     }
 
-private:
     const Format& m_format;
     quint32 m_width;
     size_t m_rowBytes;
@@ -245,11 +276,16 @@ IconPngInflate iconPngInflateWhole(const IconPngImage& image, IconPngRowSink& si
     if (result != LIBDEFLATE_SUCCESS)
         return IconPngInflate::refused;
     const quint8* previous = nullptr;
-    for (quint32 y = 0; y < image.height; ++y) {
+    for (quint32 y = 0; y < image.height;) {
         quint8* row = rows.get() + size_t(y) * stride;
-        if (!sink.add(row, previous))
-            return IconPngInflate::refused;
-        previous = row + 1;
+        if (const size_t band = sink.addPaethBand(row, stride, image.height - y, previous); band > 0) {
+            y += quint32(band);
+        } else {
+            if (!sink.add(row, previous))
+                return IconPngInflate::refused;
+            ++y;
+        }
+        previous = rows.get() + size_t(y - 1) * stride + 1;
     }
     return IconPngInflate::done;
 }

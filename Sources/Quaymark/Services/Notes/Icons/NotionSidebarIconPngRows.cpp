@@ -1,16 +1,30 @@
 #include "Services/Notes/Icons/NotionSidebarIconPngRows.hpp"
 
+#include "Services/Notes/Icons/NotionSidebarIconPngPaeth.hpp"
+
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace quaymark::NotionSidebarIconPngRows {
 
 namespace {
+
+using namespace NotionSidebarIconPngPaeth;
+
+std::atomic<bool> g_pngRowsSse2Only{false};
+
+// Whether the SSE4.1 kernels run: built, and on a processor that has SSE4.1.
+bool pngRowsSse41()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool available = sse41Built() && __builtin_cpu_supports("sse4.1");
+    return available && !g_pngRowsSse2Only.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
 
 inline quint8 pngRowsPaeth(int a, int b, int c)
 {
@@ -52,37 +66,10 @@ void pngRowsUnfilterBytes(quint8 filter, quint8* row, const quint8* previous, si
     }
 }
 
-void pngRowsUp(quint8* row, const quint8* previous, size_t n)
-{
-    size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 16 <= n; i += 16) {
-        const __m128i sum = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)),
-                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + i)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), sum);
-    }
-#endif
-    for (; i < n; ++i)
-        row[i] = quint8(row[i] + previous[i]);
-}
 
 #if defined(__SSE2__)
 // Three- and four-byte pixels (8-bit RGB and RGBA), one pixel a step in a register: the step's
 // chain runs through the left neighbour only. After the libpng filters' own SSE2 code.
-template <int Bpp>
-[[gnu::always_inline]] inline __m128i pngRowsLoad(const quint8* p)
-{
-    quint32 v = 0;
-    std::memcpy(&v, p, Bpp);
-    return _mm_cvtsi32_si128(int(v));
-}
-
-template <int Bpp>
-[[gnu::always_inline]] inline void pngRowsStore(quint8* p, __m128i v)
-{
-    const quint32 w = quint32(_mm_cvtsi128_si32(v));
-    std::memcpy(p, &w, Bpp);
-}
 
 template <int Bpp>
 void pngRowsSubPixels(quint8* row, size_t n)
@@ -109,35 +96,6 @@ void pngRowsAveragePixels(quint8* row, const quint8* previous, size_t n)
 }
 
 template <int Bpp>
-void pngRowsPaethPixels(quint8* row, const quint8* previous, size_t n)
-{
-    const __m128i zero = _mm_setzero_si128();
-    __m128i a = zero; // 16-bit lanes
-    __m128i c = zero;
-    for (size_t i = 0; i + Bpp <= n; i += Bpp) {
-        // With p = a + b - c, d = a - c and e = b - c: |p - a| = |e|, |p - b| = |d|, |p - c| = |d + e|.
-        // Only d depends on the pixel to the left; what needs b and c alone is ready before it.
-        const __m128i b = _mm_unpacklo_epi8(pngRowsLoad<Bpp>(previous + i), zero);
-        const __m128i raw = _mm_unpacklo_epi8(pngRowsLoad<Bpp>(row + i), zero);
-        const __m128i e = _mm_sub_epi16(b, c);
-        const __m128i pa = _mm_max_epi16(e, _mm_sub_epi16(zero, e));
-        const __m128i d = _mm_sub_epi16(a, c);
-        const __m128i minusD = _mm_sub_epi16(c, a);
-        const __m128i pb = _mm_max_epi16(d, minusD);
-        const __m128i pc = _mm_max_epi16(_mm_add_epi16(d, e), _mm_sub_epi16(minusD, e));
-        // Ties go to a, then b, then c.
-        const __m128i notA = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
-        const __m128i useC = _mm_cmpgt_epi16(pb, pc);
-        const __m128i bOrC = _mm_or_si128(_mm_and_si128(useC, c), _mm_andnot_si128(useC, b));
-        const __m128i nearest = _mm_or_si128(_mm_andnot_si128(notA, a), _mm_and_si128(notA, bOrC));
-        // Bytes added in 16-bit lanes whose high bytes are zero stay below 256 without carrying.
-        a = _mm_add_epi8(nearest, raw);
-        pngRowsStore<Bpp>(row + i, _mm_packus_epi16(a, a));
-        c = b;
-    }
-}
-
-template <int Bpp>
 bool pngRowsUnfilterPixels(quint8 filter, quint8* row, const quint8* previous, size_t n)
 {
     switch (filter) {
@@ -148,7 +106,10 @@ bool pngRowsUnfilterPixels(quint8 filter, quint8* row, const quint8* previous, s
         pngRowsAveragePixels<Bpp>(row, previous, n);
         return true;
     case 4:
-        pngRowsPaethPixels<Bpp>(row, previous, n);
+        if (pngRowsSse41())
+            paethRowSse41(row, previous, n, Bpp);
+        else
+            pngRowsPaethPixels<Bpp>(row, previous, n);
         return true;
     default:
         return false;
@@ -261,6 +222,34 @@ bool unfilter(quint8 filter, quint8* row, const quint8* previous, size_t rowByte
 #endif
     pngRowsUnfilterBytes(filter, row, previous, rowBytes, bytesPerPixel);
     return true;
+}
+
+bool unfilterPaethBand(quint8* const* rows, size_t count, const quint8* above, size_t rowBytes, size_t bytesPerPixel)
+{
+#if defined(__SSE2__)
+    if (count < 2 || !above || rows[0][0] != 4 || rows[count - 1][0] != 4 || bytesPerPixel != 4 || rowBytes % 4 != 0)
+        return false;
+    for (size_t r = 1; r + 1 < count; ++r)
+        if (rows[r][0] != 0 && rows[r][0] != 2)
+            return false;
+    if (pngRowsSse41())
+        paethBandSse41(rows, count, above, rowBytes);
+    else
+        pngRowsPaethBandPixels(rows, count, above, rowBytes);
+    return true;
+#else
+    Q_UNUSED(rows);
+    Q_UNUSED(count);
+    Q_UNUSED(above);
+    Q_UNUSED(rowBytes);
+    Q_UNUSED(bytesPerPixel);
+    return false;
+#endif
+}
+
+void useKernels(Kernels kernels)
+{
+    g_pngRowsSse2Only.store(kernels == Kernels::sse2, std::memory_order_relaxed);
 }
 
 void toRgba(const Format& format, const quint8* row, quint32 width, quint8* rgba)

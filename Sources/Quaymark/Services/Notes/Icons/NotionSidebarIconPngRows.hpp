@@ -30,6 +30,16 @@ struct Format {
 // the first row (read as zeros). False for a filter type past Paeth (4).
 bool unfilter(quint8 filter, quint8* row, const quint8* previous, size_t rowBytes, size_t bytesPerPixel);
 
+// Undoes the filters of a band of `count` rows, each its filter byte then its bytes, whose first
+// and last rows are Paeth and those between None or Up; `above` is the unfiltered row over the
+// band. The two Paeth rows are unfiltered side by side. False, with nothing changed, for another
+// band, a missing row above or pixels of other than 4 bytes.
+bool unfilterPaethBand(quint8* const* rows, size_t count, const quint8* above, size_t rowBytes, size_t bytesPerPixel);
+
+// Which Paeth kernels run: the best the processor has (the default), or SSE2's alone (for tests).
+enum class Kernels { best, sse2 };
+void useKernels(Kernels kernels);
+
 // The row's `width` pixels as 8-bit RGBA with straight alpha, into `rgba` (4 bytes a pixel).
 // 16-bit samples are rounded to 8 bits; palette indices past the palette are opaque black.
 // A transparent colour is matched at the image's own depth, all 16 bits where it has them.
