@@ -310,6 +310,9 @@ public:
     // Reads the tabs of Dia's windows among the applications through the Dia service, off the
     // main thread, and merges them. Unforced: only while the panel shows, 1 s after the last
     // start and not while a read runs; forced: a request during a read runs once more after it.
+    // Forced or not, no read is made while the last whole read still holds (the service's listing
+    // generation, the windows read and what the read left all stay, for at most
+    // diaSettledReadLifetime: a tab's fallback icon is looked for again after that long).
     void refreshDiaTabs(const QList<RunningAppInfo>& apps, bool force, bool preserveUnobservedTabs);
     bool isRefreshingDiaTabs() const;
     // The generation of each kind's reads: it moves on with every start (and, for Accessibility,
@@ -768,7 +771,10 @@ private:
     void finishAccessibilityTabRead(quint64 generation, AccessibilityTabsSnapshot snapshot,
                                     const QHash<quint32, BrowserProgramScanToken>& tokens, bool preserveUnobservedTabs);
     void finishDiaTabRead(quint64 generation, const DiaTabsSnapshot& snapshot,
-                          const QHash<quint32, BrowserProgramScanToken>& tokens, bool preserveUnobservedTabs);
+                          const QHash<quint32, BrowserProgramScanToken>& tokens, bool preserveUnobservedTabs,
+                          std::optional<GenericTabInventoryValues::SettledDiaRead> settled);
+    bool isDiaTabReadSettled(const GenericTabScanTargets& scan, std::optional<quint64> listingGeneration,
+                             bool preserveUnobservedTabs) const;
     bool isBrowserTabInteractionRefreshValid(const TaskSlot::Token& token, const BrowserProgramScanToken& accessToken,
                                              const QString& bundleIdentifier) const;
     QCoro::Task<void> runBrowserTabInteractionRefresh(TaskSlot::Token token, BrowserProgramScanToken accessToken,

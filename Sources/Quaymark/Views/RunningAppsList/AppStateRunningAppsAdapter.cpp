@@ -1,6 +1,7 @@
 #include "Views/RunningAppsList/AppStateRunningAppsAdapter.hpp"
 
 #include "Models/Browsers/BrowserProgramKind.hpp"
+#include "Models/Conversations/RunningThreadOrderAnchors.hpp"
 #include "Stores/Browsers/BrowserWindowInventoryPolicy.hpp"
 
 #include "Foundation/SerialQueue.hpp"
@@ -93,6 +94,8 @@ void AppStateRunningAppsAdapter::openConversation(const DivedSidebarThreadInfo& 
 PanelTimelineSources AppStateRunningAppsAdapter::timelineSources() const
 {
     PanelTimelineSources sources = RunningAppsState::timelineSources();
+    // A running thread keeps the moment it was first seen running from one merge to the next.
+    sources.anchors = &RunningThreadOrderAnchors::shared();
     sources.browserKind = [this](const RunningAppInfo& app) -> std::optional<BrowserProgramKind> {
         if (const auto snapshot = m_state.browserProgramAccessSnapshot(app))
             return snapshot->kind;

@@ -91,6 +91,9 @@ public:
     // identifier), which reach windows on other Spaces. A system without the call answers false
     // and never gives an element.
     virtual bool hasRemoteTokenElements() const { return false; }
+    // A value that stays the same while every read of any element would get the same answer
+    // again; none where the system cannot tell (the caller reads). Cheap, any thread.
+    virtual std::optional<quint64> answerGeneration() const { return std::nullopt; }
     // The element the token names; none when it names nothing.
     virtual std::optional<AccessibilityElement> elementForRemoteToken(const QByteArray& token) const
     {

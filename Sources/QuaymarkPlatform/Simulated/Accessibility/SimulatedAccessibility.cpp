@@ -81,6 +81,11 @@ bool SimulatedAccessibility::isProcessTrusted() const
     return m_desktop.state().permissions.accessibility == PermissionStatus::Allowed;
 }
 
+std::optional<quint64> SimulatedAccessibility::answerGeneration() const
+{
+    return m_desktop.changeGeneration();
+}
+
 bool SimulatedAccessibility::promptForTrust()
 {
     const auto guard = m_desktop.lock();

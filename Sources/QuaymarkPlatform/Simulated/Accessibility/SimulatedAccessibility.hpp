@@ -72,6 +72,8 @@ public:
                                                                              QPointF point) const override;
     // Every window of a process, on any Space, answers its remote element identifier.
     bool hasRemoteTokenElements() const override { return true; }
+    // The desktop's change generation: every tree is built from the desktop's records.
+    std::optional<quint64> answerGeneration() const override;
     std::optional<AccessibilityElement> elementForRemoteToken(const QByteArray& token) const override;
     // The identifier a window's remote element has: fixed per window number, spread over 0...8191.
     static quint64 remoteElementID(quint32 windowNumber);

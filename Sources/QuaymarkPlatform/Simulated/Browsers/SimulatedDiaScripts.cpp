@@ -309,6 +309,7 @@ ScriptResult simDiaDuplicateTab(SimulatedDesktop& desktop, const ScriptRequest& 
 void registerDiaScriptOperations(SimulatedScriptRunner& runner)
 {
     runner.registerOperation(ScriptOperation::diaWindowsAndTabs, &simDiaWindowsAndTabs);
+    runner.markReadOnly(ScriptOperation::diaWindowsAndTabs);
     runner.registerOperation(ScriptOperation::diaFocusTab, &simDiaFocusTab);
     runner.registerOperation(ScriptOperation::diaCloseTab, &simDiaCloseTab);
     runner.registerOperation(ScriptOperation::diaTabPresence, &simDiaTabPresence);

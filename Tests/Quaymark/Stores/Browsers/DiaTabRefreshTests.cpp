@@ -32,6 +32,28 @@ platform::SimulatedTab diaTab(const QString& id, const QString& title, bool load
     return tab;
 }
 
+// The desktop's own script runner that counts Dia's listings and tells its answer generations only
+// when asked to (otherwise it cannot tell, as a real interpreter, and every read runs).
+class CountingListingRunner final : public platform::ScriptRunner {
+public:
+    explicit CountingListingRunner(std::shared_ptr<platform::ScriptRunner> inner) : m_inner(std::move(inner)) {}
+    QCoro::Task<platform::ScriptResult> run(platform::ScriptRequest request) override
+    {
+        if (request.operation == platform::ScriptOperation::diaWindowsAndTabs)
+            ++listings;
+        co_return co_await m_inner->run(std::move(request));
+    }
+    std::optional<quint64> answerGeneration(const QString& operation) const override
+    {
+        return tellsGenerations ? m_inner->answerGeneration(operation) : std::nullopt;
+    }
+    std::atomic<bool> tellsGenerations{false};
+    std::atomic<int> listings{0};
+
+private:
+    std::shared_ptr<platform::ScriptRunner> m_inner;
+};
+
 std::shared_ptr<platform::SimulatedDesktop> diaDesktop()
 {
     auto state = desktopbuilder::trustedState();
@@ -63,13 +85,14 @@ public:
         h.desktop->activate(diaPid);
 
         const platform::Platform served = h.desktop->platform();
-        h.beforeCreate = [served](AppState::Environment& env) {
+        runner = std::make_shared<CountingListingRunner>(served.scriptRunner);
+        h.beforeCreate = [served, runner = runner](AppState::Environment& env) {
             env.browserWindowInventory = std::make_shared<BrowserWindowInventoryService>(BrowserWindowInventoryService::standard(
                 served.windowServer, served.permissions, env.accessibilityService,
                 std::make_shared<SkyLightSpaceAPI>(served.windowServer)));
             env.browserWindowRegistry = std::make_shared<BrowserWindowRegistry>(nullptr);
             DiaTabsService::Dependencies dia;
-            dia.scriptRunner = served.scriptRunner;
+            dia.scriptRunner = runner;
             dia.workspace = served.workspace;
             dia.accessibility = served.accessibility;
             env.diaTabsService = std::make_shared<DiaTabsService>(std::move(dia));
@@ -148,6 +171,7 @@ public:
     }
 
     Harness h;
+    std::shared_ptr<CountingListingRunner> runner;
     AppState* state = nullptr;
     quint32 firstWindow = 0;
     quint32 secondWindow = 0;
@@ -233,4 +257,60 @@ TEST_F(DiaTabRefresh, WithoutFullDiskAccessInForceNothingIsRead)
     EXPECT_EQ(state->diaTabsRefreshGeneration(), before);
     EXPECT_FALSE(state->isRefreshingDiaTabs());
     EXPECT_TRUE(state->genericTabsByWindowID().isEmpty());
+}
+
+TEST_F(DiaTabRefresh, AReadWhoseAnswerCannotHaveChangedIsNotMadeAgainUntilSomethingItDependsOnChanges)
+{
+    runner->tellsGenerations = true;
+    const auto skipped = [&] { return state->genericTabInventoryValues().settledDiaReadsSkipped; };
+    const auto readSeconds = [&](bool force) {
+        h.scheduler.advance(std::chrono::seconds(1));
+        read(force);
+    };
+    readSeconds(true);
+    ASSERT_EQ(ids(firstWindow).size(), 2);
+    const auto settledNow = [&](const char* name) {
+        SCOPED_TRACE(name);
+        const int listings = runner->listings;
+        const int before = skipped();
+        readSeconds(true);
+        readSeconds(false);
+        EXPECT_EQ(runner->listings, listings) << "asked again with nothing changed";
+        EXPECT_EQ(skipped(), before + 2);
+    };
+    settledNow("settled");
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes{
+        {"a tab added in Dia", [&] { ASSERT_TRUE(h.desktop->addTab(secondWindow, diaTab("23", "Charts", true))); }},
+        {"a tab done loading", [&] { h.desktop->setTabLoading(diaPid, QStringLiteral("23"), false); }},
+        {"a new access check", [&] { unlock(2); }},
+        {"the published tabs changed elsewhere", [&] { state->pruneGenericTabs({firstWindow}); }},
+        {"the read grew old (a fallback icon is looked for again)", [&] { h.scheduler.advance(AppState::diaSettledReadLifetime); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.apply();
+        const int listings = runner->listings;
+        readSeconds(true);
+        EXPECT_EQ(runner->listings, listings + 1) << "the change was not read";
+        settledNow(change.name);
+    }
+    EXPECT_EQ(ids(secondWindow), (QStringList{"dia:7C19:21", "dia:7C19:22", "dia:7C19:23"}));
+    EXPECT_FALSE(state->tabValues().diaLoadingTabIDs.contains("dia:7C19:23"));
+
+    // A tab closed from the panel until Dia drops it, and a runner that cannot tell: always read.
+    state->notePendingClosedGenericTabs({QStringLiteral("dia:7C19:22")});
+    int listings = runner->listings;
+    readSeconds(true);
+    readSeconds(true);
+    EXPECT_EQ(runner->listings, listings + 2);
+    runner->tellsGenerations = false;
+    listings = runner->listings;
+    readSeconds(true);
+    readSeconds(true);
+    EXPECT_EQ(runner->listings, listings + 2);
 }

@@ -6,6 +6,8 @@
 #include "Services/Timeline/TimelineClosedItemStore.hpp"
 #include "Views/Browsers/BrowserTabRowsController.hpp"
 #include "Views/Conversations/DivedSidebarRowsView.hpp"
+#include "Models/Conversations/RunningThreadOrderAnchors.hpp"
+#include "Views/Panel/List/DivedRunningIndicator.hpp"
 #include "Views/Panel/List/PanelListNavigator.hpp"
 #include "Views/Panel/List/PanelListScrollSpy.hpp"
 #include "Views/Panel/PanelPageTransition.hpp"
@@ -17,6 +19,10 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QPointer>
+
+#include <cmath>
+#include <numbers>
 
 namespace quaymark {
 namespace {
@@ -48,6 +54,9 @@ public:
     QList<PanelTimelineNote> notes;
     QList<DivedSidebarProjectInfo> divedProjects;
     QStringList openedThreads;
+    // Where running threads keep the moment they were first seen running, as the program's own
+    // state gives the process-wide table.
+    mutable RunningThreadOrderAnchors anchors;
     QList<DivedSidebarProjectInfo> conversationProjects(const RunningAppInfo& app) const override
     {
         return app.bundleIdentifier == QLatin1String("com.openai.dived") ? divedProjects : QList<DivedSidebarProjectInfo>();
@@ -60,6 +69,7 @@ public:
     PanelTimelineSources timelineSources() const override
     {
         PanelTimelineSources sources = RunningAppsState::timelineSources();
+        sources.anchors = &anchors;
         sources.conversationProjects = [this](const RunningAppInfo& app) { return conversationProjects(app); };
         sources.notes = [this](bool obsidian) {
             QList<PanelTimelineNote> kept;
@@ -305,6 +315,46 @@ TEST_F(PanelTimelineThreadTest, ThreadsStandInTheTimeListAsDivedRowsWithTheAppli
     tabRows->setPreviewHighlightID(QStringLiteral("thread:t1"));
     EXPECT_TRUE(threadRow(QStringLiteral("t1"))->showsHoverTint());
     EXPECT_FALSE(threadRow(QStringLiteral("t2"))->showsHoverTint());
+}
+
+TEST_F(PanelTimelineThreadTest, ARunningThreadKeepsItsRowAndItsTurningRingWhileTheListIsBuiltAgain)
+{
+    state.divedProjects[0].threads[1].isRunning = true;
+    view->rebuild();
+    settle();
+    DivedSidebarRowView* row = threadRow(QStringLiteral("t2"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->trailingMark(), DivedSidebarRules::TrailingMark::running);
+    QPointer<BusySpinnerView> spinner = row->findChild<BusySpinnerView*>();
+    ASSERT_TRUE(spinner);
+    ASSERT_TRUE(spinner->isAnimating());
+    EXPECT_EQ(rowsOf<DivedSidebarRowView>().value(0), row) << "first seen running now: the newest";
+
+    // The list is built again and again while the thread runs (any source that changes asks for
+    // it): the same row and the same ring, turning on from where it stood.
+    for (int build = 1; build <= 3; ++build) {
+        SCOPED_TRACE(build);
+        state.timers.advance(std::chrono::milliseconds(2300));
+        QCoreApplication::processEvents();
+        const double before = spinner->angle();
+        view->rebuild();
+        settle();
+        ASSERT_EQ(threadRow(QStringLiteral("t2")), row) << "the row was made anew";
+        ASSERT_TRUE(spinner);
+        EXPECT_EQ(row->findChild<BusySpinnerView*>(), spinner.data());
+        EXPECT_TRUE(spinner->isAnimating());
+        const double turned = std::fmod(spinner->angle() - before + 2 * std::numbers::pi, 2 * std::numbers::pi);
+        EXPECT_NEAR(turned, 2 * std::numbers::pi * 100 / 1600, 0.3) << "100 ms on from where it stood";
+    }
+
+    // Stopped: back at its own time, below the newer thread, made again without its ring.
+    state.divedProjects[0].threads[1].isRunning = false;
+    view->rebuild();
+    settle();
+    DivedSidebarRowView* stopped = threadRow(QStringLiteral("t2"));
+    ASSERT_NE(stopped, nullptr);
+    EXPECT_EQ(rowsOf<DivedSidebarRowView>().value(1), stopped);
+    EXPECT_EQ(stopped->findChild<BusySpinnerView*>(), nullptr);
 }
 
 TEST_F(PanelTimelineThreadTest, RemovedThenRestoredThenRemovedAgainGetsAFreshClosedRecord)

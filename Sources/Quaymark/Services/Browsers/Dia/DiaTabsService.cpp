@@ -1,6 +1,7 @@
 #include "Services/Browsers/Dia/DiaTabsService.hpp"
 
 #include "Platform/Accessibility/Accessibility.hpp"
+#include "Platform/Accessibility/ScriptRunner.hpp"
 #include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
 #include "Services/Browsers/Dia/DiaProcessExecutionRegistry.hpp"
 #include "Services/Browsers/Generic/GenericBrowserWindowPrivacyPolicy.hpp"
@@ -131,6 +132,11 @@ DiaTabsService::DiaTabsService(Dependencies dependencies)
     , m_mappingCache(std::move(dependencies.mappingCache))
     , m_iconService(std::move(dependencies.iconService))
 {
+    const bool defaultListing = !m_javaScriptRunner && !m_windowIDProvider;
+    if (defaultListing) {
+        m_listingRunner = dependencies.scriptRunner;
+        m_listingAccessibility = dependencies.accessibility;
+    }
     if (!m_javaScriptRunner)
         m_javaScriptRunner = runnerOver(dependencies.scriptRunner, platform::ScriptLanguage::JavaScript);
     if (!m_appleScriptRunner)
@@ -144,6 +150,18 @@ DiaTabsService::DiaTabsService(Dependencies dependencies)
     }
     if (!m_mappingCache)
         m_mappingCache = std::make_shared<DiaWindowMappingCache>();
+}
+
+std::optional<quint64> DiaTabsService::listingGeneration() const
+{
+    if (!m_listingRunner || !m_listingAccessibility)
+        return std::nullopt;
+    const std::optional<quint64> script = m_listingRunner->answerGeneration(listingScript().operation);
+    const std::optional<quint64> windows = m_listingAccessibility->answerGeneration();
+    if (!script || !windows)
+        return std::nullopt;
+    // Both only grow: their sum moves whenever either does.
+    return *script + *windows;
 }
 
 // --- Static helpers ------------------------------------------------------------------------------

@@ -86,6 +86,11 @@ public:
     // window paired with one of the caller's windows (Accessibility, then the cache, then its
     // title, then the only window), private windows marked, favicons attached.
     DiaTabsSnapshot snapshot(const QList<DiaTabScanTarget>& targets) const;
+    // While it stays, a snapshot of the same targets lists the same windows and tabs (their icons
+    // aside): the runner's answer generation of the listing script with Accessibility's of the
+    // windows it pairs. None where either cannot tell, or where the service was given a script
+    // runner or window ids of its own.
+    std::optional<quint64> listingGeneration() const;
 
     // --- Actions -----------------------------------------------------------------------------
 
@@ -159,6 +164,9 @@ private:
     WindowIDProvider m_windowIDProvider;
     std::shared_ptr<DiaWindowMappingCache> m_mappingCache;
     std::shared_ptr<GenericTabIconLookup> m_iconService;
+    // What the listing's answers come from, when the defaults over them read it.
+    std::shared_ptr<platform::ScriptRunner> m_listingRunner;
+    std::shared_ptr<platform::Accessibility> m_listingAccessibility;
 };
 
 } // namespace quaymark

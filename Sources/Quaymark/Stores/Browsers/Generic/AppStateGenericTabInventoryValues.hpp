@@ -31,6 +31,20 @@ struct AppStateGenericTabInventoryValues {
     };
     std::optional<PendingInteraction> pendingBrowserTabInteraction;
     int accessibilityRefreshRequests = 0; // calls of refreshAccessibilityTabs, forced or not
+    // A Dia read that, made again while the listing generation stays, would leave the maps as
+    // they are: what it was made for and what it left behind.
+    struct SettledDiaRead {
+        quint64 listingGeneration = 0;
+        Duration startedAt{0}; // monotonic
+        QList<DiaTabScanTarget> targets;
+        QHash<quint32, BrowserProgramScanToken> tokens;
+        bool preserveUnobservedTabs = false;
+        QSet<quint32> currentWindowIDs;
+        QHash<quint32, GenericWindowTabsInfo> tabs;
+        QSet<QString> loadingTabIDs;
+    };
+    std::optional<SettledDiaRead> settledDiaRead;
+    int settledDiaReadsSkipped = 0; // Dia reads not made because the last one still holds
 };
 
 // The windows a generic tab read visits, per kind, with the access token of each window.

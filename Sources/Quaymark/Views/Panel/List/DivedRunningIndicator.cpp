@@ -11,6 +11,7 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -72,7 +73,93 @@ QColor withAlpha(QColor color, double alpha)
     color.setAlphaF(alpha);
     return color;
 }
+
+// What a ring image is drawn for.
+struct RingKey {
+    QSize size;
+    qreal ratio = 1;
+    QRgb track = 0;
+    QRgb arc = 0;
+    bool operator==(const RingKey&) const = default;
+};
+
+size_t qHash(const RingKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.size.width(), key.size.height(), key.ratio, key.track, key.arc);
+}
 } // namespace dived_running_indicator_detail
+
+// The ring at each step of the turn, drawn once for each size, scale and pair of colours and
+// shared by every spinner of the program: a row made anew (its spinner with it) draws nothing.
+class BusySpinnerRings {
+public:
+    using Key = dived_running_indicator_detail::RingKey;
+
+    static const QImage& image(const Key& key, int step)
+    {
+        static const QImage none;
+        if (key.size.isEmpty() || BusySpinnerView::ringRect(QSizeF(key.size)).width() <= 0 || step < 0
+            || step >= BusySpinnerView::kFrameSteps)
+            return none;
+        auto found = sets().find(key);
+        if (found == sets().end()) {
+            // A few sizes and colour pairs are in use at once; a theme change leaves old ones.
+            if (sets().size() >= kMaximumSets)
+                sets().clear();
+            found = sets().emplace(key);
+        }
+        QImage& image = (*found)[step];
+        if (image.isNull())
+            image = draw(key, step);
+        return image;
+    }
+    static int drawings() { return counter(); }
+
+private:
+    static constexpr qsizetype kMaximumSets = 8;
+    using Set = std::array<QImage, BusySpinnerView::kFrameSteps>;
+
+    static QHash<Key, Set>& sets()
+    {
+        static QHash<Key, Set> all;
+        return all;
+    }
+    static int& counter()
+    {
+        static int drawn = 0;
+        return drawn;
+    }
+    static QImage draw(const Key& key, int step)
+    {
+        ++counter();
+        QImage image(key.size * key.ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(key.ratio);
+        image.fill(Qt::transparent);
+        const QRectF ring = BusySpinnerView::ringRect(QSizeF(key.size));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen trackPen(QColor::fromRgba(key.track), BusySpinnerView::kTrackLineWidth);
+        trackPen.setCapStyle(Qt::RoundCap);
+        painter.setPen(trackPen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(ring);
+        // The arc starts at the ring's trailing point and runs anticlockwise; the whole turns
+        // anticlockwise about the centre.
+        painter.translate(ring.center());
+        painter.rotate(-360.0 * step / BusySpinnerView::kFrameSteps);
+        painter.translate(-ring.center());
+        QPainterPath arc;
+        arc.arcMoveTo(ring, 0);
+        arc.arcTo(ring, 0, BusySpinnerView::kArcEnd * 360);
+        QPainterPathStroker stroker;
+        stroker.setWidth(BusySpinnerView::kArcLineWidth);
+        stroker.setCapStyle(Qt::RoundCap);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgba(key.arc));
+        painter.drawPath(stroker.createStroke(arc));
+        return image;
+    }
+};
 
 BusySpinnerView::BusySpinnerView(Scheduler& scheduler, bool forcesDarkAppearance, QWidget* parent)
     : QWidget(parent)
@@ -204,50 +291,19 @@ void BusySpinnerView::paintRing(QPainter& painter, bool resolveColours)
 const QImage& BusySpinnerView::ringImage(int step, qreal ratio, bool resolveColours)
 {
     // A change of theme repaints the ring the regular way, which looks the colours up again.
-    QColor track = QColor::fromRgba(m_ringTrack);
-    QColor arcFill = QColor::fromRgba(m_ringArc);
     if (resolveColours || m_ringRatio == 0) {
         const QuaymarkColorEnvironment colors = environment();
-        track = trackColor(colors);
-        arcFill = arcColor(colors);
+        m_ringTrack = trackColor(colors).rgba();
+        m_ringArc = arcColor(colors).rgba();
     }
-    if (m_ringSize != size() || m_ringRatio != ratio || m_ringTrack != track.rgba() || m_ringArc != arcFill.rgba()) {
-        for (QImage& image : m_ringImages)
-            image = QImage();
-        m_ringSize = size();
-        m_ringRatio = ratio;
-        m_ringTrack = track.rgba();
-        m_ringArc = arcFill.rgba();
-    }
-    QImage& image = m_ringImages[step];
-    const QRectF ring = ringRect(QSizeF(size()));
-    if (!image.isNull() || ring.width() <= 0 || size().isEmpty())
-        return image;
-    image = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen trackPen(track, kTrackLineWidth);
-    trackPen.setCapStyle(Qt::RoundCap);
-    painter.setPen(trackPen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(ring);
-    // The arc starts at the ring's trailing point and runs anticlockwise; the whole turns
-    // anticlockwise about the centre.
-    painter.translate(ring.center());
-    painter.rotate(-360.0 * step / kFrameSteps);
-    painter.translate(-ring.center());
-    QPainterPath arc;
-    arc.arcMoveTo(ring, 0);
-    arc.arcTo(ring, 0, kArcEnd * 360);
-    QPainterPathStroker stroker;
-    stroker.setWidth(kArcLineWidth);
-    stroker.setCapStyle(Qt::RoundCap);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(arcFill);
-    painter.drawPath(stroker.createStroke(arc));
-    return image;
+    m_ringSize = size();
+    m_ringRatio = ratio;
+    return BusySpinnerRings::image(dived_running_indicator_detail::RingKey{m_ringSize, ratio, m_ringTrack, m_ringArc}, step);
+}
+
+int BusySpinnerView::ringDrawings()
+{
+    return BusySpinnerRings::drawings();
 }
 
 DivedRunningIndicator::DivedRunningIndicator(Scheduler& scheduler, bool onDarkPlate, QWidget* parent)

@@ -17,7 +17,7 @@ class Scheduler;
 // The busy ring: a faint full track and an arc over 72 % of it that turns once every 1.6 s,
 // linearly and without end, on the injected scheduler. It turns while it is shown (whatever the
 // reduce-motion setting), one frame every kFrameInterval, each showing the arc at the nearest of
-// kFrameSteps turns (drawn once per size, scale and colour) and repainting only the ring's own
+// kFrameSteps turns (drawn once per size, scale and colour, and shared by every ring of the program) and repainting only the ring's own
 // pixels, straight into the window's store where it can (BackingStoreFrame); it stops when hidden
 // and starts again from angle 0 when shown again; a restart while it turns keeps the angle. Every ring turning on one scheduler takes its frames
 // from one shared timer, so rings started at different times repaint in the same pass of their
@@ -47,6 +47,9 @@ public:
     static int stepOf(double angle);
     // How many frames went straight into the window's store (for tests).
     int directFrames() const { return m_direct.directFrames(); }
+    // How many ring images were drawn so far by every spinner of the program (for tests): rings
+    // of the same size, scale and colours share theirs.
+    static int ringDrawings();
     // The ring's square: centred, the smaller side, inset by half the arc's line width.
     static QRectF ringRect(const QSizeF& bounds);
     // The stroke colours in the environment the spinner draws in (the dark one when forced).
@@ -79,8 +82,7 @@ private:
     // Out of sight: off the frame timer until a regular paint shows it again.
     bool m_waitsToShow = false;
     BackingStoreFrame m_direct{this};
-    // The ring at each step, for one size, scale and pair of colours.
-    QImage m_ringImages[kFrameSteps];
+    // The size, scale and pair of colours of the ring images last drawn with.
     QSize m_ringSize;
     qreal m_ringRatio = 0;
     QRgb m_ringTrack = 0;

@@ -16,6 +16,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <vector>
+
 using namespace quaymark;
 
 namespace dia_tabs_simulated_tests {
@@ -104,6 +107,69 @@ TEST_F(DiaOnTheDemoDesktop, AccessibilityGivesDiaWindowIDsOnlyWhileTrusted)
     EXPECT_TRUE(DiaTabsService::accessibilitySystemWindowIDs(*desktop->platform().accessibility, 512).isEmpty());
     desktop->setPermission(platform::PrivacyPermission::Accessibility, platform::PermissionStatus::Denied);
     EXPECT_TRUE(DiaTabsService::accessibilitySystemWindowIDs(*desktop->platform().accessibility, diaPID).isEmpty());
+}
+
+// A runner that carries scripts to another one but cannot tell whether an answer would repeat, as
+// a real interpreter.
+class UntellingRunner final : public platform::ScriptRunner {
+public:
+    explicit UntellingRunner(std::shared_ptr<platform::ScriptRunner> inner) : m_inner(std::move(inner)) {}
+    QCoro::Task<platform::ScriptResult> run(platform::ScriptRequest request) override { return m_inner->run(std::move(request)); }
+
+private:
+    std::shared_ptr<platform::ScriptRunner> m_inner;
+};
+
+TEST_F(DiaOnTheDemoDesktop, TheListingGenerationStaysWhileTheListingWouldRepeatAndIsNoneWhereItCannotBeTold)
+{
+    const std::optional<quint64> generation = service->listingGeneration();
+    ASSERT_TRUE(generation.has_value());
+    const DiaTabsSnapshot first = read();
+    EXPECT_EQ(service->listingGeneration(), generation) << "a read changes nothing";
+    const DiaTabsSnapshot again = read();
+    EXPECT_EQ(again.tabsByWindowID, first.tabsByWindowID);
+    EXPECT_EQ(again.loadingTabIDs, first.loadingTabIDs);
+
+    // What the listing reads changes: the generation moves, and the listing with it.
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes{
+        {"a tab closed by the service", [&] { EXPECT_TRUE(service->close(listedTab(read(), "dia:4F2A:12"))); }},
+        {"a tab done loading", [&] { desktop->setTabLoading(diaPID, QStringLiteral("13"), false); }},
+        {"a tab retitled",
+         [&] { EXPECT_TRUE(desktop->updateTab(diaPID, QStringLiteral("21"), QStringLiteral("Ferries"), QStringLiteral("https://ferry.example.com/"))); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        const std::optional<quint64> before = service->listingGeneration();
+        const DiaTabsSnapshot listed = read();
+        change.apply();
+        EXPECT_NE(service->listingGeneration(), before);
+        const DiaTabsSnapshot after = read();
+        EXPECT_TRUE(after.tabsByWindowID != listed.tabsByWindowID || after.loadingTabIDs != listed.loadingTabIDs);
+    }
+
+    // Where the service reads through scripts or window ids of its own, or the runner cannot
+    // tell, there is none: every read is made.
+    const platform::Platform platform = desktop->platform();
+    struct Untold {
+        const char* name;
+        DiaTabsService::Dependencies dependencies;
+    };
+    DiaTabsService::Dependencies ownRunner{platform.scriptRunner, platform.workspace, platform.accessibility, {}, {}, {}, {}, {}, {}};
+    ownRunner.javaScriptRunner = DiaTabsService::runnerOver(platform.scriptRunner, platform::ScriptLanguage::JavaScript);
+    DiaTabsService::Dependencies ownWindowIDs{platform.scriptRunner, platform.workspace, platform.accessibility, {}, {}, {}, {}, {}, {}};
+    ownWindowIDs.accessibilityWindowIDProvider = [](qint32) { return QHash<QString, quint32>(); };
+    const DiaTabsService::Dependencies untelling{std::make_shared<UntellingRunner>(platform.scriptRunner), platform.workspace,
+                                                 platform.accessibility, {}, {}, {}, {}, {}, {}};
+    const DiaTabsService::Dependencies noAccessibility{platform.scriptRunner, platform.workspace, nullptr, {}, {}, {}, {}, {}, {}};
+    for (const Untold& untold : {Untold{"its own script runner", ownRunner}, Untold{"its own window ids", ownWindowIDs},
+                                 Untold{"a runner that cannot tell", untelling}, Untold{"no Accessibility", noAccessibility}}) {
+        SCOPED_TRACE(untold.name);
+        EXPECT_EQ(DiaTabsService(untold.dependencies).listingGeneration(), std::nullopt);
+    }
 }
 
 TEST_F(DiaOnTheDemoDesktop, TabActionsChangeTheSimulatedDia)

@@ -339,3 +339,53 @@ TEST(BusySpinnerView, FramesRepaintTheRegularWayWhereTheStoreCannotBeTrusted)
     nextFrameIsDirect();
     EXPECT_TRUE(nextFrameIsDirect());
 }
+
+TEST(BusySpinnerView, ARingMadeAnewDrawsNoImagesAndShowsTheFramesOfTheRingBefore)
+{
+    ManualScheduler scheduler;
+    QWidget window;
+    window.resize(80, 20);
+    auto* first = new BusySpinnerView(scheduler, false, &window);
+    first->setGeometry(0, 0, 12, 12);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // One whole turn of the first ring, each step as a regular paint shows it.
+    QHash<int, QImage> shown;
+    for (int frame = 0; frame <= BusySpinnerView::kFrameSteps; ++frame) {
+        scheduler.advance(BusySpinnerView::kFrameInterval);
+        QCoreApplication::processEvents();
+        shown.insert(BusySpinnerView::stepOf(first->angle()), first->grab().toImage());
+    }
+    ASSERT_EQ(shown.size(), BusySpinnerView::kFrameSteps);
+    const int drawn = BusySpinnerView::ringDrawings();
+
+    // The ring of a row made again, started a little later: every frame of its turn, regular or
+    // straight into the store, comes from the images already drawn and looks the same.
+    delete first;
+    auto* again = new BusySpinnerView(scheduler, false, &window);
+    again->setGeometry(30, 0, 12, 12);
+    again->show();
+    scheduler.advance(Duration(20));
+    QCoreApplication::processEvents();
+    QSet<int> compared;
+    for (int frame = 0; frame <= BusySpinnerView::kFrameSteps; ++frame) {
+        scheduler.advance(BusySpinnerView::kFrameInterval);
+        QCoreApplication::processEvents();
+        const int step = BusySpinnerView::stepOf(again->angle());
+        EXPECT_EQ(again->grab().toImage(), shown.value(step)) << "step " << step;
+        compared.insert(step);
+    }
+    EXPECT_EQ(compared.size(), BusySpinnerView::kFrameSteps);
+    EXPECT_GT(again->directFrames(), 0);
+    EXPECT_EQ(BusySpinnerView::ringDrawings(), drawn) << "a ring like one drawn before draws nothing";
+
+    // Other colours are other images.
+    auto* dark = new BusySpinnerView(scheduler, true, &window);
+    dark->setGeometry(50, 0, 12, 12);
+    dark->show();
+    scheduler.advance(BusySpinnerView::kFrameInterval);
+    QCoreApplication::processEvents();
+    const QImage darkImage = dark->grab().toImage();
+    EXPECT_GT(BusySpinnerView::ringDrawings(), drawn);
+    EXPECT_NE(darkImage, shown.value(BusySpinnerView::stepOf(dark->angle())));
+}

@@ -4,6 +4,7 @@
 #include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
 #include "Services/Browsers/BrowserWindowRegistry.hpp"
 #include "Services/Browsers/Dia/DiaTabsService.hpp"
+#include "Services/Browsers/Generic/GenericTabIconService.hpp"
 #include "Services/RunningAppsList/VerticalRunningAppPolicy.hpp"
 #include "Stores/AppState/AppStateTasks.hpp"
 
@@ -28,6 +29,9 @@ bool isExcludedFromGenericTabScan(const QString& bundleIdentifier)
                                         QStringLiteral("com.deepseek.dsh")};
     return excluded.contains(bundleIdentifier);
 }
+
+// A settled Dia read holds no longer than a fallback icon is given before it is looked for again.
+static_assert(AppState::diaSettledReadLifetime == GenericTabIconService::defaultFallbackRetryInterval);
 
 bool isDia(const RunningAppInfo& app)
 {
@@ -167,24 +171,61 @@ void AppState::refreshDiaTabs(const QList<RunningAppInfo>& apps, bool force, boo
         refreshBrowserProgramAccess(m_apps.runningApps, false);
         return;
     }
+    // The same listing of the same windows would leave every map as it is: no read.
+    const std::optional<quint64> listingGeneration = service->listingGeneration();
+    if (isDiaTabReadSettled(scan, listingGeneration, preserveUnobservedTabs)) {
+        ++m_genericTabs.settledDiaReadsSkipped;
+        return;
+    }
     if (gate.request(true) != CoalescedRefresh::Decision::Start)
         return;
     const quint64 generation = gate.generation();
+    std::optional<GenericTabInventoryValues::SettledDiaRead> settled;
+    if (listingGeneration) {
+        settled = GenericTabInventoryValues::SettledDiaRead{};
+        settled->listingGeneration = *listingGeneration;
+        settled->startedAt = m_env.scheduler->clock().monotonic();
+        settled->targets = scan.diaTargets;
+        settled->tokens = scan.scanTokensByWindowID;
+        settled->preserveUnobservedTabs = preserveUnobservedTabs;
+    }
     CoalescedRefresh::runDetached(
         this, [reader = *service, targets = std::move(scan.diaTargets)] { return reader.snapshot(targets); },
-        [this, generation, tokens = std::move(scan.scanTokensByWindowID), preserveUnobservedTabs](DiaTabsSnapshot snapshot) {
-            finishDiaTabRead(generation, snapshot, tokens, preserveUnobservedTabs);
+        [this, generation, tokens = std::move(scan.scanTokensByWindowID), preserveUnobservedTabs,
+         settled = std::move(settled)](DiaTabsSnapshot snapshot) {
+            finishDiaTabRead(generation, snapshot, tokens, preserveUnobservedTabs, settled);
         },
         /*priority*/ -1);
 }
 
+bool AppState::isDiaTabReadSettled(const GenericTabScanTargets& scan, std::optional<quint64> listingGeneration,
+                                   bool preserveUnobservedTabs) const
+{
+    const auto& settled = m_genericTabs.settledDiaRead;
+    if (!settled || !listingGeneration || *listingGeneration != settled->listingGeneration)
+        return false;
+    if (m_env.scheduler->clock().monotonic() - settled->startedAt >= diaSettledReadLifetime)
+        return false;
+    // A read that kept unobserved tabs says nothing of one that drops them.
+    if (settled->preserveUnobservedTabs && !preserveUnobservedTabs)
+        return false;
+    // Other windows, access, tabs, loading marks or a pending edit of the map: read again.
+    return settled->targets == scan.diaTargets && settled->tokens == scan.scanTokensByWindowID
+           && (settled->tabs.isSharedWith(m_tabs.genericTabsByWindowID) || settled->tabs == m_tabs.genericTabsByWindowID)
+           && settled->loadingTabIDs == m_tabs.diaLoadingTabIDs && m_genericTabs.pendingClosedGenericTabIDs.isEmpty()
+           && !m_tabActions.pendingGenericTabMovePresentation
+           && (preserveUnobservedTabs || settled->currentWindowIDs == currentGenericTabWindowIDs(m_apps.runningApps));
+}
+
 void AppState::finishDiaTabRead(quint64 generation, const DiaTabsSnapshot& snapshot,
-                                const QHash<quint32, BrowserProgramScanToken>& tokens, bool preserveUnobservedTabs)
+                                const QHash<quint32, BrowserProgramScanToken>& tokens, bool preserveUnobservedTabs,
+                                std::optional<GenericTabInventoryValues::SettledDiaRead> settled)
 {
     CoalescedRefresh& gate = m_tasks->diaTabs;
     if (!gate.isCurrent(generation))
         return;
     const bool again = gate.finish(generation);
+    m_genericTabs.settledDiaRead.reset();
 
     // Windows the read did not visit keep the loading marks they had.
     QSet<QString> loading = m_tabs.diaLoadingTabIDs;
@@ -203,8 +244,23 @@ void AppState::finishDiaTabRead(quint64 generation, const DiaTabsSnapshot& snaps
         loading = snapshot.loadingTabIDs | kept;
     }
     AccessibilityTabsSnapshot read{snapshot.succeeded, snapshot.scannedWindowIDs, snapshot.tabsByWindowID};
-    updateGenericTabs(restrictedToCurrentScanTokens(std::move(read), tokens), currentGenericTabWindowIDs(m_apps.runningApps),
-                      preserveUnobservedTabs, loading);
+    const QSet<quint32> currentWindowIDs = currentGenericTabWindowIDs(m_apps.runningApps);
+    updateGenericTabs(restrictedToCurrentScanTokens(std::move(read), tokens), currentWindowIDs, preserveUnobservedTabs,
+                      loading);
+
+    // Only a whole read: every window asked for listed with its tabs under current access, and
+    // nothing pending that a read would change.
+    bool whole = settled && !again && snapshot.succeeded && m_genericTabs.pendingClosedGenericTabIDs.isEmpty()
+                 && !m_tabActions.pendingGenericTabMovePresentation;
+    for (auto it = tokens.cbegin(); whole && it != tokens.cend(); ++it)
+        whole = isBrowserProgramScanTokenCurrent(it.value()) && snapshot.scannedWindowIDs.contains(it.key())
+                && snapshot.tabsByWindowID.contains(it.key());
+    if (whole) {
+        settled->currentWindowIDs = currentWindowIDs;
+        settled->tabs = m_tabs.genericTabsByWindowID;
+        settled->loadingTabIDs = m_tabs.diaLoadingTabIDs;
+        m_genericTabs.settledDiaRead = std::move(settled);
+    }
     if (again)
         refreshDiaTabs(m_apps.runningApps, true, false);
 }
