@@ -3,6 +3,7 @@
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Support/Panel/PanelCompositionLayout.hpp"
+#include "Support/Panel/PanelVerticalFade.hpp"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -55,7 +56,12 @@ bool PanelKeepWarm::render()
     m_lastWarmAt = m_panel.scheduler().clock().monotonic();
     QElapsedTimer timer;
     timer.start();
-    content->render(&image);
+    {
+        // Every view paints as on screen; only the list's fade, a picture of its own that warms
+        // nothing, is left out.
+        const EdgeFadeEffect::UnmaskedScope unmasked;
+        content->render(&image);
+    }
     const double milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     QuaymarkDiagnostics::debug(QStringLiteral("keep warm took %1 ms").arg(milliseconds, 0, 'f', 1));
     return true;
