@@ -164,6 +164,26 @@ TEST_F(PanelKeepWarmTest, TheFadedListPaintsWithoutItsMaskedPicture)
     EXPECT_EQ(fade->maskedDraws(), 1);
 }
 
+// A turn draws into the bitmap of the last one while the panel keeps its size, and into one of
+// the new size once the panel is resized.
+TEST_F(PanelKeepWarmTest, TheBitmapIsKeptWhileThePanelKeepsItsSize)
+{
+    keepWarm->tick();
+    ASSERT_EQ(content->imagePaints, 1);
+    const QSize first = content->size() * content->devicePixelRatioF();
+    EXPECT_EQ(keepWarm->bitmap().size(), first);
+    const uchar* bits = keepWarm->bitmap().constBits();
+    tickFor(60s);
+    ASSERT_EQ(content->imagePaints, 2);
+    EXPECT_EQ(keepWarm->bitmap().constBits(), bits);
+
+    content->resize(content->width() + 10, content->height() - 20);
+    tickFor(60s);
+    ASSERT_EQ(content->imagePaints, 3);
+    EXPECT_EQ(keepWarm->bitmap().size(), content->size() * content->devicePixelRatioF());
+    EXPECT_NE(keepWarm->bitmap().size(), first);
+}
+
 TEST_F(PanelKeepWarmTest, AnEmptyPanelWindowRendersNothing)
 {
     controller->setContentView(nullptr);
