@@ -3,6 +3,7 @@
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Support/Panel/PanelCompositionLayout.hpp"
+#include "Support/Panel/PanelVerticalFade.hpp"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -46,16 +47,28 @@ bool PanelKeepWarm::render()
     if (size.width() <= 0 || size.height() <= 0)
         return false;
     const qreal scale = content->devicePixelRatioF();
-    QImage image((QSizeF(size) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return false;
-    image.setDevicePixelRatio(scale);
+    const QSize pixels = (QSizeF(size) * scale).toSize();
+    // The bitmap of the last turn is drawn into again while the panel keeps its size: a new one
+    // would cost the system a fresh page of memory for every 4 kB of it, each minute.
+    if (m_bitmap.size() != pixels || m_bitmap.devicePixelRatio() != scale) {
+        m_bitmap = QImage();
+        m_bitmap = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        if (m_bitmap.isNull())
+            return false;
+        m_bitmap.setDevicePixelRatio(scale);
+    }
+    QImage& image = m_bitmap;
     image.fill(Qt::transparent);
 
     m_lastWarmAt = m_panel.scheduler().clock().monotonic();
     QElapsedTimer timer;
     timer.start();
-    content->render(&image);
+    {
+        // Every view paints as on screen; only the list's fade, a picture of its own that warms
+        // nothing, is left out.
+        const EdgeFadeEffect::UnmaskedScope unmasked;
+        content->render(&image);
+    }
     const double milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     QuaymarkDiagnostics::debug(QStringLiteral("keep warm took %1 ms").arg(milliseconds, 0, 'f', 1));
     return true;

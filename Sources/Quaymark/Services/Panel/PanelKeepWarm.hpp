@@ -2,6 +2,7 @@
 
 #include "Foundation/Clock.hpp"
 
+#include <QImage>
 #include <QObject>
 
 #include <functional>
@@ -33,6 +34,8 @@ public:
 
     // Monotonic time of the last render; none before the first.
     std::optional<Duration> lastWarmAt() const { return m_lastWarmAt; }
+    // The bitmap the last render drew into (null before the first).
+    const QImage& bitmap() const { return m_bitmap; }
 
 private:
     // Draws the content view; false when there is nothing to draw into or with.
@@ -40,6 +43,8 @@ private:
 
     PanelController& m_panel;
     std::optional<Duration> m_lastWarmAt;
+    // The off-screen bitmap, kept between turns while the content keeps its size and pixel ratio.
+    QImage m_bitmap;
 };
 
 } // namespace quaymark

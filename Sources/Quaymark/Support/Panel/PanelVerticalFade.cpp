@@ -92,6 +92,11 @@ void EdgeFadeEffect::draw(QPainter* painter)
 {
     // The region being repainted, in the view's coordinates: the system clip the widget machinery
     // sets around an effect's drawing (none when the view is rendered whole).
+    if (s_unmaskedScopes > 0) {
+        ++m_directDraws;
+        drawSource(painter);
+        return;
+    }
     const QPaintEngine* engine = painter->paintEngine();
     const QRegion deviceDirty = engine ? engine->systemClip() : QRegion();
     if (!deviceDirty.isEmpty() && opacity() >= 1 && painter->deviceTransform().isAffine()) {
@@ -113,7 +118,9 @@ void EdgeFadeEffect::draw(QPainter* painter)
 }
 
 // As QGraphicsOpacityEffect draws a widget through its mask, but the mask is laid over the faded
-// rows only: over the opaque rows it would keep every pixel as it is.
+// rows only: over the opaque rows it would keep every pixel as it is. Only the faded rows are
+// copied out of the source picture (which the effect's cache shares) to be masked; the opaque rows
+// are drawn from it as they are.
 bool EdgeFadeEffect::drawMaskedEdgesOnly(QPainter* painter)
 {
     const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
@@ -122,7 +129,7 @@ bool EdgeFadeEffect::drawMaskedEdgesOnly(QPainter* painter)
     if (!rows || whole.isEmpty())
         return false;
     QPoint offset;
-    QPixmap pixmap = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+    const QPixmap pixmap = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
     if (pixmap.isNull())
         return true;
     // The bounding box's gradient in the box's own coordinates, so a part of it can be filled.
@@ -130,22 +137,73 @@ bool EdgeFadeEffect::drawMaskedEdgesOnly(QPainter* painter)
     QLinearGradient gradient(QPointF(0, bounds.top()), QPointF(0, bounds.bottom()));
     gradient.setStops(object->stops());
     const QBrush mask(gradient);
-    {
-        QPainter pixmapPainter(&pixmap);
+    const QTransform toPixmap = painter->worldTransform() * QTransform::fromTranslate(-offset.x(), -offset.y());
+    const double opaqueTop = whole.top() + rows->first;
+    const double opaqueBottom = whole.top() + rows->second;
+    QList<QRectF> fades;
+    if (opaqueTop > bounds.top())
+        fades.append(QRectF(bounds.left(), bounds.top(), bounds.width(), opaqueTop - bounds.top()));
+    if (opaqueBottom < bounds.bottom())
+        fades.append(QRectF(bounds.left(), opaqueBottom, bounds.width(), bounds.bottom() - opaqueBottom));
+
+    const qreal ratio = pixmap.devicePixelRatio();
+    const int height = pixmap.height();
+    // Each fade's rows of the picture, in whole device pixels; only a picture that is not turned
+    // or sheared has its fades in rows.
+    struct Band {
+        int top;
+        int bottom;
+        QRectF fade;
+    };
+    QList<Band> bands;
+    const bool inRows = toPixmap.type() <= QTransform::TxScale && toPixmap.m22() > 0;
+    if (inRows) {
+        for (const QRectF& fade : std::as_const(fades)) {
+            const QRectF inPixmap = toPixmap.mapRect(fade);
+            const int top = std::clamp(int(std::floor(inPixmap.top() * ratio)), 0, height);
+            const int bottom = std::clamp(int(std::ceil(inPixmap.bottom() * ratio)), 0, height);
+            if (bottom > top)
+                bands.append({top, bottom, fade});
+        }
+        if (bands.size() == 2 && bands[1].top < bands[0].bottom) {
+            bands[0] = {bands[0].top, std::max(bands[0].bottom, bands[1].bottom), QRectF()};
+            bands.removeLast();
+        }
+    }
+    const auto maskPicture = [&](QPixmap& picture, double shiftRows, const QList<QRectF>& areas) {
+        QPainter pixmapPainter(&picture);
         pixmapPainter.setRenderHints(painter->renderHints());
         pixmapPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        pixmapPainter.setWorldTransform(painter->worldTransform() * QTransform::fromTranslate(-offset.x(), -offset.y()));
-        const double opaqueTop = whole.top() + rows->first;
-        const double opaqueBottom = whole.top() + rows->second;
-        if (opaqueTop > bounds.top())
-            pixmapPainter.fillRect(QRectF(bounds.left(), bounds.top(), bounds.width(), opaqueTop - bounds.top()), mask);
-        if (opaqueBottom < bounds.bottom())
-            pixmapPainter.fillRect(QRectF(bounds.left(), opaqueBottom, bounds.width(), bounds.bottom() - opaqueBottom), mask);
-    }
+        pixmapPainter.setWorldTransform(toPixmap * QTransform::fromTranslate(0, -shiftRows / ratio));
+        for (const QRectF& area : areas)
+            pixmapPainter.fillRect(area, mask);
+    };
+
     painter->save();
     painter->setOpacity(opacity());
     painter->setWorldTransform(QTransform());
-    painter->drawPixmap(offset, pixmap);
+    if (!inRows) {
+        QPixmap masked = pixmap;
+        maskPicture(masked, 0, fades);
+        painter->drawPixmap(offset, masked);
+    } else {
+        int row = 0;
+        const auto drawRows = [&](const QPixmap& picture, int top, int bottom, int sourceTop) {
+            painter->drawPixmap(QPointF(offset) + QPointF(0, top / ratio), picture,
+                                QRectF(0, sourceTop, picture.width(), bottom - top));
+        };
+        for (const Band& band : std::as_const(bands)) {
+            if (band.top > row)
+                drawRows(pixmap, row, band.top, row);
+            QPixmap part = pixmap.copy(0, band.top, pixmap.width(), band.bottom - band.top);
+            part.setDevicePixelRatio(ratio);
+            maskPicture(part, band.top, band.fade.isNull() ? fades : QList<QRectF>{band.fade});
+            drawRows(part, band.top, band.bottom, 0);
+            row = band.bottom;
+        }
+        if (row < height)
+            drawRows(pixmap, row, height, row);
+    }
     painter->restore();
     return true;
 }

@@ -39,6 +39,17 @@ public:
     int directDraws() const { return m_directDraws; }
     int maskedDraws() const { return m_maskedDraws; }
 
+    // While one lives, every edge fade draws its view straight through, unmasked: for renders
+    // whose picture nobody sees (the panel's keep-warm render), where the masked picture would be
+    // made and thrown away. Main thread.
+    class UnmaskedScope {
+    public:
+        UnmaskedScope() { ++s_unmaskedScopes; }
+        ~UnmaskedScope() { --s_unmaskedScopes; }
+        UnmaskedScope(const UnmaskedScope&) = delete;
+        UnmaskedScope& operator=(const UnmaskedScope&) = delete;
+    };
+
 protected:
     void draw(QPainter* painter) override;
 
@@ -47,6 +58,7 @@ private:
 
     int m_directDraws = 0;
     int m_maskedDraws = 0;
+    static inline int s_unmaskedScopes = 0;
 };
 
 } // namespace quaymark

@@ -3,6 +3,7 @@
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Services/Panel/PanelKeepWarm.hpp"
 #include "Support/Panel/PanelCompositionLayout.hpp"
+#include "Support/Panel/PanelVerticalFade.hpp"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -134,6 +135,53 @@ TEST_F(PanelKeepWarmTest, RendersAtMostOnceAMinute)
     dragging = false;
     tickFor(1s);
     EXPECT_EQ(content->imagePaints, 3);
+}
+
+// The render paints every view of the panel, the faded list too, but not the list's masked
+// picture, which nobody sees; any other render of the panel still fades the list.
+TEST_F(PanelKeepWarmTest, TheFadedListPaintsWithoutItsMaskedPicture)
+{
+    auto* list = new KeepWarmContent;
+    list->setParent(content);
+    list->setGeometry(0, 0, content->width(), std::max(60, content->height() / 2));
+    list->show();
+    auto* fade = new EdgeFadeEffect(list);
+    fade->setOpacity(1);
+    PanelVerticalFade::apply(fade, list->height(), 24, 24);
+    list->setGraphicsEffect(fade);
+
+    keepWarm->tick();
+    EXPECT_EQ(loggedRenders(), 1);
+    EXPECT_EQ(content->imagePaints, 1);
+    EXPECT_EQ(list->imagePaints, 1);
+    EXPECT_EQ(fade->directDraws(), 1);
+    EXPECT_EQ(fade->maskedDraws(), 0);
+
+    QImage picture(content->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    content->render(&picture);
+    EXPECT_EQ(list->imagePaints, 2);
+    EXPECT_EQ(fade->maskedDraws(), 1);
+}
+
+// A turn draws into the bitmap of the last one while the panel keeps its size, and into one of
+// the new size once the panel is resized.
+TEST_F(PanelKeepWarmTest, TheBitmapIsKeptWhileThePanelKeepsItsSize)
+{
+    keepWarm->tick();
+    ASSERT_EQ(content->imagePaints, 1);
+    const QSize first = content->size() * content->devicePixelRatioF();
+    EXPECT_EQ(keepWarm->bitmap().size(), first);
+    const uchar* bits = keepWarm->bitmap().constBits();
+    tickFor(60s);
+    ASSERT_EQ(content->imagePaints, 2);
+    EXPECT_EQ(keepWarm->bitmap().constBits(), bits);
+
+    content->resize(content->width() + 10, content->height() - 20);
+    tickFor(60s);
+    ASSERT_EQ(content->imagePaints, 3);
+    EXPECT_EQ(keepWarm->bitmap().size(), content->size() * content->devicePixelRatioF());
+    EXPECT_NE(keepWarm->bitmap().size(), first);
 }
 
 TEST_F(PanelKeepWarmTest, AnEmptyPanelWindowRendersNothing)

@@ -128,18 +128,28 @@ protected:
     }
 };
 
-// A window holding one striped view under `effect`, as the screen shows it.
-QImage edgeFadeRendered(QGraphicsOpacityEffect* effect, double opacity, double top, double bottom)
+// A window holding one striped view under `effect` (none: without one), `viewTop` points down, as the screen shows it
+// (ratio 0) or as a render into a picture of that pixel ratio draws it.
+QImage edgeFadeRendered(QGraphicsOpacityEffect* effect, double opacity, double top, double bottom, double ratio = 0,
+                        int viewTop = 0)
 {
     QWidget host;
-    host.resize(120, 200);
+    host.resize(120, 200 + viewTop);
     auto* view = new StripedBox(&host);
-    view->setGeometry(0, 0, 120, 200);
-    effect->setParent(view);
-    effect->setOpacity(opacity);
-    PanelVerticalFade::apply(effect, 200, top, bottom);
-    view->setGraphicsEffect(effect);
-    return host.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    view->setGeometry(0, viewTop, 120, 200);
+    if (effect) {
+        effect->setParent(view);
+        effect->setOpacity(opacity);
+        PanelVerticalFade::apply(effect, 200, top, bottom);
+        view->setGraphicsEffect(effect);
+    }
+    if (ratio <= 0)
+        return host.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage picture((QSizeF(host.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    host.render(&picture);
+    return picture.convertToFormat(QImage::Format_ARGB32);
 }
 } // namespace
 
@@ -150,12 +160,16 @@ TEST(EdgeFadeEffect, AWholeViewDrawMatchesTheMaskedPictureOfTheView)
         double opacity;
         double top;
         double bottom;
+        double ratio = 0; // 0: the window's own picture; else a render at that pixel ratio
+        int viewTop = 0;
     };
-    const Case cases[] = {{1, 24, 24}, {1, 0, 40}, {1, 60, 0}, {0.7, 24, 24}, {1, 150, 150}};
+    const Case cases[] = {{1, 24, 24},          {1, 0, 40},           {1, 60, 0},          {0.7, 24, 24},
+                          {1, 150, 150},        {1, 24, 24, 1, 0},    {1, 24, 24, 2, 0},   {1, 24.5, 13.25, 2, 17},
+                          {0.7, 30, 30, 1.5, 9}, {1, 150, 150, 2, 5}, {1, 0, 40, 1.25, 3}};
     for (const Case& c : cases) {
-        const QImage expected = edgeFadeRendered(new QGraphicsOpacityEffect, c.opacity, c.top, c.bottom);
+        const QImage expected = edgeFadeRendered(new QGraphicsOpacityEffect, c.opacity, c.top, c.bottom, c.ratio, c.viewTop);
         auto* edge = new EdgeFadeEffect;
-        const QImage actual = edgeFadeRendered(edge, c.opacity, c.top, c.bottom);
+        const QImage actual = edgeFadeRendered(edge, c.opacity, c.top, c.bottom, c.ratio, c.viewTop);
         ASSERT_EQ(actual.size(), expected.size());
         int worst = 0;
         for (int y = 0; y < actual.height(); ++y) {
@@ -166,10 +180,26 @@ TEST(EdgeFadeEffect, AWholeViewDrawMatchesTheMaskedPictureOfTheView)
                                   std::abs(qBlue(a) - qBlue(e)), std::abs(qAlpha(a) - qAlpha(e))});
             }
         }
-        EXPECT_LE(worst, 2) << c.opacity << " " << c.top << " " << c.bottom;
+        // A render at a pixel ratio of 2 rounds the fades' gradient a few steps apart (Qt's own
+        // effect too); a row misplaced by one pixel would differ by a whole stripe's colour step.
+        EXPECT_LE(worst, c.ratio > 0 ? 8 : 2) << c.opacity << " " << c.top << " " << c.bottom << " " << c.ratio << " " << c.viewTop;
         // The view's top row differs from its middle when it fades, so the mask was laid.
+        const int viewTop = int(c.viewTop * std::max(c.ratio, 1.0));
         if (c.top > 0) {
-            EXPECT_NE(actual.pixel(60, 0), expected.pixel(60, 100));
+            EXPECT_NE(actual.pixel(60, viewTop), expected.pixel(60, viewTop + actual.height() / 2));
         }
     }
+}
+
+// A render inside an unmasked scope draws the view as if it had no effect; the next one fades it.
+TEST(EdgeFadeEffect, InsideAnUnmaskedScopeARenderDrawsTheViewAsItIs)
+{
+    const QImage plain = edgeFadeRendered(nullptr, 1, 24, 24, 1);
+    QImage unmasked;
+    {
+        const EdgeFadeEffect::UnmaskedScope scope;
+        unmasked = edgeFadeRendered(new EdgeFadeEffect, 1, 24, 24, 1);
+    }
+    EXPECT_EQ(unmasked, plain);
+    EXPECT_NE(edgeFadeRendered(new EdgeFadeEffect, 1, 24, 24, 1), plain);
 }

@@ -108,6 +108,20 @@ QList<RunningAppInfo> AppState::mergingStableBrowserWindows(QList<RunningAppInfo
 
 BrowserWindowScanRequest AppState::browserWindowScanTargets(const std::optional<QString>& onlyAppID) const
 {
+    BrowserWindowScanRequest request;
+    QList<const RunningAppInfo*> chosen;
+    for (const RunningAppInfo& app : m_apps.runningApps) {
+        if ((onlyAppID && app.id != *onlyAppID) || !isVerticalListApp(app))
+            continue;
+        const auto token = browserProgramScanToken(app);
+        if (!token)
+            continue;
+        request.scanTokensByAppID.insert(app.id, *token);
+        chosen.append(&app);
+    }
+    // The workspace's processes are grouped only for a request that has targets.
+    if (chosen.isEmpty())
+        return request;
     QHash<QString, QSet<qint32>> processIDsByAppID;
     QHash<QString, QSet<qint32>> hiddenProcessIDsByAppID;
     if (m_env.workspace) {
@@ -120,17 +134,10 @@ BrowserWindowScanRequest AppState::browserWindowScanTargets(const std::optional<
                 hiddenProcessIDsByAppID[appID].insert(process.pid);
         }
     }
-    BrowserWindowScanRequest request;
-    for (const RunningAppInfo& app : m_apps.runningApps) {
-        if ((onlyAppID && app.id != *onlyAppID) || !isVerticalListApp(app))
-            continue;
-        const auto token = browserProgramScanToken(app);
-        if (!token)
-            continue;
-        request.scanTokensByAppID.insert(app.id, *token);
-        BrowserWindowScanTarget target{app.id, app.name, app.bundleIdentifier, processIDsByAppID.value(app.id),
-                                       hiddenProcessIDsByAppID.value(app.id)};
-        target.processIDs.insert(app.pid);
+    for (const RunningAppInfo* app : std::as_const(chosen)) {
+        BrowserWindowScanTarget target{app->id, app->name, app->bundleIdentifier, processIDsByAppID.value(app->id),
+                                       hiddenProcessIDsByAppID.value(app->id)};
+        target.processIDs.insert(app->pid);
         request.targets.append(std::move(target));
     }
     return request;

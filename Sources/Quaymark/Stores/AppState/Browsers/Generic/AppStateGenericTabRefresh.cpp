@@ -84,25 +84,28 @@ AppState::GenericTabScanTargets AppState::accessibilityTabScanTargets(const QLis
                                                                       bool includeAccessibilityTargets,
                                                                       bool includeDiaTargets)
 {
-    QSet<QString> given;
-    for (const RunningAppInfo& app : apps)
-        given.insert(app.id);
-    m_tabs.genericTabFallbackIconDataByAppID.removeIf([&](const auto& entry) { return !given.contains(entry.key()); });
+    if (!m_tabs.genericTabFallbackIconDataByAppID.isEmpty()) {
+        QSet<QString> given;
+        for (const RunningAppInfo& app : apps)
+            given.insert(app.id);
+        m_tabs.genericTabFallbackIconDataByAppID.removeIf([&](const auto& entry) { return !given.contains(entry.key()); });
+    }
 
     GenericTabScanTargets result;
     const BrowserWindowRegistry* registry = m_env.browserWindowRegistry.get();
     for (const RunningAppInfo& app : apps) {
         if (!app.isRunning || app.windows.isEmpty())
             continue;
-        if (!VerticalRunningAppPolicy::allows(app.bundleIdentifier, app.bundleURL))
-            continue;
-        if (app.bundleIdentifier && isExcludedFromGenericTabScan(*app.bundleIdentifier))
-            continue;
+        // The cheap lookups first: most programs have no unlocked access and end here.
         const auto access = m_tabs.browserProgramAccessByID.constFind(app.id);
         if (access == m_tabs.browserProgramAccessByID.constEnd() || access->processID != app.pid
             || access->state != BrowserProgramAccessState::unlocked)
             continue;
         if (!(isDia(app) ? includeDiaTargets : includeAccessibilityTargets))
+            continue;
+        if (!VerticalRunningAppPolicy::allows(app.bundleIdentifier, app.bundleURL))
+            continue;
+        if (app.bundleIdentifier && isExcludedFromGenericTabScan(*app.bundleIdentifier))
             continue;
         const GenericTabIconContext context = genericTabIconContext(app);
 
@@ -295,11 +298,11 @@ void AppState::refreshAccessibilityTabs(const QList<RunningAppInfo>& apps, bool 
         return;
 
     GenericTabScanTargets scan = accessibilityTabScanTargets(apps, true, false);
-    const QSet<quint32> currentWindowIDs = currentGenericTabWindowIDs(apps);
     if (scan.targets.isEmpty()) {
         m_genericTabs.pendingClosedGenericTabIDs.clear();
         return;
     }
+    const QSet<quint32> currentWindowIDs = currentGenericTabWindowIDs(apps);
     const std::shared_ptr<AccessibilityTabsService> service = m_env.accessibilityTabsService;
     const bool fullDiskAccessEffective =
         m_background.fullDiskAccessSnapshot.effectiveState == FullDiskAccessEffectiveState::effective;
