@@ -99,6 +99,40 @@ TEST(NotionCacheDatabase, StatementsGiveRowsOfOptionalTextsOrTheirFailure)
     EXPECT_FALSE(write.has_value());
 }
 
+// A statement is prepared once per connection and run again: each run binds only its own
+// arguments, whatever the last run left (rows not read, a failure, other statements between).
+TEST(NotionCacheDatabase, AStatementRunAgainAnswersForItsOwnArgumentsOnly)
+{
+    NotionTestFolder folder;
+    for (int i = 1; i <= 3; ++i)
+        folder.cache.blocks << page(i, QStringLiteral("Page %1").arg(i));
+    folder.write();
+    auto database = folder.open();
+    ASSERT_TRUE(database);
+    const QString byID = QStringLiteral("SELECT id FROM block WHERE id=? OR id=?");
+    const auto ids = [&](const QStringList& arguments) {
+        QStringList found;
+        if (auto rows = database->query(byID, arguments))
+            for (const NotionCacheRow& row : *rows)
+                found << row.value(0).value_or(QString());
+        found.sort();
+        return found;
+    };
+    EXPECT_EQ(ids({pageID(1), pageID(2)}), (QStringList{pageID(1), pageID(2)}));
+    // One argument of two: the second "?" is no longer the last run's value.
+    EXPECT_EQ(ids({pageID(3)}), QStringList{pageID(3)});
+    // A failed statement and more other statements than the connection keeps, in between.
+    EXPECT_FALSE(database->query(QStringLiteral("SELECT * FROM absent")).has_value());
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(database->query(QStringLiteral("SELECT %1").arg(i)).has_value());
+    EXPECT_EQ(ids({pageID(2), pageID(9)}), QStringList{pageID(2)});
+    for (int i = 1; i <= 3; ++i) {
+        auto row = database->page(pageID(i), NotionSidebarSource{1, std::nullopt, user, space});
+        ASSERT_TRUE(row.has_value() && row->has_value()) << i;
+        EXPECT_EQ((**row).value(0), NotionCacheBuilder::richText(QStringLiteral("Page %1").arg(i)));
+    }
+}
+
 TEST(NotionCacheDatabase, PageRowsComeOnlyForVisiblePagesOfTheSourcesUserAndSpace)
 {
     NotionTestFolder folder;

@@ -4,6 +4,7 @@
 #include "Foundation/NativePath.hpp"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -95,9 +96,19 @@ NotionCacheResult<QList<NotionCacheRow>> NotionCacheDatabase::query(const QStrin
         return std::unexpected(cacheFailure(CacheKind::Busy));
     if (!m_database)
         return std::unexpected(cacheFailure(CacheKind::CacheUnavailable));
-    auto statement = m_database->prepare(sql);
-    if (!statement)
-        return std::unexpected(failure(statement.error().code));
+    auto kept = m_statements.find(sql);
+    if (kept == m_statements.end()) {
+        auto prepared = m_database->prepare(sql);
+        if (!prepared)
+            return std::unexpected(failure(prepared.error().code));
+        if (m_statements.size() >= preparedStatementLimit)
+            m_statements.clear();
+        kept = m_statements.emplace(sql, std::move(*prepared)).first;
+    }
+    SqliteStatement* statement = &kept->second;
+    // Ready to run again whichever way its last run ended; done, it holds nothing of the read.
+    statement->reset();
+    const auto finished = qScopeGuard([statement] { statement->reset(); });
     for (int i = 0; i < arguments.size(); ++i) {
         if (auto bound = statement->bind(i + 1, arguments.at(i)); !bound)
             return std::unexpected(failure(bound.error().code));

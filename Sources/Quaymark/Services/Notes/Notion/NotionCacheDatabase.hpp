@@ -11,6 +11,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace quaymark {
 
@@ -67,7 +68,12 @@ private:
     bool isCancelled() const { return m_cancellation && m_cancellation->isCancelled(); }
     bool isPastDeadline() const { return std::chrono::steady_clock::now() >= m_deadline; }
 
+    static constexpr std::size_t preparedStatementLimit = 16;
+
     std::optional<SqliteDatabase> m_database;
+    // Statements prepared on this connection, kept for the operation's later rows (a read asks
+    // the same page statement for every page); finalised before the connection closes.
+    std::unordered_map<QString, SqliteStatement> m_statements;
     std::shared_ptr<NotionSidebarCancellation> m_cancellation;
     std::chrono::steady_clock::time_point m_deadline;
 };
