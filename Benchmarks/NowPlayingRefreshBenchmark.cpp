@@ -5,10 +5,13 @@
 
 #include "App/NowPlaying/NowPlayingPlayers.hpp"
 #include "Foundation/Scheduler.hpp"
+#include "Simulated/SimulatedDesktop.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <QEventLoop>
+
+#include <tuple>
 
 using namespace quaymark;
 
@@ -54,9 +57,21 @@ ChromePlaybackSnapshot browserTabs()
 
 void BM_FullRefreshTenSources(benchmark::State& state)
 {
+    // The browser lane is asked only of browsers that run: Chrome and Brave do.
+    platform::SimulatedDesktopState desktopState;
+    for (const auto& [name, bundle, pid] : {std::tuple{"Google Chrome", "com.google.Chrome", 41}, std::tuple{"Brave Browser", "com.brave.Browser", 42}}) {
+        platform::SimulatedApplication app;
+        app.info.name = QString::fromLatin1(name);
+        app.info.bundleIdentifier = QString::fromLatin1(bundle);
+        app.info.pid = pid;
+        app.isRunning = true;
+        desktopState.applications.append(app);
+    }
+    const auto desktop = std::make_shared<platform::SimulatedDesktop>(std::move(desktopState));
     ManualScheduler scheduler;
     NowPlayingPlayers::Options options;
     options.scheduler = &scheduler;
+    options.workspace = desktop->platform().workspace;
     const QList<NowPlayingInfo> players = systemPlayers();
     const ChromePlaybackSnapshot tabs = browserTabs();
     options.systemLane = [players](const QStringList&) { return std::optional(players); };
