@@ -44,6 +44,24 @@ QStringList ids(const QList<Document>& documents)
     return result;
 }
 
+// A tile of each title answers its query with exactly the score.
+struct ScoreRow {
+    const char* step;
+    QString title;
+    QString query;
+    double score;
+};
+template <std::size_t N>
+void expectScores(const ScoreRow (&rows)[N])
+{
+    for (const ScoreRow& row : rows) {
+        SCOPED_TRACE(row.step);
+        const std::optional<double> score = scoreOf(tile(QStringLiteral("x"), row.title), row.query);
+        ASSERT_TRUE(score);
+        EXPECT_DOUBLE_EQ(*score, row.score);
+    }
+}
+
 TEST(SettingsDrawerSearchTextTest, TokensSplitAtSeparatorsCamelCaseDigitsAndChineseCharacters)
 {
     struct Row {
@@ -135,13 +153,7 @@ TEST(SettingsDrawerSearchTest, EachKindOfMatchHasItsScore)
     const std::optional<double> fuzzyWithStranger = matcher.search(QStringLiteral("bluetooth"));
     ASSERT_TRUE(fuzzyWithStranger);
 
-    struct Row {
-        const char* step;
-        QString title;
-        QString query;
-        double score;
-    };
-    const Row rows[] = {
+    const ScoreRow rows[] = {
         {"1 the whole title", QStringLiteral("Bluetooth"), QStringLiteral("bluetooth"), 0},
         {"2 a whole word", QStringLiteral("Wi-Fi"), QStringLiteral("fi"), 0.005},
         {"3 the title's start", QStringLiteral("Bluetooth"), QStringLiteral("blue"), 0.01},
@@ -157,25 +169,14 @@ TEST(SettingsDrawerSearchTest, EachKindOfMatchHasItsScore)
         // The compact key (words joined) costs 0.01 more than the plain one.
         {"compact key", QStringLiteral("Wi-Fi"), QStringLiteral("wifi"), 0.01},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.step);
-        const std::optional<double> score = scoreOf(tile(QStringLiteral("x"), row.title), row.query);
-        ASSERT_TRUE(score);
-        EXPECT_DOUBLE_EQ(*score, row.score);
-    }
+    expectScores(rows);
 }
 
 // Queries of four characters or more reach each test before the fuzzy matcher too, whether or not
 // the title's text holds the query's neighbouring pairs (the initials' tests do without them).
 TEST(SettingsDrawerSearchTest, LongerQueriesReachEveryTestBeforeTheFuzzyMatcher)
 {
-    struct Row {
-        const char* step;
-        QString title;
-        QString query;
-        double score;
-    };
-    const Row rows[] = {
+    const ScoreRow rows[] = {
         {"2 a whole word", QStringLiteral("Night Shift"), QStringLiteral("shift"), 0.005},
         {"4 a word's start", QStringLiteral("Night Shift"), QStringLiteral("shif"), 0.015},
         {"5 the initials", QStringLiteral("Do Not Disturb Me"), QStringLiteral("dndm"), 0.02},
@@ -185,12 +186,7 @@ TEST(SettingsDrawerSearchTest, LongerQueriesReachEveryTestBeforeTheFuzzyMatcher)
         {"10 within the title, across words", QStringLiteral("Dark Mode"), QStringLiteral("rk mo"), 0.04},
         {"10 within the compact key", QStringLiteral("Dark Mode"), QStringLiteral("rkmo"), 0.05},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.step);
-        const std::optional<double> score = scoreOf(tile(QStringLiteral("x"), row.title), row.query);
-        ASSERT_TRUE(score);
-        EXPECT_DOUBLE_EQ(*score, row.score);
-    }
+    expectScores(rows);
     // A pane name holding the query answers it behind the titles (0.18 + 0.04).
     const std::optional<double> pane = scoreOf(tile(QStringLiteral("x"), QStringLiteral("Sound"), std::nullopt,
                                                     QStringLiteral("KeyboardPref")), QStringLiteral("boardp"));
