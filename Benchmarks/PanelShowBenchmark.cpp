@@ -87,12 +87,19 @@ struct ShownPanel {
     }
 };
 
+// The panel with its hover trace installed for as long as it lives, also when its start fails.
+struct TracedPanel {
+    QTemporaryDir folder;
+    HoverDiagnosticsLog trace{folder.filePath(QStringLiteral("hover.log"))};
+    bool installed = (HoverDiagnostics::install(&trace), true);
+    ShownPanel panel;
+    ~TracedPanel() { HoverDiagnostics::install(nullptr); }
+};
+
 void edgeHoverToFirstPaint(benchmark::State& state)
 {
-    QTemporaryDir folder;
-    HoverDiagnosticsLog trace(folder.filePath(QStringLiteral("hover.log")));
-    HoverDiagnostics::install(&trace);
-    ShownPanel panel;
+    TracedPanel traced;
+    ShownPanel& panel = traced.panel;
     if (const QString error = panel.start(); !error.isEmpty()) {
         state.SkipWithError(qPrintable(error));
         return;
@@ -104,7 +111,6 @@ void edgeHoverToFirstPaint(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["apps"] = double(panel.appState->runningApps().size());
-    HoverDiagnostics::install(nullptr);
 }
 
 // Touches more memory than the processor's caches hold, as a minute of other programs does.
@@ -120,10 +126,8 @@ void flushProcessorCaches()
 // Argument 1: the keep-warm render runs in the pause (its cost is not timed); 0: it does not.
 void edgeHoverToFirstPaintAfterAPause(benchmark::State& state)
 {
-    QTemporaryDir folder;
-    HoverDiagnosticsLog trace(folder.filePath(QStringLiteral("hover.log")));
-    HoverDiagnostics::install(&trace);
-    ShownPanel panel;
+    TracedPanel traced;
+    ShownPanel& panel = traced.panel;
     if (const QString error = panel.start(); !error.isEmpty()) {
         state.SkipWithError(qPrintable(error));
         return;
@@ -154,7 +158,6 @@ void edgeHoverToFirstPaintAfterAPause(benchmark::State& state)
     if (keepWarm && renders == 0)
         state.SkipWithError("the keep-warm render never ran");
     state.counters["renders"] = renders;
-    HoverDiagnostics::install(nullptr);
 }
 
 // One keep-warm render of the hidden panel, as the hidden tick makes it once a minute.
