@@ -4,6 +4,11 @@ function(quaymark_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
   if(QUAYMARK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+    # GCC's maybe-uninitialized follows what it inlines, which changes with the unity batch a source
+    # lands in (std::optional members moved through std::rotate): it stays a warning.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
+    endif()
   endif()
 endfunction()
 
@@ -74,11 +79,19 @@ endfunction()
 # private to one source (a file-static helper, an anonymous namespace) must then be unique within
 # its target. CMake's moc output (mocs_compilation.cpp) stays a source of its own.
 option(QUAYMARK_UNITY_BUILD "Compile the sources of each library and test program in batches" ON)
-set(QUAYMARK_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+# Larger batches build faster in all (each batch instantiates and emits the same templates once), but
+# rebuild more after a change to one source: the ci preset takes larger ones.
+set(QUAYMARK_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch of the libraries")
+set(QUAYMARK_TEST_UNITY_BATCH_SIZE "${QUAYMARK_UNITY_BATCH_SIZE}" CACHE STRING "Sources per unity batch of the test programs")
 
+# quaymark_unity(<target> [<batch size>])
 function(quaymark_unity target)
+  set(batch_size "${QUAYMARK_UNITY_BATCH_SIZE}")
+  if(ARGC GREATER 1)
+    set(batch_size "${ARGV1}")
+  endif()
   if(QUAYMARK_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUAYMARK_UNITY_BATCH_SIZE})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch_size})
     # GCC takes the sources of a batch for headers, and a class there that uses a type of an
     # anonymous namespace (a test fixture, a coroutine frame) for one that breaks the one-definition
     # rule between the sources including it. Each source is compiled once, so that cannot happen.

@@ -102,7 +102,7 @@ TEST(ManualScheduler, CoarseTasksFireOnWholeSecondsAsQtPlacesVeryCoarseTimers)
         {200ms, 0ms, 1s, 2s},      // at least one second
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "start " << c.start.count() << " ms, interval " << c.interval.count() << " ms");
+        SCOPED_TRACE(::testing::Message() << "start " << c.start.count() << " ms, interval " << c.interval.count() << " ms");
         ManualScheduler scheduler;
         scheduler.advance(c.start);
         QList<Duration> times;

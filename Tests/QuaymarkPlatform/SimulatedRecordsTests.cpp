@@ -75,7 +75,7 @@ TEST(SimulatedRecords, KeepTheNewestEntriesAtTheirBoundAndOnePast)
 {
     for (const auto& recorder : recorderCases()) {
         for (const qsizetype count : {simulatedRecordLimit, simulatedRecordLimit + 1, 3 * simulatedRecordLimit}) {
-            SCOPED_TRACE(testing::Message() << recorder.name << ", " << count << " recorded");
+            SCOPED_TRACE(::testing::Message() << recorder.name << ", " << count << " recorded");
             auto desktop = SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_TEST_FIXTURES "/Desktop/minimal.json"));
             ASSERT_TRUE(desktop.has_value());
             for (int i = 0; i < count; ++i)

@@ -234,7 +234,7 @@ TEST(ConfigurationRecovery, TheDocumentAsReadIsWrittenAsReadByEveryCopyOfItsOrig
     };
     for (int pass = 0; pass < 2; ++pass) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.what << ", pass " << pass);
+            SCOPED_TRACE(::testing::Message() << c.what << ", pass " << pass);
             QuaymarkConfigurationDocument document = recovered->document;
             c.change(document);
             // Told until a change made the encoding of what was read; the text is the same either way.

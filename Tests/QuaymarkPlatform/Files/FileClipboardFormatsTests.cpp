@@ -23,7 +23,7 @@ struct UriListCase {
     QList<QUrl> expected;
 };
 
-class UriListReading : public testing::TestWithParam<UriListCase> {};
+class UriListReading : public ::testing::TestWithParam<UriListCase> {};
 
 TEST_P(UriListReading, KeepsAbsoluteLocalFilesOnly)
 {
@@ -32,7 +32,7 @@ TEST_P(UriListReading, KeepsAbsoluteLocalFilesOnly)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UriListReading,
-    testing::Values(
+    ::testing::Values(
         UriListCase{"crlf", "file:///tmp/a.txt\r\nfile:///tmp/b%20c.txt\r\n", files({"/tmp/a.txt", "/tmp/b c.txt"})},
         UriListCase{"lfOnlyNoFinalBreak", "file:///tmp/a\nfile:///tmp/b", files({"/tmp/a", "/tmp/b"})},
         UriListCase{"commentsAndBlankLines", "# from a browser\r\n\r\nfile:///tmp/a\r\n", files({"/tmp/a"})},

@@ -21,7 +21,7 @@ struct StatCase {
     std::optional<Stat> expected;
 };
 
-class ProcStatParsing : public testing::TestWithParam<StatCase> {};
+class ProcStatParsing : public ::testing::TestWithParam<StatCase> {};
 
 TEST_P(ProcStatParsing, ReadsParentAndStartAfterTheLastParenthesis)
 {
@@ -30,7 +30,7 @@ TEST_P(ProcStatParsing, ReadsParentAndStartAfterTheLastParenthesis)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProcStatParsing,
-    testing::Values(
+    ::testing::Values(
         StatCase{"plain", "4242 (bash) S 17 4242 4242 34816 4242 4194560 1 2 3 4 5 6 7 8 20 0 1 0 987654 1000 200 18446744073709551615\n",
                  Stat{17, 987654}},
         StatCase{"nameWithParenthesesAndSpaces", "77 (a) b) S 1 2 (x) S 99 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 5555 1 1\n",
@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatCase{"parentNotANumber", "1 (x) S zz 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 5 1", std::nullopt},
         StatCase{"negativeStart", "1 (x) S 0 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 -5 1", std::nullopt},
         StatCase{"empty", "", std::nullopt}),
-    [](const testing::TestParamInfo<StatCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StatCase>& info) { return std::string(info.param.name); });
 
 using Status = ProcFileProcessRecords::StatusFields;
 
@@ -50,7 +50,7 @@ struct StatusCase {
     std::optional<Status> expected;
 };
 
-class ProcStatusParsing : public testing::TestWithParam<StatusCase> {};
+class ProcStatusParsing : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(ProcStatusParsing, TakesTheParentAndTheEffectiveUserOfTheirOwnLines)
 {
@@ -59,7 +59,7 @@ TEST_P(ProcStatusParsing, TakesTheParentAndTheEffectiveUserOfTheirOwnLines)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProcStatusParsing,
-    testing::Values(
+    ::testing::Values(
         StatusCase{"plain", "Name:\tx\nUmask:\t0022\nPPid:\t17\nUid:\t1000\t1001\t1002\t1003\nGid:\t5\t5\t5\t5\n", Status{17, 1001}},
         StatusCase{"root", "PPid:\t0\nUid:\t0\t0\t0\t0\n", Status{0, 0}},
         StatusCase{"keysInsideTheName", "Name:\tUid: 5 6 PPid: 9\nPPid:\t3\nUid:\t7\t8\t8\t8\n", Status{3, 8}},
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"parentNotANumber", "PPid:\t0x10\nUid:\t1\t1\t1\t1\n", std::nullopt},
         StatusCase{"truncatedBeforeTheUser", "Name:\tx\nPPid:\t2\nUi", std::nullopt},
         StatusCase{"empty", "", std::nullopt}),
-    [](const testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
 TEST(ProcBootTimeParsing, ReadsTheBtimeLine)
 {

@@ -17,7 +17,7 @@ struct LinkCase {
     std::optional<QString> expected;
 };
 
-class DescriptorLinks : public testing::TestWithParam<LinkCase> {};
+class DescriptorLinks : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(DescriptorLinks, NameAFileOnlyByAnAbsolutePathOutsideTheKernelsTrees)
 {
@@ -26,7 +26,7 @@ TEST_P(DescriptorLinks, NameAFileOnlyByAnAbsolutePathOutsideTheKernelsTrees)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DescriptorLinks,
-    testing::Values(LinkCase{"document", "/home/u/Report.odt", QStringLiteral("/home/u/Report.odt")},
+    ::testing::Values(LinkCase{"document", "/home/u/Report.odt", QStringLiteral("/home/u/Report.odt")},
                     LinkCase{"spaces", "/home/u/My Notes.txt", QStringLiteral("/home/u/My Notes.txt")},
                     LinkCase{"socket", "socket:[12345]", std::nullopt}, LinkCase{"pipe", "pipe:[77]", std::nullopt},
                     LinkCase{"anonymous", "anon_inode:[eventfd]", std::nullopt},
@@ -38,10 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkCase{"devLikeFolder", "/devices/list.txt", QStringLiteral("/devices/list.txt")},
                     LinkCase{"relative", "home/u/a.txt", std::nullopt}, LinkCase{"empty", "", std::nullopt},
                     LinkCase{"nul", QByteArray("/a\0b", 4), std::nullopt}),
-    [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
 
 // A /proc tree of a few processes: each a "status" naming its user and an "fd" folder of links.
-class FakeProcTree : public testing::Test {
+class FakeProcTree : public ::testing::Test {
 protected:
     void SetUp() override
     {

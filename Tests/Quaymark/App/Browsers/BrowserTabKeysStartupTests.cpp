@@ -29,7 +29,7 @@ struct KeyCase {
     BrowserTabShortcutAction action;
 };
 
-std::string keyCaseName(const testing::TestParamInfo<KeyCase>& info)
+std::string keyCaseName(const ::testing::TestParamInfo<KeyCase>& info)
 {
     static const char* actions[] = {"Back", "Forward", "ReopenClosed", "Close"};
     static const char* browsers[] = {"Chrome", "Edge", "Dia"};
@@ -232,7 +232,7 @@ protected:
     AppState* state = nullptr;
 };
 
-class EachTabKey : public TabKeysStartup, public testing::WithParamInterface<KeyCase> {};
+class EachTabKey : public TabKeysStartup, public ::testing::WithParamInterface<KeyCase> {};
 
 } // namespace
 
@@ -302,7 +302,7 @@ TEST_P(EachTabKey, ActsOnTheTargetTabInItsBrowser)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryBrowser, EachTabKey,
-    testing::Values(KeyCase{Browser::chrome, BrowserTabShortcutAction::back},
+    ::testing::Values(KeyCase{Browser::chrome, BrowserTabShortcutAction::back},
                     KeyCase{Browser::chrome, BrowserTabShortcutAction::forward},
                     KeyCase{Browser::chrome, BrowserTabShortcutAction::reopenClosed},
                     KeyCase{Browser::chrome, BrowserTabShortcutAction::close},

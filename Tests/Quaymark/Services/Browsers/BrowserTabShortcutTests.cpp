@@ -18,8 +18,8 @@ using Action = BrowserTabShortcutAction;
 
 namespace {
 
-constexpr quint64 shift = 0x20000, control = 0x40000, option = 0x80000, command = 0x100000;
-constexpr quint64 capsLock = 0x10000, function = 0x800000, keypad = 0x200000;
+constexpr quint64 kShift = 0x20000, kControl = 0x40000, kOption = 0x80000, kCommand = 0x100000;
+constexpr quint64 kCapsLock = 0x10000, kFunction = 0x800000, kKeypad = 0x200000;
 
 GenericTabInfo tab(const QString& id, int index = 0, const QString& title = {}, std::optional<QString> url = std::nullopt)
 {
@@ -48,17 +48,17 @@ TEST(BrowserTabShortcutAction, KeyPressesMatchExactlyTheFourModifiersOfAnAction)
         std::optional<Action> action;
     };
     const QList<Case> cases{
-        {13, command, Action::close},
-        {13, command | capsLock, Action::close},
-        {13, command | function | keypad, Action::close},
-        {13, command | option, std::nullopt},
-        {13, control, std::nullopt},
+        {13, kCommand, Action::close},
+        {13, kCommand | kCapsLock, Action::close},
+        {13, kCommand | kFunction | kKeypad, Action::close},
+        {13, kCommand | kOption, std::nullopt},
+        {13, kControl, std::nullopt},
         {13, 0, std::nullopt},
-        {33, command, Action::back},
-        {30, command, Action::forward},
-        {17, command | shift, Action::reopenClosed},
-        {17, command, std::nullopt},
-        {33, command | shift, std::nullopt},
+        {33, kCommand, Action::back},
+        {30, kCommand, Action::forward},
+        {17, kCommand | kShift, Action::reopenClosed},
+        {17, kCommand, std::nullopt},
+        {33, kCommand | kShift, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BrowserTabShortcutActions::matching(c.keyCode, c.flags), c.action) << c.keyCode << " " << std::hex << c.flags;
@@ -276,10 +276,10 @@ TEST(BrowserTabShortcutService, TheDefaultPosterSendsKeyDownThenKeyUpToTheProces
     keys.setFailsToPost(true);
     EXPECT_FALSE(service.eventPoster()(back.keyCode, back.eventFlags, 733));
     EXPECT_TRUE(keys.posted().isEmpty());
-    EXPECT_FALSE(BrowserTabShortcutService::defaultPoster(nullptr)(13, command, 733)) << "no key source";
+    EXPECT_FALSE(BrowserTabShortcutService::defaultPoster(nullptr)(13, kCommand, 733)) << "no key source";
 
     int calls = 0;
     const BrowserTabShortcutService injected([&](quint16, quint64, qint32) { return ++calls > 0; });
-    EXPECT_TRUE(injected.eventPoster()(13, command, 1));
+    EXPECT_TRUE(injected.eventPoster()(13, kCommand, 1));
     EXPECT_EQ(calls, 1);
 }

@@ -49,7 +49,7 @@ QByteArray sessionJson(const SessionSpec& spec)
     return QJsonDocument(QJsonObject{{QStringLiteral("record"), QJsonObject{{QStringLiteral("rows"), rows}}}}).toJson();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes, const std::optional<QDateTime>& modified = std::nullopt)
+void writeSessionFile(const QString& path, const QByteArray& bytes, const std::optional<QDateTime>& modified = std::nullopt)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -95,12 +95,12 @@ protected:
                          {QStringLiteral("pinnedSessionIds"), QJsonArray::fromStringList(pinned)},
                          {QStringLiteral("archivedSessionIds"), QJsonArray::fromStringList(archived)}}},
             {QStringLiteral("tables"), QJsonObject{{QStringLiteral("workspaces"), table}}}};
-        writeFile(dsh() + QStringLiteral("/storages/workspace.json"), QJsonDocument(root).toJson());
+        writeSessionFile(dsh() + QStringLiteral("/storages/workspace.json"), QJsonDocument(root).toJson());
     }
 
     void writeSession(const QString& id, const SessionSpec& spec, const std::optional<QDateTime>& modified = std::nullopt)
     {
-        writeFile(sessionPath(id), sessionJson(spec), modified);
+        writeSessionFile(sessionPath(id), sessionJson(spec), modified);
     }
 
     QList<DivedSidebarProjectInfo> snapshot(const std::optional<QDateTime>& launch = std::nullopt) const
@@ -114,7 +114,7 @@ protected:
 };
 
 // "id|name|path|empty?|thread,thread" per project, so a whole list compares in one line.
-QStringList describe(const QList<DivedSidebarProjectInfo>& projects)
+QStringList describeProjects(const QList<DivedSidebarProjectInfo>& projects)
 {
     QStringList lines;
     for (const DivedSidebarProjectInfo& p : projects) {
@@ -133,7 +133,7 @@ TEST_F(DSHHome, WithoutTheWorkspaceFileNothingIsListed)
 {
     writeSession(QStringLiteral("s1"), {QStringLiteral("Hello"), 1000});
     EXPECT_TRUE(snapshot().isEmpty());
-    writeFile(dsh() + QStringLiteral("/storages/workspace.json"), QByteArray(R"({"global":{},"tables":{}})"));
+    writeSessionFile(dsh() + QStringLiteral("/storages/workspace.json"), QByteArray(R"({"global":{},"tables":{}})"));
     EXPECT_TRUE(snapshot().isEmpty()) << "an unreadable workspace file lists nothing";
 }
 
@@ -164,14 +164,14 @@ TEST_F(DSHHome, BuildsPinnedWorkspacesAndUngroupedInTheirOrder)
     writeSession(QStringLiteral("parent"), {QStringLiteral("Parent"), 100, false, false, {QStringLiteral("child")}});
     writeSession(QStringLiteral("loose1"), {QString(), 3000});
     writeSession(QStringLiteral("loose2"), {QStringLiteral("Loose two"), 4000});
-    writeFile(sessionPath(QStringLiteral(".hidden")), sessionJson({QStringLiteral("Hidden"), 1}));
-    writeFile(sessionPath(QStringLiteral("broken")), QByteArray("{\"record\":"));
+    writeSessionFile(sessionPath(QStringLiteral(".hidden")), sessionJson({QStringLiteral("Hidden"), 1}));
+    writeSessionFile(sessionPath(QStringLiteral("broken")), QByteArray("{\"record\":"));
 
     const QList<DivedSidebarProjectInfo> projects = snapshot();
     const QString defaultName = QuaymarkL10n::string(QStringLiteral("dsh.defaultWorkspace"), QStringLiteral("Default workspace"));
     const QString ungrouped = QuaymarkL10n::string(QStringLiteral("dsh.ungrouped"), QStringLiteral("Ungrouped"));
     const QString pinned = QuaymarkL10n::string(QStringLiteral("dived.section.pinned"), QStringLiteral("Pinned"));
-    EXPECT_EQ(describe(projects),
+    EXPECT_EQ(describeProjects(projects),
               QStringList({
                   QStringLiteral("dsh:pinned|") + pinned + QStringLiteral("|-|hides-empty|pinnedHere,loose1,pinnedHere"),
                   QStringLiteral("dsh:/home/u/default|") + defaultName + QStringLiteral("|/home/u/default|shows-empty|shared,tieA,tieB,old"),
@@ -203,7 +203,7 @@ TEST_F(DSHHome, UngroupedDisappearsWhenAllItsSessionsArePinned)
                     {QStringLiteral("loose"), QStringLiteral("a")});
     writeSession(QStringLiteral("a"), {QStringLiteral("A"), 10});
     writeSession(QStringLiteral("loose"), {QStringLiteral("Loose"), 20});
-    EXPECT_EQ(describe(snapshot()),
+    EXPECT_EQ(describeProjects(snapshot()),
               QStringList({QStringLiteral("dsh:pinned|%1|-|hides-empty|loose,a")
                                .arg(QuaymarkL10n::string(QStringLiteral("dived.section.pinned"), QStringLiteral("Pinned"))),
                            QStringLiteral("dsh:/w|W|/w|shows-empty|")}));
@@ -214,7 +214,7 @@ TEST_F(DSHHome, WithoutTheSessionFolderEveryWorkspaceIsEmpty)
     writeWorkspaces({{QStringLiteral("w1"), QStringLiteral("/a"), QStringLiteral("A"), {QStringLiteral("s")}},
                      {QStringLiteral("w2"), QStringLiteral("/b"), QStringLiteral("B"), {}}},
                     {QStringLiteral("s")});
-    EXPECT_EQ(describe(snapshot()), QStringList({QStringLiteral("dsh:/a|A|/a|shows-empty|"), QStringLiteral("dsh:/b|B|/b|shows-empty|")}));
+    EXPECT_EQ(describeProjects(snapshot()), QStringList({QStringLiteral("dsh:/a|A|/a|shows-empty|"), QStringLiteral("dsh:/b|B|/b|shows-empty|")}));
 }
 
 // An open turn counts as running unless it was written well before the running process started
@@ -301,18 +301,18 @@ protected:
 TEST_F(DSHSessionFileCacheTest, AnUnchangedStampKeepsTheSummaryAndAChangedOneRereads)
 {
     const QString path = sessionPath(QStringLiteral("s"));
-    writeFile(path, sessionJson({QStringLiteral("AAAA")}), t1);
+    writeSessionFile(path, sessionJson({QStringLiteral("AAAA")}), t1);
     EXPECT_EQ(titleRead(path), QStringLiteral("AAAA"));
     EXPECT_EQ(cache.read(path)->modifiedAt, t1);
 
     // Same size, same time: taken as unchanged.
-    writeFile(path, sessionJson({QStringLiteral("BBBB")}), t1);
+    writeSessionFile(path, sessionJson({QStringLiteral("BBBB")}), t1);
     EXPECT_EQ(titleRead(path), QStringLiteral("AAAA"));
     // Same size, another time: read again.
-    writeFile(path, sessionJson({QStringLiteral("BBBB")}), t2);
+    writeSessionFile(path, sessionJson({QStringLiteral("BBBB")}), t2);
     EXPECT_EQ(titleRead(path), QStringLiteral("BBBB"));
     // Another size, same time: read again.
-    writeFile(path, sessionJson({QStringLiteral("CCCCCC")}), t2);
+    writeSessionFile(path, sessionJson({QStringLiteral("CCCCCC")}), t2);
     EXPECT_EQ(titleRead(path), QStringLiteral("CCCCCC"));
     EXPECT_EQ(cache.storedCount(), 1);
 }
@@ -320,12 +320,12 @@ TEST_F(DSHSessionFileCacheTest, AnUnchangedStampKeepsTheSummaryAndAChangedOneRer
 TEST_F(DSHSessionFileCacheTest, FailuresAreNeverCached)
 {
     const QString path = sessionPath(QStringLiteral("s"));
-    writeFile(path, sessionJson({QStringLiteral("Valid")}), t1);
+    writeSessionFile(path, sessionJson({QStringLiteral("Valid")}), t1);
     EXPECT_EQ(titleRead(path), QStringLiteral("Valid"));
 
-    writeFile(path, QByteArray(R"({"record":{"rows":{"title":"plain"}}})"), t2);
+    writeSessionFile(path, QByteArray(R"({"record":{"rows":{"title":"plain"}}})"), t2);
     EXPECT_EQ(titleRead(path), QStringLiteral("<nothing>")) << "an invalid file gives nothing";
-    writeFile(path, sessionJson({QStringLiteral("Again")}), t2.addSecs(1));
+    writeSessionFile(path, sessionJson({QStringLiteral("Again")}), t2.addSecs(1));
     EXPECT_EQ(titleRead(path), QStringLiteral("Again"));
 
     ASSERT_TRUE(QFile::remove(path));
@@ -337,7 +337,7 @@ TEST_F(DSHSessionFileCacheTest, FailuresAreNeverCached)
     EXPECT_EQ(titleRead(folder), QStringLiteral("<nothing>"));
 
     const QString locked = sessionPath(QStringLiteral("locked"));
-    writeFile(locked, sessionJson({QStringLiteral("Secret")}));
+    writeSessionFile(locked, sessionJson({QStringLiteral("Secret")}));
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
     if (!QFile(locked).open(QIODevice::ReadOnly)) { // root reads anyway
         EXPECT_EQ(titleRead(locked), QStringLiteral("<nothing>"));
@@ -350,7 +350,7 @@ TEST_F(DSHSessionFileCacheTest, PrunesRecordsOfDeletedFilesOnlyPastTheLimit)
     const auto pathOf = [&](int i) { return sessionPath(QStringLiteral("f%1").arg(i)); };
     const QByteArray bytes = sessionJson({QStringLiteral("T")});
     for (int i = 0; i <= dsh::SessionFileCache::kPruneThreshold + 1; ++i)
-        writeFile(pathOf(i), bytes);
+        writeSessionFile(pathOf(i), bytes);
 
     for (int i = 0; i < dsh::SessionFileCache::kPruneThreshold; ++i)
         ASSERT_TRUE(cache.read(pathOf(i)));
@@ -368,7 +368,7 @@ TEST_F(DSHSessionFileCacheTest, PrunesRecordsOfDeletedFilesOnlyPastTheLimit)
 TEST_F(DSHSessionFileCacheTest, ConcurrentReadsOfOneFileAllSucceed)
 {
     const QString path = sessionPath(QStringLiteral("s"));
-    writeFile(path, sessionJson({QStringLiteral("Shared"), 42}), t1);
+    writeSessionFile(path, sessionJson({QStringLiteral("Shared"), 42}), t1);
     std::atomic<int> good{0};
     {
         std::vector<std::jthread> workers;

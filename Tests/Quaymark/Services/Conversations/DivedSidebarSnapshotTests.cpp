@@ -7,7 +7,7 @@ using dived_fixture::DatabaseThread;
 using dived_fixture::DivedFixture;
 
 // An entry as the tests compare it: its id, name, section, flags and thread ids in order.
-struct Entry {
+struct SidebarEntry {
     QString id;
     QString name;
     QStringList threadIDs;
@@ -15,8 +15,8 @@ struct Entry {
     QStringList sectionItemOrder;
     bool showsEmptyState = false;
 
-    bool operator==(const Entry&) const = default;
-    friend std::ostream& operator<<(std::ostream& out, const Entry& entry)
+    bool operator==(const SidebarEntry&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const SidebarEntry& entry)
     {
         return out << entry.id.toStdString() << " '" << entry.name.toStdString() << "' [" << entry.threadIDs.join(',').toStdString()
                    << "] section=" << entry.sectionID.value_or("-").toStdString() << " order=["
@@ -24,11 +24,11 @@ struct Entry {
     }
 };
 
-QList<Entry> entries(const QList<DivedSidebarProjectInfo>& projects)
+QList<SidebarEntry> entries(const QList<DivedSidebarProjectInfo>& projects)
 {
-    QList<Entry> result;
+    QList<SidebarEntry> result;
     for (const DivedSidebarProjectInfo& project : projects) {
-        Entry entry{project.id, project.name, {}, project.sectionID, project.sectionItemOrder, project.showsEmptyState};
+        SidebarEntry entry{project.id, project.name, {}, project.sectionID, project.sectionItemOrder, project.showsEmptyState};
         for (const DivedSidebarThreadInfo& thread : project.threads)
             entry.threadIDs.append(thread.id);
         result.append(entry);
@@ -105,7 +105,7 @@ TEST_F(DivedSnapshotTest, BuildsPinnedSectionsProjectsAndProjectlessBlocks)
               json(QJsonArray{QJsonObject{{"conversationId", "t-pin"}, {"updatedAtMs", msAgo(60)}}}));
 
     const auto result = snapshot();
-    const QList<Entry> expected{
+    const QList<SidebarEntry> expected{
         {"pinned-threads", "Pinned", {"t-pin", "t-pin"}, std::nullopt, {}, false},
         {"pinned-path:/code/lib", "lib", {"t-lib"}, std::nullopt, {}, true},
         {"custom-section:s1", "Work", {"t-sec"}, std::nullopt, {"t-pin", "t-sec", "path:/code/sec"}, true},
@@ -140,7 +140,7 @@ TEST_F(DivedSnapshotTest, AssignmentsReplaceTheWorkingFolderRule)
     });
     writeThreads({row("t-assigned", "/elsewhere", 10, "exec"), row("t-standalone", "/code/app", 20),
                   row("t-other", "/code/app", 30, "exec"), row("t-unresolved", "/code/app", 40)});
-    EXPECT_EQ(entries(snapshot()), (QList<Entry>{{"path:/code/app", "App", {"t-assigned"}, std::nullopt, {}, true},
+    EXPECT_EQ(entries(snapshot()), (QList<SidebarEntry>{{"path:/code/app", "App", {"t-assigned"}, std::nullopt, {}, true},
                                                  {"projectless", "Task", {"t-standalone"}, std::nullopt, {}, false}}));
 }
 
@@ -155,7 +155,7 @@ TEST_F(DivedSnapshotTest, BlockOrderFromTheStateComesFirst)
                                                     {"sections", QJsonArray{QJsonObject{{"id", "s"}, {"name", "S"}}}}}}}}}},
     });
     writeThreads({row("t-chat", "/nowhere", 5)});
-    EXPECT_EQ(entries(snapshot()), (QList<Entry>{{"path:/", "Project", {}, std::nullopt, {}, true},
+    EXPECT_EQ(entries(snapshot()), (QList<SidebarEntry>{{"path:/", "Project", {}, std::nullopt, {}, true},
                                                  {"path:/code/b", "b", {}, std::nullopt, {}, true},
                                                  {"pinned-path:/pinned", "pinned", {}, std::nullopt, {}, true},
                                                  {"custom-section:s", "S", {}, std::nullopt, {}, true},
@@ -180,7 +180,7 @@ TEST_F(DivedSnapshotTest, ThreadsFollowTheirActivityDateStably)
     writeThreads({x, y, z, plain});
 
     const auto result = snapshot();
-    EXPECT_EQ(entries(result), (QList<Entry>{{"path:/p", "p", {"z", "x", "y", "plain"}, std::nullopt, {}, true}}));
+    EXPECT_EQ(entries(result), (QList<SidebarEntry>{{"path:/p", "p", {"z", "x", "y", "plain"}, std::nullopt, {}, true}}));
     EXPECT_EQ(thread(result, "path:/p", "z")->updatedAt, QDateTime(QDate(2026, 3, 1), QTime(11, 55), QTimeZone::utc()));
     EXPECT_EQ(thread(result, "path:/p", "plain")->updatedAt, ago(35 * 60));
 }
@@ -189,7 +189,7 @@ TEST_F(DivedSnapshotTest, WithoutStateOnlyStandaloneConversationsRemain)
 {
     EXPECT_TRUE(snapshot().isEmpty());
     writeThreads({row("standalone", "/a", 5), row("tool", "/b", 6, "exec")});
-    EXPECT_EQ(entries(snapshot()), (QList<Entry>{{"projectless", "Task", {"standalone"}, std::nullopt, {}, false}}));
+    EXPECT_EQ(entries(snapshot()), (QList<SidebarEntry>{{"projectless", "Task", {"standalone"}, std::nullopt, {}, false}}));
 }
 
 } // namespace

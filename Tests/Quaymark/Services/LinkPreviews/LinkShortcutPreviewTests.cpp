@@ -79,7 +79,7 @@ TEST(LinkShortcutReadability, ProtectedLocationsNeedFullDiskAccess)
     }
 }
 
-class LinkFolderContent : public testing::Test {
+class LinkFolderContent : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QString make(const QString& relative, std::optional<qint64> modifiedSeconds = std::nullopt)
@@ -179,7 +179,7 @@ public:
     QHash<QString, QString> defaults;
 };
 
-class LinkPreviewStoreLoads : public testing::Test {
+class LinkPreviewStoreLoads : public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -153,7 +153,7 @@ TEST(SettingsDrawerRecentUsePolicyTest, TheCollapsedGroupShowsTwelveAndTheButton
         {13, false, 12, 1, "All"},        {13, true, 13, 1, "Collapse"},     {80, false, 12, 68, "All"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.valid << (row.expanded ? " expanded" : " collapsed"));
+        SCOPED_TRACE(::testing::Message() << row.valid << (row.expanded ? " expanded" : " collapsed"));
         const QStringList ids = numbered(row.valid);
         QList<RecentEntry> history;
         for (int i = 0; i < ids.size(); ++i)
@@ -207,7 +207,7 @@ TEST(SettingsDrawerRecentUsePolicyTest, BandBoundsAreInclusive)
 }
 
 // The tracker as the drawer uses it, over a runtime store file and the drawer's announcements.
-class SettingsDrawerRecentUseTrackerTest : public testing::Test {
+class SettingsDrawerRecentUseTrackerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -146,7 +146,7 @@ struct CountingReaders {
     }
 };
 
-class OpenItemsScans : public testing::Test {
+class OpenItemsScans : public ::testing::Test {
 protected:
     void settle(OpenItemsService& service)
     {

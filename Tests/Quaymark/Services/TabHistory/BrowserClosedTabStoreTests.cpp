@@ -42,7 +42,7 @@ QStringList urlsOf(const QList<BrowserClosedTabStore::Entry>& entries)
     return urls;
 }
 
-class ClosedTabStoreTest : public testing::Test {
+class ClosedTabStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

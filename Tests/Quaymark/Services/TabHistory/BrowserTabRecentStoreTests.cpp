@@ -26,7 +26,7 @@ QString tabKey(const QString& url, bool isPrivate = false)
     return *BrowserTabRecentStore::key(browser, url, isPrivate);
 }
 
-class RecentStoreTest : public testing::Test {
+class RecentStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -300,7 +300,7 @@ protected:
 
 // --- selection ----------------------------------------------------------------------------------
 
-class RecentActivityFinderSpelling : public RecentActivityModelTest, public testing::WithParamInterface<const char*> {};
+class RecentActivityFinderSpelling : public RecentActivityModelTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(RecentActivityFinderSpelling, FinderIsFinderInAnyCapitalisationEvenWithABrowserFamily)
 {
@@ -316,7 +316,7 @@ TEST_P(RecentActivityFinderSpelling, FinderIsFinderInAnyCapitalisationEvenWithAB
     EXPECT_TRUE(model->isInitialLoadComplete());
 }
 
-INSTANTIATE_TEST_SUITE_P(Spellings, RecentActivityFinderSpelling, testing::Values("com.apple.finder", "COM.APPLE.FINDER", "Com.Apple.Finder"));
+INSTANTIATE_TEST_SUITE_P(Spellings, RecentActivityFinderSpelling, ::testing::Values("com.apple.finder", "COM.APPLE.FINDER", "Com.Apple.Finder"));
 
 TEST_F(RecentActivityModelTest, AnApplicationWithoutRecentActivityClearsTheModel)
 {
@@ -602,7 +602,7 @@ struct CollapseCase {
     bool canExpand;
 };
 
-class RecentActivityCollapse : public RecentActivityModelTest, public testing::WithParamInterface<CollapseCase> {};
+class RecentActivityCollapse : public RecentActivityModelTest, public ::testing::WithParamInterface<CollapseCase> {};
 
 TEST_P(RecentActivityCollapse, ShowsFivePerSectionCollapsedTwentyExpandedAndSidebarFoldersWhole)
 {
@@ -622,7 +622,7 @@ TEST_P(RecentActivityCollapse, ShowsFivePerSectionCollapsedTwentyExpandedAndSide
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecentActivityCollapse,
-                         testing::Values(CollapseCase{"SevenVisitsCollapsed", 7, 30, false, {5, 30}, true},
+                         ::testing::Values(CollapseCase{"SevenVisitsCollapsed", 7, 30, false, {5, 30}, true},
                                          CollapseCase{"SevenVisitsExpanded", 7, 30, true, {7, 30}, true},
                                          CollapseCase{"FiveVisitsCannotExpand", 5, 30, false, {5, 30}, false},
                                          CollapseCase{"TwentyFiveExpandedShowTwenty", 25, 0, true, {20}, true},

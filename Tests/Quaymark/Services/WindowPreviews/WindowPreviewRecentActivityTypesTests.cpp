@@ -12,7 +12,7 @@ struct HeightCase {
     double height;
 };
 
-class RecentActivityNaturalHeight : public testing::TestWithParam<HeightCase> {};
+class RecentActivityNaturalHeight : public ::testing::TestWithParam<HeightCase> {};
 
 TEST_P(RecentActivityNaturalHeight, AddsHeadersRowsAndGaps)
 {
@@ -21,7 +21,7 @@ TEST_P(RecentActivityNaturalHeight, AddsHeadersRowsAndGaps)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecentActivityNaturalHeight,
-                         testing::Values(HeightCase{{5}, 1, 165}, HeightCase{{5, 3}, 2, 191}, HeightCase{{0, 0}, 3, 0},
+                         ::testing::Values(HeightCase{{5}, 1, 165}, HeightCase{{5, 3}, 2, 191}, HeightCase{{0, 0}, 3, 0},
                                          HeightCase{{}, 2, 0}, HeightCase{{0, 5, 0}, 1, 165}, HeightCase{{5}, 0, 165},
                                          HeightCase{{5}, -2, 165}, HeightCase{{4}, 2, 87}, HeightCase{{5}, 2, 113}));
 

@@ -155,7 +155,7 @@ TEST_F(TabShortcutTargetFixture, TheTargetMovesThroughItsGenerations)
         {Op::clear, {}, 0, true, 6, std::nullopt, false},
     };
     for (const Step& step : steps) {
-        SCOPED_TRACE(testing::Message() << "to generation " << step.expectedState);
+        SCOPED_TRACE(::testing::Message() << "to generation " << step.expectedState);
         const int changesBefore = keyChanges;
         switch (step.op) {
         case Op::select:
@@ -546,7 +546,7 @@ TEST_F(GenericTabKeyResults, EachAnswerEndsThePressItsWay)
     const GenericTabInfo page = targetGenericTab(edgePID, 7, "p", 0);
     h.state->setGenericTabsByWindowID({{7, GenericWindowTabsInfo{7, edgePID, false, {page}, std::nullopt}}});
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << toString(row.answer).toStdString() << " to "
+        SCOPED_TRACE(::testing::Message() << toString(row.answer).toStdString() << " to "
                                         << BrowserTabShortcutActions::position(row.action));
         browser->answer = row.answer;
         const int beepsBefore = beeps;

@@ -44,7 +44,7 @@ TEST(PendingBrowserFaviconRefresh, PassesSelectEntriesByReadinessAndFallbackStat
         {false, false, true, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "ready=" << c.ready << " timedFallback=" << c.timedFallback << " attempted=" << c.attempted);
+        SCOPED_TRACE(::testing::Message() << "ready=" << c.ready << " timedFallback=" << c.timedFallback << " attempted=" << c.attempted);
         const PendingBrowserFaviconRefresh entry = faviconQueueEntry(c.ready, c.timedFallback, c.attempted);
         EXPECT_EQ(PendingBrowserFaviconRefreshPolicy::isSelected(entry, false), c.normalPass);
         EXPECT_EQ(PendingBrowserFaviconRefreshPolicy::isSelected(entry, true), c.fallbackPass);
@@ -125,7 +125,7 @@ QIcon faviconQueueQuarterIcon(QSize size)
 TEST(TabFallbackIcon, AnyImageBecomesA128PixelSquarePNG)
 {
     for (const QSize size : {QSize(16, 16), QSize(300, 200), QSize(512, 512)}) {
-        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        SCOPED_TRACE(::testing::Message() << size.width() << "x" << size.height());
         const std::optional<QByteArray> png = AppState::tabFallbackIconPNG(faviconQueueQuarterIcon(size));
         ASSERT_TRUE(png);
         EXPECT_TRUE(png->startsWith("\x89PNG\r\n\x1a\n"));

@@ -91,7 +91,7 @@ TEST(CenteredPanelMotionTest, TheWingOutlineIsTheWingTurnedThroughItsPoseAndTheP
     for (QSizeF size : sizes) {
         for (double p : progresses) {
             for (ButterflySide side : {ButterflySide::left, ButterflySide::right}) {
-                SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " p " << p << " "
+                SCOPED_TRACE(::testing::Message() << size.width() << "x" << size.height() << " p " << p << " "
                                                 << (side == ButterflySide::left ? "left" : "right"));
                 const QPolygonF outline = CenteredPanelMotion::wingOutline(side, size, p);
                 ASSERT_EQ(outline.size(), 43);
@@ -120,7 +120,7 @@ TEST(CenteredPanelMotionTest, FlatWingsFormTheWholePanelWithRoundedOuterCorners)
     // Narrow or low hosts round with half their width or height.
     const Case cases[] = {{{420, 600}, 22}, {{30, 600}, 15}, {{420, 30}, 15}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+        SCOPED_TRACE(::testing::Message() << c.size.width() << "x" << c.size.height());
         for (ButterflySide side : {ButterflySide::left, ButterflySide::right})
             EXPECT_TRUE(CenteredPanelMotion::wingPose(side, c.size, 1).isIdentity(1e-12));
         const QPolygonF left = CenteredPanelMotion::wingOutline(ButterflySide::left, c.size, 1);
@@ -188,7 +188,7 @@ TEST(CenteredPanelMotionTest, TheButterflysFramesFollowItsBezierTimingOverTheKey
         ASSERT_EQ(keyframes.leftPoses.size(), 65);
         ASSERT_EQ(keyframes.rightOutlines.size(), 65);
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << (shown ? "show " : "hide ") << c.share);
+            SCOPED_TRACE(::testing::Message() << (shown ? "show " : "hide ") << c.share);
             const auto frame = CenteredPanelMotion::butterflyFrame(keyframes, c.share);
             const double p = shown ? c.eased : 1 - c.eased;
             EXPECT_NEAR(frame.progress, p, 1e-6);

@@ -62,7 +62,7 @@ private:
     bool m_active = false;
 };
 
-class PanelRevealPlayerTest : public testing::Test {
+class PanelRevealPlayerTest : public ::testing::Test {
 protected:
     // Moves the clock to `ms` after the start and the animation to that moment.
     void at(int ms)
@@ -241,7 +241,7 @@ TEST_F(PanelRevealPlayerTest, AnAnimationSupersededByAnyStartOrFinishNeverComple
     };
     for (const Case& c : cases) {
         for (int s = 0; s < 3; ++s) {
-            SCOPED_TRACE(testing::Message() << c.name << " over start " << s);
+            SCOPED_TRACE(::testing::Message() << c.name << " over start " << s);
             player.finishImmediately();
             int stale = 0;
             starts[s](player, surface, counting(stale));
@@ -267,7 +267,7 @@ TEST_F(PanelRevealPlayerTest, TheCurtainFadesTheWholePanelWithAnEaseOut)
     const Case cases[] = {{true, 55, 0.3781381},  {true, 110, 0.6846432}, {true, 165, 0.9065353},
                           {false, 33, 0.3083661}, {false, 66, 0.5708802}, {false, 132, 0.937718}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.shown ? "show " : "hide ") << c.ms);
+        SCOPED_TRACE(::testing::Message() << (c.shown ? "show " : "hide ") << c.ms);
         if (c.shown) {
             player.prepareHidden(surface, CenteredPanelAnimationStyle::curtain);
             ASSERT_NE(player.overlay(), nullptr);

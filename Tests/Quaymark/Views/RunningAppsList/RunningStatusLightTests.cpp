@@ -12,7 +12,7 @@
 using namespace quaymark;
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kQuietNaN = std::numeric_limits<double>::quiet_NaN();
 // The light drawn 20 times larger, so that single points can be told apart.
 constexpr double kScale = 20;
 
@@ -58,7 +58,7 @@ TEST(RunningStatusLightState, EqualityFollowsTheCaseAndTheCountdownFraction)
     const Case cases[] = {
         {S::running(), S::running(), true},   {S::running(), S::dot(), false},
         {S::dot(), S::disconnected(), false}, {S::autoQuit(0.5), S::autoQuit(0.5), true},
-        {S::autoQuit(0.5), S::autoQuit(0.6), false}, {S::autoQuit(kNaN), S::autoQuit(kNaN), false},
+        {S::autoQuit(0.5), S::autoQuit(0.6), false}, {S::autoQuit(kQuietNaN), S::autoQuit(kQuietNaN), false},
         {S::autoQuit(0), S::running(), false},
     };
     for (const auto& c : cases)
@@ -71,7 +71,7 @@ TEST(RunningStatusLightRenderer, CountdownFillsFromTheLeftWithinTheOutline)
         double fraction;
         double filledUpTo; // in points of the 8-point light; 0: nothing filled
     };
-    const Case cases[] = {{0, 0}, {-0.4, 0}, {kNaN, 0}, {0.5, 0.6 + 6.8 * 0.5}, {1, 7.4}, {3, 7.4}};
+    const Case cases[] = {{0, 0}, {-0.4, 0}, {kQuietNaN, 0}, {0.5, 0.6 + 6.8 * 0.5}, {1, 7.4}, {3, 7.4}};
     const QColor fill = RunningStatusLightRenderer::autoQuitFillColor();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fraction);
@@ -127,8 +127,8 @@ TEST(RunningStatusLightView, RedrawsOnlyWhenTheStateChanges)
     EXPECT_EQ(view.redrawRequests(), 0);
     view.setState(RunningStatusLightState::dot());
     EXPECT_EQ(view.redrawRequests(), 1);
-    view.setState(RunningStatusLightState::autoQuit(kNaN));
-    view.setState(RunningStatusLightState::autoQuit(kNaN));
+    view.setState(RunningStatusLightState::autoQuit(kQuietNaN));
+    view.setState(RunningStatusLightState::autoQuit(kQuietNaN));
     EXPECT_EQ(view.redrawRequests(), 3) << "a NaN fraction never equals itself";
 }
 

@@ -1,5 +1,6 @@
 // The motion options window's content: ticks from the stored choice, the last tick that cannot go,
 // select-all, Done with its saving and failed states, Return and Cancel.
+#include "Quaymark/Services/EventLoopWait.hpp"
 #include "Views/SystemMotion/SystemMotionEffectsSelectionControls.hpp"
 #include "Views/SystemMotion/SystemMotionEffectsSettingsView.hpp"
 
@@ -26,13 +27,6 @@ struct LaterTurn {
     }
     void await_resume() const noexcept {}
 };
-
-bool waitUntil(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 2000 && !condition(); ++i)
-        QTest::qWait(5);
-    return condition();
-}
 
 class SystemMotionEffectsSettingsViewTest : public ::testing::Test {
 protected:

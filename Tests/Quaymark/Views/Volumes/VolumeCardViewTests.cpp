@@ -157,7 +157,7 @@ TEST_F(VolumeCardViewTest, MeasuresFollowTheMetricsWidthBetween220AndThePanelsCa
     };
     for (const Case& c : cases) {
         const VolumeCardMetrics m = VolumeCardMetrics::make(c.width, c.fontSize, c.panelCardWidth);
-        SCOPED_TRACE(testing::Message() << c.width << " in " << c.panelCardWidth << " at " << c.fontSize);
+        SCOPED_TRACE(::testing::Message() << c.width << " in " << c.panelCardWidth << " at " << c.fontSize);
         EXPECT_DOUBLE_EQ(m.card.width, c.metricsWidth);
         EXPECT_DOUBLE_EQ(m.width, c.width) << "the frame keeps its width";
         EXPECT_NEAR(m.iconSide(), c.icon, 1e-9);

@@ -22,7 +22,7 @@ namespace quaymark {
 
 namespace {
 
-QLabel* secondaryLabel(const QString& text, QWidget* parent = nullptr)
+QLabel* wrappedSecondaryLabel(const QString& text, QWidget* parent = nullptr)
 {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
@@ -117,13 +117,13 @@ QWidget* GeneralPage::launchAtLoginSection()
     auto* detail = new QWidget;
     auto* detailLayout = new QVBoxLayout(detail);
     detailLayout->setContentsMargins(0, 0, 0, 0);
-    m_launchAtLoginMessage = secondaryLabel(QString());
+    m_launchAtLoginMessage = wrappedSecondaryLabel(QString());
     detailLayout->addWidget(m_launchAtLoginMessage);
     m_launchAtLoginApproval = new QWidget;
     auto* approval = new QHBoxLayout(m_launchAtLoginApproval);
     approval->setContentsMargins(0, 0, 0, 0);
     approval->setSpacing(6);
-    approval->addWidget(secondaryLabel(QuaymarkL10n::string("settings.launchAtLogin.approvalRequired",
+    approval->addWidget(wrappedSecondaryLabel(QuaymarkL10n::string("settings.launchAtLogin.approvalRequired",
                                                             "Turn on Quaymark under Allow in the Background.")));
     m_openLoginItems = new QPushButton(QuaymarkL10n::string("common.goToSettings", "Open Settings"));
     m_openLoginItems->setFlat(true);
@@ -171,7 +171,7 @@ QWidget* GeneralPage::systemDockSection()
             m_dock.setMode(*mode);
         refreshSystemDock();
     });
-    m_dockDescription = secondaryLabel(
+    m_dockDescription = wrappedSecondaryLabel(
         QuaymarkL10n::string("settings.systemDock.description", "Always Hide applies only while Quaymark is running."));
     m_dockRow = new SettingsChromeRow(SettingsChromeIcon::system(QStringLiteral("dock.arrow.down.rectangle")), title, false,
                                       SettingsChromeRowAlignment::center, m_dockDescription, m_dockPicker);

@@ -13,7 +13,7 @@ using namespace quaymark;
 
 namespace {
 
-void writeEntry(const QString& folder, const QString& file, const QString& body)
+void writeBrowserEntry(const QString& folder, const QString& file, const QString& body)
 {
     QDir().mkpath(folder);
     QFile out(folder + QLatin1Char('/') + file);
@@ -42,21 +42,21 @@ protected:
         ASSERT_TRUE(m_folder.isValid());
         m_home = m_folder.filePath(QStringLiteral("home/applications"));
         m_system = m_folder.filePath(QStringLiteral("system/applications"));
-        writeEntry(m_home, QStringLiteral("firefox.desktop"), browserEntry(QStringLiteral("Firefox"), QStringLiteral("firefox %u")));
-        writeEntry(m_home, QStringLiteral("browser-10.desktop"), browserEntry(QStringLiteral("Browser 10"), QStringLiteral("b10 --new %U")));
-        writeEntry(m_home, QStringLiteral("browser-2.desktop"), browserEntry(QStringLiteral("browser 2")));
-        writeEntry(m_home, QStringLiteral("com.google.Chrome.desktop"), browserEntry(QStringLiteral("Google Chrome")));
-        writeEntry(m_home, QStringLiteral("google-chrome.desktop"), browserEntry(QStringLiteral("Google Chrome")));
-        writeEntry(m_home, QStringLiteral("notes.desktop"), browserEntry(QStringLiteral("Ever-Note")));
-        writeEntry(m_home, QStringLiteral("com.yinxiang.Mac.desktop"), browserEntry(QStringLiteral("Yinxiang")));
-        writeEntry(m_home, QStringLiteral("com.example.Quaymark.desktop"), browserEntry(QStringLiteral("Quaymark")));
-        writeEntry(m_home, QStringLiteral("unnamed.desktop"), browserEntry(QString()));
-        writeEntry(m_home, QStringLiteral("mail.desktop"),
+        writeBrowserEntry(m_home, QStringLiteral("firefox.desktop"), browserEntry(QStringLiteral("Firefox"), QStringLiteral("firefox %u")));
+        writeBrowserEntry(m_home, QStringLiteral("browser-10.desktop"), browserEntry(QStringLiteral("Browser 10"), QStringLiteral("b10 --new %U")));
+        writeBrowserEntry(m_home, QStringLiteral("browser-2.desktop"), browserEntry(QStringLiteral("browser 2")));
+        writeBrowserEntry(m_home, QStringLiteral("com.google.Chrome.desktop"), browserEntry(QStringLiteral("Google Chrome")));
+        writeBrowserEntry(m_home, QStringLiteral("google-chrome.desktop"), browserEntry(QStringLiteral("Google Chrome")));
+        writeBrowserEntry(m_home, QStringLiteral("notes.desktop"), browserEntry(QStringLiteral("Ever-Note")));
+        writeBrowserEntry(m_home, QStringLiteral("com.yinxiang.Mac.desktop"), browserEntry(QStringLiteral("Yinxiang")));
+        writeBrowserEntry(m_home, QStringLiteral("com.example.Quaymark.desktop"), browserEntry(QStringLiteral("Quaymark")));
+        writeBrowserEntry(m_home, QStringLiteral("unnamed.desktop"), browserEntry(QString()));
+        writeBrowserEntry(m_home, QStringLiteral("mail.desktop"),
                    QStringLiteral("[Desktop Entry]\nType=Application\nName=Mail\nExec=mail %u\nMimeType=x-scheme-handler/mailto;\n"));
-        writeEntry(m_home, QStringLiteral("gone.desktop"), browserEntry(QStringLiteral("Gone")) + QStringLiteral("Hidden=true\n"));
+        writeBrowserEntry(m_home, QStringLiteral("gone.desktop"), browserEntry(QStringLiteral("Gone")) + QStringLiteral("Hidden=true\n"));
         // A second folder: an id seen before is hidden, a link to a listed entry is listed once.
-        writeEntry(m_system, QStringLiteral("firefox.desktop"), browserEntry(QStringLiteral("Shadowed")));
-        writeEntry(m_system, QStringLiteral("zed.desktop"), browserEntry(QStringLiteral("Zed")));
+        writeBrowserEntry(m_system, QStringLiteral("firefox.desktop"), browserEntry(QStringLiteral("Shadowed")));
+        writeBrowserEntry(m_system, QStringLiteral("zed.desktop"), browserEntry(QStringLiteral("Zed")));
         ASSERT_TRUE(QFile::link(m_home + QStringLiteral("/firefox.desktop"), m_system + QStringLiteral("/firefox-link.desktop")));
     }
 
@@ -215,7 +215,7 @@ TEST(ChromeTabExternalBrowserOpener, AppNameFallsBackToTheFileName)
 
 TEST_F(ExternalBrowsersTest, NamesBrowsersInTheUsersLanguage)
 {
-    writeEntry(m_home, QStringLiteral("web.desktop"),
+    writeBrowserEntry(m_home, QStringLiteral("web.desktop"),
                browserEntry(QStringLiteral("Web")) + QStringLiteral("Name[de]=Netz\nName[fr_FR]=Toile\n"));
     const QLocale before;
     struct Case {

@@ -116,7 +116,7 @@ struct MenuCase {
     QStringList expected;
 };
 
-class FileListMenuEntries : public testing::TestWithParam<MenuCase> {};
+class FileListMenuEntries : public ::testing::TestWithParam<MenuCase> {};
 
 TEST_P(FileListMenuEntries, FollowTheSelectionAndTheFolder)
 {
@@ -132,7 +132,7 @@ TEST_P(FileListMenuEntries, FollowTheSelectionAndTheFolder)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileListMenuEntries,
-    testing::Values(
+    ::testing::Values(
         MenuCase{"oneFile", {menuItem("/f/a.txt")}, true, true, false,
                  {"Open", "Open With", "Rename", kSep, "Duplicate", "Copy", kSep, "Share", "Move To", kSep, "Show in Finder", "Copy Path",
                   kSep, "New", kSep, "Move to Trash"}},

@@ -90,7 +90,7 @@ TEST(FinderDrawerIconFactoryTest, FoldersTakeTheirLabelColourOnlyOnTheirOpaquePi
     };
     const Case cases[] = {{0, true, false}, {8, true, false}, {6, true, true}, {6, false, false}, {2, true, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "label " << c.label << (c.folder ? " folder" : " file"));
+        SCOPED_TRACE(::testing::Message() << "label " << c.label << (c.folder ? " folder" : " file"));
         const QImage image = icons.icon(iconItem(c.folder ? "/f" : "/f.txt", c.folder, c.label), 72);
         if (!c.tinted) {
             if (c.folder) {

@@ -24,7 +24,7 @@ struct StemCase {
     qsizetype length;
 };
 
-class StemSelection : public testing::TestWithParam<StemCase> {};
+class StemSelection : public ::testing::TestWithParam<StemCase> {};
 
 TEST_P(StemSelection, SelectsTheNameUpToItsLastInnerDot)
 {
@@ -34,7 +34,7 @@ TEST_P(StemSelection, SelectsTheNameUpToItsLastInnerDot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, StemSelection,
-                         testing::Values(StemCase{"report.final.pdf", 12}, StemCase{"report.pdf", 6}, StemCase{"archive.tar.gz", 11},
+                         ::testing::Values(StemCase{"report.final.pdf", 12}, StemCase{"report.pdf", 6}, StemCase{"archive.tar.gz", 11},
                                          StemCase{"Makefile", 8}, StemCase{".gitignore", 10}, StemCase{".zshrc", 6},
                                          StemCase{"notes.", 6}, StemCase{"My Photos.old", 9}, StemCase{"", 0},
                                          // UTF-16 units: the emoji counts two.

@@ -96,7 +96,7 @@ struct EmptyNameCase {
     double expectedWidth;
 };
 
-class FinderDrawerFileNameEmpty : public testing::TestWithParam<EmptyNameCase> {};
+class FinderDrawerFileNameEmpty : public ::testing::TestWithParam<EmptyNameCase> {};
 
 TEST_P(FinderDrawerFileNameEmpty, AnEmptyNameHasNoGlyphsAndTheButtonsStartAtTheGap)
 {
@@ -111,7 +111,7 @@ TEST_P(FinderDrawerFileNameEmpty, AnEmptyNameHasNoGlyphsAndTheButtonsStartAtTheG
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, FinderDrawerFileNameEmpty,
-                         testing::Values(EmptyNameCase{200, 200}, EmptyNameCase{26, 26}, EmptyNameCase{0, 1}, EmptyNameCase{-40, 1}));
+                         ::testing::Values(EmptyNameCase{200, 200}, EmptyNameCase{26, 26}, EmptyNameCase{0, 1}, EmptyNameCase{-40, 1}));
 
 TEST(FinderDrawerFileNameLayoutTest, AWidthOfZeroOrLessIsOne)
 {
