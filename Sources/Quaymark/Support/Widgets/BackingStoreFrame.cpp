@@ -1,9 +1,12 @@
 #include "Support/Widgets/BackingStoreFrame.hpp"
 
 #include <QBackingStore>
+#include <QChildEvent>
+#include <QCoreApplication>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -27,6 +30,55 @@ bool isWholeRatio(qreal ratio)
 {
     return ratio >= 1 && std::abs(ratio - std::round(ratio)) < 1e-9;
 }
+
+// Counts the events that can move, resize, show, hide, restack or reparent a widget anywhere in
+// the program, so a frame looks at its place again only after one of them.
+class WidgetTreeChanges final : public QObject {
+public:
+    static quint64 count()
+    {
+        static QPointer<WidgetTreeChanges> watch;
+        if (!watch) {
+            if (QCoreApplication* application = QCoreApplication::instance()) {
+                watch = new WidgetTreeChanges(application);
+                application->installEventFilter(watch);
+                ++s_count;
+            }
+        }
+        return s_count;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::ZOrderChange:
+        case QEvent::ParentChange:
+            if (watched->isWidgetType())
+                ++s_count;
+            break;
+        case QEvent::ChildAdded:
+        case QEvent::ChildRemoved:
+            // A removed child may be half destroyed: any removal counts.
+            if (event->type() == QEvent::ChildRemoved || static_cast<QChildEvent*>(event)->child()->isWidgetType())
+                ++s_count;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    static inline quint64 s_count = 0;
+};
 
 } // namespace
 
@@ -81,6 +133,8 @@ void BackingStoreFrame::capture(const QPainter& painter, const QPaintEvent& even
     m_flushRegion = QRegion(QRect(offset, m_size));
     m_storeSize = image->size();
     m_ratio = ratio;
+    m_window = window;
+    m_placeChecked = kUnchecked;
     m_valid = true;
 }
 
@@ -102,18 +156,28 @@ BackingStoreFrame::Result BackingStoreFrame::paint(int frame, const std::functio
 {
     if (!m_widget->isVisible())
         return Result::repaint;
-    // Scrolled out of sight: nothing to show, and a regular repaint would find nothing to do.
-    const QRect visible = unclippedPart();
-    if (visible.isEmpty())
-        return Result::outOfSight;
-    if (!m_valid)
-        return Result::repaint;
-    QWidget* window = m_widget->window();
+    // Where the widget lies, what clips it and what stacks above it change only with the widget
+    // tree: they are looked at again after any such change.
+    const quint64 changes = WidgetTreeChanges::count();
+    if (!m_valid || changes != m_placeChecked) {
+        // Scrolled out of sight: nothing to show, and a regular repaint would find nothing to do.
+        const QRect visible = unclippedPart();
+        if (visible.isEmpty())
+            return Result::outOfSight;
+        if (!m_valid)
+            return Result::repaint;
+        if (m_widget->window() != m_window || m_widget->size() != m_size
+            || m_widget->mapTo(m_window, QPoint(0, 0)) != m_windowOffset || visible != m_widget->rect() || isCovered()) {
+            m_valid = false;
+            return Result::repaint;
+        }
+        m_placeChecked = changes;
+    }
+    QWidget* window = m_window;
     QImage* image = storeImage(window);
     QWindow* handle = window->windowHandle();
     if (!image || !handle || !handle->isExposed() || image->size() != m_storeSize || image->devicePixelRatio() != m_ratio
-        || image->depth() % 8 != 0 || m_widget->size() != m_size || m_widget->mapTo(window, QPoint(0, 0)) != m_windowOffset
-        || visible != m_widget->rect() || isCovered()) {
+        || image->depth() % 8 != 0) {
         m_valid = false;
         return Result::repaint;
     }

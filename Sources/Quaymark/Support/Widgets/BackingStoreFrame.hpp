@@ -50,8 +50,12 @@ private:
     QRect unclippedPart() const;
 
     static constexpr qsizetype kMaximumFrames = 64;
+    static constexpr quint64 kUnchecked = ~quint64(0);
 
     QWidget* m_widget;
+    QWidget* m_window = nullptr; // the widget's window at the last capture
+    // The count of widget tree changes when the widget's place was last found unchanged.
+    quint64 m_placeChecked = kUnchecked;
     QImage m_backdrop;
     QHash<int, QImage> m_frames;
     QPoint m_windowOffset;

@@ -249,6 +249,19 @@ struct SpinnerOnRow {
     BusySpinnerView* spinner = nullptr;
 };
 
+// A shown widget that paints all of its rectangle in one colour.
+QWidget* makeOpaque(QWidget* parent, const QRect& geometry)
+{
+    auto* cover = new QWidget(parent);
+    cover->setAutoFillBackground(true);
+    QPalette palette = cover->palette();
+    palette.setColor(QPalette::Window, QColor(250, 20, 20));
+    cover->setPalette(palette);
+    cover->setGeometry(geometry);
+    cover->show();
+    return cover;
+}
+
 } // namespace
 
 TEST(BusySpinnerView, FramesGoStraightIntoTheWindowsStoreWithTheSamePixelsAsARepaint)
@@ -338,6 +351,75 @@ TEST(BusySpinnerView, FramesRepaintTheRegularWayWhereTheStoreCannotBeTrusted)
     EXPECT_NEAR(scene.spinner->angle(), 2 * std::numbers::pi * turn, 0.2);
     nextFrameIsDirect();
     EXPECT_TRUE(nextFrameIsDirect());
+}
+
+TEST(BusySpinnerView, AChangeThatStacksAWidgetOverTheRingStopsItsDirectFrames)
+{
+    // Each change puts an opaque widget over part of the ring without a paint of the ring (the
+    // part under it is not painted, the rest is not dirty), so only a fresh look at the widget
+    // tree can tell that a frame put straight into the store would draw over it.
+    struct Case {
+        const char* name;
+        QWidget* (*prepare)(SpinnerOnRow& scene);
+        void (*change)(SpinnerOnRow& scene, QWidget* cover);
+    };
+    // Over the ring's lower right quarter, in the window's coordinates.
+    static constexpr QRect kOver(56, 20, 10, 10);
+    const Case cases[] = {
+        {"a sibling of its row raised",
+         [](SpinnerOnRow& scene) {
+             QWidget* cover = makeOpaque(&scene.window, kOver);
+             cover->lower();
+             return cover;
+         },
+         [](SpinnerOnRow&, QWidget* cover) { cover->raise(); }},
+        {"a hidden sibling of its row shown",
+         [](SpinnerOnRow& scene) {
+             QWidget* cover = makeOpaque(&scene.window, kOver);
+             cover->hide();
+             return cover;
+         },
+         [](SpinnerOnRow&, QWidget* cover) { cover->show(); }},
+        {"a sibling of its row moved over it",
+         [](SpinnerOnRow& scene) { return makeOpaque(&scene.window, QRect(0, 0, 10, 10)); },
+         [](SpinnerOnRow&, QWidget* cover) { cover->move(kOver.topLeft()); }},
+        {"a sibling of its row grown over it",
+         [](SpinnerOnRow& scene) { return makeOpaque(&scene.window, QRect(40, 20, 10, 10)); },
+         [](SpinnerOnRow&, QWidget* cover) { cover->resize(26, 10); }},
+        {"a hidden sibling in its row shown",
+         [](SpinnerOnRow& scene) {
+             QWidget* cover = makeOpaque(scene.row, kOver.translated(-scene.row->pos()));
+             cover->hide();
+             return cover;
+         },
+         [](SpinnerOnRow&, QWidget* cover) { cover->show(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualScheduler scheduler;
+        SpinnerOnRow scene(scheduler);
+        QWidget* cover = c.prepare(scene);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.window));
+        QCoreApplication::processEvents();
+        const auto nextFrameIsDirect = [&] {
+            const int before = scene.spinner->directFrames();
+            scheduler.advance(BusySpinnerView::kFrameInterval);
+            QCoreApplication::processEvents();
+            return scene.spinner->directFrames() > before;
+        };
+        nextFrameIsDirect();
+        ASSERT_TRUE(nextFrameIsDirect()) << "nothing over the ring yet";
+
+        c.change(scene, cover);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(nextFrameIsDirect());
+        EXPECT_FALSE(nextFrameIsDirect());
+        // The store holds what a paint of the whole window gives: the cover over the ring.
+        const QImage afterFrames = scene.storePixels();
+        scene.window.repaint();
+        EXPECT_EQ(afterFrames, scene.storePixels());
+        EXPECT_EQ(afterFrames.pixelColor(10, 10).rgb(), QColor(250, 20, 20).rgb());
+    }
 }
 
 TEST(BusySpinnerView, ARingMadeAnewDrawsNoImagesAndShowsTheFramesOfTheRingBefore)
