@@ -1,5 +1,7 @@
 #include "Foundation/BitapMatcher.hpp"
 
+#include "Foundation/BitCount.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -8,15 +10,6 @@
 namespace quaymark {
 
 namespace {
-
-// Set bits, without a library call on processors the build does not assume have the instruction.
-int bitCount(uint64_t bits)
-{
-    bits = bits - ((bits >> 1) & 0x5555555555555555ULL);
-    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return int((bits * 0x0101010101010101ULL) >> 56);
-}
 
 // How far from the expected location a match with this many errors may lie while it scores
 // within the threshold: the search's bisection, from at most `binMax`.
