@@ -73,17 +73,45 @@ bool fuzzyMayMatch(quint64 missing, const Query& query)
     return bitCount(missing) <= query.maximumMissing;
 }
 
-quint64 keyCharacterBits(const SearchKey& key)
+std::u16string_view viewOf(const QString& text)
 {
-    quint64 bits = characterBits(key.text) | characterBits(key.initials);
+    return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+}
+
+// Each token of the key lies in its text; looked for after the one before first, as they are cut.
+bool textHoldsTokens(const SearchKey& key)
+{
+    const std::u16string_view text = viewOf(key.text);
+    size_t at = 0;
+    for (const QString& token : key.tokens) {
+        const std::u16string_view part = viewOf(token);
+        size_t found = text.find(part, at);
+        if (found == std::u16string_view::npos)
+            found = text.find(part);
+        if (found == std::u16string_view::npos)
+            return false;
+        at = found + part.size();
+    }
+    return true;
+}
+
+// Tokens the text holds, and their initials, add no characters or pairs of their own.
+quint64 keyCharacterBits(const SearchKey& key, bool holdsTokens)
+{
+    quint64 bits = characterBits(key.text);
+    if (holdsTokens)
+        return bits;
+    bits |= characterBits(key.initials);
     for (const QString& token : key.tokens)
         bits |= characterBits(token);
     return bits;
 }
 
-quint64 keyPairBits(const SearchKey& key)
+quint64 keyPairBits(const SearchKey& key, bool holdsTokens)
 {
     quint64 bits = pairBits(key.text);
+    if (holdsTokens)
+        return bits;
     for (const QString& token : key.tokens)
         bits |= pairBits(token);
     return bits;
@@ -222,18 +250,17 @@ Index::Index(const QList<Document>& documents)
                 entry.auxiliaryKeys.append(SearchKey::keys(trimmed, SearchKey::Kind::auxiliary, 0));
         }
         for (qsizetype k = 0; k < entry.titleKeys.size(); ++k) {
-            const std::u16string folded = folding.foldedText(entry.titleKeys[k].text);
             const SearchKey& key = entry.titleKeys[k];
-            const bool textHoldsTokens =
-                std::all_of(key.tokens.cbegin(), key.tokens.cend(), [&](const QString& token) { return key.text.contains(token); });
-            m_keys.push_back({keyCharacterBits(key), keyPairBits(key), key.initials.size(), key.penalty, int(i), int(k), false,
-                              textHoldsTokens, qsizetype(m_foldedTexts.size()), qsizetype(folded.size())});
-            m_foldedTexts += folded;
+            const bool holds = textHoldsTokens(key);
+            m_keys.push_back({keyCharacterBits(key, holds), keyPairBits(key, holds), key.initials.size(), key.penalty, int(i), int(k),
+                              false, holds, qsizetype(m_foldedTexts.size()), key.text.size()});
+            folding.appendFolded(viewOf(key.text), m_foldedTexts);
         }
         for (qsizetype k = 0; k < entry.auxiliaryKeys.size(); ++k) {
             const SearchKey& key = entry.auxiliaryKeys[k];
-            m_keys.push_back({keyCharacterBits(key), keyPairBits(key), key.initials.size(), key.penalty + kAuxiliaryOffset, int(i),
-                              int(k), true, false, 0, 0});
+            const bool holds = textHoldsTokens(key);
+            m_keys.push_back({keyCharacterBits(key, holds), keyPairBits(key, holds), key.initials.size(),
+                              key.penalty + kAuxiliaryOffset, int(i), int(k), true, holds, 0, 0});
         }
         m_entries.append(std::move(entry));
     }
@@ -260,7 +287,7 @@ std::vector<std::pair<double, int>> Index::ranked(const QString& query) const
         q.matcher = std::make_unique<BitapMatcher>(fuzzyOptions());
         q.matcher->prepare(q.text);
         const QString& pattern = q.matcher->pattern();
-        q.pattern = std::u16string_view(reinterpret_cast<const char16_t*>(pattern.utf16()), size_t(pattern.size()));
+        q.pattern = viewOf(pattern);
         // A cut pattern may match a key that lacks any of the query's later characters.
         if (pattern.size() < q.text.size())
             q.maximumMissing = 64;

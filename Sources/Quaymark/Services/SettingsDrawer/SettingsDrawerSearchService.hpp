@@ -85,7 +85,7 @@ private:
         int entry = 0;
         int key = 0; // in the entry's title or auxiliary keys
         bool auxiliary = false;
-        bool textHoldsTokens = false; // a title key's text holds each of its tokens
+        bool textHoldsTokens = false; // the key's text holds each of its tokens
         // A title key's text as the fuzzy matcher folds it, in m_foldedTexts.
         qsizetype foldedStart = 0;
         qsizetype foldedLength = 0;
