@@ -248,3 +248,51 @@ TEST(BitapMatcher, EarlyRejectionLosesNoMatchAndChangesNoScore)
     EXPECT_GT(matched, 1000);
     EXPECT_GT(missed, 1000);
 }
+
+// From the text's start, one pass gives the answer unless a narrowed window could change it.
+// Short distances narrow the windows below the text's length, and copies of the pattern with
+// letters put in reach past a window's end: the answers must still be the scan's own.
+TEST(BitapMatcher, AnswersFromTheStartAreTheNarrowedScans)
+{
+    std::mt19937 random(20261229);
+    const std::string alphabet = "editorsa ";
+    const auto letter = [&] { return alphabet[random() % alphabet.size()]; };
+    const auto word = [&](int length) {
+        std::string text;
+        for (int i = 0; i < length; ++i)
+            text.push_back(letter());
+        return text;
+    };
+    struct Setting {
+        double threshold;
+        int distance;
+    };
+    const Setting settings[] = {{0.4, 100}, {0.4, 30}, {0.6, 10}, {0.5, 5}, {0.7, 3}, {0.6, 1}};
+    int matched = 0;
+    int missed = 0;
+    for (const Setting& setting : settings) {
+        BitapMatcher::Options options;
+        options.threshold = setting.threshold;
+        options.distance = setting.distance;
+        BitapMatcher matcher(options);
+        for (int round = 0; round < 4000; ++round) {
+            const std::string pattern = word(1 + int(random() % 16));
+            std::string copy = pattern;
+            for (int edits = int(random() % 5); edits > 0; --edits) {
+                const size_t at = random() % (copy.size() + 1);
+                if (random() % 3 && at < copy.size())
+                    copy[at] = letter();
+                else
+                    copy.insert(copy.begin() + std::ptrdiff_t(at), letter());
+            }
+            const std::string text = word(int(random() % 4)) + copy + word(int(random() % 30));
+            matcher.prepare(QString::fromStdString(pattern));
+            const std::optional<double> expected = searchWithoutRejection(options, pattern, text);
+            const std::optional<double> found = matcher.search(QString::fromStdString(text));
+            expected ? ++matched : ++missed;
+            ASSERT_EQ(found, expected) << setting.threshold << " " << setting.distance << " " << pattern << " / " << text;
+        }
+    }
+    EXPECT_GT(matched, 3000);
+    EXPECT_GT(missed, 1000);
+}

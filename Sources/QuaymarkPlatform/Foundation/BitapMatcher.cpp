@@ -1,5 +1,7 @@
 #include "Foundation/BitapMatcher.hpp"
 
+#include "Foundation/BitCount.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -9,13 +11,21 @@ namespace quaymark {
 
 namespace {
 
-// Set bits, without a library call on processors the build does not assume have the instruction.
-int bitCount(uint64_t bits)
+// How far from the expected location a match with this many errors may lie while it scores
+// within the threshold: the search's bisection, from at most `binMax`.
+template <class Scorer>
+int reachWithin(const Scorer& scoreAt, int errors, int expectedLocation, double threshold, int binMax)
 {
-    bits = bits - ((bits >> 1) & 0x5555555555555555ULL);
-    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return int((bits * 0x0101010101010101ULL) >> 56);
+    int binMin = 0;
+    int binMid = binMax;
+    while (binMin < binMid) {
+        if (scoreAt(errors, expectedLocation + binMid) <= threshold)
+            binMin = binMid;
+        else
+            binMax = binMid;
+        binMid = (binMax - binMin) / 2 + binMin;
+    }
+    return binMid;
 }
 
 } // namespace
@@ -60,6 +70,13 @@ void BitapMatcher::prepare(const QString& pattern)
     m_minimumCommon = 0;
     while (m_minimumCommon <= length && double(length - m_minimumCommon) / double(length) > m_options.threshold)
         ++m_minimumCommon;
+    // At the expected location itself errors alone make the score, wherever that location is.
+    m_maximumErrors = 0;
+    if (length > 0) {
+        const Scorer scoreAt{int(length), 0, m_options.distance};
+        while (m_maximumErrors + 1 < length && scoreAt(m_maximumErrors + 1, 0) <= m_options.threshold)
+            ++m_maximumErrors;
+    }
 }
 
 uint64_t BitapMatcher::maskOf(char16_t c) const
@@ -178,9 +195,7 @@ bool BitapMatcher::foldedTextMayMatch(std::u16string_view haystack, const Scorer
     // and without its narrowing: what the search finds is a subset of what this finds.
     const int patternLength = int(m_pattern.size());
     const int textLength = int(haystack.size());
-    int maximumErrors = 0;
-    while (maximumErrors + 1 < patternLength && scoreAt(maximumErrors + 1, scoreAt.expectedLocation()) <= m_options.threshold)
-        ++maximumErrors;
+    const int maximumErrors = m_maximumErrors;
     switch (maximumErrors) {
     case 0:
         return alignmentWithin<1>(haystack, scoreAt);
@@ -226,6 +241,121 @@ std::optional<double> BitapMatcher::searchFolded(std::u16string_view haystack)
     return searchFolded(haystack, foldedTextCommonSubsequence(haystack));
 }
 
+template <int Levels>
+void BitapMatcher::firstMatchesWithin(std::u16string_view haystack, std::array<int, 64>& first) const
+{
+    // alignmentWithin()'s pass to the text's start; read from the end, the last match seen at
+    // each error count is its first location. The last state holds every match the others do.
+    static_assert(Levels >= 1 && Levels <= 4);
+    const int patternLength = int(m_pattern.size());
+    const uint64_t matchBit = uint64_t(1) << (patternLength - 1);
+    uint64_t s0 = 0, s1 = 1, s2 = 3, s3 = 7;
+    first[0] = first[1] = first[2] = first[3] = -1;
+    for (int j = int(haystack.size()); j >= 1; --j) {
+        const int currentLocation = j - 1;
+        const char16_t c = haystack[size_t(currentLocation)];
+        const uint64_t charMatch = c < 0x80 ? m_asciiMasks[c] : maskOf(c);
+        const uint64_t a0 = s0;
+        s0 = ((s0 << 1) | 1) & charMatch;
+        uint64_t last = s0;
+        if constexpr (Levels >= 2) {
+            const uint64_t a1 = s1;
+            s1 = (((s1 << 1) | 1) & charMatch) | ((a0 | s0) << 1) | 1 | a0;
+            last = s1;
+            if constexpr (Levels >= 3) {
+                const uint64_t a2 = s2;
+                s2 = (((s2 << 1) | 1) & charMatch) | ((a1 | s1) << 1) | 1 | a1;
+                last = s2;
+                if constexpr (Levels >= 4) {
+                    s3 = (((s3 << 1) | 1) & charMatch) | ((a2 | s2) << 1) | 1 | a2;
+                    last = s3;
+                }
+            }
+        }
+        if (last & matchBit) [[unlikely]] {
+            const uint64_t levels[4] = {s0, s1, s2, s3};
+            for (int errors = 0; errors < Levels; ++errors)
+                if (levels[errors] & matchBit)
+                    first[size_t(errors)] = currentLocation;
+        }
+    }
+}
+
+void BitapMatcher::firstMatches(std::u16string_view haystack, int maximumErrors, std::array<int, 64>& first) const
+{
+    switch (maximumErrors) {
+    case 0:
+        return firstMatchesWithin<1>(haystack, first);
+    case 1:
+        return firstMatchesWithin<2>(haystack, first);
+    case 2:
+        return firstMatchesWithin<3>(haystack, first);
+    case 3:
+        return firstMatchesWithin<4>(haystack, first);
+    default:
+        break;
+    }
+    const int patternLength = int(m_pattern.size());
+    const uint64_t matchBit = uint64_t(1) << (patternLength - 1);
+    std::array<uint64_t, 64> states;
+    for (int errors = 0; errors <= maximumErrors; ++errors) {
+        states[size_t(errors)] = (uint64_t(1) << errors) - 1;
+        first[size_t(errors)] = -1;
+    }
+    for (int j = int(haystack.size()); j >= 1; --j) {
+        const int currentLocation = j - 1;
+        const uint64_t charMatch = maskOf(haystack[size_t(currentLocation)]);
+        uint64_t after = states[0];
+        uint64_t here = ((after << 1) | 1) & charMatch;
+        states[0] = here;
+        if (here & matchBit)
+            first[0] = currentLocation;
+        for (int errors = 1; errors <= maximumErrors; ++errors) {
+            const uint64_t previous = states[size_t(errors)];
+            const uint64_t bits = (((previous << 1) | 1) & charMatch) | ((after | here) << 1) | 1 | after;
+            states[size_t(errors)] = bits;
+            after = previous;
+            here = bits;
+            if (bits & matchBit)
+                first[size_t(errors)] = currentLocation;
+        }
+    }
+}
+
+bool BitapMatcher::answerFromFirstMatches(int textLength, int common, const std::array<int, 64>& first, int maximumErrors,
+                                          const Scorer& scoreAt, std::optional<double>& best) const
+{
+    // The scan's states are those of the unnarrowed pass while its window holds the whole text;
+    // a location's score only grows with its distance from 0, so each error count's best is at
+    // its first match. A narrowed window holds fewer matches, so it changes nothing once no
+    // remaining first match scores within the bound.
+    double currentThreshold = m_options.threshold;
+    // The first exact occurrence is the best one.
+    if (common == int(m_pattern.size()) && first[0] >= 0)
+        currentThreshold = std::min(currentThreshold, score(0, first[0], 0));
+    best.reset();
+    for (int errors = 0; errors <= maximumErrors; ++errors) {
+        // The bisection finds the farthest reach within the bound, at most the last one: the
+        // window holds the whole text while a match at the text's length would still count.
+        if (scoreAt(errors, textLength) > currentThreshold) {
+            for (int later = errors; later <= maximumErrors; ++later)
+                if (first[size_t(later)] >= 0 && scoreAt(later, first[size_t(later)]) <= currentThreshold)
+                    return false;
+            return true;
+        }
+        if (first[size_t(errors)] >= 0) {
+            const double found = scoreAt(errors, first[size_t(errors)]);
+            if (found <= currentThreshold) {
+                currentThreshold = found;
+                best = found;
+            }
+        }
+        if (scoreAt(errors + 1, 0) > currentThreshold)
+            break;
+    }
+    return true;
+}
+
 std::optional<double> BitapMatcher::searchFolded(std::u16string_view haystack, int common)
 {
     const int patternLength = int(m_pattern.size());
@@ -239,8 +369,30 @@ std::optional<double> BitapMatcher::searchFolded(std::u16string_view haystack, i
 
     const int expectedLocation = std::min(m_options.location, textLength);
     const Scorer scoreAt{patternLength, expectedLocation, m_options.distance};
-    if (!foldedTextMayMatch(haystack, scoreAt))
+    if (expectedLocation == 0) {
+        // From the start, each error count's best score is at its first match.
+        const int maximumErrors = m_maximumErrors;
+        std::array<int, 64> first;
+        firstMatches(haystack, maximumErrors, first);
+        bool within = false;
+        for (int errors = 0; errors <= maximumErrors; ++errors)
+            within = within || (first[size_t(errors)] >= 0 && scoreAt(errors, first[size_t(errors)]) <= m_options.threshold);
+        if (!within)
+            return std::nullopt;
+        std::optional<double> best;
+        if (answerFromFirstMatches(textLength, common, first, maximumErrors, scoreAt, best))
+            return best;
+    } else if (!foldedTextMayMatch(haystack, scoreAt)) {
         return std::nullopt;
+    }
+    return narrowedScan(haystack, common, scoreAt);
+}
+
+std::optional<double> BitapMatcher::narrowedScan(std::u16string_view haystack, int common, const Scorer& scoreAt)
+{
+    const int patternLength = int(m_pattern.size());
+    const int textLength = int(haystack.size());
+    const int expectedLocation = scoreAt.expectedLocation();
     double currentThreshold = m_options.threshold;
 
     // Exact occurrences set a first bound; there are none unless the whole pattern is a
@@ -257,18 +409,9 @@ std::optional<double> BitapMatcher::searchFolded(std::u16string_view haystack, i
     for (int i = 0; i < textLength; ++i)
         m_textMasks[size_t(i)] = haystack[size_t(i)] < 0x80 ? m_asciiMasks[haystack[size_t(i)]] : maskOf(haystack[size_t(i)]);
     int binMax = patternLength + textLength;
-    m_lastBits.clear();
     for (int errors = 0; errors < patternLength; ++errors) {
         // How far from the expected location a match with this many errors may lie.
-        int binMin = 0;
-        int binMid = binMax;
-        while (binMin < binMid) {
-            if (scoreAt(errors, expectedLocation + binMid) <= currentThreshold)
-                binMin = binMid;
-            else
-                binMax = binMid;
-            binMid = (binMax - binMin) / 2 + binMin;
-        }
+        const int binMid = reachWithin(scoreAt, errors, expectedLocation, currentThreshold, binMax);
         binMax = binMid;
 
         int start = std::max(1, expectedLocation - binMid + 1);

@@ -87,6 +87,18 @@ private:
     bool foldedTextMayMatch(std::u16string_view folded, const Scorer& scoreAt) const;
     template <int Levels>
     bool alignmentWithin(std::u16string_view folded, const Scorer& scoreAt) const;
+    // For each error count up to `maximumErrors`, the first location where the pattern matches
+    // with at most that many errors, over the whole text without narrowing; -1 where none.
+    void firstMatches(std::u16string_view folded, int maximumErrors, std::array<int, 64>& first) const;
+    template <int Levels>
+    void firstMatchesWithin(std::u16string_view folded, std::array<int, 64>& first) const;
+    // The narrowed scan's answer from firstMatches(), for an expected location of 0; false where
+    // a narrowed window could change it and the scan itself must run.
+    bool answerFromFirstMatches(int textLength, int commonSubsequence, const std::array<int, 64>& first, int maximumErrors,
+                                const Scorer& scoreAt, std::optional<double>& best) const;
+    // The search after its rejections: exact occurrences, then each error count in a window
+    // narrowed by the best score so far.
+    std::optional<double> narrowedScan(std::u16string_view folded, int commonSubsequence, const Scorer& scoreAt);
     uint64_t maskOf(char16_t c) const;
     char16_t folded(char16_t c) const;
     int foldedTextCommonSubsequence(std::u16string_view folded) const;
@@ -97,6 +109,7 @@ private:
     std::array<uint64_t, 128> m_asciiMasks{};
     QHash<char16_t, uint64_t> m_otherMasks;
     int m_minimumCommon = 0; // below this longest common subsequence a text cannot match
+    int m_maximumErrors = 0; // the most errors a match within the threshold can have
     bool m_asciiPattern = true; // no other masks: every character from 128 up matches nothing
     std::u16string m_text; // the text searched now, folded
     std::vector<uint64_t> m_textMasks;

@@ -1,10 +1,10 @@
 #include "Services/SettingsDrawer/SettingsDrawerSearchService.hpp"
 
 #include "Foundation/BitapMatcher.hpp"
+#include "Foundation/BitCount.hpp"
 #include "Foundation/UnicodeText.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <memory>
 
 namespace quaymark::SettingsDrawerSearchService {
@@ -39,6 +39,8 @@ struct Query {
     quint64 characters = 0;
     quint64 pairs = 0;
     std::unique_ptr<BitapMatcher> matcher;
+    std::u16string_view pattern; // the matcher's, folded
+    int maximumMissing = 0;      // bits of the query's characters a key may lack
     std::optional<double> toBeat; // the entry's best score so far
 };
 
@@ -68,21 +70,48 @@ quint64 pairBits(QStringView text)
 // The fuzzy matcher's own lower bound: each character of its pattern the text lacks is an error.
 bool fuzzyMayMatch(quint64 missing, const Query& query)
 {
-    const bool wholePattern = query.matcher->pattern().size() == query.text.size();
-    return !wholePattern || double(std::popcount(missing)) / double(query.text.size()) <= kFuzzyThreshold;
+    return bitCount(missing) <= query.maximumMissing;
 }
 
-quint64 keyCharacterBits(const SearchKey& key)
+std::u16string_view viewOf(const QString& text)
 {
-    quint64 bits = characterBits(key.text) | characterBits(key.initials);
+    return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+}
+
+// Each token of the key lies in its text; looked for after the one before first, as they are cut.
+bool textHoldsTokens(const SearchKey& key)
+{
+    const std::u16string_view text = viewOf(key.text);
+    size_t at = 0;
+    for (const QString& token : key.tokens) {
+        const std::u16string_view part = viewOf(token);
+        size_t found = text.find(part, at);
+        if (found == std::u16string_view::npos)
+            found = text.find(part);
+        if (found == std::u16string_view::npos)
+            return false;
+        at = found + part.size();
+    }
+    return true;
+}
+
+// Tokens the text holds, and their initials, add no characters or pairs of their own.
+quint64 keyCharacterBits(const SearchKey& key, bool holdsTokens)
+{
+    quint64 bits = characterBits(key.text);
+    if (holdsTokens)
+        return bits;
+    bits |= characterBits(key.initials);
     for (const QString& token : key.tokens)
         bits |= characterBits(token);
     return bits;
 }
 
-quint64 keyPairBits(const SearchKey& key)
+quint64 keyPairBits(const SearchKey& key, bool holdsTokens)
 {
     quint64 bits = pairBits(key.text);
+    if (holdsTokens)
+        return bits;
     for (const QString& token : key.tokens)
         bits |= pairBits(token);
     return bits;
@@ -92,9 +121,8 @@ quint64 keyPairBits(const SearchKey& key)
 // where the score it would give cannot beat the entry's best so far: every character of the
 // pattern outside the key's longest common subsequence with it is an error, the score at least
 // those errors over the pattern's length; a small margin keeps the bound below any rounding.
-std::optional<double> fuzzyValue(std::u16string_view folded, double floor, Query& query)
+std::optional<double> fuzzyValue(std::u16string_view folded, double floor, int common, Query& query)
 {
-    const int common = query.matcher->foldedLongestCommonSubsequence(folded);
     if (query.toBeat) {
         const int length = int(query.matcher->pattern().size());
         const double lowest = floor + (kFuzzyOffset + double(length - common) * (1.0 / double(length)));
@@ -104,6 +132,11 @@ std::optional<double> fuzzyValue(std::u16string_view folded, double floor, Query
     if (const std::optional<double> fuzzy = query.matcher->searchFolded(folded, common))
         return kFuzzyOffset + *fuzzy;
     return std::nullopt;
+}
+
+std::optional<double> fuzzyValue(std::u16string_view folded, double floor, Query& query)
+{
+    return fuzzyValue(folded, floor, query.matcher->foldedLongestCommonSubsequence(folded), query);
 }
 
 bool anyToken(const QStringList& tokens, auto test)
@@ -217,30 +250,33 @@ Index::Index(const QList<Document>& documents)
                 entry.auxiliaryKeys.append(SearchKey::keys(trimmed, SearchKey::Kind::auxiliary, 0));
         }
         for (qsizetype k = 0; k < entry.titleKeys.size(); ++k) {
-            const std::u16string folded = folding.foldedText(entry.titleKeys[k].text);
             const SearchKey& key = entry.titleKeys[k];
-            m_keys.push_back({keyCharacterBits(key), keyPairBits(key), key.initials.size(), key.penalty, int(i), int(k), false,
-                              qsizetype(m_foldedTexts.size()), qsizetype(folded.size())});
-            m_foldedTexts += folded;
+            const bool holds = textHoldsTokens(key);
+            m_keys.push_back({keyCharacterBits(key, holds), keyPairBits(key, holds), key.initials.size(), key.penalty, int(i), int(k),
+                              false, holds, qsizetype(m_foldedTexts.size()), key.text.size()});
+            folding.appendFolded(viewOf(key.text), m_foldedTexts);
         }
         for (qsizetype k = 0; k < entry.auxiliaryKeys.size(); ++k) {
             const SearchKey& key = entry.auxiliaryKeys[k];
-            m_keys.push_back({keyCharacterBits(key), keyPairBits(key), key.initials.size(), key.penalty + kAuxiliaryOffset, int(i),
-                              int(k), true, 0, 0});
+            const bool holds = textHoldsTokens(key);
+            m_keys.push_back({keyCharacterBits(key, holds), keyPairBits(key, holds), key.initials.size(),
+                              key.penalty + kAuxiliaryOffset, int(i), int(k), true, holds, 0, 0});
         }
         m_entries.append(std::move(entry));
     }
 }
 
-QList<Match> Index::matches(const QString& query) const
+std::vector<std::pair<double, int>> Index::ranked(const QString& query) const
 {
     Query q;
     q.text = SearchText::normalForm(query);
-    QList<Match> result;
+    // (score, entry) of each matching entry.
+    std::vector<std::pair<double, int>> found;
     if (q.text.isEmpty()) {
-        for (const Entry& entry : m_entries)
-            result.append(Match{entry.document, 0, entry.originalIndex});
-        return result;
+        found.reserve(size_t(m_entries.size()));
+        for (int i = 0; i < int(m_entries.size()); ++i)
+            found.emplace_back(0.0, i);
+        return found;
     }
     q.length = SearchText::characterCount(q.text);
     q.plainLatin = SearchText::isPlainLatin(q.text);
@@ -250,9 +286,15 @@ QList<Match> Index::matches(const QString& query) const
     if (longQuery && q.plainLatin) {
         q.matcher = std::make_unique<BitapMatcher>(fuzzyOptions());
         q.matcher->prepare(q.text);
+        const QString& pattern = q.matcher->pattern();
+        q.pattern = viewOf(pattern);
+        // A cut pattern may match a key that lacks any of the query's later characters.
+        if (pattern.size() < q.text.size())
+            q.maximumMissing = 64;
+        else
+            while (double(q.maximumMissing + 1) / double(q.text.size()) <= kFuzzyThreshold)
+                ++q.maximumMissing;
     }
-    // (score, entry) of each matching entry.
-    std::vector<std::pair<double, int>> found;
     int current = -1;
     double best = 0;
     bool hasBest = false;
@@ -278,13 +320,22 @@ QList<Match> Index::matches(const QString& query) const
         // A longer query whose pairs a key lacks is neither its text, a token, their start nor in
         // the text, and initials shorter than it neither hold it nor it as a subsequence: the
         // tests before the fuzzy matcher all fail without the key being read.
-        const bool onlyFuzzy = missing || (longQuery && (q.pairs & ~run.pairs) && run.initialsLength < q.text.size());
+        bool onlyFuzzy = missing || (longQuery && (q.pairs & ~run.pairs) && run.initialsLength < q.text.size());
         if (onlyFuzzy && run.auxiliary)
             continue;
+        // A title key whose words all lie in its text and whose initials are shorter than the
+        // query passes a test before the fuzzy matcher only where its text holds the query, and
+        // then its folded text holds the folded pattern (the query or its start).
+        int common = -1;
+        if (!onlyFuzzy && q.matcher && !run.auxiliary && run.textHoldsTokens && run.initialsLength < q.text.size()) {
+            common = q.matcher->foldedLongestCommonSubsequence(folded);
+            onlyFuzzy = common < int(q.pattern.size()) || folded.find(q.pattern) == std::u16string_view::npos;
+        }
         if (onlyFuzzy) {
             // A title key's penalty, then the fuzzy offset and score (the key itself is not read).
             if (q.matcher)
-                if (const std::optional<double> fuzzy = fuzzyValue(folded, run.floor, q))
+                if (const std::optional<double> fuzzy =
+                        common >= 0 ? fuzzyValue(folded, run.floor, common, q) : fuzzyValue(folded, run.floor, q))
                     score = run.floor + *fuzzy;
         } else {
             const Entry& entry = m_entries[run.entry];
@@ -297,6 +348,13 @@ QList<Match> Index::matches(const QString& query) const
     }
     finish();
     std::sort(found.begin(), found.end());
+    return found;
+}
+
+QList<Match> Index::matches(const QString& query) const
+{
+    const std::vector<std::pair<double, int>> found = ranked(query);
+    QList<Match> result;
     result.reserve(qsizetype(found.size()));
     for (const auto& [score, index] : found)
         result.append(Match{m_entries[index].document, score, m_entries[index].originalIndex});
@@ -305,9 +363,11 @@ QList<Match> Index::matches(const QString& query) const
 
 QList<Document> Index::search(const QString& query) const
 {
+    const std::vector<std::pair<double, int>> found = ranked(query);
     QList<Document> documents;
-    for (Match& match : matches(query))
-        documents.append(std::move(match.document));
+    documents.reserve(qsizetype(found.size()));
+    for (const auto& [score, index] : found)
+        documents.append(m_entries[index].document);
     return documents;
 }
 

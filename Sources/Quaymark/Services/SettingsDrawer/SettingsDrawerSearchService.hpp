@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quaymark {
@@ -71,6 +72,9 @@ public:
     QList<Match> matches(const QString& query) const;
 
 private:
+    // (score, entry) of each matching entry, as matches() lists them.
+    std::vector<std::pair<double, int>> ranked(const QString& query) const;
+
     // Every key of every entry in one run, entry by entry (title keys first), with what the search
     // tests before it reads the key itself.
     struct KeyRun {
@@ -81,6 +85,7 @@ private:
         int entry = 0;
         int key = 0; // in the entry's title or auxiliary keys
         bool auxiliary = false;
+        bool textHoldsTokens = false; // the key's text holds each of its tokens
         // A title key's text as the fuzzy matcher folds it, in m_foldedTexts.
         qsizetype foldedStart = 0;
         qsizetype foldedLength = 0;
