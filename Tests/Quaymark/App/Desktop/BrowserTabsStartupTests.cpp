@@ -485,16 +485,25 @@ TEST_P(BrowserTabsStartup, ItsTabsAreListedSelectedClosedAndFollowedThroughItsOw
     EXPECT_TRUE(runUntil([&] { return activeRowTitle() == target; })) << describe();
 
     // The close button of another tab's row closes that tab in the browser, and its row goes.
+    // As with the click above, a row being replaced may take the click: the close button of the
+    // row as it then stands is clicked again while its tab is still open (at most twice more).
     const QString closed = pageTitles[1];
-    BrowserTabRow* closedRow = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (closedRow = row(closed)) != nullptr; })) << describe();
-    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
-    QApplication::sendEvent(closedRow, &enter);
-    ASSERT_NE(closedRow->closeButton(), nullptr);
-    QTest::mouseClick(closedRow->closeButton(), Qt::LeftButton);
     QStringList left = pageTitles;
     left.removeOne(closed);
-    EXPECT_TRUE(runUntil([&] { return browserTitles() == left; })) << describe();
+    bool closedInBrowser = false;
+    for (int click = 0; click < 3 && !closedInBrowser; ++click) {
+        BrowserTabRow* closedRow = nullptr;
+        if (!runUntil([&] { return (closedRow = row(closed)) != nullptr || browserTitles() == left; }))
+            break;
+        if (closedRow != nullptr) {
+            QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+            QApplication::sendEvent(closedRow, &enter);
+            ASSERT_NE(closedRow->closeButton(), nullptr);
+            QTest::mouseClick(closedRow->closeButton(), Qt::LeftButton);
+        }
+        closedInBrowser = runUntil([&] { return browserTitles() == left; }, 30000);
+    }
+    EXPECT_TRUE(closedInBrowser) << describe();
     EXPECT_TRUE(runUntil([&] { return rowTitles() == left; })) << describe();
 
     // A tab opened in the browser itself shows at the next read: the page handed to the running
