@@ -314,3 +314,71 @@ TEST_F(DiaTabRefresh, AReadWhoseAnswerCannotHaveChangedIsNotMadeAgainUntilSometh
     readSeconds(true);
     EXPECT_EQ(runner->listings, listings + 2);
 }
+
+TEST_F(DiaTabRefresh, TabsAreReadOfRunningBrowsersOtherThanChromeDiaWithoutAccessTheOthersOnlyWithUnlockedAccess)
+{
+    // Each case starts from Dia as listed, its access unlocked under its id and process.
+    struct Case {
+        const char* name;
+        std::function<void(RunningAppInfo&)> change;
+        bool readable;
+    };
+    const std::vector<Case> cases{
+        {"Dia", [](RunningAppInfo&) {}, true},
+        {"Dia under a process the access was not given to", [](RunningAppInfo& app) { app.pid += 1; }, true},
+        {"Dia no longer running", [](RunningAppInfo& app) { app.isRunning = false; }, false},
+        {"another browser with the unlocked access",
+         [](RunningAppInfo& app) { app.bundleIdentifier = QStringLiteral("org.mozilla.firefox"); }, true},
+        {"another browser under a process the access was not given to",
+         [](RunningAppInfo& app) {
+             app.bundleIdentifier = QStringLiteral("org.mozilla.firefox");
+             app.pid += 1;
+         },
+         false},
+        {"another browser no longer running",
+         [](RunningAppInfo& app) {
+             app.bundleIdentifier = QStringLiteral("org.mozilla.firefox");
+             app.isRunning = false;
+         },
+         false},
+        {"Chrome with the unlocked access",
+         [](RunningAppInfo& app) { app.bundleIdentifier = QStringLiteral("com.google.Chrome"); }, false},
+        {"an assistant with the unlocked access",
+         [](RunningAppInfo& app) { app.bundleIdentifier = QStringLiteral("com.anthropic.claudefordesktop"); }, false},
+        {"the file manager with the unlocked access",
+         [](RunningAppInfo& app) { app.bundleIdentifier = QStringLiteral("com.apple.finder"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningAppInfo app = dia();
+        c.change(app);
+        EXPECT_EQ(state->canReadGenericTabs(app), c.readable);
+    }
+}
+
+TEST_F(DiaTabRefresh, AProgramsKeptFallbackIconGoesOnlyWithTheProgramFromTheListRead)
+{
+    read();
+    const RunningAppInfo app = dia();
+    const auto kept = [&] { return state->tabValues().genericTabFallbackIconDataByAppID.contains(app.id); };
+    ASSERT_TRUE(kept()) << "the read renders Dia's fallback icon";
+    RunningAppInfo other = app;
+    other.id = QStringLiteral("another program");
+    other.isRunning = false;
+
+    const std::pair<const char*, QList<RunningAppInfo>> lists[] = {
+        {"Dia after another program", {other, app}},
+        {"Dia alone", {app}},
+    };
+    for (const auto& [name, apps] : lists) {
+        SCOPED_TRACE(name);
+        h.scheduler.advance(std::chrono::seconds(2));
+        state->refreshDiaTabs(apps, true, false);
+        finishRead();
+        EXPECT_TRUE(kept());
+    }
+    h.scheduler.advance(std::chrono::seconds(2));
+    state->refreshDiaTabs({other}, true, false);
+    finishRead();
+    EXPECT_FALSE(kept()) << "Dia left the list";
+}

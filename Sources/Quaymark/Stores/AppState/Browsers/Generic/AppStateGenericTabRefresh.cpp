@@ -56,16 +56,15 @@ bool AppState::genericTabRefreshGatesPass(bool force) const
 
 bool AppState::canReadGenericTabs(const RunningAppInfo& app) const
 {
-    if (!isTrackedBrowserApp(app))
+    if (app.bundleIdentifier && *app.bundleIdentifier == genericTabRefreshChromeBundleIdentifier)
         return false;
-    if (app.bundleIdentifier) {
-        if (*app.bundleIdentifier == genericTabRefreshChromeBundleIdentifier)
+    // The access lookup before the classification: most programs have no unlocked access.
+    if (!isDia(app)) {
+        const auto snapshot = browserProgramAccessSnapshot(app);
+        if (!snapshot || snapshot->state != BrowserProgramAccessState::unlocked)
             return false;
-        if (isDia(app))
-            return true;
     }
-    const auto snapshot = browserProgramAccessSnapshot(app);
-    return snapshot && snapshot->state == BrowserProgramAccessState::unlocked;
+    return isTrackedBrowserApp(app);
 }
 
 QSet<quint32> AppState::currentGenericTabWindowIDs(const QList<RunningAppInfo>& apps) const
@@ -84,12 +83,16 @@ AppState::GenericTabScanTargets AppState::accessibilityTabScanTargets(const QLis
                                                                       bool includeAccessibilityTargets,
                                                                       bool includeDiaTargets)
 {
-    if (!m_tabs.genericTabFallbackIconDataByAppID.isEmpty()) {
-        QSet<QString> given;
-        for (const RunningAppInfo& app : apps)
-            given.insert(app.id);
-        m_tabs.genericTabFallbackIconDataByAppID.removeIf([&](const auto& entry) { return !given.contains(entry.key()); });
-    }
+    // A few kept icons against the list: no set of every program's id is built.
+    auto& fallbackIcons = m_tabs.genericTabFallbackIconDataByAppID;
+    const auto given = [&](const QString& id) {
+        return std::any_of(apps.cbegin(), apps.cend(), [&](const RunningAppInfo& app) { return app.id == id; });
+    };
+    bool stale = false;
+    for (auto it = fallbackIcons.cbegin(); it != fallbackIcons.cend() && !stale; ++it)
+        stale = !given(it.key());
+    if (stale)
+        fallbackIcons.removeIf([&](const auto& entry) { return !given(entry.key()); });
 
     GenericTabScanTargets result;
     const BrowserWindowRegistry* registry = m_env.browserWindowRegistry.get();
