@@ -28,6 +28,37 @@ int reachWithin(const Scorer& scoreAt, int errors, int expectedLocation, double 
     return binMid;
 }
 
+// The states of one to four error counts of the bit-parallel search, read from the text's end.
+// Past the end no character matches and every state keeps its starting value, fewer bits than a
+// match needs; the states only gain bits as errors grow, so the last holds a match whenever any does.
+template <int Levels>
+struct LevelStates {
+    uint64_t s0 = 0, s1 = 1, s2 = 3, s3 = 7;
+
+    // Takes the next character's mask; answers the state of the most errors.
+    [[gnu::always_inline]] inline uint64_t step(uint64_t charMatch)
+    {
+        const uint64_t a0 = s0;
+        s0 = ((s0 << 1) | 1) & charMatch;
+        uint64_t last = s0;
+        if constexpr (Levels >= 2) {
+            const uint64_t a1 = s1;
+            s1 = (((s1 << 1) | 1) & charMatch) | ((a0 | s0) << 1) | 1 | a0;
+            last = s1;
+            if constexpr (Levels >= 3) {
+                const uint64_t a2 = s2;
+                s2 = (((s2 << 1) | 1) & charMatch) | ((a1 | s1) << 1) | 1 | a1;
+                last = s2;
+                if constexpr (Levels >= 4) {
+                    s3 = (((s3 << 1) | 1) & charMatch) | ((a2 | s2) << 1) | 1 | a2;
+                    last = s3;
+                }
+            }
+        }
+        return last;
+    }
+};
+
 } // namespace
 
 BitapMatcher::BitapMatcher(Options options)
@@ -155,30 +186,14 @@ bool BitapMatcher::alignmentWithin(std::u16string_view haystack, const Scorer& s
     const uint64_t matchBit = uint64_t(1) << (patternLength - 1);
     // Past the text's end (the search's first positions) no character matches and every state
     // keeps its starting value, fewer bits than a match needs: the pass starts at the last character.
-    uint64_t s0 = 0, s1 = 1, s2 = 3, s3 = 7;
+    LevelStates<Levels> states;
     for (int j = textLength; j >= 1; --j) {
         const int currentLocation = j - 1;
         const char16_t c = haystack[size_t(currentLocation)];
         const uint64_t charMatch = c < 0x80 ? m_asciiMasks[c] : maskOf(c);
-        const uint64_t a0 = s0;
-        s0 = ((s0 << 1) | 1) & charMatch;
-        uint64_t last = s0;
-        if constexpr (Levels >= 2) {
-            const uint64_t a1 = s1;
-            s1 = (((s1 << 1) | 1) & charMatch) | ((a0 | s0) << 1) | 1 | a0;
-            last = s1;
-            if constexpr (Levels >= 3) {
-                const uint64_t a2 = s2;
-                s2 = (((s2 << 1) | 1) & charMatch) | ((a1 | s1) << 1) | 1 | a1;
-                last = s2;
-                if constexpr (Levels >= 4) {
-                    s3 = (((s3 << 1) | 1) & charMatch) | ((a2 | s2) << 1) | 1 | a2;
-                    last = s3;
-                }
-            }
-        }
+        const uint64_t last = states.step(charMatch);
         if (last & matchBit) {
-            const uint64_t levels[4] = {s0, s1, s2, s3};
+            const uint64_t levels[4] = {states.s0, states.s1, states.s2, states.s3};
             int errors = 0;
             while (!(levels[errors] & matchBit))
                 ++errors;
@@ -249,31 +264,15 @@ void BitapMatcher::firstMatchesWithin(std::u16string_view haystack, std::array<i
     static_assert(Levels >= 1 && Levels <= 4);
     const int patternLength = int(m_pattern.size());
     const uint64_t matchBit = uint64_t(1) << (patternLength - 1);
-    uint64_t s0 = 0, s1 = 1, s2 = 3, s3 = 7;
+    LevelStates<Levels> states;
     first[0] = first[1] = first[2] = first[3] = -1;
     for (int j = int(haystack.size()); j >= 1; --j) {
         const int currentLocation = j - 1;
         const char16_t c = haystack[size_t(currentLocation)];
         const uint64_t charMatch = c < 0x80 ? m_asciiMasks[c] : maskOf(c);
-        const uint64_t a0 = s0;
-        s0 = ((s0 << 1) | 1) & charMatch;
-        uint64_t last = s0;
-        if constexpr (Levels >= 2) {
-            const uint64_t a1 = s1;
-            s1 = (((s1 << 1) | 1) & charMatch) | ((a0 | s0) << 1) | 1 | a0;
-            last = s1;
-            if constexpr (Levels >= 3) {
-                const uint64_t a2 = s2;
-                s2 = (((s2 << 1) | 1) & charMatch) | ((a1 | s1) << 1) | 1 | a1;
-                last = s2;
-                if constexpr (Levels >= 4) {
-                    s3 = (((s3 << 1) | 1) & charMatch) | ((a2 | s2) << 1) | 1 | a2;
-                    last = s3;
-                }
-            }
-        }
+        const uint64_t last = states.step(charMatch);
         if (last & matchBit) [[unlikely]] {
-            const uint64_t levels[4] = {s0, s1, s2, s3};
+            const uint64_t levels[4] = {states.s0, states.s1, states.s2, states.s3};
             for (int errors = 0; errors < Levels; ++errors)
                 if (levels[errors] & matchBit)
                     first[size_t(errors)] = currentLocation;
