@@ -33,6 +33,7 @@ int reachWithin(const Scorer& scoreAt, int errors, int expectedLocation, double 
 // match needs; the states only gain bits as errors grow, so the last holds a match whenever any does.
 template <int Levels>
 struct LevelStates {
+    static_assert(Levels >= 1 && Levels <= 4);
     uint64_t s0 = 0, s1 = 1, s2 = 3, s3 = 7;
 
     // Takes the next character's mask; answers the state of the most errors.
@@ -178,14 +179,11 @@ std::optional<double> BitapMatcher::search(const QString& text)
 template <int Levels>
 bool BitapMatcher::alignmentWithin(std::u16string_view haystack, const Scorer& scoreAt) const
 {
-    // One state per error count, in registers; the states only gain bits as errors grow, so the
-    // last holds a match whenever any does.
-    static_assert(Levels >= 1 && Levels <= 4);
+    // One state per error count, in registers (LevelStates); past the text's end, the search's
+    // first positions, no state can match: the pass starts at the last character.
     const int patternLength = int(m_pattern.size());
     const int textLength = int(haystack.size());
     const uint64_t matchBit = uint64_t(1) << (patternLength - 1);
-    // Past the text's end (the search's first positions) no character matches and every state
-    // keeps its starting value, fewer bits than a match needs: the pass starts at the last character.
     LevelStates<Levels> states;
     for (int j = textLength; j >= 1; --j) {
         const int currentLocation = j - 1;
@@ -261,7 +259,6 @@ void BitapMatcher::firstMatchesWithin(std::u16string_view haystack, std::array<i
 {
     // alignmentWithin()'s pass to the text's start; read from the end, the last match seen at
     // each error count is its first location. The last state holds every match the others do.
-    static_assert(Levels >= 1 && Levels <= 4);
     const int patternLength = int(m_pattern.size());
     const uint64_t matchBit = uint64_t(1) << (patternLength - 1);
     LevelStates<Levels> states;
