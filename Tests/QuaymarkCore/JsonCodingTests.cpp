@@ -4,6 +4,8 @@
 
 #include <QJsonDocument>
 
+#include <random>
+
 using namespace quaymark;
 
 namespace {
@@ -246,4 +248,38 @@ TEST(RawEnum, ConvertsExactRawTextsOnly)
     EXPECT_EQ(cases.size(), 2u);
     EXPECT_EQ(cases[0], Flavour::plain);
     EXPECT_EQ(qHash(Flavour::plain, 7), qHash(QStringLiteral("plain"), 7));
+}
+
+// Base64 text decodes as Qt's own decoder decodes it, refusals included: bytes of every length
+// encoded, then with a character changed, padding added or taken away, and other characters.
+TEST(JsonCoding, Base64DecodesAsQtsDecoder)
+{
+    std::mt19937 random(5);
+    QStringList texts{QString(), QStringLiteral("="), QStringLiteral("===="), QStringLiteral("QQ=A"), QStringLiteral("Q==="),
+                      QStringLiteral("QR=="), QStringLiteral("QUI="), QStringLiteral("QUJD"), QStringLiteral("QQ"), QStringLiteral("QUJ"),
+                      QStringLiteral("QU I="), QStringLiteral("QUJD\n"), QString::fromUtf8("QUJé"), QStringLiteral("-_-_")};
+    const QString noise = QStringLiteral("=A/+-_ .\n*");
+    for (int length = 0; length < 40; ++length) {
+        for (int round = 0; round < 6; ++round) {
+            QByteArray bytes(length, Qt::Uninitialized);
+            for (char& byte : bytes)
+                byte = char(random() % 256);
+            const QString encoded = QString::fromLatin1(bytes.toBase64());
+            texts << encoded << encoded + QLatin1Char('=') << encoded.chopped(qMin<qsizetype>(1, encoded.size()));
+            if (!encoded.isEmpty()) {
+                QString changed = encoded;
+                changed[qsizetype(random() % quint32(changed.size()))] = noise[qsizetype(random() % quint32(noise.size()))];
+                texts << changed;
+            }
+        }
+    }
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const auto expected = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded = decodeJsonValue<QByteArray>(QJsonValue(text));
+        ASSERT_EQ(decoded.has_value(), bool(expected));
+        if (expected) {
+            EXPECT_EQ(*decoded, *expected);
+        }
+    }
 }

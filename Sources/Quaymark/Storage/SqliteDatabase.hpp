@@ -83,6 +83,7 @@ public:
 
     int columnCount() const;
     bool isNull(int column) const;
+    bool isInteger(int column) const;
     std::optional<QString> text(int column) const; // none for NULL
     qint64 int64(int column) const;
     int int32(int column) const;

@@ -3,7 +3,9 @@
 #include <QRegularExpression>
 #include <QVariant>
 
+#include <array>
 #include <cmath>
+#include <optional>
 
 namespace quaymark {
 
@@ -74,11 +76,74 @@ QJsonValue JsonCoder<QByteArray>::encode(const QByteArray& value)
     return QString::fromLatin1(value.toBase64());
 }
 
+namespace {
+
+// Standard Base64 in whole padded groups, as fromBase64Encoding() decodes it (bits past the last
+// whole byte dropped), four characters at a time. None for any other text.
+std::optional<QByteArray> paddedBase64(QStringView text)
+{
+    static constexpr std::array<qint8, 128> digits = [] {
+        std::array<qint8, 128> table{};
+        table.fill(-1);
+        for (int i = 0; i < 26; ++i) {
+            table[size_t('A' + i)] = qint8(i);
+            table[size_t('a' + i)] = qint8(26 + i);
+        }
+        for (int i = 0; i < 10; ++i)
+            table[size_t('0' + i)] = qint8(52 + i);
+        table[size_t('+')] = 62;
+        table[size_t('/')] = 63;
+        return table;
+    }();
+    const qsizetype size = text.size();
+    if (size == 0 || size % 4 != 0)
+        return std::nullopt;
+    const qsizetype padding = text[size - 1] == u'=' ? (text[size - 2] == u'=' ? 2 : 1) : 0;
+    const qsizetype groups = size / 4;
+    QByteArray bytes(groups * 3 - padding, Qt::Uninitialized);
+    char* out = bytes.data();
+    const char16_t* in = text.utf16();
+    const auto digit = [](char16_t c) { return c < 128 ? int(digits[c]) : -1; };
+    // Every group but the last holds four digits.
+    for (qsizetype group = 0; group + 1 < groups; ++group, in += 4) {
+        const int a = digit(in[0]), b = digit(in[1]), c = digit(in[2]), d = digit(in[3]);
+        if ((a | b | c | d) < 0)
+            return std::nullopt;
+        const quint32 bits = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6 | quint32(d);
+        out[0] = char(bits >> 16);
+        out[1] = char(bits >> 8);
+        out[2] = char(bits);
+        out += 3;
+    }
+    {
+        const int characters = int(4 - padding);
+        quint32 bits = 0;
+        for (int k = 0; k < characters; ++k) {
+            const int value = digit(in[k]);
+            if (value < 0)
+                return std::nullopt;
+            bits = (bits << 6) | quint32(value);
+        }
+        bits <<= 6 * (4 - characters);
+        *out++ = char(bits >> 16);
+        if (characters > 2)
+            *out++ = char(bits >> 8);
+        if (characters > 3)
+            *out++ = char(bits);
+    }
+    return bytes;
+}
+
+} // namespace
+
 QByteArray JsonCoder<QByteArray>::decode(const QJsonValue& value, const JsonDecodingScope& scope)
 {
     if (!detail::expectType(value, QJsonValue::String, "Base64 text", scope))
         return {};
-    auto decoded = QByteArray::fromBase64Encoding(value.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    QString text = value.toString();
+    if (std::optional<QByteArray> bytes = paddedBase64(text))
+        return *std::move(bytes);
+    auto decoded = QByteArray::fromBase64Encoding(std::move(text).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {
         scope.fail(JsonCodingError::Kind::dataCorrupted, QStringLiteral("Encountered text that is not valid Base64."));
         return {};

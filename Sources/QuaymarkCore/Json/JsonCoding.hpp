@@ -428,7 +428,12 @@ Map decodeTextKeyedMap(const QJsonValue& value, const JsonDecodingScope& scope)
         auto decoded = JsonCoder<typename Map::mapped_type>::decode(it.value(), valueScope);
         if (scope.failed())
             return {};
-        result.insert(it.key(), std::move(decoded));
+        if constexpr (std::is_same_v<Map, QMap<QString, typename Map::mapped_type>>)
+            // An object lists its keys in order: each goes in at the end without a search (a key
+            // out of order still goes in its place).
+            result.insert(result.cend(), it.key(), std::move(decoded));
+        else
+            result.insert(it.key(), std::move(decoded));
     }
     return result;
 }

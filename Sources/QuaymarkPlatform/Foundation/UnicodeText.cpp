@@ -11,6 +11,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -126,10 +127,7 @@ icu::Collator* threadCollator()
 
 bool UnicodeText::isAscii(const QString& text)
 {
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
+    return QtPrivate::isAscii(QStringView(text));
 }
 
 bool UnicodeText::foldsAsciiPlainly()
@@ -141,8 +139,20 @@ QString UnicodeText::foldedLowercase(const QString& text)
 {
     const QString& localeName = icuLocaleName();
     const bool turkic = usesTurkicCasing(localeName);
-    if (!turkic && isAscii(text))
-        return text.toLower();
+    if (!turkic && isAscii(text)) {
+        // What toLower() gives ASCII, without its table look-ups; the text itself when it has no
+        // upper case.
+        const QChar* const begin = text.constData();
+        const QChar* const end = begin + text.size();
+        const QChar* upper = std::find_if(begin, end, [](QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; });
+        if (upper == end)
+            return text;
+        QString lowered(text.size(), Qt::Uninitialized);
+        QChar* out = std::copy(begin, upper, lowered.data());
+        for (const QChar* c = upper; c != end; ++c)
+            *out++ = c->unicode() >= u'A' && c->unicode() <= u'Z' ? QChar(char16_t(c->unicode() + (u'a' - u'A'))) : *c;
+        return lowered;
+    }
 
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* decompose = icu::Normalizer2::getNFDInstance(status);

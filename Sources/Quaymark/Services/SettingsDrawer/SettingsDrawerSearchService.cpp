@@ -196,13 +196,17 @@ std::optional<double> keyScore(const SearchKey& key, std::u16string_view folded,
 QList<SearchKey> SearchKey::keys(const QString& text, Kind kind, double penalty)
 {
     QList<SearchKey> keys;
+    keys.reserve(2);
     const QString normal = SearchText::normalForm(text);
     QStringList tokens = SearchText::tokens(text);
     const QString joined = tokens.join(QString());
     if (!normal.isEmpty())
         keys.append(makeKey(kind, normal, std::move(tokens), penalty));
     if (!joined.isEmpty() && joined != normal) {
-        if (QString compact = SearchText::normalForm(joined); !compact.isEmpty())
+        // Plain ASCII words: the join is its own normal form, its words theirs merged.
+        if (std::optional<QStringList> joinedTokens = SearchText::joinedTokens(keys.isEmpty() ? tokens : keys.front().tokens, joined))
+            keys.append(makeKey(kind, joined, std::move(*joinedTokens), penalty + kCompactPenalty));
+        else if (QString compact = SearchText::normalForm(joined); !compact.isEmpty())
             keys.append(makeKey(kind, std::move(compact), SearchText::tokens(joined), penalty + kCompactPenalty));
     }
     if (kind == Kind::title) {
@@ -217,6 +221,12 @@ QList<SearchKey> SearchKey::keys(const QString& text, Kind kind, double penalty)
                 keys.append(SearchKey{kind, candidate, {candidate}, candidate, penalty + kPinyinPenalty});
         }
     }
+    const auto repeats = [&](qsizetype i) { return std::find(keys.cbegin(), keys.cbegin() + i, keys[i]) != keys.cbegin() + i; };
+    qsizetype first = 1;
+    while (first < keys.size() && !repeats(first))
+        ++first;
+    if (first >= keys.size())
+        return keys;
     QList<SearchKey> unique;
     unique.reserve(keys.size());
     for (SearchKey& key : keys)

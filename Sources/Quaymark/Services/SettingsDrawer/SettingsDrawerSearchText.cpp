@@ -3,6 +3,7 @@
 #include "Foundation/UnicodeText.hpp"
 
 #include <QTextBoundaryFinder>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -67,18 +68,23 @@ void forEachCharacter(QStringView text, Visit visit)
     }
 }
 
+// classOf() of a character below 128.
+inline CharacterClass asciiClassOf(char32_t c)
+{
+    if (c >= '0' && c <= '9')
+        return CharacterClass::digit;
+    if (c >= 'A' && c <= 'Z')
+        return CharacterClass::upper;
+    if (c >= 'a' && c <= 'z')
+        return CharacterClass::lower;
+    return CharacterClass::none;
+}
+
 // Digit, upper, lower or other letter; none for anything neither letter nor number.
 CharacterClass classOf(char32_t c)
 {
-    if (c < 0x80) {
-        if (c >= '0' && c <= '9')
-            return CharacterClass::digit;
-        if (c >= 'A' && c <= 'Z')
-            return CharacterClass::upper;
-        if (c >= 'a' && c <= 'z')
-            return CharacterClass::lower;
-        return CharacterClass::none;
-    }
+    if (c < 0x80)
+        return asciiClassOf(c);
     if (QChar::isNumber(c))
         return CharacterClass::digit;
     if (!QChar::isLetter(c))
@@ -129,41 +135,46 @@ QStringList SearchText::tokens(const QString& text)
     if (!UnicodeText::isAscii(text) || !UnicodeText::foldsAsciiPlainly())
         return tokensOfClusters(text);
     // Each ASCII character is a cluster and a letter or digit folds to its lower case: a token is
-    // a run of letters and digits cut at the same boundaries, lower-cased in one pass.
-    QStringList result;
+    // a run of letters and digits cut at the same boundaries, lower-cased in one pass. The runs
+    // are found first, so the list is made at its size.
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 16> runs;
     qsizetype start = -1;
     CharacterClass last = CharacterClass::none;
-    const auto flush = [&](qsizetype end) {
-        if (start >= 0) {
-            QString token(end - start, Qt::Uninitialized);
-            QChar* out = token.data();
-            for (qsizetype i = start; i < end; ++i) {
-                const char16_t c = text[i].unicode();
-                *out++ = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
-            }
-            result.append(std::move(token));
-        }
-        start = -1;
-        last = CharacterClass::none;
-    };
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const CharacterClass now = classOf(text[i].unicode());
+        const CharacterClass now = asciiClassOf(text[i].unicode());
         if (now == CharacterClass::none) {
-            flush(i);
+            if (start >= 0)
+                runs.append({start, i});
+            start = -1;
+            last = CharacterClass::none;
             continue;
         }
         if (start >= 0) {
             const bool camel = last == CharacterClass::lower && now == CharacterClass::upper;
             const bool intoDigits = last != CharacterClass::digit && now == CharacterClass::digit;
             const bool outOfDigits = last == CharacterClass::digit && now != CharacterClass::digit;
-            if (camel || intoDigits || outOfDigits)
-                flush(i);
+            if (camel || intoDigits || outOfDigits) {
+                runs.append({start, i});
+                start = -1;
+            }
         }
         if (start < 0)
             start = i;
         last = now;
     }
-    flush(text.size());
+    if (start >= 0)
+        runs.append({start, text.size()});
+    QStringList result;
+    result.reserve(runs.size());
+    for (const auto& [from, to] : runs) {
+        QString token(to - from, Qt::Uninitialized);
+        QChar* out = token.data();
+        for (qsizetype i = from; i < to; ++i) {
+            const char16_t c = text[i].unicode();
+            *out++ = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
+        }
+        result.append(std::move(token));
+    }
     return result;
 }
 
@@ -213,9 +224,61 @@ QStringList SearchText::tokensOfClusters(const QString& text)
 
 QString SearchText::initials(const QStringList& tokens)
 {
+    // A token that starts with two ASCII units (or is one) starts with a character of one unit.
+    const auto startsPlainly = [](const QString& token) {
+        return !token.isEmpty() && token.front().unicode() < 0x80 && (token.size() == 1 || token[1].unicode() < 0x80);
+    };
+    if (std::all_of(tokens.cbegin(), tokens.cend(), startsPlainly)) {
+        QString result(tokens.size(), Qt::Uninitialized);
+        QChar* out = result.data();
+        for (const QString& token : tokens)
+            *out++ = token.front();
+        return result;
+    }
     QString result;
     for (const QString& token : tokens)
         result.append(firstCharacter(token));
+    return result;
+}
+
+std::optional<QStringList> SearchText::joinedTokens(const QStringList& tokens, const QString& joined)
+{
+    if (!UnicodeText::foldsAsciiPlainly())
+        return std::nullopt;
+    // Each token is all digits or all letters (a change between them cuts one).
+    QVarLengthArray<bool, 16> digits;
+    for (const QString& token : tokens) {
+        if (token.isEmpty())
+            return std::nullopt;
+        const bool digit = token.front().unicode() >= u'0' && token.front().unicode() <= u'9';
+        for (const QChar c : token) {
+            const char16_t u = c.unicode();
+            if (digit ? !(u >= u'0' && u <= u'9') : !(u >= u'a' && u <= u'z'))
+                return std::nullopt;
+        }
+        digits.append(digit);
+    }
+    if (!tokens.isEmpty() && std::all_of(digits.cbegin(), digits.cend(), [&](bool digit) { return digit == digits.front(); }))
+        return QStringList{joined};
+    QStringList result;
+    for (qsizetype i = 0; i < tokens.size();) {
+        qsizetype end = i + 1;
+        while (end < tokens.size() && digits[end] == digits[i])
+            ++end;
+        if (end == i + 1) {
+            result.append(tokens[i]);
+        } else {
+            qsizetype length = 0;
+            for (qsizetype k = i; k < end; ++k)
+                length += tokens[k].size();
+            QString merged;
+            merged.reserve(length);
+            for (qsizetype k = i; k < end; ++k)
+                merged.append(tokens[k]);
+            result.append(std::move(merged));
+        }
+        i = end;
+    }
     return result;
 }
 

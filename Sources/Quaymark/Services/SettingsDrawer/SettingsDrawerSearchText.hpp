@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace quaymark::SettingsDrawerSearchService {
 
 // The text functions of the settings drawer's search. Pure; safe on any thread.
@@ -30,6 +32,11 @@ QStringList tokensOfClusters(const QString& text);
 
 // The first character of each token, joined.
 QString initials(const QStringList& tokens);
+
+// For tokens that are all lower-case ASCII letters or digits, where ASCII folds plainly: the
+// tokens of `joined`, their join (neighbours of one kind merged), which is its own normal form.
+// None otherwise.
+std::optional<QStringList> joinedTokens(const QStringList& tokens, const QString& joined);
 
 // Every character of `needle` occurs in `haystack` in the same order (an empty needle always does).
 bool isSubsequence(QStringView needle, QStringView haystack);

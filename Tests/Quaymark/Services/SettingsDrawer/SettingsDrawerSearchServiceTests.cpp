@@ -113,6 +113,39 @@ TEST(SettingsDrawerSearchTextTest, AsciiTokensAreThoseOfTheGeneralWay)
     }
 }
 
+// The join of plain ASCII words is its own normal form, and its tokens are the words of one kind
+// merged: as the general way cuts and folds it, for random texts; other words have none.
+TEST(SettingsDrawerSearchTextTest, JoinedAsciiTokensAreThoseOfTheGeneralWay)
+{
+    QString alphabet;
+    for (char16_t c = 0x20; c < 0x7F; ++c)
+        alphabet += QChar(c);
+    std::mt19937 random(17);
+    QStringList texts{QStringLiteral("Wi-Fi Night Shift"), QStringLiteral("com.example.settings.Pane12-Settings.extension"),
+                      QStringLiteral("10 20GB 3"), QStringLiteral("a1b2C3"), QStringLiteral("tile.4999"), QStringLiteral("x")};
+    for (int i = 0; i < 3000; ++i) {
+        QString text;
+        const int length = int(random() % 40);
+        for (int k = 0; k < length; ++k)
+            text += alphabet[qsizetype(random() % quint32(alphabet.size()))];
+        texts << text;
+    }
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const QStringList tokens = SearchText::tokens(text);
+        const QString joined = tokens.join(QString());
+        const std::optional<QStringList> merged = SearchText::joinedTokens(tokens, joined);
+        ASSERT_TRUE(merged.has_value());
+        EXPECT_EQ(*merged, SearchText::tokens(joined));
+        EXPECT_EQ(SearchText::normalForm(joined), joined);
+    }
+    for (const QStringList& tokens : {QStringList{QString::fromUtf8("crème"), "brulee"}, QStringList{"mac", QString::fromUtf8("键")},
+                                      QStringList{"Upper"}, QStringList{"a1"}, QStringList{""}}) {
+        SCOPED_TRACE(tokens.join(',').toStdString());
+        EXPECT_FALSE(SearchText::joinedTokens(tokens, tokens.join(QString())).has_value());
+    }
+}
+
 TEST(SettingsDrawerSearchTextTest, PinyinInitialsTakeEveryReadingOfThePolyphonicCharacters)
 {
     struct Row {

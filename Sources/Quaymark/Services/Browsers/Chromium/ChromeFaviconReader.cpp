@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <map>
+
 namespace quaymark {
 
 namespace chrome_favicon_reader_detail {
@@ -27,24 +29,187 @@ std::optional<QByteArray> imageData(SqliteStatement& statement)
     return bytes;
 }
 
-std::optional<QByteArray> faviconData(const QString& url, SqliteStatement& exact, SqliteStatement& path)
+// One icon's bitmap as "order by width desc, last_updated desc limit 1" picks it: the first of the
+// widest, then newest, rows in rowid order.
+struct IconBitmap {
+    bool comparable = true; // every row's width and time are integers
+    bool found = false;     // the icon has a bitmap
+    qint64 width = 0;
+    qint64 updated = 0;
+    QByteArray data;
+
+    bool beats(const IconBitmap& other) const
+    {
+        return found && (!other.found || width > other.width || (width == other.width && updated > other.updated));
+    }
+};
+
+// The statements of one database, and the bitmaps of the icons already looked at: tabs of one site
+// share an icon.
+struct Lookups {
+    SqliteStatement exact;
+    SqliteStatement path;
+    SqliteStatement pageIcons;
+    SqliteStatement baseIcons;
+    SqliteStatement bitmaps;
+    QHash<qint64, IconBitmap> bitmapByIcon;
+};
+
+const QString pageIconsStatement = QStringLiteral("select icon_id from icon_mapping where page_url = ?");
+// The path statement's mappings: its prefix patterns as ranges ("?" + 1 is "@", "#" + 1 is "$"),
+// which need no new plan for each address.
+const QString baseIconsStatement = QStringLiteral("select icon_id, page_url = ?1 from icon_mapping where page_url = ?1"
+                                                  " or (page_url >= ?2 and page_url < ?3) or (page_url >= ?4 and page_url < ?5)");
+const QString bitmapsStatement = QStringLiteral("select width, last_updated, image_data from favicon_bitmaps where icon_id = ?");
+
+std::optional<Lookups> prepareLookups(const SqliteDatabase& database)
+{
+    auto exact = database.prepare(ChromeFaviconReader::exactStatement());
+    auto path = database.prepare(ChromeFaviconReader::pathStatement());
+    auto pageIcons = database.prepare(pageIconsStatement);
+    auto baseIcons = database.prepare(baseIconsStatement);
+    auto bitmaps = database.prepare(bitmapsStatement);
+    if (!exact || !path || !pageIcons || !baseIcons || !bitmaps)
+        return std::nullopt;
+    return Lookups{std::move(*exact), std::move(*path), std::move(*pageIcons), std::move(*baseIcons), std::move(*bitmaps), {}};
+}
+
+IconBitmap bitmapOf(Lookups& lookups, qint64 icon)
+{
+    if (const auto it = lookups.bitmapByIcon.constFind(icon); it != lookups.bitmapByIcon.constEnd())
+        return *it;
+    IconBitmap best;
+    SqliteStatement& rows = lookups.bitmaps;
+    rows.reset();
+    if (!rows.bind(1, icon))
+        best.comparable = false;
+    while (best.comparable) {
+        const auto row = rows.step();
+        if (!row || !*row) {
+            best.comparable = best.comparable && row.has_value();
+            break;
+        }
+        if (!rows.isInteger(0) || !rows.isInteger(1)) {
+            best.comparable = false;
+            break;
+        }
+        const IconBitmap candidate{true, true, rows.int64(0), rows.int64(1), {}};
+        if (candidate.beats(best)) {
+            best = candidate;
+            best.data = rows.blob(2);
+        }
+    }
+    rows.reset();
+    lookups.bitmapByIcon.insert(icon, best);
+    return best;
+}
+
+std::optional<QByteArray> dataOf(const IconBitmap& bitmap)
+{
+    if (!bitmap.found || bitmap.data.isEmpty())
+        return std::nullopt;
+    return bitmap.data;
+}
+
+// What the exact statement answers, from the address's icons; the statement itself when an icon id,
+// width or time is not an integer.
+std::optional<QByteArray> exactData(Lookups& lookups, const QString& candidate)
+{
+    SqliteStatement& icons = lookups.pageIcons;
+    icons.reset();
+    if (!icons.bind(1, candidate))
+        return std::nullopt;
+    IconBitmap best;
+    bool general = false;
+    while (!general) {
+        const auto row = icons.step();
+        if (!row)
+            return std::nullopt;
+        if (!*row)
+            break;
+        if (!icons.isInteger(0)) {
+            general = true;
+            break;
+        }
+        const IconBitmap bitmap = bitmapOf(lookups, icons.int64(0));
+        if (!bitmap.comparable)
+            general = true;
+        else if (bitmap.beats(best))
+            best = bitmap;
+    }
+    icons.reset();
+    if (!general)
+        return dataOf(best);
+    lookups.exact.reset();
+    if (!lookups.exact.bind(1, candidate))
+        return std::nullopt;
+    return imageData(lookups.exact);
+}
+
+std::optional<QByteArray> generalPathData(Lookups& lookups, const QString& base)
+{
+    const QString escaped = ChromeFaviconReader::likeEscaped(base);
+    SqliteStatement& path = lookups.path;
+    path.reset();
+    if (!path.bind(1, base) || !path.bind(2, escaped + QStringLiteral("?%")) || !path.bind(3, escaped + QStringLiteral("#%"))
+        || !path.bind(4, base))
+        return std::nullopt;
+    return imageData(path);
+}
+
+// What the path statement answers: of the icons mapped to the base or to it with a query or
+// fragment, the base's own first, then the one with most mappings, then the lowest id.
+std::optional<QByteArray> pathData(Lookups& lookups, const QString& base)
+{
+    SqliteStatement& icons = lookups.baseIcons;
+    icons.reset();
+    if (!icons.bind(1, base) || !icons.bind(2, base + QLatin1Char('?')) || !icons.bind(3, base + QLatin1Char('@'))
+        || !icons.bind(4, base + QLatin1Char('#')) || !icons.bind(5, base + QLatin1Char('$')))
+        return std::nullopt;
+    struct Mappings {
+        bool base = false;
+        qint64 count = 0;
+    };
+    std::map<qint64, Mappings> byIcon;
+    while (true) {
+        const auto row = icons.step();
+        if (!row)
+            return std::nullopt;
+        if (!*row)
+            break;
+        if (!icons.isInteger(0)) {
+            icons.reset();
+            return generalPathData(lookups, base);
+        }
+        Mappings& mappings = byIcon[icons.int64(0)];
+        mappings.base = mappings.base || icons.int32(1) == 1;
+        ++mappings.count;
+    }
+    icons.reset();
+    std::optional<std::pair<qint64, Mappings>> chosen;
+    for (const auto& [icon, mappings] : byIcon) {
+        if (!chosen || mappings.base > chosen->second.base
+            || (mappings.base == chosen->second.base && mappings.count > chosen->second.count))
+            chosen = {icon, mappings};
+    }
+    if (!chosen)
+        return std::nullopt;
+    const IconBitmap bitmap = bitmapOf(lookups, chosen->first);
+    if (!bitmap.comparable)
+        return generalPathData(lookups, base);
+    return dataOf(bitmap);
+}
+
+std::optional<QByteArray> faviconData(const QString& url, Lookups& lookups)
 {
     for (const QString& candidate : ChromeFaviconReader::exactCandidateURLs(url)) {
-        exact.reset();
-        if (!exact.bind(1, candidate))
-            continue;
-        if (auto bytes = imageData(exact))
+        if (auto bytes = exactData(lookups, candidate))
             return bytes;
     }
     const auto base = ChromeFaviconReader::pathBaseURL(url);
     if (!base)
         return std::nullopt;
-    const QString escaped = ChromeFaviconReader::likeEscaped(*base);
-    path.reset();
-    if (!path.bind(1, *base) || !path.bind(2, escaped + QStringLiteral("?%")) || !path.bind(3, escaped + QStringLiteral("#%"))
-        || !path.bind(4, *base))
-        return std::nullopt;
-    return imageData(path);
+    return pathData(lookups, *base);
 }
 
 } // namespace chrome_favicon_reader_detail
@@ -156,21 +321,20 @@ QHash<QString, QByteArray> ChromeFaviconReader::query(const QString& databasePat
     // Addresses compare case-sensitively, which lets the prefix patterns use the address index.
     if (auto pragma = database->prepare(QStringLiteral("pragma case_sensitive_like = 1")))
         (void)pragma->step();
-    auto exact = database->prepare(exactStatement());
-    auto path = database->prepare(pathStatement());
-    if (!exact || !path)
+    auto lookups = prepareLookups(*database);
+    if (!lookups)
         return found;
     // One read transaction for every lookup: the file is locked and checked once, not per query.
     if (auto begin = database->prepare(QStringLiteral("begin")))
         (void)begin->step();
     for (const QString& url : urls) {
-        if (auto bytes = faviconData(url, *exact, *path))
+        if (auto bytes = faviconData(url, *lookups))
             found.insert(url, std::move(*bytes));
         else
             found.remove(url);
     }
-    exact->reset();
-    path->reset();
+    for (SqliteStatement* statement : {&lookups->exact, &lookups->path, &lookups->pageIcons, &lookups->baseIcons, &lookups->bitmaps})
+        statement->reset();
     if (auto end = database->prepare(QStringLiteral("commit")))
         (void)end->step();
     return found;

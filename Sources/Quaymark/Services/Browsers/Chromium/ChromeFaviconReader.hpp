@@ -43,6 +43,9 @@ public:
     // "\" doubled, then "%" and "_" escaped with "\", for a LIKE pattern with that escape.
     static QString likeEscaped(const QString& text);
 
+    // What a lookup answers: the exact statement for each exact form, then the path statement.
+    // Icons whose ids, widths and times are integers are answered from their mappings and bitmaps
+    // read once a query, without either statement.
     static const QString& exactStatement();
     static const QString& pathStatement();
 

@@ -1,6 +1,7 @@
 #include "Services/Browsers/Chromium/ChromeFaviconReader.hpp"
 
 #include "Storage/ChromeFaviconDatabaseWriter.hpp"
+#include "Storage/SqliteDatabase.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 using namespace quaymark;
 
@@ -33,6 +36,39 @@ void writeProfile(const QString& dataFolder, const QString& profile, const QList
         for (const auto& [width, updated, bytes] : icon.bitmaps)
             ASSERT_TRUE(writer->addBitmap(icon.id, width, updated, bytes));
     }
+}
+
+// The first image of a statement's answer, as the reader takes it.
+std::optional<QByteArray> firstImage(SqliteStatement& statement)
+{
+    const auto row = statement.step();
+    if (!row || !*row || statement.isNull(0) || statement.blob(0).isEmpty())
+        return std::nullopt;
+    return statement.blob(0);
+}
+
+// One address looked up with the exact and path statements themselves.
+std::optional<QByteArray> statementsAnswer(const SqliteDatabase& database, const QString& url)
+{
+    auto exact = database.prepare(ChromeFaviconReader::exactStatement());
+    auto path = database.prepare(ChromeFaviconReader::pathStatement());
+    if (!exact || !path)
+        return std::nullopt;
+    for (const QString& candidate : ChromeFaviconReader::exactCandidateURLs(url)) {
+        exact->reset();
+        if (!exact->bind(1, candidate))
+            return std::nullopt;
+        if (auto bytes = firstImage(*exact))
+            return bytes;
+    }
+    const auto base = ChromeFaviconReader::pathBaseURL(url);
+    if (!base)
+        return std::nullopt;
+    const QString escaped = ChromeFaviconReader::likeEscaped(*base);
+    if (!path->bind(1, *base) || !path->bind(2, escaped + QStringLiteral("?%")) || !path->bind(3, escaped + QStringLiteral("#%"))
+        || !path->bind(4, *base))
+        return std::nullopt;
+    return firstImage(*path);
 }
 
 class ChromeFaviconReaderTest : public ::testing::Test {
@@ -177,4 +213,76 @@ TEST_F(ChromeFaviconReaderTest, ReadsWhatOnlyTheWriteAheadLogHoldsAndLeavesNoCop
     garbage.close();
     EXPECT_TRUE(ChromeFaviconReader::query(garbage.fileName(), {"https://wal.example/"}).isEmpty());
     EXPECT_TRUE(leftoverCopies().isEmpty());
+}
+
+TEST_F(ChromeFaviconReaderTest, AnswersAsTheExactAndPathStatementsDo)
+{
+    writeProfile(chrome(), QStringLiteral("Default"),
+                 {
+                     {1, {"https://two.example/p"}, {{16, 0, "two-small"}}},
+                     {2, {"https://two.example/p"}, {{32, 0, "two-wide"}}},
+                     {3, {"https://tie.example/p"}, {{32, 4, "tie-first"}}},
+                     {4, {"https://tie.example/p"}, {{32, 4, "tie-second"}}},
+                     {5, {"https://same.example/"}, {{16, 1, "same-a"}, {16, 1, "same-b"}, {8, 9, "same-small"}}},
+                     {12, {"https://count.example/a?x=1"}, {{16, 0, "count-12"}}},
+                     {11, {"https://count.example/a#f"}, {{16, 0, "count-11"}}},
+                     {13, {"https://bare.example/x"}, {}},
+                     {14, {"https://bare.example/x?a", "https://bare.example/x?b"}, {{16, 0, "bare-many"}}},
+                     {15, {"https://prefix.example/p?", "https://prefix.example/p#"}, {{16, 0, "prefix-own"}}},
+                     {16,
+                      {"https://prefix.example/path?q", "https://prefix.example/p/deeper?q", "https://prefix.example/P?q",
+                       "https://prefix.example/p@x", "https://prefix.example/p$x", "https://prefix.example/p\\?q"},
+                      {{16, 0, "prefix-neighbour"}}},
+                     {17, {"https://odd.example/100%25_a?x"}, {{16, 0, "literal"}}},
+                     {18, {"https://odd.example/100%25Xa?x", "https://odd.example/100%25Xa?y"}, {{16, 0, "wildcard"}}},
+                     {19, {"https://text.example/"}, {{16, 0, "text-19"}}},
+                     {20, {"https://real.example/"}, {{16, 0, "real-int"}}},
+                     {21, {"https://time.example/"}, {{16, 5, "time-int"}}},
+                     {22, {"https://null.example/"}, {}},
+                     {23, {"https://feed.example/a?ref=1&seen=1"}, {{16, 0, "feed-small"}, {32, 0, "feed-wide"}}},
+                 });
+    // Values of other types than the browser writes, which the statements order their own way.
+    const QString path = QDir(chrome()).filePath(QStringLiteral("Default/Favicons"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "insert into icon_mapping (page_url, icon_id) values ('https://text.example/', 'seven');"
+                           "insert into favicon_bitmaps (icon_id, width, last_updated, image_data) values (20, 16.5, 0, 'real-wide');"
+                           "insert into favicon_bitmaps (icon_id, width, last_updated, image_data) values (21, 16, 'later', 'time-text');"
+                           "insert into favicon_bitmaps (icon_id, width, last_updated, image_data) values (22, 16, 0, null);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    const std::pair<QString, std::optional<QByteArray>> cases[] = {
+        {QStringLiteral("https://two.example/p"), QByteArray("two-wide")},        // the widest of all its icons
+        {QStringLiteral("https://two.example/p#frag"), QByteArray("two-wide")},   // through the address without fragment
+        {QStringLiteral("https://tie.example/p"), QByteArray("tie-first")},       // equal bitmaps: the first mapping's
+        {QStringLiteral("https://same.example/"), QByteArray("same-a")},          // equal bitmaps of one icon: the first row
+        {QStringLiteral("https://count.example/a?z"), QByteArray("count-11")},    // equal counts: the lower icon id
+        {QStringLiteral("https://bare.example/x"), std::nullopt},                 // the base's own icon has no bitmap
+        {QStringLiteral("https://bare.example/x?c"), std::nullopt},
+        {QStringLiteral("https://prefix.example/p?other"), QByteArray("prefix-own")}, // neighbours of the ranges do not count
+        {QStringLiteral("https://odd.example/100%25_a"), QByteArray("literal")},
+        {QStringLiteral("https://text.example/"), QByteArray("text-19")},         // an icon id that is text
+        {QStringLiteral("https://real.example/"), QByteArray("real-wide")},       // a width that is not an integer
+        {QStringLiteral("https://real.example/?q"), QByteArray("real-wide")},
+        {QStringLiteral("https://time.example/"), QByteArray("time-text")},       // a time that is text
+        {QStringLiteral("https://null.example/"), std::nullopt},
+        {QStringLiteral("https://feed.example/a?ref=1"), QByteArray("feed-wide")},
+        {QStringLiteral("https://unknown.example/"), std::nullopt},
+    };
+    QStringList urls;
+    for (const auto& [url, expected] : cases)
+        urls << url;
+    const QHash<QString, QByteArray> found = ChromeFaviconReader::query(path, urls);
+    auto database = SqliteDatabase::openReadOnly(path);
+    ASSERT_TRUE(database.has_value());
+    if (auto pragma = database->prepare(QStringLiteral("pragma case_sensitive_like = 1")))
+        (void)pragma->step();
+    for (const auto& [url, expected] : cases) {
+        const auto it = found.constFind(url);
+        EXPECT_EQ(it == found.constEnd() ? std::nullopt : std::optional<QByteArray>(*it), expected) << url.toStdString();
+        EXPECT_EQ(statementsAnswer(*database, url), expected) << url.toStdString();
+    }
 }
