@@ -95,6 +95,44 @@ TEST_F(QtWindowEventsTest, ThePointerIsAskedAgainOnlyOnceSomethingMoved)
     EXPECT_NE(displays.pointerLocation(), afterWindowInput) << "a monitor that stopped seeing moves: every look asks";
 }
 
+// A pointer source answers the looks that ask, under the same rest rule, and QCursor is asked
+// only for a look the source cannot answer.
+TEST_F(QtWindowEventsTest, APointerSourceAnswersTheLooksThatAskInsteadOfQCursor)
+{
+    QtDisplays reference;
+    const auto locationOf = [&](QPoint cursor) {
+        QCursor::setPos(cursor);
+        return reference.pointerLocation();
+    };
+    const QPointF atSource = locationOf(QPoint(40, 50));
+    const QPointF movedAtSource = locationOf(QPoint(60, 70));
+    const QPointF atCursor = locationOf(QPoint(300, 300));
+
+    QtDisplays displays;
+    int asked = 0;
+    std::optional<QPoint> source = QPoint(40, 50);
+    displays.setPointerSource([&] {
+        ++asked;
+        return source;
+    });
+    std::optional<quint64> activity = 1;
+    displays.setPointerActivity([&] { return activity; });
+
+    EXPECT_EQ(displays.pointerLocation(), atSource);
+    EXPECT_EQ(displays.pointerLocation(), atSource);
+    EXPECT_EQ(asked, 1) << "a pointer at rest is not asked again";
+
+    source = QPoint(60, 70);
+    activity = 2;
+    EXPECT_EQ(displays.pointerLocation(), movedAtSource) << "a move gets through on the next look";
+    EXPECT_EQ(asked, 2);
+
+    source.reset();
+    activity = 3;
+    EXPECT_EQ(displays.pointerLocation(), atCursor) << "a source without an answer leaves the look to QCursor";
+    EXPECT_EQ(asked, 3);
+}
+
 } // namespace
 
 // The edge's tick looks at the screens eight times a second: they are read once and again only

@@ -322,6 +322,20 @@ int QuaymarkApp::main(int argc, char* argv[])
             const auto events = monitor.lock();
             return events ? events->pointerActivity() : std::nullopt;
         });
+    // A look that asks goes over the monitor's own connection, whose answer the main thread
+    // reads itself (Qt's goes through its event reader thread), while every screen has the
+    // monitor's scale.
+    if (realDisplays && platform.pointerMonitor)
+        realDisplays->setPointerSource([monitor = std::weak_ptr<platform::EventMonitor>(platform.pointerMonitor),
+                                        scale = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0]()
+                                           -> std::optional<QPoint> {
+            for (const QScreen* screen : QGuiApplication::screens())
+                if (screen->devicePixelRatio() != scale)
+                    return std::nullopt;
+            const auto events = monitor.lock();
+            const std::optional<QPointF> pointer = events ? events->currentPointerLocation() : std::nullopt;
+            return pointer ? std::optional<QPoint>(pointer->toPoint()) : std::nullopt;
+        });
     // The editor windows on every desktop: the window manager's sticky state.
     if (windowSystem == QLatin1String("xcb")) {
         if (auto actions = platform::X11WindowActions::connect()) {

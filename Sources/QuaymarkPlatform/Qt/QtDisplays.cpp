@@ -98,7 +98,8 @@ QPoint QtDisplays::cursorPosition() const
     if (activity && m_cursorActivity == activity && m_cursorWindowEvents == windowEvents && m_cursorAge.isValid()
         && m_cursorAge.elapsed() < kPointerMaximumAge)
         return m_cursor;
-    m_cursor = QCursor::pos();
+    const std::optional<QPoint> read = m_pointerSource ? m_pointerSource() : std::nullopt;
+    m_cursor = read ? *read : QCursor::pos();
     m_cursorActivity = activity;
     m_cursorWindowEvents = windowEvents;
     m_cursorAge.start();

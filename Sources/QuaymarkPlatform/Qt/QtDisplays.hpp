@@ -29,6 +29,9 @@ public:
     // The count that changes with every pointer move and button anywhere (EventMonitor's
     // pointerActivity); none, or nothing from it: the pointer is asked at every look.
     void setPointerActivity(std::function<std::optional<quint64>()> activity) { m_pointerActivity = std::move(activity); }
+    // Where a look that asks reads the pointer instead of QCursor, in the same coordinates (a
+    // connection whose answer the main thread reads itself); nothing from it: QCursor.
+    void setPointerSource(std::function<std::optional<QPoint>()> source) { m_pointerSource = std::move(source); }
 
     QList<Display> displays() const override;
     std::optional<Display> primaryDisplay() const override;
@@ -46,6 +49,7 @@ private:
     QPoint cursorPosition() const;
 
     std::function<std::optional<quint64>()> m_pointerActivity;
+    std::function<std::optional<QPoint>()> m_pointerSource;
     // The screens as last read; none until read, and none again after a change.
     mutable std::optional<QList<Display>> m_displays;
     // The last answer and what it was read at.

@@ -61,6 +61,16 @@ void FullDiskAccessGate::refresh(bool usingFreshReader, Completion done)
     // Decided from the memory as it is when the sampling starts.
     const bool testsCurrentProcess =
         !m_startupStatus || *m_startupStatus != TCCPermissionStatus::allowed || m_wasInvalidated;
+    if (!fresh && m_readers.answersInPlace && m_readers.answersInPlace()) {
+        // Read and handed out here and now: no request can join it, so none is kept.
+        Reading reading;
+        reading.status = m_readers.status ? m_readers.status() : TCCPermissionStatus::unknown;
+        if (reading.status == TCCPermissionStatus::allowed && testsCurrentProcess)
+            reading.currentProcessCanRead =
+                m_readers.currentProcess && m_readers.currentProcess() == TCCPermissionStatus::allowed;
+        done(finishQuery(reading.status, reading.currentProcessCanRead, generation, false));
+        return;
+    }
     m_inFlight = InFlight{fresh, {}, {}};
     m_inFlight->waiters.push_back(std::move(done));
 
@@ -73,10 +83,6 @@ void FullDiskAccessGate::refresh(bool usingFreshReader, Completion done)
             reading.currentProcessCanRead = currentProcess && currentProcess() == TCCPermissionStatus::allowed;
         return reading;
     };
-    if (!fresh && m_readers.answersInPlace && m_readers.answersInPlace()) {
-        finishSampling(generation, fresh, read());
-        return;
-    }
     QPointer<FullDiskAccessGate> self(this);
     m_executor(this, std::move(read), [self, generation, fresh](Reading reading) {
         if (self)

@@ -114,7 +114,7 @@ protected:
             color = QuaymarkThemeColors::secondaryText().resolve();
             color.setAlphaF(0.65);
         }
-        const QPixmap plus = QuaymarkIcons::catalogue().pixmap(QStringLiteral("plus"), 19, color, devicePixelRatioF());
+        const QPixmap& plus = plusIcon(color);
         const QSizeF size = QSizeF(plus.size()) / plus.devicePixelRatio();
         painter.translate(width() / 2.0, height() / 2.0);
         painter.rotate(45 * std::clamp(m_owner->openProgress(), 0.0, 1.0));
@@ -122,9 +122,24 @@ protected:
     }
 
 private:
+    // The plus in this colour at the window's pixel ratio, made again only when either changes.
+    const QPixmap& plusIcon(const QColor& color)
+    {
+        const qreal ratio = devicePixelRatioF();
+        if (m_plus.isNull() || m_plusColor != color || m_plusRatio != ratio) {
+            m_plus = QuaymarkIcons::catalogue().pixmap(QStringLiteral("plus"), 19, color, ratio);
+            m_plusColor = color;
+            m_plusRatio = ratio;
+        }
+        return m_plus;
+    }
+
     NewItemFloatingButton* m_owner;
     NewItemMenuState& m_menu;
     bool m_hovered = false;
+    QPixmap m_plus;
+    QColor m_plusColor;
+    qreal m_plusRatio = 0;
 };
 
 class NewItemFanItem final : public QAbstractButton {

@@ -417,6 +417,8 @@ TEST_P(FullDiskAccessGateInPlace, APlatformThatAnswersFromMemoryIsSampledWithout
             held.runNext();
         ASSERT_EQ(delivered.size(), std::size_t(tick + 1)) << "tick " << tick;
         EXPECT_EQ(delivered.back().effectiveState, State::effective) << "tick " << tick;
+        EXPECT_GT(delivered.back().generation, delivered[delivered.size() - 2].generation) << "tick " << tick;
+        EXPECT_FALSE(gate.isSampling()) << "tick " << tick;
     }
     // A fresh reading starts another process: always through the executor.
     sample(true);

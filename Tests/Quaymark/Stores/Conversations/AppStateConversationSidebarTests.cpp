@@ -149,6 +149,40 @@ TEST_F(Sidebars, AnAssistantThatStopsRunningOrLosesAccessIsCleared)
     EXPECT_TRUE(state().sidebarProjects(Assistant::WorkBuddy).isEmpty());
 }
 
+// Clearing a list that is already clear publishes nothing, yet still drops the pass under way and
+// uses up a viewed title the sampling left for Dived's next list.
+TEST_F(Sidebars, ClearingAClearListDropsThePassUnderWayAndUsesUpAViewedTitle)
+{
+    for (const Assistant a : allAssistants()) {
+        SCOPED_TRACE(assistantName(a));
+        QList<RunningAppInfo> apps = state().runningApps();
+        for (RunningAppInfo& entry : apps)
+            if (entry.bundleIdentifier == bundle(a))
+                entry.isRunning = false;
+        state().refreshSidebar(a, apps, true);
+        ASSERT_TRUE(state().sidebarProjects(a).isEmpty());
+        int published = 0;
+        const auto connection = QObject::connect(&state(), &AppState::sidebarProjectsChanged,
+                                                 [&](Assistant changed) { published += changed == a; });
+        for (int tick = 0; tick < 3; ++tick) {
+            const qint64 generation = state().sidebarRefreshGeneration(a);
+            state().refreshSidebar(a, apps, false);
+            EXPECT_GT(state().sidebarRefreshGeneration(a), generation) << "tick " << tick;
+        }
+        EXPECT_EQ(published, 0);
+        QObject::disconnect(connection);
+    }
+
+    QList<RunningAppInfo> apps = state().runningApps();
+    for (RunningAppInfo& entry : apps)
+        if (entry.bundleIdentifier == bundle(Assistant::Dived))
+            entry.isRunning = false;
+    auto& values = const_cast<AppState::ConversationValues&>(state().conversationValues());
+    values.divedViewedAtByTitle.insert(QStringLiteral("Viewed while gone"), 5);
+    state().refreshSidebar(Assistant::Dived, apps, false);
+    EXPECT_TRUE(state().conversationValues().divedViewedAtByTitle.isEmpty());
+}
+
 TEST_F(Sidebars, AResultIsPublishedOnlyWhileTheAccessItWasReadUnderHolds)
 {
     for (const Assistant a : allAssistants()) {

@@ -460,6 +460,37 @@ TEST_F(NewItemMenuFixture, TheButtonFansTheChoicesOutFromLeftToUpAndAnItemRunsIt
     EXPECT_EQ(button.mainButton()->accessibleName(), "New");
 }
 
+// The plus is kept between paints: an open menu still paints it red, and a closed one grey again.
+TEST_F(NewItemMenuFixture, TheButtonsPlusTakesTheColourOfEveryStateAcrossRepaints)
+{
+    offer(2);
+    NewItemFloatingButton button(scheduler, [this] { return choices; });
+    button.show();
+    const auto face = [&] { return button.mainButton()->grab().toImage(); };
+    const auto redPixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 150 && c.green() < 90 && c.blue() < 90 && c.alpha() > 60;
+            }
+        return count;
+    };
+    const QImage resting = face();
+    EXPECT_EQ(face(), resting) << "a repaint of the same state";
+    EXPECT_EQ(redPixels(resting), 0);
+
+    button.mainButton()->click();
+    ASSERT_TRUE(button.menu().isOpen());
+    scheduler.advance(1s);
+    EXPECT_GT(redPixels(face()), 0) << "open: the plus turns red";
+
+    button.mainButton()->click();
+    ASSERT_FALSE(button.menu().isOpen());
+    scheduler.advance(1s);
+    EXPECT_EQ(face(), resting) << "closed: the resting face again";
+}
+
 TEST_F(NewItemMenuFixture, ClosingAClosedMenuOnlyCancelsAPendingCloseAndKeepsTheCount)
 {
     offer(0);

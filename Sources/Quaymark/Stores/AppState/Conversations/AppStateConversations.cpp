@@ -197,6 +197,9 @@ void AppStateConversations::clearSidebar(Assistant assistant)
     ++*fields.generation;
     if (fields.inFlight)
         *fields.inFlight = false;
+    // Already clear, with no viewed title to use up: publishing nothing again changes nothing.
+    if (fields.projects->isEmpty() && (assistant != Assistant::Dived || m_conversations.divedViewedAtByTitle.isEmpty()))
+        return;
     if (assistant == Assistant::Dived)
         updateDivedSidebarProjects({});
     else
