@@ -54,6 +54,7 @@ public:
 
     bool loadsFullTree() const override { return fullTree; }
     std::optional<NotionSidebarChangeWatch> changeWatch(const NotionSidebarSource&) const override { return watch; }
+    std::optional<NotionSidebarReadInputs> readInputs(qint32) const override { return inputs; }
 
     // Answers the oldest waiting read (or open); false when none waits.
     bool finishRead(NotionSidebarReadResult result)
@@ -85,6 +86,7 @@ public:
     std::optional<NotionSidebarOpenResult> openAnswer;
     bool fullTree = false;
     std::optional<NotionSidebarChangeWatch> watch;
+    std::optional<NotionSidebarReadInputs> inputs; // none: the reader cannot tell, every read is made
     int readCount = 0;
     QList<NotionSidebarEntry> opened;
     std::deque<std::shared_ptr<Read>> pendingReads;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Foundation/FileStamp.hpp"
 #include "Models/Notes/NotionSidebarModels.hpp"
+
+#include <QDateTime>
+#include <QList>
 
 #include <qcoro/qcorotask.h>
 
@@ -9,6 +13,14 @@
 #include <optional>
 
 namespace quaymark {
+
+// What a read of a process's notes looks at, as a reader tells it without reading: the process's
+// launch and the stamps of the files it reads.
+struct NotionSidebarReadInputs {
+    std::optional<QDateTime> launched;
+    QList<std::optional<FileStamp>> files;
+    bool operator==(const NotionSidebarReadInputs&) const = default;
+};
 
 // A notes reader (the Notion cache, an Obsidian vault). Every outcome is a result case; nothing
 // throws. Reads and opens run on the reader's own serial queue and resume the caller on its thread.
@@ -26,6 +38,13 @@ public:
     virtual bool loadsFullTree() const = 0;
     // What to watch for changes of the source's notes; none when nothing can be watched.
     virtual std::optional<NotionSidebarChangeWatch> changeWatch(const NotionSidebarSource& source) const = 0;
+    // While they stay equal, a read of the process with the same pages unfolded gives what the
+    // last one gave. None where the reader cannot tell (the caller reads). Main thread, cheap.
+    virtual std::optional<NotionSidebarReadInputs> readInputs(qint32 pid) const
+    {
+        Q_UNUSED(pid);
+        return std::nullopt;
+    }
 };
 
 } // namespace quaymark

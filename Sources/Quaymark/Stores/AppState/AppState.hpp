@@ -303,6 +303,9 @@ public:
     // Reads the tabs of the browsers read through Accessibility among the applications, off the
     // main thread, and merges them. Unforced: only while the panel shows, 4 s after the last start
     // and not while a read runs; forced: a request during a read runs once more after it.
+    // Forced or not, no read is made while the last whole read still holds: the service's read
+    // inputs, the targets and what the read left all stay, and the read took nothing from session
+    // files.
     void refreshAccessibilityTabs(const QList<RunningAppInfo>& apps, bool force, bool preserveUnobservedTabs);
     bool isRefreshingAccessibilityTabs() const;
     // Tab actions drop an Accessibility read in flight: it publishes nothing when it returns.
@@ -769,7 +772,11 @@ private:
     AccessibilityTabsSnapshot restrictedToCurrentScanTokens(AccessibilityTabsSnapshot snapshot,
                                                            const QHash<quint32, BrowserProgramScanToken>& tokens) const;
     void finishAccessibilityTabRead(quint64 generation, AccessibilityTabsSnapshot snapshot,
-                                    const QHash<quint32, BrowserProgramScanToken>& tokens, bool preserveUnobservedTabs);
+                                    const QHash<quint32, BrowserProgramScanToken>& tokens, bool preserveUnobservedTabs,
+                                    std::optional<GenericTabInventoryValues::SettledAccessibilityRead> settled);
+    bool isAccessibilityTabReadSettled(const GenericTabScanTargets& scan,
+                                       const std::optional<AccessibilityTabsService::ReadInputs>& inputs,
+                                       const QSet<quint32>& currentWindowIDs, bool preserveUnobservedTabs) const;
     void finishDiaTabRead(quint64 generation, const DiaTabsSnapshot& snapshot,
                           const QHash<quint32, BrowserProgramScanToken>& tokens, bool preserveUnobservedTabs,
                           std::optional<GenericTabInventoryValues::SettledDiaRead> settled);

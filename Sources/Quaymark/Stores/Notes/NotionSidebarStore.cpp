@@ -177,23 +177,38 @@ void NotionSidebarStore::tickOnce()
         return;
     if (m_lastStartedAt != never && now() - m_lastStartedAt < notesStoreSeconds(interval))
         return;
-    startRead();
+    std::optional<NotionSidebarReadInputs> inputs = m_reader->readInputs(m_pid);
+    if (inputs && m_settledRead && m_settledRead->generation == m_generation && m_settledRead->inputs == *inputs
+        && m_settledRead->expandedPages == m_expandedPages) {
+        // It would publish what is shown: the next read falls due as if this one had started.
+        m_lastStartedAt = now();
+        m_filesChanged = false;
+        ++m_settledReadsSkipped;
+        return;
+    }
+    startRead(std::move(inputs));
 }
 
-void NotionSidebarStore::startRead()
+void NotionSidebarStore::startRead(std::optional<NotionSidebarReadInputs> inputs)
 {
     m_lastStartedAt = now();
     m_filesChanged = false;
+    m_settledRead.reset();
     const qint64 generation = m_generation;
+    std::optional<SettledRead> settled;
+    if (inputs)
+        settled = SettledRead{generation, std::move(*inputs), m_expandedPages};
     auto token = std::make_shared<NotionSidebarCancellation>();
     m_cancellation = token;
     m_scanInFlight = true;
     awaitNotesRead(m_alive, m_reader, m_pid, m_expandedPages, token,
-                   [this, generation, token](NotionSidebarReadResult result) { finishRead(generation, token, std::move(result)); });
+                   [this, generation, token, settled = std::move(settled)](NotionSidebarReadResult result) mutable {
+                       finishRead(generation, token, std::move(result), std::move(settled));
+                   });
 }
 
 void NotionSidebarStore::finishRead(qint64 generation, const std::shared_ptr<NotionSidebarCancellation>& token,
-                                    NotionSidebarReadResult result)
+                                    NotionSidebarReadResult result, std::optional<SettledRead> settled)
 {
     // Only the read in flight owns the slot; an older one ending late leaves it alone.
     if (m_cancellation == token) {
@@ -204,10 +219,16 @@ void NotionSidebarStore::finishRead(qint64 generation, const std::shared_ptr<Not
         armNextTick();
         return;
     }
-    if (m_isBusy())
+    if (m_isBusy()) {
         m_deferredResult = std::make_pair(generation, std::move(result));
-    else
+    } else {
         publish(result);
+        // Only a whole snapshot now shown: a busy cache or a read cut short may answer otherwise.
+        const bool whole = result.kind == NotionSidebarReadResult::Kind::Snapshot && result.snapshot
+                           && !result.snapshot->isIncomplete && m_snapshot == result.snapshot;
+        if (whole && settled && m_cancellation == nullptr)
+            m_settledRead = std::move(settled);
+    }
     armNextTick();
 }
 
@@ -278,6 +299,7 @@ void NotionSidebarStore::filesDidChange()
 
 void NotionSidebarStore::requestRefresh()
 {
+    m_settledRead.reset();
     setOpenResult(std::nullopt);
     if (!m_snapshot)
         setReadResult(std::nullopt);

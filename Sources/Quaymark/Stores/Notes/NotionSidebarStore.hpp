@@ -79,6 +79,8 @@ public:
     void tick();
     // Ticks the scheduler has run (for tests: a quiet store wakes only when a read falls due).
     qint64 scheduledTickCount() const { return m_scheduledTicks; }
+    // Reads that fell due and were not made: the reader's inputs stayed since the last whole read.
+    qint64 settledReadsSkipped() const { return m_settledReadsSkipped; }
 
 Q_SIGNALS:
     void snapshotChanged();
@@ -97,9 +99,15 @@ private:
     double now() const;
     void tickOnce();
     void armNextTick();
-    void startRead();
+    // What a whole read published was made from: while it stays, a read would publish it again.
+    struct SettledRead {
+        qint64 generation = 0;
+        NotionSidebarReadInputs inputs;
+        QSet<QUuid> expandedPages;
+    };
+    void startRead(std::optional<NotionSidebarReadInputs> inputs);
     void finishRead(qint64 generation, const std::shared_ptr<NotionSidebarCancellation>& token,
-                    NotionSidebarReadResult result);
+                    NotionSidebarReadResult result, std::optional<SettledRead> settled);
     void publish(const NotionSidebarReadResult& result);
     void updateWatcher();
     void filesDidChange();
@@ -137,6 +145,8 @@ private:
     FileWatchLimits m_watchLimits{FileWatchLimits().maximumWatchCount, unwatchedInterval};
     std::optional<QStringList> m_watchedRoots;
     bool m_filesChanged = false;
+    std::optional<SettledRead> m_settledRead;
+    qint64 m_settledReadsSkipped = 0;
     QSet<QUuid> m_activeOwners;
     // Lets a late read or watcher call find out the store is gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

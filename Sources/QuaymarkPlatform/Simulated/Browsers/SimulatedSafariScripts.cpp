@@ -168,6 +168,7 @@ ScriptResult simSafariMoveTab(SimulatedDesktop& desktop, const ScriptRequest& re
 void registerSafariScriptOperations(SimulatedScriptRunner& runner)
 {
     runner.registerOperation(ScriptOperation::safariTabURLs, &simSafariTabURLs);
+    runner.markReadOnly(ScriptOperation::safariTabURLs);
     runner.registerOperation(ScriptOperation::safariCloseTab, &simSafariCloseTab);
     runner.registerOperation(ScriptOperation::safariMoveTab, &simSafariMoveTab);
 }

@@ -6,6 +6,8 @@
 #include "Foundation/SerialQueue.hpp"
 #include "Services/Notes/Notion/NotionSidebarService.hpp"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -310,6 +312,50 @@ TEST_F(NotionSidebarServiceTest, TheChangeFilterTakesTheCacheItsLocalStorageAndS
     };
     for (const Case& c : cases)
         EXPECT_EQ(watch->filter(QString::fromUtf8(c.path)), c.passes) << c.path;
+}
+
+TEST_F(NotionSidebarServiceTest, TheReadInputsMoveWithTheFilesAReadOpensAndTheProcessLaunch)
+{
+    folder.write();
+    NotionSidebarService::Options options;
+    options.directory = folder.path();
+    options.session = [process = process](qint32 pid) { return process->launchDate(pid); };
+    NotionSidebarService service(options);
+    const QDir directory(folder.path());
+    const QString leveldb = directory.filePath("Partitions/notion/Local Storage/leveldb");
+    ASSERT_TRUE(QDir().mkpath(leveldb));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    write(QDir(leveldb).filePath("000003.log"), "a");
+    write(directory.filePath("Cache.bin"), "c");
+
+    struct Case {
+        const char* name;
+        std::function<void()> apply;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a file no read opens", [&] { write(directory.filePath("Cache.bin"), "c"); }, false},
+        {"the cache", [&] { write(directory.filePath("notion.db"), "x"); }, true},
+        {"its write-ahead log made", [&] { write(directory.filePath("notion.db-wal"), "w"); }, true},
+        {"the state", [&] { write(directory.filePath("state.json"), " "); }, true},
+        {"a Local Storage file", [&] { write(QDir(leveldb).filePath("000003.log"), "b"); }, true},
+        {"a Local Storage file more", [&] { write(QDir(leveldb).filePath("000005.ldb"), "t"); }, true},
+        {"Notion started again", [&] { process->set(QDateTime(QDate(2026, 2, 1), QTime(8, 0), Qt::UTC)); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<NotionSidebarReadInputs> before = service.readInputs(notionPid);
+        ASSERT_TRUE(before);
+        c.apply();
+        EXPECT_EQ(service.readInputs(notionPid) != before, c.moves);
+    }
+    // A Local Storage lookup of the options' own may read anything.
+    EXPECT_FALSE(makeService()->readInputs(notionPid));
 }
 
 class NotionOpenTest : public NotionSidebarServiceTest {

@@ -3,6 +3,7 @@
 #include "Quaymark/Stores/AppStateTestSupport.hpp"
 
 #include "Services/Browsers/BrowserWindowInventoryService.hpp"
+#include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
 #include "Services/Browsers/BrowserWindowRegistry.hpp"
 #include "Services/Apps/SkyLightSpaceAPI.hpp"
 
@@ -11,10 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+
 
 // A central state on a desktop with one browser read through Accessibility (Microsoft Edge, two
 // windows) and an editor. The browser's windows come from the state's own window scan, as in the
-// program; its access entry is unlocked and Full Disk Access is in force.
+// program; its access entry is unlocked and Full Disk Access is in force. Its tab reads ask a
+// counting icon lookup and session files that hold nothing.
 namespace generictabs {
 
 using namespace appstatetest;
@@ -32,6 +37,52 @@ inline platform::SimulatedTab simulatedTab(const QString& id, const QString& tit
     tab.url = url;
     return tab;
 }
+
+// An icon lookup that finds no icon and counts its lookups; it tells stamps of its files only
+// when asked to (otherwise it cannot tell, and every read is made).
+class CountingIconLookup final : public GenericTabIconLookup {
+public:
+    QHash<QString, QByteArray> iconDataByTitle(const QStringList&, const GenericTabIconContext&,
+                                               const QList<GenericTabHistoryRecord>&, bool) override
+    {
+        ++lookups;
+        return {};
+    }
+    QHash<QString, QByteArray> iconDataByURL(const QStringList&, const GenericTabIconContext&, bool) override
+    {
+        ++lookups;
+        return {};
+    }
+    std::optional<QList<std::optional<FileStamp>>> inputStamps(const GenericTabIconContext&) const override
+    {
+        if (!tellsStamps)
+            return std::nullopt;
+        const std::lock_guard guard(lock);
+        return stamps;
+    }
+    void setStamps(QList<std::optional<FileStamp>> to)
+    {
+        const std::lock_guard guard(lock);
+        stamps = std::move(to);
+    }
+    std::atomic<bool> tellsStamps{false};
+    std::atomic<int> lookups{0};
+
+private:
+    mutable std::mutex lock;
+    QList<std::optional<FileStamp>> stamps;
+};
+
+// Session files that hold no window, counting how often they are asked.
+class CountingSessionTabs final : public BrowserSessionTabLookup {
+public:
+    QList<BrowserSessionWindow> windows(qint32, const std::optional<QString>&) override
+    {
+        ++reads;
+        return {};
+    }
+    std::atomic<int> reads{0};
+};
 
 inline std::shared_ptr<platform::SimulatedDesktop> browserDesktop()
 {
@@ -63,11 +114,13 @@ public:
         h.desktop->activate(browserPid);
 
         const platform::Platform served = h.desktop->platform();
-        h.beforeCreate = [served](AppState::Environment& env) {
+        h.beforeCreate = [served, icons = icons, sessions = sessions](AppState::Environment& env) {
             env.browserWindowInventory = std::make_shared<BrowserWindowInventoryService>(BrowserWindowInventoryService::standard(
                 served.windowServer, served.permissions, env.accessibilityService,
                 std::make_shared<SkyLightSpaceAPI>(served.windowServer)));
             env.browserWindowRegistry = std::make_shared<BrowserWindowRegistry>(nullptr);
+            env.accessibilityTabsService->setIconService(icons);
+            env.accessibilityTabsService->setSessionTabs(sessions);
         };
         state = &h.create(false);
         state->seams().panel = h.panel;
@@ -152,6 +205,8 @@ public:
     }
 
     Harness h;
+    std::shared_ptr<CountingIconLookup> icons = std::make_shared<CountingIconLookup>();
+    std::shared_ptr<CountingSessionTabs> sessions = std::make_shared<CountingSessionTabs>();
     AppState* state = nullptr;
     quint32 workWindow = 0;
     quint32 otherWindow = 0;

@@ -1,10 +1,11 @@
 #include "GenericTabInventoryFixture.hpp"
 
 #include "Foundation/SerialQueue.hpp"
+#include "Simulated/Browsers/SimulatedBrowserBehavior.hpp"
 #include "Stores/AppState/AppStateTasks.hpp"
 
 // The Accessibility tab refresh on a simulated browser: what it reads and publishes, its gates,
-// its interval and forced rerun, and the late results it drops.
+// its interval and forced rerun, the late results it drops and the reads it leaves out.
 
 using namespace generictabs;
 using namespace std::chrono_literals;
@@ -180,4 +181,83 @@ TEST_F(GenericTabRefresh, AWindowScanUnderWayHoldsTheReadBackUntilItEnds)
     QCoreApplication::processEvents();
     EXPECT_TRUE(state->browserWindowInventoryState().isRefreshing());
     h.deliver();
+}
+
+TEST_F(GenericTabRefresh, AReadWhoseInputsStayIsNotMadeAgainUntilOneChanges)
+{
+    platform::SimulatedBrowserTraits addresses;
+    addresses.tabButtonsExposeURL = true; // no tab needs the session files
+    h.desktop->browserBehavior().setTraits(browserPid, addresses);
+    icons->tellsStamps = true;
+    icons->setStamps({FileStamp{1, 7, 4096, 100, FileStamp::Kind::regularFile}, std::nullopt});
+    const auto starts = [&] { return state->accessibilityTabsRefreshGeneration(); };
+    const auto skipped = [&] { return state->genericTabInventoryValues().settledAccessibilityReadsSkipped; };
+    // Each read comes due: unforced ones keep 4 s between starts.
+    const auto readDue = [&](bool force) {
+        h.scheduler.advance(4s);
+        read(force);
+    };
+    readDue(true);
+    ASSERT_EQ(titles(workWindow), (QStringList{"Inbox", "Docs", "Board"}));
+    const auto settledNow = [&](const char* name) {
+        SCOPED_TRACE(name);
+        const quint64 before = starts();
+        const int skippedBefore = skipped();
+        const int lookups = icons->lookups;
+        readDue(true);
+        readDue(false);
+        EXPECT_EQ(starts(), before) << "read again with nothing changed";
+        EXPECT_EQ(skipped(), skippedBefore + 2);
+        EXPECT_EQ(icons->lookups, lookups);
+        EXPECT_FALSE(state->isRefreshingAccessibilityTabs());
+    };
+    settledNow("settled");
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes{
+        {"a tab opened in the browser", [&] { ASSERT_TRUE(h.desktop->addTab(workWindow, simulatedTab("t5", "Wiki", "https://wiki.example/"))); }},
+        {"a tab retitled", [&] { ASSERT_TRUE(h.desktop->updateTab(browserPid, "t4", "Headlines", "https://news.example/")); }},
+        {"an icon database rewritten", [&] { icons->setStamps({FileStamp{1, 7, 8192, 200, FileStamp::Kind::regularFile}, std::nullopt}); }},
+        {"a profile folder made", [&] { icons->setStamps({FileStamp{1, 7, 8192, 200, FileStamp::Kind::regularFile}, FileStamp{1, 9, 0, 300, FileStamp::Kind::folder}}); }},
+        {"a new access check", [&] { unlock(2); }},
+        {"the published tabs changed elsewhere", [&] { state->pruneGenericTabs({workWindow}); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.apply();
+        const quint64 before = starts();
+        readDue(false);
+        EXPECT_EQ(starts(), before + 1) << "the change was not read at the next due read";
+        settledNow(change.name);
+    }
+    EXPECT_EQ(titles(workWindow), (QStringList{"Inbox", "Docs", "Board", "Wiki"}));
+    EXPECT_EQ(titles(otherWindow), QStringList{"Headlines"});
+
+    // What the stamps do not cover is read every time: an icon lookup that cannot tell, tabs
+    // whose addresses are looked for in the session files, a tab closed from the panel.
+    struct Unsettled {
+        const char* name;
+        std::function<void()> apply;
+        std::function<void()> undo;
+    };
+    const std::vector<Unsettled> unsettled{
+        {"a lookup that cannot tell", [&] { icons->tellsStamps = false; }, [&] { icons->tellsStamps = true; }},
+        {"tab buttons without addresses", [&] { h.desktop->browserBehavior().setTraits(browserPid, {}); },
+         [&] { h.desktop->browserBehavior().setTraits(browserPid, addresses); }},
+        {"a tab closed from the panel", [&] { state->notePendingClosedGenericTabs({QStringLiteral("x")}); }, [] {}},
+    };
+    for (const Unsettled& c : unsettled) {
+        SCOPED_TRACE(c.name);
+        c.apply();
+        const quint64 before = starts();
+        const int sessionReads = sessions->reads;
+        readDue(true);
+        readDue(false);
+        EXPECT_EQ(starts(), before + 2);
+        EXPECT_EQ(sessions->reads > sessionReads, std::string(c.name) == "tab buttons without addresses");
+        c.undo();
+    }
 }

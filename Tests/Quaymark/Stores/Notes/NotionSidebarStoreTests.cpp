@@ -193,6 +193,93 @@ TEST_F(NotesStoreFixture, AResultThatComesWhileBusyWaitsForTheFirstTickThatIsNot
     EXPECT_EQ(store->snapshot(), snapshot);
 }
 
+TEST_F(NotesStoreFixture, AReadWhoseInputsStayIsNotMadeUntilOneChanges)
+{
+    const QDateTime launched(QDate(2026, 1, 1), QTime(9, 0), Qt::UTC);
+    reader->inputs = NotionSidebarReadInputs{launched, {FileStamp{1, 10, 4096, 100, FileStamp::Kind::regularFile}, std::nullopt}};
+    showSnapshot(snapshotOf({noteEntry(QStringLiteral("A"))}));
+    QSignalSpy snapshots(store.get(), &NotionSidebarStore::snapshotChanged);
+    QSignalSpy results(store.get(), &NotionSidebarStore::readResultChanged);
+    // Nothing is watched: a read falls due every 3 s.
+    const auto due = [&] { scheduler.advance(NotionSidebarStore::unwatchedInterval); };
+    const auto settledNow = [&](const char* name) {
+        SCOPED_TRACE(name);
+        const int reads = reader->readCount;
+        const qint64 skipped = store->settledReadsSkipped();
+        due();
+        due();
+        EXPECT_EQ(reader->readCount, reads) << "read again with nothing changed";
+        EXPECT_EQ(store->settledReadsSkipped(), skipped + 2);
+        EXPECT_FALSE(store->isReading());
+    };
+    settledNow("settled");
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes{
+        {"the cache written", [&] { reader->inputs->files[0] = FileStamp{1, 10, 8192, 200, FileStamp::Kind::regularFile}; }},
+        {"a side file made", [&] { reader->inputs->files[1] = FileStamp{1, 11, 512, 300, FileStamp::Kind::regularFile}; }},
+        {"a file more in the folder", [&] { reader->inputs->files.append(FileStamp{1, 12, 64, 400, FileStamp::Kind::regularFile}); }},
+        {"Notion started again", [&] { reader->inputs->launched = launched.addSecs(60); }},
+    };
+    QList<NotionSidebarEntry> entries{noteEntry(QStringLiteral("A"))};
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.apply();
+        const int reads = reader->readCount;
+        due();
+        ASSERT_EQ(reader->readCount, reads + 1) << "the change was not read at the next due read";
+        entries.append(noteEntry(QString::fromLatin1(change.name)));
+        ASSERT_TRUE(reader->finishRead(NotionSidebarReadResult::of(snapshotOf(entries))));
+        EXPECT_EQ(store->snapshot(), snapshotOf(entries));
+        settledNow(change.name);
+    }
+    EXPECT_EQ(snapshots.count(), int(changes.size())) << "only the reads of a change published";
+    EXPECT_EQ(results.count(), 0);
+
+    // What a read may answer otherwise with the same files is read again at each due read: an
+    // incomplete or busy answer, one held while the owners were busy, and a reader that cannot tell.
+    struct Unsettled {
+        const char* name;
+        std::function<void()> answer;
+    };
+    const std::vector<Unsettled> unsettled{
+        {"an incomplete snapshot",
+         [&] {
+             NotionSidebarSnapshot cut = snapshotOf(entries);
+             cut.isIncomplete = true;
+             reader->finishRead(NotionSidebarReadResult::of(cut));
+         }},
+        {"a busy cache", [&] { reader->finishRead(NotionSidebarReadResult::of(Kind::Busy)); }},
+        {"a result held while busy",
+         [&] {
+             busy = true;
+             reader->finishRead(NotionSidebarReadResult::of(snapshotOf(entries)));
+             busy = false;
+         }},
+    };
+    for (const Unsettled& c : unsettled) {
+        SCOPED_TRACE(c.name);
+        reader->inputs->files.append(std::nullopt); // a change: the next due read is made
+        due();
+        ASSERT_EQ(reader->pendingReads.size(), 1u);
+        c.answer();
+        const int reads = reader->readCount;
+        due();
+        EXPECT_EQ(reader->readCount, reads + 1);
+        reader->finishRead(NotionSidebarReadResult::of(snapshotOf(entries)));
+    }
+    reader->inputs.reset();
+    const int reads = reader->readCount;
+    for (int i = 0; i < 2; ++i) {
+        due();
+        reader->finishRead(NotionSidebarReadResult::of(snapshotOf(entries)));
+    }
+    EXPECT_EQ(reader->readCount, reads + 2) << "a reader that cannot tell";
+}
+
 TEST_F(NotesStoreFixture, AHeldResultIsDroppedByAChildrenToggleThatNeedsANewRead)
 {
     NotionSidebarEntry parent = noteEntry(QStringLiteral("Parent"), {}, true);

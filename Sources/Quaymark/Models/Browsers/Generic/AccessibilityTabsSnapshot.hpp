@@ -17,6 +17,7 @@ struct AccessibilityTabScanTarget {
     QList<WindowInfo> windows; // the window-server windows to read; only these are reported
     std::optional<GenericTabIconContext> iconContext;
     bool detectsPrivateBrowsing = false;
+    bool operator==(const AccessibilityTabScanTarget&) const = default;
 };
 
 // The result of one scan.
@@ -24,6 +25,7 @@ struct AccessibilityTabsSnapshot {
     bool isAccessibilityTrusted = false;
     QSet<quint32> observedWindowIDs; // windows found and read, those without tabs included
     QHash<quint32, GenericWindowTabsInfo> tabsByWindowID;
+    bool readSessionFiles = false; // a tab took its address from the browser's session files
 };
 
 } // namespace quaymark

@@ -260,6 +260,38 @@ std::optional<AccessibilityElement> AccessibilityTabsService::matchingBrowserWin
     return windows[*it];
 }
 
+std::optional<AccessibilityTabsService::ReadInputs>
+AccessibilityTabsService::readInputs(const QList<AccessibilityTabScanTarget>& targets) const
+{
+    if (!m_deps.accessibility)
+        return std::nullopt;
+    const std::optional<quint64> answers = m_deps.accessibility->answerGeneration();
+    if (!answers)
+        return std::nullopt;
+    ReadInputs inputs;
+    inputs.answerGeneration = *answers;
+    bool safari = false;
+    for (const AccessibilityTabScanTarget& target : targets) {
+        if (!target.iconContext)
+            continue;
+        safari = safari || target.iconContext->bundleIdentifier == QLatin1String(safariBundleIdentifier);
+        if (!m_deps.iconService)
+            continue;
+        auto stamps = m_deps.iconService->inputStamps(*target.iconContext);
+        if (!stamps)
+            return std::nullopt;
+        inputs.iconFiles.append(std::move(*stamps));
+    }
+    if (safari && m_deps.safariTabURLService) {
+        const std::optional<quint64> addresses = m_deps.safariTabURLService->answerGeneration();
+        if (!addresses)
+            return std::nullopt;
+        // Both only grow: their sum moves whenever either does.
+        inputs.answerGeneration += *addresses;
+    }
+    return inputs;
+}
+
 AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<AccessibilityTabScanTarget>& targets,
                                                              const FullDiskAccessSnapshot& fullDiskAccessSnapshot) const
 {
@@ -377,6 +409,7 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
             if (m_deps.sessionTabs && context && !isPrivate && lacksURL) {
                 if (!sessionWindows)
                     sessionWindows = m_deps.sessionTabs->windows(target.ownerPID, context->bundleIdentifier);
+                result.readSessionFiles = true;
                 const auto selected = std::find_if(raw.cbegin(), raw.cend(), [](const GenericTabInfo& t) { return t.isSelected; });
                 stored = BrowserSessionTabJoin::pair(raw, *sessionWindows,
                                                      selected == raw.cend() ? std::nullopt

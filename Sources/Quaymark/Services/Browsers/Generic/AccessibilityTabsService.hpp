@@ -55,6 +55,9 @@ class SafariTabURLReader {
 public:
     virtual ~SafariTabURLReader() = default;
     virtual QHash<SafariTabURLKey, QString> urls(qint32 ownerPID, const QList<quint32>& windowIDs) = 0;
+    // A value that stays while the addresses asked again would be the same; none where the reader
+    // cannot tell. Any thread.
+    virtual std::optional<quint64> answerGeneration() const { return std::nullopt; }
 };
 
 // What Safari's scripted move did: moved and checked; declined or failed before touching the tab;
@@ -150,6 +153,17 @@ public:
 
     AccessibilityTabsSnapshot snapshot(const QList<AccessibilityTabScanTarget>& targets,
                                        const FullDiskAccessSnapshot& fullDiskAccessSnapshot) const;
+    // What a snapshot of the targets reads besides the targets themselves, where the service can
+    // tell: Accessibility's answer generation with, for Safari, the address reader's, and the
+    // icon lookup's input stamps per target. While it stays, a snapshot of the same targets under
+    // the same Full Disk Access reads the same tabs, except for what it took from the session
+    // files (see AccessibilityTabsSnapshot::readSessionFiles).
+    struct ReadInputs {
+        quint64 answerGeneration = 0;
+        QList<QList<std::optional<FileStamp>>> iconFiles; // per target with an icon context
+        bool operator==(const ReadInputs&) const = default;
+    };
+    std::optional<ReadInputs> readInputs(const QList<AccessibilityTabScanTarget>& targets) const;
 
     // --- readers shared with the tab actions ------------------------------------------------------
     using Element = platform::AccessibilityElement;

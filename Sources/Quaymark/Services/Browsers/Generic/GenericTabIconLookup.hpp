@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/FileStamp.hpp"
 #include "Models/Browsers/Generic/GenericTabInfo.hpp"
 
 #include <QByteArray>
@@ -7,6 +8,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace quaymark {
 
@@ -19,6 +22,14 @@ public:
                                                        bool requiresUnambiguousTitle) = 0;
     virtual QHash<QString, QByteArray> iconDataByURL(const QStringList& urls, const GenericTabIconContext& context,
                                                      bool forceRefresh) = 0;
+    // The stamps of every folder and file a lookup for the context may read: while they stay
+    // equal, a lookup answers as before (answers fetched from the web aside). None where the
+    // lookup cannot tell; any thread.
+    virtual std::optional<QList<std::optional<FileStamp>>> inputStamps(const GenericTabIconContext& context) const
+    {
+        Q_UNUSED(context);
+        return std::nullopt;
+    }
 };
 
 } // namespace quaymark

@@ -43,6 +43,31 @@ QStringList subfolders(const QString& folder)
     return found;
 }
 
+// The normalized data-folder names of the browser.
+QSet<QString> rootNames(const GenericTabIconContext& context)
+{
+    QSet<QString> names;
+    for (const QString& name : context.applicationSupportNames) {
+        QString normalized = GenericTabIconService::normalizedDirectoryName(name);
+        if (!normalized.isEmpty())
+            names.insert(std::move(normalized));
+    }
+    return names;
+}
+
+// A folder of a search folder that holds the browser's profiles.
+bool isRoot(const QString& folderName, const QSet<QString>& names, GenericTabIconService::BrowserFamily browser)
+{
+    const QString normalized = GenericTabIconService::normalizedDirectoryName(folderName);
+    if (browser == GenericTabIconService::BrowserFamily::Firefox && normalized == QLatin1String("firefox"))
+        return true;
+    for (const QString& name : names) {
+        if (normalized == name || (name.size() >= 4 && normalized.contains(name)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace generic_tab_icon_detail
 
 GenericTabIconService::GenericTabIconService(Options options) : m_options(std::move(options))
@@ -192,26 +217,11 @@ QStringList GenericTabIconService::profileURLs(const GenericTabIconContext& cont
     const BrowserFamily browser = family(context);
     if (browser == BrowserFamily::Safari)
         return {};
-    QSet<QString> names;
-    for (const QString& name : context.applicationSupportNames) {
-        QString normalized = normalizedDirectoryName(name);
-        if (!normalized.isEmpty())
-            names.insert(std::move(normalized));
-    }
-    const auto isRoot = [&](const QString& folderName) {
-        const QString normalized = normalizedDirectoryName(folderName);
-        if (browser == BrowserFamily::Firefox && normalized == QLatin1String("firefox"))
-            return true;
-        for (const QString& name : std::as_const(names)) {
-            if (normalized == name || (name.size() >= 4 && normalized.contains(name)))
-                return true;
-        }
-        return false;
-    };
+    const QSet<QString> names = generic_tab_icon_detail::rootNames(context);
     QStringList profiles;
     for (const QString& searchFolder : m_options.searchFolders) {
         for (const QString& root : generic_tab_icon_detail::subfolders(searchFolder)) {
-            if (!isRoot(QFileInfo(root).fileName()))
+            if (!generic_tab_icon_detail::isRoot(QFileInfo(root).fileName(), names, browser))
                 continue;
             if (browser == BrowserFamily::Firefox)
                 collectFirefoxProfiles(root, 0, firefoxProfileDepth, profiles);
@@ -220,6 +230,55 @@ QStringList GenericTabIconService::profileURLs(const GenericTabIconContext& cont
         }
     }
     return profiles;
+}
+
+std::optional<QList<std::optional<FileStamp>>> GenericTabIconService::inputStamps(const GenericTabIconContext& context) const
+{
+    const BrowserFamily browser = family(context);
+    QList<std::optional<FileStamp>> stamps;
+    if (browser == BrowserFamily::Safari) {
+        if (m_options.remoteLookup && !context.isPrivate && networkAccessAllowed())
+            return std::nullopt;
+        return stamps;
+    }
+    // The roots profileURLs walks: a folder's stamp moves when an entry is added, removed or renamed.
+    const QSet<QString> names = generic_tab_icon_detail::rootNames(context);
+    for (const QString& searchFolder : m_options.searchFolders) {
+        stamps.append(FileStamp::of(searchFolder));
+        for (const QString& root : generic_tab_icon_detail::subfolders(searchFolder)) {
+            if (!generic_tab_icon_detail::isRoot(QFileInfo(root).fileName(), names, browser))
+                continue;
+            const int maximumDepth = browser == BrowserFamily::Firefox ? firefoxProfileDepth : chromiumProfileDepth;
+            if (!stampProfileFolder(root, browser, 0, maximumDepth, stamps))
+                return std::nullopt;
+        }
+    }
+    return stamps;
+}
+
+bool GenericTabIconService::stampProfileFolder(const QString& folder, BrowserFamily browser, int depth, int maximumDepth,
+                                               QList<std::optional<FileStamp>>& into) const
+{
+    into.append(FileStamp::of(folder));
+    const QDir dir(folder);
+    // The databases with their side files; extension manifests lie deeper than is stamped here.
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString name = entry.fileName().toLower();
+        if (browser == BrowserFamily::Chromium && name == QLatin1String("extensions"))
+            return false;
+        const bool read = browser == BrowserFamily::Firefox
+            ? name.startsWith(QLatin1String("favicons.sqlite")) || name.startsWith(QLatin1String("places.sqlite"))
+            : name.startsWith(QLatin1String("favicons")) || name.startsWith(QLatin1String("history"));
+        if (read)
+            into.append(FileStamp::of(entry.filePath()));
+    }
+    if (depth >= maximumDepth)
+        return true;
+    for (const QString& child : generic_tab_icon_detail::subfolders(folder)) {
+        if (!stampProfileFolder(child, browser, depth + 1, maximumDepth, into))
+            return false;
+    }
+    return true;
 }
 
 void GenericTabIconService::collectChromiumProfiles(const QString& folder, int depth, int maximumDepth, QStringList& into) const

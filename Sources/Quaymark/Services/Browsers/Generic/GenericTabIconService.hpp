@@ -93,6 +93,10 @@ public:
     QHash<QString, QByteArray> iconDataByTitle(const QStringList& titles, const GenericTabIconContext& context,
                                                const QList<GenericTabHistoryRecord>& additionalRecords,
                                                bool requiresUnambiguousTitle) override;
+    // Every folder the profile search walks and the databases of the profiles it finds; none for
+    // a Chromium profile with extensions (their manifests are not stamped). Safari's lookups read
+    // no file: none while they may ask the web, else no stamp at all.
+    std::optional<QList<std::optional<FileStamp>>> inputStamps(const GenericTabIconContext& context) const override;
     // What the cache holds for recent-activity titles (the unambiguous kind), without the context's
     // fallback image. Reads nothing else: cheap enough for the main thread.
     QHash<QString, QByteArray> cachedRecentIcons(const QStringList& titles, const GenericTabIconContext& context);
@@ -160,6 +164,11 @@ private:
 
     void collectChromiumProfiles(const QString& folder, int depth, int maximumDepth, QStringList& into) const;
     void collectFirefoxProfiles(const QString& folder, int depth, int maximumDepth, QStringList& into) const;
+    // Adds the stamps of a folder the profile search visits, of its files the readers may open and
+    // of the folders below it that the search visits too; false where a read could open a file
+    // not stamped (a Chromium profile's extensions).
+    bool stampProfileFolder(const QString& folder, BrowserFamily browser, int depth, int maximumDepth,
+                            QList<std::optional<FileStamp>>& into) const;
     QHash<QString, QByteArray> faviconDataByURL(const QStringList& urls, const QStringList& profileURLs,
                                                 const GenericTabIconContext& context) const;
 

@@ -33,11 +33,17 @@ std::optional<qint64> safariDecimal(const QString& text)
 } // namespace
 
 SafariTabURLService::SafariTabURLService(std::shared_ptr<platform::ScriptRunner> runner, Duration timeout)
-    : m_runner([runner = std::move(runner)](const platform::ScriptRequest& request) -> std::optional<QString> {
+    : m_runner([runner](const platform::ScriptRequest& request) -> std::optional<QString> {
         return runner ? runAppleScript(*runner, request) : std::nullopt;
     })
+    , m_platformRunner(std::move(runner))
     , m_timeout(timeout)
 {
+}
+
+std::optional<quint64> SafariTabURLService::answerGeneration() const
+{
+    return m_platformRunner ? m_platformRunner->answerGeneration(platform::ScriptOperation::safariTabURLs) : std::nullopt;
 }
 
 SafariTabURLService::SafariTabURLService(ScriptRunnerFunction runner, Duration timeout)

@@ -38,6 +38,8 @@ public:
 
     // No window ids: empty, and no script runs.
     QHash<SafariTabURLKey, QString> urls(qint32 ownerPID, const QList<quint32>& windowIDs) override;
+    // The platform runner's answer generation of the script; none for a runner function.
+    std::optional<quint64> answerGeneration() const override;
 
     // The script for these windows (distinct, ascending).
     static platform::ScriptRequest script(const QList<quint32>& windowIDs, Duration timeout = defaultTimeout);
@@ -50,6 +52,7 @@ public:
 
 private:
     ScriptRunnerFunction m_runner;
+    std::shared_ptr<platform::ScriptRunner> m_platformRunner; // none: a runner function was given
     Duration m_timeout;
 };
 

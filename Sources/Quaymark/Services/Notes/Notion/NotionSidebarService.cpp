@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QMetaObject>
 #include <QThread>
@@ -174,6 +175,7 @@ private:
 struct NotionSidebarService::State {
     Options options;
     NotionRecents recents;
+    bool readsLocalStorageFolder = true; // false: the options' own lookup answers the recents
 
     QString databasePath() const { return QDir(options.directory).filePath(QStringLiteral("notion.db")); }
     std::optional<QDateTime> launchDate(qint32 pid) const
@@ -346,7 +348,8 @@ NotionSidebarService::Options withLocalStorage(NotionSidebarService::Options opt
 } // namespace
 
 NotionSidebarService::NotionSidebarService(Options options)
-    : m_state(std::make_shared<State>(State{withLocalStorage(options), NotionRecents(withLocalStorage(options).localStorage)}))
+    : m_state(std::make_shared<State>(
+          State{withLocalStorage(options), NotionRecents(withLocalStorage(options).localStorage), !options.localStorage}))
     , m_queue(std::make_unique<SerialQueue>(QStringLiteral("Quaymark.NotionSidebar")))
 {
 }
@@ -447,6 +450,24 @@ bool NotionSidebarService::isWatchedChange(const QString& path)
 std::optional<NotionSidebarChangeWatch> NotionSidebarService::changeWatch(const NotionSidebarSource&) const
 {
     return NotionSidebarChangeWatch{{m_state->options.directory}, &NotionSidebarService::isWatchedChange};
+}
+
+std::optional<NotionSidebarReadInputs> NotionSidebarService::readInputs(qint32 pid) const
+{
+    const State& state = *m_state;
+    if (!state.readsLocalStorageFolder)
+        return std::nullopt;
+    NotionSidebarReadInputs inputs;
+    inputs.launched = state.launchDate(pid);
+    const QDir directory(state.options.directory);
+    for (const char* name : {"notion.db", "notion.db-wal", "notion.db-shm", "notion.db-journal", "state.json"})
+        inputs.files.append(FileStamp::of(directory.filePath(QLatin1String(name))));
+    // The folder's stamp moves when a file comes or goes; each file's when it is written.
+    const QString recents = NotionRecents::folder(state.options.directory);
+    inputs.files.append(FileStamp::of(recents));
+    for (const QFileInfo& entry : QDir(recents).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        inputs.files.append(FileStamp::of(entry.filePath()));
+    return inputs;
 }
 
 } // namespace quaymark

@@ -52,6 +52,10 @@ public:
     QCoro::Task<NotionSidebarOpenResult> open(NotionSidebarEntry entry, std::function<void()> prepare) override;
     bool loadsFullTree() const override { return false; }
     std::optional<NotionSidebarChangeWatch> changeWatch(const NotionSidebarSource& source) const override;
+    // The launch date of the process with the stamps of "notion.db" and its side files,
+    // "state.json", and the Local Storage folder and its files; none when the options give a
+    // Local Storage lookup of their own.
+    std::optional<NotionSidebarReadInputs> readInputs(qint32 pid) const override;
 
     // A few lines of the page's first text blocks; none when the entry is stale or has no text.
     QCoro::Task<std::optional<QString>> excerpt(NotionSidebarEntry entry);

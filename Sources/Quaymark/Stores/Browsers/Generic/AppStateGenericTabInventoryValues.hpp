@@ -4,6 +4,7 @@
 #include "Models/Browsers/BrowserProgramAccessSnapshot.hpp"
 #include "Models/Browsers/Dia/DiaTabsSnapshot.hpp"
 #include "Models/Browsers/Generic/AccessibilityTabsSnapshot.hpp"
+#include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
 
 #include <QHash>
 #include <QList>
@@ -45,6 +46,20 @@ struct AppStateGenericTabInventoryValues {
     };
     std::optional<SettledDiaRead> settledDiaRead;
     int settledDiaReadsSkipped = 0; // Dia reads not made because the last one still holds
+    // The same for an Accessibility read (made only while Full Disk Access is in force): what it
+    // was made for, with the service's read inputs, and what it left behind.
+    struct SettledAccessibilityRead {
+        AccessibilityTabsService::ReadInputs inputs;
+        QList<AccessibilityTabScanTarget> targets;
+        QHash<quint32, BrowserProgramScanToken> tokens;
+        bool preserveUnobservedTabs = false;
+        QSet<quint32> currentWindowIDs;
+        QHash<quint32, GenericWindowTabsInfo> tabs;
+    };
+    std::optional<SettledAccessibilityRead> settledAccessibilityRead;
+    int settledAccessibilityReadsSkipped = 0;
+    // Monotonic time of the last read not made: the unforced interval counts from it as from a start.
+    std::optional<Duration> lastSettledAccessibilityReadSkippedAt;
 };
 
 // The windows a generic tab read visits, per kind, with the access token of each window.

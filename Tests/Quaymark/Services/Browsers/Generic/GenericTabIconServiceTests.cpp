@@ -139,6 +139,73 @@ TEST_F(IconServiceTest, ProfilesAreFoundDownToTheFamilysDepth)
     EXPECT_TRUE(relativeProfiles(safari).isEmpty());
 }
 
+TEST_F(IconServiceTest, InputStampsMoveWithTheFilesALookupReadsAndOnlyWithThose)
+{
+    // Plain files stand for the databases: the stamps look at names, sizes and times only.
+    writeFixtureFile(inRoot("Example/Default/Favicons"), "f");
+    writeFixtureFile(inRoot("Example/Default/History"), "h");
+    writeFixtureFile(inRoot("Example/Default/Preferences"), "p");
+    writeFixtureFile(inRoot("Other/Default/Favicons"), "o");
+    const GenericTabIconContext context = chromiumContext({"Example"});
+    const GenericTabIconService icons = service();
+    const auto first = icons.inputStamps(context);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(icons.inputStamps(context), first) << "nothing changed";
+
+    struct Case {
+        const char* name;
+        std::function<void()> apply;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"a file no reader opens rewritten", [&] { writeFixtureFile(inRoot("Example/Default/Preferences"), "pp"); }, false},
+        {"another browser's profile rewritten", [&] { writeFixtureFile(inRoot("Other/Default/Favicons"), "oo"); }, false},
+        {"the favicon database rewritten", [&] { writeFixtureFile(inRoot("Example/Default/Favicons"), "ff"); }, true},
+        {"the history database rewritten", [&] { writeFixtureFile(inRoot("Example/Default/History"), "hh"); }, true},
+        {"a side file of the history written", [&] { writeFixtureFile(inRoot("Example/Default/History-journal"), "j"); }, true},
+        {"a profile added", [&] { markProfile("Example/Profile 2"); }, true},
+        {"a profile removed", [&] { ASSERT_TRUE(QDir(inRoot("Example/Profile 2")).removeRecursively()); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = icons.inputStamps(context);
+        c.apply();
+        const auto after = icons.inputStamps(context);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after != before, c.moves);
+    }
+
+    // Extension manifests are not stamped: such a profile cannot tell.
+    writeFixtureFile(inRoot("Example/Default/Extensions/ext/1.0/manifest.json"), "{}");
+    EXPECT_FALSE(icons.inputStamps(context));
+
+    GenericTabIconContext firefox = chromiumContext({"Unrelated"});
+    firefox.bundleIdentifier = QStringLiteral("org.mozilla.firefox");
+    writeFixtureFile(inRoot("firefox/x.default/places.sqlite"), "p");
+    const auto fox = icons.inputStamps(firefox);
+    ASSERT_TRUE(fox);
+    writeFixtureFile(inRoot("firefox/x.default/favicons.sqlite-wal"), "w");
+    EXPECT_NE(icons.inputStamps(firefox), fox);
+}
+
+TEST_F(IconServiceTest, SafariLookupsTellNoStampOnlyWhileTheyMayAskTheWeb)
+{
+    bool allowed = false;
+    GenericTabIconService::Options o = options();
+    o.networkAccessAllowed = [&] { return allowed; };
+    o.remoteLookup = [](const QStringList&, bool) { return QHash<QString, QByteArray>(); };
+    const GenericTabIconService icons(o);
+    GenericTabIconContext safari = chromiumContext({"Safari"});
+    safari.bundleIdentifier = QStringLiteral("com.apple.Safari");
+    markProfile("Safari");
+    EXPECT_EQ(icons.inputStamps(safari), QList<std::optional<FileStamp>>()) << "no file is read";
+    allowed = true;
+    EXPECT_FALSE(icons.inputStamps(safari));
+    GenericTabIconContext privateSafari = safari;
+    privateSafari.isPrivate = true;
+    EXPECT_EQ(icons.inputStamps(privateSafari), QList<std::optional<FileStamp>>()) << "private pages never go to the web";
+}
+
 TEST_F(IconServiceTest, EarlierProfilesWinAndLaterOnesFillTheGaps)
 {
     writeChromiumFavicons(inRoot("Example/A/Favicons"),

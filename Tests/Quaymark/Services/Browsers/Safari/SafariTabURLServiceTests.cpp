@@ -117,6 +117,26 @@ TEST(SafariTabURLService, TheSimulatedSafariAnswersForItsWindowsWithLineBreaksAs
     EXPECT_TRUE(service.urls(safari, {4101}).isEmpty());
 }
 
+TEST(SafariTabURLService, TheAnswerGenerationStaysUntilTheSimulatedDesktopChanges)
+{
+    auto loaded = platform::SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json"));
+    ASSERT_TRUE(loaded.has_value());
+    auto desktop = *loaded;
+    constexpr qint32 safari = 845;
+    SafariTabURLService service(desktop->platform().scriptRunner);
+    (void)service.urls(safari, {4101}); // the first run is granted Automation of Safari: a change
+    const std::optional<quint64> first = service.answerGeneration();
+    ASSERT_TRUE(first) << "the simulated script reads only";
+    (void)service.urls(safari, {4101});
+    EXPECT_EQ(service.answerGeneration(), first) << "asking again changes nothing";
+    ASSERT_TRUE(desktop->updateTab(safari, "2", "WebKit Blog", "https://webkit.example.org/moved"));
+    EXPECT_NE(service.answerGeneration(), first);
+
+    // A runner function cannot tell.
+    SafariTabURLService function([](const platform::ScriptRequest&) { return std::optional<QString>(); });
+    EXPECT_FALSE(function.answerGeneration());
+}
+
 TEST(SafariTabURLService, AnInterpreterPastItsTimeOutIsKilledAndReaped)
 {
     // A stand-in interpreter that notes its process id and ignores the polite request to end.

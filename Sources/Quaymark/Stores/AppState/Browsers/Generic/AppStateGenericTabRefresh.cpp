@@ -296,8 +296,11 @@ void AppState::refreshAccessibilityTabs(const QList<RunningAppInfo>& apps, bool 
             gate.requestRerun();
         return;
     }
-    if (!force && gate.lastStart()
-        && m_env.scheduler->clock().monotonic() - *gate.lastStart() < accessibilityTabsRefreshInterval)
+    const Duration now = m_env.scheduler->clock().monotonic();
+    const auto& skippedAt = m_genericTabs.lastSettledAccessibilityReadSkippedAt;
+    if (!force
+        && ((gate.lastStart() && now - *gate.lastStart() < accessibilityTabsRefreshInterval)
+            || (skippedAt && now - *skippedAt < accessibilityTabsRefreshInterval)))
         return;
 
     GenericTabScanTargets scan = accessibilityTabScanTargets(apps, true, false);
@@ -319,19 +322,52 @@ void AppState::refreshAccessibilityTabs(const QList<RunningAppInfo>& apps, bool 
     }
     if (!preserveUnobservedTabs)
         pruneGenericTabs(currentWindowIDs);
+    // The same inputs and the same windows would leave every map as it is: no read.
+    std::optional<AccessibilityTabsService::ReadInputs> inputs = service->readInputs(scan.targets);
+    if (isAccessibilityTabReadSettled(scan, inputs, currentWindowIDs, preserveUnobservedTabs)) {
+        ++m_genericTabs.settledAccessibilityReadsSkipped;
+        m_genericTabs.lastSettledAccessibilityReadSkippedAt = now;
+        return;
+    }
 
     if (gate.request(true) != CoalescedRefresh::Decision::Start)
         return;
     const quint64 generation = gate.generation();
+    std::optional<GenericTabInventoryValues::SettledAccessibilityRead> settled;
+    if (inputs) {
+        settled = GenericTabInventoryValues::SettledAccessibilityRead{};
+        settled->inputs = std::move(*inputs);
+        settled->targets = scan.targets;
+        settled->tokens = scan.scanTokensByWindowID;
+        settled->preserveUnobservedTabs = preserveUnobservedTabs;
+    }
     CoalescedRefresh::runDetached(
         this,
         [reader = *service, targets = std::move(scan.targets), fullDiskAccess = m_background.fullDiskAccessSnapshot] {
             return reader.snapshot(targets, fullDiskAccess);
         },
-        [this, generation, tokens = std::move(scan.scanTokensByWindowID), preserveUnobservedTabs](AccessibilityTabsSnapshot snapshot) {
-            finishAccessibilityTabRead(generation, std::move(snapshot), tokens, preserveUnobservedTabs);
+        [this, generation, tokens = std::move(scan.scanTokensByWindowID), preserveUnobservedTabs,
+         settled = std::move(settled)](AccessibilityTabsSnapshot snapshot) mutable {
+            finishAccessibilityTabRead(generation, std::move(snapshot), tokens, preserveUnobservedTabs, std::move(settled));
         },
         /*priority*/ -1);
+}
+
+bool AppState::isAccessibilityTabReadSettled(const GenericTabScanTargets& scan,
+                                             const std::optional<AccessibilityTabsService::ReadInputs>& inputs,
+                                             const QSet<quint32>& currentWindowIDs, bool preserveUnobservedTabs) const
+{
+    const auto& settled = m_genericTabs.settledAccessibilityRead;
+    if (!settled || !inputs || *inputs != settled->inputs)
+        return false;
+    // A read that kept unobserved tabs says nothing of one that drops them.
+    if (settled->preserveUnobservedTabs && !preserveUnobservedTabs)
+        return false;
+    // Other windows, access, tabs or a pending edit of the map: read again.
+    return settled->targets == scan.targets && settled->tokens == scan.scanTokensByWindowID
+           && (settled->tabs.isSharedWith(m_tabs.genericTabsByWindowID) || settled->tabs == m_tabs.genericTabsByWindowID)
+           && m_genericTabs.pendingClosedGenericTabIDs.isEmpty() && !m_tabActions.pendingGenericTabMovePresentation
+           && settled->currentWindowIDs == currentWindowIDs;
 }
 
 AccessibilityTabsSnapshot AppState::restrictedToCurrentScanTokens(AccessibilityTabsSnapshot snapshot,
@@ -347,15 +383,32 @@ AccessibilityTabsSnapshot AppState::restrictedToCurrentScanTokens(AccessibilityT
 }
 
 void AppState::finishAccessibilityTabRead(quint64 generation, AccessibilityTabsSnapshot snapshot,
-                                          const QHash<quint32, BrowserProgramScanToken>& tokens, bool preserveUnobservedTabs)
+                                          const QHash<quint32, BrowserProgramScanToken>& tokens, bool preserveUnobservedTabs,
+                                          std::optional<GenericTabInventoryValues::SettledAccessibilityRead> settled)
 {
     CoalescedRefresh& gate = m_tasks->accessibilityTabs;
     // A newer read, or a tab action, owns the flags now.
     if (!gate.isCurrent(generation))
         return;
     const bool again = gate.finish(generation);
-    updateGenericTabs(restrictedToCurrentScanTokens(std::move(snapshot), tokens),
-                      currentGenericTabWindowIDs(m_apps.runningApps), preserveUnobservedTabs, std::nullopt);
+    m_genericTabs.settledAccessibilityRead.reset();
+    // Only a whole read: every window asked for read with tabs under current access (a window
+    // without any counts a miss at each read), nothing taken from session files, and nothing
+    // pending that a read would change.
+    bool whole = settled && !again && snapshot.isAccessibilityTrusted && !snapshot.readSessionFiles;
+    for (auto it = tokens.cbegin(); whole && it != tokens.cend(); ++it) {
+        const auto read = snapshot.tabsByWindowID.constFind(it.key());
+        whole = isBrowserProgramScanTokenCurrent(it.value()) && snapshot.observedWindowIDs.contains(it.key())
+                && read != snapshot.tabsByWindowID.cend() && (read->singleTab || !read->tabs.isEmpty());
+    }
+    const QSet<quint32> currentWindowIDs = currentGenericTabWindowIDs(m_apps.runningApps);
+    updateGenericTabs(restrictedToCurrentScanTokens(std::move(snapshot), tokens), currentWindowIDs, preserveUnobservedTabs,
+                      std::nullopt);
+    if (whole && m_genericTabs.pendingClosedGenericTabIDs.isEmpty() && !m_tabActions.pendingGenericTabMovePresentation) {
+        settled->currentWindowIDs = currentWindowIDs;
+        settled->tabs = m_tabs.genericTabsByWindowID;
+        m_genericTabs.settledAccessibilityRead = std::move(settled);
+    }
     // A window scan held back while this read ran.
     accessibilityTabScanDidEnd();
     if (again)
