@@ -1,5 +1,6 @@
 #include "Services/Browsers/Generic/GenericTabIconService.hpp"
 
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -129,6 +130,15 @@ std::optional<QByteArray> GenericTabIconService::cachedData(const QString& key, 
     return std::nullopt;
 }
 
+bool GenericTabIconService::hasFallbackDue(Duration now) const
+{
+    const std::lock_guard guard(m_lock);
+    return std::any_of(m_cachedIcons.cbegin(), m_cachedIcons.cend(), [now](const CachedIcon& icon) {
+        const auto* fallback = std::get_if<FallbackIcon>(&icon);
+        return fallback && now >= fallback->retryAfter;
+    });
+}
+
 void GenericTabIconService::store(CachedIcon icon, const QString& key)
 {
     const std::lock_guard guard(m_lock);
@@ -234,6 +244,9 @@ QStringList GenericTabIconService::profileURLs(const GenericTabIconContext& cont
 
 std::optional<QList<std::optional<FileStamp>>> GenericTabIconService::inputStamps(const GenericTabIconContext& context) const
 {
+    // An icon fallen back for is asked for again once its time is up, whatever the files say.
+    if (hasFallbackDue(now()))
+        return std::nullopt;
     const BrowserFamily browser = family(context);
     QList<std::optional<FileStamp>> stamps;
     if (browser == BrowserFamily::Safari) {

@@ -158,6 +158,8 @@ private:
     using CachedIcon = std::variant<ResolvedIcon, FallbackIcon>;
 
     std::optional<QByteArray> cachedData(const QString& key, Duration now);
+    // Whether a lookup now would ask again for an icon it fell back for.
+    bool hasFallbackDue(Duration now) const;
     void store(CachedIcon icon, const QString& key);
     Duration now() const;
     bool networkAccessAllowed() const;
@@ -192,7 +194,7 @@ private:
     mutable std::mutex m_keptLock; // guards m_keptAnswers
     mutable QHash<QString, KeptAnswers> m_keptAnswers;
     mutable std::atomic<int> m_copies{0};
-    std::mutex m_lock; // guards m_cachedIcons
+    mutable std::mutex m_lock; // guards m_cachedIcons
     QHash<QString, CachedIcon> m_cachedIcons;
 };
 

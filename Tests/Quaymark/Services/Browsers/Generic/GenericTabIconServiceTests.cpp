@@ -60,10 +60,16 @@ TEST_F(IconServiceTest, FallbackIsTrustedForItsIntervalOnly)
     auto icons = service();
     EXPECT_EQ(icons.iconDataByURL({"https://a.example/"}, chromiumContext(), false).value("https://a.example/"), "fallback");
     writeIcon(favicons(), "https://a.example/", "found-later");
+    const auto stamps = icons.inputStamps(chromiumContext());
+    ASSERT_TRUE(stamps);
     clock.advance(seconds(11.9));
+    EXPECT_EQ(icons.inputStamps(chromiumContext()), stamps) << "the same files, the fallback still trusted";
     EXPECT_EQ(icons.iconDataByURL({"https://a.example/"}, chromiumContext(), false).value("https://a.example/"), "fallback");
     clock.advance(seconds(0.1));
+    // The same files would now answer otherwise: the stamps cannot tell.
+    EXPECT_FALSE(icons.inputStamps(chromiumContext()));
     EXPECT_EQ(icons.iconDataByURL({"https://a.example/"}, chromiumContext(), false).value("https://a.example/"), "found-later");
+    EXPECT_EQ(icons.inputStamps(chromiumContext()), stamps) << "no fallback left";
 }
 
 TEST_F(IconServiceTest, ForcedLookupWithoutIconGetsAFreshFallbackTime)
