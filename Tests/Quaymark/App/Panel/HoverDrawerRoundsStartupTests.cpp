@@ -18,6 +18,7 @@
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 
 #include <QApplication>
+#include <QMap>
 #include <QMouseEvent>
 #include <QThread>
 #include <QThreadPool>
@@ -85,7 +86,29 @@ struct DrawerRoundsFigures {
     qsizetype widgets = 0;
     qint64 pictureBytes = 0;
     int pictures = 0;
+    // Widgets by class, so a difference names what stayed.
+    QMap<QString, int> widgetClasses;
 };
+
+QMap<QString, int> drawerRoundsWidgetClasses()
+{
+    QMap<QString, int> classes;
+    for (const QWidget* widget : QApplication::allWidgets())
+        ++classes[QString::fromLatin1(widget->metaObject()->className())];
+    return classes;
+}
+
+// "Class: before -> after" for each class whose count changed.
+std::string drawerRoundsWidgetDifference(const QMap<QString, int>& before, const QMap<QString, int>& after)
+{
+    QStringList lines;
+    QMap<QString, int> all = before;
+    all.insert(after);
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        if (before.value(it.key()) != after.value(it.key()))
+            lines << QStringLiteral("%1: %2 -> %3").arg(it.key()).arg(before.value(it.key())).arg(after.value(it.key()));
+    return lines.join(u'\n').toStdString();
+}
 
 class HoverDrawerRoundsStartup : public DemoDesktopStartup {
 protected:
@@ -181,7 +204,7 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         const WindowPreviewThumbnailCacheStore& cache = delegate->windowPreviews()->thumbnails().cacheStore();
-        return {counter.live(), QApplication::allWidgets().size(), cache.totalCost(), cache.count()};
+        return {counter.live(), QApplication::allWidgets().size(), cache.totalCost(), cache.count(), drawerRoundsWidgetClasses()};
     }
 
     HorizontalTileStrip* strip = nullptr;
@@ -211,7 +234,7 @@ TEST_F(HoverDrawerRoundsStartup, TwoHundredRoundsOfEveryDrawerLeaveTheLiveObject
     const DrawerRoundsFigures last = figures(counter);
     const int poolSlack = drawerRoundsObjectsPerPoolThread * (QThreadPool::globalInstance()->maxThreadCount() + SerialQueue::sharedPoolThreads());
     EXPECT_LE(last.objects, first.objects + poolSlack) << "QObjects made by the rounds and still alive";
-    EXPECT_EQ(last.widgets, first.widgets);
+    EXPECT_EQ(last.widgets, first.widgets) << drawerRoundsWidgetDifference(first.widgetClasses, last.widgetClasses);
     EXPECT_EQ(last.pictures, first.pictures);
     EXPECT_EQ(last.pictureBytes, first.pictureBytes);
     EXPECT_LE(last.pictureBytes, WindowPreviewThumbnailCacheStore::defaultCostLimit);
