@@ -103,6 +103,26 @@ QFont badgeFont(double fontSize)
     return QuaymarkFont::system(fontSize, QFont::Bold);
 }
 
+// Where a picture made for the target's size in device pixels is drawn unscaled: a drawing scaled
+// by a fraction of a pixel resamples each time, and the painting engine then splits it over threads.
+std::optional<QPointF> exactPixmapTarget(const QPainter& painter, const QRectF& target, const QPixmap& image)
+{
+    // Logical to device pixels: the device's own ratio and a translation keep the grids in step.
+    const QTransform transform = painter.combinedTransform();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (transform.type() > QTransform::TxScale || !qFuzzyCompare(transform.m11(), ratio) || !qFuzzyCompare(transform.m22(), ratio)
+        || !qFuzzyCompare(image.devicePixelRatio(), ratio))
+        return std::nullopt;
+    const QSizeF own = image.deviceIndependentSize();
+    const qreal pixel = 1.0 / ratio;
+    if (std::abs(own.width() - target.width()) > pixel || std::abs(own.height() - target.height()) > pixel)
+        return std::nullopt;
+    // The top left on the device's pixel grid, the picture's centre where the target's is.
+    const auto snapped = [ratio](qreal logical, qreal offset) { return (std::round(logical * ratio + offset) - offset) / ratio; };
+    return QPointF(snapped(target.center().x() - own.width() / 2, transform.dx()),
+                   snapped(target.center().y() - own.height() / 2, transform.dy()));
+}
+
 void paintIcon(QPainter& painter, const QRectF& iconFrame, const std::optional<QPixmap>& image, double visibleScale)
 {
     painter.save();
@@ -115,7 +135,10 @@ void paintIcon(QPainter& painter, const QRectF& iconFrame, const std::optional<Q
         size.scale(square.size(), Qt::KeepAspectRatio);
         const QRectF target(square.center().x() - size.width() / 2, square.center().y() - size.height() / 2, size.width(),
                             size.height());
-        painter.drawPixmap(target, *image, QRectF(QPointF(0, 0), image->size()));
+        if (const auto exact = exactPixmapTarget(painter, target, *image))
+            painter.drawPixmap(*exact, *image);
+        else
+            painter.drawPixmap(target, *image, QRectF(QPointF(0, 0), image->size()));
     } else {
         QPainterPath path;
         path.addRoundedRect(iconFrame, 7, 7);

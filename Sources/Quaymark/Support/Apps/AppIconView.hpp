@@ -52,6 +52,9 @@ const QImage& image(double diameter);
 // Draws an application icon with its badges into a frame; for views that paint tiles themselves.
 namespace AppIconPainter {
 void paintIcon(QPainter& painter, const QRectF& iconFrame, const std::optional<QPixmap>& image, double visibleScale);
+// The top left at which an image within a device pixel of the target's size is drawn unscaled, on
+// the device's pixel grid; none where it must be scaled (another size, ratio or a transform).
+std::optional<QPointF> exactPixmapTarget(const QPainter& painter, const QRectF& target, const QPixmap& image);
 void paintBadge(QPainter& painter, const QRectF& iconFrame, int badgeCount);
 void paintLockBadge(QPainter& painter, const QRectF& iconFrame, double visibleScale);
 QFont badgeFont(double fontSize);

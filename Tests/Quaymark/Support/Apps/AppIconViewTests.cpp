@@ -5,6 +5,9 @@
 
 #include <QPainter>
 
+#include <cmath>
+#include <optional>
+
 using namespace quaymark;
 
 namespace {
@@ -150,6 +153,69 @@ TEST(AppIconViewTest, PaintsTheImageThePlaceholderAndTheBadge)
     view.render(&canvas, QPoint(), QRegion(), QWidget::DrawChildren);
     EXPECT_GT(canvas.pixelColor(4, 26).alpha(), 0);   // the rounded placeholder square
     EXPECT_EQ(canvas.pixelColor(44, 2).alpha(), 0);    // no badge
+}
+
+// A picture made for the artwork's size in device pixels, whose side differs from the artwork's
+// by a fraction of a pixel, lands unresampled: its pixels are found whole in the canvas, on the
+// device's grid, centred on the artwork within half a device pixel.
+TEST(AppIconPainterTest, APictureOfTheArtworksSizeIsDrawnPixelForPixel)
+{
+    struct Case {
+        qreal ratio;
+        QPointF translation;
+    };
+    const Case cases[] = {{1, {0, 0}}, {1, {0.3, 0.6}}, {2, {0, 0}}, {2, {0.25, 1.7}}};
+    const QRectF frame(5.04, 5.04, 54.9, 54.9);
+    const double visibleScale = 0.8;
+    const QRectF square = AppIconGeometry::artwork(frame, visibleScale);
+    for (const Case& c : cases) {
+        const int side = int(std::ceil(square.width() * c.ratio));
+        ASSERT_GT(side * 1.0, square.width() * c.ratio); // a fraction of a pixel apart
+        QImage noise(side, side, QImage::Format_ARGB32_Premultiplied);
+        quint32 seed = 12345;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                noise.setPixel(x, y, 0xff000000u | (seed >> 8));
+            }
+        QPixmap picture = QPixmap::fromImage(noise);
+        picture.setDevicePixelRatio(c.ratio);
+        QImage canvas(QSize(80, 80) * c.ratio, QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(c.ratio);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter painter(&canvas);
+            painter.translate(c.translation);
+            EXPECT_TRUE(AppIconPainter::exactPixmapTarget(painter, square, picture)) << c.ratio;
+            AppIconPainter::paintIcon(painter, frame, picture, visibleScale);
+        }
+        const QImage drawn = canvas.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        std::optional<QPoint> found;
+        for (int y = 0; y + side <= drawn.height() && !found; ++y)
+            for (int x = 0; x + side <= drawn.width() && !found; ++x)
+                if (drawn.pixel(x, y) == noise.pixel(0, 0) && drawn.copy(x, y, side, side) == noise)
+                    found = QPoint(x, y);
+        ASSERT_TRUE(found) << "ratio " << c.ratio << " moved by " << c.translation.x() << ", " << c.translation.y();
+        const QPointF centre = (QPointF(*found) + QPointF(side, side) / 2) / c.ratio;
+        EXPECT_NEAR(centre.x(), square.center().x() + c.translation.x(), 0.5 / c.ratio);
+        EXPECT_NEAR(centre.y(), square.center().y() + c.translation.y(), 0.5 / c.ratio);
+    }
+}
+
+// Scaled painters, other ratios and other sizes keep the scaled drawing.
+TEST(AppIconPainterTest, OtherSizesRatiosAndTransformsAreScaled)
+{
+    QPixmap picture(44, 44);
+    picture.fill(Qt::red);
+    QImage canvas(100, 100, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    EXPECT_TRUE(AppIconPainter::exactPixmapTarget(painter, QRectF(3.5, 3.5, 43.92, 43.92), picture));
+    EXPECT_FALSE(AppIconPainter::exactPixmapTarget(painter, QRectF(3.5, 3.5, 40, 40), picture));
+    picture.setDevicePixelRatio(2);
+    EXPECT_FALSE(AppIconPainter::exactPixmapTarget(painter, QRectF(3.5, 3.5, 22, 22), picture));
+    picture.setDevicePixelRatio(1);
+    painter.scale(1.5, 1.5);
+    EXPECT_FALSE(AppIconPainter::exactPixmapTarget(painter, QRectF(3.5, 3.5, 43.92, 43.92), picture));
 }
 
 } // namespace
