@@ -396,21 +396,33 @@ protected:
     {
         BrowserTabPreviewDrawerController& drawer = delegate->mainPanel()->hoverDrawers()->browserTabPreview();
         drawer.drawer().animationsAllowed = [] { return false; };
-        BrowserTabRow* tabRow = nullptr;
-        if (!runUntil([&] { return (tabRow = row(title)) != nullptr; }))
-            return nullptr;
-        // Where the row stands as the drawer reads the rows (their registered frames).
-        const auto shown = target(title);
-        const auto frame = shown ? BrowserTabPreviewFrameStore::shared().frame(shown->id) : std::nullopt;
-        const QPointF centre = frame ? frame->center() : QPointF(tabRow->mapToGlobal(tabRow->rect().center()));
-        displays->rest(centre);
-        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), centre);
-        QApplication::sendEvent(tabRow, &enter);
         BrowserTabPreviewSessionModel* session = nullptr;
-        runUntil([&] {
-            session = drawer.session();
-            return session && session->target() && names(session->target()->title, title) && !session->isLoading();
-        }, 60000);
+        // A real pointer resting there enters a row that replaced the one it entered (the list is
+        // made again when the browser's tabs are read again); the test's one event does not, so it
+        // enters the row then standing there again, at most three times.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            BrowserTabRow* tabRow = nullptr;
+            if (!runUntil([&] { return (tabRow = row(title)) != nullptr; }))
+                return nullptr;
+            // Where the row stands as the drawer reads the rows (their registered frames).
+            const auto shown = target(title);
+            const auto frame = shown ? BrowserTabPreviewFrameStore::shared().frame(shown->id) : std::nullopt;
+            const QPointF centre = frame ? frame->center() : QPointF(tabRow->mapToGlobal(tabRow->rect().center()));
+            displays->rest(centre);
+            QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), centre);
+            QApplication::sendEvent(tabRow, &enter);
+            const auto ready = [&] {
+                session = drawer.session();
+                return session && session->target() && names(session->target()->title, title) && !session->isLoading();
+            };
+            if (runUntil(ready, 20000))
+                break;
+            // A drawer that took the hover is given the rest of the minute to load.
+            if (session && session->target()) {
+                runUntil(ready, 40000);
+                break;
+            }
+        }
         return session;
     }
     static std::string describe(const BrowserTabPreviewSessionModel* session)
