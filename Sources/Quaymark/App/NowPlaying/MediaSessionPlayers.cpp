@@ -1,5 +1,6 @@
 #include "App/NowPlaying/MediaSessionPlayers.hpp"
 
+#include "Services/NowPlaying/MediaProbeServer.hpp"
 #include "Services/NowPlaying/NowPlayingService.hpp"
 #include "Views/NowPlaying/PlayerStackDrawer.hpp"
 
@@ -137,15 +138,25 @@ void MediaSessionPlayers::useProbeRoutes(NowPlayingProbeRoutes::Options options)
     m_serviceQueue->async([this, options = std::move(options)]() mutable {
         m_routes = std::make_unique<NowPlayingProbeRoutes>(std::move(options), m_serviceQueue, m_clock);
     });
-    // Idle probe children are stopped at the next check after their idle time.
-    m_idleCheck.setInterval(std::chrono::seconds(30));
+    // A probe child is stopped once its idle time has passed since the last request.
+    m_idleCheck.setSingleShot(true);
+    m_idleCheck.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(MediaProbeServer::Options{}.idleTime + std::chrono::seconds(1)));
     connect(&m_idleCheck, &QTimer::timeout, this, [this] {
         m_serviceQueue->async([this] {
-            if (m_routes)
-                m_routes->stopIdleServers();
+            if (m_routes && m_routes->stopIdleServers())
+                armIdleCheckFromQueue();
         });
     });
-    m_idleCheck.start();
+}
+
+void MediaSessionPlayers::setProbeIdleCheckDelay(Duration delay)
+{
+    m_idleCheck.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(delay));
+}
+
+void MediaSessionPlayers::armIdleCheckFromQueue()
+{
+    QMetaObject::invokeMethod(this, [this] { m_idleCheck.start(); }, Qt::QueuedConnection);
 }
 
 QList<NowPlayingInfo> MediaSessionPlayers::withLiveState(QList<NowPlayingInfo> probed) const
@@ -176,7 +187,9 @@ QList<NowPlayingInfo> MediaSessionPlayers::withLiveState(QList<NowPlayingInfo> p
 QList<NowPlayingInfo> MediaSessionPlayers::readSystemPlayers(const QHash<QString, QString>& namesByBundle)
 {
     if (m_routes) {
-        if (std::optional<QList<NowPlayingInfo>> probed = m_routes->probeItems({QStringLiteral("allowedBrowsers=")}))
+        std::optional<QList<NowPlayingInfo>> probed = m_routes->probeItems({QStringLiteral("allowedBrowsers=")});
+        armIdleCheckFromQueue();
+        if (probed)
             return withLiveState(std::move(*probed));
     }
     return readItems(namesByBundle);

@@ -62,7 +62,14 @@ public:
     // sessions. Any thread but that queue.
     QList<NowPlayingInfo> readSystemLane(const QHash<QString, QString>& namesByBundle);
 
+    // When the probe's children are checked for idleness after the last request (the children's
+    // idle time and a second); whether a check is due.
+    void setProbeIdleCheckDelay(Duration delay);
+    bool isProbeIdleCheckDue() const { return m_idleCheck.isActive(); }
+
 private:
+    // Posted from the service queue: the idle check is armed again on the main thread.
+    void armIdleCheckFromQueue();
     QList<NowPlayingInfo> readSystemPlayers(const QHash<QString, QString>& namesByBundle);
     template <typename Result>
     void deliver(std::function<void(Result)> completion, Result result);
@@ -75,6 +82,8 @@ private:
     QMetaObject::Connection m_changeConnection;
     // Confined to the service queue; made and released there.
     std::unique_ptr<NowPlayingProbeRoutes> m_routes;
+    // One shot, armed after each probe request (and again while a child still runs when it
+    // fires): in a steady trickle of requests it never fires.
     QTimer m_idleCheck;
     std::shared_ptr<std::function<void()>> m_systemChange = std::make_shared<std::function<void()>>();
     // Cleared when this object goes; completions still queued then are dropped.

@@ -423,12 +423,15 @@ std::optional<QList<NowPlayingInfo>> NowPlayingProbeRoutes::probeItems(const QSt
     return m_options.merged ? m_options.merged(items) : items;
 }
 
-void NowPlayingProbeRoutes::stopIdleServers()
+bool NowPlayingProbeRoutes::stopIdleServers()
 {
-    if (m_perlServer)
-        m_perlServer->stopIfIdle();
-    if (m_toolServer)
-        m_toolServer->stopIfIdle();
+    bool running = false;
+    for (const std::shared_ptr<MediaProbeServer>& server : {m_perlServer, m_toolServer})
+        if (server) {
+            server->stopIfIdle();
+            running = running || server->isRunning();
+        }
+    return running;
 }
 
 } // namespace quaymark

@@ -73,8 +73,8 @@ public:
     // The probe's players, or nothing when no route answered usably; empty: none plays.
     std::optional<QList<NowPlayingInfo>> probeItems(const QStringList& arguments);
     std::optional<QByteArray> runProbe(const QStringList& arguments);
-    // Stops the persistent children that had no request for their idle time.
-    void stopIdleServers();
+    // Stops the persistent children that had no request for their idle time; whether one still runs.
+    bool stopIdleServers();
 
     int perlFailureCount() const { return m_perlFailureCount; }
     const Options& options() const { return m_options; }

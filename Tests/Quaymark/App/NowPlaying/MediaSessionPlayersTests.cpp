@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
 
 // The now-playing service over the desktop's media sessions: which sessions become items, and
 // which commands reach a session.
@@ -116,6 +121,58 @@ TEST_F(MediaSessionPlayersTest, OnlyTransportCommandsForASystemPlayerReachItsSes
     const QList<NowPlayingInfo> refused = await<QList<NowPlayingInfo>>(
         [&](auto done) { service->setPlaybackMode(PlayerPlaybackMode::listShuffle, radio, done); });
     EXPECT_EQ(refused.value(0).playbackMode, PlayerPlaybackMode::listLoop) << "a mode the player does not offer";
+}
+
+// The probe's persistent child is stopped once its idle time has passed since the last request:
+// no check waits before a child runs, a check within the idle time leaves it running and checks
+// again, and once it is stopped no check is left waiting.
+TEST_F(MediaSessionPlayersTest, TheProbesChildStopsOnceIdleAndNoCheckWaitsWithoutOne)
+{
+    QTemporaryDir folder;
+    const QString pids = folder.filePath(QStringLiteral("pids"));
+    const QString tool = folder.filePath(QStringLiteral("tool"));
+    {
+        QFile file(tool);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\nif [ \"$1\" = serve ]; then echo $$ >> '%1'; while read l; do echo '{\"items\":[]}'; done; fi\n")
+                       .arg(pids)
+                       .toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    NowPlayingProbeRoutes::Options options;
+    options.tool = tool;
+    service->useProbeRoutes(std::move(options));
+    service->setProbeIdleCheckDelay(Duration(20));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(service->isProbeIdleCheckDue()) << "no child runs yet";
+
+    EXPECT_TRUE(refresh().isEmpty());
+    QFile started(pids);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    const pid_t child = pid_t(started.readAll().trimmed().toLongLong());
+    ASSERT_GT(child, 0);
+    const auto running = [child] { return ::kill(child, 0) == 0; };
+    EXPECT_TRUE(running());
+
+    // Within the idle time: the checks leave it and keep checking.
+    clock.advance(std::chrono::seconds(100));
+    QElapsedTimer wall;
+    wall.start();
+    while (wall.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(running());
+    EXPECT_TRUE(service->isProbeIdleCheckDue());
+
+    clock.advance(std::chrono::seconds(81));
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return !running();
+    })) << "the child outlived its idle time";
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(service->isProbeIdleCheckDue()) << "a check waits with no child to stop";
 }
 
 } // namespace
