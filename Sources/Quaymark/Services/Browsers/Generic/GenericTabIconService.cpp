@@ -130,13 +130,17 @@ std::optional<QByteArray> GenericTabIconService::cachedData(const QString& key, 
     return std::nullopt;
 }
 
-bool GenericTabIconService::hasFallbackDue(Duration now) const
+bool GenericTabIconService::hasFallbackDue(const GenericTabIconContext& context, Duration now) const
 {
+    // Only this profile's fallbacks: another's is asked for again by its own reads.
+    const QString prefix = generic_tab_icon_detail::urlKey(context, QString());
     const std::lock_guard guard(m_lock);
-    return std::any_of(m_cachedIcons.cbegin(), m_cachedIcons.cend(), [now](const CachedIcon& icon) {
-        const auto* fallback = std::get_if<FallbackIcon>(&icon);
-        return fallback && now >= fallback->retryAfter;
-    });
+    for (auto it = m_cachedIcons.cbegin(); it != m_cachedIcons.cend(); ++it) {
+        const auto* fallback = std::get_if<FallbackIcon>(&it.value());
+        if (fallback && now >= fallback->retryAfter && it.key().startsWith(prefix))
+            return true;
+    }
+    return false;
 }
 
 void GenericTabIconService::store(CachedIcon icon, const QString& key)
@@ -245,7 +249,7 @@ QStringList GenericTabIconService::profileURLs(const GenericTabIconContext& cont
 std::optional<QList<std::optional<FileStamp>>> GenericTabIconService::inputStamps(const GenericTabIconContext& context) const
 {
     // An icon fallen back for is asked for again once its time is up, whatever the files say.
-    if (hasFallbackDue(now()))
+    if (hasFallbackDue(context, now()))
         return std::nullopt;
     const BrowserFamily browser = family(context);
     QList<std::optional<FileStamp>> stamps;

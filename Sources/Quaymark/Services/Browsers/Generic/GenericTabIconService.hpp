@@ -158,8 +158,8 @@ private:
     using CachedIcon = std::variant<ResolvedIcon, FallbackIcon>;
 
     std::optional<QByteArray> cachedData(const QString& key, Duration now);
-    // Whether a lookup now would ask again for an icon it fell back for.
-    bool hasFallbackDue(Duration now) const;
+    // Whether a lookup in this profile now would ask again for an icon it fell back for.
+    bool hasFallbackDue(const GenericTabIconContext& context, Duration now) const;
     void store(CachedIcon icon, const QString& key);
     Duration now() const;
     bool networkAccessAllowed() const;

@@ -72,6 +72,22 @@ TEST_F(IconServiceTest, FallbackIsTrustedForItsIntervalOnly)
     EXPECT_EQ(icons.inputStamps(chromiumContext()), stamps) << "no fallback left";
 }
 
+// A fallback of another browser that is due says nothing of this one's reads: this one's stamps
+// still hold, and that browser's are void until its own lookup asks again.
+TEST_F(IconServiceTest, AnotherBrowsersDueFallbackLeavesThisOnesStamps)
+{
+    writeIcon(favicons(), "https://elsewhere.example/", "unrelated");
+    auto icons = service();
+    GenericTabIconContext other = chromiumContext();
+    other.cacheID = QStringLiteral("app-10"); // its id begins with this one's
+    ASSERT_EQ(icons.iconDataByURL({"https://b.example/"}, other, false).value("https://b.example/"), "fallback");
+    const auto stamps = icons.inputStamps(chromiumContext());
+    ASSERT_TRUE(stamps);
+    clock.advance(seconds(12.1));
+    EXPECT_FALSE(icons.inputStamps(other)) << "its fallback is due";
+    EXPECT_EQ(icons.inputStamps(chromiumContext()), stamps);
+}
+
 TEST_F(IconServiceTest, ForcedLookupWithoutIconGetsAFreshFallbackTime)
 {
     writeIcon(favicons(), "https://elsewhere.example/", "unrelated");
