@@ -140,7 +140,7 @@ void MediaSessionPlayers::useProbeRoutes(NowPlayingProbeRoutes::Options options)
     });
     // A probe child is stopped once its idle time has passed since the last request.
     m_idleCheck.setSingleShot(true);
-    m_idleCheck.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(MediaProbeServer::Options{}.idleTime + std::chrono::seconds(1)));
+    m_idleCheck.setInterval(MediaProbeServer::defaultIdleTime + std::chrono::seconds(1));
     connect(&m_idleCheck, &QTimer::timeout, this, [this] {
         m_serviceQueue->async([this] {
             if (m_routes && m_routes->stopIdleServers())
@@ -151,7 +151,7 @@ void MediaSessionPlayers::useProbeRoutes(NowPlayingProbeRoutes::Options options)
 
 void MediaSessionPlayers::setProbeIdleCheckDelay(Duration delay)
 {
-    m_idleCheck.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(delay));
+    m_idleCheck.setInterval(delay);
 }
 
 void MediaSessionPlayers::armIdleCheckFromQueue()

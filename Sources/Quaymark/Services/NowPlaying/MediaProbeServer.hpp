@@ -30,6 +30,9 @@ std::vector<QByteArray> probeEnvironment(const QList<std::pair<QByteArray, QByte
 
 class MediaProbeServer : public std::enable_shared_from_this<MediaProbeServer> {
 public:
+    // A child with no request for this long is stopped.
+    static constexpr Duration defaultIdleTime = std::chrono::seconds(180);
+
     struct Options {
         QString executable;
         QStringList arguments;
@@ -37,7 +40,7 @@ public:
         QList<std::pair<QByteArray, QByteArray>> environment;
         double coldResponseTimeout = 3.0;
         double warmResponseTimeout = 5.0;
-        Duration idleTime = std::chrono::seconds(180);
+        Duration idleTime = defaultIdleTime;
         // An answer or event line longer than this stops the child.
         qsizetype maximumLineLength = 8 * 1024 * 1024;
         std::function<void()> onEvent;
