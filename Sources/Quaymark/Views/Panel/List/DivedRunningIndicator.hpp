@@ -29,10 +29,12 @@ public:
     static constexpr double kArcLineWidth = 1.1;
     static constexpr double kArcEnd = 0.72; // of the ring, from its start
     static constexpr double kTurnSeconds = 1.6;
-    // About 16 frames a second (25 a turn, so each turn ends on a frame): a ring this small needs
-    // no more to turn smoothly.
-    static constexpr Duration kFrameInterval = Duration(64);
-    static constexpr int kFrameSteps = 25;
+    // 12.5 frames a second (20 a turn, so each turn ends on a frame): a ring this small moves its
+    // arc's ends under two pixels a frame. Each frame is a wake-up and a write to the display
+    // server, which is most of what a shown panel with a turning ring costs while nothing else changes.
+    static constexpr Duration kFrameInterval = Duration(80);
+    static constexpr int kFrameSteps = 20;
+    static_assert(kFrameInterval.count() * kFrameSteps == qint64(kTurnSeconds * 1000), "a turn ends on a frame");
 
     BusySpinnerView(Scheduler& scheduler, bool forcesDarkAppearance, QWidget* parent = nullptr);
     ~BusySpinnerView() override;

@@ -45,16 +45,17 @@ TEST(BusySpinnerView, TurnsOnceEvery1Point6SecondsWhileShownAndRestartsFromZero)
     window.show();
     ASSERT_TRUE(spinner->isAnimating()) << "starts when shown";
 
-    // Six frames: 0.384 s of the 1.6 s turn.
+    // Six frames of the 1.6 s turn.
     scheduler.advance(BusySpinnerView::kFrameInterval * 6);
-    EXPECT_NEAR(spinner->angle(), 2 * std::numbers::pi * 0.24, 0.01) << "linear";
+    const double sixFrames = 2 * std::numbers::pi * 6 * BusySpinnerView::kFrameInterval.count() / 1600.0;
+    EXPECT_NEAR(spinner->angle(), sixFrames, 0.01) << "linear";
     spinner->startAnimating();
-    EXPECT_NEAR(spinner->angle(), 2 * std::numbers::pi * 0.24, 0.01) << "a repeated start does not jump";
+    EXPECT_NEAR(spinner->angle(), sixFrames, 0.01) << "a repeated start does not jump";
     scheduler.advance(Duration(1600));
     EXPECT_TRUE(spinner->isAnimating()) << "turns without end";
-    EXPECT_NEAR(spinner->angle(), 2 * std::numbers::pi * 0.24, 0.01) << "a full turn later, the same angle";
+    EXPECT_NEAR(spinner->angle(), sixFrames, 0.01) << "a full turn later, the same angle";
     scheduler.advance(Duration(1600) * 5);
-    EXPECT_NEAR(spinner->angle(), 2 * std::numbers::pi * 0.24, 0.01) << "turns do not drift off the frames";
+    EXPECT_NEAR(spinner->angle(), sixFrames, 0.01) << "turns do not drift off the frames";
 
     window.hide();
     EXPECT_FALSE(spinner->isAnimating());
@@ -115,8 +116,9 @@ TEST(BusySpinnerView, RingsStartedAtDifferentTimesRepaintInTheSameFrames)
     }
     const QSet<qint64> firstFrames = log.times.value(first);
     const QSet<qint64> secondFrames = log.times.value(second);
-    EXPECT_GE(firstFrames.size(), 14);
-    EXPECT_LE(firstFrames.size(), 17) << "one frame every " << BusySpinnerView::kFrameInterval.count() << " ms";
+    const int perSecond = int(1000 / BusySpinnerView::kFrameInterval.count());
+    EXPECT_GE(firstFrames.size(), perSecond - 1);
+    EXPECT_LE(firstFrames.size(), perSecond + 1) << "one frame every " << BusySpinnerView::kFrameInterval.count() << " ms";
     EXPECT_EQ(firstFrames, secondFrames) << "both rings repaint at the same times";
     EXPECT_EQ(scheduler.pendingCount(), 1) << "one frame timer for both";
     // Each keeps its own turn: the second ring trails the first by 20 ms of 1.6 s.
