@@ -26,6 +26,11 @@ int progressHandler(void* context)
     return options->interrupts && options->interrupts() ? 1 : 0;
 }
 
+// SQLite keeps memory statistics by default, behind one process-wide lock that every allocation
+// takes: two threads reading at once then wait on each other at each step. Nothing reads the
+// statistics, so they are off, set before the library starts (at load, before main).
+[[maybe_unused]] const bool memoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
 } // namespace
 
 std::expected<SqliteDatabase, SqliteError> SqliteDatabase::openReadOnly(const QString& path)

@@ -51,6 +51,10 @@ TEST(SqliteDatabase, ReadsWithBoundParametersAndNeverWrites)
     ASSERT_TRUE(quoted->bind(1, QString("a' or '1'='1")));
     ASSERT_EQ(quoted->step(), true);
     EXPECT_EQ(quoted->int64(0), 0);
+
+    // The library keeps no memory statistics in this process: its allocations take no lock
+    // that two threads reading at once would wait on.
+    EXPECT_EQ(sqlite3_memory_used(), 0);
 }
 
 TEST(SqliteDatabase, MissingFilesAreNotCreated)
