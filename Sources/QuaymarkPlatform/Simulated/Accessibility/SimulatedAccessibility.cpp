@@ -42,14 +42,6 @@ SimulatedMenuItem systemMenu()
 
 // --- elements ---------------------------------------------------------------------------------
 
-QString SimulatedAccessibility::Key::text() const
-{
-    QStringList parts{QString::number(int(kind)), QString::number(pid), QString::number(window), tab};
-    for (int index : path)
-        parts << QString::number(index);
-    return parts.join(QLatin1Char('|'));
-}
-
 SimulatedAccessibility::SimulatedAccessibility(SimulatedDesktop& desktop) : m_desktop(desktop) {}
 
 void SimulatedAccessibility::reset()
@@ -62,14 +54,13 @@ void SimulatedAccessibility::reset()
 
 AccessibilityElement SimulatedAccessibility::element(const Key& key) const
 {
-    const QString text = key.text();
-    auto it = m_tokens.constFind(text);
+    auto it = m_tokens.constFind(key);
     quint64 token = 0;
     if (it != m_tokens.cend()) {
         token = *it;
     } else {
         token = m_nextToken++;
-        m_tokens.insert(text, token);
+        m_tokens.insert(key, token);
         m_keys.insert(token, key);
     }
     return AccessibilityElement{token, key.pid};

@@ -119,7 +119,11 @@ private:
         quint32 window = 0;
         QString tab;
         QList<int> path;
-        QString text() const;
+        bool operator==(const Key&) const = default;
+        friend size_t qHash(const Key& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, int(key.kind), key.pid, key.window, key.tab, qHashRange(key.path.cbegin(), key.path.cend()));
+        }
     };
     using Attributes = QList<std::pair<QString, AccessibilityValue>>;
 
@@ -146,7 +150,7 @@ private:
     void noteWait(Duration waited) const;
 
     SimulatedDesktop& m_desktop;
-    mutable QHash<QString, quint64> m_tokens;
+    mutable QHash<Key, quint64> m_tokens;
     mutable QHash<quint64, Key> m_keys;
     mutable quint64 m_nextToken = 1;
     QHash<quint64, Duration> m_timeouts;
