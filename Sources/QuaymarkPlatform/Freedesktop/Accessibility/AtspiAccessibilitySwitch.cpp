@@ -79,9 +79,13 @@ void AtspiAccessibilitySwitch::readBus()
         return;
     auto get = QDBusMessage::createMethodCall(kSwitchService, kSwitchPath, kSwitchProperties, QStringLiteral("Get"));
     get.setArguments({kSwitchStatus, kSwitchIsEnabled});
+    const int generation = ++m_busGeneration;
     auto* watcher = new QDBusPendingCallWatcher(m_sessionBus.asyncCall(get, int(m_options.timeout.count())), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
+        // A later read or change signal is newer than this answer.
+        if (generation != m_busGeneration)
+            return;
         const QDBusMessage reply = watcher->reply();
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             return; // no bus launcher: the key alone says
@@ -122,6 +126,7 @@ void AtspiAccessibilitySwitch::onPropertiesChanged(const QDBusMessage& message)
         if (AtspiAnswers::text(changed->items[i]) != kSwitchIsEnabled)
             continue;
         if (const auto enabled = AtspiAnswers::boolean(changed->items[i + 1])) {
+            ++m_busGeneration;
             set(m_bus, *enabled);
             // The launcher keeps the key and IsEnabled together where it can; the key is read again.
             readGnome();

@@ -51,6 +51,7 @@ private:
     Options m_options;
     std::optional<bool> m_bus;
     std::optional<bool> m_gnome;
+    int m_busGeneration = 0;
     int m_gnomeGeneration = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
