@@ -240,25 +240,31 @@ TEST(SerialQueue, AQueueHoldsNoThreadWithoutWorkAndThePoolsThreadsRetireWhenIdle
     EXPECT_TRUE(eventually([&] { return threadsOfThisProcess() <= atRest; }));
 }
 
-// A job every few seconds: the pool's only thread outlives the usual retirement and takes the next
-// job (its thread-local mark is still set), and still ends once no job comes for long.
+// A job every few seconds: the pool's only thread, the shared pool's or a dedicated queue's,
+// outlives the usual retirement and takes the next job (its thread-local mark is still set), and
+// the shared pool's still ends once no job comes for long.
 TEST(SerialQueue, ThePoolsOnlyThreadWaitsForTheNextJobLongerAndStillRetires)
 {
-    ASSERT_TRUE(eventually([] { return SerialQueue::sharedPoolThreads() == 0; }));
     static thread_local bool marked = false;
-    SerialQueue queue(QStringLiteral("seldom"));
-    QFuture<bool> first = queue.submit([] {
-        const bool was = marked;
-        marked = true;
-        return was;
-    });
-    first.waitForFinished();
-    EXPECT_FALSE(first.result());
-    std::this_thread::sleep_for(SerialQueue::idleThreadRetirement + std::chrono::seconds(2));
-    EXPECT_EQ(SerialQueue::sharedPoolThreads(), 1);
-    QFuture<bool> second = queue.submit([] { return marked; });
-    second.waitForFinished();
-    EXPECT_TRUE(second.result()) << "a new thread was started for the next job";
+    for (const auto kind : {SerialQueue::Kind::dedicated, SerialQueue::Kind::pooled}) {
+        SCOPED_TRACE(kind == SerialQueue::Kind::pooled ? "pooled" : "dedicated");
+        ASSERT_TRUE(eventually([] { return SerialQueue::sharedPoolThreads() == 0; }));
+        SerialQueue queue(QStringLiteral("seldom"), kind);
+        QFuture<bool> first = queue.submit([] {
+            const bool was = marked;
+            marked = true;
+            return was;
+        });
+        first.waitForFinished();
+        EXPECT_FALSE(first.result());
+        std::this_thread::sleep_for(SerialQueue::idleThreadRetirement + std::chrono::seconds(2));
+        if (kind == SerialQueue::Kind::pooled) {
+            EXPECT_EQ(SerialQueue::sharedPoolThreads(), 1);
+        }
+        QFuture<bool> second = queue.submit([] { return marked; });
+        second.waitForFinished();
+        EXPECT_TRUE(second.result()) << "a new thread was started for the next job";
+    }
     EXPECT_TRUE(eventually([] { return SerialQueue::sharedPoolThreads() == 0; }));
 }
 

@@ -160,13 +160,14 @@ private:
 
 namespace {
 
-// Longer than the gap between the panel's periodic reads (the now-playing one comes every 15 s).
-constexpr std::chrono::seconds sharedPoolLastThreadRetirement{20};
+// Longer than the gap between the panel's periodic reads (the now-playing one comes every 15 s):
+// a pool's only thread, the shared one's or a dedicated queue's, then takes the next read.
+constexpr std::chrono::seconds lastThreadRetirement{20};
 
 // Lives as long as the program: its idle threads end on their own.
 WorkerPool& sharedPool()
 {
-    static auto* pool = new WorkerPool(SerialQueue::sharedPoolThreadLimit, QByteArray(idlePoolThreadName), sharedPoolLastThreadRetirement);
+    static auto* pool = new WorkerPool(SerialQueue::sharedPoolThreadLimit, QByteArray(idlePoolThreadName), lastThreadRetirement);
     return *pool;
 }
 
@@ -223,7 +224,7 @@ SerialQueue::SerialQueue(QString label, Kind kind)
 {
     WorkerPool* pool = &sharedPool();
     if (kind == Kind::dedicated) {
-        m_ownPool = std::make_shared<WorkerPool>(1, threadName(label));
+        m_ownPool = std::make_shared<WorkerPool>(1, threadName(label), lastThreadRetirement);
         pool = m_ownPool.get();
     }
     m_strand = std::make_shared<Strand>(std::move(label), *pool);

@@ -18,7 +18,7 @@ class WorkerPool;
 // as long as the queue has work: a queue with nothing to do holds no thread. Pooled queues share
 // one pool that starts a thread when every thread it has is busy, so a job that waits for another
 // queue's job cannot starve it; a dedicated queue, for jobs that block for long (a process or socket
-// wait), lends its own thread. Idle threads retire after a few seconds.
+// wait), lends its own thread. Idle threads retire after a few seconds, a pool's only one after 20.
 // While a job runs, its thread carries threadName(label) as its name.
 // co_await queue.submit(...) resumes the caller on its own thread with the job's result.
 class SerialQueue {
