@@ -122,7 +122,7 @@ private:
         bool operator==(const Key&) const = default;
         friend size_t qHash(const Key& key, size_t seed = 0)
         {
-            return qHashMulti(seed, int(key.kind), key.pid, key.window, key.tab, qHashRange(key.path.cbegin(), key.path.cend()));
+            return qHashMulti(seed, int(key.kind), key.pid, key.window, key.tab, key.path);
         }
     };
     using Attributes = QList<std::pair<QString, AccessibilityValue>>;
