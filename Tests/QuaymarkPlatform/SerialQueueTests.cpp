@@ -1,6 +1,7 @@
 #include "Foundation/SerialQueue.hpp"
 
 #include "Foundation/ConcurrentWork.hpp"
+#include "Foundation/SharedPoolJobs.hpp"
 #include "Support/ProcessThreads.hpp"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <mutex>
 #include <vector>
 
@@ -326,6 +328,79 @@ TEST(SerialQueue, ARunningJobsThreadCarriesItsQueuesName)
     };
     for (const auto& [label, name] : cases)
         EXPECT_EQ(SerialQueue::threadName(QString::fromUtf8(label)), QByteArray(name)) << label;
+}
+
+// A caller that waits for a job anyway runs it itself while the queue is idle: no thread is woken
+// or started, and the job still sees its queue as current and carries its name.
+TEST(SerialQueue, SyncRunsOnTheWaitingThreadWhileTheQueueIsIdle)
+{
+    const auto nameOfThisThread = [] {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        return QByteArray(name);
+    };
+    for (const auto kind : {SerialQueue::Kind::pooled, SerialQueue::Kind::dedicated}) {
+        SerialQueue queue(QStringLiteral("com.quaymark.volumes"), kind);
+        SerialQueue outer(QStringLiteral("outer"));
+        const QByteArray callerName = nameOfThisThread();
+        const quint64 posted = SharedPoolJobs::posted();
+        const auto seen = queue.sync([&] { return std::tuple{std::this_thread::get_id(), nameOfThisThread(), queue.isCurrent()}; });
+        EXPECT_EQ(SharedPoolJobs::posted(), posted) << "a thread was asked for";
+        EXPECT_EQ(std::get<0>(seen), std::this_thread::get_id());
+        EXPECT_EQ(std::get<1>(seen), QByteArray("volumes"));
+        EXPECT_TRUE(std::get<2>(seen));
+        EXPECT_FALSE(queue.isCurrent());
+        EXPECT_EQ(nameOfThisThread(), callerName);
+
+        // From another queue's job: that queue is current again afterwards, under its own name.
+        auto after = outer.submit([&] {
+            queue.sync([] {});
+            return std::pair{outer.isCurrent() && !queue.isCurrent(), nameOfThisThread()};
+        });
+        after.waitForFinished();
+        EXPECT_TRUE(after.result().first);
+        EXPECT_EQ(after.result().second, QByteArray("outer"));
+        // From the queue's own job it runs at once.
+        EXPECT_EQ(queue.submit([&] { return queue.sync([] { return 7; }); }).result(), 7);
+    }
+}
+
+TEST(SerialQueue, SyncKeepsTheQueuesOrder)
+{
+    for (const auto kind : {SerialQueue::Kind::pooled, SerialQueue::Kind::dedicated}) {
+        SerialQueue queue(QStringLiteral("ordered"), kind);
+        std::mutex mutex;
+        std::vector<int> order;
+        const auto note = [&](int step) {
+            std::lock_guard lock(mutex);
+            order.push_back(step);
+        };
+        // Behind a busy queue it waits for the jobs queued before it.
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        queue.async([&, released] {
+            released.wait();
+            note(0);
+        });
+        queue.async([&] { note(1); });
+        std::future<int> result = std::async(std::launch::async, [&] {
+            return queue.sync([&] {
+                note(2);
+                return 42;
+            });
+        });
+        EXPECT_EQ(result.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+        release.set_value();
+        EXPECT_EQ(result.get(), 42);
+        // Jobs queued while it runs on the caller's thread run after it, on a turn of their own.
+        queue.sync([&] {
+            queue.async([&] { note(4); });
+            note(3);
+        });
+        queue.async([&] { note(5); });
+        queue.waitUntilIdle();
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5})) << int(kind);
+    }
 }
 
 TEST(SerialQueue, DedicatedQueuesThatBlockLeaveThePoolFree)

@@ -21,14 +21,30 @@ namespace {
 constexpr std::size_t threadNameBytes = 15;
 const char idlePoolThreadName[] = "quaymark-pool";
 
+// The name this thread was last given here; empty for a thread never named here.
+QByteArray& givenThreadName()
+{
+    thread_local QByteArray current;
+    return current;
+}
+
 void nameThisThread(const QByteArray& name)
 {
     // A strand's jobs name their thread on every turn: only a new name costs the system call.
-    thread_local QByteArray current;
+    QByteArray& current = givenThreadName();
     if (current == name)
         return;
     current = name;
     pthread_setname_np(pthread_self(), name.constData());
+}
+
+QByteArray thisThreadsName()
+{
+    if (!givenThreadName().isEmpty())
+        return givenThreadName();
+    char name[threadNameBytes + 1] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return QByteArray(name);
 }
 
 } // namespace
@@ -315,6 +331,43 @@ void SerialQueue::waitUntilIdle()
 {
     std::unique_lock lock(m_strand->mutex);
     m_strand->idle.wait(lock, [this] { return !m_strand->scheduled; });
+}
+
+namespace {
+struct InlineTurn {
+    const SerialQueue::Strand* outerStrand = nullptr;
+    QByteArray outerName;
+};
+thread_local std::vector<InlineTurn> inlineTurns;
+} // namespace
+
+std::shared_ptr<SerialQueue::Strand> SerialQueue::enterIfIdle() const
+{
+    {
+        std::lock_guard lock(m_strand->mutex);
+        if (m_strand->scheduled)
+            return nullptr;
+        m_strand->scheduled = true;
+    }
+    inlineTurns.push_back({currentStrand, thisThreadsName()});
+    currentStrand = m_strand.get();
+    nameThisThread(m_strand->name);
+    return m_strand;
+}
+
+void SerialQueue::leaveInline(const std::shared_ptr<Strand>& strand)
+{
+    const InlineTurn outer = inlineTurns.back();
+    inlineTurns.pop_back();
+    currentStrand = outer.outerStrand;
+    nameThisThread(outer.outerName);
+    std::lock_guard lock(strand->mutex);
+    if (!strand->jobs.empty()) {
+        strand->schedule();
+        return;
+    }
+    strand->scheduled = false;
+    strand->idle.notify_all();
 }
 
 bool SerialQueue::isCurrent() const

@@ -61,6 +61,29 @@ public:
         return future;
     }
 
+    // Runs a job in the queue's order and returns its result, blocking the caller: on the caller's
+    // own thread while the queue is idle (no thread is woken or started for it), else after the jobs
+    // queued before it. Called from one of the queue's own jobs, it runs the job at once. The job
+    // must not end its own queue.
+    template <typename F>
+    auto sync(F&& job) -> std::invoke_result_t<F>
+    {
+        using R = std::invoke_result_t<F>;
+        if (isCurrent())
+            return job();
+        if (std::shared_ptr<Strand> taken = enterIfIdle()) {
+            const struct Leave {
+                std::shared_ptr<Strand> strand;
+                ~Leave() { leaveInline(strand); }
+            } leave{std::move(taken)};
+            return job();
+        }
+        QFuture<R> future = submit(std::forward<F>(job));
+        future.waitForFinished();
+        if constexpr (!std::is_void_v<R>)
+            return future.result();
+    }
+
     // Blocks until every job queued before this call has run. Never call it from the queue itself.
     void waitUntilIdle();
     bool isCurrent() const;
@@ -81,6 +104,11 @@ public:
     struct Strand;
 
 private:
+    // sync's inline turn: takes the strand when no turn holds it, and gives it back (to a turn for
+    // the jobs queued meanwhile) with the caller's thread name and strand restored.
+    std::shared_ptr<Strand> enterIfIdle() const;
+    static void leaveInline(const std::shared_ptr<Strand>& strand);
+
     std::shared_ptr<WorkerPool> m_ownPool;
     std::shared_ptr<Strand> m_strand;
 };

@@ -197,10 +197,8 @@ QList<NowPlayingInfo> MediaSessionPlayers::readSystemPlayers(const QHash<QString
 
 QList<NowPlayingInfo> MediaSessionPlayers::readSystemLane(const QHash<QString, QString>& namesByBundle)
 {
-    QFuture<QList<NowPlayingInfo>> read =
-        m_serviceQueue->submit([this, namesByBundle] { return readSystemPlayers(namesByBundle); });
-    read.waitForFinished();
-    return read.result();
+    // The service's read waits for this one anyway: it runs on the waiting thread when it can.
+    return m_serviceQueue->sync([this, &namesByBundle] { return readSystemPlayers(namesByBundle); });
 }
 
 void MediaSessionPlayers::refresh(Report system, Report artwork, Report final)
