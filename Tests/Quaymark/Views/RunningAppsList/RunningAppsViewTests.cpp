@@ -3,9 +3,11 @@
 #include "Quaymark/Views/Apps/RunningAppsFixtures.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
 #include "Support/Apps/AppNameTooltip.hpp"
+#include "Support/Apps/AppIconView.hpp"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QLayout>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -474,4 +476,42 @@ TEST(RunningAppsMetrics, IconSizeAndFontsFollowTheirClamps)
     EXPECT_EQ(RunningAppsMetrics::primaryFontSize(8), 10);
     EXPECT_EQ(RunningAppsMetrics::secondaryFontSize(8), 9);
     EXPECT_EQ(RunningAppsMetrics::secondaryFontSize(14), 13);
+}
+
+// An icon that has only smaller pictures is grown once to the drawn size, so that the tiles' paints
+// draw it unscaled (a scaled draw hands its rows to Qt's paint threads on every paint).
+TEST(RunningAppsMetrics, AnIconOfOnlySmallerPicturesIsGrownToTheDrawnSize)
+{
+    struct Case {
+        QSize picture;
+        double side;
+        double ratio;
+        QSize expected;
+    } const cases[] = {
+        {{32, 32}, 43.92, 1, {44, 44}},
+        {{32, 32}, 43.92, 2, {88, 88}},
+        {{32, 16}, 43.92, 1, {44, 22}},
+        {{64, 64}, 43.92, 1, {44, 44}}, // a larger picture is only made smaller
+        {{44, 44}, 43.92, 1, {44, 44}},
+        {{48, 20}, 43.92, 1, {44, 18}}, // one side already as large: kept as the icon gives it
+    };
+    for (const Case& c : cases) {
+        QPixmap picture(c.picture);
+        picture.fill(Qt::blue);
+        RunningAppInfo app;
+        app.icon = QIcon(picture);
+        const std::optional<QPixmap> drawn = RunningAppsMetrics::iconPixmap(app, c.side, c.ratio);
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ(drawn->size(), c.expected) << c.picture.width() << "x" << c.picture.height() << " at " << c.ratio;
+        EXPECT_EQ(drawn->devicePixelRatio(), c.ratio);
+        EXPECT_EQ(drawn->toImage().pixelColor(drawn->width() / 2, drawn->height() / 2), QColor(Qt::blue));
+        if (c.picture.width() == c.picture.height()) {
+            QImage canvas(QSize(100, 100) * c.ratio, QImage::Format_ARGB32_Premultiplied);
+            canvas.setDevicePixelRatio(c.ratio);
+            QPainter painter(&canvas);
+            EXPECT_TRUE(AppIconPainter::exactPixmapTarget(painter, QRectF(3.5, 3.5, c.side, c.side), *drawn)) << c.ratio;
+        }
+    }
+    RunningAppInfo without;
+    EXPECT_FALSE(RunningAppsMetrics::iconPixmap(without, 43.92, 1));
 }

@@ -21,6 +21,9 @@ std::optional<QPixmap> iconPixmap(const RunningAppInfo& app, double side, double
         return std::nullopt;
     const int pixels = int(std::ceil(side * devicePixelRatio));
     QPixmap pixmap = app.icon->pixmap(QSize(pixels, pixels));
+    // An icon only drawn smaller is grown here once, so that every paint draws it unscaled.
+    if (!pixmap.isNull() && pixmap.width() < pixels && pixmap.height() < pixels)
+        pixmap = pixmap.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     return pixmap;
 }

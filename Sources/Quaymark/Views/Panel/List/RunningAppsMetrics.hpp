@@ -27,7 +27,8 @@ inline constexpr double tileVisibleScale = 1.22;
 double clampedIconSize(double size);
 double primaryFontSize(double panelFontSize);
 double secondaryFontSize(double panelFontSize);
-// The application's icon at `side` points for this device pixel ratio; none without an icon.
+// The application's icon at `side` points for this device pixel ratio, grown to fill it where the
+// icon has only smaller sizes; none without an icon.
 std::optional<QPixmap> iconPixmap(const RunningAppInfo& app, double side, double devicePixelRatio);
 } // namespace RunningAppsMetrics
 
