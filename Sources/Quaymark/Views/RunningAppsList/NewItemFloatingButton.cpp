@@ -101,8 +101,12 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const bool open = m_menu.isOpen();
         // While its fan is out the button keeps its resting face.
-        newItemPaintCircle(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
-                           NewItemFloatingButton::floatingCircle(m_hovered, open, open));
+        const NewItemFloatingButton::CircleLook look = NewItemFloatingButton::floatingCircle(m_hovered, open, open);
+        const QPixmap& circle = circlePicture(look);
+        if (const auto exact = AppIconPainter::exactPixmapTarget(painter, QRectF(rect()), circle))
+            painter.drawPixmap(*exact, circle);
+        else
+            newItemPaintCircle(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), look);
         QColor color;
         if (open) {
             color = QColor(255, 59, 48);
@@ -122,6 +126,33 @@ protected:
     }
 
 private:
+    // The circle in this look, size, pixel ratio and colour scheme, drawn again only when one
+    // changes: a paint then copies it (an antialiased fill this size hands its rows to Qt's paint
+    // threads, which the hidden panel's keep-warm render would start anew each time).
+    const QPixmap& circlePicture(const NewItemFloatingButton::CircleLook& look)
+    {
+        const CircleKey key{look, size(), devicePixelRatioF(), QuaymarkColorEnvironment::current()};
+        if (m_circle.isNull() || !(m_circleKey == key)) {
+            QPixmap picture(QSize(int(std::ceil(width() * key.ratio)), int(std::ceil(height() * key.ratio))));
+            picture.setDevicePixelRatio(key.ratio);
+            picture.fill(Qt::transparent);
+            QPainter painter(&picture);
+            newItemPaintCircle(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), look);
+            painter.end();
+            m_circle = picture;
+            m_circleKey = key;
+        }
+        return m_circle;
+    }
+
+    struct CircleKey {
+        NewItemFloatingButton::CircleLook look;
+        QSize size;
+        qreal ratio = 0;
+        QuaymarkColorEnvironment colours;
+        bool operator==(const CircleKey&) const = default;
+    };
+
     // The plus in this colour at the window's pixel ratio, made again only when either changes.
     const QPixmap& plusIcon(const QColor& color)
     {
@@ -140,6 +171,8 @@ private:
     QPixmap m_plus;
     QColor m_plusColor;
     qreal m_plusRatio = 0;
+    QPixmap m_circle;
+    CircleKey m_circleKey;
 };
 
 class NewItemFanItem final : public QAbstractButton {

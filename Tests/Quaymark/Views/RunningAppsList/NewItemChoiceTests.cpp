@@ -1,10 +1,14 @@
 #include "Views/RunningAppsList/NewItemChoice.hpp"
 #include "Views/RunningAppsList/NewItemFloatingButton.hpp"
 #include "Views/RunningAppsList/NewItemMenuState.hpp"
+#include "Support/Style/QuaymarkThemeColors.hpp"
 
 #include "Quaymark/Views/Apps/RunningAppsFixtures.hpp"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEnterEvent>
 
 #include <cmath>
 #include <limits>
@@ -489,6 +493,55 @@ TEST_F(NewItemMenuFixture, TheButtonsPlusTakesTheColourOfEveryStateAcrossRepaint
     ASSERT_FALSE(button.menu().isOpen());
     scheduler.advance(1s);
     EXPECT_EQ(face(), resting) << "closed: the resting face again";
+}
+
+// The circle is drawn once and copied on later paints: a button that drew its resting face shows
+// the same hovered face, and the same face in the other colour scheme, as a new button does.
+TEST_F(NewItemMenuFixture, TheButtonsKeptCircleFollowsItsLookAndTheColourScheme)
+{
+    offer(1); // one choice: hovering opens no fan
+    const QuaymarkColorEnvironment environment = QuaymarkColorEnvironment::current();
+    QuaymarkColorEnvironment other = environment;
+    other.dark = !environment.dark;
+    const auto hover = [](NewItemFloatingButton& button, bool over) {
+        if (over) {
+            QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+            QCoreApplication::sendEvent(button.mainButton(), &enter);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(button.mainButton(), &leave);
+        }
+    };
+    const auto drawn = [](NewItemFloatingButton& button) { return button.mainButton()->grab().toImage(); };
+    // The face of a button that drew nothing before, hovered or not, in the environment given.
+    const auto fresh = [&](bool hovered, const QuaymarkColorEnvironment& colours) {
+        QuaymarkColorEnvironment::publish(colours);
+        NewItemFloatingButton button(scheduler, [this] { return choices; });
+        button.show();
+        hover(button, hovered);
+        return drawn(button);
+    };
+    const QImage resting = fresh(false, environment);
+    const QImage hovered = fresh(true, environment);
+    const QImage otherScheme = fresh(false, other);
+    QuaymarkColorEnvironment::publish(environment);
+    ASSERT_NE(hovered, resting);
+    ASSERT_NE(otherScheme, resting);
+
+    NewItemFloatingButton button(scheduler, [this] { return choices; });
+    button.show();
+    EXPECT_EQ(drawn(button), resting);
+    EXPECT_EQ(drawn(button), resting) << "a repaint of the same face";
+    hover(button, true);
+    ASSERT_FALSE(button.menu().isOpen());
+    EXPECT_EQ(drawn(button), hovered);
+    hover(button, false);
+    EXPECT_EQ(drawn(button), resting);
+    QuaymarkColorEnvironment::publish(other);
+    const QImage switched = drawn(button);
+    QuaymarkColorEnvironment::publish(environment);
+    EXPECT_EQ(switched, otherScheme);
+    EXPECT_EQ(drawn(button), resting);
 }
 
 TEST_F(NewItemMenuFixture, ClosingAClosedMenuOnlyCancelsAPendingCloseAndKeepsTheCount)
