@@ -6,6 +6,11 @@
 
 namespace quaymark {
 
+namespace {
+// Files one walk answers with at most: one beyond a search's.
+constexpr qsizetype walkLimit = FinderTaggedFileSearch::maximumResults + 1;
+} // namespace
+
 struct FinderDrawerTagDeletion::Run {
     QString name;
     std::function<void(int)> done;
@@ -77,7 +82,7 @@ void FinderDrawerTagDeletion::walk(const std::shared_ptr<Run>& run)
             return;
         }
         // A full answer may have left files unfound: walk again once these are written.
-        const bool more = found.size() >= FinderTaggedFileSearch::maximumResults;
+        const bool more = found.size() >= walkLimit;
         self->m_writer.removeTagFromPaths(current->name, std::move(found), [self, weak, more](int written) {
             const auto again = weak.lock();
             if (!self || !again || again->cancelled)
@@ -91,7 +96,7 @@ void FinderDrawerTagDeletion::walk(const std::shared_ptr<Run>& run)
             const auto again = weak.lock();
             return !again || again->cancelled;
         });
-    });
+    }, walkLimit);
 }
 
 void FinderDrawerTagDeletion::finish(const std::shared_ptr<Run>& run)

@@ -18,7 +18,8 @@ class FinderTaggedFileSearch;
 // the tagged-file walk finds carrying exactly that name (no query language: "a*", quotes,
 // backslashes match only themselves). Each file is re-read and written through the one tag writer,
 // only when it held the tag, so an edit the user makes meanwhile is kept. A walk answers with a
-// bounded number of files; while one answers full, another follows, at most maximumRounds.
+// bounded number of files, one more than a search shows, so that a walk that found just that many
+// ended the tree; while one answers full, another follows, at most maximumRounds.
 // The walks and writes run off the main thread; entry points and answers are on it.
 class FinderDrawerTagDeletion final : public QObject {
     Q_OBJECT

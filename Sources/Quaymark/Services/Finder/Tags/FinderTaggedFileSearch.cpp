@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QSet>
 
+#include <algorithm>
+
 namespace quaymark {
 
 struct FinderTaggedFileSearch::Run {
@@ -14,6 +16,7 @@ struct FinderTaggedFileSearch::Run {
     Scheduler::TaskId timer = 0;
     QStringList found;
     QSet<QString> seen; // `found`
+    qsizetype limit = FinderTaggedFileSearch::maximumResults;
     quint64 number = 0;
     // Batches delivered and not yet applied, in order; the first one's first `applied` are.
     QList<QList<platform::FileNameMatch>> waiting;
@@ -84,7 +87,7 @@ quint64 FinderTaggedFileSearch::search(const QString& tag, Answer answer)
     });
 }
 
-quint64 FinderTaggedFileSearch::searchPaths(const QString& tag, PathAnswer answer)
+quint64 FinderTaggedFileSearch::searchPaths(const QString& tag, PathAnswer answer, qsizetype limit)
 {
     const QStringList roots = m_roots ? m_roots() : QStringList();
     if (tag.isEmpty() || roots.isEmpty() || !m_walker || m_running.size() >= maximumRunning) {
@@ -94,6 +97,7 @@ quint64 FinderTaggedFileSearch::searchPaths(const QString& tag, PathAnswer answe
     }
     auto run = std::make_shared<Run>();
     run->answer = std::move(answer);
+    run->limit = std::clamp<qsizetype>(limit, 1, maximumResults + 1);
     run->number = m_nextNumber++;
     m_running.append(run);
     platform::FileNameQuery query;
@@ -138,8 +142,8 @@ void FinderTaggedFileSearch::take(const std::shared_ptr<Run>& run, QList<platfor
     if (!batch.isEmpty()) {
         // Room for every file a search may answer with, so the set never grows by rehashing all
         // it holds within one slice.
-        if (run->seen.capacity() < maximumResults)
-            run->seen.reserve(maximumResults);
+        if (run->seen.capacity() < run->limit)
+            run->seen.reserve(run->limit);
         run->waiting.append(std::move(batch));
     }
     run->walkEnded = finished;
@@ -153,11 +157,11 @@ void FinderTaggedFileSearch::applySlice(const std::shared_ptr<Run>& run)
     if (!m_running.contains(run))
         return;
     qsizetype budget = sliceSize;
-    while (budget > 0 && !run->waiting.isEmpty() && run->found.size() < maximumResults) {
+    while (budget > 0 && !run->waiting.isEmpty() && run->found.size() < run->limit) {
         const QList<platform::FileNameMatch>& batch = run->waiting.constFirst();
         const qsizetype end = std::min(batch.size(), run->applied + budget);
         qsizetype i = run->applied;
-        for (; i < end && run->found.size() < maximumResults; ++i) {
+        for (; i < end && run->found.size() < run->limit; ++i) {
             const QString& given = batch.at(i).path;
             // The walk's paths are clean already; cleaning the rest keeps one entry per file.
             const bool clean = !given.contains(QLatin1String("/.")) && !given.contains(QLatin1String("//"));
@@ -174,7 +178,7 @@ void FinderTaggedFileSearch::applySlice(const std::shared_ptr<Run>& run)
             run->applied = 0;
         }
     }
-    if (run->found.size() >= maximumResults || (run->walkEnded && run->waiting.isEmpty())) {
+    if (run->found.size() >= run->limit || (run->walkEnded && run->waiting.isEmpty())) {
         finish(run);
         return;
     }

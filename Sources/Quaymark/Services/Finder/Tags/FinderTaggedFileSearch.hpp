@@ -53,8 +53,9 @@ public:
 
     // An empty tag name answers at once with nothing (and 0). Returns the search's number.
     quint64 search(const QString& tag, Answer answer);
-    // The same answered with the files' paths, as the walk gives them.
-    quint64 searchPaths(const QString& tag, PathAnswer answer);
+    // The same answered with the files' paths, as the walk gives them, at most `limit` of them
+    // (at most maximumResults + 1).
+    quint64 searchPaths(const QString& tag, PathAnswer answer, qsizetype limit = maximumResults);
     // Stops the walk of that search; it never answers.
     void cancel(quint64 search);
     int runningCount() const { return int(m_running.size()); }

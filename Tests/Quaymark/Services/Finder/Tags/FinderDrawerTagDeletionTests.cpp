@@ -174,7 +174,9 @@ TEST_F(FinderDrawerTagDeletionTest, AMenuBuiltBeforeTheDeletionDoesNotBringTheTa
     EXPECT_EQ(Tags::decode(after).size(), 2) << "Keep and the colour: " << after.toStdString();
 }
 
-TEST_F(FinderDrawerTagDeletionTest, AFullAnswerIsFollowedByAnotherWalkAndACancelledDeletionWritesNoMore)
+// A walk may answer one file more than a search shows: a tree of just that many is walked once,
+// and only an answer beyond it can have left files unfound.
+TEST_F(FinderDrawerTagDeletionTest, ATreeOfAsManyFilesAsASearchShowsIsWalkedOnce)
 {
     QStringList many;
     for (int i = 0; i < FinderTaggedFileSearch::maximumResults; ++i) {
@@ -186,9 +188,27 @@ TEST_F(FinderDrawerTagDeletionTest, AFullAnswerIsFollowedByAnotherWalkAndACancel
     deletion.remove(QStringLiteral("Old"), {}, [&](int count) { written = count; });
     ASSERT_TRUE(tagDeletionSettles([&] { return walker->started.size() == 1; }));
     walker->send(0, many, false);
+    walker->send(0, {}, true);
+    ASSERT_TRUE(tagDeletionSettles([&] { return written.has_value(); }));
+    EXPECT_EQ(*written, FinderTaggedFileSearch::maximumResults);
+    EXPECT_EQ(walker->started.size(), 1u) << "the walk ended the tree: no second walk";
+}
+
+TEST_F(FinderDrawerTagDeletionTest, AFullAnswerIsFollowedByAnotherWalkAndACancelledDeletionWritesNoMore)
+{
+    QStringList many;
+    for (int i = 0; i <= FinderTaggedFileSearch::maximumResults; ++i) {
+        const QString path = QStringLiteral("/home/u/many/%1.txt").arg(i);
+        fake.values.insert(path, QByteArray("Old"));
+        many.append(path);
+    }
+    std::optional<int> written;
+    deletion.remove(QStringLiteral("Old"), {}, [&](int count) { written = count; });
+    ASSERT_TRUE(tagDeletionSettles([&] { return walker->started.size() == 1; }));
+    walker->send(0, many, false);
     ASSERT_TRUE(tagDeletionSettles([&] { return walker->started.size() == 2; })) << "a full answer walks again";
     EXPECT_FALSE(written.has_value());
-    EXPECT_EQ(fake.writes + fake.removals, FinderTaggedFileSearch::maximumResults);
+    EXPECT_EQ(fake.writes + fake.removals, FinderTaggedFileSearch::maximumResults + 1);
 
     deletion.cancel();
     EXPECT_TRUE(walker->started[1].run->isStopped());
