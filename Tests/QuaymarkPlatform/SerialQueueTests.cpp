@@ -302,13 +302,17 @@ TEST(SerialQueue, UnderASteadyTrickleOfWorkTheSharedPoolShrinksToOneThread)
     EXPECT_EQ(threads, 1) << "idle threads kept awake by work another thread could have done";
 }
 
+namespace {
+QByteArray nameOfThisThread()
+{
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return QByteArray(name);
+}
+} // namespace
+
 TEST(SerialQueue, ARunningJobsThreadCarriesItsQueuesName)
 {
-    const auto nameOfThisThread = [] {
-        char name[16] = {};
-        pthread_getname_np(pthread_self(), name, sizeof name);
-        return QByteArray(name);
-    };
     for (const auto kind : {SerialQueue::Kind::pooled, SerialQueue::Kind::dedicated}) {
         SerialQueue queue(QStringLiteral("com.quaymark.volumes"), kind);
         SerialQueue other(QStringLiteral("other"));
@@ -334,11 +338,6 @@ TEST(SerialQueue, ARunningJobsThreadCarriesItsQueuesName)
 // or started, and the job still sees its queue as current and carries its name.
 TEST(SerialQueue, SyncRunsOnTheWaitingThreadWhileTheQueueIsIdle)
 {
-    const auto nameOfThisThread = [] {
-        char name[16] = {};
-        pthread_getname_np(pthread_self(), name, sizeof name);
-        return QByteArray(name);
-    };
     for (const auto kind : {SerialQueue::Kind::pooled, SerialQueue::Kind::dedicated}) {
         SerialQueue queue(QStringLiteral("com.quaymark.volumes"), kind);
         SerialQueue outer(QStringLiteral("outer"));

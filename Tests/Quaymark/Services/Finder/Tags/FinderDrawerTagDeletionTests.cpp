@@ -108,6 +108,17 @@ protected:
         fake.values.insert(QStringLiteral("/home/u/loaded.txt"), QByteArray("Old,Keep"));
         fake.values.insert(QStringLiteral("/home/u/far/away.txt"), QByteArray("Old"));
     }
+    // `count` files carrying the tag, in memory.
+    QStringList tagged(int count)
+    {
+        QStringList paths;
+        for (int i = 0; i < count; ++i) {
+            const QString path = QStringLiteral("/home/u/many/%1.txt").arg(i);
+            fake.values.insert(path, QByteArray("Old"));
+            paths.append(path);
+        }
+        return paths;
+    }
     void settleWriter()
     {
         writer.waitUntilIdle();
@@ -178,12 +189,7 @@ TEST_F(FinderDrawerTagDeletionTest, AMenuBuiltBeforeTheDeletionDoesNotBringTheTa
 // and only an answer beyond it can have left files unfound.
 TEST_F(FinderDrawerTagDeletionTest, ATreeOfAsManyFilesAsASearchShowsIsWalkedOnce)
 {
-    QStringList many;
-    for (int i = 0; i < FinderTaggedFileSearch::maximumResults; ++i) {
-        const QString path = QStringLiteral("/home/u/many/%1.txt").arg(i);
-        fake.values.insert(path, QByteArray("Old"));
-        many.append(path);
-    }
+    const QStringList many = tagged(FinderTaggedFileSearch::maximumResults);
     std::optional<int> written;
     deletion.remove(QStringLiteral("Old"), {}, [&](int count) { written = count; });
     ASSERT_TRUE(tagDeletionSettles([&] { return walker->started.size() == 1; }));
@@ -196,12 +202,7 @@ TEST_F(FinderDrawerTagDeletionTest, ATreeOfAsManyFilesAsASearchShowsIsWalkedOnce
 
 TEST_F(FinderDrawerTagDeletionTest, AFullAnswerIsFollowedByAnotherWalkAndACancelledDeletionWritesNoMore)
 {
-    QStringList many;
-    for (int i = 0; i <= FinderTaggedFileSearch::maximumResults; ++i) {
-        const QString path = QStringLiteral("/home/u/many/%1.txt").arg(i);
-        fake.values.insert(path, QByteArray("Old"));
-        many.append(path);
-    }
+    const QStringList many = tagged(FinderTaggedFileSearch::maximumResults + 1);
     std::optional<int> written;
     deletion.remove(QStringLiteral("Old"), {}, [&](int count) { written = count; });
     ASSERT_TRUE(tagDeletionSettles([&] { return walker->started.size() == 1; }));
