@@ -1,17 +1,24 @@
 // The vertical list with 1,000 browser tabs in 50 windows: building every row up to the first
-// paint of a panel-sized viewport, and updating the list after one tab closed.
+// paint of a panel-sized viewport, and updating the list after one tab closed. And what the user's
+// frame waits for when one window's 300 tabs arrive in a shown panel: the records in, the rows made,
+// laid out and painted.
 #include "Foundation/Scheduler.hpp"
 #include "Views/Browsers/BrowserTabListView.hpp"
+#include "Views/Browsers/BrowserTabRow.hpp"
 #include "Views/Panel/List/RunningAppsListModel.hpp"
 #include "Views/RunningAppsState.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QScrollArea>
+
+#include <algorithm>
 
 using namespace quaymark;
 
@@ -161,5 +168,129 @@ void BM_TabRowsUpdateAfterOneTabClosed(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TabRowsUpdateAfterOneTabClosed)->Unit(benchmark::kMillisecond);
+
+// A shown panel-sized list whose browser window's tabs are not read yet; then its 300 tabs arrive
+// (each with a favicon of its own site): the longest single turn of the event loop from the
+// records' arrival until every row is made and the viewport painted. The rows go again outside
+// the measured time; the longest turn of their going is a counter.
+void BM_ThreeHundredTabsArriveToPaint(benchmark::State& state)
+{
+    constexpr int arriving = 300;
+    ChromeDesktop desktop;
+    ChromeWindowTabsInfo big = desktop.windows.value(1);
+    big.tabs.clear();
+    for (int t = 0; t < arriving; ++t) {
+        ChromeTabInfo tab;
+        tab.chromeWindowID = big.chromeWindowID;
+        tab.chromeTabID = QString::number(t + 1);
+        tab.id = tab.chromeWindowID + QLatin1Char(':') + tab.chromeTabID;
+        tab.index = t + 1;
+        tab.title = QStringLiteral("Busy browser page %1 with an ordinary title").arg(t);
+        tab.url = QStringLiteral("https://site%1.example.org/article/%2").arg(t % 150).arg(t);
+        tab.faviconData = favicon(t % 150);
+        tab.isActive = t == 0;
+        big.tabs.append(tab);
+    }
+    // Arg 1: the tabs as an accessibility read gives them (their icons as encoded bytes).
+    // Arg 2: so read, with Qt's accessibility on, as it is while the desktop's switch is on.
+    const bool throughAccessibility = state.range(0) >= 1;
+    const bool accessibilityOn = state.range(0) == 2;
+    GenericWindowTabsInfo generic;
+    generic.id = big.systemWindowID;
+    generic.ownerPID = 4000;
+    for (const ChromeTabInfo& chrome : big.tabs) {
+        GenericTabInfo tab;
+        tab.ownerPID = generic.ownerPID;
+        tab.windowID = generic.id;
+        tab.index = chrome.index - 1;
+        tab.title = chrome.title;
+        tab.id = GenericTabInfo::makeID(tab.ownerPID, tab.windowID, tab.index, tab.title);
+        tab.url = chrome.url;
+        tab.iconData = chrome.faviconData;
+        tab.isSelected = chrome.isActive;
+        generic.tabs.append(tab);
+    }
+    desktop.windows.clear();
+    RunningAppInfo app = chromeApp();
+    app.windows = {app.windows.first()};
+    RunningAppsListModel model;
+    RunningAppsListContent content = contentOf(desktop);
+    std::optional<GenericWindowTabsInfo> genericShown;
+    if (throughAccessibility) {
+        content.chromeTabs = [](const WindowInfo&) { return std::optional<ChromeWindowTabsInfo>(); };
+        content.genericTabs = [&genericShown](const WindowInfo&) { return genericShown; };
+        content.hasVisibleGenericTabs = [&genericShown](const WindowInfo&) { return genericShown.has_value(); };
+    }
+    model.setContent(std::move(content));
+    RunningAppsListInputs inputs;
+    inputs.runningApps = {app};
+    QAccessible::setActive(accessibilityOn);
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    scroll.setWidget(new RunningAppsView(RunningAppsContentScope::verticalOnly, &model, &desktop));
+    scroll.resize(320, 800);
+    scroll.show();
+    model.setInputs(inputs);
+    QApplication::processEvents();
+    QImage frame(320, 800, QImage::Format_ARGB32_Premultiplied);
+    const auto rowCount = [&scroll] { return scroll.widget()->findChildren<BrowserTabRow*>().size(); };
+    // One turn of the program's event loop: its events, and the widgets retired in it deleted
+    // (which processEvents outside a running loop leaves for later).
+    const auto turn = [] {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    qsizetype rows = 0;
+    qint64 turnCount = 0;
+    qint64 goneLongest = 0;
+    for (auto _ : state) {
+        // Each turn of the event loop is a stall of the user's frame: the records' arrival, then
+        // every turn until all rows are made, laid out and the viewport painted. The figure is the
+        // longest of them.
+        QElapsedTimer timer;
+        timer.start();
+        if (throughAccessibility)
+            genericShown = generic;
+        else
+            desktop.windows.insert(big.systemWindowID, big);
+        model.setInputs(inputs);
+        qint64 longest = timer.nsecsElapsed();
+        for (int turns = 0; turns < 1000; ++turns) {
+            timer.restart();
+            turn();
+            qint64 stall = timer.nsecsElapsed();
+            const bool complete = rowCount() >= arriving; // outside the measured time
+            if (complete) {
+                // The viewport painted with the rows in place, in the same turn.
+                timer.restart();
+                scroll.render(&frame);
+                stall += timer.nsecsElapsed();
+            }
+            longest = std::max(longest, stall);
+            ++turnCount;
+            if (complete)
+                break;
+        }
+        benchmark::DoNotOptimize(frame.bits());
+        state.SetIterationTime(double(longest) / 1e9);
+        rows = rowCount();
+        // The tabs go again: the longer of the two turns (the records, then the rows deleted).
+        timer.restart();
+        desktop.windows.clear();
+        genericShown.reset();
+        model.setInputs(inputs);
+        qint64 gone = timer.nsecsElapsed();
+        timer.restart();
+        turn();
+        goneLongest = std::max({goneLongest, gone, timer.nsecsElapsed()});
+    }
+    state.counters["turns"] = benchmark::Counter(double(turnCount), benchmark::Counter::kAvgIterations);
+    // Not the figure of the goal: what the frame waits for when those rows go.
+    state.counters["goneLongestStallMs"] = double(goneLongest) / 1e6;
+    QAccessible::setActive(false);
+    if (rows < arriving)
+        state.SkipWithError("the arriving tabs made no rows");
+}
+BENCHMARK(BM_ThreeHundredTabsArriveToPaint)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

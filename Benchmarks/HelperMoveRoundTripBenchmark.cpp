@@ -73,6 +73,8 @@ void HelperRoundTrip(benchmark::State& state, bool move)
         return;
     }
     helper.socketPath = sockets.socketPath();
+    // The round trip itself, not the helper's limit on a user's requests a second.
+    helper.requestsPerSecond = 1'000'000;
     if (!helper.start(HelperProgramHarness::ownExecutable())) {
         state.SkipWithError(("the helper did not start: " + helper.journal()).c_str());
         return;

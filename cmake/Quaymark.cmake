@@ -20,6 +20,8 @@ endfunction()
 set(QUAYMARK_TEST_CODE_OPTIONS "" CACHE STRING "Compile options of the test programs' own sources")
 
 function(quaymark_test_code target)
+  # Fortification needs optimisation, which the test code may be compiled without.
+  target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE)
   if(QUAYMARK_TEST_CODE_OPTIONS)
     target_compile_options(${target} PRIVATE ${QUAYMARK_TEST_CODE_OPTIONS})
   endif()

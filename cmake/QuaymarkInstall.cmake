@@ -3,7 +3,8 @@
 #   bin/Quaymark, bin/quaymark-defaults
 #   lib/quaymark/libQuaymarkMediaProbe.so, libexec/quaymark/QuaymarkMediaProbeTool
 #   share/quaymark/ (the resources), share/applications/quaymark.desktop,
-#   share/icons/hicolor/scalable/apps/quaymark.svg, share/polkit-1/actions/org.quaymark.app-lock.policy
+#   share/icons/hicolor/scalable/apps/quaymark.svg, share/polkit-1/actions/org.quaymark.app-lock.policy,
+#   share/man/man1/{Quaymark,quaymark-defaults}.1.gz, share/doc/quaymark/{copyright,changelog.gz}
 # The root Trash helper is the "helper" component, installed only when asked for (the Debian
 # package, cmake/QuaymarkPackage.cmake, takes every component):
 #   libexec/quaymark/QuaymarkAppTrashHelper, lib/systemd/system/quaymark-trash-helper.{socket,service},
@@ -37,8 +38,35 @@ install(FILES "${CMAKE_SOURCE_DIR}/Packaging/quaymark.svg" DESTINATION "${CMAKE_
 install(FILES "${CMAKE_SOURCE_DIR}/Packaging/polkit/org.quaymark.app-lock.policy"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/polkit-1/actions")
 
+# The manual pages and the package's copyright and changelog, compressed as Debian wants them
+# (gzip -9n: the best compression, no name or time stamp, so the same input gives the same file).
+install(FILES "${CMAKE_SOURCE_DIR}/Packaging/debian/copyright" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/quaymark")
+install(CODE "set(_quaymark_packaging \"${CMAKE_SOURCE_DIR}/Packaging\")
+              set(_quaymark_mandir \"${CMAKE_INSTALL_MANDIR}\")
+              set(_quaymark_docdir \"${CMAKE_INSTALL_DATAROOTDIR}/doc/quaymark\")")
+install(CODE [[
+  find_program(_quaymark_gzip gzip REQUIRED)
+  foreach(_pair "man/Quaymark.1;${_quaymark_mandir}/man1/Quaymark.1.gz"
+                "man/quaymark-defaults.1;${_quaymark_mandir}/man1/quaymark-defaults.1.gz"
+                "debian/changelog;${_quaymark_docdir}/changelog.gz")
+    list(GET _pair 0 _source)
+    list(GET _pair 1 _target)
+    set(_target "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${_target}")
+    get_filename_component(_folder "${_target}" DIRECTORY)
+    file(MAKE_DIRECTORY "${_folder}")
+    execute_process(COMMAND "${_quaymark_gzip}" -9nc "${_quaymark_packaging}/${_source}"
+                    OUTPUT_FILE "${_target}" RESULT_VARIABLE _status)
+    if(NOT _status EQUAL 0)
+      message(FATAL_ERROR "gzip of ${_source} failed: ${_status}")
+    endif()
+    file(CHMOD "${_target}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    message(STATUS "Installing: ${_target}")
+  endforeach()
+]])
+
 # The desktop entry names the installed program by the prefix given at install time, and the
-# Wayland interfaces KDE Plasma gives only to programs whose entry names them.
+# Wayland and D-Bus interfaces KDE Plasma gives only to programs whose entry names them (the window
+# list, and window pictures through KWin's screenshot interface).
 install(CODE [[
   set(_program "${CMAKE_INSTALL_PREFIX}/bin/Quaymark")
   # Exec quoting of the desktop entry format: the reserved characters escaped, then quoted.
@@ -54,8 +82,10 @@ Comment=A companion panel beside the Dock: applications, windows, tabs and conve
 Exec=\"${_quoted}\"
 Icon=quaymark
 Categories=Utility;
+Keywords=dock;panel;windows;tabs;applications;launcher;
 StartupNotify=false
 X-KDE-Wayland-Interfaces=org_kde_plasma_window_management,org_kde_plasma_virtual_desktop_management
+X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2
 ")
   file(CHMOD "${_entry}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   message(STATUS "Installing: ${_entry}")

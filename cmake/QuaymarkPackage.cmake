@@ -9,7 +9,8 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_PACKAGE_NAME quaymark)
 set(CPACK_PACKAGE_VENDOR Quaymark)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# The synopsis: no leading article, no full stop, as Debian asks.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "companion panel for applications, windows and browser tabs")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY quaymark)
 # Installed as into /usr itself (DESTDIR), so what the install writes names /usr, not the staging folder.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -29,6 +30,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUAYMARK_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The toolkit loads its window-system plugins at run time, which dpkg-shlibdeps does not see: X11
+# (and XWayland) through xcb, which Qt's own packages bring; Wayland sessions without XWayland
+# need the Wayland plugin (without it the program says so and ends).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 # The synopsis is the summary above; this is the extended description.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quaymark is one floating panel beside the desktop's Dock from which running
 applications, their windows, browser tabs and assistant conversations are seen

@@ -253,6 +253,10 @@ std::optional<AppTrashHelperErrorCode> AppTrashHelperPathPolicy::validateLinux(s
   return std::nullopt;
 }
 
+bool AppTrashHelperPathPolicy::allowsFolder(std::string_view path) {
+  return !path.starts_with("/usr/local/");
+}
+
 bool AppTrashHelperPathPolicy::requiresAuthorization(std::string_view path, std::string_view homeDirectory) {
   const auto home = standardisedHome(homeDirectory);
   if (!home || *home == "/" || !isNormalisedAbsolutePath(path)) {

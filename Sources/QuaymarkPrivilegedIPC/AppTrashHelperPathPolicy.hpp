@@ -23,6 +23,11 @@ struct AppTrashHelperPathPolicy {
   [[nodiscard]] static std::optional<AppTrashHelperErrorCode>
   validateLinux(std::string_view path, std::string_view homeDirectory, const DpkgFileListIndex* packageFiles);
 
+  // Whether a folder at `path` may move. Under /usr/local every folder is the hierarchy's, shared
+  // by the system's layout, its packages and the administrator: only files an application
+  // installed there move, never a folder. Under /opt an application's install folder moves.
+  [[nodiscard]] static bool allowsFolder(std::string_view path);
+
   // Whether moving `path` needs the administrator's authorisation: it is outside the home.
   [[nodiscard]] static bool requiresAuthorization(std::string_view path, std::string_view homeDirectory);
 

@@ -3,6 +3,7 @@
 #include "AppTrashHelperConstants.hpp"
 
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,10 +15,28 @@ namespace {
 // Room for this many passed descriptors; the kernel closes any beyond it and marks MSG_CTRUNC.
 constexpr std::size_t receivedDescriptorRoom = 16;
 
-// Closes every descriptor of the record's SCM_RIGHTS messages; true when there was any message.
-bool closePassedDescriptors(struct msghdr& header) {
+#ifndef SCM_PIDFD
+constexpr int SCM_PIDFD = 0x04;
+#endif
+
+// Closes every descriptor of the record's SCM_RIGHTS messages and keeps the sender's pidfd;
+// true when the sender passed anything of its own (any message but the kernel's notes).
+bool closePassedDescriptors(struct msghdr& header, int& senderPidfd) {
   bool any = false;
   for (struct cmsghdr* control = CMSG_FIRSTHDR(&header); control != nullptr; control = CMSG_NXTHDR(&header, control)) {
+    if (control->cmsg_level == SOL_SOCKET && control->cmsg_type == SCM_PIDFD &&
+        control->cmsg_len == CMSG_LEN(sizeof(int))) {
+      int pidfd = -1;
+      std::memcpy(&pidfd, CMSG_DATA(control), sizeof(int));
+      if (senderPidfd >= 0) {
+        ::close(senderPidfd);
+      }
+      senderPidfd = pidfd;
+      continue;
+    }
+    if (control->cmsg_level == SOL_SOCKET && control->cmsg_type == SCM_CREDENTIALS) {
+      continue;
+    }
     any = true;
     if (control->cmsg_level != SOL_SOCKET || control->cmsg_type != SCM_RIGHTS || control->cmsg_len < CMSG_LEN(0)) {
       continue;
@@ -39,7 +58,8 @@ bool closePassedDescriptors(struct msghdr& header) {
 
 AppTrashHelperReceived receiveAppTrashHelperRecord(int socket, std::vector<std::uint8_t>& buffer, bool nonBlocking) {
   buffer.resize(AppTrashHelperConstants::kMaxMessageBytes + 1);
-  alignas(struct cmsghdr) unsigned char control[CMSG_SPACE(receivedDescriptorRoom * sizeof(int))];
+  alignas(struct cmsghdr) unsigned char control[CMSG_SPACE(receivedDescriptorRoom * sizeof(int)) +
+                                                CMSG_SPACE(sizeof(int)) + CMSG_SPACE(sizeof(struct ucred))];
   for (;;) {
     struct iovec vector {buffer.data(), buffer.size()};
     struct msghdr header {};
@@ -53,19 +73,26 @@ AppTrashHelperReceived receiveAppTrashHelperRecord(int socket, std::vector<std::
         continue;
       }
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        return {AppTrashHelperReceiveStatus::wouldBlock, 0, errno};
+        return {AppTrashHelperReceiveStatus::wouldBlock, 0, errno, -1};
       }
-      return {AppTrashHelperReceiveStatus::failed, 0, errno};
+      return {AppTrashHelperReceiveStatus::failed, 0, errno, -1};
     }
-    const bool passedAny = closePassedDescriptors(header);
+    int senderPidfd = -1;
+    const bool passedAny = closePassedDescriptors(header, senderPidfd);
     if (passedAny || (header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0 ||
         static_cast<std::size_t>(size) > AppTrashHelperConstants::kMaxMessageBytes) {
-      return {AppTrashHelperReceiveStatus::refused, static_cast<std::size_t>(size), 0};
+      if (senderPidfd >= 0) {
+        ::close(senderPidfd);
+      }
+      return {AppTrashHelperReceiveStatus::refused, static_cast<std::size_t>(size), 0, -1};
     }
     if (size == 0) {
-      return {AppTrashHelperReceiveStatus::closed, 0, 0};
+      if (senderPidfd >= 0) {
+        ::close(senderPidfd);
+      }
+      return {AppTrashHelperReceiveStatus::closed, 0, 0, -1};
     }
-    return {AppTrashHelperReceiveStatus::record, static_cast<std::size_t>(size), 0};
+    return {AppTrashHelperReceiveStatus::record, static_cast<std::size_t>(size), 0, senderPidfd};
   }
 }
 

@@ -1,9 +1,12 @@
-// libFuzzer target of the package manager's file-list reader ("/var/lib/dpkg/info/*.list").
+// libFuzzer target of the index of the package manager's files: a list's lines, and
+// dpkg-query's answer (" /path" lines) given in two pieces cut anywhere.
 
 #include "DpkgFileListIndex.hpp"
+#include "DpkgFileListReader.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -28,5 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (slash > 0 && !index.ownsOrHolds(std::string_view(path).substr(0, slash)))
             __builtin_trap();
     }
+    quaymark::DpkgFileListIndex answered;
+    std::string pending;
+    const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
+    if (quaymark::DpkgFileListReader::addAnswer(answered, pending, text.substr(0, cut)))
+        (void)quaymark::DpkgFileListReader::addAnswer(answered, pending, text.substr(cut));
+    if (pending.find('\n') != std::string::npos)
+        __builtin_trap();
+    answered.finish();
     return 0;
 }

@@ -1,5 +1,5 @@
-// libFuzzer target of the program's search of dpkg's file lists for the package owning a path
-// (/var/lib/dpkg/info/<package>.list names).
+// libFuzzer target of the program's reading of dpkg-query's answer to a search for the package
+// owning a path.
 
 #include "Services/AppUninstall/Scan/DpkgFileLists.hpp"
 
@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace quaymark;
     const QByteArray contents(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    (void)DpkgFileLists::holdsPath(contents, "/usr/share/applications/editor.desktop");
-    (void)DpkgFileLists::holdsPath(contents, contents.left(64));
-    (void)DpkgFileLists::packageOfListName(QString::fromUtf8(contents.left(256)));
+    (void)DpkgFileLists::packageOfSearchAnswer(contents, "/usr/share/applications/editor.desktop");
+    (void)DpkgFileLists::packageOfSearchAnswer(contents, contents.left(64));
+    (void)DpkgFileLists::searchPattern(contents.left(4096));
     return 0;
 }

@@ -40,6 +40,8 @@ depends="$(field Depends)"
 for library in libqt6core6 libqt6gui6 libqt6widgets6; do
   grep -Eq "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends does not name $library: $depends"
 done
+# The toolkit's Wayland plugin is loaded at run time: no library dependency names it.
+grep -Eq "(^|, )qt6-wayland( |,|$)" <<<"$(field Recommends)" || fail "Recommends does not name qt6-wayland: $(field Recommends)"
 [ "$(basename "$deb")" = "quaymark_$(field Version)_$(field Architecture).deb" ] || fail "file name $(basename "$deb")"
 
 # The file list: every entry below ./usr, none below /usr/local, all root's, none writable by others.
@@ -87,8 +89,20 @@ for script in postinst prerm postrm; do
 done
 ! grep -v '^[[:space:]]*#' "$work/control/postinst" | grep -Eq 'systemctl[^#]*(enable|start)|deb-systemd' \
   || fail "postinst enables or starts a unit"
-grep -q 'systemctl disable quaymark-trash-helper.socket' "$work/control/prerm" || fail "prerm does not disable the socket"
+grep -q 'rm -f /etc/systemd/system/sockets.target.wants/quaymark-trash-helper.socket' "$work/control/prerm" \
+  || fail "prerm does not disable the socket"
 [ ! -e "$work/control/conffiles" ] || [ ! -s "$work/control/conffiles" ] || fail "the package has conffiles: $(cat "$work/control/conffiles")"
+
+# Debian's own checks: no error and no warning (lintian, from scripts/bootstrap).
+if command -v lintian >/dev/null 2>&1; then
+  lintian --no-cfg --display-level ">=warning" --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
+  if grep -Eq '^[EW]: ' "$work/lintian.log"; then
+    fail "lintian reports errors or warnings:
+$(grep -E '^[EW]: ' "$work/lintian.log")"
+  fi
+else
+  fail "lintian is not installed (scripts/bootstrap installs it)"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed for $(basename "$deb")" >&2

@@ -1,4 +1,3 @@
-#include "AppTrashHelperRemovalRule.hpp"
 #include "AppTrashHelperTestFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -106,6 +105,8 @@ struct RootScene {
   int authorizations = 0;
 
   RootScene() {
+    ::chmod(folder.root().c_str(), 0755);
+    ::chmod(folder.host("/home").c_str(), 0755);
     own("/home/u", requester);
     own("/home/u/.config", requester);
   }
@@ -226,7 +227,7 @@ TEST(AppTrashHelperOwnership, AsRootNothingBecomesTheRequestersThatWasNot) {
          s.own(x + "/team/doc", otherUser, sharedGroup, 0664);
        },
        x + "/team", false, AppTrashHelperErrorCode::none, {{"", otherUser}, {"/doc", otherUser}}},
-      {"a folder of the requester's holding one they may not empty",
+      {"a folder of the requester's holding one they may not empty, which they may move all the same",
        [&](RootScene& s) {
          s.folder.makeFile(x + "/mine/locked/doc", "doc");
          s.own(x, requester);
@@ -234,7 +235,14 @@ TEST(AppTrashHelperOwnership, AsRootNothingBecomesTheRequestersThatWasNot) {
          s.own(x + "/mine/locked", otherUser, sharedGroup, 0755);
          s.own(x + "/mine/locked/doc", requester, requesterGroup, 0644);
        },
-       x + "/mine", false, AppTrashHelperErrorCode::notOwnedByRequester, {}},
+       x + "/mine", false, AppTrashHelperErrorCode::none, {{"", requester}, {"/locked", otherUser}, {"/locked/doc", requester}}},
+      {"a folder of the requester's they may not write, so the kernel would not move it",
+       [&](RootScene& s) {
+         s.folder.makeFile(x + "/readonly/doc", "doc");
+         s.own(x, requester);
+         s.own(x + "/readonly", requester, requesterGroup, 0555);
+       },
+       x + "/readonly", false, AppTrashHelperErrorCode::notOwnedByRequester, {}},
       {"a folder of the requester's whose group may write below",
        [&](RootScene& s) {
          s.folder.makeFile(x + "/mine/team/doc", "doc");
@@ -267,49 +275,4 @@ TEST(AppTrashHelperOwnership, AsRootNothingBecomesTheRequestersThatWasNot) {
       }
     }
   }
-}
-
-// Write and search on the folder by the first class that applies (owner, any of the requester's
-// groups, other), and the sticky bit's owner rule; root may remove anything.
-TEST(AppTrashHelperOwnership, TheRemovalRuleFollowsTheKernelsClasses) {
-  const AppTrashHelperUser user{requester, requesterGroup, "/home/u", {sharedGroup}};
-  const AppTrashHelperRemovalRule rule(user);
-  const auto folder = [](uid_t uid, gid_t gid, mode_t mode) {
-    struct ::stat status {};
-    status.st_uid = uid;
-    status.st_gid = gid;
-    status.st_mode = S_IFDIR | mode;
-    return status;
-  };
-  const auto file = [](uid_t uid) {
-    struct ::stat status {};
-    status.st_uid = uid;
-    status.st_mode = S_IFREG | 0644;
-    return status;
-  };
-  struct Row {
-    const char* what;
-    struct ::stat folder;
-    struct ::stat entry;
-    bool removable;
-  };
-  const Row rows[] = {
-      {"own folder 0700", folder(requester, requesterGroup, 0700), file(otherUser), true},
-      {"own folder 0500", folder(requester, requesterGroup, 0500), file(requester), false},
-      {"own folder 0300", folder(requester, requesterGroup, 0300), file(otherUser), true},
-      {"own folder 0077: the owner class decides", folder(requester, requesterGroup, 0077), file(requester), false},
-      {"group folder 0770", folder(otherUser, sharedGroup, 0770), file(otherUser), true},
-      {"primary group folder 0730", folder(otherUser, requesterGroup, 0730), file(otherUser), true},
-      {"group folder 0757: the group class decides", folder(otherUser, sharedGroup, 0757), file(otherUser), false},
-      {"other folder 0777", folder(otherUser, otherUser, 0777), file(otherUser), true},
-      {"other folder 0775", folder(otherUser, otherUser, 0775), file(otherUser), false},
-      {"sticky, entry the requester's", folder(otherUser, otherUser, 01777), file(requester), true},
-      {"sticky, entry another's", folder(otherUser, otherUser, 01777), file(otherUser), false},
-      {"sticky, folder the requester's", folder(requester, requesterGroup, 01755), file(otherUser), true},
-  };
-  for (const Row& row : rows) {
-    EXPECT_EQ(rule.mayRemoveFrom(row.folder, row.entry), row.removable) << row.what;
-  }
-  const AppTrashHelperUser root{0, 0, "/root", {}};
-  EXPECT_TRUE(AppTrashHelperRemovalRule(root).mayRemoveFrom(folder(otherUser, otherUser, 01700), file(otherUser)));
 }

@@ -331,7 +331,8 @@ TEST(AppTrashHelperService, MissingOrUnreadablePiecesAreNotReportedAsLinks) {
   if (::geteuid() != 0) {
     folder.makeFile("/home/u/.config/locked/item");
     std::filesystem::permissions(folder.host("/home/u/.config/locked"), std::filesystem::perms::none);
-    EXPECT_EQ(codeName(service.moveToTrash("/home/u/.config/locked/item")), "permissionDenied");
+    // Behind a folder the requester cannot search: only an administrator could move it.
+    EXPECT_EQ(codeName(service.moveToTrash("/home/u/.config/locked/item")), "notOwnedByRequester");
     std::filesystem::permissions(folder.host("/home/u/.config/locked"), std::filesystem::perms::owner_all);
   }
 }
@@ -387,4 +388,21 @@ TEST(AppTrashHelperService, EveryRequestGetsOneJournalLineAndOneReply) {
   EXPECT_NE(folder.journal[1].find("path=\"/home/u/.config/a\\\"b\" result=none destination="), std::string::npos)
       << folder.journal[1];
   EXPECT_NE(folder.journal[2].find("path=\"/etc/x\\x0Ay\" result=invalidPath"), std::string::npos) << folder.journal[2];
+}
+
+// A group change the kernel refuses after the move is no success: the item goes back where it
+// was and its Trash information with it.
+TEST(AppTrashHelperService, AFailedGroupChangePutsTheItemBackAndIsAFailure) {
+  HelperTestFolder folder;
+  folder.makeFile("/home/u/.config/app/settings.json", "{}");
+  folder.ownership->refuses = true;
+  const auto result = folder.service().moveToTrash("/home/u/.config/app");
+  EXPECT_FALSE(result.success);
+  EXPECT_EQ(result.errorCode, AppTrashHelperErrorCode::io) << result.message;
+  EXPECT_FALSE(result.destinationPath.has_value());
+  EXPECT_EQ(folder.read("/home/u/.config/app/settings.json"), "{}");
+  EXPECT_FALSE(folder.exists("/home/u/.local/share/Trash/files/app"));
+  EXPECT_FALSE(folder.exists("/home/u/.local/share/Trash/info/app.trashinfo"));
+  ASSERT_EQ(folder.journal.size(), 1u);
+  EXPECT_NE(folder.journal[0].find("could not be changed; it was put back"), std::string::npos) << folder.journal[0];
 }

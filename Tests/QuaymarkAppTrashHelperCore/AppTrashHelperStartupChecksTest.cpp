@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 using namespace quaymark;
 
@@ -55,32 +58,71 @@ TEST(AppTrashHelperKernelProtections, TheHelperStartsOnlyWhenBothLinkProtections
   }
 }
 
-TEST(DpkgFileListReader, ReadsEveryListOfTheFolder) {
-  StartupFolder folder;
-  folder.write("vendor.list", "/.\n/opt\n/opt/vendor\n/opt/vendor/app.bin\n");
-  folder.write("libfoo:amd64.list", "/.\n/usr/local/lib/libfoo.so\n");
-  folder.write("vendor.md5sums", "0123 /opt/other/file\n");
-  const auto index = DpkgFileListReader::read(folder.path.string());
+namespace {
+
+// A system root whose package database dpkg itself can read: its status and the packages' lists.
+void writePackageDatabase(StartupFolder& root, const std::vector<std::pair<std::string, std::string>>& packages) {
+  std::filesystem::create_directories(root.path / "var/lib/dpkg/info");
+  std::string status;
+  for (const auto& [name, list] : packages) {
+    status += "Package: " + name + "\nStatus: install ok installed\nArchitecture: all\nVersion: 1\n"
+              "Maintainer: M <m@example.org>\nDescription: " + name + "\n\n";
+    if (!list.empty()) {
+      root.write("var/lib/dpkg/info/" + name + ".list", list.c_str());
+    }
+  }
+  root.write("var/lib/dpkg/status", status.c_str());
+}
+
+} // namespace
+
+TEST(DpkgFileListReader, AsksThePackageManagerForEveryPackagesFiles) {
+  StartupFolder root;
+  writePackageDatabase(root, {{"vendor", "/.\n/opt\n/opt/vendor\n/opt/vendor/app.bin\n"}, {"libfoo", "/.\n/usr/local/lib/libfoo.so\n"}});
+  root.write("var/lib/dpkg/info/vendor.md5sums", "0123 /opt/other/file\n");
+  const auto index = DpkgFileListReader::read(root.path.string());
   EXPECT_TRUE(index->isComplete());
   EXPECT_TRUE(index->ownsOrHolds("/opt/vendor"));
   EXPECT_TRUE(index->ownsOrHolds("/usr/local/lib/libfoo.so"));
   EXPECT_FALSE(index->ownsOrHolds("/opt/other/file"));
   EXPECT_FALSE(index->ownsOrHolds("/opt/mine"));
+
+  StartupFolder empty;
+  const auto none = DpkgFileListReader::read(empty.path.string());
+  EXPECT_TRUE(none->isComplete()) << "no package database: no package owns anything";
+  EXPECT_EQ(none->size(), 0u);
+  const auto noTool = DpkgFileListReader::read(root.path.string(), (root.path / "no-such-dpkg-query").string());
+  EXPECT_TRUE(noTool->isComplete()) << "no package manager";
+  EXPECT_EQ(noTool->size(), 0u);
 }
 
-TEST(DpkgFileListReader, AListThatCannotBeTrustedLeavesTheIndexIncomplete) {
-  StartupFolder folder;
-  folder.write("real.list", "/opt/real\n");
-  std::filesystem::create_symlink(folder.path / "real.list", folder.path / "linked.list");
-  const auto linked = DpkgFileListReader::read(folder.path.string());
-  EXPECT_FALSE(linked->isComplete());
-  EXPECT_TRUE(linked->ownsOrHolds("/opt/anything"));
+TEST(DpkgFileListReader, AnAnswerThatCannotBeTrustedLeavesTheIndexIncomplete) {
+  StartupFolder root;
+  writePackageDatabase(root, {{"real", "/opt/real\n"}, {"listless", ""}});
+  const auto missingList = DpkgFileListReader::read(root.path.string());
+  EXPECT_FALSE(missingList->isComplete()) << "dpkg-query warned of a package without its list";
+  EXPECT_TRUE(missingList->ownsOrHolds("/opt/anything"));
 
-  StartupFolder listFolder;
-  std::filesystem::create_directories(listFolder.path / "folder.list");
-  EXPECT_FALSE(DpkgFileListReader::read(listFolder.path.string())->isComplete());
+  // A package manager that fails, or answers lines too long to be paths.
+  StartupFolder tools;
+  tools.write("failing", "#!/bin/sh\necho ' /opt/real'\nexit 2\n");
+  tools.write("rambling", "#!/bin/sh\nhead -c 100000 /dev/zero | tr '\\0' a\n");
+  for (const char* tool : {"failing", "rambling"}) {
+    std::filesystem::permissions(tools.path / tool, std::filesystem::perms::owner_all);
+    EXPECT_FALSE(DpkgFileListReader::read(root.path.string(), (tools.path / tool).string())->isComplete()) << tool;
+  }
+}
 
-  const auto none = DpkgFileListReader::read((folder.path / "absent").string());
-  EXPECT_TRUE(none->isComplete());
-  EXPECT_EQ(none->size(), 0u);
+TEST(DpkgFileListReader, AnswersSplitAnywhereGiveTheSamePaths) {
+  const std::string answer = " /.\n /opt\n /opt/vendor/a b\n /opt/vendor/x\xfey\n";
+  for (std::size_t cut = 0; cut <= answer.size(); ++cut) {
+    DpkgFileListIndex index;
+    std::string pending;
+    ASSERT_TRUE(DpkgFileListReader::addAnswer(index, pending, std::string_view(answer).substr(0, cut)));
+    ASSERT_TRUE(DpkgFileListReader::addAnswer(index, pending, std::string_view(answer).substr(cut)));
+    index.finish();
+    EXPECT_EQ(index.size(), 3u) << cut;
+    EXPECT_TRUE(index.ownsOrHolds("/opt/vendor/a b")) << cut;
+    EXPECT_TRUE(index.ownsOrHolds("/opt/vendor/x\xfey")) << cut;
+  }
 }

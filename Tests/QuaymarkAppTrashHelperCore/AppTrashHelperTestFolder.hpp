@@ -30,9 +30,14 @@ public:
 
   bool changeOwner(int, const struct ::stat& status, uid_t uid, gid_t gid) override {
     const std::lock_guard lock(m_mutex);
+    if (refuses) {
+      return false;
+    }
     m_changes.push_back({status.st_dev, status.st_ino, uid, gid});
     return true;
   }
+  // The kernel refuses every change.
+  bool refuses = false;
   bool clearSetIdBits(int, const struct ::stat& status) override {
     const std::lock_guard lock(m_mutex);
     m_cleared.insert(status.st_ino);

@@ -341,16 +341,25 @@ TEST(HelperListener, AllConnectionsTogetherStayWithinTheirCap)
         ASSERT_GE(served.back(), 0);
         EXPECT_EQ(ask(served.back(), "hi"), "hi for " + std::to_string(uidOf(index)));
     }
-    // From a uid that holds none yet (as root): only the cap on them all refuses it.
     const std::size_t nextIndex = limits.maxConnections + (root ? limits.maxConnectionsPerUid - 1 : 0);
     const uid_t nextUid = uidOf(nextIndex);
-    const int oneTooMany = connectFor(nextIndex);
-    ASSERT_GE(oneTooMany, 0);
-    EXPECT_TRUE(closedByHelper(oneTooMany));
-    EXPECT_TRUE(waitForLine(harness, "refused a connection uid=" + std::to_string(nextUid) + " pid=" + std::to_string(::getpid()) + ": "
-                                         + std::to_string(limits.maxConnections) + " are served already"));
-    ::close(oneTooMany);
-    EXPECT_EQ(harness.connectionsHeld(), limits.maxConnections);
+    const int oneMore = connectFor(nextIndex);
+    ASSERT_GE(oneMore, 0);
+    if (root) {
+        // From a uid that holds none yet: an idle connection of a uid holding the most makes room.
+        EXPECT_EQ(ask(oneMore, "room"), "room for " + std::to_string(nextUid));
+        EXPECT_TRUE(waitForLine(harness, "closed an idle connection uid=" + std::to_string(firstUid) + ": its user holds the most, and uid="
+                                             + std::to_string(nextUid) + " needs a place"));
+        EXPECT_TRUE(closedByHelper(served.front()));
+        ::close(oneMore);
+    } else {
+        // All from one uid: only the cap on them all refuses it.
+        EXPECT_TRUE(closedByHelper(oneMore));
+        EXPECT_TRUE(waitForLine(harness, "refused a connection uid=" + std::to_string(nextUid) + " pid=" + std::to_string(::getpid()) + ": "
+                                             + std::to_string(limits.maxConnections) + " are served already"));
+        ::close(oneMore);
+        EXPECT_EQ(harness.connectionsHeld(), limits.maxConnections);
+    }
 
     ::close(served.front());
     served.erase(served.begin());
@@ -414,7 +423,7 @@ TEST(HelperListener, EveryRefusalIsOneLineWithUidPidAndReason)
             return peer;
         },
         patientLimits(),
-        [&](const HelperPeer&) -> std::expected<void, HelperAdmissionRefusal> {
+        [&](const HelperPeer&, int) -> std::expected<void, HelperAdmissionRefusal> {
             if (stillThePeer)
                 return {};
             return std::unexpected(HelperAdmissionRefusal::traced);
@@ -439,6 +448,87 @@ TEST(HelperListener, EveryRefusalIsOneLineWithUidPidAndReason)
             EXPECT_NE(line.find(ownPeerText()), std::string::npos) << line;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Each record reaches the check with the process that sent it, whether the connection's own
+// process sent it (at once after connecting, before the helper accepted) or a child sharing it.
+TEST(HelperListener, EachRecordNamesTheProcessThatSentIt)
+{
+    std::mutex lock;
+    std::vector<pid_t> senders;
+    ListenerHarness harness(echo(), nullptr, patientLimits(), [&](const HelperPeer&, int senderPidfd) -> std::expected<void, HelperAdmissionRefusal> {
+        std::lock_guard guard(lock);
+        senders.push_back(pidOfPidfd(senderPidfd).value_or(-1));
+        return {};
+    });
+    ASSERT_TRUE(harness.isUp());
+    const int connection = harness.connect();
+    ASSERT_GE(connection, 0);
+    EXPECT_EQ(ask(connection, "a"), "a for 1000");
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(ask(connection, "b") == "b for 1000" ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::close(connection);
+    ASSERT_TRUE(harness.hasEnded(kPatience));
+    std::lock_guard guard(lock);
+    EXPECT_EQ(senders, (std::vector<pid_t>{::getpid(), child}));
+}
+
+} // namespace
+
+namespace {
+
+// A connection kept busy is closed all the same once its lifetime is over.
+TEST(HelperListener, AConnectionLivesABoundedTimeWhateverItSends)
+{
+    HelperListenerLimits limits = patientLimits();
+    limits.maxLifetime = 300ms;
+    ListenerHarness harness(echo(), nullptr, limits);
+    ASSERT_TRUE(harness.isUp());
+    const int connection = harness.connect();
+    std::string answer;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (int ping = 0; std::chrono::steady_clock::now() < deadline; ++ping) {
+        answer = ask(connection, "ping");
+        if (answer != "ping for 1000")
+            break;
+        std::this_thread::sleep_for(20ms);
+    }
+    // Closed while it asked, or before.
+    EXPECT_TRUE(answer == "<closed>" || answer == "<send failed>") << answer;
+    ::close(connection);
+    EXPECT_TRUE(waitForLine(harness, "closed a connection uid=1000 pid=4242: it lived its 300 ms"));
+    ASSERT_TRUE(harness.hasEnded(kPatience));
+}
+
+// A uid's requests beyond its burst wait for their turn, over all its connections; a client that
+// hangs up while it waits is let go.
+TEST(HelperListener, AUidsRequestsBeyondItsBurstWaitForTheirTurn)
+{
+    HelperListenerLimits limits = patientLimits();
+    limits.requestBurstPerUid = 3;
+    limits.requestsPerSecondPerUid = 0.001; // no new turn while the test runs
+    ListenerHarness harness(echo(), nullptr, limits);
+    ASSERT_TRUE(harness.isUp());
+    const int first = harness.connect();
+    const int second = harness.connect();
+    EXPECT_EQ(ask(first, "a"), "a for 1000");
+    EXPECT_EQ(ask(second, "b"), "b for 1000");
+    EXPECT_EQ(ask(first, "c"), "c for 1000");
+    // The fourth waits: sent, and not answered while the first connection is open.
+    ASSERT_EQ(::send(second, "d", 1, MSG_NOSIGNAL), 1);
+    struct pollfd readable{second, POLLIN, 0};
+    EXPECT_EQ(::poll(&readable, 1, 200), 0);
+    ::close(second);
+    ::close(first);
+    ASSERT_TRUE(harness.hasEnded(kPatience));
 }
 
 } // namespace

@@ -495,3 +495,22 @@ TEST(HelperPeerRecheck, ListsTheExecutableFileMappingsOfAMapsText)
 }
 
 } // namespace
+
+namespace {
+
+// The executable file mappings by range, device and inode: another inode behind the same range
+// is another list; data, anonymous and kernel mappings are not in it.
+TEST(HelperPeerAdmission, TheMappedCodeListNamesEachExecutableFileByItsIdentity)
+{
+    const std::string maps = "5600-5700 r-xp 00001000 fd:01 1234    /usr/bin/quaymark\n"
+                             "5700-5800 rw-p 00002000 fd:01 1234    /usr/bin/quaymark\n"
+                             "7f00-7f80 r-xp 00000000 fd:01 99    /usr/lib/libc.so.6\n"
+                             "7f80-7f90 rwxp 00000000 00:00 0 \n"
+                             "ffff-10000 r-xp 00000000 00:00 0    [vdso]\n";
+    EXPECT_EQ(procMapsExecutableIdentities(maps), "5600-5700 r-xp 00001000 fd:01 1234\n7f00-7f80 r-xp 00000000 fd:01 99\n");
+    std::string swapped = maps;
+    swapped.replace(swapped.find(" 99 "), 4, " 98 ");
+    EXPECT_NE(procMapsExecutableIdentities(swapped), procMapsExecutableIdentities(maps));
+}
+
+} // namespace

@@ -165,6 +165,8 @@ public:
         if (!busAddress.empty())
             helperArguments << QStringLiteral("--bus") << QString::fromStdString(busAddress);
         helperArguments << QStringLiteral("--idle-timeout") << QString::number(idleTimeoutMs);
+        if (requestsPerSecond > 0)
+            helperArguments << QStringLiteral("--requests-per-second") << QString::number(requestsPerSecond);
         if (activated) {
             // As systemd starts it: the socket on fd 3, LISTEN_PID naming the helper's own pid.
             arguments << QStringLiteral("-c") << QStringLiteral("LISTEN_PID=$$ LISTEN_FDS=1 exec \"$0\" \"$@\"") << program << helperArguments;
@@ -419,6 +421,10 @@ public:
 
     // The helper's idle time-out: by default longer than any test waits.
     int idleTimeoutMs = 3 * patienceMs;
+    // Run as a user, the requests a second it serves one uid (0: its own limit).
+    long long requestsPerSecond = 0;
+    // The helper's process id while it runs.
+    qint64 processId() const { return m_process.processId(); }
     uid_t servedUid = 0;
     gid_t servedGid = 0;
     std::string home; // the served user's home, as the helper sees it

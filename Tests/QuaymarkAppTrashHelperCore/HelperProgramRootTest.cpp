@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/ptrace.h>
+#include <sys/xattr.h>
 #include <sys/sysmacros.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
+#include <tuple>
 
 using namespace quaymark;
 using quaymark::testing::HelperProgramHarness;
@@ -26,6 +31,31 @@ const bool runsAsRequester = [] {
         return false;
     const auto reply = HelperProgramHarness::ask(std::atoi(fd), {2, AppTrashHelperOperation::healthCheck, {}});
     ::_exit(reply ? 0 : 1);
+}();
+
+constexpr const char* holdFdVariable = "QUAYMARK_HELPER_TEST_HOLD_FDS";
+constexpr const char* replyFdVariable = "QUAYMARK_HELPER_TEST_REPLY_FD";
+
+// Started with the first variable ("r,w"), this program writes a byte on w and ends once a byte
+// or the end arrives on r; with the second, it ends 0 when a reply arrives on the inherited
+// connection and 1 when it closed unanswered.
+const bool runsAsHolder = [] {
+    if (const char* fds = std::getenv(holdFdVariable)) {
+        const int readFd = std::atoi(fds);
+        const char* comma = std::strchr(fds, ',');
+        const char ready = 'r';
+        if (comma == nullptr || ::write(std::atoi(comma + 1), &ready, 1) != 1)
+            ::_exit(2);
+        char any = 0;
+        [[maybe_unused]] const ssize_t read = ::read(readFd, &any, 1);
+        ::_exit(0);
+    }
+    if (const char* fd = std::getenv(replyFdVariable)) {
+        struct pollfd readable{std::atoi(fd), POLLIN, 0};
+        char reply[4096];
+        ::_exit(::poll(&readable, 1, HelperProgramHarness::patienceMs) == 1 && ::recv(readable.fd, reply, sizeof(reply), 0) > 0 ? 0 : 1);
+    }
+    return false;
 }();
 
 AppTrashHelperRequest healthRecord(std::uint64_t id)
@@ -66,6 +96,24 @@ pid_t forkAs(uid_t uid, Body body)
     }
     return child;
 }
+
+// A POSIX access ACL as the kernel stores it (what setfacl writes): entries of tag, permission
+// bits and id, in the kernel's order.
+bool setAccessAcl(const std::string& path, const std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>>& entries)
+{
+    std::vector<std::uint8_t> bytes(4, 0);
+    bytes[0] = 2; // version
+    for (const auto& [tag, permissions, id] : entries) {
+        const std::uint8_t entry[8] = {static_cast<std::uint8_t>(tag), static_cast<std::uint8_t>(tag >> 8),
+                                       static_cast<std::uint8_t>(permissions), 0,
+                                       static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8),
+                                       static_cast<std::uint8_t>(id >> 16), static_cast<std::uint8_t>(id >> 24)};
+        bytes.insert(bytes.end(), entry, entry + 8);
+    }
+    return ::setxattr(path.c_str(), "system.posix_acl_access", bytes.data(), bytes.size(), 0) == 0;
+}
+constexpr std::uint16_t aclUserObj = 0x01, aclUser = 0x02, aclGroupObj = 0x04, aclMask = 0x10, aclOther = 0x20;
+constexpr std::uint32_t aclNoId = 0xFFFFFFFF;
 
 int exitStatusOf(pid_t child)
 {
@@ -132,6 +180,26 @@ TEST_F(HelperAsRoot, NothingBecomesTheRequestersThatWasNot)
     EXPECT_TRUE(helper.waitForJournal("result=notOwnedByRequester", 2)) << helper.journal();
 }
 
+// Under /usr/local no folder moves, whatever its name: the hierarchy's folders are made by the
+// system's layout, packages (/usr/local/share/sgml, xml) and the administrator alike. Refused
+// before polkit is asked; a file an application installed there goes on to polkit.
+TEST_F(HelperAsRoot, UnderUsrLocalNoFolderReachesPolkit)
+{
+    // In the helper's own namespace /usr/local/bin is a tmpfs of its own.
+    const std::filesystem::path bin = "/proc/" + std::to_string(helper.processId()) + "/root/usr/local/bin";
+    std::filesystem::create_directory(bin / "texmf");
+    std::ofstream(bin / "texmf/ls-R") << "%";
+    std::ofstream(bin / "quaymark-tool") << "#!/bin/sh";
+    const auto replies = helper.askAsServedUser({trashRecord(1, "/usr/local/bin/texmf"), trashRecord(2, "/usr/local/bin/quaymark-tool")});
+    ASSERT_EQ(replies.size(), 2u) << helper.journal();
+    ASSERT_TRUE(replies[0] && replies[1]) << helper.journal();
+    EXPECT_EQ(replies[0]->errorCode, AppTrashHelperErrorCode::dangerousPath) << replies[0]->message;
+    // No polkit answers on this bus: the file is refused there.
+    EXPECT_EQ(replies[1]->errorCode, AppTrashHelperErrorCode::permissionDenied) << replies[1]->message;
+    EXPECT_TRUE(std::filesystem::exists(bin / "texmf/ls-R"));
+    EXPECT_TRUE(std::filesystem::exists(bin / "quaymark-tool"));
+}
+
 TEST_F(HelperAsRoot, RefusesAFolderEveryInstallUnderUsrLocalShares)
 {
     const auto replies = helper.askAsServedUser({trashRecord(1, "/usr/local/bin"), trashRecord(2, "/usr/local/share/applications")});
@@ -174,7 +242,8 @@ TEST_F(HelperAsRoot, IdleConnectionsOfOneUserDoNotShutOutAnother)
     });
     char byte = 0;
     ASSERT_TRUE(readByte(opened[0], byte));
-    ASSERT_TRUE(helper.waitForJournal("its user has 4 connections already", 28)) << helper.journal();
+    // The first refusals of a second are written in full, the rest counted.
+    ASSERT_TRUE(helper.waitForJournal("its user has 4 connections already", 3)) << helper.journal();
 
     const std::string item = helper.otherHome + "/.config/Other";
     helper.makeFile(item + "/settings", "{}");
@@ -312,6 +381,493 @@ TEST_F(HelperAsRoot, AConnectionWhosePeerChangedIsClosed)
         EXPECT_TRUE(server.waitForJournal(std::string("closed a connection uid=60001 pid=") + std::to_string(connecting))) << server.journal();
         EXPECT_NE(server.journal().find(c.journal), std::string::npos) << server.journal();
     }
+}
+
+// A record is served only when the admitted process itself sent it while running the program
+// and holding its connection as the program does (close-on-exec). Connect, fork, and the parent
+// runs the program while the child sends; or connect, send, and then run the program with the
+// connection kept across the exec.
+TEST_F(HelperAsRoot, ARecordNotSentByTheAdmittedProgramClosesTheConnection)
+{
+    const std::string self = HelperProgramHarness::ownExecutable();
+    // A helper of its own for each case: the last connection closing ends it.
+    std::string socketPath;
+    const auto connectKeptAcrossExec = [&socketPath] {
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        struct sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socketPath.c_str(), std::min(socketPath.size(), sizeof(address.sun_path) - 1));
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof(address)) != 0)
+            return -1;
+        return fd;
+    };
+
+    // The parent runs the program; its child, still the code that connected, sends.
+    {
+        HelperProgramHarness server(true);
+        ASSERT_TRUE(server.isReady());
+        ASSERT_TRUE(server.start(self)) << server.journal();
+        socketPath = server.socketPath;
+        int hold[2];
+        int ready[2];
+        int toTest[2];
+        ASSERT_EQ(::pipe(hold), 0);
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe2(toTest, O_CLOEXEC), 0);
+        const std::string holdText = std::string(holdFdVariable) + "=" + std::to_string(hold[0]) + "," + std::to_string(ready[1]);
+        const pid_t connecting = forkAs(HelperProgramHarness::requesterUid, [&]() -> int {
+            const int fd = connectKeptAcrossExec();
+            if (fd < 0)
+                return 10;
+            const pid_t child = ::fork();
+            if (child == 0) {
+                char go = 0;
+                if (!readByte(ready[0], go))
+                    ::_exit(11);
+                const char answered = HelperProgramHarness::ask(fd, healthRecord(1)) ? 'a' : 'c';
+                [[maybe_unused]] const ssize_t told = ::write(toTest[1], &answered, 1);
+                ::_exit(0);
+            }
+            const char* arguments[] = {self.c_str(), nullptr};
+            const char* environment[] = {holdText.c_str(), nullptr};
+            ::execve(self.c_str(), const_cast<char* const*>(arguments), const_cast<char* const*>(environment));
+            return 12;
+        });
+        ASSERT_GT(connecting, 0);
+        char answered = 0;
+        EXPECT_TRUE(readByte(toTest[0], answered));
+        ASSERT_EQ(::write(hold[1], "g", 1), 1);
+        EXPECT_EQ(exitStatusOf(connecting), 0);
+        for (const int fd : {hold[0], hold[1], ready[0], ready[1], toTest[0], toTest[1]})
+            ::close(fd);
+        EXPECT_EQ(answered, 'c') << server.journal();
+        EXPECT_TRUE(server.waitForJournal("closed a connection uid=60001 pid=" + std::to_string(connecting)
+                                          + ": the record was sent by another process than the one admitted"))
+            << server.journal();
+        EXPECT_EQ(server.journal().find("request=1 "), std::string::npos) << server.journal();
+    }
+
+    // The record is sent first; then the program runs, the connection kept across the exec.
+    {
+        HelperProgramHarness server(true);
+        ASSERT_TRUE(server.isReady());
+        ASSERT_TRUE(server.start(self)) << server.journal();
+        socketPath = server.socketPath;
+        const std::string replyText = std::string(replyFdVariable) + "=5";
+        const pid_t connecting = forkAs(HelperProgramHarness::requesterUid, [&]() -> int {
+            const int fd = connectKeptAcrossExec();
+            const auto frame = encodeAppTrashHelperRequest(healthRecord(2));
+            if (fd < 0 || !frame || ::dup2(fd, 5) != 5 || ::send(5, frame->data(), frame->size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame->size()))
+                return 10;
+            const char* arguments[] = {self.c_str(), nullptr};
+            const char* environment[] = {replyText.c_str(), nullptr};
+            ::execve(self.c_str(), const_cast<char* const*>(arguments), const_cast<char* const*>(environment));
+            return 12;
+        });
+        ASSERT_GT(connecting, 0);
+        EXPECT_EQ(exitStatusOf(connecting), 1) << "answered: " << server.journal();
+        EXPECT_TRUE(server.waitForJournal("closed a connection uid=60001 pid=" + std::to_string(connecting)
+                                          + ": the peer holds the connection without close-on-exec"))
+            << server.journal();
+        EXPECT_EQ(server.journal().find("request=2 "), std::string::npos) << server.journal();
+    }
+}
+
+// Without an administrator the kernel judges each request as the requester's own: what lies
+// behind a folder they cannot search, and a folder an ACL lets them read but not write, stays;
+// a folder an ACL lets them write is theirs to move, as their own mv would.
+TEST_F(HelperAsRoot, WithoutAnAdministratorTheKernelJudgesAsForTheRequester)
+{
+    constexpr uid_t requester = HelperProgramHarness::requesterUid;
+    constexpr uid_t other = HelperProgramHarness::otherRequesterUid;
+    const std::string config = helper.home + "/.config";
+    const auto make = [&](const std::string& path, uid_t uid, gid_t gid, mode_t mode, bool folder) {
+        if (folder) {
+            std::filesystem::create_directories(path);
+        } else {
+            std::ofstream(path) << "secret";
+        }
+        ASSERT_EQ(::chown(path.c_str(), uid, gid), 0) << path;
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+    };
+    make(config, requester, requester, 0755, true);
+    // Behind another user's 0700 folder, in a folder anyone may write.
+    make(config + "/team", requester, requester, 0755, true);
+    make(config + "/team/private", other, other, 0700, true);
+    make(config + "/team/private/drop", other, other, 0777, true);
+    make(config + "/team/private/drop/secret.txt", other, other, 0644, false);
+    // Another user's folder of the requester's group, whose ACL gives the requester r-x alone.
+    make(config + "/shared", other, requester, 02775, true);
+    make(config + "/shared/theirs.txt", other, other, 0644, false);
+    ASSERT_TRUE(setAccessAcl(config + "/shared", {{aclUserObj, 7, aclNoId}, {aclUser, 5, requester}, {aclGroupObj, 7, aclNoId},
+                                                  {aclMask, 7, aclNoId}, {aclOther, 5, aclNoId}}))
+        << std::strerror(errno);
+    // Another user's folder whose ACL lets the requester write.
+    make(config + "/granted", other, other, 0755, true);
+    make(config + "/granted/theirs.txt", other, other, 0644, false);
+    ASSERT_TRUE(setAccessAcl(config + "/granted", {{aclUserObj, 7, aclNoId}, {aclUser, 7, requester}, {aclGroupObj, 5, aclNoId},
+                                                   {aclMask, 7, aclNoId}, {aclOther, 5, aclNoId}}));
+    // A folder item of the requester's they may not write: moving it would rewrite its "..".
+    make(config + "/readonly", requester, requester, 0755, true);
+    make(config + "/readonly/doc", requester, requester, 0644, false);
+    ASSERT_EQ(::chmod((config + "/readonly").c_str(), 0555), 0);
+
+    struct Case {
+        const char* what;
+        std::string item;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"a file behind a folder the requester cannot search", config + "/team/private/drop/secret.txt", false},
+        {"a file in a folder an ACL lets the requester only read", config + "/shared/theirs.txt", false},
+        {"a file in a folder an ACL lets the requester write", config + "/granted/theirs.txt", true},
+        {"a folder of the requester's they may not write", config + "/readonly", false},
+    };
+    std::vector<AppTrashHelperRequest> requests;
+    for (const Case& c : cases)
+        requests.push_back(trashRecord(requests.size() + 1, c.item));
+    const auto replies = helper.askAsServedUser(requests);
+    ASSERT_EQ(replies.size(), std::size(cases)) << helper.journal();
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        SCOPED_TRACE(cases[index].what);
+        ASSERT_TRUE(replies[index]) << helper.journal();
+        EXPECT_EQ(replies[index]->ok, cases[index].moved) << replies[index]->message;
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(cases[index].item)), !cases[index].moved);
+        if (!cases[index].moved) {
+            EXPECT_EQ(replies[index]->errorCode, AppTrashHelperErrorCode::notOwnedByRequester);
+        }
+    }
+    // What moved keeps its owner; the Trash the helper made is the requester's.
+    EXPECT_EQ(statusOf(helper.home + "/.local/share/Trash/files/theirs.txt").st_uid, other);
+    for (const char* folder : {"/.local", "/.local/share", "/.local/share/Trash", "/.local/share/Trash/files", "/.local/share/Trash/info"})
+        EXPECT_EQ(statusOf(helper.home + folder).st_uid, requester) << folder;
+}
+
+// While the helper makes the Trash's folders, the requester swaps the new folder's name with a
+// folder of root's in the same parent again and again; root's folder never becomes theirs.
+TEST_F(HelperAsRoot, AFolderSwappedInWhileTheTrashIsMadeStaysRoots)
+{
+    constexpr uid_t requester = HelperProgramHarness::requesterUid;
+    constexpr int tries = 200;
+    const std::string local = helper.home + "/.local";
+    const std::string roots = helper.home + "/roots";
+    helper.makeFile(roots + "/keep", "root's");
+    ASSERT_EQ(::chown(roots.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chown((roots + "/keep").c_str(), 0, 0), 0);
+    const ino_t rootsInode = statusOf(roots).st_ino;
+    helper.makeFolder(helper.home + "/.config");
+
+    struct Shared {
+        std::atomic<int> pause{0};
+        std::atomic<int> paused{0};
+        std::atomic<int> stop{0};
+        std::atomic<long> exchanges{0};
+    };
+    void* memory = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    auto* shared = new (memory) Shared;
+    const pid_t swapper = forkAs(requester, [&] {
+        while (!shared->stop.load()) {
+            if (shared->pause.load()) {
+                shared->paused = 1;
+                while (shared->pause.load() && !shared->stop.load())
+                    ;
+                shared->paused = 0;
+                continue;
+            }
+            // Looked for without the folder's lock, so the exchange follows the making at once.
+            if (::faccessat(AT_FDCWD, local.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0
+                && ::renameat2(AT_FDCWD, local.c_str(), AT_FDCWD, roots.c_str(), RENAME_EXCHANGE) == 0)
+                ++shared->exchanges;
+        }
+        return 0;
+    });
+    int go[2];
+    int told[2];
+    ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(told, O_CLOEXEC), 0);
+    const std::string socketPath = helper.socketPath;
+    const std::string home = helper.home;
+    const pid_t asking = forkAs(requester, [&] {
+        const int fd = quaymark::testing::connectToHelperSocket(socketPath);
+        for (int index = 0; index < tries; ++index) {
+            char byte = 0;
+            if (fd < 0 || !readByte(go[0], byte))
+                return 1;
+            const auto reply = HelperProgramHarness::ask(fd, trashRecord(static_cast<std::uint64_t>(index) + 1, home + "/.config/item-" + std::to_string(index)));
+            const char answer = !reply ? 'c' : reply->ok ? 'o' : 'f';
+            if (::write(told[1], &answer, 1) != 1)
+                return 1;
+        }
+        return 0;
+    });
+    int wins = 0;
+    int moved = 0;
+    int refused = 0;
+    int tried = 0;
+    // Root's folder, wherever the swaps left it, is root's again under its own name; whatever
+    // else stands at either name goes.
+    const auto settle = [&] {
+        for (const std::string& name : {local, roots}) {
+            const struct stat status = statusOf(name);
+            if (status.st_ino == rootsInode && status.st_uid != 0) {
+                ++wins;
+                ASSERT_EQ(::chown(name.c_str(), 0, 0), 0);
+            }
+        }
+        if (statusOf(roots).st_ino != rootsInode) {
+            std::filesystem::remove_all(roots);
+            if (statusOf(local).st_ino == rootsInode) {
+                ASSERT_EQ(::rename(local.c_str(), roots.c_str()), 0);
+            }
+        }
+        std::filesystem::remove_all(local);
+    };
+    for (; tried < tries; ++tried) {
+        shared->pause = 1;
+        while (!shared->paused.load())
+            ;
+        settle();
+        helper.makeFile(home + "/.config/item-" + std::to_string(tried), "mine");
+        shared->pause = 0;
+        char answer = 0;
+        if (::write(go[1], "g", 1) != 1 || !readByte(told[0], answer))
+            break;
+        ASSERT_NE(answer, 'c') << helper.journal();
+        (answer == 'o' ? moved : refused) += 1;
+    }
+    shared->stop = 1;
+    EXPECT_EQ(exitStatusOf(swapper), 0);
+    EXPECT_EQ(exitStatusOf(asking), 0);
+    settle();
+    for (const int fd : {go[0], go[1], told[0], told[1]})
+        ::close(fd);
+    std::printf("folder-making race: %d tries, %d wins, %ld exchanges, %d moved, %d refused\n", tried, wins, shared->exchanges.load(), moved, refused);
+    EXPECT_EQ(tried, tries);
+    EXPECT_EQ(wins, 0);
+    EXPECT_GT(shared->exchanges.load(), 0);
+    EXPECT_EQ(statusOf(roots + "/keep").st_uid, 0u);
+    ::munmap(memory, sizeof(Shared));
+}
+
+// Eight users each keep four connections busy with health checks, reconnecting whenever one is
+// closed; a ninth user is served all the same.
+TEST_F(HelperAsRoot, EightUsersKeepingConnectionsAliveDoNotShutOutANinth)
+{
+    constexpr int users = 8;
+    int release[2];
+    int holding[2];
+    ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(holding, O_CLOEXEC), 0);
+    const std::string socketPath = helper.socketPath;
+    std::vector<pid_t> pingers;
+    for (int user = 0; user < users; ++user) {
+        pingers.push_back(forkAs(static_cast<uid_t>(60011 + user), [&] {
+            ::close(release[1]);
+            int fds[4] = {-1, -1, -1, -1};
+            bool told = false;
+            std::uint64_t id = 1;
+            for (;;) {
+                int open = 0;
+                for (int& fd : fds) {
+                    if (fd < 0)
+                        fd = quaymark::testing::connectToHelperSocket(socketPath);
+                    if (fd >= 0 && HelperProgramHarness::ask(fd, healthRecord(id++))) {
+                        ++open;
+                    } else if (fd >= 0) {
+                        ::close(fd);
+                        fd = -1;
+                    }
+                }
+                if (open == 4 && !told) {
+                    told = ::write(holding[1], "h", 1) == 1;
+                }
+                struct pollfd released{release[0], POLLIN, 0};
+                if (::poll(&released, 1, 20) != 0)
+                    return 0;
+            }
+        }));
+    }
+    ::close(release[0]);
+    ::close(holding[1]);
+    const std::shared_ptr<void> reap(nullptr, [&](void*) {
+        ::close(release[1]);
+        ::close(holding[0]);
+        for (const pid_t pinger : pingers)
+            exitStatusOf(pinger);
+    });
+    for (int user = 0; user < users; ++user) {
+        char byte = 0;
+        ASSERT_TRUE(readByte(holding[0], byte)) << helper.journal();
+    }
+    const std::string item = helper.otherHome + "/.config/Ninth";
+    helper.makeFile(item + "/settings", "{}");
+    for (const std::string& path : {helper.otherHome + "/.config", item, item + "/settings"})
+        ASSERT_EQ(::chown(path.c_str(), HelperProgramHarness::otherRequesterUid, HelperProgramHarness::otherRequesterUid), 0);
+    const auto replies = helper.runAsServedUser({{0, trashRecord(9, item)}}, {}, HelperProgramHarness::otherRequesterUid);
+    ASSERT_EQ(replies.size(), 1u);
+    ASSERT_TRUE(replies[0]) << helper.journal();
+    EXPECT_TRUE(replies[0]->ok) << replies[0]->message;
+    EXPECT_TRUE(helper.exists(helper.otherHome + "/.local/share/Trash/files/Ninth/settings"));
+    EXPECT_NE(helper.journal().find("needs a place"), std::string::npos) << helper.journal();
+}
+
+// Ten users whose processes are refused (they run as another uid than the one that connected)
+// connect again and again: every refusal is accounted for in the journal, in a few lines a
+// second per user.
+TEST_F(HelperAsRoot, ARefusalFloodIsFoldedInTheJournal)
+{
+    constexpr int users = 10;
+    constexpr int attempts = 300;
+    const std::string socketPath = helper.socketPath;
+    std::vector<pid_t> flooders;
+    for (int user = 0; user < users; ++user) {
+        const auto uid = static_cast<uid_t>(60021 + user);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Its saved uid is another's: never admitted.
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid + 100) != 0
+                || ::prctl(PR_SET_DUMPABLE, 1) != 0)
+                ::_exit(90);
+            for (int attempt = 0; attempt < attempts; ++attempt) {
+                const int fd = quaymark::testing::connectToHelperSocket(socketPath);
+                if (fd < 0)
+                    ::_exit(91);
+                char byte = 0;
+                struct pollfd closed{fd, POLLIN, 0};
+                if (::poll(&closed, 1, HelperProgramHarness::patienceMs) != 1 || ::recv(fd, &byte, 1, 0) != 0)
+                    ::_exit(92);
+                ::close(fd);
+            }
+            ::_exit(0);
+        }
+        flooders.push_back(child);
+    }
+    QElapsedTimer flood;
+    flood.start();
+    for (const pid_t flooder : flooders)
+        EXPECT_EQ(exitStatusOf(flooder), 0);
+    const double seconds = std::max<double>(1.0, static_cast<double>(flood.elapsed()) / 1000.0);
+    // Each refusal is a line of its own or counted in a line of its uid.
+    const auto accounted = [&](std::size_t& lines) {
+        const std::string journal = helper.journal();
+        std::size_t refusals = 0;
+        lines = 0;
+        std::istringstream text(journal);
+        for (std::string line; std::getline(text, line);) {
+            if (line.find("uid=600") == std::string::npos)
+                continue;
+            ++lines;
+            if (const std::size_t folded = line.find("refused "); folded == 0 && line.find(" more times uid=") != std::string::npos)
+                refusals += std::stoul(line.substr(std::strlen("refused ")));
+            else if (line.starts_with("refused a connection"))
+                ++refusals;
+        }
+        return refusals;
+    };
+    std::size_t lines = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (accounted(lines) < static_cast<std::size_t>(users * attempts) && waited.elapsed() < HelperProgramHarness::patienceMs)
+        ::poll(nullptr, 0, 50);
+    EXPECT_EQ(accounted(lines), static_cast<std::size_t>(users * attempts)) << helper.journal();
+    EXPECT_LT(lines, static_cast<std::size_t>(users * attempts / 5));
+    std::printf("refusal flood: %d refusals of %d users in %.1f s, %zu journal lines (%.1f lines a second)\n", users * attempts, users,
+                seconds, lines, static_cast<double>(lines) / seconds);
+}
+
+// An admitted process that maps code from a file anyone but root could have written is no
+// longer served: its map list changed, so its mapped files are looked at again.
+TEST_F(HelperAsRoot, CodeMappedFromAFileNotRootsAloneClosesTheConnection)
+{
+    const std::string code = (helper.base / "requesters-code").string();
+    std::ofstream(code) << std::string(4096, '\xc3');
+    ASSERT_EQ(::chown(code.c_str(), HelperProgramHarness::requesterUid, HelperProgramHarness::requesterUid), 0);
+    const std::string socketPath = helper.socketPath;
+    const pid_t requester = forkAs(HelperProgramHarness::requesterUid, [&]() -> int {
+        const int fd = quaymark::testing::connectToHelperSocket(socketPath);
+        if (fd < 0 || !HelperProgramHarness::ask(fd, healthRecord(1)) || !HelperProgramHarness::ask(fd, healthRecord(2)))
+            return 10;
+        const int file = ::open(code.c_str(), O_RDONLY | O_CLOEXEC);
+        if (file < 0 || ::mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE, file, 0) == MAP_FAILED)
+            return 11;
+        return HelperProgramHarness::ask(fd, healthRecord(3)) ? 12 : 0;
+    });
+    EXPECT_EQ(exitStatusOf(requester), 0) << helper.journal();
+    EXPECT_TRUE(helper.waitForJournal("closed a connection uid=60001 pid=" + std::to_string(requester)
+                                      + ": the peer runs code from a file that is not root's alone"))
+        << helper.journal();
+}
+
+// A home whose listed path passes a link of root's (/home -> /var/home) is served, through its
+// real path; one whose path passes a link a user made is not.
+TEST(HelperAsRootHomes, AHomeBehindALinkOfRootsIsServedAndOneBehindAUsersLinkIsNot)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the helper runs as root only for root";
+    HelperProgramHarness helper(true);
+    ASSERT_TRUE(helper.isReady());
+    // The homes move to var-home; "home" becomes a link of root's to it.
+    const std::filesystem::path listed = helper.base / "home";
+    const std::filesystem::path real = helper.base / "var-home";
+    std::filesystem::rename(listed, real);
+    std::filesystem::create_directory_symlink("var-home", listed);
+    // The other requester's listed home passes a link that requester made.
+    const std::filesystem::path usersLink = helper.base / "users-link";
+    std::filesystem::create_directory_symlink("var-home", usersLink);
+    ASSERT_EQ(::lchown(usersLink.c_str(), HelperProgramHarness::otherRequesterUid, HelperProgramHarness::otherRequesterUid), 0);
+    {
+        std::ifstream in(helper.base / "passwd");
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::size_t at = text.find(helper.otherHome);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, helper.otherHome.size(), (usersLink / "other").string());
+        std::ofstream(helper.base / "passwd") << text;
+    }
+    ASSERT_TRUE(helper.start(HelperProgramHarness::ownExecutable())) << helper.journal();
+    // A connection held open keeps the helper for both requesters.
+    int release[2];
+    int held[2];
+    ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(held, O_CLOEXEC), 0);
+    const std::string socketPath = helper.socketPath;
+    const pid_t anchor = forkAs(HelperProgramHarness::requesterUid, [&] {
+        const int fd = quaymark::testing::connectToHelperSocket(socketPath);
+        const char told = fd >= 0 && HelperProgramHarness::ask(fd, healthRecord(100)) ? 'h' : 'n';
+        char any = 0;
+        return ::write(held[1], &told, 1) == 1 && readByte(release[0], any) ? 0 : 1;
+    });
+    const std::shared_ptr<void> reap(nullptr, [&](void*) {
+        [[maybe_unused]] const ssize_t written = ::write(release[1], "r", 1);
+        exitStatusOf(anchor);
+        for (const int fd : {release[0], release[1], held[0], held[1]})
+            ::close(fd);
+    });
+    char anchored = 0;
+    ASSERT_TRUE(readByte(held[0], anchored));
+    ASSERT_EQ(anchored, 'h') << helper.journal();
+
+    const std::string item = helper.home + "/.config/Linked";
+    helper.makeFile(item + "/settings", "{}");
+    for (const std::string& path : {helper.home + "/.config", item, item + "/settings"})
+        ASSERT_EQ(::chown(path.c_str(), HelperProgramHarness::requesterUid, HelperProgramHarness::requesterUid), 0);
+    const auto replies = helper.askAsServedUser({trashRecord(1, item)});
+    ASSERT_EQ(replies.size(), 1u);
+    ASSERT_TRUE(replies[0]) << helper.journal();
+    EXPECT_TRUE(replies[0]->ok) << replies[0]->message;
+    EXPECT_EQ(replies[0]->trashedPath, (real / "requester/.local/share/Trash/files/Linked").string());
+    EXPECT_TRUE(std::filesystem::exists(real / "requester/.local/share/Trash/files/Linked/settings"));
+
+    const std::string theirs = (usersLink / "other/.config/Theirs").string();
+    helper.makeFile((real / "other/.config/Theirs").string(), "{}");
+    for (const std::filesystem::path& path : {real / "other/.config", real / "other/.config/Theirs"})
+        ASSERT_EQ(::chown(path.c_str(), HelperProgramHarness::otherRequesterUid, HelperProgramHarness::otherRequesterUid), 0);
+    const auto refused = helper.runAsServedUser({{0, trashRecord(2, theirs)}}, {}, HelperProgramHarness::otherRequesterUid);
+    ASSERT_EQ(refused.size(), 1u);
+    ASSERT_TRUE(refused[0]) << helper.journal();
+    EXPECT_FALSE(refused[0]->ok);
+    EXPECT_EQ(refused[0]->errorCode, AppTrashHelperErrorCode::permissionDenied) << refused[0]->message;
+    EXPECT_TRUE(std::filesystem::exists(real / "other/.config/Theirs"));
 }
 
 } // namespace

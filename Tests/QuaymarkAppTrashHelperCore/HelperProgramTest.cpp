@@ -13,6 +13,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <sys/mman.h>
+
+#include <atomic>
+
 using namespace quaymark;
 using quaymark::platform::testing::PrivateBus;
 using quaymark::testing::HelperProgramHarness;
@@ -168,6 +172,8 @@ TEST(HelperProgram, OutsideTheHomeOnlyPolkitsYesForThatProcessMovesAnything)
         ASSERT_TRUE(helper.isReady());
         helper.makeFile("/opt/Foo/foo.bin");
         // The package manager's lists: none of them owns /opt/Foo.
+        helper.makeFile("/var/lib/dpkg/status", "Package: base\nStatus: install ok installed\nArchitecture: all\nVersion: 1\n"
+                                                "Maintainer: M <m@example.org>\nDescription: base\n\n");
         helper.makeFile("/var/lib/dpkg/info/base.list", "/usr/bin/env\n");
         ASSERT_TRUE(helper.start(HelperProgramHarness::ownExecutable(), bus.address().toStdString())) << helper.journal();
         const auto replies = helper.askAsServedUser({trash(31, "/opt/Foo")}, [] { QCoreApplication::processEvents(); });
@@ -220,6 +226,169 @@ TEST(HelperProgram, AsRootItTakesNoArguments)
     EXPECT_EQ(process.exitCode(), 2);
     EXPECT_TRUE(process.readAllStandardError().contains("takes no arguments"));
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("s"))));
+}
+
+} // namespace
+
+namespace {
+
+struct RaceFlags {
+    std::atomic<int> pause{0};
+    std::atomic<int> paused{0};
+    std::atomic<int> stop{0};
+    std::atomic<long> exchanges{0};
+};
+
+int exitStatusOfRaceChild(pid_t child)
+{
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A child of this test as the uid; only system calls in it.
+template <typename Body>
+pid_t raceChildAs(uid_t uid, Body body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0 || ::prctl(PR_SET_DUMPABLE, 1) != 0)
+            ::_exit(90);
+        ::_exit(body());
+    }
+    return child;
+}
+
+// Run as root and told yes by polkit, the helper moves another user's folder out of the
+// requester's folder while the requester swaps it, again and again, with another user's folder
+// beside it. What reaches the Trash is only ever the item checked; anything swapped in goes back.
+TEST(HelperAsRootRace, AnItemSwappedDuringTheAdministratorsMoveGoesBack)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the helper runs as root only for root";
+    constexpr int tries = 150;
+    FakeHelperPolkit polkit;
+    PrivateBus bus(true);
+    if (!bus.isUp())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    QDBusConnection polkitBus = bus.connect(QStringLiteral("helper-race-polkit"));
+    polkit.authorizes = true;
+    ASSERT_TRUE(polkitBus.registerVirtualObject(QStringLiteral("/org/freedesktop/PolicyKit1/Authority"), &polkit));
+    ASSERT_TRUE(polkitBus.registerService(QStringLiteral("org.freedesktop.PolicyKit1")));
+    HelperProgramHarness helper(true);
+    ASSERT_TRUE(helper.isReady());
+    ASSERT_TRUE(helper.start(HelperProgramHarness::ownExecutable(), bus.address().toStdString())) << helper.journal();
+
+    constexpr uid_t requester = HelperProgramHarness::requesterUid;
+    constexpr uid_t other = HelperProgramHarness::otherRequesterUid;
+    const std::filesystem::path race = helper.home + "/.config/race";
+    const std::filesystem::path files = helper.home + "/.local/share/Trash/files";
+    const std::filesystem::path infos = helper.home + "/.local/share/Trash/info";
+    std::filesystem::create_directories(race);
+    for (const std::filesystem::path& folder : {race.parent_path(), race})
+        ASSERT_EQ(::chown(folder.c_str(), requester, requester), 0);
+    for (const char* name : {"item", "victim"}) {
+        std::filesystem::create_directory(race / name);
+        std::ofstream(race / name / "mark") << name;
+        ASSERT_EQ(::chown((race / name).c_str(), other, other), 0);
+    }
+    const auto inodeOf = [](const std::filesystem::path& path) {
+        struct stat status{};
+        return ::lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+    };
+    const ino_t victim = inodeOf(race / "victim");
+
+    void* memory = ::mmap(nullptr, sizeof(RaceFlags), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    auto* flags = new (memory) RaceFlags;
+    const std::string itemPath = (race / "item").string();
+    const std::string victimPath = (race / "victim").string();
+    const pid_t swapper = raceChildAs(requester, [&] {
+        while (!flags->stop.load()) {
+            if (flags->pause.load()) {
+                flags->paused = 1;
+                while (flags->pause.load() && !flags->stop.load())
+                    ;
+                flags->paused = 0;
+                continue;
+            }
+            if (::renameat2(AT_FDCWD, itemPath.c_str(), AT_FDCWD, victimPath.c_str(), RENAME_EXCHANGE) == 0)
+                ++flags->exchanges;
+        }
+        return 0;
+    });
+    int go[2];
+    int told[2];
+    ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(told, O_CLOEXEC), 0);
+    const std::string socketPath = helper.socketPath;
+    const pid_t asking = raceChildAs(requester, [&] {
+        const int fd = quaymark::testing::connectToHelperSocket(socketPath);
+        for (int index = 0; index < tries; ++index) {
+            char byte = 0;
+            if (fd < 0 || ::read(go[0], &byte, 1) != 1)
+                return 1;
+            const auto reply = HelperProgramHarness::ask(fd, trash(static_cast<std::uint64_t>(index) + 1, itemPath));
+            const char answer = !reply ? 'c' : reply->ok ? 'o' : 'f';
+            if (::write(told[1], &answer, 1) != 1)
+                return 1;
+        }
+        return 0;
+    });
+    int wins = 0;
+    int moved = 0;
+    int refused = 0;
+    int tried = 0;
+    // Everything in the Trash goes back into the race folder; the victim found there after a
+    // reply that did not move it is a win.
+    const auto settle = [&](bool countWins, char answer) {
+        std::vector<std::filesystem::path> trashed;
+        if (std::filesystem::exists(files))
+            for (const auto& entry : std::filesystem::directory_iterator(files))
+                trashed.push_back(entry.path());
+        const std::size_t expected = answer == 'o' ? 1 : 0;
+        if (countWins && trashed.size() > expected)
+            ++wins;
+        for (const std::filesystem::path& entry : trashed) {
+            const bool isVictim = inodeOf(entry) == victim;
+            const std::filesystem::path back = race / (isVictim ? "victim" : "item");
+            if (std::filesystem::exists(std::filesystem::symlink_status(back)))
+                std::filesystem::rename(back, race / (isVictim ? "item" : "victim"));
+            std::filesystem::rename(entry, back);
+        }
+        if (std::filesystem::exists(infos))
+            for (const auto& entry : std::filesystem::directory_iterator(infos))
+                std::filesystem::remove(entry.path());
+    };
+    for (; tried < tries; ++tried) {
+        flags->pause = 0;
+        char answer = 0;
+        ASSERT_EQ(::write(go[1], "g", 1), 1);
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            QCoreApplication::processEvents();
+            struct pollfd readable{told[0], POLLIN, 0};
+            if (::poll(&readable, 1, 5) == 1 && ::read(told[0], &answer, 1) == 1)
+                break;
+            ASSERT_LT(waited.elapsed(), 2 * HelperProgramHarness::patienceMs) << helper.journal();
+        }
+        ASSERT_NE(answer, 'c') << helper.journal();
+        (answer == 'o' ? moved : refused) += 1;
+        flags->pause = 1;
+        while (!flags->paused.load())
+            ;
+        settle(true, answer);
+    }
+    flags->stop = 1;
+    EXPECT_EQ(exitStatusOfRaceChild(swapper), 0);
+    EXPECT_EQ(exitStatusOfRaceChild(asking), 0);
+    for (const int fd : {go[0], go[1], told[0], told[1]})
+        ::close(fd);
+    std::printf("item-exchange race: %d tries, %d wins, %ld exchanges, %d moved, %d refused\n", tried, wins, flags->exchanges.load(), moved, refused);
+    EXPECT_EQ(tried, tries);
+    EXPECT_EQ(wins, 0) << helper.journal();
+    EXPECT_GT(flags->exchanges.load(), 0);
+    ::munmap(memory, sizeof(RaceFlags));
 }
 
 } // namespace

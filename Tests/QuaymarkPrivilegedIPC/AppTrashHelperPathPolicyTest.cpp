@@ -244,3 +244,14 @@ TEST(DpkgFileListIndex, ParsingKeepsOnlyAbsolutePathLines) {
             (std::vector<std::string>{"/usr", "/usr/share/doc", "/last"}));
   EXPECT_TRUE(DpkgFileListIndex::parseList(std::string(5000, '/')).empty());
 }
+
+// No folder under /usr/local moves, whatever its name; /opt's install folders and home folders do.
+TEST(AppTrashHelperPathPolicy, UnderUsrLocalNoFolderMoves) {
+  for (const char* path : {"/usr/local/share/sgml", "/usr/local/share/xml", "/usr/local/share/texmf", "/usr/local/ssl",
+                           "/usr/local/share/quaymark-unknown"}) {
+    EXPECT_FALSE(AppTrashHelperPathPolicy::allowsFolder(path)) << path;
+  }
+  for (const char* path : {"/opt/Foo", "/opt/Foo/lib", "/home/u/.config/Foo"}) {
+    EXPECT_TRUE(AppTrashHelperPathPolicy::allowsFolder(path)) << path;
+  }
+}

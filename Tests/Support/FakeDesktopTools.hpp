@@ -96,6 +96,8 @@ esac
     }
 
     QString program() const { return m_dir.filePath(QStringLiteral("pactl")); }
+    // The tools' environment entry that names a sound server, so the program asks the client.
+    static QString serverEntry() { return QStringLiteral("PULSE_SERVER=unix:/nonexistent/fake-sound-server"); }
     QByteArray mute() const { return readAll(m_dir.filePath(QStringLiteral("mute"))).trimmed(); }
     QByteArray volume() const { return readAll(m_dir.filePath(QStringLiteral("volume"))).trimmed(); }
     void setVolume(int percent)
@@ -118,16 +120,26 @@ class PrivateGsettings {
 public:
     explicit PrivateGsettings(bool lackingNightLight = false, const QByteArray& extraSchemas = {})
     {
+        // Only these schemas: none of the machine's is read (its settings daemon may have more).
         const QString compiler = QStandardPaths::findExecutable(QStringLiteral("glib-compile-schemas"));
-        const QString system = QStringLiteral("/usr/share/glib-2.0/schemas/");
-        if (!m_dir.isValid() || compiler.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty()
-            || !QFile::exists(system + QStringLiteral("org.gnome.desktop.interface.gschema.xml")))
+        if (!m_dir.isValid() || compiler.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty())
             return;
         QDir(m_dir.path()).mkpath(QStringLiteral("schemas"));
         QDir(m_dir.path()).mkpath(QStringLiteral("config"));
-        for (const char* name : {"org.gnome.desktop.interface.gschema.xml", "org.gnome.desktop.enums.xml"})
-            QFile::copy(system + QLatin1String(name), schemaDir() + u'/' + QLatin1String(name));
+        QDir(m_dir.path()).mkpath(QStringLiteral("data"));
         QByteArray own = QByteArray(R"XML(<schemalist>
+  <enum id="org.gnome.desktop.GDesktopColorScheme">
+    <value nick="default" value="0"/>
+    <value nick="prefer-dark" value="1"/>
+    <value nick="prefer-light" value="2"/>
+  </enum>
+  <schema id="org.gnome.desktop.interface" path="/org/gnome/desktop/interface/">
+    <key name="color-scheme" enum="org.gnome.desktop.GDesktopColorScheme"><default>'default'</default></key>
+    <key name="gtk-theme" type="s"><default>'Adwaita'</default></key>
+    <key name="icon-theme" type="s"><default>'Adwaita'</default></key>
+    <key name="enable-animations" type="b"><default>true</default></key>
+    <key name="toolkit-accessibility" type="b"><default>false</default></key>
+  </schema>
   <schema id="org.gtk.Settings.FileChooser" path="/org/gtk/settings/file-chooser/">
     <key name="show-hidden" type="b"><default>false</default></key>
   </schema>
@@ -155,11 +167,15 @@ public:
         QStringList entries = QProcess::systemEnvironment();
         entries.erase(std::remove_if(entries.begin(), entries.end(),
                                      [](const QString& entry) {
-                                         return entry.startsWith(QLatin1String("GSETTINGS_")) || entry.startsWith(QLatin1String("XDG_CONFIG_HOME="));
+                                         return entry.startsWith(QLatin1String("GSETTINGS_")) || entry.startsWith(QLatin1String("XDG_CONFIG_HOME="))
+                                                || entry.startsWith(QLatin1String("XDG_DATA_HOME=")) || entry.startsWith(QLatin1String("XDG_DATA_DIRS="));
                                      }),
                       entries.end());
         entries << QStringLiteral("GSETTINGS_BACKEND=keyfile") << QStringLiteral("GSETTINGS_SCHEMA_DIR=") + schemaDir()
-                << QStringLiteral("XDG_CONFIG_HOME=") + configHome();
+                << QStringLiteral("XDG_CONFIG_HOME=") + configHome()
+                // GLib also looks in the data folders' schemas: empty ones of its own.
+                << QStringLiteral("XDG_DATA_HOME=") + m_dir.filePath(QStringLiteral("data"))
+                << QStringLiteral("XDG_DATA_DIRS=") + m_dir.filePath(QStringLiteral("data"));
         return entries;
     }
     // What the keyfile holds now.

@@ -71,6 +71,8 @@ KWinTestSession::KWinTestSession(Options options)
                        + quotedExec(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()) + "\n";
     if (options.windowList)
         entry += "X-KDE-Wayland-Interfaces=org_kde_plasma_window_management,org_kde_plasma_virtual_desktop_management\n";
+    if (options.screenShots)
+        entry += "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n";
     const QByteArray config = "[Desktops]\nNumber=" + QByteArray::number(options.desktops) + "\nRows=1\n"
                               "[Compositing]\nEnabled=false\n";
     // Once Wayland and XWayland are up KWin starts this, which writes the session's environment.
@@ -146,13 +148,18 @@ KWinTestSession::~KWinTestSession()
     }
 }
 
-std::unique_ptr<QProcess> KWinTestSession::startGtkWindow(const QString& appId, const QString& title)
+std::unique_ptr<QProcess> KWinTestSession::startGtkWindow(const QString& appId, const QString& title, const QString& colour)
 {
     const QString script = QDir(m_root.path()).filePath(QStringLiteral("window.py"));
     if (!QFile::exists(script))
         (void)writeFile(script,
-                        "import sys\nimport gi\ngi.require_version('Gtk', '3.0')\nfrom gi.repository import Gtk, GLib\n"
-                        "GLib.set_prgname(sys.argv[1])\nwindow = Gtk.Window(title=sys.argv[2])\n"
+                        "import sys\nimport gi\ngi.require_version('Gtk', '3.0')\ngi.require_version('Gdk', '3.0')\n"
+                        "from gi.repository import Gtk, Gdk, GLib\n"
+                        "GLib.set_prgname(sys.argv[1])\nwindow = Gtk.Window(title=sys.argv[2])\nwindow.set_default_size(400, 300)\n"
+                        "if len(sys.argv) > 3:\n"
+                        "    css = Gtk.CssProvider()\n"
+                        "    css.load_from_data(('window, window * { background: %s; }' % sys.argv[3]).encode())\n"
+                        "    Gtk.StyleContext.add_provider_for_screen(Gdk.Screen.get_default(), css, 800)\n"
                         "window.connect('destroy', Gtk.main_quit)\nwindow.show_all()\nGtk.main()\n",
                         0644);
     auto window = std::make_unique<QProcess>();
@@ -165,12 +172,15 @@ std::unique_ptr<QProcess> KWinTestSession::startGtkWindow(const QString& appId, 
     window->setProcessChannelMode(QProcess::MergedChannels);
     window->setStandardOutputFile(QProcess::nullDevice());
     // Debian's Python, which has the GTK bindings.
-    window->start(QStringLiteral("/usr/bin/python3"), {script, appId, title});
+    QStringList arguments{script, appId, title};
+    if (!colour.isEmpty())
+        arguments << colour;
+    window->start(QStringLiteral("/usr/bin/python3"), arguments);
     window->waitForStarted(20000);
     return window;
 }
 
-std::unique_ptr<QProcess> KWinTestSession::startXterm(const QString& className, const QString& title)
+std::unique_ptr<QProcess> KWinTestSession::startXterm(const QString& className, const QString& title, const QString& background)
 {
     auto xterm = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -178,8 +188,11 @@ std::unique_ptr<QProcess> KWinTestSession::startXterm(const QString& className, 
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     xterm->setProcessEnvironment(environment);
     xterm->setStandardOutputFile(QProcess::nullDevice());
-    xterm->start(QStringLiteral("xterm"), {QStringLiteral("-class"), className, QStringLiteral("-T"), title, QStringLiteral("-e"),
-                                           QStringLiteral("sleep"), QStringLiteral("100000")});
+    QStringList arguments{QStringLiteral("-class"), className, QStringLiteral("-T"), title};
+    if (!background.isEmpty())
+        arguments << QStringLiteral("-bg") << background << QStringLiteral("-geometry") << QStringLiteral("80x24+0+0");
+    arguments << QStringLiteral("-e") << QStringLiteral("sleep") << QStringLiteral("100000");
+    xterm->start(QStringLiteral("xterm"), arguments);
     xterm->waitForStarted(20000);
     return xterm;
 }

@@ -21,6 +21,7 @@ public:
     struct Options {
         bool windowList = true; // the test program's desktop entry names the window list
         int desktops = 1;       // KWin's virtual desktops
+        bool screenShots = false; // the entry names KWin's window pictures (ScreenShot2)
         QSize output = QSize(1280, 800);
     };
     explicit KWinTestSession(Options options);
@@ -34,10 +35,14 @@ public:
     const QByteArray& x11Display() const { return m_x11Display; }
     const QString& failure() const { return m_failure; }
 
-    // A GTK window (GDK_BACKEND=wayland) with this app id and title; it ends when the window closes.
+    // A GTK window (GDK_BACKEND=wayland) with this app id and title, 400 x 300, of one colour where
+    // one is given (a CSS colour); it ends when the window closes.
     // (foot divides by the virtual output's physical size, which KWin gives as none.)
-    std::unique_ptr<QProcess> startGtkWindow(const QString& appId, const QString& title);
-    std::unique_ptr<QProcess> startXterm(const QString& className, const QString& title);
+    std::unique_ptr<QProcess> startGtkWindow(const QString& appId, const QString& title, const QString& colour = {});
+    // An xterm with this background colour where one is given.
+    std::unique_ptr<QProcess> startXterm(const QString& className, const QString& title, const QString& background = {});
+    // The session bus KWin is on.
+    const QString& busAddress() const { return m_busAddress; }
 
     // KWin's current virtual desktop (from 1), through its D-Bus; 0 when it does not answer.
     int currentDesktop() const;

@@ -145,11 +145,14 @@ public:
     // Runs the event loop until the notebook printed this line (lines read before are kept).
     bool waitForLine(const QByteArray& line)
     {
-        return processEventsUntil([&] {
-            while (m_notebook.canReadLine())
-                m_lines << m_notebook.readLine().trimmed();
-            return m_lines.contains(line);
-        }, 60000);
+        return processEventsUntil([&] { return sawLine(line); }, 60000);
+    }
+    // Whether the notebook printed this line by now (lines read before are kept).
+    bool sawLine(const QByteArray& line)
+    {
+        while (m_notebook.canReadLine())
+            m_lines << m_notebook.readLine().trimmed();
+        return m_lines.contains(line);
     }
     void send(const QByteArray& line) { m_notebook.write(line + '\n'); }
 

@@ -27,6 +27,8 @@ namespace {
 
 constexpr uid_t kSwayUser = 65534;
 constexpr int kStartDeadlineMilliseconds = 60000;
+// The virtual pointer's event times, one clock for its motions and buttons.
+quint32 g_pointerTime = 0;
 
 void collect(const QJsonObject& node, QList<SwayTestSession::View>& views)
 {
@@ -170,6 +172,23 @@ std::unique_ptr<QProcess> SwayTestSession::startFoot(const QString& appId, const
     return foot;
 }
 
+std::unique_ptr<QProcess> SwayTestSession::startSolidFoot(const QString& appId, const QString& title, const QString& rrggbb)
+{
+    auto foot = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLocal8Bit(m_waylandDisplay));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root.path());
+    environment.remove(QStringLiteral("DISPLAY"));
+    foot->setProcessEnvironment(environment);
+    foot->setProcessChannelMode(QProcess::MergedChannels);
+    foot->setStandardOutputFile(QProcess::nullDevice());
+    foot->start(QStringLiteral("foot"), {QStringLiteral("--app-id=") + appId, QStringLiteral("--title=") + title,
+                                         QStringLiteral("--override=colors.background=") + rrggbb, QStringLiteral("sh"), QStringLiteral("-c"),
+                                         QStringLiteral("printf '\\033[?25l'; exec sleep 100000")});
+    foot->waitForStarted(20000);
+    return foot;
+}
+
 std::unique_ptr<QProcess> SwayTestSession::startXterm(const QString& className, const QString& title)
 {
     auto xterm = std::make_unique<QProcess>();
@@ -243,9 +262,8 @@ bool SwayTestSession::movePointer(QPoint point)
             return false;
         m_pointer = std::move(pointer);
     }
-    static quint32 time = 0;
-    time += 16;
-    zwlr_virtual_pointer_v1_motion_absolute(m_pointer->pointer, time, quint32(std::max(0, point.x())), quint32(std::max(0, point.y())),
+    g_pointerTime += 16;
+    zwlr_virtual_pointer_v1_motion_absolute(m_pointer->pointer, g_pointerTime, quint32(std::max(0, point.x())), quint32(std::max(0, point.y())),
                                             quint32(m_output.width()), quint32(m_output.height()));
     zwlr_virtual_pointer_v1_frame(m_pointer->pointer);
     return wl_display_roundtrip(m_pointer->display) >= 0;
@@ -306,6 +324,37 @@ std::optional<QPoint> SwayTestSession::x11Pointer() const
     if (connection)
         xcb_disconnect(connection);
     return result;
+}
+
+quint32 SwayTestSession::x11PointerWindow() const
+{
+    xcb_connection_t* connection = xcb_connect(m_x11Display.constData(), nullptr);
+    quint32 result = 0;
+    if (connection && !xcb_connection_has_error(connection)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        if (auto* pointer = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr)) {
+            result = pointer->child;
+            std::free(pointer);
+        }
+    }
+    if (connection)
+        xcb_disconnect(connection);
+    return result;
+}
+
+bool SwayTestSession::click()
+{
+    if (!m_pointer)
+        return false;
+    constexpr quint32 leftButton = 0x110; // BTN_LEFT
+    for (const quint32 state : {1u, 0u}) {
+        g_pointerTime += 40;
+        zwlr_virtual_pointer_v1_button(m_pointer->pointer, g_pointerTime, leftButton, state);
+        zwlr_virtual_pointer_v1_frame(m_pointer->pointer);
+        if (wl_display_roundtrip(m_pointer->display) < 0)
+            return false;
+    }
+    return true;
 }
 
 bool SwayTestSession::screenshot(const QString& path) const

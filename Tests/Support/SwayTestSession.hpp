@@ -32,6 +32,8 @@ public:
 
     // A foot terminal with this app id and title; a running shell command keeps it open.
     std::unique_ptr<QProcess> startFoot(const QString& appId, const QString& title);
+    // A foot terminal of one colour: its background, no cursor, nothing written.
+    std::unique_ptr<QProcess> startSolidFoot(const QString& appId, const QString& title, const QString& rrggbb);
     // An xterm with this class and title.
     std::unique_ptr<QProcess> startXterm(const QString& className, const QString& title);
 
@@ -67,6 +69,11 @@ public:
     QList<X11Window> x11Windows() const;
     // Where the X server has the pointer: sway tells XWayland of it only over an X11 window.
     std::optional<QPoint> x11Pointer() const;
+    // The top-level X11 window the X server hands the pointer to (0: none): the topmost there in
+    // X's own stacking order, whatever sway draws on top.
+    quint32 x11PointerWindow() const;
+    // A press and release of the left button of sway's virtual pointer where it is.
+    bool click();
     // sway's output through grim; whether the picture was written.
     bool screenshot(const QString& path) const;
 

@@ -48,6 +48,33 @@ quint32 PrivateX11Desktop::activeWindow() const
     return m_display.isEmpty() ? 0 : rootWindowProperty(m_display, "_NET_ACTIVE_WINDOW").value_or(0);
 }
 
+bool PrivateX11Desktop::retitle(quint32 window, const QByteArray& title) const
+{
+    if (m_display.isEmpty())
+        return false;
+    xcb_connection_t* connection = xcb_connect(m_display.constData(), nullptr);
+    bool done = false;
+    if (!xcb_connection_has_error(connection)) {
+        const auto atom = [&](const char* name) {
+            xcb_intern_atom_reply_t* reply =
+                xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+            const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(reply);
+            return value;
+        };
+        const xcb_atom_t name = atom("_NET_WM_NAME"), utf8 = atom("UTF8_STRING");
+        if (name != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE) {
+            xcb_generic_error_t* error = xcb_request_check(
+                connection, xcb_change_property_checked(connection, XCB_PROP_MODE_REPLACE, window, name, utf8, 8,
+                                                        uint32_t(title.size()), title.constData()));
+            done = !error;
+            std::free(error);
+        }
+    }
+    xcb_disconnect(connection);
+    return done;
+}
+
 PrivateX11Desktop::PrivateX11Desktop(QSize screen, const QStringList& serverArguments)
     : m_server(screen, serverArguments)
 {

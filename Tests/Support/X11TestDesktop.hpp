@@ -37,6 +37,8 @@ public:
     Client startProgram(const QString& program, const QStringList& arguments);
     // The root's _NET_ACTIVE_WINDOW, read on a connection of its own; 0 when none is set.
     quint32 activeWindow() const;
+    // Gives a window another title (_NET_WM_NAME), as its client would; whether the server took it.
+    bool retitle(quint32 window, const QByteArray& title) const;
 
 private:
     PrivateXServer m_server;

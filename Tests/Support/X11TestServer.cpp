@@ -9,7 +9,9 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace quaymark::testing {
 
@@ -100,6 +102,14 @@ void XTestKeyboard::movePointer(int x, int y)
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
+void XTestKeyboard::warpPointer(int x, int y)
+{
+    if (!m_connection)
+        return;
+    xcb_warp_pointer(m_connection, XCB_NONE, m_root, 0, 0, 0, 0, qint16(x), qint16(y));
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
 void XTestKeyboard::pressButton(quint8 button, bool down)
 {
     if (!m_connection)
@@ -180,6 +190,49 @@ QRect XTestKeyboard::topLevelFrame(const QByteArray& name)
     std::free(geometry);
     std::free(origin);
     return frame;
+}
+
+void XTestKeyboard::movePointerAlong(const QList<QPoint>& points, int step, int pause)
+{
+    movePointerAlong(points, step, [pause](QPoint) { QThread::msleep(pause); });
+}
+
+void XTestKeyboard::movePointerAlong(const QList<QPoint>& points, int step, const std::function<void(QPoint)>& afterStep)
+{
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        const QPoint from = points[i - 1];
+        const QPoint delta = points[i] - from;
+        const int steps = std::max(1, std::max(std::abs(delta.x()), std::abs(delta.y())) / std::max(1, step));
+        for (int k = 1; k <= steps; ++k) {
+            const QPoint at(from.x() + delta.x() * k / steps, from.y() + delta.y() * k / steps);
+            movePointer(at.x(), at.y());
+            afterStep(at);
+        }
+    }
+}
+
+bool XTestKeyboard::closeTopLevel(const QByteArray& name)
+{
+    const xcb_window_t window = m_connection ? namedChild(m_connection, m_root, name, 2) : 0;
+    if (!window)
+        return false;
+    const auto atom = [this](const char* atomName) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(atomName)), atomName), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return found;
+    };
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    return true;
 }
 
 int XTestKeyboard::viewableRootChildren()

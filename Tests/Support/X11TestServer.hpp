@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QSize>
@@ -46,6 +48,18 @@ public:
     // The pointer moved to root coordinates, and a button pressed or released, through XTest.
     void movePointer(int x, int y);
     void pressButton(quint8 button, bool down);
+    // The pointer moved from one point to the next in steps of `step` pixels, each an XTest motion
+    // as a mouse makes them, with `pause` milliseconds between steps.
+    void movePointerAlong(const QList<QPoint>& points, int step = 10, int pause = 10);
+    // As above, with `afterStep` run after each step instead of the pause (a test's own loop and
+    // clock going on until the pointer is there).
+    void movePointerAlong(const QList<QPoint>& points, int step, const std::function<void(QPoint)>& afterStep);
+    // The pointer warped to root coordinates, as xdotool and keyboard-driven pointers move it: the
+    // server sends no raw motion for it.
+    void warpPointer(int x, int y);
+    // Asks the viewable top-level window with this WM_NAME to close, as a window manager's close
+    // does (WM_DELETE_WINDOW); whether there was one.
+    bool closeTopLevel(const QByteArray& name);
     // The keyboard's focus given to this window (back to the pointer's window when it goes).
     void focus(quint32 window);
     // Whether a top-level window on screen (a child of the root, or of a window manager's frame

@@ -14,9 +14,14 @@
 #include "Foundation/ResourceLocator.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Support/Style/QuaymarkEveryDesktop.hpp"
+#include "Localization/DesktopSessionWords.hpp"
+#include "Support/Widgets/OwnWindowPlacement.hpp"
+#include "Support/Widgets/OwnWindowStackingKeeper.hpp"
+#include "Support/Widgets/XWaylandPointerLeave.hpp"
 #include "X11/X11HotKeys.hpp"
 #include "Platform/System/MergedVolumes.hpp"
 #include "Freedesktop/Applications/DesktopEntryApplicationBundles.hpp"
+#include "Freedesktop/Settings/DesktopToolSettingsPanes.hpp"
 #include "Freedesktop/Settings/GnomeSettingsPanes.hpp"
 #include "Freedesktop/Settings/GnomeAnimationsSetting.hpp"
 #include "Processes/OsascriptScriptRunner.hpp"
@@ -38,6 +43,8 @@
 #include "X11/X11OwnWindowDesktops.hpp"
 #include "X11/X11OwnWindowStacking.hpp"
 #include "X11/X11ShowDesktop.hpp"
+#include "X11/X11TrackpadGestures.hpp"
+#include "X11/X11WindowManagerArrival.hpp"
 #include "Freedesktop/Applications/XdgAutostartLoginItems.hpp"
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Foundation/QuaymarkFolderMove.hpp"
@@ -50,7 +57,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -142,6 +152,44 @@ public:
     ProcessWideBackends& operator=(const ProcessWideBackends&) = delete;
 };
 
+struct WindowManagerWait {
+    std::optional<int> status;                     // the program ends with this status
+    std::optional<std::chrono::milliseconds> waited; // a window manager came after the start
+};
+
+// Where no window manager runs on the X11 display yet, the event loop runs until one announces
+// itself, the X server goes or a signal ends the program.
+WindowManagerWait waitForWindowManager(const QuaymarkTerminationSignals& terminationSignals)
+{
+    const std::unique_ptr<platform::X11WindowManagerArrival> arrival = platform::X11WindowManagerArrival::connect();
+    if (!arrival || arrival->hasArrived())
+        return {};
+    QuaymarkDiagnostics::info(QStringLiteral("Desktop: no window manager runs on the X11 display yet; waiting for one to "
+                                             "start before the desktop is read (QUAYMARK_DESKTOP=demo shows the demo desktop)"));
+    QuaymarkDiagnostics::flush();
+    QElapsedTimer waited;
+    waited.start();
+    if (!arrival->lostServer()) {
+        QEventLoop loop;
+        QObject::connect(arrival.get(), &platform::X11WindowManagerArrival::arrived, &loop, &QEventLoop::quit);
+        QObject::connect(arrival.get(), &platform::X11WindowManagerArrival::serverLost, &loop, &QEventLoop::quit);
+        // A signal's quit ends every running loop, this one too.
+        if (!terminationSignals.received())
+            loop.exec();
+    }
+    if (terminationSignals.received())
+        return {0, {}};
+    if (!arrival->hasArrived()) {
+        QuaymarkDiagnostics::error(QStringLiteral("Desktop: the X11 display went while the start waited for a window manager"));
+        QuaymarkDiagnostics::flush();
+        return {1, {}};
+    }
+    const auto elapsed = std::chrono::milliseconds(waited.elapsed());
+    QuaymarkDiagnostics::info(QStringLiteral("Desktop: a window manager started on the X11 display after %1 ms of waiting")
+                                  .arg(elapsed.count()));
+    return {{}, elapsed};
+}
+
 // Threads of Qt's global pool, behind the program's short background jobs (Qt's default: one per core).
 constexpr int backgroundJobThreadLimit = 4;
 
@@ -175,7 +223,17 @@ int QuaymarkApp::main(int argc, char* argv[])
     // On a Wayland session the program's own windows go through XWayland where it runs: set before
     // the toolkit starts.
     const ToolkitPlatformChoice toolkitPlatform =
-        ToolkitPlatformChoice::choose(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"));
+        ToolkitPlatformChoice::choose(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"),
+                                      ToolkitDisplays::probe(qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY")));
+    // Where no display can show the windows the toolkit would abort: the log and standard error say
+    // why, and the program ends with its own status.
+    if (!toolkitPlatform.usable) {
+        const QCoreApplication core(argc, argv);
+        QuaymarkDiagnostics::error(toolkitPlatform.note);
+        QuaymarkDiagnostics::flush();
+        std::fprintf(stderr, "Quaymark: %s\n", qPrintable(toolkitPlatform.note));
+        return ToolkitPlatformChoice::noDisplayExitStatus;
+    }
     if (!toolkitPlatform.platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", toolkitPlatform.platform);
     QApplication app(argc, argv);
@@ -210,9 +268,20 @@ int QuaymarkApp::main(int argc, char* argv[])
     // The user's own X11 desktop where a window manager runs there, else a simulated one; the
     // screens and the pointer are the real ones on a real display.
     const QString windowSystem = QGuiApplication::platformName();
+    // A start that races the window manager (an autostart entry, a session script) waits for it:
+    // the demo desktop never stands in for the user's own.
+    const QString desktopSetting = qEnvironmentVariable("QUAYMARK_DESKTOP");
+    std::optional<std::chrono::milliseconds> windowManagerWait;
+    if (windowSystem == QLatin1String("xcb") && desktopSetting.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        const auto outcome = waitForWindowManager(terminationSignals);
+        if (outcome.status)
+            return *outcome.status;
+        windowManagerWait = outcome.waited;
+    }
     const bool realDisplay = windowSystem != QLatin1String("offscreen") && windowSystem != QLatin1String("minimal");
     DesktopRequest desktopRequest;
-    desktopRequest.setting = qEnvironmentVariable("QUAYMARK_DESKTOP");
+    desktopRequest.setting = desktopSetting;
+    desktopRequest.windowManagerWait = windowManagerWait;
     desktopRequest.windowSystem = windowSystem;
     desktopRequest.demoPath = demoDesktopPath();
     // A Wayland session of a real display: its compositor (a test's offscreen start has none).
@@ -238,6 +307,10 @@ int QuaymarkApp::main(int argc, char* argv[])
     machineRequest.sessionBus = realDisplay ? QDBusConnection::sessionBus() : QDBusConnection(QString());
     machineRequest.systemBus = QDBusConnection::systemBus();
     machineRequest.executableDirectory = QCoreApplication::applicationDirPath();
+    machineRequest.currentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    machineRequest.programSearchPath = platform::DesktopToolSettingsPanes::searchPathFromEnvironment();
+    machineRequest.dataFolders = platform::GnomeSettingsPanes::dataFoldersFromEnvironment();
+    machineRequest.processID = quint32(QCoreApplication::applicationPid());
     const MachineServices machine = MachineServices::install(*desktop, machineRequest);
     platform::Platform platform = desktop->platform;
     // What this machine has for real: the system log, XDG autostart and, on an X11 server,
@@ -262,11 +335,8 @@ int QuaymarkApp::main(int argc, char* argv[])
     if (realDisplay && QDBusConnection::systemBus().isConnected())
         platform.sessionEvents = std::make_shared<platform::LogindSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus(),
                                                                                  quint32(QCoreApplication::applicationPid()));
-    // Sleep, restart, shut down and lock through logind on the user's own desktop only: the demo
-    // desktop keeps its recorder and never powers anything off.
-    if (desktop->choice.isOwnDesktop() && QDBusConnection::systemBus().isConnected())
-        platform.sessionCommands = std::make_shared<platform::LogindSessionCommands>(QDBusConnection::systemBus(),
-                                                                                   quint32(QCoreApplication::applicationPid()));
+    // Sleep, restart, shut down and lock on the user's own desktop: chosen with the machine's
+    // services (logind, else the screen locker); the demo desktop keeps its recorder.
     if (windowSystem == QLatin1String("xcb"))
         platform.keyboardCapture = std::make_shared<platform::X11KeyboardCapture>();
     // The root Trash helper's units: systemd's on the user's own desktop; the demo desktop's
@@ -280,11 +350,6 @@ int QuaymarkApp::main(int argc, char* argv[])
         settings.portalBus = QDBusConnection::sessionBus();
         platform.systemSettings = std::make_shared<platform::GnomeSystemSettings>(std::move(settings));
     }
-    // The settings tiles open GNOME Settings' pages on a GNOME desktop; the demo desktop keeps
-    // its simulated System Settings.
-    if (desktop->choice.isOwnDesktop() &&
-        qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("GNOME"), Qt::CaseInsensitive))
-        platform.settingsPanes = std::make_shared<platform::GnomeSettingsPanes>(platform::GnomeSettingsPanes::dataFoldersFromEnvironment());
     // The default player and other configured applications are desktop entries there.
     if (desktop->choice.isOwnDesktop() && !platform.applicationBundles)
         platform.applicationBundles = std::make_shared<platform::DesktopEntryApplicationBundles>(
@@ -301,9 +366,21 @@ int QuaymarkApp::main(int argc, char* argv[])
     FinderFileServices finderFiles = FinderFileServices::choose(realDisplay, QDBusConnection::sessionBus());
     platform.fileNameSearch = std::move(finderFiles.nameSearch);
     platform.fileReveal = std::move(finderFiles.reveal);
-    // No trackpad framework here: the gestures listen to a simulated feed. Show desktop is the
-    // window manager's where an X server answers.
-    platform.multitouch = std::make_shared<platform::SimulatedMultitouch>();
+    // The trackpad gestures: on the user's own desktop the X server's touchpad gestures (XWayland's
+    // on a Wayland session, where the program's windows are X11 windows); the demo desktop keeps
+    // its simulated trackpad. Show desktop is the window manager's where an X server answers.
+    QString trackpadNote;
+    if (!desktop->choice.isOwnDesktop()) {
+        platform.multitouch = std::make_shared<platform::SimulatedMultitouch>();
+    } else if (windowSystem == QLatin1String("xcb")) {
+        auto gestures = platform::X11TrackpadGestures::probe();
+        trackpadNote = gestures ? gestures->support().note : QStringLiteral("Trackpad gestures: none: no X server answers");
+        platform.multitouch = std::move(gestures);
+    } else {
+        platform.multitouch = nullptr;
+        trackpadNote = QStringLiteral("Trackpad gestures: none: a Wayland compositor sends gestures only to the program's own windows");
+    }
+    QuaymarkDesktopWords::setTrackpadNote(trackpadNote);
     // Reducing motion turns the desktop's own animations off too, where gsettings has the key.
     if (!ProcessRunner::resolveProgram(QStringLiteral("gsettings")).isEmpty())
         platform.desktopAnimations = std::make_shared<platform::GnomeAnimationsSetting>();
@@ -325,16 +402,26 @@ int QuaymarkApp::main(int argc, char* argv[])
     // A look that asks goes over the monitor's own connection, whose answer the main thread
     // reads itself (Qt's goes through its event reader thread), while every screen has the
     // monitor's scale.
-    if (realDisplays && platform.pointerMonitor)
+    // Through XWayland the pointer that left the program's window for a Wayland window is told
+    // past that window's side: X keeps it inside.
+    const auto pointerLeave = windowSystem == QLatin1String("xcb") && !desktopRequest.waylandDisplay.isEmpty()
+                                  ? std::make_shared<XWaylandPointerLeave>()
+                                  : nullptr;
+    if (realDisplays && (platform.pointerMonitor || pointerLeave))
         realDisplays->setPointerSource([monitor = std::weak_ptr<platform::EventMonitor>(platform.pointerMonitor),
+                                        leave = std::weak_ptr<XWaylandPointerLeave>(pointerLeave),
                                         scale = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0]()
                                            -> std::optional<QPoint> {
+            std::optional<QPoint> read;
+            bool sameScale = true;
             for (const QScreen* screen : QGuiApplication::screens())
-                if (screen->devicePixelRatio() != scale)
-                    return std::nullopt;
-            const auto events = monitor.lock();
-            const std::optional<QPointF> pointer = events ? events->currentPointerLocation() : std::nullopt;
-            return pointer ? std::optional<QPoint>(pointer->toPoint()) : std::nullopt;
+                sameScale = sameScale && screen->devicePixelRatio() == scale;
+            if (const auto events = sameScale ? monitor.lock() : nullptr)
+                if (const std::optional<QPointF> pointer = events->currentPointerLocation())
+                    read = pointer->toPoint();
+            if (const auto leaving = leave.lock())
+                return leaving->seen(read ? *read : QCursor::pos());
+            return read;
         });
     // The editor windows on every desktop: the window manager's sticky state.
     if (windowSystem == QLatin1String("xcb")) {
@@ -343,12 +430,19 @@ int QuaymarkApp::main(int argc, char* argv[])
             platform.ownWindowDesktops = std::make_shared<platform::X11OwnWindowDesktops>(std::move(actions));
         }
     }
+    // Where the program's windows pass XWayland's window manager, they stay above its windows in
+    // X's order too, or X would hand the pointer over them to the window beneath.
+    std::unique_ptr<OwnWindowStackingKeeper> stackingKeeper;
+    if (windowSystem == QLatin1String("xcb") && OwnWindowPlacement::placesItself())
+        stackingKeeper = std::make_unique<OwnWindowStackingKeeper>();
     AppStateWiring::setMediaProbe(machine.mediaProbe);
     const platform::SharedPlatformScope sharedPlatform(platform);
     const ProcessWideBackends processWideBackends(platform);
     logFolderMove(moved);
     QuaymarkDiagnostics::info(toolkitPlatform.note);
     QuaymarkDiagnostics::info(hotKeys.note);
+    if (!trackpadNote.isEmpty())
+        QuaymarkDiagnostics::info(trackpadNote);
     for (const QString& note : desktop->notes + machine.notes)
         QuaymarkDiagnostics::info(note);
     if (windowSystem == QLatin1String("xcb"))

@@ -12,5 +12,8 @@ QString desktopNote();
 // (GNOME on Wayland); empty: nothing is said.
 void setWindowListNote(const QString& note);
 QString windowListNote();
+// Where the trackpad gestures come from on this desktop, or why none come; empty: not said.
+void setTrackpadNote(const QString& note);
+QString trackpadNote();
 
 } // namespace quaymark::QuaymarkDesktopWords

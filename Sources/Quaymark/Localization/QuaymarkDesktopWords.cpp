@@ -44,6 +44,12 @@ QString& storedWindowListNote()
     return note;
 }
 
+QString& storedTrackpadNote()
+{
+    static QString note;
+    return note;
+}
+
 } // namespace
 
 void setDesktopNote(const QString& note)
@@ -62,6 +68,18 @@ void setWindowListNote(const QString& note)
 {
     const QMutexLocker locker(&nameLock());
     storedWindowListNote() = note;
+}
+
+void setTrackpadNote(const QString& note)
+{
+    const QMutexLocker locker(&nameLock());
+    storedTrackpadNote() = note;
+}
+
+QString trackpadNote()
+{
+    const QMutexLocker locker(&nameLock());
+    return storedTrackpadNote();
 }
 
 QString windowListNote()

@@ -19,7 +19,8 @@ namespace quaymark {
 class QuaymarkCheckedImport {
 public:
     // Decodes the bytes as an import reads them (QuaymarkConfigurationRecovering::decode) and keeps
-    // a file that decodes whole; a file with values that do not read is refused as invalid.
+    // a file that decodes whole; a file with values that do not read is refused as invalid, one of
+    // a newer version as unsupported.
     static std::expected<void, QuaymarkConfigurationError> check(const QByteArray& bytes)
     {
         auto decoded = QuaymarkConfigurationRecovering::decode(bytes);
@@ -27,6 +28,9 @@ public:
             return std::unexpected(decoded.error());
         if (!decoded->resetKeys.isEmpty())
             return std::unexpected(QuaymarkConfigurationError::invalidFile());
+        // An import replaces the settings whole: a newer build's file is for that build.
+        if (decoded->document.version > QuaymarkConfigurationCodec::supportedVersion)
+            return std::unexpected(QuaymarkConfigurationError::unsupportedVersion(decoded->document.version));
         const QMutexLocker locker(&s_lock);
         s_kept = Kept{bytes, std::move(*decoded)};
         return {};

@@ -150,7 +150,7 @@ const QJsonObject& QuaymarkConfigurationCodec::defaultObject()
     return object;
 }
 
-std::expected<QJsonObject, QuaymarkConfigurationError> QuaymarkConfigurationCodec::parseTopLevel(const QByteArray& bytes)
+std::expected<QJsonObject, QuaymarkConfigurationError> QuaymarkConfigurationCodec::parseTopLevel(const QByteArray& bytes, bool acceptsNewerVersion)
 {
     if (bytes.size() > maximumInputBytes)
         return std::unexpected(QuaymarkConfigurationError::tooLarge());
@@ -166,7 +166,7 @@ std::expected<QJsonObject, QuaymarkConfigurationError> QuaymarkConfigurationCode
     const QJsonValue version = file.value(QStringLiteral("version"));
     if (!isWholeNumber(version) || !file.value(QStringLiteral("configuration")).isObject())
         return invalid;
-    if (version.toInteger() != supportedVersion)
+    if (version.toInteger() != supportedVersion && !(acceptsNewerVersion && version.toInteger() > supportedVersion))
         return std::unexpected(QuaymarkConfigurationError::unsupportedVersion(version.toInteger()));
     return file;
 }
@@ -182,9 +182,9 @@ void QuaymarkConfigurationCodec::dropUnsafeResourceReferences(QuaymarkConfigurat
 }
 
 std::expected<QuaymarkConfigurationDocument, QuaymarkConfigurationError>
-QuaymarkConfigurationCodec::decode(const QByteArray& bytes)
+QuaymarkConfigurationCodec::decode(const QByteArray& bytes, bool acceptsNewerVersion)
 {
-    const auto file = parseTopLevel(bytes);
+    const auto file = parseTopLevel(bytes, acceptsNewerVersion);
     if (!file)
         return std::unexpected(file.error());
     const auto invalid = std::unexpected(QuaymarkConfigurationError::invalidFile());

@@ -29,7 +29,10 @@ public:
     static inline const QString assetPrefix = QStringLiteral("quaymark-asset:");
     static inline const QString ownReferencePrefix = QStringLiteral("quaymark-");
 
-    static std::expected<QuaymarkConfigurationDocument, QuaymarkConfigurationError> decode(const QByteArray& bytes);
+    // A file of a newer version is refused unless `acceptsNewerVersion`: then the keys this build
+    // knows are read as its own.
+    static std::expected<QuaymarkConfigurationDocument, QuaymarkConfigurationError> decode(const QByteArray& bytes,
+                                                                                             bool acceptsNewerVersion = false);
     // Pretty-printed UTF-8 JSON with sorted keys and unescaped "/". Fails only for a value JSON
     // cannot hold (a float that is not finite).
     static JsonResult<QByteArray> encode(const QuaymarkConfigurationDocument& document);
@@ -56,8 +59,9 @@ public:
     // The default document in its JSON form, made once.
     static const QJsonObject& defaultObject();
     // Decoding's first steps: the size limit, the JSON object with the format marker, an integer
-    // version of 1 and a configuration object. The file's top-level object.
-    static std::expected<QJsonObject, QuaymarkConfigurationError> parseTopLevel(const QByteArray& bytes);
+    // version of 1 (or above, when `acceptsNewerVersion`) and a configuration object. The file's
+    // top-level object.
+    static std::expected<QJsonObject, QuaymarkConfigurationError> parseTopLevel(const QByteArray& bytes, bool acceptsNewerVersion = false);
     // Resource references that are no plain file name become absent.
     static void dropUnsafeResourceReferences(QuaymarkConfiguration& configuration);
     // Fills every key missing in `file` from `defaults`, recursing into objects present in both.

@@ -200,7 +200,7 @@ bool QuaymarkConfigurationOrigin::isRead(const QuaymarkConfigurationDocument& do
 std::expected<QuaymarkConfigurationRecovery, QuaymarkConfigurationError>
 QuaymarkConfigurationRecovering::decode(const QByteArray& bytes)
 {
-    const auto file = Codec::parseTopLevel(bytes);
+    const auto file = Codec::parseTopLevel(bytes, true);
     if (!file)
         return std::unexpected(file.error());
     QJsonObject merged = Codec::mergingMissingFields(*file, Codec::defaultObject());
@@ -280,7 +280,7 @@ JsonResult<QByteArray> QuaymarkConfigurationRecovering::encode(const QuaymarkCon
     const bool unchanged = origin.isRead(document);
     const QJsonValue current = unchanged ? QJsonValue() : encodeJsonValue(document);
     auto merged = writeJsonPretty(unchanged ? QJsonValue(origin.stored) : overlay(current, origin.baseline(), origin.stored));
-    if (merged && Codec::decode(*merged))
+    if (merged && Codec::decode(*merged, true))
         return merged;
     return writeJsonPretty(unchanged ? encodeJsonValue(document) : current);
 }

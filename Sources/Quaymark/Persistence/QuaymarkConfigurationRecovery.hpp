@@ -49,8 +49,9 @@ public:
 
     // The file as the codec reads it, except that a value that does not decode or breaks a rule
     // falls back alone: a field to its default, a map entry, list element or optional field is
-    // left out. Fails (as the codec does) only when the file as a whole is no configuration: too
-    // large, not a JSON object, another format, another version, or too many bad values.
+    // left out. A newer version's file gives the keys this build knows (its version is kept, for
+    // writing back). Fails (as the codec does) only when the file as a whole is no configuration:
+    // too large, not a JSON object, another format, an older version, or too many bad values.
     static std::expected<QuaymarkConfigurationRecovery, QuaymarkConfigurationError> decode(const QByteArray& bytes);
 
     // The document's file text, with what `origin` holds that this build does not know: a value the

@@ -1,5 +1,6 @@
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 
+#include "Localization/QuaymarkL10n.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
@@ -18,6 +19,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 namespace quaymark {
@@ -172,6 +174,11 @@ void QuaymarkConfigurationStore::loadOrCreate()
                                : std::expected<QuaymarkConfigurationRecovery, QuaymarkConfigurationError>(std::unexpected(
                                      bytes.error().code == EFBIG ? QuaymarkConfigurationError::tooLarge()
                                                                  : QuaymarkConfigurationError::unreadableConfiguration()));
+        if (recovered && recovered->document.version > Codec::supportedVersion)
+            QuaymarkDiagnostics::error(QStringLiteral("Configuration version %1 is newer than this build's (%2): the settings this build "
+                                                      "knows are read, the others are kept in the file as they are")
+                                           .arg(recovered->document.version)
+                                           .arg(Codec::supportedVersion));
         if (recovered && recovered->resetKeys.isEmpty()) {
             m_origin = QuaymarkConfigurationOrigin::of(*recovered);
             m_document = std::move(recovered->document);
@@ -198,7 +205,8 @@ void QuaymarkConfigurationStore::loadOrCreate()
             m_keepDamagedFile = true;
         QuaymarkDiagnostics::error(
             (report.wholeFile ? QStringLiteral("Configuration could not be read (%1); running on defaults")
-                                    .arg(recovered.error().englishDefault())
+                                    .arg(QuaymarkL10n::formatString(recovered.error().englishDefault(), QLocale::c(),
+                                                                    std::array{QuaymarkFormatArgument(qlonglong(recovered.error().version))}))
                               : QStringLiteral("Configuration values reset to their defaults: ") + report.resetKeys.join(QStringLiteral(", ")))
             + (report.keptAs ? QStringLiteral("; the file was kept as ") + QFileInfo(*report.keptAs).fileName()
                              : QStringLiteral("; the file could not be copied aside")));
@@ -344,7 +352,7 @@ QuaymarkConfigurationStore::Result QuaymarkConfigurationStore::writeSequence(con
     if (!bytes)
         return std::unexpected(QuaymarkConfigurationStoreError{bytes.error()});
     // A document that would not load back is never written.
-    if (auto check = Codec::decode(*bytes); !check)
+    if (auto check = Codec::decode(*bytes, true); !check)
         return std::unexpected(storeError(check.error()));
     // The damaged file found at start is copied aside before anything replaces it (only then is
     // the lock taken here: the first file is written under it).
@@ -611,7 +619,7 @@ void QuaymarkConfigurationStore::clearLegacyUserDefaults(QSettings* settings)
     if (loadFailed())
         return;
     const auto bytes = QuaymarkAtomicFile::read(m_filePath, Codec::maximumInputBytes);
-    if (!bytes || !Codec::decode(*bytes))
+    if (!bytes || !Codec::decode(*bytes, true))
         return;
     std::unique_ptr<QSettings> own;
     if (!settings) {

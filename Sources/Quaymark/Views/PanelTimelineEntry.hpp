@@ -25,6 +25,7 @@ struct PanelTimelineNote {
     QString sourceUserID;    // "obsidian" for Obsidian notes
     QString title;
     std::optional<QDateTime> editedAt;
+    QString filePath;        // the note's file, for an Obsidian note; its card reads it
 
     bool isObsidian() const { return sourceUserID == QLatin1String("obsidian"); }
     bool operator==(const PanelTimelineNote&) const = default;

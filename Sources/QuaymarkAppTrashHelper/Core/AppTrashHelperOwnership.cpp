@@ -66,10 +66,13 @@ void AppTrashHelperOwnershipAdopter::adoptOne(int fd, const struct ::stat& statu
   }
   if (m_ownership.changeOwner(fd, status, m_uid, m_gid)) {
     ++m_walk.changed;
+  } else {
+    ++m_walk.failed;
   }
   struct ::stat after {};
-  if (::fstat(fd, &after) == 0 && after.st_ino == status.st_ino && (after.st_mode & (S_ISUID | S_ISGID)) != 0) {
-    m_ownership.clearSetIdBits(fd, after);
+  if (::fstat(fd, &after) == 0 && after.st_ino == status.st_ino && (after.st_mode & (S_ISUID | S_ISGID)) != 0 &&
+      !m_ownership.clearSetIdBits(fd, after)) {
+    ++m_walk.failed;
   }
 }
 

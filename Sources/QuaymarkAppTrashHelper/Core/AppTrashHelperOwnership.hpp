@@ -32,6 +32,8 @@ struct AppTrashHelperOwnershipWalk {
   std::size_t skippedOtherDevice = 0;
   std::size_t skippedSeveralLinks = 0;
   std::size_t skippedNotOwned = 0;
+  // Changes the kernel refused.
+  std::size_t failed = 0;
   bool reachedBound = false;
 };
 

@@ -3,7 +3,7 @@
 #include "AppTrashHelperConstants.hpp"
 #include "AppTrashHelperFileDescriptor.hpp"
 #include "AppTrashHelperPathPolicy.hpp"
-#include "AppTrashHelperRemovalRule.hpp"
+#include "AppTrashHelperThreadIdentity.hpp"
 #include "AppTrashHelperTrashInfo.hpp"
 
 #include <fcntl.h>
@@ -13,10 +13,14 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <expected>
 #include <utility>
 
@@ -38,6 +42,8 @@ constexpr std::string_view messageNotOwned = "这个项目含有不属于当前�
 constexpr std::string_view messageOtherDisk = "这个位置和废纸篓不在同一个磁盘，无法安全移动。";
 constexpr std::string_view messageCollision = "废纸篓中出现了同名文件，请稍后重试。";
 constexpr std::string_view messageBusy = "文件正在使用，请退出相关 App 后重试。";
+constexpr std::string_view messageGroupPutBack = "没能把项目交给当前用户的组，已把它放回原处。";
+constexpr std::string_view messageGroupInTrash = "没能把项目交给当前用户的组，它已在废纸篓中，但没能放回原处。";
 
 AppTrashHelperMoveResult failed(AppTrashHelperErrorCode code, std::string_view message) {
   return AppTrashHelperMoveResult{false, std::nullopt, code, std::string(message)};
@@ -86,15 +92,13 @@ bool isSafeFolderOf(const struct ::stat& status, uid_t uid, FolderWriters writer
   return S_ISDIR(status.st_mode) && status.st_uid == uid && (status.st_mode & forbidden) == 0;
 }
 
-// The user's own folder `name` in `parentFd`, made 0700 and given to the user when missing.
+// The user's own folder `name` in `parentFd`, made 0700 when missing. Run as the requester: a
+// folder made is theirs from the start, and nothing changes owner.
 std::expected<AppTrashHelperFileDescriptor, int> openOwnedFolder(int parentFd, const char* name,
                                                                  const AppTrashHelperUser& user, FolderWriters writers) {
-  bool made = false;
   int fd = openBeneath(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
   if (fd == -ENOENT) {
-    if (::mkdirat(parentFd, name, S_IRWXU) == 0) {
-      made = true;
-    } else if (errno != EEXIST) {
+    if (::mkdirat(parentFd, name, S_IRWXU) != 0 && errno != EEXIST) {
       return std::unexpected(errno);
     }
     fd = openBeneath(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
@@ -106,11 +110,6 @@ std::expected<AppTrashHelperFileDescriptor, int> openOwnedFolder(int parentFd, c
   struct ::stat status {};
   if (::fstat(folder.get(), &status) != 0) {
     return std::unexpected(errno);
-  }
-  if (made && status.st_uid == ::geteuid() && status.st_uid != user.uid) {
-    if (::fchown(folder.get(), user.uid, user.gid) != 0 || ::fstat(folder.get(), &status) != 0) {
-      return std::unexpected(errno);
-    }
   }
   if (!isSafeFolderOf(status, user.uid, writers)) {
     return std::unexpected(EPERM);
@@ -179,6 +178,350 @@ std::string systemErrorText(int error) {
   return ::strerror_r(error, buffer.data(), buffer.size());
 }
 
+// The policy's refusal of a path, before or after it was opened.
+std::optional<AppTrashHelperErrorCode> policyRefusal(std::string_view path, const std::string& home,
+                                                     const DpkgFileListIndex* packages) {
+  if (auto code = AppTrashHelperPathPolicy::validateLinux(path, home, packages)) {
+    return code;
+  }
+  if (packages == nullptr && AppTrashHelperPathPolicy::requiresAuthorization(path, home)) {
+    return AppTrashHelperErrorCode::dangerousPath;
+  }
+  return std::nullopt;
+}
+
+AppTrashHelperMoveResult refusalResult(AppTrashHelperErrorCode code) {
+  return failed(code, code == AppTrashHelperErrorCode::dangerousPath ? messageDangerous : messageInvalid);
+}
+
+// One move, on a thread whose identity is the requester's: the kernel judges every open,
+// folder made and rename as the requester's own. Root's rights are taken back only after the
+// administrator's yes, for this item, and then the item goes through a staging folder of root's.
+class TrashMove {
+public:
+  TrashMove(const AppTrashHelperServiceSettings& settings, const AppTrashHelperUser& user, const std::string& home,
+            std::string path)
+      : m_settings(settings), m_user(user), m_home(home), m_path(std::move(path)) {}
+
+  AppTrashHelperMoveResult run() {
+    if (!m_identity.becomeRequester(m_user)) {
+      return failed(AppTrashHelperErrorCode::permissionDenied, messageUnknownUser);
+    }
+    const std::size_t slash = m_path.rfind('/');
+    const std::string parentRelative = slash == 0 ? std::string(".") : m_path.substr(1, slash - 1);
+    m_leaf = m_path.substr(slash + 1);
+
+    int parentFd = openBeneath(m_settings.rootDirectoryFd, parentRelative, O_PATH | O_DIRECTORY);
+    int itemFd = parentFd >= 0 ? openBeneath(parentFd, m_leaf, O_PATH | O_NOFOLLOW) : parentFd;
+    if (parentFd == -EACCES || itemFd == -EACCES) {
+      // Behind a folder the requester may not search: only the administrator opens it.
+      if (parentFd >= 0) {
+        ::close(parentFd);
+      }
+      if (!askAdministrator(m_path)) {
+        return notAllowed(m_path);
+      }
+      parentFd = openBeneath(m_settings.rootDirectoryFd, parentRelative, O_PATH | O_DIRECTORY);
+      itemFd = parentFd >= 0 ? openBeneath(parentFd, m_leaf, O_PATH | O_NOFOLLOW) : parentFd;
+    }
+    if (parentFd < 0) {
+      return openFailure(-parentFd);
+    }
+    m_parent.reset(parentFd);
+    if (itemFd < 0) {
+      return openFailure(-itemFd);
+    }
+    m_item.reset(itemFd);
+    struct ::statx itemStatus {};
+    if (::statx(m_item.get(), "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &itemStatus) != 0) {
+      return AppTrashHelperService::failureResult(errno);
+    }
+    if (S_ISLNK(itemStatus.stx_mode)) {
+      return failed(AppTrashHelperErrorCode::symbolicLink, messageLink);
+    }
+    constexpr std::uint64_t lockedAttributes = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    if ((itemStatus.stx_attributes & itemStatus.stx_attributes_mask & lockedAttributes) != 0) {
+      return failed(AppTrashHelperErrorCode::immutable, messageImmutable);
+    }
+    if ((itemStatus.stx_attributes & itemStatus.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+      return failed(AppTrashHelperErrorCode::busy, messageBusy);
+    }
+    if (!S_ISREG(itemStatus.stx_mode) && !S_ISDIR(itemStatus.stx_mode)) {
+      return failed(AppTrashHelperErrorCode::dangerousPath, messageDangerous);
+    }
+    m_device = makedev(itemStatus.stx_dev_major, itemStatus.stx_dev_minor);
+    m_inode = itemStatus.stx_ino;
+
+    // The opened item's real path, seen from the root, is the one the policy allowed.
+    const auto rootReal = realPathOf(m_settings.rootDirectoryFd);
+    const auto itemReal = realPathOf(m_item.get());
+    if (!rootReal || !itemReal) {
+      return failed(AppTrashHelperErrorCode::io, "没能确认文件的实际位置。");
+    }
+    const std::string rootPrefix = *rootReal == "/" ? std::string() : *rootReal;
+    if (!itemReal->starts_with(rootPrefix) || itemReal->substr(rootPrefix.size()) != m_path) {
+      return failed(AppTrashHelperErrorCode::symbolicLink, messageChanged);
+    }
+    if (auto code = policyRefusal(m_path, m_home, m_settings.packageFiles.get())) {
+      return refusalResult(*code);
+    }
+    if (S_ISDIR(itemStatus.stx_mode) && !AppTrashHelperPathPolicy::allowsFolder(m_path)) {
+      return failed(AppTrashHelperErrorCode::dangerousPath, messageDangerous);
+    }
+    m_outsideHome = AppTrashHelperPathPolicy::requiresAuthorization(m_path, m_home);
+    if (m_outsideHome && !m_administrator && !askAdministrator(m_path)) {
+      return notAllowed(m_path);
+    }
+
+    // The Trash is the requester's: opened, and made where missing, as the requester.
+    std::expected<TrashFolders, AppTrashHelperMoveResult> trash = std::unexpected(failed(AppTrashHelperErrorCode::permissionDenied, messageTrashUnsafe));
+    if (!asRequester([&] { trash = openTrash(m_settings.rootDirectoryFd, m_user, m_home); })) {
+      return failed(AppTrashHelperErrorCode::permissionDenied, messageTrashUnsafe);
+    }
+    if (!trash) {
+      return trash.error();
+    }
+    if (m_device != trash->device) {
+      return failed(AppTrashHelperErrorCode::io, messageOtherDisk);
+    }
+    if (m_settings.beforeRename) {
+      m_settings.beforeRename();
+    }
+    return moveInto(*trash);
+  }
+
+private:
+  // Asks polkit as the helper itself; a yes leaves the thread with root's rights.
+  bool askAdministrator(const std::string& path) {
+    if (!m_identity.becomeOwn()) {
+      return false;
+    }
+    if (m_settings.authorize && m_settings.authorize(path)) {
+      m_administrator = true;
+      return true;
+    }
+    keepRequester();
+    return false;
+  }
+
+  // Back to the requester's identity. A root thread the kernel would not give it back to would
+  // go on with root's rights: that never continues.
+  void keepRequester() const {
+    if (!m_identity.becomeRequester(m_user)) {
+      std::abort();
+    }
+  }
+
+  AppTrashHelperMoveResult notAllowed(const std::string& path) const {
+    return AppTrashHelperPathPolicy::requiresAuthorization(path, m_home)
+               ? failed(AppTrashHelperErrorCode::permissionDenied, messageNotAuthorised)
+               : failed(AppTrashHelperErrorCode::notOwnedByRequester, messageNotOwned);
+  }
+
+  // Runs `work` as the requester, also on the administrator's path; false when the identity
+  // could not be changed.
+  template <typename Work>
+  bool asRequester(Work&& work) {
+    if (m_administrator) {
+      keepRequester();
+    }
+    work();
+    return !m_administrator || m_identity.becomeOwn();
+  }
+
+  AppTrashHelperMoveResult moveInto(TrashFolders& trash) {
+    const std::string filesPath = m_home + "/.local/share/Trash/files/";
+    const std::string info = appTrashHelperTrashInfoText(m_path, m_settings.now ? m_settings.now() : std::time(nullptr));
+    for (std::size_t number = 1; number <= AppTrashHelperService::maximumNameAttempts; ++number) {
+      const std::string candidate = candidateName(m_leaf, number);
+      if (filesPath.size() + candidate.size() > AppTrashHelperConstants::kMaxPathBytes) {
+        return AppTrashHelperService::failureResult(ENAMETOOLONG);
+      }
+      const std::string infoName = candidate + ".trashinfo";
+      int reserved = 0;
+      if (!asRequester([&] { reserved = reserve(trash.info.get(), infoName, info); })) {
+        return failed(AppTrashHelperErrorCode::permissionDenied, messageTrashUnsafe);
+      }
+      if (reserved == EEXIST) {
+        continue;
+      }
+      if (reserved != 0) {
+        return AppTrashHelperService::failureResult(reserved);
+      }
+      const auto dropReservation = [&] { (void)asRequester([&] { ::unlinkat(trash.info.get(), infoName.c_str(), 0); }); };
+      int error = 0;
+      if (!m_administrator) {
+        error = ::renameat2(m_parent.get(), m_leaf.c_str(), trash.files.get(), candidate.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+        if ((error == EACCES || error == EPERM) && !askAdministrator(m_path)) {
+          dropReservation();
+          return notAllowed(m_path);
+        }
+      }
+      if (m_administrator) {
+        error = stagedMove(trash.files.get(), candidate);
+      }
+      if (error != 0) {
+        dropReservation();
+        if (error == EEXIST) {
+          continue;
+        }
+        if (error == ESTALE) {
+          return failed(AppTrashHelperErrorCode::symbolicLink, messageChanged);
+        }
+        return AppTrashHelperService::failureResult(error);
+      }
+      // What was moved must be the item checked, through the descriptor the checks used.
+      // Anything else put in its place meanwhile the requester could have moved as well; it
+      // stays where the rename took it, unchanged.
+      struct ::stat moved {};
+      if (::fstatat(trash.files.get(), candidate.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0 || moved.st_dev != m_device ||
+          moved.st_ino != m_inode) {
+        if (m_settings.journal) {
+          m_settings.journal("the item moved to " + appTrashHelperJournalQuoted(filesPath + candidate) +
+                             " is not the one checked; nothing about it was changed");
+        }
+        return failed(AppTrashHelperErrorCode::symbolicLink, messageChanged);
+      }
+      // The requester's own files take the requester's group, as the requester.
+      AppTrashHelperOwnershipWalk walk;
+      if (m_settings.ownership &&
+          !asRequester([&] { walk = AppTrashHelperOwnershipAdopter(*m_settings.ownership).adopt(m_item.get(), trash.device, m_user.uid, m_user.gid); })) {
+        walk.failed = 1;
+      }
+      if (walk.failed > 0) {
+        // Not done as asked: the item goes back where it was.
+        const bool back = ::renameat2(trash.files.get(), candidate.c_str(), m_parent.get(), m_leaf.c_str(), RENAME_NOREPLACE) == 0;
+        if (back) {
+          dropReservation();
+        }
+        if (m_settings.journal) {
+          m_settings.journal("the group of " + std::to_string(walk.failed) + " entries of " + appTrashHelperJournalQuoted(m_path) +
+                             " could not be changed; " + (back ? "it was put back" : "it stays in the Trash"));
+        }
+        return failed(AppTrashHelperErrorCode::io, back ? messageGroupPutBack : messageGroupInTrash);
+      }
+      return AppTrashHelperMoveResult{true, filesPath + candidate, AppTrashHelperErrorCode::none, {}};
+    }
+    return failed(AppTrashHelperErrorCode::collision, messageCollision);
+  }
+
+  // The Trash information, written exclusively; 0 or errno.
+  static int reserve(int infoFd, const std::string& infoName, const std::string& info) {
+    AppTrashHelperFileDescriptor reservation(
+        ::openat(infoFd, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!reservation.isOpen()) {
+      return errno;
+    }
+    if (!writeAll(reservation.get(), info)) {
+      const int error = errno == 0 ? EIO : errno;
+      ::unlinkat(infoFd, infoName.c_str(), 0);
+      return error;
+    }
+    return 0;
+  }
+
+  // The deepest folder on the item's way that is the helper's own (root's), writable by no one
+  // else and on the item's device: a staging folder made there is reached by no one but root.
+  AppTrashHelperFileDescriptor stagingPlace() const {
+    AppTrashHelperFileDescriptor best;
+    std::string walked;
+    const std::size_t slash = m_path.rfind('/');
+    const std::string parentPath = m_path.substr(0, slash);
+    std::size_t at = 0;
+    for (;;) {
+      const std::string relative = walked.empty() ? std::string(".") : walked;
+      const int fd = openBeneath(m_settings.rootDirectoryFd, relative, O_PATH | O_DIRECTORY);
+      struct ::stat status {};
+      if (fd >= 0 && ::fstat(fd, &status) == 0 && status.st_uid == ::geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
+          status.st_dev == m_device) {
+        best.reset(fd);
+      } else if (fd >= 0) {
+        ::close(fd);
+      }
+      if (at >= parentPath.size()) {
+        break;
+      }
+      const std::size_t next = std::min(parentPath.find('/', at + 1), parentPath.size());
+      walked = parentPath.substr(1, next - 1);
+      at = next;
+    }
+    return best;
+  }
+
+  // With root's rights: the item into a fresh staging folder of root's, compared there with the
+  // one checked, and only then into the Trash; what is not the checked item goes back. 0, ESTALE
+  // when it was not the item, or errno.
+  int stagedMove(int filesFd, const std::string& candidate) {
+    static std::atomic<std::uint64_t> staged{0};
+    const AppTrashHelperFileDescriptor place = stagingPlace();
+    if (!place.isOpen()) {
+      return EACCES;
+    }
+    std::string name;
+    for (int attempt = 0;; ++attempt) {
+      name = ".quaymark-staging-" + std::to_string(::getpid()) + "-" + std::to_string(staged++);
+      if (::mkdirat(place.get(), name.c_str(), S_IRWXU) == 0) {
+        break;
+      }
+      if (errno != EEXIST || attempt > 100) {
+        return errno;
+      }
+    }
+    const AppTrashHelperFileDescriptor staging(
+        ::openat(place.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const auto removeStaging = [&] { ::unlinkat(place.get(), name.c_str(), AT_REMOVEDIR); };
+    if (!staging.isOpen()) {
+      const int error = errno;
+      removeStaging();
+      return error;
+    }
+    if (::renameat2(m_parent.get(), m_leaf.c_str(), staging.get(), "item", RENAME_NOREPLACE) != 0) {
+      const int error = errno;
+      removeStaging();
+      return error;
+    }
+    struct ::stat stagedStatus {};
+    if (::fstatat(staging.get(), "item", &stagedStatus, AT_SYMLINK_NOFOLLOW) != 0 || stagedStatus.st_dev != m_device ||
+        stagedStatus.st_ino != m_inode) {
+      // Another entry took the item's place: it goes back, or stays where only root reaches it.
+      const bool back = ::renameat2(staging.get(), "item", m_parent.get(), m_leaf.c_str(), RENAME_NOREPLACE) == 0;
+      if (back) {
+        removeStaging();
+      }
+      if (m_settings.journal) {
+        m_settings.journal("an entry put in place of " + appTrashHelperJournalQuoted(m_path) + " was " +
+                           (back ? "put back" : "kept in the staging folder " + appTrashHelperJournalQuoted(name)));
+      }
+      return ESTALE;
+    }
+    if (m_settings.beforeTrashFromStaging) {
+      m_settings.beforeTrashFromStaging();
+    }
+    if (::renameat2(staging.get(), "item", filesFd, candidate.c_str(), RENAME_NOREPLACE) != 0) {
+      const int error = errno;
+      if (::renameat2(staging.get(), "item", m_parent.get(), m_leaf.c_str(), RENAME_NOREPLACE) == 0) {
+        removeStaging();
+      }
+      return error;
+    }
+    removeStaging();
+    return 0;
+  }
+
+  const AppTrashHelperServiceSettings& m_settings;
+  const AppTrashHelperUser& m_user;
+  const std::string& m_home;
+  const std::string m_path;
+  std::string m_leaf;
+  AppTrashHelperThreadIdentity m_identity;
+  bool m_administrator = false;
+  bool m_outsideHome = false;
+  AppTrashHelperFileDescriptor m_parent;
+  AppTrashHelperFileDescriptor m_item;
+  dev_t m_device = 0;
+  ino_t m_inode = 0;
+};
+
 } // namespace
 
 AppTrashHelperService::AppTrashHelperService(uid_t userID, AppTrashHelperServiceSettings settings)
@@ -207,148 +550,101 @@ AppTrashHelperMoveResult AppTrashHelperService::failureResult(int error) {
 
 AppTrashHelperMoveResult AppTrashHelperService::moveToTrash(std::string_view requestedPath) {
   const auto user = m_settings.lookUpUser ? m_settings.lookUpUser(m_userID) : std::nullopt;
-  const auto home = user ? AppTrashHelperPathPolicy::standardisedHome(user->home) : std::nullopt;
+  const auto listedHome = user ? AppTrashHelperPathPolicy::standardisedHome(user->home) : std::nullopt;
+  // The home as it really lies, reached through links only root could have made.
+  const auto home = listedHome ? appTrashHelperRealPathThroughRootsLinks(m_settings.rootDirectoryFd, *listedHome) : std::nullopt;
   if (!user || !home || *home == "/") {
     return failed(AppTrashHelperErrorCode::permissionDenied, messageUnknownUser);
   }
-  const auto refusal = [](AppTrashHelperErrorCode code) {
-    return failed(code, code == AppTrashHelperErrorCode::dangerousPath ? messageDangerous : messageInvalid);
-  };
+  // A path through the listed home is judged as the same path through the real one.
+  std::string path(requestedPath);
+  if (*home != *listedHome && path.starts_with(*listedHome + "/")) {
+    path = *home + path.substr(listedHome->size());
+  }
   const DpkgFileListIndex* packages = m_settings.packageFiles.get();
-  const bool packagesKnown = packages != nullptr;
-  const auto checkPolicy = [&](std::string_view path) -> std::optional<AppTrashHelperErrorCode> {
-    if (auto code = AppTrashHelperPathPolicy::validateLinux(path, *home, packages)) {
-      return code;
+  if (auto code = policyRefusal(path, *home, packages)) {
+    return refusalResult(*code);
+  }
+  // Every file operation runs on a thread of its own with the requester's identity.
+  AppTrashHelperMoveResult result;
+  runOnOwnThread([&] { result = TrashMove(m_settings, *user, *home, path).run(); });
+  return result;
+}
+
+std::optional<std::string> appTrashHelperRealPathThroughRootsLinks(int rootFd, std::string_view path) {
+  const auto piecesOf = [](std::string_view text) {
+    std::deque<std::string> pieces;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      const std::size_t end = std::min(text.find('/', start), text.size());
+      if (end > start) {
+        pieces.emplace_back(text.substr(start, end - start));
+      }
+      start = end + 1;
     }
-    if (!packagesKnown && AppTrashHelperPathPolicy::requiresAuthorization(path, *home)) {
-      return AppTrashHelperErrorCode::dangerousPath;
-    }
-    return std::nullopt;
+    return pieces;
   };
-  if (auto code = checkPolicy(requestedPath)) {
-    return refusal(*code);
+  const auto rootsAlone = [](const struct ::stat& status) {
+    return (status.st_uid == 0 || status.st_uid == ::geteuid()) && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  };
+  if (path.empty() || path.front() != '/') {
+    return std::nullopt;
   }
-  const std::string path(requestedPath);
-  const std::size_t slash = path.rfind('/');
-  const std::string parentRelative = slash == 0 ? std::string(".") : path.substr(1, slash - 1);
-  const std::string leaf = path.substr(slash + 1);
-
-  const int parentFd = openBeneath(m_settings.rootDirectoryFd, parentRelative, O_PATH | O_DIRECTORY);
-  if (parentFd < 0) {
-    return openFailure(-parentFd);
-  }
-  const AppTrashHelperFileDescriptor parent(parentFd);
-  const int itemFd = openBeneath(parent.get(), leaf, O_PATH | O_NOFOLLOW);
-  if (itemFd < 0) {
-    return openFailure(-itemFd);
-  }
-  const AppTrashHelperFileDescriptor item(itemFd);
-  struct ::statx itemStatus {};
-  if (::statx(item.get(), "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &itemStatus) != 0) {
-    return failureResult(errno);
-  }
-  if (S_ISLNK(itemStatus.stx_mode)) {
-    return failed(AppTrashHelperErrorCode::symbolicLink, messageLink);
-  }
-  constexpr std::uint64_t lockedAttributes = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
-  if ((itemStatus.stx_attributes & itemStatus.stx_attributes_mask & lockedAttributes) != 0) {
-    return failed(AppTrashHelperErrorCode::immutable, messageImmutable);
-  }
-  if ((itemStatus.stx_attributes & itemStatus.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
-    return failed(AppTrashHelperErrorCode::busy, messageBusy);
-  }
-  if (!S_ISREG(itemStatus.stx_mode) && !S_ISDIR(itemStatus.stx_mode)) {
-    return failed(AppTrashHelperErrorCode::dangerousPath, messageDangerous);
-  }
-
-  // The opened item's real path, seen from the root, is the one the policy allowed.
-  const auto rootReal = realPathOf(m_settings.rootDirectoryFd);
-  const auto itemReal = realPathOf(item.get());
-  if (!rootReal || !itemReal) {
-    return failed(AppTrashHelperErrorCode::io, "没能确认文件的实际位置。");
-  }
-  const std::string rootPrefix = *rootReal == "/" ? std::string() : *rootReal;
-  if (!itemReal->starts_with(rootPrefix) || itemReal->substr(rootPrefix.size()) != path) {
-    return failed(AppTrashHelperErrorCode::symbolicLink, messageChanged);
-  }
-  const std::string realPath = itemReal->substr(rootPrefix.size());
-  if (auto code = checkPolicy(realPath)) {
-    return refusal(*code);
-  }
-  const auto authorised = [&] { return m_settings.authorize && m_settings.authorize(realPath); };
-  if (AppTrashHelperPathPolicy::requiresAuthorization(realPath, *home)) {
-    if (!authorised()) {
-      return failed(AppTrashHelperErrorCode::permissionDenied, messageNotAuthorised);
+  std::deque<std::string> pending = piecesOf(path);
+  std::vector<std::string> resolved;
+  int links = 0;
+  while (!pending.empty()) {
+    const std::string piece = std::move(pending.front());
+    pending.pop_front();
+    if (piece == ".") {
+      continue;
     }
-  } else if (!AppTrashHelperRemovalRule(*user).requesterCouldMove(parent.get(), item.get()) && !authorised()) {
-    return failed(AppTrashHelperErrorCode::notOwnedByRequester, messageNotOwned);
-  }
-
-  auto trash = openTrash(m_settings.rootDirectoryFd, *user, *home);
-  if (!trash) {
-    return trash.error();
-  }
-  if (makedev(itemStatus.stx_dev_major, itemStatus.stx_dev_minor) != trash->device) {
-    return failed(AppTrashHelperErrorCode::io, messageOtherDisk);
-  }
-  if (m_settings.beforeRename) {
-    m_settings.beforeRename();
-  }
-
-  const std::string filesPath = *home + "/.local/share/Trash/files/";
-  const std::string info = appTrashHelperTrashInfoText(path, m_settings.now ? m_settings.now() : std::time(nullptr));
-  for (std::size_t number = 1; number <= maximumNameAttempts; ++number) {
-    const std::string candidate = candidateName(leaf, number);
-    if (filesPath.size() + candidate.size() > AppTrashHelperConstants::kMaxPathBytes) {
-      return failureResult(ENAMETOOLONG);
-    }
-    const std::string infoName = candidate + ".trashinfo";
-    AppTrashHelperFileDescriptor reservation(
-        ::openat(trash->info.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!reservation.isOpen()) {
-      if (errno == EEXIST) {
-        continue;
+    if (piece == "..") {
+      if (!resolved.empty()) {
+        resolved.pop_back();
       }
-      return failureResult(errno);
+      continue;
     }
-    struct ::stat reservationStatus {};
-    const bool written = ::fstat(reservation.get(), &reservationStatus) == 0 &&
-                         (reservationStatus.st_uid == user->uid ||
-                          ::fchown(reservation.get(), user->uid, user->gid) == 0) &&
-                         writeAll(reservation.get(), info);
-    reservation.reset();
-    if (!written) {
-      const int error = errno;
-      ::unlinkat(trash->info.get(), infoName.c_str(), 0);
-      return failureResult(error == 0 ? EIO : error);
+    std::string parentRelative = ".";
+    for (const std::string& done : resolved) {
+      parentRelative += "/" + done;
     }
-    if (::renameat2(parent.get(), leaf.c_str(), trash->files.get(), candidate.c_str(), RENAME_NOREPLACE) != 0) {
-      const int error = errno;
-      ::unlinkat(trash->info.get(), infoName.c_str(), 0);
-      if (error == EEXIST) {
-        continue;
-      }
-      return failureResult(error);
+    const int parentFd = openBeneath(rootFd, parentRelative, O_PATH | O_DIRECTORY);
+    if (parentFd < 0) {
+      return std::nullopt;
     }
-    // What was moved must be the item checked, through the descriptor the checks used. Anything
-    // else put in its place meanwhile stays where the rename took it, unchanged: moving it back
-    // could plant in that folder what someone put into the user's Trash.
-    struct ::stat moved {};
-    struct ::stat checked {};
-    if (::fstatat(trash->files.get(), candidate.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0 ||
-        ::fstat(item.get(), &checked) != 0 || moved.st_dev != checked.st_dev || moved.st_ino != checked.st_ino) {
-      if (m_settings.journal) {
-        m_settings.journal("the item moved to " + appTrashHelperJournalQuoted(filesPath + candidate) +
-                           " is not the one checked; nothing about it was changed");
-      }
-      return failed(AppTrashHelperErrorCode::symbolicLink, messageChanged);
+    const AppTrashHelperFileDescriptor parent(parentFd);
+    struct ::stat status {};
+    if (::fstatat(parent.get(), piece.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      return std::nullopt;
     }
-    if (m_settings.ownership) {
-      AppTrashHelperOwnershipAdopter(*m_settings.ownership).adopt(item.get(), trash->device, user->uid, user->gid);
+    if (!S_ISLNK(status.st_mode)) {
+      resolved.push_back(piece);
+      continue;
     }
-    return AppTrashHelperMoveResult{true, filesPath + candidate, AppTrashHelperErrorCode::none, {}};
+    // Only a link of root's, in a folder of root's alone, is followed: no one else set it.
+    struct ::stat folder {};
+    if (++links > 40 || (status.st_uid != 0 && status.st_uid != ::geteuid()) || ::fstat(parent.get(), &folder) != 0 ||
+        !rootsAlone(folder)) {
+      return std::nullopt;
+    }
+    std::array<char, AppTrashHelperConstants::kMaxPathBytes + 1> target{};
+    const ssize_t length = ::readlinkat(parent.get(), piece.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
+      return std::nullopt;
+    }
+    const std::string_view targetText(target.data(), static_cast<std::size_t>(length));
+    if (targetText.front() == '/') {
+      resolved.clear();
+    }
+    std::deque<std::string> targetPieces = piecesOf(targetText);
+    pending.insert(pending.begin(), targetPieces.begin(), targetPieces.end());
   }
-  return failed(AppTrashHelperErrorCode::collision, messageCollision);
+  std::string real;
+  for (const std::string& piece : resolved) {
+    real += "/" + piece;
+  }
+  return real.empty() ? std::string("/") : real;
 }
 
 AppTrashHelperReply AppTrashHelperService::handle(const AppTrashHelperRequest& request) {

@@ -42,6 +42,8 @@ struct AppTrashHelperServiceSettings {
   std::function<void(std::string_view line)> journal;
   // Runs after every check and before the rename (tests race it).
   std::function<void()> beforeRename;
+  // On the administrator's path: after the staged item was compared, before it goes on.
+  std::function<void()> beforeTrashFromStaging;
   std::function<std::time_t()> now = [] { return std::time(nullptr); };
 };
 
@@ -49,8 +51,9 @@ struct AppTrashHelperServiceSettings {
 // by descriptors only: each folder opened beneath the root without following any link, the
 // item checked through its own descriptor, an exclusive ".trashinfo" reserving the name and
 // an exclusive rename between folder descriptors. Nothing is deleted, copied or overwritten.
-// Without an administrator's authorisation it moves only what the requester could have moved
-// themselves (AppTrashHelperRemovalRule) in their home; it makes no one the owner of anything.
+// Every file operation runs on a thread whose file-system identity is the requester's, so it
+// does only what the requester could have done; root's rights serve only after the
+// administrator's yes, for that item, through a staging folder of root's. No owner changes.
 class AppTrashHelperService {
 public:
   // How often a taken name gives way to the next numbered one.
@@ -72,6 +75,11 @@ private:
   uid_t m_userID;
   AppTrashHelperServiceSettings m_settings;
 };
+
+// The real path of `path` beneath the root folder, following only links that are root's (or,
+// run as a user, the helper's own) in folders no one else may write; none when another link
+// stands on the way or a piece is missing.
+[[nodiscard]] std::optional<std::string> appTrashHelperRealPathThroughRootsLinks(int rootFd, std::string_view path);
 
 // A journal line's value: quoted, with quotes, backslashes and control bytes escaped.
 [[nodiscard]] std::string appTrashHelperJournalQuoted(std::string_view text);

@@ -16,6 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifndef SO_PASSPIDFD
+#define SO_PASSPIDFD 76
+#endif
+
 namespace quaymark::helper {
 
 bool HelperConnectionView::clientHasHungUp() const
@@ -95,15 +99,23 @@ int HelperListener::run()
 {
     if (!m_listening.isOpen() || !m_wake.isOpen())
         return 1;
+    const int passPidfd = 1;
+    if (::setsockopt(m_listening.get(), SOL_SOCKET, SO_PASSPIDFD, &passPidfd, sizeof(passPidfd)) != 0) {
+        m_journal(std::string("the socket cannot name the sender of each record (SO_PASSPIDFD): ") + std::strerror(errno));
+        return 1;
+    }
     m_idleSince = std::chrono::steady_clock::now();
     for (;;) {
-        // With no connection open, wait no longer than the idle time-out has left.
+        // With no connection open, wait no longer than the idle time-out has left; with folded
+        // refusals, no longer than their second.
         int timeout = -1;
         if (m_threads.empty()) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_idleSince + m_limits.idleTimeout
                                                                                     - std::chrono::steady_clock::now());
             timeout = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 60'000));
         }
+        if (flushRefusals())
+            timeout = timeout < 0 ? 1000 : std::min(timeout, 1000);
         struct pollfd waits[2] = {{m_listening.get(), POLLIN, 0}, {m_wake.get(), POLLIN, 0}};
         const int ready = ::poll(waits, 2, timeout);
         if (ready < 0) {
@@ -132,23 +144,35 @@ int HelperListener::run()
         AppTrashHelperFileDescriptor connection(::accept4(m_listening.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!connection.isOpen())
             continue;
+        // Each record names its sender from now on (the listening socket passed this on to
+        // records sent before the accept).
+        const int passPidfd = 1;
+        ::setsockopt(connection.get(), SOL_SOCKET, SO_PASSPIDFD, &passPidfd, sizeof(passPidfd));
         uid_t uid = 0;
         std::string who = peerNamed(connection.get(), uid);
-        std::lock_guard lock(m_lock);
-        if (m_threads.size() >= m_limits.maxConnections) {
-            m_journal("refused a connection " + who + ": " + std::to_string(m_limits.maxConnections) + " are served already");
+        std::unique_lock lock(m_lock);
+        const auto ofUid = static_cast<std::size_t>(std::count_if(m_threads.begin(), m_threads.end(), [uid](const auto& entry) {
+            return entry.second.uid == uid && !entry.second.evicted;
+        }));
+        if (ofUid >= m_limits.maxConnectionsPerUid) {
+            lock.unlock();
+            refusal(uid, "refused a connection " + who + ": its user has " + std::to_string(ofUid) + " connections already");
             continue;
         }
-        const auto ofUid = static_cast<std::size_t>(
-            std::count_if(m_threads.begin(), m_threads.end(), [uid](const auto& entry) { return entry.second.uid == uid; }));
-        if (ofUid >= m_limits.maxConnectionsPerUid) {
-            m_journal("refused a connection " + who + ": its user has " + std::to_string(ofUid) + " connections already");
+        const auto held = static_cast<std::size_t>(
+            std::count_if(m_threads.begin(), m_threads.end(), [](const auto& entry) { return !entry.second.evicted; }));
+        // Closed connections leave within moments; never more of them than places.
+        if (m_threads.size() >= 2 * m_limits.maxConnections || (held >= m_limits.maxConnections && !evictForLocked(uid))) {
+            lock.unlock();
+            refusal(uid, "refused a connection " + who + ": " + std::to_string(m_limits.maxConnections) + " are served already");
             continue;
         }
         const std::uint64_t id = m_nextID++;
         ++m_waitingAdmission;
-        m_threads.emplace(id, Connection{std::thread([this, id, who, socket = std::move(connection)]() mutable { serve(id, std::move(socket), who); }),
-                                         uid});
+        m_threads.emplace(id, Connection{std::thread([this, id, who, uid, socket = std::move(connection)]() mutable {
+                                             serve(id, std::move(socket), who, uid);
+                                         }),
+                                         uid, false});
         m_held = m_threads.size();
     }
     m_listening.reset();
@@ -156,7 +180,102 @@ int HelperListener::run()
         connection.thread.join();
     m_threads.clear();
     m_held = 0;
+    flushRefusals();
+    {
+        // What is still folded is told before the end.
+        std::lock_guard lock(m_refusalLock);
+        for (const auto& [uid, fold] : m_refusals) {
+            if (fold.folded > 0)
+                m_journal("refused " + std::to_string(fold.folded) + " more times uid=" + std::to_string(uid) + " in the second after its last line");
+        }
+        m_refusals.clear();
+    }
     return 0;
+}
+
+void HelperListener::refusal(uid_t uid, const std::string& line)
+{
+    std::lock_guard lock(m_refusalLock);
+    const auto now = std::chrono::steady_clock::now();
+    RefusalFold& fold = m_refusals[uid];
+    if (fold.since == std::chrono::steady_clock::time_point{} || now - fold.since >= std::chrono::seconds(1)) {
+        if (fold.folded > 0)
+            m_journal("refused " + std::to_string(fold.folded) + " more times uid=" + std::to_string(uid) + " in the second after its last line");
+        fold = {now, 0, 0};
+    }
+    if (fold.written >= refusalLinesPerSecond) {
+        ++fold.folded;
+        return;
+    }
+    ++fold.written;
+    m_journal(line);
+    // A bounded table: uids whose second is over and that have nothing folded go first.
+    if (m_refusals.size() > 4096) {
+        std::erase_if(m_refusals, [&](const auto& entry) { return entry.second.folded == 0 && now - entry.second.since >= std::chrono::seconds(1); });
+        if (m_refusals.size() > 4096)
+            m_refusals.clear();
+    }
+}
+
+bool HelperListener::flushRefusals()
+{
+    std::lock_guard lock(m_refusalLock);
+    const auto now = std::chrono::steady_clock::now();
+    bool pending = false;
+    for (auto entry = m_refusals.begin(); entry != m_refusals.end();) {
+        RefusalFold& fold = entry->second;
+        if (now - fold.since < std::chrono::seconds(1)) {
+            pending = pending || fold.folded > 0;
+            ++entry;
+            continue;
+        }
+        if (fold.folded > 0)
+            m_journal("refused " + std::to_string(fold.folded) + " more times uid=" + std::to_string(entry->first) + " in the second after its last line");
+        entry = m_refusals.erase(entry);
+    }
+    return pending;
+}
+
+bool HelperListener::evictForLocked(uid_t uid)
+{
+    std::map<uid_t, std::size_t> counts;
+    for (const auto& [id, connection] : m_threads) {
+        if (!connection.evicted)
+            ++counts[connection.uid];
+    }
+    const auto most = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most == counts.end() || most->second <= counts[uid] + 1)
+        return false;
+    for (auto& [id, connection] : m_threads) {
+        const auto admitted = m_admitted.find(id);
+        if (connection.evicted || connection.uid != most->first || admitted == m_admitted.end() || m_busy.contains(id))
+            continue;
+        // Its thread sees the end and lets the place go.
+        ::shutdown(admitted->second, SHUT_RDWR);
+        connection.evicted = true;
+        refusal(connection.uid, "closed an idle connection uid=" + std::to_string(connection.uid) + ": its user holds the most, and uid="
+                                    + std::to_string(uid) + " needs a place");
+        return true;
+    }
+    return false;
+}
+
+std::chrono::steady_clock::duration HelperListener::takeRequestTurn(uid_t uid)
+{
+    std::lock_guard lock(m_lock);
+    const auto now = std::chrono::steady_clock::now();
+    const double burst = static_cast<double>(std::max<std::size_t>(m_limits.requestBurstPerUid, 1));
+    const double rate = std::max(m_limits.requestsPerSecondPerUid, 0.001);
+    auto [found, added] = m_buckets.try_emplace(uid, RequestBucket{burst, now});
+    RequestBucket& bucket = found->second;
+    bucket.tokens = std::min(burst, bucket.tokens + std::chrono::duration<double>(now - bucket.at).count() * rate);
+    bucket.at = now;
+    bucket.tokens -= 1.0;
+    if (m_buckets.size() > 4096)
+        std::erase_if(m_buckets, [&](const auto& entry) { return entry.first != uid && entry.second.tokens >= burst - 1.0; });
+    if (bucket.tokens >= 0)
+        return {};
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(-bucket.tokens / rate));
 }
 
 std::size_t HelperListener::connectionsHeld() const
@@ -173,9 +292,8 @@ void HelperListener::finished(std::uint64_t id)
     wake();
 }
 
-bool HelperListener::waitForRecord(int socket) const
+bool HelperListener::waitForRecord(int socket, std::chrono::steady_clock::time_point deadline) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + m_limits.idleTimeout;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         struct pollfd readable{socket, POLLIN, 0};
@@ -189,11 +307,12 @@ bool HelperListener::waitForRecord(int socket) const
     }
 }
 
-void HelperListener::serve(std::uint64_t id, AppTrashHelperFileDescriptor socket, const std::string& who)
+void HelperListener::serve(std::uint64_t id, AppTrashHelperFileDescriptor socket, const std::string& who, uid_t uid)
 {
+    const auto accepted = std::chrono::steady_clock::now();
     std::expected<HelperPeer, HelperAdmissionRefusal> peer = m_admission(socket.get());
     if (!peer) {
-        m_journal("refused a connection " + who + ": " + std::string(toText(peer.error())));
+        refusal(uid, "refused a connection " + who + ": " + std::string(toText(peer.error())));
         std::lock_guard lock(m_lock);
         --m_waitingAdmission;
         socket.reset();
@@ -210,39 +329,64 @@ void HelperListener::serve(std::uint64_t id, AppTrashHelperFileDescriptor socket
     const HelperConnectionView view{*peer, socket.get()};
     const std::string admitted = "uid=" + std::to_string(peer->uid) + " pid=" + std::to_string(peer->pid);
     std::vector<std::uint8_t> record;
+    const auto endOfLife = accepted + m_limits.maxLifetime;
     for (;;) {
-        if (!waitForRecord(socket.get())) {
-            m_journal("closed a connection " + admitted + ": it sent nothing for " + std::to_string(m_limits.idleTimeout.count()) + " ms");
+        const auto now = std::chrono::steady_clock::now();
+        const bool lifeEndsFirst = endOfLife <= now + m_limits.idleTimeout;
+        if (!waitForRecord(socket.get(), std::min(now + m_limits.idleTimeout, endOfLife))) {
+            if (lifeEndsFirst)
+                refusal(peer->uid, "closed a connection " + admitted + ": it lived its " + std::to_string(m_limits.maxLifetime.count()) + " ms");
+            else
+                refusal(peer->uid, "closed a connection " + admitted + ": it sent nothing for " + std::to_string(m_limits.idleTimeout.count()) + " ms");
             break;
         }
         const AppTrashHelperReceived received = receiveAppTrashHelperRecord(socket.get(), record, false);
+        const AppTrashHelperFileDescriptor sender(received.senderPidfd);
         if (received.status == AppTrashHelperReceiveStatus::refused) {
-            m_journal("record refused " + admitted + ": longer than a message may be, or passing descriptors; the connection is closed");
+            refusal(peer->uid, "record refused " + admitted + ": longer than a message may be, or passing descriptors; the connection is closed");
             break;
         }
         if (received.status == AppTrashHelperReceiveStatus::closed) {
             // An empty record reads like the end; only a peer that has not hung up sent one.
             if (!view.clientHasHungUp())
-                m_journal("record refused " + admitted + ": an empty record; the connection is closed");
+                refusal(peer->uid, "record refused " + admitted + ": an empty record; the connection is closed");
             break;
         }
         if (received.status != AppTrashHelperReceiveStatus::record)
             break;
         if (m_recheck) {
-            if (const auto still = m_recheck(*peer); !still) {
-                m_journal("closed a connection " + admitted + ": " + std::string(toText(still.error())));
+            if (const auto still = m_recheck(*peer, sender.get()); !still) {
+                refusal(peer->uid, "closed a connection " + admitted + ": " + std::string(toText(still.error())));
                 break;
             }
         }
         {
             std::lock_guard lock(m_lock);
             ++m_requestsInFlight;
+            m_busy[id] = true;
+        }
+        // Its uid's turn, unless the client hangs up meanwhile.
+        if (const auto wait = takeRequestTurn(peer->uid); wait > std::chrono::steady_clock::duration::zero()) {
+            const auto turn = std::chrono::steady_clock::now() + wait;
+            bool hungUp = false;
+            for (auto now = std::chrono::steady_clock::now(); now < turn && !hungUp; now = std::chrono::steady_clock::now()) {
+                struct pollfd state{socket.get(), POLLRDHUP, 0};
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(turn - now).count() + 1;
+                hungUp = ::poll(&state, 1, static_cast<int>(std::min<std::int64_t>(left, 60'000))) > 0;
+            }
+            if (hungUp) {
+                std::lock_guard lock(m_lock);
+                --m_requestsInFlight;
+                m_busy.erase(id);
+                break;
+            }
         }
         const std::optional<std::vector<std::uint8_t>> reply = m_handler(std::span<const std::uint8_t>(record.data(), received.size), view);
         if (reply && !reply->empty() && ::send(socket.get(), reply->data(), reply->size(), MSG_NOSIGNAL) != static_cast<ssize_t>(reply->size()))
             m_journal("a reply to " + admitted + " was not sent: " + std::strerror(errno));
         std::lock_guard lock(m_lock);
         --m_requestsInFlight;
+        m_busy.erase(id);
         if (!reply)
             break;
     }

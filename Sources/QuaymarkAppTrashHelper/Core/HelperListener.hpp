@@ -31,8 +31,9 @@ using HelperRequestHandler
     = std::function<std::optional<std::vector<std::uint8_t>>(std::span<const std::uint8_t> record, const HelperConnectionView& connection)>;
 using HelperAdmission = std::function<std::expected<HelperPeer, HelperAdmissionRefusal>(int connection)>;
 using HelperJournal = std::function<void(const std::string& line)>;
-// Whether an admitted peer still passes admission; asked before each of its requests.
-using HelperRecheck = std::function<std::expected<void, HelperAdmissionRefusal>(const HelperPeer& peer)>;
+// Whether a record may be served: its sender (the pidfd the kernel attached, -1 without one) is
+// the admitted peer, which still passes admission; asked before each request.
+using HelperRecheck = std::function<std::expected<void, HelperAdmissionRefusal>(const HelperPeer& peer, int senderPidfd)>;
 
 struct HelperListenerLimits {
     // Connections served at once, of all users and of one uid; one more is closed at once.
@@ -41,13 +42,22 @@ struct HelperListenerLimits {
     // A connection that sends nothing this long after it connected or after its last reply is
     // closed; with no connection at all this long, the helper ends (systemd starts it again).
     std::chrono::milliseconds idleTimeout{5000};
+    // However busy it keeps it, a connection is closed this long after it was accepted.
+    std::chrono::milliseconds maxLifetime{60'000};
+    // The requests of one uid, over all its connections: this many at once, then this many a
+    // second; one beyond waits for its turn.
+    std::size_t requestBurstPerUid = 64;
+    double requestsPerSecondPerUid = 20.0;
 };
 
 // Accepts connections on a listening SOCK_SEQPACKET socket, within the limits. Each connection is
 // checked, then its requests run one after another on a thread of its own, its peer checked again
 // before each. A record that is empty, cut short, passes descriptors or is refused by the handler,
-// a peer that no longer passes, and a connection idle past the time-out are closed unanswered.
-// Every refusal is one journal line naming the peer's uid and pid and the reason. The registry of
+// a peer that no longer passes, a connection idle past the time-out and one past its lifetime are
+// closed unanswered. With every place taken, a uid that holds fewer connections than another
+// gets an idle one of that other's place. Refusals are journal lines naming the peer's uid and
+// pid and the reason, the first few of each uid and second in full; the others of that second
+// are counted into one line once it is over. The registry of
 // admitted connections and the count of requests in flight share one lock. run() returns once the
 // last admitted connection has closed and no request is still running (and none waits to be
 // admitted), or when no connection at all has been open for the idle time-out.
@@ -69,11 +79,33 @@ private:
     struct Connection {
         std::thread thread;
         uid_t uid = 0;
+        bool evicted = false;
+    };
+    struct RefusalFold {
+        std::chrono::steady_clock::time_point since;
+        std::uint64_t written = 0;
+        std::uint64_t folded = 0;
+    };
+    // Refusal lines of one uid written in full each second; the rest are counted.
+    static constexpr std::uint64_t refusalLinesPerSecond = 3;
+    struct RequestBucket {
+        double tokens = 0;
+        std::chrono::steady_clock::time_point at;
     };
 
-    void serve(std::uint64_t id, AppTrashHelperFileDescriptor socket, const std::string& who);
-    // Waits for the next record; false once the connection was idle for the time-out.
-    bool waitForRecord(int socket) const;
+    // A refusal's journal line, folded as the class comment says.
+    void refusal(uid_t uid, const std::string& line);
+    // Lines for the refusals folded in a second that is over; whether any are still pending.
+    bool flushRefusals();
+    // Closes an idle connection of the uid holding the most, when it holds more than `uid`; false
+    // when there is none to close. Under m_lock.
+    bool evictForLocked(uid_t uid);
+    // How long the uid's next request waits for its turn (taking that turn).
+    std::chrono::steady_clock::duration takeRequestTurn(uid_t uid);
+
+    void serve(std::uint64_t id, AppTrashHelperFileDescriptor socket, const std::string& who, uid_t uid);
+    // Waits for the next record; false once the deadline passed without one.
+    bool waitForRecord(int socket, std::chrono::steady_clock::time_point deadline) const;
     void finished(std::uint64_t id);
     bool shouldEndLocked() const;
     void wake();
@@ -89,6 +121,7 @@ private:
 
     std::mutex m_lock;
     std::map<std::uint64_t, int> m_admitted; // the registry: connection id to its socket
+    std::map<std::uint64_t, bool> m_busy; // admitted connections running a request now
     std::size_t m_waitingAdmission = 0;
     std::size_t m_requestsInFlight = 0;
     bool m_anyAdmitted = false;
@@ -98,6 +131,9 @@ private:
     std::chrono::steady_clock::time_point m_idleSince = std::chrono::steady_clock::now();
     std::vector<std::uint64_t> m_finishedThreads;
     std::uint64_t m_nextID = 1;
+    std::mutex m_refusalLock;
+    std::map<uid_t, RefusalFold> m_refusals;
+    std::map<uid_t, RequestBucket> m_buckets; // under m_lock
 };
 
 // The socket systemd passed (LISTEN_PID is this process, LISTEN_FDS is 1: fd 3), checked to be a

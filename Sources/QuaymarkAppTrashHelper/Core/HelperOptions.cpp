@@ -49,6 +49,13 @@ std::expected<HelperOptions, std::string> HelperOptions::parse(const std::vector
                 return std::unexpected("not a time-out in milliseconds: " + value);
             options.idleTimeout = std::chrono::milliseconds(milliseconds);
         }
+        else if (name == "--requests-per-second") {
+            long long rate = 0;
+            const auto parsed = std::from_chars(value.data(), value.data() + value.size(), rate);
+            if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size() || rate <= 0 || rate > 1'000'000'000)
+                return std::unexpected("not a number of requests a second: " + value);
+            options.requestsPerSecond = static_cast<double>(rate);
+        }
         else
             return std::unexpected("unknown argument " + name);
     }

@@ -21,6 +21,7 @@ struct HelperOptions {
     std::string rootFolder = "/";
     std::string busAddress; // empty: the system bus
     std::chrono::milliseconds idleTimeout{5000}; // see HelperListenerLimits
+    double requestsPerSecond = 0; // 0: HelperListenerLimits' own
     bool asRoot = true;
 
     // The program a helper at this path serves as root: PREFIX/bin/Quaymark for a helper at
@@ -28,7 +29,7 @@ struct HelperOptions {
     // else installedClientProgram.
     static std::string clientProgramBeside(std::string_view helperPath);
 
-    // [--socket PATH] --client PATH --root PATH [--bus ADDRESS] [--idle-timeout MS]; as root any
+    // [--socket PATH] --client PATH --root PATH [--bus ADDRESS] [--idle-timeout MS] [--requests-per-second N]; as root any
     // argument is refused and the client is the one beside helperPath (the helper's own file).
     static std::expected<HelperOptions, std::string> parse(const std::vector<std::string>& arguments, bool runningAsRoot,
                                                            std::string_view helperPath = {});

@@ -3,7 +3,12 @@
 #include "AppTrashHelperConstants.hpp"
 #include "HelperInstallationIdentity.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <linux/sock_diag.h>
+#include <linux/unix_diag.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,6 +20,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #ifndef SO_PEERPIDFD
@@ -121,19 +127,27 @@ std::optional<std::string> loaderVariableOf(int procFolder)
 }
 
 // Served as root: every file mapped as code is root's alone. False when the maps cannot be read.
-std::optional<bool> runsOnlyRootsCode(int procFolder)
+// `checked` holds the executable mappings (ranges, devices, inodes) last found root's alone: the
+// same list again names the same files, which only root could have changed, and is not looked
+// at again.
+std::optional<bool> runsOnlyRootsCode(int procFolder, std::string* checked)
 {
     const auto maps = readProcFile(procFolder, "maps", 16u << 20);
     if (!maps)
         return std::nullopt;
+    const std::string mapped = procMapsExecutableIdentities(*maps);
+    if (checked && !checked->empty() && *checked == mapped)
+        return true;
     for (const std::string& range : procMapsExecutableFiles(*maps)) {
-        struct stat mapped{};
+        struct stat status{};
         const std::string name = "map_files/" + range;
-        if (::fstatat(procFolder, name.c_str(), &mapped, 0) != 0)
+        if (::fstatat(procFolder, name.c_str(), &status, 0) != 0)
             return errno == ENOENT ? std::optional<bool>() : std::optional<bool>(false);
-        if (!S_ISREG(mapped.st_mode) || !isRootOnly(mapped))
+        if (!S_ISREG(status.st_mode) || !isRootOnly(status))
             return false;
     }
+    if (checked)
+        *checked = mapped;
     return true;
 }
 
@@ -324,6 +338,27 @@ std::vector<std::string> procMapsExecutableFiles(std::string_view text)
     return ranges;
 }
 
+std::string procMapsExecutableIdentities(std::string_view text)
+{
+    std::string identities;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        // "start-end perms offset dev inode   path": the executable ones with a file.
+        const std::size_t perms = line.find(' ');
+        if (perms == std::string_view::npos || perms + 4 >= line.size() || line[perms + 3] != 'x' || line.find('/') == std::string_view::npos)
+            continue;
+        std::size_t fieldEnd = perms;
+        for (int field = 0; field < 4 && fieldEnd != std::string_view::npos; ++field)
+            fieldEnd = line.find(' ', fieldEnd + 1);
+        identities.append(line.substr(0, perms));
+        identities.append(line.substr(perms, fieldEnd == std::string_view::npos ? line.size() - perms : fieldEnd - perms));
+        identities.push_back('\n');
+    }
+    return identities;
+}
+
 std::string_view toText(HelperAdmissionRefusal refusal)
 {
     switch (refusal) {
@@ -347,6 +382,12 @@ std::string_view toText(HelperAdmissionRefusal refusal)
         return "the peer's environment asks the loader for code of its own (LD_PRELOAD, LD_AUDIT or LD_LIBRARY_PATH)";
     case HelperAdmissionRefusal::foreignCode:
         return "the peer runs code from a file that is not root's alone";
+    case HelperAdmissionRefusal::noSender:
+        return "the record does not name its sender";
+    case HelperAdmissionRefusal::otherSender:
+        return "the record was sent by another process than the one admitted";
+    case HelperAdmissionRefusal::connectionInherited:
+        return "the peer holds the connection without close-on-exec, as one kept across an exec";
     }
     return "refused";
 }
@@ -355,8 +396,8 @@ namespace {
 
 // The checks of a connected process, through its /proc folder opened while its pidfd shows it
 // alive; its start time.
-std::expected<std::uint64_t, HelperAdmissionRefusal> checkProcess(int pidfd, pid_t pid, uid_t uid, const HelperAdmittedProgram& program,
-                                                                  const std::string& procRoot)
+std::expected<std::uint64_t, HelperAdmissionRefusal> checkProcessOnce(int pidfd, pid_t pid, uid_t uid, const HelperAdmittedProgram& program,
+                                                                      const std::string& procRoot, std::string* checkedCode)
 {
     const std::string procPath = procRoot + "/" + std::to_string(pid);
     AppTrashHelperFileDescriptor procFolder(::open(procPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
@@ -410,7 +451,7 @@ std::expected<std::uint64_t, HelperAdmissionRefusal> checkProcess(int pidfd, pid
     if (!loader->empty())
         return std::unexpected(HelperAdmissionRefusal::loaderVariables);
     if (program.requireRootOwned) {
-        const auto rootsCode = runsOnlyRootsCode(procFolder.get());
+        const auto rootsCode = runsOnlyRootsCode(procFolder.get(), checkedCode);
         if (!rootsCode)
             return std::unexpected(HelperAdmissionRefusal::processGone);
         if (!*rootsCode)
@@ -424,6 +465,20 @@ std::expected<std::uint64_t, HelperAdmissionRefusal> checkProcess(int pidfd, pid
     if (!isAlive(pidfd))
         return std::unexpected(HelperAdmissionRefusal::processGone);
     return *startTime;
+}
+
+// A process that maps a library or runs a program while it is read reads as gone for that moment
+// (its mappings or files changed under the read). While its pidfd shows it alive it is read again,
+// a few times: one that keeps changing is refused as gone.
+std::expected<std::uint64_t, HelperAdmissionRefusal> checkProcess(int pidfd, pid_t pid, uid_t uid, const HelperAdmittedProgram& program,
+                                                                  const std::string& procRoot, std::string* checkedCode)
+{
+    constexpr int attempts = 4;
+    for (int attempt = 1;; ++attempt) {
+        auto result = checkProcessOnce(pidfd, pid, uid, program, procRoot, checkedCode);
+        if (result || result.error() != HelperAdmissionRefusal::processGone || attempt == attempts || !isAlive(pidfd))
+            return result;
+    }
 }
 
 } // namespace
@@ -441,24 +496,199 @@ std::expected<HelperPeer, HelperAdmissionRefusal> admitPeer(int connection, cons
         return std::unexpected(errno == ESRCH ? HelperAdmissionRefusal::processGone : HelperAdmissionRefusal::noProcessHandle);
     auto pidfd = std::make_shared<AppTrashHelperFileDescriptor>(rawPidfd);
 
-    const auto startTime = checkProcess(pidfd->get(), credentials.pid, credentials.uid, program, procRoot);
+    HelperPeer peer;
+    const auto startTime = checkProcess(pidfd->get(), credentials.pid, credentials.uid, program, procRoot, peer.checkedCode.get());
     if (!startTime)
         return std::unexpected(startTime.error());
 
-    HelperPeer peer;
     peer.uid = credentials.uid;
     peer.gid = credentials.gid;
     peer.pid = credentials.pid;
     peer.startTime = *startTime;
     peer.pidfd = std::move(pidfd);
+    peer.connectionInode = peerSocketInode(connection).value_or(0);
     return peer;
+}
+
+std::optional<ino_t> peerSocketInode(int connection)
+{
+    struct stat own{};
+    if (::fstat(connection, &own) != 0 || !S_ISSOCK(own.st_mode))
+        return std::nullopt;
+    AppTrashHelperFileDescriptor diagnostics(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (!diagnostics.isOpen())
+        return std::nullopt;
+    struct {
+        struct nlmsghdr header;
+        struct unix_diag_req request;
+    } query{};
+    query.header.nlmsg_len = sizeof(query);
+    query.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    query.header.nlmsg_flags = NLM_F_REQUEST;
+    query.request.sdiag_family = AF_UNIX;
+    query.request.udiag_states = ~0u;
+    query.request.udiag_ino = static_cast<__u32>(own.st_ino);
+    query.request.udiag_show = UDIAG_SHOW_PEER;
+    query.request.udiag_cookie[0] = ~0u;
+    query.request.udiag_cookie[1] = ~0u;
+    struct sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (::sendto(diagnostics.get(), &query, sizeof(query), 0, reinterpret_cast<struct sockaddr*>(&kernel), sizeof(kernel))
+        != static_cast<ssize_t>(sizeof(query)))
+        return std::nullopt;
+    alignas(struct nlmsghdr) std::array<char, 8192> answer{};
+    struct pollfd readable{diagnostics.get(), POLLIN, 0};
+    if (::poll(&readable, 1, 5000) != 1)
+        return std::nullopt;
+    const ssize_t size = ::recv(diagnostics.get(), answer.data(), answer.size(), 0);
+    if (size <= 0)
+        return std::nullopt;
+    auto length = static_cast<unsigned>(size);
+    for (auto* header = reinterpret_cast<struct nlmsghdr*>(answer.data()); NLMSG_OK(header, length); header = NLMSG_NEXT(header, length)) {
+        if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY || header->nlmsg_len < NLMSG_LENGTH(sizeof(struct unix_diag_msg)))
+            return std::nullopt;
+        const auto* message = static_cast<const struct unix_diag_msg*>(NLMSG_DATA(header));
+        if (message->udiag_ino != static_cast<__u32>(own.st_ino))
+            continue;
+        auto attributesLength = static_cast<unsigned>(header->nlmsg_len - NLMSG_LENGTH(sizeof(*message)));
+        for (auto* attribute = reinterpret_cast<struct rtattr*>(const_cast<struct unix_diag_msg*>(message + 1)); RTA_OK(attribute, attributesLength);
+             attribute = RTA_NEXT(attribute, attributesLength)) {
+            if (attribute->rta_type == UNIX_DIAG_PEER && RTA_PAYLOAD(attribute) >= sizeof(__u32)) {
+                __u32 peer = 0;
+                std::memcpy(&peer, RTA_DATA(attribute), sizeof(peer));
+                return peer == 0 ? std::nullopt : std::optional<ino_t>(peer);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<pid_t> pidOfPidfd(int pidfd)
+{
+    const std::string name = "/proc/self/fdinfo/" + std::to_string(pidfd);
+    AppTrashHelperFileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.isOpen())
+        return std::nullopt;
+    std::array<char, 1024> buffer{};
+    const ssize_t size = ::read(file.get(), buffer.data(), buffer.size() - 1);
+    if (size <= 0)
+        return std::nullopt;
+    const std::string_view text(buffer.data(), static_cast<std::size_t>(size));
+    const std::size_t at = text.find("\nPid:");
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    std::size_t digits = at + 5;
+    while (digits < text.size() && (text[digits] == '\t' || text[digits] == ' '))
+        ++digits;
+    long pid = 0;
+    const auto parsed = std::from_chars(text.data() + digits, text.data() + text.size(), pid);
+    if (parsed.ec != std::errc() || pid <= 0)
+        return std::nullopt;
+    return static_cast<pid_t>(pid);
+}
+
+namespace {
+
+// The fd flags of descriptor `name` in a /proc/<pid> folder hold O_CLOEXEC; none when unreadable.
+std::optional<bool> isCloseOnExec(int fdinfoFolder, const char* name)
+{
+    const auto text = readProcFile(fdinfoFolder, name, 64u << 10);
+    if (!text)
+        return std::nullopt;
+    const std::size_t at = text->find("flags:");
+    if (at == std::string::npos)
+        return std::nullopt;
+    std::size_t digits = at + 6;
+    while (digits < text->size() && ((*text)[digits] == '\t' || (*text)[digits] == ' '))
+        ++digits;
+    unsigned long flags = 0;
+    const auto parsed = std::from_chars(text->data() + digits, text->data() + text->size(), flags, 8);
+    if (parsed.ec != std::errc())
+        return std::nullopt;
+    return (flags & O_CLOEXEC) != 0;
+}
+
+// Whether the process of the /proc folder holds the socket `inode` at a descriptor marked
+// close-on-exec. `hint` is where it was found last and where it is looked for first.
+std::expected<void, HelperAdmissionRefusal> holdsConnection(int procFolder, ino_t inode, int& hint)
+{
+    AppTrashHelperFileDescriptor descriptors(::openat(procFolder, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    AppTrashHelperFileDescriptor infos(::openat(procFolder, "fdinfo", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    if (!descriptors.isOpen() || !infos.isOpen())
+        return std::unexpected(HelperAdmissionRefusal::processUnreadable);
+    const std::string wanted = "socket:[" + std::to_string(inode) + "]";
+    const auto names = [&](const char* name) { return executablePathAt(descriptors.get(), name) == wanted; };
+    const auto judged = [&](const char* name) -> std::expected<void, HelperAdmissionRefusal> {
+        const auto closeOnExec = isCloseOnExec(infos.get(), name);
+        if (!closeOnExec)
+            return std::unexpected(HelperAdmissionRefusal::processUnreadable);
+        if (!*closeOnExec)
+            return std::unexpected(HelperAdmissionRefusal::connectionInherited);
+        return {};
+    };
+    if (hint >= 0) {
+        const std::string name = std::to_string(hint);
+        if (names(name.c_str()))
+            return judged(name.c_str());
+    }
+    const int listingFd = ::dup(descriptors.get());
+    DIR* listing = listingFd >= 0 ? ::fdopendir(listingFd) : nullptr;
+    if (listing == nullptr) {
+        if (listingFd >= 0)
+            ::close(listingFd);
+        return std::unexpected(HelperAdmissionRefusal::processUnreadable);
+    }
+    std::expected<void, HelperAdmissionRefusal> result = std::unexpected(HelperAdmissionRefusal::connectionInherited);
+    // A process holds at most as many descriptors as its limit; this bounds the walk all the same.
+    std::size_t seen = 0;
+    while (const struct dirent* entry = ::readdir(listing)) {
+        if (entry->d_name[0] == '.' || ++seen > (1u << 20))
+            continue;
+        if (names(entry->d_name)) {
+            result = judged(entry->d_name);
+            int number = -1;
+            std::from_chars(entry->d_name, entry->d_name + std::strlen(entry->d_name), number);
+            hint = number;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return result;
+}
+
+} // namespace
+
+std::expected<void, HelperAdmissionRefusal> checkRecordSender(const HelperPeer& peer, int senderPidfd, const HelperAdmittedProgram& program,
+                                                              const std::string& procRoot)
+{
+    if (const auto still = recheckPeer(peer, program, procRoot); !still)
+        return still;
+    if (senderPidfd < 0)
+        return std::unexpected(HelperAdmissionRefusal::noSender);
+    // While the admitted peer's pidfd shows it alive, its pid names it and no other process.
+    const std::optional<pid_t> sender = pidOfPidfd(senderPidfd);
+    if (!sender || *sender != peer.pid || !isAlive(peer.pidfd->get()))
+        return std::unexpected(HelperAdmissionRefusal::otherSender);
+    if (peer.connectionInode == 0)
+        return std::unexpected(HelperAdmissionRefusal::processUnreadable);
+    const std::string procPath = procRoot + "/" + std::to_string(peer.pid);
+    AppTrashHelperFileDescriptor procFolder(::open(procPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    if (!procFolder.isOpen() || !isAlive(peer.pidfd->get()))
+        return std::unexpected(HelperAdmissionRefusal::processGone);
+    int hint = peer.connectionFdHint ? *peer.connectionFdHint : -1;
+    auto held = holdsConnection(procFolder.get(), peer.connectionInode, hint);
+    if (peer.connectionFdHint)
+        *peer.connectionFdHint = hint;
+    if (held && !isAlive(peer.pidfd->get()))
+        return std::unexpected(HelperAdmissionRefusal::processGone);
+    return held;
 }
 
 std::expected<void, HelperAdmissionRefusal> recheckPeer(const HelperPeer& peer, const HelperAdmittedProgram& program, const std::string& procRoot)
 {
     if (!peer.pidfd || !peer.pidfd->isOpen())
         return std::unexpected(HelperAdmissionRefusal::processGone);
-    const auto startTime = checkProcess(peer.pidfd->get(), peer.pid, peer.uid, program, procRoot);
+    const auto startTime = checkProcess(peer.pidfd->get(), peer.pid, peer.uid, program, procRoot, peer.checkedCode.get());
     if (!startTime)
         return std::unexpected(startTime.error());
     if (*startTime != peer.startTime)

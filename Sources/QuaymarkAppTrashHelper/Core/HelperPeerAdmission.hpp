@@ -53,6 +53,12 @@ struct HelperPeer {
     std::uint64_t startTime = 0;
     // Keeps the process's pid from being taken by another while the peer is served.
     std::shared_ptr<AppTrashHelperFileDescriptor> pidfd;
+    // The inode of the peer's end of the connection (0: not known), and the descriptor number
+    // it was last found at in the peer, where it is looked for first.
+    ino_t connectionInode = 0;
+    std::shared_ptr<int> connectionFdHint = std::make_shared<int>(-1);
+    // Served as root: the executable mappings last found to be root's alone.
+    std::shared_ptr<std::string> checkedCode = std::make_shared<std::string>();
 };
 
 enum class HelperAdmissionRefusal {
@@ -66,6 +72,9 @@ enum class HelperAdmissionRefusal {
     otherUser, // it runs as another uid than the one that connected
     loaderVariables, // its environment asks the loader to bring in code (LD_PRELOAD, LD_AUDIT, LD_LIBRARY_PATH)
     foreignCode, // served as root: it runs code from a file that is not root's alone
+    noSender, // the record does not say which process sent it (no SCM_PIDFD)
+    otherSender, // the record was sent by another process than the admitted one
+    connectionInherited, // the peer does not hold the connection close-on-exec: it came through an exec
 };
 
 std::string_view toText(HelperAdmissionRefusal refusal);
@@ -98,6 +107,10 @@ private:
 // /proc/<pid>/map_files names them ("7f00-7f80"). Anonymous and kernel mappings are not listed.
 std::vector<std::string> procMapsExecutableFiles(std::string_view text);
 
+// The executable mappings of a maps text that name a file, each as its range, permissions,
+// offset, device and inode, one a line: the same text names the same mapped files.
+std::string procMapsExecutableIdentities(std::string_view text);
+
 // Who is connected on the socket: its uid from SO_PEERCRED, its process from SO_PEERPIDFD; its
 // /proc folder is opened, the pidfd shown to still name a live process (so that folder is the
 // peer's and no later process's), then its executable compared with the admitted program and
@@ -108,6 +121,19 @@ std::vector<std::string> procMapsExecutableFiles(std::string_view text);
 // from a file that anyone but root could have written.
 std::expected<HelperPeer, HelperAdmissionRefusal> admitPeer(int connection, const HelperAdmittedProgram& program,
                                                             const std::string& procRoot = "/proc");
+
+// The inode of the other end of a connected unix socket, from the kernel's socket diagnostics.
+std::optional<ino_t> peerSocketInode(int connection);
+
+// The process id a pidfd names (its fdinfo "Pid:"); none when it ended or cannot be read.
+std::optional<pid_t> pidOfPidfd(int pidfd);
+
+// Whether a record whose sender the kernel named by `senderPidfd` (SCM_PIDFD) may be served: it
+// was sent by the admitted peer itself, which still passes every check of admitPeer and holds
+// its end of the connection close-on-exec (a connection kept open across an exec carried
+// records the program before it may have written).
+std::expected<void, HelperAdmissionRefusal> checkRecordSender(const HelperPeer& peer, int senderPidfd, const HelperAdmittedProgram& program,
+                                                              const std::string& procRoot = "/proc");
 
 // Whether the admitted peer is still the process it was (pidfd alive, same start time) and still
 // passes every check of admitPeer; asked before each of its requests.

@@ -15,6 +15,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -83,16 +84,20 @@ int main(int argc, char** argv)
     const PolkitAuthority polkit(options->busAddress);
     AppTrashHelperServiceSettings settings;
     settings.rootDirectoryFd = root.get();
-    const std::string packageLists = (options->rootFolder == "/" ? std::string() : options->rootFolder) + "/var/lib/dpkg/info";
+    const std::string packageRoot = options->rootFolder;
     HelperRequestDispatcher dispatcher(
         std::move(settings),
         [&polkit](const HelperPeer& peer) { return polkit.isAuthorized(peer, std::string(AppTrashHelperConstants::polkitActionIdentifier)); },
-        journal, [packageLists] { return DpkgFileListReader::read(packageLists); });
+        journal, [packageRoot] { return DpkgFileListReader::read(packageRoot); });
     HelperListenerLimits limits;
     limits.idleTimeout = options->idleTimeout;
+    if (options->requestsPerSecond > 0) {
+        limits.requestsPerSecondPerUid = options->requestsPerSecond;
+        limits.requestBurstPerUid = static_cast<std::size_t>(std::min(options->requestsPerSecond, 1e6));
+    }
     HelperListener listener(
         std::move(listening), [&program](int connection) { return admitPeer(connection, *program); },
-        [&program](const HelperPeer& peer) { return recheckPeer(peer, *program); },
+        [&program](const HelperPeer& peer, int senderPidfd) { return checkRecordSender(peer, senderPidfd, *program); },
         [&dispatcher](std::span<const std::uint8_t> packet, const HelperConnectionView& connection) { return dispatcher(packet, connection); },
         journal, limits);
     return listener.run();

@@ -1,7 +1,10 @@
 #include "Wayland/WaylandDesktop.hpp"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
+#include <QThread>
 
+#include <algorithm>
 #include <limits>
 
 namespace quaymark::platform {
@@ -58,6 +61,13 @@ QHash<quint32, quint32> wayland_desktop::matchXWayland(const QList<WaylandToplev
     return matched;
 }
 
+bool wayland_desktop::listsAsNative(const WaylandToplevel& toplevel, bool isXWayland, const QStringList& ownAppIds, qint32 ownPid)
+{
+    const WaylandToplevelRecord& record = toplevel.record;
+    return !isXWayland && !(!record.appId.isEmpty() && ownAppIds.contains(record.appId)) && !(record.pid != 0 && record.pid == ownPid)
+           && !record.states.skipTaskbar;
+}
+
 WaylandDesktop::WaylandDesktop(std::shared_ptr<WaylandToplevelList> toplevels, std::shared_ptr<X11DesktopConnection> xwayland,
                                QStringList ownAppIds)
     : m_toplevels(std::move(toplevels)), m_xwayland(std::move(xwayland)), m_ownAppIds(std::move(ownAppIds))
@@ -97,8 +107,39 @@ qint32 WaylandDesktop::pidFor(const QString& key, QHash<QString, qint32>& kept)
     return m_lastPid;
 }
 
+bool WaylandDesktop::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) const
+{
+    if (condition())
+        return true;
+    if (QThread::currentThread() == thread())
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::unique_lock held(m_lock);
+    quint64 seen = m_refreshes;
+    while (true) {
+        if (!m_changed.wait_until(held, deadline, [&] { return m_refreshes != seen; }))
+            break;
+        seen = m_refreshes;
+        held.unlock();
+        const bool holds = condition();
+        held.lock();
+        if (holds)
+            return true;
+    }
+    held.unlock();
+    return condition();
+}
+
 void WaylandDesktop::refresh()
 {
+    // Waiters look again at every change of either source, whether or not the snapshot changes.
+    const auto wakeWaiters = qScopeGuard([this] {
+        {
+            const std::lock_guard held(m_lock);
+            ++m_refreshes;
+        }
+        m_changed.notify_all();
+    });
     const QList<WaylandToplevel> toplevels = m_toplevels ? m_toplevels->toplevels() : QList<WaylandToplevel>{};
     const QList<X11ClientWindow> x11Windows = m_xwayland ? m_xwayland->snapshot().windows : QList<X11ClientWindow>{};
     WaylandDesktopSnapshot next;
@@ -117,9 +158,7 @@ void WaylandDesktop::refresh()
     for (const WaylandToplevel& toplevel : toplevels) {
         if (toplevel.record.states.activated)
             next.activeToplevel = toplevel.number;
-        // This program's own windows (by app id, or by its pid where the compositor names it).
-        if (xwayland.contains(toplevel.number) || (!toplevel.record.appId.isEmpty() && m_ownAppIds.contains(toplevel.record.appId))
-            || toplevel.record.pid == ownPid || toplevel.record.states.skipTaskbar)
+        if (!wayland_desktop::listsAsNative(toplevel, xwayland.contains(toplevel.number), m_ownAppIds, ownPid))
             continue;
         WaylandNativeWindow window;
         window.number = toplevel.number;
@@ -127,6 +166,7 @@ void WaylandDesktop::refresh()
         window.title = toplevel.record.title;
         window.states = toplevel.record.states;
         window.iconName = toplevel.record.iconName;
+        window.uuid = toplevel.record.uuid;
         if (!toplevel.record.states.onAllDesktops)
             window.desktops = toplevel.record.desktops;
         // A toplevel without an app id is an application of its own.
@@ -134,6 +174,7 @@ void WaylandDesktop::refresh()
                                              : pidFor(window.appId.isEmpty() ? QStringLiteral("#%1").arg(toplevel.number) : window.appId, kept);
         // Plasma tells the frame; wlroots only the outputs.
         window.frame = toplevel.record.geometry;
+        window.frameTold = !window.frame.isEmpty();
         for (const WaylandOutput& output : std::as_const(next.outputs))
             if (window.frame.isEmpty() && toplevel.record.outputs.contains(output.name))
                 window.frame = output.geometry;
@@ -142,6 +183,15 @@ void WaylandDesktop::refresh()
         next.windows.append(std::move(window));
     }
     m_pids = std::move(kept);
+    // The activated toplevel goes first; closed ones leave, so the list is never longer than the toplevels.
+    if (next.activeToplevel != 0 && (m_activations.isEmpty() || m_activations.first() != next.activeToplevel)) {
+        m_activations.removeAll(next.activeToplevel);
+        m_activations.prepend(next.activeToplevel);
+    }
+    m_activations.removeIf([&](quint32 number) {
+        return std::none_of(toplevels.begin(), toplevels.end(), [number](const WaylandToplevel& toplevel) { return toplevel.number == number; });
+    });
+    next.activationOrder = m_activations;
     WaylandDesktopSnapshot previous;
     {
         const std::lock_guard held(m_lock);

@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QStringList>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -24,6 +27,8 @@ struct WaylandNativeWindow {
     QRect frame; // its frame where the compositor tells it, else its first output's area; empty when on none
     QStringList desktops; // the virtual desktops it is on (KDE Plasma); empty: all, or none are known
     QString iconName;     // its icon in the theme as the compositor names it
+    bool frameTold = false; // the compositor told the frame (else it is the output's area)
+    QString uuid;           // the compositor's own name of it (KDE Plasma)
     bool operator==(const WaylandNativeWindow& other) const = default;
 };
 
@@ -33,6 +38,9 @@ struct WaylandDesktopSnapshot {
     QList<WaylandNativeWindow> windows; // in the order they appeared
     QHash<quint32, quint32> xwaylandToplevels; // X11 window -> its toplevel's number
     quint32 activeToplevel = 0; // the activated toplevel, native or XWayland; 0: none
+    // The toplevels still listed that the compositor activated since the program started, the
+    // latest first: its order of activation, which it tells no other way.
+    QList<quint32> activationOrder;
     QList<WaylandOutput> outputs;
     QList<WaylandVirtualDesktop> desktops; // KDE Plasma's, by position; empty: one desktop
     // The virtual desktops of the XWayland toplevels, by X11 window (KDE Plasma).
@@ -56,6 +64,11 @@ constexpr qint32 nativePidBase = 0x40000000;
 // Each X11 window and each toplevel is paired once, in list order.
 QHash<quint32, quint32> matchXWayland(const QList<WaylandToplevel>& toplevels, const QList<X11ClientWindow>& windows);
 
+// Whether a toplevel is listed as a native window: none of XWayland's (those are listed as X11
+// windows), none of this program's own (by app id, or by its pid where the compositor names it),
+// none the compositor keeps off task bars.
+bool listsAsNative(const WaylandToplevel& toplevel, bool isXWayland, const QStringList& ownAppIds, qint32 ownPid);
+
 } // namespace wayland_desktop
 
 // Follows the compositor's list and the XWayland desktop (either may be missing) and keeps their
@@ -76,6 +89,10 @@ public:
     // Reads both sources again now (their events do it too).
     void refresh();
 
+    // Waits, off the main thread, until the condition holds after some change of either source or
+    // the time-out passes; whether it held. On the main thread it is only tested once.
+    bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) const;
+
 Q_SIGNALS:
     void changed(const quaymark::platform::WaylandDesktopSnapshot& previous, const quaymark::platform::WaylandDesktopSnapshot& current);
 
@@ -86,8 +103,11 @@ private:
     std::shared_ptr<X11DesktopConnection> m_xwayland;
     const QStringList m_ownAppIds;
     QHash<QString, qint32> m_pids; // by app id: at most one per listed toplevel
+    QList<quint32> m_activations;  // the latest first; only toplevels still listed
     qint32 m_lastPid = wayland_desktop::nativePidBase - 1;
     mutable std::mutex m_lock;
+    mutable std::condition_variable m_changed; // at every refresh
+    quint64 m_refreshes = 0;                   // under m_lock
     WaylandDesktopSnapshot m_snapshot;
 };
 

@@ -195,14 +195,59 @@ std::shared_ptr<WaylandScreencopy> WaylandScreencopy::create(const QByteArray& d
     return std::shared_ptr<WaylandScreencopy>(new WaylandScreencopy(displayName));
 }
 
-std::optional<QImage> WaylandScreencopy::windowPicture(const WaylandNativeWindow& window) const
+std::optional<QRect> WaylandScreencopy::windowRegion(const WaylandNativeWindow& window, const QList<QRect>& ownWindows)
 {
-    if (window.states.minimized || !(window.states.activated || window.states.fullScreen) || window.frame.isEmpty())
+    if (window.states.minimized || !window.states.activated || window.frame.isEmpty())
         return std::nullopt;
-    return outputPicture(window.frame.center());
+    if (!window.frameTold && !window.states.fullScreen)
+        return std::nullopt; // somewhere on its output, beside other windows
+    for (const QRect& own : ownWindows)
+        if (own.intersects(window.frame))
+            return std::nullopt;
+    return window.frame;
+}
+
+std::optional<QImage> WaylandScreencopy::windowPicture(const WaylandNativeWindow& window, const QList<QRect>& ownWindows) const
+{
+    const auto kept = [&]() -> std::optional<QImage> {
+        const std::lock_guard held(m_keptLock);
+        for (const auto& [number, picture] : std::as_const(m_kept))
+            if (number == window.number)
+                return picture;
+        return std::nullopt;
+    };
+    const std::optional<QRect> region = windowRegion(window, ownWindows);
+    if (!region)
+        return kept();
+    QRect output;
+    const std::optional<QImage> picture = captureOutput(region->center(), std::chrono::seconds(3), &output);
+    if (!picture || output.isEmpty())
+        return kept();
+    // The region in the picture's pixels (the output may be scaled).
+    const double scale = double(picture->width()) / double(output.width());
+    const QRect inOutput = region->intersected(output).translated(-output.topLeft());
+    const QRect pixels(qRound(inOutput.x() * scale), qRound(inOutput.y() * scale), qRound(inOutput.width() * scale),
+                       qRound(inOutput.height() * scale));
+    const QRect within = pixels.intersected(picture->rect());
+    if (within.isEmpty())
+        return kept();
+    QImage own = picture->copy(within);
+    {
+        const std::lock_guard held(m_keptLock);
+        m_kept.removeIf([&](const std::pair<quint32, QImage>& entry) { return entry.first == window.number; });
+        m_kept.append({window.number, own});
+        while (m_kept.size() > maximumKeptPictures)
+            m_kept.removeFirst();
+    }
+    return own;
 }
 
 std::optional<QImage> WaylandScreencopy::outputPicture(QPoint point, std::chrono::milliseconds timeout) const
+{
+    return captureOutput(point, timeout, nullptr);
+}
+
+std::optional<QImage> WaylandScreencopy::captureOutput(QPoint point, std::chrono::milliseconds timeout, QRect* outputGeometry) const
 {
     const std::lock_guard held(m_lock);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -220,6 +265,8 @@ std::optional<QImage> WaylandScreencopy::outputPicture(QPoint point, std::chrono
                                      [&](const CaptureOutput* candidate) { return candidate->geometry().contains(point); });
     if (output == capture.outputs.cend())
         return std::nullopt;
+    if (outputGeometry)
+        *outputGeometry = (*output)->geometry();
     static const zwlr_screencopy_frame_v1_listener frameListener{&frameBuffer, &frameFlags,  &frameReady,     &frameFailed,
                                                                  &frameDamage, &frameDmabuf, &frameBufferDone};
     capture.frame = zwlr_screencopy_manager_v1_capture_output(capture.manager, 0, (*output)->proxy);

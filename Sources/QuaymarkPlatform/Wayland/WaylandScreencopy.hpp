@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QRect>
 
 #include <chrono>
@@ -23,15 +24,28 @@ public:
 
     // The output's area in the global space (logical pixels) that holds the point; none: no output does.
     std::optional<QImage> outputPicture(QPoint point, std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
-    // A native window's picture while it is on top (activated or full screen, not minimised): its
-    // region of its output. None otherwise, or when the compositor gives none.
-    std::optional<QImage> windowPicture(const WaylandNativeWindow& window) const;
+    // A native window's own picture: its region of its output's picture while that region is the
+    // window's alone (windowRegion), else the last such picture of it; none when it never was.
+    // ownWindows: the frames of this program's shown windows, which may lie above it.
+    std::optional<QImage> windowPicture(const WaylandNativeWindow& window, const QList<QRect>& ownWindows = {}) const;
+
+    // The part of the output that shows only this window: its frame while it is the activated
+    // window, not minimised, with a frame the compositor told (or full screen, where its frame is
+    // its output) and none of the program's own windows over it. None otherwise: the output's
+    // picture would hold other windows' pixels.
+    static std::optional<QRect> windowRegion(const WaylandNativeWindow& window, const QList<QRect>& ownWindows);
+
+    // Pictures kept for windows no longer showing alone.
+    static constexpr int maximumKeptPictures = 32;
 
 private:
     explicit WaylandScreencopy(QByteArray displayName) : m_displayName(std::move(displayName)) {}
+    std::optional<QImage> captureOutput(QPoint point, std::chrono::milliseconds timeout, QRect* outputGeometry) const;
 
     QByteArray m_displayName;
     mutable std::mutex m_lock;
+    mutable std::mutex m_keptLock;
+    mutable QList<std::pair<quint32, QImage>> m_kept; // latest last, at most maximumKeptPictures
 };
 
 } // namespace quaymark::platform

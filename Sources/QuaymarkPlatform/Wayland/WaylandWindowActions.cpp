@@ -1,5 +1,7 @@
 #include "Wayland/WaylandWindowActions.hpp"
 
+#include <QThread>
+
 namespace quaymark::platform {
 
 WaylandWindowActions::WaylandWindowActions(std::shared_ptr<WaylandDesktop> desktop, std::shared_ptr<X11WindowActions> xwayland)
@@ -68,9 +70,19 @@ bool WaylandWindowActions::close(quint32 window)
 
 bool WaylandWindowActions::setMinimized(quint32 window, bool minimized)
 {
-    if (const quint32 toplevel = toplevelOf(window))
-        return minimized ? m_desktop->toplevels()->setMinimized(toplevel, true)
-                         : m_desktop->toplevels()->setMinimized(toplevel, false) && m_desktop->toplevels()->activate(toplevel);
+    if (const quint32 toplevel = toplevelOf(window)) {
+        const std::shared_ptr<WaylandToplevelList>& toplevels = m_desktop->toplevels();
+        const bool asked = minimized ? toplevels->setMinimized(toplevel, true)
+                                     : toplevels->setMinimized(toplevel, false) && toplevels->activate(toplevel);
+        if (!asked)
+            return false;
+        // Some compositors ignore the request (sway): done only once the compositor tells the
+        // state, or the toplevel is gone. The main thread does not wait.
+        return m_desktop->waitUntil([&] {
+            const auto listed = toplevels->toplevel(toplevel);
+            return !listed || listed->record.states.minimized == minimized;
+        }, minimizeAnswerTimeout) || QThread::currentThread() == m_desktop->thread();
+    }
     return m_xwayland && m_xwayland->setMinimized(window, minimized);
 }
 

@@ -4,6 +4,7 @@
 #include "WindowManager/WindowManagerActions.hpp"
 #include "X11/X11WindowActions.hpp"
 
+#include <chrono>
 #include <memory>
 
 namespace quaymark::platform {
@@ -13,6 +14,9 @@ namespace quaymark::platform {
 // the X11 window manager. Frames of native windows are not known to clients: they are not placed.
 class WaylandWindowActions final : public WindowManagerActions {
 public:
+    // How long a minimise or restore off the main thread waits for the compositor's state.
+    static constexpr std::chrono::milliseconds minimizeAnswerTimeout{2000};
+
     // xwayland: none without XWayland.
     WaylandWindowActions(std::shared_ptr<WaylandDesktop> desktop, std::shared_ptr<X11WindowActions> xwayland);
 
@@ -20,6 +24,7 @@ public:
     std::optional<ManagedWindowFacts> facts(quint32 window) const override;
     quint32 activeWindow() const override;
     bool close(quint32 window) override;
+    // False where the compositor did not act within minimizeAnswerTimeout (off the main thread).
     bool setMinimized(quint32 window, bool minimized) override;
     bool activate(quint32 window) override;
     bool setFullScreen(quint32 window, bool fullScreen) override;

@@ -53,11 +53,15 @@ std::optional<QList<WindowServerWindow>> WaylandWindowServer::windowList(WindowL
 {
     const WaylandDesktopSnapshot snapshot = m_desktop->snapshot();
     QList<WindowServerWindow> natives;
-    // Front to back: the activated one, then the latest first.
+    // Front to back: the activated one, the others in the compositor's order of activation, then
+    // those never activated, the latest first.
     if (const WaylandNativeWindow* active = snapshot.window(snapshot.activeToplevel))
         natives.append(describe(*active, snapshot));
+    for (const quint32 number : snapshot.activationOrder)
+        if (const WaylandNativeWindow* window = snapshot.window(number); window && number != snapshot.activeToplevel)
+            natives.append(describe(*window, snapshot));
     for (auto it = snapshot.windows.crbegin(); it != snapshot.windows.crend(); ++it)
-        if (it->number != snapshot.activeToplevel)
+        if (it->number != snapshot.activeToplevel && !snapshot.activationOrder.contains(it->number))
             natives.append(describe(*it, snapshot));
     if (options.testFlag(WindowListOption::OnScreenOnly))
         natives.removeIf([](const WindowServerWindow& window) { return !window.isOnScreen; });

@@ -89,21 +89,35 @@ void WaylandWorkspace::rebuild()
         seen.insert(application.pid, *application.launchDate);
         if (const X11DesktopEntry* entry = entries->entryAtPath(application.bundlePath))
             application.icon = themeIcon(entry->icon);
-        // Without an entry, the icon theme may know the icon the compositor names (a theme name,
-        // never a path) or the app id.
+        // Without an entry, the icon theme may know the icon the compositor names or the app id.
         if (application.icon.isNull())
-            if (const WaylandNativeWindow* first = snapshot.window(toplevelsOf(application.pid).value(0))) {
-                if (!first->iconName.contains(u'/'))
-                    application.icon = themeIcon(first->iconName);
-                if (application.icon.isNull())
-                    application.icon = themeIcon(first->appId);
-            }
+            if (const WaylandNativeWindow* first = snapshot.window(toplevelsOf(application.pid).value(0)))
+                for (const QString& name : themeIconNamesFor(first->iconName, first->appId))
+                    if (application.icon.isNull())
+                        application.icon = themeIcon(name);
         if (application.icon.isNull())
             application.icon = m_xwayland->icon(application.bundlePath);
         applications.append(std::move(application));
     }
     m_firstSeen = std::move(seen);
     m_applications = std::move(applications);
+}
+
+QStringList WaylandWorkspace::themeIconNamesFor(const QString& compositorIconName, const QString& appId)
+{
+    QStringList names;
+    const auto add = [&](const QString& name) {
+        if (!name.isEmpty() && !name.contains(u'/') && !names.contains(name))
+            names.append(name);
+    };
+    add(compositorIconName);
+    add(appId);
+    add(appId.toLower());
+    const QString last = appId.section(u'.', -1);
+    add(last);
+    add(last.toLower());
+    add(QStringLiteral("application-x-executable"));
+    return names;
 }
 
 QImage WaylandWorkspace::themeIcon(const QString& name) const

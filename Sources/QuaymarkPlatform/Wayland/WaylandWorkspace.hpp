@@ -44,6 +44,12 @@ private:
     // The toplevels of a native application, or of an X11 one that the compositor lists.
     QList<quint32> toplevelsOf(qint32 pid) const;
     QImage themeIcon(const QString& name) const;
+public:
+    // The icon theme's names to try, in order, for a native application without a desktop entry:
+    // the icon the compositor names (a theme name, never a path), the app id as it is and in lower
+    // case, its reverse-domain last component likewise, then the generic application icon.
+    static QStringList themeIconNamesFor(const QString& compositorIconName, const QString& appId);
+private:
 
     std::shared_ptr<WaylandDesktop> m_desktop;
     std::shared_ptr<X11Workspace> m_xwayland;

@@ -37,6 +37,100 @@ std::expected<void, AccessibilityError> managedAxDone(bool sent)
 
 } // namespace
 
+// The answers of one pass of the thread that opened it; at most a pass's windows.
+struct WindowManagerAccessibility::ReadPass {
+    const WindowManagerAccessibility* owner = nullptr;
+    ReadPass* outer = nullptr;
+    QHash<qint32, QList<quint32>> windowsByPid;
+    std::optional<quint32> active;
+    QHash<quint32, std::optional<ManagedWindowFacts>> facts;
+    // Taken from the events' picture of every window: a process it does not list has none.
+    bool complete = false;
+};
+
+namespace {
+thread_local WindowManagerAccessibility::ReadPass* tManagedReadPass = nullptr;
+} // namespace
+
+std::shared_ptr<void> WindowManagerAccessibility::beginReadPass() const
+{
+    if (!m_actions)
+        return nullptr;
+    auto* pass = new ReadPass{this, tManagedReadPass, {}, {}, {}, false};
+    if (const std::shared_ptr<const ManagedWindowsMoment> moment = m_actions->moment()) {
+        pass->complete = true;
+        pass->active = moment->activeWindow;
+        pass->facts.reserve(moment->windows.size());
+        for (const ManagedWindowFacts& window : moment->windows) {
+            pass->facts.insert(window.id, window);
+            if (window.pid > 0)
+                pass->windowsByPid[window.pid].append(window.id);
+        }
+    }
+    tManagedReadPass = pass;
+    // Ended on the thread that began it, innermost first.
+    return std::shared_ptr<void>(pass, [](void* raw) {
+        auto* ended = static_cast<ReadPass*>(raw);
+        if (tManagedReadPass == ended)
+            tManagedReadPass = ended->outer;
+        delete ended;
+    });
+}
+
+WindowManagerAccessibility::ReadPass* WindowManagerAccessibility::currentPass() const
+{
+    for (ReadPass* pass = tManagedReadPass; pass; pass = pass->outer)
+        if (pass->owner == this)
+            return pass;
+    return nullptr;
+}
+
+void WindowManagerAccessibility::forgetPass() const
+{
+    if (ReadPass* pass = currentPass()) {
+        pass->windowsByPid.clear();
+        pass->active.reset();
+        pass->facts.clear();
+        pass->complete = false;
+    }
+}
+
+QList<quint32> WindowManagerAccessibility::windowsOf(qint32 pid) const
+{
+    ReadPass* pass = currentPass();
+    if (!pass)
+        return m_actions->windowsOf(pid);
+    const auto known = pass->windowsByPid.constFind(pid);
+    if (known != pass->windowsByPid.cend())
+        return *known;
+    if (pass->complete || pid <= 0)
+        return {};
+    const QList<quint32> windows = m_actions->windowsOf(pid);
+    pass->windowsByPid.insert(pid, windows);
+    return windows;
+}
+
+quint32 WindowManagerAccessibility::activeWindow() const
+{
+    ReadPass* pass = currentPass();
+    if (!pass)
+        return m_actions->activeWindow();
+    if (!pass->active)
+        pass->active = m_actions->activeWindow();
+    return *pass->active;
+}
+
+std::optional<ManagedWindowFacts> WindowManagerAccessibility::factsOf(quint32 window) const
+{
+    ReadPass* pass = currentPass();
+    if (!pass)
+        return m_actions->facts(window);
+    const auto known = pass->facts.constFind(window);
+    if (known != pass->facts.cend())
+        return *known;
+    return *pass->facts.insert(window, m_actions->facts(window));
+}
+
 WindowManagerAccessibility::WindowManagerAccessibility(std::shared_ptr<WindowManagerActions> actions, std::shared_ptr<Accessibility> fallback,
                                                X11PointScale scale, std::shared_ptr<WindowContents> contents)
     : m_actions(std::move(actions)), m_fallback(std::move(fallback)), m_scale(scale), m_contents(std::move(contents))
@@ -108,7 +202,7 @@ quint32 WindowManagerAccessibility::subjectOf(const AccessibilityElement& elemen
 
 std::optional<ManagedWindowFacts> WindowManagerAccessibility::ownWindow(const AccessibilityElement& element) const
 {
-    auto facts = m_actions->facts(subjectOf(element));
+    auto facts = factsOf(subjectOf(element));
     if (!facts || facts->pid != element.pid)
         return std::nullopt;
     return facts;
@@ -116,7 +210,7 @@ std::optional<ManagedWindowFacts> WindowManagerAccessibility::ownWindow(const Ac
 
 AccessibilityElement WindowManagerAccessibility::applicationElement(qint32 pid) const
 {
-    if (m_actions && !m_actions->windowsOf(pid).isEmpty())
+    if (m_actions && !windowsOf(pid).isEmpty())
         return element(Kind::Application, quint32(pid), pid);
     return m_fallback ? m_fallback->applicationElement(pid) : AccessibilityElement{};
 }
@@ -133,13 +227,24 @@ std::expected<AccessibilityValue, AccessibilityError> WindowManagerAccessibility
         return m_fallback ? m_fallback->copyAttribute(element, attribute) : managedAxFailure(AccessibilityError::InvalidElement);
     const Kind kind = kindOf(element);
     if (kind == Kind::Application) {
-        const QList<quint32> windows = m_actions->windowsOf(element.pid);
+        const QList<quint32> windows = windowsOf(element.pid);
         if (windows.isEmpty())
             return managedAxFailure(AccessibilityError::InvalidElement);
-        const quint32 active = m_actions->activeWindow();
+        const quint32 active = activeWindow();
         if (attribute == ax::kRole)
             return AccessibilityValue(kManagedApplication);
         if (attribute == ax::kWindows) {
+            // A pass reads next what the windows say: all of them at once.
+            if (ReadPass* pass = currentPass()) {
+                QList<quint32> unknown;
+                for (const quint32 window : windows)
+                    if (!pass->facts.contains(window))
+                        unknown.append(window);
+                const QList<std::optional<ManagedWindowFacts>> facts =
+                    unknown.isEmpty() ? QList<std::optional<ManagedWindowFacts>>() : m_actions->factsOf(unknown);
+                for (qsizetype i = 0; i < unknown.size(); ++i)
+                    pass->facts.insert(unknown.at(i), facts.value(i));
+            }
             QList<AccessibilityElement> elements;
             for (auto it = windows.crbegin(); it != windows.crend(); ++it)
                 elements.append(WindowManagerAccessibility::element(Kind::Window, *it, element.pid));
@@ -153,7 +258,7 @@ std::expected<AccessibilityValue, AccessibilityError> WindowManagerAccessibility
             return AccessibilityValue(WindowManagerAccessibility::element(Kind::Window, active, element.pid));
         }
         if (attribute == kManagedMenuBar) {
-            const auto facts = m_actions->facts(windows.contains(active) ? active : windows.last());
+            const auto facts = factsOf(windows.contains(active) ? active : windows.last());
             if (const auto inside = facts ? content(*facts) : std::nullopt)
                 return m_fallback->copyAttribute(*inside, attribute);
             return managedAxFailure(AccessibilityError::NoValue);
@@ -199,7 +304,7 @@ std::expected<AccessibilityValue, AccessibilityError> WindowManagerAccessibility
     if (attribute == ax::kFullScreen)
         return AccessibilityValue(window->fullScreen);
     if (attribute == ax::kMain || attribute == ax::kFocused)
-        return AccessibilityValue(m_actions->activeWindow() == window->id);
+        return AccessibilityValue(activeWindow() == window->id);
     if (attribute == kManagedWindowNumber)
         return AccessibilityValue(window->id);
     if (attribute == ax::kParent)
@@ -253,6 +358,9 @@ std::expected<void, AccessibilityError> WindowManagerAccessibility::setAttribute
 {
     if (!isOwn(element))
         return m_fallback ? m_fallback->setAttribute(element, attribute, value) : managedAxFailure(AccessibilityError::InvalidElement);
+    // What a write changes is read afresh, by the write itself and after it.
+    forgetPass();
+    const std::shared_ptr<void> forgetsAfter(nullptr, [this](void*) { forgetPass(); });
     const Kind kind = kindOf(element);
     if (kind == Kind::Application) {
         const QList<quint32> windows = m_actions->windowsOf(element.pid);
@@ -339,6 +447,9 @@ std::expected<void, AccessibilityError> WindowManagerAccessibility::performActio
 {
     if (!isOwn(element))
         return m_fallback ? m_fallback->performAction(element, action) : managedAxFailure(AccessibilityError::InvalidElement);
+    // What an action changes is read afresh, after it too.
+    forgetPass();
+    const std::shared_ptr<void> forgetsAfter(nullptr, [this](void*) { forgetPass(); });
     const Kind kind = kindOf(element);
     if (kind == Kind::Application || action != (kind == Kind::Window ? ax::kRaise : ax::kPress))
         return managedAxFailure(AccessibilityError::ActionUnsupported);

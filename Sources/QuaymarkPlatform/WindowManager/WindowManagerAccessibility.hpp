@@ -49,7 +49,11 @@ public:
     std::expected<AccessibilityElement, AccessibilityError> elementAtPosition(const AccessibilityElement& application,
                                                                              QPointF point) const override;
     bool hasRemoteTokenElements() const override;
+    // Within a pass the window manager is asked once for each process's windows, the active
+    // window and, for all windows of an application at once, their facts.
+    std::shared_ptr<void> beginReadPass() const override;
     std::optional<AccessibilityElement> elementForRemoteToken(const QByteArray& token) const override;
+    std::optional<quint64> applicationSilences(qint32 pid) const override { return m_fallback->applicationSilences(pid); }
 
     // The kinds of element this backend hands out; the token says which and of what.
     enum class Kind : quint64 { Application = 1, Window, CloseButton, MinimizeButton, ZoomButton, FullScreenButton };
@@ -74,6 +78,16 @@ private:
     static quint32 subjectOf(const AccessibilityElement& element);
     // The element's window when it still belongs to the element's process.
     std::optional<ManagedWindowFacts> ownWindow(const AccessibilityElement& element) const;
+    // What the window manager says, from the calling thread's pass where one is open.
+public:
+    struct ReadPass;
+
+private:
+    ReadPass* currentPass() const;
+    void forgetPass() const;
+    QList<quint32> windowsOf(qint32 pid) const;
+    quint32 activeWindow() const;
+    std::optional<ManagedWindowFacts> factsOf(quint32 window) const;
     // The content element of a window, where its application answers.
     std::optional<AccessibilityElement> content(const ManagedWindowFacts& window) const;
     // The window of a process that a content window (its title) stands for.

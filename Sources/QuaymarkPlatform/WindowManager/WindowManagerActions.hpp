@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quaymark::platform {
@@ -29,6 +30,12 @@ struct ManagedWindowFacts {
     bool onEveryDesktop = false;
 };
 
+// Every managed window at one moment, as the window manager's events keep it.
+struct ManagedWindowsMoment {
+    QList<ManagedWindowFacts> windows; // bottom to top
+    quint32 activeWindow = 0;
+};
+
 // The actions on single windows that a window manager takes from a pager or task bar: callable
 // from any thread, none waiting long.
 class WindowManagerActions {
@@ -38,7 +45,19 @@ public:
     // The process's windows, bottom to top.
     virtual QList<quint32> windowsOf(qint32 pid) const = 0;
     virtual std::optional<ManagedWindowFacts> facts(quint32 window) const = 0;
+    // The facts of each window, in order (none where a window went): one look at many windows.
+    virtual QList<std::optional<ManagedWindowFacts>> factsOf(const QList<quint32>& windows) const
+    {
+        QList<std::optional<ManagedWindowFacts>> result;
+        result.reserve(windows.size());
+        for (const quint32 window : windows)
+            result.append(facts(window));
+        return result;
+    }
     virtual quint32 activeWindow() const = 0;
+    // Every window as the events last told, where this thread keeps such a picture: a read pass
+    // takes it instead of asking the window manager. None: each read asks.
+    virtual std::shared_ptr<const ManagedWindowsMoment> moment() const { return nullptr; }
 
     virtual bool close(quint32 window) = 0;
     virtual bool setMinimized(quint32 window, bool minimized) = 0;

@@ -3,14 +3,12 @@
 #include "Qt/QtThreadBound.hpp"
 #include "X11/X11Properties.hpp"
 #include "X11/X11ReplyBarrier.hpp"
-#include "X11/X11Screen.hpp"
+#include "X11/X11SharedConnection.hpp"
 #include "X11/X11WindowOwners.hpp"
 #include "Foundation/NativePath.hpp"
 
-#include <QAbstractEventDispatcher>
 #include <QFile>
 #include <QHash>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -48,38 +46,27 @@ const X11ClientWindow* X11DesktopSnapshot::window(quint32 id) const
 
 std::shared_ptr<X11DesktopConnection> X11DesktopConnection::connect(const QByteArray& displayName)
 {
-    const X11Screen screen = connectX11Screen(displayName);
-    if (!screen.connection)
+    std::shared_ptr<X11SharedConnection> shared = X11SharedConnection::open(displayName);
+    if (!shared)
         return nullptr;
-    return threadBoundShared(new X11DesktopConnection(screen.connection, screen.root, X11ReplyBarrier::connect(displayName)));
+    return threadBoundShared(new X11DesktopConnection(std::move(shared), X11ReplyBarrier::connect(displayName)));
 }
 
-X11DesktopConnection::X11DesktopConnection(xcb_connection_t* connection, quint32 root, std::unique_ptr<X11ReplyBarrier> barrier)
-    : m_connection(connection), m_root(root), m_barrier(std::move(barrier))
+X11DesktopConnection::X11DesktopConnection(std::shared_ptr<X11SharedConnection> shared, std::unique_ptr<X11ReplyBarrier> barrier)
+    : m_shared(std::move(shared)), m_connection(m_shared->raw()), m_root(m_shared->root()), m_barrier(std::move(barrier))
 {
-    const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(m_connection);
+    m_shared->selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
     internAtoms();
     // Windows that do not name their process (_NET_WM_PID) are asked of the server (X-Resource 1.2).
     m_owners = std::make_unique<X11WindowOwners>(m_connection);
-    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
-    QObject::connect(m_notifier, &QSocketNotifier::activated, this, &X11DesktopConnection::readEvents);
+    m_handler = m_shared->addHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
     m_snapshot = read();
     takeEvents(true);
-    // Any round trip on this connection (an atom, an icon, the window manager check) can read
-    // events into the queue behind the socket's back: the queue is looked at before the loop sleeps
-    // and on every pass of a loop that does not sleep (a nested processEvents never blocks).
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { takeEvents(true); });
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { takeEvents(true); });
-    }
 }
 
 X11DesktopConnection::~X11DesktopConnection()
 {
-    delete m_notifier;
-    xcb_disconnect(m_connection);
+    m_shared->removeHandler(m_handler);
 }
 
 void X11DesktopConnection::internAtoms()
@@ -92,6 +79,7 @@ void X11DesktopConnection::internAtoms()
         "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "COMPOUND_TEXT", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
         "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_DESKTOP",
         "_NET_SUPPORTING_WM_CHECK", "_NET_CLOSE_WINDOW", "WM_CHANGE_STATE", "_NET_SHOWING_DESKTOP",
+        "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
     };
     std::array<xcb_intern_atom_cookie_t, std::size(names)> cookies{};
     for (std::size_t i = 0; i < std::size(names); ++i)
@@ -124,6 +112,8 @@ void X11DesktopConnection::internAtoms()
     a.below = atom("_NET_WM_STATE_BELOW");
     a.sticky = atom("_NET_WM_STATE_STICKY");
     a.skipTaskbar = atom("_NET_WM_STATE_SKIP_TASKBAR");
+    a.maximizedVertically = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    a.maximizedHorizontally = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
     a.types = {
         {atom("_NET_WM_WINDOW_TYPE_NORMAL"), X11WindowType::Normal},
         {atom("_NET_WM_WINDOW_TYPE_DIALOG"), X11WindowType::Dialog},
@@ -133,7 +123,7 @@ void X11DesktopConnection::internAtoms()
     };
     m_hintOfProperty = {
         {a.pid, PidHint}, {a.name, TitleHint}, {XCB_ATOM_WM_NAME, TitleHint}, {XCB_ATOM_WM_CLASS, ClassHint},
-        {a.desktop, DesktopHint}, {a.state, StateHint}, {a.type, TypeHint}, {a.extents, ExtentsHint},
+        {a.desktop, DesktopHint}, {a.state, StateHint}, {a.type, TypeHint}, {XCB_ATOM_WM_TRANSIENT_FOR, TypeHint}, {a.extents, ExtentsHint},
         {a.gtkId, FileHint}, {a.kdeFile, FileHint},
     };
     m_hintOfProperty.remove(XCB_ATOM_NONE);
@@ -203,11 +193,6 @@ void X11DesktopConnection::reload()
     refresh();
 }
 
-void X11DesktopConnection::readEvents()
-{
-    takeEvents(false);
-}
-
 void X11DesktopConnection::noteChange(quint32 window, quint32 property)
 {
     if (window == m_root) {
@@ -238,30 +223,35 @@ void X11DesktopConnection::takeEvents(bool queuedOnly)
 {
     // A reply waited for reads the events that came before it into the queue, where the socket no
     // longer shows them: every round trip ends with a look at the queue.
+    if (queuedOnly)
+        m_shared->takeQueuedEvents();
+    else
+        m_shared->takeEvents();
+}
+
+void X11DesktopConnection::handleEvent(const xcb_generic_event_t& event)
+{
     const bool wasQueued = m_refreshQueued;
-    while (xcb_generic_event_t* event = queuedOnly ? xcb_poll_for_queued_event(m_connection) : xcb_poll_for_event(m_connection)) {
-        switch (event->response_type & 0x7f) {
-        case XCB_PROPERTY_NOTIFY: {
-            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-            noteChange(notify->window, notify->atom);
-            break;
-        }
-        case XCB_CONFIGURE_NOTIFY:
-            notePlaceChange(reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window);
-            break;
-        case XCB_DESTROY_NOTIFY:
-            notePlaceChange(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
-            break;
-        case XCB_UNMAP_NOTIFY:
-            notePlaceChange(reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window);
-            break;
-        case XCB_MAP_NOTIFY:
-            notePlaceChange(reinterpret_cast<const xcb_map_notify_event_t*>(event)->window);
-            break;
-        default:
-            break;
-        }
-        std::free(event);
+    switch (event.response_type & 0x7f) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        noteChange(notify.window, notify.atom);
+        break;
+    }
+    case XCB_CONFIGURE_NOTIFY:
+        notePlaceChange(reinterpret_cast<const xcb_configure_notify_event_t&>(event).window);
+        break;
+    case XCB_DESTROY_NOTIFY:
+        notePlaceChange(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
+        break;
+    case XCB_UNMAP_NOTIFY:
+        notePlaceChange(reinterpret_cast<const xcb_unmap_notify_event_t&>(event).window);
+        break;
+    case XCB_MAP_NOTIFY:
+        notePlaceChange(reinterpret_cast<const xcb_map_notify_event_t&>(event).window);
+        break;
+    default:
+        break;
     }
     // One read for a burst of events.
     if (m_refreshQueued && !wasQueued)
@@ -294,7 +284,8 @@ X11DesktopSnapshot X11DesktopConnection::read()
     struct Pending {
         quint32 id;
         quint16 hints;
-        xcb_get_property_cookie_t pid{}, netName{}, name{}, wmClass{}, desktop{}, state{}, type{}, extents{}, gtkId{}, kdeFile{};
+        xcb_get_property_cookie_t pid{}, netName{}, name{}, wmClass{}, desktop{}, state{}, type{}, transient{}, extents{}, gtkId{},
+            kdeFile{};
         xcb_get_geometry_cookie_t geometry{};
         xcb_translate_coordinates_cookie_t origin{};
         xcb_get_window_attributes_cookie_t attributes{};
@@ -315,6 +306,7 @@ X11DesktopSnapshot X11DesktopConnection::read()
         p.desktop = property(DesktopHint, a.desktop, XCB_ATOM_CARDINAL);
         p.state = property(StateHint, a.state, XCB_ATOM_ATOM);
         p.type = property(TypeHint, a.type, XCB_ATOM_ATOM);
+        p.transient = property(TypeHint, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
         p.extents = property(ExtentsHint, a.extents, XCB_ATOM_CARDINAL);
         p.gtkId = property(FileHint, a.gtkId, a.utf8);
         p.kdeFile = property(FileHint, a.kdeFile, XCB_GET_PROPERTY_TYPE_ANY);
@@ -376,10 +368,14 @@ X11DesktopSnapshot X11DesktopConnection::read()
             window.instanceName = names.instanceName;
             window.className = names.className;
         }
-        if (p.hints & DesktopHint)
-            known.desktop = decode::desktop(x11PropertyValue(take(p.desktop).get())).value_or(-1);
+        if (p.hints & DesktopHint) {
+            const std::optional<qint64> desktop = decode::desktop(x11PropertyValue(take(p.desktop).get()));
+            known.desktop = desktop.value_or(-1);
+            known.desktopNamed = desktop.has_value();
+        }
         if (p.hints & StateHint) {
             window.minimized = window.fullScreen = window.above = window.below = window.skipTaskbar = known.sticky = false;
+            window.maximizedVertically = window.maximizedHorizontally = false;
             for (const quint32 state : x11Words(take(p.state).get())) {
                 window.minimized |= state == a.hidden;
                 window.fullScreen |= state == a.fullScreen;
@@ -387,12 +383,17 @@ X11DesktopSnapshot X11DesktopConnection::read()
                 window.below |= state == a.below;
                 window.skipTaskbar |= state == a.skipTaskbar;
                 known.sticky |= state == a.sticky;
+                window.maximizedVertically |= state == a.maximizedVertically;
+                window.maximizedHorizontally |= state == a.maximizedHorizontally;
             }
         }
         window.desktop = known.sticky ? -1 : known.desktop;
+        window.onEveryDesktop = known.sticky || (known.desktopNamed && known.desktop == -1);
         if (p.hints & TypeHint) {
             const QList<quint32> windowTypes = x11Words(take(p.type).get(), 1);
             window.type = windowTypes.isEmpty() ? X11WindowType::Normal : a.types.value(windowTypes.first(), X11WindowType::Other);
+            const bool transient = decode::transientFor(x11PropertyValue(take(p.transient).get())).has_value();
+            window.untypedTransient = windowTypes.isEmpty() && transient;
         }
         if (p.hints & ExtentsHint)
             known.extents = decode::frameExtents(x11PropertyValue(take(p.extents).get()));
@@ -416,6 +417,8 @@ X11DesktopSnapshot X11DesktopConnection::read()
             window.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         }
         window.frame = known.client;
+        window.frameExtents = known.extents ? QMargins(known.extents->left, known.extents->top, known.extents->right, known.extents->bottom)
+                                            : QMargins();
         if (known.extents)
             window.frame = window.frame.adjusted(-known.extents->left, -known.extents->top, known.extents->right,
                                                  known.extents->bottom);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMargins>
 #include <QObject>
 #include <QRect>
 #include <QSet>
@@ -16,11 +17,12 @@
 #include <optional>
 
 struct xcb_connection_t;
-class QSocketNotifier;
+#include <xcb/xcb.h>
 
 namespace quaymark::platform {
 
 class X11ReplyBarrier;
+class X11SharedConnection;
 class X11WindowOwners;
 
 enum class X11WindowType { Normal, Dialog, Utility, Dock, Desktop, Other };
@@ -35,6 +37,7 @@ struct X11ClientWindow {
     QString desktopFileHint; // _GTK_APPLICATION_ID, else _KDE_NET_WM_DESKTOP_FILE
     QString executable;      // the owning process's program, when it runs here
     QRect frame;             // root coordinates, the window manager's frame included
+    QMargins frameExtents;   // the window manager's frame (_NET_FRAME_EXTENTS)
     qint64 desktop = 0;      // -1: on every desktop
     X11WindowType type = X11WindowType::Normal;
     bool minimized = false;
@@ -42,6 +45,11 @@ struct X11ClientWindow {
     bool above = false;
     bool below = false;
     bool skipTaskbar = false;
+    bool onEveryDesktop = false; // sticky, or _NET_WM_DESKTOP names every desktop
+    bool maximizedVertically = false;
+    bool maximizedHorizontally = false;
+    // No window type named, but WM_TRANSIENT_FOR names a window: a dialog by the older rule.
+    bool untypedTransient = false;
     bool viewable = false;
 
     bool operator==(const X11ClientWindow& other) const = default;
@@ -59,8 +67,8 @@ struct X11DesktopSnapshot {
     bool operator==(const X11DesktopSnapshot& other) const = default;
 };
 
-// One connection to an X server with an EWMH window manager: reads the desktop and sends the
-// window manager its requests. Lives on the main thread; reads again when the root window's or a
+// The desktop of an X server with an EWMH window manager, on the program's shared connection:
+// reads the desktop and sends the window manager its requests. Lives on the main thread; reads again when the root window's or a
 // client's hints change (PropertyNotify, ConfigureNotify), never on a timer. A read asks again
 // only for the hints an event said changed; frames and map states are asked of every window.
 class X11DesktopConnection : public QObject {
@@ -90,14 +98,16 @@ public:
     quint32 atom(const char* name) const;
     xcb_connection_t* raw() const { return m_connection; }
     quint32 root() const { return m_root; }
+    // The connection the program's other X11 parts share with it.
+    const std::shared_ptr<X11SharedConnection>& shared() const { return m_shared; }
 
 Q_SIGNALS:
     void snapshotChanged(const quaymark::platform::X11DesktopSnapshot& previous,
                          const quaymark::platform::X11DesktopSnapshot& current);
 
 private:
-    X11DesktopConnection(xcb_connection_t* connection, quint32 root, std::unique_ptr<X11ReplyBarrier> barrier);
-    void readEvents();
+    X11DesktopConnection(std::shared_ptr<X11SharedConnection> shared, std::unique_ptr<X11ReplyBarrier> barrier);
+    void handleEvent(const xcb_generic_event_t& event);
     void takeEvents(bool queuedOnly);
     // The hints of a window, read again only when an event names them.
     enum Hint : quint16 {
@@ -117,13 +127,15 @@ private:
         std::optional<X11FrameExtents> extents; // _NET_FRAME_EXTENTS
         QRect client;           // the client window in root coordinates
         qint64 desktop = -1;    // _NET_WM_DESKTOP, before the sticky state
+        bool desktopNamed = false; // the window has _NET_WM_DESKTOP
         bool sticky = false;
         quint16 stale = AllHints;
     };
     struct Atoms {
         quint32 clientList = 0, stacking = 0, active = 0, numberOfDesktops = 0, currentDesktop = 0, showingDesktop = 0;
         quint32 pid = 0, name = 0, utf8 = 0, compoundText = 0, desktop = 0, state = 0, type = 0, extents = 0, gtkId = 0, kdeFile = 0;
-        quint32 hidden = 0, fullScreen = 0, above = 0, below = 0, sticky = 0, skipTaskbar = 0;
+        quint32 hidden = 0, fullScreen = 0, above = 0, below = 0, sticky = 0, skipTaskbar = 0, maximizedVertically = 0,
+                maximizedHorizontally = 0;
         QHash<quint32, X11WindowType> types;
     };
     // Every atom a read uses, asked in one round trip.
@@ -141,10 +153,11 @@ private:
     // the first reply (a few dozen windows).
     static constexpr int barrierRequests = 256;
 
+    std::shared_ptr<X11SharedConnection> m_shared;
     xcb_connection_t* m_connection = nullptr;
     quint32 m_root = 0;
+    int m_handler = 0; // of the shared connection's events
     std::unique_ptr<X11ReplyBarrier> m_barrier; // nullptr: replies are taken as they come
-    QSocketNotifier* m_notifier = nullptr;
     X11DesktopSnapshot m_snapshot;
     // The managed windows of the last read, with their hints: at most maximumWindows.
     QHash<quint32, KnownWindow> m_known;

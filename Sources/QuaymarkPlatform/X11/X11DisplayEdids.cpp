@@ -1,7 +1,7 @@
 #include "X11/X11DisplayEdids.hpp"
 
 #include "Platform/Workspace/DisplayUUID.hpp"
-#include "X11/X11Screen.hpp"
+#include "X11/X11SharedConnection.hpp"
 
 #include <xcb/randr.h>
 
@@ -22,13 +22,16 @@ constexpr quint32 kEdidLongsRead = 256;
 
 std::optional<QByteArray> edid(const QByteArray& displayName, const QString& connector)
 {
-    const X11Screen screen = connectX11Screen(displayName);
-    if (!screen.connection)
-        return std::nullopt;
-    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(screen.connection, &xcb_disconnect);
-    xcb_connection_t* c = connection.get();
+    const std::shared_ptr<X11SharedConnection> connection = X11SharedConnection::open(displayName);
+    return connection ? edid(*connection, connector) : std::nullopt;
+}
+
+std::optional<QByteArray> edid(X11SharedConnection& connection, const QString& connector)
+{
+    const X11RoundTrips trips(connection);
+    xcb_connection_t* c = connection.raw();
     EdidReply<xcb_randr_get_screen_resources_current_reply_t> resources(
-        xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, screen.root), nullptr),
+        xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, connection.root()), nullptr),
         &std::free);
     if (!resources)
         return std::nullopt;
@@ -66,8 +69,8 @@ std::optional<QByteArray> edid(const QByteArray& displayName, const QString& con
 
 std::function<std::optional<QString>(const Display&)> uuidFunction(const QByteArray& displayName)
 {
-    return [displayName](const Display& display) -> std::optional<QString> {
-        if (const auto block = edid(displayName, display.name))
+    return [connection = X11SharedConnection::open(displayName)](const Display& display) -> std::optional<QString> {
+        if (const auto block = connection ? edid(*connection, display.name) : std::nullopt)
             return DisplayUUID::nameBased(*block);
         if (display.name.isEmpty())
             return std::nullopt;

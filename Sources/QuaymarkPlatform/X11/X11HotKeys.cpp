@@ -1,9 +1,9 @@
 #include "X11/X11HotKeys.hpp"
 
 #include "X11/X11KeyMapping.hpp"
-#include "X11/X11Screen.hpp"
+#include "X11/X11SharedConnection.hpp"
 
-#include <QSocketNotifier>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -48,29 +48,39 @@ bool enableDetectableAutoRepeat(xcb_connection_t* connection)
 
 std::unique_ptr<X11HotKeys> X11HotKeys::connect(const QByteArray& displayName, QObject* parent)
 {
-    const X11Screen screen = connectX11Screen(displayName);
-    if (!screen.connection)
+    std::shared_ptr<X11SharedConnection> shared = X11SharedConnection::open(displayName);
+    if (!shared)
         return nullptr;
-    return std::unique_ptr<X11HotKeys>(new X11HotKeys(screen.connection, screen.root, parent));
+    return std::unique_ptr<X11HotKeys>(new X11HotKeys(std::move(shared), parent));
 }
 
-X11HotKeys::X11HotKeys(xcb_connection_t* connection, quint32 root, QObject* parent)
-    : HotKeys(parent), m_connection(connection), m_root(root), m_keySymbols(xcb_key_symbols_alloc(connection)),
-      m_notifier(new QSocketNotifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read, this))
+std::unique_ptr<X11HotKeys> X11HotKeys::connectApart(const QByteArray& displayName, QObject* parent)
 {
-    QObject::connect(m_notifier, &QSocketNotifier::activated, this, &X11HotKeys::readEvents);
-    // Without it the repeats still come, as release and press pairs that readEvents skips.
-    (void)enableDetectableAutoRepeat(connection);
+    std::shared_ptr<X11SharedConnection> own = X11SharedConnection::openApart(displayName);
+    if (!own)
+        return nullptr;
+    return std::unique_ptr<X11HotKeys>(new X11HotKeys(std::move(own), parent));
+}
+
+X11HotKeys::X11HotKeys(std::shared_ptr<X11SharedConnection> connection, QObject* parent)
+    : HotKeys(parent),
+      m_shared(std::move(connection)),
+      m_connection(m_shared->raw()),
+      m_root(m_shared->root()),
+      m_keySymbols(xcb_key_symbols_alloc(m_connection))
+{
+    m_handler = m_shared->addHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
+    // Without it the repeats still come, as release and press pairs that handleEvent skips.
+    (void)enableDetectableAutoRepeat(m_connection);
 }
 
 X11HotKeys::~X11HotKeys()
 {
-    m_notifier->setEnabled(false);
+    m_shared->removeHandler(m_handler);
     for (const GrabbedKey& key : std::as_const(m_grabbed))
         ungrab(key);
     xcb_flush(m_connection);
     xcb_key_symbols_free(m_keySymbols);
-    xcb_disconnect(m_connection);
 }
 
 void X11HotKeys::setShortcut(const QString& name, std::optional<HotKeyShortcut> shortcut)
@@ -235,45 +245,55 @@ void X11HotKeys::handleKey(quint8 keycode, quint16 state, bool pressed)
 
 void X11HotKeys::readEvents()
 {
-    XcbReply<xcb_generic_event_t> pending;
-    for (;;) {
-        XcbReply<xcb_generic_event_t> event = pending ? std::move(pending) : XcbReply<xcb_generic_event_t>(xcb_poll_for_event(m_connection));
-        if (!event)
-            break;
-        switch (event->response_type & ~0x80) {
-        case XCB_KEY_PRESS: {
-            const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event.get());
-            handleKey(press->detail, press->state, true);
-            break;
-        }
-        case XCB_KEY_RELEASE: {
-            const auto* release = reinterpret_cast<const xcb_key_release_event_t*>(event.get());
-            // The server repeats a held key as a release and a press with the same time: one
-            // press, one release reach the handlers.
-            pending.reset(xcb_poll_for_queued_event(m_connection));
-            if (pending && (pending->response_type & ~0x80) == XCB_KEY_PRESS) {
-                const auto* next = reinterpret_cast<const xcb_key_press_event_t*>(pending.get());
-                if (next->detail == release->detail && next->time == release->time) {
-                    if (m_heldKeys.contains(release->detail))
-                        ++m_skippedRepeats;
-                    pending.reset();
-                    break;
-                }
-            }
-            handleKey(release->detail, release->state, false);
-            break;
-        }
-        case XCB_MAPPING_NOTIFY: {
-            auto* mapping = reinterpret_cast<xcb_mapping_notify_event_t*>(event.get());
-            if (xcb_refresh_keyboard_mapping(m_keySymbols, mapping) == 1 || mapping->request == XCB_MAPPING_MODIFIER)
-                regrabAll();
-            break;
-        }
-        default:
-            break;
+    m_shared->takeEvents();
+    takePendingRelease();
+}
+
+void X11HotKeys::takePendingRelease()
+{
+    if (const std::optional<PendingRelease> release = std::exchange(m_pendingRelease, std::nullopt))
+        handleKey(release->keycode, release->state, false);
+}
+
+void X11HotKeys::handleEvent(const xcb_generic_event_t& generic)
+{
+    const quint8 type = generic.response_type & ~0x80;
+    if (type == XCB_KEY_PRESS && m_pendingRelease) {
+        // The server repeats a held key as a release and a press with the same time: one press,
+        // one release reach the handlers.
+        const auto& press = reinterpret_cast<const xcb_key_press_event_t&>(generic);
+        if (press.detail == m_pendingRelease->keycode && press.time == m_pendingRelease->time) {
+            if (m_heldKeys.contains(press.detail))
+                ++m_skippedRepeats;
+            m_pendingRelease.reset();
+            return;
         }
     }
-    xcb_flush(m_connection);
+    if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE || type == XCB_MAPPING_NOTIFY)
+        takePendingRelease();
+    switch (type) {
+    case XCB_KEY_PRESS: {
+        const auto& press = reinterpret_cast<const xcb_key_press_event_t&>(generic);
+        handleKey(press.detail, press.state, true);
+        break;
+    }
+    case XCB_KEY_RELEASE: {
+        // Held until the next event of the same read shows whether the press of a repeat follows.
+        const auto& release = reinterpret_cast<const xcb_key_release_event_t&>(generic);
+        m_pendingRelease = PendingRelease{release.detail, release.state, release.time};
+        QTimer::singleShot(0, this, &X11HotKeys::takePendingRelease);
+        break;
+    }
+    case XCB_MAPPING_NOTIFY: {
+        auto mapping = reinterpret_cast<const xcb_mapping_notify_event_t&>(generic);
+        if (xcb_refresh_keyboard_mapping(m_keySymbols, &mapping) == 1 || mapping.request == XCB_MAPPING_MODIFIER)
+            regrabAll();
+        xcb_flush(m_connection);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 } // namespace quaymark::platform

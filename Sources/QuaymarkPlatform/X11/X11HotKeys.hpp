@@ -9,19 +9,23 @@
 
 #include <memory>
 
-class QSocketNotifier;
-struct xcb_connection_t;
+#include <optional>
+
+#include <xcb/xcb.h>
+
 struct _XCBKeySymbols;
 
 namespace quaymark::platform {
 
+class X11SharedConnection;
+
 // System-wide shortcuts on an X11 server: each shortcut in use is grabbed on the root window,
-// once for every lock state, and the presses are read from a connection of our own.
+// once for every lock state, and the presses are read from the program's shared connection.
 //
-// A connection of our own, watched by a QSocketNotifier on the main thread, rather than a native
-// event filter on Qt's: the grabs and their errors (BadAccess when another client holds the key)
-// are checked on it without Qt's error handler printing them, no other event of the program
-// passes through our code, and the backend works whatever Qt platform the windows use.
+// The program's own connection, read on the main thread, rather than a native event filter on
+// Qt's: the grabs and their errors (BadAccess when another client holds the key) are checked on it
+// without Qt's error handler printing them, and the backend works whatever Qt platform the
+// windows use.
 //
 // A grabbed key goes to us alone, so a press a handler declines is lost to the other program:
 // owners register keys only while they can act on them.
@@ -35,6 +39,9 @@ class X11HotKeys final : public HotKeys {
 public:
     // Nothing when no X server answers at the display (empty: $DISPLAY).
     static std::unique_ptr<X11HotKeys> connect(const QByteArray& displayName = {}, QObject* parent = nullptr);
+    // The same as a client of its own, as another program's keys are: the server refuses it the
+    // keys the program holds, and the program the keys it holds.
+    static std::unique_ptr<X11HotKeys> connectApart(const QByteArray& displayName = {}, QObject* parent = nullptr);
     ~X11HotKeys() override;
 
     void setShortcut(const QString& name, std::optional<HotKeyShortcut> shortcut) override;
@@ -49,11 +56,14 @@ public:
     int grabCount() const;
     // Presses of a held key that reached no handler (auto-repeat).
     int skippedRepeatCount() const { return m_skippedRepeats; }
-    // Reads what the server sent (the socket notifier calls it; tests may too).
+    // Hands out what the server sent (the shared connection's reader does it; tests may too).
     void readEvents();
 
 private:
-    X11HotKeys(xcb_connection_t* connection, quint32 root, QObject* parent);
+    X11HotKeys(std::shared_ptr<X11SharedConnection> connection, QObject* parent);
+    void handleEvent(const xcb_generic_event_t& event);
+    // A release not followed by a press of the same time (a repeat) reaches the handlers.
+    void takePendingRelease();
 
     struct GrabbedKey {
         HotKeyShortcut shortcut;
@@ -69,10 +79,17 @@ private:
     void regrabAll();
     void handleKey(quint8 keycode, quint16 state, bool pressed);
 
+    std::shared_ptr<X11SharedConnection> m_shared; // the program's shared connection
     xcb_connection_t* m_connection;
     quint32 m_root;
     _XCBKeySymbols* m_keySymbols;
-    QSocketNotifier* m_notifier;
+    int m_handler = 0;
+    struct PendingRelease {
+        quint8 keycode = 0;
+        quint16 state = 0;
+        quint32 time = 0;
+    };
+    std::optional<PendingRelease> m_pendingRelease;
     HotKeyRegistry m_registry;
     QList<GrabbedKey> m_grabbed;
     // The grabbed keys now down, by key code, with the shortcut their press went to (its release

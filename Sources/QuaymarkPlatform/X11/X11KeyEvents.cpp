@@ -1,7 +1,7 @@
 #include "X11/X11KeyEvents.hpp"
 #include "X11/X11KeyMapping.hpp"
 #include "X11/X11Properties.hpp"
-#include "X11/X11Screen.hpp"
+#include "X11/X11SharedConnection.hpp"
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -25,22 +25,21 @@ constexpr qsizetype kX11MaximumTypedText = 4096;
 std::shared_ptr<X11KeyEvents> X11KeyEvents::connect(std::shared_ptr<X11WindowActions> actions, std::shared_ptr<KeyEvents> fallback,
                                                     const QByteArray& displayName)
 {
-    const X11Screen screen = connectX11Screen(displayName);
-    if (!screen.connection)
+    std::shared_ptr<X11SharedConnection> shared = X11SharedConnection::open(displayName);
+    if (!shared)
         return nullptr;
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(screen.connection, &xcb_test_id);
-    if (!extension || !extension->present || !actions) {
-        xcb_disconnect(screen.connection);
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(shared->raw(), &xcb_test_id);
+    if (!extension || !extension->present || !actions)
         return nullptr;
-    }
-    return std::shared_ptr<X11KeyEvents>(new X11KeyEvents(screen.connection, screen.root, std::move(actions), std::move(fallback)));
+    return std::shared_ptr<X11KeyEvents>(new X11KeyEvents(std::move(shared), std::move(actions), std::move(fallback)));
 }
 
-X11KeyEvents::X11KeyEvents(xcb_connection_t* connection, quint32 root, std::shared_ptr<X11WindowActions> actions,
+X11KeyEvents::X11KeyEvents(std::shared_ptr<X11SharedConnection> connection, std::shared_ptr<X11WindowActions> actions,
                            std::shared_ptr<KeyEvents> fallback)
-    : m_connection(connection),
-      m_root(root),
-      m_symbols(xcb_key_symbols_alloc(connection)),
+    : m_shared(std::move(connection)),
+      m_connection(m_shared->raw()),
+      m_root(m_shared->root()),
+      m_symbols(xcb_key_symbols_alloc(m_connection)),
       m_actions(std::move(actions)),
       m_fallback(std::move(fallback))
 {
@@ -49,7 +48,6 @@ X11KeyEvents::X11KeyEvents(xcb_connection_t* connection, quint32 root, std::shar
 X11KeyEvents::~X11KeyEvents()
 {
     xcb_key_symbols_free(m_symbols);
-    xcb_disconnect(m_connection);
 }
 
 std::optional<quint32> X11KeyEvents::keysym(quint16 virtualKey)
@@ -134,6 +132,7 @@ bool X11KeyEvents::typeText(const QString& text)
 
 bool X11KeyEvents::post(const KeyEvent& event, std::optional<qint32> targetPid)
 {
+    const X11RoundTrips trips(*m_shared);
     if (targetPid && m_actions->windowsOf(*targetPid).isEmpty())
         return m_fallback && m_fallback->post(event, targetPid);
     // XTest keys go where the keyboard focus is: only to the process in front.

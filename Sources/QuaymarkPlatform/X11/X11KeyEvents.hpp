@@ -13,7 +13,9 @@ struct _XCBKeySymbols;
 
 namespace quaymark::platform {
 
-// Keys for the applications of an X11 desktop, made through XTest on a connection of its own: they
+class X11SharedConnection;
+
+// Keys for the applications of an X11 desktop, made through XTest on the program's shared connection: they
 // reach the window with the keyboard focus, so a key for a process goes only when that process
 // owns the active window (false otherwise). Command is Control, Option is Alt and Control is Super,
 // as the shortcuts have it. Keys for any other process (the demo desktop's) go to the fallback.
@@ -33,7 +35,7 @@ public:
     static QList<quint32> modifierKeysyms(quint64 flags);
 
 private:
-    X11KeyEvents(xcb_connection_t* connection, quint32 root, std::shared_ptr<X11WindowActions> actions,
+    X11KeyEvents(std::shared_ptr<X11SharedConnection> connection, std::shared_ptr<X11WindowActions> actions,
                  std::shared_ptr<KeyEvents> fallback);
     bool isFront(qint32 pid) const;
     // The key code and whether Shift makes the keysym on it.
@@ -41,6 +43,7 @@ private:
     bool fake(quint8 keyCode, bool down);
     bool typeText(const QString& text);
 
+    std::shared_ptr<X11SharedConnection> m_shared;
     xcb_connection_t* m_connection = nullptr;
     quint32 m_root = 0;
     _XCBKeySymbols* m_symbols = nullptr;

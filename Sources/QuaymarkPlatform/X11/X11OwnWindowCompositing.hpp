@@ -6,13 +6,14 @@
 
 #include <memory>
 
-struct xcb_connection_t;
-class QSocketNotifier;
+#include <xcb/xcb.h>
 
 namespace quaymark::platform {
 
-// The owner of the display's _NET_WM_CM_S<screen> selection, followed through XFixes on a
-// connection of its own (the server tells every change of owner, so nothing is polled); shapes are
+class X11SharedConnection;
+
+// The owner of the display's _NET_WM_CM_S<screen> selection, followed through XFixes on the
+// program's shared connection (the server tells every change of owner, so nothing is polled); shapes are
 // set with XShape on the toolkit's own connection, in order after the window's creation.
 class X11OwnWindowCompositing final : public OwnWindowCompositing {
     Q_OBJECT
@@ -29,14 +30,14 @@ public:
     static QByteArray selectionName(int screen);
 
 private:
-    X11OwnWindowCompositing(xcb_connection_t* connection, quint32 selection, quint8 firstEvent, bool compositing);
-    void readEvents();
+    X11OwnWindowCompositing(std::shared_ptr<X11SharedConnection> connection, quint32 selection, quint8 firstEvent, bool compositing);
+    void handleEvent(const xcb_generic_event_t& event);
 
-    xcb_connection_t* m_connection = nullptr;
+    std::shared_ptr<X11SharedConnection> m_shared;
+    int m_handler = 0;
     quint32 m_selection = 0;
     quint8 m_firstEvent = 0;
     bool m_compositing = false;
-    QSocketNotifier* m_notifier = nullptr;
 };
 
 } // namespace quaymark::platform

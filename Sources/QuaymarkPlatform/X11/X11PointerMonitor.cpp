@@ -3,11 +3,9 @@
 #include "Qt/QtThreadBound.hpp"
 
 #include "X11/X11Properties.hpp"
-#include "X11/X11Screen.hpp"
+#include "X11/X11SharedConnection.hpp"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QSocketNotifier>
 
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xinput.h>
@@ -30,25 +28,28 @@ constexpr quint16 kEscapeKeyCode = 53; // the platform's key code of Escape
 
 std::shared_ptr<X11PointerMonitor> X11PointerMonitor::connect(const QByteArray& displayName, X11PointScale scale)
 {
-    const X11Screen screen = connectX11Screen(displayName);
-    if (!screen.connection)
+    std::shared_ptr<X11SharedConnection> shared = X11SharedConnection::open(displayName);
+    if (!shared)
         return nullptr;
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(screen.connection, &xcb_input_id);
+    xcb_connection_t* connection = shared->raw();
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_input_id);
     X11Reply<xcb_input_xi_query_version_reply_t> version(
         extension && extension->present
-            ? xcb_input_xi_query_version_reply(screen.connection, xcb_input_xi_query_version(screen.connection, 2, 2), nullptr)
+            ? xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 2), nullptr)
             : nullptr,
         &std::free);
     // Raw events reach the root window whatever holds a grab from XInput 2.1 on.
-    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1)) {
-        xcb_disconnect(screen.connection);
+    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1))
         return nullptr;
-    }
-    return threadBoundShared(new X11PointerMonitor(screen.connection, screen.root, extension->major_opcode, scale));
+    return threadBoundShared(new X11PointerMonitor(std::move(shared), extension->major_opcode, scale));
 }
 
-X11PointerMonitor::X11PointerMonitor(xcb_connection_t* connection, quint32 root, quint8 extensionOpcode, X11PointScale scale)
-    : m_connection(connection), m_root(root), m_extension(extensionOpcode), m_scale(scale)
+X11PointerMonitor::X11PointerMonitor(std::shared_ptr<X11SharedConnection> connection, quint8 extensionOpcode, X11PointScale scale)
+    : m_shared(std::move(connection)),
+      m_connection(m_shared->raw()),
+      m_root(m_shared->root()),
+      m_extension(extensionOpcode),
+      m_scale(scale)
 {
     // The key codes that type Escape: the only key whose presses are ever looked at.
     if (xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(m_connection)) {
@@ -59,26 +60,14 @@ X11PointerMonitor::X11PointerMonitor(xcb_connection_t* connection, quint32 root,
         }
         xcb_key_symbols_free(symbols);
     }
-    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
-    QObject::connect(m_notifier, &QSocketNotifier::activated, this, [this] { readEvents(false); });
-    // Events a reply brought in with it wait in the connection's queue, where the socket shows
-    // nothing: looked for before the loop sleeps, after a round trip only.
-    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (m_repliesRead) {
-                m_repliesRead = false;
-                readEvents(true);
-            }
-        });
+    m_handler = m_shared->addHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
     m_moveTimer.setSingleShot(true);
     QObject::connect(&m_moveTimer, &QTimer::timeout, this, &X11PointerMonitor::deliverPendingMoves);
 }
 
 X11PointerMonitor::~X11PointerMonitor()
 {
-    delete m_notifier;
-    m_notifier = nullptr;
-    xcb_disconnect(m_connection);
+    m_shared->removeHandler(m_handler);
 }
 
 std::optional<EventMonitor::Token> X11PointerMonitor::addGlobalMonitor(quint64 mask, Handler handler)
@@ -99,7 +88,6 @@ void X11PointerMonitor::removeMonitor(Token token)
 
 std::optional<QPointF> X11PointerMonitor::currentPointerLocation() const
 {
-    m_repliesRead = true;
     X11Reply<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr), &std::free);
     if (!pointer)
@@ -128,20 +116,15 @@ void X11PointerMonitor::select()
         raw |= XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS;
     if (raw == m_selected)
         return;
-    m_repliesRead = true;
     if ((raw & XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS) && !(m_selected & XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS)) {
         // The press that came before the selection is read from the server once.
         X11Reply<xcb_query_pointer_reply_t> pointer(
             xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr), &std::free);
         m_leftButtonDown = pointer && (pointer->mask & kButton1Mask);
     }
-    struct {
-        xcb_input_event_mask_t head;
-        quint32 mask;
-    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, raw};
     // Checked: once a monitor is added the server delivers what it selected, whatever another
     // client sends next.
-    std::free(xcb_request_check(m_connection, xcb_input_xi_select_events_checked(m_connection, m_root, 1, &selection.head)));
+    m_shared->selectInputRootEvents(m_handler, raw);
     m_selected = raw;
     if (!raw) {
         m_movePending = m_scrollPending = false;
@@ -149,14 +132,11 @@ void X11PointerMonitor::select()
     }
 }
 
-void X11PointerMonitor::readEvents(bool queuedOnly)
+void X11PointerMonitor::handleEvent(const xcb_generic_event_t& event)
 {
-    if (!m_connection || xcb_connection_has_error(m_connection))
+    if ((event.response_type & 0x7f) != XCB_GE_GENERIC)
         return;
-    while (xcb_generic_event_t* event = queuedOnly ? xcb_poll_for_queued_event(m_connection) : xcb_poll_for_event(m_connection)) {
-        take(event);
-        std::free(event);
-    }
+    take(&event);
     if (m_movePending || m_scrollPending) {
         if (!m_sinceMoveDelivery.isValid() || m_sinceMoveDelivery.elapsed() >= kDeliveryInterval)
             deliverPendingMoves();

@@ -12,13 +12,15 @@
 #include <vector>
 
 struct xcb_connection_t;
-class QSocketNotifier;
+#include <xcb/xcb.h>
 
 namespace quaymark::platform {
 
+class X11SharedConnection;
+
 // The pointer's moves and presses anywhere on an X11 display, from the XInput 2 raw events the
-// server sends to the root window (over every program's windows, grabs included), on a connection
-// of its own. Events are selected only while a monitor wants them, so a program without monitors
+// server sends to the root window (over every program's windows, grabs included), on the
+// program's shared connection. Events are selected only while a monitor wants them, so a program without monitors
 // or a pointer at rest costs nothing. Moves and wheel turns are delivered at most once per
 // `kDeliveryInterval` (the last state of a burst always arrives); presses at once. Of the keys,
 // only Escape is recognised, for a monitor that also asks for key-down events: it arrives as a
@@ -51,10 +53,9 @@ public:
         | eventMask(GlobalEventType::ScrollWheel);
 
 private:
-    X11PointerMonitor(xcb_connection_t* connection, quint32 root, quint8 extensionOpcode, X11PointScale scale);
+    X11PointerMonitor(std::shared_ptr<X11SharedConnection> connection, quint8 extensionOpcode, X11PointScale scale);
     void select();
-    // Takes what the server sent (queuedOnly: only what already waits in the connection).
-    void readEvents(bool queuedOnly);
+    void handleEvent(const xcb_generic_event_t& event);
     void take(const void* event);
     void deliver(GlobalEventType type, quint16 keyCode = 0);
     void deliverPendingMoves();
@@ -65,11 +66,12 @@ private:
         Handler handler;
     };
 
+    std::shared_ptr<X11SharedConnection> m_shared;
     xcb_connection_t* m_connection = nullptr;
     quint32 m_root = 0;
+    int m_handler = 0;
     quint8 m_extension = 0;
     X11PointScale m_scale;
-    QSocketNotifier* m_notifier = nullptr;
     std::vector<Monitor> m_monitors;
     Token m_next = 1;
     quint32 m_selected = 0; // the XInput raw event mask now selected on the root
@@ -78,8 +80,6 @@ private:
     bool m_movePending = false;
     bool m_scrollPending = false;
     quint64 m_pointerActivity = 0;
-    // A reply was read on the connection since the queue was last looked at.
-    mutable bool m_repliesRead = true;
     QElapsedTimer m_sinceMoveDelivery;
     QTimer m_moveTimer;
 };

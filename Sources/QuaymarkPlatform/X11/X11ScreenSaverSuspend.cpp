@@ -1,6 +1,6 @@
 #include "X11/X11ScreenSaverSuspend.hpp"
 
-#include "X11/X11Screen.hpp"
+#include "X11/X11SharedConnection.hpp"
 
 #include <xcb/screensaver.h>
 
@@ -10,33 +10,36 @@ namespace quaymark::platform {
 
 std::shared_ptr<X11ScreenSaverSuspend> X11ScreenSaverSuspend::connect(const QByteArray& displayName)
 {
-    const X11Screen screen = connectX11Screen(displayName);
-    if (!screen.connection)
+    std::shared_ptr<X11SharedConnection> shared = X11SharedConnection::open(displayName);
+    if (!shared)
         return nullptr;
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(screen.connection, &xcb_screensaver_id);
+    xcb_connection_t* connection = shared->raw();
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_screensaver_id);
     bool suspends = false;
     if (extension && extension->present) {
         // Suspend came with version 1.1.
         xcb_screensaver_query_version_reply_t* version = xcb_screensaver_query_version_reply(
-            screen.connection, xcb_screensaver_query_version(screen.connection, 1, 1), nullptr);
+            connection, xcb_screensaver_query_version(connection, 1, 1), nullptr);
         if (version) {
             suspends = version->server_major_version > 1 || (version->server_major_version == 1 && version->server_minor_version >= 1);
             std::free(version);
         }
     }
-    if (!suspends) {
-        xcb_disconnect(screen.connection);
+    if (!suspends)
         return nullptr;
-    }
-    return std::shared_ptr<X11ScreenSaverSuspend>(new X11ScreenSaverSuspend(screen.connection));
+    return std::shared_ptr<X11ScreenSaverSuspend>(new X11ScreenSaverSuspend(std::move(shared)));
+}
+
+X11ScreenSaverSuspend::X11ScreenSaverSuspend(std::shared_ptr<X11SharedConnection> connection)
+    : m_shared(std::move(connection)), m_connection(m_shared->raw())
+{
 }
 
 X11ScreenSaverSuspend::~X11ScreenSaverSuspend()
 {
-    // Closing the connection ends the suspension too; said first so the server need not notice.
+    // The shared connection stays open: the suspension is ended here.
     if (m_holds > 0)
         send(false);
-    xcb_disconnect(m_connection);
 }
 
 bool X11ScreenSaverSuspend::send(bool suspend)

@@ -8,9 +8,11 @@ struct xcb_connection_t;
 
 namespace quaymark::platform {
 
+class X11SharedConnection;
+
 // The X server's own screen saver and display power saving kept off: the MIT-SCREEN-SAVER
 // extension's Suspend request (version 1.1), as `xset s off -dpms` would for as long as this
-// client asks. The suspension lasts while it is held and the connection is open; holds are
+// client asks. The suspension lasts while it is held (and the connection is open); holds are
 // counted, so the server is told only of the first and the last. Main thread.
 class X11ScreenSaverSuspend {
 public:
@@ -26,9 +28,10 @@ public:
     int holds() const { return m_holds; }
 
 private:
-    explicit X11ScreenSaverSuspend(xcb_connection_t* connection) : m_connection(connection) {}
+    explicit X11ScreenSaverSuspend(std::shared_ptr<X11SharedConnection> connection);
     bool send(bool suspend);
 
+    std::shared_ptr<X11SharedConnection> m_shared; // the program's shared connection
     xcb_connection_t* m_connection = nullptr;
     int m_holds = 0;
 };

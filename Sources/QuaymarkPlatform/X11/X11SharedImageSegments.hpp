@@ -33,7 +33,11 @@ public:
         bool refused = false; // the server would not attach one (a client on another machine)
     };
 
-    explicit X11SharedImageSegments(xcb_connection_t* connection) : m_connection(connection) {}
+    // The keeper holds the connection open while segments are attached through it.
+    explicit X11SharedImageSegments(xcb_connection_t* connection, std::shared_ptr<void> keeper = {})
+        : m_keeper(std::move(keeper)), m_connection(connection)
+    {
+    }
     ~X11SharedImageSegments();
     X11SharedImageSegments(const X11SharedImageSegments&) = delete;
     X11SharedImageSegments& operator=(const X11SharedImageSegments&) = delete;
@@ -54,6 +58,7 @@ private:
     void destroy(const Segment& segment); // with m_lock held
 
     mutable std::mutex m_lock;
+    std::shared_ptr<void> m_keeper;
     xcb_connection_t* m_connection;
     QList<Segment> m_idle;
     int m_inUse = 0;

@@ -5,7 +5,7 @@
 
 #if QUAYMARK_HAS_XCB
 #include "X11/X11Properties.hpp"
-#include "X11/X11Screen.hpp"
+#include "X11/X11SharedConnection.hpp"
 #include <xcb/xcb.h>
 #endif
 
@@ -20,13 +20,7 @@ constexpr std::uint32_t kCardinalAtom = 6;
 
 X11ShowDesktop::X11ShowDesktop(QByteArray displayName) : m_displayName(std::move(displayName)) {}
 
-X11ShowDesktop::~X11ShowDesktop()
-{
-#if QUAYMARK_HAS_XCB
-    if (m_connection)
-        xcb_disconnect(m_connection);
-#endif
-}
+X11ShowDesktop::~X11ShowDesktop() = default;
 
 std::array<std::uint8_t, 32> X11ShowDesktop::clientMessage(std::uint32_t root, std::uint32_t showingDesktopAtom, bool showing)
 {
@@ -49,13 +43,13 @@ bool X11ShowDesktop::connectLocked() const
         return true;
     if (m_failed)
         return false;
-    const X11Screen screen = connectX11Screen(m_displayName);
-    if (!screen.connection) {
+    m_shared = X11SharedConnection::open(m_displayName);
+    if (!m_shared) {
         m_failed = true;
         return false;
     }
-    m_root = screen.root;
-    m_connection = screen.connection;
+    m_root = m_shared->root();
+    m_connection = m_shared->raw();
     return true;
 }
 
@@ -87,6 +81,7 @@ bool X11ShowDesktop::isShowingDesktop() const
     const std::lock_guard guard(m_lock);
     if (!connectLocked())
         return false;
+    const X11RoundTrips trips(*m_shared);
     const std::uint32_t atom = atomLocked("_NET_SHOWING_DESKTOP");
     if (atom == XCB_ATOM_NONE)
         return false;
@@ -99,6 +94,7 @@ std::expected<void, QString> X11ShowDesktop::setShowingDesktop(bool showing)
     const std::lock_guard guard(m_lock);
     if (!connectLocked())
         return std::unexpected(QStringLiteral("no X server"));
+    const X11RoundTrips trips(*m_shared);
     const std::uint32_t atom = atomLocked("_NET_SHOWING_DESKTOP");
     if (atom == XCB_ATOM_NONE || !windowManagerSupportsLocked(atom))
         return std::unexpected(QStringLiteral("the window manager has no show-desktop mode"));

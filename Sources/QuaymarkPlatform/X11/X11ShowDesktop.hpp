@@ -12,6 +12,10 @@
 struct xcb_connection_t;
 
 namespace quaymark::platform {
+class X11SharedConnection;
+}
+
+namespace quaymark::platform {
 
 // Show desktop on an X11 desktop: the window manager's _NET_SHOWING_DESKTOP, read from the root
 // window and changed by the client message the window manager answers. Uses a connection of its
@@ -39,6 +43,7 @@ private:
 
     QByteArray m_displayName;
     mutable std::mutex m_lock;
+    mutable std::shared_ptr<X11SharedConnection> m_shared; // the program's shared connection, once asked
     mutable xcb_connection_t* m_connection = nullptr;
     mutable std::uint32_t m_root = 0;
     mutable bool m_failed = false;

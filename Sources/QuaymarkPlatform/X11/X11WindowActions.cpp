@@ -1,7 +1,10 @@
 #include "X11/X11WindowActions.hpp"
+#include "X11/X11DesktopConnection.hpp"
 #include "X11/X11Properties.hpp"
-#include "X11/X11Screen.hpp"
+#include "X11/X11SharedConnection.hpp"
 #include "X11/X11WindowOwners.hpp"
+
+#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -27,21 +30,21 @@ constexpr quint32 kX11MoveResizeGravity = 1;
 
 std::shared_ptr<X11WindowActions> X11WindowActions::connect(const QByteArray& displayName)
 {
-    const X11Screen screen = connectX11Screen(displayName);
-    if (!screen.connection)
+    std::shared_ptr<X11SharedConnection> shared = X11SharedConnection::open(displayName);
+    if (!shared)
         return nullptr;
-    return std::shared_ptr<X11WindowActions>(new X11WindowActions(screen.connection, screen.root));
+    return std::shared_ptr<X11WindowActions>(new X11WindowActions(std::move(shared)));
 }
 
-X11WindowActions::X11WindowActions(xcb_connection_t* connection, quint32 root)
-    : m_connection(connection), m_root(root), m_owners(std::make_unique<X11WindowOwners>(connection))
+X11WindowActions::X11WindowActions(std::shared_ptr<X11SharedConnection> connection)
+    : m_shared(std::move(connection)),
+      m_connection(m_shared->raw()),
+      m_root(m_shared->root()),
+      m_owners(std::make_unique<X11WindowOwners>(m_connection))
 {
 }
 
-X11WindowActions::~X11WindowActions()
-{
-    xcb_disconnect(m_connection);
-}
+X11WindowActions::~X11WindowActions() = default;
 
 quint32 X11WindowActions::atom(const char* name) const
 {
@@ -63,6 +66,7 @@ quint32 X11WindowActions::atom(const char* name) const
 
 QList<quint32> X11WindowActions::stackingOrder() const
 {
+    const X11RoundTrips trips(*m_shared);
     return x11Words(x11TakeProperty(m_connection, xcb_get_property(m_connection, 0, m_root, atom("_NET_CLIENT_LIST_STACKING"),
                                                                    XCB_ATOM_WINDOW, 0, maximumWindows))
                         .get(),
@@ -71,6 +75,7 @@ QList<quint32> X11WindowActions::stackingOrder() const
 
 QList<quint32> X11WindowActions::windowsOf(qint32 pid) const
 {
+    const X11RoundTrips trips(*m_shared);
     QList<quint32> result;
     if (pid <= 0)
         return result;
@@ -93,65 +98,136 @@ QList<quint32> X11WindowActions::windowsOf(qint32 pid) const
 
 quint32 X11WindowActions::activeWindow() const
 {
+    const X11RoundTrips trips(*m_shared);
     return x11Word(x11TakeProperty(m_connection, xcb_get_property(m_connection, 0, m_root, atom("_NET_ACTIVE_WINDOW"),
                                                                   XCB_ATOM_WINDOW, 0, 1))
                        .get())
         .value_or(0);
 }
 
+void X11WindowActions::followDesktop(const std::shared_ptr<X11DesktopConnection>& desktop)
+{
+    m_desktop = desktop;
+}
+
+std::shared_ptr<const ManagedWindowsMoment> X11WindowActions::moment() const
+{
+    const std::shared_ptr<X11DesktopConnection> desktop = m_desktop.lock();
+    if (!desktop || QThread::currentThread() != desktop->thread())
+        return nullptr;
+    const X11DesktopSnapshot& snapshot = desktop->snapshot();
+    auto moment = std::make_shared<ManagedWindowsMoment>();
+    moment->activeWindow = snapshot.activeWindow;
+    moment->windows.reserve(snapshot.windows.size());
+    for (const X11ClientWindow& window : snapshot.windows) {
+        X11WindowFacts facts;
+        facts.id = window.id;
+        facts.pid = window.pid;
+        facts.title = window.title;
+        facts.frame = window.frame;
+        facts.frameExtents = window.frameExtents;
+        facts.minimized = window.minimized;
+        facts.fullScreen = window.fullScreen;
+        facts.maximized = window.maximizedVertically && window.maximizedHorizontally;
+        facts.partlyMaximized = window.maximizedVertically || window.maximizedHorizontally;
+        facts.isStandard = window.type == X11WindowType::Normal && !window.untypedTransient;
+        facts.onEveryDesktop = window.onEveryDesktop;
+        moment->windows.append(std::move(facts));
+    }
+    return moment;
+}
+
 std::optional<X11WindowFacts> X11WindowActions::facts(quint32 window) const
 {
-    auto property = [&](quint32 name, quint32 type) {
-        return xcb_get_property(m_connection, 0, window, name, type, 0, x11MaximumPropertyWords);
-    };
-    const auto pidCookie = property(atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
-    const auto netNameCookie = property(atom("_NET_WM_NAME"), atom("UTF8_STRING"));
-    const auto nameCookie = property(XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
-    const auto extentsCookie = property(atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
-    const auto stateCookie = property(atom("_NET_WM_STATE"), XCB_ATOM_ATOM);
-    const auto desktopCookie = property(atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL);
-    const auto typeCookie = property(atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
-    const auto transientCookie = property(XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
-    const auto geometryCookie = xcb_get_geometry(m_connection, window);
-    const auto originCookie = xcb_translate_coordinates(m_connection, window, m_root, 0, 0);
+    return factsOf({window}).value(0);
+}
 
-    X11WindowFacts facts;
-    facts.id = window;
-    const qint32 namedPid = x11_properties::processId(x11PropertyValue(x11TakeProperty(m_connection, pidCookie).get())).value_or(0);
-    facts.pid = m_owners->owners({window}, QList<qint32>{namedPid}).value(0);
-    const auto netName = x11TakeProperty(m_connection, netNameCookie);
-    const auto name = x11TakeProperty(m_connection, nameCookie);
-    facts.title = x11_properties::windowTitle(x11PropertyValue(netName.get()), x11PropertyValue(name.get()),
-                                              {atom("UTF8_STRING"), atom("COMPOUND_TEXT")});
-    if (const auto extents = x11_properties::frameExtents(x11PropertyValue(x11TakeProperty(m_connection, extentsCookie).get())))
-        facts.frameExtents = QMargins(extents->left, extents->top, extents->right, extents->bottom);
+QList<std::optional<X11WindowFacts>> X11WindowActions::factsOf(const QList<quint32>& windows) const
+{
+    const X11RoundTrips trips(*m_shared);
+    struct Asked {
+        xcb_get_property_cookie_t pid, netName, name, extents, state, desktop, type, transient;
+        xcb_get_geometry_cookie_t geometry;
+        xcb_translate_coordinates_cookie_t origin;
+    };
+    const quint32 pidAtom = atom("_NET_WM_PID");
+    const quint32 netNameAtom = atom("_NET_WM_NAME");
+    const quint32 utf8 = atom("UTF8_STRING");
+    const quint32 extentsAtom = atom("_NET_FRAME_EXTENTS");
+    const quint32 stateAtom = atom("_NET_WM_STATE");
+    const quint32 desktopAtom = atom("_NET_WM_DESKTOP");
+    const quint32 typeAtom = atom("_NET_WM_WINDOW_TYPE");
+    const X11TextTypes titleTypes{utf8, atom("COMPOUND_TEXT")};
     const quint32 hidden = atom("_NET_WM_STATE_HIDDEN");
     const quint32 fullScreen = atom("_NET_WM_STATE_FULLSCREEN");
     const quint32 vertical = atom("_NET_WM_STATE_MAXIMIZED_VERT");
     const quint32 horizontal = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
     const quint32 sticky = atom("_NET_WM_STATE_STICKY");
-    facts.onEveryDesktop = x11_properties::desktop(x11PropertyValue(x11TakeProperty(m_connection, desktopCookie).get())) == -1;
-    bool maximizedVertically = false;
-    bool maximizedHorizontally = false;
-    for (const quint32 state : x11Words(x11TakeProperty(m_connection, stateCookie).get())) {
-        facts.minimized |= state == hidden;
-        facts.fullScreen |= state == fullScreen;
-        facts.onEveryDesktop |= state == sticky;
-        maximizedVertically |= state == vertical;
-        maximizedHorizontally |= state == horizontal;
+    const quint32 normalType = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+
+    const QList<quint32> asked = windows.mid(0, maximumWindows);
+    QList<Asked> cookies;
+    cookies.reserve(asked.size());
+    for (const quint32 window : asked) {
+        auto property = [&](quint32 name, quint32 type) {
+            return xcb_get_property(m_connection, 0, window, name, type, 0, x11MaximumPropertyWords);
+        };
+        cookies.append(Asked{property(pidAtom, XCB_ATOM_CARDINAL), property(netNameAtom, utf8),
+                             property(XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY), property(extentsAtom, XCB_ATOM_CARDINAL),
+                             property(stateAtom, XCB_ATOM_ATOM), property(desktopAtom, XCB_ATOM_CARDINAL),
+                             property(typeAtom, XCB_ATOM_ATOM), property(XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW),
+                             xcb_get_geometry(m_connection, window), xcb_translate_coordinates(m_connection, window, m_root, 0, 0)});
     }
-    facts.maximized = maximizedVertically && maximizedHorizontally;
-    facts.partlyMaximized = maximizedVertically || maximizedHorizontally;
-    const QList<quint32> types = x11Words(x11TakeProperty(m_connection, typeCookie).get(), 1);
-    const bool transient = x11_properties::transientFor(x11PropertyValue(x11TakeProperty(m_connection, transientCookie).get())).has_value();
-    facts.isStandard = types.isEmpty() ? !transient : types.first() == atom("_NET_WM_WINDOW_TYPE_NORMAL");
-    X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, geometryCookie, nullptr), &std::free);
-    X11Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(m_connection, originCookie, nullptr),
-                                                        &std::free);
-    if (!geometry || !origin)
-        return std::nullopt; // no such window (any more)
-    facts.frame = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height) + facts.frameExtents;
-    return facts;
+
+    QList<std::optional<X11WindowFacts>> result;
+    result.reserve(windows.size());
+    QList<qint32> namedPids;
+    namedPids.reserve(asked.size());
+    for (qsizetype i = 0; i < asked.size(); ++i) {
+        const Asked& c = cookies.at(i);
+        X11WindowFacts facts;
+        facts.id = asked.at(i);
+        namedPids.append(x11_properties::processId(x11PropertyValue(x11TakeProperty(m_connection, c.pid).get())).value_or(0));
+        const auto netName = x11TakeProperty(m_connection, c.netName);
+        const auto name = x11TakeProperty(m_connection, c.name);
+        facts.title = x11_properties::windowTitle(x11PropertyValue(netName.get()), x11PropertyValue(name.get()), titleTypes);
+        if (const auto extents = x11_properties::frameExtents(x11PropertyValue(x11TakeProperty(m_connection, c.extents).get())))
+            facts.frameExtents = QMargins(extents->left, extents->top, extents->right, extents->bottom);
+        const auto state = x11TakeProperty(m_connection, c.state);
+        facts.onEveryDesktop = x11_properties::desktop(x11PropertyValue(x11TakeProperty(m_connection, c.desktop).get())) == -1;
+        bool maximizedVertically = false;
+        bool maximizedHorizontally = false;
+        for (const quint32 value : x11Words(state.get())) {
+            facts.minimized |= value == hidden;
+            facts.fullScreen |= value == fullScreen;
+            facts.onEveryDesktop |= value == sticky;
+            maximizedVertically |= value == vertical;
+            maximizedHorizontally |= value == horizontal;
+        }
+        facts.maximized = maximizedVertically && maximizedHorizontally;
+        facts.partlyMaximized = maximizedVertically || maximizedHorizontally;
+        const QList<quint32> types = x11Words(x11TakeProperty(m_connection, c.type).get(), 1);
+        const bool transient =
+            x11_properties::transientFor(x11PropertyValue(x11TakeProperty(m_connection, c.transient).get())).has_value();
+        facts.isStandard = types.isEmpty() ? !transient : types.first() == normalType;
+        X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, c.geometry, nullptr), &std::free);
+        X11Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(m_connection, c.origin, nullptr),
+                                                            &std::free);
+        if (!geometry || !origin) {
+            result.append(std::nullopt); // no such window (any more)
+            continue;
+        }
+        facts.frame = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height) + facts.frameExtents;
+        result.append(facts);
+    }
+    // The windows that name no process are asked of the server together.
+    const QList<qint32> owners = m_owners->owners(asked, namedPids);
+    for (qsizetype i = 0; i < asked.size(); ++i)
+        if (result[i])
+            result[i]->pid = owners.value(i);
+    while (result.size() < windows.size())
+        result.append(std::nullopt);
+    return result;
 }
 
 bool X11WindowActions::sendRootMessage(quint32 window, const char* type, quint32 d0, quint32 d1, quint32 d2, quint32 d3,
@@ -175,9 +251,9 @@ bool X11WindowActions::sendRootMessage(quint32 window, const char* type, quint32
 
 bool X11WindowActions::finish(bool sent)
 {
-    // This connection selects no events; errors of unchecked requests would pile up in its queue.
-    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_connection))
-        std::free(event);
+    // The events the round trips read (errors of unchecked requests among them) are the shared
+    // connection's reader's to hand out.
+    m_shared->takeEventsSoon();
     return sent;
 }
 
@@ -192,11 +268,13 @@ bool X11WindowActions::supports(const char* name) const
 
 bool X11WindowActions::close(quint32 window)
 {
+    const X11RoundTrips trips(*m_shared);
     return sendRootMessage(window, "_NET_CLOSE_WINDOW", XCB_CURRENT_TIME, kX11ActionsPagerSource);
 }
 
 bool X11WindowActions::setMinimized(quint32 window, bool minimized)
 {
+    const X11RoundTrips trips(*m_shared);
     if (minimized)
         return sendRootMessage(window, "WM_CHANGE_STATE", kX11ActionsIconicState);
     return activate(window);
@@ -204,17 +282,20 @@ bool X11WindowActions::setMinimized(quint32 window, bool minimized)
 
 bool X11WindowActions::activate(quint32 window)
 {
+    const X11RoundTrips trips(*m_shared);
     return sendRootMessage(window, "_NET_ACTIVE_WINDOW", kX11ActionsPagerSource, XCB_CURRENT_TIME, activeWindow());
 }
 
 bool X11WindowActions::setFullScreen(quint32 window, bool fullScreen)
 {
+    const X11RoundTrips trips(*m_shared);
     return sendRootMessage(window, "_NET_WM_STATE", fullScreen ? kX11StateAdd : kX11StateRemove,
                            atom("_NET_WM_STATE_FULLSCREEN"), 0, kX11ActionsPagerSource);
 }
 
 bool X11WindowActions::setOnEveryDesktop(quint32 window)
 {
+    const X11RoundTrips trips(*m_shared);
     const bool sticky = sendRootMessage(window, "_NET_WM_STATE", kX11StateAdd, atom("_NET_WM_STATE_STICKY"), 0, kX11ActionsPagerSource);
     const bool everyDesktop = sendRootMessage(window, "_NET_WM_DESKTOP", kX11AllDesktops, kX11ActionsPagerSource);
     return sticky && everyDesktop;
@@ -222,17 +303,20 @@ bool X11WindowActions::setOnEveryDesktop(quint32 window)
 
 bool X11WindowActions::setMaximized(quint32 window, bool maximized)
 {
+    const X11RoundTrips trips(*m_shared);
     return sendRootMessage(window, "_NET_WM_STATE", maximized ? kX11StateAdd : kX11StateRemove,
                            atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ"), kX11ActionsPagerSource);
 }
 
 bool X11WindowActions::setFrame(quint32 window, const QRect& frame)
 {
+    const X11RoundTrips trips(*m_shared);
     return moveResize(window, frame.topLeft(), frame.size());
 }
 
 bool X11WindowActions::moveResize(quint32 window, std::optional<QPoint> origin, std::optional<QSize> size)
 {
+    const X11RoundTrips trips(*m_shared);
     if ((!origin && !size) || (size && (size->width() <= 0 || size->height() <= 0)))
         return false;
     QSize client;
@@ -275,6 +359,7 @@ std::optional<QRect> X11WindowActions::waitForFrame(quint32 window, const QRect&
                                                     const std::function<bool(const QRect&)>& settled,
                                                     std::chrono::milliseconds timeout, bool* timedOut) const
 {
+    const X11RoundTrips trips(*m_shared);
     if (timedOut)
         *timedOut = false;
     // A look every few milliseconds; a changed frame that held still this many looks is the answer.

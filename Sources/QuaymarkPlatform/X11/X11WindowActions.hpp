@@ -19,12 +19,14 @@ struct xcb_connection_t;
 
 namespace quaymark::platform {
 
+class X11DesktopConnection;
+class X11SharedConnection;
 class X11WindowOwners;
 
 using X11WindowFacts = ManagedWindowFacts;
 
 // The window manager's actions on single windows (EWMH client messages as a pager sends them), on
-// a connection of its own: callable from any thread, each call a few requests and at most a round
+// the program's shared connection: callable from any thread, each call a few requests and at most a round
 // trip or two.
 class X11WindowActions final : public WindowManagerActions {
 public:
@@ -44,7 +46,14 @@ public:
     // manager keeps no such list. At most maximumWindows.
     QList<quint32> stackingOrder() const;
     std::optional<X11WindowFacts> facts(quint32 window) const override;
+    // Every window's requests are sent before the first reply is taken: a round trip or two for
+    // all of them.
+    QList<std::optional<X11WindowFacts>> factsOf(const QList<quint32>& windows) const override;
     quint32 activeWindow() const override;
+    // On the desktop connection's thread: its snapshot, which its events keep current.
+    std::shared_ptr<const ManagedWindowsMoment> moment() const override;
+    // The desktop whose snapshot read passes on its thread take.
+    void followDesktop(const std::shared_ptr<X11DesktopConnection>& desktop);
 
     bool close(quint32 window) override;
     // Iconifies (WM_CHANGE_STATE), or brings an iconified window back by activating it.
@@ -68,18 +77,20 @@ public:
                                       std::chrono::milliseconds timeout, bool* timedOut = nullptr) const override;
 
 private:
-    X11WindowActions(xcb_connection_t* connection, quint32 root);
+    explicit X11WindowActions(std::shared_ptr<X11SharedConnection> connection);
     quint32 atom(const char* name) const;
     bool sendRootMessage(quint32 window, const char* type, quint32 d0, quint32 d1 = 0, quint32 d2 = 0, quint32 d3 = 0,
                          quint32 d4 = 0);
     bool supports(const char* name) const;
     bool finish(bool sent);
 
+    std::shared_ptr<X11SharedConnection> m_shared;
     xcb_connection_t* m_connection = nullptr;
     quint32 m_root = 0;
     std::unique_ptr<X11WindowOwners> m_owners;
     mutable std::mutex m_atomsLock;
     mutable QHash<QByteArray, quint32> m_atoms; // a few dozen names
+    std::weak_ptr<X11DesktopConnection> m_desktop; // set once at start-up, before other threads call
 };
 
 } // namespace quaymark::platform

@@ -1,11 +1,12 @@
 #include "X11/X11WindowPictures.hpp"
 #include "X11/X11Properties.hpp"
-#include "X11/X11Screen.hpp"
+#include "X11/X11SharedConnection.hpp"
 
 #include <xcb/composite.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace quaymark::platform {
@@ -15,24 +16,30 @@ namespace {
 // The deepest a client sits under its top level (openbox: frame, then the client).
 constexpr int kX11MaximumNesting = 8;
 
-void x11DropQueuedEvents(xcb_connection_t* connection)
+// A depth-24 window's pixels take 32 bits whose top byte the server leaves as the client drew it
+// (core drawing leaves it 0). The image's format calls that byte opaque, and drawing copies it
+// into translucent windows as it is: set it, or the picture shows as a hole.
+void x11MakeOpaque(unsigned char* pixels, qsizetype stride, int width, int height)
 {
-    // This connection selects no events; errors of unchecked requests would pile up in its queue.
-    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection))
-        std::free(event);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels + stride * y);
+        for (int x = 0; x < width; ++x)
+            row[x] |= 0xff000000u;
+    }
 }
 
 } // namespace
 
 std::shared_ptr<X11WindowPictures> X11WindowPictures::connect(const QByteArray& displayName)
 {
-    const X11Screen screen = connectX11Screen(displayName);
-    if (!screen.connection)
+    std::shared_ptr<X11SharedConnection> shared = X11SharedConnection::open(displayName);
+    if (!shared)
         return nullptr;
-    return std::shared_ptr<X11WindowPictures>(new X11WindowPictures(screen.connection, screen.root));
+    return std::shared_ptr<X11WindowPictures>(new X11WindowPictures(std::move(shared)));
 }
 
-X11WindowPictures::X11WindowPictures(xcb_connection_t* connection, quint32 root) : m_connection(connection), m_root(root)
+X11WindowPictures::X11WindowPictures(std::shared_ptr<X11SharedConnection> connection)
+    : m_shared(std::move(connection)), m_connection(m_shared->raw()), m_root(m_shared->root())
 {
     constexpr char wmState[] = "WM_STATE";
     X11Reply<xcb_intern_atom_reply_t> atom(
@@ -46,7 +53,7 @@ X11WindowPictures::X11WindowPictures(xcb_connection_t* connection, quint32 root)
             xcb_shm_query_version_reply(m_connection, xcb_shm_query_version(m_connection), nullptr), &std::free);
         m_sharedMemory = shmVersion != nullptr;
     }
-    m_segments = std::make_shared<X11SharedImageSegments>(m_connection);
+    m_segments = std::make_shared<X11SharedImageSegments>(m_connection, m_shared);
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &xcb_composite_id);
     if (!extension || !extension->present)
         return;
@@ -64,9 +71,12 @@ X11WindowPictures::X11WindowPictures(xcb_connection_t* connection, quint32 root)
 
 X11WindowPictures::~X11WindowPictures()
 {
-    // The redirection ends with the connection; pictures still held keep their memory.
-    m_segments->disconnect();
-    xcb_disconnect(m_connection);
+    // The shared connection stays: the redirection ends here. Segments of pictures still held
+    // keep the connection until they go.
+    if (m_composited) {
+        xcb_composite_unredirect_subwindows(m_connection, m_root, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+        xcb_flush(m_connection);
+    }
 }
 
 quint32 X11WindowPictures::topLevel(quint32 window) const
@@ -118,7 +128,7 @@ std::optional<QImage> X11WindowPictures::picture(quint32 window) const
     // manager sees it.
     if (!attributes || !geometry || !stateReply) {
         // The frame went (a window re-framed keeps its id): look it up afresh next time.
-        x11DropQueuedEvents(m_connection);
+        m_shared->takeEventsSoon(); // errors of unchecked requests, events read on the way
         const std::lock_guard lock(m_lock);
         m_frames.remove(window);
     } else if (attributes->map_state == XCB_MAP_STATE_VIEWABLE && state != x11IconicState && (named || !m_composited)) {
@@ -144,7 +154,7 @@ std::optional<QImage> X11WindowPictures::read(quint32 drawable, int width, int h
                                       xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, std::uint16_t(width),
                                                     std::uint16_t(height), ~0u),
                                       nullptr);
-    x11DropQueuedEvents(m_connection);
+    m_shared->takeEventsSoon(); // errors of unchecked requests, events read on the way
     if (!reply)
         return std::nullopt;
     const int length = xcb_get_image_data_length(reply);
@@ -153,6 +163,8 @@ std::optional<QImage> X11WindowPictures::read(quint32 drawable, int width, int h
         std::free(reply);
         return std::nullopt;
     }
+    if (depth == 24)
+        x11MakeOpaque(xcb_get_image_data(reply), stride, width, height);
     // The picture stays in the reply, which goes with the image.
     return QImage(xcb_get_image_data(reply), width, height, stride,
                   depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, &std::free, reply);
@@ -176,11 +188,13 @@ std::optional<QImage> X11WindowPictures::readShared(quint32 drawable, int width,
                                                   XCB_IMAGE_FORMAT_Z_PIXMAP, taken.segment->server, 0),
                                 nullptr),
         &std::free);
-    x11DropQueuedEvents(m_connection);
+    m_shared->takeEventsSoon(); // errors of unchecked requests, events read on the way
     if (!reply || reply->size < bytes) {
         m_segments->giveBack(*taken.segment);
         return std::nullopt;
     }
+    if (depth == 24)
+        x11MakeOpaque(taken.segment->address, stride, width, height);
     return m_segments->image(*taken.segment, width, height, stride,
                              depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }

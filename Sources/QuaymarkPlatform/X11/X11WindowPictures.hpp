@@ -15,7 +15,9 @@ struct xcb_connection_t;
 
 namespace quaymark::platform {
 
-// Pictures of managed X11 windows on a connection of their own (callable from any thread): with
+class X11SharedConnection;
+
+// Pictures of managed X11 windows on the program's shared connection (callable from any thread): with
 // the Composite extension the top-level windows are redirected (automatically: the server still
 // paints the screen) and a window's frame is read from its named pixmap; without it, a viewable
 // window is read off the screen. An unmapped window (on another desktop) or one the window manager
@@ -43,13 +45,14 @@ public:
     const X11SharedImageSegments* segments() const { return m_segments.get(); }
 
 private:
-    X11WindowPictures(xcb_connection_t* connection, quint32 root);
+    explicit X11WindowPictures(std::shared_ptr<X11SharedConnection> connection);
     // The child of the root that holds the window (its frame); 0 when the window is gone.
     quint32 topLevel(quint32 window) const;
     std::optional<QImage> read(quint32 drawable, int width, int height, int depth) const;
     // The same through a shared memory segment; nullopt when that fails (read() then uses the socket).
     std::optional<QImage> readShared(quint32 drawable, int width, int height, int depth) const;
 
+    std::shared_ptr<X11SharedConnection> m_shared;
     xcb_connection_t* m_connection = nullptr;
     quint32 m_root = 0;
     quint32 m_wmState = 0; // the ICCCM WM_STATE atom

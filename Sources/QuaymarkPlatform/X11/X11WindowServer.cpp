@@ -1,6 +1,8 @@
 #include "X11/X11WindowServer.hpp"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 namespace quaymark::platform {
 
@@ -156,8 +158,17 @@ std::optional<QImage> X11WindowServer::hardwareCaptureWindow(quint32 number) con
 QList<WindowServerEvent> X11WindowServer::events(const X11DesktopSnapshot& previous, const X11DesktopSnapshot& current)
 {
     QList<WindowServerEvent> result;
+    // Each window is looked up once by id: one change among many costs no scan per window.
+    QHash<quint32, const X11ClientWindow*> earlier;
+    earlier.reserve(previous.windows.size());
+    for (const X11ClientWindow& window : previous.windows)
+        if (!earlier.contains(window.id))
+            earlier.insert(window.id, &window);
+    QSet<quint32> later;
+    later.reserve(current.windows.size());
     for (const X11ClientWindow& window : current.windows) {
-        const X11ClientWindow* before = previous.window(window.id);
+        later.insert(window.id);
+        const X11ClientWindow* before = earlier.value(window.id);
         if (!before) {
             result.append({WindowServerEventKind::windowCreated, window.id});
             continue;
@@ -173,7 +184,7 @@ QList<WindowServerEvent> X11WindowServer::events(const X11DesktopSnapshot& previ
         }
     }
     for (const X11ClientWindow& window : previous.windows)
-        if (!current.window(window.id))
+        if (!later.contains(window.id))
             result.append({WindowServerEventKind::windowDestroyed, window.id});
     if (current.activeWindow != previous.activeWindow && current.activeWindow != 0)
         result.append({WindowServerEventKind::windowFocused, current.activeWindow});

@@ -6,6 +6,7 @@
 # every tab, as a browser with N windows.
 # "--class NAME" (before "--windows") gives the windows that class (their program name), as
 # another program's.
+# "--preferences" (before "--windows") adds Edit > Preferences..., which prints "preferences".
 import sys
 
 import gi
@@ -31,12 +32,15 @@ def main():
     if PROGRAM:
         Gdk.set_program_class(PROGRAM)
     arguments = list(ARGUMENTS)
+    preferences = bool(arguments) and arguments[0] == "--preferences"
+    if preferences:
+        arguments = arguments[1:]
     count = 1
     if len(arguments) >= 2 and arguments[0] == "--windows":
         count = max(1, int(arguments[1]))
         arguments = arguments[2:]
     titles = arguments or ["Alpha", "Beta", "Gamma"]
-    windows = [make_window("Notebook Test" if count == 1 else "Notebook Test %d" % (index + 1), titles)
+    windows = [make_window("Notebook Test" if count == 1 else "Notebook Test %d" % (index + 1), titles, preferences)
                for index in range(count)]
 
     def read_line(source, _condition):
@@ -53,7 +57,7 @@ def main():
     Gtk.main()
 
 
-def make_window(name, titles):
+def make_window(name, titles, preferences=False):
     window = Gtk.Window(title=name)
     window.set_default_size(480, 320)
     box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
@@ -69,6 +73,14 @@ def make_window(name, titles):
     menu.append(add_item)
     file_item.set_submenu(menu)
     bar.append(file_item)
+    if preferences:
+        edit_item = Gtk.MenuItem(label="Edit")
+        edit_menu = Gtk.Menu()
+        settings_item = Gtk.MenuItem(label="Preferences...")
+        settings_item.connect("activate", lambda *_: say("preferences"))
+        edit_menu.append(settings_item)
+        edit_item.set_submenu(edit_menu)
+        bar.append(edit_item)
     box.pack_start(bar, False, False, 0)
 
     notebook = Gtk.Notebook()

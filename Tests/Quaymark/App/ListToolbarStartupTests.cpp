@@ -7,6 +7,7 @@
 #include "Views/Panel/List/PanelListNavigator.hpp"
 #include "Views/Panel/List/PanelListScrollSpy.hpp"
 #include "Views/MainPanel/PanelView.hpp"
+#include "Views/RunningAppsList/Drag/NativeItemDragOverlay.hpp"
 #include "Views/RunningAppsList/Rows/VerticalListToolbar.hpp"
 #include "Views/RunningAppsList/Rows/VerticalListToolbarControls.hpp"
 
@@ -44,8 +45,12 @@ void listToolbarHover(QWidget* widget)
     QApplication::sendEvent(widget, &event);
 }
 
-void listToolbarClick(QWidget* widget)
+// A click where the pointer would land: on a segment's item drag layer when it carries one.
+void listToolbarClick(QWidget* control)
 {
+    QWidget* widget = control->findChild<NativeItemDragHostView*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!widget)
+        widget = control;
     const QPointF local = QRectF(widget->rect()).center();
     const QPointF global = widget->mapToGlobal(local);
     QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);

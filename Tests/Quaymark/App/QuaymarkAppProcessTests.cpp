@@ -539,9 +539,10 @@ TEST(QuaymarkInstall, TheInstalledProgramFindsItsResourcesAndProbeAndALauncherFi
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n")) << entry.toStdString();
     EXPECT_TRUE(entry.contains("\nExec=\"" + QFile::encodeName(program) + "\"\n")) << entry.toStdString();
     EXPECT_TRUE(entry.contains("\nIcon=quaymark\n"));
-    // KDE Plasma lists other windows only to a program whose entry names the list.
+    // KDE Plasma lists other windows, and gives their pictures, only to a program whose entry names them.
     EXPECT_TRUE(entry.contains("\nX-KDE-Wayland-Interfaces=org_kde_plasma_window_management,org_kde_plasma_virtual_desktop_management\n"))
         << entry.toStdString();
+    EXPECT_TRUE(entry.contains("\nX-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n")) << entry.toStdString();
 
     const Finished version = runToEnd(program, {"--version"});
     EXPECT_EQ(version.exitCode, 0);

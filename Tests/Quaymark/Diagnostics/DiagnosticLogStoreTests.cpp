@@ -139,6 +139,29 @@ TEST_F(DiagnosticLogStoreTest, SizeCapKeepsTheNewestLinesThatFit)
     EXPECT_TRUE(entries.back().contains(QLatin1String("[INFO] 5x")));
 }
 
+// Lines that fill the cap exactly (their bytes and the line feeds between them) all stay; one
+// byte more and the oldest goes.
+TEST_F(DiagnosticLogStoreTest, SizeCapKeepsLinesThatFillItExactly)
+{
+    const qsizetype prefix = DiagnosticLogStore::entryLine(DiagnosticLevel::Info, QString(), start).toUtf8().size();
+    const qsizetype firstMessage = 1024 * 1024;
+    // Two lines and the one line feed between them: exactly the cap.
+    const qsizetype secondMessage = DiagnosticLogStore::maximumPersistedBytes - 2 * prefix - 1 - firstMessage;
+    for (const qsizetype extra : {qsizetype(0), qsizetype(1)}) {
+        SCOPED_TRACE(extra);
+        QTemporaryDir own;
+        DiagnosticLogStore store(own.filePath(QStringLiteral("diagnostics.log")), clock, never);
+        store.append(DiagnosticLevel::Info, QString(firstMessage, QLatin1Char('a')));
+        store.append(DiagnosticLevel::Info, QString(secondMessage + extra, QLatin1Char('b')));
+        const auto entries = store.snapshot().persistentEntries;
+        ASSERT_EQ(entries.size(), extra == 0 ? 2 : 1);
+        EXPECT_TRUE(entries.back().endsWith(QLatin1Char('b')));
+        if (extra == 0) {
+            EXPECT_EQ(entries.join(QLatin1Char('\n')).toUtf8().size(), DiagnosticLogStore::maximumPersistedBytes);
+        }
+    }
+}
+
 TEST_F(DiagnosticLogStoreTest, SizeCapCountsUtf8Bytes)
 {
     DiagnosticLogStore store(path(), clock, never);

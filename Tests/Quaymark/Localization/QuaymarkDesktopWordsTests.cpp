@@ -1,8 +1,16 @@
 // The desktop's words: the Mac's on the demo desktop, this computer's and its file manager's on
-// the user's own, the name put into the format and never into an argument's text.
+// the user's own, the name put into the format and never into an argument's text; on the user's
+// own desktop the permission details and the settings tiles name nothing of the Mac.
 #include "Localization/QuaymarkDesktopWords.hpp"
 
+#include "Freedesktop/Settings/DesktopToolSettingsPanes.hpp"
+#include "Services/Permissions/PermissionDetails.hpp"
+#include "Services/SettingsDrawer/SettingsDrawerCatalog.hpp"
+#include "Views/Settings/Credits/CreditsPage.hpp"
+
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 using namespace quaymark;
 
@@ -49,3 +57,91 @@ TEST_F(QuaymarkDesktopWordsTest, FormatsFillTheNameIntoTheFormatOnly)
 }
 
 } // namespace
+
+namespace own_desktop_mac_words_test {
+
+// The words that name the Mac, its programs and its hardware where Linux has its own.
+const QRegularExpression& macWords()
+{
+    static const QRegularExpression words(
+        QStringLiteral(R"re(\b(?:Mac|macOS|Finder|App Store|System Settings|System Events|Trackpad|Dynamic Island|Launchpad|Apple|Night Shift|Spotlight)\b)re"));
+    return words;
+}
+
+class OwnDesktopMacWords : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SettingsDrawerCatalog::resetForTesting();
+        QuaymarkDesktopWords::setOwnDesktop(true, QStringLiteral("Files"));
+    }
+    void TearDown() override
+    {
+        QuaymarkDesktopWords::setOwnDesktop(false);
+        SettingsDrawerCatalog::resetForTesting();
+    }
+    static void expectNoMacWords(const QString& where, const QString& text)
+    {
+        const QRegularExpressionMatch found = macWords().match(text);
+        EXPECT_FALSE(found.hasMatch()) << qPrintable(where) << ": \"" << qPrintable(text) << "\" names " << qPrintable(found.captured());
+    }
+};
+
+TEST_F(OwnDesktopMacWords, PermissionDetailsSpeakOfThisComputerAndLinkNoVendorHelp)
+{
+    for (const PermissionDetails* details : PermissionDetails::all()) {
+        const QString name = details->title;
+        const struct {
+            const char* field;
+            QString text;
+        } fields[] = {{"title", details->title},          {"summary", details->summary},   {"definition", details->definition},
+                      {"features", details->features},    {"timing", details->timing},     {"data", details->dataUsage},
+                      {"boundary", details->boundary},    {"denied", details->deniedImpact},
+                      {"source", PermissionOfficialSources::title(details->officialSource)}};
+        for (const auto& field : fields)
+            expectNoMacWords(name + u' ' + QLatin1String(field.field), field.text);
+        EXPECT_FALSE(details->officialHelpURL.contains(QStringLiteral("apple.com"))) << qPrintable(name) << " " << qPrintable(details->officialHelpURL);
+    }
+    // The demo desktop keeps the Mac's own words.
+    QuaymarkDesktopWords::setOwnDesktop(false);
+    EXPECT_TRUE(PermissionDetails::automation().definition.startsWith(QStringLiteral("macOS Automation permission")));
+}
+
+TEST_F(OwnDesktopMacWords, TheSettingsTilesADesktopCanOfferHaveItsWords)
+{
+    const struct {
+        const char* id;
+        const char* title;
+    } cases[] = {
+        {"desktop-dock", "Desktop & Panel"},
+        {"login-items", "Startup Applications"},
+        {"full-disk-access-permission", "File Access"},
+        {"screen-recording-permission", "Screen Recording"},
+        {"trackpad", "Touchpad"},
+        {"about", "About This Computer"},
+        {"spotlight", "Search"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<SettingsDrawerItem> item = SettingsDrawerCatalog::item(QLatin1String(c.id));
+        ASSERT_TRUE(item.has_value()) << c.id;
+        EXPECT_EQ(item->title, QLatin1String(c.title)) << c.id;
+    }
+    // Every tile a desktop's settings programs can open, and every action tile.
+    const QStringList served = platform::DesktopToolSettingsPanes::knownSettingsIDs();
+    for (const SettingsDrawerItem& item : SettingsDrawerCatalog::items())
+        if (item.action || (item.settingsID && served.contains(SettingsDrawerCatalog::baseSettingsID(*item.settingsID))))
+            expectNoMacWords(item.id, item.title);
+}
+
+TEST_F(OwnDesktopMacWords, TheCreditsNameNoVendorsSystem)
+{
+    for (const CreditsReference& reference : CreditsPage::references()) {
+        expectNoMacWords(QStringLiteral("credits title"), reference.title);
+        expectNoMacWords(QStringLiteral("credits description"), reference.description);
+        EXPECT_NE(reference.icon, QStringLiteral("apple.logo"));
+    }
+    QuaymarkDesktopWords::setOwnDesktop(false);
+    EXPECT_EQ(CreditsPage::references().front().title, QStringLiteral("macOS Dock, Finder, and Launchpad"));
+}
+
+} // namespace own_desktop_mac_words_test

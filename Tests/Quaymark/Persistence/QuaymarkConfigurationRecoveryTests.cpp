@@ -139,7 +139,7 @@ TEST(ConfigurationRecovery, AFileThatIsNoConfigurationStillFailsAsAWhole)
     };
     for (const Case& c : {Case{"not json", Kind::invalidFile},
                           Case{R"({"format":"other","version":1,"configuration":{}})", Kind::invalidFile},
-                          Case{R"({"format":"com.quaymark.configuration","version":2,"configuration":{}})", Kind::unsupportedVersion},
+                          Case{R"({"format":"com.quaymark.configuration","version":0,"configuration":{}})", Kind::unsupportedVersion},
                           Case{QByteArray(QuaymarkConfigurationCodec::maximumInputBytes + 1, ' '), Kind::tooLarge}}) {
         const auto recovered = QuaymarkConfigurationRecovering::decode(c.bytes);
         ASSERT_FALSE(recovered.has_value()) << c.bytes.left(80).constData();

@@ -1,5 +1,7 @@
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 
+#include "Diagnostics/DiagnosticLogStore.hpp"
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Persistence/QuaymarkCheckedImport.hpp"
 
@@ -204,7 +206,7 @@ TEST_F(ConfigurationStoreTest, AnUnreadableFileIsKeptAsideAndTheDefaultsAreSaved
 {
     for (const QByteArray& broken :
          {QByteArray("not json at all"), QByteArray(R"({"format":"other","version":1,"configuration":{}})"),
-          QByteArray(R"({"format":"com.quaymark.configuration","version":2,"configuration":{}})")}) {
+          QByteArray(R"({"format":"com.quaymark.configuration","version":0,"configuration":{}})")}) {
         QDir(folder.filePath(QStringLiteral("Quaymark"))).removeRecursively();
         writeFile(path(), broken);
         QuaymarkConfigurationStore store(path(), options(10));
@@ -230,6 +232,55 @@ TEST_F(ConfigurationStoreTest, AnUnreadableFileIsKeptAsideAndTheDefaultsAreSaved
         store.clearLegacyUserDefaults(&legacy);
         EXPECT_TRUE(legacy.contains(QStringLiteral("Quaymark.panelFontSize"))) << "nothing is cleared after a failed load";
     }
+}
+
+TEST_F(ConfigurationStoreTest, TheLogNamesTheVersionOfAFileItCannotRead)
+{
+    QTemporaryDir logFolder;
+    DiagnosticLogStore log{logFolder.filePath(QStringLiteral("diagnostics.log")), SystemClock::shared(), Duration(std::chrono::hours(1))};
+    QuaymarkDiagnostics::installStore(&log);
+    writeFile(path(), R"({"format":"com.quaymark.configuration","version":0,"configuration":{}})");
+    {
+        QuaymarkConfigurationStore store(path(), options(10));
+        EXPECT_TRUE(store.loadFailed());
+    }
+    const DiagnosticLogSnapshot snapshot = log.snapshot();
+    QuaymarkDiagnostics::installStore(nullptr);
+    const QStringList lines = (snapshot.persistentEntries + snapshot.ephemeralEntries).filter(QStringLiteral("Configuration could not be read"));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("Configuration version 0 is not supported"))) << qPrintable(lines.first());
+    EXPECT_FALSE(lines.first().contains(QStringLiteral("%d"))) << qPrintable(lines.first());
+}
+
+TEST_F(ConfigurationStoreTest, ANewerFileGivesTheKeysThisBuildKnowsAndKeepsTheRest)
+{
+    QTemporaryDir logFolder;
+    DiagnosticLogStore log{logFolder.filePath(QStringLiteral("diagnostics.log")), SystemClock::shared(), Duration(std::chrono::hours(1))};
+    QuaymarkDiagnostics::installStore(&log);
+    writeFile(path(), R"({"format": "com.quaymark.configuration", "version": 3,
+        "configuration": {"appearance": {"theme": "dark", "glassTint": 0.4}, "futureSection": {"items": [1, 2]}}})");
+    {
+        QuaymarkConfigurationStore store(path(), options(10));
+        EXPECT_FALSE(store.loadFailed()) << "a newer file is not dropped whole";
+        store.set(true, QStringLiteral("Quaymark.windowLayoutEnabled"));
+        ASSERT_TRUE(store.flush().has_value());
+    }
+    const DiagnosticLogSnapshot snapshot = log.snapshot();
+    QuaymarkDiagnostics::installStore(nullptr);
+    const QStringList lines = (snapshot.persistentEntries + snapshot.ephemeralEntries).filter(QStringLiteral("Configuration version 3 is newer"));
+    EXPECT_EQ(lines.size(), 1) << "the log says what was read";
+
+    const QByteArray written = fileBytes(path());
+    const QJsonObject top = QJsonDocument::fromJson(written).object();
+    const QJsonObject configuration = top.value(QStringLiteral("configuration")).toObject();
+    EXPECT_EQ(top.value(QStringLiteral("version")).toInteger(), 3) << "the newer build reads its file again";
+    EXPECT_EQ(configuration.value(QStringLiteral("futureSection")).toObject().value(QStringLiteral("items")).toArray(), (QJsonArray{1, 2}));
+    EXPECT_EQ(configuration.value(QStringLiteral("appearance")).toObject().value(QStringLiteral("glassTint")).toDouble(), 0.4);
+    const auto decoded = QuaymarkConfigurationCodec::decode(written, true);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->configuration.appearance.theme, QuaymarkTheme::dark) << "a known key of the newer file is read";
+    EXPECT_TRUE(decoded->configuration.windowLayoutEnabled) << "this build's change is written";
+    EXPECT_FALSE(QuaymarkConfigurationCodec::decode(written).has_value()) << "the strict reader still tells the version apart";
 }
 
 TEST_F(ConfigurationStoreTest, OneBadValueFallsBackAloneAndTheFileAsItWasIsKept)

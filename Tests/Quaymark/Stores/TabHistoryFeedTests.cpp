@@ -46,6 +46,15 @@ AccessibilityTabsSnapshot feedRead(QSet<quint32> visited, QList<GenericWindowTab
     return snapshot;
 }
 
+// A read in which the browser of these windows let its calls run out of time.
+AccessibilityTabsSnapshot unansweredRead(QSet<quint32> windows)
+{
+    AccessibilityTabsSnapshot snapshot;
+    snapshot.isAccessibilityTrusted = true;
+    snapshot.unansweredWindowIDs = std::move(windows);
+    return snapshot;
+}
+
 struct FeedCase {
     const char* name;
     QList<AccessibilityTabsSnapshot> reads; // after the first read of windows 1 (a, b) and 2 (c)
@@ -65,6 +74,10 @@ TEST(TabHistoryFeed, OnlyAReadOfEveryWindowOfABrowserMarksItComplete)
         {"a window dropped after two empty reads",
          {feedRead({1, 2}, {feedWindow(1, {"a", "b"})}), feedRead({1, 2}, {feedWindow(1, {"a"})})}, {1, 2}, false, false},
         {"one window of a partial scan", {feedRead({1}, {feedWindow(1, {"a"})})}, {1, 2}, true, false},
+        {"the browser stopped answering", {unansweredRead({1, 2})}, {1, 2}, false, false},
+        {"the browser stopped answering, read three times", {unansweredRead({1, 2}), unansweredRead({1, 2}), unansweredRead({1, 2})},
+         {1, 2}, false, false},
+        {"one window unanswered", {feedRead({2}, {feedWindow(2, {"c"})}), unansweredRead({1})}, {1, 2}, false, false},
     };
     for (const FeedCase& c : cases) {
         Harness h;
@@ -120,4 +133,58 @@ TEST(TabHistoryFeed, AReadThatConfirmsALocalEditTellsTheClosedTabStore)
         open.sort();
         EXPECT_EQ(open, (QStringList{"a", "c"})) << c.name;
     }
+}
+
+// A browser that does not answer keeps its last tabs, marked stale, however often it is read;
+// the first read it answers again takes the mark off and is complete again.
+TEST(TabHistoryFeed, ABrowserThatDoesNotAnswerKeepsItsTabsMarkedStale)
+{
+    Harness h;
+    AppState& state = h.create();
+    auto first = feedRead({1, 2}, {feedWindow(1, {"a", "b"}), feedWindow(2, {"c"})});
+    first.tabsByWindowID[1].tabs[1].isSelected = true;
+    const auto activeTargets = [&] {
+        QStringList active;
+        for (const BrowserTabPreviewTarget& target : state.browserTabPreviewTargets())
+            if (target.isActive)
+                active << target.title;
+        return active;
+    };
+    state.updateGenericTabs(first, {1, 2}, false, std::nullopt);
+    EXPECT_EQ(activeTargets(), QStringList{"b"});
+    for (int read = 0; read < 4; ++read)
+        state.updateGenericTabs(unansweredRead({1, 2}), {1, 2}, false, std::nullopt);
+    // No tab of a browser that does not answer is known to be in front: none is pictured.
+    EXPECT_TRUE(activeTargets().isEmpty());
+    const auto held = state.genericTabsByWindowID();
+    ASSERT_EQ(held.size(), 2);
+    for (const GenericWindowTabsInfo& window : held) {
+        EXPECT_TRUE(window.isStale) << window.id;
+        GenericWindowTabsInfo unmarked = window;
+        unmarked.isStale = false;
+        EXPECT_EQ(unmarked, first.tabsByWindowID.value(window.id)) << window.id;
+    }
+    EXPECT_TRUE(h.history->lastCompleteBundles.isEmpty());
+
+    state.updateGenericTabs(first, {1, 2}, false, std::nullopt);
+    for (const GenericWindowTabsInfo& window : state.genericTabsByWindowID())
+        EXPECT_FALSE(window.isStale) << window.id;
+    EXPECT_EQ(activeTargets(), QStringList{"b"});
+    EXPECT_EQ(h.history->lastCompleteBundles, QSet<QString>{feedBundle});
+}
+
+// The closed-tab store is given a tab's name without the state a browser adds to it.
+TEST(TabHistoryFeed, TheClosedTabStoreIsGivenTitlesWithoutTheBrowsersState)
+{
+    Harness h;
+    AppState& state = h.create();
+    GenericWindowTabsInfo window = feedWindow(1, {"a", "b"});
+    window.tabs[0].title = QStringLiteral("Harbour Notes - Memory usage - 22.8 MB");
+    window.tabs[1].title = QStringLiteral("Tide Tables - Lighthouse");
+    state.updateGenericTabs(feedRead({1}, {window}), {1}, false, std::nullopt);
+    QStringList titles;
+    for (const BrowserOpenTab& tab : h.history->lastOpenTabs)
+        titles << tab.title;
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{"Harbour Notes", "Tide Tables - Lighthouse"}));
 }

@@ -96,6 +96,19 @@ TEST(GenericTabURLRetention, AddressesAreCarriedOverByIdOnly)
     }
 }
 
+TEST(GenericTabURLRetention, AnAddressAnotherTabNowReadsIsNotKept)
+{
+    // "a" was given the page of the tab then in front; "b", now in front, reads it as its own.
+    const GenericWindowTabsInfo previous = retentionWindow({{"a", 0, retentionURL("https://b.example/")}, {"c", 1, retentionURL("https://c.example/")}});
+    const GenericWindowTabsInfo scanned =
+        retentionWindow({{"a", 0, retentionNoURL}, {"c", 1, retentionNoURL}, {"b", 2, retentionURL(" https://b.example/ ")}});
+    const GenericWindowTabsInfo result = GenericTabURLRetentionPolicy::retainingKnownURLs(scanned, previous);
+    ASSERT_EQ(result.tabs.size(), 3);
+    EXPECT_EQ(result.tabs[0].url, retentionNoURL);
+    EXPECT_EQ(result.tabs[1].url, retentionURL("https://c.example/"));
+    EXPECT_EQ(result.tabs[2].url, retentionURL(" https://b.example/ "));
+}
+
 TEST(GenericTabURLRetention, TheSingleTabAndTheWindowFieldsFollowTheScan)
 {
     GenericWindowTabsInfo scanned = retentionWindow({}, RetentionTab{"s", 0, retentionNoURL});

@@ -1,5 +1,7 @@
 // What KDE Plasma's window list sends beside texts (state bit sets, frames, pids, virtual desktops),
-// how its windows pair with X11 ones by pid, and which Space a window of its desktops is on.
+// how its windows pair with X11 ones by pid, which Space a window of its desktops is on, and the
+// shape of KWin's window pictures.
+#include "Wayland/KWinScreenShotAnswer.hpp"
 #include "Wayland/WaylandDesktop.hpp"
 #include "Wayland/WaylandToplevelEvents.hpp"
 #include "Wayland/WaylandWindowServer.hpp"
@@ -136,6 +138,54 @@ TEST(PlasmaWindowEventsTest, AWindowsSpaceIsItsFirstDesktopsPlace)
     EXPECT_EQ(WaylandWindowServer::spaceOf(snapshot, {}), 0u) << "on every desktop";
     EXPECT_EQ(WaylandWindowServer::spaceOf(snapshot, {QStringLiteral("gone")}), 0u);
     EXPECT_EQ(WaylandWindowServer::currentSpaceOf(snapshot), 2u);
+}
+
+TEST(PlasmaWindowEventsTest, KWinsPictureAnswersAreCheckedBeforeThePipeIsRead)
+{
+    const auto answer = [](QVariant type, QVariant width, QVariant height, QVariant stride, QVariant format) {
+        QVariantMap map;
+        for (const auto& [key, value] : {std::pair{"type", type}, std::pair{"width", width}, std::pair{"height", height},
+                                         std::pair{"stride", stride}, std::pair{"format", format}})
+            if (value.isValid())
+                map.insert(QString::fromLatin1(key), value);
+        return map;
+    };
+    const QVariant raw(QStringLiteral("raw"));
+    struct Case {
+        const char* name;
+        QVariantMap answer;
+        qint64 bytes; // -1: refused
+    };
+    const Case cases[] = {
+        {"ARGB32", answer(raw, 640u, 480u, 2560u, 5u), 2560 * 480},
+        {"padded rows, premultiplied RGBA", answer(raw, 640u, 480u, 2688u, 18u), 2688 * 480},
+        {"a PNG answer", answer(QStringLiteral("png"), 640u, 480u, 2560u, 5u), -1},
+        {"type not a string", answer(1u, 640u, 480u, 2560u, 5u), -1},
+        {"no stride", answer(raw, 640u, 480u, QVariant(), 5u), -1},
+        {"rows shorter than the width", answer(raw, 640u, 480u, 2556u, 5u), -1},
+        {"three bytes a pixel", answer(raw, 640u, 480u, 1920u, 29u), -1},
+        {"a negative width", answer(raw, -640, 480, 2560, 5), -1},
+        {"a width in text", answer(raw, QStringLiteral("640"), 480u, 2560u, 5u), -1},
+        {"sides past the bound", answer(raw, 16385u, 1u, 65540u, 5u), -1},
+        {"a 32-bit overflow", answer(raw, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 5u), -1},
+        {"1 GiB", answer(raw, 16384u, 16384u, 65536u, 5u), -1},
+        {"a huge stride", answer(raw, 16u, 16u, quint64(1) << 40, 5u), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString why;
+        const auto layout = kwin_screenshot::layout(c.answer, &why);
+        EXPECT_EQ(layout.has_value(), c.bytes >= 0) << why.toStdString();
+        if (layout) {
+            EXPECT_EQ(layout->bytes, c.bytes);
+            EXPECT_EQ(layout->width, 640);
+            EXPECT_EQ(layout->height, 480);
+        } else {
+            EXPECT_FALSE(why.isEmpty());
+        }
+    }
+    EXPECT_FALSE(kwin_screenshot::refusalText(QStringLiteral("org.kde.KWin.ScreenShot2.Error.NoAuthorized")).isEmpty());
+    EXPECT_TRUE(kwin_screenshot::refusalText(QStringLiteral("org.kde.KWin.ScreenShot2.Error.InvalidWindow")).isEmpty());
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <algorithm>
 #include <future>
 
@@ -151,6 +153,11 @@ TEST_F(WaylandSwayTest, ActivatingEitherWindowFocusesItInSway)
             const auto front = workspace->frontmostApplication();
             return front && front->pid == window->ownerPid;
         }, kDeadline)) << "the compositor's focus names the frontmost application: " << title.toStdString();
+        // The window list is front to back: the focused window first, of either kind.
+        EXPECT_TRUE(processEventsUntil([&] {
+            const auto windows = windowServer->windowList({}).value_or(QList<WindowServerWindow>{});
+            return !windows.isEmpty() && windows.first().title == title;
+        }, kDeadline)) << "first in the list: " << title.toStdString() << "; " << listed().toStdString();
     }
 }
 
@@ -212,32 +219,114 @@ TEST_F(WaylandSwayTest, NewAndClosedWindowsAreSeenAndTold)
     EXPECT_FALSE(workspace->application(window.ownerPid));
 }
 
-TEST_F(WaylandSwayTest, TheActiveNativeWindowHasAScreencopyPictureAndAHiddenOneNone)
+// sway tells no native window's place on its output: a tiled window's picture would be the whole
+// output (the other windows in it), so it has its icon card. Full screen and in front the output
+// is the window's own: a window of one colour gives a picture of that colour only, kept when it
+// no longer shows alone.
+TEST_F(WaylandSwayTest, ANativeWindowsPictureHoldsOnlyItsOwnPixels)
 {
     ASSERT_TRUE(processEventsUntil([&] { return bothListed(); }, kDeadline)) << listed().toStdString();
     auto screencopy = WaylandScreencopy::create(sway.waylandDisplay());
     ASSERT_NE(screencopy, nullptr) << "sway offers screencopy";
     WaylandWindowServer pictured(desktop, x11Server, workspace, 1,
                                  [screencopy](const WaylandNativeWindow& window) { return screencopy->windowPicture(window); });
+    const auto pictureOf = [&](quint32 number) {
+        // Off the main thread, as the previews take it.
+        auto future = std::async(std::launch::async, [&] { return pictured.hardwareCaptureWindow(number); });
+        EXPECT_TRUE(processEventsUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, kDeadline));
+        return future.get();
+    };
     const auto native = titled(QStringLiteral("native shell"));
     ASSERT_TRUE(native);
     ASSERT_TRUE(sway.command(QStringLiteral("[title=\"native shell\"] focus")));
     ASSERT_TRUE(processEventsUntil([&] { return desktop->snapshot().activeToplevel == native->number; }, kDeadline));
-    // Off the main thread, as the previews take it.
-    auto future = std::async(std::launch::async, [&] { return pictured.hardwareCaptureWindow(native->number); });
-    ASSERT_TRUE(processEventsUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, kDeadline));
-    const std::optional<QImage> picture = future.get();
-    ASSERT_TRUE(picture.has_value());
-    EXPECT_EQ(picture->size(), QSize(1280, 800)) << "its output, as the frame advertised";
-    // foot paints a dark background: the picture is no empty buffer.
-    const QColor middle = picture->pixelColor(picture->width() / 4, picture->height() / 2);
-    EXPECT_EQ(middle.alpha(), 255);
+    EXPECT_FALSE(pictureOf(native->number).has_value()) << "tiled beside the xterm: its icon card, not the output";
 
+    auto solid = sway.startSolidFoot(QStringLiteral("org.example.Solid"), QStringLiteral("solid shell"), QStringLiteral("d02050"));
+    ASSERT_TRUE(processEventsUntil([&] { return titled(QStringLiteral("solid shell")).has_value(); }, kDeadline)) << listed().toStdString();
+    const auto window = titled(QStringLiteral("solid shell"));
+    ASSERT_TRUE(sway.command(QStringLiteral("[title=\"solid shell\"] fullscreen enable, focus")));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const WaylandNativeWindow* shown = desktop->snapshot().window(window->number);
+        return shown && shown->states.fullScreen && shown->states.activated;
+    }, kDeadline)) << listed().toStdString();
+    std::optional<QImage> picture;
+    // foot paints its first frame once it is full screen.
+    ASSERT_TRUE(processEventsUntil([&] {
+        picture = pictureOf(window->number);
+        return picture && picture->pixelColor(picture->width() / 2, picture->height() / 2) == QColor(0xd0, 0x20, 0x50);
+    }, kDeadline));
+    EXPECT_EQ(picture->size(), QSize(1280, 800)) << "its frame: the output";
+    qsizetype others = 0;
+    for (int y = 0; y < picture->height(); y += 4)
+        for (int x = 0; x < picture->width(); x += 4)
+            others += picture->pixelColor(x, y) != QColor(0xd0, 0x20, 0x50) ? 1 : 0;
+    EXPECT_EQ(others, 0) << "no other window's pixels";
+    if (const QString folder = qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        EXPECT_TRUE(picture->save(QDir(folder).filePath(QStringLiteral("wayland-sway-native-window-picture.png"))));
+    }
+
+    // Behind the xterm its last own picture stays; the tiled one still has none.
+    ASSERT_TRUE(sway.command(QStringLiteral("[title=\"solid shell\"] fullscreen disable")));
     ASSERT_TRUE(sway.command(QStringLiteral("[title=\"x11 shell\"] focus")));
-    ASSERT_TRUE(processEventsUntil([&] { return desktop->snapshot().activeToplevel != native->number; }, kDeadline));
-    auto hidden = std::async(std::launch::async, [&] { return pictured.hardwareCaptureWindow(native->number); });
-    ASSERT_TRUE(processEventsUntil([&] { return hidden.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, kDeadline));
-    EXPECT_FALSE(hidden.get().has_value()) << "not on top: its icon card";
+    ASSERT_TRUE(processEventsUntil([&] { return desktop->snapshot().activeToplevel != window->number; }, kDeadline));
+    const std::optional<QImage> kept = pictureOf(window->number);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(*kept, *picture);
+    EXPECT_FALSE(pictureOf(native->number).has_value());
+    solid->kill();
+    solid->waitForFinished(kDeadline);
+}
+
+// sway ignores the toplevel list's minimise: asked off the main thread (as a card's button asks),
+// the minimise is told as not done.
+TEST_F(WaylandSwayTest, AMinimiseSwayIgnoresIsToldAsNotDone)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return bothListed(); }, kDeadline)) << listed().toStdString();
+    const auto native = titled(QStringLiteral("native shell"));
+    ASSERT_TRUE(native);
+    auto answer = std::async(std::launch::async, [&] { return actions->setMinimized(native->number, true); });
+    ASSERT_TRUE(processEventsUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, kDeadline));
+    EXPECT_FALSE(answer.get());
+    EXPECT_FALSE(desktop->snapshot().window(native->number)->states.minimized);
+    EXPECT_TRUE(sway.view(QStringLiteral("native shell")).has_value());
+}
+
+TEST(WaylandScreencopyTest, AWindowsRegionIsItsFrameOnlyWhileItShowsAlone)
+{
+    const QRect output(0, 0, 1280, 800);
+    const auto made = [&](bool activated, bool fullScreen, bool minimized, bool told, QRect frame) {
+        WaylandNativeWindow window;
+        window.number = WaylandToplevelList::numberBit | 1;
+        window.states.activated = activated;
+        window.states.fullScreen = fullScreen;
+        window.states.minimized = minimized;
+        window.frameTold = told;
+        window.frame = frame;
+        return window;
+    };
+    const QRect frame(300, 100, 600, 400);
+    const QRect panel(-16, -4, 288, 832);
+    struct Case {
+        WaylandNativeWindow window;
+        QList<QRect> own;
+        std::optional<QRect> region;
+    };
+    const Case cases[] = {
+        {made(true, false, false, true, frame), {}, frame},                  // told, in front
+        {made(true, false, false, true, frame), {panel}, frame},             // the panel beside it
+        {made(true, false, false, true, frame), {QRect(850, 450, 200, 200)}, std::nullopt}, // a card over it
+        {made(false, false, false, true, frame), {}, std::nullopt},          // behind another
+        {made(true, false, true, true, frame), {}, std::nullopt},            // minimised
+        {made(true, false, false, false, output), {}, std::nullopt},         // wlroots: somewhere on the output
+        {made(true, true, false, false, output), {}, output},                // full screen: the output is its own
+        {made(true, true, false, false, output), {panel}, std::nullopt},     // the panel over it
+        {made(false, true, false, false, output), {}, std::nullopt},
+        {made(true, false, false, true, QRect()), {}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WaylandScreencopy::windowRegion(c.window, c.own), c.region)
+            << c.window.states.activated << c.window.states.fullScreen << c.window.states.minimized << c.window.frameTold << " own " << c.own.size();
 }
 
 } // namespace

@@ -154,6 +154,65 @@ TEST(WaylandDesktopTest, XWaylandToplevelsPairWithTheirX11WindowsOnce)
     const QHash<quint32, quint32> matched = wayland_desktop::matchXWayland(toplevels, windows);
     const QHash<quint32, quint32> expected{{0x400001, bit | 2}, {0x400002, bit | 3}, {0x400003, bit | 4}, {0x400004, bit | 5}};
     EXPECT_EQ(matched, expected);
+
+    // Two windows of one class: each pairs with the toplevel of its own title, whichever comes first.
+    const QList<WaylandToplevel> twoTerminals{toplevel(bit | 7, "XTerm", "build"), toplevel(bit | 8, "XTerm", "logs")};
+    const QList<X11ClientWindow> twoWindows{x11Window(0x500001, "xterm", "XTerm", "logs"), x11Window(0x500002, "xterm", "XTerm", "build")};
+    const QHash<quint32, quint32> byTitle{{0x500001, bit | 8}, {0x500002, bit | 7}};
+    EXPECT_EQ(wayland_desktop::matchXWayland(twoTerminals, twoWindows), byTitle);
+}
+
+TEST(WaylandDesktopTest, OnlyOtherProgramsTaskBarToplevelsAreListedAsNative)
+{
+    constexpr qint32 ownPid = 4242;
+    const QStringList ownAppIds{QStringLiteral("quaymark")};
+    const auto made = [](const char* appId, qint32 pid, bool skipTaskbar) {
+        WaylandToplevel t = toplevel(WaylandToplevelList::numberBit | 1, appId, "window");
+        t.record.pid = pid;
+        t.record.states.skipTaskbar = skipTaskbar;
+        return t;
+    };
+    struct Case {
+        WaylandToplevel toplevel;
+        bool isXWayland;
+        bool listed;
+    };
+    const Case cases[] = {
+        {made("foot", 0, false), false, true},
+        {made("foot", 77, false), false, true},
+        {made("foot", 0, false), true, false},       // XWayland's: listed as its X11 window
+        {made("quaymark", 0, false), false, false},  // this program's own by app id
+        {made("", ownPid, false), false, false},     // by its pid
+        {made("", 0, false), false, true},           // no app id, no pid: another's
+        {made("plasmashell", 0, true), false, false}, // kept off task bars
+        {made("foot", 77, true), false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wayland_desktop::listsAsNative(c.toplevel, c.isXWayland, ownAppIds, ownPid), c.listed)
+            << c.toplevel.record.appId.toStdString() << " pid " << c.toplevel.record.pid << " skip " << c.toplevel.record.states.skipTaskbar
+            << " xwayland " << c.isXWayland;
+}
+
+TEST(WaylandDesktopTest, ANativeApplicationWithoutAnEntryTriesTheThemesNamesOfItsAppIdThenTheGenericIcon)
+{
+    struct Case {
+        const char* compositorIcon;
+        const char* appId;
+        QStringList names;
+    };
+    const QString generic = QStringLiteral("application-x-executable");
+    const Case cases[] = {
+        {"", "org.gnome.TextEditor", {"org.gnome.TextEditor", "org.gnome.texteditor", "TextEditor", "texteditor", generic}},
+        {"accessories-text-editor", "org.gnome.TextEditor",
+         {"accessories-text-editor", "org.gnome.TextEditor", "org.gnome.texteditor", "TextEditor", "texteditor", generic}},
+        {"/opt/app/icon.png", "foot", {"foot", generic}}, // a path is no theme name
+        {"", "Gimp", {"Gimp", "gimp", generic}},
+        {"", "", {generic}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WaylandWorkspace::themeIconNamesFor(QString::fromUtf8(c.compositorIcon), QString::fromUtf8(c.appId)).join(u','),
+                  c.names.join(u','))
+            << c.appId;
 }
 
 TEST(WaylandDesktopTest, NativeApplicationsAreGroupedByAppIdAndNamedByTheirEntries)

@@ -22,7 +22,7 @@ TEST(X11HotKeys, GrabsTheKeyOnTheRootWindowForEveryLockStateAndLetsItGo)
     if (server.display().isEmpty())
         GTEST_SKIP() << "no Xvfb to start";
     auto program = X11HotKeys::connect(server.display());
-    auto other = X11HotKeys::connect(server.display());
+    auto other = X11HotKeys::connectApart(server.display()); // another program's client
     ASSERT_TRUE(program && other);
     QStringList failures;
     QObject::connect(other.get(), &HotKeys::registrationFailed, [&](const QString& text) { failures << text; });
@@ -65,7 +65,7 @@ TEST(X11HotKeys, AHotKeyIsReleasedWhenItsOwnerGoes)
     if (server.display().isEmpty())
         GTEST_SKIP() << "no Xvfb to start";
     auto program = X11HotKeys::connect(server.display());
-    auto other = X11HotKeys::connect(server.display());
+    auto other = X11HotKeys::connectApart(server.display()); // another program's client
     ASSERT_TRUE(program && other);
     const S commandShiftT{0x11, S::commandModifier | S::shiftModifier};
     {

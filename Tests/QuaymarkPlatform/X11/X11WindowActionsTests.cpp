@@ -1,7 +1,9 @@
 // Window actions on a real X server run by a real window manager (Xvfb and openbox), asked the way
 // the program asks them: through the accessibility interface of the processes owning the windows.
 #include "Platform/Accessibility/AccessibilityNames.hpp"
+#include "WindowManager/WindowManagerAccessibility.hpp"
 #include "X11/X11WindowAccessibility.hpp"
+#include "X11/X11DesktopConnection.hpp"
 #include "X11/X11OwnWindowDesktops.hpp"
 #include "X11/X11OwnWindowStacking.hpp"
 #include "X11/X11WindowActions.hpp"
@@ -9,6 +11,11 @@
 #include "Support/X11TestDesktop.hpp"
 
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace quaymark::platform {
 namespace {
@@ -224,6 +231,229 @@ TEST_F(X11WindowActionsTest, AnOwnWindowGoesOnEveryDesktopThroughTheWindowManage
     EXPECT_TRUE(processEventsUntil([&] { return actions->facts(client.window)->onEveryDesktop; }))
         << "the window manager made it sticky";
     EXPECT_FALSE(desktops.showOnEveryDesktop(0));
+}
+
+// The real window actions, counting what the accessibility layer asks of them.
+class CountingWindowActions final : public WindowManagerActions {
+public:
+    explicit CountingWindowActions(std::shared_ptr<WindowManagerActions> real) : m_real(std::move(real)) {}
+    QList<quint32> windowsOf(qint32 pid) const override { ++windowsOfCalls; return m_real->windowsOf(pid); }
+    std::optional<ManagedWindowFacts> facts(quint32 window) const override { ++factsCalls; return m_real->facts(window); }
+    QList<std::optional<ManagedWindowFacts>> factsOf(const QList<quint32>& windows) const override
+    {
+        ++factsOfCalls;
+        factsOfWindows += windows.size();
+        return m_real->factsOf(windows);
+    }
+    quint32 activeWindow() const override { ++activeCalls; return m_real->activeWindow(); }
+    std::shared_ptr<const ManagedWindowsMoment> moment() const override { return m_real->moment(); }
+    bool close(quint32 window) override { return m_real->close(window); }
+    bool setMinimized(quint32 window, bool minimized) override { return m_real->setMinimized(window, minimized); }
+    bool activate(quint32 window) override { return m_real->activate(window); }
+    bool setFullScreen(quint32 window, bool fullScreen) override { return m_real->setFullScreen(window, fullScreen); }
+    bool setMaximized(quint32 window, bool maximized) override { return m_real->setMaximized(window, maximized); }
+    bool moveResize(quint32 window, std::optional<QPoint> origin, std::optional<QSize> size) override
+    {
+        return m_real->moveResize(window, origin, size);
+    }
+    std::optional<QRect> waitForFrame(quint32 window, const QRect& before, const std::function<bool(const QRect&)>& settled,
+                                      std::chrono::milliseconds timeout, bool* timedOut) const override
+    {
+        return m_real->waitForFrame(window, before, settled, timeout, timedOut);
+    }
+    void reset() const { windowsOfCalls = factsCalls = factsOfCalls = factsOfWindows = activeCalls = 0; }
+
+    mutable int windowsOfCalls = 0, factsCalls = 0, factsOfCalls = 0, factsOfWindows = 0, activeCalls = 0;
+
+private:
+    std::shared_ptr<WindowManagerActions> m_real;
+};
+
+// What one window says through accessibility, as a text a test compares.
+QString windowReading(const Accessibility& accessibility, const AccessibilityElement& window, bool withFrame = true)
+{
+    QStringList parts;
+    for (const QString& attribute : {ax::kTitle, ax::kPosition, ax::kSize, ax::kMinimized, ax::kFullScreen, ax::kSubrole, ax::kMain,
+                                     QStringLiteral("AXWindowNumber")}) {
+        if (!withFrame && (attribute == ax::kPosition || attribute == ax::kSize))
+            continue;
+        const auto value = accessibility.copyAttribute(window, attribute);
+        parts << attribute + QLatin1Char('=')
+                     + (!value                  ? QStringLiteral("error")
+                        : value->toString()     ? *value->toString()
+                        : value->toBool()       ? QString::number(int(*value->toBool()))
+                        : value->toNumber()     ? QString::number(*value->toNumber())
+                        : value->toPoint()      ? QStringLiteral("%1,%2").arg(value->toPoint()->x()).arg(value->toPoint()->y())
+                        : value->toSize()       ? QStringLiteral("%1x%2").arg(value->toSize()->width()).arg(value->toSize()->height())
+                                                : QStringLiteral("?"));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+// A read pass over an application's windows asks the window manager once for the process's
+// windows, once for the active one and once for all the windows' facts, and reads what reads
+// outside a pass read; the next pass sees a change, and a write inside a pass is read afresh.
+TEST_F(X11WindowActionsTest, AReadPassAsksForAllWindowsOnceAndReadsWhatSingleReadsRead)
+{
+    const auto first = desktop.startClient({"--class", "Notes", "--title", "First"});
+    ASSERT_NE(first.window, 0u);
+    const QString owner = QString::number(first.pid());
+    const auto second = desktop.startClient({"--class", "Notes", "--title", "Second", "--pid", owner});
+    const auto third = desktop.startClient({"--class", "Notes", "--title", "Third", "--pid", owner, "--type", "dialog"});
+    ASSERT_NE(second.window, 0u);
+    ASSERT_NE(third.window, 0u);
+    ASSERT_TRUE(processEventsUntil([&] { return actions->windowsOf(first.pid()).size() == 3; }));
+    // The focus settled on one of them, so the reads compared see the same main window.
+    ASSERT_TRUE(processEventsUntil([&] { return actions->activate(first.window) && actions->activeWindow() == first.window; }));
+    auto counting = std::make_shared<CountingWindowActions>(actions);
+    WindowManagerAccessibility counted(counting, nullptr);
+
+    auto readAll = [&] {
+        QStringList readings;
+        const auto windows = counted.copyAttribute(counted.applicationElement(first.pid()), ax::kWindows);
+        // The list is kept: a range over the optional's temporary would outlive it.
+        const auto elements = windows ? windows->toElements() : std::nullopt;
+        if (!elements)
+            return readings;
+        for (const AccessibilityElement& window : *elements)
+            readings << windowReading(counted, window);
+        return readings;
+    };
+    const QStringList single = readAll();
+    ASSERT_EQ(single.size(), 3);
+    EXPECT_GT(counting->factsCalls, 3) << "outside a pass each read asks";
+
+    counting->reset();
+    QStringList inPass;
+    {
+        const std::shared_ptr<void> pass = counted.beginReadPass();
+        ASSERT_TRUE(pass);
+        inPass = readAll();
+    }
+    // The same windows saying the same (the window manager may restack them in between).
+    QStringList sortedSingle = single;
+    sortedSingle.sort();
+    inPass.sort();
+    EXPECT_EQ(inPass.join(QLatin1Char('\n')).toStdString(), sortedSingle.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(counting->windowsOfCalls, 1);
+    EXPECT_EQ(counting->activeCalls, 1);
+    EXPECT_EQ(counting->factsOfCalls, 1);
+    EXPECT_EQ(counting->factsOfWindows, 3);
+    EXPECT_EQ(counting->factsCalls, 0);
+
+    // A new title, set by another client: the next pass reads it.
+    xcb_connection_t* other = xcb_connect(desktop.display().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    auto otherAtom = [&](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(other, xcb_intern_atom(other, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    };
+    const QByteArray renamed = "Second, renamed";
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, second.window, otherAtom("_NET_WM_NAME"), otherAtom("UTF8_STRING"), 8,
+                        uint32_t(renamed.size()), renamed.constData());
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    xcb_disconnect(other);
+    AccessibilityElement target;
+    {
+        const std::shared_ptr<void> pass = counted.beginReadPass();
+        const QStringList after = readAll();
+        EXPECT_EQ(after.filter(QStringLiteral("AXTitle=Second, renamed")).size(), 1) << after.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(after.filter(QStringLiteral("AXTitle=First ")).size(), 1);
+
+        // A write inside the pass: what it changed is asked again.
+        const auto windows = counted.copyAttribute(counted.applicationElement(first.pid()), ax::kWindows);
+        ASSERT_TRUE(windows && windows->toElements());
+        target = windows->toElements()->first();
+        const auto minimize = counted.copyAttribute(target, QStringLiteral("AXMinimizeButton"));
+        ASSERT_TRUE(minimize && minimize->toElement());
+        ASSERT_TRUE(counted.performAction(*minimize->toElement(), ax::kPress).has_value());
+        counting->reset();
+        (void)counted.copyAttribute(target, ax::kMinimized);
+        EXPECT_EQ(counting->factsCalls, 1) << "the pass forgot what it knew once it wrote";
+    }
+    EXPECT_TRUE(processEventsUntil([&] {
+        const auto value = counted.copyAttribute(target, ax::kMinimized);
+        return value && value->toBool().value_or(false);
+    }));
+}
+
+// With the desktop's connection followed, a pass on its thread takes the snapshot its events keep:
+// it asks the window manager nothing, reads what live reads read (titles, frames, minimised,
+// maximised and dialog windows), and sees a change once the events brought it.
+TEST_F(X11WindowActionsTest, AReadPassOnTheDesktopsThreadTakesTheSnapshotTheEventsKeep)
+{
+    const auto first = desktop.startClient({"--class", "Notes", "--title", "Plain"});
+    ASSERT_NE(first.window, 0u);
+    const QString owner = QString::number(first.pid());
+    const auto dialog = desktop.startClient({"--class", "Notes", "--title", "Dialog", "--pid", owner, "--type", "dialog"});
+    const auto zoomed = desktop.startClient({"--class", "Notes", "--title", "Zoomed", "--pid", owner});
+    const auto hidden = desktop.startClient({"--class", "Notes", "--title", "Hidden", "--pid", owner});
+    for (const auto& client : {dialog, zoomed, hidden})
+        ASSERT_NE(client.window, 0u);
+    ASSERT_TRUE(processEventsUntil([&] { return actions->windowsOf(first.pid()).size() == 4; }));
+    ASSERT_TRUE(actions->setMaximized(zoomed.window, true));
+    ASSERT_TRUE(actions->setMinimized(hidden.window, true));
+    ASSERT_TRUE(processEventsUntil([&] { return actions->facts(zoomed.window)->maximized && actions->facts(hidden.window)->minimized; }));
+    ASSERT_TRUE(processEventsUntil([&] { return actions->activate(first.window) && actions->activeWindow() == first.window; }));
+
+    const auto connection = X11DesktopConnection::connect(desktop.display());
+    ASSERT_TRUE(connection);
+    actions->followDesktop(connection);
+    auto counting = std::make_shared<CountingWindowActions>(actions);
+    WindowManagerAccessibility counted(counting, nullptr);
+    auto readAll = [&] {
+        QStringList readings;
+        const auto windows = counted.copyAttribute(counted.applicationElement(first.pid()), ax::kWindows);
+        const auto elements = windows ? windows->toElements() : std::nullopt;
+        if (elements)
+            for (const AccessibilityElement& window : *elements) {
+                // An iconified window's frame is wherever the window manager parks it unmapped,
+                // moved without a word to the client: not compared.
+                const auto minimized = counted.copyAttribute(window, ax::kMinimized);
+                readings << windowReading(counted, window, !(minimized && minimized->toBool().value_or(false)));
+            }
+        readings.sort();
+        return readings.join(QLatin1Char('\n')).toStdString();
+    };
+    // Outside a pass each read asks the window manager; the snapshot catches up with its events.
+    const auto live = [&] { return readAll(); };
+    auto inPass = [&] {
+        const std::shared_ptr<void> pass = counted.beginReadPass();
+        return readAll();
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return inPass() == live(); })) << inPass() << "\n--\n" << live();
+    EXPECT_NE(live().find("AXSubrole=AXDialog"), std::string::npos);
+    EXPECT_NE(live().find("AXMinimized=1"), std::string::npos);
+    counting->reset();
+    (void)inPass();
+    EXPECT_EQ(counting->windowsOfCalls + counting->factsCalls + counting->factsOfCalls + counting->activeCalls, 0)
+        << "a pass on the desktop's thread asks the window manager nothing";
+
+    const auto zoomElement = [&] {
+        const std::shared_ptr<void> pass = counted.beginReadPass();
+        const auto windows = counted.copyAttribute(counted.applicationElement(first.pid()), ax::kWindows);
+        for (const AccessibilityElement& window : windows && windows->toElements() ? *windows->toElements() : QList<AccessibilityElement>{})
+            if (counted.copyAttribute(window, ax::kTitle)->toString() == QStringLiteral("Zoomed"))
+                return counted.copyAttribute(window, QStringLiteral("AXZoomButton"))->toElement();
+        return std::optional<AccessibilityElement>();
+    };
+    // A window the zoom button unzooms: the pass's maximised state is the window manager's.
+    const auto zoom = zoomElement();
+    ASSERT_TRUE(zoom);
+    {
+        const std::shared_ptr<void> pass = counted.beginReadPass();
+        ASSERT_TRUE(counted.performAction(*zoom, ax::kPress).has_value());
+    }
+    EXPECT_TRUE(processEventsUntil([&] { return !actions->facts(zoomed.window)->maximized; }));
+    EXPECT_TRUE(processEventsUntil([&] { return inPass() == live(); })) << inPass() << "\n--\n" << live();
+
+    // Without the desktop followed, a pass asks the window manager again.
+    actions->followDesktop(nullptr);
+    counting->reset();
+    (void)inPass();
+    EXPECT_EQ(counting->factsOfCalls, 1);
 }
 
 } // namespace

@@ -88,7 +88,7 @@ makeRuntime(const ApplicationDrawerContentWiring::Services& services, std::uniqu
     };
 }
 
-// The store search of this desktop: GNOME Software where its entry and program are installed, the
+// The store search of this desktop: GNOME Software or Discover where its entry and program are installed, the
 // store's address on the simulated desktop, else none (the row stays hidden).
 void joinStoreSearch(ApplicationDrawerViewEnvironment& environment, const std::shared_ptr<platform::Workspace>& workspace, bool simulated)
 {
@@ -106,16 +106,18 @@ void joinStoreSearch(ApplicationDrawerViewEnvironment& environment, const std::s
         return;
     }
     // Looked up once per drawer view: a PATH search is a few file system checks.
-    const auto found = std::make_shared<std::optional<QString>>();
-    const auto program = [workspace, found] {
+    const auto found = std::make_shared<std::optional<std::optional<ApplicationStoreSearch::FoundSoftwareCentre>>>();
+    const auto centre = [workspace, found] {
         if (!*found)
-            *found = ApplicationStoreSearch::softwareCentrePath(
-                workspace->applicationPath(ApplicationStoreSearch::softwareCentreIdentifier).has_value());
+            *found = ApplicationStoreSearch::findSoftwareCentre(
+                [workspace](const QString& identifier) { return workspace->applicationPath(identifier).has_value(); });
         return **found;
     };
-    environment.storeSearchAvailable = [program] { return !program().isEmpty(); };
-    environment.openStoreSearch = [program](const QString& query, std::function<void(bool)> done) {
-        done(ApplicationStoreSearch::startSoftwareCentreSearch(program(), query));
+    environment.storeSearchAvailable = [centre] { return centre().has_value(); };
+    environment.storeName = [centre] { return centre() ? centre()->name : QString(); };
+    environment.openStoreSearch = [centre](const QString& query, std::function<void(bool)> done) {
+        const auto found = centre();
+        done(found && ApplicationStoreSearch::startSoftwareCentreSearch(found->program, query));
     };
 }
 
@@ -161,7 +163,7 @@ void ApplicationDrawerContentWiring::install(const Services& services)
 
     ApplicationDrawerRuntimeActions* runtimeActions = ApplicationDrawerActionsWiring::installRuntimeActions(
         {services.controller, services.library, services.appLock, services.state, services.workspace, services.scheduler, services.panel});
-    services.controller->setContentFactory([services, runtimeActions]() -> QWidget* {
+    services.controller->setContentFactory([services, runtimeActions, holds]() -> QWidget* {
         ApplicationDrawerViewEnvironment environment;
         environment.library = services.library;
         environment.controller = services.controller;
@@ -220,7 +222,17 @@ void ApplicationDrawerContentWiring::install(const Services& services)
             return *shown ? (*shown)->runtimeState().runningIndex.runningApplications(app) : QList<platform::RunningApplication>{};
         };
         ApplicationDrawerAppActions* actions = ApplicationDrawerActionsWiring::join(environment, actionServices, runtimeActions);
-        environment.makeGrid = makeApplicationDrawerAppGridSectionFactory(*services.scheduler);
+        // An icon's menu holds the drawer while it is up and briefly after, as the blank area's does.
+        ApplicationDrawerAppGridSectionEnvironment grids;
+        grids.beginContextMenu = [holds] {
+            if (holds)
+                holds->beginContextMenu();
+        };
+        grids.endContextMenu = [holds] {
+            if (holds)
+                holds->endContextMenu();
+        };
+        environment.makeGrid = makeApplicationDrawerAppGridSectionFactory(*services.scheduler, std::move(grids));
         // What runs: the running model's index, items and lights; a show rebuilds them when the pids changed.
         environment.runningPIDs = [workspace] {
             QList<qint32> pids;

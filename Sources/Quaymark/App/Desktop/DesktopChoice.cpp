@@ -20,7 +20,9 @@
 #include "X11/X11WindowPictures.hpp"
 #include "X11/X11WindowServer.hpp"
 #include "X11/X11Workspace.hpp"
+#include "Support/Widgets/OwnWindowFrames.hpp"
 #include "Support/Widgets/OwnWindowPlacement.hpp"
+#include "Wayland/KWinScreenShot.hpp"
 #include "Wayland/WaylandDesktop.hpp"
 #include "Wayland/WaylandScreencopy.hpp"
 #include "Wayland/WaylandToplevelList.hpp"
@@ -30,10 +32,13 @@
 #include "Wayland/WaylandWorkspace.hpp"
 #include "Localization/DesktopSessionWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
 
 #include <QDBusConnection>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <atomic>
 
 namespace quaymark {
 
@@ -65,35 +70,60 @@ QString windowListNoteFor(const QString& currentDesktop)
     const QString name = desktopName(currentDesktop);
     if (name == QLatin1String("GNOME"))
         return QuaymarkL10n::string("runningApps.waylandNoToplevels.gnome",
-                                    "GNOME does not offer other windows to applications. Only X11 (XWayland) windows can be "
-                                    "listed here.");
+                                    "GNOME does not list its windows to applications; X11 (XWayland) programs are still listed.");
     if (name == QLatin1String("KDE Plasma"))
         return QuaymarkL10n::string("runningApps.waylandNoToplevels.plasma",
-                                    "KDE Plasma offers other windows only to applications whose installed desktop entry asks "
-                                    "for them. Start Quaymark from its installed copy, whose entry does. Only X11 (XWayland) "
-                                    "windows can be listed here.");
+                                    "KDE Plasma lists its windows only to a program started from its installed desktop entry: "
+                                    "start Quaymark from the menu or with gtk-launch quaymark. Until then only X11 (XWayland) "
+                                    "programs are listed.");
     if (name.isEmpty())
         return QuaymarkL10n::string("runningApps.waylandNoToplevels.unknown",
-                                    "This Wayland compositor does not offer other windows to applications. Only X11 (XWayland) "
-                                    "windows can be listed here.");
+                                    "This compositor does not list its windows to applications; X11 (XWayland) programs are "
+                                    "still listed.");
     return QuaymarkL10n::format("runningApps.waylandNoToplevels.named",
-                                "%@ does not offer other windows to applications. Only X11 (XWayland) windows can be listed here.",
-                                name);
+                                "%@ does not list its windows to applications; X11 (XWayland) programs are still listed.", name);
 }
 
 ToolkitPlatformChoice ToolkitPlatformChoice::choose(const QByteArray& qpaPlatform, const QByteArray& waylandDisplay,
-                                                    const QByteArray& display)
+                                                    const QByteArray& display, const ToolkitDisplays& displays)
 {
-    if (!qpaPlatform.isEmpty())
+    const QString missingWayland = QStringLiteral("the toolkit's Wayland platform plugin is not installed (Debian: qt6-wayland)");
+    if (!qpaPlatform.isEmpty()) {
+        // One plugin named that is not there would make the toolkit abort; a list falls back itself.
+        const bool wayland = qpaPlatform.startsWith("wayland") && !qpaPlatform.contains(';');
+        if ((wayland && !displays.waylandPlugin) || (qpaPlatform == "xcb" && !displays.xcbPlugin))
+            return {{}, QStringLiteral("Windows: QT_QPA_PLATFORM asks for \"%1\", but %2; no display can be used")
+                            .arg(QString::fromLocal8Bit(qpaPlatform), wayland ? missingWayland : QStringLiteral("the toolkit's X11 platform plugin (xcb) is not installed")),
+                    false};
         return {{}, QStringLiteral("Windows: the toolkit's platform \"%1\" as QT_QPA_PLATFORM asks").arg(QString::fromLocal8Bit(qpaPlatform))};
-    if (waylandDisplay.isEmpty())
-        return {{}, QStringLiteral("Windows: no Wayland session; the toolkit's own platform")};
-    if (!display.isEmpty())
+    }
+    const bool x11 = !display.isEmpty() && displays.xcbPlugin && displays.x11Answers;
+    if (waylandDisplay.isEmpty()) {
+        if (x11)
+            return {{}, QStringLiteral("Windows: no Wayland session; the toolkit's own platform")};
+        return {{}, display.isEmpty() ? QStringLiteral("Windows: no display: neither DISPLAY nor WAYLAND_DISPLAY is set")
+                                      : !displays.xcbPlugin ? QStringLiteral("Windows: the toolkit's X11 platform plugin (xcb) is not installed")
+                                                            : QStringLiteral("Windows: no X server answers on DISPLAY \"%1\"").arg(QString::fromLocal8Bit(display)),
+                false};
+    }
+    if (x11)
         return {QByteArrayLiteral("xcb"), QStringLiteral("Windows: the program's own windows run through XWayland (\"xcb\") on the "
                                                          "Wayland session, where they keep their places at the screen's edges")};
-    return {{}, QStringLiteral("Windows: no XWayland on this Wayland session (DISPLAY unset); the program's own windows are "
-                               "Wayland windows, which the compositor places: the panel and the edge strips may not keep "
-                               "their places")};
+    const QString whyNoXWayland = display.isEmpty() ? QStringLiteral("no XWayland on this Wayland session (DISPLAY unset)")
+                                  : !displays.xcbPlugin
+                                      ? QStringLiteral("the toolkit's X11 platform plugin (xcb) is not installed")
+                                      : QStringLiteral("XWayland does not answer on DISPLAY \"%1\"").arg(QString::fromLocal8Bit(display));
+    if (displays.waylandPlugin && displays.waylandAnswers)
+        return {QByteArrayLiteral("wayland"),
+                QStringLiteral("Windows: %1; the program's own windows are Wayland windows, which the compositor places: the panel "
+                               "and the edge strips may not keep their places")
+                    .arg(whyNoXWayland)};
+    QStringList whyNoWayland;
+    if (!displays.waylandAnswers)
+        whyNoWayland << QStringLiteral("the compositor does not answer on WAYLAND_DISPLAY \"%1\"").arg(QString::fromLocal8Bit(waylandDisplay));
+    if (!displays.waylandPlugin)
+        whyNoWayland << missingWayland;
+    return {{}, QStringLiteral("Windows: %1, and %2; no display can be used").arg(whyNoXWayland, whyNoWayland.join(QStringLiteral(" and "))), false};
 }
 
 DesktopChoice DesktopChoice::choose(const QString& setting, const QString& windowSystem, bool windowManagerRuns, bool waylandSession)
@@ -143,6 +173,10 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
                                           waylandSession);
     if (loaded.choice.kind == DesktopChoice::Kind::X11 && !connection)
         loaded.choice = {DesktopChoice::Kind::Demo, {}, QStringLiteral("Desktop: the demo desktop; no X11 server answers")};
+    if (loaded.choice.kind == DesktopChoice::Kind::X11 && request.windowManagerWait)
+        loaded.choice.note = QStringLiteral("Desktop: the X11 desktop of the window manager that started after the program; the start "
+                                            "waited %1 s for it")
+                                 .arg(QString::number(double(request.windowManagerWait->count()) / 1000.0, 'f', 1));
     // The compositor's list of toplevels, where it offers one.
     std::shared_ptr<platform::WaylandToplevelList> toplevels;
     if (loaded.choice.kind == DesktopChoice::Kind::Wayland) {
@@ -169,6 +203,16 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
     // compositor's X window manager would not keep their places.
     const QString windowManager = connection && loaded.choice.kind == DesktopChoice::Kind::Wayland ? connection->windowManagerName() : QString();
     OwnWindowPlacement::setPlacesItself(!windowManager.isEmpty() && !OwnWindowPlacement::windowManagerKeepsPlaces(windowManager));
+    OwnWindowPlacement::setThroughXWayland(connection && loaded.choice.kind == DesktopChoice::Kind::Wayland
+                                           && request.windowSystem == x11WindowSystem);
+    // KWin hides the tool windows of a program that is not the active one.
+    const bool ownX11Windows = connection && loaded.choice.isOwnDesktop() && request.windowSystem == x11WindowSystem;
+    const QString x11WindowManager = !ownX11Windows ? QString() : !windowManager.isEmpty() ? windowManager : connection->windowManagerName();
+    OwnWindowPlacement::setToolWindowsHideWhenInactive(OwnWindowPlacement::windowManagerHidesInactiveTools(x11WindowManager));
+    if (OwnWindowPlacement::toolWindowsHideWhenInactive())
+        loaded.notes << QStringLiteral("Windows: the window manager (\"%1\") hides the tool windows of inactive programs; "
+                                       "the panel and the drawers are frameless dialogs it keeps shown")
+                            .arg(x11WindowManager);
     if (OwnWindowPlacement::placesItself())
         loaded.notes << QStringLiteral("Windows: XWayland's window manager (\"%1\") floats tool windows in the middle of the output; "
                                        "the panel, the drawers and the edge strips place themselves past it")
@@ -224,6 +268,9 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
             x11WindowServer = std::make_shared<platform::X11WindowServer>(
                 connection, primary ? primary->id : 0, platform::X11WindowPictures::connect(request.displayName), scale);
         auto actions = connection ? platform::X11WindowActions::connect(request.displayName) : nullptr;
+        // A read pass of the main thread takes the desktop's snapshot, which its events keep.
+        if (actions)
+            actions->followDesktop(connection);
         std::shared_ptr<platform::WaylandWindowActions> waylandActions;
         if (wayland) {
             const QStringList ownAppIds{QGuiApplication::desktopFileName(), QCoreApplication::applicationName(),
@@ -234,8 +281,25 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
             std::shared_ptr<platform::WaylandScreencopy> screencopy =
                 toplevels && toplevels->hasToplevelManager() ? platform::WaylandScreencopy::create(request.waylandDisplay) : nullptr;
             platform::WaylandWindowServer::Picture picture;
+            // KWin offers no screencopy but pictures of single windows through its D-Bus.
+            std::shared_ptr<platform::KWinScreenShot> kwinScreenShot;
             if (screencopy)
-                picture = [screencopy](const platform::WaylandNativeWindow& window) { return screencopy->windowPicture(window); };
+                picture = [screencopy, own = std::make_shared<OwnWindowFrames>()](const platform::WaylandNativeWindow& window) {
+                    return screencopy->windowPicture(window, own->frames());
+                };
+            else if (toplevels && toplevels->protocol() == platform::WaylandToplevelList::Protocol::plasma && sessionBus.isConnected()) {
+                kwinScreenShot = std::make_shared<platform::KWinScreenShot>(sessionBus);
+                picture = [kwinScreenShot, said = std::make_shared<std::atomic_bool>(false)](
+                              const platform::WaylandNativeWindow& window) -> std::optional<QImage> {
+                    auto taken = kwinScreenShot->windowPicture(window.uuid);
+                    if (taken)
+                        return std::move(*taken);
+                    // A refusal is said once; other failures leave the window's icon card.
+                    if (kwinScreenShot->refused() && !said->exchange(true))
+                        QuaymarkDiagnostics::error(QStringLiteral("Window pictures: ") + taken.error());
+                    return std::nullopt;
+                };
+            }
             loaded.platform.windowServer = std::make_shared<platform::WaylandWindowServer>(desktop, x11WindowServer, workspace,
                                                                                           primary ? primary->id : 0, picture);
             waylandActions = std::make_shared<platform::WaylandWindowActions>(desktop, actions);
@@ -245,8 +309,9 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
             const qsizetype desktops = toplevels ? toplevels->virtualDesktops().size() : 0;
             loaded.notes << (desktops > 0 ? QStringLiteral("Spaces: the compositor's %1 virtual desktops").arg(desktops)
                                           : QStringLiteral("Spaces: one; the compositor tells no virtual desktops"));
-            loaded.notes << (screencopy ? QStringLiteral("Window pictures: native Wayland windows through screencopy, X11 ones through X11")
-                                        : QStringLiteral("Window pictures: X11 windows only; native Wayland windows show their icon card"));
+            loaded.notes << (screencopy       ? QStringLiteral("Window pictures: native Wayland windows through screencopy, X11 ones through X11")
+                             : kwinScreenShot ? QStringLiteral("Window pictures: native Wayland windows through KWin's screenshot interface, X11 ones through X11")
+                                              : QStringLiteral("Window pictures: X11 windows only; native Wayland windows show their icon card"));
         } else {
             loaded.platform.workspace = x11Workspace;
             loaded.platform.windowServer = x11WindowServer;

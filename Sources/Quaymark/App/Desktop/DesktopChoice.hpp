@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -67,15 +68,34 @@ struct DesktopRequest {
     QString currentDesktop;
     // The desktop tools' environment ("NAME=value": gsettings' backend); none: the program's own.
     std::optional<QStringList> toolEnvironment;
+    // How long the start waited for a window manager on the X11 display; none: one ran at the start.
+    std::optional<std::chrono::milliseconds> windowManagerWait;
+};
+
+// What the toolkit can show the program's windows on: which of its window-system plugins are
+// installed and which of the named displays take a connection.
+struct ToolkitDisplays {
+    bool xcbPlugin = false;
+    bool waylandPlugin = false;
+    bool x11Answers = false;     // DISPLAY's X server (XWayland on a Wayland session)
+    bool waylandAnswers = false; // WAYLAND_DISPLAY's compositor
+    // Looks in the toolkit's plugin folders and connects once to each display named.
+    static ToolkitDisplays probe(const QByteArray& waylandDisplay, const QByteArray& display);
 };
 
 // The toolkit's platform for the program's own windows. On a Wayland session with XWayland
 // (DISPLAY set) they run through XWayland ("xcb"), where they can be placed at the screen's edges;
-// an explicit QT_QPA_PLATFORM stays. The choice (empty: left to the toolkit) and why.
+// without it they are Wayland windows; an explicit QT_QPA_PLATFORM stays. The choice (empty: left
+// to the toolkit), why, and whether any display the program can use is there at all (else the
+// note says what is missing and the program ends with noDisplayExitStatus, before the toolkit
+// would abort).
 struct ToolkitPlatformChoice {
+    static constexpr int noDisplayExitStatus = 69; // sysexits' EX_UNAVAILABLE
     QByteArray platform;
     QString note;
-    static ToolkitPlatformChoice choose(const QByteArray& qpaPlatform, const QByteArray& waylandDisplay, const QByteArray& display);
+    bool usable = true;
+    static ToolkitPlatformChoice choose(const QByteArray& qpaPlatform, const QByteArray& waylandDisplay, const QByteArray& display,
+                                        const ToolkitDisplays& displays);
 };
 
 // The word the running-apps list says where the Wayland compositor lists no toplevels.

@@ -2,7 +2,11 @@
 
 #include "App/AppStateWiring.hpp"
 #include "Freedesktop/Session/FreedesktopPowerAssertions.hpp"
+#include "Freedesktop/Session/LogindSessionCommands.hpp"
+#include "Freedesktop/Session/ScreenLockerSessionCommands.hpp"
 #include "Freedesktop/Session/MprisMediaRemote.hpp"
+#include "Freedesktop/Settings/DesktopToolSettingsPanes.hpp"
+#include "Freedesktop/Settings/GnomeSettingsPanes.hpp"
 #include "Freedesktop/Volumes/UDisks2Volumes.hpp"
 #include "X11/X11ScreenSaverSuspend.hpp"
 
@@ -16,6 +20,22 @@ MachineServices MachineServices::install(LoadedDesktop& desktop, const MachineSe
     // The volumes really mounted here: UDisks2's disks where the system bus has it, the mount
     // table for the rest; a simulated desktop's own come first.
     platform.volumes = platform::UDisks2Volumes::withMountTable(ownDesktop ? nullptr : platform.volumes, request.systemBus);
+    // Sleep, restart, shut down and lock: logind where the system bus is up; else the screen
+    // locker alone, and the others say why they can't run. Never the demo's recorder.
+    if (ownDesktop) {
+        if (request.systemBus.isConnected())
+            platform.sessionCommands = std::make_shared<platform::LogindSessionCommands>(request.systemBus, request.processID);
+        else
+            platform.sessionCommands = std::make_shared<platform::ScreenLockerSessionCommands>(request.programSearchPath);
+    }
+    // The settings tiles: never the simulated System Settings on the user's own desktop.
+    if (ownDesktop) {
+        const QStringList desktops = request.currentDesktop.split(u':', Qt::SkipEmptyParts);
+        if (platform::DesktopToolSettingsPanes::servesDesktop(desktops))
+            platform.settingsPanes = std::make_shared<platform::DesktopToolSettingsPanes>(desktops, request.programSearchPath);
+        else
+            platform.settingsPanes = std::make_shared<platform::GnomeSettingsPanes>(request.dataFolders);
+    }
 
     // Media players: the session bus's (MPRIS); a simulated desktop's sessions beside them, and
     // the media probe falls back to that desktop's file where the bus has no player.

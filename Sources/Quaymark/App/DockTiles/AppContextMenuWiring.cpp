@@ -111,9 +111,13 @@ std::shared_ptr<AppContextMenuFactory> make(const Inputs& inputs)
             });
         };
     }
-    // Another application's menu bar can be read and pressed only on the simulated desktop.
-    if (inputs.isSimulatedDesktop && inputs.platform.accessibility)
+    // Another application's menu bar, read and pressed through the accessibility layer. On the
+    // user's desktop "App Settings" shows only for an application whose menu bar has a Settings
+    // command (many have no menu bar there at all).
+    if (inputs.platform.accessibility) {
         env.appMenus = std::make_shared<AppMenuService>(inputs.platform.accessibility);
+        env.appSettingsNeedsMenuItem = !inputs.isSimulatedDesktop;
+    }
     const SystemSettingsQuickMenu::SettingsProgram program =
         inputs.isSimulatedDesktop ? SystemSettingsQuickMenu::simulatedProgram() : SystemSettingsQuickMenu::desktopProgram();
     env.settingsProgramBundleIdentifier = program.bundleIdentifier;

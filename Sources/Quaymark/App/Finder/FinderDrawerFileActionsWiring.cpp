@@ -8,13 +8,16 @@
 #include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Stores/AppState/AppState.hpp"
+#include "Views/Finder/FinderDrawerTrashRefusalAlert.hpp"
 #include "Views/Finder/FinderDrawerView.hpp"
+
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Views/Finder/Columns/FinderDrawerFolderChooser.hpp"
 #include "Views/Finder/FileList/FinderDrawerActionMenuView.hpp"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QPointer>
 
 namespace quaymark {
@@ -43,11 +46,23 @@ FinderDrawerFileActions* FinderDrawerFileActionsWiring::install(FinderDrawerCont
         drawer->protectUserActionFor(2.5);
     };
     host.beep = [] { QApplication::beep(); };
+    host.showTrashRefusal = [](const QString& name, const QString& reason, std::function<void()> deleteImmediately) {
+        FinderDrawerTrashRefusalAlert::show(name, reason, std::move(deleteImmediately));
+    };
+    host.showRenameRefusal = [](const QString& newName, const QString& reason) {
+        FinderDrawerTrashRefusalAlert::showRenameRefusal(newName, reason);
+    };
     host.setExternalWindowPresentationActive = [drawer](bool active) {
         if (drawer)
             drawer->setExternalWindowPresentationActive(active);
     };
     host.setClipboardText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+    host.setClipboardData = [](const QHash<QString, QByteArray>& data) {
+        auto* mime = new QMimeData;
+        for (auto it = data.cbegin(); it != data.cend(); ++it)
+            mime->setData(it.key(), it.value());
+        QGuiApplication::clipboard()->setMimeData(mime);
+    };
     host.writeClipboardFiles = [](const QList<QUrl>& urls) {
         QGuiApplication::clipboard()->setMimeData(platform::FileClipboardFormats::mimeData(urls));
         return true;

@@ -45,6 +45,7 @@ VeroVavoroService& QuickSwitchesWiring::install(QObject* owner, const platform::
     auto environment = std::make_shared<VeroVavoroEnvironment>();
     environment->scriptRunner = platform.scriptRunner;
     environment->systemSettings = platform.systemSettings;
+    environment->desktopAppearance = platform.desktopAppearance;
     environment->shellSwitchesFromDesktop = !DesktopIdentity::isDemoDesktop(platform);
     environment->runtimeStore = &runtimeStore;
     environment->permissionFlow = state.permissionFlow().get();

@@ -11,15 +11,11 @@
 #include "Stores/AppState/AppState.hpp"
 #include "Support/RunningAppsList/QuaymarkDragSession.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
-#include "Views/RunningAppsList/RunningAppsView.hpp"
-#include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 #include "Views/Shortcuts/ShortcutButton.hpp"
 #include "Views/Shortcuts/ShortcutsWidgetView.hpp"
 
 #include <QCursor>
 #include <QDir>
-#include <QIcon>
-#include <QPixmap>
 
 #include <cmath>
 
@@ -29,6 +25,7 @@ ShortcutDragWiring::ShortcutDragWiring(AppState& state, UnifiedDockOrder& dockOr
                                        NotificationCenter& notifications, QObject* parent)
     : QObject(parent)
     , m_state(std::make_unique<AppStateShortcutReorderState>(state))
+    , m_dockOrder(&dockOrder)
 {
     ShortcutReorderController::Environment environment;
     environment.state = m_state.get();
@@ -76,16 +73,6 @@ ShortcutDragWiring::ShortcutDragWiring(AppState& state, UnifiedDockOrder& dockOr
     });
 }
 
-namespace {
-
-HorizontalTileStrip* dockRowStrip(const ShortcutsWidgetView& widget)
-{
-    RunningAppsView* tiles = widget.isDockRowMode() ? widget.runningTiles() : nullptr;
-    return tiles ? tiles->tileStrip() : nullptr;
-}
-
-} // namespace
-
 void ShortcutDragWiring::attach(ShortcutsWidgetView& widget)
 {
     ShortcutReorderController* controller = m_controller.get();
@@ -106,27 +93,10 @@ void ShortcutDragWiring::attach(ShortcutsWidgetView& widget)
     m_shakeMirror = connect(controller, &ShortcutReorderController::trashShakeRequested, &widget, mirror);
 
     ShortcutsWidgetView::Hooks hooks = widget.hooks();
-    hooks.beginDrag = [view, controller](const ShortcutItem& item, const QPoint& at) {
-        if (!view)
+    // The own grid's buttons drag themselves; the dock row's go through their item drag layer.
+    hooks.beginDrag = [view, controller](const ShortcutItem& item, const QPoint&) {
+        if (!view || view->isDockRowMode())
             return false;
-        if (view->isDockRowMode()) {
-            // The dock row's tiles are moved by the dock order; the Trash refuses with a shake.
-            if (TrashShortcut::isTrashShortcut(item)) {
-                controller->refuseTrashDrag();
-                return false;
-            }
-            HorizontalTileStrip* strip = dockRowStrip(*view);
-            const ShortcutButton* button = view->button(item.id);
-            if (!strip || !button)
-                return false;
-            controller->beginPanelItemDrag(item.id);
-            const QIcon icon(QPixmap::fromImage(button->look().image));
-            if (!strip->beginCellDrag(UnifiedDockOrder::shortcutKey(item.id), icon, at)) {
-                controller->finishShortcutDrag();
-                return false;
-            }
-            return true;
-        }
         controller->beginPanelItemDrag(item.id);
         return true;
     };
@@ -140,20 +110,21 @@ void ShortcutDragWiring::attach(ShortcutsWidgetView& widget)
         return controller->updateShortcutDrop(carried, hit.point, ShortcutSection::common, hit.id, hit.pastLast)
             != ShortcutReorderController::DropOperation::none;
     };
-    // In the dock row the strip runs the drag through the dock order, as for its own tiles.
-    hooks.updateDrag = [view, route](const ShortcutItem& item, const QPoint& global) {
-        if (HorizontalTileStrip* strip = view ? dockRowStrip(*view) : nullptr)
-            strip->cellDragMoved(global);
-        else
-            route(item, global, false);
-    };
-    hooks.dropDrag = [view, route, controller](const ShortcutItem& item, const QPoint& global) {
-        if (HorizontalTileStrip* strip = view ? dockRowStrip(*view) : nullptr)
-            strip->cellDragDropped(global);
-        else
-            route(item, global, true);
+    hooks.updateDrag = [route](const ShortcutItem& item, const QPoint& global) { route(item, global, false); };
+    hooks.dropDrag = [route, controller](const ShortcutItem& item, const QPoint& global) {
+        route(item, global, true);
         controller->finishShortcutDrag();
     };
+    // In the dock row the button's item drag layer runs the floating icon drag of its dock-order
+    // key; the row's drop zone moves the key and saves the order where it lands.
+    QPointer<UnifiedDockOrder> order(m_dockOrder);
+    hooks.beginIconDrag = [view, controller, order](const ShortcutItem& item) {
+        if (!view || !view->isDockRowMode() || TrashShortcut::isTrashShortcut(item))
+            return false;
+        controller->beginPanelItemDrag(item.id);
+        return order && order->session().draggedKey() == UnifiedDockOrder::shortcutKey(item.id);
+    };
+    hooks.endIconDrag = [controller](const ShortcutItem&) { controller->finishShortcutDrag(); };
     const std::function<void()> earlierAppear = hooks.appear;
     hooks.appear = [earlierAppear, controller] {
         controller->removeUnusedEmptyPlaceholdersFromSettings();

@@ -40,6 +40,7 @@ public:
 
 private:
     std::unique_ptr<AppStateShortcutReorderState> m_state;
+    QPointer<UnifiedDockOrder> m_dockOrder;
     std::unique_ptr<ShortcutReorderController> m_controller;
     QPointer<TrashDrawerController> m_trashDrawer;
     QMetaObject::Connection m_mirror;

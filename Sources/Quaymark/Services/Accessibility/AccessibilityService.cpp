@@ -71,7 +71,7 @@ std::optional<QList<AccessibilityElement>> AccessibilityService::windowElements(
     return AccessibilityReads::elements(*m_deps.accessibility, app, kWindows);
 }
 
-QList<AccessibilityWindowDetails> AccessibilityService::windowDetails(qint32 pid) const
+QList<AccessibilityWindowDetails> AccessibilityService::windowDetails(qint32 pid, const KnownWindows* known) const
 {
     auto& ax = *m_deps.accessibility;
     const AccessibilityElement app = ax.applicationElement(pid);
@@ -85,6 +85,12 @@ QList<AccessibilityWindowDetails> AccessibilityService::windowDetails(qint32 pid
         ax.setMessagingTimeout(window, messagingTimeout);
         AccessibilityWindowDetails record;
         record.id = AccessibilityWindowIDResolver::id(ax, window);
+        if (known && record.id && !known->changed.contains(*record.id)) {
+            if (const auto found = known->known.constFind(*record.id); found != known->known.cend()) {
+                details.append(*found);
+                continue;
+            }
+        }
         if (auto title = stringAttribute(kTitle, window))
             record.title = title->trimmed();
         record.frame = frame(window);
@@ -134,13 +140,32 @@ std::optional<QList<AccessibilityWindowDetails>> AccessibilityService::trustedWi
     return details;
 }
 
+bool AccessibilityService::isTrusted() const
+{
+    return m_deps.accessibility && m_deps.accessibility->isProcessTrusted();
+}
+
+std::optional<quint64> AccessibilityService::answerGeneration() const
+{
+    return m_deps.accessibility ? m_deps.accessibility->answerGeneration() : std::nullopt;
+}
+
 QHash<qint32, QList<AccessibilityWindowDetails>> AccessibilityService::windowsByPID(const QSet<qint32>& pids) const
+{
+    return windowsByPID(pids, {});
+}
+
+QHash<qint32, QList<AccessibilityWindowDetails>> AccessibilityService::windowsByPID(const QSet<qint32>& pids,
+                                                                                  const QHash<qint32, KnownWindows>& known) const
 {
     QHash<qint32, QList<AccessibilityWindowDetails>> result;
     if (!m_deps.accessibility || !m_deps.accessibility->isProcessTrusted())
         return result;
+    // One look at every window of these processes.
+    const std::shared_ptr<void> pass = m_deps.accessibility->beginReadPass();
     for (qint32 pid : pids) {
-        auto details = windowDetails(pid);
+        const auto knownHere = known.constFind(pid);
+        auto details = windowDetails(pid, knownHere == known.cend() ? nullptr : &knownHere.value());
         if (!details.isEmpty())
             result.insert(pid, std::move(details));
     }
@@ -151,6 +176,7 @@ QHash<qint32, AccessibilityWindowInventoryResult> AccessibilityService::trustedW
 {
     QHash<qint32, AccessibilityWindowInventoryResult> result;
     const bool trusted = m_deps.accessibility && m_deps.accessibility->isProcessTrusted();
+    const std::shared_ptr<void> pass = trusted ? m_deps.accessibility->beginReadPass() : nullptr;
     for (qint32 pid : pids) {
         if (!trusted) {
             result.insert(pid, AccessibilityWindowInventoryResult::unavailable());

@@ -68,6 +68,14 @@ public:
 
     // Every window of each process that has one; empty without trust.
     QHash<qint32, QList<AccessibilityWindowDetails>> windowsByPID(const QSet<qint32>& pids) const;
+    // The same for some processes whose windows were read before: a window with a number in
+    // `known` and not in `changed` keeps its known details unread.
+    struct KnownWindows {
+        QHash<quint32, AccessibilityWindowDetails> known;
+        QSet<quint32> changed;
+    };
+    QHash<qint32, QList<AccessibilityWindowDetails>> windowsByPID(const QSet<qint32>& pids,
+                                                                  const QHash<qint32, KnownWindows>& known) const;
     // Standard windows only; one entry for every process asked about.
     QHash<qint32, AccessibilityWindowInventoryResult> trustedWindowInventory(const QSet<qint32>& pids) const;
 
@@ -85,12 +93,15 @@ public:
     std::optional<FoundWindow> findWindow(const WindowInfo& window, bool matchTitle = true) const;
 
     const platform::Accessibility& accessibility() const { return *m_deps.accessibility; }
+    bool isTrusted() const;
+    // The accessibility's answer generation (see platform::Accessibility::answerGeneration).
+    std::optional<quint64> answerGeneration() const;
 
     // Shows the system's accessibility prompt unless the record says it was shown before.
     void askForPermissionOnce();
 
 private:
-    QList<AccessibilityWindowDetails> windowDetails(qint32 pid) const;
+    QList<AccessibilityWindowDetails> windowDetails(qint32 pid, const KnownWindows* known = nullptr) const;
     std::optional<QList<AccessibilityWindowDetails>> trustedWindowDetails(qint32 pid) const;
     std::optional<QList<platform::AccessibilityElement>> windowElements(const platform::AccessibilityElement& app) const;
     std::optional<QString> stringAttribute(const QString& name, const platform::AccessibilityElement& element) const;

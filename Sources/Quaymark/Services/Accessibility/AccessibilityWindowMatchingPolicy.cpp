@@ -93,23 +93,47 @@ QHash<quint32, int> match(const std::vector<AccessibilityWindowMatchCandidate>& 
                           const std::vector<AccessibilityWindowMatchWindow>& windows)
 {
     QHash<quint32, int> result;
-    std::vector<AccessibilityWindowMatchCandidate> remainingCandidates = candidates;
-    std::vector<AccessibilityWindowMatchWindow> remainingWindows = windows;
 
-    // 1. By window number.
+    // 1. By window number: each window takes the first candidate left with its number; looked up
+    // by number, so many windows cost no more than a pass over each list.
+    QHash<quint32, std::vector<size_t>> candidatesByNumber;
+    for (size_t i = 0; i < candidates.size(); ++i)
+        if (candidates[i].systemWindowID)
+            candidatesByNumber[*candidates[i].systemWindowID].push_back(i);
+    QHash<quint32, size_t> windowsByNumber; // windows of each number not yet matched
+    for (const auto& window : windows)
+        ++windowsByNumber[window.id];
+    QHash<quint32, size_t> takenCandidates; // of each number, how many of its first candidates
+    QHash<quint32, size_t> matchedWindows;  // of each number, how many of its first windows
+    std::vector<bool> candidateTaken(candidates.size(), false);
     for (const auto& window : windows) {
-        auto candidate = std::find_if(remainingCandidates.begin(), remainingCandidates.end(), [&](const auto& c) {
-            return c.systemWindowID && *c.systemWindowID == window.id;
-        });
-        if (candidate == remainingCandidates.end())
+        const auto positions = candidatesByNumber.constFind(window.id);
+        if (positions == candidatesByNumber.cend())
             continue;
-        auto remaining = std::find_if(remainingWindows.begin(), remainingWindows.end(),
-                                      [&](const auto& w) { return w.id == window.id; });
-        if (remaining == remainingWindows.end())
+        size_t& taken = takenCandidates[window.id];
+        size_t& left = windowsByNumber[window.id];
+        if (taken >= positions->size() || left == 0)
             continue;
-        result.insert(window.id, candidate->index);
-        remainingCandidates.erase(candidate);
-        remainingWindows.erase(remaining);
+        const size_t position = (*positions)[taken++];
+        --left;
+        ++matchedWindows[window.id];
+        candidateTaken[position] = true;
+        result.insert(window.id, candidates[position].index);
+    }
+    std::vector<AccessibilityWindowMatchCandidate> remainingCandidates;
+    remainingCandidates.reserve(candidates.size());
+    for (size_t i = 0; i < candidates.size(); ++i)
+        if (!candidateTaken[i])
+            remainingCandidates.push_back(candidates[i]);
+    // A match removes the first window left with that number.
+    std::vector<AccessibilityWindowMatchWindow> remainingWindows;
+    remainingWindows.reserve(windows.size());
+    for (const auto& window : windows) {
+        if (const auto matched = matchedWindows.find(window.id); matched != matchedWindows.end() && *matched > 0) {
+            --*matched;
+            continue;
+        }
+        remainingWindows.push_back(window);
     }
 
     // 2. By title, the frame deciding between several.

@@ -2,6 +2,7 @@
 
 #include "Foundation/ProcessRunner.hpp"
 #include "Foundation/SerialQueue.hpp"
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Platform/Accessibility/StatusLabels.hpp"
 #include "Storage/SqliteDatabase.hpp"
 
@@ -45,6 +46,10 @@ NotificationBadgeService::~NotificationBadgeService() = default;
 
 QString NotificationBadgeService::notificationDatabasePath() const
 {
+    // The notification centre's database exists only on the Mac: the user's own desktop has none
+    // to read or watch.
+    if (QuaymarkDesktopWords::isOwnDesktop())
+        return {};
     return QDir(m_configuration.homeDirectory)
         .filePath(QStringLiteral("Library/Group Containers/group.com.apple.usernoted/db2/db"));
 }
@@ -101,7 +106,7 @@ NotificationBadgeService::ReadResult NotificationBadgeService::readBadges(const 
 {
     ReadResult result;
     Badges database;
-    if (request.fullDiskAccess.effectiveState == FullDiskAccessEffectiveState::effective) {
+    if (!request.databasePath.isEmpty() && request.fullDiskAccess.effectiveState == FullDiskAccessEffectiveState::effective) {
         const DatabaseStamp stamp = databaseStamp(request.databasePath);
         if (request.lastDatabaseRead && request.lastDatabaseRead->first == stamp) {
             database = request.lastDatabaseRead->second;

@@ -46,7 +46,8 @@ NotificationBadgeSourceWatch::~NotificationBadgeSourceWatch()
 
 bool NotificationBadgeSourceWatch::coversEverySource() const
 {
-    return m_labelsAnnounced && m_statusLabels->isAvailable() && !m_watches.empty();
+    // Without a database (the user's own desktop has none) the announced labels are every source.
+    return m_labelsAnnounced && m_statusLabels->isAvailable() && (m_databasePath.isEmpty() || !m_watches.empty());
 }
 
 QStringList NotificationBadgeSourceWatch::watchedPaths() const

@@ -163,7 +163,8 @@ QStringList RunningAppsService::savedApplicationStateURLs(const RunningAppInfo& 
 {
     // Only a checked identifier names a folder: nothing read from the bundle can reach a path
     // outside the saved-state folder.
-    if (!app.bundleIdentifier || !SavedApplicationStateFolders::isCheckedBundleIdentifier(*app.bundleIdentifier))
+    if (!m_deps.clearsSavedApplicationState || !app.bundleIdentifier
+        || !SavedApplicationStateFolders::isCheckedBundleIdentifier(*app.bundleIdentifier))
         return {};
     const QString root = savedApplicationStateRoot();
     if (root.isEmpty())

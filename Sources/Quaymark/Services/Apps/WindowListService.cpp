@@ -22,6 +22,7 @@ WindowListService::WindowListService(Dependencies dependencies) : m_deps(std::mo
 void WindowListService::clearTitleCache(qint32 pid)
 {
     m_accessibilityTitleCache.removeIf([pid](const auto& entry) { return entry.key().pid == pid; });
+    m_processAnswers.remove(pid);
 }
 
 QSet<quint32> WindowListService::visibleWindowIDs(const QList<RawWindowInfo>& records,
@@ -124,68 +125,106 @@ QHash<qint32, QList<WindowInfo>> WindowListService::windowsByPID(const QSet<qint
     }
 
     const Duration now = m_deps.clock->monotonic();
+    const bool trusted = m_deps.accessibility && m_deps.accessibility->isTrusted();
+    const std::optional<quint64> generation = m_deps.accessibility ? m_deps.accessibility->answerGeneration() : std::nullopt;
 
-    QSet<qint32> pids;
     QHash<qint32, QList<RawWindowInfo>> byProcess;
-    for (const auto& record : accepted) {
-        pids.insert(record.ownerPID);
+    for (const auto& record : accepted)
         byProcess[record.ownerPID].append(record);
-    }
-    auto accessibilityWindows = m_deps.accessibility ? m_deps.accessibility->windowsByPID(pids)
-                                                     : QHash<qint32, QList<AccessibilityWindowDetails>>{};
+    m_processAnswers.removeIf([&](const auto& entry) { return !byProcess.contains(entry.key()); });
 
-    QHash<qint32, QSet<quint32>> visible;
-    visible.reserve(byProcess.size());
+    // A process whose windows the window server lists as before keeps its answer; one whose
+    // windows changed has only the changed windows read again.
+    QSet<qint32> pids;
+    QHash<qint32, AccessibilityService::KnownWindows> known;
     for (auto it = byProcess.cbegin(); it != byProcess.cend(); ++it) {
-        const auto found = accessibilityWindows.constFind(it.key());
-        visible.insert(it.key(), visibleWindowIDs(it.value(), found == accessibilityWindows.cend()
-                                                                  ? std::nullopt
-                                                                  : std::optional(found.value())));
-    }
-
-    std::vector<const RawWindowInfo*> kept;
-    kept.reserve(static_cast<size_t>(accepted.size()));
-    QSet<CacheKey> keptKeys;
-    keptKeys.reserve(accepted.size());
-    for (const auto& record : accepted) {
-        const auto ids = visible.constFind(record.ownerPID);
-        if (ids != visible.cend() && ids->contains(record.id)) {
-            kept.push_back(&record);
-            keptKeys.insert({record.ownerPID, record.id});
+        const auto answer = m_processAnswers.constFind(it.key());
+        const bool current = answer != m_processAnswers.cend() && answer->trusted == trusted
+            && (answer->answered || !trusted) && (!trusted || answer->generation == generation)
+            && (!answer->titledFromAccessibility || now - answer->readAt < accessibilityTitleCacheDuration);
+        if (current && answer->records == it.value())
+            continue;
+        pids.insert(it.key());
+        if (!current || !answer->answered)
+            continue;
+        AccessibilityService::KnownWindows& windows = known[it.key()];
+        QHash<quint32, const RawWindowInfo*> before;
+        for (const RawWindowInfo& record : answer->records)
+            before.insert(record.id, &record);
+        for (const RawWindowInfo& record : it.value()) {
+            const RawWindowInfo* was = before.value(record.id);
+            if (!was || !(*was == record))
+                windows.changed.insert(record.id);
         }
+        for (const AccessibilityWindowDetails& details : answer->details)
+            if (details.id)
+                windows.known.insert(*details.id, details);
     }
-    m_accessibilityTitleCache.removeIf([&](const auto& entry) { return !keptKeys.contains(entry.key()); });
+    m_lastRead = pids;
+    auto accessibilityWindows = m_deps.accessibility && !pids.isEmpty()
+        ? m_deps.accessibility->windowsByPID(pids, known)
+        : QHash<qint32, QList<AccessibilityWindowDetails>>{};
 
-    for (const RawWindowInfo* raw : kept) {
-        const RawWindowInfo& record = *raw;
-        QString title = record.title;
-        if (record.needsAccessibilityTitle) {
-            const CacheKey key{record.ownerPID, record.id};
-            const auto cached = m_accessibilityTitleCache.constFind(key);
-            if (cached != m_accessibilityTitleCache.cend() && now - cached->updatedAt < accessibilityTitleCacheDuration) {
-                title = cached->title;
-            } else if (auto windows = accessibilityWindows.find(record.ownerPID); windows != accessibilityWindows.end()) {
-                auto& remaining = windows.value();
-                const auto match = std::find_if(remaining.begin(), remaining.end(), [&](const AccessibilityWindowDetails& w) {
-                    if (w.id && *w.id == record.id)
-                        return true;
-                    return w.frame && AccessibilityWindowMatchingPolicy::framesWithinTolerance(*w.frame, record.frame);
-                });
-                if (match != remaining.end()) {
-                    const auto cleaned = match->title
-                        ? SystemWindowTitlePolicy::cleanWindowTitle(*match->title, record.ownerName)
-                        : std::nullopt;
-                    remaining.erase(match);
-                    if (cleaned) {
-                        m_accessibilityTitleCache.insert(key, {*cleaned, now});
-                        title = *cleaned;
+    for (const qint32 pid : std::as_const(pids)) {
+        const QList<RawWindowInfo>& records = byProcess[pid];
+        auto windows = accessibilityWindows.find(pid);
+        const bool answered = windows != accessibilityWindows.end();
+        const QSet<quint32> visible =
+            visibleWindowIDs(records, answered ? std::optional(windows.value()) : std::nullopt);
+        ProcessAnswer answer{records, {}, answered ? windows.value() : QList<AccessibilityWindowDetails>{}, now, generation,
+                             trusted, answered, false};
+        for (const RawWindowInfo& record : records) {
+            if (!visible.contains(record.id))
+                continue;
+            QString title = record.title;
+            if (record.needsAccessibilityTitle) {
+                answer.titledFromAccessibility = true;
+                const CacheKey key{record.ownerPID, record.id};
+                const auto cached = m_accessibilityTitleCache.constFind(key);
+                if (cached != m_accessibilityTitleCache.cend() && now - cached->updatedAt < accessibilityTitleCacheDuration) {
+                    title = cached->title;
+                } else if (answered) {
+                    auto& remaining = windows.value();
+                    const auto match = std::find_if(remaining.begin(), remaining.end(), [&](const AccessibilityWindowDetails& w) {
+                        if (w.id && *w.id == record.id)
+                            return true;
+                        return w.frame && AccessibilityWindowMatchingPolicy::framesWithinTolerance(*w.frame, record.frame);
+                    });
+                    if (match != remaining.end()) {
+                        const auto cleaned = match->title
+                            ? SystemWindowTitlePolicy::cleanWindowTitle(*match->title, record.ownerName)
+                            : std::nullopt;
+                        remaining.erase(match);
+                        if (cleaned) {
+                            m_accessibilityTitleCache.insert(key, {*cleaned, now});
+                            title = *cleaned;
+                        }
                     }
                 }
             }
+            answer.windows.append(
+                WindowInfo{record.id, record.ownerPID, record.ownerName, record.bundleIdentifier, title, record.frame});
         }
-        result[record.ownerPID].append(
-            WindowInfo{record.id, record.ownerPID, record.ownerName, record.bundleIdentifier, title, record.frame});
+        // A title read from accessibility is reused as long as the title cache keeps it.
+        if (answer.titledFromAccessibility) {
+            for (const RawWindowInfo& record : records) {
+                const auto cached = m_accessibilityTitleCache.constFind(CacheKey{record.ownerPID, record.id});
+                if (record.needsAccessibilityTitle && cached != m_accessibilityTitleCache.cend())
+                    answer.readAt = std::min(answer.readAt, cached->updatedAt);
+            }
+        }
+        m_processAnswers.insert(pid, std::move(answer));
     }
+
+    QSet<CacheKey> keptKeys;
+    for (auto it = m_processAnswers.cbegin(); it != m_processAnswers.cend(); ++it) {
+        if (it->windows.isEmpty())
+            continue;
+        for (const WindowInfo& window : it->windows)
+            keptKeys.insert({it.key(), window.id});
+        result.insert(it.key(), it->windows);
+    }
+    m_accessibilityTitleCache.removeIf([&](const auto& entry) { return !keptKeys.contains(entry.key()); });
     return result;
 }
 

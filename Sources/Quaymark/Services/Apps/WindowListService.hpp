@@ -52,6 +52,7 @@ public:
         QString systemTitle;
         bool needsAccessibilityTitle = false;
         QRectF frame;
+        bool operator==(const RawWindowInfo&) const = default;
     };
     // Which of one process's records remain, given its accessibility windows (none: not readable).
     static QSet<quint32> visibleWindowIDs(const QList<RawWindowInfo>& records,
@@ -69,8 +70,30 @@ private:
         Duration updatedAt;
     };
 
+    // One process's last answer: it holds while the window server lists that process's windows as
+    // they were, so a refresh reads accessibility only for the processes whose windows changed.
+    struct ProcessAnswer {
+        QList<RawWindowInfo> records;
+        QList<WindowInfo> windows;
+        QList<AccessibilityWindowDetails> details; // accessibility's answer, as read
+        Duration readAt;
+        // Where accessibility can tell, its answers as of the read: any other value may answer anew.
+        std::optional<quint64> generation;
+        bool trusted = false;
+        bool answered = false; // accessibility listed the process's windows
+        bool titledFromAccessibility = false; // a title came from accessibility: kept no longer than it is
+    };
+
     Dependencies m_deps;
     QHash<CacheKey, CacheEntry> m_accessibilityTitleCache;
+    QHash<qint32, ProcessAnswer> m_processAnswers; // only processes with windows listed now
+
+public:
+    // Processes whose accessibility windows the last call read (the others reused their answer).
+    const QSet<qint32>& lastReadProcesses() const { return m_lastRead; }
+
+private:
+    QSet<qint32> m_lastRead;
 };
 
 } // namespace quaymark

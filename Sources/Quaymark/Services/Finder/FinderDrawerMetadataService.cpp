@@ -3,6 +3,7 @@
 #include "Foundation/Deadline.hpp"
 #include "Foundation/IdleThreadRetirement.hpp"
 #include "Foundation/Sleeper.hpp"
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Files/ExtendedAttributes.hpp"
 #include "Platform/Media/MediaInfoReader.hpp"
@@ -359,8 +360,8 @@ FinderDrawerMetadataService::fullSnapshot(const QUrl& url, const Environment& en
     if (environment.defaultApplications.defaultApplicationName)
         snapshot.defaultApplicationName = environment.defaultApplications.defaultApplicationName(url);
     snapshot.source = spotlightSource(url, environment)
-                          .value_or(QuaymarkL10n::string(QStringLiteral("finder.metadata.createdOnMac"),
-                                                         QStringLiteral("Created on This Mac")));
+                          .value_or(QuaymarkDesktopWords::text(QStringLiteral("finder.metadata.createdOnMac"), QStringLiteral("Created on This Mac"),
+                                                               QStringLiteral("Created on This Computer")));
     snapshot.sections = FinderDrawerMetadataRows::sections(snapshot.kind, snapshot.fileSize, snapshot.createdAt,
                                                            snapshot.modifiedAt, snapshot.lastOpenedAt, snapshot.source,
                                                            snapshot.tagNames, snapshot.defaultApplicationName, *rows,

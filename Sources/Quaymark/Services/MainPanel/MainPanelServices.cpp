@@ -66,14 +66,20 @@ void MainPanelServices::installHoverDrawers(HoverDrawerWindowFactory makeWindow)
     m_drawers = std::make_unique<HoverDrawerInstances>(environment);
     // Quitting an application from the window previews keeps the panel under the pointer.
     m_drawers->windowPreview().armPanelActionProtection = [edge = &m_edgeHover] { edge->armPanelActionProtection(); };
-    // The edge monitor keeps the panel while the pointer is on its way to or over the previews.
+    // Every drawer the panel opens keeps the edge-revealed panel while it holds the pointer, and
+    // is closed by the edge monitor once the pointer left it. The Finder drawer holds while the
+    // pointer is in it or in its protection frame.
+    FinderDrawerController* finder = &m_drawers->finder();
+    m_edgeHover.addDrawer(&finder->drawer(), [finder](const QPointF& mouse) { return finder->contains(mouse); });
+    m_edgeHover.addDrawer(&m_drawers->settings().drawer());
+    // The Trash drawer also holds while it confirms or works.
+    TrashDrawerController* trash = &m_drawers->trash();
+    m_edgeHover.addDrawer(&trash->drawer(), [trash](const QPointF& mouse) { return trash->protectsDrawerTransit(mouse); });
+    // The previews hold while the pointer is on its way to or over them.
     m_edgeHover.addDrawer(&m_drawers->windowPreview().drawer());
     // The tab previews hold it while the pointer is in the list, on the way to them or over them.
     BrowserTabPreviewDrawerController* tabs = &m_drawers->browserTabPreview();
     m_edgeHover.addDrawer(&tabs->drawer(), [tabs](const QPointF& mouse) { return tabs->contains(mouse); });
-    // The Finder drawer holds while the pointer is in it or in its protection frame.
-    FinderDrawerController* finder = &m_drawers->finder();
-    m_edgeHover.addDrawer(&finder->drawer(), [finder](const QPointF& mouse) { return finder->contains(mouse); });
     // The application drawer holds through its drags, menus and gesture opening, else closes soon.
     ApplicationDrawerController* application = &m_drawers->application();
     m_edgeHover.applicationDrawerHolds = [application](const QPointF& mouse) { return application->edgeHoverTick(mouse); };

@@ -104,7 +104,7 @@ bool EdgeHoverMonitor::tickMaySleep() const
 
 void EdgeHoverMonitor::updateEdgeStrips()
 {
-    if (!m_state || !OwnWindowPlacement::placesItself())
+    if (!m_state || !OwnWindowPlacement::needsEdgeStrips())
         return;
     if (!m_strips)
         m_strips = std::make_unique<EdgeStrips>(kBandVerticalMargin);
@@ -136,7 +136,10 @@ EdgeHoverMonitor::Rest EdgeHoverMonitor::restAt(const QPointF& mouse) const
     rest.reasons = m_panel.displayReasons();
     for (const auto& entry : m_drawers)
         if (entry.drawer->isVisible())
-            rest.drawersHolding.append(entry.holds ? entry.holds(mouse) : entry.drawer->contains(mouse, false));
+            // The keep-open test alone: the drawer's hit test with no close to schedule would
+            // cancel the close its pointer's leaving scheduled, on every tick, and the drawer
+            // would never close.
+            rest.drawersHolding.append(entry.holds ? entry.holds(mouse) : entry.drawer->shouldKeepOpen(mouse));
     rest.applicationDrawerHolds = applicationDrawerHolds && applicationDrawerHolds(mouse);
     rest.gestureDrawerVisible = m_panel.gestureApplicationDrawerIsVisible && m_panel.gestureApplicationDrawerIsVisible();
     rest.pending = !m_windowInteraction->activeWindowIDs.isEmpty() || m_windowInteraction->waitsForQuaymarkSurfaceReturn
@@ -152,7 +155,19 @@ bool EdgeHoverMonitor::restIsQuiet(const Rest& rest)
 
 void EdgeHoverMonitor::checkRest()
 {
-    if (!m_tickAsleep || !m_lastRest || !panelIsShown()) {
+    if (m_tickAsleep && !panelIsShown()) {
+        // A warped pointer sends no raw move: the hidden panel's edge is looked at here.
+        ++m_restCheckCount;
+        const QPointF mouse = m_panel.displays().pointerLocation();
+        const auto screen = screenContaining(mouse);
+        const AppSettings& settings = m_state->settings();
+        if (screen && isSide(settings.displayPosition) && isInEdgeBand(mouse, screen->frame, settings.triggerWidth)) {
+            wakeTick();
+            showPanelAtEdgeIfNeeded();
+        }
+        return;
+    }
+    if (!m_tickAsleep || !m_lastRest) {
         m_restCheck = {};
         return;
     }
@@ -232,7 +247,10 @@ bool EdgeHoverMonitor::showAtEdgeIfInBand(const QPointF& mouse, const platform::
     const AppSettings& settings = m_state->settings();
     if (!isSide(settings.displayPosition) || !isInEdgeBand(mouse, screen.frame, settings.triggerWidth))
         return false;
-    if (m_panel.displayReasons().contains(PanelDisplayReason::edgeHover()) && m_activeEdgeScreenFrame == screen.frame)
+    // Shown already; a panel whose window went behind the controller's back (the window manager
+    // closed it) still holds the reason and is shown again.
+    if (m_panel.displayReasons().contains(PanelDisplayReason::edgeHover()) && m_activeEdgeScreenFrame == screen.frame
+        && panelIsShown())
         return true;
     m_activeEdgeScreenFrame = screen.frame;
     m_panel.show(PanelDisplayReason::edgeHover(), screen, false, true, true);
@@ -286,6 +304,9 @@ void EdgeHoverMonitor::tick()
             m_tickAsleep = true;
             m_timer = {};
             m_lastRest.reset();
+            Scheduler& scheduler = m_panel.scheduler();
+            // On whole seconds, in the wake-up of the central state's refresh tick.
+            m_restCheck = ScheduledTask(&scheduler, scheduler.everyCoarse(kRestCheckInterval, this, [this] { checkRest(); }));
             return;
         }
         if (!m_globalMouseMonitor || !m_globalMonitorOwner || !m_globalMonitorOwner->reportsEveryPointerMove()

@@ -16,6 +16,7 @@ namespace quaymark {
 namespace platform {
 class ScriptRunner;
 class SystemSettings;
+class DesktopAppearance;
 } // namespace platform
 
 class PermissionFlowCoordinator;
@@ -40,6 +41,8 @@ struct VeroVavoroEnvironment {
     // The desktop's own switches (dark mode, night light, hidden files, mute, microphone); none:
     // those switches go through preferences and scripts.
     std::shared_ptr<platform::SystemSettings> systemSettings;
+    // Told of the light or dark the Dark Mode switch wrote to the desktop's settings; none: not told.
+    std::shared_ptr<platform::DesktopAppearance> desktopAppearance;
     // The user's own desktop: its settings serve the desktop icons, Dock and menu bar hiding and
     // background sounds too (unavailable where it has none); false: the simulated preferences.
     bool shellSwitchesFromDesktop = false;

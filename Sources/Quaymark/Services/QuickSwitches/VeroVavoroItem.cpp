@@ -1,5 +1,6 @@
 #include "Services/QuickSwitches/VeroVavoroItem.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 
 namespace quaymark {
@@ -19,7 +20,7 @@ QList<VeroVavoroItem> buildCatalog()
         {K::mute, QuaymarkL10n::text(QStringLiteral("veroVavoro.mute.title"), QStringLiteral("Mute")),
          QuaymarkL10n::text(QStringLiteral("veroVavoro.mute.detail"), QStringLiteral("System Audio")), QStringLiteral("speaker.wave.2.fill"),
          QStringLiteral("speaker.slash.fill")},
-        {K::nightShift, QuaymarkL10n::text(QStringLiteral("veroVavoro.nightShift.title"), QStringLiteral("Night Shift")),
+        {K::nightShift, QuaymarkDesktopWords::text(QStringLiteral("veroVavoro.nightShift.title"), QStringLiteral("Night Shift"), QStringLiteral("Night Light")),
          QuaymarkL10n::text(QStringLiteral("veroVavoro.nightShift.detail"), QStringLiteral("Warmer Display")), QStringLiteral("sun.horizon.fill"),
          QStringLiteral("moon.stars.circle.fill")},
         {K::autohideDock, QuaymarkL10n::text(QStringLiteral("veroVavoro.autohideDock.title"), QStringLiteral("Automatically Hide Dock")),
@@ -29,7 +30,7 @@ QList<VeroVavoroItem> buildCatalog()
          QuaymarkL10n::text(QStringLiteral("veroVavoro.autohideMenuBar.detail"), QStringLiteral("Menu Bar")),
          QStringLiteral("rectangle.topthird.inset.filled"), QStringLiteral("menubar.arrow.up.rectangle")},
         {K::hiddenFiles, QuaymarkL10n::text(QStringLiteral("veroVavoro.hiddenFiles.title"), QStringLiteral("Show Hidden Files")),
-         QuaymarkL10n::text(QStringLiteral("veroVavoro.hiddenFiles.detail"), QStringLiteral("Finder")),
+         QuaymarkDesktopWords::text(QStringLiteral("veroVavoro.hiddenFiles.detail"), QStringLiteral("Finder"), QStringLiteral("{fileManager}")),
          QStringLiteral("folder.fill.badge.questionmark"), QStringLiteral("folder.fill.badge.questionmark")},
         {K::muteMicrophone, QuaymarkL10n::text(QStringLiteral("veroVavoro.muteMicrophone.title"), QStringLiteral("Mute Microphone")),
          QuaymarkL10n::text(QStringLiteral("veroVavoro.muteMicrophone.detail"), QStringLiteral("Input Volume")), QStringLiteral("mic.fill"),
@@ -54,6 +55,11 @@ QList<VeroVavoroItem> buildCatalog()
 
 const QList<VeroVavoroItem>& VeroVavoroItem::catalog()
 {
+    // One list per desktop's wording, each built once.
+    if (QuaymarkDesktopWords::isOwnDesktop()) {
+        static const QList<VeroVavoroItem> ownRows = buildCatalog();
+        return ownRows;
+    }
     static const QList<VeroVavoroItem> rows = buildCatalog();
     return rows;
 }

@@ -147,11 +147,15 @@ QCoro::Task<void> VeroVavoroService::loadAll(QPointer<VeroVavoroService> self, Q
     }
 }
 
+bool VeroVavoroService::servedByDesktopShell(VeroVavoroKind kind, const VeroVavoroEnvironment& environment)
+{
+    return environment.shellSwitchesFromDesktop && VeroVavoroSwitches::isServedByDesktop(kind, environment);
+}
+
 void VeroVavoroService::toggle(VeroVavoroKind kind)
 {
     // The desktop's own Dock and top bar settings need no automation of System Events.
-    if ((kind == VeroVavoroKind::autohideDock || kind == VeroVavoroKind::autohideMenuBar)
-        && VeroVavoroSwitches::isServedByDesktop(kind, *m_environment) && m_environment->shellSwitchesFromDesktop) {
+    if ((kind == VeroVavoroKind::autohideDock || kind == VeroVavoroKind::autohideMenuBar) && servedByDesktopShell(kind, *m_environment)) {
         performToggle(kind);
         return;
     }
@@ -281,22 +285,30 @@ void VeroVavoroService::refreshDockAutoHide()
 
 QCoro::Task<void> VeroVavoroService::dockReadTask(QPointer<VeroVavoroService> self, quint64 generation)
 {
-    const QString domain = QStringLiteral("com.apple.dock");
-    const QString key = QStringLiteral("autohide");
-    const bool hidden = co_await Shell::boolDefaults(domain, key, false);
+    if (!self)
+        co_return;
+    const std::shared_ptr<const VeroVavoroEnvironment> environment = self->m_environment;
+    VeroVavoroState state;
+    if (servedByDesktopShell(VeroVavoroKind::autohideDock, *environment)) {
+        // The desktop's own dock (plank, GNOME's dock, an Xfce panel), as the quick switch reads it.
+        const std::expected<SwitchStatusValue, VeroVavoroError> read = co_await currentStatus(VeroVavoroKind::autohideDock, environment);
+        state = stateFrom(read);
+    } else {
+        const QString domain = QStringLiteral("com.apple.dock");
+        const QString key = QStringLiteral("autohide");
+        state.isOn = co_await Shell::boolDefaults(domain, key, false);
+        state.isAvailable = true;
+        state.isLoading = false;
+    }
     if (!self || generation != self->m_dockRefreshGeneration || self->m_states.value(VeroVavoroKind::autohideDock).isBusy)
         co_return;
-    VeroVavoroState state;
-    state.isOn = hidden;
-    state.isAvailable = true;
-    state.isLoading = false;
     self->m_states.insert(VeroVavoroKind::autohideDock, state);
     self->publish();
 }
 
 void VeroVavoroService::setDockAutoHide(bool on)
 {
-    if (m_environment->dockAutoHideSetter) {
+    if (m_environment->dockAutoHideSetter || servedByDesktopShell(VeroVavoroKind::autohideDock, *m_environment)) {
         performSet(VeroVavoroKind::autohideDock, on);
         return;
     }

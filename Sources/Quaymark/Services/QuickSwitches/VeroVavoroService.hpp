@@ -76,6 +76,8 @@ private:
     static QCoro::Task<void> performSetTask(QPointer<VeroVavoroService> self, VeroVavoroKind kind, bool isOn);
     static QCoro::Task<void> refreshAndToggleTask(QPointer<VeroVavoroService> self, VeroVavoroKind kind);
     static QCoro::Task<void> dockReadTask(QPointer<VeroVavoroService> self, quint64 generation);
+    // The desktop's shell serves the switch (the real desktop's dock or top bar).
+    static bool servedByDesktopShell(VeroVavoroKind kind, const VeroVavoroEnvironment& environment);
     static VeroVavoroState stateFrom(const std::expected<SwitchStatusValue, VeroVavoroError>& read);
 
     void performToggle(VeroVavoroKind kind);

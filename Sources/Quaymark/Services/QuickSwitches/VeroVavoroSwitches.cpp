@@ -5,6 +5,7 @@
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Accessibility/ScriptRequest.hpp"
 #include "Platform/System/SystemSettings.hpp"
+#include "Platform/Workspace/DesktopAppearance.hpp"
 #include "Services/QuickSwitches/Shell.hpp"
 
 #include <qcoro/qcorofuture.h>
@@ -67,8 +68,8 @@ QString missingSettingInfo(VeroVavoroKind kind, const QString& detail)
                                                  "MATE's desktop nor Xfce's desktop is installed."));
     case VeroVavoroKind::autohideDock:
         return QuaymarkL10n::text(QStringLiteral("veroVavoro.autohideDock.unavailable"),
-                                  QStringLiteral("This desktop has no dock that hides itself: neither GNOME's dock extension nor an "
-                                                 "Xfce panel is installed."));
+                                  QStringLiteral("This desktop has no dock that hides itself: neither GNOME's dock extension, plank "
+                                                 "nor an Xfce panel is installed."));
     case VeroVavoroKind::autohideMenuBar:
         return QuaymarkL10n::text(QStringLiteral("veroVavoro.autohideMenuBar.unavailable"),
                                   QStringLiteral("This desktop's top bar cannot hide itself; only an Xfce top panel can."));
@@ -355,6 +356,8 @@ QCoro::Task<Change> set(VeroVavoroKind kind, bool isOn, std::shared_ptr<const Ve
         const SystemSetting which = *setting;
         std::function<std::expected<void, SystemSettingError>()> job = [settings, which, isOn] { return settings->setFlag(which, isOn); };
         const std::expected<void, SystemSettingError> done = co_await onPool(std::move(job));
+        if (done && kind == VeroVavoroKind::darkMode && environment->desktopAppearance)
+            environment->desktopAppearance->takeWrittenColorScheme(isOn ? platform::ColorScheme::Dark : platform::ColorScheme::Light);
         co_return changeFromDesktop(kind, done);
     }
     std::optional<AppleScript::Script> script;

@@ -1,5 +1,6 @@
 #include "Services/SettingsDrawer/SettingsDrawerCatalog.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Panel/PointingDeviceService.hpp"
 #include "Services/QuickSwitches/VeroVavoroItem.hpp"
@@ -63,13 +64,13 @@ QList<SettingsDrawerItem> fixedItems()
                  QStringLiteral("com.apple.Screen-Time-Settings.extension"), paneFile("ScreenTime.prefPane"), QStringLiteral("hourglass")),
         paneTile(QStringLiteral("general"), QuaymarkL10n::text(QStringLiteral("settingsDrawer.item.general"), QStringLiteral("General")),
                  QStringLiteral("com.apple.systempreferences.GeneralSettings"), paneFile("Appearance.prefPane"), QStringLiteral("gearshape.fill")),
-        paneTile(QStringLiteral("about"), QuaymarkL10n::text(QStringLiteral("settingsDrawer.item.about"), QStringLiteral("About This Mac")),
+        paneTile(QStringLiteral("about"), QuaymarkDesktopWords::text(QStringLiteral("settingsDrawer.item.about"), QStringLiteral("About This Mac"), QStringLiteral("About This Computer")),
                  QStringLiteral("com.apple.SystemProfiler.AboutExtension"), none, QStringLiteral("info.circle.fill")),
         paneTile(QStringLiteral("storage"), QuaymarkL10n::text(QStringLiteral("settingsDrawer.item.storage"), QStringLiteral("Storage")),
                  QStringLiteral("com.apple.settings.Storage"), none, QStringLiteral("internaldrive")),
         paneTile(QStringLiteral("airdrop-handoff"), QuaymarkL10n::text(QStringLiteral("settingsDrawer.item.airdrop-handoff"), QStringLiteral("AirDrop & Handoff")),
                  QStringLiteral("com.apple.AirDrop-Handoff-Settings.extension"), none, QStringLiteral("antenna.radiowaves.left.and.right")),
-        paneTile(QStringLiteral("login-items"), QuaymarkL10n::text(QStringLiteral("settingsDrawer.item.login-items"), QStringLiteral("Login Items & Extensions")),
+        paneTile(QStringLiteral("login-items"), QuaymarkDesktopWords::text(QStringLiteral("settingsDrawer.item.login-items"), QStringLiteral("Login Items & Extensions"), QStringLiteral("Startup Applications")),
                  QStringLiteral("com.apple.LoginItems-Settings.extension"), paneFile("Extensions.prefPane"), QStringLiteral("puzzlepiece.extension.fill")),
         paneTile(QStringLiteral("language-region"), QuaymarkL10n::text(QStringLiteral("settingsDrawer.item.language-region"), QStringLiteral("Language & Region")),
                  QStringLiteral("com.apple.Localization-Settings.extension"), paneFile("Localization.prefPane"), QStringLiteral("globe.asia.australia.fill")),
@@ -85,20 +86,20 @@ QList<SettingsDrawerItem> fixedItems()
                  QuaymarkL10n::text(QStringLiteral("settingsDrawer.item.accessibility-permission"), QStringLiteral("Accessibility Permission")),
                  QStringLiteral("com.apple.preference.security?Privacy_Accessibility"), none, QStringLiteral("hand.raised.fill")),
         paneTile(QStringLiteral("screen-recording-permission"),
-                 QuaymarkL10n::text(QStringLiteral("settingsDrawer.item.screen-recording-permission"), QStringLiteral("Screen & System Audio Recording")),
+                 QuaymarkDesktopWords::text(QStringLiteral("settingsDrawer.item.screen-recording-permission"), QStringLiteral("Screen & System Audio Recording"), QStringLiteral("Screen Recording")),
                  QStringLiteral("com.apple.preference.security?Privacy_ScreenCapture"), none, QStringLiteral("record.circle.fill")),
         paneTile(QStringLiteral("full-disk-access-permission"),
-                 QuaymarkL10n::text(QStringLiteral("settingsDrawer.item.full-disk-access-permission"), QStringLiteral("Full Disk Access")),
+                 QuaymarkDesktopWords::text(QStringLiteral("settingsDrawer.item.full-disk-access-permission"), QStringLiteral("Full Disk Access"), QStringLiteral("File Access")),
                  QStringLiteral("com.apple.preference.security?Privacy_AllFiles"), none, QStringLiteral("internaldrive")),
-        paneTile(QStringLiteral("control-center"), QuaymarkL10n::text(QStringLiteral("settingsDrawer.item.control-center"), QStringLiteral("Menu Bar")),
+        paneTile(QStringLiteral("control-center"), QuaymarkDesktopWords::text(QStringLiteral("settingsDrawer.item.control-center"), QStringLiteral("Menu Bar"), QStringLiteral("Panel")),
                  QStringLiteral("com.apple.ControlCenter-Settings.extension"), none, QStringLiteral("switch.2")),
         paneTile(QStringLiteral("siri"), QuaymarkL10n::text(QStringLiteral("settingsDrawer.item.siri"), QStringLiteral("Apple Intelligence & Siri")),
                  QStringLiteral("com.apple.Siri-Settings.extension"), none, QStringLiteral("apple.intelligence")),
-        paneTile(QStringLiteral("spotlight"), QuaymarkL10n::text(QStringLiteral("settingsDrawer.item.spotlight"), QStringLiteral("Spotlight")),
+        paneTile(QStringLiteral("spotlight"), QuaymarkDesktopWords::text(QStringLiteral("settingsDrawer.item.spotlight"), QStringLiteral("Spotlight"), QStringLiteral("Search")),
                  QStringLiteral("com.apple.Spotlight-Settings.extension"), paneFile("Spotlight.prefPane"), QStringLiteral("magnifyingglass")),
         paneTile(QStringLiteral("privacy-security"), QuaymarkL10n::text(QStringLiteral("settingsDrawer.item.privacy-security"), QStringLiteral("Privacy & Security")),
                  QStringLiteral("com.apple.settings.PrivacySecurity.extension"), paneFile("Security.prefPane"), QStringLiteral("shield-check")),
-        paneTile(QStringLiteral("desktop-dock"), QuaymarkL10n::text(QStringLiteral("settingsDrawer.item.desktop-dock"), QStringLiteral("Desktop & Dock")),
+        paneTile(QStringLiteral("desktop-dock"), QuaymarkDesktopWords::text(QStringLiteral("settingsDrawer.item.desktop-dock"), QStringLiteral("Desktop & Dock"), QStringLiteral("Desktop & Panel")),
                  QStringLiteral("com.apple.Desktop-Settings.extension"), paneFile("Dock.prefPane"), QStringLiteral("dock.rectangle")),
         paneTile(QStringLiteral("wallpaper"), QuaymarkL10n::text(QStringLiteral("settingsDrawer.item.wallpaper"), QStringLiteral("Wallpaper")),
                  QStringLiteral("com.apple.Wallpaper-Settings.extension"), paneFile("DesktopScreenEffectsPref.prefPane"), QStringLiteral("photo.on.rectangle")),
@@ -124,7 +125,7 @@ QList<SettingsDrawerItem> fixedItems()
                  QStringLiteral("com.apple.Keyboard-Settings.extension"), paneFile("Keyboard.prefPane"), QStringLiteral("keyboard")),
         paneTile(QStringLiteral("mouse"), QuaymarkL10n::text(QStringLiteral("settingsDrawer.item.mouse"), QStringLiteral("Mouse")), QStringLiteral("com.apple.preference.mouse"),
                  paneFile("Mouse.prefPane"), QStringLiteral("magicmouse"), true),
-        paneTile(QStringLiteral("trackpad"), QuaymarkL10n::text(QStringLiteral("settingsDrawer.item.trackpad"), QStringLiteral("Trackpad")),
+        paneTile(QStringLiteral("trackpad"), QuaymarkDesktopWords::text(QStringLiteral("settingsDrawer.item.trackpad"), QStringLiteral("Trackpad"), QStringLiteral("Touchpad")),
                  QStringLiteral("com.apple.Trackpad-Settings.extension"), paneFile("Trackpad.prefPane"), QStringLiteral("rectangle.and.hand.point.up.left.fill")),
         paneTile(QStringLiteral("game-controller"), QuaymarkL10n::text(QStringLiteral("settingsDrawer.item.game-controller"), QStringLiteral("Game Controllers")),
                  QStringLiteral("com.apple.Game-Controller-Settings.extension"), none, QStringLiteral("gamecontroller.fill"), true),
@@ -299,6 +300,9 @@ void installEnvironment(Environment environment)
     auto& v = catalogValues();
     std::lock_guard lock(v.mutex);
     v.environment = std::move(environment);
+    // The tiles offered are the new environment's.
+    v.availableItems.reset();
+    v.provisionalItems.clear();
 }
 
 void resetForTesting()
@@ -352,7 +356,7 @@ QString baseSettingsID(const QString& settingsID)
 bool supportsSettingsID(const QString& settingsID, const Environment& environment)
 {
     if (settingsID.contains(u'?'))
-        return true;
+        return !environment.supportsAnchored || environment.supportsAnchored(settingsID);
     const QString base = baseSettingsID(settingsID);
     if (environment.supports && environment.supports(base))
         return true;

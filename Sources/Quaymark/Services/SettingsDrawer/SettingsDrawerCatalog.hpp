@@ -28,6 +28,8 @@ struct Environment {
     // Whether the settings program's index has been read; while it answers false the offered
     // tiles are computed afresh at each ask instead of kept. Empty: always ready.
     std::function<bool()> isReady;
+    // Whether a settings id with a "?" anchor has its page; empty: every such id is offered.
+    std::function<bool(const QString& settingsID)> supportsAnchored;
 };
 
 inline constexpr qsizetype kFixedItemCount = 46;

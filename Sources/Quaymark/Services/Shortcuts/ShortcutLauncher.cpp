@@ -45,11 +45,19 @@ QCoro::Task<void> openApplication(std::shared_ptr<platform::Workspace> workspace
     (void)co_await workspace->openApplication(std::move(path), std::move(configuration));
 }
 
-QCoro::Task<void> openURL(Environment environment, QUrl url, std::optional<QString> handler, std::function<void(bool)> done)
+QCoro::Task<void> openURL(Environment environment, QUrl url, std::optional<QString> handler, bool noApplication,
+                          std::function<void(bool)> done)
 {
     bool opened = false;
     if (handler && !handler->isEmpty())
         opened = (co_await environment.workspace->openUrl(url, *handler)).has_value();
+    // A file whose type no application opens is not handed to the desktop's opener, which gives it
+    // to whatever takes any file (a web browser): the caller says that nothing opens it.
+    if (noApplication) {
+        if (done)
+            done(false);
+        co_return;
+    }
     if (!opened) {
         if (environment.openWithDesktop)
             opened = environment.openWithDesktop(url);
@@ -91,9 +99,16 @@ Route route(const QUrl& url, const platform::AppBindings* bindings)
 {
     if (url.isLocalFile()) {
         const QString path = url.toLocalFile();
-        if (!QFileInfo::exists(path))
+        const QFileInfo info(path);
+        if (!info.exists())
             return {};
-        return {true, bindings ? bindings->defaultApplicationForFile(path) : std::nullopt};
+        if (!bindings)
+            return {true, std::nullopt};
+        Route found;
+        found.opens = true;
+        found.handler = bindings->defaultApplicationForFile(path);
+        found.noApplication = !found.handler && !info.isDir();
+        return found;
     }
     const QString scheme = url.scheme().toLower();
     if (scheme.isEmpty() || !bindings)
@@ -125,7 +140,7 @@ void open(const QUrl& url, const Environment& environment, std::function<void(bo
         [url, bindings = environment.bindings] { return route(url, bindings.get()); },
         [environment, url, done = std::move(done)](Route routed) {
             if (routed.opens)
-                openURL(environment, url, std::move(routed.handler), done);
+                openURL(environment, url, std::move(routed.handler), routed.noApplication, done);
             else if (done)
                 done(false);
         });

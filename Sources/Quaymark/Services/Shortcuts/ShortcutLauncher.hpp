@@ -42,6 +42,9 @@ std::optional<Target> target(const ShortcutItem& shortcut);
 struct Route {
     bool opens = false;              // false: a local item that is not there
     std::optional<QString> handler;  // the default application's entry; none: the desktop decides
+    // A local file (not a folder) whose type the desktop's associations give no application: the
+    // desktop's opener is not asked either.
+    bool noApplication = false;
 
     bool operator==(const Route&) const = default;
 };

@@ -324,6 +324,20 @@ std::optional<BrowserTabPreviewRecord> BrowserTabPreviewCache::latestRecord(cons
     }
     if (meta->isPrivate != target.isPrivate)
         return std::nullopt;
+    // A tab read through accessibility is known by its place in the strip: the picture there is
+    // another tab's once a close, a move or a duplicate put another page at that place. It is the
+    // tab's while it shows the same page: the same address, or, where either side has no address
+    // (taken before it was known, or no longer known), the same title.
+    if (target.key.browserKind == BrowserTabPreviewBrowserKind::accessibility
+        && tabPreviewCacheTrimmed(meta->navigationFingerprint) != tabPreviewCacheTrimmed(target.key.navigationFingerprint)) {
+        const QString heldAddress = meta->url ? tabPreviewCacheTrimmed(*meta->url) : QString();
+        const QString address = target.url ? tabPreviewCacheTrimmed(*target.url) : QString();
+        const bool samePage = !heldAddress.isEmpty() && !address.isEmpty()
+                                  ? heldAddress == address
+                                  : !target.title.trimmed().isEmpty() && meta->title.trimmed() == target.title.trimmed();
+        if (!samePage)
+            return std::nullopt;
+    }
     return loadRecord(identity);
 }
 

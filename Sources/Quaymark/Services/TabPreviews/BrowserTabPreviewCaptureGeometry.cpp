@@ -52,6 +52,9 @@ std::optional<QRectF> preferredWebAreaFrame(const QList<WebAreaCandidate>& candi
     for (const Kept& k : std::as_const(kept)) {
         if (anyMatches && k.url != target)
             continue;
+        // Another address is another tab's page in front: its picture is not this tab's.
+        if (target && k.url && k.url != target)
+            continue;
         if (!best || k.frame.width() * k.frame.height() > best->width() * best->height())
             best = k.frame;
     }

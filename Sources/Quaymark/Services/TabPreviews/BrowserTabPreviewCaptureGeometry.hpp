@@ -25,7 +25,8 @@ struct WebAreaCandidate {
 
 // The web area to crop to: candidates clipped to the window (at least 40 x 40 points), those
 // whose address equals the tab's (after normalising both) preferred, then the largest; the
-// earlier one on equal area.
+// earlier one on equal area. For a tab with an address, a candidate showing another address is
+// another tab's page and never picked; one without an address may be.
 std::optional<QRectF> preferredWebAreaFrame(const QList<WebAreaCandidate>& candidates,
                                             const std::optional<QString>& targetURL, const QRectF& windowFrame);
 

@@ -28,12 +28,12 @@ QString userTrashDirectory()
     return QDir(QuaymarkFolders::fromEnvironment().bases().dataHome).filePath(QStringLiteral("Trash/files"));
 }
 
-QStringList directories(bool includesVolumeTrashes, const QStringList& volumeRoots, const QString& userTrash)
+QStringList directories(bool includesVolumeTrashes, const QStringList& volumeRoots, const QString& userTrash, const QString& mountTable)
 {
     QStringList result{userTrash};
     if (!includesVolumeTrashes)
         return result;
-    for (const QString& root : volumeRoots) {
+    for (const QString& root : volumeRoots + platform::FreedesktopTrash::mountPointsIn(mountTable)) {
         if (root.isEmpty())
             continue;
         for (const QString& trash : platform::FreedesktopTrash::volumeTrashes(root, ::getuid())) {

@@ -41,9 +41,11 @@ QString userTrashDirectory();
 
 // The user's Trash folder and, when includesVolumeTrashes is true, the Trash folders of each given
 // volume root (".Trash/<uid>/files" under a sticky ".Trash", and ".Trash-<uid>/files") where they
-// exist: the folders the recycler puts items in.
+// exist: the folders the recycler puts items in. The roots are the given ones and every mount
+// point of `mountTable`, as the recycler trashes on any of them.
 QStringList directories(bool includesVolumeTrashes, const QStringList& volumeRoots,
-                        const QString& userTrash = userTrashDirectory());
+                        const QString& userTrash = userTrashDirectory(),
+                        const QString& mountTable = QStringLiteral("/proc/self/mounts"));
 
 // Deletes everything in the given "files" folders and the matching entries of their sibling
 // "info" folders, and nothing else: no link is followed and no other file system is entered.

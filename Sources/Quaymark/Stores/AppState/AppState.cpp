@@ -1,5 +1,7 @@
 #include "Stores/AppState/AppState.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
+
 #include "Platform/Workspace/ApplicationPresence.hpp"
 
 #include "Foundation/NotificationCenter.hpp"
@@ -144,6 +146,8 @@ AppStateEnvironment AppStateEnvironment::forPlatform(const platform::Platform& p
     running.openCommand = platform.openCommand;
     running.scriptRunner = platform.scriptRunner;
     running.scheduler = &scheduler;
+    // Only the demo desktop's applications keep their windows in the saved-state folder.
+    running.clearsSavedApplicationState = !QuaymarkDesktopWords::isOwnDesktop();
     env.runningAppsService = std::make_shared<RunningAppsService>(std::move(running));
     return env;
 }

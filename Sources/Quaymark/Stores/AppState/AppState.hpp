@@ -730,6 +730,10 @@ private:
     void updateActiveApplication(const std::optional<QString>& bundleIdentifier);
     void resetAutoQuitTimerForActiveApp();
     void scheduleRunningAppsRefreshAfterLifecycleChange(Duration delay);
+    // A shown panel's listed applications take their windows' changes (titles, windows opened and
+    // closed) on the next turn of the event loop; new and ended applications wait for their refresh.
+    void refreshListedWindowsSoon();
+    void refreshListedWindows();
     void refreshBadges();
     QCoro::Task<void> runPanelSettleTask(TaskSlot::Token token);
     QCoro::Task<void> runPanelDetailTask(TaskSlot::Token token);

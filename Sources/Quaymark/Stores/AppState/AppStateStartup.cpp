@@ -1,5 +1,7 @@
 #include "Stores/AppState/AppState.hpp"
 
+#include "Platform/Workspace/WindowServer.hpp"
+
 #include "Services/Browsers/BrowserWindowRegistry.hpp"
 
 #include "Foundation/NotificationCenter.hpp"
@@ -283,6 +285,9 @@ void AppState::registerAppLifecycleObservers()
             const QString appID = RunningAppsService::appID(app);
             QMetaObject::invokeMethod(this, [this, appID] { handleApplicationTerminated(appID); }, Qt::QueuedConnection);
         }));
+    if (m_env.windowServer)
+        m_tasks->appLifecycleObservers.push_back(connect(m_env.windowServer.get(), &platform::WindowServer::windowListChanged,
+                                                         &m_tasks->observerContext, [this] { refreshListedWindowsSoon(); }));
 }
 
 void AppState::handleApplicationLaunched(const std::optional<QString>& bundleIdentifier,

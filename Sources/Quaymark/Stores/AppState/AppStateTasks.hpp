@@ -40,6 +40,8 @@ struct AppState::Tasks {
 
     // Refresh loop.
     ScheduledTask refreshTimer;
+    // The listed applications' windows read again after the window list changed.
+    ScheduledTask listedWindowsRefresh;
 
     // Replaceable tasks: a new request cancels the previous one.
     TaskSlot panelDetailRefresh;

@@ -1,5 +1,6 @@
 #include "Support/Panel/EdgeStrips.hpp"
 
+#include "Support/Widgets/OwnWindowFrames.hpp"
 #include "Support/Widgets/OwnWindowPlacement.hpp"
 
 #include <QGuiApplication>
@@ -16,10 +17,10 @@ namespace {
 std::unique_ptr<QWidget> makeStrip()
 {
     auto strip = std::make_unique<QWidget>(
-        nullptr, OwnWindowPlacement::flags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-                                               | Qt::NoDropShadowWindowHint,
-                                           false));
+        nullptr, OwnWindowPlacement::edgeStripFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                                    | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint));
     strip->setObjectName(QLatin1String(EdgeStrips::windowName));
+    strip->setProperty(OwnWindowFrames::paintsNothingProperty, true);
     strip->setWindowTitle(QStringLiteral("Quaymark edge"));
     strip->setAttribute(Qt::WA_TranslucentBackground);
     strip->setAttribute(Qt::WA_ShowWithoutActivating);

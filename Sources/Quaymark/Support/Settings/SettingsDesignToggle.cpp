@@ -120,7 +120,15 @@ QString SettingsDesignToggle::accessibilityValueText() const
 
 QString SettingsDesignToggle::tipText() const
 {
+    if (m_on && !m_onTip.isEmpty())
+        return m_onTip;
     return m_on ? QuaymarkL10n::string("common.turnOff", "Turn Off") : QuaymarkL10n::string("common.turnOn", "Turn On");
+}
+
+void SettingsDesignToggle::setOnTip(const QString& tip)
+{
+    m_onTip = tip;
+    refreshTexts();
 }
 
 void SettingsDesignToggle::flip()

@@ -32,6 +32,8 @@ public:
     // "On" / "Off", and the tip offering the opposite action.
     QString accessibilityValueText() const;
     QString tipText() const;
+    // The tip while on in place of "Turn Off", for a switch a click does not turn off.
+    void setOnTip(const QString& tip);
     // 0 with the knob at the leading end, 1 at the trailing end (mid-way while sliding).
     double knobPosition() const { return m_knob; }
 
@@ -53,6 +55,7 @@ private:
     void refreshTexts();
 
     bool m_on = false;
+    QString m_onTip;
     bool m_dimmed = false;
     bool m_hovered = false;
     double m_knob = 0;

@@ -169,9 +169,42 @@ private:
     QHash<QWidget*, QPointer<QWidget>> m_pending;
 };
 
+// An opaque window (a menu, a tooltip) that inherited a transparent ground from the widget it
+// belongs to ("background: transparent" of a drawer's view) would show black where it paints
+// nothing: its ground is laid opaque, in the toolkit's colour for its kind, before it paints.
+class OpaqueWindowGround final : public QObject {
+public:
+    OpaqueWindowGround() { qApp->installEventFilter(this); }
+    ~OpaqueWindowGround() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !object->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(object);
+        if (!widget->isWindow() || widget->testAttribute(Qt::WA_TranslucentBackground))
+            return false;
+        if (widget->palette().color(widget->backgroundRole()).alpha() == 255)
+            return false;
+        QColor ground = QApplication::palette(widget).color(widget->backgroundRole());
+        ground.setAlpha(255);
+        QPainter painter(widget);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(static_cast<QPaintEvent*>(event)->rect(), ground);
+        return false;
+    }
+};
+
 std::unique_ptr<WindowShapeRules>& rules()
 {
     static std::unique_ptr<WindowShapeRules> installed;
+    return installed;
+}
+
+std::unique_ptr<OpaqueWindowGround>& grounds()
+{
+    static std::unique_ptr<OpaqueWindowGround> installed;
     return installed;
 }
 
@@ -180,13 +213,17 @@ std::unique_ptr<WindowShapeRules>& rules()
 void install(std::shared_ptr<platform::OwnWindowCompositing> compositing)
 {
     rules().reset();
-    if (compositing && qobject_cast<QApplication*>(QCoreApplication::instance()))
+    const bool widgets = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    if (widgets && !grounds())
+        grounds() = std::make_unique<OpaqueWindowGround>();
+    if (compositing && widgets)
         rules() = std::make_unique<WindowShapeRules>(std::move(compositing));
 }
 
 void uninstall()
 {
     rules().reset();
+    grounds().reset();
 }
 
 bool isShaping()

@@ -14,7 +14,9 @@ namespace quaymark {
 // The program's translucent top-level windows (tooltips, drawers, menus, cards with rounded
 // corners) where no compositing manager blends them: each is shaped to what it paints and paints
 // on an opaque ground, so nothing of its transparent parts shows black. With a compositing
-// manager they stay translucent; a manager that starts or stops later is followed. Main thread.
+// manager they stay translucent; a manager that starts or stops later is followed. An opaque
+// window that inherited a transparent ground (a menu or tooltip of such a window's views) gets an
+// opaque one, with or without a compositing manager. Main thread.
 namespace QuaymarkWindowShape {
 
 // Pixels at least this opaque belong to a window's shape; fainter ones (soft shadows) do not.

@@ -253,6 +253,14 @@ void begin(QFileDialog* dialog, const std::optional<QuaymarkDisplay>& display, s
     QMetaObject::invokeMethod(dialog, [dialog] { dialog->open(); }, Qt::QueuedConnection);
 }
 
+void presentAlert(QWidget* alert)
+{
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowFlag(Qt::WindowStaysOnTopHint);
+    alert->adjustSize();
+    bringToFront(alert, interactionScreen(), true);
+}
+
 void bringToFront(QWidget* window, const std::optional<QuaymarkDisplay>& display, bool windowTakesFocus)
 {
     if (!window)

@@ -102,6 +102,10 @@ void configureStandardWindow(QWidget* window, const QSize& contentSize);
 // activated; with windowTakesFocus the window itself holds the keyboard rather than a control in it.
 void bringToFront(QWidget* window, const std::optional<QuaymarkDisplay>& display, bool windowTakesFocus = false);
 
+// An alert the program shows of its own accord: deleted when closed, above other windows, sized to
+// its texts and brought to the front on the screen of the user's last interaction, with the focus.
+void presentAlert(QWidget* alert);
+
 // Keeps a window opened from another (a drawer) in front of it where a window manager stacks the
 // windows (X11): the window belongs to its owner (WM_TRANSIENT_FOR), so raising the owner keeps it
 // above. Both float (_NET_WM_STATE_ABOVE), so their layer alone cannot say which goes in front.

@@ -94,6 +94,7 @@ void ReorderIconDropZone::begin(const QString& id, Zone::Handlers handlers, cons
     session.originFrame = frame;
     session.baseSize = frame.size();
     const QPointF at = pointer ? pointer() : frame.center();
+    m_lastPointer = at;
     session.grabPoint = QPointF(frame.width() > 0 ? (at.x() - frame.left()) / frame.width() : 0.5,
                                 frame.height() > 0 ? (at.y() - frame.top()) / frame.height() : 0.5);
     QPointer<ReorderIconDropZone> self(this);
@@ -147,6 +148,7 @@ void ReorderIconDropZone::iconDragMoved(const IconDragItem& item, QPointF screen
 {
     if (!isOurs(item))
         return;
+    m_lastPointer = screenPoint;
     autoscroll(screenPoint);
     m_zone.move(m_zone.target(screenPoint));
 }

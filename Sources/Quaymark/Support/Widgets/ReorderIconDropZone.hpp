@@ -42,6 +42,8 @@ public:
     ~ReorderIconDropZone() override;
 
     Zone& zone() { return m_zone; }
+    // Where the pointer was when the drag last moved over the zone (at the start: where it began).
+    QPointF lastPointer() const { return m_lastPointer; }
 
     // Whether the left button is down now; the autoscroll runs only then (tests replace it).
     std::function<bool()> leftButtonDown;
@@ -84,6 +86,7 @@ private:
     IconDragController* m_controller = nullptr;
     QPointer<QAbstractScrollArea> m_scrolled;
     QPointF m_step;
+    QPointF m_lastPointer;
     ScheduledTask m_autoscroll;
 };
 

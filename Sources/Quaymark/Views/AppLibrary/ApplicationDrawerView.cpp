@@ -679,7 +679,8 @@ void ApplicationDrawerView::openStoreSearch(const QString& query)
             return guarded->closeDrawerAndPanel();
         if (guarded->m_environment.showAlert)
             guarded->m_environment.showAlert(
-                QuaymarkL10n::string(QStringLiteral("application.appStore.failure.title"), QStringLiteral("App Store Didn't Open")),
+                QuaymarkDesktopWords::text(QStringLiteral("application.appStore.failure.title"), QStringLiteral("App Store Didn't Open"),
+                                           QStringLiteral("Software Centre Didn't Open")),
                 QuaymarkDesktopWords::format(QStringLiteral("application.appStore.failure.message"),
                                      QStringLiteral("macOS couldn't start this search. Open the App Store and search for “%@” manually."),
                                      QStringLiteral("The software centre couldn't start this search. Open it and search for “%@” manually."), query));
@@ -793,7 +794,15 @@ void ApplicationDrawerView::applyValue()
                                               : QuaymarkL10n::string(QStringLiteral("application.search.empty"), QStringLiteral("No Matching Apps")));
         const bool offersStore = !query.isEmpty() && m_environment.storeSearchAvailable && m_environment.storeSearchAvailable();
         m_storeButton->setVisible(offersStore);
-        m_storeButton->setToolTip(QuaymarkL10n::format(QStringLiteral("application.appStore.search"), QStringLiteral("Search the App Store for “%@”"), query));
+        const QString store = m_environment.storeName ? m_environment.storeName() : QString();
+        if (store.isEmpty()) {
+            m_storeButton->setText(QuaymarkL10n::string(QStringLiteral("application.appStore.download"), QStringLiteral("Find It on the App Store")));
+            m_storeButton->setToolTip(QuaymarkL10n::format(QStringLiteral("application.appStore.search"), QStringLiteral("Search the App Store for “%@”"), query));
+        } else {
+            m_storeButton->setText(QuaymarkL10n::format(QStringLiteral("application.softwareCentre.download"), QStringLiteral("Find It in %@"), store));
+            m_storeButton->setToolTip(
+                QuaymarkL10n::format(QStringLiteral("application.softwareCentre.search"), QStringLiteral("Search %@ for “%@”"), store, query));
+        }
     }
 
     m_search->setResultCount(int(searchResultApps().size()));

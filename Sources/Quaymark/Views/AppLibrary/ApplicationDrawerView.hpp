@@ -69,6 +69,8 @@ struct ApplicationDrawerViewEnvironment {
     std::function<std::optional<QStringList>()> savedAllAppsOrder;
     // Whether the desktop can search a software centre, and the search (it tells whether it started).
     std::function<bool()> storeSearchAvailable;
+    // The software centre's name ("GNOME Software"); none or empty: the store's own words.
+    std::function<QString()> storeName;
     std::function<void(const QString& query, std::function<void(bool started)>)> openStoreSearch;
     // One informational alert with a "Got It" button; none: nothing is shown.
     std::function<void(const QString& title, const QString& message)> showAlert;

@@ -78,6 +78,13 @@ std::optional<BrowserTabMoveRequest> BrowserTabMoveDropDelegate::request(QPointF
     return request;
 }
 
+bool BrowserTabMoveDropDelegate::takesDropsSomewhere() const
+{
+    if (m_positionRule.kind == BrowserTabDropPositionRule::Kind::fixed)
+        return request(QPointF()).has_value();
+    return request(QPointF(0, 0)).has_value() || request(QPointF(0, m_positionRule.height)).has_value();
+}
+
 int BrowserTabMoveDropDelegate::slotIndex(const BrowserTabMoveRequest& request)
 {
     // Requests reach here only with a destination index, so they have a slot.
@@ -161,11 +168,16 @@ bool BrowserTabDropTarget::eventFilter(QObject* watched, QEvent* event)
             enter->ignore();
             return true;
         }
-        // Entered even when refused here, so that moving on within the target is followed.
         current->dropEntered(enter->position());
         const bool accepts = current->validateDrop(enter->position());
         enter->setDropAction(accepts ? Qt::MoveAction : Qt::IgnoreAction);
-        enter->accept();
+        // A target that takes the tab nowhere refuses at once, so the drag shows the forbidden
+        // pointer. One that takes it elsewhere (the other half of a row) still takes the entry:
+        // the toolkit sends no moves within a target that refused it.
+        if (accepts || current->takesDropsSomewhere())
+            enter->accept();
+        else
+            enter->ignore();
         return true;
     }
     case QEvent::DragMove: {

@@ -83,6 +83,8 @@ public:
     bool updateIndicator(QPointF location);
 
     bool validateDrop(QPointF location) const { return request(location).has_value(); }
+    // Whether a drop anywhere on the target could become a request (a row takes either half).
+    bool takesDropsSomewhere() const;
     void dropEntered(QPointF location) { updateIndicator(location); }
     // The move operation when the drop would be accepted, IgnoreAction (forbidden) otherwise.
     Qt::DropAction dropUpdated(QPointF location);

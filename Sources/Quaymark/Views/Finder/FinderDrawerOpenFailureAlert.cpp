@@ -19,10 +19,7 @@ QMessageBox* show(const QUrl& item)
     alert->setInformativeText(QuaymarkL10n::string(QStringLiteral("finder.open.failure.message"),
                                                    QStringLiteral("No application for this kind of file could be started. Choose one in Default Apps.")));
     alert->addButton(QMessageBox::Ok);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowFlag(Qt::WindowStaysOnTopHint);
-    alert->adjustSize();
-    QuaymarkWindowStyle::bringToFront(alert, QuaymarkWindowStyle::interactionScreen(), true);
+    QuaymarkWindowStyle::presentAlert(alert);
     return alert;
 }
 

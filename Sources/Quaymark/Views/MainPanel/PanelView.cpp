@@ -1,5 +1,8 @@
 #include "Views/MainPanel/PanelView.hpp"
 
+#include "Localization/QuaymarkL10n.hpp"
+#include "Stores/Browsers/Generic/AccessibilityTreelessWindows.hpp"
+#include "Support/Apps/AppNameTooltip.hpp"
 #include "Support/Widgets/ClearScrollContent.hpp"
 #include "Support/Widgets/OpenMenus.hpp"
 #include "Support/Widgets/RetiredWidget.hpp"
@@ -101,6 +104,26 @@ void applyStickyHeaderMask(QGraphicsOpacityEffect* effect, double height, const 
     PanelVerticalFade::addBottomFade(mask, h, bottom, bottomInset);
     effect->setOpacityMask(QBrush(mask));
 }
+// What a browser window whose tree stays empty tells the user: Firefox's kin build their tree when
+// started with the desktop's accessibility switch on; Chromium's kin only with a flag of their own.
+QString treelessBrowserHint(const RunningAppInfo& app)
+{
+    const QString who = (app.bundleIdentifier.value_or(QString()) + QLatin1Char(' ') + app.name).toLower();
+    for (const char* kin : {"firefox", "librewolf", "floorp", "waterfox", "mozilla"})
+        if (who.contains(QLatin1String(kin)))
+            return QuaymarkL10n::string(QStringLiteral("panelList.treelessFirefoxHint"),
+                                        QStringLiteral("No tabs can be read from this window: quit %1 and start it "
+                                                       "again while Accessibility is on."))
+                .arg(app.name);
+    return QuaymarkL10n::string(QStringLiteral("panelList.treelessChromiumHint"),
+                                QStringLiteral("No tabs can be read from this window: start %1 with "
+                                               "--force-renderer-accessibility (add it to the Exec line of its "
+                                               "desktop entry, or to CHROMIUM_FLAGS in /etc/chromium.d/)."))
+        .arg(app.name);
+}
+
+// Tips stay silent this long after the list's last scroll step.
+constexpr double kListScrollTipSuppressSeconds = 0.25;
 // The list's scroll view; rows stop short of its bottom inset, where the new-item button stands.
 class PanelListScrollArea final : public QScrollArea {
 public:
@@ -196,6 +219,17 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
             const auto access = state->browserProgramAccessByID();
             const auto found = access.constFind(app.id);
             return found != access.constEnd() && BrowserTabListModel::sectionIsEmpty(false, found->kind);
+        };
+        // A browser window whose tree answers with no tabs read after read says what brings them.
+        content.treelessWindowHint = [state = m_state](const RunningAppInfo& app,
+                                                       const WindowInfo& window) -> std::optional<QString> {
+            if (!state || !AccessibilityTreelessWindows::shared().isTreeless(window.id))
+                return std::nullopt;
+            const auto access = state->browserProgramAccessByID();
+            const auto found = access.constFind(app.id);
+            if (found == access.constEnd() || !BrowserTabListModel::sectionIsEmpty(false, found->kind))
+                return std::nullopt;
+            return treelessBrowserHint(app);
         };
         // The assistants list their conversations under their application.
         content.conversationProjects = [state = m_state](const RunningAppInfo& app) {
@@ -570,6 +604,9 @@ void PanelView::rebuildSections()
     m_listFade->setOpacity(1);
     m_scroll->setGraphicsEffect(m_listFade);
     m_scroll->installEventFilter(this);
+    // A row's tip does not stay behind when the list scrolls under it, nor come back mid-scroll.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [] { AppNameTooltipCoordinator::suppress(kListScrollTipSuppressSeconds); });
     updateListFade();
     // Made inside the panel's tree from the start, so that the list's settings find the tree's store.
     m_listContent = new QWidget(m_scroll->viewport());

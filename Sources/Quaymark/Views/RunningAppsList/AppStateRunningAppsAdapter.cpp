@@ -116,7 +116,8 @@ PanelTimelineSources AppStateRunningAppsAdapter::timelineSources() const
     sources.notes = [](bool obsidian) {
         QList<PanelTimelineNote> notes;
         for (const NotionSidebarEntry& entry : NotionTimelineFeeds::shared().entries(obsidian))
-            notes.append({entry.id, entry.source.pid, entry.source.userID, entry.title, entry.editedAt});
+            notes.append({entry.id, entry.source.pid, entry.source.userID, entry.title, entry.editedAt,
+                          entry.filePath.value_or(QString())});
         return notes;
     };
     return sources;

@@ -49,6 +49,9 @@ QString signature(const PanelTimelineEntry& entry, const PanelTimelineRowContext
         text += QLatin1Char('|') + thread->projectID + QLatin1Char('|') + thread->thread.title + QLatin1Char('|')
               + stamp(thread->thread.updatedAt) + QString::number(int(thread->thread.isRunning))
               + QString::number(int(thread->thread.isUnread)) + QString::number(int(thread->thread.isChild));
+    if (const auto* note = std::get_if<PanelTimelineEntry::Note>(&entry.target))
+        text += QLatin1Char('|') + note->note.sourceUserID + QLatin1Char('|') + stamp(note->note.editedAt)
+              + QLatin1Char('|') + note->note.filePath;
     return text;
 }
 
@@ -371,13 +374,40 @@ QWidget* PanelTimelineView::makeRow(const QString& key, const PanelTimelineEntry
     const PanelTimelineEntry copy = entry;
     note->onOpen = [this, copy, closed = context.isClosed] { openNote(copy, closed); };
     note->onRemove = [this, copy] { removeNote(copy); };
-    note->onHover = [this](bool hovering) {
+    QPointer<PanelTimelineNoteRow> guarded(note);
+    note->onHover = [this, copy, guarded](bool hovering) {
         update();
-        if (m_env.tabRows && m_env.tabRows->callbacks().onBrowserTabPreviewExclusionHover)
-            m_env.tabRows->callbacks().onBrowserTabPreviewExclusionHover(hovering);
+        if (!m_env.tabRows)
+            return;
+        // The panel's callbacks as they are now: the card of the note beside the row, else the
+        // hover only keeps the tab previews away.
+        const RunningAppsViewCallbacks& callbacks = m_env.tabRows->callbacks();
+        const auto* target = std::get_if<PanelTimelineEntry::Note>(&copy.target);
+        if (callbacks.onConversationHover && target) {
+            QPointer<RunningAppsState> state = m_env.state;
+            const ConversationPreview preview = notePreview(target->note, [state](const QString& bundle) {
+                const QImage image = state ? state->applicationIcon(bundle, std::nullopt) : QImage();
+                return image.isNull() ? std::optional<QIcon>() : std::optional<QIcon>(QIcon(QPixmap::fromImage(image)));
+            });
+            const std::optional<QRectF> frame = guarded
+                ? std::optional<QRectF>(QRectF(QPointF(guarded->mapToGlobal(QPoint(0, 0))), QSizeF(guarded->size())))
+                : std::nullopt;
+            callbacks.onConversationHover(preview, hovering, frame);
+        } else if (callbacks.onBrowserTabPreviewExclusionHover) {
+            callbacks.onBrowserTabPreviewExclusionHover(hovering);
+        }
     };
     m_signatures.insert(key, made);
     return note;
+}
+
+ConversationPreview PanelTimelineView::notePreview(const PanelTimelineNote& note,
+                                                   const std::function<std::optional<QIcon>(const QString&)>& appIcon)
+{
+    ConversationPreviewNote entry{note.id, note.sourceUserID, note.editedAt, note.title, note.filePath};
+    const QString bundle = note.isObsidian() ? QStringLiteral("md.obsidian") : QStringLiteral("notion.id");
+    return ConversationPreview{ConversationPreview::Note{std::move(entry)}, appIcon ? appIcon(bundle) : std::nullopt,
+                               std::nullopt};
 }
 
 QWidget* PanelTimelineView::makeClosedTabRow(const BrowserClosedTabStore::Entry& entry, bool showsAppBadge)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Persistence/QuaymarkSetting.hpp"
+#include "Services/Conversations/ConversationPreview.hpp"
 #include "Views/PanelTimelineMerge.hpp"
 #include "Views/Timeline/PanelTimelineSection.hpp"
 
@@ -67,6 +68,11 @@ public:
     QList<QWidget*> rows() const;
     QWidget* placeholder() const { return m_placeholder; }
     int buildCount() const { return m_builds; }
+
+    // The card of a note row: the note as its reader finds it (an Obsidian note by its file), under
+    // the icon of its application (`appIcon` of "md.obsidian" or "notion.id"), no project name.
+    static ConversationPreview notePreview(const PanelTimelineNote& note,
+                                           const std::function<std::optional<QIcon>(const QString& bundle)>& appIcon);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -5,6 +5,7 @@
 #include "Foundation/Scheduler.hpp"
 #include "Views/Browsers/BrowserTabRowsController.hpp"
 #include "Models/StandardizedPath.hpp"
+#include "Persistence/QuaymarkSetting.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Stores/Notes/NotionTimelineFeed.hpp"
 #include "Services/Apps/ShadowrocketService.hpp"
@@ -18,6 +19,7 @@
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/AppLibrary/LockedProgramsRow.hpp"
 #include "Views/Panel/List/PanelListNavigator.hpp"
+#include "Views/Panel/List/RunningAppsMetrics.hpp"
 #include "Views/Panel/PanelSwipeMonitor.hpp"
 #include "Views/RunningAppsList/PanelTimelineView.hpp"
 #include "Views/RunningAppsState.hpp"
@@ -32,7 +34,6 @@
 #include <QPainter>
 #include <QSet>
 #include <QVariantAnimation>
-#include <QLabel>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -40,8 +41,8 @@
 namespace quaymark {
 
 namespace {
-// The desktop's word in place of the applications it does not offer.
-const QString emptyNoteName = QStringLiteral("runningApps.emptyNote");
+// The desktop's word on the windows it does not list, above the list.
+const QString windowListNoteName = QStringLiteral("runningApps.windowListNote");
 } // namespace
 
 // --- The view ------------------------------------------------------------------------------------
@@ -113,14 +114,18 @@ RunningAppsView::RunningAppsView(RunningAppsContentScope scope, RunningAppsListM
         m_toolbar->setExclusionHover(callbacks.onBrowserTabPreviewExclusionHover);
         column->addWidget(m_toolbar);
     }
-    // Where the desktop offers no other windows, the empty list says why.
-    if ((tiles || list) && !QuaymarkDesktopWords::windowListNote().isEmpty()) {
+    // Where the desktop lists no other windows, a quiet row on top says why and what to do.
+    if (list && !QuaymarkDesktopWords::windowListNote().isEmpty()) {
         auto* note = new QLabel(QuaymarkDesktopWords::windowListNote(), this);
-        note->setObjectName(emptyNoteName);
+        note->setObjectName(windowListNoteName);
         note->setWordWrap(true);
-        note->setAlignment(Qt::AlignCenter);
+        note->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         note->setForegroundRole(QPalette::PlaceholderText);
-        note->setContentsMargins(8, 6, 8, 6);
+        QuaymarkSetting<double> fontSize(QStringLiteral("Quaymark.panelFontSize"), 14);
+        fontSize.setOwner(note);
+        note->setFont(QuaymarkFont::system(RunningAppsMetrics::secondaryFontSize(fontSize.value())));
+        const int inset = int(RunningAppsMetrics::rowHoverInset);
+        note->setContentsMargins(inset, 2, inset, 2);
         column->insertWidget(0, note);
     }
     // The sticky header and new-item button scopes draw nothing until those parts exist.
@@ -270,8 +275,6 @@ void RunningAppsView::updateVisibility()
         m_timeline->setVisible(timeMode);
         m_timeline->setActive(timeMode);
     }
-    if (auto* note = findChild<QLabel*>(emptyNoteName, Qt::FindDirectChildrenOnly); note && m_model)
-        note->setVisible(m_model->horizontalApps().isEmpty() && m_model->unlockedApps().isEmpty());
     if (m_lockedRow && m_model) {
         m_lockedRow->setApps(m_model->lockedApps());
         m_lockedRow->parentWidget()->setVisible(!m_model->lockedApps().isEmpty());

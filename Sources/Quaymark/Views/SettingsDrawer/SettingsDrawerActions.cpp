@@ -120,7 +120,8 @@ void SettingsDrawerActions::openSettingsItem(const SettingsDrawerItem& item)
     }
     const platform::SettingsPanes* panes = m_deps.settingsPanes.get();
     // Without a settings program every page ends in the same alert.
-    if (!panes || panes->supports(*item.settingsID)) {
+    // A settings program that says why a page is missing is asked, so its reason shows.
+    if (!panes || panes->supports(*item.settingsID) || panes->explainsFailures()) {
         openSettingsPane(*item.settingsID, item.title);
         return;
     }
@@ -136,7 +137,7 @@ void SettingsDrawerActions::openSettingsItem(const SettingsDrawerItem& item)
 
 void SettingsDrawerActions::openSystemSettingsHome()
 {
-    openPaneTask(QPointer(this), std::nullopt, QuaymarkL10n::string(QStringLiteral("settingsDrawer.systemSettings"), QStringLiteral("System Settings")));
+    openPaneTask(QPointer(this), std::nullopt, QuaymarkDesktopWords::text(QStringLiteral("settingsDrawer.systemSettings"), QStringLiteral("System Settings"), QStringLiteral("Desktop Settings")));
 }
 
 void SettingsDrawerActions::openSettingsPane(const QString& settingsID, const QString& title)
@@ -162,10 +163,19 @@ QCoro::Task<void> SettingsDrawerActions::openPaneTask(QPointer<SettingsDrawerAct
                                                                                        QStringLiteral("The desktop's settings program is unavailable on this computer.")));
         co_return;
     }
-    const std::optional<QString> failure = settingsID ? co_await panes->open(*settingsID) : co_await panes->openHome();
+    // Not one conditional expression over two co_awaits: GCC destroys such a result twice.
+    std::optional<QString> failure;
+    if (settingsID)
+        failure = co_await panes->open(*settingsID);
+    else
+        failure = co_await panes->openHome();
     if (!failure || !self)
         co_return;
-    // The system's own text is not shown.
+    // The system's own text is not shown; the desktop tools' reasons are ours.
+    if (panes->explainsFailures()) {
+        self->showSettingsActionAlert(cannotOpenTitle(title), *failure);
+        co_return;
+    }
     self->showSettingsActionAlert(cannotOpenTitle(title),
                                   QuaymarkDesktopWords::text(QStringLiteral("settingsDrawer.error.openRejected"), QStringLiteral("macOS couldn’t open this setting."), QStringLiteral("This computer couldn’t open this setting.")));
 }

@@ -26,6 +26,10 @@ QuaymarkPermission systemEventsAutomation()
 // The permissions a command waits for, in this order, and how it comes back once they are granted.
 QList<QuaymarkPermission> permissionsOf(SessionCommand command)
 {
+    // On the user's own desktop the login manager and polkit decide; no permission of the
+    // program's stands before them.
+    if (QuaymarkDesktopWords::isOwnDesktop())
+        return {};
     switch (command) {
     case SessionCommand::sleep:
         return {QuaymarkPermission::accessibility(), systemEventsAutomation()};
@@ -65,7 +69,7 @@ void SettingsDrawerActions::runSystemCommand(SessionCommand command, const QStri
             return;
         runCommandTask(self, command, actionName);
     };
-    if (!m_deps.permissionFlow) {
+    if (!m_deps.permissionFlow || permissionsOf(command).isEmpty()) {
         continuation();
         return;
     }
@@ -95,7 +99,7 @@ void SettingsDrawerActions::commandFailed(SessionCommand command, const QString&
     switch (failure.kind) {
     case SessionCommandFailure::Kind::permissionDenied:
         // The permissions page, only for what is missing; the command is not run again.
-        if (m_deps.permissionFlow) {
+        if (m_deps.permissionFlow && !permissionsOf(command).isEmpty()) {
             PermissionActionRequest request = requestFor(actionName, permissionsOf(command), PermissionResumePolicy::manualRetry);
             m_deps.permissionFlow->setPendingRequest(std::move(request));
             m_deps.permissionFlow->refresh(true, PermissionFlowCoordinator::CheckIntent::presentationOnly, std::nullopt);

@@ -214,10 +214,15 @@ SettingsDrawerView::Grid SettingsDrawerView::grid() const
     return gridLayout(std::max(metrics::itemMinWidth, metrics::availableWidth(width())));
 }
 
-bool SettingsDrawerView::isDisabledItem(const SettingsDrawerItem& item) const
+const QHash<VeroVavoroKind, VeroVavoroState>& SettingsDrawerView::switchStates() const
 {
     static const QHash<VeroVavoroKind, VeroVavoroState> none;
-    return rules::isDisabledItem(item, m_environment.veroVavoroes ? m_environment.veroVavoroes->states() : none);
+    return m_environment.veroVavoroes ? m_environment.veroVavoroes->states() : none;
+}
+
+bool SettingsDrawerView::isDisabledItem(const SettingsDrawerItem& item) const
+{
+    return rules::isDisabledItem(item, switchStates());
 }
 
 bool SettingsDrawerView::isShowingEmptyView() const
@@ -388,6 +393,8 @@ void SettingsDrawerView::refreshTiles()
             const bool isSelected = selected && isSearchActive() && selected->id == item.id;
             state.isHovering = isSelected || (m_hoveredItemKey && *m_hoveredItemKey == rules::hoverKey(tile->groupID(), item.id));
             state.isDisabled = isDisabledItem(item);
+            // A dimmed switch says why where its read told a reason.
+            tile->setToolTip(rules::unavailableReason(item, switchStates()));
             state.isDragged = m_drag && m_drag->reorder().draggedItemID() == item.id;
             state.panelFontSize = fontSize;
             if (item.action && item.action->veroVavoro && m_environment.veroVavoroes) {

@@ -94,6 +94,8 @@ public:
     };
     Grid grid() const;
     static Grid gridLayout(double availableWidth);
+    // The quick switches' states, empty without the service.
+    const QHash<VeroVavoroKind, VeroVavoroState>& switchStates() const;
     bool isDisabledItem(const SettingsDrawerItem& item) const;
     // The menu of a tile: its first action, then "Move To" with every category.
     ActionMenu contextMenu(const SettingsDrawerItem& item) const;

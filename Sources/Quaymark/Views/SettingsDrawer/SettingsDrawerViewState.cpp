@@ -116,14 +116,38 @@ bool shouldShowExpansionControl(const SettingsDrawerGroup& group, const std::opt
     return hoveredGroupID && *hoveredGroupID == group.id;
 }
 
-bool isDisabledItem(const SettingsDrawerItem& item, const QHash<VeroVavoroKind, VeroVavoroState>& states)
+namespace {
+
+// The switch a tile toggles, and whether its state is known.
+struct TileSwitch {
+    bool isSwitch = false;
+    const VeroVavoroState* state = nullptr;
+};
+
+TileSwitch tileSwitch(const SettingsDrawerItem& item, const QHash<VeroVavoroKind, VeroVavoroState>& states)
 {
     if (!item.action || item.action->kind != SettingsDrawerAction::Kind::toggleVeroVavoro || !item.action->veroVavoro)
-        return false;
+        return {};
     const auto state = states.constFind(*item.action->veroVavoro);
-    if (state == states.constEnd())
-        return true;
-    return !state->isAvailable || state->isLoading || state->isBusy;
+    return {true, state == states.constEnd() ? nullptr : &*state};
+}
+
+} // namespace
+
+bool isDisabledItem(const SettingsDrawerItem& item, const QHash<VeroVavoroKind, VeroVavoroState>& states)
+{
+    const TileSwitch found = tileSwitch(item, states);
+    if (!found.isSwitch)
+        return false;
+    return !found.state || !found.state->isAvailable || found.state->isLoading || found.state->isBusy;
+}
+
+QString unavailableReason(const SettingsDrawerItem& item, const QHash<VeroVavoroKind, VeroVavoroState>& states)
+{
+    const VeroVavoroState* state = tileSwitch(item, states).state;
+    if (!state || state->isAvailable || state->isLoading || state->isBusy)
+        return {};
+    return state->errorMessage.value_or(state->info);
 }
 
 bool hasSwitchControl(const SettingsDrawerItem& item)

@@ -88,6 +88,9 @@ bool shouldShowExpansionControl(const SettingsDrawerGroup& group, const std::opt
 // A quick-switch tile is disabled while its state is unknown, unavailable, loading or busy;
 // every other tile never is.
 bool isDisabledItem(const SettingsDrawerItem& item, const QHash<VeroVavoroKind, VeroVavoroState>& states);
+// Why a switch tile is unavailable, as its read told (the failure's text, else the switch's info);
+// empty for a tile that is available, still loading or busy, or told no reason.
+QString unavailableReason(const SettingsDrawerItem& item, const QHash<VeroVavoroKind, VeroVavoroState>& states);
 // A quick switch or one of the four system actions: the tile shows a switch.
 bool hasSwitchControl(const SettingsDrawerItem& item);
 // For every tile of every row: whether its row holds a tile with a switch.

@@ -1,6 +1,7 @@
 #include "Views/Shortcuts/ShortcutEditorIconControls.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
+#include "Services/Shortcuts/ShortcutIconStore.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Style/QuaymarkInputChrome.hpp"
@@ -340,6 +341,10 @@ void ShortcutEditorIconControls::setDraft(const ShortcutEditorDraft& draft)
         const QString path = (draft.iconStyle == ShortcutIconStyle::custom ? draft.iconImagePath : draft.defaultIconImagePath).trimmed();
         loadImage(path);
     }
+    if (draft.value.trimmed() != m_target) {
+        m_target = draft.value.trimmed();
+        lookUpTargetImage();
+    }
     refresh();
     if (textChanged)
         Q_EMIT imageChanged();
@@ -370,7 +375,30 @@ std::optional<QImage> ShortcutEditorIconControls::draftImage() const
 {
     if (m_draft.iconStyle == ShortcutIconStyle::text)
         return ShortcutEditorIconLook::textIconImage(m_draft.iconText, m_draft.iconColor, 132);
-    return m_loadedImage;
+    if (m_loadedImage)
+        return m_loadedImage;
+    return m_targetImage;
+}
+
+void ShortcutEditorIconControls::lookUpTargetImage()
+{
+    m_targetImage.reset();
+    ShortcutIconStore* store = ShortcutIconStore::shared();
+    if (!store || m_target.isEmpty())
+        return;
+    if (m_followedStore != store) {
+        m_followedStore = store;
+        connect(store, &ShortcutIconStore::imagesLoaded, this, [this, store] {
+            if (ShortcutIconStore::shared() != store || m_target.isEmpty() || m_targetImage)
+                return;
+            lookUpTargetImage();
+            if (!m_targetImage)
+                return;
+            refresh();
+            Q_EMIT imageChanged();
+        });
+    }
+    m_targetImage = store->lookUpDefaultImage(m_target).image;
 }
 
 void ShortcutEditorIconControls::refresh()

@@ -4,6 +4,7 @@
 #include "Services/Shortcuts/ShortcutEditorDraft.hpp"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -60,7 +61,8 @@ public:
     explicit ShortcutEditorIconControls(QWidget* parent = nullptr);
 
     void setDraft(const ShortcutEditorDraft& draft);
-    // The draft's image: its text icon, or the loaded image of its custom or default file.
+    // The draft's image: its text icon, or the loaded image of its custom or default file, else
+    // the icon store's default image of its target (an application entry's, a file's).
     std::optional<QImage> draftImage() const;
 
     ShortcutEditorIconView* preview() const { return m_preview; }
@@ -90,6 +92,8 @@ private:
     QWidget* makeTextControls();
     void refresh();
     void loadImage(const QString& path);
+    // The store's answer for the draft's target, from memory; a miss is asked again once loaded.
+    void lookUpTargetImage();
 
     ShortcutEditorDraft m_draft;
     QWidget* m_textControls = nullptr;
@@ -101,6 +105,9 @@ private:
     PoolResult m_loads{this};
     QString m_loadedPath;
     std::optional<QImage> m_loadedImage;
+    QString m_target;
+    std::optional<QImage> m_targetImage;
+    QPointer<QObject> m_followedStore;
 };
 
 } // namespace quaymark

@@ -16,11 +16,14 @@
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
 #include "Support/Trash/TrashIconProvider.hpp"
+#include "Views/RunningAppsList/Drag/NativeItemDragOverlay.hpp"
+#include "Views/RunningAppsList/Drag/QuaymarkDragProvider.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalRunningAppsLayout.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 #include "Views/RunningAppsState.hpp"
 #include "Views/Shortcuts/ShortcutButton.hpp"
+#include "Views/Shortcuts/ShortcutDragPreviewView.hpp"
 #include "Views/Shortcuts/ShortcutGridSlide.hpp"
 #include "Views/Shortcuts/ShortcutsWidgetRoutes.hpp"
 
@@ -243,6 +246,8 @@ void ShortcutsWidgetView::rebuildButtons()
             return item ? ShortcutClasses::displayTitle(*item) : QString();
         });
         button->followDockHover(tracker);
+        if (isDockRowMode())
+            installIconDrag(*button);
         kept.insert(id, button);
     }
     // Buttons whose shortcut went away; one may be handling the click that removed it.
@@ -506,6 +511,56 @@ std::optional<ShortcutItem> ShortcutsWidgetView::shortcut(const QUuid& id) const
 void ShortcutsWidgetView::toolDrawerEvent(const QUuid& id, bool opened)
 {
     m_model.toolDrawerEvent(id, opened);
+}
+
+void ShortcutsWidgetView::installIconDrag(ShortcutButton& button)
+{
+    const QUuid id = button.shortcutID();
+    QPointer<ShortcutButton> guarded(&button);
+    NativeItemDragOverlay overlay;
+    overlay.activate = [this, id] {
+        if (const auto item = shortcut(id))
+            click(*item);
+    };
+    overlay.pressChanged = [this, id](bool pressed) {
+        if (pressed)
+            m_model.setPressedShortcutID(id);
+        else if (m_model.pressedShortcutID() == id)
+            m_model.setPressedShortcutID(std::nullopt);
+    };
+    overlay.beginDrag = [this, id]() -> QMimeData* {
+        const auto item = shortcut(id);
+        if (item && m_hooks.beginIconDrag && m_hooks.beginIconDrag(*item))
+            m_model.setDraggedShortcutID(id);
+        return QuaymarkDragProvider::shortcutPasteboardItem(id).release();
+    };
+    overlay.endDrag = [this, id] {
+        const bool dragged = m_model.draggedShortcutID() == id;
+        if (const auto item = shortcut(id); item && dragged && m_hooks.endIconDrag)
+            m_hooks.endIconDrag(*item);
+        if (dragged)
+            finishShortcutDrag();
+    };
+    overlay.isIcon = true;
+    overlay.iconDragItem = IconDragItem{IconDragItem::Kind::dockTile, UnifiedDockOrder::shortcutKey(id)};
+    overlay.preview = [this, id, guarded]() -> QWidget* {
+        const auto item = shortcut(id);
+        if (!item || !guarded)
+            return nullptr;
+        const ShortcutButton::Look& look = guarded->look();
+        ShortcutDragPreview preview;
+        preview.title = ShortcutClasses::displayTitle(*item);
+        if (!look.image.isNull())
+            preview.image = QPixmap::fromImage(look.image);
+        preview.symbolName = item->symbolName;
+        preview.iconSize = look.iconSize;
+        preview.itemHeight = look.iconSize;
+        preview.iconCornerRadius = look.cornerRadius;
+        return new ShortcutDragPreviewView(std::move(preview));
+    };
+    // Only the cell takes the mouse, as it does for the button.
+    overlay.frameInItem = [guarded] { return guarded ? guarded->iconFrame().toRect() : QRect(); };
+    overlay.install(&button);
 }
 
 void ShortcutsWidgetView::finishShortcutDrag()

@@ -43,6 +43,10 @@ public:
         std::function<bool(const ShortcutItem&, const QPoint& globalPosition)> beginDrag;
         std::function<void(const ShortcutItem&, const QPoint& globalPosition)> updateDrag;
         std::function<void(const ShortcutItem&, const QPoint& globalPosition)> dropDrag;
+        // In the dock row a button's drag is the floating icon drag of its dock-order key: it
+        // began (false: the dock order took no drag), and it ended, landed or flown back.
+        std::function<bool(const ShortcutItem&)> beginIconDrag;
+        std::function<void(const ShortcutItem&)> endIconDrag;
         // Each time the widget appears (the configuration's repairs run here).
         std::function<void()> appear;
     };
@@ -111,6 +115,9 @@ protected:
 private:
     void refreshInputs();
     void rebuildButtons();
+    // The dock row's button: its press, click and drag go through the item drag layer, whose drag
+    // is the floating icon drag of the button's dock-order key.
+    void installIconDrag(ShortcutButton& button);
     void refreshLooks();
     // `slides`: buttons already shown move to their new cells over the slide's time, when motion
     // is allowed; new buttons stand at theirs.

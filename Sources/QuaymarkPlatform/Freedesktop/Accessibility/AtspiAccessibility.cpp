@@ -140,6 +140,7 @@ void AtspiAccessibility::disconnectBus()
         m_busByPid.clear();
         m_pidByBus.clear();
         m_unresponsive.clear();
+        m_silencesByBus.clear();
         m_timeouts.clear();
         // The handles named objects of the old connection's applications.
         m_entries.clear();
@@ -181,6 +182,17 @@ std::optional<QString> AtspiAccessibility::busOf(qint32 pid) const
     if (it == m_busByPid.cend())
         return std::nullopt;
     return *it;
+}
+
+std::optional<quint64> AtspiAccessibility::applicationSilences(qint32 pid) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto bus = m_busByPid.constFind(pid);
+    if (bus == m_busByPid.cend())
+        return 0;
+    if (m_unresponsive.contains(*bus))
+        return std::nullopt;
+    return m_silencesByBus.value(*bus, 0);
 }
 
 bool AtspiAccessibility::isUnresponsive(const QString& bus) const
@@ -264,8 +276,10 @@ void AtspiAccessibility::refreshApplications()
                 {
                     QMutexLocker lock(&m_mutex);
                     // One bus per process: the newest registration wins.
-                    if (const auto old = m_busByPid.constFind(qint32(*pid)); old != m_busByPid.cend())
+                    if (const auto old = m_busByPid.constFind(qint32(*pid)); old != m_busByPid.cend() && *old != name) {
                         m_pidByBus.remove(*old);
+                        m_silencesByBus.remove(*old);
+                    }
                     m_busByPid.insert(qint32(*pid), name);
                     m_pidByBus.insert(name, qint32(*pid));
                 }
@@ -288,6 +302,7 @@ void AtspiAccessibility::onNameOwnerChanged(const QString& name, const QString& 
     {
         QMutexLocker lock(&m_mutex);
         m_unresponsive.remove(name);
+        m_silencesByBus.remove(name);
         m_timeouts.remove(name);
         if (const auto it = m_pidByBus.constFind(name); it != m_pidByBus.cend()) {
             m_busByPid.remove(*it);
@@ -395,6 +410,8 @@ void AtspiAccessibility::noteTimeout(const QString& bus) const
     bool fresh = false;
     {
         QMutexLocker lock(&m_mutex);
+        if (m_pidByBus.contains(bus))
+            ++m_silencesByBus[bus];
         if (m_pidByBus.contains(bus) && !m_unresponsive.contains(bus)) {
             m_unresponsive.insert(bus);
             fresh = true;

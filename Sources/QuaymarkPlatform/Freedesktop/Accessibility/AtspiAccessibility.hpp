@@ -115,6 +115,7 @@ public:
                                                                              QPointF point) const override;
     bool hasRemoteTokenElements() const override;
     std::optional<AccessibilityElement> elementForRemoteToken(const QByteArray& token) const override;
+    std::optional<quint64> applicationSilences(qint32 pid) const override;
 
     std::optional<AccessibilityElement> windowContent(qint32 pid, quint32 windowNumber, const QString& title,
                                                       const QRect& frame) const override;
@@ -248,6 +249,7 @@ private:
     QHash<QString, qint32> m_pidByBus;
     QHash<QString, Duration> m_timeouts;
     mutable QSet<QString> m_unresponsive;
+    mutable QHash<QString, quint64> m_silencesByBus; // calls timed out, per known application
     Duration m_defaultTimeout;
     mutable QHash<quint64, Entry> m_entries;
     mutable QHash<AtspiReference, quint64> m_tokens;

@@ -449,6 +449,12 @@ std::expected<AccessibilityValue, AccessibilityError> AtspiAccessibility::copyAt
     }
     if (attribute == ax::kFocused)
         return state(StateFocused);
+    if (attribute == ax::kHidden) {
+        const auto mask = states(*found);
+        if (!mask)
+            return std::unexpected(mask.error());
+        return AccessibilityValue(!atspiHasState(*mask, StateShowing));
+    }
     if (attribute == ax::kSelected)
         return state(StateSelected);
     if (attribute == ax::kValue) {

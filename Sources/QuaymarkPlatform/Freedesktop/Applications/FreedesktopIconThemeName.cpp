@@ -5,6 +5,7 @@
 #include "Freedesktop/Files/XdgUserDirectories.hpp"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace quaymark::platform::FreedesktopIconThemeName {
 
@@ -16,6 +17,15 @@ std::optional<QString> plainIconThemeName(const QString& name)
         || name.contains(QChar(u'\0')) || name.contains(u'\n'))
         return std::nullopt;
     return name;
+}
+
+// A theme is installed where one of the icon folders holds its index.
+bool iconThemeInstalled(const QProcessEnvironment& environment, const QString& name)
+{
+    for (const QString& folder : IconThemeSearchPaths::of(environment).iconFolders)
+        if (QFileInfo(folder + u'/' + name + QStringLiteral("/index.theme")).isFile())
+            return true;
+    return false;
 }
 
 } // namespace
@@ -82,6 +92,10 @@ QString current(const QProcessEnvironment& environment, const SettingReader& rea
                     return *name;
         }
     }
+    // Nothing set: GTK's own default theme where it is installed, as GTK programs show it.
+    const QString gtkDefault = QString::fromLatin1(kGtkDefaultTheme);
+    if (iconThemeInstalled(environment, gtkDefault))
+        return gtkDefault;
     return QString::fromLatin1(FreedesktopIconTheme::kFallbackTheme);
 }
 

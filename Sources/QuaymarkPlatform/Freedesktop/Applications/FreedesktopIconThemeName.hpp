@@ -12,12 +12,15 @@
 namespace quaymark::platform {
 
 // The icon theme the desktop uses: GNOME's org.gnome.desktop.interface icon-theme (gsettings), else
-// gtk-icon-theme-name of GTK's settings.ini (gtk-4.0, then gtk-3.0), else "hicolor". Runs a tool
-// and reads files: never on the main thread.
+// gtk-icon-theme-name of GTK's settings.ini (gtk-4.0, then gtk-3.0), else GTK's default "Adwaita"
+// where it is installed in the icon folders, else "hicolor". Runs a tool and reads files: never
+// on the main thread.
 namespace FreedesktopIconThemeName {
 
 constexpr Duration kToolTimeout = seconds(2);
 constexpr qsizetype kMaximumSettingsBytes = 64 * 1024;
+// The theme GTK uses when nothing names one.
+constexpr const char* kGtkDefaultTheme = "Adwaita";
 
 // Runs gsettings and gives its standard output; none when it failed or is missing.
 using SettingReader = std::function<std::optional<QByteArray>()>;

@@ -1,9 +1,16 @@
 #include "Freedesktop/Settings/DesktopShellSettings.hpp"
 
 #include "Foundation/ProcessRunner.hpp"
+#include "Freedesktop/Settings/GVariantStringArrayText.hpp"
 #include "Freedesktop/Settings/SystemToolAnswers.hpp"
 
+#include <QFile>
+
 #include <algorithm>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace quaymark::platform {
 
@@ -18,6 +25,16 @@ const QString kXfcePanels = QStringLiteral("/panels");
 // Xfce's icon styles: none, and the files and launchers (its default).
 constexpr int kXfceNoIcons = 0;
 constexpr int kXfceFileIcons = 2;
+const QString kPlankDocksKey = QStringLiteral("enabled-docks");
+const QString kPlankHideModeKey = QStringLiteral("hide-mode");
+const QString kPlankDocksPath = QStringLiteral("/net/launchpad/plank/docks/");
+// plank's hide modes: none shows the dock always; every other hides it at times.
+const QString kPlankNeverHides = QStringLiteral("none");
+const QString kPlankAutoHides = QStringLiteral("auto");
+const QStringList kPlankHideModes{QStringLiteral("none"),           QStringLiteral("intelligent"),  QStringLiteral("auto"),
+                                  QStringLiteral("dodge-maximized"), QStringLiteral("window-dodge"), QStringLiteral("dodge-active")};
+// Entries of the process folder looked at at most.
+constexpr int kPlankProcessEntries = 1 << 20;
 // Xfce's panel hiding: never, and always.
 constexpr int kXfceNeverHide = 0;
 constexpr int kXfceAlwaysHide = 2;
@@ -30,6 +47,14 @@ std::unexpected<SystemSettingError> shellSettingFailed(const QString& message)
 QString shellToolText(const QByteArray& bytes)
 {
     return QString::fromUtf8(bytes.left(1024)).trimmed();
+}
+
+// A dock name plank keeps its settings under: one path element of letters, digits, "-" and "_".
+bool isPlankDockName(const QString& name)
+{
+    return !name.isEmpty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_';
+    });
 }
 
 QStringList outputLines(const QByteArray& output)
@@ -84,7 +109,12 @@ const DesktopShellSettings::Routes& DesktopShellSettings::routes()
             found.icons = Route::ding;
         else if (schemaHasKeys(mateBackgroundSchema, {kMateIconsKey}))
             found.icons = Route::mateBackground;
-        if (schemaHasKeys(dashToDockSchema, {kDockFixedKey, kDockAutoHideKey}))
+        // A running plank is the dock; else GNOME's dock, an Xfce panel, then an installed plank.
+        const bool dashToDock = schemaHasKeys(dashToDockSchema, {kDockFixedKey, kDockAutoHideKey});
+        found.plankDocks = plankDocks();
+        if (!found.plankDocks.isEmpty() && processRuns(m_options.processRoot, QByteArrayLiteral("plank")))
+            found.dock = Route::plank;
+        else if (dashToDock)
             found.dock = Route::dashToDock;
         // Xfce's channels exist where its settings daemon answers.
         const Answer channels = run(m_options.xfconfQuery, {QStringLiteral("-l")});
@@ -104,6 +134,8 @@ const DesktopShellSettings::Routes& DesktopShellSettings::routes()
                     found.menuBar = Route::xfceTopPanel;
             }
         }
+        if (found.dock == Route::none && !found.plankDocks.isEmpty())
+            found.dock = Route::plank;
         m_routes = std::move(found);
     });
     return m_routes;
@@ -126,7 +158,7 @@ std::unexpected<SystemSettingError> DesktopShellSettings::unavailable(SystemSett
     case SystemSetting::hideDesktopIcons:
         return std::unexpected(SystemSettingError{true, QStringLiteral("no desktop-icons setting (GNOME's desktop-icons extension, MATE, Xfce)")});
     case SystemSetting::dockAutoHide:
-        return std::unexpected(SystemSettingError{true, QStringLiteral("no dock hiding setting (GNOME's dock extensions, an Xfce panel)")});
+        return std::unexpected(SystemSettingError{true, QStringLiteral("no dock hiding setting (GNOME's dock extensions, plank, an Xfce panel)")});
     case SystemSetting::menuBarAutoHide:
         return std::unexpected(SystemSettingError{true, QStringLiteral("no top bar hiding setting (a second Xfce panel)")});
     default:
@@ -184,6 +216,77 @@ std::expected<void, SystemSettingError> DesktopShellSettings::setXfconfInteger(c
     return {};
 }
 
+bool DesktopShellSettings::processRuns(const QString& processRoot, const QByteArray& name)
+{
+    const QByteArray root = QFile::encodeName(processRoot);
+    DIR* folder = ::opendir(root.constData());
+    if (!folder)
+        return false;
+    // The kernel keeps 15 bytes of a name.
+    const QByteArray wanted = name.left(15);
+    bool found = false;
+    int seen = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (++seen > kPlankProcessEntries)
+            break;
+        const QByteArrayView number(entry->d_name);
+        if (number.isEmpty() || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const QByteArray comm = root + '/' + number.toByteArray() + "/comm";
+        const int fd = ::open(comm.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        char buffer[64];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        ::close(fd);
+        if (got <= 0)
+            continue;
+        QByteArrayView text(buffer, got);
+        if (text.endsWith('\n'))
+            text.chop(1);
+        if (text == wanted) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(folder);
+    return found;
+}
+
+QStringList DesktopShellSettings::plankDocks() const
+{
+    const Answer answer = run(m_options.gsettings, {QStringLiteral("get"), plankSchema, kPlankDocksKey});
+    if (!answer.started || answer.exitCode != 0)
+        return {};
+    const std::optional<QStringList> names = gvariant_string_array_text::parse(answer.output);
+    if (!names)
+        return {};
+    QStringList docks;
+    for (const QString& name : *names) {
+        if (docks.size() >= maximumPlankDocks)
+            break;
+        if (!isPlankDockName(name))
+            continue;
+        const QString dock = plankDockSchema + u':' + kPlankDocksPath + name + u'/';
+        if (!docks.contains(dock) && schemaHasKeys(dock, {kPlankHideModeKey}))
+            docks << dock;
+    }
+    return docks;
+}
+
+std::expected<QString, SystemSettingError> DesktopShellSettings::plankHideMode(const QString& dock) const
+{
+    const Answer answer = run(m_options.gsettings, {QStringLiteral("get"), dock, kPlankHideModeKey});
+    if (!answer.started)
+        return std::unexpected(SystemSettingError{true, QStringLiteral("gsettings is not installed")});
+    if (answer.exitCode != 0)
+        return shellSettingFailed(shellToolText(answer.error));
+    const std::optional<QString> mode = GsettingsAnswers::parseString(answer.output);
+    if (!mode || !kPlankHideModes.contains(*mode))
+        return shellSettingFailed(QStringLiteral("plank gave no hide mode it knows"));
+    return *mode;
+}
+
 QString DesktopShellSettings::panelProperty(SystemSetting setting)
 {
     const QList<int>& panels = routes().xfcePanels;
@@ -219,6 +322,13 @@ std::expected<bool, SystemSettingError> DesktopShellSettings::flag(SystemSetting
         if (*fixed)
             return false;
         return gsettingsFlag(dashToDockSchema, kDockAutoHideKey);
+    }
+    case Route::plank: {
+        // The first dock answers for them all; each is written alike.
+        const auto mode = plankHideMode(routes().plankDocks.constFirst());
+        if (!mode)
+            return std::unexpected(mode.error());
+        return *mode != kPlankNeverHides;
     }
     case Route::xfceDesktop: {
         const auto style = xfconfInteger(xfceDesktopChannel, kXfceIconStyle, kXfceFileIcons);
@@ -259,6 +369,19 @@ std::expected<void, SystemSettingError> DesktopShellSettings::setFlag(SystemSett
                 return done;
         }
         return gsettings({QStringLiteral("set"), dashToDockSchema, kDockFixedKey, value});
+    case Route::plank:
+        for (const QString& dock : routes().plankDocks) {
+            // A dock that hides itself already keeps its own way of hiding.
+            if (on) {
+                const auto mode = plankHideMode(dock);
+                if (mode && *mode != kPlankNeverHides)
+                    continue;
+            }
+            const QString mode = QLatin1Char('\'') + (on ? kPlankAutoHides : kPlankNeverHides) + QLatin1Char('\'');
+            if (const auto done = gsettings({QStringLiteral("set"), dock, kPlankHideModeKey, mode}); !done)
+                return done;
+        }
+        return {};
     case Route::xfceDesktop:
         return setXfconfInteger(xfceDesktopChannel, kXfceIconStyle, on ? kXfceNoIcons : kXfceFileIcons);
     case Route::xfceDockPanel:

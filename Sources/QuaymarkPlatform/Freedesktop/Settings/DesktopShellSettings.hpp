@@ -15,10 +15,11 @@ namespace quaymark::platform {
 // hiding and background sounds: GNOME's desktop-icons extension (`org.gnome.shell.extensions.ding`
 // show-home, show-trash, show-volumes), MATE's `org.mate.background show-desktop-icons`, GNOME's
 // dock extensions (`org.gnome.shell.extensions.dash-to-dock` dock-fixed and autohide, the schema
-// Ubuntu's dock shares), and Xfce's desktop and panels through `xfconf-query`. Which of them this
-// desktop has is found once, at the first call (a schema installed, the tool present and its
-// channel there); a switch none serves is unavailable with the reason. No desktop has background
-// sounds. Blocking: call from worker threads; safe from any.
+// Ubuntu's dock shares), plank's docks (`net.launchpad.plank` enabled-docks, each dock's
+// hide-mode), and Xfce's desktop and panels through `xfconf-query`. Which of them this desktop has
+// is found once, at the first call (a schema installed, the tool present and its channel there;
+// a running plank before the other docks); a switch none serves is unavailable with the reason.
+// No desktop has background sounds. Blocking: call from worker threads; safe from any.
 class DesktopShellSettings {
 public:
     struct Options {
@@ -26,16 +27,21 @@ public:
         QString xfconfQuery = QStringLiteral("xfconf-query");
         std::optional<QStringList> environment; // "NAME=value"; none: the program's own
         Duration timeout = seconds(3);
+        QString processRoot = QStringLiteral("/proc"); // where a running plank is looked for
     };
 
     static inline const QString dingSchema = QStringLiteral("org.gnome.shell.extensions.ding");
     static inline const QString mateBackgroundSchema = QStringLiteral("org.mate.background");
     static inline const QString dashToDockSchema = QStringLiteral("org.gnome.shell.extensions.dash-to-dock");
+    static inline const QString plankSchema = QStringLiteral("net.launchpad.plank");
+    static inline const QString plankDockSchema = QStringLiteral("net.launchpad.plank.dock.settings");
+    // plank's docks read at most.
+    static constexpr int maximumPlankDocks = 8;
     static inline const QString xfceDesktopChannel = QStringLiteral("xfce4-desktop");
     static inline const QString xfcePanelChannel = QStringLiteral("xfce4-panel");
 
     // What serves each switch on this desktop.
-    enum class Route { none, ding, mateBackground, dashToDock, xfceDesktop, xfceDockPanel, xfceTopPanel };
+    enum class Route { none, ding, mateBackground, dashToDock, plank, xfceDesktop, xfceDockPanel, xfceTopPanel };
 
     explicit DesktopShellSettings(Options options) : m_options(std::move(options)) {}
 
@@ -45,6 +51,9 @@ public:
 
     std::expected<bool, SystemSettingError> flag(SystemSetting setting);
     std::expected<void, SystemSettingError> setFlag(SystemSetting setting, bool on);
+
+    // Whether a process of this name (its kernel name, at most 15 bytes) runs under `processRoot`.
+    static bool processRuns(const QString& processRoot, const QByteArray& name);
 
 private:
     struct Answer {
@@ -58,6 +67,7 @@ private:
         Route dock = Route::none;
         Route menuBar = Route::none;
         QList<int> xfcePanels;
+        QStringList plankDocks; // each dock's "schema:path"
     };
     Answer run(const QString& program, const QStringList& arguments) const;
     const Routes& routes();
@@ -67,6 +77,8 @@ private:
     std::expected<int, SystemSettingError> xfconfInteger(const QString& channel, const QString& property, int absent) const;
     std::expected<void, SystemSettingError> setXfconfInteger(const QString& channel, const QString& property, int value) const;
     QString panelProperty(SystemSetting setting);
+    QStringList plankDocks() const;
+    std::expected<QString, SystemSettingError> plankHideMode(const QString& dock) const;
     std::unexpected<SystemSettingError> unavailable(SystemSetting setting) const;
 
     Options m_options;

@@ -58,6 +58,7 @@ public:
     Index index() const;
 
     bool supports(const QString& settingsID) const override;
+    bool judgesAnchoredIDs() const override { return true; }
     bool hasLegacyPane(const QString& prefPaneName) const override;
     QCoro::Task<std::optional<QString>> open(const QString& settingsID) override;
     QCoro::Task<std::optional<QString>> openHome() override;

@@ -3,6 +3,7 @@
 #include "Foundation/ProcessRunner.hpp"
 #include "Freedesktop/Settings/PortalDesktopAppearance.hpp"
 #include "Freedesktop/Settings/SystemToolAnswers.hpp"
+#include "Processes/PactlAudioActivity.hpp"
 
 #include <QDBusMessage>
 
@@ -74,8 +75,23 @@ std::expected<void, SystemSettingError> GnomeSystemSettings::gsettingsSet(const 
     return {};
 }
 
+QByteArray GnomeSystemSettings::toolEnvironmentValue(const QString& name) const
+{
+    if (!m_options.environment)
+        return qgetenv(name.toLocal8Bit().constData());
+    const QString prefix = name + u'=';
+    for (const QString& entry : *m_options.environment)
+        if (entry.startsWith(prefix))
+            return entry.mid(prefix.size()).toLocal8Bit();
+    return {};
+}
+
 std::expected<QByteArray, SystemSettingError> GnomeSystemSettings::pactl(const QStringList& arguments) const
 {
+    // pactl with no server to talk to would start one or leave its runtime folder behind.
+    if (!PactlAudioActivity::serverListens(toolEnvironmentValue(QStringLiteral("PULSE_SERVER")),
+                                           toolEnvironmentValue(QStringLiteral("XDG_RUNTIME_DIR"))))
+        return unavailable(QStringLiteral("no sound server is running"));
     const ToolAnswer answer = runTool(m_options.pactl, arguments);
     if (!answer.started)
         return unavailable(QStringLiteral("pactl is not installed"));

@@ -55,6 +55,8 @@ private:
     ToolAnswer runTool(const QString& program, const QStringList& arguments) const;
     std::expected<QByteArray, SystemSettingError> gsettingsGet(const QString& schema, const QString& key) const;
     std::expected<void, SystemSettingError> gsettingsSet(const QString& schema, const QString& key, const QString& value) const;
+    // A variable of the tools' environment.
+    QByteArray toolEnvironmentValue(const QString& name) const;
     std::expected<QByteArray, SystemSettingError> pactl(const QStringList& arguments) const;
     std::optional<bool> portalPrefersDark() const;
 

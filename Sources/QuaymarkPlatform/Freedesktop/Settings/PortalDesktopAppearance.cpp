@@ -168,9 +168,17 @@ PortalDesktopAppearance::PortalDesktopAppearance(QDBusConnection connection, std
         read(ns, key, QStringLiteral("ReadOne"));
 }
 
+void PortalDesktopAppearance::takeWrittenColorScheme(ColorScheme scheme)
+{
+    m_written = scheme;
+    announceIfChanged();
+}
+
 AppearancePreferences PortalDesktopAppearance::preferences() const
 {
     AppearancePreferences result = m_settings.preferences();
+    if (result.colorScheme == ColorScheme::Unknown)
+        result.colorScheme = m_written;
     if (!m_fallback)
         return result;
     const AppearancePreferences other = m_fallback->preferences();

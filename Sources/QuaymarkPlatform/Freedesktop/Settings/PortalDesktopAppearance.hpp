@@ -55,6 +55,9 @@ public:
                                      QObject* parent = nullptr);
 
     AppearancePreferences preferences() const override;
+    // Counts while the portal says nothing of light or dark (none runs): the panel follows the
+    // desktop key the program wrote, as the desktop's other programs do.
+    void takeWrittenColorScheme(ColorScheme scheme) override;
     // The portal's own answers so far.
     const PortalAppearanceSettings& portalSettings() const { return m_settings; }
 
@@ -72,6 +75,7 @@ private:
     // Keys the change signal has told of: a read answer arriving after it is older.
     QSet<QString> m_signalledKeys;
     AppearancePreferences m_announced;
+    ColorScheme m_written = ColorScheme::Unknown;
 };
 
 } // namespace quaymark::platform

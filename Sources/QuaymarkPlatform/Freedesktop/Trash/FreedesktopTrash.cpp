@@ -259,10 +259,15 @@ struct FreedesktopTrash::Prepared {
 
 QStringList FreedesktopTrash::readMountPoints() const
 {
+    return mountPointsIn(m_locations.mountTable);
+}
+
+QStringList FreedesktopTrash::mountPointsIn(const QString& mountTable)
+{
     QStringList points;
-    if (m_locations.mountTable.isEmpty())
+    if (mountTable.isEmpty())
         return points;
-    QFile table(m_locations.mountTable);
+    QFile table(mountTable);
     if (!table.open(QIODevice::ReadOnly))
         return points;
     // The kernel's table is a few kilobytes; a megabyte is far beyond any real one.
@@ -463,6 +468,7 @@ RecycleOutcome FreedesktopTrash::recycle(const QStringList& paths)
                 outcome.error = std::move(result.error);
                 outcome.permissionDenied = result.code == EACCES || result.code == EPERM;
                 outcome.errorNumber = result.code;
+                outcome.failedPath = paths[index];
             }
             continue;
         }
@@ -477,17 +483,16 @@ std::optional<QString> FreedesktopTrash::originalPath(const QString& trash, cons
         return std::nullopt;
     const QString folder = QDir::cleanPath(trash);
     const QFileInfo trashInfo(folder);
-    // A volume Trash: "$topdir/.Trash-$uid" or "$topdir/.Trash/$uid".
-    QString top;
-    if (trashInfo.fileName().startsWith(QLatin1String(".Trash-")))
-        top = trashInfo.path();
-    else if (QFileInfo(trashInfo.path()).fileName() == QLatin1String(".Trash"))
+    // A relative path is read from the folder the Trash lies in: "$topdir" for "$topdir/.Trash-$uid"
+    // and "$topdir/.Trash/$uid", $XDG_DATA_HOME for the home Trash.
+    QString top = trashInfo.path();
+    if (QFileInfo(trashInfo.path()).fileName() == QLatin1String(".Trash") && !trashInfo.fileName().startsWith(QLatin1String(".Trash")))
         top = QFileInfo(trashInfo.path()).path();
     if (QDir::isAbsolutePath(recordedPath)) {
         const QString absolute = QDir::cleanPath(recordedPath);
         return absolute == QLatin1String("/") ? std::nullopt : std::optional<QString>(absolute);
     }
-    if (top.isEmpty())
+    if (top.isEmpty() || !QDir::isAbsolutePath(top))
         return std::nullopt;
     const QString absolute = QDir::cleanPath(top + QLatin1Char('/') + recordedPath);
     const QString prefix = top == QLatin1String("/") ? top : top + QLatin1Char('/');

@@ -60,8 +60,12 @@ public:
     // The Trash folders of the user on a volume: "$topdir/.Trash/$uid" when ".Trash" is sticky and
     // no link, and "$topdir/.Trash-$uid"; only those that exist as folders and no links.
     static QStringList volumeTrashes(const QString& topDirectory, uid_t uid);
-    // The original path an information file records, made absolute for a volume Trash; none when
-    // it is relative outside a volume Trash, climbs out of the volume, or names nothing.
+    // Every mount point of a mount table (/proc/self/mounts form), at most maximumMountPoints:
+    // the top directories whose Trash an item may go to.
+    static QStringList mountPointsIn(const QString& mountTable);
+    // The original path an information file records; a relative one is read from the folder the
+    // Trash lies in (the volume's top folder, or $XDG_DATA_HOME for the home Trash). None when a
+    // relative path climbs out of that folder, or names nothing.
     static std::optional<QString> originalPath(const QString& trash, const QString& recordedPath);
 
     // Mount points kept from the mount table at most.

@@ -94,6 +94,19 @@ public:
     // A value that stays the same while every read of any element would get the same answer
     // again; none where the system cannot tell (the caller reads). Cheap, any thread.
     virtual std::optional<quint64> answerGeneration() const { return std::nullopt; }
+    // One pass over many elements on the calling thread: while the returned handle lives, a read
+    // on this thread may answer from what an earlier read of the pass learnt (the windows of an
+    // application read together, each window's facts once), so the pass sees one moment. Null
+    // where every read asks afresh anyway.
+    virtual std::shared_ptr<void> beginReadPass() const { return nullptr; }
+    // How many of the application's calls ran out of time so far; none while it is held as not
+    // answering (its calls refused until it answers again). A read between two equal counts heard
+    // every answer it asked for. A system that cannot tell answers 0. Any thread.
+    virtual std::optional<quint64> applicationSilences(qint32 pid) const
+    {
+        Q_UNUSED(pid);
+        return 0;
+    }
     // The element the token names; none when it names nothing.
     virtual std::optional<AccessibilityElement> elementForRemoteToken(const QByteArray& token) const
     {

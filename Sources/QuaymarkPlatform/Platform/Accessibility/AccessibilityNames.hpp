@@ -24,6 +24,8 @@ inline const QString kFrontmost = QStringLiteral("AXFrontmost");
 inline const QString kFullScreen = QStringLiteral("AXFullScreen");
 inline const QString kGroup = QStringLiteral("AXGroup");
 inline const QString kIdentifier = QStringLiteral("AXIdentifier");
+// Whether the element is not shown now (a browser's page of a tab in the background).
+inline const QString kHidden = QStringLiteral("AXHidden");
 inline const QString kMain = QStringLiteral("AXMain");
 inline const QString kMainWindowChanged = QStringLiteral("AXMainWindowChanged");
 inline const QString kMenu = QStringLiteral("AXMenu");

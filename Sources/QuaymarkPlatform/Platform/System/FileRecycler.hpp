@@ -18,6 +18,7 @@ struct RecycleOutcome {
     std::optional<QString> error;
     bool permissionDenied = false; // the first failure was EACCES or EPERM
     int errorNumber = 0;           // the errno of the first failure, 0 when none was read
+    QString failedPath;            // the item of the first failure
 };
 
 // What putting one item back did: where it went, or the errno that kept it in the Trash (EEXIST

@@ -21,6 +21,10 @@ public:
     virtual bool hasLegacyPane(const QString& prefPaneName) const = 0;
     // False while the index of pages is still being read: answers until then are not final.
     virtual bool isLoaded() const { return true; }
+    // True when supports() also answers for ids with a "?" anchor; false: every such id is offered.
+    virtual bool judgesAnchoredIDs() const { return false; }
+    // True when the texts open() fails with are written for the user (else a general text shows).
+    virtual bool explainsFailures() const { return false; }
     // None on success, else a short text saying why the page could not be opened.
     virtual QCoro::Task<std::optional<QString>> open(const QString& settingsID) = 0;
     virtual QCoro::Task<std::optional<QString>> openHome() = 0;

@@ -29,6 +29,9 @@ public:
     ~DesktopAppearance() override = default;
 
     virtual AppearancePreferences preferences() const = 0;
+    // The program itself set the desktop's light or dark (its Dark Mode switch): an appearance
+    // that hears of no change from the desktop takes it as the desktop's. None by default.
+    virtual void takeWrittenColorScheme(ColorScheme) {}
 
 Q_SIGNALS:
     void changed();

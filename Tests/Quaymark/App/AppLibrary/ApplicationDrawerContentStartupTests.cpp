@@ -171,6 +171,47 @@ TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuLocksTheApplicationAndIts
     ASSERT_TRUE(runUntil([&] { return !application.keepsOpen(); })) << "and lets it go once it ended";
 }
 
+// A right click on an icon: its menu holds the drawer while it is up, though the pointer is far
+// from the drawer, and for 1.5 s after it closed; then the drawer closes.
+TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuHoldsTheDrawerWhileItIsUpAndBrieflyAfter)
+{
+    ApplicationDrawerView* view = openDrawer();
+    ASSERT_NE(view, nullptr);
+    ApplicationDrawerAppGridView* all = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        all = grid(*view, ApplicationDrawerView::allSectionID);
+        return all && all->apps().size() == 17;
+    }));
+    ApplicationDrawerController& application = drawers->application();
+    const QPoint centre = all->iconRect(all->rectForItem(0)).center().toPoint();
+    QTest::mousePress(all, Qt::RightButton, {}, centre);
+    QContextMenuEvent context(QContextMenuEvent::Mouse, centre, all->mapToGlobal(centre));
+    QCoreApplication::sendEvent(all, &context);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* open = qobject_cast<QMenu*>(widget); open && open->isVisible())
+                menu = open;
+        return menu != nullptr;
+    }));
+    const auto advance = [&](std::chrono::milliseconds by) {
+        for (std::chrono::milliseconds done{0}; done < by; done += std::chrono::milliseconds(40)) {
+            scheduler.advance(std::chrono::milliseconds(40));
+            QCoreApplication::processEvents();
+        }
+    };
+    const QRectF frame = application.drawerPanelFrame();
+    desktop->movePointer({AppKitRect::maxX(frame) + 200, frame.center().y()});
+    advance(std::chrono::milliseconds(3000));
+    EXPECT_TRUE(application.isPanelVisible()) << "the open menu holds the drawer";
+
+    menu->close();
+    QTest::mouseRelease(all, Qt::RightButton, {}, centre);
+    advance(std::chrono::milliseconds(1200));
+    EXPECT_TRUE(application.isPanelVisible()) << "the closed menu holds it 1.5 s";
+    EXPECT_TRUE(runUntil([&] { return !application.isPanelVisible(); })) << "and then lets it close";
+}
+
 TEST_F(ApplicationDrawerContentStartupTest, TheRunningToggleSwitchesToWhatRunsAndEveryShowTurnsItOff)
 {
     ApplicationLibraryService* library = delegate->applicationLibrary();

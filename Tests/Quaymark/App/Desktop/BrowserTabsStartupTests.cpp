@@ -9,6 +9,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
+#include "Freedesktop/Accessibility/AtspiAccessibility.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/System/InMemorySystemLog.hpp"
@@ -16,6 +17,7 @@
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/TabHistory/BrowserClosedTabStore.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewCache.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewRecorder.hpp"
@@ -39,9 +41,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 #include <unistd.h>
 
@@ -159,6 +164,7 @@ protected:
             GTEST_SKIP() << session->skipReason().toStdString();
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
         QuaymarkRuntimeStore::shared().setData(std::nullopt, QStringLiteral("Quaymark.browserWindowRegistry.v1"));
+        QuaymarkRuntimeStore::shared().setData(std::nullopt, BrowserClosedTabStore::runtimeKey);
 
         // The pages, each with a title of its own.
         port = server.listen();
@@ -174,6 +180,15 @@ protected:
             server.route(port, "/" + paths[i].toUtf8(), page);
             urls << quaymark::testing::LocalHttpServer::origin(port) + paths[i];
         }
+        // A second page of the first page's title.
+        quaymark::testing::LocalHttpServer::Response again;
+        again.body = QStringLiteral("<!doctype html><html><head><title>%1</title></head><body style=\"background: %2\"><h1>%1</h1>"
+                                    "<p>Page again.</p></body></html>")
+                         .arg(pageTitles[0], pageColours[3].name())
+                         .toUtf8();
+        again.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+        server.route(port, "/harbour-again", again);
+        sameTitleURL = quaymark::testing::LocalHttpServer::origin(port) + QStringLiteral("harbour-again");
 
         // The browser's entry where the desktop's data folders are read.
         const QDir applications(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications"));
@@ -203,6 +218,7 @@ protected:
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11) << qPrintable(loaded->choice.note);
         platform = loaded->platform;
+        atspi = loaded->atspi;
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         displays = std::make_shared<RestingPointerDisplays>(platform.displays);
         platform.displays = displays;
@@ -229,6 +245,8 @@ protected:
     }
     void TearDown() override
     {
+        if (stoppedPid > 0)
+            ::kill(stoppedPid, SIGCONT);
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
         if (browser.state() != QProcess::NotRunning) {
@@ -357,6 +375,16 @@ protected:
             found << tabRow->drawn().title + QStringLiteral(" <") + tabRow->genericIdentity()->tab.url.value_or(QString()) + u'>';
         return found.join(QStringLiteral(", "));
     }
+    // The hints the list shows in place of a window's tabs (a rebuilt section's old widgets may
+    // wait hidden for their deletion).
+    QStringList shownHints() const
+    {
+        QStringList shown;
+        for (const QLabel* label : list->findChildren<QLabel*>(QStringLiteral("treelessWindowHint")))
+            if (label->isVisibleTo(list))
+                shown << label->text();
+        return shown;
+    }
     std::string describe() const
     {
         return "rows [" + rowTitles().join(", ").toStdString() + "] active '" + activeRowTitle().toStdString() + "'; browser ["
@@ -399,8 +427,9 @@ protected:
         BrowserTabPreviewSessionModel* session = nullptr;
         // A real pointer resting there enters a row that replaced the one it entered (the list is
         // made again when the browser's tabs are read again); the test's one event does not, so it
-        // enters the row then standing there again, at most three times.
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        // enters the row then standing there again, at most six times (a busy machine reads the
+        // tabs again more often while the test waits).
+        for (int attempt = 0; attempt < 6; ++attempt) {
             BrowserTabRow* tabRow = nullptr;
             if (!runUntil([&] { return (tabRow = row(title)) != nullptr; }))
                 return nullptr;
@@ -447,10 +476,13 @@ protected:
     std::shared_ptr<RestingPointerDisplays> displays;
     std::shared_ptr<BrowserTabPreviewCache> cache;
     std::unique_ptr<quaymark::testing::PrivateAtspiSession> session;
+    std::shared_ptr<platform::AtspiAccessibility> atspi;
+    qint32 stoppedPid = 0;
     quaymark::testing::LocalHttpServer server;
     std::unique_ptr<quaymark::testing::AtspiTreeProbe> probe;
     quint16 port = 0;
     QStringList urls;
+    QString sameTitleURL;
     QString entryPath;
     QTemporaryDir profile;
     QProcess browser;
@@ -542,8 +574,18 @@ TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureInFrontOrBehindAndA
     // drawer shows it for its row.
     // A page not painted yet is taken again: the clock runs no faster than the wall's here, so the
     // browser has the time it would have to paint.
+    // A capture that found no picture is not tried again by the recorder (on a busy machine the
+    // browser's tree may not answer in time, or the page was still loading under another title):
+    // the drawer asks for the missing picture as the pointer comes to rest on the row.
     std::optional<BrowserTabPreviewRecord> record;
-    ASSERT_TRUE(runAlongTheWall([&] { return (record = picture(first)).has_value(); })) << describe() << "\n" << recorderLog();
+    const QString neverShown = first == pageTitles[1] ? pageTitles[2] : pageTitles[1];
+    bool taken = runAlongTheWall([&] { return (record = picture(first)).has_value(); }, 60000);
+    for (int look = 0; look < 3 && !taken; ++look) {
+        hover(neverShown);
+        hover(first);
+        taken = runAlongTheWall([&] { return (record = picture(first)).has_value(); }, 30000);
+    }
+    ASSERT_TRUE(taken) << describe() << "\n" << recorderLog();
     EXPECT_TRUE(runAlongTheWall([&] {
         record = picture(first);
         return record && showsPage(record->image, firstColour);
@@ -553,7 +595,6 @@ TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureInFrontOrBehindAndA
     EXPECT_TRUE(showsPage(session->image(), firstColour)) << "the drawer shows the active tab's picture: " << describe(session);
 
     // A tab never in front has no picture: its card shows the tab's icon and says why.
-    const QString neverShown = first == pageTitles[1] ? pageTitles[2] : pageTitles[1];
     session = hover(neverShown);
     ASSERT_TRUE(session && session->target() && names(session->target()->title, neverShown)) << describe(session);
     EXPECT_TRUE(session->image().isNull()) << "a tab never shown has a picture";
@@ -592,5 +633,137 @@ TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureInFrontOrBehindAndA
     EXPECT_TRUE(picture(first).has_value()) << "kept for the next look";
 }
 
+TEST_P(BrowserTabsStartup, TwoTabsOfOneTitleKeepTheirOwnAddresses)
+{
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !activeRowTitle().isEmpty(); })) << describe();
+    // A page of the first page's title, opened in the browser: it comes to the front.
+    QProcess opener;
+    opener.setProcessEnvironment(browser.processEnvironment());
+    opener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    opener.setStandardOutputFile(QProcess::nullDevice());
+    opener.start(GetParam().program, GetParam().opening(profile.path(), sameTitleURL));
+    ASSERT_TRUE(opener.waitForStarted(30000));
+    opener.waitForFinished(30000);
+    const auto alike = [&] {
+        QList<const BrowserTabRow*> found;
+        for (const BrowserTabRow* tabRow : rows())
+            if (tabRow->drawn().title == pageTitles[0])
+                found << tabRow;
+        return found;
+    };
+    const auto url = [](const BrowserTabRow* tabRow) { return tabRow->genericIdentity()->tab.url.value_or(QString()); };
+    // The tab in front has its own page's address; the other never takes it.
+    EXPECT_TRUE(runUntil([&] {
+        const auto both = alike();
+        if (both.size() != 2)
+            return false;
+        const auto active = std::find_if(both.cbegin(), both.cend(), [](const BrowserTabRow* r) { return r->isActiveTab(); });
+        return active != both.cend() && url(*active) == sameTitleURL;
+    })) << describe() << " " << addresses().toStdString();
+    for (const BrowserTabRow* tabRow : alike()) {
+        if (!tabRow->isActiveTab()) {
+            EXPECT_TRUE(url(tabRow).isEmpty() || url(tabRow) == urls[0])
+                << "the background tab took another tab's address: " << addresses().toStdString();
+        }
+    }
+}
+
+TEST_P(BrowserTabsStartup, ABrowserThatStopsAnsweringKeepsItsRowsAndClosesNoTab)
+{
+    ASSERT_NE(atspi, nullptr);
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !activeRowTitle().isEmpty(); })) << describe();
+    BrowserClosedTabStore* closed = BrowserClosedTabStore::shared();
+    ASSERT_NE(closed, nullptr);
+    // A complete read of the browser is known: a read of no tabs would list them all as closed.
+    ASSERT_TRUE(runUntil([&] { return closed->comparesBrowser(GetParam().entryId); })) << describe();
+    const qint32 pid = app()->pid;
+    const WindowInfo window = app()->windows.front();
+    const auto stale = [&] {
+        const auto tabs = state->genericTabs(window);
+        return tabs && tabs->isStale;
+    };
+
+    // Stopped as a debugger or a heavy page stops it: its calls run out of time, and its rows stay.
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    stoppedPid = pid;
+    QStringList seen = pageTitles;
+    const auto rowsStay = [&] {
+        if (rowTitles() != pageTitles)
+            seen = rowTitles();
+        return seen == pageTitles;
+    };
+    EXPECT_TRUE(runAlongTheWall([&] { return !rowsStay() || (stale() && !atspi->applicationSilences(pid)); }))
+        << "the stopped browser's read was never found unanswered";
+    EXPECT_TRUE(stale()) << "rows read while stopped: " << describe();
+    // About ten seconds stopped, the panel refreshing all along.
+    QElapsedTimer stopped;
+    stopped.start();
+    runAlongTheWall([&] { return !rowsStay() || stopped.elapsed() > 10000; }, 60000);
+    EXPECT_EQ(seen, pageTitles) << "the stopped browser's rows left the panel";
+
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    stoppedPid = 0;
+    EXPECT_TRUE(runAlongTheWall([&] { return !rowsStay() || (!stale() && atspi->applicationSilences(pid).has_value()); }))
+        << "the browser was never read again: " << describe();
+    EXPECT_EQ(seen, pageTitles);
+    // Reads after the continue compare with the one before the stop: nothing was closed.
+    runAlongTheWall([&] { return !rowsStay() || stopped.elapsed() > 16000; }, 60000);
+    EXPECT_EQ(seen, pageTitles);
+    QStringList recorded;
+    for (const BrowserClosedTabStore::Entry& entry : closed->entries())
+        recorded << entry.title + QStringLiteral(" <") + entry.url + u'>';
+    EXPECT_TRUE(recorded.isEmpty()) << "recorded as closed: " << recorded.join(QStringLiteral(", ")).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Debian, BrowserTabsStartup, ::testing::ValuesIn(browserCases()),
+                         [](const ::testing::TestParamInfo<BrowserCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Chromium as its desktop entry starts it: without the flag that makes it build its tree.
+class BrowserWithoutItsTree : public BrowserTabsStartup {
+protected:
+    // The hints the list shows (a rebuilt section's old widgets may wait hidden for their deletion).
+    QStringList hints() const { return shownHints(); }
+};
+
+BrowserCase chromiumWithoutItsFlag()
+{
+    BrowserCase browser = browserCases()[1];
+    browser.name = "ChromiumWithoutItsFlag";
+    browser.arguments = [](const QString& profile) {
+        QStringList arguments{QStringLiteral("--user-data-dir=") + profile, QStringLiteral("--no-first-run"),
+                              QStringLiteral("--no-default-browser-check"), QStringLiteral("--password-store=basic")};
+        if (::geteuid() == 0)
+            arguments << QStringLiteral("--no-sandbox");
+        return arguments;
+    };
+    return browser;
+}
+
+} // namespace
+
+TEST_P(BrowserWithoutItsTree, ItsRowSaysHowToBringItsTabs)
+{
+    ASSERT_TRUE(runUntil([&] { return app() != nullptr; })) << "the browser's window is listed";
+    EXPECT_TRUE(runUntil([&] { return hints().size() == 1 && hints().front().contains(QLatin1String("--force-renderer-accessibility")); }))
+        << "hints [" << hints().join(QStringLiteral(" | ")).toStdString() << "] " << describe();
+    EXPECT_TRUE(rows().isEmpty());
+}
+
+TEST_P(BrowserTabsStartup, AWindowWithItsTreeShowsNoHint)
+{
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !activeRowTitle().isEmpty(); })) << describe();
+    // Reads go on while the rows stand: none of them counts the window as one without a tree.
+    QElapsedTimer reading;
+    reading.start();
+    bool hinted = false;
+    runAlongTheWall([&] {
+        hinted = hinted || !shownHints().isEmpty();
+        return hinted || reading.elapsed() > 6000;
+    }, 60000);
+    EXPECT_FALSE(hinted) << describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, BrowserWithoutItsTree, ::testing::Values(chromiumWithoutItsFlag()),
                          [](const ::testing::TestParamInfo<BrowserCase>& info) { return std::string(info.param.name); });

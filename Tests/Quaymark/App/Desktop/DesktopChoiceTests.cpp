@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -82,6 +83,8 @@ TEST_F(X11DesktopStartup, TheRunningAppsListShowsTheDesktopsApplicationsAndAClic
 
     HorizontalTileStrip* strip = showStrip();
     ASSERT_NE(strip, nullptr);
+    for (auto* said : strip->window()->findChildren<QLabel*>(QStringLiteral("runningApps.windowListNote")))
+        EXPECT_FALSE(said->isVisible()) << "an X11 desktop lists every window: nothing is said against it";
     // The two applications, then the Trash tile of the dock row.
     ASSERT_TRUE(runUntil([&] { return dock_row_tiles::ownTileIDs(*strip).size() == 3; })) << strip->tileIDs().join(u',').toStdString();
     EXPECT_EQ(strip->tileKeys().last(), UnifiedDockOrder::trashKey());
@@ -102,6 +105,26 @@ TEST_F(X11DesktopStartup, TheRunningAppsListShowsTheDesktopsApplicationsAndAClic
         const auto front = platform.workspace->frontmostApplication();
         return front && front->pid == clicked.pid();
     }));
+}
+
+// A window retitled while the panel shows: its application's entry takes the new title on the
+// window list's change, with no launch or end to start a refresh.
+TEST_F(X11DesktopStartup, AWindowRetitledWhileThePanelShowsGivesItsEntryTheNewTitle)
+{
+    ASSERT_TRUE(runUntil([&] { return app(painter.pid()) && !app(painter.pid())->windows.isEmpty(); })) << listed().toStdString();
+    ASSERT_NE(showStrip(), nullptr);
+    runFor(std::chrono::milliseconds(3000)); // the refreshes after the panel showed are over
+    const auto titleOf = [&] {
+        const auto entry = app(painter.pid());
+        return entry && !entry->windows.isEmpty() ? entry->windows.front().title : QString();
+    };
+    ASSERT_EQ(titleOf(), QStringLiteral("Canvas"));
+    const int rebuilds = state->runningAppsValues().rebuildCount;
+
+    ASSERT_TRUE(x11.retitle(painter.window, "Canvas - sketch.png"));
+    EXPECT_TRUE(runUntil([&] { return titleOf() == QStringLiteral("Canvas - sketch.png"); }))
+        << "the entry kept " << titleOf().toStdString();
+    EXPECT_EQ(state->runningAppsValues().rebuildCount, rebuilds) << "only the windows of the listed entries were read";
 }
 
 // The drawer's running side on the real desktop: the kernel describes the clients (this test

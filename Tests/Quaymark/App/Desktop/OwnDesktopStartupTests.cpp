@@ -1,7 +1,7 @@
 // The program started on the user's own X11 desktop (Xvfb with openbox) as it starts for a new
 // user: nothing of the demo desktop shows (no player, no volume, no Finder tile), the first dock
-// row is the desktop's own pinned list, and the store search row stays hidden without a
-// software centre.
+// row is the desktop's own pinned list, the store search row stays hidden without a software
+// centre, and the settings tiles open the desktop's own settings programs or say why they can't.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
@@ -13,6 +13,9 @@
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
+#include "Services/SettingsDrawer/SettingsDrawerCatalog.hpp"
+#include "Simulated/Settings/SimulatedSettingsPanes.hpp"
+#include "Views/SettingsDrawer/SettingsDrawerActions.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
 
 #include "Support/X11TestDesktop.hpp"
@@ -22,7 +25,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -54,6 +59,12 @@ protected:
         writeFile(config + QStringLiteral("/mimeapps.list"),
                   "[Default Applications]\ninode/directory=org.example.Files.desktop\nx-scheme-handler/http=org.example.Web.desktop\n");
 
+        // The settings programs this machine has: one display dialog, a script that records its run.
+        tools = dir.filePath(QStringLiteral("tools"));
+        toolRecord = dir.filePath(QStringLiteral("tool-ran.txt"));
+        ASSERT_TRUE(QDir().mkpath(tools));
+        writeTool(QStringLiteral("xfce4-display-settings"));
+
         QuaymarkDiagnostics::installStore(&log);
         DesktopRequest request;
         request.windowSystem = QStringLiteral("xcb");
@@ -69,6 +80,8 @@ protected:
         machineRequest.windowSystem = QStringLiteral("xcb");
         machineRequest.displayName = x11.display();
         machineRequest.executableDirectory = QStringLiteral(QUAYMARK_TEST_BINARY_DIR "/bin");
+        machineRequest.currentDesktop = QStringLiteral("openbox");
+        machineRequest.programSearchPath = {tools};
         machine = MachineServices::install(*loaded, machineRequest);
         platform = loaded->platform;
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
@@ -103,6 +116,44 @@ protected:
     std::optional<quaymark::testing::ScopedEnvironmentVariable> previousDataDirs;
     MachineServices machine;
     AppState* state = nullptr;
+    // Answers the settings drawer's alerts, keeping their title and text.
+    void answerAlerts()
+    {
+        QObject::connect(&answering, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (!box || !box->isVisible() || box->objectName() != QLatin1String(SettingsDrawerActions::alertName))
+                    continue;
+                alerts << box->text() + u'|' + box->informativeText();
+                box->accept();
+            }
+        });
+        answering.start(20);
+    }
+    static SettingsDrawerItem tileOf(const char* id)
+    {
+        const std::optional<SettingsDrawerItem> item = SettingsDrawerCatalog::item(QLatin1String(id));
+        EXPECT_TRUE(item.has_value()) << id;
+        return item.value_or(SettingsDrawerItem{});
+    }
+    void writeTool(const QString& name)
+    {
+        const QString path = tools + u'/' + name;
+        writeFile(path, QStringLiteral("#!/bin/sh\n{ basename \"$0\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '%1.part'\nmv '%1.part' '%1'\n")
+                            .arg(toolRecord)
+                            .toUtf8());
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QByteArray toolRan()
+    {
+        QFile ran(toolRecord);
+        return ran.open(QIODevice::ReadOnly) ? ran.readAll() : QByteArray();
+    }
+
+    QString tools;
+    QString toolRecord;
+    QStringList alerts;
+    QTimer answering;
 };
 
 TEST_F(OwnDesktopStartup, NoPlayerNoVolumeAndNoTileOfTheDemoDesktopShows)
@@ -163,6 +214,59 @@ TEST_F(OwnDesktopStartup, WithoutASoftwareCentreTheStoreSearchRowStaysHidden)
     }
     ASSERT_NE(view->storeSearchButton(), nullptr);
     EXPECT_FALSE(view->storeSearchButton()->isVisibleTo(view)) << "no software centre here: the row is hidden, no store address";
+}
+
+TEST_F(OwnDesktopStartup, SettingsTilesOpenTheDesktopsOwnProgramsOrSayWhyNeverASimulatedWindow)
+{
+    ASSERT_NE(platform.settingsPanes, nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<platform::SimulatedSettingsPanes>(delegate->platformServices().settingsPanes), nullptr)
+        << "the demo's System Settings stood in on the user's own desktop";
+    ASSERT_TRUE(runUntil([&] { return platform.settingsPanes->isLoaded(); }));
+
+    // Offered: the page this machine has a program for; not offered: those it has none for.
+    QStringList offered;
+    for (const SettingsDrawerItem& item : SettingsDrawerCatalog::availableItems())
+        offered << item.id;
+    EXPECT_TRUE(offered.contains(QStringLiteral("displays"))) << qPrintable(offered.join(u' '));
+    for (const char* missing : {"wallpaper", "bluetooth", "full-disk-access-permission", "screen-recording-permission", "icloud", "wallet"})
+        EXPECT_FALSE(offered.contains(QLatin1String(missing))) << missing;
+
+    auto* actions = delegate->findChild<SettingsDrawerActions*>(QStringLiteral("settingsDrawerActions"));
+    ASSERT_NE(actions, nullptr);
+    answerAlerts();
+    actions->handleItemTap(tileOf("displays"));
+    ASSERT_TRUE(runUntil([&] { return QFile::exists(toolRecord); })) << "the display dialog never ran";
+    EXPECT_EQ(toolRan(), QByteArray("xfce4-display-settings\n"));
+
+    // A page without a program says which were looked for.
+    actions->handleItemTap(tileOf("bluetooth"));
+    ASSERT_TRUE(runUntil([&] { return !alerts.isEmpty(); }));
+    EXPECT_TRUE(alerts.first().contains(QStringLiteral("openbox has no settings program for this installed"))) << qPrintable(alerts.first());
+    EXPECT_TRUE(alerts.first().contains(QStringLiteral("blueman-manager"))) << qPrintable(alerts.first());
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(widget->isVisible() && widget->windowTitle() == QStringLiteral("System Settings")) << "a simulated settings window showed";
+}
+
+TEST_F(OwnDesktopStartup, WithoutLogindSleepSaysWhyAndLockingGoesToTheScreenSaver)
+{
+    auto* actions = delegate->findChild<SettingsDrawerActions*>(QStringLiteral("settingsDrawerActions"));
+    ASSERT_NE(actions, nullptr);
+    answerAlerts();
+    // No system bus here: sleeping can't run, and says so.
+    actions->handleItemTap(tileOf("sleep"));
+    ASSERT_TRUE(runUntil([&] { return !alerts.isEmpty(); })) << "the press did nothing, silently";
+    EXPECT_TRUE(alerts.last().startsWith(QStringLiteral("Couldn’t Start Sleep|"))) << qPrintable(alerts.last());
+    EXPECT_TRUE(alerts.last().contains(QStringLiteral("logind"))) << qPrintable(alerts.last());
+    // Nothing installed to lock with: said as well.
+    actions->handleItemTap(tileOf("lock-screen-action"));
+    ASSERT_TRUE(runUntil([&] { return alerts.size() == 2; }));
+    EXPECT_TRUE(alerts.last().contains(QStringLiteral("xdg-screensaver is not installed"))) << qPrintable(alerts.last());
+    // With xdg-screensaver installed, Lock Screen asks it to lock.
+    writeTool(QStringLiteral("xdg-screensaver"));
+    actions->handleItemTap(tileOf("lock-screen-action"));
+    ASSERT_TRUE(runUntil([&] { return QFile::exists(toolRecord); })) << "xdg-screensaver never ran";
+    EXPECT_EQ(toolRan(), QByteArray("xdg-screensaver\nlock\n"));
+    EXPECT_EQ(alerts.size(), 2) << qPrintable(alerts.join(u'\n'));
 }
 
 } // namespace own_desktop_startup_test

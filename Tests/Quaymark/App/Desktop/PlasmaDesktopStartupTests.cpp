@@ -13,16 +13,21 @@
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Support/KWinTestSession.hpp"
+#include "Support/Widgets/OwnWindowPlacement.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 #include "Wayland/WaylandToplevelList.hpp"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QProcess>
+
+#include <algorithm>
 
 using namespace quaymark;
 
@@ -43,6 +48,10 @@ protected:
         DemoDesktopStartup::TearDown();
         QuaymarkDesktopWords::setWindowListNote({});
         QuaymarkDesktopWords::setDesktopNote({});
+        OwnWindowPlacement::setPlacesItself(false);
+        OwnWindowPlacement::setThroughXWayland(false);
+        OwnWindowPlacement::setToolWindowsHideWhenInactive(false);
+        QDBusConnection::disconnectFromBus(QStringLiteral("plasma-startup-kwin"));
     }
     void writeEntry(const QString& name, const QByteArray& text)
     {
@@ -72,6 +81,8 @@ protected:
         request.waylandDisplay = kwin.waylandDisplay();
         request.currentDesktop = QStringLiteral("KDE");
         request.demoPath = plasmaDemoDesktopFile;
+        // KWin's own session bus, where its D-Bus interfaces are.
+        request.sessionBus = QDBusConnection::connectToBus(kwin.busAddress(), QStringLiteral("plasma-startup-kwin"));
         QuaymarkDiagnostics::installStore(&log);
         auto loaded = loadDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
@@ -187,6 +198,8 @@ TEST_F(PlasmaDesktopStartup, ThePanelListsBothKindsWithTheirProcessesAndTheirAct
     // A click on either tile makes its window KWin's active one.
     PanelView* view = showPanel();
     ASSERT_TRUE(view && view->tilesView() && view->tilesView()->tileStrip());
+    for (auto* said : view->findChildren<QLabel*>(QStringLiteral("runningApps.windowListNote")))
+        EXPECT_FALSE(said->isVisible()) << "KWin lists its windows";
     HorizontalTileStrip* strip = view->tilesView()->tileStrip();
     ASSERT_TRUE(runUntil([&] { return dock_row_tiles::ownTileIDs(*strip).size() == 3; })) << strip->tileIDs().join(u',').toStdString();
     for (const auto& [name, title] : {std::pair{QStringLiteral("Example X Terminal"), QStringLiteral("x11 shell")},
@@ -248,10 +261,106 @@ TEST_F(PlasmaWithoutEntryStartup, KWinGivesNoWindowListAndThePanelSaysWhatPlasma
     ASSERT_NO_FATAL_FAILURE(start(kwin));
     EXPECT_TRUE(note.contains(QLatin1String("KDE Plasma does not list its windows to this program"))) << note.toStdString();
     EXPECT_EQ(QuaymarkDesktopWords::windowListNote(), windowListNoteFor(QStringLiteral("KDE")));
-    EXPECT_TRUE(windowListNoteFor(QStringLiteral("KDE")).startsWith(QLatin1String("KDE Plasma offers other windows only to applications")));
+    EXPECT_TRUE(windowListNoteFor(QStringLiteral("KDE")).contains(QLatin1String("gtk-launch quaymark")));
+    PanelView* view = showPanel();
+    ASSERT_TRUE(view && view->verticalListView());
+    auto* said = view->verticalListView()->findChild<QLabel*>(QStringLiteral("runningApps.windowListNote"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(said, nullptr) << "the list says what Plasma asks for";
+    EXPECT_TRUE(runUntil([&] { return said->isVisible(); }));
+    EXPECT_EQ(said->text(), windowListNoteFor(QStringLiteral("KDE")));
     // The X11 window is still listed through X11; the native one is not.
     EXPECT_TRUE(runUntil([&] { return app(QStringLiteral("Example X Terminal")).has_value(); })) << listed().toStdString();
     EXPECT_FALSE(app(QStringLiteral("Example Terminal")).has_value()) << listed().toStdString();
+    // With a row listed the note stays on top of the list.
+    EXPECT_TRUE(runUntil([&] {
+        QLabel* shown = view->verticalListView()->findChild<QLabel*>(QStringLiteral("runningApps.windowListNote"),
+                                                                      Qt::FindDirectChildrenOnly);
+        return shown && shown->isVisible();
+    }));
+}
+
+// KWin offers no screencopy: a native window's card has its picture through KWin's screenshot
+// interface, the window's own pixels, never those of a window over it (here an xterm of another
+// colour laid at the same corner), where the program's desktop entry names the interface. Where
+// it does not, KWin refuses, the card keeps its icon and the log says which line the entry needs.
+class PlasmaWindowPicturesStartup : public PlasmaStartupBase {
+protected:
+    std::optional<QImage> nativePicture(quaymark::testing::KWinTestSession& kwin)
+    {
+        writeEntry("org.example.Term.desktop", "[Desktop Entry]\nType=Application\nName=Example Terminal\nExec=foot\n");
+        if (::testing::Test::HasFatalFailure())
+            return std::nullopt;
+        nativeClient = kwin.startGtkWindow(QStringLiteral("org.example.Term"), QStringLiteral("native shell"), QStringLiteral("rgb(0,200,0)"));
+        xterm = kwin.startXterm(QStringLiteral("ExampleX"), QStringLiteral("x11 shell"), QStringLiteral("magenta"));
+        start(kwin);
+        if (::testing::Test::HasFatalFailure())
+            return std::nullopt;
+        quint32 number = 0;
+        EXPECT_TRUE(runUntil([&] {
+            for (const auto& window : platform.windowServer->windowList({}).value_or(QList<platform::WindowServerWindow>{}))
+                if (window.title == QStringLiteral("native shell"))
+                    number = window.number;
+            return number != 0;
+        })) << listed().toStdString();
+        if (!number)
+            return std::nullopt;
+        // KWin has the window's picture once it drew it.
+        std::optional<QImage> picture;
+        runUntil([&] { return (picture = platform.windowServer->hardwareCaptureWindow(number)).has_value() || refusals() > 0; });
+        return picture;
+    }
+    qsizetype refusals()
+    {
+        const QStringList lines = log.snapshot().persistentEntries;
+        return std::count_if(lines.begin(), lines.end(), [](const QString& line) {
+            return line.contains(QLatin1String("[ERROR] Window pictures: KWin takes no window pictures for this program"))
+                   && line.contains(QLatin1String("X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2"));
+        });
+    }
+};
+
+class PlasmaWithWindowPicturesStartup : public PlasmaWindowPicturesStartup {
+protected:
+    quaymark::testing::KWinTestSession kwin{{.windowList = true, .screenShots = true}};
+};
+
+TEST_F(PlasmaWithWindowPicturesStartup, ANativeWindowsCardHasItsOwnPixelsThroughKWin)
+{
+    ASSERT_FALSE(kwin.waylandDisplay().isEmpty()) << kwin.failure().toStdString();
+    const std::optional<QImage> picture = nativePicture(kwin);
+    ASSERT_TRUE(picture.has_value()) << "no picture of the native window: " << listed().toStdString();
+    EXPECT_TRUE(notes.contains(QStringLiteral("Window pictures: native Wayland windows through KWin's screenshot interface, X11 ones through X11")))
+        << notes.join(u'|').toStdString();
+    EXPECT_GE(picture->width(), 400);
+    EXPECT_GE(picture->height(), 300);
+    const QColor centre = picture->pixelColor(picture->rect().center());
+    EXPECT_TRUE(centre.red() < 40 && centre.green() > 160 && centre.blue() < 40) << "the window's own colour: " << centre.name().toStdString();
+    qsizetype others = 0;
+    for (int y = 0; y < picture->height(); ++y)
+        for (int x = 0; x < picture->width(); ++x) {
+            const QColor pixel = picture->pixelColor(x, y);
+            others += pixel.alpha() > 0 && pixel.red() > 180 && pixel.blue() > 180 && pixel.green() < 80;
+        }
+    EXPECT_EQ(others, 0) << "pixels of the xterm over it";
+}
+
+class PlasmaRefusingWindowPicturesStartup : public PlasmaWindowPicturesStartup {
+protected:
+    quaymark::testing::KWinTestSession kwin{{.windowList = true, .screenShots = false}};
+};
+
+TEST_F(PlasmaRefusingWindowPicturesStartup, KWinRefusesAndTheLogSaysWhatTheEntryNeeds)
+{
+    ASSERT_FALSE(kwin.waylandDisplay().isEmpty()) << kwin.failure().toStdString();
+    EXPECT_FALSE(nativePicture(kwin).has_value());
+    // Asked again, KWin refuses again; the log says it once.
+    quint32 number = 0;
+    for (const auto& window : platform.windowServer->windowList({}).value_or(QList<platform::WindowServerWindow>{}))
+        if (window.title == QStringLiteral("native shell"))
+            number = window.number;
+    ASSERT_NE(number, 0u);
+    EXPECT_FALSE(platform.windowServer->hardwareCaptureWindow(number).has_value());
+    EXPECT_EQ(refusals(), 1) << log.snapshot().persistentEntries.join(u'\n').toStdString();
 }
 
 } // namespace

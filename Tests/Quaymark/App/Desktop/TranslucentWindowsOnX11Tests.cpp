@@ -13,6 +13,8 @@
 #include "Services/Panel/HoverDrawerController.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerController.hpp"
+#include "Views/AppLibrary/ApplicationDrawerAppListScrollView.hpp"
+#include "Views/AppLibrary/ApplicationDrawerView.hpp"
 #include "Support/Apps/AppNameTooltip.hpp"
 #include "Support/Style/QuaymarkWindowShape.hpp"
 #include "Views/MainPanel/PanelView.hpp"
@@ -22,6 +24,7 @@
 #include "X11/X11DesktopConnection.hpp"
 
 #include <QApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -202,3 +205,63 @@ TEST_P(TranslucentWindowsOnX11, WithACompositingManagerItStaysTranslucentAndTheS
 INSTANTIATE_TEST_SUITE_P(Openbox, TranslucentWindowsOnX11,
                          ::testing::Values(TranslucentCase{"tooltip", &tooltip}, TranslucentCase{"settingsDrawer", &settingsDrawer}),
                          [](const ::testing::TestParamInfo<TranslucentCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A menu of the translucent drawer's views, whose "background: transparent" it inherits: an
+// opaque window that must not show black.
+class DrawerPopupsTranslucentWindowsOnX11 : public TranslucentWindowsOnX11 {
+protected:
+    // The share of the window's pixels on screen that are black.
+    static double blackShare(QWidget* window)
+    {
+        const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+        const QImage image = QGuiApplication::primaryScreen()->grabWindow(0, origin.x(), origin.y(), window->width(), window->height()).toImage();
+        if (image.isNull() || image.width() == 0 || image.height() == 0)
+            return 1.0;
+        qint64 black = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                black += near(image.pixelColor(x, y), Qt::black);
+        return double(black) / double(qint64(image.width()) * image.height());
+    }
+    static QWidget* shownWindow(const std::function<bool(QWidget*)>& is)
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->windowHandle() && widget->windowHandle()->isExposed() && is(widget))
+                return widget;
+        return nullptr;
+    }
+};
+
+TEST_F(DrawerPopupsTranslucentWindowsOnX11, TheApplicationDrawersBlankAreaMenuShowsItsFaceNotBlack)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(QuaymarkWindowShape::isShaping()) << "no compositing manager runs";
+    ApplicationDrawerController& application = delegate->mainPanel()->hoverDrawers()->application();
+    application.drawer().animationsAllowed = [] { return false; };
+    application.show(QPointF(300, 600), false);
+    ApplicationDrawerView* view = nullptr;
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] {
+        scheduler.advance(std::chrono::milliseconds(50));
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* candidate = qobject_cast<ApplicationDrawerView*>(widget); candidate && candidate->isVisible())
+                view = candidate;
+        return view && view->window()->windowHandle() && view->window()->windowHandle()->isExposed();
+    }, 60000));
+    QWidget* viewport = view->scrollView()->viewport();
+
+    // A right press on the blank area: the drawer's menu, with its items readable on its ground.
+    const QPoint blank(viewport->width() / 2, viewport->height() - 20);
+    QTest::mousePress(viewport, Qt::RightButton, {}, blank);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, blank);
+    QWidget* menu = nullptr;
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return (menu = shownWindow([](QWidget* w) { return qobject_cast<QMenu*>(w); })); }));
+    ASSERT_FALSE(menu->testAttribute(Qt::WA_TranslucentBackground));
+    double share = 1;
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return (share = blackShare(menu)) < 0.2; }, 10000))
+        << share * 100 << "% of the menu is black";
+    menu->close();
+}
+
+} // namespace

@@ -19,6 +19,7 @@
 #include "Views/Settings/SettingsView.hpp"
 #include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
 #include "Services/WindowPreviews/WindowPreviewSessionControl.hpp"
+#include "Support/FakeToplevelCompositor.hpp"
 #include "Support/SwayTestSession.hpp"
 #include "Support/Widgets/OwnWindowPlacement.hpp"
 #include "Support/X11TestDesktop.hpp"
@@ -30,13 +31,30 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QProcess>
+
+#include <algorithm>
 
 using namespace quaymark;
 
 namespace {
 
 inline const QString waylandDemoDesktopFile = QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json");
+
+// The quiet row above the running-apps list that says why the compositor's windows are missing.
+QLabel* windowListNote(PanelView* panel)
+{
+    RunningAppsView* list = panel->verticalListView();
+    return list ? list->findChild<QLabel*>(QStringLiteral("runningApps.windowListNote"), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// The notes the panel shows (those of views it rebuilt are hidden and go later).
+qsizetype shownWindowListNotes(PanelView* panel)
+{
+    const auto notes = panel->findChildren<QLabel*>(QStringLiteral("runningApps.windowListNote"));
+    return std::count_if(notes.begin(), notes.end(), [](QLabel* note) { return note->isVisible(); });
+}
 
 class WaylandStartupBase : public DemoDesktopStartup {
 protected:
@@ -47,6 +65,7 @@ protected:
         QuaymarkDesktopWords::setWindowListNote({});
         QuaymarkDesktopWords::setDesktopNote({});
         OwnWindowPlacement::setPlacesItself(false);
+        OwnWindowPlacement::setThroughXWayland(false);
     }
     void writeEntry(const QString& name, const QByteArray& text)
     {
@@ -173,6 +192,8 @@ TEST_F(WaylandDesktopStartup, ThePanelListsBothKindsByNameAndAClickOnATileRaises
 
     PanelView* view = showPanel();
     ASSERT_TRUE(view && view->tilesView() && view->tilesView()->tileStrip());
+    EXPECT_EQ(windowListNote(view), nullptr) << "nothing is said where the compositor lists its windows";
+    EXPECT_EQ(shownWindowListNotes(view), 0);
     HorizontalTileStrip* strip = view->tilesView()->tileStrip();
     ASSERT_TRUE(runUntil([&] { return dock_row_tiles::ownTileIDs(*strip).size() == 3; })) << strip->tileIDs().join(u',').toStdString();
     saveScreenshots(view);
@@ -222,37 +243,38 @@ TEST_F(WaylandDesktopStartup, ACardsRedLightClosesEitherWindow)
     EXPECT_TRUE(sway.views().isEmpty());
 }
 
-// A session whose compositor gives no toplevel list (GNOME's shape; here no compositor answers on
-// the Wayland socket at all) beside an X server: the X11 windows are listed, and with none the
-// panel says why.
+// A session whose compositor answers but gives no toplevel list (GNOME's shape: a compositor of the
+// test's own with a seat and an output only) beside an X server: the X11 windows are listed, and a
+// quiet row on top of the list says why the others are not, whether the list is empty or not.
 class WaylandWithoutToplevelsStartup : public WaylandStartupBase {
 protected:
     void SetUp() override
     {
         if (x11.display().isEmpty())
             GTEST_SKIP() << x11.skipReason().toStdString();
+        ASSERT_FALSE(compositor.socketPath().isEmpty()) << "the test's compositor comes up";
         DesktopRequest request;
         request.windowSystem = QStringLiteral("xcb");
         request.displayName = x11.display();
-        request.waylandDisplay = QFile::encodeName(dir.filePath(QStringLiteral("no-compositor-here")));
-        request.currentDesktop = QStringLiteral("GNOME");
+        request.waylandDisplay = compositor.socketPath();
+        request.currentDesktop = QStringLiteral("ubuntu:GNOME");
         ASSERT_NO_FATAL_FAILURE(start(request));
     }
     quaymark::testing::PrivateX11Desktop x11;
+    quaymark::testing::FakeToplevelCompositor compositor{false};
 };
 
-TEST_F(WaylandWithoutToplevelsStartup, ThePanelSaysGnomeOffersNoOtherWindowsAndListsX11Ones)
+TEST_F(WaylandWithoutToplevelsStartup, ThePanelSaysGnomeListsNoWindowsAboveTheX11Ones)
 {
-    const QString expected = QStringLiteral("GNOME does not offer other windows to applications. Only X11 (XWayland) windows can be listed here.");
+    const QString expected = QStringLiteral("GNOME does not list its windows to applications; X11 (XWayland) programs are still listed.");
+    EXPECT_TRUE(note.contains(QLatin1String("GNOME does not list its windows to applications"))) << note.toStdString();
     PanelView* view = showPanel();
     ASSERT_NE(view, nullptr);
-    QLabel* said = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        for (auto* label : view->findChildren<QLabel*>(QStringLiteral("runningApps.emptyNote")))
-            if (label->isVisible())
-                said = label;
-        return said != nullptr;
-    })) << "the empty panel says why";
+    ASSERT_NE(view->verticalListView(), nullptr);
+    QLabel* said = windowListNote(view);
+    ASSERT_NE(said, nullptr) << "the panel says why";
+    ASSERT_TRUE(runUntil([&] { return said->isVisible(); })) << "the panel says why";
+    EXPECT_EQ(shownWindowListNotes(view), 1) << "once, on the list";
     EXPECT_EQ(said->text(), expected);
     // The About page says which desktop this is and why.
     SettingsWindowService* settings = SettingsWindowService::shared();
@@ -265,11 +287,10 @@ TEST_F(WaylandWithoutToplevelsStartup, ThePanelSaysGnomeOffersNoOtherWindowsAndL
     auto* chosen = about->findChild<QLabel*>(QStringLiteral("settings.about.desktop"));
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(chosen->text(), note);
-    EXPECT_TRUE(note.contains(QLatin1String("no Wayland compositor answers"))) << note.toStdString();
     EXPECT_FALSE(OwnWindowPlacement::placesItself()) << "this X window manager keeps the places asked for";
     settings->window()->close();
 
-    // An X11 window is listed: the note goes.
+    // An X11 window is listed: the note stays, above its row.
     const auto client = x11.startClient({"--class", "Lone", "--title", "Lone window"});
     ASSERT_NE(client.window, 0u);
     ASSERT_TRUE(runUntil([&] {
@@ -278,7 +299,21 @@ TEST_F(WaylandWithoutToplevelsStartup, ThePanelSaysGnomeOffersNoOtherWindowsAndL
                 return true;
         return false;
     })) << listed().toStdString();
-    EXPECT_TRUE(runUntil([&] { return !said->isVisible(); }));
+    view = showPanel();
+    ASSERT_TRUE(view && view->tilesView() && view->tilesView()->tileStrip());
+    const auto running = state->runningApps();
+    const auto lone = std::find_if(running.begin(), running.end(),
+                                   [&](const RunningAppInfo& candidate) { return candidate.pid == client.pid(); });
+    ASSERT_NE(lone, running.end());
+    const QString loneID = lone->id;
+    EXPECT_TRUE(runUntil([&] { return view->tilesView()->tileStrip()->tileIDs().contains(loneID); })) << "the X11 window's tile shows";
+    EXPECT_TRUE(runUntil([&] { return windowListNote(view) && windowListNote(view)->isVisible(); }))
+        << "the windows the compositor keeps back are still missing: "
+        << (windowListNote(view) ? "hidden" : "none") << " " << view->isVisible() << " " << view->verticalListView()->isVisible();
+    said = windowListNote(view);
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(shownWindowListNotes(view), 1);
+    EXPECT_EQ(view->verticalListView()->layout()->indexOf(said), 0) << "the note is the list's first row";
 }
 
 TEST(DesktopChoiceWaylandTest, TheWaylandSessionIsChosenAndTheToolkitGoesThroughXWayland)
@@ -291,30 +326,48 @@ TEST(DesktopChoiceWaylandTest, TheWaylandSessionIsChosenAndTheToolkitGoesThrough
     EXPECT_EQ(DesktopChoice::choose(QStringLiteral("x11"), QStringLiteral("xcb"), true, true).kind, Kind::X11);
     EXPECT_TRUE(DesktopChoice::choose({}, QStringLiteral("xcb"), true, true).isOwnDesktop());
 
+    const ToolkitDisplays all{true, true, true, true};
+    const ToolkitDisplays noWaylandPlugin{true, false, true, true};
+    const ToolkitDisplays xwaylandGone{true, true, false, true};
+    const ToolkitDisplays nothingAnswers{true, true, false, false};
     struct Case {
         const char* qpa;
         const char* wayland;
         const char* display;
+        ToolkitDisplays displays;
         const char* platform;
+        bool usable;
+        const char* said;
     };
     const Case cases[] = {
-        {"", "wayland-0", ":0", "xcb"},
-        {"", "wayland-0", "", ""},         // no XWayland: the toolkit's own (Wayland)
-        {"wayland", "wayland-0", ":0", ""}, // asked for
-        {"", "", ":0", ""},                 // X11 session
+        {"", "wayland-0", ":0", all, "xcb", true, "through XWayland"},
+        {"", "wayland-0", "", all, "wayland", true, "no XWayland"},            // the program's windows are Wayland windows
+        {"", "wayland-0", ":0", xwaylandGone, "wayland", true, "XWayland does not answer"},
+        {"", "wayland-0", "", noWaylandPlugin, "", false, "qt6-wayland"},     // the toolkit would abort
+        {"", "wayland-0", ":0", nothingAnswers, "", false, "does not answer on WAYLAND_DISPLAY"},
+        {"wayland", "wayland-0", ":0", all, "", true, "as QT_QPA_PLATFORM asks"}, // asked for
+        {"wayland", "wayland-0", ":0", noWaylandPlugin, "", false, "qt6-wayland"},
+        {"wayland;xcb", "wayland-0", ":0", noWaylandPlugin, "", true, "as QT_QPA_PLATFORM asks"}, // the toolkit falls back itself
+        {"offscreen", "", "", {}, "", true, "as QT_QPA_PLATFORM asks"},
+        {"", "", ":0", all, "", true, "no Wayland session"},                  // X11 session
+        {"", "", ":0", xwaylandGone, "", false, "no X server answers"},
+        {"", "", "", all, "", false, "neither DISPLAY nor WAYLAND_DISPLAY"},
     };
     for (const Case& c : cases) {
-        const auto choice = ToolkitPlatformChoice::choose(c.qpa, c.wayland, c.display);
+        const auto choice = ToolkitPlatformChoice::choose(c.qpa, c.wayland, c.display, c.displays);
         EXPECT_EQ(choice.platform, QByteArray(c.platform)) << c.qpa << " " << c.wayland << " " << c.display;
-        EXPECT_FALSE(choice.note.isEmpty());
+        EXPECT_EQ(choice.usable, c.usable) << c.qpa << " " << c.wayland << " " << c.display;
+        EXPECT_TRUE(choice.note.contains(QLatin1String(c.said))) << choice.note.toStdString();
     }
-    EXPECT_TRUE(ToolkitPlatformChoice::choose({}, "wayland-0", {}).note.contains(QLatin1String("no XWayland")));
     EXPECT_EQ(windowListNoteFor(QStringLiteral("KDE")),
-              QStringLiteral("KDE Plasma offers other windows only to applications whose installed desktop entry asks for them. Start "
-                             "Quaymark from its installed copy, whose entry does. Only X11 (XWayland) windows can be listed here."));
-    EXPECT_TRUE(windowListNoteFor(QStringLiteral("ubuntu:GNOME")).startsWith(QLatin1String("GNOME does not offer")));
-    EXPECT_TRUE(windowListNoteFor(QStringLiteral("Hyprland")).startsWith(QLatin1String("Hyprland does not offer")));
-    EXPECT_TRUE(windowListNoteFor({}).startsWith(QLatin1String("This Wayland compositor does not offer")));
+              QStringLiteral("KDE Plasma lists its windows only to a program started from its installed desktop entry: start Quaymark "
+                             "from the menu or with gtk-launch quaymark. Until then only X11 (XWayland) programs are listed."));
+    EXPECT_EQ(windowListNoteFor(QStringLiteral("ubuntu:GNOME")),
+              QStringLiteral("GNOME does not list its windows to applications; X11 (XWayland) programs are still listed."));
+    EXPECT_EQ(windowListNoteFor(QStringLiteral("Hyprland")),
+              QStringLiteral("Hyprland does not list its windows to applications; X11 (XWayland) programs are still listed."));
+    EXPECT_EQ(windowListNoteFor({}),
+              QStringLiteral("This compositor does not list its windows to applications; X11 (XWayland) programs are still listed."));
 }
 
 } // namespace

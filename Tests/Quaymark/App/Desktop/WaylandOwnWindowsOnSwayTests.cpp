@@ -4,8 +4,10 @@
 // panel keep the places the program gives them, sway hands the pointer to them there, and the
 // pointer at the screen's edge opens the panel. With QUAYMARK_SCREENSHOT_DIR set, sway's output
 // with the panel open is saved there as wayland-sway-session.png (grim).
+#include "App/Desktop/DesktopChoice.hpp"
 #include "Support/Panel/EdgeStrips.hpp"
 #include "Support/Widgets/OwnWindowPlacement.hpp"
+#include "Support/Widgets/XWaylandPointerLeave.hpp"
 
 #include "Support/PrivateBus.hpp"
 #include "Support/SwayTestSession.hpp"
@@ -238,33 +240,241 @@ TEST_F(WaylandOwnWindowsOnSway, TheEdgeStripAndThePanelKeepTheirPlacesAndThePoin
     EXPECT_EQ(program.state(), QProcess::Running);
 }
 
+// An X11 window under the panel that sway's X window manager activates (as a tile's click does)
+// goes above the panel in X's order while sway still draws the panel on top: X would hand the
+// pointer over the panel to that window (no hover, clicks reaching the window beneath). The panel
+// goes back on top: hovered and clicked again, X has the pointer in it.
+TEST_F(WaylandOwnWindowsOnSway, AfterAnX11WindowIsActivatedThePanelStillHasThePointerInX)
+{
+    // The xterm floats under the left part of the output, where the panel opens; X has it where
+    // sway shows it before the pointer goes there (its size keeps its character cells).
+    const auto xtermUnderThePanel = [&] {
+        const auto xterms = shown(QStringLiteral("x11 shell"));
+        return xterms.size() == 1 && xterms.first().frame.left() <= 0 && xterms.first().frame.contains(QPoint(130, 400))
+               && xterms.first().frame.contains(QPoint(850, 400));
+    };
+    bool floated = false;
+    for (int attempt = 0; attempt < 3 && !floated; ++attempt) {
+        for (const char* step : {"[title=\"x11 shell\"] floating enable", "[title=\"x11 shell\"] resize set 900 700",
+                                 "[title=\"x11 shell\"] move position 0 50", "[title=\"x11 shell\"] focus"})
+            ASSERT_TRUE(sway.command(QString::fromLatin1(step))) << step;
+        floated = processEventsUntil(xtermUnderThePanel, 20000);
+    }
+    ASSERT_TRUE(floated) << windowsText();
+    ASSERT_TRUE(pointerReachesX11At(QPoint(850, 400))) << windowsText();
+    ASSERT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("Quaymark")).isEmpty(); }, 60000)) << "the panel stays";
+
+    const auto openPanel = [&](SwayTestSession::X11Window& panel) {
+        // Along the xterm to the edge, as a hand moves.
+        for (int x = 600; x > 0; x -= 150)
+            if (!sway.movePointer(QPoint(x, kOutput.height() / 2)))
+                return false;
+        if (!pointerReachesX11At(QPoint(0, kOutput.height() / 2)))
+            return false;
+        return processEventsUntil([&] {
+            const auto panels = shown(QStringLiteral("Quaymark"));
+            if (panels.size() != 1)
+                return false;
+            panel = panels.first();
+            return true;
+        }, 60000);
+    };
+    SwayTestSession::X11Window panel;
+    ASSERT_TRUE(openPanel(panel)) << windowsText();
+    const QPoint inside = panel.frame.center();
+    ASSERT_TRUE(panel.frame.intersects(QRect(0, 50, 900, 700))) << "the xterm lies under the panel: " << rectText(panel.frame);
+    ASSERT_TRUE(pointerReachesX11At(inside)) << windowsText();
+    ASSERT_TRUE(processEventsUntil([&] { return sway.x11PointerWindow() == panel.id; }, 30000)) << windowsText();
+
+    // sway's X window manager activates the xterm and then the foot terminal, as clicks on their
+    // tiles ask it to, while the panel shows.
+    for (const char* title : {"native shell", "x11 shell", "native shell"}) {
+        ASSERT_TRUE(sway.command(QStringLiteral("[title=\"%1\"] focus").arg(QLatin1String(title))));
+        ASSERT_TRUE(processEventsUntil([&] { return sway.view(QLatin1String(title)) && sway.view(QLatin1String(title))->focused; }, 60000));
+    }
+    // The pointer moves inside the panel and clicks it: X has it in the panel, not the xterm.
+    for (const QPoint step : {QPoint(12, 0), QPoint(12, 20), QPoint(0, 20)})
+        ASSERT_TRUE(sway.movePointer(inside + step));
+    ASSERT_TRUE(pointerReachesX11At(inside));
+    EXPECT_TRUE(processEventsUntil([&] { return sway.x11PointerWindow() == panel.id; }, 30000))
+        << "X hands the pointer over the panel to window " << sway.x11PointerWindow() << "; the panel is " << panel.id << ": " << windowsText();
+    ASSERT_TRUE(sway.click());
+    EXPECT_EQ(shown(QStringLiteral("Quaymark")).size(), 1) << "the panel shows on";
+    EXPECT_EQ(sway.x11PointerWindow(), panel.id);
+    const auto panels = shown(QStringLiteral("Quaymark"));
+    const auto xterms = shown(QStringLiteral("x11 shell"));
+    ASSERT_FALSE(xterms.isEmpty());
+    // X's order, bottom to top: the panel above the xterm.
+    qsizetype panelAt = -1;
+    qsizetype xtermAt = -1;
+    const auto windows = sway.x11Windows();
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        if (windows[i].id == panel.id)
+            panelAt = i;
+        if (windows[i].id == xterms.first().id)
+            xtermAt = i;
+    }
+    EXPECT_GT(panelAt, xtermAt) << windowsText();
+    if (!qEnvironmentVariableIsEmpty("QUAYMARK_SCREENSHOT_DIR")) {
+        // The panel's content paints again after the restack before the picture.
+        int turns = 0;
+        processEventsUntil([&] { return ++turns > 400; }, 20000);
+        EXPECT_EQ(shown(QStringLiteral("Quaymark")).size(), 1) << "the panel shows on";
+        saveScreenshot(QStringLiteral("wayland-sway-panel-after-activation.png"));
+    }
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+// X learns of the pointer only over X11 windows: leaving the panel for the Wayland terminal beside
+// it, X keeps the pointer inside the panel. The panel hides there as it does over the xterm.
+TEST_F(WaylandOwnWindowsOnSway, ThePanelHidesWhenThePointerLeavesItForAWaylandWindow)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(sway.movePointer(QPoint(kOutput.width() / 4, kOutput.height() / 2)));
+        ASSERT_TRUE(pointerReachesX11At(QPoint(0, kOutput.height() / 2))) << windowsText();
+        SwayTestSession::X11Window panel;
+        ASSERT_TRUE(processEventsUntil([&] {
+            const auto panels = shown(QStringLiteral("Quaymark"));
+            if (panels.size() != 1)
+                return false;
+            panel = panels.first();
+            return true;
+        }, 60000)) << "the edge opens the panel";
+        ASSERT_TRUE(pointerReachesX11At(panel.frame.center())) << windowsText();
+        ASSERT_EQ(sway.x11PointerWindow(), panel.id);
+        // Out of the panel's right side onto foot (the left half), as a hand moves.
+        for (int x = panel.frame.center().x(); x <= panel.frame.right() + 120; x += 30)
+            ASSERT_TRUE(sway.movePointer(QPoint(x, kOutput.height() / 2 + 10)));
+        ASSERT_TRUE(sway.view(QStringLiteral("native shell")).has_value());
+        EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("Quaymark")).isEmpty(); }, 60000))
+            << "the panel stays over the Wayland window; X has the pointer at "
+            << pointText(sway.x11Pointer().value_or(QPoint(-1, -1))) << ": " << windowsText();
+    }
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+// Started where no display it can show its windows on is there, the program says why on standard
+// error and in its log and ends with its own status, never the toolkit's abort: a Wayland session
+// whose compositor is gone, and sway without XWayland (there its windows are Wayland windows where
+// the toolkit's Wayland plugin is installed, else the note names the package).
+TEST(WaylandWithoutDisplayStartup, TheProgramSaysWhyAndEndsWithItsOwnStatus)
+{
+    SwayTestSession sway{kOutput};
+    ASSERT_FALSE(sway.waylandDisplay().isEmpty()) << sway.failure().toStdString();
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isUp()) << "no dbus-daemon";
+    const bool waylandPlugin = quaymark::ToolkitDisplays::probe(sway.waylandDisplay(), {}).waylandPlugin;
+    struct Case {
+        const char* name;
+        QByteArray waylandDisplay;
+        bool starts;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"no compositor answers", QByteArrayLiteral("wayland-nobody-listens"), false, "does not answer on WAYLAND_DISPLAY"},
+        {"sway without XWayland", sway.waylandDisplay(), waylandPlugin,
+         waylandPlugin ? "the program's own windows are Wayland windows" : "qt6-wayland"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("run")));
+        QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "QT_QPA_PLATFORM", "QUAYMARK_DESKTOP", "DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLocal8Bit(c.waylandDisplay));
+        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("sway"));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(QUAYMARK_APP_BINARY), {});
+        ASSERT_TRUE(program.waitForStarted(20000));
+        const QString log = home.filePath(QStringLiteral(".local/state/quaymark/diagnostics.log"));
+        ASSERT_TRUE(processEventsUntil([&] {
+            return program.state() == QProcess::NotRunning || fileBytes(log).contains("[INFO] Application services started\n");
+        }, 120000));
+        if (c.starts) {
+            EXPECT_EQ(program.state(), QProcess::Running);
+            EXPECT_TRUE(fileBytes(log).contains(c.said)) << fileBytes(log).toStdString();
+            program.terminate();
+            EXPECT_TRUE(program.waitForFinished(20000));
+            continue;
+        }
+        const QByteArray errors = program.readAllStandardError();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "no abort: " << errors.toStdString();
+        EXPECT_EQ(program.exitCode(), quaymark::ToolkitPlatformChoice::noDisplayExitStatus) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(c.said)) << errors.toStdString();
+        EXPECT_TRUE(errors.contains("no display can be used")) << errors.toStdString();
+        EXPECT_TRUE(fileBytes(log).contains("[ERROR] Windows: ")) << "the log says it too: " << fileBytes(log).toStdString();
+        EXPECT_TRUE(fileBytes(log).contains(c.said));
+    }
+}
+
 // Where the program places its windows itself: they pass the window manager, and a window that
 // takes keys is no tool window (the compositor never gives a tool window the keyboard).
 TEST(OwnWindowPlacementTest, FlagsPassTheWindowManagerOnlyWhenThePlacesAreTheProgramsAndKeyWindowsAreOrdinary)
 {
     namespace placement = quaymark::OwnWindowPlacement;
     const Qt::WindowFlags tool = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    const Qt::WindowFlags dialog = Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     struct Case {
         bool placesItself;
+        bool toolsHide; // the window manager hides inactive programs' tool windows
         Qt::WindowFlags requested;
         bool takesKeys;
         Qt::WindowFlags expected;
     };
     const Case cases[] = {
-        {false, tool, true, tool},
-        {false, tool, false, tool},
-        {true, tool, false, tool | Qt::X11BypassWindowManagerHint},
-        {true, tool, true, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint},
-        {true, Qt::ToolTip | Qt::FramelessWindowHint, true, Qt::ToolTip | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint},
+        {false, false, tool, true, tool},
+        {false, false, tool, false, tool},
+        {true, false, tool, false, tool | Qt::X11BypassWindowManagerHint},
+        {true, false, tool, true, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint},
+        {true, false, Qt::ToolTip | Qt::FramelessWindowHint, true, Qt::ToolTip | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint},
+        {false, true, tool, false, dialog},
+        {false, true, tool, true, dialog},
+        {false, true, Qt::ToolTip | Qt::FramelessWindowHint, false, Qt::ToolTip | Qt::FramelessWindowHint},
+        {false, true, Qt::Window | Qt::FramelessWindowHint, false, Qt::Window | Qt::FramelessWindowHint},
     };
     for (const Case& c : cases) {
         placement::setPlacesItself(c.placesItself);
-        EXPECT_EQ(placement::flags(c.requested, c.takesKeys), c.expected) << c.placesItself << " " << c.takesKeys << " " << int(c.requested);
+        placement::setToolWindowsHideWhenInactive(c.toolsHide);
+        EXPECT_EQ(placement::flags(c.requested, c.takesKeys), c.expected)
+            << c.placesItself << " " << c.toolsHide << " " << c.takesKeys << " " << int(c.requested);
     }
     placement::setPlacesItself(false);
+    placement::setToolWindowsHideWhenInactive(false);
+    EXPECT_TRUE(placement::windowManagerHidesInactiveTools(QStringLiteral("KWin")));
+    for (const char* name : {"Openbox", "wlroots wm", "GNOME Shell", "Mutter", ""}) {
+        EXPECT_FALSE(placement::windowManagerHidesInactiveTools(QString::fromLatin1(name))) << name;
+    }
     EXPECT_FALSE(placement::windowManagerKeepsPlaces(QStringLiteral("wlroots wm")));
     EXPECT_TRUE(placement::windowManagerKeepsPlaces(QStringLiteral("Openbox")));
     EXPECT_TRUE(placement::windowManagerKeepsPlaces(QStringLiteral("GNOME Shell")));
+}
+
+TEST(XWaylandPointerLeaveTest, ThePointerIsToldPastTheSideItCrossedAndBackOnceXSeesItElsewhere)
+{
+    using quaymark::XWaylandPointerLeave;
+    const QRect panel(-16, -4, 288, 832); // right() 271, bottom() 827
+    struct Case {
+        QPoint inside;
+        QPoint told;
+    };
+    const Case cases[] = {
+        {QPoint(245, 400), QPoint(279, 400)}, // nearest the right side
+        {QPoint(-10, 400), QPoint(-24, 400)}, // the left
+        {QPoint(100, 2), QPoint(100, -12)},   // the top
+        {QPoint(100, 820), QPoint(100, 835)}, // the bottom
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(XWaylandPointerLeave::pastNearestSide(panel, c.inside), c.told) << c.inside.x() << "," << c.inside.y();
+    XWaylandPointerLeave leave;
+    EXPECT_EQ(leave.seen(QPoint(245, 400)), QPoint(245, 400)) << "no leave: X's own";
 }
 
 TEST(EdgeStripsTest, EachScreensBandIsItsLeftEdgeLessTheMargins)

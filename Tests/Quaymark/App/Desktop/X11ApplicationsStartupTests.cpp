@@ -1,7 +1,8 @@
 // The program started on a real X11 desktop (Xvfb and openbox): an application installed while it
 // runs opens from the application drawer and names its window, a terminal application opens in the
 // user's terminal, applications that ran before the start keep the kernel's launch dates, and the
-// card of a window that names no process (xlogo) minimises and closes it.
+// card of a window that names no process (xlogo) minimises and closes it, and a card draws the
+// picture of a window whose pixels' fourth byte is 0 (drawn with core requests, as xterm draws).
 // With QUAYMARK_SCREENSHOT_DIR set, x11-xlogo-card.png and x11-terminal-entry.png are saved there.
 #include "Quaymark/App/Desktop/X11DesktopStartup.hpp"
 
@@ -13,6 +14,9 @@
 #include "Services/WindowPreviews/WindowPreviewSessionControl.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
+#include "Support/Style/QuaymarkWindowShape.hpp"
+#include "Views/WindowPreviews/WindowPreviewCard.hpp"
+#include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
 #include "X11/X11DesktopEntries.hpp"
 
 #include <QApplication>
@@ -357,6 +361,50 @@ TEST_F(X11ApplicationsStartup, TheCardOfAWindowThatNamesNoProcessMinimisesAndClo
         xlogo.kill();
         xlogo.waitForFinished(10000);
     }
+}
+
+// The test client's window is its background pixel, drawn by the server with core requests: a
+// depth-24 picture whose fourth byte is 0. Its card draws it opaque where the drawer's window is
+// rendered (and shaped without a compositing manager), so the picture shows and the pointer over it
+// reaches the card.
+TEST_F(X11ApplicationsStartup, ACardDrawsThePictureOfAWindowWhosePixelsLeaveTheFourthByteZero)
+{
+    ASSERT_TRUE(runUntil([&] { return app(notes.pid()).has_value(); })) << listed().toStdString();
+    const auto picture = platform.windowServer->hardwareCaptureWindow(notes.window);
+    ASSERT_TRUE(picture.has_value() && !picture->isNull()) << "the window server reads the client's picture";
+    ASSERT_NE(showStrip(), nullptr);
+    WindowPreviewDrawerController& previews = delegate->mainPanel()->hoverDrawers()->windowPreview();
+    previews.drawer().animationsAllowed = [] { return false; };
+    ASSERT_NE(previews.session(), nullptr);
+    const QPointF pointer = platform.displays->pointerLocation();
+    previews.hover(*app(notes.pid()), true, QRectF(pointer - QPointF(24, 24), QSizeF(48, 48)), {}, {});
+    WindowPreviewCard* card = nullptr;
+    QWidget* drawer = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        drawer = previews.isDrawerShowing() ? dynamic_cast<QWidget*>(previews.drawer().panel()) : nullptr;
+        auto* view = drawer ? drawer->findChild<WindowPreviewDrawerView*>() : nullptr;
+        card = nullptr;
+        for (WindowPreviewCard* candidate : view ? view->cards() : QList<WindowPreviewCard*>{})
+            if (candidate->snapshot().id == notes.window && candidate->showsThumbnail())
+                card = candidate;
+        return card != nullptr;
+    })) << "the client's card shows its picture";
+    drawer = card->window();
+
+    // The drawer's window rendered as the window system gets it: transparent where nothing is drawn.
+    QImage rendering(drawer->size(), QImage::Format_ARGB32_Premultiplied);
+    rendering.fill(Qt::transparent);
+    drawer->render(&rendering, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QPoint centre = card->mapTo(drawer, card->pictureRect().center().toPoint());
+    const QRgb drawn = rendering.pixel(centre);
+    EXPECT_EQ(qAlpha(drawn), 255) << "the picture is drawn opaque, not as a hole in the card";
+    const QRgb colour = 0x3366cc; // the test client's colour
+    EXPECT_LE(std::abs(qRed(drawn) - qRed(colour)) + std::abs(qGreen(drawn) - qGreen(colour)) + std::abs(qBlue(drawn) - qBlue(colour)), 12)
+        << "drawn " << std::hex << drawn;
+    EXPECT_TRUE(QuaymarkWindowShape::visibleRegion(rendering).contains(centre))
+        << "the window's shape keeps the picture, so the pointer over it reaches the card";
+    if (!qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR").isEmpty())
+        rendering.save(QDir(qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR")).filePath(QStringLiteral("x11-card-core-drawn-window.png")));
 }
 
 } // namespace

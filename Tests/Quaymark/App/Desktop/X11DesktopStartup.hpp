@@ -52,6 +52,7 @@ protected:
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11) << qPrintable(loaded->choice.note);
         platform = loaded->platform;
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        ASSERT_NO_FATAL_FAILURE(beforeDelegate());
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
@@ -65,6 +66,8 @@ protected:
 
     // What a test puts in place before the program starts (entries in the applications folder).
     virtual void beforeStart(const QDir&) {}
+    // What the program's main adds to the loaded desktop's platform before the delegate starts.
+    virtual void beforeDelegate() {}
 
     void writeEntry(const QString& path, const QByteArray& text)
     {

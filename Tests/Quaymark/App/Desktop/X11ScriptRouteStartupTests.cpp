@@ -8,6 +8,13 @@
 #include "Services/QuickSwitches/VeroVavoroSwitches.hpp"
 #include "Simulated/Browsers/SimulatedScriptRunner.hpp"
 
+#include "Freedesktop/Settings/GnomeSystemSettings.hpp"
+#include "Support/FakeDesktopTools.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <qcoro/qcorotask.h>
 
 // The started program on the real X11 desktop, which has no script interpreter: its script runner
@@ -138,6 +145,102 @@ TEST_F(X11ScriptRouteFlatpakChromeStartup, ChromeNamedAsOnTheMacShowsNoDemoTabsA
     EXPECT_LE(runner()->requestCount() - asked, 3u) << "the shown ticks ask Chrome's scripts again and again";
     EXPECT_EQ(scriptLogLines(), logged) << "script failures are logged on every tick: "
                                          << lastScriptLines.join(u'\n').toStdString();
+}
+
+// plank runs as the desktop's dock: "Automatically Hide Dock" reads and writes plank's own
+// hide-mode through the program's real settings, on a private GSettings keyfile with plank's
+// schema as plank installs it.
+const QByteArray kStartupPlankSchemas = R"XML(  <enum id="PlankHideType">
+    <value nick="none" value="0"/>
+    <value nick="intelligent" value="1"/>
+    <value nick="auto" value="2"/>
+    <value nick="dodge-maximized" value="3"/>
+    <value nick="window-dodge" value="4"/>
+    <value nick="dodge-active" value="5"/>
+  </enum>
+  <schema id="net.launchpad.plank" path="/net/launchpad/plank/">
+    <key name="enabled-docks" type="as"><default>['dock1']</default></key>
+  </schema>
+  <schema id="net.launchpad.plank.dock.settings">
+    <key name="hide-mode" enum="PlankHideType"><default>'intelligent'</default></key>
+  </schema>
+)XML";
+
+class X11ScriptRoutePlankStartup : public X11ScriptRouteStartup {
+protected:
+    void beforeStart(const QDir&) override
+    {
+        if (!gsettings.ok)
+            GTEST_SKIP() << "gsettings or glib-compile-schemas is not installed";
+        QFile::remove(keyfilePath());
+        // A process the kernel names "plank", as the dock's own is.
+        ASSERT_TRUE(processFolder.isValid());
+        const QString program = processFolder.filePath(QStringLiteral("plank"));
+        ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), program));
+        dock.start(program, {QStringLiteral("600")});
+        ASSERT_TRUE(dock.waitForStarted(30000));
+    }
+    // The user's own desktop settings, as the program's main installs them on a real desktop.
+    void beforeDelegate() override { platform.systemSettings = std::make_shared<platform::GnomeSystemSettings>(platform::GnomeSystemSettings::Options{}); }
+    void TearDown() override
+    {
+        X11ScriptRouteStartup::TearDown();
+        if (dock.state() != QProcess::NotRunning) {
+            dock.kill();
+            dock.waitForFinished(30000);
+        }
+    }
+    static QString keyfilePath() { return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/glib-2.0/settings/keyfile"); }
+    static QByteArray keyfile()
+    {
+        QFile file(keyfilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    tool_fakes::PrivateGsettings gsettings{false, kStartupPlankSchemas};
+    // The program's own tools see only these schemas and write the keyfile.
+    quaymark::testing::ScopedEnvironmentVariable backend{"GSETTINGS_BACKEND", QByteArray("keyfile")};
+    quaymark::testing::ScopedEnvironmentVariable schemas{"GSETTINGS_SCHEMA_DIR", QFile::encodeName(gsettings.schemaDir())};
+    QTemporaryDir noSchemas;
+    quaymark::testing::ScopedEnvironmentVariable dataFolders{"XDG_DATA_DIRS", QFile::encodeName(noSchemas.path())};
+    QTemporaryDir processFolder;
+    QProcess dock;
+};
+
+TEST_F(X11ScriptRoutePlankStartup, AutomaticallyHideDockActsOnPlanksHideMode)
+{
+    VeroVavoroService* service = VeroVavoroService::shared();
+    ASSERT_NE(service, nullptr);
+    ASSERT_TRUE(VeroVavoroSwitches::isServedByDesktop(VeroVavoroKind::autohideDock, service->environment()));
+    const auto dockState = [&] { return service->state(VeroVavoroKind::autohideDock); };
+    service->refresh(true);
+    ASSERT_TRUE(runUntil([&] { return !service->isRefreshing() && !dockState().isLoading; }));
+    EXPECT_TRUE(dockState().isAvailable) << dockState().info.toStdString();
+    EXPECT_TRUE(dockState().isOn) << "plank's own default hides the dock";
+
+    service->toggle(VeroVavoroKind::autohideDock);
+    ASSERT_TRUE(runUntil([&] { return !dockState().isBusy && !dockState().isOn; }));
+    EXPECT_TRUE(keyfile().contains("[net/launchpad/plank/docks/dock1]")) << keyfile().constData();
+    EXPECT_TRUE(keyfile().contains("hide-mode='none'")) << keyfile().constData();
+
+    service->toggle(VeroVavoroKind::autohideDock);
+    ASSERT_TRUE(runUntil([&] { return !dockState().isBusy && dockState().isOn; }));
+    EXPECT_TRUE(keyfile().contains("hide-mode='auto'")) << keyfile().constData();
+    EXPECT_FALSE(dockState().errorMessage.has_value());
+
+    // The settings window's Dock row writes and reads the same key, with no script asked.
+    const quint64 asked = runner()->requestCount();
+    service->setDockAutoHide(false);
+    ASSERT_TRUE(runUntil([&] { return !dockState().isBusy && !dockState().isOn; }));
+    EXPECT_TRUE(keyfile().contains("hide-mode='none'")) << keyfile().constData();
+    service->setDockAutoHide(true);
+    ASSERT_TRUE(runUntil([&] { return !dockState().isBusy && dockState().isOn; }));
+    EXPECT_TRUE(keyfile().contains("hide-mode='auto'")) << keyfile().constData();
+    service->refreshDockAutoHide();
+    ASSERT_TRUE(runUntil([&] { return !dockState().isLoading; }));
+    EXPECT_TRUE(dockState().isAvailable);
+    EXPECT_TRUE(dockState().isOn) << "the row reads plank's key, not another dock's";
+    EXPECT_EQ(runner()->requestCount(), asked);
 }
 
 } // namespace

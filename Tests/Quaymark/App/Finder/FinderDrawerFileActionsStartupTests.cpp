@@ -1,7 +1,7 @@
 // The drawer's file actions as start-up installs them on the demo desktop, over a temporary home:
 // a duplicate lands beside its file, a trashed file reaches the home's freedesktop Trash with its
 // information file and comes back on undo, a new folder with two items keeps the drawer open, and
-// the "Move To" menu moves items to a recent target.
+// the "Move To" menu moves items to a recent target, and an item the Trash refuses shows why.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Foundation/SerialQueue.hpp"
@@ -12,18 +12,24 @@
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Support/Widgets/OpenMenus.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
+#include "Views/Finder/FinderDrawerTrashRefusalAlert.hpp"
 
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMenu>
 #include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace quaymark {
 namespace file_actions_startup_tests {
@@ -118,6 +124,64 @@ TEST_F(FinderDrawerFileActionsStartupTest, TheInstalledActionsDuplicateTrashAndG
     ASSERT_FALSE(actions->undoHistory().undoStack().isEmpty());
     EXPECT_EQ(actions->undoHistory().undoStack().first().changes.first().destination,
               QUrl::fromLocalFile(home.filePath(QStringLiteral("a 2.txt"))));
+}
+
+TEST_F(FinderDrawerFileActionsStartupTest, AnItemTheTrashRefusesShowsWhyAndDeletesAtOnceWhenAsked)
+{
+    ASSERT_NE(actions, nullptr);
+    const QString name = QString(255, QLatin1Char('n'));
+    const QString file = home.filePath(name);
+    {
+        QFile made(file);
+        if (!made.open(QIODevice::WriteOnly))
+            GTEST_SKIP() << "the temporary folder takes no 255-byte name";
+    }
+    actions->moveToTrash({FinderDrawerPreviewItem{.name = name, .url = QUrl::fromLocalFile(file)}});
+
+    QMessageBox* alert = nullptr;
+    const QDeadlineTimer deadline(30'000);
+    while (!alert && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String(FinderDrawerTrashRefusalAlert::alertName) && widget->isVisible())
+                alert = qobject_cast<QMessageBox*>(widget);
+        }
+    }
+    ASSERT_NE(alert, nullptr) << "the refusal is shown, not only beeped";
+    EXPECT_TRUE(alert->text().contains(name));
+    EXPECT_TRUE(alert->informativeText().contains(QString::fromLocal8Bit(::strerror(ENAMETOOLONG))));
+    EXPECT_TRUE(QFileInfo::exists(file));
+
+    auto* remove = alert->findChild<QPushButton*>(QStringLiteral("deleteImmediately"));
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    const QDeadlineTimer gone(30'000);
+    while (QFileInfo::exists(file) && !gone.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST_F(FinderDrawerFileActionsStartupTest, ARenameRefusedWithoutAFieldShowsWhy)
+{
+    ASSERT_NE(actions, nullptr);
+    actions->rename(FinderDrawerPreviewItem{.name = QStringLiteral("a.txt"), .url = QUrl::fromLocalFile(home.filePath(QStringLiteral("a.txt")))},
+                    QStringLiteral("b.txt"));
+    QMessageBox* alert = nullptr;
+    const QDeadlineTimer deadline(30'000);
+    while (!alert && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String(FinderDrawerTrashRefusalAlert::renameAlertName) && widget->isVisible())
+                alert = qobject_cast<QMessageBox*>(widget);
+        }
+    }
+    ASSERT_NE(alert, nullptr) << "the refusal is on screen";
+    EXPECT_TRUE(alert->text().contains(QStringLiteral("b.txt")));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("An item with that name already exists."));
+    alert->close();
+    QFile kept(home.filePath(QStringLiteral("a.txt")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("a.txt"));
 }
 
 TEST_F(FinderDrawerFileActionsStartupTest, TrashThenUndoPutsTheFileBack)

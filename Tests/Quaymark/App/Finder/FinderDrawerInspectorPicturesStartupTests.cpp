@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -183,6 +184,66 @@ TEST_F(FinderDrawerInspectorPicturesStartupTest, RenameFromTheFileMenuRenamesOnD
     QFile renamed(home.filePath(QStringLiteral("done.txt")));
     ASSERT_TRUE(renamed.open(QIODevice::ReadOnly));
     EXPECT_EQ(renamed.readAll(), QByteArray("notes"));
+}
+
+// A name the folder already has: the field comes back with what was typed and says why, and
+// keeps both while the drawer's clock runs on (its later refreshes lay the list out again).
+TEST_F(FinderDrawerInspectorPicturesStartupTest, ARenameTheFolderRefusesKeepsTheTypedNameAndSaysWhy)
+{
+    {
+        QFile taken(home.filePath(QStringLiteral("taken.txt")));
+        ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+        taken.write("taken");
+    }
+    ASSERT_NO_FATAL_FAILURE(openHomeColumn());
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        return view->entryNames(homeName).contains(QStringLiteral("taken.txt"));
+    }, kStartupWaitMs));
+    const QPoint at = rowCentre(QStringLiteral("notes.txt"));
+    QTest::mousePress(column->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, column->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(column->viewport(), &event);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible();
+    }, kStartupWaitMs));
+    QAction* rename = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Rename"))
+            rename = action;
+    ASSERT_NE(rename, nullptr);
+    menu->setActiveAction(rename);
+    QTest::keyClick(menu, Qt::Key_Return);
+    FinderDrawerRenameTextField* field = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        field = column->viewport()->findChild<FinderDrawerRenameTextField*>();
+        return field && field->isVisible() && field->selectedText() == QStringLiteral("notes");
+    }, kStartupWaitMs));
+    QTest::keyClicks(field, QStringLiteral("taken"));
+    QTest::keyClick(field, Qt::Key_Return);
+
+    const auto saysWhy = [&] {
+        return field && field->isVisible() && field->text() == QStringLiteral("taken.txt") && field->refusalLabel()
+               && field->refusalLabel()->isVisible() && !field->refusal().isEmpty();
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        return saysWhy();
+    }, kStartupWaitMs)) << "the field is back with the typed name and the reason";
+    // Five seconds of the drawer's clock: the field keeps the typed name and the reason.
+    for (int step = 0; step < 50; ++step) {
+        scheduler.advance(std::chrono::milliseconds(100));
+        settle();
+        ASSERT_TRUE(saysWhy()) << "after " << step * 100 << " ms the field shows \"" << (field ? field->text().toStdString() : "")
+                               << "\"";
+    }
+    EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("notes.txt"))));
+    QFile taken(home.filePath(QStringLiteral("taken.txt")));
+    ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
+    EXPECT_EQ(taken.readAll(), QByteArray("taken")) << "nothing was replaced";
 }
 
 } // namespace inspector_pictures_startup_tests

@@ -12,7 +12,10 @@
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Notes/Obsidian/ObsidianNoteService.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/Panel/PanelController.hpp"
+#include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
+#include "Services/TabPreviews/BrowserTabPreviewSessionModel.hpp"
 #include "Services/Timeline/TimelineClosedItemStore.hpp"
 #include "Stores/Notes/NotionTimelineFeed.hpp"
 #include "Support/X11TestDesktop.hpp"
@@ -157,13 +160,33 @@ TEST_F(ObsidianNotesStartup, TheTimelineListsTheNewestNotesWhileThePanelIsShownA
     PanelListNavigator::shared().switchMode(PanelListNavigator::timeMode, 0);
     const QString harbourID = PanelTimelineIDs::note(feed->entries().first().id);
     PanelTimelineNoteRow* row = nullptr;
-    ASSERT_TRUE(runUntil([&] {
+    // The list may build its rows again while the program runs on.
+    const auto findRow = [&] {
+        row = nullptr;
         for (QWidget* widget : timeline->rows()) {
             if (auto* note = qobject_cast<PanelTimelineNoteRow*>(widget); note && note->entryID() == harbourID)
                 row = note;
         }
         return timeline->isActive() && row != nullptr;
-    })) << "the newest demo note is a row of the time list";
+    };
+    ASSERT_TRUE(runUntil(findRow)) << "the newest demo note is a row of the time list";
+
+    // The pointer on the row shows the note's card beside the list, with the note's own text.
+    BrowserTabPreviewDrawerController& cards = delegate->mainPanel()->hoverDrawers()->browserTabPreview();
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), row->mapToGlobal(QPointF(4, 4)));
+    QApplication::sendEvent(row, &enter);
+    ASSERT_TRUE(runUntil([&] {
+        const BrowserTabPreviewSessionModel* card = cards.session();
+        return card && card->conversation() && card->conversation()->identity() == harbourID
+            && card->conversationDetail().has_value();
+    })) << "the note's card opened";
+    const std::optional<QString> text = cards.session()->conversationDetail()->lastMessage;
+    ASSERT_TRUE(text.has_value()) << "the card reads the note from its file";
+    EXPECT_TRUE(text->contains(QStringLiteral("east crane"))) << qPrintable(*text);
+    ASSERT_TRUE(findRow());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(row, &leave);
+
     QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
     ASSERT_TRUE(runUntil([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(QUrlQuery(opened.first().first).queryItemValue(QStringLiteral("path"), QUrl::FullyDecoded),

@@ -364,12 +364,8 @@ TEST_F(EdgeHoverSleepingTickTest, TheTickSleepsWhileHiddenAndAMoveOrAShowingWake
     advance(0.12);
     EXPECT_FALSE(monitor->isTickRunning());
 
-    // The pointer reaches the band silently: nobody looks while the tick sleeps.
+    // The move's event shows the panel at once and the tick supervises it again.
     pointerAt({1, 450});
-    advance(1.0);
-    EXPECT_FALSE(controller->isShown());
-
-    // The move's event shows the panel and the tick supervises it again.
     sendGlobal(GlobalEventType::MouseMoved);
     EXPECT_TRUE(controller->isShown());
     EXPECT_TRUE(monitor->isTickRunning());
@@ -386,6 +382,11 @@ TEST_F(EdgeHoverSleepingTickTest, TheTickSleepsWhileHiddenAndAMoveOrAShowingWake
     advance(0.36);
     EXPECT_FALSE(controller->isShown());
     EXPECT_FALSE(monitor->isTickRunning());
+
+    // A pointer warped into the band sends no move: the look on the next whole seconds finds it.
+    pointerAt({1, 450});
+    advance(2.1);
+    EXPECT_TRUE(controller->isShown());
 }
 
 TEST_F(EdgeHoverSleepingTickTest, AMoveOverTheProgramsOwnWindowsWakesTheTick)
@@ -460,8 +461,6 @@ TEST_F(EdgeHoverShownRestTest, ADrawerOpenedWhileTheTickRestsClosesOnceThePointe
     drawer.show(QPointF(200, 450), false, false);
     ASSERT_TRUE(drawer.isVisible());
     EXPECT_TRUE(monitor->isTickRunning());
-    advance(0.6);
-    EXPECT_TRUE(drawer.isVisible()) << "the panel under the pointer holds the drawer";
 
     // Warped (no move event) far into the drawer: it holds the panel, and the tick rests again.
     pointerAt({900, 450});
@@ -470,11 +469,56 @@ TEST_F(EdgeHoverShownRestTest, ADrawerOpenedWhileTheTickRestsClosesOnceThePointe
     EXPECT_TRUE(controller->isShown());
     EXPECT_FALSE(monitor->isTickRunning());
 
-    // Warped out of both: the drawer closes and the panel hides.
+    // Warped back over the panel: the second's look wakes the tick, whose rest checks leave the
+    // close the drawer's supervision scheduled alone; the drawer closes, the panel stays.
+    pointerAt({1, 450});
+    advance(1.6);
+    EXPECT_FALSE(drawer.isVisible()) << "the look at the rest took back the drawer's close on every tick";
+    EXPECT_TRUE(controller->isShown());
+
+    // Shown again and warped out of both: the drawer closes and the panel hides.
+    drawer.show(QPointF(200, 450), false, false);
+    pointerAt({900, 450});
+    advance(1.2);
+    ASSERT_TRUE(drawer.isVisible());
     pointerAt({1300, 880});
     advance(1.6);
     EXPECT_FALSE(drawer.isVisible());
     EXPECT_FALSE(controller->isShown());
+}
+
+TEST_F(EdgeHoverShownRestTest, ADrawerBesideAPanelThatStaysClosesWhenThePointerLeavesBoth)
+{
+    HoverDrawerController::Configuration c;
+    c.drawerID = QStringLiteral("windowPreview");
+    c.width = [](double available) { return std::min(available, 260.0); };
+    c.minWidth = 260;
+    c.closeDelay = 0.18;
+    HoverDrawerController drawer(c, *controller, PanelWindows::hoverDrawer(), nullptr, &notifications);
+    drawer.animationsAllowed = [] { return false; };
+    monitor->addDrawer(&drawer);
+    // The panel stays for a reason of its own; the edge's ticks keep running beside it.
+    controller->show(Reason::pinned(), std::nullopt, false, false, false);
+    ASSERT_TRUE(controller->isShown());
+    pointerAt({200, 450});
+    drawer.show(QPointF(200, 450), false, false);
+    ASSERT_TRUE(drawer.isVisible());
+    const QPointF inside = drawer.frame().center();
+    pointerAt(inside);
+    sendGlobal(GlobalEventType::MouseMoved);
+    advance(0.6);
+    ASSERT_TRUE(drawer.isVisible()) << "the pointer in the drawer holds it";
+
+    // Moved away from both, a move at a time: the drawer's supervision schedules its close and
+    // the edge's looks at its rest leave that close alone.
+    for (const QPointF step : {QPointF(600, 500), QPointF(900, 300), QPointF(1300, 100)}) {
+        pointerAt(step);
+        sendGlobal(GlobalEventType::MouseMoved);
+        advance(0.04);
+    }
+    advance(1.6);
+    EXPECT_FALSE(drawer.isVisible()) << "the edge's rest look took back the drawer's close on every tick";
+    EXPECT_TRUE(controller->isShown());
 }
 
 TEST_F(EdgeHoverMonitorTest, WithAMonitorThatMayMissMovesTheTickNeverSleeps)

@@ -114,5 +114,35 @@ TEST_F(EdgeTickRestStartup, TheRestingPanelsLookOnceASecondComesWithTheRefreshTi
     EXPECT_TRUE(panel().isShown());
 }
 
+TEST_F(EdgeTickRestStartup, TheHiddenPanelsLookAtTheEdgeComesWithTheRefreshTickAndFindsAWarpedPointer)
+{
+    if (panel().isShown())
+        panel().toggleFromKeyboardShortcut();
+    const QRectF frame = desktop->state().displays.first().display.frame;
+    moveTo(frame.center() + QPointF(frame.width() / 4, 0));
+    runFor(1s);
+    ASSERT_FALSE(panel().isShown());
+    ASSERT_FALSE(edge().isTickRunning());
+    const AppState& state = *delegate->appState();
+    int looks = 0;
+    for (int step = 0; step < 300; ++step) {
+        const quint64 checks = edge().restCheckCount();
+        const qint64 ticks = state.refreshLoopValues().refreshTick;
+        runFor(20ms);
+        if (edge().restCheckCount() == checks)
+            continue;
+        ++looks;
+        EXPECT_GT(state.refreshLoopValues().refreshTick, ticks) << "a look woke the loop on its own at step " << step;
+    }
+    EXPECT_GE(looks, 4) << "the hidden panel's edge was not looked at once a second";
+    EXPECT_FALSE(edge().isTickRunning());
+    EXPECT_FALSE(panel().isShown());
+
+    // Moved without an event, as a warp moves it: the next look shows the panel.
+    desktop->movePointer(edgePoint());
+    runFor(2100ms);
+    EXPECT_TRUE(panel().isShown());
+}
+
 } // namespace
 } // namespace quaymark

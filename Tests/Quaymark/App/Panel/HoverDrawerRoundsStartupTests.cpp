@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QMap>
 #include <QMouseEvent>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QThreadPool>
 
@@ -154,10 +155,12 @@ protected:
     }
 
     // Scans and captures run on worker threads: each step of the program's clock waits for the
-    // jobs it started (the pause leaves room for what comes from outside them).
+    // jobs it started, until the condition holds; the deadline only bounds a fault on a busy machine.
     bool settleUntil(const std::function<bool()>& done)
     {
-        for (int i = 0; i < 500 && !done(); ++i) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 180000) {
             settle(20ms);
             if (!settleWork(done))
                 QThread::msleep(5);
@@ -223,10 +226,20 @@ TEST_F(HoverDrawerRoundsStartup, TwoHundredRoundsOfEveryDrawerLeaveTheLiveObject
     const DrawerRoundsObjectCounter counter;
     // Three rounds first: the demo's assistants start running in the list meanwhile (their rows'
     // spinners come once), and every drawer has built what it keeps.
-    constexpr int warmUpRounds = 3;
+    int warmUpRounds = 3;
     for (int i = 0; i < warmUpRounds; ++i)
         ASSERT_NO_FATAL_FAILURE(round()) << "warm-up round " << i + 1;
-    const DrawerRoundsFigures first = figures(counter);
+    DrawerRoundsFigures first = figures(counter);
+    // The assistants start on their own time, later on a busy machine: the warm-up goes on until a
+    // round leaves the widgets as they were, so what the rounds are held to is the list at rest.
+    for (int more = 0; more < 20; ++more) {
+        ASSERT_NO_FATAL_FAILURE(round()) << "warm-up round " << ++warmUpRounds;
+        const DrawerRoundsFigures again = figures(counter);
+        const bool atRest = again.widgetClasses == first.widgetClasses;
+        first = again;
+        if (atRest)
+            break;
+    }
     EXPECT_EQ(first.pictures, 3);
     EXPECT_GT(first.pictureBytes, 0);
     for (int i = warmUpRounds; i < drawerRoundsCount; ++i)

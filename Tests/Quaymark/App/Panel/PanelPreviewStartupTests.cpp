@@ -4,7 +4,6 @@
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Views/AppLibrary/LockedProgramsRow.hpp"
-#include "Views/Panel/PanelPreviewReporter.hpp"
 #include "Views/MainPanel/PanelPreviewRuntimes.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 
@@ -136,7 +135,7 @@ TEST_F(PanelPreviewsOnTheDemoDesktop, LockedProgramsWaitInTheCardWhoseMenuStarts
     EXPECT_TRUE(view->listModel()->block(chrome->id));
 }
 
-TEST_F(PanelPreviewsOnTheDemoDesktop, APreviewWindowKeepsThePanelShownUntilItsReporterGoes)
+TEST_F(PanelPreviewsOnTheDemoDesktop, APreviewWindowKeepsThePanelShownUntilItIsNoLongerActive)
 {
     ASSERT_NE(view->previewRuntimes(), nullptr) << "the preview runtimes follow the panel";
     EXPECT_EQ(view->previewRuntimes()->lastTabPreviewCondition(), TabPreviewRuntimeCondition::active);
@@ -147,20 +146,15 @@ TEST_F(PanelPreviewsOnTheDemoDesktop, APreviewWindowKeepsThePanelShownUntilItsRe
     ASSERT_FALSE(panel->isShown());
     EXPECT_EQ(view->previewRuntimes()->lastTabPreviewCondition(), TabPreviewRuntimeCondition::parked);
 
-    QWidget window;
-    window.resize(320, 200);
-    window.show();
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
-    QCoreApplication::processEvents();
-    auto* reporter = new PanelPreviewReporter(QStringLiteral("demoPreview"), &window);
+    // A preview window (the settings window reports itself so) keeps the panel shown.
+    panel->setPreviewWindowActive(true, QStringLiteral("demoPreview"), std::nullopt);
     QCoreApplication::processEvents();
     EXPECT_TRUE(panel->displayReasons().contains(PanelDisplayReason::previewWindow("demoPreview")));
     EXPECT_TRUE(panel->isShown());
     EXPECT_EQ(view->previewRuntimes()->lastTabPreviewCondition(), TabPreviewRuntimeCondition::active);
 
-    // Released while the window stays visible and nobody takes over: the panel goes.
-    delete reporter;
+    // No longer active: the panel goes.
+    panel->setPreviewWindowActive(false, QStringLiteral("demoPreview"), std::nullopt);
     QCoreApplication::processEvents();
     EXPECT_FALSE(panel->displayReasons().contains(PanelDisplayReason::previewWindow("demoPreview")));
     EXPECT_TRUE(panel->displayReasons().isEmpty());

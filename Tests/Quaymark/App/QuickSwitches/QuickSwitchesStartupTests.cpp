@@ -5,6 +5,9 @@
 
 #include "Foundation/SerialQueue.hpp"
 #include "Freedesktop/Settings/GnomeSystemSettings.hpp"
+#include "Freedesktop/Settings/PortalDesktopAppearance.hpp"
+#include "Support/PrivateBus.hpp"
+#include "Support/Style/QuaymarkAppearance.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Services/QuickSwitches/AppleScript.hpp"
 #include "Services/QuickSwitches/ScreenAwakeService.hpp"
@@ -112,11 +115,26 @@ TEST_F(QuickSwitchesStartup, DarkModeOnADesktopWithGsettingsGoesToGnomesKey)
     options.environment = gsettings.environment();
     options.pactl = pactl.program();
     platform.systemSettings = std::make_shared<platform::GnomeSystemSettings>(options);
+    // The desktop's appearance as the program reads it on a real display, on a bus where no
+    // settings portal answers: nothing tells it of the key written.
+    platform::testing::PrivateBus bus;
+    ASSERT_TRUE(bus.isUp()) << "no dbus-daemon";
+    platform.desktopAppearance = std::make_shared<platform::PortalDesktopAppearance>(
+        QDBusConnection::connectToBus(bus.address(), QStringLiteral("quick-switches-appearance")));
+    QuaymarkAppearance::shared().setSystemDark(false);
 
     bool ok = false;
     VeroVavoroService& service = startAndToggleDarkMode(ok);
     ASSERT_TRUE(ok) << qPrintable(alerts.join(u'\n'));
     EXPECT_TRUE(gsettings.keyfile().contains("color-scheme='prefer-dark'")) << gsettings.keyfile().constData();
+    EXPECT_TRUE(QuaymarkAppearance::shared().systemIsDark()) << "the panel follows the dark it wrote to the desktop";
+    service.toggle(VeroVavoroKind::darkMode);
+    ASSERT_TRUE(settleUntil([&] {
+        const VeroVavoroState state = service.state(VeroVavoroKind::darkMode);
+        return !state.isOn && !state.isBusy;
+    }));
+    EXPECT_FALSE(QuaymarkAppearance::shared().systemIsDark()) << "and the light";
+    QDBusConnection::disconnectFromBus(QStringLiteral("quick-switches-appearance"));
     EXPECT_FALSE(desktop->preferenceDomains()->read(QStringLiteral("-g"), QStringLiteral("AppleInterfaceStyle")).has_value());
     EXPECT_TRUE(service.state(VeroVavoroKind::nightShift).isAvailable);
     EXPECT_TRUE(alerts.isEmpty()) << qPrintable(alerts.join(u'\n'));

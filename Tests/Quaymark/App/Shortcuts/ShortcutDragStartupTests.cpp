@@ -26,6 +26,7 @@
 #include "Views/DockTiles/MainGridDropZone.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Panel/DockPanel.hpp"
+#include "Views/RunningAppsList/Drag/NativeItemDragOverlay.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 #include "Views/Shortcuts/ShortcutButton.hpp"
@@ -267,27 +268,30 @@ TEST_F(ShortcutDragStartup, AButtonDraggedWithTheMouseAlongTheDockRowIsSavedTher
     ASSERT_TRUE(alpha && gamma);
     const QStringList savedBefore = delegate->dockTiles()->order().saved();
 
-    // Press Alpha in its cell of the row, pull it past the drag distance and over Gamma's right
-    // half: the row's own drag carries it there.
+    // Press Alpha in its cell of the row (its item drag layer takes the mouse), pull it past the
+    // drag distance and over Gamma's right half: the icon drag carries it there.
+    QWidget* layer = alpha->findChild<NativeItemDragHostView*>();
+    ASSERT_NE(layer, nullptr);
     const QPoint press = alpha->globalCellFrame().center().toPoint();
-    mouseAt(alpha, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
-    mouseAt(alpha, QEvent::MouseMove, press + QPoint(ShortcutButton::kDragDistance + 1, 0), Qt::NoButton, Qt::LeftButton);
-    ASSERT_TRUE(row->isDragging()) << "the row runs the button's drag";
-    EXPECT_EQ(row->draggedAppID(), std::optional<QString>(alphaKey));
+    mouseAt(layer, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    mouseAt(layer, QEvent::MouseMove, press + QPoint(ShortcutButton::kDragDistance + 1, 0), Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(IconDragController::isDragging()) << "the icon drag controller runs the button's drag";
+    ASSERT_TRUE(IconDragController::shared().session.has_value());
+    EXPECT_EQ(IconDragController::shared().session->item, (IconDragItem{IconDragItem::Kind::dockTile, alphaKey}));
+    EXPECT_FALSE(row->isDragging()) << "not the row's own tile drag";
     EXPECT_TRUE(controller().isDraggingShortcut());
     const QRectF overGamma = gamma->globalCellFrame();
     const QPoint drop(int(overGamma.right()) - 3, int(overGamma.center().y()));
-    mouseAt(alpha, QEvent::MouseMove, drop, Qt::NoButton, Qt::LeftButton);
-    EXPECT_EQ(row->tileKeys().indexOf(alphaKey), row->tileKeys().indexOf(gammaKey) + 1)
+    mouseAt(layer, QEvent::MouseMove, drop, Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(runUntil([&] { return row->tileKeys().indexOf(alphaKey) == row->tileKeys().indexOf(gammaKey) + 1; }))
         << "the row shows the draft while the button is dragged";
     EXPECT_EQ(delegate->dockTiles()->order().saved(), savedBefore) << "nothing saved before the drop";
-    mouseAt(alpha, QEvent::MouseButtonRelease, drop, Qt::LeftButton, Qt::NoButton);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(row->isDragging());
+    mouseAt(layer, QEvent::MouseButtonRelease, drop, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(runUntil([&] { return !IconDragController::isDragging(); })) << "the icon landed";
     EXPECT_FALSE(controller().isDraggingShortcut());
     const QStringList saved = delegate->dockTiles()->order().saved();
     EXPECT_EQ(saved.indexOf(alphaKey), saved.indexOf(gammaKey) + 1) << "the drop saves the row's order";
-    EXPECT_EQ(row->tileKeys().indexOf(alphaKey), row->tileKeys().indexOf(gammaKey) + 1);
+    EXPECT_TRUE(runUntil([&] { return row->tileKeys().indexOf(alphaKey) == row->tileKeys().indexOf(gammaKey) + 1; }));
 
     ASSERT_NO_FATAL_FAILURE(restart());
     ASSERT_NO_FATAL_FAILURE(showPanel());
@@ -307,18 +311,21 @@ TEST_F(ShortcutDragStartup, AButtonLetGoOutsideTheDockRowKeepsTheSavedOrder)
     ShortcutButton* alpha = shown->button(kAlpha.id);
     ShortcutButton* gamma = shown->button(kGamma.id);
     ASSERT_TRUE(alpha && gamma);
+    QWidget* layer = alpha->findChild<NativeItemDragHostView*>();
+    ASSERT_NE(layer, nullptr);
     const QPoint press = alpha->globalCellFrame().center().toPoint();
-    mouseAt(alpha, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
-    mouseAt(alpha, QEvent::MouseMove, press + QPoint(ShortcutButton::kDragDistance + 1, 0), Qt::NoButton, Qt::LeftButton);
-    ASSERT_TRUE(row->isDragging());
-    mouseAt(alpha, QEvent::MouseMove, gamma->globalCellFrame().center().toPoint() + QPoint(4, 0), Qt::NoButton, Qt::LeftButton);
+    mouseAt(layer, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    mouseAt(layer, QEvent::MouseMove, press + QPoint(ShortcutButton::kDragDistance + 1, 0), Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(IconDragController::isDragging());
+    mouseAt(layer, QEvent::MouseMove, gamma->globalCellFrame().center().toPoint() + QPoint(4, 0), Qt::NoButton, Qt::LeftButton);
     // Far below the row, and let go there.
     const QPoint away = row->mapToGlobal(QPoint(row->width() / 2, row->height() + 400));
-    mouseAt(alpha, QEvent::MouseMove, away, Qt::NoButton, Qt::LeftButton);
-    mouseAt(alpha, QEvent::MouseButtonRelease, away, Qt::LeftButton, Qt::NoButton);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(row->isDragging());
+    mouseAt(layer, QEvent::MouseMove, away, Qt::NoButton, Qt::LeftButton);
+    mouseAt(layer, QEvent::MouseButtonRelease, away, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(runUntil([&] { return !IconDragController::isDragging(); })) << "the icon flew back";
+    EXPECT_FALSE(controller().isDraggingShortcut());
     EXPECT_EQ(delegate->dockTiles()->order().saved(), savedBefore);
+    ASSERT_TRUE(runUntil([&] { return row->tileKeys() == keysBefore; }));
     EXPECT_EQ(row->tileKeys(), keysBefore) << "the tiles return to the saved order";
 }
 

@@ -9,7 +9,13 @@
 #include "Views/QuaymarkMainMenu.hpp"
 #include "Views/Shortcuts/ShortcutEditorWindowService.hpp"
 
+#include "Views/Shortcuts/ShortcutEditorIconControls.hpp"
+#include "Views/Shortcuts/ShortcutEditorWindow.hpp"
+
 #include <QAction>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -105,6 +111,48 @@ TEST_F(ShortcutEditorStartup, NewShortcutFromThePanelMenuIsTypedSavedAndEditedAg
     EXPECT_EQ(saved->title, QStringLiteral("Harbour"));
     EXPECT_EQ(configuration->configuration().appSettings.shortcuts.last().id, saved->id);
     EXPECT_TRUE(configuration->configuration().uncommonShortcutIDs.contains(saved->id));
+}
+
+// A target that is an application's desktop entry: the preview shows the entry's own icon (a
+// fixture entry whose Icon is an image file), not the link symbol.
+TEST_F(ShortcutEditorStartup, TheDraftsPreviewShowsTheIconOfTheApplicationEntryItTargets)
+{
+    QTemporaryDir entries;
+    ASSERT_TRUE(entries.isValid());
+    const QColor green(40, 160, 90);
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    picture.fill(green);
+    const QString iconPath = entries.filePath(QStringLiteral("harbour-notes.png"));
+    ASSERT_TRUE(picture.save(iconPath));
+    const QString entryPath = entries.filePath(QStringLiteral("harbour-notes.desktop"));
+    {
+        QFile entry(entryPath);
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Harbour Notes\nExec=true\nIcon=" + QFile::encodeName(iconPath) + "\n");
+    }
+
+    std::unique_ptr<QMenu> menu(QuaymarkMainMenu::shared().make(true));
+    QAction* newShortcut = menu->findChild<QAction*>(QStringLiteral("newShortcut"));
+    ASSERT_TRUE(newShortcut);
+    newShortcut->trigger();
+    ASSERT_TRUE(settleUntil([&] { return service->content() && service->window()->isVisible(); }));
+    ShortcutEditorWindow* form = service->content();
+    ShortcutEditorIconView* preview = form->iconControls()->preview();
+    ASSERT_EQ(preview->shown(), QStringLiteral("placeholder"));
+    QTest::keyClicks(form->targetField(), entryPath);
+
+    // The icon is read off the main thread; the preview follows once it came.
+    QDeadlineTimer deadline(std::chrono::seconds(30));
+    while (preview->shown() != QStringLiteral("image") && !deadline.hasExpired()) {
+        scheduler.advance(20ms);
+        settleWork([&] { return preview->shown() == QStringLiteral("image"); });
+    }
+    ASSERT_EQ(preview->shown(), QStringLiteral("image")) << "the preview shows " << qPrintable(preview->shown());
+    const QImage shown = preview->look().image->convertToFormat(QImage::Format_ARGB32);
+    const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    EXPECT_LT(std::abs(middle.red() - green.red()) + std::abs(middle.green() - green.green()) + std::abs(middle.blue() - green.blue()), 24)
+        << qPrintable(middle.name());
+    service->close();
 }
 
 TEST_F(ShortcutEditorStartup, DeleteInTheEditorRemovesTheShortcutFromTheConfiguration)

@@ -1,3 +1,4 @@
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Platform/Accessibility/StatusLabels.hpp"
 #include "Services/Apps/NotificationBadgeService.hpp"
 
@@ -220,6 +221,22 @@ TEST_F(BadgeRefresh, WithoutFullDiskAccessTheDatabaseIsNotRead)
     service->refresh(FullDiskAccessSnapshot::unavailable(), [&] { done = true; });
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_TRUE(service->badges().isEmpty());
+}
+
+TEST_F(BadgeRefresh, OnTheUsersOwnDesktopTheMacsNotificationDatabaseIsNeitherReadNorWatched)
+{
+    auto service = makeService();
+    const QString macPath = service->notificationDatabasePath();
+    makeNotificationDatabase(macPath, {{"com.closed", 3}});
+    QuaymarkDesktopWords::setOwnDesktop(true);
+    EXPECT_TRUE(service->notificationDatabasePath().isEmpty()) << "no path to watch";
+    bool done = false;
+    service->refresh(effectiveAccess(), [&] { done = true; });
+    const bool finished = waitUntil([&] { return done; });
+    QuaymarkDesktopWords::setOwnDesktop(false);
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(service->badges().isEmpty());
+    EXPECT_EQ(service->databaseReads(), 0);
 }
 
 TEST_F(BadgeRefresh, TheDatabaseIsOpenedAgainOnlyWhenItsFilesChangedOrChangedJustNow)

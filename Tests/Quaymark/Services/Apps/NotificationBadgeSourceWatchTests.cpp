@@ -115,4 +115,27 @@ TEST_F(NotificationBadgeSourceWatchTest, WhatCannotBeWatchedLeavesTheTimerInChar
     }
 }
 
+// The user's own desktop has no notification database: labels that announce their changes are
+// every source, and nothing is polled; labels that cannot be read still leave the timer in charge.
+TEST_F(NotificationBadgeSourceWatchTest, WithoutADatabaseAnnouncedLabelsAreEverySource)
+{
+    struct Case {
+        const char* name;
+        bool labelsAvailable;
+        bool withFileEvents;
+        bool covers;
+    };
+    databasePath.clear();
+    for (const Case& c : {Case{"file events", true, true, true}, Case{"no file events", true, false, true},
+                          Case{"labels unavailable", false, true, false}}) {
+        SCOPED_TRACE(c.name);
+        auto labels = std::make_shared<platform::SimulatedStatusLabels>();
+        labels->setAvailable(c.labelsAvailable);
+        fileEvents = c.withFileEvents ? std::make_shared<FakeFileEvents>() : nullptr;
+        const auto watch = make(labels);
+        EXPECT_EQ(watch->coversEverySource(), c.covers);
+        EXPECT_TRUE(watch->watchedPaths().isEmpty());
+    }
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "Services/Apps/AppTerminationWaiter.hpp"
 #include "Services/Apps/SavedApplicationStateFolders.hpp"
+#include "Localization/QuaymarkDesktopWords.hpp"
+#include "Stores/AppState/AppStateEnvironment.hpp"
 #include "Simulated/Browsers/SimulatedScriptRunner.hpp"
 
 #include "Quaymark/Services/QtPrinters.hpp"
@@ -131,6 +133,35 @@ TEST_F(RunningAppTermination, ForceQuitEndsAnAskingApplicationDeletesItsSavedSta
     ASSERT_TRUE(b().isRunning(editorID));
     EXPECT_EQ(b().windowCount(b().pidOf(editorID)), 0);
     EXPECT_FALSE(b().runtime->keys().contains(RunningAppsService::freshLaunchAppIDsKey));
+}
+
+// On the user's own desktop a force quit ends the application and marks its fresh launch, but
+// deletes nothing: no Linux program keeps its windows in the saved-state folder.
+TEST_F(RunningAppTermination, OnTheUsersOwnDesktopAForceQuitDeletesNoSavedState)
+{
+    bench = std::make_unique<RunningAppsTestBench>(terminationDesktopState(), false);
+    const QString root = b().savedStateRoot();
+    makeFolder(root + "/com.example.Editor.savedState");
+    const RunningAppInfo editor = b().entry(QStringLiteral("bundle:") + editorID);
+    b().service->forceQuit(editor);
+    EXPECT_FALSE(b().isRunning(editorID));
+    EXPECT_EQ(entriesOf(root), QStringList{"com.example.Editor.savedState"});
+    EXPECT_EQ(entriesOf(root + "/com.example.Editor.savedState"), QStringList{"windows.plist"});
+    EXPECT_EQ(b().runtime->value(RunningAppsService::freshLaunchAppIDsKey, QStringList()), QStringList{editor.id});
+}
+
+// The program's state builds the service so: deleting saved state only on the demo desktop.
+TEST_F(RunningAppTermination, TheProgramsServiceClearsSavedStateOnlyOnTheDemoDesktop)
+{
+    build();
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "own desktop" : "demo desktop");
+        QuaymarkDesktopWords::setOwnDesktop(own);
+        const AppStateEnvironment env = AppStateEnvironment::forPlatform(b().platform, b().scheduler, b().runtime.get());
+        QuaymarkDesktopWords::setOwnDesktop(false);
+        ASSERT_TRUE(env.runningAppsService);
+        EXPECT_EQ(env.runningAppsService->clearsSavedApplicationState(), !own);
+    }
 }
 
 TEST_F(RunningAppTermination, WithoutTheOpenCommandAFreshLaunchAsksTheWorkspaceToIgnoreSavedState)

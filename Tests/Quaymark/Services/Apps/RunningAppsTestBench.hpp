@@ -25,7 +25,7 @@ struct RunningAppsTestBench {
     static constexpr qint32 ownPID = 999;
     static inline const QString ownBundleIdentifier = QStringLiteral("app.quaymark.Quaymark");
 
-    explicit RunningAppsTestBench(quaymark::platform::SimulatedDesktopState state)
+    explicit RunningAppsTestBench(quaymark::platform::SimulatedDesktopState state, bool clearsSavedState = true)
     {
         using namespace quaymark;
         desktop = std::make_shared<platform::SimulatedDesktop>(std::move(state), scheduler.clock());
@@ -44,6 +44,7 @@ struct RunningAppsTestBench {
         deps.scheduler = &scheduler;
         deps.savedApplicationStateDirectory = savedStateRoot();
         deps.ownPID = ownPID;
+        deps.clearsSavedApplicationState = clearsSavedState;
         service = std::make_unique<RunningAppsService>(std::move(deps));
     }
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace quaymark;
 using namespace desktopbuilder;
 
@@ -19,14 +22,82 @@ QStringList titles(const QList<WindowInfo>& windows)
     return result;
 }
 
+// The desktop's accessibility as a window manager's is: it cannot tell when its answers change
+// (no answer generation). Counts the windows whose role is read, that is, read in full.
+class UntoldAccessibility : public platform::Accessibility {
+public:
+    explicit UntoldAccessibility(std::shared_ptr<platform::Accessibility> inner) : m_inner(std::move(inner)) {}
+    int windowReads = 0;
+
+    bool isProcessTrusted() const override { return m_inner->isProcessTrusted(); }
+    bool promptForTrust() override { return m_inner->promptForTrust(); }
+    platform::AccessibilityElement applicationElement(qint32 pid) const override { return m_inner->applicationElement(pid); }
+    platform::AccessibilityElement systemWideElement() const override { return m_inner->systemWideElement(); }
+    std::expected<platform::AccessibilityValue, platform::AccessibilityError>
+    copyAttribute(const platform::AccessibilityElement& element, const QString& attribute) const override
+    {
+        if (attribute == QLatin1String("AXRole"))
+            ++const_cast<UntoldAccessibility*>(this)->windowReads;
+        return m_inner->copyAttribute(element, attribute);
+    }
+    std::expected<QStringList, platform::AccessibilityError> attributeNames(const platform::AccessibilityElement& e) const override
+    {
+        return m_inner->attributeNames(e);
+    }
+    std::expected<bool, platform::AccessibilityError> isAttributeSettable(const platform::AccessibilityElement& e,
+                                                                          const QString& a) const override
+    {
+        return m_inner->isAttributeSettable(e, a);
+    }
+    std::expected<void, platform::AccessibilityError> setAttribute(const platform::AccessibilityElement& e, const QString& a,
+                                                                   const platform::AccessibilityValue& v) override
+    {
+        return m_inner->setAttribute(e, a, v);
+    }
+    std::expected<QStringList, platform::AccessibilityError> actionNames(const platform::AccessibilityElement& e) const override
+    {
+        return m_inner->actionNames(e);
+    }
+    std::expected<void, platform::AccessibilityError> performAction(const platform::AccessibilityElement& e,
+                                                                    const QString& a) override
+    {
+        return m_inner->performAction(e, a);
+    }
+    std::expected<void, platform::AccessibilityError> setMessagingTimeout(const platform::AccessibilityElement& e,
+                                                                          Duration t) override
+    {
+        return m_inner->setMessagingTimeout(e, t);
+    }
+    std::optional<std::expected<quint32, platform::AccessibilityError>> windowNumber(const platform::AccessibilityElement& w) const override
+    {
+        return m_inner->windowNumber(w);
+    }
+    std::optional<platform::AccessibilityElement> remoteWindowElement(qint32 pid, quint32 n, Duration b) const override
+    {
+        return m_inner->remoteWindowElement(pid, n, b);
+    }
+    std::expected<std::unique_ptr<platform::AccessibilityObserver>, platform::AccessibilityError> createObserver(qint32 pid) override
+    {
+        return m_inner->createObserver(pid);
+    }
+
+private:
+    std::shared_ptr<platform::Accessibility> m_inner;
+};
+
 class WindowList : public ::testing::Test {
 protected:
-    void build(SimulatedDesktopState state)
+    void build(SimulatedDesktopState state, bool untold = false)
     {
         desktop = make(std::move(state));
         platform = desktop->platform();
+        std::shared_ptr<platform::Accessibility> ax = platform.accessibility;
+        if (untold) {
+            untoldAccessibility = std::make_shared<UntoldAccessibility>(ax);
+            ax = untoldAccessibility;
+        }
         accessibility = std::make_shared<AccessibilityService>(
-            AccessibilityService::Dependencies{platform.accessibility, platform.windowServer, {}, {}, nullptr});
+            AccessibilityService::Dependencies{ax, platform.windowServer, {}, {}, nullptr});
         service = std::make_unique<WindowListService>(
             WindowListService::Dependencies{platform.windowServer, platform.workspace, accessibility, &clock});
     }
@@ -34,6 +105,7 @@ protected:
     ManualClock clock;
     std::shared_ptr<SimulatedDesktop> desktop;
     Platform platform;
+    std::shared_ptr<UntoldAccessibility> untoldAccessibility;
     std::shared_ptr<AccessibilityService> accessibility;
     std::unique_ptr<WindowListService> service;
 };
@@ -143,6 +215,93 @@ TEST_F(WindowList, WithoutTrustUntitledWindowsAllStay)
     const auto windows = service->windowsByPID({}).value(100);
     EXPECT_EQ(numbers(windows), (QList<quint32>{1, 2}));
     EXPECT_EQ(titles(windows), (QStringList{"", ""}));
+}
+
+TEST_F(WindowList, AChangeReadsOnlyTheWindowsThatChanged)
+{
+    auto state = trustedState();
+    state.applications = {app(100, "com.example.pages", "Pages"), app(200, "com.example.notes", "Notes"),
+                          app(300, "com.example.mail", "Mail")};
+    state.windows = {window(1, 100, "Report", QRectF(10, 10, 800, 600)),
+                     window(2, 100, "Budget", QRectF(300, 200, 700, 500)),
+                     window(3, 200, "Groceries", QRectF(50, 50, 600, 400))};
+    build(state, /*untold*/ true);
+    service->windowsByPID({});
+    EXPECT_EQ(service->lastReadProcesses(), (QSet<qint32>{100, 200}));
+    EXPECT_EQ(untoldAccessibility->windowReads, 3);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        QSet<qint32> read;
+        int windowReads;
+        QStringList pages, notes, mail;
+    };
+    const std::vector<Step> steps{
+        {"nothing changed", [] {}, {}, 0, {"Report", "Budget"}, {"Groceries"}, {}},
+        {"a title", [&] { desktop->retitleWindow(3, "Groceries - Friday"); }, {200}, 1, {"Report", "Budget"},
+         {"Groceries - Friday"}, {}},
+        {"a new process's window", [&] { desktop->openWindow(window(7, 300, "Inbox", QRectF(40, 40, 900, 700))); }, {300},
+         1, {"Report", "Budget"}, {"Groceries - Friday"}, {"Inbox"}},
+        {"one frame of two", [&] { desktop->moveWindow(2, QRectF(320, 220, 700, 500)); }, {100}, 1, {"Report", "Budget"},
+         {"Groceries - Friday"}, {"Inbox"}},
+        {"one title of two", [&] { desktop->retitleWindow(1, "Report final"); }, {100}, 1, {"Report final", "Budget"},
+         {"Groceries - Friday"}, {"Inbox"}},
+        {"a process's last window closed", [&] { desktop->closeWindow(3); }, {}, 0, {"Report final", "Budget"}, {},
+         {"Inbox"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        untoldAccessibility->windowReads = 0;
+        step.change();
+        const auto result = service->windowsByPID({});
+        EXPECT_EQ(service->lastReadProcesses(), step.read);
+        EXPECT_EQ(untoldAccessibility->windowReads, step.windowReads);
+        EXPECT_EQ(titles(result.value(100)), step.pages);
+        EXPECT_EQ(titles(result.value(200)), step.notes);
+        EXPECT_EQ(titles(result.value(300)), step.mail);
+        EXPECT_EQ(result.contains(200), !step.notes.isEmpty());
+    }
+    EXPECT_EQ(service->windowsByPID({}).value(100).at(1).frame, QRectF(320, 220, 700, 500));
+
+    // Cleared: read again in full.
+    untoldAccessibility->windowReads = 0;
+    service->clearTitleCache(100);
+    service->windowsByPID({});
+    EXPECT_EQ(service->lastReadProcesses(), (QSet<qint32>{100}));
+    EXPECT_EQ(untoldAccessibility->windowReads, 2);
+}
+
+TEST_F(WindowList, AccessibilityThatTellsOfNewAnswersIsReadAgainInFull)
+{
+    auto state = trustedState();
+    state.applications = {app(100, "com.example.pages", "Pages"), app(200, "com.example.notes", "Notes")};
+    state.windows = {window(1, 100, "Report", QRectF(10, 10, 800, 600)),
+                     window(3, 200, "Groceries", QRectF(50, 50, 600, 400))};
+    build(state);
+    ASSERT_TRUE(platform.accessibility->answerGeneration().has_value());
+    service->windowsByPID({});
+    service->windowsByPID({});
+    EXPECT_TRUE(service->lastReadProcesses().isEmpty());
+    desktop->retitleWindow(3, "Groceries - Friday");
+    EXPECT_EQ(titles(service->windowsByPID({}).value(200)), (QStringList{"Groceries - Friday"}));
+    EXPECT_EQ(service->lastReadProcesses(), (QSet<qint32>{100, 200}));
+}
+
+TEST_F(WindowList, TitlesFromAccessibilityAreReadAgainOnceTheirCacheEnds)
+{
+    auto state = trustedState();
+    state.permissions.screenRecording = PermissionStatus::Denied;
+    state.applications = {app(100, "com.example.pages", "Pages")};
+    state.windows = {window(1, 100, "Report", QRectF(10, 10, 800, 600))};
+    build(state, /*untold*/ true);
+    EXPECT_EQ(titles(service->windowsByPID({}).value(100)), (QStringList{"Report"}));
+    desktop->retitleWindow(1, "Report final"); // the window server shows no titles: nothing it lists changed
+    EXPECT_EQ(titles(service->windowsByPID({}).value(100)), (QStringList{"Report"}));
+    EXPECT_TRUE(service->lastReadProcesses().isEmpty());
+    clock.advance(seconds(2));
+    EXPECT_EQ(titles(service->windowsByPID({}).value(100)), (QStringList{"Report final"}));
+    EXPECT_EQ(service->lastReadProcesses(), (QSet<qint32>{100}));
 }
 
 TEST(VisibleWindows, TitledAndUntitledWindowsAgainstStandardAccessibilityWindows)

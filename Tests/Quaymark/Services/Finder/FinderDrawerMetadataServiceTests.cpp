@@ -2,6 +2,7 @@
 
 #include "Foundation/Sleeper.hpp"
 #include "Files/ExtendedAttributes.hpp"
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Services/Finder/FinderDrawerMetadataService.hpp"
 
 #include <gtest/gtest.h>
@@ -256,6 +257,15 @@ TEST_F(FinderDrawerMetadataServiceTest, TheFullSnapshotAddsDetailsSourceAndAppli
         const auto snapshot = Service::fullSnapshot(url("notes.md"), environment);
         ASSERT_TRUE(snapshot.has_value());
         EXPECT_EQ(snapshot->source, "Created on This Mac") << label;
+    }
+    // On the user's own desktop a file without a source was made on this computer.
+    {
+        spotlight->answer = [](const QString&) -> std::optional<QVariantMap> { return QVariantMap{}; };
+        QuaymarkDesktopWords::setOwnDesktop(true);
+        const auto snapshot = Service::fullSnapshot(url("notes.md"), environment);
+        QuaymarkDesktopWords::setOwnDesktop(false);
+        ASSERT_TRUE(snapshot.has_value());
+        EXPECT_EQ(snapshot->source, "Created on This Computer");
     }
     spotlight->answer = [](const QString&) -> std::optional<QVariantMap> {
         return QVariantMap{{platform::Spotlight::whereFromsAttribute, QStringLiteral("https://example.org/one")}};

@@ -1,6 +1,9 @@
 // Pinch, spread and the top-centre tap, driven frame by frame through the simulated trackpad.
 #include "TrackpadGestureFixture.hpp"
 
+#include "Support/X11GestureWire.hpp"
+#include "X11/X11GestureDecoders.hpp"
+
 #include <QThread>
 
 #include <limits>
@@ -90,6 +93,44 @@ INSTANTIATE_TEST_SUITE_P(
                      withContact(ring(0.14, 5), 4, {5, kTouching, kNaN, kNaN, 0.2f})},
                     1, 0, 0, false}),
     [](const ::testing::TestParamInfo<GestureCase>& info) { return std::string(info.param.name); });
+
+// The X server's touchpad gestures, as their bytes arrive, turned into frames for the recogniser:
+// the pinch's scale carries the thresholds.
+struct X11GestureCase {
+    const char* name;
+    QList<QByteArray> events;
+    int drawerOpens;
+    int desktopRequests;
+};
+
+class X11TouchpadGestureTest : public TrackpadGestureFixture, public ::testing::WithParamInterface<X11GestureCase> {};
+
+TEST_P(X11TouchpadGestureTest, TheServersEventsGiveTheExpectedEffects)
+{
+    listen(true, false);
+    for (const QByteArray& wire : GetParam().events) {
+        const auto event = platform::decodeX11GestureEvent(wire, testing::gestureTestOpcode);
+        ASSERT_TRUE(event.has_value());
+        feed(platform::contactFrameOfX11Gesture(*event));
+    }
+    EXPECT_EQ(drawerOpens, GetParam().drawerOpens);
+    EXPECT_EQ(desktop.requestCount(), GetParam().desktopRequests);
+}
+
+using testing::pinchWire;
+using testing::swipeWire;
+INSTANTIATE_TEST_SUITE_P(
+    Events, X11TouchpadGestureTest,
+    ::testing::Values(
+        X11GestureCase{"FourFingerPinchOpensTheDrawer", {pinchWire(27, 4, 1.0, 11), pinchWire(28, 4, 0.85, 11), pinchWire(28, 4, 0.70, 11), pinchWire(29, 4, 0.70, 11)}, 1, 0},
+        X11GestureCase{"PinchToThreeQuartersIsNone", {pinchWire(27, 4, 1.0, 11), pinchWire(28, 4, 0.75, 11), pinchWire(29, 4, 0.75, 11)}, 0, 0},
+        X11GestureCase{"ThreeFingerPinchIsNone", {pinchWire(27, 3, 1.0, 11), pinchWire(28, 3, 0.5, 11), pinchWire(29, 3, 0.5, 11)}, 0, 0},
+        X11GestureCase{"FiveFingerSpreadShowsTheDesktop", {pinchWire(27, 5, 1.0, 11), pinchWire(28, 5, 1.3, 11), pinchWire(29, 5, 1.3, 11)}, 0, 1},
+        X11GestureCase{"SpreadTo1Point25IsNone", {pinchWire(27, 4, 1.0, 11), pinchWire(28, 4, 1.25, 11)}, 0, 0},
+        // An end between the frames lifts the fingers: the next pinch frame is only a new start.
+        X11GestureCase{"AnEndStartsOver", {pinchWire(27, 4, 1.0, 11), pinchWire(29, 4, 1.0, 11, 1), pinchWire(28, 4, 0.70, 11)}, 0, 0},
+        X11GestureCase{"FourFingerSwipeIsNone", {swipeWire(30, 4, 11), swipeWire(31, 4, 11), swipeWire(32, 4, 11)}, 0, 0}),
+    [](const ::testing::TestParamInfo<X11GestureCase>& info) { return std::string(info.param.name); });
 
 TEST(TrackpadAverageRadius, IsTheMeanDistanceFromTheCentroid)
 {

@@ -183,6 +183,7 @@ TEST_F(VeroVavoroSwitchesTest, DesktopSettingsServeTheirSwitches)
     ASSERT_TRUE(pactl.ok);
     platform::GnomeSystemSettings::Options options;
     options.environment = gsettings.environment();
+    options.environment->append(tool_fakes::FakePactl::serverEntry());
     options.pactl = pactl.program();
     environment->systemSettings = std::make_shared<platform::GnomeSystemSettings>(options);
     struct Case {

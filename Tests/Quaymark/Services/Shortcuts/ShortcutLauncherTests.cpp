@@ -67,6 +67,8 @@ protected:
         ASSERT_TRUE(QDir(dir.path()).mkpath("Projects"));
         QFile notes(dir.filePath("notes.txt"));
         ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        QFile blob(dir.filePath("data.qzx"));
+        ASSERT_TRUE(blob.open(QIODevice::WriteOnly));
         bindings->defaultByExtension.insert("txt", editor);
         bindings->defaultByExtension.insert("", files); // folders
         bindings->defaultByType.insert("x-scheme-handler/https", browser);
@@ -139,6 +141,7 @@ TEST_F(ShortcutLauncherRoutes, EachShortcutGoesToItsApplicationOrDefaultHandler)
         {"folder as a file URL", url("Projects"), ShortcutKind::url, {QStringLiteral("url %1 with %2").arg(url("Projects"), files)}},
         {"home folder by tilde", "~", ShortcutKind::url, {QStringLiteral("url %1 with %2").arg(home, files)}},
         {"missing file", dir.filePath("gone.txt"), ShortcutKind::scheme, {}},
+        {"file no application opens: not the desktop's opener", dir.filePath("data.qzx"), ShortcutKind::scheme, {}},
         {"bare web address", "example.com/docs", ShortcutKind::url, {"url https://example.com/docs with " + browser}},
         {"scheme", "raycast://extensions", ShortcutKind::scheme, {"url raycast://extensions with " + launcherApp}},
         {"no handler: the desktop's opener", "ftp://files.example.com/", ShortcutKind::url, {"desktop ftp://files.example.com/"}},
@@ -176,6 +179,7 @@ TEST_F(ShortcutLauncherRoutes, OpenAnswersWhetherTheDefaultApplicationOrTheDeskt
          {"url mailto:a@example.com with " + brokenMail, "desktop mailto:a@example.com"}, true},
         {"no default and no opener", QUrl(QStringLiteral("ftp://files.example.com/")), false, {"desktop ftp://files.example.com/"}, false},
         {"a missing item", QUrl::fromLocalFile(dir.filePath("gone.txt")), true, {}, false},
+        {"a file no application opens, though the opener would take it", QUrl::fromLocalFile(dir.filePath("data.qzx")), true, {}, false},
     };
     for (const Case& c : cases) {
         workspace->calls.clear();
@@ -205,6 +209,15 @@ TEST(ShortcutLauncherRoute, LocalItemsAndSchemesFindTheirHandlers)
     bindings.defaultByType.insert("x-scheme-handler/https", "/b.desktop");
     EXPECT_EQ(ShortcutLauncher::route(QUrl::fromLocalFile(dir.filePath("none")), &bindings), ShortcutLauncher::Route{});
     EXPECT_EQ(ShortcutLauncher::route(QUrl::fromLocalFile(dir.path()), &bindings), (ShortcutLauncher::Route{true, std::nullopt}));
+    // A file of a type nothing opens: no application, and the desktop's opener is not asked.
+    QFile unknown(dir.filePath("data.qzx"));
+    ASSERT_TRUE(unknown.open(QIODevice::WriteOnly));
+    unknown.close();
+    ShortcutLauncher::Route noApplication;
+    noApplication.opens = true;
+    noApplication.noApplication = true;
+    EXPECT_EQ(ShortcutLauncher::route(QUrl::fromLocalFile(dir.filePath("data.qzx")), &bindings), noApplication);
+    EXPECT_EQ(ShortcutLauncher::route(QUrl::fromLocalFile(dir.filePath("data.qzx")), nullptr), (ShortcutLauncher::Route{true, std::nullopt}));
     EXPECT_EQ(ShortcutLauncher::route(QUrl("HTTPS://example.com"), &bindings), (ShortcutLauncher::Route{true, QString("/b.desktop")}));
     EXPECT_EQ(ShortcutLauncher::route(QUrl("https://example.com"), nullptr), (ShortcutLauncher::Route{true, std::nullopt}));
 }

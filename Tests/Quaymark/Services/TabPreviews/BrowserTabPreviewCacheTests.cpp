@@ -333,6 +333,55 @@ TEST_F(BrowserTabPreviewCacheTest, PrivatePicturesStayInMemoryAndAreFoundOnlyAsP
     EXPECT_FALSE(makeCache()->image(key));
 }
 
+// A tab read through accessibility is known by its strip place: the picture taken there belongs
+// to the page it showed, never to another page that came to that place (after a close, a move, a
+// duplicate), on disk as in memory.
+TEST_F(BrowserTabPreviewCacheTest, ATabsPictureIsItsOwnOnlyWhileItShowsThePageItWasTakenOf)
+{
+    const auto tab = [](int index, const QString& title, const std::optional<QString>& url) {
+        GenericTabInfo info;
+        info.ownerPID = 700;
+        info.windowID = 12;
+        info.index = index;
+        info.title = title;
+        info.url = url;
+        info.id = GenericTabInfo::makeID(info.ownerPID, info.windowID, index, title);
+        info.bundleIdentifier = QStringLiteral("firefox-esr");
+        return BrowserTabPreviewTarget::accessibility(info);
+    };
+    const BrowserTabPreviewTarget first = tab(2, QStringLiteral("Early page 1"), QStringLiteral("http://127.0.0.1/one"));
+    {
+        auto cache = makeCache();
+        cache->store(previewPicture(4, 4), first.key, {}, first.title, first.url, false);
+        ASSERT_TRUE(cache->latestRecord(first));
+    }
+    const struct {
+        const char* name;
+        BrowserTabPreviewTarget now;
+        bool shows;
+    } cases[] = {
+        {"the same page", first, true},
+        {"another page at that place", tab(2, QStringLiteral("Early page 3"), QStringLiteral("http://127.0.0.1/three")), false},
+        {"an error page at that place", tab(2, QStringLiteral("Problem loading page"), std::nullopt), false},
+        {"the same title, another address", tab(2, QStringLiteral("Early page 1"), QStringLiteral("http://127.0.0.1/other")), false},
+        {"the same page, its address no longer known", tab(2, QStringLiteral("Early page 1"), std::nullopt), true},
+        {"another page, its address not known", tab(2, QStringLiteral("Early page 3"), std::nullopt), false},
+    };
+    for (const auto& c : cases) {
+        auto cache = makeCache();
+        EXPECT_EQ(cache->latestRecord(c.now).has_value(), c.shows) << c.name << " (from disk)";
+        EXPECT_EQ(cache->latestRecord(c.now).has_value(), c.shows) << c.name << " (in memory)";
+    }
+
+    // Taken before the tab's address was known: its picture once the address is read.
+    const BrowserTabPreviewTarget early = tab(4, QStringLiteral("Tide Tables"), std::nullopt);
+    const BrowserTabPreviewTarget known = tab(4, QStringLiteral("Tide Tables"), QStringLiteral("http://127.0.0.1/tides"));
+    auto cache = makeCache();
+    cache->store(previewPicture(4, 4), early.key, {}, early.title, early.url, false);
+    EXPECT_TRUE(cache->latestRecord(known));
+    EXPECT_FALSE(cache->latestRecord(tab(4, QStringLiteral("Ferry Times"), QStringLiteral("http://127.0.0.1/ferry"))));
+}
+
 TEST_F(BrowserTabPreviewCacheTest, LatestRecordTakesTheNewestOrdinaryPictureOfTheAddress)
 {
     auto cache = makeCache();

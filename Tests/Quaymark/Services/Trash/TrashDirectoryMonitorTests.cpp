@@ -129,6 +129,25 @@ TEST(TrashService, TheUsersTrashAndTheVolumeTrashesThatExist)
     EXPECT_TRUE(TrashService::userTrashDirectory().endsWith(QStringLiteral("/Trash/files")));
 }
 
+TEST(TrashService, TheTrashOfAMountPointOutsideTheListedVolumesIsListedToo)
+{
+    // A tmpfs or a disk mounted elsewhere than the volume folders: the recycler writes its Trash.
+    QTemporaryDir mounted;
+    QTemporaryDir tables;
+    const QString volumeTrash = mounted.filePath(QStringLiteral(".Trash-%1/files").arg(::getuid()));
+    QDir().mkpath(volumeTrash);
+    const QString table = tables.filePath(QStringLiteral("mounts"));
+    QFile file(table);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("tmpfs " + mounted.path().toUtf8() + " tmpfs rw,nosuid 0 0\n");
+    file.close();
+    const QString user = QStringLiteral("/home/someone/.local/share/Trash/files");
+
+    EXPECT_EQ(TrashService::directories(true, {}, user, table), (QStringList{user, volumeTrash}));
+    EXPECT_EQ(TrashService::directories(true, {mounted.path()}, user, table), (QStringList{user, volumeTrash})) << "listed once";
+    EXPECT_EQ(TrashService::directories(false, {}, user, table), QStringList{user});
+}
+
 TEST(TrashService, AStickySharedVolumeTrashIsReadBesideTheUsersOwn)
 {
     for (const bool sticky : {true, false}) {

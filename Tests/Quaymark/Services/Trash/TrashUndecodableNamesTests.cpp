@@ -140,4 +140,41 @@ TEST_F(TrashUndecodableNames, TwoNamesThatDecodeAlikeAreTwoItemsEachActedOnAlone
     EXPECT_EQ(readBytes(base + "/original/bad\xef\xbf\xbd.txt"), QByteArray("contents of bad\xef\xbf\xbd.txt"));
 }
 
+TEST_F(TrashUndecodableNames, ControlCharactersInANameAreShownOnOneLineAndKeptInTheRecord)
+{
+    const struct {
+        const char* what;
+        QByteArray name;
+        QString shown;
+    } cases[] = {
+        {"a newline", QByteArray("two\nlines.txt"), QStringLiteral("two\u240Alines.txt")},
+        {"a carriage return and a tab", QByteArray("a\rb\tc"), QStringLiteral("a\u240Db\u2409c")},
+        {"Unicode's line separator", QByteArray("x\xe2\x80\xa8y"), QStringLiteral("x\u2424y")},
+        {"a newline beside a byte that is no UTF-8", QByteArray("n\n\xe9"), QStringLiteral("n\u240A\uFFFD (invalid encoding)")},
+    };
+    const QByteArray base = nativeRoot(root);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray original = base + "/original/" + c.name;
+        writeBytes(original, "contents");
+        const platform::RecycleOutcome outcome = recycler->recycle({NativePath::fromNative(original)});
+        ASSERT_EQ(outcome.trashed.size(), 1);
+        // The information file keeps the name percent-encoded: its Path is one line.
+        const QByteArray info = readBytes(base + "/Trash/info/" + c.name + ".trashinfo");
+        EXPECT_EQ(info.count('\n'), 3) << info.constData();
+        EXPECT_TRUE(info.contains("Path=" + original.toPercentEncoding("/") + "\n")) << info.constData();
+
+        const QList<TrashItem> items = listed();
+        ASSERT_EQ(items.size(), 1);
+        EXPECT_EQ(displayedFileName(items[0].name), c.shown);
+        EXPECT_FALSE(displayedFileName(items[0].name).contains(QLatin1Char('\n')));
+        EXPECT_EQ(NativePath::toNative(items[0].name), c.name) << "the name itself keeps its bytes";
+
+        EXPECT_EQ(TrashService::restore(items[0], context()), TrashItemActionResult::succeeded);
+        EXPECT_EQ(readBytes(original), QByteArray("contents"));
+        EXPECT_TRUE(listed().isEmpty());
+        ASSERT_EQ(::unlink(original.constData()), 0);
+    }
+}
+
 } // namespace quaymark::trash_undecodable_names_tests

@@ -184,3 +184,45 @@ TEST(AppStateRunningApps, AChromiumBrowserOutsideTheCatalogueIsTrackedOnceItsBun
     h.deliver();
     EXPECT_EQ(h.state->runningAppsValues().rebuildCount, rebuilds + 3);
 }
+
+TEST(AppStateRunningApps, AShownPanelsApplicationsTakeTheirWindowsChangesAtOnceWhileNewApplicationsWaitForTheirRefresh)
+{
+    Harness h;
+    AppState& state = h.create();
+    state.loadInitialRunningApps();
+    h.startState();
+    h.advance(0ms);
+    h.panel->shown = true;
+    const int rebuilds = h.state->runningAppsValues().rebuildCount;
+    ASSERT_EQ(names(state.runningApps()), (QStringList{"Finder", "Terminal"}));
+    const quint32 window = state.runningApps()[1].windows.value(0).id;
+    ASSERT_NE(window, 0u);
+    SignalCounter published(&state, &AppState::runningAppsChanged);
+
+    h.desktop->retitleWindow(window, QStringLiteral("vim"));
+    h.advance(0ms);
+    EXPECT_EQ(state.runningApps()[1].windows.value(0).title, QStringLiteral("vim"));
+    EXPECT_EQ(published.count(), 1);
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, rebuilds) << "only the windows of the listed entries changed";
+
+    // A moved window is nothing the list shows: nothing is published.
+    h.desktop->moveWindow(window, QRectF(300, 300, 600, 400));
+    h.advance(0ms);
+    EXPECT_EQ(published.count(), 1);
+
+    // A new application's window comes in with its launch's refresh, not before.
+    h.desktop->launch(QStringLiteral("com.apple.calculator"));
+    h.advance(0ms);
+    EXPECT_FALSE(names(state.runningApps()).contains(QStringLiteral("Calculator")));
+    h.advance(350ms);
+    EXPECT_TRUE(names(state.runningApps()).contains(QStringLiteral("Calculator")));
+
+    // Hidden, the panel waits for its next refresh.
+    h.panel->shown = false;
+    const int before = published.count();
+    const qsizetype terminal = names(state.runningApps()).indexOf(QStringLiteral("Terminal"));
+    h.desktop->retitleWindow(window, QStringLiteral("emacs"));
+    h.advance(0ms);
+    EXPECT_EQ(published.count(), before);
+    EXPECT_EQ(state.runningApps()[terminal].windows.value(0).title, QStringLiteral("vim"));
+}

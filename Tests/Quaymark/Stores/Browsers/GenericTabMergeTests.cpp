@@ -1,4 +1,5 @@
 #include "Quaymark/Stores/AppStateTestSupport.hpp"
+#include "Stores/Browsers/Generic/AccessibilityTreelessWindows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -194,4 +195,58 @@ TEST(GenericTabMerge, TheLoadingSetFollowsTheMergeOnlyWhenOneIsGiven)
     m.state.updateGenericTabs(mergeRead(true, {}, {}), {}, false, std::nullopt);
     EXPECT_EQ(m.state.tabValues().diaLoadingTabIDs, QSet<QString>{QStringLiteral("dia:1:2")})
         << "a read without loading marks keeps the current ones";
+}
+
+// A window whose element has no children read after read counts as treeless (its browser built
+// no tree for it); a read with a tree under it (tabs or not), or one that no longer sees the
+// window, takes that back, and each change of standing is announced even when the tab map stays
+// as it was.
+TEST(GenericTabMerge, AWindowReadWithoutATreeTwiceInARowCountsAsTreelessUntilOneShows)
+{
+    AccessibilityTreelessWindows::shared().resetForTesting();
+    Merging m;
+    m.holdTwoWindows();
+    const auto window2 = mergeWindow(2, {mergeTab(2, 0, "C", "https://c.example/")});
+    const auto window1 = mergeWindow(1, {mergeTab(1, 0, "A", "https://a.example/"), mergeTab(1, 1, "B", "https://b.example/")});
+    const auto read = [&](bool succeeded, QSet<quint32> observed, QList<GenericWindowTabsInfo> windows, QSet<quint32> childless) {
+        AccessibilityTabsSnapshot snapshot = mergeRead(succeeded, std::move(observed), std::move(windows));
+        snapshot.childlessWindowIDs = std::move(childless);
+        return snapshot;
+    };
+    struct Step {
+        const char* what;
+        QSet<quint32> observed;
+        QList<GenericWindowTabsInfo> windows;
+        QSet<quint32> childless;
+        bool treeless3;
+    };
+    const Step steps[] = {
+        {"window 3 read once without children", {1, 2, 3}, {window1, window2}, {3}, false},
+        {"and again", {1, 2, 3}, {window1, window2}, {3}, true},
+        {"a third time", {1, 2, 3}, {window1, window2}, {3}, true},
+        {"a read that failed to see it", {1, 2}, {window1, window2}, {}, false},
+        {"back, childless", {1, 2, 3}, {window1, window2}, {3}, false},
+        {"childless again", {1, 2, 3}, {window1, window2}, {3}, true},
+        {"its tabs show", {1, 2, 3}, {window1, window2, mergeWindow(3, {mergeTab(3, 0, "D", "https://d.example/")})}, {}, false},
+        {"without tabs but with a tree", {1, 2, 3}, {window1, window2}, {}, false},
+        {"so again", {1, 2, 3}, {window1, window2}, {}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const bool before = AccessibilityTreelessWindows::shared().isTreeless(3);
+        const auto revision = m.state.browserTabSnapshotRevision();
+        m.state.updateGenericTabs(read(true, step.observed, step.windows, step.childless), {1, 2, 3}, false, std::nullopt);
+        EXPECT_EQ(AccessibilityTreelessWindows::shared().isTreeless(3), step.treeless3);
+        EXPECT_FALSE(AccessibilityTreelessWindows::shared().isTreeless(1));
+        if (before != step.treeless3) {
+            EXPECT_NE(m.state.browserTabSnapshotRevision(), revision);
+        }
+    }
+    // A read that did not succeed changes nothing.
+    m.state.updateGenericTabs(read(true, {1, 2, 3}, {window1, window2}, {3}), {1, 2, 3}, false, std::nullopt);
+    m.state.updateGenericTabs(read(true, {1, 2, 3}, {window1, window2}, {3}), {1, 2, 3}, false, std::nullopt);
+    ASSERT_TRUE(AccessibilityTreelessWindows::shared().isTreeless(3));
+    m.state.updateGenericTabs(read(false, {}, {}, {}), {1, 2, 3}, false, std::nullopt);
+    EXPECT_TRUE(AccessibilityTreelessWindows::shared().isTreeless(3));
+    AccessibilityTreelessWindows::shared().resetForTesting();
 }

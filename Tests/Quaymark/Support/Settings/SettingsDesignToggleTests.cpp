@@ -94,6 +94,12 @@ TEST_F(SettingsDesignToggleTest, AccessibilityValueAndTipOfferTheOppositeAction)
     EXPECT_EQ(accessible->text(QAccessible::Value), "On");
     EXPECT_EQ(toggle.tipText(), "Turn Off");
     EXPECT_TRUE(accessible->state().checked);
+    // A switch a click does not turn off says so while on, and offers to turn on while off.
+    toggle.setOnTip(QStringLiteral("Turned off in the desktop's settings"));
+    EXPECT_EQ(toggle.tipText(), "Turned off in the desktop's settings");
+    EXPECT_EQ(accessible->text(QAccessible::Description), "Turned off in the desktop's settings");
+    toggle.setOn(false);
+    EXPECT_EQ(toggle.tipText(), "Turn On");
 }
 
 TEST(SettingsFeatureToggleTest, CaptionShowsOnlyWhileOff)

@@ -85,6 +85,31 @@ TEST_F(ApplicationDrawerViewTest, AStoreSearchThatDoesNotStartShowsOneAlertAndKe
     EXPECT_EQ(alerts.size(), 1);
 }
 
+TEST_F(ApplicationDrawerViewTest, TheStoreRowNamesTheDesktopsSoftwareCentre)
+{
+    const struct {
+        QString store;
+        QString text;
+        QString tip;
+    } cases[] = {
+        {QStringLiteral("GNOME Software"), QStringLiteral("Find It in GNOME Software"), QStringLiteral("Search GNOME Software for “vim”")},
+        {QStringLiteral("Discover"), QStringLiteral("Find It in Discover"), QStringLiteral("Search Discover for “vim”")},
+        {QString(), QStringLiteral("Find It on the App Store"), QStringLiteral("Search the App Store for “vim”")},
+    };
+    for (const auto& c : cases) {
+        ApplicationDrawerViewEnvironment made = environment();
+        made.storeSearchAvailable = [] { return true; };
+        made.storeName = [store = c.store] { return store; };
+        ApplicationDrawerView view(std::move(made));
+        view.resize(400, 600);
+        view.show();
+        type(view, QStringLiteral("vim"));
+        ASSERT_TRUE(view.storeSearchButton()->isVisibleTo(&view)) << qPrintable(c.store);
+        EXPECT_EQ(view.storeSearchButton()->text(), c.text);
+        EXPECT_EQ(view.storeSearchButton()->toolTip(), c.tip);
+    }
+}
+
 TEST_F(ApplicationDrawerViewTest, WithoutAStoreTheRowIsHiddenAndWithoutASearchTheEmptyStateSaysSo)
 {
     ApplicationDrawerViewEnvironment made = environment();

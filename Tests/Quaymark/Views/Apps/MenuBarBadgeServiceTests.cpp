@@ -4,6 +4,7 @@
 #include "Quaymark/Services/FakeFileEvents.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
 #include "Views/QuaymarkMainMenu.hpp"
+#include "Localization/QuaymarkDesktopWords.hpp"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,28 @@ TEST_F(MenuBarBadgeServiceTest, WithAnnouncedSourcesTheCountsFollowEachChangeAnd
     fileEvents->fire(fileEvents->watchedPaths().first());
     h.deliver();
     EXPECT_EQ(s.fullRefreshCount() + s.lightCheckCount(), reads + 1);
+}
+
+// The user's own desktop has no notification database to watch: the labels, which announce their
+// changes, are every source, and nothing polls (it polled every half second).
+TEST_F(MenuBarBadgeServiceTest, OnTheUsersOwnDesktopTheAnnouncedLabelsAloneAreFollowedAndNothingPolls)
+{
+    struct OwnDesktop {
+        OwnDesktop() { QuaymarkDesktopWords::setOwnDesktop(true); }
+        ~OwnDesktop() { QuaymarkDesktopWords::setOwnDesktop(false); }
+    } ownDesktop;
+    auto fileEvents = std::make_shared<FakeFileEvents>();
+    auto& s = start(true, fileEvents);
+    EXPECT_TRUE(s.followsChangeAnnouncements());
+    EXPECT_FALSE(s.isRefreshTimerRunning());
+    EXPECT_TRUE(fileEvents->watchedPaths().isEmpty()) << "no database folder is watched";
+    h.advance(seconds(30));
+    EXPECT_EQ(s.fullRefreshCount() + s.lightCheckCount(), 0) << "no read without a change";
+
+    h.desktop->setStatusLabel(104, QStringLiteral("2")); // Terminal
+    h.deliver();
+    h.deliver();
+    EXPECT_GT(s.fullRefreshCount() + s.lightCheckCount(), 0) << "a label's change is read";
 }
 
 TEST_F(MenuBarBadgeServiceTest, ClicksActivateTheApplicationUnderThePointerOrOpenTheMenu)

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,22 @@ bool sendRowDrag(QWidget* target, QEvent::Type type, QPointF position, const QSt
     QDropEvent drop(position, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &drop);
     return drop.isAccepted();
+}
+
+// What the toolkit answers the drag's window when the pointer enters `target` from outside the
+// window: the event goes through the window's own dispatch to the widget under the point.
+std::pair<bool, Qt::DropAction> windowDragEnter(QWidget* target, QPoint position, const QString& text)
+{
+    QMimeData data;
+    data.setText(text);
+    QWindow* window = target->window()->windowHandle();
+    const QPoint atWindow = target->mapTo(target->window(), position);
+    QDragEnterEvent enter(atWindow, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    const std::pair answer{enter.isAccepted(), enter.dropAction()};
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(window, &leave);
+    return answer;
 }
 
 class BrowserTabRowDragTest : public ::testing::Test {
@@ -303,6 +320,62 @@ TEST_F(BrowserTabRowDragTest, NothingIsDroppedOnABrowserThatCannotMoveTabsOrOnAn
     QCoreApplication::processEvents();
     EXPECT_TRUE(state.tabActions.moves.isEmpty());
     EXPECT_FALSE(dragState()->draggedBrowserTab()) << "a rejected drop still ends the drag";
+}
+
+TEST_F(BrowserTabRowDragTest, TheWindowIsToldARefusedTargetRefusesFromTheFirstContact)
+{
+    BrowserTabRow* readerRow = rowOf(list(otherPID, 0), readerTab(1, "q").id);
+    BrowserTabRow* ownRow = rowOf(list(chromePID, 0), "7:1");
+    BrowserTabRow* otherWindowRow = rowOf(list(chromePID, 1), "8:4");
+    ASSERT_NE(readerRow, nullptr);
+    ASSERT_NE(ownRow, nullptr);
+    ASSERT_NE(otherWindowRow, nullptr);
+    struct Case {
+        const char* what;
+        BrowserTabRow* target;
+        QPoint at;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a browser that cannot move tabs", readerRow, {6, 2}, false},
+        {"the dragged tab's own row", ownRow, {6, 2}, false},
+        {"another window of the same browser", otherWindowRow, {6, 2}, true},
+    };
+    for (const Case& c : cases) {
+        std::pair<bool, Qt::DropAction> answer{};
+        drag(ownRow, [&] {
+            answer = windowDragEnter(c.target, c.at, "7:1");
+            return false;
+        });
+        EXPECT_EQ(answer.first, c.accepted) << c.what;
+        if (c.accepted) {
+            EXPECT_EQ(answer.second, Qt::MoveAction) << c.what;
+        }
+    }
+
+    // Refused on the upper half of the next row (the tab would stay), taken on its lower half.
+    BrowserTabRow* next = rowOf(list(chromePID, 0), "7:2");
+    ASSERT_NE(next, nullptr);
+    bool movedOnAccepted = false;
+    drag(ownRow, [&] {
+        QMimeData data;
+        data.setText("7:1");
+        QWindow* window = next->window()->windowHandle();
+        QDragEnterEvent enter(next->mapTo(next->window(), QPoint(6, 2)), Qt::MoveAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        EXPECT_EQ(enter.dropAction(), Qt::IgnoreAction);
+        QDragMoveEvent move(next->mapTo(next->window(), QPoint(6, next->height() - 2)), Qt::MoveAction, &data,
+                            Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        movedOnAccepted = move.isAccepted() && move.dropAction() == Qt::MoveAction;
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(window, &leave);
+        return false;
+    });
+    EXPECT_TRUE(movedOnAccepted) << "moving on within a target that refused at first is still followed";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(state.tabActions.moves.isEmpty());
 }
 
 } // namespace browser_tab_row_drag_tests

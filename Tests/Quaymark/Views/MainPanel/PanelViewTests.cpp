@@ -1,5 +1,7 @@
 #include "Views/MainPanel/PanelView.hpp"
 
+#include "Stores/Browsers/Generic/AccessibilityTreelessWindows.hpp"
+
 #include "Views/Browsers/BrowserTabListView.hpp"
 #include "Views/Browsers/BrowserTabRow.hpp"
 #include "Views/RunningAppsList/NewItemFloatingButton.hpp"
@@ -440,4 +442,110 @@ TEST_F(PanelViewTest, AWindowWithAnEmptyTabMapShowsRowsUnlessItsProgramIsABrowse
         }
         delete panel;
     }
+}
+
+TEST_F(PanelViewTest, ARowsTipGoesWhenTheListScrollsUnderIt)
+{
+    ManualTooltipEnvironment tooltip;
+    for (int i = 0; i < 30; ++i) {
+        state.apps.append(makeApp(QStringLiteral("com.example.app%1").arg(i), QStringLiteral("App %1").arg(i), 100 + i));
+        state.addTabbedWindow(state.apps.last(), quint32(1000 + i), QStringLiteral("Page %1").arg(i));
+    }
+    window.resize(320, 400);
+    auto* panel = make();
+    QScrollArea* scroll = panel->listSection();
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    BrowserTabRow* row = nullptr;
+    for (BrowserTabRow* candidate : panel->listContent()->findChildren<BrowserTabRow*>()) {
+        if (candidate->isVisible() && candidate->drawn().tooltip) {
+            row = candidate;
+            break;
+        }
+    }
+    ASSERT_NE(row, nullptr);
+    const QString title = *row->drawn().tooltip;
+    auto hover = [&] {
+        tooltip.pointer = row->mapToGlobal(QPointF(row->rect().center()));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(row, &enter);
+        tooltip.scheduler.advance(seconds(QuaymarkTipAnchor::kDelaySeconds + 0.01));
+    };
+    hover();
+    ASSERT_EQ(AppNameTooltipWindowService::shared().visibleText(), title);
+
+    // The pointer stands still while the list moves: the tip goes at the first step.
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + 40);
+    EXPECT_FALSE(AppNameTooltipWindowService::shared().isVisible());
+    // A tip whose delay ends while the list still scrolls shows nothing; once the list rests, tips
+    // come back.
+    tooltip.pointer = row->mapToGlobal(QPointF(row->rect().center()));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(row, &enter);
+    tooltip.scheduler.advance(seconds(QuaymarkTipAnchor::kDelaySeconds / 2));
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() - 20);
+    tooltip.pointer = row->mapToGlobal(QPointF(row->rect().center()));
+    tooltip.scheduler.advance(seconds(QuaymarkTipAnchor::kDelaySeconds / 2 + 0.01));
+    EXPECT_FALSE(AppNameTooltipWindowService::shared().isVisible());
+    tooltip.scheduler.advance(seconds(1));
+    hover();
+    EXPECT_EQ(AppNameTooltipWindowService::shared().visibleText(), title);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(row, &leave);
+}
+
+// A browser's window whose tree stays empty keeps its row, which says how to make its tabs show;
+// the same window before its tree counts as empty, or a program that is no browser, shows no hint.
+TEST_F(PanelViewTest, ABrowserWindowWhoseTreeStaysEmptySaysWhatBringsItsTabs)
+{
+    struct Case {
+        const char* bundle;
+        const char* name;
+        std::optional<BrowserProgramKind> kind;
+        bool treeless;
+        const char* hintHas; // empty: no hint, and no row
+    };
+    const Case cases[] = {
+        {"chromium", "Chromium", BrowserProgramKind::otherBrowser, true, "--force-renderer-accessibility"},
+        {"chromium", "Chromium", BrowserProgramKind::otherBrowser, false, ""},
+        {"firefox-esr", "Firefox ESR", BrowserProgramKind::otherBrowser, true, "start it again while Accessibility is on"},
+        {"com.example.Program", "Program", std::nullopt, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.bundle)).arg(c.treeless).toStdString());
+        AccessibilityTreelessWindows::shared().resetForTesting();
+        state.apps = {makeApp(QLatin1String(c.bundle), QLatin1String(c.name), 7, {makeWindow(71, 7, QStringLiteral("New Tab"))})};
+        state.tabbedWindows.clear();
+        state.emptyChromeWindows.clear();
+        state.access.clear();
+        if (c.kind) {
+            BrowserProgramAccessSnapshot snapshot;
+            snapshot.programID = state.apps[0].id;
+            snapshot.processID = 7;
+            snapshot.kind = *c.kind;
+            snapshot.state = BrowserProgramAccessState::unlocked;
+            state.access.insert(state.apps[0].id, snapshot);
+        }
+        if (c.treeless) {
+            for (int read = 0; read < AccessibilityTreelessWindows::emptyReadsToCount; ++read)
+                AccessibilityTreelessWindows::shared().noteRead({71}, {});
+        }
+        auto* panel = make();
+        RunningAppListRow* row = panel->verticalListView()->verticalList()->row(state.apps[0].id);
+        ASSERT_NE(row, nullptr);
+        // The hints on show (a rebuilt section's old widgets may wait hidden for their deletion).
+        QList<QLabel*> hints = panel->listContent()->findChildren<QLabel*>(QStringLiteral("treelessWindowHint"));
+        hints.removeIf([&](QLabel* label) { return !label->isVisibleTo(panel); });
+        const bool wantsHint = *c.hintHas != '\0';
+        ASSERT_EQ(hints.size(), wantsHint ? 1 : 0);
+        if (wantsHint) {
+            EXPECT_TRUE(hints[0]->text().contains(QLatin1String(c.hintHas))) << hints[0]->text().toStdString();
+            EXPECT_TRUE(hints[0]->text().contains(QLatin1String(c.name)));
+            EXPECT_EQ(row->windowRows().size(), 1);
+        }
+        if (c.kind && !wantsHint) {
+            EXPECT_EQ(row->windowRows().size(), 0);
+        }
+        delete panel;
+    }
+    AccessibilityTreelessWindows::shared().resetForTesting();
 }

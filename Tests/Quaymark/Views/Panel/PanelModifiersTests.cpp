@@ -1,6 +1,5 @@
 #include "Services/Panel/PanelController.hpp"
 #include "Support/Panel/PanelVerticalFade.hpp"
-#include "Views/WindowPreviews/WindowPreviewLifecycle.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,33 +54,4 @@ TEST(PanelVerticalFadeMask, FadesEachEdgeOverItsHeightAndKeepsAZeroHeightEdgeHar
             EXPECT_NEAR(panelFadeAlphaAt(stops, (1 + c.opaqueTo) / 2), 0.5, 0.01) << "half way through the bottom fade";
         }
     }
-}
-
-TEST(WindowPreviewLifecycleTest, FollowsThePanelWhileEnabledAndOnlyItsHidingWhileNot)
-{
-    NotificationCenter notifications;
-    QStringList calls;
-    const auto lifecycle = std::make_unique<WindowPreviewLifecycle>(
-        false,
-        WindowPreviewLifecycle::Actions{[&] { calls << "show"; }, [&] { calls << "hide"; }, [&] { calls << "disable"; }},
-        notifications);
-    notifications.post(PanelController::didShowNotification);
-    notifications.post(PanelController::didHideNotification);
-    EXPECT_EQ(calls, QStringList({"hide"})) << "disabled: a show runs nothing, a hide runs onHide";
-
-    calls.clear();
-    lifecycle->setEnabled(true);
-    notifications.post(PanelController::didShowNotification);
-    notifications.post(PanelController::didHideNotification);
-    lifecycle->setEnabled(false);
-    lifecycle->setEnabled(false);
-    EXPECT_EQ(calls, QStringList({"show", "show", "hide", "disable"}));
-
-    calls.clear();
-    {
-        WindowPreviewLifecycle enabled(
-            true, {[&] { calls << "show"; }, [&] { calls << "hide"; }, [&] { calls << "disable"; }}, notifications);
-    }
-    notifications.post(PanelController::didHideNotification);
-    EXPECT_EQ(calls, QStringList({"show", "disable", "hide"})) << "put in place, taken away, then only the first one";
 }

@@ -3,6 +3,8 @@
 #include "Views/RunningAppsList/Drag/NativeItemDragOverlay.hpp"
 #include "Views/RunningAppsList/Drag/RefusedDragShake.hpp"
 
+#include "Foundation/NotificationCenter.hpp"
+#include "Support/RunningAppsList/IconDragController.hpp"
 #include "Support/RunningAppsList/IconDragWindow.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
 
@@ -165,10 +167,41 @@ struct DragRun {
     QStringList formats;
 };
 
+// A drop zone over a screen rectangle that takes icons when `accepts`.
+class OverlayDropZone final : public IconDropZone {
+public:
+    QRectF frame;
+    bool accepts = true;
+    QRectF landing{300, 300, 10, 10};
+    QStringList* log = nullptr;
+    QList<IconDragItem> dropped;
+
+    QWidget* iconDropWindow() const override { return nullptr; }
+    std::optional<QRectF> iconDropFrameOnScreen() const override { return frame; }
+    std::optional<QSizeF> iconDragDisplaySize(const IconDragItem&) const override { return std::nullopt; }
+    void iconDragMoved(const IconDragItem&, QPointF) override {}
+    void iconDragExited(const IconDragItem&) override {}
+    std::optional<IconDrop> iconDragDropped(const IconDragItem& item, QPointF) override
+    {
+        dropped << item;
+        if (!accepts)
+            return std::nullopt;
+        return IconDrop{landing, [this] { *log << "commit"; }};
+    }
+};
+
 class NativeItemDragHostFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        IconDragEnvironment environment;
+        environment.scheduler = &iconScheduler;
+        environment.notifications = &iconNotifications;
+        environment.pointerLocation = [this] { return pointer; };
+        environment.windowsFrontToBack = [] { return QList<QWidget*>(); };
+        environment.hideNameTooltip = [] {};
+        iconController = std::make_unique<IconDragController>(environment);
+        IconDragController::setDragging(false);
         QuaymarkMotion::setPanelAnimationEnabledProvider([] { return true; });
         QuaymarkMotion::setReduceMotionOverride(false);
         window.resize(200, 200);
@@ -187,6 +220,7 @@ protected:
         overlay.pressChanged = [this](bool pressed) { log.append(pressed ? "pressed" : "released"); };
         description = overlay;
         host = overlay.install(item);
+        host->iconDragController = iconController.get();
         window.show();
         NativeItemDragHostView::setDragRunner([this](QDrag& drag, Qt::DropActions actions) -> std::optional<Qt::DropAction> {
             runs.append({&drag, actions, drag.mimeData()->formats()});
@@ -195,6 +229,10 @@ protected:
     }
     void TearDown() override
     {
+        iconScheduler.advance(seconds(1));
+        delete item;
+        iconController.reset();
+        IconDragController::setDragging(false);
         NativeItemDragHostView::setDragRunner({});
         QuaymarkMotion::setPanelAnimationEnabledProvider({});
         QuaymarkMotion::setReduceMotionOverride(std::nullopt);
@@ -206,6 +244,7 @@ protected:
     void moveTo(QPoint at)
     {
         const QPointF local(at);
+        pointer = host->mapToGlobal(local);
         QMouseEvent event(QEvent::MouseMove, local, host->mapTo(host->window(), local), host->mapToGlobal(local),
                           Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(host, &event);
@@ -215,8 +254,12 @@ protected:
         QTest::mouseRelease(host, button, modifiers, at);
     }
 
+    ManualScheduler iconScheduler;
+    NotificationCenter iconNotifications;
+    QPointF pointer;
+    std::unique_ptr<IconDragController> iconController;
     QWidget window;
-    DragTestItem* item = nullptr;
+    QPointer<DragTestItem> item;
     NativeItemDragOverlay description;
     NativeItemDragHostView* host = nullptr;
     QStringList log;
@@ -241,6 +284,24 @@ TEST_F(NativeItemDragHostFixture, TheLayerFillsItsItemAndASmallMoveIsAClick)
     press({10, 10});
     release({300, 10}); // outside the item
     EXPECT_EQ(log, (QStringList{"pressed", "released"}));
+}
+
+TEST_F(NativeItemDragHostFixture, ALayerGivenAPartOfItsItemCoversOnlyThatPartAsTheItemResizes)
+{
+    // An item larger than the part that takes the mouse (a tile with room around its cell).
+    auto part = std::make_shared<QRect>(10, 5, 20, 20);
+    description.frameInItem = [part] { return *part; };
+    ASSERT_EQ(description.install(item), host);
+    EXPECT_EQ(host->geometry(), QRect(10, 5, 20, 20));
+    *part = QRect(12, 6, 30, 30);
+    item->resize(80, 50);
+    EXPECT_EQ(host->geometry(), QRect(12, 6, 30, 30)) << "the part is asked again when the item resizes";
+    *part = QRect(50, 30, 60, 60);
+    item->resize(70, 45);
+    EXPECT_EQ(host->geometry(), QRect(50, 30, 20, 15)) << "never past the item";
+    *part = QRect();
+    item->resize(60, 40);
+    EXPECT_EQ(host->geometry(), item->rect()) << "no part: the whole item";
 }
 
 TEST_F(NativeItemDragHostFixture, RightAndControlClicksReachTheItemBeneath)
@@ -344,10 +405,54 @@ TEST_F(NativeItemDragHostFixture, AnIconDragFloatsTheEnlargedImageUntilTheReleas
         EXPECT_NEAR(host->iconDragWindow()->imageFrame().width(), c.side, 1e-6);
         moveTo({40, 30});
         release({40, 30});
+        iconScheduler.advance(seconds(1)); // no zone takes it: it flies back
         EXPECT_EQ(host->iconDragWindow(), nullptr);
         EXPECT_EQ(log, (QStringList{"pressed", "released", "begin", "released", "end"}));
         EXPECT_TRUE(runs.isEmpty());
     }
+}
+
+TEST_F(NativeItemDragHostFixture, AnIconDroppedOnAZoneThatTakesItLandsThereAndEndsThePressOnce)
+{
+    const IconDragItem tile{IconDragItem::Kind::dockTile, QStringLiteral("a:1")};
+    host->iconDragItem = tile;
+    OverlayDropZone zone;
+    zone.log = &log;
+    zone.frame = QRectF(host->mapToGlobal(QPointF(100, 100)), QSizeF(40, 40));
+    QObject zoneLifetime;
+    iconController->registerZone(&zone, &zoneLifetime);
+    struct Case {
+        const char* what;
+        bool accepts;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"taken", true, {"pressed", "released", "begin", "commit", "released", "end"}},
+        {"refused by the zone", false, {"pressed", "released", "begin", "released", "end"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zone.accepts = c.accepts;
+        zone.dropped.clear();
+        log.clear();
+        press({10, 10});
+        moveTo({16, 10});
+        ASSERT_NE(host->iconDragWindow(), nullptr);
+        moveTo({110, 110});
+        release({110, 110});
+        ASSERT_EQ(zone.dropped.size(), 1);
+        EXPECT_EQ(zone.dropped.front().key, tile.key);
+        iconScheduler.advance(seconds(1));
+        EXPECT_EQ(log, c.expected);
+        EXPECT_EQ(host->iconDragWindow(), nullptr);
+        EXPECT_FALSE(host->isPressed());
+        EXPECT_FALSE(IconDragController::isDragging());
+    }
+    // After the drags the item is clicked as before.
+    log.clear();
+    press({10, 10});
+    release({10, 10});
+    EXPECT_EQ(log, (QStringList{"pressed", "released", "activate"}));
 }
 
 TEST(NativeItemDragOverlay, ThePreviewIsDrawnAtTheRequestedSizeScaledAboutItsCentre)

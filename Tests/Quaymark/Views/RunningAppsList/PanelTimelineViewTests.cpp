@@ -246,6 +246,77 @@ TEST_F(PanelTimelineViewTest, RemovingANoteListsItOnTheClosedPageAndOpeningItThe
     EXPECT_EQ(rowsOf<PanelTimelineNoteRow>().size(), 2);
 }
 
+TEST_F(PanelTimelineViewTest, HoveringANoteRowShowsTheNotesCardBesideTheRowAndLeavingHidesIt)
+{
+    const RunningAppInfo obsidian = makeApp(QStringLiteral("md.obsidian"), QStringLiteral("Obsidian"), 61);
+    state.apps.append(obsidian);
+    RunningAppsListInputs inputs = model.inputs();
+    inputs.runningApps = state.apps;
+    model.setInputs(inputs);
+    PanelTimelineNote page = note(QStringLiteral("Plan"), 5);
+    PanelTimelineNote file{QUuid::createUuid(), obsidian.pid, QStringLiteral("obsidian"), QStringLiteral("Daily"),
+                           state.timers.clock().now().addSecs(-60 * 10), QStringLiteral("/home/u/Vault/Journal/Daily.md")};
+    state.notes = {page, file};
+    struct Hover {
+        ConversationPreview preview;
+        bool hovering = false;
+        std::optional<QRectF> frame;
+    };
+    QList<Hover> hovers;
+    int exclusions = 0;
+    RunningAppsViewCallbacks callbacks;
+    callbacks.onConversationHover = [&](const ConversationPreview& preview, bool hovering, const std::optional<QRectF>& frame) {
+        hovers.append({preview, hovering, frame});
+    };
+    callbacks.onBrowserTabPreviewExclusionHover = [&](bool) { ++exclusions; };
+    tabRows->setCallbacks(callbacks);
+    view->rebuild();
+    const auto rows = rowsOf<PanelTimelineNoteRow>();
+    ASSERT_EQ(rows.size(), 2);
+
+    const struct {
+        const char* name;
+        const PanelTimelineNote& note;
+    } cases[] = {{"a Notion page", page}, {"an Obsidian note read from its file", file}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelTimelineNoteRow* row = nullptr;
+        for (PanelTimelineNoteRow* candidate : rows)
+            if (candidate->entryID() == PanelTimelineIDs::note(c.note.id))
+                row = candidate;
+        ASSERT_NE(row, nullptr);
+        hovers.clear();
+        hoverTimelineRow(row);
+        ASSERT_EQ(hovers.size(), 1) << "the hover asks for the note's card";
+        EXPECT_TRUE(hovers[0].hovering);
+        const auto* shown = std::get_if<ConversationPreview::Note>(&hovers[0].preview.source);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->entry, (ConversationPreviewNote{c.note.id, c.note.sourceUserID, c.note.editedAt, c.note.title,
+                                                         c.note.filePath}));
+        EXPECT_EQ(hovers[0].preview.identity(), PanelTimelineIDs::note(c.note.id)) << "the card is the row's entry";
+        EXPECT_EQ(hovers[0].preview.projectName, std::nullopt);
+        ASSERT_TRUE(hovers[0].frame.has_value());
+        EXPECT_EQ(hovers[0].frame->toRect(), QRect(row->mapToGlobal(QPoint(0, 0)), row->size())) << "beside the row";
+
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(row, &leave);
+        ASSERT_EQ(hovers.size(), 2);
+        EXPECT_FALSE(hovers[1].hovering) << "leaving the row hides the card";
+        EXPECT_EQ(hovers[1].preview.identity(), hovers[0].preview.identity());
+    }
+    EXPECT_EQ(exclusions, 0) << "with a card to show the hover is the card's";
+
+    // The card's icon is that of the note's application.
+    const ConversationPreview preview = PanelTimelineView::notePreview(file, [](const QString& bundle) {
+        return bundle == QLatin1String("md.obsidian") ? std::optional<QIcon>(QIcon(QPixmap(4, 4))) : std::nullopt;
+    });
+    EXPECT_TRUE(preview.icon.has_value());
+    EXPECT_FALSE(PanelTimelineView::notePreview(page, [](const QString& bundle) {
+                     return bundle == QLatin1String("md.obsidian") ? std::optional<QIcon>(QIcon(QPixmap(4, 4))) : std::nullopt;
+                 }).icon.has_value())
+        << "a Notion page takes Notion's icon, not Obsidian's";
+}
+
 // One Dived project with two threads of the last minutes.
 class PanelTimelineThreadTest : public PanelTimelineViewTest {
 protected:

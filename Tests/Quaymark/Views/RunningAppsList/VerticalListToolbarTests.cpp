@@ -3,6 +3,8 @@
 #include "Foundation/NotificationCenter.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Services/TabHistory/BrowserClosedTabStore.hpp"
+#include "Support/RunningAppsList/IconDragController.hpp"
+#include "Views/RunningAppsList/Drag/NativeItemDragOverlay.hpp"
 #include "Views/Panel/List/PanelListNavigator.hpp"
 #include "Views/Panel/List/PanelListScrollSpy.hpp"
 #include "Views/Panel/PanelPageTransition.hpp"
@@ -29,8 +31,16 @@ void sendToolbarMouse(QWidget* widget, QEvent::Type type, const QPoint& local, Q
     QApplication::sendEvent(widget, &event);
 }
 
-void clickToolbarWidget(QWidget* widget)
+// What the pointer reaches over a control: its item drag layer when it carries one.
+QWidget* pointerTarget(QWidget* widget)
 {
+    auto* host = widget->findChild<NativeItemDragHostView*>(QString(), Qt::FindDirectChildrenOnly);
+    return host ? static_cast<QWidget*>(host) : widget;
+}
+
+void clickToolbarWidget(QWidget* control)
+{
+    QWidget* widget = pointerTarget(control);
     const QPoint centre = widget->rect().center();
     sendToolbarMouse(widget, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
     sendToolbarMouse(widget, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
@@ -76,6 +86,12 @@ protected:
         closedTabs = std::make_unique<BrowserClosedTabStore>(std::move(closedDeps));
         BrowserClosedTabStore::installShared(closedTabs.get());
         toolbar = new VerticalListToolbar(&model, &state, state.timers, *navigator, &root);
+        // The segment drags on the test's clock, without motion: a drop lands or flies back at once.
+        IconDragEnvironment icons;
+        icons.scheduler = &state.timers;
+        icons.motionAllowed = [] { return false; };
+        iconDrags = std::make_unique<IconDragController>(std::move(icons));
+        toolbar->setIconDragController(iconDrags.get());
         toolbar->setOrderSaver([this](const QList<PanelListGroup>& groups) { saved.append(VerticalListToolbarRules::ids(groups)); });
         toolbar->setModeSwitcher([this](const QString& mode, bool) { navigator->switchMode(mode, 3); });
         toolbar->setGeometry(0, 0, 280, VerticalListToolbar::barHeight);
@@ -88,7 +104,10 @@ protected:
     }
     void TearDown() override
     {
+        iconDrags->cancelImmediately();
         delete toolbar;
+        iconDrags.reset();
+        IconDragController::setDragging(false);
         navigator.reset();
         closedTabs.reset();
     }
@@ -133,6 +152,7 @@ protected:
     std::unique_ptr<PanelListNavigator> navigator;
     std::unique_ptr<BrowserClosedTabStore> closedTabs;
     VerticalListToolbar* toolbar = nullptr;
+    std::unique_ptr<IconDragController> iconDrags;
     QList<QStringList> saved;
 };
 
@@ -244,35 +264,65 @@ TEST_F(VerticalListToolbarTest, InAppModeASegmentScrollsToItsGroup)
     EXPECT_EQ(navigator->timeFilterGroupID(), std::nullopt);
 }
 
-TEST_F(VerticalListToolbarTest, DraggingASegmentReordersTheTrayAndSavesTheWholeOrder)
+TEST_F(VerticalListToolbarTest, ASegmentDragFloatsItsIconAndSavesTheOrderWhereItLandsOrFliesBack)
 {
-    ASSERT_NO_FATAL_FAILURE(openTray());
-    const QStringList before = contentIDs();
-    auto segments = toolbar->traySegments();
-    // The first and last content groups: drag the first past the end of the row.
-    VerticalListBarSegment* first = segments.first();
-    const QString dragged = first->id();
-    sendToolbarMouse(first, QEvent::MouseButtonPress, QPoint(13, 15), Qt::LeftButton, Qt::LeftButton);
-    sendToolbarMouse(first, QEvent::MouseMove, QPoint(18, 15), Qt::NoButton, Qt::LeftButton);
-    ASSERT_EQ(toolbar->toolbarState().draggedBarGroupID(), dragged);
-    EXPECT_TRUE(first->look()->isHidden()) << "the drag image stands in for it";
-    hoverToolbarWidget(toolbar, false);
-    state.timers.advance(1s);
-    EXPECT_NE(toolbar->tray(), nullptr) << "the drag keeps the tray open";
+    struct Case {
+        const char* name;
+        bool releaseOverThePanel;
+    };
+    for (const Case c : {Case{"released over the panel", true}, Case{"released away from it", false}}) {
+        SCOPED_TRACE(c.name);
+        saved.clear();
+        ASSERT_NO_FATAL_FAILURE(openTray());
+        const QStringList before = contentIDs();
+        auto segments = toolbar->traySegments();
+        // The first content group: pulled 5 points, then past the end of the row.
+        VerticalListBarSegment* first = segments.first();
+        QWidget* layer = pointerTarget(first);
+        ASSERT_NE(layer, first) << "the segment carries the item drag layer";
+        const QString dragged = first->id();
+        sendToolbarMouse(layer, QEvent::MouseButtonPress, QPoint(13, 15), Qt::LeftButton, Qt::LeftButton);
+        sendToolbarMouse(layer, QEvent::MouseMove, QPoint(18, 15), Qt::NoButton, Qt::LeftButton);
+        ASSERT_TRUE(iconDrags->session.has_value()) << "the drag runs on the icon drag controller";
+        EXPECT_EQ(iconDrags->session->item, (IconDragItem{IconDragItem::Kind::reorder, dragged}));
+        EXPECT_TRUE(IconDragController::isDragging());
+        ASSERT_NE(iconDrags->window(), nullptr);
+        EXPECT_TRUE(iconDrags->window()->isVisible()) << "the segment's icon floats";
+        ASSERT_EQ(toolbar->toolbarState().draggedBarGroupID(), dragged);
+        EXPECT_TRUE(first->look()->isHidden()) << "the floating icon stands in for it";
+        hoverToolbarWidget(toolbar, false);
+        state.timers.advance(1s);
+        EXPECT_NE(toolbar->tray(), nullptr) << "the drag keeps the tray open";
 
-    const QPoint end(int(segments.size()) * 26 + 20, 15);
-    sendToolbarMouse(first, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
-    const auto draft = toolbar->toolbarState().barOrderDraft();
-    ASSERT_TRUE(draft);
-    EXPECT_NE(*draft, before) << "the dragged group moved";
-    // Release over the toolbar: the draft is saved, with the groups without rows after it.
-    const QPoint release = first->mapFrom(toolbar, QPoint(toolbar->width() - 40, 15));
-    sendToolbarMouse(first, QEvent::MouseButtonRelease, release, Qt::LeftButton, Qt::NoButton);
-    ASSERT_EQ(saved.size(), 1);
-    EXPECT_EQ(saved.first().mid(0, draft->size()), *draft);
-    EXPECT_EQ(saved.first().size(), model.groups().size());
-    EXPECT_FALSE(toolbar->toolbarState().draggedBarGroupID());
-    EXPECT_FALSE(toolbar->toolbarState().barOrderDraft());
+        sendToolbarMouse(layer, QEvent::MouseMove, QPoint(int(segments.size()) * 26 + 20, 15), Qt::NoButton,
+                         Qt::LeftButton);
+        const auto draft = toolbar->toolbarState().barOrderDraft();
+        ASSERT_TRUE(draft);
+        EXPECT_NE(*draft, before) << "the dragged group moved";
+        EXPECT_EQ(draft->last(), dragged);
+        EXPECT_TRUE(saved.isEmpty()) << "nothing saved before the release";
+
+        const QPoint release = c.releaseOverThePanel ? layer->mapFrom(toolbar, QPoint(toolbar->width() - 40, 15))
+                                                     : layer->mapFrom(&root, QPoint(root.width() + 300, 15));
+        sendToolbarMouse(layer, QEvent::MouseButtonRelease, release, Qt::LeftButton, Qt::NoButton);
+        settle();
+        EXPECT_FALSE(IconDragController::isDragging());
+        EXPECT_FALSE(iconDrags->session.has_value());
+        if (c.releaseOverThePanel) {
+            // The whole order is saved, the groups without rows after the dragged ones.
+            ASSERT_EQ(saved.size(), 1);
+            EXPECT_EQ(saved.first().mid(0, draft->size()), *draft);
+            EXPECT_EQ(saved.first().size(), model.groups().size());
+        } else {
+            EXPECT_TRUE(saved.isEmpty()) << "the icon flew back";
+        }
+        EXPECT_FALSE(toolbar->toolbarState().draggedBarGroupID());
+        EXPECT_FALSE(toolbar->toolbarState().barOrderDraft());
+        EXPECT_FALSE(static_cast<NativeItemDragHostView*>(layer)->isPressed()) << "the press ended with the drag";
+        EXPECT_FALSE(first->look()->isHidden());
+        toolbar->toolbarState().closeBarTray();
+        settle();
+    }
 }
 
 TEST_F(VerticalListToolbarTest, AClosedTabPulsesTheClosedButtonWhichOpensTheClosedPage)
@@ -335,6 +385,32 @@ TEST_F(VerticalListToolbarTest, PageDotsSwitchTheModeAndMarkTheCurrentOne)
     EXPECT_EQ(navigator->mode(), PanelListNavigator::appMode);
     EXPECT_FALSE(dots->isTimeMode());
     EXPECT_DOUBLE_EQ(dots->dotOpacity(1), 0.7);
+}
+
+// A mouse user turns the page with the wheel over the dots: a notch down to the app page, a notch
+// up back to the time page; a touchpad's small steps add up to a notch.
+TEST_F(VerticalListToolbarTest, TheWheelOverThePageDotsTurnsThePage)
+{
+    VerticalListPageDots* dots = toolbar->pageDots();
+    const QPointF at = dots->rect().center();
+    const auto wheel = [&](QPoint angle) {
+        QWheelEvent event(at, dots->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(dots, &event);
+    };
+    ASSERT_TRUE(dots->isTimeMode());
+    wheel(QPoint(0, -120));
+    EXPECT_EQ(navigator->mode(), PanelListNavigator::appMode);
+    EXPECT_FALSE(dots->isTimeMode());
+    wheel(QPoint(0, -120));
+    EXPECT_FALSE(dots->isTimeMode()) << "already on the last page";
+    for (int step = 0; step < 3; ++step)
+        wheel(QPoint(0, 30));
+    EXPECT_FALSE(dots->isTimeMode()) << "three small steps are less than a notch";
+    wheel(QPoint(0, 30));
+    EXPECT_TRUE(dots->isTimeMode());
+    EXPECT_NE(navigator->mode(), PanelListNavigator::appMode);
+    wheel(QPoint(120, 0));
+    EXPECT_FALSE(dots->isTimeMode()) << "a sideways notch turns it as well";
 }
 
 TEST_F(VerticalListToolbarTest, TheAllIconIsTheBundledResource)

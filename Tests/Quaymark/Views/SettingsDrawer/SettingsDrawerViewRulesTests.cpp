@@ -125,26 +125,37 @@ TEST(SettingsDrawerViewRules, OnlyAQuickSwitchThatCannotBeUsedNowIsDisabled)
     busy.isBusy = true;
     VeroVavoroState unavailable = ready;
     unavailable.isAvailable = false;
+    VeroVavoroState failed = unavailable;
+    failed.errorMessage = QStringLiteral("No sound server listens");
+    VeroVavoroState told = unavailable;
+    told.info = QStringLiteral("GNOME's settings daemon is not installed");
+    VeroVavoroState readyWithInfo = ready;
+    readyWithInfo.info = QStringLiteral("On until sunrise");
     struct Case {
         const char* name;
         SettingsDrawerItem item;
         std::optional<VeroVavoroState> state;
         bool disabled;
+        QString reason; // what the dimmed tile says of why
     };
     const Case cases[] = {
-        {"ready switch", darkMode, ready, false},
-        {"switch without state", darkMode, std::nullopt, true},
-        {"loading switch", darkMode, loading, true},
-        {"busy switch", darkMode, busy, true},
-        {"unavailable switch", darkMode, unavailable, true},
-        {"system action", sleep, std::nullopt, false},
-        {"pane", pane, std::nullopt, false},
+        {"ready switch", darkMode, ready, false, {}},
+        {"ready switch with its info", darkMode, readyWithInfo, false, {}},
+        {"switch without state", darkMode, std::nullopt, true, {}},
+        {"loading switch", darkMode, loading, true, {}},
+        {"busy switch", darkMode, busy, true, {}},
+        {"unavailable switch", darkMode, unavailable, true, {}},
+        {"unavailable switch whose read failed", darkMode, failed, true, failed.errorMessage.value()},
+        {"unavailable switch with its info", darkMode, told, true, told.info},
+        {"system action", sleep, std::nullopt, false, {}},
+        {"pane", pane, std::nullopt, false, {}},
     };
     for (const Case& c : cases) {
         QHash<VeroVavoroKind, VeroVavoroState> states;
         if (c.state)
             states.insert(VeroVavoroKind::darkMode, *c.state);
         EXPECT_EQ(rules::isDisabledItem(c.item, states), c.disabled) << c.name;
+        EXPECT_EQ(rules::unavailableReason(c.item, states), c.reason) << c.name;
     }
 }
 

@@ -3,6 +3,8 @@
 #include "Views/WindowLayout/Assist/WindowLayoutAssistSearch.hpp"
 #include "Views/WindowLayout/Assist/WindowLayoutAssistView.hpp"
 
+#include "Support/X11TestServer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -317,6 +319,48 @@ TEST(WindowLayoutAssistScreenshot, ThePillAndTheListDrawTheirParts)
         painter.drawImage(QPoint(20, pillImage.height() + 40), listImage);
         painter.end();
         ASSERT_TRUE(sheet.save(QDir(folder).filePath(QStringLiteral("window-layout-assist.png"))));
+    }
+}
+
+} // namespace
+} // namespace quaymark
+
+namespace quaymark {
+namespace {
+
+// On a real X server under a window manager: the panel mapped at the pill's size takes the list's
+// size when the pill grows into the list, and the list alone is mapped at its own.
+TEST_F(WindowLayoutAssistFixture, OnX11TheMappedWindowHasTheListsSizeAfterThePill)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server (runs as WindowLayoutAssistOnX11 under Xvfb)";
+    testing::XTestKeyboard server(qgetenv("DISPLAY"));
+    ASSERT_TRUE(server.isConnected());
+    const QByteArray name("quaymark-layout-assist-probe");
+    enum class Before { mappedPill, unmappedPill, nothing };
+    for (const Before before : {Before::mappedPill, Before::unmappedPill, Before::nothing}) {
+        SCOPED_TRACE(before == Before::mappedPill     ? "after the mapped pill"
+                     : before == Before::unmappedPill ? "right after the pill"
+                                                      : "the list alone");
+        if (before != Before::nothing) {
+            showPill();
+            ASSERT_NE(assist.panel(), nullptr);
+            assist.panel()->setWindowTitle(QString::fromLatin1(name));
+        }
+        if (before == Before::mappedPill) {
+            ASSERT_TRUE(testing::processEventsUntil([&] { return server.showsTopLevel(name); })) << "the pill is mapped";
+            ASSERT_TRUE(testing::processEventsUntil([&] { return server.topLevelFrame(name).size() == assist.panel()->size(); }));
+        }
+        showList();
+        ASSERT_NE(list(), nullptr);
+        assist.panel()->setWindowTitle(QString::fromLatin1(name));
+        const QSize wanted = assist.panel()->size();
+        EXPECT_EQ(wanted.width(), WindowLayoutAssistView::width);
+        EXPECT_TRUE(testing::processEventsUntil([&] { return server.topLevelFrame(name).size() == wanted; }))
+            << "mapped " << server.topLevelFrame(name).width() << "x" << server.topLevelFrame(name).height() << ", wanted "
+            << wanted.width() << "x" << wanted.height();
+        assist.hide();
+        ASSERT_TRUE(testing::processEventsUntil([&] { return !server.showsTopLevel(name); }));
     }
 }
 

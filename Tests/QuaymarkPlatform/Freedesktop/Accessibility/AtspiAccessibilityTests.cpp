@@ -7,6 +7,7 @@
 #include "Support/X11TestServer.hpp"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 
@@ -237,6 +238,45 @@ TEST_F(AtspiAccessibilityTest, AStoppedApplicationCostsTheMainThreadNothing)
     // Once it answers again, so does the backend.
     session->continueNotebook();
     EXPECT_TRUE(processEventsUntil([&] { return text(list.front(), ax::kTitle) == QStringLiteral("Alpha"); }, 120000));
+}
+
+// A call that may wait on the main thread waits no longer than the main thread's bound, however
+// long its application's time-out is; the application is then held as silent until it answers.
+TEST_F(AtspiAccessibilityTest, AMainThreadCallGivesUpAtTheMainThreadsBound)
+{
+    AtspiAccessibility::Options options;
+    // The longest time-out an application may be given, 40 times the main thread's bound.
+    options.callTimeout = std::chrono::seconds(10);
+    options.mainThreadTimeout = std::chrono::milliseconds(250);
+    AtspiAccessibility bounded(session->sessionBus(), nullptr, options);
+    bounded.start();
+    ASSERT_TRUE(processEventsUntil([&] { return bounded.knowsApplication(pid); }, 60000)) << "the notebook never joined";
+    const AccessibilityElement app = bounded.applicationElement(pid);
+    ASSERT_TRUE(bounded.setMessagingTimeout(app, std::chrono::seconds(10)).has_value());
+    const auto windows = bounded.copyAttribute(app, ax::kWindows);
+    ASSERT_TRUE(windows && windows->toElements() && !windows->toElements()->isEmpty());
+    const AccessibilityElement window = windows->toElements()->front();
+    EXPECT_EQ(bounded.applicationSilences(pid), std::optional<quint64>(0));
+
+    session->stopNotebook();
+    QElapsedTimer waited;
+    waited.start();
+    const auto title = bounded.copyAttribute(window, ax::kTitle);
+    const qint64 milliseconds = waited.elapsed();
+    ASSERT_FALSE(title.has_value()) << "a stopped program answered";
+    EXPECT_EQ(title.error(), AccessibilityError::CannotComplete);
+    EXPECT_EQ(bounded.timedOutCalls(), 1u) << "the call did not run out of time";
+    EXPECT_GE(bounded.mainThreadWaits(), 1u);
+    EXPECT_EQ(bounded.applicationSilences(pid), std::nullopt);
+    // Without the bound it waits out the application's 10 s; half of that is 20 times the bound.
+    EXPECT_LT(milliseconds, 5000) << "the main thread waited its application's whole time-out";
+    // Held as silent: the next call is refused at once, and no other runs out of time.
+    EXPECT_EQ(bounded.copyAttribute(window, ax::kTitle).error(), AccessibilityError::CannotComplete);
+    EXPECT_EQ(bounded.timedOutCalls(), 1u);
+
+    session->continueNotebook();
+    EXPECT_TRUE(processEventsUntil([&] { return bounded.applicationSilences(pid) == std::optional<quint64>(1); }, 120000))
+        << "the program answered again but is still held as silent";
 }
 
 // The titles of the notebook's tabs as the main thread of the program reads them: at once, from

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -144,7 +145,7 @@ TEST(IconThemeSearchPathsTest, FollowTheBaseFolders)
     EXPECT_EQ(paths.pixmapFolders, QStringList({"/usr/share/pixmaps"}));
 }
 
-TEST(FreedesktopIconThemeNameTest, ReadsGsettingsThenGtkSettingsThenHicolor)
+TEST(FreedesktopIconThemeNameTest, ReadsGsettingsThenGtkSettingsThenGtksDefaultThenHicolor)
 {
     EXPECT_EQ(FreedesktopIconThemeName::parseSetting("'Adwaita'\n"), "Adwaita");
     EXPECT_FALSE(FreedesktopIconThemeName::parseSetting("''"));
@@ -157,8 +158,25 @@ TEST(FreedesktopIconThemeNameTest, ReadsGsettingsThenGtkSettingsThenHicolor)
     ASSERT_TRUE(config.isValid());
     QProcessEnvironment environment;
     environment.insert("XDG_CONFIG_HOME", config.path());
+    // The icon folders are the test's own: none of the machine's themes counts.
+    environment.insert("HOME", config.filePath("home"));
+    environment.insert("XDG_DATA_HOME", config.filePath("data"));
+    environment.insert("XDG_DATA_DIRS", config.filePath("system"));
     const auto noTool = [] { return std::optional<QByteArray>(); };
+    // Nothing set: GTK's default theme once it is installed (in any icon folder), else hicolor.
     EXPECT_EQ(FreedesktopIconThemeName::current(environment, noTool), "hicolor");
+    QDir().mkpath(config.filePath("system/icons/Adwaita"));
+    EXPECT_EQ(FreedesktopIconThemeName::current(environment, noTool), "hicolor") << "a folder without an index is no theme";
+    for (const char* index : {"system/icons/Adwaita/index.theme", "home/.icons/Adwaita/index.theme"}) {
+        SCOPED_TRACE(index);
+        QDir().mkpath(QFileInfo(config.filePath(index)).path());
+        QFile theme(config.filePath(index));
+        ASSERT_TRUE(theme.open(QIODevice::WriteOnly));
+        theme.write("[Icon Theme]\nName=Adwaita\nDirectories=\n");
+        theme.close();
+        EXPECT_EQ(FreedesktopIconThemeName::current(environment, noTool), "Adwaita");
+        QFile::remove(config.filePath(index));
+    }
     QDir().mkpath(config.filePath("gtk-3.0"));
     QFile settings(config.filePath("gtk-3.0/settings.ini"));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));

@@ -6,6 +6,11 @@
 
 #include "Support/FakeDesktopTools.hpp"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <future>
@@ -115,6 +120,133 @@ TEST(DesktopShellSettingsTest, XfcesPanelsServeTheDockAndTheTopBarAndNothingIsWr
     EXPECT_EQ(onWorker([&] { return shell.flag(SystemSetting::dockAutoHide); }), true);
     ASSERT_TRUE(onWorker([&] { return shell.setFlag(SystemSetting::dockAutoHide, false); }).has_value());
     EXPECT_EQ(xfconf.value(QStringLiteral("xfce4-panel"), QStringLiteral("/panels/panel-2/autohide-behavior")), "0");
+}
+
+// plank's schemas as plank installs them: its docks listed by name, each dock's settings at its
+// own path.
+const QByteArray kPlankSchemas = R"XML(  <enum id="PlankHideType">
+    <value nick="none" value="0"/>
+    <value nick="intelligent" value="1"/>
+    <value nick="auto" value="2"/>
+    <value nick="dodge-maximized" value="3"/>
+    <value nick="window-dodge" value="4"/>
+    <value nick="dodge-active" value="5"/>
+  </enum>
+  <schema id="net.launchpad.plank" path="/net/launchpad/plank/">
+    <key name="enabled-docks" type="as"><default>['dock1']</default></key>
+  </schema>
+  <schema id="net.launchpad.plank.dock.settings">
+    <key name="hide-mode" enum="PlankHideType"><default>'intelligent'</default></key>
+    <key name="icon-size" type="i"><default>48</default></key>
+  </schema>
+)XML";
+
+const QByteArray kDashToDockSchema = R"XML(  <schema id="org.gnome.shell.extensions.dash-to-dock" path="/org/gnome/shell/extensions/dash-to-dock/">
+    <key name="dock-fixed" type="b"><default>true</default></key>
+    <key name="autohide" type="b"><default>true</default></key>
+  </schema>
+)XML";
+
+// A process folder as the kernel shows it, with the given names running.
+void writeProcesses(const QString& root, const QList<QByteArray>& names)
+{
+    QDir().mkpath(root + QStringLiteral("/self"));
+    int pid = 100;
+    for (const QByteArray& name : names) {
+        const QString folder = root + QStringLiteral("/%1").arg(pid++);
+        QDir().mkpath(folder);
+        QFile comm(folder + QStringLiteral("/comm"));
+        ASSERT_TRUE(comm.open(QIODevice::WriteOnly));
+        comm.write(name + '\n');
+    }
+}
+
+bool runGsettings(const tool_fakes::PrivateGsettings& gsettings, const QStringList& arguments)
+{
+    QProcess process;
+    QStringList environment = gsettings.environment();
+    environment << QStringLiteral("XDG_DATA_DIRS=/nonexistent");
+    process.setEnvironment(environment);
+    process.start(QStringLiteral("gsettings"), arguments);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+TEST(DesktopShellSettingsTest, ARunningPlankIsTheDockAndEachOfItsDocksHidesAndShows)
+{
+    tool_fakes::PrivateGsettings gsettings(false, kPlankSchemas + kDashToDockSchema);
+    tool_fakes::FakeXfconfQuery xfconf;
+    if (!gsettings.ok)
+        GTEST_SKIP() << "gsettings or the interface schema is not installed";
+    ASSERT_TRUE(xfconf.ok);
+    QTemporaryDir processes;
+    ASSERT_NO_FATAL_FAILURE(writeProcesses(processes.path(), {"bash", "plank"}));
+    const QString dock1 = QStringLiteral("net.launchpad.plank.dock.settings:/net/launchpad/plank/docks/dock1/");
+    const QString dock2 = QStringLiteral("net.launchpad.plank.dock.settings:/net/launchpad/plank/docks/dock2/");
+    // A name that is no path element of plank's is left alone.
+    ASSERT_TRUE(runGsettings(gsettings, {QStringLiteral("set"), QStringLiteral("net.launchpad.plank"), QStringLiteral("enabled-docks"),
+                                         QStringLiteral("['dock1', 'dock2', '../x']")}));
+    ASSERT_TRUE(runGsettings(gsettings, {QStringLiteral("set"), dock2, QStringLiteral("hide-mode"), QStringLiteral("'window-dodge'")}));
+
+    DesktopShellSettings::Options made = options(gsettings, xfconf);
+    made.processRoot = processes.path();
+    DesktopShellSettings shell(made);
+    ASSERT_EQ(onWorker([&] { return shell.route(SystemSetting::dockAutoHide); }), DesktopShellSettings::Route::plank)
+        << "a running plank comes before GNOME's dock";
+    EXPECT_EQ(onWorker([&] { return shell.flag(SystemSetting::dockAutoHide); }), true) << "plank's own default hides it";
+
+    ASSERT_TRUE(onWorker([&] { return shell.setFlag(SystemSetting::dockAutoHide, false); }).has_value());
+    EXPECT_EQ(onWorker([&] { return shell.flag(SystemSetting::dockAutoHide); }), false);
+    QByteArray keyfile = gsettings.keyfile();
+    EXPECT_EQ(keyfile.count("hide-mode='none'"), 2) << keyfile.constData();
+    EXPECT_FALSE(keyfile.contains("dash-to-dock")) << "GNOME's dock was written beside plank: " << keyfile.constData();
+
+    ASSERT_TRUE(onWorker([&] { return shell.setFlag(SystemSetting::dockAutoHide, true); }).has_value());
+    EXPECT_EQ(onWorker([&] { return shell.flag(SystemSetting::dockAutoHide); }), true);
+    keyfile = gsettings.keyfile();
+    EXPECT_EQ(keyfile.count("hide-mode='auto'"), 2) << keyfile.constData();
+    EXPECT_FALSE(keyfile.contains("docks/../x")) << keyfile.constData();
+
+    // A dock that hides its own way keeps it when hiding is asked again.
+    ASSERT_TRUE(runGsettings(gsettings, {QStringLiteral("set"), dock1, QStringLiteral("hide-mode"), QStringLiteral("'dodge-active'")}));
+    ASSERT_TRUE(onWorker([&] { return shell.setFlag(SystemSetting::dockAutoHide, true); }).has_value());
+    EXPECT_TRUE(gsettings.keyfile().contains("hide-mode='dodge-active'")) << gsettings.keyfile().constData();
+}
+
+TEST(DesktopShellSettingsTest, AnInstalledPlankThatIsNotRunningYieldsToTheDesktopsOwnDock)
+{
+    const struct {
+        const char* what;
+        bool plankRuns;
+        bool dashToDock;
+        bool xfcePanel;
+        DesktopShellSettings::Route dock;
+    } cases[] = {
+        {"plank running", true, false, true, DesktopShellSettings::Route::plank},
+        {"GNOME's dock beside a stopped plank", false, true, false, DesktopShellSettings::Route::dashToDock},
+        {"an Xfce panel beside a stopped plank", false, false, true, DesktopShellSettings::Route::xfceDockPanel},
+        {"a stopped plank alone", false, false, false, DesktopShellSettings::Route::plank},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tool_fakes::PrivateGsettings gsettings(false, kPlankSchemas + (c.dashToDock ? kDashToDockSchema : QByteArray()));
+        tool_fakes::FakeXfconfQuery xfconf;
+        if (!gsettings.ok)
+            GTEST_SKIP() << "gsettings or the interface schema is not installed";
+        ASSERT_TRUE(xfconf.ok);
+        if (c.xfcePanel) {
+            xfconf.setChannels("  xfce4-panel\n");
+            xfconf.setValue(QStringLiteral("xfce4-panel"), QStringLiteral("/panels"), "Value is an array with 1 items:\n\n1\n");
+        }
+        QTemporaryDir processes;
+        // A name longer than the kernel keeps is compared as the kernel keeps it.
+        ASSERT_NO_FATAL_FAILURE(
+            writeProcesses(processes.path(), c.plankRuns ? QList<QByteArray>{"xfce4-panel-gen", "plank"} : QList<QByteArray>{"xfce4-panel-gen", "plankton"}));
+        EXPECT_EQ(DesktopShellSettings::processRuns(processes.path(), "xfce4-panel-generic"), true);
+        DesktopShellSettings::Options made = options(gsettings, xfconf);
+        made.processRoot = processes.path();
+        DesktopShellSettings shell(made);
+        EXPECT_EQ(onWorker([&] { return shell.route(SystemSetting::dockAutoHide); }), c.dock);
+    }
 }
 
 TEST(XfconfAnswersTest, NumbersAndArraysAreReadStrictly)

@@ -8,9 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <QTest>
 
+#include <cstring>
 #include <future>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace quaymark;
 using namespace quaymark::platform;
@@ -37,6 +47,8 @@ protected:
     {
         GnomeSystemSettings::Options options;
         options.environment = backend.environment();
+        // The fake client's server: named, so the client is run.
+        options.environment->append(tool_fakes::FakePactl::serverEntry());
         options.pactl = pactl.program();
         options.timeout = seconds(30);
         return options;
@@ -112,6 +124,64 @@ TEST_F(GnomeSystemSettingsTest, MissingKeysAndToolsAreUnavailableNotFailures)
     const auto volume = onWorker([&] { return broken.inputVolume(); });
     ASSERT_FALSE(volume.has_value());
     EXPECT_FALSE(volume.error().unavailable);
+}
+
+// With no sound server listening the client is never run (it would make $XDG_RUNTIME_DIR/pulse
+// or start a server): the sound switches are unavailable; with the server's socket there it runs.
+TEST_F(GnomeSystemSettingsTest, TheSoundClientRunsOnlyWhereAServerListens)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    QTemporaryDir tools;
+    ASSERT_TRUE(tools.isValid());
+    // A client that leaves what the real one leaves behind on a machine without a server.
+    const QString client = tools.filePath(QStringLiteral("pactl"));
+    {
+        QFile file(client);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nmkdir -p \"$XDG_RUNTIME_DIR/pulse\"\necho 'Mute: no'\n");
+        file.close();
+        ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    QStringList environment = gsettings.environment();
+    environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                     [](const QString& entry) {
+                                         return entry.startsWith(QLatin1String("PULSE_SERVER=")) || entry.startsWith(QLatin1String("XDG_RUNTIME_DIR="));
+                                     }),
+                      environment.end());
+    environment << QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path();
+    GnomeSystemSettings::Options silent;
+    silent.environment = environment;
+    silent.pactl = client;
+    silent.timeout = seconds(30);
+    GnomeSystemSettings settings(silent);
+    const auto read = onWorker([&] { return settings.flag(SystemSetting::outputMuted); });
+    ASSERT_FALSE(read.has_value());
+    EXPECT_TRUE(read.error().unavailable) << qPrintable(read.error().message);
+    const auto write = onWorker([&] { return settings.setFlag(SystemSetting::outputMuted, true); });
+    ASSERT_FALSE(write.has_value());
+    EXPECT_TRUE(write.error().unavailable);
+    const auto volume = onWorker([&] { return settings.inputVolume(); });
+    ASSERT_FALSE(volume.has_value());
+    EXPECT_TRUE(volume.error().unavailable);
+    EXPECT_FALSE(onWorker([&] { return settings.setInputVolume(10); }).has_value());
+    EXPECT_FALSE(QFileInfo::exists(runtime.filePath(QStringLiteral("pulse")))) << "the client ran without a server";
+
+    // A server's socket in the runtime folder: the client is asked.
+    ASSERT_TRUE(QDir(runtime.path()).mkdir(QStringLiteral("pulse")));
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(runtime.filePath(QStringLiteral("pulse/native")));
+    ASSERT_LT(size_t(socketPath.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    ASSERT_EQ(::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(server, 1), 0);
+    const auto muted = onWorker([&] { return settings.flag(SystemSetting::outputMuted); });
+    ::close(server);
+    ASSERT_TRUE(muted.has_value()) << qPrintable(muted.error().message);
+    EXPECT_FALSE(*muted);
 }
 
 // The portal's colour scheme decides dark mode; "no preference" leaves it to GNOME's key.

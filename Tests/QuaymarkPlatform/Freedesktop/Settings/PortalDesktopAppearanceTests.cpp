@@ -188,5 +188,26 @@ TEST_F(PortalDesktopAppearanceTest, WithoutAPortalOnTheBusOnlyTheFallbackSpeaks)
     EXPECT_EQ(unconnected.preferences().colorScheme, ColorScheme::Dark);
 }
 
-} // namespace
+// The light or dark the program wrote to the desktop's settings counts where no portal tells of it
+// (over the fallback), and never over what a portal says.
+TEST_F(PortalDesktopAppearanceTest, TheSchemeTheProgramWroteCountsWhileNoPortalSpeaksOfIt)
+{
+    auto fallback = std::make_shared<SimulatedDesktopAppearance>(AppearancePreferences{.colorScheme = ColorScheme::Light});
+    PortalDesktopAppearance alone(client, fallback);
+    SignalLog<> changed(&alone, &DesktopAppearance::changed);
+    alone.takeWrittenColorScheme(ColorScheme::Dark);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(alone.preferences().colorScheme, ColorScheme::Dark);
+    alone.takeWrittenColorScheme(ColorScheme::Light);
+    EXPECT_EQ(alone.preferences().colorScheme, ColorScheme::Light);
+    EXPECT_EQ(changed.count(), 2);
 
+    portal.values = {{appearance + " color-scheme", 2u}};
+    offerPortal();
+    PortalDesktopAppearance answered(client, fallback);
+    ASSERT_TRUE(eventually([&] { return answered.portalSettings().colorScheme.has_value(); }));
+    answered.takeWrittenColorScheme(ColorScheme::Dark);
+    EXPECT_EQ(answered.preferences().colorScheme, ColorScheme::Light) << "the portal's answer wins";
+}
+
+} // namespace

@@ -77,6 +77,23 @@ TEST_F(TrashPutBack, AHomeItemGoesToTheHomeTrashAndComesBackWithoutItsInformatio
     EXPECT_FALSE(QFileInfo::exists(info)) << "the information file goes with the item";
 }
 
+TEST_F(TrashPutBack, AHomeItemRecordedRelativeComesBackBelowTheDataFolder)
+{
+    // Another tool wrote the path relative to the folder the home Trash lies in.
+    const QString inTrash = path(QStringLiteral("home/.local/share/Trash/files/list.txt"));
+    writeText(inTrash, "list");
+    writeText(path(QStringLiteral("home/.local/share/Trash/info/list.txt.trashinfo")),
+              "[Trash Info]\nPath=notes/list.txt\nDeletionDate=2026-12-19T21:05:00\n");
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("home/.local/share/notes"))));
+
+    const PutBackOutcome back = trash().putBack(inTrash);
+
+    EXPECT_EQ(back.error, 0);
+    EXPECT_EQ(back.restoredPath, path(QStringLiteral("home/.local/share/notes/list.txt")));
+    EXPECT_EQ(readText(path(QStringLiteral("home/.local/share/notes/list.txt"))), "list");
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("home/notes/list.txt"))));
+}
+
 // How the volume's shared ".Trash" looks, and the Trash folder the item must reach.
 struct VolumeTrashCase {
     const char* what;
@@ -196,7 +213,10 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, TrashOriginalPath,
     ::testing::Values(
         OriginalPathCase{"absolute in the home Trash", "/h/.local/share/Trash", "/h/a b.txt", QStringLiteral("/h/a b.txt")},
-        OriginalPathCase{"relative in the home Trash", "/h/.local/share/Trash", "a.txt", std::nullopt},
+        OriginalPathCase{"relative in the home Trash", "/h/.local/share/Trash", "a.txt", QStringLiteral("/h/.local/share/a.txt")},
+        OriginalPathCase{"relative below the home Trash's data folder", "/h/data/Trash", "notes/a.txt", QStringLiteral("/h/data/notes/a.txt")},
+        OriginalPathCase{"climbing out of the data folder", "/h/.local/share/Trash", "../../.ssh/id", std::nullopt},
+        OriginalPathCase{"the data folder itself", "/h/.local/share/Trash", "notes/..", std::nullopt},
         OriginalPathCase{"relative in a volume Trash", "/media/u/disk/.Trash-1000", "docs/a.txt", QStringLiteral("/media/u/disk/docs/a.txt")},
         OriginalPathCase{"relative in a shared volume Trash", "/media/u/disk/.Trash/1000", "a.txt", QStringLiteral("/media/u/disk/a.txt")},
         OriginalPathCase{"climbing out of the volume", "/media/u/disk/.Trash-1000", "../../etc/passwd", std::nullopt},

@@ -25,6 +25,12 @@ struct AccessibilityTabsSnapshot {
     bool isAccessibilityTrusted = false;
     QSet<quint32> observedWindowIDs; // windows found and read, those without tabs included
     QHash<quint32, GenericWindowTabsInfo> tabsByWindowID;
+    // Windows of a browser that let a call of this read run out of time, or was held as not
+    // answering: nothing of them was read (neither observed nor in tabsByWindowID).
+    QSet<quint32> unansweredWindowIDs;
+    // Observed windows whose element answered with no children at all: a browser that builds no
+    // tree for the session's switch alone (Chromium without its renderer flag).
+    QSet<quint32> childlessWindowIDs;
     bool readSessionFiles = false; // a tab took its address from the browser's session files
 };
 

@@ -52,6 +52,8 @@ struct GenericWindowTabsInfo {
     bool isPrivate = false;
     QList<GenericTabInfo> tabs;
     std::optional<GenericTabInfo> singleTab;
+    // The tabs of the last read its browser answered: the latest read found it not answering.
+    bool isStale = false;
 
     // Every tab in strip order, whichever field holds them.
     QList<GenericTabInfo> allTabs() const { return singleTab ? QList<GenericTabInfo>{*singleTab} : tabs; }

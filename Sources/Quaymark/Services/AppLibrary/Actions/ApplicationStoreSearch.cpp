@@ -23,6 +23,27 @@ ProcessRequest softwareCentreRequest(const QString& program, const QString& quer
     return request;
 }
 
+const QList<SoftwareCentre>& softwareCentres()
+{
+    static const QList<SoftwareCentre> centres = {
+        {softwareCentreIdentifier, softwareCentreProgram, QStringLiteral("GNOME Software")},
+        {QStringLiteral("org.kde.discover"), QStringLiteral("plasma-discover"), QStringLiteral("Discover")},
+    };
+    return centres;
+}
+
+std::optional<FoundSoftwareCentre> findSoftwareCentre(const std::function<bool(const QString& identifier)>& entryInstalled)
+{
+    for (const SoftwareCentre& centre : softwareCentres()) {
+        if (!entryInstalled || !entryInstalled(centre.identifier))
+            continue;
+        const QString path = ProcessRunner::resolveProgram(centre.program);
+        if (!path.isEmpty())
+            return FoundSoftwareCentre{path, centre.name};
+    }
+    return std::nullopt;
+}
+
 QString softwareCentrePath(bool entryInstalled)
 {
     return entryInstalled ? ProcessRunner::resolveProgram(softwareCentreProgram) : QString();

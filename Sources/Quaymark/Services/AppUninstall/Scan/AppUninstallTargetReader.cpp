@@ -156,7 +156,7 @@ AppUninstallTarget AppUninstallTargetReader::read(AppUninstallTarget target, con
     std::optional<QString> package;
     const QString system = roots.systemRelative(path);
     if (system.startsWith(QStringLiteral("/usr/share/")))
-        package = DpkgFileLists::owningPackage(roots.inSystem(QStringLiteral("/var/lib/dpkg/info")), system);
+        package = DpkgFileLists::owningPackage(roots.systemRoot, system);
     return fromEntry(std::move(target), contents, roots, package);
 }
 

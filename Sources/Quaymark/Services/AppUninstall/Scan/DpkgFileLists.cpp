@@ -1,61 +1,79 @@
 #include "Services/AppUninstall/Scan/DpkgFileLists.hpp"
 
-#include "DpkgFileListIndex.hpp"
 #include "Foundation/NativePath.hpp"
 
-#include <QDir>
-#include <QFile>
-
-#include <algorithm>
-#include <string>
-#include <string_view>
-#include <vector>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 
 namespace quaymark {
 
-bool DpkgFileLists::holdsPath(const QByteArray& listContents, const QByteArray& path)
+QByteArray DpkgFileLists::searchPattern(const QByteArray& path)
 {
-    // The helper's reader of these lists reads their lines; one rule for both programs.
+    QByteArray pattern;
+    pattern.reserve(path.size() + 8);
+    for (const char c : path) {
+        if (static_cast<unsigned char>(c) > 0x7f) {
+            pattern += '?';
+            continue;
+        }
+        if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\')
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+
+std::optional<QString> DpkgFileLists::packageOfSearchAnswer(const QByteArray& answer, const QByteArray& path)
+{
     if (path.isEmpty())
-        return false;
-    const std::string_view wanted(path.constData(), size_t(path.size()));
-    const std::vector<std::string> paths =
-        DpkgFileListIndex::parseList(std::string_view(listContents.constData(), size_t(listContents.size())));
-    return std::any_of(paths.begin(), paths.end(), [&](const std::string& listed) { return listed == wanted; });
-}
-
-QString DpkgFileLists::packageOfListName(const QString& fileName)
-{
-    static const QString suffix = QStringLiteral(".list");
-    if (!fileName.endsWith(suffix) || fileName.size() == suffix.size())
-        return {};
-    QString package = fileName.chopped(suffix.size());
-    const qsizetype colon = package.indexOf(QLatin1Char(':'));
-    if (colon >= 0)
-        package.truncate(colon);
-    if (package.isEmpty() || package.contains(QLatin1Char('/')))
-        return {};
-    return package;
-}
-
-std::optional<QString> DpkgFileLists::owningPackage(const QString& infoFolder, const QString& path)
-{
-    const QStringList names = QDir(infoFolder).entryList({QStringLiteral("*.list")}, QDir::Files, QDir::Name);
-    const QByteArray wanted = NativePath::toNative(path);
-    int read = 0;
-    for (const QString& name : names) {
-        if (++read > maximumLists)
-            break;
-        const QString package = packageOfListName(name);
-        if (package.isEmpty())
+        return std::nullopt;
+    const QByteArray suffix = QByteArrayLiteral(": ") + path;
+    for (const QByteArray& line : answer.split('\n')) {
+        if (line.startsWith("diversion by ") || !line.endsWith(suffix))
             continue;
-        QFile list(infoFolder + QLatin1Char('/') + name);
-        if (list.size() > maximumListBytes || !list.open(QIODevice::ReadOnly))
+        // "pkg1[:arch], pkg2: /path"
+        const QByteArray packages = line.left(line.size() - suffix.size());
+        QByteArray first = packages.split(',').first().trimmed();
+        const qsizetype colon = first.indexOf(':');
+        if (colon >= 0)
+            first.truncate(colon);
+        if (first.isEmpty() || first.contains('/') || first.contains(' '))
             continue;
-        if (holdsPath(list.read(maximumListBytes), wanted))
-            return package;
+        return QString::fromLatin1(first);
     }
     return std::nullopt;
+}
+
+std::optional<QString> DpkgFileLists::owningPackage(const QString& systemRoot, const QString& path)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("dpkg-query"), {QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+    const QByteArray wanted = NativePath::toNative(path);
+    if (program.isEmpty() || wanted.isEmpty())
+        return std::nullopt;
+    QStringList arguments;
+    if (!systemRoot.isEmpty() && systemRoot != QStringLiteral("/"))
+        arguments << QStringLiteral("--root=") + systemRoot;
+    arguments << QStringLiteral("--search") << QStringLiteral("--") << QString::fromLatin1(searchPattern(wanted));
+    QProcess query;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    query.setProcessEnvironment(environment);
+    query.setProcessChannelMode(QProcess::SeparateChannels);
+    query.setStandardErrorFile(QProcess::nullDevice());
+    query.start(program, arguments, QIODevice::ReadOnly);
+    // One path's answer is a line or two; one that does not fit the pipe is not waited for.
+    if (!query.waitForFinished(answerTimeoutMilliseconds)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return std::nullopt;
+    }
+    const QByteArray answer = query.read(maximumAnswerBytes);
+    // Status 1: no package owns it.
+    if (query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+        return std::nullopt;
+    return packageOfSearchAnswer(answer, wanted);
 }
 
 } // namespace quaymark

@@ -7,20 +7,24 @@
 
 namespace quaymark {
 
-// dpkg's lists of the files each installed package owns (/var/lib/dpkg/info/<package>.list).
+// Which installed package owns a path, asked of the package manager itself (dpkg-query --search),
+// never read from its private database files.
 namespace DpkgFileLists {
 
-// At most this many lists are read in one search.
-inline constexpr int maximumLists = 20000;
-// A longer list is skipped.
-inline constexpr qint64 maximumListBytes = 16 * 1024 * 1024;
+// At most this much of dpkg-query's answer is read.
+inline constexpr qint64 maximumAnswerBytes = 1024 * 1024;
+// dpkg-query gets this long to answer.
+inline constexpr int answerTimeoutMilliseconds = 15000;
 
-// True when one line of the list is exactly the path.
-bool holdsPath(const QByteArray& listContents, const QByteArray& path);
-// The package of "<package>[:<arch>].list"; empty for another name.
-QString packageOfListName(const QString& fileName);
-// The package whose list in the info folder holds the path, if any.
-std::optional<QString> owningPackage(const QString& infoFolder, const QString& path);
+// The path as an ASCII dpkg-query search pattern that matches it: its glob characters escaped,
+// each byte above 0x7f a one-byte wildcard (the answer is then held to the path's exact bytes).
+QByteArray searchPattern(const QByteArray& path);
+// The first package that dpkg-query's answer names for exactly this path; diversion lines and
+// other paths' lines are passed over. "pkg:arch" names the package.
+std::optional<QString> packageOfSearchAnswer(const QByteArray& answer, const QByteArray& path);
+// The package owning the path below the system root ("" or "/" for the running system), if any.
+// Blocks for up to the time-out: call it off the main thread.
+std::optional<QString> owningPackage(const QString& systemRoot, const QString& path);
 
 } // namespace DpkgFileLists
 

@@ -319,7 +319,7 @@ bool AccessibilityTabsService::duplicate(const GenericTabInfo& tab) const
     std::optional<QString> address;
     const Element app = applicationElement(tab.ownerPID);
     if (const auto window = matchingBrowserWindow(tab.ownerPID, tab.windowID, elementsAttribute(kWindows, app)))
-        address = webpageURL(selected->tab.title, webpageRecords(*window));
+        address = shownPageURL(selected->tab.title, *window);
     if (!address)
         address = tab.url;
     if (!address || address->isEmpty())
@@ -334,7 +334,7 @@ bool AccessibilityTabsService::openInPrivateWindow(const GenericTabInfo& tab) co
     const auto selected = selectForCommand(tab);
     if (!selected)
         return false;
-    std::optional<QString> address = webpageURL(selected->tab.title, webpageRecords(selected->window));
+    std::optional<QString> address = shownPageURL(selected->tab.title, selected->window);
     if (!address)
         address = tab.url;
     if (!address || address->isEmpty())
@@ -354,7 +354,7 @@ std::optional<QString> AccessibilityTabsService::webURL(const GenericTabInfo& ta
     const auto selected = selectForCommand(tab);
     if (!selected)
         return std::nullopt;
-    return webpageURL(selected->tab.title, webpageRecords(selected->window));
+    return shownPageURL(selected->tab.title, selected->window);
 }
 
 // --- windows ---------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "Services/Browsers/Generic/GenericTabDisplayTitle.hpp"
 #include "Services/Browsers/Sessions/BrowserSessionTabJoin.hpp"
 
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -172,8 +173,16 @@ AccessibilityTabsService::waitForStableIndexedTabs(const Element& window, int ex
 
 QList<GenericTabHistoryRecord> AccessibilityTabsService::webpageRecords(const Element& window) const
 {
-    auto& ax = *m_deps.accessibility;
     QList<GenericTabHistoryRecord> records;
+    for (const GenericTabPageJoin::Page& page : webpages(window))
+        records.append({page.title, page.url});
+    return records;
+}
+
+QList<GenericTabPageJoin::Page> AccessibilityTabsService::webpages(const Element& window) const
+{
+    auto& ax = *m_deps.accessibility;
+    QList<GenericTabPageJoin::Page> records;
     std::vector<std::pair<Element, int>> stack{{window, 0}};
     QSet<Element> visited;
     while (!stack.empty()) {
@@ -186,8 +195,11 @@ QList<GenericTabHistoryRecord> AccessibilityTabsService::webpageRecords(const El
         if (stringAttribute(kRole, element) == kWebArea) {
             const auto title = tabTitle(element);
             const auto url = urlStringAttribute(kURL, element);
-            if (title && url)
-                records.append({*title, *url});
+            if (title && url) {
+                const auto hidden = m_deps.accessibility->copyAttribute(element, platform::ax::kHidden);
+                const std::optional<bool> isHidden = hidden ? hidden->toBool() : std::nullopt;
+                records.append({*title, *url, isHidden ? std::optional<bool>(!*isHidden) : std::nullopt});
+            }
             continue;
         }
         if (depth >= maxTraversalDepth)
@@ -197,6 +209,16 @@ QList<GenericTabHistoryRecord> AccessibilityTabsService::webpageRecords(const El
             stack.emplace_back(*it, depth + 1);
     }
     return records;
+}
+
+std::optional<QString> AccessibilityTabsService::shownPageURL(const QString& selectedTitle, const Element& window) const
+{
+    GenericTabInfo selected;
+    selected.title = selectedTitle;
+    selected.isSelected = true;
+    const QHash<int, QString> joined = GenericTabPageJoin::addresses({selected}, webpages(window));
+    const auto found = joined.constFind(selected.index);
+    return found != joined.cend() ? std::optional<QString>(*found) : std::nullopt;
 }
 
 std::optional<QString> AccessibilityTabsService::webpageURL(const QString& title, const QList<GenericTabHistoryRecord>& records)
@@ -302,6 +324,24 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
     result.isAccessibilityTrusted = true;
 
     for (const auto& target : targets) {
+        // A browser that does not answer is not read: what its calls gave up on is no tab closed.
+        const auto unanswered = [&] {
+            for (const auto& window : target.windows) {
+                result.observedWindowIDs.remove(window.id);
+                result.tabsByWindowID.remove(window.id);
+                result.unansweredWindowIDs.insert(window.id);
+            }
+        };
+        const std::optional<quint64> silencesBefore = ax.applicationSilences(target.ownerPID);
+        if (!silencesBefore) {
+            unanswered();
+            continue;
+        }
+        // Checked again once its windows are read.
+        const auto silenceCheck = qScopeGuard([&] {
+            if (ax.applicationSilences(target.ownerPID) != silencesBefore)
+                unanswered();
+        });
         const Element app = ax.applicationElement(target.ownerPID);
         ax.setMessagingTimeout(app, messagingTimeout);
         const auto& context = target.iconContext;
@@ -352,6 +392,11 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
                 continue;
             const Element& axWindow = windows[*matched];
             result.observedWindowIDs.insert(window.id);
+            if (const auto children = m_deps.accessibility->copyAttribute(axWindow, kChildren)) {
+                const auto elements = children->toElements();
+                if (elements && elements->isEmpty())
+                    result.childlessWindowIDs.insert(window.id);
+            }
 
             const auto privacyIdentifier = window.bundleIdentifier ? window.bundleIdentifier
                                                                    : (context ? context->bundleIdentifier : std::nullopt);
@@ -359,6 +404,7 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
                 privacyIdentifier, accessibilityTitles.value(*matched), target.detectsPrivateBrowsing);
 
             QList<GenericTabInfo> raw;
+            QHash<int, Element> buttonsByIndex;
             if (const auto buttons = tabElements(axWindow, 1)) {
                 for (qsizetype i = 0; i < buttons->size(); ++i) {
                     const Element& button = (*buttons)[i];
@@ -374,6 +420,7 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
                     tab.title = *title;
                     tab.url = urlStringAttribute(kURL, button);
                     tab.isSelected = isSelected(button);
+                    buttonsByIndex.insert(tab.index, button);
                     raw.append(std::move(tab));
                 }
             }
@@ -382,29 +429,31 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
             const auto selectedWithoutURL = std::find_if(raw.cbegin(), raw.cend(), [](const GenericTabInfo& t) {
                 return t.isSelected && !t.url;
             });
-            QList<GenericTabHistoryRecord> records;
+            QList<GenericTabPageJoin::Page> pages;
             if (selectedWithoutURL != raw.cend() || (context && forIcons && isSafari))
-                records = webpageRecords(axWindow);
-            const auto selectedURL = selectedWithoutURL != raw.cend() ? webpageURL(selectedWithoutURL->title, records)
-                                                                      : std::nullopt;
-            // A background tab's page where the window keeps one per tab (Firefox): the one page
-            // of the tab's title, never a guess between pages of the same title.
-            const auto pageOfTitle = [&](const QString& title) -> std::optional<QString> {
-                const QString wanted = GenericTabDisplayTitle::cleaned(title);
-                std::optional<QString> found;
-                for (const auto& record : records) {
-                    if (record.url.isEmpty() || GenericTabDisplayTitle::cleaned(record.title) != wanted)
-                        continue;
-                    if (found && *found != record.url)
-                        return std::nullopt;
-                    found = record.url;
-                }
-                return found;
+                pages = webpages(axWindow);
+            QList<GenericTabHistoryRecord> records;
+            for (const GenericTabPageJoin::Page& page : std::as_const(pages))
+                records.append({page.title, page.url});
+            // The strip is read before the pages: a tab opened or chosen in between leaves the
+            // strip's selected tab beside the new tab's page. Such a read joins no page.
+            const auto selectedTab = std::find_if(raw.cbegin(), raw.cend(), [](const GenericTabInfo& t) { return t.isSelected; });
+            const bool selectionHeld = selectedTab == raw.cend() || pages.isEmpty()
+                                       || isSelected(buttonsByIndex.value(selectedTab->index));
+            // The selected tab's page is the one its window shows; another tab's the one page its
+            // own name names, never one of a name two tabs share.
+            const QHash<int, QString> joined = selectionHeld ? GenericTabPageJoin::addresses(raw, pages) : QHash<int, QString>{};
+            const auto selectedURL = selectedWithoutURL != raw.cend() && joined.contains(selectedWithoutURL->index)
+                                         ? std::optional<QString>(joined.value(selectedWithoutURL->index))
+                                         : std::nullopt;
+            const auto pageOf = [&](const GenericTabInfo& tab) -> std::optional<QString> {
+                const auto found = joined.constFind(tab.index);
+                return found != joined.cend() ? std::optional<QString>(*found) : std::nullopt;
             };
             // Tabs the tree leaves without an address take their session file's (never a private window's).
             QHash<int, BrowserSessionTab> stored;
             const bool lacksURL = std::any_of(raw.cbegin(), raw.cend(), [&](const GenericTabInfo& t) {
-                return !t.url && !(t.isSelected && selectedURL) && !pageOfTitle(t.title);
+                return !t.url && !pageOf(t);
             });
             if (m_deps.sessionTabs && context && !isPrivate && lacksURL) {
                 if (!sessionWindows)
@@ -423,9 +472,7 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
                 const auto scripted = safariURLs.constFind({window.id, tab.index});
                 if (scripted != safariURLs.cend())
                     return *scripted;
-                if (tab.isSelected && selectedURL)
-                    return selectedURL;
-                if (const auto page = pageOfTitle(tab.title))
+                if (const auto page = pageOf(tab))
                     return page;
                 const auto session = stored.constFind(tab.index);
                 if (session != stored.cend() && !session->url.isEmpty())

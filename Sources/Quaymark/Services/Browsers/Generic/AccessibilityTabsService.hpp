@@ -12,6 +12,7 @@
 #include "Platform/Accessibility/AccessibilityElement.hpp"
 #include "Services/Browsers/Generic/BrowserTabDragGeometry.hpp"
 #include "Services/Browsers/Generic/GenericTabIconLookup.hpp"
+#include "Services/Browsers/Generic/GenericTabPageJoin.hpp"
 #include "Services/Browsers/Sessions/BrowserSessionTabLookup.hpp"
 
 #include <QHash>
@@ -181,6 +182,10 @@ public:
     std::optional<QList<IndexedTab>> waitForStableIndexedTabs(const Element& window, int expectedCount,
                                                               Duration timeout) const;
     QList<GenericTabHistoryRecord> webpageRecords(const Element& window) const;
+    // The window's web pages with their titles, addresses and whether each is the one shown.
+    QList<GenericTabPageJoin::Page> webpages(const Element& window) const;
+    // The address of the page the window shows, its selected tab being of this title.
+    std::optional<QString> shownPageURL(const QString& selectedTitle, const Element& window) const;
     static std::optional<QString> webpageURL(const QString& title, const QList<GenericTabHistoryRecord>& records);
     QList<SystemWindowIdentity> currentSystemWindows(qint32 ownerPID) const;
     std::optional<Element> matchingBrowserWindow(qint32 ownerPID, quint32 windowID, const QList<Element>& windows) const;

@@ -81,23 +81,47 @@ std::optional<quint64> sessionFileNumber(const QByteArray& name)
 
 BrowserSessionFiles::BrowserSessionFiles(Folders folders) : m_folders(std::move(folders)) {}
 
-QList<QByteArray> BrowserSessionFiles::folderNames(const DesktopEntryBrowser& browser)
+QList<BrowserSessionFiles::Folder> BrowserSessionFiles::folders(const DesktopEntryBrowser& browser)
 {
-    static const QHash<QString, QList<QByteArray>> folders{
-        {QStringLiteral("Firefox"),
-         {".mozilla/firefox", ".var/app/org.mozilla.firefox/.mozilla/firefox", "snap/firefox/common/.mozilla/firefox"}},
-        {QStringLiteral("Firefox ESR"), {".mozilla/firefox"}},
-        {QStringLiteral("LibreWolf"), {".librewolf", ".var/app/io.gitlab.librewolf-community/.librewolf"}},
-        {QStringLiteral("Floorp"), {".floorp", ".var/app/one.ablaze.floorp/.floorp"}},
-        {QStringLiteral("Waterfox"), {".waterfox"}},
-        {QStringLiteral("Chromium"), {"chromium"}},
-        {QStringLiteral("Google Chrome"), {"google-chrome", "google-chrome-beta", "google-chrome-unstable"}},
-        {QStringLiteral("Brave"), {"BraveSoftware/Brave-Browser", "BraveSoftware/Brave-Browser-Beta"}},
-        {QStringLiteral("Vivaldi"), {"vivaldi", "vivaldi-snapshot"}},
-        {QStringLiteral("Microsoft Edge"), {"microsoft-edge", "microsoft-edge-beta", "microsoft-edge-dev"}},
-        {QStringLiteral("Opera"), {"opera"}},
+    using FolderList = QList<Folder>;
+    // Firefox's folder: ".mozilla/firefox" of old, "mozilla/firefox" under the configuration home
+    // since, in each place a Flatpak or Snap sandbox gives it for a home.
+    const auto gecko = [](const QByteArray& flatpak, const QByteArray& snap) {
+        FolderList found{{false, ".mozilla/firefox"}, {true, "mozilla/firefox"}};
+        if (!flatpak.isEmpty())
+            found << Folder{false, ".var/app/" + flatpak + "/.mozilla/firefox"}
+                  << Folder{false, ".var/app/" + flatpak + "/config/mozilla/firefox"};
+        if (!snap.isEmpty())
+            found << Folder{false, "snap/" + snap + "/common/.mozilla/firefox"}
+                  << Folder{false, "snap/" + snap + "/common/.config/mozilla/firefox"};
+        return found;
     };
-    return folders.value(browser.name);
+    // A Chromium-family browser's folders under the configuration home, and in its Flatpak's
+    // and Snap's.
+    const auto chromium = [](const QByteArray& flatpak, const QByteArray& snap, const QList<QByteArray>& names) {
+        FolderList found;
+        for (const QByteArray& name : names)
+            found << Folder{true, name};
+        for (const QByteArray& name : names)
+            found << Folder{false, ".var/app/" + flatpak + "/config/" + name};
+        if (!snap.isEmpty())
+            found << Folder{false, "snap/" + snap + "/common/" + names.front()};
+        return found;
+    };
+    static const QHash<QString, FolderList> all{
+        {QStringLiteral("Firefox"), gecko("org.mozilla.firefox", "firefox")},
+        {QStringLiteral("Firefox ESR"), gecko({}, {})},
+        {QStringLiteral("LibreWolf"), {{false, ".librewolf"}, {false, ".var/app/io.gitlab.librewolf-community/.librewolf"}}},
+        {QStringLiteral("Floorp"), {{false, ".floorp"}, {false, ".var/app/one.ablaze.floorp/.floorp"}}},
+        {QStringLiteral("Waterfox"), {{false, ".waterfox"}}},
+        {QStringLiteral("Chromium"), chromium("org.chromium.Chromium", "chromium", {"chromium"})},
+        {QStringLiteral("Google Chrome"), chromium("com.google.Chrome", {}, {"google-chrome", "google-chrome-beta", "google-chrome-unstable"})},
+        {QStringLiteral("Brave"), chromium("com.brave.Browser", {}, {"BraveSoftware/Brave-Browser", "BraveSoftware/Brave-Browser-Beta", "BraveSoftware/Brave-Browser-Nightly"})},
+        {QStringLiteral("Vivaldi"), chromium("com.vivaldi.Vivaldi", {}, {"vivaldi", "vivaldi-snapshot"})},
+        {QStringLiteral("Microsoft Edge"), chromium("com.microsoft.Edge", {}, {"microsoft-edge", "microsoft-edge-beta", "microsoft-edge-dev"})},
+        {QStringLiteral("Opera"), chromium("com.opera.Opera", {}, {"opera", "opera-beta", "opera-developer"})},
+    };
+    return all.value(browser.name);
 }
 
 std::optional<qint32> BrowserSessionFiles::lockProcess(QByteArrayView target, Format format)
@@ -194,13 +218,18 @@ void BrowserSessionFiles::firefoxLocations(const QByteArray& root, QList<Locatio
 QList<BrowserSessionFiles::Location> BrowserSessionFiles::locations(qint32 ownerPID, const DesktopEntryBrowser& browser) const
 {
     const bool gecko = browser.engine == DesktopEntryBrowserEngine::gecko;
-    const QByteArray& base = gecko ? m_folders.home : m_folders.configHome;
     QList<Location> all;
     QList<Location> held;
-    if (base.isEmpty())
-        return all;
-    for (const QByteArray& name : folderNames(browser)) {
-        const QByteArray root = joined(base, name);
+    QList<QByteArray> roots;
+    for (const Folder& folder : folders(browser)) {
+        const QByteArray& base = folder.underConfigHome ? m_folders.configHome : m_folders.home;
+        if (base.isEmpty())
+            continue;
+        const QByteArray root = joined(base, folder.path);
+        // A configuration home set to the home's ".config" names some folders twice.
+        if (roots.contains(root))
+            continue;
+        roots.append(root);
         QList<Location> found;
         if (gecko)
             firefoxLocations(root, found);

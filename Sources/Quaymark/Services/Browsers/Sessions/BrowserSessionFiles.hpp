@@ -13,9 +13,10 @@
 namespace quaymark {
 
 // The session files of the user's browsers, read-only, as the browsers left them: a Chromium-family
-// browser's newest "Sessions/Session_<n>" in each profile of its folder under the configuration
-// home, a Gecko browser's "sessionstore-backups/recovery.jsonlz4" in each profile its
-// "profiles.ini" lists. Where a profile's lock names the process, only that profile's files are
+// browser's newest "Sessions/Session_<n>" in each profile of its folders (under the configuration
+// home, Flatpak's and Snap's), a Gecko browser's "sessionstore-backups/recovery.jsonlz4" in each
+// profile its "profiles.ini" lists (in the home's or the configuration home's folder, Flatpak's
+// and Snap's). Where a profile's lock names the process, only that profile's files are
 // read. A file is decoded again only when its identity, size or time changed; decoded files are
 // kept in a bounded cache. Paths are bytes throughout. Thread-safe; blocks on file reads, so it is
 // called off the main thread.
@@ -30,7 +31,7 @@ public:
 
     struct Folders {
         QByteArray home;       // the user's home
-        QByteArray configHome; // where Chromium-family browsers keep their folders ($XDG_CONFIG_HOME)
+        QByteArray configHome; // $XDG_CONFIG_HOME, where the browsers' own packages keep their folders
     };
 
     static constexpr int maximumProfiles = 32;       // per browser folder
@@ -45,8 +46,14 @@ public:
 
     // The files of the browser; those of the profiles whose lock names the process, when any does.
     QList<Location> locations(qint32 ownerPID, const DesktopEntryBrowser& browser) const;
-    // The browser's folders, relative to the home (Gecko) or the configuration home (Chromium).
-    static QList<QByteArray> folderNames(const DesktopEntryBrowser& browser);
+    // A folder a browser keeps its profiles in, relative to the home or the configuration home.
+    struct Folder {
+        bool underConfigHome = false;
+        QByteArray path;
+        bool operator==(const Folder&) const = default;
+    };
+    // Every folder the browser keeps profiles in on Linux: its own package's, Flatpak's and Snap's.
+    static QList<Folder> folders(const DesktopEntryBrowser& browser);
     // The process a lock link names: "host-<pid>" (Chromium's SingletonLock) or "<address>:+<pid>"
     // (Gecko's lock); none for any other text.
     static std::optional<qint32> lockProcess(QByteArrayView target, Format format);

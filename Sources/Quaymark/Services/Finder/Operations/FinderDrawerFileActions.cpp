@@ -21,7 +21,11 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <QPointer>
+
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,7 +125,7 @@ int FinderDrawerFileActions::renameInFolder(const QString& folder, const QString
     return code;
 }
 
-void FinderDrawerFileActions::handleFileOperationFailure(bool encounteredPOSIXPermissionError, const Context& context,
+bool FinderDrawerFileActions::handleFileOperationFailure(bool encounteredPOSIXPermissionError, const Context& context,
                                                          const QString& feature)
 {
     const bool sawGrant = context && context->fullDiskAccessSnapshot
@@ -135,10 +139,11 @@ void FinderDrawerFileActions::handleFileOperationFailure(bool encounteredPOSIXPe
         request.resumePolicy = PermissionResumePolicy::manualRetry;
         request.presentationContext = QuaymarkWindowPresentationContext::of(QuaymarkWindowStyle::interactionScreen());
         m_host.requestPermission(std::move(request));
-        return;
+        return true;
     }
     if (m_host.beep)
         m_host.beep();
+    return false;
 }
 
 bool FinderDrawerFileActions::preflight(const QList<QUrl>& urls, const Context& context, bool passed, const char* featureKey,
@@ -350,16 +355,14 @@ void FinderDrawerFileActions::moveToTrash(const QList<FinderDrawerPreviewItem>& 
         paths.append(actionPath(url));
     m_queue.submit([recycler, paths] { return recycler->recycle(paths); })
         .then(this, [this, urls, context](const platform::RecycleOutcome& outcome) {
-            finishRecycle(urls, context, outcome.trashed, outcome.error, outcome.permissionDenied);
+            finishRecycle(urls, context, outcome);
         });
 }
 
-void FinderDrawerFileActions::finishRecycle(const QList<QUrl>& urls, const Context& context,
-                                            const QList<std::pair<QString, QString>>& trashed, const std::optional<QString>& error,
-                                            bool permissionDenied)
+void FinderDrawerFileActions::finishRecycle(const QList<QUrl>& urls, const Context& context, const platform::RecycleOutcome& outcome)
 {
     QHash<QString, QUrl> answer;
-    for (const auto& [original, inTrash] : trashed)
+    for (const auto& [original, inTrash] : outcome.trashed)
         answer.insert(original, QUrl::fromLocalFile(inTrash));
     const QList<FinderDrawerFileChange> changes = FinderDrawerFileOperator::recycleChanges(urls, answer);
     if (!changes.isEmpty()) {
@@ -369,8 +372,9 @@ void FinderDrawerFileActions::finishRecycle(const QList<QUrl>& urls, const Conte
         if (m_host.rememberRecentAccess)
             m_host.rememberRecentAccess(actionParentFolder(changes.first().source), true);
     }
-    if (error)
-        handleFileOperationFailure(permissionDenied, context, featureName("permission.feature.moveToTrash"));
+    if (outcome.error && !handleFileOperationFailure(outcome.permissionDenied, context, featureName("permission.feature.moveToTrash"))
+        && outcome.errorNumber != ENOENT && !outcome.failedPath.isEmpty())
+        offerImmediateDeletion(outcome.failedPath, outcome.errorNumber);
     QList<QUrl> folders;
     QList<QUrl> sources;
     for (const auto& change : changes) {
@@ -381,6 +385,38 @@ void FinderDrawerFileActions::finishRecycle(const QList<QUrl>& urls, const Conte
         sources.append(change.source);
     }
     refreshAfter(folders, sources);
+}
+
+void FinderDrawerFileActions::offerImmediateDeletion(const QString& path, int errorNumber)
+{
+    struct stat status {};
+    const QByteArray native = NativePath::toNative(path);
+    if (!m_host.showTrashRefusal || ::lstat(native.constData(), &status) != 0)
+        return;
+    const QString reason = errorNumber != 0 ? QString::fromLocal8Bit(::strerror(errorNumber))
+                                            : QuaymarkL10n::string(QStringLiteral("finder.trash.refused.unknown"),
+                                                                   QStringLiteral("The Trash could not take it."));
+    QPointer<FinderDrawerFileActions> self(this);
+    m_host.showTrashRefusal(QFileInfo(path).fileName(), reason, [self, path] {
+        if (!self)
+            return;
+        const QUrl item = QUrl::fromLocalFile(path);
+        self->m_queue.submit([path] { return deleteImmediately(path); }).then(self.data(), [self, item](int code) {
+            if (!self)
+                return;
+            if (code != 0 && self->m_host.beep)
+                self->m_host.beep();
+            self->refreshAfter({actionParentFolder(item)}, {item});
+        });
+    });
+}
+
+int FinderDrawerFileActions::deleteImmediately(const QString& path)
+{
+    // By the path's bytes; a link goes itself, never what it points at.
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(NativePath::toNative(path).toStdString()), error);
+    return error.value();
 }
 
 void FinderDrawerFileActions::rename(const FinderDrawerPreviewItem& item, const QString& newName, Context context, bool passed,
@@ -398,15 +434,19 @@ void FinderDrawerFileActions::rename(const FinderDrawerPreviewItem& item, const 
         return;
     if (newName.isEmpty() || newName == item.name)
         return;
-    const auto refuse = [this, context, refused](int code) {
-        handleFileOperationFailure(PermissionErrorClassifier::isPOSIXAccessDenied(code), context, featureName("permission.feature.renameApp"));
+    const auto tell = [this, refused, newName](const QString& reason) {
         if (refused)
-            refused(FinderDrawerFileNameRules::failureMessage(code));
+            refused(reason);
+        else if (m_host.showRenameRefusal)
+            m_host.showRenameRefusal(newName, reason);
+    };
+    const auto refuse = [this, context, tell](int code) {
+        handleFileOperationFailure(PermissionErrorClassifier::isPOSIXAccessDenied(code), context, featureName("permission.feature.renameApp"));
+        tell(FinderDrawerFileNameRules::failureMessage(code));
     };
     if (const auto refusal = FinderDrawerFileNameRules::refusal(newName)) {
         handleFileOperationFailure(false, context, featureName("permission.feature.renameApp"));
-        if (refused)
-            refused(FinderDrawerFileNameRules::message(*refusal));
+        tell(FinderDrawerFileNameRules::message(*refusal));
         return;
     }
     if (path == QLatin1String("/")) {
@@ -663,6 +703,25 @@ void FinderDrawerFileActions::editTags(const FinderDrawerPreviewItem& item, Find
 
 void FinderDrawerFileActions::copyPaths(const QList<QUrl>& urls)
 {
+    // The paths' bytes as the plain text and each as a percent-encoded URI: a name that is not
+    // UTF-8 is copied as it is on disk, never as its display form.
+    if (m_host.setClipboardData) {
+        QByteArray plain;
+        QByteArray uris;
+        for (const QUrl& url : urls) {
+            if (!plain.isEmpty())
+                plain += '\n';
+            if (url.isLocalFile()) {
+                plain += NativePath::toNative(url.toLocalFile());
+                uris += NativePath::externalFileUri(url.toLocalFile()) + "\r\n";
+            } else {
+                plain += url.toString().toUtf8();
+                uris += url.toEncoded() + "\r\n";
+            }
+        }
+        m_host.setClipboardData({{QStringLiteral("text/plain"), plain}, {QStringLiteral("text/uri-list"), uris}});
+        return;
+    }
     QStringList paths;
     for (const QUrl& url : urls)
         paths.append(url.isLocalFile() ? url.toLocalFile() : url.toString());

@@ -10,6 +10,7 @@
 #include "Services/Finder/Tags/FinderDrawerTagAttribute.hpp"
 #include "Services/Finder/Operations/FinderDrawerUndoHistory.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
+#include "Platform/System/FileRecycler.hpp"
 
 #include <QObject>
 #include <QPointer>
@@ -52,8 +53,14 @@ public:
         // Keeps the drawer open across the work (resize transit, user action, pending close).
         std::function<void()> protectDrawer;
         std::function<void()> beep;
+        // An item the Trash could not take: its name, the reason, and what deletes it at once instead.
+        std::function<void(const QString& name, const QString& reason, std::function<void()> deleteImmediately)> showTrashRefusal;
+        // A rename refused with no field of the caller's to say so: the name asked for and why.
+        std::function<void(const QString& newName, const QString& reason)> showRenameRefusal;
         std::function<void(bool)> setExternalWindowPresentationActive;
         std::function<void(const QString&)> setClipboardText;
+        // The clipboard's new contents by type ("text/plain", "text/uri-list"); none: the text alone.
+        std::function<void(const QHash<QString, QByteArray>&)> setClipboardData;
         std::function<void(const FinderDrawerActionMenu&, QWidget* anchor)> showMenu;
         std::function<void(const FinderDrawerPreviewItem&, const QStringList& currentTags)> addCustomTag;
         std::function<void()> manageCustomTags;
@@ -148,13 +155,15 @@ public:
     // A name a rename may give: not empty, no "/" or NUL, not "." or "..".
     static bool isAcceptableFileName(const QString& name);
     // Renames within the parent's directory without replacing anything: 0, or the errno.
+    // Deletes the item (a folder with all it holds) at once; 0 or the error. Blocking.
+    static int deleteImmediately(const QString& path);
     static int renameInFolder(const QString& folder, const QString& oldName, const QString& newName);
     // The share services for the files: "Email" while a mail handler is set.
     static QList<ShareService> shareServices(const QList<QUrl>& urls, const platform::AppBindings* bindings,
                                              const QString& emailProgram);
     // Reports a failed operation: one Full Disk Access re-check when permission was denied while
-    // the context saw the grant in force, else the beep.
-    void handleFileOperationFailure(bool encounteredPOSIXPermissionError, const Context& context, const QString& featureName);
+    // the context saw the grant in force (true), else the beep (false).
+    bool handleFileOperationFailure(bool encounteredPOSIXPermissionError, const Context& context, const QString& featureName);
 
     static QString featureName(const char* key);
 
@@ -174,8 +183,9 @@ private:
                   bool hasPassedFullDiskAccessPreflight = false);
     bool preflight(const QList<QUrl>& urls, const Context& context, bool passed, const char* featureKey,
                    std::function<bool()> isStillValid, std::function<void()> again);
-    void finishRecycle(const QList<QUrl>& urls, const Context& context, const QList<std::pair<QString, QString>>& trashed,
-                       const std::optional<QString>& error, bool permissionDenied);
+    void finishRecycle(const QList<QUrl>& urls, const Context& context, const platform::RecycleOutcome& outcome);
+    // Offers to delete an item the Trash refused at once instead.
+    void offerImmediateDeletion(const QString& path, int errorNumber);
     void finishNewFolder(const FinderDrawerFolder& folder, const FinderDrawerFolder& root, const Context& context,
                          const FinderDrawerFileOperator::Result& result);
     void refreshAfter(const QList<QUrl>& folders, const QList<QUrl>& clearSelection);

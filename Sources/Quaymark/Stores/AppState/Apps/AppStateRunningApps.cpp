@@ -202,6 +202,45 @@ void AppState::scheduleRunningAppsRefreshAfterLifecycleChange(Duration delay)
     });
 }
 
+void AppState::refreshListedWindowsSoon()
+{
+    if (m_tasks->listedWindowsRefresh.isPending() || !isPanelShown())
+        return;
+    QPointer<AppState> self(this);
+    m_tasks->listedWindowsRefresh = ScheduledTask(m_env.scheduler, m_env.scheduler->after(Duration(0), this, [self] {
+        if (self)
+            self->refreshListedWindows();
+    }));
+}
+
+void AppState::refreshListedWindows()
+{
+    if (!m_env.runningAppsService || !isPanelShown() || m_apps.runningApps.isEmpty())
+        return;
+    const QList<RunningAppInfo> fresh =
+        m_env.runningAppsService->snapshot(m_apps.activeBundleIdentifier, m_env.badgeService.get(), m_apps.keptApps);
+    QHash<QString, const RunningAppInfo*> byID;
+    byID.reserve(fresh.size());
+    for (const RunningAppInfo& app : fresh)
+        byID.insert(app.id, &app);
+    QList<RunningAppInfo> apps = m_apps.runningApps;
+    bool changed = false;
+    for (RunningAppInfo& app : apps) {
+        // Browsers and assistants list their own windows; a process that changed waits for its refresh.
+        const RunningAppInfo* now = byID.value(app.id);
+        if (!app.isRunning || !now || now->pid != app.pid || VerticalRunningAppPolicy::allows(app.bundleIdentifier, app.bundleURL))
+            continue;
+        if (now->windows == app.windows)
+            continue;
+        app.windows = now->windows;
+        changed = true;
+    }
+    if (!changed)
+        return;
+    syncAutoQuitTimers(apps, std::nullopt);
+    publishRunningApps(std::move(apps));
+}
+
 void AppState::refreshRunningAppsAfterPanelSettles()
 {
     runPanelSettleTask(m_tasks->panelRunningAppsRefresh.start());

@@ -89,8 +89,13 @@ QList<BrowserTabPreviewTarget> AppState::buildBrowserTabPreviewTargets() const
     for (const quint32 windowID : std::as_const(genericIDs)) {
         const GenericWindowTabsInfo& window = m_tabs.genericTabsByWindowID[windowID];
         const QList<GenericTabInfo> tabs = window.tabs.isEmpty() && window.singleTab ? QList{*window.singleTab} : window.tabs;
-        for (const GenericTabInfo& tab : tabs)
+        for (const GenericTabInfo& tab : tabs) {
             targets.append(BrowserTabPreviewTarget::accessibility(tab));
+            // A browser that does not answer has no tab known to be in front: none is taken, and
+            // its tab in front is taken anew once it answers.
+            if (window.isStale)
+                targets.last().isActive = false;
+        }
     }
     QSet<BrowserTabPreviewKey> seen;
     targets.removeIf([&](const BrowserTabPreviewTarget& target) {

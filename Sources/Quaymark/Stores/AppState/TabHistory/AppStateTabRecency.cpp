@@ -2,6 +2,7 @@
 
 #include "Platform/Workspace/WindowServer.hpp"
 #include "Platform/Workspace/Workspace.hpp"
+#include "Services/Browsers/Generic/GenericTabDisplayTitle.hpp"
 #include "Stores/TabHistory/BrowserTabRecentKeys.hpp"
 
 namespace quaymark {
@@ -50,7 +51,8 @@ QList<BrowserOpenTab> AppStateTabHistory::closedTabTrackingTabs() const
         for (const GenericTabInfo& tab : recencyTabsOf(window)) {
             if (tab.isPrivate || !tab.bundleIdentifier || !tab.url || tab.url->isEmpty())
                 continue;
-            open.append({*tab.bundleIdentifier, *tab.url, tab.title, tab.iconData});
+            // Without the state a browser adds to a tab's name (" - Memory usage - 22.8 MB").
+            open.append({*tab.bundleIdentifier, *tab.url, GenericTabDisplayTitle::cleaned(tab.title), tab.iconData});
         }
     }
     return open;

@@ -1,6 +1,7 @@
 #include "Stores/Browsers/Generic/GenericTabURLRetentionPolicy.hpp"
 
 #include <QHash>
+#include <QSet>
 
 namespace quaymark::GenericTabURLRetentionPolicy {
 
@@ -11,12 +12,12 @@ QString urlRetentionTrimmed(const std::optional<QString>& url)
     return url ? url->trimmed() : QString();
 }
 
-GenericTabInfo retainingURL(const GenericTabInfo& tab, const QHash<QString, QString>& knownURLs)
+GenericTabInfo retainingURL(const GenericTabInfo& tab, const QHash<QString, QString>& knownURLs, const QSet<QString>& scannedURLs)
 {
     if (!urlRetentionTrimmed(tab.url).isEmpty())
         return tab;
     const auto known = knownURLs.constFind(tab.id);
-    if (known == knownURLs.constEnd())
+    if (known == knownURLs.constEnd() || scannedURLs.contains(*known))
         return tab;
     GenericTabInfo result = tab;
     result.url = *known;
@@ -40,15 +41,21 @@ GenericWindowTabsInfo retainingKnownURLs(const GenericWindowTabsInfo& scanned, c
     if (previous->singleTab)
         remember(*previous->singleTab);
 
+    // An address another tab of the window now has from its own read is that tab's.
+    QSet<QString> scannedURLs;
+    for (const GenericTabInfo& tab : scanned.tabs)
+        if (const QString url = urlRetentionTrimmed(tab.url); !url.isEmpty())
+            scannedURLs.insert(url);
+
     GenericWindowTabsInfo result;
     result.id = scanned.id;
     result.ownerPID = scanned.ownerPID;
     result.isPrivate = scanned.isPrivate;
     result.tabs.reserve(scanned.tabs.size());
     for (const GenericTabInfo& tab : scanned.tabs)
-        result.tabs.append(retainingURL(tab, knownURLs));
+        result.tabs.append(retainingURL(tab, knownURLs, scannedURLs));
     if (scanned.singleTab)
-        result.singleTab = retainingURL(*scanned.singleTab, knownURLs);
+        result.singleTab = retainingURL(*scanned.singleTab, knownURLs, scannedURLs);
     return result;
 }
 

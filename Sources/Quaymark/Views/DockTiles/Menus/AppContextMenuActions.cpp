@@ -1,6 +1,7 @@
 #include "Views/DockTiles/Menus/AppContextMenuActions.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
+#include "Models/Browsers/DesktopEntryBrowsers.hpp"
 #include "Platform/Workspace/KeyEvents.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/Apps/AppMenuService.hpp"
@@ -50,8 +51,14 @@ bool stillRuns(const AppContextMenuEnvironment& environment, qint32 pid)
 
 quint16 PrivateWindowMenuAction::virtualKey(const std::optional<QString>& bundleIdentifier)
 {
-    const bool firefox = bundleIdentifier && bundleIdentifier->compare(QLatin1String("org.mozilla.firefox"), Qt::CaseInsensitive) == 0;
-    return firefox ? platform::VirtualKey::P : platform::VirtualKey::N;
+    // Firefox and the browsers built on its engine open a private window with P (their N opens a
+    // window closed before); the others with N. A free desktop names them by their desktop entries.
+    if (!bundleIdentifier)
+        return platform::VirtualKey::N;
+    bool gecko = bundleIdentifier->trimmed().compare(QLatin1String("org.mozilla.firefox"), Qt::CaseInsensitive) == 0;
+    if (const std::optional<DesktopEntryBrowser> browser = DesktopEntryBrowsers::matchIdentifier(*bundleIdentifier))
+        gecko = browser->engine == DesktopEntryBrowserEngine::gecko;
+    return gecko ? platform::VirtualKey::P : platform::VirtualKey::N;
 }
 
 void PrivateWindowMenuAction::perform(const RunningAppInfo& app, const AppContextMenuEnvironment& environment)
@@ -164,14 +171,16 @@ void TargetAppSettingsMenu::openAfterPermission(const RunningAppInfo& app, const
                 menus->perform(*item, app, false);
             return item.has_value();
         },
-        [environment](bool pressed) {
+        // Only what the answer needs: a queued answer still waiting when the program ends is destroyed
+        // with the event queue locked, and must not end the platform's backends there.
+        [state = environment.state, showAlert = environment.showAlert](bool pressed) {
             if (pressed) {
-                if (environment.state)
-                    environment.state->refreshRunningAppsSoon(true, true);
+                if (state)
+                    state->refreshRunningAppsSoon(true, true);
                 return;
             }
-            if (environment.showAlert)
-                environment.showAlert(
+            if (showAlert)
+                showAlert(
                     QuaymarkL10n::string(QStringLiteral("appMenu.settings.notFound.title"), QStringLiteral("Settings Menu Not Found")),
                     QuaymarkL10n::string(QStringLiteral("appMenu.settings.notFound.message"),
                                          QStringLiteral("This app doesn't place Settings in a standard menu, so Quaymark can't find an entry to open.")));

@@ -58,6 +58,9 @@ struct AppContextMenuEnvironment {
     // Another application's menu bar, read and pressed; none where the desktop has no such
     // thing (there is then no "App Settings" item).
     std::shared_ptr<AppMenuService> appMenus;
+    // "App Settings" only for an application whose menu bar was read (off the main thread) and
+    // found to hold a Settings command; false: offered for every running application.
+    bool appSettingsNeedsMenuItem = false;
     // The desktop's settings program (its bundle identifier) and how a pane of it opens.
     QString settingsProgramBundleIdentifier = QStringLiteral("com.apple.systempreferences");
     std::function<bool(const QString& paneID)> openSettingsPane;

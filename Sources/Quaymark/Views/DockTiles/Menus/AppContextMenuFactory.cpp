@@ -241,7 +241,7 @@ void AppContextMenuFactory::addOptionsSubmenu(ActionMenu& parent, const RunningA
     }
     if (copyPath)
         options->items.append(menuItem(QuaymarkL10n::string(QStringLiteral("common.copyPath"), QStringLiteral("Copy Path")), copyPath));
-    if (app.isRunning && env->appMenus) {
+    if (app.isRunning && env->appMenus && offersAppSettings(app)) {
         options->addSeparatorIfNeeded();
         TargetAppSettingsMenu::addItem(*options, app, *env);
     }
@@ -369,8 +369,61 @@ void AppContextMenuFactory::refreshDefaultBrowserStatus() const
     readDefaultBrowserStatus(m_env->defaultBrowser, m_defaultBrowser);
 }
 
+bool AppContextMenuFactory::offersAppSettings(const RunningAppInfo& app) const
+{
+    if (!m_env->appSettingsNeedsMenuItem)
+        return true;
+    const auto known = m_appSettings->hasSettingsByPid.constFind(app.pid);
+    if (known != m_appSettings->hasSettingsByPid.cend())
+        return *known;
+    prepareAppSettings({app});
+    return false;
+}
+
+void AppContextMenuFactory::prepareAppSettings(const QList<RunningAppInfo>& apps) const
+{
+    if (!m_env->appSettingsNeedsMenuItem || !m_env->appMenus)
+        return;
+    AppSettingsKnowledge& knowledge = *m_appSettings;
+    // The processes that ended are forgotten.
+    QSet<qint32> running;
+    for (const RunningAppInfo& app : apps)
+        running.insert(app.pid);
+    for (const RunningAppInfo& app : apps) {
+        if (!app.isRunning || app.pid <= 0 || knowledge.hasSettingsByPid.contains(app.pid) || knowledge.reading.contains(app.pid))
+            continue;
+        if (app.bundleIdentifier && app.bundleIdentifier == m_env->ownBundleIdentifier)
+            continue;
+        if (knowledge.hasSettingsByPid.size() + knowledge.emptyReads.size() + knowledge.reading.size() >= AppSettingsKnowledge::maximumEntries) {
+            knowledge.hasSettingsByPid.removeIf([&running](QHash<qint32, bool>::iterator entry) { return !running.contains(entry.key()); });
+            knowledge.emptyReads.removeIf([&running](QHash<qint32, int>::iterator entry) { return !running.contains(entry.key()); });
+        }
+        if (knowledge.hasSettingsByPid.size() + knowledge.emptyReads.size() + knowledge.reading.size() >= AppSettingsKnowledge::maximumEntries) {
+            knowledge.hasSettingsByPid.clear();
+            knowledge.emptyReads.clear();
+        }
+        knowledge.reading.insert(app.pid);
+        // Reading another application's menus may wait on it. None: no menu bar could be read.
+        runOffMainThread(
+            [menus = m_env->appMenus, app]() -> std::optional<bool> {
+                const QList<AppMenuItem> bar = menus->menuItems(app, false);
+                if (bar.isEmpty())
+                    return std::nullopt;
+                return TargetAppSettingsMenu::settingsItem(bar).has_value();
+            },
+            [into = m_appSettings, pid = app.pid](std::optional<bool> found) {
+                into->reading.remove(pid);
+                if (!found && ++into->emptyReads[pid] < AppSettingsKnowledge::emptyReadsBeforeNone)
+                    return;
+                into->emptyReads.remove(pid);
+                into->hasSettingsByPid.insert(pid, found.value_or(false));
+            });
+    }
+}
+
 void AppContextMenuFactory::prepare(const QList<RunningAppInfo>& apps) const
 {
+    prepareAppSettings(apps);
     if (!m_env->defaultBrowser)
         return;
     DefaultBrowserKnowledge& knowledge = *m_defaultBrowser;

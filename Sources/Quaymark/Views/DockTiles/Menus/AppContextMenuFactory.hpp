@@ -63,14 +63,29 @@ public:
         QSet<QString> resolving;
     };
     const DefaultBrowserKnowledge& defaultBrowserKnowledge() const { return *m_defaultBrowser; }
-    // Reads, off the main thread, which of the applications are browsers.
+    // Which running applications' menu bars hold a Settings command, by process (read once per
+    // process; a menu built before shows no "App Settings"). A menu bar not readable yet (its
+    // application still starting) is read again at the next few chances before it counts as none.
+    struct AppSettingsKnowledge {
+        static constexpr int maximumEntries = 256;
+        static constexpr int emptyReadsBeforeNone = 3;
+        QHash<qint32, bool> hasSettingsByPid;
+        QHash<qint32, int> emptyReads;
+        QSet<qint32> reading;
+    };
+    const AppSettingsKnowledge& appSettingsKnowledge() const { return *m_appSettings; }
+    // Reads, off the main thread, which of the applications are browsers and which menu bars
+    // hold a Settings command.
     void prepare(const QList<RunningAppInfo>& apps) const;
 
 private:
     void refreshDefaultBrowserStatus() const;
+    void prepareAppSettings(const QList<RunningAppInfo>& apps) const;
+    bool offersAppSettings(const RunningAppInfo& app) const;
 
     std::shared_ptr<const AppContextMenuEnvironment> m_env;
     std::shared_ptr<DefaultBrowserKnowledge> m_defaultBrowser = std::make_shared<DefaultBrowserKnowledge>();
+    std::shared_ptr<AppSettingsKnowledge> m_appSettings = std::make_shared<AppSettingsKnowledge>();
 };
 
 } // namespace quaymark

@@ -1,6 +1,7 @@
 #include "Views/Finder/Columns/FinderDrawerOnboardingView.hpp"
 
 #include "Foundation/Scheduler.hpp"
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
@@ -378,7 +379,7 @@ FinderDrawerOnboardingView::FinderDrawerOnboardingView(Scheduler& scheduler, std
     auto* footerLayout = new QHBoxLayout(m_footer);
     footerLayout->setContentsMargins(12, 0, 12, 0);
     footerLayout->addStretch(1);
-    m_unfold = new UnfoldButton(QuaymarkL10n::string(QStringLiteral("finder.unfold.action"), QStringLiteral("Unfold Finder")), m_footer);
+    m_unfold = new UnfoldButton(QuaymarkDesktopWords::text(QStringLiteral("finder.unfold.action"), QStringLiteral("Unfold Finder"), QStringLiteral("Unfold Files")), m_footer);
     m_unfold->setObjectName(QStringLiteral("finderDrawerUnfoldButton"));
     connect(m_unfold, &QPushButton::clicked, this, [this] {
         if (m_inputs.beginUnfolding)

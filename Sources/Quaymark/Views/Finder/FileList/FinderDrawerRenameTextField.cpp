@@ -2,8 +2,10 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTimer>
-#include <QToolTip>
+
+#include <algorithm>
 
 namespace quaymark {
 
@@ -17,11 +19,15 @@ FinderDrawerRenameTextField::FinderDrawerRenameTextField(int focusToken, QWidget
     semibold.setWeight(QFont::DemiBold);
     setFont(semibold);
     connect(this, &QLineEdit::textEdited, this, [this] {
-        if (!m_refusal.isEmpty()) {
-            m_refusal.clear();
-            setToolTip({});
-        }
+        if (!m_refusal.isEmpty())
+            showRefusal({});
     });
+}
+
+FinderDrawerRenameTextField::~FinderDrawerRenameTextField()
+{
+    // The label lives on the window, which may outlive the field.
+    delete m_refusalLabel;
 }
 
 FinderDrawerRenameTextField::Range FinderDrawerRenameTextField::stemSelectionRange(const QString& name)
@@ -59,8 +65,50 @@ void FinderDrawerRenameTextField::showRefusal(const QString& message)
 {
     m_refusal = message;
     setToolTip(message);
-    if (isVisible())
-        QToolTip::showText(mapToGlobal(QPoint(0, height())), message, this);
+    QWidget* host = window();
+    if (message.isEmpty() || !host || host == this) {
+        if (m_refusalLabel)
+            m_refusalLabel->hide();
+        return;
+    }
+    // On the window, so no container of the field clips it.
+    if (!m_refusalLabel || m_refusalLabel->parentWidget() != host) {
+        delete m_refusalLabel;
+        m_refusalLabel = new QLabel(host);
+        m_refusalLabel->setObjectName(QStringLiteral("finderDrawerRenameRefusal"));
+        m_refusalLabel->setTextFormat(Qt::PlainText);
+        m_refusalLabel->setWordWrap(true);
+        m_refusalLabel->setMargin(4);
+        m_refusalLabel->setAutoFillBackground(true);
+        m_refusalLabel->setBackgroundRole(QPalette::ToolTipBase);
+        m_refusalLabel->setForegroundRole(QPalette::ToolTipText);
+        m_refusalLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    m_refusalLabel->setText(message);
+    m_refusalLabel->setAccessibleName(message);
+    placeRefusal();
+}
+
+void FinderDrawerRenameTextField::placeRefusal()
+{
+    if (!m_refusalLabel)
+        return;
+    QWidget* host = m_refusalLabel->parentWidget();
+    if (m_refusal.isEmpty() || !host || !isVisibleTo(host)) {
+        m_refusalLabel->hide();
+        return;
+    }
+    const int width = std::min(std::max(this->width(), 220), std::max(host->width(), 1));
+    const int height = m_refusalLabel->heightForWidth(width);
+    QPoint at = mapTo(host, QPoint(0, this->height()));
+    // Above the field where the window ends below it; always inside the window.
+    if (at.y() + height > host->height())
+        at.setY(mapTo(host, QPoint(0, 0)).y() - height);
+    at.setX(std::clamp(at.x(), 0, std::max(host->width() - width, 0)));
+    at.setY(std::max(at.y(), 0));
+    m_refusalLabel->setGeometry(QRect(at, QSize(width, std::max(height, 1))));
+    m_refusalLabel->show();
+    m_refusalLabel->raise();
 }
 
 void FinderDrawerRenameTextField::keyPressEvent(QKeyEvent* event)
@@ -98,9 +146,29 @@ void FinderDrawerRenameTextField::focusOutEvent(QFocusEvent* event)
     Q_EMIT commitRequested();
 }
 
+void FinderDrawerRenameTextField::hideEvent(QHideEvent* event)
+{
+    QLineEdit::hideEvent(event);
+    if (m_refusalLabel)
+        m_refusalLabel->hide();
+}
+
+void FinderDrawerRenameTextField::moveEvent(QMoveEvent* event)
+{
+    QLineEdit::moveEvent(event);
+    placeRefusal();
+}
+
+void FinderDrawerRenameTextField::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    placeRefusal();
+}
+
 void FinderDrawerRenameTextField::showEvent(QShowEvent* event)
 {
     QLineEdit::showEvent(event);
+    placeRefusal();
     if (!m_resume)
         return;
     const Resume resume = *m_resume;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QPointer>
+
+class QLabel;
 
 #include <optional>
 
@@ -20,6 +23,7 @@ public:
 
     // A field made with a token does not take the focus for it.
     explicit FinderDrawerRenameTextField(int focusToken = 0, QWidget* parent = nullptr);
+    ~FinderDrawerRenameTextField() override;
 
     struct Range {
         qsizetype location = 0;
@@ -37,9 +41,12 @@ public:
     void setFocusToken(int token);
     int focusToken() const { return m_focusToken; }
 
-    // A name the owner refused: said beside the field, the typed text kept.
+    // A name the owner refused: said in a label under the field while the field shows and until
+    // the text is edited (a tool tip would go at the first change of focus), the typed text kept.
     void showRefusal(const QString& message);
     QString refusal() const { return m_refusal; }
+    // The label that says it; none before the first refusal.
+    QLabel* refusalLabel() const { return m_refusalLabel; }
 
 Q_SIGNALS:
     void commitRequested();
@@ -49,9 +56,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void takeFocus(int token);
+    void placeRefusal();
 
     // The editing to take up again when the field is shown after its host hid it.
     struct Resume {
@@ -61,6 +72,7 @@ private:
     std::optional<Resume> m_resume;
     int m_focusToken = 0;
     QString m_refusal;
+    QPointer<QLabel> m_refusalLabel;
 };
 
 // The file list's inline rename field is the same field.

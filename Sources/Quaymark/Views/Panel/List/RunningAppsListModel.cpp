@@ -222,7 +222,9 @@ QList<PanelListGroup> RunningAppsListModel::buildGroups(const QList<AppWindows>&
                 isPrivate = tabs->tabs.first().isIncognito;
             else if (m_content.isPrivateGenericWindow)
                 isPrivate = m_content.isPrivateGenericWindow(window);
-            const bool hasContent = tabs.has_value() || hasGeneric || (i == 0 && hasProjects);
+            const bool treeless = !tabs && !hasGeneric && m_content.treelessWindowHint
+                               && m_content.treelessWindowHint(app, window).has_value();
+            const bool hasContent = tabs.has_value() || hasGeneric || treeless || (i == 0 && hasProjects);
             const QString help = isPrivate ? app.name + QStringLiteral(" · ") + privateWindow : app.name;
             groups.append({windowGroupID(window, tabs), app.id, window, isPrivate, hasContent, help});
         }
@@ -287,7 +289,10 @@ RunningAppsListBlock RunningAppsListModel::buildBlock(const RunningAppInfo& app,
         }
         const bool hasGeneric = window.bundleIdentifier != finderBundleID && m_content.hasVisibleGenericTabs
                              && m_content.hasVisibleGenericTabs(window);
-        windowSection.rowsWithheld = (!tabs || tabs->tabs.isEmpty()) && !hasGeneric && browserSnapshot;
+        if (!tabs && !hasGeneric && m_content.treelessWindowHint)
+            windowSection.treelessHint = m_content.treelessWindowHint(app, window);
+        windowSection.rowsWithheld =
+            (!tabs || tabs->tabs.isEmpty()) && !hasGeneric && browserSnapshot && !windowSection.treelessHint;
         if (tabs) {
             windowSection.chromeTabs = tabs->tabs;
             windowSection.chromeWindow = tabs;

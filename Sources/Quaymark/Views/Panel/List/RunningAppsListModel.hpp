@@ -50,6 +50,9 @@ struct RunningAppsListContent {
     // A browser whose access snapshot says its rows are read by a browser path: a window without
     // tabs read yet then shows no rows.
     std::function<bool(const RunningAppInfo&)> hasBrowserAccessSnapshot;
+    // What the row of a browser window whose accessibility tree stays empty tells the user; none for
+    // every other window.
+    std::function<std::optional<QString>(const RunningAppInfo&, const WindowInfo&)> treelessWindowHint;
 };
 
 // One group section of an application block.
@@ -63,6 +66,7 @@ struct RunningAppsListSection {
     // section that shows them.
     QList<DivedSidebarProjectInfo> conversationProjects;
     bool rowsWithheld = false;        // a browser window whose tabs are not read yet
+    std::optional<QString> treelessHint; // the window's tree stays empty: what the user can do
     QList<ChromeTabInfo> chromeTabs;  // the scripted browser's tabs of the window, in window order
     QList<GenericTabInfo> genericTabs; // the tabs read through Accessibility, in strip order
     // The window's tab records as the tab lists take them: the Chrome window when the central

@@ -1,6 +1,6 @@
 #include "Views/RunningAppsList/Drag/NativeItemDragOverlay.hpp"
 
-#include "Support/Apps/AppNameTooltip.hpp"
+#include "Support/RunningAppsList/IconDragController.hpp"
 #include "Support/RunningAppsList/IconDragWindow.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
 #include "Views/Panel/DockPanel.hpp"
@@ -21,13 +21,6 @@ NativeItemDragHostView::DragRunner& nativeDragRunner()
 {
     static NativeItemDragHostView::DragRunner runner;
     return runner;
-}
-
-// The host whose icon drag runs now; one at a time in the whole program.
-QPointer<NativeItemDragHostView>& nativeIconDragHost()
-{
-    static QPointer<NativeItemDragHostView> host;
-    return host;
 }
 
 constexpr char kNativeDragHostProperty[] = "quaymarkNativeItemDragHost";
@@ -61,7 +54,12 @@ void NativeItemDragHostView::setDragRunner(DragRunner runner)
 
 IconDragWindow* NativeItemDragHostView::iconDragWindow() const
 {
-    return m_iconDragging ? m_iconWindow : nullptr;
+    return m_iconDragging ? iconController().window() : nullptr;
+}
+
+IconDragController& NativeItemDragHostView::iconController() const
+{
+    return iconDragController ? *iconDragController : IconDragController::shared();
 }
 
 bool NativeItemDragHostView::motionAllowed() const
@@ -95,11 +93,6 @@ void NativeItemDragHostView::mousePressEvent(QMouseEvent* event)
 
 void NativeItemDragHostView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_iconDragging) {
-        if (m_iconWindow)
-            m_iconWindow->follow(event->globalPosition());
-        return;
-    }
     if (!(event->buttons() & Qt::LeftButton))
         return;
     const NativeItemDragGesture::Options opts = options();
@@ -127,11 +120,6 @@ void NativeItemDragHostView::mouseMoveEvent(QMouseEvent* event)
 
 void NativeItemDragHostView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_iconDragging) {
-        // No drop zone takes the icon here: it goes, and the press ends with it.
-        cancelIconDrag();
-        return;
-    }
     // A release whose press went to the item (a Control-click) is the item's too.
     if (event->button() != Qt::LeftButton || !m_gesture.isPressed()) {
         event->ignore();
@@ -171,33 +159,31 @@ void NativeItemDragHostView::cancelIconDrag()
 {
     if (!m_iconDragging)
         return;
-    m_iconDragging = false;
-    if (nativeIconDragHost() == this)
-        nativeIconDragHost() = nullptr;
-    if (m_iconWindow)
-        m_iconWindow->dismiss();
-    releasePress();
+    // The controller's end of the drag releases the press.
+    iconController().cancelImmediately();
+    if (m_iconDragging) {
+        m_iconDragging = false;
+        releasePress();
+    }
 }
 
-void NativeItemDragHostView::startIconDrag(QPointF globalPointer)
+void NativeItemDragHostView::startIconDrag(QPointF)
 {
     const QRectF square(0, 0, width(), width());
     const QRectF frame = NativeItemDragGesture::iconFrame(square, motionAllowed());
     const QPixmap image = imageFor(frame.size());
     const QRectF screenFrame(mapToGlobal(frame.topLeft()), frame.size());
     delete beginDrag();
-    // One icon drag at a time; the tooltip over the item goes.
-    if (QPointer<NativeItemDragHostView> running = nativeIconDragHost(); running)
-        running->cancelIconDrag();
-    AppNameTooltipWindowService& tooltip = AppNameTooltipWindowService::shared();
-    if (tooltip.isVisible())
-        tooltip.hide();
-    if (!m_iconWindow)
-        m_iconWindow = new IconDragWindow(this);
+    // The controller cancels any icon drag still running, hides the name tooltip, floats the
+    // image, follows the pointer and ends the drag in the zone that takes it or by flying back.
     m_iconDragging = true;
-    nativeIconDragHost() = this;
-    m_iconWindow->present(image, screenFrame, NativeItemDragGesture::grabPoint(globalPointer, screenFrame));
-    m_iconWindow->follow(globalPointer);
+    iconController().begin(*iconDragItem, image, screenFrame, std::nullopt, {},
+                           [self = QPointer<NativeItemDragHostView>(this)](bool) {
+                               if (!self || !self->m_iconDragging)
+                                   return;
+                               self->m_iconDragging = false;
+                               self->releasePress();
+                           });
 }
 
 void NativeItemDragHostView::startReorderDrag()
@@ -244,10 +230,19 @@ void NativeItemDragHostView::startStandardDrag()
         m_source.finish(*result);
 }
 
+void NativeItemDragHostView::refit()
+{
+    QWidget* item = parentWidget();
+    if (!item)
+        return;
+    const QRect frame = frameInItem ? frameInItem() : QRect();
+    setGeometry(frame.isEmpty() ? item->rect() : frame.intersected(item->rect()));
+}
+
 bool NativeItemDragHostView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
+        refit();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -260,11 +255,11 @@ NativeItemDragHostView* NativeItemDragOverlay::install(QWidget* item) const
         host = new NativeItemDragHostView(item);
         host->setProperty(kNativeDragHostProperty, true);
         item->installEventFilter(host);
-        host->setGeometry(item->rect());
         host->show();
         host->raise();
     }
     update(*host);
+    host->refit();
     return host;
 }
 
@@ -280,6 +275,7 @@ void NativeItemDragOverlay::update(NativeItemDragHostView& host) const
     host.iconDragItem = iconDragItem;
     host.reorder = reorder;
     host.refuseDrag = refuseDrag;
+    host.frameInItem = frameInItem;
     host.previewImage = [build = preview, icon = isIcon, ratio = host.devicePixelRatioF()](QSizeF size) {
         const bool motion = QuaymarkMotion::panelAnimationEnabled() && !QuaymarkMotion::reduceMotion();
         return renderPreview(build ? build() : nullptr, size, NativeItemDragGesture::previewScale(icon, motion), ratio);

@@ -17,6 +17,7 @@ class QMimeData;
 
 namespace quaymark {
 
+class IconDragController;
 class IconDragWindow;
 
 // The invisible layer over a clickable, draggable panel item that owns the mouse for it: a left
@@ -42,6 +43,13 @@ public:
     std::optional<IconDragItem> iconDragItem;
     std::optional<ReorderDragStart> reorder;
     std::function<void()> refuseDrag;
+    // Runs the icon drags: follows the pointer, finds the drop zone and lands or flies back.
+    // Null: the program's shared controller.
+    IconDragController* iconDragController = nullptr;
+    // The part of the item the host covers (item coordinates); empty: the whole item.
+    std::function<QRect()> frameInItem;
+    // Lays the host over its part of the item again.
+    void refit();
 
     NativeReorderSource& dragSource() { return m_source; }
     bool isPressed() const { return m_gesture.isPressed(); }
@@ -72,8 +80,9 @@ private:
     QPixmap imageFor(QSizeF size) const;
 
     NativeItemDragGesture m_gesture;
+    IconDragController& iconController() const;
+
     NativeReorderSource m_source;
-    IconDragWindow* m_iconWindow = nullptr;
     bool m_iconDragging = false;
 };
 
@@ -92,6 +101,8 @@ struct NativeItemDragOverlay {
     std::optional<ReorderDragStart> reorder;
     std::function<void()> refuseDrag;
     std::function<QWidget*()> preview;
+    // The part of the item that takes the mouse (item coordinates); empty: the whole item.
+    std::function<QRect()> frameInItem;
 
     // Lays a host over `item`, filling it as it resizes, or updates the one already there.
     NativeItemDragHostView* install(QWidget* item) const;

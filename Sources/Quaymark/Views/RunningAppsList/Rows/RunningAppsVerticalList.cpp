@@ -140,6 +140,7 @@ void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListB
         drawn.showsHeader = section.showsHeader;
         drawn.topPadding = section.topPadding;
         drawn.rowsWithheld = section.rowsWithheld;
+        drawn.treelessHint = section.treelessHint;
         if (section.window) {
             drawn.windowID = section.window->id;
             drawn.windowTitle = section.window->title;
@@ -288,6 +289,17 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
             // Clicks and drags of the row go through its drag layer.
             WindowRowDrag::overlay(m_state, *section.window, windowRow->text(), rowFont).install(windowRow);
             contentLayout->addWidget(windowRow);
+            if (section.treelessHint) {
+                // Where the tabs would stand: why there are none and what the user can do.
+                auto* hint = new QLabel(*section.treelessHint, content);
+                hint->setObjectName(QStringLiteral("treelessWindowHint"));
+                hint->setFont(rowFont);
+                hint->setWordWrap(true);
+                hint->setForegroundRole(QPalette::PlaceholderText);
+                hint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                hint->setContentsMargins(int(RunningAppsMetrics::windowRowIconSize + RunningAppsMetrics::titleGap), 0, 0, 0);
+                contentLayout->addWidget(hint);
+            }
             if (section.chromeWindow || section.genericWindow) {
                 auto* tabList = new BrowserTabListView(m_tabRows, content);
                 BrowserTabDragInstall::install(tabList, m_tabRows);

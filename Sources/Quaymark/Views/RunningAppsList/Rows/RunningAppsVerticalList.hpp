@@ -104,6 +104,7 @@ private:
         bool showsHeader = false;
         double topPadding = 0;
         bool rowsWithheld = false;
+        std::optional<QString> treelessHint;
         std::optional<quint32> windowID;
         QString windowTitle;
         // Which tab list the section holds; its tabs are handed to the list apart.

@@ -3,11 +3,14 @@
 #include "Services/TabHistory/BrowserClosedTabStore.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
+#include "Support/RunningAppsList/QuaymarkPasteboardTypes.hpp"
 #include "Support/Style/QuaymarkAppearance.hpp"
 #include "Support/Widgets/ClearScrollContent.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
+#include "Support/Widgets/ReorderIconDropZone.hpp"
+#include "Support/Widgets/ReorderTargetReader.hpp"
 #include "Support/Widgets/RetiredWidget.hpp"
 #include "Views/Panel/List/PanelListNavigator.hpp"
 #include "Views/Panel/List/PanelListScrollSpy.hpp"
@@ -15,11 +18,13 @@
 #include "Views/Panel/List/RunningAppsListModel.hpp"
 #include "Views/Panel/List/RunningAppsMetrics.hpp"
 #include "Views/RunningAppsState.hpp"
+#include "Views/RunningAppsList/Drag/NativeItemDragOverlay.hpp"
 #include "Views/RunningAppsList/Rows/VerticalListToolbarControls.hpp"
 
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -69,15 +74,13 @@ protected:
 
 namespace {
 
-// The segment under the pointer while it is dragged.
+// A segment's drag image: its circular icon in a frame of the segment's size.
 class ToolbarDragImage final : public QWidget {
 public:
-    ToolbarDragImage(std::optional<QPixmap> icon, QWidget* parent)
-        : QWidget(parent)
-        , m_icon(std::move(icon))
+    explicit ToolbarDragImage(std::optional<QPixmap> icon)
+        : m_icon(std::move(icon))
     {
         setFixedSize(PanelBarSegmentLook::segmentSize);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
 protected:
@@ -115,6 +118,8 @@ VerticalListToolbar::VerticalListToolbar(RunningAppsListModel* model, RunningApp
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_closedScale.setValue(1);
     m_centreOpacity.setValue(1);
+    reorderZoneUsesWidgets(m_barZone);
+    setIconDragController(nullptr);
 
     m_centre = new QWidget(this);
     m_centre->setAttribute(Qt::WA_TranslucentBackground);
@@ -197,7 +202,18 @@ VerticalListToolbar::VerticalListToolbar(RunningAppsListModel* model, RunningApp
     listChanged();
 }
 
-VerticalListToolbar::~VerticalListToolbar() = default;
+VerticalListToolbar::~VerticalListToolbar()
+{
+    // The segments' targets leave the zone before it goes.
+    delete m_tray;
+    m_tray = nullptr;
+    m_trayScroll = nullptr;
+}
+
+void VerticalListToolbar::setIconDragController(IconDragController* controller)
+{
+    m_barDrop = std::make_unique<ReorderIconDropZone>(m_barZone, &m_scheduler, controller);
+}
 
 VerticalListToolbarButton* VerticalListToolbar::closedButton() const
 {
@@ -320,10 +336,10 @@ void VerticalListToolbar::rebuild(ToolbarMotion motion)
 
     if (m_layout.trayOpen)
         rebuildTray();
-    else if (m_dragImage) {
-        delete m_dragImage;
-        m_dragImage = nullptr;
-    }
+    else
+        // A tray fading out after a drag shows its dragged segment again.
+        for (auto* segment : std::as_const(m_segments))
+            segment->setLifted(false);
     setShown(m_tray, m_trayFade, m_trayOpacity, m_layout.trayOpen, seconds);
     placeControls();
     if (m_layout.trayOpen)
@@ -417,24 +433,15 @@ void VerticalListToolbar::rebuildTray()
             }
         } else {
             m_segmentRow = new QWidget(m_trayRow);
-            m_segmentRow->setObjectName(QStringLiteral("__barTray__"));
+            m_segmentRow->setObjectName(barTrayTarget);
             m_segmentRow->move(withAll ? 26 : 0, 0);
             m_segmentRow->show();
+            reorderTarget(m_segmentRow, m_barZone, barTrayTarget);
             for (const auto& group : m_layout.contentGroups) {
                 auto* segment = makeSegment(group.id, iconOf(group.appID), group.isPrivate, true, m_segmentRow);
                 segment->setText(group.help);
-                segment->setDraggable(true);
-                const QString id = group.id;
-                segment->onClick = [this, id] {
-                    for (const auto& g : m_layout.contentGroups)
-                        if (g.id == id) {
-                            selectBarGroup(g);
-                            return;
-                        }
-                };
-                segment->onDragBegin = [this, id] { barDragBegan(id); };
-                segment->onDragMove = [this](const QPoint& global) { barDragMoved(global); };
-                segment->onDragEnd = [this](const QPoint& global) { barDragEnded(global); };
+                reorderTarget(segment, m_barZone, group.id);
+                installSegmentDrag(segment, group);
                 m_segments.append(segment);
             }
         }
@@ -565,51 +572,71 @@ void VerticalListToolbar::selectBarGroup(PanelListGroup group)
         m_state->activateLikeDock(*app);
 }
 
-void VerticalListToolbar::barDragBegan(const QString& groupID)
+void VerticalListToolbar::installSegmentDrag(VerticalListBarSegment* segment, const PanelListGroup& group)
 {
-    m_toolbarState.beginDrag(groupID, VerticalListToolbarRules::ids(m_layout.contentGroups));
-    delete m_dragImage;
-    std::optional<QPixmap> icon;
-    for (const auto& group : m_layout.contentGroups)
-        if (group.id == groupID)
-            icon = iconOf(group.appID);
-    m_dragImage = new ToolbarDragImage(icon, this);
-    m_dragImage->show();
-    m_dragImage->raise();
+    const QString id = group.id;
+    NativeItemDragOverlay overlay;
+    overlay.activate = [this, id] {
+        for (const auto& g : m_layout.contentGroups)
+            if (g.id == id) {
+                selectBarGroup(g);
+                return;
+            }
+    };
+    overlay.beginDrag = [this, id] {
+        m_toolbarState.beginDrag(id, VerticalListToolbarRules::ids(m_layout.contentGroups));
+        auto* data = new QMimeData;
+        data->setData(QuaymarkPasteboardTypes::window, id.toUtf8());
+        return data;
+    };
+    overlay.endDrag = [this] { m_toolbarState.endDrag(); };
+    overlay.reorder = m_barDrop->drag(id, barDragHandlers());
+    overlay.preview = [icon = iconOf(group.appID)] { return new ToolbarDragImage(icon); };
+    overlay.install(segment);
 }
 
-void VerticalListToolbar::barDragMoved(const QPoint& global)
+ReorderDragZone<QString>::Handlers VerticalListToolbar::barDragHandlers()
+{
+    QPointer<VerticalListToolbar> self(this);
+    ReorderDragZone<QString>::Handlers handlers;
+    handlers.moved = [self](const std::optional<QString>&) {
+        if (self && self->m_barDrop)
+            self->barDragMoved(self->m_barDrop->lastPointer());
+    };
+    handlers.drop = [self]() -> std::function<void()> {
+        if (!self)
+            return {};
+        const auto draft = self->m_toolbarState.barOrderDraft();
+        if (!draft)
+            return {};
+        const QList<PanelListGroup> all = self->m_model ? self->m_model->groups() : QList<PanelListGroup>{};
+        return [self, order = RunningAppsBarOrder::groupsInOrder(*draft, all)] {
+            if (self && self->m_saveOrder)
+                self->m_saveOrder(order);
+        };
+    };
+    handlers.restore = [self] {
+        // Abandoned: the segments go back to the list's order.
+        if (self)
+            self->m_toolbarState.setBarOrderDraft(VerticalListToolbarRules::ids(self->m_layout.contentGroups), false,
+                                                  toolbarMotionAllowed());
+    };
+    return handlers;
+}
+
+void VerticalListToolbar::barDragMoved(QPointF global)
 {
     const auto& dragged = m_toolbarState.draggedBarGroupID();
     const auto& draft = m_toolbarState.barOrderDraft();
-    if (m_dragImage) {
-        const int x = std::clamp(mapFromGlobal(global).x() - 13, 0, std::max(0, width() - 26));
-        m_dragImage->move(x, 0);
-    }
-    if (!dragged || !draft || draft->isEmpty() || !m_segmentRow || !m_segmentRow->window())
+    if (!dragged || !draft || draft->isEmpty())
         return;
-    const double rowLeft = m_segmentRow->mapToGlobal(QPointF(0, 0)).x();
-    const auto move = VerticalListToolbarRules::dragMoved(*draft, *dragged, global.x(), rowLeft,
+    const std::optional<QRectF> row = m_barZone.screenFrame(barTrayTarget);
+    if (!row)
+        return;
+    const auto move = VerticalListToolbarRules::dragMoved(*draft, *dragged, global.x(), row->left(),
                                                           VerticalListToolbarRules::appOfGroups(m_layout.contentGroups),
                                                           m_toolbarState.barSiblingMovesPaused());
     m_toolbarState.setBarOrderDraft(move.order.value_or(*draft), move.siblingMovesPaused, toolbarMotionAllowed());
-}
-
-void VerticalListToolbar::barDragEnded(const QPoint& global)
-{
-    const auto draft = m_toolbarState.barOrderDraft();
-    if (draft && rect().contains(mapFromGlobal(global))) {
-        const QList<PanelListGroup> all = m_model ? m_model->groups() : QList<PanelListGroup>{};
-        const QList<PanelListGroup> order = RunningAppsBarOrder::groupsInOrder(*draft, all);
-        m_toolbarState.endDrag();
-        if (m_saveOrder)
-            m_saveOrder(order);
-    } else {
-        // Abandoned: the segments go back to the list's order.
-        m_toolbarState.setBarOrderDraft(VerticalListToolbarRules::ids(m_layout.contentGroups), false,
-                                        toolbarMotionAllowed());
-        m_toolbarState.endDrag();
-    }
 }
 
 } // namespace quaymark

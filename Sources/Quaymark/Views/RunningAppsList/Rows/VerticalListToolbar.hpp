@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Animator.hpp"
+#include "Ordering/ReorderDragZone.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
 #include "Views/Timeline/PanelRecentlyClosed.hpp"
 #include "Views/RunningAppsList/Rows/VerticalListToolbarModel.hpp"
@@ -19,7 +20,9 @@ class QScrollArea;
 
 namespace quaymark {
 
+class IconDragController;
 class PanelListNavigator;
+class ReorderIconDropZone;
 class RunningAppsListModel;
 class RunningAppsState;
 class VerticalListBarSegment;
@@ -67,10 +70,13 @@ public:
     // A segment's click: scroll to the group, filter the time list, or activate its window or app.
     // By value: closing the tray rebuilds the layout the caller's group came from.
     void selectBarGroup(PanelListGroup group);
-    // The segment drag, in global coordinates.
-    void barDragBegan(const QString& groupID);
-    void barDragMoved(const QPoint& global);
-    void barDragEnded(const QPoint& global);
+
+    // The segments' reorder zone: the row under "__barTray__" and each group segment under its id.
+    // A segment's item drag layer hands its drag to it, and it runs on the icon drag controller.
+    static inline const QString barTrayTarget = QStringLiteral("__barTray__");
+    ReorderDragZone<QString>& barReorderZone() { return m_barZone; }
+    // The controller the segment drags run on (null: the shared one); set before the tray opens.
+    void setIconDragController(IconDragController* controller);
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -93,6 +99,9 @@ private:
     std::optional<QPixmap> iconOf(const QString& appID) const;
     void exclusionHover(bool hovering) const;
     void applyTitleFont();
+    void installSegmentDrag(VerticalListBarSegment* segment, const PanelListGroup& group);
+    ReorderDragZone<QString>::Handlers barDragHandlers();
+    void barDragMoved(QPointF global);
 
     QPointer<RunningAppsListModel> m_model;
     QPointer<RunningAppsState> m_state;
@@ -130,7 +139,9 @@ private:
     QList<VerticalListBarSegment*> m_segments; // in shown order
     QHash<QString, double> m_segmentFrom;      // x of each segment when a reorder started
     QString m_trayKey;
-    QWidget* m_dragImage = nullptr;
+    // Declared before the tray's widgets go (the destructor deletes them first).
+    ReorderDragZone<QString> m_barZone;
+    std::unique_ptr<ReorderIconDropZone> m_barDrop;
     QuaymarkSetting<double> m_panelFontSize{QStringLiteral("Quaymark.panelFontSize"), 14};
 };
 

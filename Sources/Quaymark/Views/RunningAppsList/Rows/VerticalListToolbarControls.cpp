@@ -15,6 +15,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace quaymark {
 
@@ -216,6 +220,31 @@ void VerticalListPageDots::mouseReleaseEvent(QMouseEvent* event)
         onSwitch(QStringLiteral("app"), true);
 }
 
+void VerticalListPageDots::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    const QPoint delta = event->angleDelta();
+    // The larger axis: a horizontal wheel or swipe counts as a vertical one.
+    const int travel = std::abs(delta.y()) >= std::abs(delta.x()) ? -delta.y() : delta.x();
+    if (travel == 0)
+        return;
+    // A change of direction starts again.
+    if ((travel > 0) != (m_wheelTravel > 0))
+        m_wheelTravel = 0;
+    m_wheelTravel = std::clamp(m_wheelTravel + travel, -1200, 1200);
+    constexpr int notch = 120;
+    if (std::abs(m_wheelTravel) < notch || !onSwitch)
+        return;
+    const bool towardApp = m_wheelTravel > 0;
+    m_wheelTravel = 0;
+    if (towardApp == !m_timeMode)
+        return;
+    if (towardApp)
+        onSwitch(QStringLiteral("app"), true);
+    else
+        onSwitch(QStringLiteral("time"), false);
+}
+
 // --- Segment -------------------------------------------------------------------------------------
 
 VerticalListBarSegment::VerticalListBarSegment(QString id, std::optional<QPixmap> icon, bool isPrivate, bool roundIcon,
@@ -302,33 +331,12 @@ void VerticalListBarSegment::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
-void VerticalListBarSegment::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_pressAt || !(event->buttons() & Qt::LeftButton))
-        return;
-    const QPoint global = event->globalPosition().toPoint();
-    if (!m_dragging) {
-        if (!m_draggable || (global - *m_pressAt).manhattanLength() < dragThreshold)
-            return;
-        m_dragging = true;
-        if (onDragBegin)
-            onDragBegin();
-    }
-    if (onDragMove)
-        onDragMove(global);
-}
-
 void VerticalListBarSegment::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
     if (event->button() != Qt::LeftButton || !m_pressAt)
         return;
     m_pressAt.reset();
-    if (std::exchange(m_dragging, false)) {
-        if (onDragEnd)
-            onDragEnd(event->globalPosition().toPoint());
-        return;
-    }
     if (rect().contains(event->position().toPoint()) && onClick)
         onClick();
 }

@@ -78,19 +78,21 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // A mouse wheel's notch over the dots turns the page: down or right to the app page, up or
+    // left to the time page (a touchpad's small steps add up to a notch).
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     bool m_timeMode = true;
     bool m_hovering = false;
+    int m_wheelTravel = 0; // eighths of a degree since the last turn
 };
 
-// One segment of the tray: the segment look around a circular icon. Clicks, hovers, context
-// clicks and sideways drags are reported to its owner.
+// One segment of the tray: the segment look around a circular icon. Clicks, hovers and context
+// clicks are reported to its owner; a group's segment carries its owner's item drag layer.
 class VerticalListBarSegment final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr double dragThreshold = 3;
-
     VerticalListBarSegment(QString id, std::optional<QPixmap> icon, bool isPrivate, bool roundIcon,
                            Scheduler& scheduler, QWidget* parent = nullptr);
 
@@ -100,7 +102,6 @@ public:
     bool isCurrent() const { return m_look->isCurrent(); }
     void setText(const QString& text);
     const QString& text() const { return m_text; }
-    void setDraggable(bool draggable) { m_draggable = draggable; }
     // Hidden while its drag image stands in for it.
     void setLifted(bool lifted);
     const std::optional<QPixmap>& icon() const { return m_icon; }
@@ -112,15 +113,11 @@ public:
     std::function<void()> onClick;
     std::function<void(bool)> onHover;
     std::function<void(const QPoint& global)> onContextMenu;
-    std::function<void()> onDragBegin;
-    std::function<void(const QPoint& global)> onDragMove;
-    std::function<void(const QPoint& global)> onDragEnd;
 
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -130,10 +127,8 @@ private:
     QString m_text;
     std::optional<QPixmap> m_icon;
     bool m_isPrivate = false;
-    bool m_draggable = false;
     bool m_lifted = false;
     std::optional<QPoint> m_pressAt;
-    bool m_dragging = false;
     PanelBarSegmentLook* m_look = nullptr;
 };
 

@@ -134,13 +134,6 @@ public:
         std::function<void(const QHash<QString, QRect>& frames)> place;
     };
     void setForeignCells(ForeignCells cells);
-    // A foreign cell dragged like a tile of the strip's own: the widget holding the pointer
-    // reports the moves and the release (global coordinates); `icon` is drawn under the pointer.
-    // false when the key has no cell or a drag runs.
-    bool beginCellDrag(const QString& key, const QIcon& icon, const QPoint& globalGrab);
-    void cellDragMoved(const QPoint& global);
-    // Dropped over the strip: the draft is saved; anywhere else nothing is. The drag ends.
-    bool cellDragDropped(const QPoint& global);
     // Reads the tiles again (the foreign cells changed).
     void reloadTiles() { reload(); }
     bool isForeignTile(int index) const;

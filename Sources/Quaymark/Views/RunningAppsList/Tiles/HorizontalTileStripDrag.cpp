@@ -133,31 +133,6 @@ bool HorizontalTileStrip::dropDrag(QPointF point)
     return saved;
 }
 
-bool HorizontalTileStrip::beginCellDrag(const QString& key, const QIcon& icon, const QPoint& globalGrab)
-{
-    if (m_reorder)
-        return false;
-    const auto cell = std::find_if(m_apps.cbegin(), m_apps.cend(), [&](const RunningAppInfo& app) {
-        return app.id == key && m_foreignIDs.contains(app.id);
-    });
-    if (cell == m_apps.cend())
-        return false;
-    RunningAppInfo carried = *cell;
-    carried.icon = icon;
-    beginDrag(carried, mapFromGlobal(globalGrab));
-    return m_reorder && m_draggedAppID == key;
-}
-
-void HorizontalTileStrip::cellDragMoved(const QPoint& global)
-{
-    followDrag(QPointF(mapFromGlobal(global)), QPointF(global));
-}
-
-bool HorizontalTileStrip::cellDragDropped(const QPoint& global)
-{
-    return m_reorder && dropDrag(QPointF(mapFromGlobal(global)));
-}
-
 int HorizontalTileStrip::insertionIndexAt(QPointF point) const
 {
     return std::min(m_layout.insertionIndex(gridPoint(point), gridWidth()), int(m_apps.size()));

@@ -93,6 +93,13 @@ SettingsChromeRow* AboutPage::makeProgramRow()
         chosen->setWordWrap(true);
         lines->addWidget(chosen);
     }
+    // Where the trackpad gestures come from, or why none come.
+    if (const QString trackpad = QuaymarkDesktopWords::trackpadNote(); !trackpad.isEmpty()) {
+        QLabel* gestures = secondaryLabel(trackpad, 11);
+        gestures->setObjectName(QStringLiteral("settings.about.trackpad"));
+        gestures->setWordWrap(true);
+        lines->addWidget(gestures);
+    }
 
     auto* accessory = new QWidget;
     auto* stack = new QVBoxLayout(accessory);

@@ -1,5 +1,7 @@
 #include "Views/Settings/Credits/CreditsPage.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
+
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Settings/SettingsChromeSection.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
@@ -31,16 +33,18 @@ QString creditsColorCss(const QColor& color)
 
 } // namespace
 
-const QList<CreditsReference>& CreditsPage::references()
+QList<CreditsReference> CreditsPage::references()
 {
-    static const QList<CreditsReference> rows = {
-        {QStringLiteral("apple.logo"),
-         QuaymarkL10n::string(QStringLiteral("settings.credits.macos.title"), QStringLiteral("macOS Dock, Finder, and Launchpad")),
+    // On the user's own desktop the row names no vendor's system or logo.
+    const bool own = QuaymarkDesktopWords::isOwnDesktop();
+    return {
+        {own ? QStringLiteral("dock.rectangle") : QStringLiteral("apple.logo"),
+         QuaymarkDesktopWords::text(QStringLiteral("settings.credits.macos.title"), QStringLiteral("macOS Dock, Finder, and Launchpad"),
+                                    QStringLiteral("The Docks, File Managers and Launchers of Desktop Systems")),
          QuaymarkL10n::string(QStringLiteral("settings.credits.macos.description"),
                               QStringLiteral("Quaymark combines and extends familiar system features to help you work faster")),
          std::nullopt},
     };
-    return rows;
 }
 
 CreditsPage::CreditsPage(SettingsView& view, QWidget* parent)

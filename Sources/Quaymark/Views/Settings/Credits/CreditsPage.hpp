@@ -32,7 +32,7 @@ public:
 
     explicit CreditsPage(SettingsView& view, QWidget* parent = nullptr);
 
-    static const QList<CreditsReference>& references();
+    static QList<CreditsReference> references();
 
     const QList<SettingsChromeRow*>& dependencyRows() const { return m_dependencyRows; }
     const QList<SettingsChromeRow*>& referenceRows() const { return m_referenceRows; }

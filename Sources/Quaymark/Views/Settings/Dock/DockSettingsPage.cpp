@@ -1,5 +1,6 @@
 #include "Views/Settings/Dock/DockSettingsPage.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Settings/SettingsChromeSection.hpp"
 #include "Support/Settings/SettingsDesignToggle.hpp"
@@ -73,8 +74,9 @@ DockSettingsPage::DockSettingsPage(SettingsView& view, DockPageEnvironment envir
     auto* card = new SettingsChromeCard;
     m_shortcutRows = {
         drawerToggleRow(DrawerShortcutKind::application, QuaymarkL10n::string(QStringLiteral("settings.tools.apps"), QStringLiteral("Apps")),
-                        QuaymarkL10n::string(QStringLiteral("settings.shortcuts.apps.description"),
-                                             QStringLiteral("Find apps faster with richer categories and sorting than Launchpad")),
+                        QuaymarkDesktopWords::text(QStringLiteral("settings.shortcuts.apps.description"),
+                                                   QStringLiteral("Find apps faster with richer categories and sorting than Launchpad"),
+                                                   QStringLiteral("Find apps faster with richer categories and sorting than the desktop's menu")),
                         true),
         shortcutToggleRow(lineIcon(QStringLiteral("music.note")),
                           QuaymarkL10n::string(QStringLiteral("settings.shortcuts.player"), QStringLiteral("Quick Player")),
@@ -83,8 +85,9 @@ DockSettingsPage::DockSettingsPage(SettingsView& view, DockPageEnvironment envir
                           view.settingsBinding(&AppSettings::showPlayer), true),
         drawerToggleRow(DrawerShortcutKind::settings,
                         QuaymarkL10n::string(QStringLiteral("settings.shortcuts.settings"), QStringLiteral("Quick Settings")),
-                        QuaymarkL10n::string(QStringLiteral("settings.shortcuts.settings.description"),
-                                             QStringLiteral("Reach settings and productivity controls faster than in System Settings")),
+                        QuaymarkDesktopWords::text(QStringLiteral("settings.shortcuts.settings.description"),
+                                                   QStringLiteral("Reach settings and productivity controls faster than in System Settings"),
+                                                   QStringLiteral("Reach settings and productivity controls faster than in the desktop's settings")),
                         true),
         drawerToggleRow(DrawerShortcutKind::finder,
                         QuaymarkL10n::string(QStringLiteral("settings.shortcuts.finder"), QStringLiteral("Dizad Ezozer")),
@@ -192,7 +195,8 @@ SettingsChromeSection* DockSettingsPage::makeApplicationsSection()
             [toggle, &s] { toggle->setOn(s.launchpadGestureOpensApplicationDrawer.value()); });
     auto* gesture = new SettingsChromeRow(
         SettingsChromeIcon::system(QStringLiteral("hand.pinch")),
-        QuaymarkL10n::string(QStringLiteral("settings.shortcuts.apps.gesture"), QStringLiteral("Open with the Launchpad pinch gesture")),
+        QuaymarkDesktopWords::text(QStringLiteral("settings.shortcuts.apps.gesture"), QStringLiteral("Open with the Launchpad pinch gesture"),
+                                   QStringLiteral("Open with the touchpad pinch gesture")),
         false, SettingsChromeRowAlignment::center, detail, toggle);
     gesture->setObjectName(gestureRowID);
     card->addRow(gesture);

@@ -1,5 +1,6 @@
 #include "Views/Settings/Dock/TrackpadSettingsLink.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 
@@ -50,10 +51,11 @@ void openTrackpadSettings(const std::shared_ptr<platform::SettingsPanes>& panes)
 
 QString helpText()
 {
-    const QString help = QuaymarkL10n::string(
+    const QString help = QuaymarkDesktopWords::text(
         QStringLiteral("settings.shortcuts.apps.gesture.help"),
         QStringLiteral("Turn off the system pinch gesture in System Settings > Trackpad > More Gestures (“Launchpad,” or "
-                       "“Show Desktop” if the “Launchpad” option isn’t available). "));
+                       "“Show Desktop” if the “Launchpad” option isn’t available). "),
+        QStringLiteral("Turn off the desktop's own pinch gesture in its touchpad settings, if it has one. "));
     const QString open = QuaymarkL10n::string(QStringLiteral("common.openSettings"), QStringLiteral("Open Settings"));
     return help.toHtmlEscaped() + QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">%3</a>")
                                       .arg(address, QuaymarkThemeColors::accentLink().resolve().name(QColor::HexRgb),

@@ -1,5 +1,6 @@
 #include "Views/Settings/General/GeneralPage.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Services/QuickSwitches/VeroVavoroService.hpp"
@@ -217,18 +218,20 @@ QWidget* GeneralPage::revealSection()
                                        SettingsChromeRowAlignment::center, nullptr, m_recorder));
 
     m_trackpadToggle = boundToggle(m_view.settings().trackpadTopCenterOpensMainPanel,
-                                   QuaymarkL10n::string("settings.panel.trackpadTopCenter.accessibility",
-                                                        "Open the main panel by clicking the top-center area of the trackpad"));
+                                   QuaymarkDesktopWords::text("settings.panel.trackpadTopCenter.accessibility",
+                                                              "Open the main panel by clicking the top-center area of the trackpad",
+                                                              "Open the main panel by clicking the top-center area of the touchpad"));
     card->addRow(new SettingsChromeRow(SettingsChromeIcon::system(QStringLiteral("hand.tap")),
-                                       QuaymarkL10n::string("settings.panel.trackpadTopCenter", "Trackpad Top Center"), true,
+                                       QuaymarkDesktopWords::text("settings.panel.trackpadTopCenter", "Trackpad Top Center", "Touchpad Top Center"), true,
                                        SettingsChromeRowAlignment::center, nullptr, m_trackpadToggle));
 
     m_notchToggle = boundToggle(
         m_view.settings().notchHoverOpensMainPanel,
-        QuaymarkL10n::string("settings.panel.notchHover.accessibility",
-                             "Open the main panel by hovering over the Dynamic Island, or the top-center edge on displays without one"));
+        QuaymarkDesktopWords::text("settings.panel.notchHover.accessibility",
+                                   "Open the main panel by hovering over the Dynamic Island, or the top-center edge on displays without one",
+                                   "Open the main panel by hovering over the top-center edge of the screen"));
     card->addRow(new SettingsChromeRow(SettingsChromeIcon::system(QStringLiteral("macbook.gen2")),
-                                       QuaymarkL10n::string("settings.panel.notchHover", "Screen Top Center (Dynamic Island)"),
+                                       QuaymarkDesktopWords::text("settings.panel.notchHover", "Screen Top Center (Dynamic Island)", "Screen Top Center"),
                                        false, SettingsChromeRowAlignment::center, nullptr, m_notchToggle));
 
     auto* section = new SettingsChromeSection(QuaymarkL10n::string("settings.advanced.reveal", "Reveal"), std::nullopt,

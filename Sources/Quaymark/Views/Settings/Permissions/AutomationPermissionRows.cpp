@@ -1,5 +1,6 @@
 #include "Views/Settings/Permissions/AutomationPermissionRows.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/Permissions/QuaymarkPermission.hpp"
 #include "Services/Permissions/PermissionDetails.hpp"
@@ -210,8 +211,11 @@ bool AutomationPermissionRows::flowIncludesAutomation(const std::optional<Permis
 }
 
 QWidget* AutomationPermissionRows::section(SettingsView& view, SettingsPermissionsController* controller,
-                                           const QList<AutomationPermissionStatusItem>& items, const Context& context)
+                                           const QList<AutomationPermissionStatusItem>& listed, const Context& context)
 {
+    // Linux grants no per-application permission to control another: the user's own desktop lists
+    // no targets and no states (the summary says so).
+    const QList<AutomationPermissionStatusItem> items = QuaymarkDesktopWords::isOwnDesktop() ? QList<AutomationPermissionStatusItem>() : listed;
     const PermissionDetails& details = PermissionDetails::automation();
     const QPointer<SettingsPermissionsController> guarded(controller);
     const bool flowHasAutomation = flowIncludesAutomation(context.presentation);

@@ -235,6 +235,11 @@ QWidget* PermissionsPage::permissionRow(const Model& model, int index)
                                     PermissionRows::actionAccessory(m_view, permissionOf(layout.id), status, details.title, action));
     }
     row->setObjectName(layout.id);
+    // The desktop's switch is turned off in the desktop's own settings: its tip says so.
+    if (isSwitch)
+        for (auto* toggle : row->findChildren<SettingsDesignToggle*>())
+            toggle->setOnTip(QuaymarkL10n::string(QStringLiteral("permission.accessibility.switch.offTip"),
+                                                  QStringLiteral("Turned off in the desktop's accessibility settings")));
     PermissionFlowHighlightOptions options;
     options.state = PermissionRows::flowState(model.presentation, layout.id);
     options.isGuidanceActive = model.presentation.has_value();

@@ -69,3 +69,44 @@ TEST(ApplicationStoreSearch, TheSoftwareCentreGetsTheQueryAsOneArgumentWithoutAS
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("pwned"))));
     EXPECT_FALSE(ApplicationStoreSearch::startSoftwareCentreSearch(QString(), query)) << "no program: nothing starts";
 }
+
+// GNOME Software and Discover, each by its desktop entry and its program on PATH (stand-ins in a
+// folder of their own): the first one with both is the drawer's, by its name.
+TEST(ApplicationStoreSearch, EitherSoftwareCentreIsFoundByItsEntryAndProgram)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* program : {"gnome-software", "plasma-discover"}) {
+        QFile file(dir.filePath(QLatin1String(program)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.close();
+        ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    const quaymark::testing::ScopedEnvironmentVariable previousPath("PATH");
+    qputenv("PATH", QFile::encodeName(dir.path()));
+    const struct {
+        QStringList entries;
+        const char* name; // empty: none
+        const char* program;
+    } cases[] = {
+        {{QStringLiteral("org.gnome.Software")}, "GNOME Software", "gnome-software"},
+        {{QStringLiteral("org.kde.discover")}, "Discover", "plasma-discover"},
+        {{QStringLiteral("org.kde.discover"), QStringLiteral("org.gnome.Software")}, "GNOME Software", "gnome-software"},
+        {{QStringLiteral("org.example.Other")}, "", ""},
+        {{}, "", ""},
+    };
+    for (const auto& c : cases) {
+        const auto found = ApplicationStoreSearch::findSoftwareCentre([&](const QString& id) { return c.entries.contains(id); });
+        if (!*c.name) {
+            EXPECT_FALSE(found.has_value()) << qPrintable(c.entries.join(u','));
+            continue;
+        }
+        ASSERT_TRUE(found.has_value()) << qPrintable(c.entries.join(u','));
+        EXPECT_EQ(found->name, QLatin1String(c.name));
+        EXPECT_EQ(found->program, dir.filePath(QLatin1String(c.program)));
+    }
+    // An entry whose program is gone is not a software centre.
+    QFile::remove(dir.filePath(QStringLiteral("plasma-discover")));
+    EXPECT_FALSE(ApplicationStoreSearch::findSoftwareCentre([](const QString& id) { return id == QStringLiteral("org.kde.discover"); }));
+}

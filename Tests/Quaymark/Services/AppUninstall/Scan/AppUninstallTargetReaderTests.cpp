@@ -1,5 +1,6 @@
 #include "Services/AppUninstall/Scan/AppUninstallTargetReader.hpp"
 #include "Services/AppUninstall/Scan/DpkgFileLists.hpp"
+#include "Foundation/NativePath.hpp"
 
 #include "Quaymark/Services/AppUninstall/Scan/AppUninstallFakeTree.hpp"
 
@@ -97,9 +98,16 @@ TEST(AppUninstallTargetReader, ReadsTheEntryAndAsksDpkgsListsForItsOwner)
     AppUninstallFakeTree tree;
     const QString entry = AppUninstallFakeTree::file(tree.system(QStringLiteral("/usr/share/applications/org.example.Editor.desktop")), 0,
                                                      readerEntry(QStringLiteral("/usr/bin/editor")));
+    // The package manager's database as dpkg itself keeps it; the reader asks dpkg-query.
+    AppUninstallFakeTree::file(tree.system(QStringLiteral("/var/lib/dpkg/status")), 0,
+                               "Package: other\nStatus: install ok installed\nArchitecture: all\nVersion: 1\n"
+                               "Maintainer: M <m@example.org>\nDescription: other\n\n"
+                               "Package: editor-gtk\nStatus: install ok installed\nArchitecture: all\nVersion: 2\n"
+                               "Maintainer: M <m@example.org>\nDescription: editor\n\n");
     AppUninstallFakeTree::file(tree.system(QStringLiteral("/var/lib/dpkg/info/other.list")), 0, "/.\n/usr/bin/other\n");
-    AppUninstallFakeTree::file(tree.system(QStringLiteral("/var/lib/dpkg/info/editor-gtk:amd64.list")), 0,
-                               "/.\n/usr\n/usr/share/applications/org.example.Editor.desktop\n/usr/bin/editor");
+    AppUninstallFakeTree::file(tree.system(QStringLiteral("/var/lib/dpkg/info/editor-gtk.list")), 0,
+                               "/.\n/usr\n/usr/share/applications/org.example.Editor.desktop\n/usr/bin/editor\n"
+                               "/usr/share/applications/a*b.desktop\n/usr/share/applications/x\xfey.desktop\n");
     const AppUninstallTarget read = AppUninstallTargetReader::read(readerTarget(entry, QStringLiteral("org.example.Editor")), tree.roots);
     EXPECT_EQ(read.installKind, AppUninstallInstallKind::dpkg);
     EXPECT_EQ(read.removeCommand.last(), QStringLiteral("editor-gtk"));
@@ -111,19 +119,48 @@ TEST(AppUninstallTargetReader, ReadsTheEntryAndAsksDpkgsListsForItsOwner)
     EXPECT_EQ(unowned.movedPaths, (QStringList{loose, tree.system(QStringLiteral("/opt/Loose"))}));
 }
 
-TEST(DpkgFileLists, LinesAndNames)
+TEST(DpkgFileLists, TheAnswerNamesThePackageOfExactlyThePath)
 {
-    const QByteArray list("/.\n/usr/bin/editor\n/usr/share/editor/a b\n");
-    EXPECT_TRUE(DpkgFileLists::holdsPath(list, "/usr/bin/editor"));
-    EXPECT_TRUE(DpkgFileLists::holdsPath(list, "/usr/share/editor/a b"));
-    EXPECT_FALSE(DpkgFileLists::holdsPath(list, "/usr/bin/edit"));
-    EXPECT_FALSE(DpkgFileLists::holdsPath(list, "/usr/bin/editor2"));
-    EXPECT_FALSE(DpkgFileLists::holdsPath(list, ""));
-    EXPECT_FALSE(DpkgFileLists::holdsPath(QByteArray(), "/usr"));
-    EXPECT_EQ(DpkgFileLists::packageOfListName(QStringLiteral("libfoo1:amd64.list")), QStringLiteral("libfoo1"));
-    EXPECT_EQ(DpkgFileLists::packageOfListName(QStringLiteral("editor.list")), QStringLiteral("editor"));
-    EXPECT_EQ(DpkgFileLists::packageOfListName(QStringLiteral("editor.md5sums")), QString());
-    EXPECT_EQ(DpkgFileLists::packageOfListName(QStringLiteral(".list")), QString());
+    struct Case {
+        const char* what;
+        QByteArray answer;
+        QByteArray path;
+        std::optional<QString> package;
+    };
+    const Case cases[] = {
+        {"one package", "editor: /usr/bin/editor\n", "/usr/bin/editor", QStringLiteral("editor")},
+        {"an architecture", "libfoo1:amd64: /usr/lib/foo\n", "/usr/lib/foo", QStringLiteral("libfoo1")},
+        {"shared by two", "base, editor: /usr/share\n", "/usr/share", QStringLiteral("base")},
+        {"a wildcard's other match", "editor: /usr/bin/editorx\n", "/usr/bin/editor", std::nullopt},
+        {"diversions first", "diversion by foo from: /usr/bin/editor\ndiversion by foo to: /usr/bin/editor.real\neditor: /usr/bin/editor\n",
+         "/usr/bin/editor", QStringLiteral("editor")},
+        {"only a diversion", "diversion by foo from: /usr/bin/editor\n", "/usr/bin/editor", std::nullopt},
+        {"undecodable bytes", "editor: /usr/share/x\xfey\neditor: /usr/share/x\xfdy\n", "/usr/share/x\xfdy", QStringLiteral("editor")},
+        {"nothing", "", "/usr/bin/editor", std::nullopt},
+        {"no path", "editor: \n", "", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DpkgFileLists::packageOfSearchAnswer(c.answer, c.path), c.package) << c.what;
+    EXPECT_EQ(DpkgFileLists::searchPattern("/usr/share/a*b?[c]\\d"), QByteArray("/usr/share/a\\*b\\?\\[c\\]\\\\d"));
+    EXPECT_EQ(DpkgFileLists::searchPattern("/usr/share/x\xfey"), QByteArray("/usr/share/x?y")) << "the pattern is ASCII";
+}
+
+TEST(DpkgFileLists, PathsWithGlobCharactersAndUndecodableBytesFindTheirOwner)
+{
+    AppUninstallFakeTree tree;
+    AppUninstallFakeTree::file(tree.system(QStringLiteral("/var/lib/dpkg/status")), 0,
+                               "Package: editor-gtk\nStatus: install ok installed\nArchitecture: all\nVersion: 2\n"
+                               "Maintainer: M <m@example.org>\nDescription: editor\n\n");
+    AppUninstallFakeTree::file(tree.system(QStringLiteral("/var/lib/dpkg/info/editor-gtk.list")), 0,
+                               "/.\n/usr\n/usr/share/applications/a*b.desktop\n/usr/share/applications/x\xfey.desktop\n");
+    EXPECT_EQ(DpkgFileLists::owningPackage(tree.roots.systemRoot, QStringLiteral("/usr/share/applications/a*b.desktop")),
+              QStringLiteral("editor-gtk"));
+    EXPECT_EQ(DpkgFileLists::owningPackage(tree.roots.systemRoot, QStringLiteral("/usr/share/applications/aXb.desktop")), std::nullopt)
+        << "a glob character in the path is not a wildcard";
+    EXPECT_EQ(DpkgFileLists::owningPackage(tree.roots.systemRoot, NativePath::fromNative("/usr/share/applications/x\xfey.desktop")),
+              QStringLiteral("editor-gtk"));
+    EXPECT_EQ(DpkgFileLists::owningPackage(tree.roots.systemRoot, NativePath::fromNative("/usr/share/applications/x\xfdy.desktop")), std::nullopt)
+        << "another byte at the wildcard's place is another path";
 }
 
 TEST(AppUninstallTargetReader, ABundleFolderNamesItsIdentifierAndExecutableInItsInfoPlist)

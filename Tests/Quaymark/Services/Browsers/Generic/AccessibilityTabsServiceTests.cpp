@@ -42,6 +42,68 @@ public:
     QHash<QString, QByteArray> iconDataByURL(const QStringList&, const GenericTabIconContext&, bool) override { return {}; }
 };
 
+// The desktop's accessibility, with a hook run before each attribute read.
+class HookedAccessibility final : public platform::Accessibility {
+public:
+    explicit HookedAccessibility(std::shared_ptr<platform::Accessibility> inner) : m_inner(std::move(inner)) {}
+    std::function<void(const platform::AccessibilityElement&, const QString&)> beforeRead;
+
+    bool isProcessTrusted() const override { return m_inner->isProcessTrusted(); }
+    bool promptForTrust() override { return m_inner->promptForTrust(); }
+    platform::AccessibilityElement applicationElement(qint32 pid) const override { return m_inner->applicationElement(pid); }
+    platform::AccessibilityElement systemWideElement() const override { return m_inner->systemWideElement(); }
+    std::expected<platform::AccessibilityValue, platform::AccessibilityError> copyAttribute(const platform::AccessibilityElement& element,
+                                                                                         const QString& attribute) const override
+    {
+        if (beforeRead)
+            beforeRead(element, attribute);
+        return m_inner->copyAttribute(element, attribute);
+    }
+    std::expected<QStringList, platform::AccessibilityError> attributeNames(const platform::AccessibilityElement& element) const override
+    {
+        return m_inner->attributeNames(element);
+    }
+    std::expected<bool, platform::AccessibilityError> isAttributeSettable(const platform::AccessibilityElement& element,
+                                                                         const QString& attribute) const override
+    {
+        return m_inner->isAttributeSettable(element, attribute);
+    }
+    std::expected<void, platform::AccessibilityError> setAttribute(const platform::AccessibilityElement& element, const QString& attribute,
+                                                                  const platform::AccessibilityValue& value) override
+    {
+        return m_inner->setAttribute(element, attribute, value);
+    }
+    std::expected<QStringList, platform::AccessibilityError> actionNames(const platform::AccessibilityElement& element) const override
+    {
+        return m_inner->actionNames(element);
+    }
+    std::expected<void, platform::AccessibilityError> performAction(const platform::AccessibilityElement& element,
+                                                                   const QString& action) override
+    {
+        return m_inner->performAction(element, action);
+    }
+    std::expected<void, platform::AccessibilityError> setMessagingTimeout(const platform::AccessibilityElement& element,
+                                                                         Duration timeout) override
+    {
+        return m_inner->setMessagingTimeout(element, timeout);
+    }
+    std::optional<std::expected<quint32, platform::AccessibilityError>> windowNumber(const platform::AccessibilityElement& window) const override
+    {
+        return m_inner->windowNumber(window);
+    }
+    std::optional<platform::AccessibilityElement> remoteWindowElement(qint32 pid, quint32 number, Duration budget) const override
+    {
+        return m_inner->remoteWindowElement(pid, number, budget);
+    }
+    std::expected<std::unique_ptr<platform::AccessibilityObserver>, platform::AccessibilityError> createObserver(qint32 pid) override
+    {
+        return m_inner->createObserver(pid);
+    }
+
+private:
+    std::shared_ptr<platform::Accessibility> m_inner;
+};
+
 class AccessibilityTabs : public ::testing::Test {
 protected:
     void SetUp() override
@@ -170,6 +232,39 @@ TEST_F(AccessibilityTabs, OnlyTheAskedWindowsAreReportedAndTabChangesShow)
     ASSERT_EQ(window.tabs.size(), 2);
     EXPECT_TRUE(window.tabs[1].isSelected);
     EXPECT_EQ(window.tabs[1].url, QString("https://weather.example/"));
+}
+
+TEST_F(AccessibilityTabs, ATabOpenedWhileTheWindowIsReadLendsItsPageToNoOtherTab)
+{
+    // A page of the selected tab's title opens in a new tab in front as the window's page is read:
+    // the strip read before it still shows the old tab selected.
+    auto hooked = std::make_shared<HookedAccessibility>(platform.accessibility);
+    const auto inner = platform.accessibility;
+    bool opened = false;
+    hooked->beforeRead = [&](const platform::AccessibilityElement& element, const QString& attribute) {
+        if (opened || attribute != QLatin1String("AXURL"))
+            return;
+        const auto role = inner->copyAttribute(element, QStringLiteral("AXRole"));
+        if (role && role->toString() == QLatin1String("AXWebArea")) {
+            opened = true;
+            desktop->addTab(workWindow, serviceTab("t7", "Docs", "https://docs.example/again"), -1, true);
+        }
+    };
+    service = std::make_unique<AccessibilityTabsService>(AccessibilityTabsService::Dependencies{
+        hooked, platform.windowServer, platform.permissions, icons, nullptr});
+
+    const auto torn = service->snapshot({target({workWindow})}, withFullDiskAccess(true)).tabsByWindowID.value(workWindow);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(torn.tabs.size(), 3);
+    EXPECT_TRUE(torn.tabs[1].isSelected);
+    EXPECT_NE(torn.tabs[1].url, QString("https://docs.example/again")) << "the old tab took the new tab's page";
+
+    // The next read sees the new tab in front with its page.
+    const auto next = service->snapshot({target({workWindow})}, withFullDiskAccess(true)).tabsByWindowID.value(workWindow);
+    ASSERT_EQ(next.tabs.size(), 4);
+    EXPECT_TRUE(next.tabs[3].isSelected);
+    EXPECT_EQ(next.tabs[3].url, QString("https://docs.example/again"));
+    EXPECT_EQ(next.tabs[1].url, std::nullopt);
 }
 
 TEST_F(AccessibilityTabs, UntrustedScansAreEmpty)

@@ -1,12 +1,15 @@
 // The session files of the user's browsers found in a home folder laid out as the browsers lay it
 // out, with the fixtures Debian's chromium and firefox-esr wrote.
 #include "Services/Browsers/Sessions/BrowserSessionFiles.hpp"
+#include "Models/Browsers/DesktopEntryBrowsers.hpp"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,6 +74,78 @@ TEST_F(BrowserSessionFilesTest, ReadsEachBrowsersFilesFromItsOwnFolders)
     EXPECT_TRUE(reader.windows(4242, QStringLiteral("google-chrome")).isEmpty());
     EXPECT_TRUE(reader.windows(4242, QStringLiteral("org.gnome.TextEditor")).isEmpty());
     EXPECT_TRUE(reader.windows(4242, std::nullopt).isEmpty());
+}
+
+// Where each browser keeps its profiles on Linux: its own package's folder, under the home or
+// the configuration home, and those of its Flatpak and Snap. Firefox ESR's first row is the
+// layout firefox-esr made in a fresh home (its "profiles.ini" as it wrote it).
+TEST_F(BrowserSessionFilesTest, FindsEachBrowsersProfilesWhereThatBrowserKeepsThem)
+{
+    struct Case {
+        const char* identifier;
+        const char* folder; // relative to the home
+    };
+    const Case cases[] = {
+        {"firefox-esr", ".config/mozilla/firefox"},
+        {"firefox-esr", ".mozilla/firefox"},
+        {"firefox", ".config/mozilla/firefox"},
+        {"firefox", ".mozilla/firefox"},
+        {"firefox", ".var/app/org.mozilla.firefox/.mozilla/firefox"},
+        {"firefox", ".var/app/org.mozilla.firefox/config/mozilla/firefox"},
+        {"firefox", "snap/firefox/common/.mozilla/firefox"},
+        {"chromium", ".config/chromium"},
+        {"chromium", ".var/app/org.chromium.Chromium/config/chromium"},
+        {"chromium", "snap/chromium/common/chromium"},
+        {"google-chrome", ".config/google-chrome"},
+        {"google-chrome", ".var/app/com.google.Chrome/config/google-chrome"},
+        {"brave-browser", ".config/BraveSoftware/Brave-Browser"},
+        {"brave-browser", ".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser"},
+        {"vivaldi-stable", ".config/vivaldi"},
+        {"vivaldi-stable", ".var/app/com.vivaldi.Vivaldi/config/vivaldi"},
+        {"microsoft-edge", ".config/microsoft-edge"},
+        {"microsoft-edge", ".var/app/com.microsoft.Edge/config/microsoft-edge"},
+        {"opera", ".config/opera"},
+        {"opera", ".var/app/com.opera.Opera/config/opera"},
+    };
+    QFile freshList(QStringLiteral(QUAYMARK_TEST_FIXTURES "/BrowserSessions/firefox-esr-fresh-home-profiles.ini"));
+    ASSERT_TRUE(freshList.open(QIODevice::ReadOnly));
+    const QByteArray profiles = freshList.readAll();
+    for (const Case& c : cases) {
+        QTemporaryDir place;
+        ASSERT_TRUE(place.isValid());
+        const QString folder = place.filePath(QLatin1String(c.folder));
+        const auto browser = DesktopEntryBrowsers::matchIdentifier(QLatin1String(c.identifier));
+        ASSERT_TRUE(browser.has_value()) << c.identifier;
+        QString file;
+        if (browser->engine == DesktopEntryBrowserEngine::gecko) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            QFile list(folder + QStringLiteral("/profiles.ini"));
+            ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+            list.write(profiles);
+            list.close();
+            file = folder + QStringLiteral("/2uzwr8t7.default-esr/sessionstore-backups/recovery.jsonlz4");
+        } else {
+            file = folder + QStringLiteral("/Default/Sessions/Session_13443013465668299");
+        }
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUAYMARK_TEST_FIXTURES "/BrowserSessions/")
+                                    + (browser->engine == DesktopEntryBrowserEngine::gecko ? QStringLiteral("firefox-recovery.jsonlz4")
+                                                                                           : QStringLiteral("chromium-Session")),
+                                file));
+        BrowserSessionFiles reader({QFile::encodeName(place.path()), QFile::encodeName(place.filePath(QStringLiteral(".config")))});
+        EXPECT_EQ(urls(reader.windows(4242, QLatin1String(c.identifier))).size(), 4) << c.identifier << " in " << c.folder;
+        const auto found = reader.locations(4242, *browser);
+        EXPECT_TRUE(std::any_of(found.cbegin(), found.cend(), [&](const auto& l) { return l.path == QFile::encodeName(file); }))
+            << c.identifier << " in " << c.folder;
+    }
+
+    // A configuration home of its own ($XDG_CONFIG_HOME) is where the browsers' own packages look.
+    QTemporaryDir place;
+    const QString file = place.filePath(QStringLiteral("settings/chromium/Default/Sessions/Session_1"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUAYMARK_TEST_FIXTURES "/BrowserSessions/chromium-Session"), file));
+    BrowserSessionFiles reader({QFile::encodeName(place.path()), QFile::encodeName(place.filePath(QStringLiteral("settings")))});
+    EXPECT_EQ(urls(reader.windows(1, QStringLiteral("chromium"))).size(), 4);
 }
 
 TEST_F(BrowserSessionFilesTest, DecodesAFileAgainOnlyWhenItChanged)

@@ -22,6 +22,7 @@
 #include <ostream>
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace quaymark {
@@ -110,6 +111,13 @@ struct RecordingHost {
         bool selectsDestinations;
     };
     QList<Operation> operations;
+    struct TrashRefusal {
+        QString name;
+        QString reason;
+        std::function<void()> deleteImmediately;
+    };
+    QList<TrashRefusal> trashRefusals;
+    QList<std::pair<QString, QString>> renameRefusals; // the name asked for, why
     int beeps = 0;
     int fullRefreshes = 0;
     int trashInfoRefreshes = 0;
@@ -135,6 +143,10 @@ struct RecordingHost {
         host.refreshTrashInfoSoon = [this] { ++trashInfoRefreshes; };
         host.protectDrawer = [this] { ++protections; };
         host.beep = [this] { ++beeps; };
+        host.showTrashRefusal = [this](const QString& name, const QString& reason, std::function<void()> deleteImmediately) {
+            trashRefusals.append({name, reason, std::move(deleteImmediately)});
+        };
+        host.showRenameRefusal = [this](const QString& newName, const QString& reason) { renameRefusals.append({newName, reason}); };
         host.setExternalWindowPresentationActive = [this](bool active) { externalWindow.append(active); };
         host.setClipboardText = [this](const QString& text) { clipboard = text; };
         host.showMenu = [this](const FinderDrawerActionMenu& menu, QWidget*) { menus.append(menu); };
@@ -227,6 +239,31 @@ TEST_F(FinderDrawerFileActionsTest, RenamingToAnExistingNameFailsAndKeepsBothIte
     EXPECT_EQ(readBack(path(QStringLiteral("work/a.txt"))), "a");
     EXPECT_EQ(readBack(path(QStringLiteral("work/b.txt"))), "b");
     EXPECT_EQ(FinderDrawerFileActions::renameInFolder(path(QStringLiteral("work")), QStringLiteral("a.txt"), QStringLiteral("b.txt")), EEXIST);
+}
+
+TEST_F(FinderDrawerFileActionsTest, ARefusedRenameSaysWhyInTheCallersFieldOrElseOnScreen)
+{
+    placeFile(path(QStringLiteral("work/a.txt")), "a");
+    placeFile(path(QStringLiteral("work/b.txt")), "b");
+    const QString exists = QStringLiteral("An item with that name already exists.");
+
+    // A caller with a field of its own (the file list) is told; nothing else shows.
+    QStringList told;
+    actions->rename(previewItem(path(QStringLiteral("work/a.txt"))), QStringLiteral("b.txt"), {}, false, {},
+                    [&](const QString& reason) { told.append(reason); });
+    ASSERT_TRUE(settles([&] { return !told.isEmpty(); }));
+    EXPECT_EQ(told, QStringList{exists});
+    EXPECT_TRUE(recorder.renameRefusals.isEmpty());
+
+    // One without (the inspector): the refusal is shown with the name asked for.
+    actions->rename(previewItem(path(QStringLiteral("work/a.txt"))), QStringLiteral("b.txt"));
+    ASSERT_TRUE(settles([&] { return !recorder.renameRefusals.isEmpty(); }));
+    EXPECT_EQ(recorder.renameRefusals, (QList<std::pair<QString, QString>>{{QStringLiteral("b.txt"), exists}}));
+    actions->rename(previewItem(path(QStringLiteral("work/a.txt"))), QStringLiteral("../a.txt"));
+    ASSERT_TRUE(settles([&] { return recorder.renameRefusals.size() > 1; }));
+    EXPECT_EQ(recorder.renameRefusals[1].first, QStringLiteral("../a.txt"));
+    EXPECT_FALSE(recorder.renameRefusals[1].second.isEmpty());
+    EXPECT_EQ(readBack(path(QStringLiteral("work/a.txt"))), "a");
 }
 
 TEST_F(FinderDrawerFileActionsTest, ARenameMovesTheItemWithinItsFolderAndSelectsItThere)
@@ -370,6 +407,42 @@ TEST_F(FinderDrawerFileActionsTest, ATrashThatTakesNothingRefreshesEverythingWit
     EXPECT_TRUE(recorder.undos.isEmpty());
     EXPECT_TRUE(recorder.remembered.isEmpty());
     EXPECT_EQ(recorder.beeps, 1);
+    EXPECT_TRUE(recorder.trashRefusals.isEmpty()) << "an item that is gone offers nothing to delete";
+}
+
+TEST_F(FinderDrawerFileActionsTest, AnItemTheTrashCannotHoldSaysWhyAndCanBeDeletedAtOnce)
+{
+    // The longest name a folder holds: its information file's name is too long for the Trash.
+    const QString name = QString(255, QLatin1Char('n'));
+    const QString item = path(QStringLiteral("work/") + name);
+    placeFile(item, "kept");
+    if (!QFileInfo::exists(item))
+        GTEST_SKIP() << "the temporary folder takes no 255-byte name";
+    actions->moveToTrash({previewItem(item)});
+    ASSERT_TRUE(settles([&] { return !recorder.trashRefusals.isEmpty(); }));
+
+    EXPECT_EQ(recorder.trashRefusals[0].name, name);
+    EXPECT_EQ(recorder.trashRefusals[0].reason, QString::fromLocal8Bit(::strerror(ENAMETOOLONG)));
+    EXPECT_TRUE(recorder.undos.isEmpty());
+    EXPECT_EQ(readBack(item), QByteArray("kept")) << "the refused item stays where it was";
+    EXPECT_TRUE(QDir(path(QStringLiteral("home/.local/share/Trash/info"))).isEmpty()) << "no information file is left behind";
+
+    const qsizetype refreshes = recorder.refreshedFolders.size();
+    recorder.trashRefusals[0].deleteImmediately();
+    ASSERT_TRUE(settles([&] { return recorder.refreshedFolders.size() > refreshes; }));
+    EXPECT_FALSE(QFileInfo::exists(item));
+    EXPECT_EQ(recorder.refreshedFolders.last(), QList<QUrl>{url(path(QStringLiteral("work")))});
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("work")))) << "only the item goes";
+}
+
+TEST_F(FinderDrawerFileActionsTest, DeletingImmediatelyRemovesAFolderButNotWhatALinkInItPointsAt)
+{
+    placeFile(path(QStringLiteral("keep/target.txt")), "target");
+    placeFile(path(QStringLiteral("gone/inner/a.txt")), "a");
+    ASSERT_EQ(::symlink(path(QStringLiteral("keep")).toLocal8Bit().constData(), path(QStringLiteral("gone/link")).toLocal8Bit().constData()), 0);
+    EXPECT_EQ(FinderDrawerFileActions::deleteImmediately(path(QStringLiteral("gone"))), 0);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("gone"))));
+    EXPECT_EQ(readBack(path(QStringLiteral("keep/target.txt"))), QByteArray("target"));
 }
 
 struct PreflightCase {

@@ -79,6 +79,7 @@ protected:
             platform::FreedesktopTrash::Locations{root.filePath(QStringLiteral("Trash")), ::getuid()});
         FinderDrawerFileActions::Host host;
         host.beep = [this] { ++beeps; };
+        host.setClipboardData = [this](const QHash<QString, QByteArray>& data) { clipboard = data; };
         host.refreshFolderContaining = [this](const QUrl&, const QUrl& select) { renamedTo.append(select); };
         host.refreshChangedFolders = [this](const QList<QUrl>&, const QList<QUrl>& cleared) {
             trashed.append(cleared);
@@ -106,6 +107,7 @@ protected:
     test_support::NativeTemporaryDir root;
     std::unique_ptr<FinderDrawerFileActions> actions;
     int beeps = 0;
+    QHash<QString, QByteArray> clipboard;
     QList<QUrl> renamedTo;
     QList<QUrl> trashed;
 };
@@ -124,6 +126,29 @@ TEST_F(FinderUndecodableNames, TwoNamesThatDecodeAlikeAreTwoItemsShownApart)
     EXPECT_EQ(shown, (QStringList{QStringLiteral("bad\uFFFD.txt"), QStringLiteral("bad\uFFFD.txt (invalid encoding)")}));
     // The items' own lookups go by the bytes.
     EXPECT_EQ(FinderFolderListing::fileItems({items[0].url, items[1].url}).size(), 2);
+}
+
+TEST_F(FinderUndecodableNames, CopyPathCopiesEachNamesBytes)
+{
+    const struct {
+        QByteArray name;
+        QByteArray uriName; // the name in the URI, percent-encoded
+    } cases[] = {
+        {kLatin, "bad%E9.txt"},
+        {kReplacement, "bad%EF%BF%BD.txt"},
+    };
+    for (const auto& c : cases) {
+        clipboard.clear();
+        actions->copyPaths({listedItem(c.name).url});
+        EXPECT_EQ(clipboard.value(QStringLiteral("text/plain")), work() + '/' + c.name) << c.name.toHex().constData();
+        const QByteArray uri = clipboard.value(QStringLiteral("text/uri-list"));
+        EXPECT_TRUE(uri.startsWith("file://")) << uri.constData();
+        EXPECT_TRUE(uri.endsWith(QByteArray("/work/") + c.uriName + "\r\n")) << uri.constData();
+    }
+    // Two paths: one a line.
+    actions->copyPaths({listedItem(kLatin).url, listedItem(kReplacement).url});
+    EXPECT_EQ(clipboard.value(QStringLiteral("text/plain")), work() + '/' + kLatin + '\n' + work() + '/' + kReplacement);
+    EXPECT_EQ(clipboard.value(QStringLiteral("text/uri-list")).count("\r\n"), 2);
 }
 
 TEST_F(FinderUndecodableNames, EachRenameActsOnItsOwnFile)

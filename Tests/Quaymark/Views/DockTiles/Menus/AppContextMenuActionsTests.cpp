@@ -55,12 +55,34 @@ TEST(TargetAppSettingsMenu, FindsTheSettingsCommandAsMenusNameIt)
     }
 }
 
-TEST(PrivateWindowMenuAction, FirefoxTakesPAndEveryOtherBrowserN)
+// Firefox and the browsers on its engine take P, whatever name the desktop gives them; every
+// other browser N.
+TEST(PrivateWindowMenuAction, FirefoxAndItsEngineTakePAndEveryOtherBrowserN)
 {
-    EXPECT_EQ(PrivateWindowMenuAction::virtualKey(QStringLiteral("org.mozilla.firefox")), platform::VirtualKey::P);
-    EXPECT_EQ(PrivateWindowMenuAction::virtualKey(QStringLiteral("ORG.Mozilla.Firefox")), platform::VirtualKey::P);
-    EXPECT_EQ(PrivateWindowMenuAction::virtualKey(QStringLiteral("com.google.Chrome")), platform::VirtualKey::N);
-    EXPECT_EQ(PrivateWindowMenuAction::virtualKey(std::nullopt), platform::VirtualKey::N);
+    const struct {
+        std::optional<QString> identity;
+        quint16 key;
+    } cases[] = {
+        {QStringLiteral("org.mozilla.firefox"), platform::VirtualKey::P},
+        {QStringLiteral("ORG.Mozilla.Firefox"), platform::VirtualKey::P},
+        {QStringLiteral("firefox-esr"), platform::VirtualKey::P},
+        {QStringLiteral("firefox-esr.desktop"), platform::VirtualKey::P},
+        {QStringLiteral("firefox"), platform::VirtualKey::P},
+        {QStringLiteral("firefox_firefox"), platform::VirtualKey::P},
+        {QStringLiteral("librewolf"), platform::VirtualKey::P},
+        {QStringLiteral("io.gitlab.librewolf-community"), platform::VirtualKey::P},
+        {QStringLiteral("waterfox"), platform::VirtualKey::P},
+        {QStringLiteral("floorp"), platform::VirtualKey::P},
+        {QStringLiteral("com.google.Chrome"), platform::VirtualKey::N},
+        {QStringLiteral("chromium"), platform::VirtualKey::N},
+        {QStringLiteral("google-chrome"), platform::VirtualKey::N},
+        {QStringLiteral("brave-browser"), platform::VirtualKey::N},
+        {QStringLiteral("microsoft-edge"), platform::VirtualKey::N},
+        {QStringLiteral("org.gnome.Epiphany"), platform::VirtualKey::N},
+        {std::nullopt, platform::VirtualKey::N},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrivateWindowMenuAction::virtualKey(c.identity), c.key) << qPrintable(c.identity.value_or(QStringLiteral("(none)")));
 }
 
 TEST(SystemSettingsQuickMenu, PanesMapToTheSettingsProgram)

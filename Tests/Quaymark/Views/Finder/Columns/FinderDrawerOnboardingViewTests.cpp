@@ -1,6 +1,7 @@
 // The first-use view: its geometry, and the unfold that runs on the shared animator only while
 // motion is allowed, finishing once after 1.3 s, never after a fold in between.
 #include "Foundation/Scheduler.hpp"
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
 #include "Views/Finder/Columns/FinderDrawerOnboardingView.hpp"
 
@@ -181,6 +182,16 @@ TEST_F(FinderDrawerOnboardingUnfold, FoldingAgainBeforeTheEndCancelsTheRun)
 
 // The switches the program reads: the configuration's panel animation and the desktop's
 // reduce-motion setting (the settings portal's enable-animations).
+TEST_F(FinderDrawerOnboardingUnfold, OnTheUsersOwnDesktopTheButtonUnfoldsFilesNotFinder)
+{
+    QuaymarkDesktopWords::setOwnDesktop(true, QStringLiteral("Example Files"));
+    make(true);
+    view->setInputs(inputs(4, false));
+    const QString text = view->unfoldButton()->text();
+    QuaymarkDesktopWords::setOwnDesktop(false);
+    EXPECT_EQ(text, QStringLiteral("Unfold Files"));
+}
+
 TEST(FinderDrawerOnboardingMotion, TheUnfoldAnimatesOnlyWhenBothSwitchesAllow)
 {
     struct Case {

@@ -7,6 +7,7 @@
 #include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace quaymark {
 namespace inline_rename_tests {
@@ -340,19 +342,40 @@ TEST(FinderDrawerInlineRename, ARenameTheFileSystemRefusesOpensTheFieldAgainAndS
     FinderDrawerFileActions actions(FinderDrawerFileActions::Dependencies{}, std::move(host));
     RenameList list;
     list.rows[1].url = QUrl::fromLocalFile(folder.filePath(QStringLiteral("Makefile")));
+    // Seen as the file system is asked: its answer may come back before the key press returns.
+    std::optional<bool> shownWhenAsked;
     list.performRename = [&](const FinderDrawerFileItem& item, const QString& name, std::function<void(const QString&)> refused) {
+        shownWhenAsked = list.field()->isVisible();
         actions.rename(FinderDrawerPreviewItem{.id = item.id, .name = item.name, .url = item.url}, name, {}, false, {}, std::move(refused));
     };
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list.window));
     ASSERT_TRUE(list.startEditing(QStringLiteral("Makefile")));
     list.type(QStringLiteral("taken"));
     QTest::keyClick(list.field(), Qt::Key_Return);
-    EXPECT_FALSE(list.field()->isVisible()) << "the field closes while the file system is asked";
+    EXPECT_EQ(shownWhenAsked, false) << "the field closes while the file system is asked";
     ASSERT_TRUE(QTest::qWaitFor([&] { return list.field()->isVisible(); }, 30000)) << "and opens again when it refuses";
     EXPECT_EQ(list.field()->text(), QStringLiteral("taken")) << "with what was typed";
     EXPECT_EQ(list.field()->refusal(), QStringLiteral("An item with that name already exists."));
-    EXPECT_EQ(list.field()->toolTip(), list.field()->refusal()) << "shown on screen";
     EXPECT_EQ(list.rename->editingItemID(), QStringLiteral("/r/Makefile"));
+    // Shown on screen, and still once the field took the focus (a tool tip went then).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.field()->hasFocus(); }, 30000));
+    QTest::qWait(50);
+    QLabel* said = list.field()->refusalLabel();
+    ASSERT_NE(said, nullptr);
+    EXPECT_TRUE(said->isVisible());
+    EXPECT_EQ(said->text(), list.field()->refusal());
+    const QRect fieldOnWindow(list.field()->mapTo(&list.window, QPoint(0, 0)), list.field()->size());
+    EXPECT_TRUE(list.window.rect().contains(said->geometry())) << "inside the window";
+    EXPECT_FALSE(said->geometry().intersects(fieldOnWindow)) << "beside the field, not over the typed name";
+    // Typing a new name takes the message away; leaving the field takes the label with it.
+    QTest::keyClick(list.field(), Qt::Key_End);
+    QTest::keyClicks(list.field(), QStringLiteral("2"));
+    EXPECT_FALSE(said->isVisible());
+    list.field()->showRefusal(QStringLiteral("again"));
+    EXPECT_TRUE(said->isVisible());
+    QTest::keyClick(list.field(), Qt::Key_Escape);
+    EXPECT_FALSE(list.field()->isVisible());
+    EXPECT_FALSE(said->isVisible());
     EXPECT_EQ(beeps, 1);
     QFile taken(folder.filePath(QStringLiteral("taken")));
     ASSERT_TRUE(taken.open(QIODevice::ReadOnly));

@@ -3,6 +3,8 @@
 // framework), and the terms sheet shown from the view's flag.
 #include "Views/Settings/About/AboutPage.hpp"
 
+#include "Localization/DesktopSessionWords.hpp"
+
 #include "Platform/System/OfflineSoftwareUpdateFramework.hpp"
 #include "Quaymark/Views/Settings/SettingsViewHarness.hpp"
 #include "Services/QuaymarkUpdateService.hpp"
@@ -154,6 +156,23 @@ TEST_F(AboutPageTest, TheRowsHelpAndTheTermsSheet)
 
     sheet->reject();
     EXPECT_FALSE(harness.view->local().showsServiceTerms);
+}
+
+// Where the trackpad gestures come from is said on the page when start-up said it, else nothing.
+TEST_F(AboutPageTest, TheTrackpadNoteShowsWhenStartUpGaveOne)
+{
+    const QString note = QStringLiteral("Trackpad gestures: none: the X server offers XInput 2.3, touchpad gestures need 2.4");
+    QuaymarkDesktopWords::setTrackpadNote(QString());
+    {
+        auto page = makePage(true);
+        EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("settings.about.trackpad")), nullptr);
+    }
+    QuaymarkDesktopWords::setTrackpadNote(note);
+    auto page = makePage(true);
+    QuaymarkDesktopWords::setTrackpadNote(QString());
+    const auto* label = page->findChild<QLabel*>(QStringLiteral("settings.about.trackpad"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), note);
 }
 
 } // namespace about_page_test

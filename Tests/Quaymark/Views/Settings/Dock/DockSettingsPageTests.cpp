@@ -12,6 +12,9 @@
 #include "Views/Settings/Dock/PlayerSettingsSection.hpp"
 #include "Views/Settings/Dock/TrackpadSettingsLink.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
+
+#include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -214,6 +217,26 @@ TEST_F(DockSettingsFixture, TheGestureHelpShowsWithItsSwitchAndItsLinkOpensTheTo
 
     toggle->click();
     EXPECT_FALSE(help->isVisible());
+}
+
+TEST_F(DockSettingsFixture, OnTheUsersOwnDesktopTheShortcutRowsNameNothingOfTheMac)
+{
+    QuaymarkDesktopWords::setOwnDesktop(true);
+    DockSettingsPage* dock = showDockPage();
+    ASSERT_NE(dock, nullptr);
+    QStringList texts{dock->gestureHelpLabel() ? dock->gestureHelpLabel()->text() : QString()};
+    for (const QWidget* widget : dock->findChildren<QWidget*>()) {
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            texts << label->text();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            texts << button->text();
+        texts << widget->accessibleName();
+    }
+    QuaymarkDesktopWords::setOwnDesktop(false);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Open with the touchpad pinch gesture"))) << qPrintable(texts.join(u'|'));
+    for (const QString& text : texts)
+        for (const char* mac : {"Launchpad", "System Settings", "Trackpad"})
+            EXPECT_FALSE(text.contains(QLatin1String(mac))) << qPrintable(text);
 }
 
 TEST_F(DockSettingsFixture, TheDefaultPlayerIsNamedFromItsStoredPath)

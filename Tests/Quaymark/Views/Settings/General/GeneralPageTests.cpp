@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Localization/QuaymarkDesktopWords.hpp"
+
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 
@@ -18,6 +21,24 @@ using namespace quaymark;
 using namespace quaymark::settings_view_test;
 
 namespace general_page_test {
+
+// Every text the widget and its children show or speak.
+QStringList shownTexts(const QWidget& root)
+{
+    QStringList texts;
+    QList<const QWidget*> widgets{&root};
+    for (const QWidget* child : root.findChildren<QWidget*>())
+        widgets << child;
+    for (const QWidget* widget : widgets) {
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            texts << label->text();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            texts << button->text();
+        texts << widget->accessibleName() << widget->toolTip();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
 
 VeroVavoroState switchState(bool isOn, bool isAvailable, bool isLoading, bool isBusy = false)
 {
@@ -195,6 +216,18 @@ TEST_F(GeneralPageTest, TheLaunchAtLoginDetailShowsTheFailureBeforeTheApprovalHi
             EXPECT_EQ(page().launchAtLoginMessage()->text(), *c.message);
         }
     }
+}
+
+TEST_F(GeneralPageTest, OnTheUsersOwnDesktopTheRevealRowsNameNoMacHardware)
+{
+    QuaymarkDesktopWords::setOwnDesktop(true);
+    const QStringList texts = shownTexts(page());
+    QuaymarkDesktopWords::setOwnDesktop(false);
+    for (const char* expected : {"Touchpad Top Center", "Screen Top Center", "Open the main panel by clicking the top-center area of the touchpad"})
+        EXPECT_TRUE(texts.contains(QLatin1String(expected))) << expected;
+    for (const QString& text : texts)
+        for (const char* mac : {"Trackpad", "trackpad", "Dynamic Island"})
+            EXPECT_FALSE(text.contains(QLatin1String(mac))) << qPrintable(text);
 }
 
 } // namespace general_page_test

@@ -2,6 +2,7 @@
 // the header and guidance card of a flow, and the network switch's confirmation.
 #include "Quaymark/Views/Settings/Permissions/PermissionsPageFixture.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Settings/SettingsDesignToggle.hpp"
 #include "Support/Style/QuaymarkSymbolView.hpp"
@@ -107,6 +108,44 @@ TEST(AutomationPermissionRowsRuleTest, ARowShowsProgressUntilReadThenItsControlB
     EXPECT_FALSE(AutomationPermissionRows::flowIncludesAutomation(presentation));
     presentation.orderedPermissionIDs.append(QuaymarkPermission::automation(QStringLiteral("com.apple.finder"), {}).id());
     EXPECT_TRUE(AutomationPermissionRows::flowIncludesAutomation(presentation));
+}
+
+TEST_F(PermissionsPageTest, OnTheUsersOwnDesktopTheAutomationSectionListsNoTargetsAndSaysLinuxGrantsNone)
+{
+    makeView();
+    QList<AutomationPermissionStatusItem> items;
+    for (const auto& [id, name] : {std::pair{"com.apple.finder", "Finder"}, std::pair{"com.google.Chrome", "Google Chrome"}}) {
+        AutomationPermissionStatusItem item;
+        item.id = QLatin1String(id);
+        item.name = QLatin1String(name);
+        item.status = PermissionDisplayStatus::granted;
+        items << item;
+    }
+    const auto targetNames = [](QWidget* section) {
+        QStringList names;
+        for (const QLabel* label : section->findChildren<QLabel*>(QStringLiteral("automationTargetName")))
+            names << label->text();
+        return names;
+    };
+    const struct {
+        bool own;
+        QStringList targets;
+        bool saysLinuxGrantsNone;
+    } cases[] = {
+        {false, {QStringLiteral("Finder"), QStringLiteral("Google Chrome")}, false},
+        {true, {}, true},
+    };
+    for (const auto& c : cases) {
+        QuaymarkDesktopWords::setOwnDesktop(c.own);
+        std::unique_ptr<QWidget> section(AutomationPermissionRows::section(*view, nullptr, items, {}));
+        QuaymarkDesktopWords::setOwnDesktop(false);
+        EXPECT_EQ(targetNames(section.get()), c.targets) << c.own;
+        QStringList texts;
+        for (const QLabel* label : section->findChildren<QLabel*>())
+            texts << label->text();
+        EXPECT_EQ(texts.join(u'|').contains(QStringLiteral("Linux grants no separate permission for controlling other apps")), c.saysLinuxGrantsNone)
+            << qPrintable(texts.join(u'|'));
+    }
 }
 
 TEST_F(PermissionsPageTest, RowsCarryTheirPermissionIDs)

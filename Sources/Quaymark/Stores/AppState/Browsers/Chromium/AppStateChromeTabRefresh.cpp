@@ -1,5 +1,8 @@
 #include "Stores/AppState/AppState.hpp"
 
+#include "Services/Accessibility/AccessibilityService.hpp"
+#include "Services/Browsers/Chromium/ChromeWindowTitleRefreshPolicy.hpp"
+
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Platform/System/Permissions.hpp"
 #include "Platform/Workspace/Workspace.hpp"
@@ -296,12 +299,19 @@ void AppState::refreshChromeTabs(const QList<RunningAppInfo>& apps, bool force, 
                                        .arg(accessWord(access), fullDiskAccessWord(fullDiskAccess.effectiveState)));
     }
 
-    const QList<WindowInfo> windows = chrome->windows;
+    QList<WindowInfo> windows = chrome->windows;
     QHash<quint32, QString> known;
     if (m_env.browserWindowRegistry)
         known = m_env.browserWindowRegistry->chromeWindowIDBySystemWindowID(chrome->id, windows);
     for (auto it = m_chromeTabs.chromeWindowIDBySystemWindowID.cbegin(); it != m_chromeTabs.chromeWindowIDBySystemWindowID.cend(); ++it)
         known.insert(it.key(), it.value());
+    // Titles too generic to pair windows by: Accessibility's titles of the same windows instead.
+    if (m_env.accessibilityService && ChromeWindowTitleRefreshPolicy::needsRefresh(windows, known)) {
+        QSet<qint32> owners;
+        for (const WindowInfo& window : std::as_const(windows))
+            owners.insert(window.ownerPID);
+        windows = ChromeWindowTitleRefreshPolicy::replacingGenericTitles(windows, m_env.accessibilityService->trustedWindowInventory(owners));
+    }
     for (const WindowInfo& window : windows)
         read.frameByWindowID.insert(window.id, window.frame);
     QSet<QString> knownFaviconKeys;

@@ -1,5 +1,6 @@
 #include "Stores/AppState/AppState.hpp"
 
+#include "Stores/Browsers/Generic/AccessibilityTreelessWindows.hpp"
 #include "Stores/Browsers/Generic/GenericTabIconRetentionPolicy.hpp"
 #include "Stores/Browsers/Generic/GenericTabURLRetentionPolicy.hpp"
 
@@ -80,6 +81,12 @@ void AppState::updateGenericTabs(const AccessibilityTabsSnapshot& snapshot, cons
                 misses.insert(windowID, count);
             }
         }
+        // A browser that did not answer keeps its last tabs, marked stale; no miss is counted.
+        for (const quint32 windowID : snapshot.unansweredWindowIDs) {
+            const auto held = merged.find(windowID);
+            if (held != merged.end() && !held->isStale)
+                held->isStale = true;
+        }
     }
 
     // A tab move shown before the browser showed it stays shown until a scan does.
@@ -99,9 +106,18 @@ void AppState::updateGenericTabs(const AccessibilityTabsSnapshot& snapshot, cons
     // Compares before it publishes; an equal map only prunes the pending favicon refreshes.
     const QSet<QString> complete =
         succeeded ? completeGenericTabBundles(merged, freshWindowIDs, currentWindowIDs) : QSet<QString>();
+    // Windows read again and again with no tree under them: their rows tell how to make the
+    // browser build it. A window with any tree (tabs or not) is not one of them.
+    const bool treelessChanged = succeeded
+                                 && AccessibilityTreelessWindows::shared().noteRead(
+                                     snapshot.observedWindowIDs, snapshot.observedWindowIDs - snapshot.childlessWindowIDs);
     publishCompleteTabRead(complete, [&] { setGenericTabsByWindowID(std::move(merged)); });
-    if (changed)
+    if (changed) {
         scheduleBrowserTabFaviconSync();
+    } else if (treelessChanged) {
+        ++m_tabs.browserTabSnapshotRevision;
+        Q_EMIT browserTabSnapshotRevisionChanged();
+    }
 }
 
 void AppState::pruneGenericTabs(const QSet<quint32>& keeping)

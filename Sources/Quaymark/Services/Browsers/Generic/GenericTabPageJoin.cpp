@@ -1,0 +1,87 @@
+#include "Services/Browsers/Generic/GenericTabPageJoin.hpp"
+
+#include "Services/Browsers/Generic/GenericTabDisplayTitle.hpp"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace quaymark::GenericTabPageJoin {
+
+bool names(const QString& tabName, const QString& pageTitle)
+{
+    const QString tab = GenericTabDisplayTitle::cleaned(tabName);
+    const QString page = GenericTabDisplayTitle::cleaned(pageTitle);
+    if (tab.isEmpty() || page.isEmpty())
+        return false;
+    if (tab == page)
+        return true;
+    // A cut name: a long start of the title, perhaps ending in a cut character or an ellipsis.
+    QString start = tab;
+    while (start.endsWith(QChar(0x2026)) || start.endsWith(u'.'))
+        start.chop(1);
+    return start.size() >= cutNameLength && page.size() > start.size() && page.startsWith(start);
+}
+
+QHash<int, QString> addresses(const QList<GenericTabInfo>& tabs, const QList<Page>& pages)
+{
+    QHash<int, QString> found;
+    QList<Page> rest;
+    for (const Page& page : pages)
+        if (!page.url.isEmpty())
+            rest.append(page);
+    if (rest.isEmpty())
+        return found;
+
+    // Names two tabs of the window share join no page by name.
+    QHash<QString, int> nameCounts;
+    for (const GenericTabInfo& tab : tabs)
+        ++nameCounts[GenericTabDisplayTitle::cleaned(tab.title)];
+    const auto shared = [&](const GenericTabInfo& tab) { return nameCounts.value(GenericTabDisplayTitle::cleaned(tab.title)) > 1; };
+    // The one address of the pages the name names, none when they have two.
+    const auto byName = [&](const GenericTabInfo& tab, const QList<Page>& among) -> std::optional<QString> {
+        if (shared(tab))
+            return std::nullopt;
+        std::optional<QString> address;
+        for (const Page& page : among) {
+            if (!names(tab.title, page.title))
+                continue;
+            if (address && *address != page.url)
+                return std::nullopt;
+            address = page.url;
+        }
+        return address;
+    };
+
+    // The selected tab: the page the window shows, else its only page, else by its name.
+    const auto selected = std::find_if(tabs.cbegin(), tabs.cend(), [](const GenericTabInfo& t) { return t.isSelected; });
+    if (selected != tabs.cend()) {
+        QList<qsizetype> showing;
+        bool told = false;
+        for (qsizetype i = 0; i < rest.size(); ++i) {
+            told = told || rest[i].isShowing.has_value();
+            if (rest[i].isShowing.value_or(false))
+                showing.append(i);
+        }
+        std::optional<qsizetype> own;
+        if (showing.size() == 1)
+            own = showing.front();
+        else if (!told && rest.size() == 1)
+            own = 0;
+        if (own) {
+            found.insert(selected->index, rest[*own].url);
+            rest.removeAt(*own);
+        } else if (const auto address = byName(*selected, rest)) {
+            found.insert(selected->index, *address);
+        }
+    }
+    for (const GenericTabInfo& tab : tabs) {
+        if (tab.isSelected)
+            continue;
+        if (const auto address = byName(tab, rest))
+            found.insert(tab.index, *address);
+    }
+    return found;
+}
+
+} // namespace quaymark::GenericTabPageJoin

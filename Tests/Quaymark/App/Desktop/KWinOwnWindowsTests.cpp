@@ -1,0 +1,395 @@
+// The built program started as a user starts it on a KDE Plasma session: KWin with XWayland and its
+// default configuration, a GTK window (Wayland) and an xterm (XWayland). XWayland learns of the
+// pointer only over X11 windows, so at the screen's edge over the desktop or the GTK window the
+// edge sees the pointer only through an edge strip of the program's own: the strip is there, at
+// the band, past KWin's window manager (which would hide a tool window of an inactive program).
+#include "Support/KWinTestSession.hpp"
+#include "Support/PrivateBus.hpp"
+#include "Support/X11TestServer.hpp"
+#include "Wayland/WaylandToplevelList.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QScopeGuard>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <optional>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using quaymark::platform::testing::PrivateBus;
+using quaymark::testing::KWinTestSession;
+using quaymark::testing::processEventsUntil;
+
+struct KWinX11Window {
+    QString name;
+    QRect frame;
+    bool overrideRedirect = false;
+};
+
+// XWayland's viewable top-level windows.
+QList<KWinX11Window> viewableX11Windows(const QByteArray& display)
+{
+    QList<KWinX11Window> result;
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    if (!connection || xcb_connection_has_error(connection)) {
+        if (connection)
+            xcb_disconnect(connection);
+        return result;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    if (auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr)) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            auto* attributes = xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+            auto* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[i]), nullptr);
+            auto* name = xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+            if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+                KWinX11Window window;
+                window.frame = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+                window.overrideRedirect = attributes->override_redirect;
+                if (name && name->format == 8)
+                    window.name = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name)), xcb_get_property_value_length(name));
+                result.append(window);
+            }
+            std::free(attributes);
+            std::free(geometry);
+            std::free(name);
+        }
+        std::free(tree);
+    }
+    xcb_disconnect(connection);
+    return result;
+}
+
+// A window KWin manages (its _NET_CLIENT_LIST) and the state it gave it.
+struct KWinClient {
+    quint32 id = 0;
+    QString name;
+    QRect frame;          // in root coordinates
+    quint32 wmState = 0;  // WM_STATE: 1 normal, 3 iconic (KWin's hidden), 0 none
+    bool viewable = false;
+    QByteArray type;      // the first _NET_WM_WINDOW_TYPE
+};
+
+QList<KWinClient> kwinClients(const QByteArray& display)
+{
+    QList<KWinClient> result;
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    if (!connection || xcb_connection_has_error(connection)) {
+        if (connection)
+            xcb_disconnect(connection);
+        return result;
+    }
+    const auto atom = [&](const char* name) {
+        auto* reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    };
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t clientList = atom("_NET_CLIENT_LIST");
+    const xcb_atom_t wmState = atom("WM_STATE");
+    const xcb_atom_t windowType = atom("_NET_WM_WINDOW_TYPE");
+    auto* list = xcb_get_property_reply(connection, xcb_get_property(connection, 0, root, clientList, XCB_ATOM_WINDOW, 0, 1024), nullptr);
+    QList<xcb_window_t> windows;
+    if (list && list->format == 32) {
+        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(list));
+        windows = QList<xcb_window_t>(ids, ids + xcb_get_property_value_length(list) / 4);
+    }
+    std::free(list);
+    for (const xcb_window_t id : windows) {
+        KWinClient client;
+        client.id = id;
+        auto* name = xcb_get_property_reply(connection, xcb_get_property(connection, 0, id, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+        if (name && name->format == 8)
+            client.name = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name)), xcb_get_property_value_length(name));
+        std::free(name);
+        auto* state = xcb_get_property_reply(connection, xcb_get_property(connection, 0, id, wmState, wmState, 0, 2), nullptr);
+        if (state && state->format == 32 && xcb_get_property_value_length(state) >= 4)
+            client.wmState = *static_cast<const quint32*>(xcb_get_property_value(state));
+        std::free(state);
+        auto* type = xcb_get_property_reply(connection, xcb_get_property(connection, 0, id, windowType, XCB_ATOM_ATOM, 0, 1), nullptr);
+        if (type && type->format == 32 && xcb_get_property_value_length(type) >= 4) {
+            const xcb_atom_t first = *static_cast<const xcb_atom_t*>(xcb_get_property_value(type));
+            if (auto* named = xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, first), nullptr)) {
+                client.type = QByteArray(xcb_get_atom_name_name(named), xcb_get_atom_name_name_length(named));
+                std::free(named);
+            }
+        }
+        std::free(type);
+        auto* attributes = xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr);
+        client.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        auto* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+        auto* at = xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
+        if (geometry && at)
+            client.frame = QRect(at->dst_x, at->dst_y, geometry->width, geometry->height);
+        std::free(geometry);
+        std::free(at);
+        result.append(client);
+    }
+    xcb_disconnect(connection);
+    return result;
+}
+
+// The WM_NAME of KWin's active X11 window; empty when a Wayland window (or none) is active.
+QString activeX11WindowName(const QByteArray& display)
+{
+    QString result;
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    if (!connection || xcb_connection_has_error(connection)) {
+        if (connection)
+            xcb_disconnect(connection);
+        return result;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    auto* atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 18, "_NET_ACTIVE_WINDOW"), nullptr);
+    auto* active = atom ? xcb_get_property_reply(connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr)
+                        : nullptr;
+    if (active && active->format == 32 && xcb_get_property_value_length(active) >= 4) {
+        const xcb_window_t window = *static_cast<const xcb_window_t*>(xcb_get_property_value(active));
+        auto* name = window ? xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME,
+                                                                                  XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr)
+                            : nullptr;
+        if (name && name->format == 8)
+            result = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name)), xcb_get_property_value_length(name));
+        std::free(name);
+    }
+    std::free(active);
+    std::free(atom);
+    xcb_disconnect(connection);
+    return result;
+}
+
+std::string kwinClientsText(const QList<KWinClient>& clients)
+{
+    std::string text;
+    for (const KWinClient& client : clients)
+        text += QStringLiteral("%1 (%2, state %3%4) %5,%6 %7x%8; ")
+                    .arg(client.name, QString::fromLatin1(client.type))
+                    .arg(client.wmState)
+                    .arg(client.viewable ? QString() : QStringLiteral(", unmapped"))
+                    .arg(client.frame.x())
+                    .arg(client.frame.y())
+                    .arg(client.frame.width())
+                    .arg(client.frame.height())
+                    .toStdString();
+    return text;
+}
+
+QByteArray kwinFileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(KWinOwnWindowsStartup, TheEdgeStripIsThereAtTheBandPastTheWindowManager)
+{
+    KWinTestSession kwin;
+    ASSERT_FALSE(kwin.waylandDisplay().isEmpty()) << kwin.failure().toStdString();
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isUp()) << "no dbus-daemon";
+    auto native = kwin.startGtkWindow(QStringLiteral("org.example.Gtk"), QStringLiteral("native window"));
+    auto xterm = kwin.startXterm(QStringLiteral("ExampleX"), QStringLiteral("x11 shell"));
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("run")));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "QT_QPA_PLATFORM", "QUAYMARK_DESKTOP"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLocal8Bit(kwin.waylandDisplay()));
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(kwin.x11Display()));
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(QUAYMARK_APP_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted(20000));
+    const QString log = home.filePath(QStringLiteral(".local/state/quaymark/diagnostics.log"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return program.state() != QProcess::Running || kwinFileBytes(log).contains("[INFO] Application services started\n"); }, 120000));
+    ASSERT_EQ(program.state(), QProcess::Running) << program.readAll().toStdString();
+
+    // The default trigger band along the left edge, less 80 points at the top and the bottom.
+    const QRect band(0, 80, 3, 800 - 160);
+    QList<KWinX11Window> strips;
+    EXPECT_TRUE(processEventsUntil([&] {
+        strips.clear();
+        for (const KWinX11Window& window : viewableX11Windows(kwin.x11Display()))
+            if (window.name == QLatin1String("Quaymark edge"))
+                strips.append(window);
+        return strips.size() == 1 && strips.first().frame == band;
+    }, 60000)) << "no edge strip at the band: " << strips.size() << " shown";
+    if (!strips.isEmpty()) {
+        EXPECT_TRUE(strips.first().overrideRedirect) << "KWin's window manager leaves it alone";
+    }
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(20000));
+    for (QProcess* process : {native.get(), xterm.get()})
+        if (process && process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(10000);
+        }
+}
+
+// KWin hides the tool windows of a program other than the active one (HideUtilityWindowsForInactive,
+// on by its defaults). With the xterm active, the pointer (XTest motion along a path) at the edge
+// opens the panel, and over a running application's tile its window cards: KWin keeps both shown.
+TEST(KWinOwnWindowsStartup, ThePanelAndAWindowCardsDrawerShowWhileAnotherProgramIsActive)
+{
+    KWinTestSession kwin;
+    ASSERT_FALSE(kwin.waylandDisplay().isEmpty()) << kwin.failure().toStdString();
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isUp()) << "no dbus-daemon";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("run")));
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("share/applications")));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    {
+        QFile entry(home.filePath(QStringLiteral("share/applications/org.example.XTerm.desktop")));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Example X Terminal\nExec=xterm\nStartupWMClass=ExampleX\n");
+    }
+    auto native = kwin.startGtkWindow(QStringLiteral("org.example.Gtk"), QStringLiteral("native window"));
+    auto xterm = kwin.startXterm(QStringLiteral("ExampleX"), QStringLiteral("x11 shell"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (const KWinClient& client : kwinClients(kwin.x11Display()))
+            if (client.name == QLatin1String("x11 shell") && client.viewable)
+                return true;
+        return false;
+    }, 60000)) << kwinClientsText(kwinClients(kwin.x11Display()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "QT_QPA_PLATFORM", "QUAYMARK_DESKTOP"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    // The test's entries only: no desktop entry or pinned row of the host.
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), home.filePath(QStringLiteral("share")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLocal8Bit(kwin.waylandDisplay()));
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(kwin.x11Display()));
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(QUAYMARK_APP_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted(20000));
+    const auto stop = qScopeGuard([&] {
+        for (QProcess* process : {&program, native.get(), xterm.get()})
+            if (process && process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(20000)) {
+                    process->kill();
+                    process->waitForFinished(10000);
+                }
+            }
+    });
+    const QString log = home.filePath(QStringLiteral(".local/state/quaymark/diagnostics.log"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return program.state() != QProcess::Running || kwinFileBytes(log).contains("[INFO] Application services started\n"); }, 120000));
+    ASSERT_EQ(program.state(), QProcess::Running) << program.readAll().toStdString();
+    EXPECT_TRUE(kwinFileBytes(log).contains("hides the tool windows of inactive programs")) << kwinFileBytes(log).toStdString();
+
+    const auto client = [&](const QString& name) -> std::optional<KWinClient> {
+        for (const KWinClient& candidate : kwinClients(kwin.x11Display()))
+            if (candidate.name == name)
+                return candidate;
+        return std::nullopt;
+    };
+    const auto shown = [&](const QString& name) {
+        const auto found = client(name);
+        return found && found->viewable && found->wmState == 1;
+    };
+    quaymark::testing::XTestKeyboard pointer(kwin.x11Display());
+    ASSERT_TRUE(pointer.isConnected());
+    // The xterm becomes KWin's active window, as a click on it makes it (through KWin's window
+    // list, on a connection of the test's: KWin's pointer does not follow XTest).
+    auto observer = quaymark::platform::WaylandToplevelList::connect(kwin.waylandDisplay());
+    ASSERT_NE(observer, nullptr);
+    quint32 xtermToplevel = 0;
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (const auto& toplevel : observer->toplevels())
+            if (toplevel.record.title == QLatin1String("x11 shell"))
+                xtermToplevel = toplevel.number;
+        return xtermToplevel != 0;
+    }, 60000));
+    const auto activateXterm = [&] {
+        return processEventsUntil([&] {
+            observer->activate(xtermToplevel);
+            return processEventsUntil([&] { return activeX11WindowName(kwin.x11Display()) == QLatin1String("x11 shell"); }, 5000);
+        }, 60000);
+    };
+    ASSERT_TRUE(activateXterm()) << "the active window: " << activeX11WindowName(kwin.x11Display()).toStdString() << "; "
+                                 << kwinClientsText(kwinClients(kwin.x11Display()));
+    const auto othersActive = [&] { return activeX11WindowName(kwin.x11Display()) == QLatin1String("x11 shell"); };
+
+    // Along to the edge: the strip opens the panel.
+    pointer.movePointerAlong({QPoint(600, 400), QPoint(0, 400)});
+    EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("Quaymark")); }, 60000))
+        << "the panel: " << kwinClientsText(kwinClients(kwin.x11Display()));
+    const auto panel = client(QStringLiteral("Quaymark"));
+    ASSERT_TRUE(panel.has_value());
+
+    // Over the tiles, row by row, until the hover trace names a tile and its cards come.
+    const QString trace = home.filePath(QStringLiteral(".local/state/quaymark/hover-diag.log"));
+    const QRect area = panel->frame.intersected(QRect(0, 0, 1280, 800)).adjusted(16, 16, -16, -16);
+    std::optional<KWinClient> drawer;
+    QPoint last(0, 400);
+    for (int y = area.top() + 40; y < area.top() + 300 && !drawer; y += 24)
+        for (int x = area.left() + 8; x < area.right() && !drawer; x += 24) {
+            const qsizetype entered = kwinFileBytes(trace).count("enter tile.");
+            pointer.movePointerAlong({last, QPoint(x, y)}, 6, 10);
+            last = QPoint(x, y);
+            if (!processEventsUntil([&] { return kwinFileBytes(trace).count("enter tile.") > entered; }, 1500))
+                continue;
+            // A tile: its cards come, if it is a running application's.
+            processEventsUntil([&] { return (drawer = client(QStringLiteral("windowPreview"))).has_value(); }, 5000);
+        }
+    const QPoint cardsTile = last;
+    ASSERT_TRUE(drawer.has_value()) << "no window cards: " << kwinClientsText(kwinClients(kwin.x11Display()));
+    EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("windowPreview")); }, 30000))
+        << "KWin hides the cards: " << kwinClientsText(kwinClients(kwin.x11Display()));
+    // The xterm in front (as a program that raises itself, or a key that brings it, does), the
+    // pointer out over it, which hides the panel and its cards, back to the edge and onto the tile
+    // again: the panel and the cards show while the xterm is KWin's active window.
+    ASSERT_TRUE(activateXterm()) << kwinClientsText(kwinClients(kwin.x11Display()));
+    pointer.movePointerAlong({cardsTile, QPoint(area.right() + 60, cardsTile.y() + 200), QPoint(700, 450)}, 6, 10);
+    EXPECT_TRUE(processEventsUntil([&] {
+        const auto cards = client(QStringLiteral("windowPreview"));
+        const auto panelNow = client(QStringLiteral("Quaymark"));
+        return (!cards || !cards->viewable) && (!panelNow || !panelNow->viewable);
+    }, 60000)) << "the panel and the cards go: " << kwinClientsText(kwinClients(kwin.x11Display()));
+    ASSERT_TRUE(othersActive());
+    pointer.movePointerAlong({QPoint(700, 450), QPoint(0, 400)});
+    EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("Quaymark")); }, 60000))
+        << "KWin hides the panel: " << kwinClientsText(kwinClients(kwin.x11Display()));
+    const qsizetype entered = kwinFileBytes(trace).count("enter tile.");
+    pointer.movePointerAlong({QPoint(0, 400), QPoint(cardsTile.x(), 400), cardsTile}, 6, 10);
+    ASSERT_TRUE(processEventsUntil([&] { return kwinFileBytes(trace).count("enter tile.") > entered; }, 30000));
+    EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("windowPreview")); }, 30000))
+        << "KWin hides the cards: " << kwinClientsText(kwinClients(kwin.x11Display()));
+    EXPECT_TRUE(othersActive()) << activeX11WindowName(kwin.x11Display()).toStdString();
+    // KWin would hide them a moment after they map: no hiding comes within a generous wait.
+    EXPECT_FALSE(processEventsUntil([&] { return !shown(QStringLiteral("windowPreview")) || !shown(QStringLiteral("Quaymark")); }, 15000))
+        << "KWin hides them: " << kwinClientsText(kwinClients(kwin.x11Display()));
+    EXPECT_TRUE(othersActive());
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+// A group segment of the list toolbar's tray dragged with the real pointer: on an X server under
+// openbox, with Notion and Obsidian running on the demo desktop, the pointer moved through XTest
+// along a path opens the tray over the filter button, presses the first note group's segment,
+// pulls it past the last one and lets go over the toolbar. The segment's item drag layer hands
+// the drag to the tray's reorder zone on the icon drag controller: the segment's icon floats
+// under the pointer, the tray moves the segment, and the drop saves the new group order. A drag
+// let go away from the panel flies back and saves nothing.
+// Runs through xcb under Xvfb and openbox as ListToolbarSegmentDragOnX11 (skipped elsewhere).
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Foundation/SerialQueue.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Support/RunningAppsList/IconDragController.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+#include "Views/Panel/DockPanel.hpp"
+#include "Views/Panel/List/PanelListNavigator.hpp"
+#include "Views/Panel/List/RunningAppsListModel.hpp"
+#include "Views/RunningAppsList/Drag/NativeItemDragOverlay.hpp"
+#include "Views/RunningAppsList/Rows/VerticalListToolbar.hpp"
+#include "Views/RunningAppsList/Rows/VerticalListToolbarControls.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
+#include "Support/X11TestServer.hpp"
+
+#include <QCursor>
+#include <QFile>
+#include <QThread>
+
+using namespace quaymark;
+using namespace std::chrono_literals;
+using quaymark::testing::XTestKeyboard;
+
+namespace list_toolbar_segment_drag_x11_test {
+
+class ListToolbarSegmentDragOnX11 : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as ListToolbarSegmentDragOnX11 under Xvfb)";
+        user = std::make_unique<XTestKeyboard>(qgetenv("DISPLAY"));
+        ASSERT_TRUE(user->isConnected());
+        // Only the demo's desktop entries are read, not the machine's.
+        dataDirs.emplace("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.filePath(QStringLiteral("no-data-dirs"))));
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->setScheduler(&scheduler);
+        // Without Full Disk Access the browsers stay locked: the groups are the note applications'.
+        desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Denied);
+        platform.displays = std::make_shared<platform::QtDisplays>();
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        ASSERT_TRUE(desktop->launch(QStringLiteral("notion.id"), false).has_value());
+        ASSERT_TRUE(desktop->launch(QStringLiteral("md.obsidian"), false).has_value());
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        ASSERT_TRUE(stepUntil([&] { return panel.isShown(); }));
+        auto* dock = dynamic_cast<DockPanel*>(panel.panel());
+        view = dock ? dock->findChild<PanelView*>() : nullptr;
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(stepUntil([&] { return toolbarNow() != nullptr; }));
+        toolbar = toolbarNow();
+        navigator = &PanelListNavigator::shared();
+        modeBefore = navigator->mode();
+        if (navigator->mode() != PanelListNavigator::timeMode)
+            navigator->switchMode(PanelListNavigator::timeMode, 0);
+        pointer = QCursor::pos();
+    }
+    void TearDown() override
+    {
+        if (user)
+            user->pressButton(1, false);
+        user.reset();
+        if (navigator) {
+            navigator->setTimeFilterGroupID(std::nullopt);
+            navigator->switchMode(modeBefore, 0);
+        }
+        DemoDesktopStartup::TearDown();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dataDirs.reset();
+    }
+
+    void step()
+    {
+        scheduler.advance(20ms);
+        QCoreApplication::processEvents();
+    }
+    bool stepUntil(const std::function<bool()>& done, int rounds = 1500)
+    {
+        for (int i = 0; i < rounds && !done(); ++i) {
+            step();
+            QThread::msleep(2);
+        }
+        return done();
+    }
+    // The pointer moved through XTest in 4-pixel steps, the program's time going on between them.
+    void moveAlong(QPoint to)
+    {
+        user->movePointerAlong({pointer, to}, 4, [&](QPoint at) { stepUntil([&] { return QCursor::pos() == at; }, 200); });
+        pointer = to;
+    }
+    QStringList noteGroupIDs() const
+    {
+        QStringList ids;
+        for (const auto& group : view->listModel()->groups())
+            if (group.hasContent)
+                ids.append(group.id);
+        return ids;
+    }
+    // The notes stores read on worker threads as the clock moves: until the note groups have stood
+    // still for three seconds of it.
+    void settleNoteGroups()
+    {
+        QStringList last = noteGroupIDs();
+        for (int round = 0, still = 0; round < 240 && still < 12; ++round) {
+            scheduler.advance(250ms);
+            SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30));
+            QCoreApplication::processEvents();
+            const QStringList now = noteGroupIDs();
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
+    }
+    VerticalListToolbar* toolbarNow() const
+    {
+        return view->toolbarSection() ? view->toolbarSection()->findChild<VerticalListToolbar*>() : nullptr;
+    }
+    QPoint centreOf(const QWidget* widget) const { return widget->mapToGlobal(widget->rect().center()); }
+    // Over the toolbar, then onto its filter button, which opens the tray of segments.
+    void openTrayWithThePointer()
+    {
+        moveAlong(toolbar->mapToGlobal(QPoint(toolbar->width() / 2, VerticalListToolbar::barHeight / 2)));
+        ASSERT_TRUE(stepUntil([&] { return toolbar->filterButton() && toolbar->filterButton()->isVisible(); }))
+            << "hovering the toolbar shows its filter button";
+        moveAlong(centreOf(toolbar->filterButton()));
+        ASSERT_TRUE(stepUntil([&] { return toolbar->tray() && toolbar->traySegments().size() >= 2; }))
+            << "the filter button opens the tray";
+        for (int i = 0; i < 30; ++i)
+            step();
+    }
+
+    std::unique_ptr<XTestKeyboard> user;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> dataDirs;
+    PanelView* view = nullptr;
+    VerticalListToolbar* toolbar = nullptr;
+    PanelListNavigator* navigator = nullptr;
+    QString modeBefore;
+    QPoint pointer;
+};
+
+TEST_F(ListToolbarSegmentDragOnX11, ASegmentDraggedPastTheLastFloatsAsAnIconAndItsGroupComesLastOrFliesBack)
+{
+    settleNoteGroups();
+    const QStringList before = noteGroupIDs();
+    ASSERT_GE(before.size(), 2) << "Notion's and Obsidian's note groups";
+
+    // Let go away from the panel: the icon flies back and the order stays.
+    ASSERT_NO_FATAL_FAILURE(openTrayWithThePointer());
+    {
+        VerticalListBarSegment* first = toolbar->traySegments().first();
+        ASSERT_EQ(first->id(), before.first());
+        ASSERT_NE(first->findChild<NativeItemDragHostView*>(), nullptr) << "the segment carries the item drag layer";
+        moveAlong(centreOf(first));
+        user->pressButton(1, true);
+        step();
+        moveAlong(pointer + QPoint(6, 0));
+        ASSERT_TRUE(stepUntil([] { return IconDragController::isDragging(); })) << "the drag is the icon drag controller's";
+        ASSERT_TRUE(IconDragController::shared().session.has_value());
+        EXPECT_EQ(IconDragController::shared().session->item,
+                  (IconDragItem{IconDragItem::Kind::reorder, before.first()}));
+        auto* panelWindow = dynamic_cast<QWidget*>(delegate->mainPanel()->panel().panel());
+        ASSERT_NE(panelWindow, nullptr);
+        const QRect away(panelWindow->frameGeometry());
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const int awayX = away.right() + 200 < screen.right() ? away.right() + 200 : away.left() - 200;
+        moveAlong(QPoint(awayX, pointer.y()));
+        user->pressButton(1, false);
+        ASSERT_TRUE(stepUntil([] { return !IconDragController::isDragging(); })) << "the icon flew back";
+        EXPECT_FALSE(toolbar->toolbarState().draggedBarGroupID());
+        for (int i = 0; i < 30; ++i)
+            step();
+        EXPECT_EQ(noteGroupIDs(), before) << "nothing saved";
+    }
+
+    // Pulled past the last segment and let go over the toolbar: the group comes last.
+    if (!toolbar->tray()) {
+        ASSERT_NO_FATAL_FAILURE(openTrayWithThePointer());
+    }
+    const auto segments = toolbar->traySegments();
+    VerticalListBarSegment* first = segments.first();
+    VerticalListBarSegment* last = segments.last();
+    ASSERT_EQ(first->id(), before.first());
+    moveAlong(centreOf(first));
+    user->pressButton(1, true);
+    step();
+    moveAlong(pointer + QPoint(6, 0));
+    ASSERT_TRUE(stepUntil([] { return IconDragController::isDragging(); }));
+    IconDragController& icons = IconDragController::shared();
+    ASSERT_NE(icons.window(), nullptr);
+    EXPECT_TRUE(icons.window()->isVisible()) << "the segment's icon floats under the pointer";
+    EXPECT_TRUE(first->look()->isHidden()) << "the floating icon stands in for the segment";
+    const QPoint drop(last->mapToGlobal(QPoint(last->width() - 3, last->height() / 2)));
+    moveAlong(drop);
+    EXPECT_TRUE(stepUntil([&] { return icons.window() && icons.window()->imageFrame().contains(QPointF(drop)); }))
+        << "and follows it";
+    EXPECT_TRUE(stepUntil([&] {
+        const auto draft = toolbar->toolbarState().barOrderDraft();
+        return draft && !draft->isEmpty() && draft->last() == before.first();
+    })) << "the tray moves the segment behind the last while it is dragged";
+    EXPECT_EQ(noteGroupIDs(), before) << "nothing saved before the drop";
+
+    user->pressButton(1, false);
+    ASSERT_TRUE(stepUntil([] { return !IconDragController::isDragging(); })) << "the icon landed";
+    EXPECT_FALSE(toolbar->toolbarState().draggedBarGroupID());
+    EXPECT_TRUE(stepUntil([&] {
+        const QStringList now = noteGroupIDs();
+        return now.size() == before.size() && now.last() == before.first();
+    })) << "the drop saved the order with the dragged group last";
+}
+
+} // namespace list_toolbar_segment_drag_x11_test

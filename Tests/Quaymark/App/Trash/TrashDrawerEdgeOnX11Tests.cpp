@@ -1,0 +1,163 @@
+// The drawers the edge-revealed panel opens from its tiles (the Trash and the settings drawer), on
+// a real X server with the pointer moved through XTest along a path: the pointer at the left edge
+// reveals the hidden panel, a click on the tile opens its drawer, and the pointer moving on into
+// the drawer keeps the drawer and the panel; once it leaves both, the drawer closes and the panel
+// goes. Runs through xcb under Xvfb and openbox as TrashDrawerEdgeOnX11 (skipped elsewhere).
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Models/Shortcuts/DrawerShortcutKind.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
+#include "Services/DockTiles/UnifiedDockOrder.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Support/RunningAppsList/MainPanelIconFrames.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+#include "Views/Panel/DockPanel.hpp"
+#include "Views/RunningAppsList/RunningAppsView.hpp"
+#include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
+
+#include "Support/X11TestServer.hpp"
+
+#include <QCursor>
+#include <QThread>
+
+using namespace quaymark;
+using namespace std::chrono_literals;
+using quaymark::testing::XTestKeyboard;
+
+namespace trash_drawer_edge_x11_test {
+
+class TrashDrawerEdgeOnX11 : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as TrashDrawerEdgeOnX11 under Xvfb)";
+        user = std::make_unique<XTestKeyboard>(qgetenv("DISPLAY"));
+        ASSERT_TRUE(user->isConnected());
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        // The screens and the pointer are the X server's, as the program takes them on a real display.
+        platform.displays = std::make_shared<platform::QtDisplays>();
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        drawers = delegate->mainPanel()->hoverDrawers();
+        ASSERT_NE(drawers, nullptr);
+        for (HoverDrawerOwner* owner : drawers->owners())
+            owner->drawer().animationsAllowed = [] { return false; };
+        pointer = QCursor::pos();
+    }
+    void TearDown() override
+    {
+        user.reset();
+        DemoDesktopStartup::TearDown();
+    }
+    PanelController& panel() { return delegate->mainPanel()->panel(); }
+
+    // The program's clock and events run on while the server's pointer reaches the place.
+    void step()
+    {
+        scheduler.advance(20ms);
+        QCoreApplication::processEvents();
+    }
+    bool stepUntil(const std::function<bool()>& done, int rounds = 500)
+    {
+        for (int i = 0; i < rounds && !done(); ++i) {
+            step();
+            QThread::msleep(2);
+        }
+        return done();
+    }
+    // The pointer moved through XTest in 8-pixel steps, the program's time going on between them.
+    void moveAlong(QPoint to)
+    {
+        user->movePointerAlong({pointer, to}, 8, [&](QPoint at) { stepUntil([&] { return QCursor::pos() == at; }, 200); });
+        pointer = to;
+    }
+    void click()
+    {
+        user->pressButton(1, true);
+        step();
+        user->pressButton(1, false);
+        step();
+    }
+    HorizontalTileStrip* tileStrip()
+    {
+        auto* dock = dynamic_cast<DockPanel*>(panel().panel());
+        PanelView* view = dock ? dock->findChild<PanelView*>() : nullptr;
+        return view && view->tilesView() ? view->tilesView()->tileStrip() : nullptr;
+    }
+    // The centre of the tile that opens the case's drawer, once the panel shows it.
+    std::optional<QPoint> tileCentre(bool trash)
+    {
+        if (!trash) {
+            const std::optional<QRectF> frame =
+                MainPanelIconFrames::shortcuts().screenFrame(drawerShortcutID(DrawerShortcutKind::settings));
+            return frame ? std::optional(frame->center().toPoint()) : std::nullopt;
+        }
+        HorizontalTileStrip* strip = tileStrip();
+        if (!strip || !strip->isVisible() || !strip->tileKeys().contains(UnifiedDockOrder::trashKey()))
+            return std::nullopt;
+        const int index = int(strip->tileKeys().indexOf(UnifiedDockOrder::trashKey()));
+        return strip->mapToGlobal(strip->tileFrame(index).center());
+    }
+    // Hides the panel, reveals it at the left edge and clicks the tile of the drawer.
+    void openDrawerFromTheEdge(bool trash, HoverDrawerController& drawer)
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        moveAlong(screen.center());
+        panel().hide(PanelDisplayReason::menu(), false, false);
+        ASSERT_TRUE(stepUntil([&] { return !panel().isShown(); }));
+        moveAlong({screen.left(), screen.center().y()});
+        ASSERT_TRUE(stepUntil([&] { return panel().isShown() && panel().displayReasons().contains(PanelDisplayReason::edgeHover()); }))
+            << "the edge revealed the panel";
+        ASSERT_TRUE(stepUntil([&] { return tileCentre(trash).has_value(); })) << "the panel shows the tile";
+        // Settled where the reveal put it.
+        for (int i = 0; i < 20; ++i)
+            step();
+        moveAlong(*tileCentre(trash));
+        click();
+        ASSERT_TRUE(stepUntil([&] { return drawer.isVisible(); })) << "the tile opened the drawer";
+    }
+
+    std::unique_ptr<XTestKeyboard> user;
+    HoverDrawerInstances* drawers = nullptr;
+    QPoint pointer;
+};
+
+TEST_F(TrashDrawerEdgeOnX11, ThePointerMovingIntoTheDrawerOfATileKeepsItAndThePanel)
+{
+    const struct {
+        const char* name;
+        bool trash;
+        HoverDrawerController* drawer;
+    } cases[] = {
+        {"the Trash drawer", true, &drawers->trash().drawer()},
+        {"the settings drawer", false, &drawers->settings().drawer()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(openDrawerFromTheEdge(c.trash, *c.drawer));
+        auto* window = dynamic_cast<QWidget*>(c.drawer->panel());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(stepUntil([&] { return window->isVisible() && window->width() >= 300; }));
+        const QRect frame = window->frameGeometry();
+
+        // Across the gap and into the drawer, then resting there well past its close delay.
+        moveAlong({frame.left() + frame.width() / 2, frame.top() + frame.height() / 2});
+        moveAlong({frame.left() + frame.width() / 2, frame.top() + frame.height() / 3});
+        for (int i = 0; i < 75; ++i)
+            step();
+        EXPECT_TRUE(c.drawer->isVisible()) << "the drawer closed under the pointer";
+        EXPECT_TRUE(panel().isShown()) << "the panel went while the pointer was in its drawer";
+
+        // Out of both, to the right: the drawer closes and the panel goes.
+        moveAlong({frame.right() + 300, frame.top() + frame.height() / 3});
+        EXPECT_TRUE(stepUntil([&] { return !c.drawer->isVisible() && !panel().isShown(); }))
+            << "drawer " << c.drawer->isVisible() << " panel " << panel().isShown();
+    }
+}
+
+} // namespace trash_drawer_edge_x11_test
