@@ -468,16 +468,20 @@ std::expected<std::uint64_t, HelperAdmissionRefusal> checkProcessOnce(int pidfd,
 }
 
 // A process that maps a library or runs a program while it is read reads as gone for that moment
-// (its mappings or files changed under the read). While its pidfd shows it alive it is read again,
-// a few times: one that keeps changing is refused as gone.
+// (its mappings or files changed under the read). While its pidfd shows it alive it is read again
+// after a wait that doubles from 1 ms (about a quarter of a second in all, as long as a program's
+// loader may take on a busy machine): one that keeps changing is refused as gone.
 std::expected<std::uint64_t, HelperAdmissionRefusal> checkProcess(int pidfd, pid_t pid, uid_t uid, const HelperAdmittedProgram& program,
                                                                   const std::string& procRoot, std::string* checkedCode)
 {
-    constexpr int attempts = 4;
+    constexpr int attempts = 9;
     for (int attempt = 1;; ++attempt) {
         auto result = checkProcessOnce(pidfd, pid, uid, program, procRoot, checkedCode);
         if (result || result.error() != HelperAdmissionRefusal::processGone || attempt == attempts || !isAlive(pidfd))
             return result;
+        // The pidfd turns readable when the process ends: no wait outlives it.
+        struct pollfd ended{pidfd, POLLIN, 0};
+        ::poll(&ended, 1, 1 << (attempt - 1));
     }
 }
 
