@@ -168,8 +168,10 @@ TEST_F(TabPreviewCaptureOnTheDemoDesktop, APrivateWindowBroughtToTheFrontIsCaptu
     EXPECT_FALSE(cache->latestRecord(*secret));
 
     ASSERT_TRUE(desktop->raiseWindow(2103));
+    // A tick at a time, each with its answers home: a clock that ran ahead of a busy machine's
+    // answers would drop each window check for the next snapshot's.
     std::optional<BrowserTabPreviewRecord> secretRecord;
-    ASSERT_TRUE(runUntil([&] { return (secretRecord = cache->latestRecord(*secret)).has_value(); }));
+    ASSERT_TRUE(tickUntil([&] { return (secretRecord = cache->latestRecord(*secret)).has_value(); }));
     EXPECT_TRUE(secretRecord->isPrivate);
 
     // On disk: the ordinary tab's record and picture; nothing of the private tab.
