@@ -95,6 +95,13 @@ BackgroundTabPlan planBackgroundTabs(qint64 tick, BrowserRoute route)
     return p;
 }
 
+qint64 nextBackgroundTabReadTick(qint64 tick)
+{
+    // Every read tick refreshes the browser's windows; the accessibility reads fall on some of them.
+    static_assert(hiddenBrowserTabPreviewAccessibilityRefreshTicks % hiddenBrowserTabPreviewChromeRefreshTicks == 0);
+    return (tick / hiddenBrowserTabPreviewChromeRefreshTicks + 1) * hiddenBrowserTabPreviewChromeRefreshTicks;
+}
+
 qint64 nextHiddenDueTick(qint64 tick, bool showPlayer, qint64 keepWarmDueInTicks)
 {
     const auto nextMultiple = [tick](qint64 interval) { return (tick / interval + 1) * interval; };

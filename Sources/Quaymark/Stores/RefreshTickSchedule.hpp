@@ -101,6 +101,8 @@ struct BackgroundTabPlan {
 };
 
 BackgroundTabPlan planBackgroundTabs(qint64 tick, BrowserRoute route);
+// The first tick after `tick` whose plan reads anything of the frontmost browser.
+qint64 nextBackgroundTabReadTick(qint64 tick);
 
 // The first tick after `tick` at which a hidden panel's tick has work of its own: the slow checks,
 // the media read, the auto-quit sync, or the keep-warm render `keepWarmDueInTicks` ticks on.

@@ -716,7 +716,9 @@ private:
     void installRefreshTimer();
     // After a hidden tick: when no job needs every tick, the timer is armed for the next due tick.
     void restRefreshTickIfNothingDue(bool showPlayer, bool tabPreviewFeatureOn);
-    bool hiddenTickNeedsEverySecond(bool tabPreviewFeatureOn);
+    // The next tick a hidden panel's job needs: the next one for a job of every tick, the next
+    // read of the frontmost browser's tabs for its previews; 0 for none.
+    qint64 hiddenTickNextNeeded(bool tabPreviewFeatureOn);
     // Runs tick number `tick` now and goes back to the one-second timer.
     void resumeRefreshTickAt(qint64 tick);
     void hookSystemPlayerChanges();

@@ -82,44 +82,61 @@ void AppState::refreshPeriodic()
         restRefreshTickIfNothingDue(in.showPlayer, in.tabPreviewFeatureOn);
 }
 
-bool AppState::hiddenTickNeedsEverySecond(bool tabPreviewFeatureOn)
+qint64 AppState::hiddenTickNextNeeded(bool tabPreviewFeatureOn)
 {
+    const qint64 next = m_loop.refreshTick + 1;
     if (!m_autoQuit.autoQuitStartedAtByAppKey.isEmpty())
-        return true;
+        return next;
     if (m_players.isLocalSingleLoopEnabled && m_players.nowPlaying.isPlaying)
-        return true;
+        return next;
     if (isDivedViewedThreadSampleable())
-        return true;
+        return next;
     // Tab previews: a frontmost application already found to be no browser, in the same lists.
     if (!tabPreviewFeatureOn || !m_env.workspace)
-        return false;
+        return 0;
     if (isBrowserTabMoveInProgress())
-        return true;
+        return next;
     const auto frontmost = m_env.workspace->frontmostApplication();
     if (!frontmost)
-        return false;
+        return 0;
     const auto& miss = m_apps.backgroundTabPreviewMiss;
-    return !miss || miss->pid != frontmost->pid || !miss->apps.isSharedWith(m_apps.runningApps)
-        || runningAppProcessListChanged();
+    if (miss && miss->pid == frontmost->pid && miss->apps.isSharedWith(m_apps.runningApps) && !runningAppProcessListChanged())
+        return 0;
+    // A read in flight: the next tick hands what it brings to the recorder.
+    const auto& tasks = *m_tasks;
+    if (tasks.chromeTabs.isRunning() || tasks.diaTabs.isRunning() || tasks.accessibilityTabs.isRunning()
+        || tasks.browserWindows.isRefreshing())
+        return next;
+    // A browser in front: the ticks between its reads would only hand the recorder the same tabs
+    // again, which matters when another of its windows comes to the front; the window list says so.
+    if (!m_apps.backgroundTabPreviewMiss && !runningAppProcessListChanged())
+        return RefreshTickSchedule::nextBackgroundTabReadTick(m_loop.refreshTick);
+    return next;
 }
 
 void AppState::restRefreshTickIfNothingDue(bool showPlayer, bool tabPreviewFeatureOn)
 {
-    if (!m_tasks->refreshTimer.isPending() || isPanelShown() || isDragActive()
-        || hiddenTickNeedsEverySecond(tabPreviewFeatureOn))
+    if (!m_tasks->refreshTimer.isPending() || isPanelShown() || isDragActive())
         return;
+    const qint64 needed = hiddenTickNextNeeded(tabPreviewFeatureOn);
     constexpr Duration second{1000};
     const qint64 tick = m_loop.refreshTick;
+    if (needed == tick + 1)
+        return;
     qint64 keepWarmTicks = RefreshTickSchedule::autoQuitWorkspaceScanInterval;
     if (const auto& panel = m_env.seams.panel) {
         const Duration dueIn = panel->keepWarmDueIn();
         if (dueIn < keepWarmTicks * second)
             keepWarmTicks = (dueIn.count() + second.count() - 1) / second.count();
     }
-    const qint64 next = RefreshTickSchedule::nextHiddenDueTick(tick, showPlayer, keepWarmTicks);
+    qint64 next = RefreshTickSchedule::nextHiddenDueTick(tick, showPlayer, keepWarmTicks);
+    const bool forTabPreviews = needed != 0 && needed < next;
+    if (forTabPreviews)
+        next = needed;
     if (next - tick <= 1)
         return;
     m_loop.restsUntilTick = next;
+    m_loop.restsForTabPreviews = forTabPreviews;
     QPointer<AppState> self(this);
     Scheduler& scheduler = *m_env.scheduler;
     // Whole seconds, as the one-second timer: the due tick falls where it would have.
@@ -140,6 +157,7 @@ void AppState::wakeRefreshTick()
                                              m_loop.restsUntilTick - m_loop.refreshTick);
     const qint64 tick = m_loop.refreshTick + passed;
     m_loop.restsUntilTick = 0;
+    m_loop.restsForTabPreviews = false;
     QPointer<AppState> self(this);
     Scheduler& scheduler = *m_env.scheduler;
     m_tasks->refreshTimer = ScheduledTask(&scheduler, scheduler.after(m_loop.lastTickAt + passed * second - now, this, [self, tick] {
@@ -151,6 +169,7 @@ void AppState::wakeRefreshTick()
 void AppState::resumeRefreshTickAt(qint64 tick)
 {
     m_loop.restsUntilTick = 0;
+    m_loop.restsForTabPreviews = false;
     m_loop.refreshTick = tick - 1;
     installRefreshTimer();
     refreshPeriodic();

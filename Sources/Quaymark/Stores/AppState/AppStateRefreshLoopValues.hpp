@@ -13,6 +13,9 @@ struct AppStateRefreshLoopValues {
     qint64 ticksRun = 0;
     // While the hidden panel's tick rests: the tick it wakes for; zero otherwise.
     qint64 restsUntilTick = 0;
+    // The rest ends at the next read of the frontmost browser's tabs: a change of the window list
+    // (another of its windows raised) ends it at the next tick instead.
+    bool restsForTabPreviews = false;
     // Monotonic time of the last tick: the rest keeps its one-second phase.
     Duration lastTickAt{0};
     bool isStarted = false;

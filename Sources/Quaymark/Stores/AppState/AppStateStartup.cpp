@@ -287,7 +287,11 @@ void AppState::registerAppLifecycleObservers()
         }));
     if (m_env.windowServer)
         m_tasks->appLifecycleObservers.push_back(connect(m_env.windowServer.get(), &platform::WindowServer::windowListChanged,
-                                                         &m_tasks->observerContext, [this] { refreshListedWindowsSoon(); }));
+                                                         &m_tasks->observerContext, [this] {
+                                                             refreshListedWindowsSoon();
+                                                             if (m_loop.restsForTabPreviews)
+                                                                 wakeRefreshTick();
+                                                         }));
 }
 
 void AppState::handleApplicationLaunched(const std::optional<QString>& bundleIdentifier,

@@ -124,17 +124,23 @@ TEST_F(EdgeTickRestStartup, TheHiddenPanelsLookAtTheEdgeComesWithTheRefreshTickA
     ASSERT_FALSE(panel().isShown());
     ASSERT_FALSE(edge().isTickRunning());
     const AppState& state = *delegate->appState();
+    // The hidden tick may rest between the reads it has to do; each tick that runs shares the
+    // wake-up of a look.
     int looks = 0;
+    int ticksRun = 0;
     for (int step = 0; step < 300; ++step) {
         const quint64 checks = edge().restCheckCount();
-        const qint64 ticks = state.refreshLoopValues().refreshTick;
+        const qint64 ran = state.refreshLoopValues().ticksRun;
         runFor(20ms);
-        if (edge().restCheckCount() == checks)
+        const bool looked = edge().restCheckCount() != checks;
+        looks += looked ? 1 : 0;
+        if (state.refreshLoopValues().ticksRun == ran)
             continue;
-        ++looks;
-        EXPECT_GT(state.refreshLoopValues().refreshTick, ticks) << "a look woke the loop on its own at step " << step;
+        ++ticksRun;
+        EXPECT_TRUE(looked) << "a tick woke the loop without the edge's look at step " << step;
     }
     EXPECT_GE(looks, 4) << "the hidden panel's edge was not looked at once a second";
+    EXPECT_GE(ticksRun, 1);
     EXPECT_FALSE(edge().isTickRunning());
     EXPECT_FALSE(panel().isShown());
 

@@ -258,9 +258,12 @@ TEST_F(TabPreviewCaptureOnTheDemoDesktop, HiddenTicksWithNothingChangedBuildNoAn
     const int repeated = recorder->repeatedSnapshots();
     const int answers = desktop->scriptRunner().repeatedAnswers();
     const int skipped = state->chromeTabValues().settledReadsSkipped;
+    const qint64 ran = state->refreshLoopValues().ticksRun;
     tick(6);
     EXPECT_EQ(recorder->appliedSnapshots(), applied) << "the same tabs are no new snapshot";
-    EXPECT_GE(recorder->repeatedSnapshots(), repeated + 6) << "still reported on every tick";
+    EXPECT_GE(recorder->repeatedSnapshots(), repeated + 2) << "still reported on every tick that reads";
+    // Each read's tick and the one after, which hands over what the read brought; the rest rest.
+    EXPECT_LE(state->refreshLoopValues().ticksRun - ran, 4) << "the ticks between the reads rest";
     EXPECT_EQ(desktop->scriptRunner().repeatedAnswers(), answers) << "Chrome was asked again with nothing changed";
     EXPECT_GE(state->chromeTabValues().settledReadsSkipped, skipped + 2) << "every third tick finds its read still holds";
 
