@@ -2,6 +2,8 @@
 
 #include "Support/CompositorReadyFile.hpp"
 
+#include "Wayland/KWinScreenShot.hpp"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -12,6 +14,11 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QUuid>
+
+#include <QThread>
+
+#include <fake-input-client.h>
+#include <wayland-client.h>
 
 #include <sys/stat.h>
 
@@ -44,7 +51,7 @@ QByteArray quotedExec(const QString& program)
 
 } // namespace
 
-KWinTestSession::KWinTestSession(Options options)
+KWinTestSession::KWinTestSession(Options options) : m_output(options.output)
 {
     const QString kwin = QStandardPaths::findExecutable(QStringLiteral("kwin_wayland"));
     const QString bus = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
@@ -69,8 +76,13 @@ KWinTestSession::KWinTestSession(Options options)
     }
     QByteArray entry = "[Desktop Entry]\nType=Application\nName=Quaymark tests\nExec="
                        + quotedExec(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()) + "\n";
+    QByteArrayList interfaces;
     if (options.windowList)
-        entry += "X-KDE-Wayland-Interfaces=org_kde_plasma_window_management,org_kde_plasma_virtual_desktop_management\n";
+        interfaces << "org_kde_plasma_window_management" << "org_kde_plasma_virtual_desktop_management";
+    if (options.fakeInput)
+        interfaces << "org_kde_kwin_fake_input";
+    if (!interfaces.isEmpty())
+        entry += "X-KDE-Wayland-Interfaces=" + interfaces.join(',') + "\n";
     if (options.screenShots)
         entry += "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n";
     const QByteArray config = "[Desktops]\nNumber=" + QByteArray::number(options.desktops) + "\nRows=1\n"
@@ -135,8 +147,107 @@ KWinTestSession::KWinTestSession(Options options)
     m_x11Display = display;
 }
 
+struct KWinTestSession::FakePointer {
+    wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
+    org_kde_kwin_fake_input* input = nullptr;
+    ~FakePointer()
+    {
+        if (input)
+            org_kde_kwin_fake_input_destroy(input);
+        if (registry)
+            wl_registry_destroy(registry);
+        if (display)
+            wl_display_disconnect(display);
+    }
+};
+
+bool KWinTestSession::movePointer(QPoint point)
+{
+    if (m_waylandDisplay.isEmpty())
+        return false;
+    if (!m_pointer) {
+        auto pointer = std::make_unique<FakePointer>();
+        pointer->display = wl_display_connect(m_waylandDisplay.constData());
+        if (!pointer->display)
+            return false;
+        pointer->registry = wl_display_get_registry(pointer->display);
+        static const wl_registry_listener listener{
+            [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+                auto* self = static_cast<FakePointer*>(data);
+                // Absolute motion came with version 3.
+                if (qstrcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && !self->input && version >= 3)
+                    self->input = static_cast<org_kde_kwin_fake_input*>(
+                        wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 3));
+            },
+            [](void*, wl_registry*, uint32_t) {}};
+        wl_registry_add_listener(pointer->registry, &listener, pointer.get());
+        if (wl_display_roundtrip(pointer->display) < 0 || !pointer->input)
+            return false;
+        org_kde_kwin_fake_input_authenticate(pointer->input, "Quaymark tests", "moves the pointer as a mouse does");
+        if (wl_display_roundtrip(pointer->display) < 0)
+            return false;
+        m_pointer = std::move(pointer);
+    }
+    org_kde_kwin_fake_input_pointer_motion_absolute(m_pointer->input, wl_fixed_from_int(point.x()), wl_fixed_from_int(point.y()));
+    if (wl_display_roundtrip(m_pointer->display) < 0)
+        return false;
+    m_pointerAt = point;
+    return true;
+}
+
+bool KWinTestSession::movePointerAlong(const QList<QPoint>& path, int steps, int stepMs)
+{
+    if (path.isEmpty())
+        return false;
+    QPoint from = m_pointerAt.value_or(path.first());
+    for (const QPoint& to : path) {
+        for (int step = 1; step <= std::max(1, steps); ++step) {
+            const QPoint at = from + (to - from) * step / std::max(1, steps);
+            if (!movePointer(at))
+                return false;
+            QThread::msleep(static_cast<unsigned long>(std::max(0, stepMs)));
+            QCoreApplication::processEvents();
+        }
+        from = to;
+    }
+    return true;
+}
+
+bool KWinTestSession::click()
+{
+    if (!m_pointer)
+        return false;
+    constexpr quint32 leftButton = 0x110; // BTN_LEFT
+    for (const quint32 state : {1u, 0u}) {
+        org_kde_kwin_fake_input_button(m_pointer->input, leftButton, state);
+        if (wl_display_roundtrip(m_pointer->display) < 0)
+            return false;
+        QThread::msleep(40);
+    }
+    return true;
+}
+
+QString KWinTestSession::screenshot(const QString& path) const
+{
+    const QString name = QStringLiteral("quaymark-kwin-shot-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString why;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(m_busAddress, name);
+        const quaymark::platform::KWinScreenShot shots(bus);
+        const auto picture = shots.areaPicture(QRect(QPoint(0, 0), m_output), std::chrono::seconds(20));
+        if (!picture)
+            why = picture.error();
+        else if (!picture->save(path, "PNG"))
+            why = QStringLiteral("the picture cannot be saved to ") + path;
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return why;
+}
+
 KWinTestSession::~KWinTestSession()
 {
+    m_pointer.reset();
     for (QProcess* process : {&m_kwin, &m_bus}) {
         if (process->state() == QProcess::NotRunning)
             continue;

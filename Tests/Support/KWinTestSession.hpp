@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
+
+#include <QList>
+#include <QPoint>
 
 namespace quaymark::testing {
 
@@ -22,6 +26,7 @@ public:
         bool windowList = true; // the test program's desktop entry names the window list
         int desktops = 1;       // KWin's virtual desktops
         bool screenShots = false; // the entry names KWin's window pictures (ScreenShot2)
+        bool fakeInput = false; // the entry names KWin's fake input, which movePointer and click use
         QSize output = QSize(1280, 800);
     };
     explicit KWinTestSession(Options options);
@@ -47,7 +52,17 @@ public:
     // KWin's current virtual desktop (from 1), through its D-Bus; 0 when it does not answer.
     int currentDesktop() const;
 
+    // Moves KWin's own pointer to a point of the output, as a mouse does (KWin's fake input, with
+    // fakeInput); whether KWin took it. Along a path: `steps` moves a leg, `stepMs` apart.
+    bool movePointer(QPoint point);
+    bool movePointerAlong(const QList<QPoint>& path, int steps = 12, int stepMs = 15);
+    // A press and release of the left button where the pointer is.
+    bool click();
+    // KWin's picture of the whole output, 1:1, saved as a PNG (with screenShots); why not when it fails.
+    QString screenshot(const QString& path) const;
+
 private:
+    struct FakePointer;
     QTemporaryDir m_root;
     QString m_runtime;
     QProcess m_bus;
@@ -56,6 +71,9 @@ private:
     QByteArray m_waylandDisplay;
     QByteArray m_x11Display;
     QString m_failure;
+    std::unique_ptr<FakePointer> m_pointer;
+    QSize m_output;
+    std::optional<QPoint> m_pointerAt;
 };
 
 } // namespace quaymark::testing

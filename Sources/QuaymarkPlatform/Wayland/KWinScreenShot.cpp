@@ -53,6 +53,24 @@ std::expected<QImage, QString> KWinScreenShot::windowPicture(const QString& uuid
 {
     if (uuid.isEmpty())
         return std::unexpected(QStringLiteral("KWin told no name of the window"));
+    const QVariantMap options{{QStringLiteral("include-cursor"), false},
+                              {QStringLiteral("include-decoration"), false},
+                              {QStringLiteral("native-resolution"), false}};
+    return capture(QStringLiteral("CaptureWindow"), {uuid, options}, timeout);
+}
+
+std::expected<QImage, QString> KWinScreenShot::areaPicture(const QRect& area, std::chrono::milliseconds timeout) const
+{
+    if (area.isEmpty())
+        return std::unexpected(QStringLiteral("an empty area"));
+    const QVariantMap options{{QStringLiteral("include-cursor"), false}, {QStringLiteral("native-resolution"), false}};
+    return capture(QStringLiteral("CaptureArea"),
+                   {area.x(), area.y(), uint(area.width()), uint(area.height()), options}, timeout);
+}
+
+std::expected<QImage, QString> KWinScreenShot::capture(const QString& method, const QVariantList& arguments,
+                                                       std::chrono::milliseconds timeout) const
+{
     if (!m_bus.isConnected())
         return std::unexpected(QStringLiteral("no session bus"));
     const std::lock_guard lock(m_lock);
@@ -63,12 +81,10 @@ std::expected<QImage, QString> KWinScreenShot::windowPicture(const QString& uuid
     const int readEnd = ends[0];
     QDBusMessage answer;
     {
-        QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("CaptureWindow"));
-        const QVariantMap options{{QStringLiteral("include-cursor"), false},
-                                  {QStringLiteral("include-decoration"), false},
-                                  {QStringLiteral("native-resolution"), false}};
+        QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
         // The message carries its own copy of the write end; ours closes at once.
-        call << uuid << options << QVariant::fromValue(QDBusUnixFileDescriptor(ends[1]));
+        call.setArguments(arguments);
+        call << QVariant::fromValue(QDBusUnixFileDescriptor(ends[1]));
         ::close(ends[1]);
         answer = m_bus.call(call, QDBus::Block, int(std::max<qint64>(1, deadline.remainingTime())));
     }

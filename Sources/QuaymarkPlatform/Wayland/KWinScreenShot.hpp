@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QImage>
+#include <QRect>
+#include <QVariantList>
 #include <QString>
 
 #include <atomic>
@@ -27,6 +29,9 @@ public:
     // The window's picture, or why there is none.
     std::expected<QImage, QString> windowPicture(const QString& uuid,
                                                  std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
+    // The picture of an area of the workspace, in its coordinates: every window there and the panel.
+    std::expected<QImage, QString> areaPicture(const QRect& area,
+                                               std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
     // KWin refused the program (its desktop entry lacks the line); set after the first refusal.
     bool refused() const { return m_refused.load(std::memory_order_relaxed); }
 
@@ -35,6 +40,8 @@ public:
     static const QString interface;
 
 private:
+    std::expected<QImage, QString> capture(const QString& method, const QVariantList& arguments,
+                                           std::chrono::milliseconds timeout) const;
     QDBusConnection m_bus;
     mutable std::mutex m_lock;
     mutable std::atomic_bool m_refused{false};

@@ -248,11 +248,23 @@ TEST(KWinOwnWindowsStartup, TheEdgeStripIsThereAtTheBandPastTheWindowManager)
 }
 
 // KWin hides the tool windows of a program other than the active one (HideUtilityWindowsForInactive,
-// on by its defaults). With the xterm active, the pointer (XTest motion along a path) at the edge
+// on by its defaults). With the xterm active, the pointer at the edge
 // opens the panel, and over a running application's tile its window cards: KWin keeps both shown.
+// The pointer is KWin's own, moved along paths by its fake input.
 TEST(KWinOwnWindowsStartup, ThePanelAndAWindowCardsDrawerShowWhileAnotherProgramIsActive)
 {
-    KWinTestSession kwin;
+    KWinTestSession::Options options;
+    options.fakeInput = true;
+    options.screenShots = true;
+    KWinTestSession kwin(options);
+    // With QUAYMARK_SCREENSHOT_DIR set, KWin's pictures of its output 1:1: the panel, and its cards.
+    const auto screenshot = [&](const QString& name) {
+        const QString folder = qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        const QString why = kwin.screenshot(QDir(folder).filePath(name));
+        EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+    };
     ASSERT_FALSE(kwin.waylandDisplay().isEmpty()) << kwin.failure().toStdString();
     PrivateBus bus;
     ASSERT_TRUE(bus.isUp()) << "no dbus-daemon";
@@ -316,10 +328,10 @@ TEST(KWinOwnWindowsStartup, ThePanelAndAWindowCardsDrawerShowWhileAnotherProgram
         const auto found = client(name);
         return found && found->viewable && found->wmState == 1;
     };
-    quaymark::testing::XTestKeyboard pointer(kwin.x11Display());
-    ASSERT_TRUE(pointer.isConnected());
-    // The xterm becomes KWin's active window, as a click on it makes it (through KWin's window
-    // list, on a connection of the test's: KWin's pointer does not follow XTest).
+    // KWin's own pointer, moved by its fake input as a mouse moves it.
+    ASSERT_TRUE(kwin.movePointer(QPoint(600, 400))) << "KWin offers no fake input";
+    // The xterm becomes KWin's active window, as a taskbar's click makes it (through KWin's
+    // window list, on a connection of the test's).
     auto observer = quaymark::platform::WaylandToplevelList::connect(kwin.waylandDisplay());
     ASSERT_NE(observer, nullptr);
     quint32 xtermToplevel = 0;
@@ -340,11 +352,13 @@ TEST(KWinOwnWindowsStartup, ThePanelAndAWindowCardsDrawerShowWhileAnotherProgram
     const auto othersActive = [&] { return activeX11WindowName(kwin.x11Display()) == QLatin1String("x11 shell"); };
 
     // Along to the edge: the strip opens the panel.
-    pointer.movePointerAlong({QPoint(600, 400), QPoint(0, 400)});
+    kwin.movePointerAlong({QPoint(600, 400), QPoint(0, 400)});
     EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("Quaymark")); }, 60000))
         << "the panel: " << kwinClientsText(kwinClients(kwin.x11Display()));
     const auto panel = client(QStringLiteral("Quaymark"));
     ASSERT_TRUE(panel.has_value());
+    processEventsUntil([] { return false; }, 1500); // the panel's showing animation
+    screenshot(QStringLiteral("wayland-kwin-panel.png"));
 
     // Over the tiles, row by row, until the hover trace names a tile and its cards come.
     const QString trace = home.filePath(QStringLiteral(".local/state/quaymark/hover-diag.log"));
@@ -354,7 +368,7 @@ TEST(KWinOwnWindowsStartup, ThePanelAndAWindowCardsDrawerShowWhileAnotherProgram
     for (int y = area.top() + 40; y < area.top() + 300 && !drawer; y += 24)
         for (int x = area.left() + 8; x < area.right() && !drawer; x += 24) {
             const qsizetype entered = kwinFileBytes(trace).count("enter tile.");
-            pointer.movePointerAlong({last, QPoint(x, y)}, 6, 10);
+            kwin.movePointerAlong({last, QPoint(x, y)}, 6, 10);
             last = QPoint(x, y);
             if (!processEventsUntil([&] { return kwinFileBytes(trace).count("enter tile.") > entered; }, 1500))
                 continue;
@@ -365,22 +379,24 @@ TEST(KWinOwnWindowsStartup, ThePanelAndAWindowCardsDrawerShowWhileAnotherProgram
     ASSERT_TRUE(drawer.has_value()) << "no window cards: " << kwinClientsText(kwinClients(kwin.x11Display()));
     EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("windowPreview")); }, 30000))
         << "KWin hides the cards: " << kwinClientsText(kwinClients(kwin.x11Display()));
+    processEventsUntil([] { return false; }, 1500); // the cards' pictures and animation
+    screenshot(QStringLiteral("wayland-kwin-window-cards.png"));
     // The xterm in front (as a program that raises itself, or a key that brings it, does), the
     // pointer out over it, which hides the panel and its cards, back to the edge and onto the tile
     // again: the panel and the cards show while the xterm is KWin's active window.
     ASSERT_TRUE(activateXterm()) << kwinClientsText(kwinClients(kwin.x11Display()));
-    pointer.movePointerAlong({cardsTile, QPoint(area.right() + 60, cardsTile.y() + 200), QPoint(700, 450)}, 6, 10);
+    kwin.movePointerAlong({cardsTile, QPoint(area.right() + 60, cardsTile.y() + 200), QPoint(700, 450)}, 6, 10);
     EXPECT_TRUE(processEventsUntil([&] {
         const auto cards = client(QStringLiteral("windowPreview"));
         const auto panelNow = client(QStringLiteral("Quaymark"));
         return (!cards || !cards->viewable) && (!panelNow || !panelNow->viewable);
     }, 60000)) << "the panel and the cards go: " << kwinClientsText(kwinClients(kwin.x11Display()));
     ASSERT_TRUE(othersActive());
-    pointer.movePointerAlong({QPoint(700, 450), QPoint(0, 400)});
+    kwin.movePointerAlong({QPoint(700, 450), QPoint(0, 400)});
     EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("Quaymark")); }, 60000))
         << "KWin hides the panel: " << kwinClientsText(kwinClients(kwin.x11Display()));
     const qsizetype entered = kwinFileBytes(trace).count("enter tile.");
-    pointer.movePointerAlong({QPoint(0, 400), QPoint(cardsTile.x(), 400), cardsTile}, 6, 10);
+    kwin.movePointerAlong({QPoint(0, 400), QPoint(cardsTile.x(), 400), cardsTile}, 6, 10);
     ASSERT_TRUE(processEventsUntil([&] { return kwinFileBytes(trace).count("enter tile.") > entered; }, 30000));
     EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("windowPreview")); }, 30000))
         << "KWin hides the cards: " << kwinClientsText(kwinClients(kwin.x11Display()));
