@@ -113,12 +113,14 @@ NativeItemDragHostView* SettingsDrawerDragReorder::installTile(QWidget* tile, co
             if (!self)
                 return nullptr;
             self->m_reorder.beginItemDrag(itemID, groupID, self->m_layout());
+            self->holdPointer();
             Q_EMIT self->previewChanged();
             return mimeData(itemID, itemMimeType);
         };
         overlay.endDrag = [self] {
             if (!self)
                 return;
+            self->releasePointer();
             self->m_reorder.finishItemDrag();
             Q_EMIT self->previewChanged();
             Q_EMIT self->dragFinished();
@@ -153,12 +155,14 @@ NativeItemDragHostView* SettingsDrawerDragReorder::installGroupHeader(QWidget* h
             if (!self)
                 return nullptr;
             self->m_reorder.beginCategoryDrag(categoryID, self->m_layout());
+            self->holdPointer();
             Q_EMIT self->previewChanged();
             return mimeData(categoryID, categoryMimeType);
         };
         overlay.endDrag = [self] {
             if (!self)
                 return;
+            self->releasePointer();
             self->m_reorder.finishCategoryDrag();
             Q_EMIT self->previewChanged();
             Q_EMIT self->dragFinished();
@@ -168,6 +172,18 @@ NativeItemDragHostView* SettingsDrawerDragReorder::installGroupHeader(QWidget* h
     NativeItemDragHostView* host = overlay.install(header);
     remember(host);
     return host;
+}
+
+void SettingsDrawerDragReorder::holdPointer()
+{
+    if (m_pointerHolder && m_pointerHolder->isVisible())
+        m_pointerHolder->grabMouse();
+}
+
+void SettingsDrawerDragReorder::releasePointer()
+{
+    if (m_pointerHolder && QWidget::mouseGrabber() == m_pointerHolder)
+        m_pointerHolder->releaseMouse();
 }
 
 void SettingsDrawerDragReorder::installGroup(QWidget* group, const QString& groupID)
@@ -202,6 +218,7 @@ void SettingsDrawerDragReorder::cancel()
     if (m_zone.isDragging())
         (m_controller ? *m_controller : IconDragController::shared()).cancelImmediately();
     m_zone.cancel();
+    releasePointer();
     const bool had = m_reorder.itemReorder() || m_reorder.categoryReorder();
     m_reorder.finishAll();
     if (had)

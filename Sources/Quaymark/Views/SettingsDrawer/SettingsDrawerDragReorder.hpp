@@ -52,6 +52,8 @@ public:
     void setNow(Now now) { m_now = std::move(now); }
     // The controller the drags run on (null: the shared one); set before widgets are installed.
     void setIconDragController(IconDragController* controller);
+    // The widget that holds the pointer while a drag runs (the drawer's view); none: nothing.
+    void setPointerHolder(QWidget* holder) { m_pointerHolder = holder; }
 
     // A tile shown in a group: a reorder target and a drag source whose click runs `activate`.
     // In the recently used group it is no target and refuses drags. Answers its drag layer.
@@ -97,6 +99,11 @@ private:
     ReorderDragZone<QString>::Handlers categoryHandlers();
     void refuse(const QString& id);
     void remember(QObject* installed);
+    // While a drag runs the drawer holds the pointer: the preview rebuilds the tiles, and the
+    // toolkit would send the rest of the press (moves, the release) to none once the pressed
+    // one is gone.
+    void holdPointer();
+    void releasePointer();
 
     LayoutSource m_layout;
     StoreLayout m_store;
@@ -108,6 +115,7 @@ private:
     std::unique_ptr<ReorderIconDropZone> m_drop;
     std::unique_ptr<RefusedDragShake> m_shake;
     QList<QPointer<QObject>> m_installed; // the drag layers and target readers made here
+    QPointer<QWidget> m_pointerHolder;
     bool m_enabled = true;
 };
 

@@ -110,6 +110,7 @@ SettingsDrawerView::SettingsDrawerView(SettingsDrawerViewEnvironment environment
             [this](const SettingsDrawerSavedLayout& layout) { storeLayout(layout); }, *scheduler, this);
         if (m_environment.iconDrags)
             m_drag->setIconDragController(m_environment.iconDrags);
+        m_drag->setPointerHolder(this);
         connect(m_drag, &SettingsDrawerDragReorder::previewChanged, this, [this] { rebuildGroups(false); });
         connect(m_drag, &SettingsDrawerDragReorder::dragFinished, this, [this] { rebuildGroups(false); });
         connect(m_drag, &SettingsDrawerDragReorder::shakeOffset, this, [this](const QString& id, double offset) {

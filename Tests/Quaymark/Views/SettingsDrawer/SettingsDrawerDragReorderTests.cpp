@@ -99,6 +99,7 @@ protected:
             scheduler);
         reorder->setNow([this] { return now; });
         reorder->setIconDragController(iconDrags.get());
+        reorder->setPointerHolder(&window);
         install();
         QObject::connect(reorder.get(), &SettingsDrawerDragReorder::previewChanged, [this] { ++previews; });
         QObject::connect(reorder.get(), &SettingsDrawerDragReorder::dragFinished, [this] { ++finished; });
@@ -170,6 +171,7 @@ TEST_F(SettingsDrawerDragFixture, ATileDraggedOverItsNeighbourAndDroppedIsSavedT
     ASSERT_NE(iconDrags->window(), nullptr);
     EXPECT_TRUE(iconDrags->window()->isVisible()) << "the tile's image floats";
     EXPECT_EQ(reorder->reorder().draggedItemID(), QString("battery"));
+    EXPECT_EQ(QWidget::mouseGrabber(), &window) << "the drawer holds the pointer while the drag runs";
 
     moveOver(tile("hardware-devices", "sound"));
     ASSERT_TRUE(reorder->reorder().draftItemIDs("hardware-devices"));
@@ -192,6 +194,7 @@ TEST_F(SettingsDrawerDragFixture, ATileDraggedOverItsNeighbourAndDroppedIsSavedT
     EXPECT_FALSE(reorder->reorder().itemReorder()) << "the drag is over";
     EXPECT_FALSE(reorder->reorder().draggedItemID());
     EXPECT_EQ(finished, 1);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr) << "and lets it go with the drag";
     EXPECT_GE(previews, 2);
     EXPECT_TRUE(clicked.isEmpty()) << "the release after a drag is no click";
     EXPECT_FALSE(static_cast<NativeItemDragHostView*>(layerOf(tile("hardware-devices", "battery")))->isPressed());
@@ -215,6 +218,7 @@ TEST_F(SettingsDrawerDragFixture, ATileRemadeWhileItsDragRunsStillDropsAndIsSave
     delete source.data();
     tiles.remove("hardware-devices/battery");
     EXPECT_TRUE(reorder->isDragging()) << "the drag outlives its tile";
+    EXPECT_EQ(QWidget::mouseGrabber(), &window) << "the rest of the press still reaches the drag";
 
     moveOver(tile("hardware-devices", "sound"));
     releaseAt(centreOf(tile("hardware-devices", "sound")));
@@ -299,6 +303,7 @@ TEST_F(SettingsDrawerDragFixture, ADragThatIsCancelledEndsAtOnceAndWritesNothing
     EXPECT_FALSE(IconDragController::isDragging());
     EXPECT_FALSE(reorder->reorder().itemReorder());
     EXPECT_EQ(finished, 1);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     EXPECT_FALSE(static_cast<NativeItemDragHostView*>(layerOf(tile("hardware-devices", "battery")))->isPressed());
     releaseAt(centreOf(tile("hardware-devices", "sound")));
     EXPECT_EQ(writes, 0);
