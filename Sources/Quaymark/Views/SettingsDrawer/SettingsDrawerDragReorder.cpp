@@ -46,6 +46,7 @@ SettingsDrawerDragReorder::SettingsDrawerDragReorder(LayoutSource layout, StoreL
 
 SettingsDrawerDragReorder::~SettingsDrawerDragReorder()
 {
+    releasePointer();
     // The layers and readers still installed leave the zone before it goes.
     for (const QPointer<QObject>& installed : std::as_const(m_installed))
         delete installed.data();
@@ -85,47 +86,66 @@ void SettingsDrawerDragReorder::remember(QObject* installed)
     m_installed.append(QPointer<QObject>(installed));
 }
 
+void SettingsDrawerDragReorder::refuseDrags(NativeItemDragOverlay& overlay, const QString& id)
+{
+    const QPointer<SettingsDrawerDragReorder> self(this);
+    // A drag is never started here: the refusal stands in for it, once per press.
+    overlay.beginDrag = [] { return static_cast<QMimeData*>(nullptr); };
+    overlay.refuseDrag = [self, id] {
+        if (self)
+            self->refuse(id);
+    };
+    overlay.pressChanged = [self](bool pressed) {
+        if (self && !pressed)
+            self->m_reorder.endRefusedGesture();
+    };
+}
+
+void SettingsDrawerDragReorder::dragInZone(NativeItemDragOverlay& overlay, const QString& key, std::function<QMimeData*()> begin,
+                                           std::function<void()> finish, Handlers handlers,
+                                           std::optional<double> backdropCornerRadius)
+{
+    const QPointer<SettingsDrawerDragReorder> self(this);
+    overlay.beginDrag = [self, begin = std::move(begin)]() -> QMimeData* {
+        if (!self)
+            return nullptr;
+        QMimeData* data = begin();
+        self->holdPointer();
+        Q_EMIT self->previewChanged();
+        return data;
+    };
+    overlay.endDrag = [self, finish = std::move(finish)] {
+        if (!self)
+            return;
+        self->releasePointer();
+        finish();
+        Q_EMIT self->previewChanged();
+        Q_EMIT self->dragFinished();
+    };
+    overlay.reorder = m_drop->drag(key, std::move(handlers), std::nullopt, backdropCornerRadius);
+}
+
 NativeItemDragHostView* SettingsDrawerDragReorder::installTile(QWidget* tile, const QString& itemID,
                                                                const QString& groupID, std::function<void()> activate,
                                                                Preview preview)
 {
     if (!tile || !m_enabled)
         return nullptr;
-    const QPointer<SettingsDrawerDragReorder> self(this);
     NativeItemDragOverlay overlay;
     overlay.activate = std::move(activate);
     overlay.preview = std::move(preview);
     if (isRecentUseGroup(groupID)) {
-        // A drag is never started here: the refusal stands in for it, once per press.
-        overlay.beginDrag = [] { return static_cast<QMimeData*>(nullptr); };
-        overlay.refuseDrag = [self, itemID] {
-            if (self)
-                self->refuse(itemID);
-        };
-        overlay.pressChanged = [self](bool pressed) {
-            if (self && !pressed)
-                self->m_reorder.endRefusedGesture();
-        };
+        refuseDrags(overlay, itemID);
     } else {
-        const SettingsReorderTarget target = SettingsReorderTarget::item(itemID, groupID);
-        remember(reorderTarget(tile, m_zone, targetKey(target)));
-        overlay.beginDrag = [self, itemID, groupID]() -> QMimeData* {
-            if (!self)
-                return nullptr;
-            self->m_reorder.beginItemDrag(itemID, groupID, self->m_layout());
-            self->holdPointer();
-            Q_EMIT self->previewChanged();
-            return mimeData(itemID, itemMimeType);
-        };
-        overlay.endDrag = [self] {
-            if (!self)
-                return;
-            self->releasePointer();
-            self->m_reorder.finishItemDrag();
-            Q_EMIT self->previewChanged();
-            Q_EMIT self->dragFinished();
-        };
-        overlay.reorder = m_drop->drag(targetKey(target), itemHandlers(), std::nullopt, SettingsDrawerMetrics::cardCornerRadius);
+        const QString key = targetKey(SettingsReorderTarget::item(itemID, groupID));
+        remember(reorderTarget(tile, m_zone, key));
+        dragInZone(
+            overlay, key,
+            [this, itemID, groupID] {
+                m_reorder.beginItemDrag(itemID, groupID, m_layout());
+                return mimeData(itemID, itemMimeType);
+            },
+            [this] { m_reorder.finishItemDrag(); }, itemHandlers(), SettingsDrawerMetrics::cardCornerRadius);
     }
     NativeItemDragHostView* host = overlay.install(tile);
     remember(host);
@@ -137,37 +157,18 @@ NativeItemDragHostView* SettingsDrawerDragReorder::installGroupHeader(QWidget* h
 {
     if (!header || !m_enabled)
         return nullptr;
-    const QPointer<SettingsDrawerDragReorder> self(this);
     NativeItemDragOverlay overlay;
     overlay.preview = std::move(preview);
     if (isRecentUseGroup(categoryID)) {
-        overlay.beginDrag = [] { return static_cast<QMimeData*>(nullptr); };
-        overlay.refuseDrag = [self, categoryID] {
-            if (self)
-                self->refuse(categoryID);
-        };
-        overlay.pressChanged = [self](bool pressed) {
-            if (self && !pressed)
-                self->m_reorder.endRefusedGesture();
-        };
+        refuseDrags(overlay, categoryID);
     } else {
-        overlay.beginDrag = [self, categoryID]() -> QMimeData* {
-            if (!self)
-                return nullptr;
-            self->m_reorder.beginCategoryDrag(categoryID, self->m_layout());
-            self->holdPointer();
-            Q_EMIT self->previewChanged();
-            return mimeData(categoryID, categoryMimeType);
-        };
-        overlay.endDrag = [self] {
-            if (!self)
-                return;
-            self->releasePointer();
-            self->m_reorder.finishCategoryDrag();
-            Q_EMIT self->previewChanged();
-            Q_EMIT self->dragFinished();
-        };
-        overlay.reorder = m_drop->drag(targetKey(SettingsReorderTarget::group(categoryID)), categoryHandlers());
+        dragInZone(
+            overlay, targetKey(SettingsReorderTarget::group(categoryID)),
+            [this, categoryID] {
+                m_reorder.beginCategoryDrag(categoryID, m_layout());
+                return mimeData(categoryID, categoryMimeType);
+            },
+            [this] { m_reorder.finishCategoryDrag(); }, categoryHandlers(), std::nullopt);
     }
     NativeItemDragHostView* host = overlay.install(header);
     remember(host);

@@ -22,6 +22,7 @@ namespace quaymark {
 
 class IconDragController;
 class NativeItemDragHostView;
+struct NativeItemDragOverlay;
 class RefusedDragShake;
 class ReorderIconDropZone;
 class Scheduler;
@@ -97,6 +98,13 @@ Q_SIGNALS:
 private:
     ReorderDragZone<QString>::Handlers itemHandlers();
     ReorderDragZone<QString>::Handlers categoryHandlers();
+    // A widget of the recently used group: its layer refuses every drag with a shake of `id`.
+    void refuseDrags(NativeItemDragOverlay& overlay, const QString& id);
+    // A tile or header that drags: its layer hands the drag of zone id `key` to the zone, with
+    // `begin` (the drag's state and payload) and `finish` around it.
+    void dragInZone(NativeItemDragOverlay& overlay, const QString& key, std::function<QMimeData*()> begin,
+                    std::function<void()> finish, ReorderDragZone<QString>::Handlers handlers,
+                    std::optional<double> backdropCornerRadius);
     void refuse(const QString& id);
     void remember(QObject* installed);
     // While a drag runs the drawer holds the pointer: the preview rebuilds the tiles, and the
