@@ -1,22 +1,23 @@
 #include "Views/SettingsDrawer/SettingsDrawerDragReorder.hpp"
 
 #include "Models/SettingsDrawer/SettingsDrawerDragPayload.hpp"
+#include "Support/RunningAppsList/IconDragController.hpp"
+#include "Support/Widgets/ReorderIconDropZone.hpp"
+#include "Support/Widgets/ReorderTargetReader.hpp"
+#include "Views/RunningAppsList/Drag/NativeItemDragOverlay.hpp"
 #include "Views/RunningAppsList/Drag/RefusedDragShake.hpp"
+#include "Views/SettingsDrawer/SettingsDrawerViewState.hpp"
 
-#include <QAbstractButton>
-#include <QCursor>
-#include <QDrag>
-#include <QDragMoveEvent>
-#include <QDropEvent>
-#include <QLineF>
 #include <QMimeData>
-#include <QMouseEvent>
-#include <QPixmap>
 #include <QWidget>
 
 namespace quaymark {
 
 namespace {
+
+using Handlers = ReorderDragZone<QString>::Handlers;
+
+constexpr QChar kKeySeparator = QLatin1Char('|');
 
 bool isRecentUseGroup(const QString& groupID)
 {
@@ -36,57 +37,261 @@ SettingsDrawerDragReorder::SettingsDrawerDragReorder(LayoutSource layout, StoreL
     , m_layout(std::move(layout))
     , m_store(std::move(store))
     , m_now(steadyNow)
+    , m_scheduler(scheduler)
     , m_shake(std::make_unique<RefusedDragShake>(scheduler))
 {
+    reorderZoneUsesWidgets(m_zone);
+    setIconDragController(nullptr);
 }
 
-SettingsDrawerDragReorder::~SettingsDrawerDragReorder() = default;
-
-void SettingsDrawerDragReorder::install(QWidget* widget, Installed installed)
+SettingsDrawerDragReorder::~SettingsDrawerDragReorder()
 {
-    if (!widget)
-        return;
-    if (!m_installed.contains(widget)) {
-        widget->installEventFilter(this);
-        connect(widget, &QObject::destroyed, this, [this](QObject* gone) { m_installed.remove(gone); });
+    releasePointer();
+    // The layers and readers still installed leave the zone before it goes.
+    for (const QPointer<QObject>& installed : std::as_const(m_installed))
+        delete installed.data();
+}
+
+void SettingsDrawerDragReorder::setIconDragController(IconDragController* controller)
+{
+    m_controller = controller;
+    m_drop = std::make_unique<ReorderIconDropZone>(m_zone, &m_scheduler, controller);
+}
+
+QString SettingsDrawerDragReorder::targetKey(const SettingsReorderTarget& target)
+{
+    if (target.kind == SettingsReorderTarget::Kind::item)
+        return QStringLiteral("item") + kKeySeparator + target.groupID + kKeySeparator + target.itemID;
+    return QStringLiteral("group") + kKeySeparator + target.groupID;
+}
+
+std::optional<SettingsReorderTarget> SettingsDrawerDragReorder::targetOfKey(const QString& key)
+{
+    const qsizetype kindEnd = key.indexOf(kKeySeparator);
+    if (kindEnd < 0)
+        return std::nullopt;
+    const QStringView kind = QStringView(key).left(kindEnd);
+    const QString rest = key.mid(kindEnd + 1);
+    if (kind == QLatin1String("group"))
+        return SettingsReorderTarget::group(rest);
+    const qsizetype groupEnd = rest.indexOf(kKeySeparator);
+    if (kind != QLatin1String("item") || groupEnd < 0)
+        return std::nullopt;
+    return SettingsReorderTarget::item(rest.mid(groupEnd + 1), rest.left(groupEnd));
+}
+
+void SettingsDrawerDragReorder::remember(QObject* installed)
+{
+    m_installed.removeIf([](const QPointer<QObject>& held) { return held.isNull(); });
+    m_installed.append(QPointer<QObject>(installed));
+}
+
+void SettingsDrawerDragReorder::refuseDrags(NativeItemDragOverlay& overlay, const QString& id)
+{
+    const QPointer<SettingsDrawerDragReorder> self(this);
+    // A drag is never started here: the refusal stands in for it, once per press.
+    overlay.beginDrag = [] { return static_cast<QMimeData*>(nullptr); };
+    overlay.refuseDrag = [self, id] {
+        if (self)
+            self->refuse(id);
+    };
+    overlay.pressChanged = [self](bool pressed) {
+        if (self && !pressed)
+            self->m_reorder.endRefusedGesture();
+    };
+}
+
+void SettingsDrawerDragReorder::dragInZone(NativeItemDragOverlay& overlay, const QString& key, std::function<QMimeData*()> begin,
+                                           std::function<void()> finish, Handlers handlers,
+                                           std::optional<double> backdropCornerRadius)
+{
+    const QPointer<SettingsDrawerDragReorder> self(this);
+    overlay.beginDrag = [self, begin = std::move(begin)]() -> QMimeData* {
+        if (!self)
+            return nullptr;
+        QMimeData* data = begin();
+        self->holdPointer();
+        Q_EMIT self->previewChanged();
+        return data;
+    };
+    overlay.endDrag = [self, finish = std::move(finish)] {
+        if (!self)
+            return;
+        self->releasePointer();
+        finish();
+        Q_EMIT self->previewChanged();
+        Q_EMIT self->dragFinished();
+    };
+    overlay.reorder = m_drop->drag(key, std::move(handlers), std::nullopt, backdropCornerRadius);
+}
+
+NativeItemDragHostView* SettingsDrawerDragReorder::installTile(QWidget* tile, const QString& itemID,
+                                                               const QString& groupID, std::function<void()> activate,
+                                                               Preview preview)
+{
+    if (!tile || !m_enabled)
+        return nullptr;
+    NativeItemDragOverlay overlay;
+    overlay.activate = std::move(activate);
+    overlay.preview = std::move(preview);
+    if (isRecentUseGroup(groupID)) {
+        refuseDrags(overlay, itemID);
+    } else {
+        const QString key = targetKey(SettingsReorderTarget::item(itemID, groupID));
+        remember(reorderTarget(tile, m_zone, key));
+        dragInZone(
+            overlay, key,
+            [this, itemID, groupID] {
+                m_reorder.beginItemDrag(itemID, groupID, m_layout());
+                return mimeData(itemID, itemMimeType);
+            },
+            [this] { m_reorder.finishItemDrag(); }, itemHandlers(), SettingsDrawerMetrics::cardCornerRadius);
     }
-    widget->setAcceptDrops(true);
-    m_installed.insert(widget, std::move(installed));
+    NativeItemDragHostView* host = overlay.install(tile);
+    remember(host);
+    return host;
 }
 
-void SettingsDrawerDragReorder::installTile(QWidget* tile, const QString& itemID, const QString& groupID)
+NativeItemDragHostView* SettingsDrawerDragReorder::installGroupHeader(QWidget* header, const QString& categoryID,
+                                                                      Preview preview)
 {
-    install(tile, {Role::tile, itemID, groupID});
+    if (!header || !m_enabled)
+        return nullptr;
+    NativeItemDragOverlay overlay;
+    overlay.preview = std::move(preview);
+    if (isRecentUseGroup(categoryID)) {
+        refuseDrags(overlay, categoryID);
+    } else {
+        dragInZone(
+            overlay, targetKey(SettingsReorderTarget::group(categoryID)),
+            [this, categoryID] {
+                m_reorder.beginCategoryDrag(categoryID, m_layout());
+                return mimeData(categoryID, categoryMimeType);
+            },
+            [this] { m_reorder.finishCategoryDrag(); }, categoryHandlers(), std::nullopt);
+    }
+    NativeItemDragHostView* host = overlay.install(header);
+    remember(host);
+    return host;
 }
 
-void SettingsDrawerDragReorder::installGroupHeader(QWidget* header, const QString& categoryID)
+void SettingsDrawerDragReorder::holdPointer()
 {
-    install(header, {Role::header, categoryID, categoryID});
+    if (m_pointerHolder && m_pointerHolder->isVisible())
+        m_pointerHolder->grabMouse();
+}
+
+void SettingsDrawerDragReorder::releasePointer()
+{
+    if (m_pointerHolder && QWidget::mouseGrabber() == m_pointerHolder)
+        m_pointerHolder->releaseMouse();
 }
 
 void SettingsDrawerDragReorder::installGroup(QWidget* group, const QString& groupID)
 {
-    install(group, {Role::group, groupID, groupID});
+    if (!group || !m_enabled)
+        return;
+    remember(reorderTarget(group, m_zone, targetKey(SettingsReorderTarget::group(groupID))));
 }
 
 void SettingsDrawerDragReorder::clear()
 {
-    for (auto it = m_installed.begin(); it != m_installed.end(); ++it) {
-        it.key()->removeEventFilter(this);
-        disconnect(it.key(), &QObject::destroyed, this, nullptr);
-    }
+    // The old widgets go with their layers and readers; a drag under way finds the new ones.
     m_installed.clear();
-    m_pressPoint.reset();
-    m_pressed.clear();
+    m_zone.clearViews();
+}
+
+void SettingsDrawerDragReorder::setEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    if (enabled)
+        return;
+    const QList<QPointer<QObject>> installed = std::exchange(m_installed, {});
+    for (const QPointer<QObject>& held : installed)
+        if (auto* widget = qobject_cast<QWidget*>(held.data()))
+            widget->deleteLater();
+    m_zone.clearViews();
 }
 
 void SettingsDrawerDragReorder::cancel()
 {
+    // The controller's end of the drag ends the zone's and, through it, the layer's press.
+    if (m_zone.isDragging())
+        (m_controller ? *m_controller : IconDragController::shared()).cancelImmediately();
+    m_zone.cancel();
+    releasePointer();
     const bool had = m_reorder.itemReorder() || m_reorder.categoryReorder();
     m_reorder.finishAll();
-    m_pressPoint.reset();
     if (had)
         Q_EMIT previewChanged();
+}
+
+Handlers SettingsDrawerDragReorder::itemHandlers()
+{
+    const QPointer<SettingsDrawerDragReorder> self(this);
+    Handlers handlers;
+    handlers.moved = [self](const std::optional<QString>& key) {
+        if (!self)
+            return;
+        const std::optional<SettingsReorderTarget> target = key ? targetOfKey(*key) : std::nullopt;
+        if (self->m_reorder.moveDraggedItem(target, self->m_drop->lastPointer(), self->m_now()))
+            Q_EMIT self->previewChanged();
+    };
+    handlers.drop = [self]() -> std::function<void()> {
+        return [self] {
+            if (!self)
+                return;
+            const std::optional<SettingsDrawerSavedLayout> stored = self->m_reorder.commitItemDrag(self->m_layout());
+            if (stored && self->m_store)
+                self->m_store(*stored);
+        };
+    };
+    handlers.restore = [self] {
+        if (self && self->m_reorder.restoreItemDrag(self->m_layout()))
+            Q_EMIT self->previewChanged();
+    };
+    handlers.landing = [self]() -> std::optional<QString> {
+        if (!self || !self->m_reorder.itemReorder())
+            return std::nullopt;
+        const SettingsDrawerReorder::Session& session = *self->m_reorder.itemReorder();
+        return targetKey(SettingsReorderTarget::item(session.itemID(), session.target().section));
+    };
+    return handlers;
+}
+
+Handlers SettingsDrawerDragReorder::categoryHandlers()
+{
+    const QPointer<SettingsDrawerDragReorder> self(this);
+    Handlers handlers;
+    handlers.moved = [self](const std::optional<QString>& key) {
+        if (!self)
+            return;
+        const std::optional<SettingsReorderTarget> target = key ? targetOfKey(*key) : std::nullopt;
+        if (self->m_reorder.moveDraggedCategory(target))
+            Q_EMIT self->previewChanged();
+    };
+    handlers.drop = [self]() -> std::function<void()> {
+        return [self] {
+            if (!self)
+                return;
+            const std::optional<SettingsDrawerSavedLayout> stored = self->m_reorder.commitCategoryDrag(self->m_layout());
+            if (stored && self->m_store)
+                self->m_store(*stored);
+        };
+    };
+    handlers.restore = [self] {
+        if (self && self->m_reorder.restoreCategoryDrag(self->m_layout()))
+            Q_EMIT self->previewChanged();
+    };
+    return handlers;
+}
+
+void SettingsDrawerDragReorder::refuse(const QString& id)
+{
+    if (!m_reorder.refuseAutomaticGroupDrag(id))
+        return;
+    Q_EMIT dragRefused(id);
+    m_shake->play([this, id](double offset) { Q_EMIT shakeOffset(id, offset); }, refusedShakeSeconds);
 }
 
 QMimeData* SettingsDrawerDragReorder::mimeData(const QString& id, const char* mimeType)
@@ -102,156 +307,6 @@ std::optional<QString> SettingsDrawerDragReorder::payloadID(const QByteArray& pa
 std::optional<QString> SettingsDrawerDragReorder::payloadID(const QMimeData& data, const char* mimeType)
 {
     return SettingsDrawerDragPayload::id(data, mimeType);
-}
-
-SettingsReorderTarget SettingsDrawerDragReorder::targetOf(const Installed& installed) const
-{
-    if (installed.role == Role::tile && !isRecentUseGroup(installed.groupID))
-        return SettingsReorderTarget::item(installed.id, installed.groupID);
-    return SettingsReorderTarget::group(installed.groupID);
-}
-
-bool SettingsDrawerDragReorder::eventFilter(QObject* watched, QEvent* event)
-{
-    const auto found = m_installed.constFind(watched);
-    if (found == m_installed.constEnd())
-        return QObject::eventFilter(watched, event);
-    const Installed installed = *found; // the handlers may rebuild the table
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease:
-        return handleMouse(static_cast<QWidget*>(watched), installed, event);
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-        return handleDrag(static_cast<QWidget*>(watched), installed, event);
-    default:
-        return QObject::eventFilter(watched, event);
-    }
-}
-
-bool SettingsDrawerDragReorder::handleMouse(QWidget* widget, const Installed& installed, QEvent* event)
-{
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (installed.role == Role::group)
-        return false;
-    if (event->type() == QEvent::MouseButtonPress) {
-        if (mouse->button() == Qt::LeftButton && !(mouse->modifiers() & Qt::ControlModifier) && m_enabled) {
-            m_pressPoint = mouse->position();
-            m_pressed = widget;
-        }
-        return false;
-    }
-    if (event->type() == QEvent::MouseButtonRelease) {
-        m_reorder.endRefusedGesture();
-        // The release that ends a drag or a refused gesture is no click.
-        const bool suppress = m_pressed == widget && !m_pressPoint;
-        m_pressPoint.reset();
-        m_pressed.clear();
-        if (suppress)
-            if (auto* button = qobject_cast<QAbstractButton*>(widget))
-                button->setDown(false);
-        return suppress;
-    }
-    if (!(mouse->buttons() & Qt::LeftButton) || !m_pressPoint || m_pressed != widget || m_dragging)
-        return false;
-    // The distance the pointer moved, unrounded: 2.9 points is still a click, 3 a drag.
-    if (QLineF(*m_pressPoint, mouse->position()).length() < dragThreshold)
-        return false;
-    m_pressPoint.reset(); // one drag (or refusal) per press
-    if (isRecentUseGroup(installed.groupID)) {
-        if (m_reorder.refuseAutomaticGroupDrag(installed.id))
-            shake(installed.id);
-        return true;
-    }
-    runDrag(widget, installed);
-    return true;
-}
-
-void SettingsDrawerDragReorder::shake(const QString& id)
-{
-    Q_EMIT dragRefused(id);
-    m_shake->play([this, id](double offset) { Q_EMIT shakeOffset(id, offset); }, refusedShakeSeconds);
-}
-
-void SettingsDrawerDragReorder::runDrag(QWidget* source, const Installed& installed)
-{
-    const bool isTile = installed.role == Role::tile;
-    const auto layout = m_layout();
-    if (isTile)
-        m_reorder.beginItemDrag(installed.id, installed.groupID, layout);
-    else
-        m_reorder.beginCategoryDrag(installed.id, layout);
-
-    QPointer<QWidget> guard(source);
-    // Owned by this helper, not by the tile: the preview rebuilds the groups, and a tile moved to
-    // another group is made anew while its drag runs.
-    QPointer<QDrag> drag = new QDrag(this);
-    drag->setMimeData(mimeData(installed.id, isTile ? itemMimeType : categoryMimeType));
-    drag->setPixmap(source->grab());
-    drag->setHotSpot(source->mapFromGlobal(QCursor::pos()));
-    m_dragging = true;
-    m_dropped = false;
-    if (m_runner)
-        m_runner(*drag);
-    else
-        drag->exec(Qt::MoveAction, Qt::MoveAction);
-    m_dragging = false;
-    if (drag)
-        drag->deleteLater();
-    // The drag took the button's release.
-    if (auto* button = qobject_cast<QAbstractButton*>(guard.data()))
-        button->setDown(false);
-
-    const auto latest = m_layout();
-    std::optional<SettingsDrawerSavedLayout> stored;
-    if (m_dropped)
-        stored = isTile ? m_reorder.commitItemDrag(latest) : m_reorder.commitCategoryDrag(latest);
-    else if (isTile)
-        m_reorder.restoreItemDrag(latest);
-    else
-        m_reorder.restoreCategoryDrag(latest);
-    if (isTile)
-        m_reorder.finishItemDrag();
-    else
-        m_reorder.finishCategoryDrag();
-    if (stored && m_store)
-        m_store(*stored);
-    Q_EMIT previewChanged();
-    Q_EMIT dragFinished();
-}
-
-bool SettingsDrawerDragReorder::handleDrag(QWidget* widget, const Installed& installed, QEvent* event)
-{
-    auto* drop = static_cast<QDropEvent*>(event);
-    const QMimeData* data = drop->mimeData();
-    const bool itemDrag = m_reorder.itemReorder().has_value();
-    const bool categoryDrag = m_reorder.categoryReorder().has_value();
-    std::optional<QString> dragged;
-    if (data && itemDrag)
-        dragged = payloadID(*data, itemMimeType);
-    else if (data && categoryDrag)
-        dragged = payloadID(*data, categoryMimeType);
-    // Only the drag this helper started, for the id it carries.
-    const bool ours = dragged && ((itemDrag && *dragged == m_reorder.itemReorder()->itemID())
-                                  || (categoryDrag && *dragged == m_reorder.categoryReorder()->itemID()));
-    if (!ours)
-        return false;
-    if (event->type() == QEvent::Drop) {
-        m_dropped = true;
-        drop->setDropAction(Qt::MoveAction);
-        drop->accept();
-        return true;
-    }
-    const SettingsReorderTarget target = targetOf(installed);
-    const bool changed = itemDrag ? m_reorder.moveDraggedItem(target, widget->mapToGlobal(drop->position()), m_now())
-                                  : m_reorder.moveDraggedCategory(target);
-    drop->setDropAction(Qt::MoveAction);
-    drop->accept();
-    if (changed)
-        Q_EMIT previewChanged();
-    return true;
 }
 
 } // namespace quaymark

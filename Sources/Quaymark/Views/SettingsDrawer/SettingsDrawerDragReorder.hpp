@@ -1,75 +1,84 @@
 #pragma once
 
 #include "Models/SettingsDrawer/SettingsDrawerDragPayload.hpp"
+#include "Ordering/ReorderDragZone.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerReorder.hpp"
 
 #include <QByteArray>
-#include <QHash>
+#include <QList>
 #include <QObject>
-#include <QPoint>
 #include <QPointer>
 #include <QString>
-
-#include <qnamespace.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QDrag;
 class QMimeData;
 class QWidget;
 
 namespace quaymark {
 
+class IconDragController;
+class NativeItemDragHostView;
+struct NativeItemDragOverlay;
 class RefusedDragShake;
+class ReorderIconDropZone;
 class Scheduler;
 
-// Drag reorder for the settings drawer's widgets: tiles and group headers start toolkit drags and
-// take them while the pointer moves over them (the preview order is in `reorder()`:
-// `draftItemIDs()` and `categoryOrder()`); a drop hands the new saved layout to the store
-// callback. A drag in the recently used group is refused with a shake. Main thread.
+// Drag reorder for the settings drawer's widgets. Tiles and group headers carry the item drag
+// layer, which tells a click from a drag and hands the drag to the drawer's reorder zone on the
+// icon drag controller; the zone reports the target under the pointer (the preview order is in
+// `reorder()`: `draftItemIDs()` and `categoryOrder()`), and a drop hands the new saved layout to
+// the store callback. A drag in the recently used group is refused with a shake. Main thread.
 class SettingsDrawerDragReorder final : public QObject {
     Q_OBJECT
 
 public:
     static constexpr const char* itemMimeType = SettingsDrawerDragPayload::itemMimeType;
     static constexpr const char* categoryMimeType = SettingsDrawerDragPayload::categoryMimeType;
-    static constexpr int dragThreshold = 3;
     static constexpr double refusedShakeSeconds = 0.36;
 
     using LayoutSource = std::function<SettingsDrawerReorder::Layout()>;
     using StoreLayout = std::function<void(const SettingsDrawerSavedLayout&)>;
     // Monotonic time of the swap guard (tests pass a manual clock's).
     using Now = std::function<std::chrono::milliseconds()>;
-    // Runs the drag until it ends; the default is QDrag::exec with the move action.
-    using DragRunner = std::function<Qt::DropAction(QDrag&)>;
+    // A new widget drawn into the drag image (the layer deletes it).
+    using Preview = std::function<QWidget*()>;
 
     SettingsDrawerDragReorder(LayoutSource layout, StoreLayout store, Scheduler& scheduler, QObject* parent = nullptr);
     ~SettingsDrawerDragReorder() override;
 
     void setNow(Now now) { m_now = std::move(now); }
-    void setDragRunner(DragRunner runner) { m_runner = std::move(runner); }
+    // The controller the drags run on (null: the shared one); set before widgets are installed.
+    void setIconDragController(IconDragController* controller);
+    // The widget that holds the pointer while a drag runs (the drawer's view); none: nothing.
+    void setPointerHolder(QWidget* holder) { m_pointerHolder = holder; }
 
-    // A tile shown in a group: a drag source and a drop target. In the recently used group it
-    // refuses drags.
-    void installTile(QWidget* tile, const QString& itemID, const QString& groupID);
-    // The header of a group: drags its category, and takes tiles (to the end of the group) and
-    // categories. The recently used group's header refuses drags.
-    void installGroupHeader(QWidget* header, const QString& categoryID);
-    // The whole view of a group (header and grid): a drop target only.
+    // A tile shown in a group: a reorder target and a drag source whose click runs `activate`.
+    // In the recently used group it is no target and refuses drags. Answers its drag layer.
+    NativeItemDragHostView* installTile(QWidget* tile, const QString& itemID, const QString& groupID,
+                                        std::function<void()> activate, Preview preview);
+    // The header of a group: drags its category; the recently used group's header refuses drags.
+    NativeItemDragHostView* installGroupHeader(QWidget* header, const QString& categoryID, Preview preview);
+    // The whole view of a group (header and grid): a target only, where tiles go to the end.
     void installGroup(QWidget* group, const QString& groupID);
-    // Forgets every installed widget (the view rebuilt its groups).
+    // Forgets the installed widgets' targets (the view rebuilds its groups).
     void clear();
 
-    // While off (search active) nothing starts a drag.
-    void setEnabled(bool enabled) { m_enabled = enabled; }
-    // Ends a running drag's preview without writing (search typed, drawer closed).
+    // While off (search active) nothing is installed, and what was installed goes.
+    void setEnabled(bool enabled);
+    // Ends a running drag without writing (search typed, drawer closed).
     void cancel();
-    bool isDragging() const { return m_dragging; }
+    bool isDragging() const { return m_zone.isDragging(); }
 
     const SettingsDrawerReorder& reorder() const { return m_reorder; }
+    ReorderDragZone<QString>& zone() { return m_zone; }
+
+    // The zone's id of a target, and back.
+    static QString targetKey(const SettingsReorderTarget& target);
+    static std::optional<SettingsReorderTarget> targetOfKey(const QString& key);
 
     // The payload of a drag of this id.
     static QMimeData* mimeData(const QString& id, const char* mimeType);
@@ -86,36 +95,36 @@ Q_SIGNALS:
     // A drag ended (dropped or not).
     void dragFinished();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    enum class Role { tile, header, group };
-    struct Installed {
-        Role role = Role::tile;
-        QString id;      // item id for tiles, group id otherwise
-        QString groupID; // the group the widget belongs to
-    };
-
-    void install(QWidget* widget, Installed installed);
-    bool handleMouse(QWidget* widget, const Installed& installed, QEvent* event);
-    bool handleDrag(QWidget* widget, const Installed& installed, QEvent* event);
-    void runDrag(QWidget* source, const Installed& installed);
-    void shake(const QString& id);
-    SettingsReorderTarget targetOf(const Installed& installed) const;
+    ReorderDragZone<QString>::Handlers itemHandlers();
+    ReorderDragZone<QString>::Handlers categoryHandlers();
+    // A widget of the recently used group: its layer refuses every drag with a shake of `id`.
+    void refuseDrags(NativeItemDragOverlay& overlay, const QString& id);
+    // A tile or header that drags: its layer hands the drag of zone id `key` to the zone, with
+    // `begin` (the drag's state and payload) and `finish` around it.
+    void dragInZone(NativeItemDragOverlay& overlay, const QString& key, std::function<QMimeData*()> begin,
+                    std::function<void()> finish, ReorderDragZone<QString>::Handlers handlers,
+                    std::optional<double> backdropCornerRadius);
+    void refuse(const QString& id);
+    void remember(QObject* installed);
+    // While a drag runs the drawer holds the pointer: the preview rebuilds the tiles, and the
+    // toolkit would send the rest of the press (moves, the release) to none once the pressed
+    // one is gone.
+    void holdPointer();
+    void releasePointer();
 
     LayoutSource m_layout;
     StoreLayout m_store;
     Now m_now;
-    DragRunner m_runner;
+    Scheduler& m_scheduler;
     SettingsDrawerReorder m_reorder;
-    QHash<QObject*, Installed> m_installed;
+    ReorderDragZone<QString> m_zone;
+    IconDragController* m_controller = nullptr;
+    std::unique_ptr<ReorderIconDropZone> m_drop;
     std::unique_ptr<RefusedDragShake> m_shake;
-    std::optional<QPointF> m_pressPoint;
-    QPointer<QWidget> m_pressed;
+    QList<QPointer<QObject>> m_installed; // the drag layers and target readers made here
+    QPointer<QWidget> m_pointerHolder;
     bool m_enabled = true;
-    bool m_dragging = false;
-    bool m_dropped = false;
 };
 
 } // namespace quaymark

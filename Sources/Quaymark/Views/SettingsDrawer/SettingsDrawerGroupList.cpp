@@ -104,7 +104,8 @@ QList<SettingsDrawerGroup> SettingsDrawerGroupList::groupedItems(const SettingsD
         SettingsDrawerGroup group;
         group.id = category.id;
         group.title = category.title;
-        group.items = input.orderedItems ? input.orderedItems(tiles, category.id) : tiles;
+        // During a tile drag the draft is the order shown; the saved order would undo its moves.
+        group.items = input.orderedItems && !input.itemReorderDraft ? input.orderedItems(tiles, category.id) : tiles;
         if (!group.items.isEmpty())
             groups.append(std::move(group));
     }

@@ -99,6 +99,38 @@ QSize SettingsDrawerTileGrid::sizeHint() const
     return m_layout->sizeHint();
 }
 
+SettingsDrawerCategoryDragPreview::SettingsDrawerCategoryDragPreview(QString title, double panelFontSize, QWidget* parent)
+    : QWidget(parent)
+    , m_title(std::move(title))
+    , m_font(SettingsDrawerFonts::primary(panelFontSize, QFont::Normal))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+QSizeF SettingsDrawerCategoryDragPreview::cardSize() const
+{
+    const QFontMetricsF metrics(m_font);
+    return {std::max(minimumWidth, metrics.horizontalAdvance(m_title) + 2 * horizontalPadding),
+            metrics.height() + 2 * verticalPadding};
+}
+
+void SettingsDrawerCategoryDragPreview::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSizeF card = cardSize().boundedTo(QSizeF(size()));
+    QRectF frame(QPointF(), card);
+    frame.moveCenter(QRectF(rect()).center());
+    painter.setBrush(SettingsDrawerColors::withAlpha(QuaymarkThemeColors::popupBackground().resolve(), 0.9));
+    painter.setPen(QPen(SettingsDrawerColors::withAlpha(QuaymarkSystemColors::label().resolve(), 0.18), 1));
+    painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    painter.setFont(m_font);
+    painter.setPen(QuaymarkThemeColors::drawerCategoryTitle().resolve());
+    const QRectF text = frame.adjusted(horizontalPadding, 0, -horizontalPadding, 0);
+    const QString shown = QFontMetricsF(m_font).elidedText(m_title, Qt::ElideMiddle, text.width());
+    painter.drawText(text, Qt::AlignCenter | Qt::TextSingleLine, shown);
+}
+
 SettingsDrawerGroupView::SettingsDrawerGroupView(SettingsDrawerGroup group, double itemWidth, int columnCount, double panelFontSize,
                                                  Callbacks callbacks, QWidget* parent)
     : QWidget(parent), m_group(std::move(group)), m_callbacks(std::move(callbacks))

@@ -30,6 +30,29 @@ private:
     double m_panelFontSize;
 };
 
+// The image of a dragged category: its title on one line, elided in the middle, over a rounded
+// popup card; drawn centred in whatever size it is given, at least 72 points wide.
+class SettingsDrawerCategoryDragPreview final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double horizontalPadding = 14;
+    static constexpr double verticalPadding = 10;
+    static constexpr double minimumWidth = 72;
+    static constexpr double cornerRadius = 10;
+
+    SettingsDrawerCategoryDragPreview(QString title, double panelFontSize, QWidget* parent = nullptr);
+    // The card's size for the title, before it is fitted into the widget.
+    QSizeF cardSize() const;
+    QSize sizeHint() const override { return cardSize().toSize(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_title;
+    QFont m_font;
+};
+
 // Tiles in equal columns, each row as tall as its tallest tile (the house grid layout).
 class SettingsDrawerTileGrid final : public QWidget {
     Q_OBJECT

@@ -424,7 +424,13 @@ void SettingsDrawerTile::mouseReleaseEvent(QMouseEvent* event)
     m_pressPosition.reset();
     m_pressIsClick = false;
     event->accept();
-    if (click && !m_state.isDisabled && m_callbacks.activate)
+    if (click)
+        this->click();
+}
+
+void SettingsDrawerTile::click()
+{
+    if (!m_state.isDisabled && m_callbacks.activate)
         m_callbacks.activate();
 }
 

@@ -102,6 +102,8 @@ public:
 
     // The card as the drag image shows it: highlighted, without transparency.
     QPixmap dragImage() const;
+    // A click on the tile: runs its item unless it is disabled.
+    void click();
 
     QSize sizeHint() const override;
 

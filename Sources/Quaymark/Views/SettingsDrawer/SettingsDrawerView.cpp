@@ -108,6 +108,9 @@ SettingsDrawerView::SettingsDrawerView(SettingsDrawerViewEnvironment environment
         m_drag = new SettingsDrawerDragReorder(
             [this] { return SettingsDrawerReorder::Layout{savedLayout(), m_searchIndex.items(), knownItems()}; },
             [this](const SettingsDrawerSavedLayout& layout) { storeLayout(layout); }, *scheduler, this);
+        if (m_environment.iconDrags)
+            m_drag->setIconDragController(m_environment.iconDrags);
+        m_drag->setPointerHolder(this);
         connect(m_drag, &SettingsDrawerDragReorder::previewChanged, this, [this] { rebuildGroups(false); });
         connect(m_drag, &SettingsDrawerDragReorder::dragFinished, this, [this] { rebuildGroups(false); });
         connect(m_drag, &SettingsDrawerDragReorder::shakeOffset, this, [this](const QString& id, double offset) {
@@ -329,7 +332,12 @@ void SettingsDrawerView::rebuildGroups(bool force)
         m_groupsLayout->insertWidget(m_groupsLayout->count() - 1, view);
         if (m_drag) {
             m_drag->installGroup(view, group.id);
-            m_drag->installGroupHeader(view->header(), group.id);
+            m_drag->installGroupHeader(view->header(), group.id, [title = group.title, fontSize] {
+                return new SettingsDrawerCategoryDragPreview(title, fontSize);
+            });
+            // The recently used group's "All" stays a button over the header's drag layer.
+            if (QWidget* expansion = view->expansionButton())
+                expansion->raise();
         }
         m_groupViews.append(view);
     }
@@ -355,8 +363,26 @@ SettingsDrawerTile* SettingsDrawerView::makeTile(const SettingsDrawerItem& item,
     tile->setProperty("rowHasSwitchControl", rowHasSwitchControl);
     if (rules::hasSettingsButton(item) && m_environment.actions)
         tile->setSettingsButton(m_environment.actions->settingsButton(item, tile));
-    if (m_drag)
-        m_drag->installTile(tile, item.id, group.id);
+    if (m_drag) {
+        const QPointer<SettingsDrawerTile> guarded(tile);
+        m_drag->installTile(
+            tile, item.id, group.id,
+            [guarded] {
+                if (guarded)
+                    guarded->click();
+            },
+            [guarded]() -> QWidget* {
+                // The card as drawn now, highlighted.
+                auto* image = new QLabel;
+                image->setAlignment(Qt::AlignCenter);
+                if (guarded)
+                    image->setPixmap(guarded->dragImage());
+                return image;
+            });
+        // The gear stays a button of its own over the tile's drag layer.
+        if (QAbstractButton* gear = tile->settingsButton())
+            gear->raise();
+    }
     return tile;
 }
 

@@ -23,6 +23,7 @@ namespace quaymark {
 
 class DrawerSearchField;
 class DrawerSearchReset;
+class IconDragController;
 class NotificationCenter;
 class Scheduler;
 class SettingsDrawerActions;
@@ -47,6 +48,7 @@ struct SettingsDrawerViewEnvironment {
     std::function<QList<SettingsDrawerCategory>()> categories;
     // Hides the drawer (animated, with its close announcement).
     std::function<void()> closeDrawer;
+    IconDragController* iconDrags = nullptr; // the drags' controller; none: the shared one
 };
 
 // The settings drawer's content: the title and search field over the scrolling groups (recently

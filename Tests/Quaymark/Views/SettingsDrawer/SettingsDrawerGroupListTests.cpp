@@ -139,8 +139,22 @@ TEST(SettingsDrawerGroupList, DuringATileDragTheDraftDecidesWhereTilesShow)
         {QStringLiteral("media"), {QStringLiteral("wifi"), QStringLiteral("sound"), QStringLiteral("unknown"), QStringLiteral("displays")}},
         {QStringLiteral("empty"), {QStringLiteral("bluetooth")}},
     };
+    // The saved order would put the tiles back where they were before the drag.
+    input.orderedItems = [](QList<SettingsDrawerItem> list, const QString&) {
+        std::reverse(list.begin(), list.end());
+        return list;
+    };
     EXPECT_EQ(ids(SettingsDrawerGroupList::groupedItems(input, QString(), f.search)),
               (QStringList{QStringLiteral("empty:bluetooth"), QStringLiteral("media:wifi,sound,displays")}));
+    // Without a drag the saved order applies.
+    input.itemReorderDraft.reset();
+    const QStringList ordered = ids(SettingsDrawerGroupList::groupedItems(input, QString(), f.search));
+    input.orderedItems = {};
+    QList<SettingsDrawerGroup> plain = SettingsDrawerGroupList::groupedItems(input, QString(), f.search);
+    for (SettingsDrawerGroup& group : plain)
+        std::reverse(group.items.begin(), group.items.end());
+    EXPECT_EQ(ordered, ids(plain));
+    EXPECT_NE(ordered, ids(SettingsDrawerGroupList::groupedItems(input, QString(), f.search))) << "some group has two tiles";
 }
 
 TEST(SettingsDrawerGroupList, TheIndexIsBuiltOncePerListOfTiles)
