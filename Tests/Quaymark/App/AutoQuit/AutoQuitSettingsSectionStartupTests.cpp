@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
+#include <QPointer>
 #include <QTest>
 #include <QThread>
 
@@ -177,9 +178,16 @@ TEST_F(AutoQuitSettingsSectionStartup, ChooseOpensAFileDialogOverTheDesktopEntri
     EXPECT_EQ(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(),
               QFileInfo(desktop->applicationsFolder()).canonicalFilePath())
         << "it starts in the demo's applications";
-    dialog->selectFile(entry);
-    QMetaObject::invokeMethod(dialog, "accept");
-    ASSERT_TRUE(settleUntil([&] { return sheet->manualCandidate().has_value(); }));
+    // The dialog lists its folder off the main thread; a listing that lands after the choice takes
+    // it back, and the dialog stays open: chosen again then, as a user would.
+    const QPointer<QFileDialog> open(dialog);
+    ASSERT_TRUE(settleUntil([&] {
+        if (!sheet->manualCandidate() && open && open->isVisible()) {
+            open->selectFile(entry);
+            QMetaObject::invokeMethod(open, "accept");
+        }
+        return sheet->manualCandidate().has_value();
+    }));
     EXPECT_EQ(sheet->manualCandidate()->id, QStringLiteral("bundle:com.apple.calculator"));
     EXPECT_EQ(sheet->manualCandidate()->name, QStringLiteral("Calculator"));
     EXPECT_TRUE(sheet->selectedIDs().contains(QStringLiteral("bundle:com.apple.calculator")));
