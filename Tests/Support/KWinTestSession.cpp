@@ -1,6 +1,7 @@
 #include "Support/KWinTestSession.hpp"
 
 #include "Support/CompositorReadyFile.hpp"
+#include "Support/NormalUser.hpp"
 
 #include "Wayland/KWinScreenShot.hpp"
 
@@ -21,6 +22,7 @@
 #include <wayland-client.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quaymark::testing {
 
@@ -55,8 +57,9 @@ KWinTestSession::KWinTestSession(Options options) : m_output(options.output)
 {
     const QString kwin = QStandardPaths::findExecutable(QStringLiteral("kwin_wayland"));
     const QString bus = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (kwin.isEmpty() || bus.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("Xwayland")).isEmpty()) {
-        m_failure = QStringLiteral("kwin_wayland, dbus-daemon or Xwayland is missing (scripts/bootstrap installs them)");
+    if (kwin.isEmpty() || bus.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("Xwayland")).isEmpty()
+        || (dropsToNormalUser() && QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())) {
+        m_failure = QStringLiteral("kwin_wayland, dbus-daemon, Xwayland or setpriv is missing (scripts/bootstrap installs them)");
         return;
     }
     if (!m_root.isValid()) {
@@ -64,8 +67,13 @@ KWinTestSession::KWinTestSession(Options options) : m_output(options.output)
         return;
     }
     const QDir root(m_root.path());
+    // The session's user reads the session's files and owns its runtime, home and KWin's folders.
+    ::chmod(QFile::encodeName(m_root.path()).constData(), 0755);
     m_runtime = root.filePath(QStringLiteral("runtime"));
-    QDir().mkpath(m_runtime);
+    const QStringList sessionFolders{QStringLiteral("runtime"), QStringLiteral("home"), QStringLiteral("config"), QStringLiteral("cache"),
+                                   QStringLiteral("data")};
+    for (const QString& folder : sessionFolders)
+        QDir().mkpath(root.filePath(folder));
     ::chmod(QFile::encodeName(m_runtime).constData(), 0700);
     // A copy of the binary: no file capabilities come with it.
     const QString program = root.filePath(QStringLiteral("bin/kwin_wayland"));
@@ -88,25 +96,44 @@ KWinTestSession::KWinTestSession(Options options) : m_output(options.output)
     const QByteArray config = "[Desktops]\nNumber=" + QByteArray::number(options.desktops) + "\nRows=1\n"
                               "[Compositing]\nEnabled=false\n";
     // Once Wayland and XWayland are up KWin starts this, which writes the session's environment.
-    const QByteArray ready = "#!/bin/sh\nenv > \"$XDG_RUNTIME_DIR/ready.tmp\" && mv \"$XDG_RUNTIME_DIR/ready.tmp\" "
-                             "\"$XDG_RUNTIME_DIR/ready\"\nexec sleep 100000\n";
+    // XWayland lets in KWin's user only: a root test's X11 reads need root let in too.
+    const QByteArray letRootIn = dropsToNormalUser() ? "xhost +si:localuser:root >/dev/null 2>&1\n" : "";
+    const QByteArray ready = "#!/bin/sh\n" + letRootIn
+                             + "env > \"$XDG_RUNTIME_DIR/ready.tmp\" && mv \"$XDG_RUNTIME_DIR/ready.tmp\" "
+                               "\"$XDG_RUNTIME_DIR/ready\"\nexec sleep 100000\n";
+    // The session bus lets in its user and the test's (a session bus admits its own user only).
+    QByteArray users = "    <allow user=\"" + QByteArray::number(sessionUser()) + "\"/>\n";
+    if (::geteuid() != sessionUser())
+        users += "    <allow user=\"" + QByteArray::number(::geteuid()) + "\"/>\n";
+    const QByteArray busConfig = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                                 " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                 "<busconfig>\n  <include>/usr/share/dbus-1/session.conf</include>\n"
+                                 "  <policy context=\"default\">\n" + users + "  </policy>\n</busconfig>\n";
     if (!writeFile(root.filePath(QStringLiteral("share/applications/quaymark-tests.desktop")), entry, 0644)
         || !writeFile(root.filePath(QStringLiteral("config/kwinrc")), config, 0644)
-        || !writeFile(root.filePath(QStringLiteral("ready.sh")), ready, 0755)) {
+        || !writeFile(root.filePath(QStringLiteral("ready.sh")), ready, 0755)
+        || !writeFile(root.filePath(QStringLiteral("bus.conf")), busConfig, 0644)) {
         m_failure = QStringLiteral("the session's files cannot be written");
         return;
     }
+    for (const QString& folder : sessionFolders)
+        if (!giveToSessionUser(root.filePath(folder))) {
+            m_failure = QStringLiteral("the session's folders cannot be given to uid %1").arg(kNormalUser);
+            return;
+        }
 
-    m_busAddress = QStringLiteral("unix:path=") + root.filePath(QStringLiteral("bus"));
+    const QString busSocket = QDir(m_runtime).filePath(QStringLiteral("bus"));
+    m_busAddress = QStringLiteral("unix:path=") + busSocket;
     m_bus.setProcessChannelMode(QProcess::MergedChannels);
     m_bus.setStandardOutputFile(root.filePath(QStringLiteral("bus.log")));
-    m_bus.start(bus, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=") + m_busAddress});
+    startAsSessionUser(m_bus, bus, {QStringLiteral("--config-file=") + root.filePath(QStringLiteral("bus.conf")), QStringLiteral("--nofork"),
+                                    QStringLiteral("--address=") + m_busAddress});
     if (!m_bus.waitForStarted(20000)) {
         m_failure = QStringLiteral("dbus-daemon did not start");
         return;
     }
     const QDeadlineTimer busDeadline(20000);
-    while (!QFile::exists(root.filePath(QStringLiteral("bus"))) && !busDeadline.hasExpired())
+    while (!QFile::exists(busSocket) && m_bus.state() == QProcess::Running && !busDeadline.hasExpired())
         m_bus.waitForFinished(50);
 
     QProcessEnvironment environment;
@@ -122,10 +149,15 @@ KWinTestSession::KWinTestSession(Options options) : m_output(options.output)
     m_kwin.setWorkingDirectory(m_runtime);
     m_kwin.setProcessChannelMode(QProcess::MergedChannels);
     m_kwin.setStandardOutputFile(root.filePath(QStringLiteral("kwin.log")));
-    m_kwin.start(program, {QStringLiteral("--virtual"), QStringLiteral("--xwayland"), QStringLiteral("--socket"), kSocketName,
-                           QStringLiteral("--no-lockscreen"), QStringLiteral("--no-global-shortcuts"), QStringLiteral("--no-kactivities"),
-                           QStringLiteral("--width"), QString::number(options.output.width()), QStringLiteral("--height"),
-                           QString::number(options.output.height()), root.filePath(QStringLiteral("ready.sh"))});
+    // KWin knows a client by its /proc/PID/exe, which uid 65534 may read of a root test's process
+    // only with CAP_SYS_PTRACE: kept where the entry names interfaces for the test program.
+    const bool namesInterfaces = !interfaces.isEmpty() || options.screenShots;
+    startAsSessionUser(m_kwin, program,
+                       {QStringLiteral("--virtual"), QStringLiteral("--xwayland"), QStringLiteral("--socket"), kSocketName,
+                        QStringLiteral("--no-lockscreen"), QStringLiteral("--no-global-shortcuts"), QStringLiteral("--no-kactivities"),
+                        QStringLiteral("--width"), QString::number(options.output.width()), QStringLiteral("--height"),
+                        QString::number(options.output.height()), root.filePath(QStringLiteral("ready.sh"))},
+                       namesInterfaces ? QStringList{QStringLiteral("sys_ptrace")} : QStringList{});
     if (!m_kwin.waitForStarted(20000)) {
         m_failure = QStringLiteral("kwin_wayland did not start");
         return;
@@ -279,6 +311,8 @@ std::unique_ptr<QProcess> KWinTestSession::startGtkWindow(const QString& appId, 
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
     environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
     environment.remove(QStringLiteral("DISPLAY"));
+    if (dropsToNormalUser())
+        environment.insert(QStringLiteral("HOME"), QDir(m_root.path()).filePath(QStringLiteral("home")));
     window->setProcessEnvironment(environment);
     window->setProcessChannelMode(QProcess::MergedChannels);
     window->setStandardOutputFile(QProcess::nullDevice());
@@ -286,7 +320,7 @@ std::unique_ptr<QProcess> KWinTestSession::startGtkWindow(const QString& appId, 
     QStringList arguments{script, appId, title};
     if (!colour.isEmpty())
         arguments << colour;
-    window->start(QStringLiteral("/usr/bin/python3"), arguments);
+    startAsSessionUser(*window, QStringLiteral("/usr/bin/python3"), arguments);
     window->waitForStarted(20000);
     return window;
 }
@@ -297,13 +331,15 @@ std::unique_ptr<QProcess> KWinTestSession::startXterm(const QString& className, 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(m_x11Display));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (dropsToNormalUser())
+        environment.insert(QStringLiteral("HOME"), QDir(m_root.path()).filePath(QStringLiteral("home")));
     xterm->setProcessEnvironment(environment);
     xterm->setStandardOutputFile(QProcess::nullDevice());
     QStringList arguments{QStringLiteral("-class"), className, QStringLiteral("-T"), title};
     if (!background.isEmpty())
         arguments << QStringLiteral("-bg") << background << QStringLiteral("-geometry") << QStringLiteral("80x24+0+0");
     arguments << QStringLiteral("-e") << QStringLiteral("sleep") << QStringLiteral("100000");
-    xterm->start(QStringLiteral("xterm"), arguments);
+    startAsSessionUser(*xterm, QStringLiteral("xterm"), arguments);
     xterm->waitForStarted(20000);
     return xterm;
 }

@@ -19,7 +19,9 @@ namespace quaymark::testing {
 // list only to programs whose desktop entry names it (X-KDE-Wayland-Interfaces, matched by the
 // program's path): with windowList, the fixture's entry names the test program. KWin's binary is
 // started from a copy, which carries none of the file capabilities a container's bounding set may
-// refuse. Its clients: a GTK window (Wayland) and xterm (XWayland).
+// refuse. Its clients: a GTK window (Wayland) and xterm (XWayland). KWin, its bus and its clients
+// run as the session's user (NormalUser.hpp: uid 65534 from a root test); a root test reaches the
+// sockets, the bus lets it in and XWayland lets root's clients in.
 class KWinTestSession {
 public:
     struct Options {
@@ -48,6 +50,8 @@ public:
     std::unique_ptr<QProcess> startXterm(const QString& className, const QString& title, const QString& background = {});
     // The session bus KWin is on.
     const QString& busAddress() const { return m_busAddress; }
+    // The session's XDG_RUNTIME_DIR, the session user's, where KWin's sockets are.
+    const QString& runtimeFolder() const { return m_runtime; }
 
     // KWin's current virtual desktop (from 1), through its D-Bus; 0 when it does not answer.
     int currentDesktop() const;

@@ -1,6 +1,7 @@
 #include "Support/SwayTestSession.hpp"
 
 #include "Support/CompositorReadyFile.hpp"
+#include "Support/NormalUser.hpp"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -25,7 +26,6 @@ namespace quaymark::testing {
 
 namespace {
 
-constexpr uid_t kSwayUser = 65534;
 constexpr int kStartDeadlineMilliseconds = 60000;
 // The virtual pointer's event times, one clock for its motions and buttons.
 quint32 g_pointerTime = 0;
@@ -74,7 +74,7 @@ SwayTestSession::SwayTestSession(QSize output) : m_output(output)
 {
     const QString sway = QStandardPaths::findExecutable(QStringLiteral("sway"));
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    if (sway.isEmpty() || setpriv.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("Xwayland")).isEmpty()) {
+    if (sway.isEmpty() || (dropsToNormalUser() && setpriv.isEmpty()) || QStandardPaths::findExecutable(QStringLiteral("Xwayland")).isEmpty()) {
         m_failure = QStringLiteral("sway, Xwayland or setpriv is missing (scripts/bootstrap installs them)");
         return;
     }
@@ -87,7 +87,7 @@ SwayTestSession::SwayTestSession(QSize output) : m_output(output)
     m_runtime = m_root.filePath(QStringLiteral("runtime"));
     QDir().mkpath(m_runtime);
     const QByteArray runtime = QFile::encodeName(m_runtime);
-    if (::chown(runtime.constData(), kSwayUser, kSwayUser) != 0 || ::chmod(runtime.constData(), 0700) != 0) {
+    if (!giveToSessionUser(m_runtime) || ::chmod(runtime.constData(), 0700) != 0) {
         m_failure = QStringLiteral("the runtime folder cannot be given to uid 65534 (the tests run as root)");
         return;
     }
@@ -119,8 +119,7 @@ SwayTestSession::SwayTestSession(QSize output) : m_output(output)
     m_sway.setWorkingDirectory(m_runtime);
     m_sway.setProcessChannelMode(QProcess::MergedChannels);
     m_sway.setStandardOutputFile(m_root.filePath(QStringLiteral("sway.log")));
-    m_sway.start(setpriv, {QStringLiteral("--reuid"), QString::number(kSwayUser), QStringLiteral("--regid"), QString::number(kSwayUser),
-                           QStringLiteral("--clear-groups"), sway, QStringLiteral("-c"), config.fileName()});
+    startAsSessionUser(m_sway, sway, {QStringLiteral("-c"), config.fileName()});
     if (!m_sway.waitForStarted(20000)) {
         m_failure = QStringLiteral("sway did not start");
         return;

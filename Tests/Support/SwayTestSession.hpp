@@ -16,8 +16,9 @@
 namespace quaymark::testing {
 
 // A private sway for one test: its headless backend (pixman, no input devices) with XWayland, run
-// as uid 65534 (sway refuses root) in a runtime folder of that uid. The test process (root) reaches
-// its sockets; XWayland lets root's clients in. Its clients: foot (Wayland) and xterm (XWayland).
+// as the session's user (NormalUser.hpp: uid 65534 from a root test; sway refuses root) in a
+// runtime folder of that user. The test process (root) reaches its sockets; XWayland lets root's
+// clients in. Its clients: foot (Wayland) and xterm (XWayland).
 class SwayTestSession {
 public:
     explicit SwayTestSession(QSize output = QSize(1280, 800));

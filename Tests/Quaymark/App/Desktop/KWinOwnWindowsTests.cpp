@@ -3,7 +3,9 @@
 // pointer only over X11 windows, so at the screen's edge over the desktop or the GTK window the
 // edge sees the pointer only through an edge strip of the program's own: the strip is there, at
 // the band, past KWin's window manager (which would hide a tool window of an inactive program).
+// KWin, its clients and the program run as a normal user (uid 65534 from a root test).
 #include "Support/KWinTestSession.hpp"
+#include "Support/NormalUser.hpp"
 #include "Support/PrivateBus.hpp"
 #include "Support/X11TestServer.hpp"
 #include "Wayland/WaylandToplevelList.hpp"
@@ -28,6 +30,9 @@ namespace {
 
 using quaymark::platform::testing::PrivateBus;
 using quaymark::testing::KWinTestSession;
+using quaymark::testing::giveToSessionUser;
+using quaymark::testing::startAsSessionUser;
+using quaymark::testing::whySessionUserCannotRun;
 using quaymark::testing::processEventsUntil;
 
 struct KWinX11Window {
@@ -198,19 +203,20 @@ TEST(KWinOwnWindowsStartup, TheEdgeStripIsThereAtTheBandPastTheWindowManager)
 {
     KWinTestSession kwin;
     ASSERT_FALSE(kwin.waylandDisplay().isEmpty()) << kwin.failure().toStdString();
-    PrivateBus bus;
+    const QString unreachable = whySessionUserCannotRun(QStringLiteral(QUAYMARK_APP_BINARY));
+    ASSERT_TRUE(unreachable.isEmpty()) << unreachable.toStdString();
+    PrivateBus bus(true); // the program's user joins it
     ASSERT_TRUE(bus.isUp()) << "no dbus-daemon";
     auto native = kwin.startGtkWindow(QStringLiteral("org.example.Gtk"), QStringLiteral("native window"));
     auto xterm = kwin.startXterm(QStringLiteral("ExampleX"), QStringLiteral("x11 shell"));
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("run")));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(giveToSessionUser(home.path()));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "QT_QPA_PLATFORM", "QUAYMARK_DESKTOP"})
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), kwin.runtimeFolder());
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLocal8Bit(kwin.waylandDisplay()));
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(kwin.x11Display()));
     environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
@@ -218,7 +224,7 @@ TEST(KWinOwnWindowsStartup, TheEdgeStripIsThereAtTheBandPastTheWindowManager)
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(QUAYMARK_APP_BINARY), {});
+    startAsSessionUser(program, QStringLiteral(QUAYMARK_APP_BINARY), {});
     ASSERT_TRUE(program.waitForStarted(20000));
     const QString log = home.filePath(QStringLiteral(".local/state/quaymark/diagnostics.log"));
     ASSERT_TRUE(processEventsUntil(
@@ -266,18 +272,19 @@ TEST(KWinOwnWindowsStartup, ThePanelAndAWindowCardsDrawerShowWhileAnotherProgram
         EXPECT_TRUE(why.isEmpty()) << why.toStdString();
     };
     ASSERT_FALSE(kwin.waylandDisplay().isEmpty()) << kwin.failure().toStdString();
-    PrivateBus bus;
+    const QString unreachable = whySessionUserCannotRun(QStringLiteral(QUAYMARK_APP_BINARY));
+    ASSERT_TRUE(unreachable.isEmpty()) << unreachable.toStdString();
+    PrivateBus bus(true); // the program's user joins it
     ASSERT_TRUE(bus.isUp()) << "no dbus-daemon";
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("run")));
     ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("share/applications")));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     {
         QFile entry(home.filePath(QStringLiteral("share/applications/org.example.XTerm.desktop")));
         ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
         entry.write("[Desktop Entry]\nType=Application\nName=Example X Terminal\nExec=xterm\nStartupWMClass=ExampleX\n");
     }
+    ASSERT_TRUE(giveToSessionUser(home.path()));
     auto native = kwin.startGtkWindow(QStringLiteral("org.example.Gtk"), QStringLiteral("native window"));
     auto xterm = kwin.startXterm(QStringLiteral("ExampleX"), QStringLiteral("x11 shell"));
     ASSERT_TRUE(processEventsUntil([&] {
@@ -292,7 +299,7 @@ TEST(KWinOwnWindowsStartup, ThePanelAndAWindowCardsDrawerShowWhileAnotherProgram
     environment.insert(QStringLiteral("HOME"), home.path());
     // The test's entries only: no desktop entry or pinned row of the host.
     environment.insert(QStringLiteral("XDG_DATA_DIRS"), home.filePath(QStringLiteral("share")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), kwin.runtimeFolder());
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLocal8Bit(kwin.waylandDisplay()));
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(kwin.x11Display()));
     environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
@@ -300,7 +307,7 @@ TEST(KWinOwnWindowsStartup, ThePanelAndAWindowCardsDrawerShowWhileAnotherProgram
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(QUAYMARK_APP_BINARY), {});
+    startAsSessionUser(program, QStringLiteral(QUAYMARK_APP_BINARY), {});
     ASSERT_TRUE(program.waitForStarted(20000));
     const auto stop = qScopeGuard([&] {
         for (QProcess* process : {&program, native.get(), xterm.get()})

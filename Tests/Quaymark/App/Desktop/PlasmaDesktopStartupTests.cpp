@@ -3,7 +3,9 @@
 // client). KWin gives its window list only to programs its desktop entries name: with the entry,
 // the panel lists both windows with their processes and acts on them (checked through KWin's own
 // own state events, on a connection of the test's, and KWin's D-Bus); KWin's virtual desktops are the
-// Spaces. Without the entry the program says what Plasma wants.
+// Spaces. Without the entry the program says what Plasma wants. KWin, its bus and its clients run
+// as a normal user (uid 65534 from a root test); PlasmaStartupAsNormalUser runs these tests, and so
+// the program, as that user too.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/App/DockRowTiles.hpp"
 
