@@ -100,6 +100,28 @@ TEST(FaviconImageStore, DecodesOncePerKeyAndStoresNothingForDataThatIsNoImage)
     EXPECT_EQ(store.decodeCount(), 4);
 }
 
+TEST(FaviconImageStore, TheSameBytesUnderManyKeysAreDecodedOnce)
+{
+    // One site's icon in 300 tabs, then another site's.
+    FaviconImageStore store;
+    const QByteArray red = pngOf(Qt::red);
+    const QByteArray blue = pngOf(Qt::blue);
+    for (int tab = 0; tab < 300; ++tab) {
+        const auto image = store.image(QStringLiteral("generic:tab%1:%2").arg(tab).arg(red.size()), QByteArray(red.constData(), red.size()));
+        ASSERT_TRUE(image) << tab;
+        EXPECT_EQ(image->pixelColor(0, 0), QColor(Qt::red));
+    }
+    EXPECT_EQ(store.decodeCount(), 1);
+    const auto other = store.image(QStringLiteral("generic:tab300:1"), blue);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->pixelColor(0, 0), QColor(Qt::blue)) << "other bytes are another image";
+    EXPECT_EQ(store.decodeCount(), 2);
+    // Bytes that are no image are never held by their data either.
+    EXPECT_FALSE(store.image(QStringLiteral("bad1"), QByteArray("not an image")));
+    EXPECT_FALSE(store.image(QStringLiteral("bad2"), QByteArray("not an image")));
+    EXPECT_EQ(store.decodeCount(), 4);
+}
+
 TEST(FaviconImageStore, HoldsAtMostItsLimitAndDropsTheLeastRecentlyUsed)
 {
     FaviconImageStore store(3);

@@ -6,6 +6,7 @@ namespace quaymark {
 
 FaviconImageStore::FaviconImageStore(int limit)
     : m_images(limit)
+    , m_byData(limit)
 {
 }
 
@@ -15,6 +16,11 @@ std::optional<QImage> FaviconImageStore::image(const QString& key, const QByteAr
         QMutexLocker lock(&m_mutex);
         if (const QImage* held = m_images.object(key))
             return *held;
+        if (const QImage* same = data.isEmpty() ? nullptr : m_byData.object(data)) {
+            const QImage image = *same;
+            m_images.insert(key, new QImage(image), 1);
+            return image;
+        }
         ++m_decodes;
     }
     // Decoded outside the lock; a race only decodes the same data twice.
@@ -23,6 +29,9 @@ std::optional<QImage> FaviconImageStore::image(const QString& key, const QByteAr
         return std::nullopt;
     QMutexLocker lock(&m_mutex);
     m_images.insert(key, new QImage(decoded), 1);
+    // The data is the key: an icon of more than a few hundred kilobytes is held by its key alone.
+    if (data.size() <= maximumDataKeyBytes)
+        m_byData.insert(data, new QImage(decoded), 1);
     return decoded;
 }
 

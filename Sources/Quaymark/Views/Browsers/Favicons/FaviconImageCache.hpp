@@ -11,10 +11,13 @@
 namespace quaymark {
 
 // Decoded favicon images under string keys, at most `limit` of them; the least recently used
-// image goes first. Data that does not decode is never stored. Safe to use from any thread.
+// image goes first. Data that does not decode is never stored. The same bytes under another key
+// (one site's icon in many tabs) are decoded once: the images are also held by their data, as
+// many. Safe to use from any thread.
 class FaviconImageStore {
 public:
     static constexpr int defaultLimit = 400;
+    static constexpr qsizetype maximumDataKeyBytes = 256 * 1024;
 
     explicit FaviconImageStore(int limit = defaultLimit);
 
@@ -32,6 +35,7 @@ public:
 private:
     mutable QMutex m_mutex;
     mutable QCache<QString, QImage> m_images;
+    QCache<QByteArray, QImage> m_byData;
     int m_decodes = 0;
 };
 
