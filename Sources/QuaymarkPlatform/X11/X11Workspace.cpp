@@ -259,7 +259,7 @@ void X11Workspace::rebuild()
     m_applications = std::move(applications);
 }
 
-void X11Workspace::snapshotChanged(const X11DesktopSnapshot&, const X11DesktopSnapshot&)
+void X11Workspace::snapshotChanged(const X11DesktopChange&, const X11DesktopSnapshot&)
 {
     const QList<RunningApplication> previous = m_applications;
     rebuild();

@@ -52,7 +52,7 @@ public:
     static bool isApplicationWindow(const X11ClientWindow& window);
 
 private:
-    void snapshotChanged(const X11DesktopSnapshot& previous, const X11DesktopSnapshot& current);
+    void snapshotChanged(const X11DesktopChange& change, const X11DesktopSnapshot& current);
     QList<quint32> windowsOf(qint32 pid) const; // bottom to top
     void rebuild();
     void announceChanges(const QList<RunningApplication>& previous);
