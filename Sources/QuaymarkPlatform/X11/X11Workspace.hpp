@@ -52,6 +52,9 @@ public:
     static bool isApplicationWindow(const X11ClientWindow& window);
 
 private:
+    // Rebuilds the applications when the change touches what makes them: windows that came or
+    // went, the mapping order, a window's owner, kind or state. A new active window alone changes
+    // only which one is active.
     void snapshotChanged(const X11DesktopChange& change, const X11DesktopSnapshot& current);
     QList<quint32> windowsOf(qint32 pid) const; // bottom to top
     void rebuild();
