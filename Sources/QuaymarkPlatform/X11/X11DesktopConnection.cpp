@@ -817,10 +817,12 @@ void X11DesktopConnection::placeAllWindows(QHash<quint32, X11ClientWindow>& read
         releaseProcess(pid);
 }
 
-void X11DesktopConnection::awaitAnswers(int requests)
+void X11DesktopConnection::awaitAnswers(int requests) const
 {
-    if (m_barrier && requests >= barrierRequests)
-        m_barrier->wait(m_connection);
+    if (!m_barrier || requests < barrierRequests)
+        return;
+    const std::lock_guard lock(m_barrierLock);
+    m_barrier->wait(m_connection);
 }
 
 void X11DesktopConnection::askServerForMissingPids(const QList<quint32>& ids, QHash<quint32, X11ClientWindow>& windows)

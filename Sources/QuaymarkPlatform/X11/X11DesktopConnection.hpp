@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 struct xcb_connection_t;
@@ -123,6 +124,10 @@ public:
     quint32 root() const { return m_root; }
     // The connection the program's other X11 parts share with it.
     const std::shared_ptr<X11SharedConnection>& shared() const { return m_shared; }
+    // From any thread, before the replies of this many requests on the shared connection are
+    // taken: lets the server answer them all first when they are many, so that they come in a few
+    // writes and do not wake the program once each.
+    void awaitAnswers(int requests) const;
 
 Q_SIGNALS:
     // The snapshot was changed in place: what changed, and the snapshot now.
@@ -189,9 +194,6 @@ private:
     // The windows of the snapshot owned by each process: a program is known while its process has one.
     void holdProcess(qint32 pid);
     void releaseProcess(qint32 pid);
-    // Before the replies of this many requests are taken: lets the server answer them all first
-    // when they are many.
-    void awaitAnswers(int requests);
     QString executableOf(qint32 pid);
 
     // From this many requests on, a read waits for the server to answer them all before it takes
@@ -203,6 +205,7 @@ private:
     quint32 m_root = 0;
     int m_handler = 0; // of the shared connection's events
     std::unique_ptr<X11ReplyBarrier> m_barrier; // nullptr: replies are taken as they come
+    mutable std::mutex m_barrierLock;           // one marker at a time
     X11DesktopSnapshot m_snapshot;
     // The managed windows of the last read, with their hints: at most maximumWindows.
     QHash<quint32, KnownWindow> m_known;
