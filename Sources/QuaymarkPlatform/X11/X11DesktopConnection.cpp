@@ -13,8 +13,10 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <climits>
 #include <unistd.h>
@@ -34,14 +36,87 @@ QString x11ProcessExecutable(qint32 pid)
     return length > 0 ? NativePath::fromNative(QByteArray(target, int(length))) : QString();
 }
 
+// Two lists alike but for the stretch between a common start and a common end: where it starts,
+// and its length in each.
+struct X11OrderEdit {
+    qsizetype prefix = 0;
+    qsizetype before = 0;
+    qsizetype after = 0;
+};
+
+template <typename Same>
+X11OrderEdit x11OrderEdit(qsizetype before, qsizetype after, Same same)
+{
+    qsizetype prefix = 0;
+    while (prefix < before && prefix < after && same(prefix, prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < before - prefix && suffix < after - prefix && same(before - 1 - suffix, after - 1 - suffix))
+        ++suffix;
+    return {prefix, before - prefix - suffix, after - prefix - suffix};
+}
+
+// Up to this many windows between, a change of the order is followed window by window.
+constexpr qsizetype x11SmallEdit = 16;
+
 } // namespace
 
 const X11ClientWindow* X11DesktopSnapshot::window(quint32 id) const
 {
+    if (!positions.isEmpty()) {
+        const qsizetype at = positions.value(id, -1);
+        return at >= 0 && at < windows.size() ? &windows.at(at) : nullptr;
+    }
     for (const X11ClientWindow& candidate : windows)
         if (candidate.id == id)
             return &candidate;
     return nullptr;
+}
+
+bool X11DesktopSnapshot::operator==(const X11DesktopSnapshot& other) const
+{
+    return windows == other.windows && mappingOrder == other.mappingOrder && activeWindow == other.activeWindow
+        && numberOfDesktops == other.numberOfDesktops && currentDesktop == other.currentDesktop;
+}
+
+X11DesktopChange X11DesktopChange::between(const X11DesktopSnapshot& previous, const X11DesktopSnapshot& current)
+{
+    X11DesktopChange change;
+    change.previousActiveWindow = previous.activeWindow;
+    change.previousNumberOfDesktops = previous.numberOfDesktops;
+    change.previousCurrentDesktop = previous.currentDesktop;
+    change.mappingOrderChanged = previous.mappingOrder != current.mappingOrder;
+    change.orderChanged = previous.windows.size() != current.windows.size();
+    for (qsizetype i = 0; !change.orderChanged && i < current.windows.size(); ++i)
+        change.orderChanged = previous.windows.at(i).id != current.windows.at(i).id;
+    // A window listed twice is taken where it first stands.
+    QHash<quint32, const X11ClientWindow*> earlier;
+    earlier.reserve(previous.windows.size());
+    for (const X11ClientWindow& window : previous.windows)
+        if (!earlier.contains(window.id))
+            earlier.insert(window.id, &window);
+    QSet<quint32> later;
+    later.reserve(current.windows.size());
+    for (const X11ClientWindow& window : current.windows) {
+        if (later.contains(window.id))
+            continue;
+        later.insert(window.id);
+        if (const X11ClientWindow* before = earlier.value(window.id); !before)
+            change.added.append(window.id);
+        else if (*before != window)
+            change.before.insert(window.id, *before);
+    }
+    for (const X11ClientWindow& window : previous.windows)
+        if (!later.contains(window.id))
+            change.removed.append(window);
+    return change;
+}
+
+bool X11DesktopChange::isEmpty(const X11DesktopSnapshot& current) const
+{
+    return added.isEmpty() && removed.isEmpty() && before.isEmpty() && !orderChanged && !mappingOrderChanged
+        && previousActiveWindow == current.activeWindow && previousNumberOfDesktops == current.numberOfDesktops
+        && previousCurrentDesktop == current.currentDesktop;
 }
 
 std::shared_ptr<X11DesktopConnection> X11DesktopConnection::connect(const QByteArray& displayName)
@@ -60,7 +135,7 @@ X11DesktopConnection::X11DesktopConnection(std::shared_ptr<X11SharedConnection> 
     // Windows that do not name their process (_NET_WM_PID) are asked of the server (X-Resource 1.2).
     m_owners = std::make_unique<X11WindowOwners>(m_connection);
     m_handler = m_shared->addHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
-    m_snapshot = read();
+    update();
     takeEvents(true);
 }
 
@@ -132,6 +207,11 @@ void X11DesktopConnection::internAtoms()
     m_rootPlaceProperties.remove(XCB_ATOM_NONE);
     m_rootProperties += m_rootPlaceProperties;
     m_rootProperties.remove(XCB_ATOM_NONE);
+    m_rootValueOfProperty = {
+        {a.clientList, ClientListValue}, {a.stacking, StackingValue}, {a.active, ActiveValue},
+        {a.numberOfDesktops, DesktopCountValue}, {a.currentDesktop, CurrentDesktopValue},
+    };
+    m_rootValueOfProperty.remove(XCB_ATOM_NONE);
 }
 
 quint32 X11DesktopConnection::atom(const char* name) const
@@ -176,30 +256,45 @@ QString X11DesktopConnection::windowManagerName() const
 
 void X11DesktopConnection::refresh()
 {
+    // Asked for by a caller: the root's lists and values too, whatever the events said.
+    m_rootStale = AllRootValues;
+    refreshNamed();
+}
+
+void X11DesktopConnection::refreshNamed()
+{
     m_refreshQueued = false;
-    X11DesktopSnapshot current = read();
+    const X11DesktopChange change = update();
     takeEvents(true);
-    if (current == m_snapshot)
+    if (change.isEmpty(m_snapshot))
         return;
-    X11DesktopSnapshot previous = std::exchange(m_snapshot, std::move(current));
-    Q_EMIT snapshotChanged(previous, m_snapshot);
+    Q_EMIT snapshotChanged(change, m_snapshot);
 }
 
 void X11DesktopConnection::reload()
 {
     // The processes' programs are no hints of the server's: they stay while the processes own windows.
-    for (KnownWindow& known : m_known)
-        known.stale = AllHints;
+    for (auto it = m_known.begin(); it != m_known.end(); ++it)
+        markStale(it.key(), *it, AllHints);
     refresh();
+}
+
+void X11DesktopConnection::markStale(quint32 window, KnownWindow& known, quint16 hints)
+{
+    known.stale |= hints;
+    m_stale.insert(window);
 }
 
 void X11DesktopConnection::noteChange(quint32 window, quint32 property)
 {
     if (window == m_root) {
-        m_refreshQueued |= m_rootProperties.contains(property);
+        if (!m_rootProperties.contains(property))
+            return;
+        m_refreshQueued = true;
+        m_rootStale |= m_rootValueOfProperty.value(property);
         if (m_rootPlaceProperties.contains(property))
-            for (KnownWindow& known : m_known)
-                known.stale |= PlaceHint;
+            for (auto it = m_known.begin(); it != m_known.end(); ++it)
+                markStale(it.key(), *it, PlaceHint);
         return;
     }
     const auto known = m_known.find(window);
@@ -208,14 +303,16 @@ void X11DesktopConnection::noteChange(quint32 window, quint32 property)
         return; // a property no read looks at (user time, icons, the window manager's own)
     // A window sent to another desktop, or a state or frame the window manager changed, may move
     // or hide its frame without an event of the client's own.
-    known->stale |= hint | PlaceHint;
+    markStale(window, *known, hint | PlaceHint);
     m_refreshQueued = true;
 }
 
 void X11DesktopConnection::notePlaceChange(quint32 window)
 {
     if (const auto known = m_known.find(window); known != m_known.end())
-        known->stale |= PlaceHint;
+        markStale(window, *known, PlaceHint);
+    else
+        m_rootStale |= ClientListValue | StackingValue; // the lists may name a window not read yet
     m_refreshQueued = true;
 }
 
@@ -255,7 +352,7 @@ void X11DesktopConnection::handleEvent(const xcb_generic_event_t& event)
     }
     // One read for a burst of events.
     if (m_refreshQueued && !wasQueued)
-        QTimer::singleShot(0, this, &X11DesktopConnection::refresh);
+        QTimer::singleShot(0, this, &X11DesktopConnection::refreshNamed);
 }
 
 QString X11DesktopConnection::executableOf(qint32 pid)
@@ -267,18 +364,42 @@ QString X11DesktopConnection::executableOf(qint32 pid)
     return *found;
 }
 
-X11DesktopSnapshot X11DesktopConnection::read()
+void X11DesktopConnection::holdProcess(qint32 pid)
+{
+    ++m_processWindows[pid];
+}
+
+void X11DesktopConnection::releaseProcess(qint32 pid)
+{
+    const auto found = m_processWindows.find(pid);
+    if (found == m_processWindows.end() || --*found > 0)
+        return;
+    m_processWindows.erase(found);
+    m_executables.remove(pid);
+}
+
+X11DesktopChange X11DesktopConnection::update()
 {
     const Atoms& a = m_names;
-    X11DesktopSnapshot snapshot;
-    auto rootWords = [&](quint32 property, quint32 type) {
+    X11DesktopSnapshot& snapshot = m_snapshot;
+    X11DesktopChange change;
+    change.previousActiveWindow = snapshot.activeWindow;
+    change.previousNumberOfDesktops = snapshot.numberOfDesktops;
+    change.previousCurrentDesktop = snapshot.currentDesktop;
+
+    const quint8 root = std::exchange(m_rootStale, 0);
+    int asked = 0;
+    auto rootWords = [&](quint8 value, quint32 property, quint32 type) {
+        if (!(root & value))
+            return xcb_get_property_cookie_t{0};
+        ++asked;
         return xcb_get_property(m_connection, 0, m_root, property, type, 0, x11MaximumPropertyWords);
     };
-    const auto clientsCookie = rootWords(a.clientList, XCB_ATOM_WINDOW);
-    const auto stackingCookie = rootWords(a.stacking, XCB_ATOM_WINDOW);
-    const auto activeCookie = rootWords(a.active, XCB_ATOM_WINDOW);
-    const auto countCookie = rootWords(a.numberOfDesktops, XCB_ATOM_CARDINAL);
-    const auto currentCookie = rootWords(a.currentDesktop, XCB_ATOM_CARDINAL);
+    const auto clientsCookie = rootWords(ClientListValue, a.clientList, XCB_ATOM_WINDOW);
+    const auto stackingCookie = rootWords(StackingValue, a.stacking, XCB_ATOM_WINDOW);
+    const auto activeCookie = rootWords(ActiveValue, a.active, XCB_ATOM_WINDOW);
+    const auto countCookie = rootWords(DesktopCountValue, a.numberOfDesktops, XCB_ATOM_CARDINAL);
+    const auto currentCookie = rootWords(CurrentDesktopValue, a.currentDesktop, XCB_ATOM_CARDINAL);
 
     // Every request of a stage is sent before any reply is waited for: a round trip a stage.
     struct Pending {
@@ -290,7 +411,6 @@ X11DesktopSnapshot X11DesktopConnection::read()
         xcb_translate_coordinates_cookie_t origin{};
         xcb_get_window_attributes_cookie_t attributes{};
     };
-    int asked = 5;
     auto ask = [&](quint32 id, quint16 hints) {
         auto property = [&](quint16 hint, quint32 name, quint32 type) {
             if (!(hints & hint))
@@ -320,37 +440,83 @@ X11DesktopSnapshot X11DesktopConnection::read()
     };
     // The windows already known: the hints, frames and map states an event named.
     QList<Pending> pending;
-    pending.reserve(m_known.size());
-    for (auto it = m_known.cbegin(); it != m_known.cend(); ++it)
-        pending.append(ask(it.key(), it->stale));
+    pending.reserve(m_stale.size());
+    for (const quint32 id : std::as_const(m_stale))
+        if (const auto known = m_known.constFind(id); known != m_known.constEnd() && known->stale)
+            pending.append(ask(id, known->stale));
+    m_stale.clear();
     awaitAnswers(asked);
 
-    snapshot.mappingOrder = x11Words(x11TakeProperty(m_connection, clientsCookie).get(), maximumWindows);
-    QList<quint32> order = x11Words(x11TakeProperty(m_connection, stackingCookie).get(), maximumWindows);
-    if (order.isEmpty())
-        order = snapshot.mappingOrder;
-    snapshot.activeWindow = x11Word(x11TakeProperty(m_connection, activeCookie).get()).value_or(0);
+    if (root & ClientListValue) {
+        QList<quint32> mappingOrder = x11Words(x11TakeProperty(m_connection, clientsCookie).get(), maximumWindows);
+        change.mappingOrderChanged = mappingOrder != snapshot.mappingOrder;
+        if (change.mappingOrderChanged)
+            snapshot.mappingOrder = std::move(mappingOrder);
+    }
+    if (root & StackingValue)
+        m_stacking = x11Words(x11TakeProperty(m_connection, stackingCookie).get(), maximumWindows);
     const auto rootValue = [&](xcb_get_property_cookie_t cookie) { return x11TakeProperty(m_connection, cookie); };
-    snapshot.numberOfDesktops = x11_properties::numberOfDesktops(x11PropertyValue(rootValue(countCookie).get())).value_or(1);
-    snapshot.currentDesktop = x11_properties::currentDesktop(x11PropertyValue(rootValue(currentCookie).get())).value_or(0);
+    if (root & ActiveValue)
+        snapshot.activeWindow = x11Word(rootValue(activeCookie).get()).value_or(0);
+    if (root & DesktopCountValue)
+        snapshot.numberOfDesktops = x11_properties::numberOfDesktops(x11PropertyValue(rootValue(countCookie).get())).value_or(1);
+    if (root & CurrentDesktopValue)
+        snapshot.currentDesktop = x11_properties::currentDesktop(x11PropertyValue(rootValue(currentCookie).get())).value_or(0);
+
+    // The windows bottom to top; those no longer listed are forgotten.
+    bool listChanged = false;
+    if (root & (ClientListValue | StackingValue)) {
+        const QList<quint32>& order = m_stacking.isEmpty() ? snapshot.mappingOrder : m_stacking;
+        listChanged = order != m_order;
+        if (listChanged) {
+            const QList<quint32> previous = std::exchange(m_order, order);
+            // A window no longer listed stood between the lists' common start and end, and so does
+            // one listed anew.
+            const X11OrderEdit edit = x11OrderEdit(previous.size(), m_order.size(),
+                                                   [&](qsizetype i, qsizetype j) { return previous.at(i) == m_order.at(j); });
+            if (m_known.isEmpty() || edit.before + edit.after > x11SmallEdit) {
+                const QSet<quint32> listed(m_order.cbegin(), m_order.cend());
+                for (auto it = m_known.begin(); it != m_known.end();)
+                    it = listed.contains(it.key()) ? std::next(it) : m_known.erase(it);
+                m_unread.clear();
+                for (const quint32 id : std::as_const(m_order))
+                    if (!m_known.contains(id))
+                        m_unread.insert(id);
+            } else {
+                for (qsizetype i = edit.prefix; i < edit.prefix + edit.before; ++i) {
+                    const quint32 id = previous.at(i);
+                    if (!m_order.contains(id)) {
+                        m_known.remove(id);
+                        m_unread.remove(id);
+                    }
+                }
+                for (qsizetype j = edit.prefix; j < edit.prefix + edit.after; ++j)
+                    if (!m_known.contains(m_order.at(j)))
+                        m_unread.insert(m_order.at(j));
+            }
+        }
+    }
 
     // New windows: their changes are asked for before their hints are read, so none slips between.
     const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     asked = 0;
-    for (const quint32 id : std::as_const(order)) {
-        if (m_known.contains(id))
-            continue;
+    for (const quint32 id : std::as_const(m_unread)) {
         xcb_change_window_attributes(m_connection, id, XCB_CW_EVENT_MASK, &mask);
         pending.append(ask(id, AllHints));
         m_known.insert(id, KnownWindow{});
     }
+    m_unread.clear();
     awaitAnswers(asked);
 
-    QHash<quint32, X11ClientWindow> fresh;
-    fresh.reserve(pending.size());
+    QHash<quint32, X11ClientWindow> read;
+    read.reserve(pending.size());
+    QSet<quint32> gone;
     QList<quint32> askPidOf;
     for (const Pending& p : std::as_const(pending)) {
-        KnownWindow& known = m_known[p.id];
+        const auto found = m_known.find(p.id);
+        if (found == m_known.end())
+            continue; // no longer listed: its replies are dropped
+        KnownWindow& known = *found;
         X11ClientWindow& window = known.window;
         window.id = p.id;
         auto take = [&](xcb_get_property_cookie_t cookie) { return x11TakeProperty(m_connection, cookie); };
@@ -410,7 +576,10 @@ X11DesktopSnapshot X11DesktopConnection::read()
             X11Reply<xcb_get_window_attributes_reply_t> attributes(
                 xcb_get_window_attributes_reply(m_connection, p.attributes, nullptr), &std::free);
             if (!geometry || !origin) {
-                m_known.remove(p.id); // the window went while it was read
+                // The window went while it was read: asked for anew at the next read while listed.
+                m_known.erase(found);
+                m_unread.insert(p.id);
+                gone.insert(p.id);
                 continue;
             }
             known.client = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
@@ -425,35 +594,235 @@ X11DesktopSnapshot X11DesktopConnection::read()
         if ((p.hints & PidHint) && window.pid <= 0)
             askPidOf.append(p.id);
         known.stale = 0;
-        fresh.insert(p.id, window);
+        read.insert(p.id, window);
     }
     if (m_owners->serverKnowsClientPids() && !askPidOf.isEmpty())
-        askServerForMissingPids(askPidOf, fresh);
+        askServerForMissingPids(askPidOf, read);
 
-    // The windows bottom to top; those no longer listed are forgotten.
-    QSet<quint32> listed(order.cbegin(), order.cend());
-    for (auto it = m_known.begin(); it != m_known.end();)
-        it = listed.contains(it.key()) ? std::next(it) : m_known.erase(it);
-    QSet<qint32> pids;
-    snapshot.windows.reserve(order.size());
-    for (const quint32 id : std::as_const(order)) {
-        const auto found = fresh.constFind(id);
-        if (found == fresh.constEnd())
-            continue;
-        X11ClientWindow window = *found;
-        window.executable = executableOf(window.pid);
-        pids.insert(window.pid);
-        snapshot.windows.append(std::move(window));
+    // A window read anew that the snapshot lacks, or one of it that went, makes its windows anew;
+    // otherwise the records read replace their own in place.
+    bool placed = listChanged;
+    for (const quint32 id : std::as_const(gone))
+        placed |= snapshot.positions.contains(id);
+    for (auto it = read.cbegin(); !placed && it != read.cend(); ++it)
+        placed = !snapshot.positions.contains(it.key());
+    if (placed) {
+        placeWindows(read, gone, change);
+        return change;
     }
-    for (auto it = m_executables.begin(); it != m_executables.end();)
-        it = pids.contains(it.key()) ? std::next(it) : m_executables.erase(it);
-    return snapshot;
+    const bool repeated = snapshot.positions.size() != snapshot.windows.size();
+    for (auto it = read.begin(); it != read.end(); ++it) {
+        X11ClientWindow& window = *it;
+        window.executable = executableOf(window.pid);
+        X11ClientWindow& current = snapshot.windows[snapshot.positions.value(it.key())];
+        if (window == current)
+            continue;
+        if (window.pid != current.pid) {
+            holdProcess(window.pid);
+            releaseProcess(current.pid);
+        }
+        change.before.insert(it.key(), current);
+        if (repeated) {
+            for (X11ClientWindow& listed : snapshot.windows)
+                if (listed.id == it.key())
+                    listed = window;
+        } else {
+            current = std::move(window);
+        }
+    }
+    return change;
 }
 
-void X11DesktopConnection::awaitAnswers(int requests)
+void X11DesktopConnection::placeWindows(QHash<quint32, X11ClientWindow>& read, const QSet<quint32>& gone, X11DesktopChange& change)
 {
-    if (m_barrier && requests >= barrierRequests)
-        m_barrier->wait(m_connection);
+    X11DesktopSnapshot& snapshot = m_snapshot;
+    QList<X11ClientWindow>& windows = snapshot.windows;
+    const qsizetype n = windows.size();
+    const qsizetype m = m_order.size();
+    // The windows between the common start and end of the snapshot and the order change; the rest
+    // keep their places.
+    X11OrderEdit edit = x11OrderEdit(n, m, [&](qsizetype i, qsizetype j) { return windows.at(i).id == m_order.at(j); });
+    for (const quint32 id : gone) {
+        const qsizetype at = snapshot.positions.value(id, -1);
+        if (at < 0)
+            continue;
+        const qsizetype suffix = n - edit.prefix - edit.before;
+        if (at < edit.prefix) {
+            edit.before += edit.prefix - at;
+            edit.after += edit.prefix - at;
+            edit.prefix = at;
+        } else if (at >= n - suffix) {
+            edit.before += at - (n - suffix) + 1;
+            edit.after += at - (n - suffix) + 1;
+        }
+    }
+    bool small = snapshot.positions.size() == n && edit.before + edit.after <= x11SmallEdit;
+    // The windows that stand there now: those listed that are read. A window listed twice is
+    // placed by the whole pass.
+    QList<quint32> placed;
+    for (qsizetype j = edit.prefix; small && j < edit.prefix + edit.after; ++j) {
+        const quint32 id = m_order.at(j);
+        const qsizetype at = snapshot.positions.value(id, -1);
+        const bool between = at >= edit.prefix && at < edit.prefix + edit.before;
+        if (at >= 0 && !between) {
+            small = false; // listed again outside
+            break;
+        }
+        if (!read.contains(id) && !(between && !gone.contains(id)))
+            continue;
+        // The start and end stand in the snapshot: a window listed there again was caught above.
+        small = !placed.contains(id);
+        placed.append(id);
+    }
+    if (!small) {
+        placeAllWindows(read, gone, change);
+        return;
+    }
+    QList<qint32> released;
+    QList<X11ClientWindow> between;
+    between.reserve(placed.size());
+    for (const quint32 id : std::as_const(placed)) {
+        const qsizetype at = snapshot.positions.value(id, -1);
+        if (const auto fresh = read.find(id); fresh != read.end()) {
+            X11ClientWindow& window = *fresh;
+            window.executable = executableOf(window.pid);
+            if (at < 0) {
+                holdProcess(window.pid);
+                change.added.append(id);
+            } else if (windows.at(at) != window) {
+                if (windows.at(at).pid != window.pid) {
+                    holdProcess(window.pid);
+                    released.append(windows.at(at).pid);
+                }
+                change.before.insert(id, windows.at(at));
+            }
+            between.append(std::move(window));
+            read.erase(fresh);
+        } else {
+            between.append(windows.at(at));
+        }
+    }
+    for (qsizetype i = edit.prefix; i < edit.prefix + edit.before; ++i) {
+        if (placed.contains(windows.at(i).id))
+            continue;
+        change.removed.append(windows.at(i));
+        released.append(windows.at(i).pid);
+        snapshot.positions.remove(windows.at(i).id);
+    }
+    change.orderChanged = placed.size() != edit.before;
+    for (qsizetype k = 0; !change.orderChanged && k < placed.size(); ++k)
+        change.orderChanged = placed.at(k) != windows.at(edit.prefix + k).id;
+    // The records between are replaced; those after move when their count changed.
+    const qsizetype kept = std::min(edit.before, between.size());
+    for (qsizetype k = 0; k < kept; ++k)
+        windows[edit.prefix + k] = std::move(between[k]);
+    if (between.size() < edit.before)
+        windows.remove(edit.prefix + kept, edit.before - kept);
+    for (qsizetype k = kept; k < between.size(); ++k)
+        windows.insert(edit.prefix + k, std::move(between[k]));
+    for (qsizetype k = 0; k < placed.size(); ++k)
+        snapshot.positions.insert(placed.at(k), edit.prefix + k);
+    if (between.size() != edit.before)
+        for (qsizetype i = edit.prefix + placed.size(); i < windows.size(); ++i)
+            snapshot.positions.insert(windows.at(i).id, i);
+    // The records read of windows that kept their places.
+    for (auto it = read.begin(); it != read.end(); ++it) {
+        const qsizetype at = snapshot.positions.value(it.key(), -1);
+        if (at < 0)
+            continue; // no longer listed
+        X11ClientWindow& window = *it;
+        window.executable = executableOf(window.pid);
+        X11ClientWindow& current = windows[at];
+        if (window == current)
+            continue;
+        if (window.pid != current.pid) {
+            holdProcess(window.pid);
+            released.append(current.pid);
+        }
+        change.before.insert(it.key(), current);
+        current = std::move(window);
+    }
+    for (const qint32 pid : std::as_const(released))
+        releaseProcess(pid);
+}
+
+void X11DesktopConnection::placeAllWindows(QHash<quint32, X11ClientWindow>& read, const QSet<quint32>& gone, X11DesktopChange& change)
+{
+    X11DesktopSnapshot& snapshot = m_snapshot;
+    // Where each window stands now: a window listed twice stands where it first does.
+    QHash<quint32, qsizetype> positions;
+    positions.reserve(m_order.size());
+    qsizetype count = 0;
+    QList<quint32> ids;
+    ids.reserve(m_order.size());
+    for (const quint32 id : std::as_const(m_order)) {
+        const bool known = read.contains(id) || (snapshot.positions.contains(id) && !gone.contains(id));
+        if (!known)
+            continue;
+        if (!positions.contains(id))
+            positions.insert(id, count);
+        ids.append(id);
+        ++count;
+    }
+    change.orderChanged = ids.size() != snapshot.windows.size();
+    for (qsizetype i = 0; !change.orderChanged && i < ids.size(); ++i)
+        change.orderChanged = ids.at(i) != snapshot.windows.at(i).id;
+    // The records before: of the windows that went and of those that changed.
+    QList<qint32> released;
+    for (const X11ClientWindow& window : std::as_const(snapshot.windows)) {
+        if (!positions.contains(window.id)) {
+            change.removed.append(window);
+            if (snapshot.positions.value(window.id) == &window - snapshot.windows.constData())
+                released.append(window.pid);
+        }
+    }
+    for (auto it = read.begin(); it != read.end(); ++it) {
+        if (!positions.contains(it.key()))
+            continue;
+        X11ClientWindow& window = *it;
+        window.executable = executableOf(window.pid);
+        const X11ClientWindow* before = snapshot.window(it.key());
+        if (!before) {
+            holdProcess(window.pid);
+            continue;
+        }
+        if (*before == window)
+            continue;
+        if (before->pid != window.pid) {
+            holdProcess(window.pid);
+            released.append(before->pid);
+        }
+        change.before.insert(it.key(), *before);
+    }
+    // Each record is moved once: a window listed again is copied from where it first stands.
+    QList<X11ClientWindow> windows;
+    windows.reserve(ids.size());
+    for (const quint32 id : std::as_const(ids)) {
+        const qsizetype at = positions.value(id);
+        if (at < windows.size()) {
+            windows.append(windows.at(at)); // listed again
+            continue;
+        }
+        if (const auto fresh = read.find(id); fresh != read.end()) {
+            if (!snapshot.positions.contains(id))
+                change.added.append(id);
+            windows.append(std::move(*fresh));
+            continue;
+        }
+        windows.append(std::move(snapshot.windows[snapshot.positions.value(id)]));
+    }
+    snapshot.windows = std::move(windows);
+    snapshot.positions = std::move(positions);
+    for (const qint32 pid : std::as_const(released))
+        releaseProcess(pid);
+}
+
+void X11DesktopConnection::awaitAnswers(int requests) const
+{
+    if (!m_barrier || requests < barrierRequests)
+        return;
+    const std::lock_guard lock(m_barrierLock);
+    m_barrier->wait(m_connection);
 }
 
 void X11DesktopConnection::askServerForMissingPids(const QList<quint32>& ids, QHash<quint32, X11ClientWindow>& windows)

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 struct xcb_connection_t;
@@ -62,15 +63,38 @@ struct X11DesktopSnapshot {
     quint32 activeWindow = 0;
     int numberOfDesktops = 1;
     int currentDesktop = 0;
+    // Where each window first stands in `windows`, as the connection keeps it; a snapshot made
+    // without it is searched window by window.
+    QHash<quint32, qsizetype> positions;
 
     const X11ClientWindow* window(quint32 id) const;
-    bool operator==(const X11DesktopSnapshot& other) const = default;
+    // The windows, the orders, the active window and the desktops; positions aside.
+    bool operator==(const X11DesktopSnapshot& other) const;
+};
+
+// What one read changed: the windows it names, with their records from before it, and the
+// desktop-wide values before it. Windows it does not name kept their records.
+struct X11DesktopChange {
+    QList<quint32> added;                   // bottom to top
+    QList<X11ClientWindow> removed;         // bottom to top, as they stood
+    QHash<quint32, X11ClientWindow> before; // the windows there before and after whose records changed
+    bool orderChanged = false;              // the windows' stacking
+    bool mappingOrderChanged = false;
+    quint32 previousActiveWindow = 0;
+    int previousNumberOfDesktops = 1;
+    int previousCurrentDesktop = 0;
+
+    // The change that takes one snapshot to the other.
+    static X11DesktopChange between(const X11DesktopSnapshot& previous, const X11DesktopSnapshot& current);
+    bool isEmpty(const X11DesktopSnapshot& current) const;
+    bool operator==(const X11DesktopChange& other) const = default;
 };
 
 // The desktop of an X server with an EWMH window manager, on the program's shared connection:
 // reads the desktop and sends the window manager its requests. Lives on the main thread; reads again when the root window's or a
 // client's hints change (PropertyNotify, ConfigureNotify), never on a timer. A read asks again
-// only for the hints an event said changed; frames and map states are asked of every window.
+// only for what an event named (a root list or value, a window's hints or frame), changes the
+// snapshot in place and names what changed.
 class X11DesktopConnection : public QObject {
     Q_OBJECT
 public:
@@ -100,14 +124,21 @@ public:
     quint32 root() const { return m_root; }
     // The connection the program's other X11 parts share with it.
     const std::shared_ptr<X11SharedConnection>& shared() const { return m_shared; }
+    // From any thread, before the replies of this many requests on the shared connection are
+    // taken: lets the server answer them all first when they are many, so that they come in a few
+    // writes and do not wake the program once each.
+    void awaitAnswers(int requests) const;
 
 Q_SIGNALS:
-    void snapshotChanged(const quaymark::platform::X11DesktopSnapshot& previous,
+    // The snapshot was changed in place: what changed, and the snapshot now.
+    void snapshotChanged(const quaymark::platform::X11DesktopChange& change,
                          const quaymark::platform::X11DesktopSnapshot& current);
 
 private:
     X11DesktopConnection(std::shared_ptr<X11SharedConnection> shared, std::unique_ptr<X11ReplyBarrier> barrier);
     void handleEvent(const xcb_generic_event_t& event);
+    // Reads what the events named since the last read and tells the change.
+    void refreshNamed();
     void takeEvents(bool queuedOnly);
     // The hints of a window, read again only when an event names them.
     enum Hint : quint16 {
@@ -138,15 +169,31 @@ private:
                 maximizedHorizontally = 0;
         QHash<quint32, X11WindowType> types;
     };
+    // The root window's lists and values, read again only when an event names them.
+    enum RootValue : quint8 {
+        ClientListValue = 1 << 0,
+        StackingValue = 1 << 1,
+        ActiveValue = 1 << 2,
+        DesktopCountValue = 1 << 3,
+        CurrentDesktopValue = 1 << 4,
+        AllRootValues = 0x1f,
+    };
     // Every atom a read uses, asked in one round trip.
     void internAtoms();
-    X11DesktopSnapshot read();
+    // Reads what is stale into the snapshot: what changed.
+    X11DesktopChange update();
+    // The windows of the snapshot are made anew from the order; the records read replace theirs.
+    // Only the windows between the common start and end of the old order and the new are placed
+    // anew, when they are few.
+    void placeWindows(QHash<quint32, X11ClientWindow>& read, const QSet<quint32>& gone, X11DesktopChange& change);
+    void placeAllWindows(QHash<quint32, X11ClientWindow>& read, const QSet<quint32>& gone, X11DesktopChange& change);
+    void markStale(quint32 window, KnownWindow& known, quint16 hints);
     void noteChange(quint32 window, quint32 property);
     void notePlaceChange(quint32 window);
     void askServerForMissingPids(const QList<quint32>& ids, QHash<quint32, X11ClientWindow>& windows);
-    // Before the replies of this many requests are taken: lets the server answer them all first
-    // when they are many.
-    void awaitAnswers(int requests);
+    // The windows of the snapshot owned by each process: a program is known while its process has one.
+    void holdProcess(qint32 pid);
+    void releaseProcess(qint32 pid);
     QString executableOf(qint32 pid);
 
     // From this many requests on, a read waits for the server to answer them all before it takes
@@ -158,11 +205,19 @@ private:
     quint32 m_root = 0;
     int m_handler = 0; // of the shared connection's events
     std::unique_ptr<X11ReplyBarrier> m_barrier; // nullptr: replies are taken as they come
+    mutable std::mutex m_barrierLock;           // one marker at a time
     X11DesktopSnapshot m_snapshot;
     // The managed windows of the last read, with their hints: at most maximumWindows.
     QHash<quint32, KnownWindow> m_known;
-    // The program of each process owning a window of the last read: at most maximumWindows.
+    QSet<quint32> m_stale;  // known windows with hints to read again
+    QSet<quint32> m_unread; // listed windows not known yet, or whose read failed
+    quint8 m_rootStale = AllRootValues;
+    QList<quint32> m_stacking; // _NET_CLIENT_LIST_STACKING as read
+    QList<quint32> m_order;    // the windows bottom to top: the stacking, else the mapping order
+    // The program of each process owning a window of the snapshot: at most maximumWindows.
     QHash<qint32, QString> m_executables;
+    QHash<qint32, int> m_processWindows; // windows of the snapshot by process
+    QHash<quint32, quint8> m_rootValueOfProperty;
     // The hint properties and what each says, by atom.
     QHash<quint32, quint16> m_hintOfProperty;
     QSet<quint32> m_rootProperties;

@@ -146,10 +146,10 @@ std::optional<QList<quint32>> words(const X11PropertyValue& value, qsizetype max
     if (!bytes)
         return std::nullopt;
     const qsizetype count = std::min(bytes->size() / 4, std::max<qsizetype>(0, maximum));
-    QList<quint32> result;
-    result.reserve(count);
-    for (qsizetype i = 0; i < count; ++i)
-        result.append(x11WordAt(*bytes, i));
+    // Copied at once: a window list has a word a window.
+    QList<quint32> result(count);
+    if (count > 0)
+        std::memcpy(result.data(), bytes->data(), std::size_t(count) * 4);
     return result;
 }
 

@@ -44,6 +44,13 @@ X11WindowActions::X11WindowActions(std::shared_ptr<X11SharedConnection> connecti
 {
 }
 
+void X11WindowActions::awaitAnswers(int requests) const
+{
+    // The desktop's requests go on the same connection.
+    if (const std::shared_ptr<X11DesktopConnection> desktop = m_desktop.lock(); desktop && desktop->shared() == m_shared)
+        desktop->awaitAnswers(requests);
+}
+
 X11WindowActions::~X11WindowActions() = default;
 
 quint32 X11WindowActions::atom(const char* name) const
@@ -89,7 +96,7 @@ QList<quint32> X11WindowActions::windowsOf(qint32 pid) const
                                                                           XCB_ATOM_WINDOW, 0, maximumWindows))
                                .get());
     clients = clients.mid(0, maximumWindows);
-    const QList<qint32> owners = m_owners->readOwners(clients, pidAtom);
+    const QList<qint32> owners = m_owners->readOwners(clients, pidAtom, [this](int requests) { awaitAnswers(requests); });
     for (qsizetype i = 0; i < clients.size(); ++i)
         if (owners.at(i) == pid)
             result.append(clients[i]);
@@ -179,6 +186,7 @@ QList<std::optional<X11WindowFacts>> X11WindowActions::factsOf(const QList<quint
                              xcb_get_geometry(m_connection, window), xcb_translate_coordinates(m_connection, window, m_root, 0, 0)});
     }
 
+    awaitAnswers(int(asked.size()) * 10);
     QList<std::optional<X11WindowFacts>> result;
     result.reserve(windows.size());
     QList<qint32> namedPids;
@@ -221,7 +229,7 @@ QList<std::optional<X11WindowFacts>> X11WindowActions::factsOf(const QList<quint
         result.append(facts);
     }
     // The windows that name no process are asked of the server together.
-    const QList<qint32> owners = m_owners->owners(asked, namedPids);
+    const QList<qint32> owners = m_owners->owners(asked, namedPids, [this](int requests) { awaitAnswers(requests); });
     for (qsizetype i = 0; i < asked.size(); ++i)
         if (result[i])
             result[i]->pid = owners.value(i);

@@ -78,6 +78,9 @@ public:
 
 private:
     explicit X11WindowActions(std::shared_ptr<X11SharedConnection> connection);
+    // Before the replies of this many requests are taken: through the desktop followed, which
+    // lets the server answer them all first when they are many.
+    void awaitAnswers(int requests) const;
     quint32 atom(const char* name) const;
     bool sendRootMessage(quint32 window, const char* type, quint32 d0, quint32 d1 = 0, quint32 d2 = 0, quint32 d3 = 0,
                          quint32 d4 = 0);

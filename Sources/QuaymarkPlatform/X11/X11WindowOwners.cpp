@@ -44,17 +44,20 @@ QList<qint32> X11WindowOwners::owners(const QList<quint32>& windows, QList<qint3
     return namedPids;
 }
 
-QList<qint32> X11WindowOwners::readOwners(const QList<quint32>& windows, quint32 pidAtom) const
+QList<qint32> X11WindowOwners::readOwners(const QList<quint32>& windows, quint32 pidAtom,
+                                          const std::function<void(int)>& beforeReplies) const
 {
     QList<xcb_get_property_cookie_t> cookies;
     cookies.reserve(windows.size());
     for (const quint32 window : windows)
         cookies.append(xcb_get_property(m_connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1));
+    if (beforeReplies)
+        beforeReplies(int(cookies.size()));
     QList<qint32> named;
     named.reserve(windows.size());
     for (const xcb_get_property_cookie_t cookie : std::as_const(cookies))
         named.append(x11_properties::processId(x11PropertyValue(x11TakeProperty(m_connection, cookie).get())).value_or(0));
-    return owners(windows, std::move(named));
+    return owners(windows, std::move(named), beforeReplies);
 }
 
 } // namespace quaymark::platform

@@ -24,8 +24,10 @@ public:
     // requests sent, when given). 0 where neither tells.
     QList<qint32> owners(const QList<quint32>& windows, QList<qint32> namedPids,
                          const std::function<void(int requests)>& beforeReplies = {}) const;
-    // Every window's _NET_WM_PID and then, where it names none, its client's process.
-    QList<qint32> readOwners(const QList<quint32>& windows, quint32 pidAtom) const;
+    // Every window's _NET_WM_PID and then, where it names none, its client's process; each round
+    // trip after `beforeReplies`, when given.
+    QList<qint32> readOwners(const QList<quint32>& windows, quint32 pidAtom,
+                             const std::function<void(int requests)>& beforeReplies = {}) const;
 
 private:
     xcb_connection_t* m_connection = nullptr;

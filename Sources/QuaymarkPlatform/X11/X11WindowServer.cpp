@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace quaymark::platform {
 
 namespace {
@@ -19,9 +21,9 @@ bool x11OnDesktop(const X11ClientWindow& window, qint64 desktop)
     return window.desktop < 0 || window.desktop == desktop;
 }
 
-bool x11IsOnScreen(const X11ClientWindow& window, const X11DesktopSnapshot& snapshot)
+bool x11IsOnScreen(const X11ClientWindow& window, qint64 currentDesktop)
 {
-    return window.viewable && !window.minimized && x11OnDesktop(window, snapshot.currentDesktop);
+    return window.viewable && !window.minimized && x11OnDesktop(window, currentDesktop);
 }
 
 } // namespace
@@ -57,7 +59,7 @@ WindowServerWindow X11WindowServer::describe(const X11ClientWindow& window, cons
     described.ownerName = window.className.isEmpty() ? QFileInfo(window.executable).fileName() : window.className;
     described.title = window.title;
     described.bounds = scale.toPoints(window.frame);
-    described.isOnScreen = x11IsOnScreen(window, snapshot);
+    described.isOnScreen = x11IsOnScreen(window, snapshot.currentDesktop);
     described.space = window.desktop < 0 ? 0 : quint64(window.desktop) + 1;
     return described;
 }
@@ -157,53 +159,69 @@ std::optional<QImage> X11WindowServer::hardwareCaptureWindow(quint32 number) con
 
 QList<WindowServerEvent> X11WindowServer::events(const X11DesktopSnapshot& previous, const X11DesktopSnapshot& current)
 {
+    return events(X11DesktopChange::between(previous, current), current);
+}
+
+QList<WindowServerEvent> X11WindowServer::events(const X11DesktopChange& change, const X11DesktopSnapshot& current)
+{
     QList<WindowServerEvent> result;
-    // Each window is looked up once by id: one change among many costs no scan per window.
-    QHash<quint32, const X11ClientWindow*> earlier;
-    earlier.reserve(previous.windows.size());
-    for (const X11ClientWindow& window : previous.windows)
-        if (!earlier.contains(window.id))
-            earlier.insert(window.id, &window);
-    QSet<quint32> later;
-    later.reserve(current.windows.size());
-    for (const X11ClientWindow& window : current.windows) {
-        later.insert(window.id);
-        const X11ClientWindow* before = earlier.value(window.id);
-        if (!before) {
+    const QSet<quint32> added(change.added.cbegin(), change.added.cend());
+    auto compare = [&](const X11ClientWindow& window) {
+        if (added.contains(window.id)) {
             result.append({WindowServerEventKind::windowCreated, window.id});
-            continue;
+            return;
         }
-        const bool wasIn = x11IsOnScreen(*before, previous);
-        const bool isIn = x11IsOnScreen(window, current);
+        const auto earlier = change.before.constFind(window.id);
+        const X11ClientWindow& before = earlier == change.before.constEnd() ? window : *earlier;
+        const bool wasIn = x11IsOnScreen(before, change.previousCurrentDesktop);
+        const bool isIn = x11IsOnScreen(window, current.currentDesktop);
         if (wasIn != isIn)
             result.append({isIn ? WindowServerEventKind::windowOrderedIn : WindowServerEventKind::windowOrderedOut, window.id});
-        if (before->desktop != window.desktop) {
-            if (before->desktop >= 0)
+        if (before.desktop != window.desktop) {
+            if (before.desktop >= 0)
                 result.append({WindowServerEventKind::windowRemovedFromSpace, window.id});
             result.append({WindowServerEventKind::windowAddedToSpace, window.id});
         }
+    };
+    const bool desktopChanged = current.currentDesktop != change.previousCurrentDesktop;
+    if (desktopChanged || current.positions.size() != current.windows.size()) {
+        // Every window may have come onto the screen or left it (or the snapshot has no positions).
+        for (const X11ClientWindow& window : current.windows)
+            compare(window);
+    } else {
+        // The windows named, bottom to top.
+        QList<qsizetype> named;
+        named.reserve(change.added.size() + change.before.size());
+        for (const quint32 id : change.added)
+            named.append(current.positions.value(id, -1));
+        for (auto it = change.before.cbegin(); it != change.before.cend(); ++it)
+            named.append(current.positions.value(it.key(), -1));
+        std::sort(named.begin(), named.end());
+        named.erase(std::unique(named.begin(), named.end()), named.end());
+        for (const qsizetype at : std::as_const(named))
+            if (at >= 0 && at < current.windows.size())
+                compare(current.windows.at(at));
     }
-    for (const X11ClientWindow& window : previous.windows)
-        if (!later.contains(window.id))
-            result.append({WindowServerEventKind::windowDestroyed, window.id});
-    if (current.activeWindow != previous.activeWindow && current.activeWindow != 0)
+    for (const X11ClientWindow& window : change.removed)
+        result.append({WindowServerEventKind::windowDestroyed, window.id});
+    if (current.activeWindow != change.previousActiveWindow && current.activeWindow != 0)
         result.append({WindowServerEventKind::windowFocused, current.activeWindow});
-    if (current.currentDesktop != previous.currentDesktop) {
+    if (desktopChanged) {
         result.append({WindowServerEventKind::spaceCurrentChanged, 0});
         result.append({WindowServerEventKind::activeSpaceChanged, 0});
     }
     return result;
 }
 
-void X11WindowServer::snapshotChanged(const X11DesktopSnapshot& previous, const X11DesktopSnapshot& current)
+void X11WindowServer::snapshotChanged(const X11DesktopChange& change, const X11DesktopSnapshot& current)
 {
-    for (const WindowServerEvent& event : events(previous, current)) {
+    for (const WindowServerEvent& event : events(change, current)) {
         if (isWindowSpecific(event.kind) && !m_notified.contains(event.windowNumber))
             continue;
         Q_EMIT windowServerEvent(event);
     }
     Q_EMIT windowListChanged();
-    if (current.currentDesktop != previous.currentDesktop)
+    if (current.currentDesktop != change.previousCurrentDesktop)
         Q_EMIT activeSpaceChanged();
 }
 

@@ -37,9 +37,12 @@ public:
     static int layer(const X11ClientWindow& window);
     // The events that take one snapshot to the next.
     static QList<WindowServerEvent> events(const X11DesktopSnapshot& previous, const X11DesktopSnapshot& current);
+    // The events of a change that led to the snapshot: only the windows it names are looked at,
+    // unless the current desktop changed.
+    static QList<WindowServerEvent> events(const X11DesktopChange& change, const X11DesktopSnapshot& current);
 
 private:
-    void snapshotChanged(const X11DesktopSnapshot& previous, const X11DesktopSnapshot& current);
+    void snapshotChanged(const X11DesktopChange& change, const X11DesktopSnapshot& current);
 
     std::shared_ptr<X11DesktopConnection> m_connection;
     quint32 m_displayId = 0;

@@ -12,6 +12,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -171,22 +172,38 @@ QList<RunningApplication> X11Workspace::applications(const X11DesktopSnapshot& s
 {
     QList<RunningApplication> result;
     QHash<qint32, int> byPid;
-    QHash<qint32, int> minimizedWindows;
-    QHash<qint32, int> allWindows;
-    // The windows by id, looked up once each in mapping order.
+    // Of each application: its windows, and those minimised.
+    QList<int> minimizedWindows;
+    QList<int> allWindows;
+    // The windows by id, looked up once each in mapping order: through the snapshot's positions
+    // where it keeps them.
     QHash<quint32, const X11ClientWindow*> byId;
-    byId.reserve(snapshot.windows.size());
-    for (const X11ClientWindow& window : snapshot.windows)
-        byId.insert(window.id, &window);
+    if (snapshot.positions.isEmpty()) {
+        byId.reserve(snapshot.windows.size());
+        for (const X11ClientWindow& window : snapshot.windows)
+            byId.insert(window.id, &window);
+    }
+    auto windowOf = [&](quint32 id) { return snapshot.positions.isEmpty() ? byId.value(id) : snapshot.window(id); };
+    qint32 lastPid = 0;
+    int lastIndex = -1;
     for (const quint32 id : snapshot.mappingOrder) {
-        const X11ClientWindow* window = byId.value(id);
+        const X11ClientWindow* window = windowOf(id);
         if (!window || !isApplicationWindow(*window))
             continue;
-        ++allWindows[window->pid];
-        if (window->minimized)
-            ++minimizedWindows[window->pid];
-        if (byPid.contains(window->pid))
+        // A process's windows often follow each other.
+        int index = lastIndex >= 0 && lastPid == window->pid ? lastIndex : byPid.value(window->pid, -1);
+        if (index >= 0) {
+            ++allWindows[index];
+            minimizedWindows[index] += window->minimized;
+            lastPid = window->pid;
+            lastIndex = index;
             continue;
+        }
+        index = int(result.size());
+        allWindows.append(1);
+        minimizedWindows.append(window->minimized);
+        lastPid = window->pid;
+        lastIndex = index;
         RunningApplication application;
         application.pid = window->pid;
         if (window->pid == ownPid)
@@ -221,10 +238,12 @@ QList<RunningApplication> X11Workspace::applications(const X11DesktopSnapshot& s
         byPid.insert(tray.pid, int(result.size()));
         result.append(std::move(application));
     }
-    const X11ClientWindow* active = byId.value(snapshot.activeWindow);
-    for (RunningApplication& application : result) {
+    const X11ClientWindow* active = windowOf(snapshot.activeWindow);
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        RunningApplication& application = result[i];
         application.isActive = active && active->pid == application.pid;
-        application.isHidden = minimizedWindows.value(application.pid) == allWindows.value(application.pid);
+        // A process with only a tray item shows no window.
+        application.isHidden = minimizedWindows.value(i) == allWindows.value(i);
     }
     return result;
 }
@@ -259,10 +278,31 @@ void X11Workspace::rebuild()
     m_applications = std::move(applications);
 }
 
-void X11Workspace::snapshotChanged(const X11DesktopSnapshot&, const X11DesktopSnapshot&)
+void X11Workspace::snapshotChanged(const X11DesktopChange& change, const X11DesktopSnapshot& current)
 {
+    bool touched = change.mappingOrderChanged || !change.added.isEmpty() || !change.removed.isEmpty();
+    for (auto it = change.before.cbegin(); !touched && it != change.before.cend(); ++it) {
+        const X11ClientWindow* now = current.window(it.key());
+        touched = !now || now->pid != it->pid || now->skipTaskbar != it->skipTaskbar || now->type != it->type
+            || now->minimized != it->minimized || now->desktopFileHint != it->desktopFileHint || now->instanceName != it->instanceName
+            || now->className != it->className || now->executable != it->executable;
+    }
+    // An application without an icon is asked for one through its top window, which a new stacking
+    // may change.
+    if (!touched && change.orderChanged)
+        touched = std::any_of(m_applications.cbegin(), m_applications.cend(),
+                              [](const RunningApplication& application) { return application.icon.isNull(); });
+    if (!touched && change.previousActiveWindow == current.activeWindow)
+        return;
     const QList<RunningApplication> previous = m_applications;
-    rebuild();
+    if (touched) {
+        rebuild();
+    } else {
+        // Only the active window changed: so did only which application is active.
+        const X11ClientWindow* active = current.window(current.activeWindow);
+        for (RunningApplication& application : m_applications)
+            application.isActive = active && active->pid == application.pid;
+    }
     announceChanges(previous);
 }
 

@@ -52,7 +52,10 @@ public:
     static bool isApplicationWindow(const X11ClientWindow& window);
 
 private:
-    void snapshotChanged(const X11DesktopSnapshot& previous, const X11DesktopSnapshot& current);
+    // Rebuilds the applications when the change touches what makes them: windows that came or
+    // went, the mapping order, a window's owner, kind or state. A new active window alone changes
+    // only which one is active.
+    void snapshotChanged(const X11DesktopChange& change, const X11DesktopSnapshot& current);
     QList<quint32> windowsOf(qint32 pid) const; // bottom to top
     void rebuild();
     void announceChanges(const QList<RunningApplication>& previous);

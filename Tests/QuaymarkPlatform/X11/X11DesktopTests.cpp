@@ -393,5 +393,60 @@ TEST_F(X11DesktopTest, HideMinimisesAndTerminateClosesPolitely)
     EXPECT_TRUE(processEventsUntil([&] { return !applicationOf(client.pid()); }));
 }
 
+// The snapshot is changed in place: each change names what takes the snapshot before it to the one
+// after, its events are those of the two snapshots, and the snapshot kept so is the one a whole read
+// of the desktop makes.
+TEST_F(X11DesktopTest, EachChangeNamesWhatTookTheSnapshotBeforeItToTheOneAfter)
+{
+    const auto first = desktop.startClient({"--class", "First", "--title", "First"});
+    ASSERT_NE(first.window, 0u);
+    connectBackends();
+    X11DesktopSnapshot kept = connection->snapshot();
+    int changes = 0;
+    int misnamed = 0;
+    QList<WindowServerEvent> named;
+    QList<WindowServerEvent> compared;
+    QObject::connect(connection.get(), &X11DesktopConnection::snapshotChanged,
+                     [&](const X11DesktopChange& change, const X11DesktopSnapshot& current) {
+                         ++changes;
+                         misnamed += !(change == X11DesktopChange::between(kept, current));
+                         named += X11WindowServer::events(change, current);
+                         compared += X11WindowServer::events(kept, current);
+                         kept = current;
+                     });
+    auto sameAsAWholeRead = [&] {
+        const std::shared_ptr<X11DesktopConnection> whole = X11DesktopConnection::connect(desktop.display());
+        return whole && whole->snapshot() == connection->snapshot() && whole->snapshot().positions == connection->snapshot().positions;
+    };
+
+    const auto second = desktop.startClient({"--class", "Second", "--title", "Second"});
+    ASSERT_NE(second.window, 0u);
+    EXPECT_TRUE(processEventsUntil([&] { return connection->snapshot().window(second.window) != nullptr; }));
+    ASSERT_TRUE(desktop.retitle(first.window, "First again"));
+    EXPECT_TRUE(processEventsUntil([&] {
+        const X11ClientWindow* window = connection->snapshot().window(first.window);
+        return window && window->title == QLatin1String("First again");
+    }));
+    ASSERT_TRUE(connection->sendRootMessage(second.window, "_NET_WM_DESKTOP", {1, 2, 0, 0, 0}));
+    EXPECT_TRUE(processEventsUntil([&] {
+        const X11ClientWindow* window = connection->snapshot().window(second.window);
+        return window && window->desktop == 1;
+    }));
+    ASSERT_TRUE(connection->sendRootMessage(connection->root(), "_NET_CURRENT_DESKTOP", {1, 0, 0, 0, 0}));
+    EXPECT_TRUE(processEventsUntil([&] { return connection->snapshot().currentDesktop == 1; }));
+    ASSERT_TRUE(connection->sendRootMessage(connection->root(), "_NET_CURRENT_DESKTOP", {0, 0, 0, 0, 0}));
+    EXPECT_TRUE(processEventsUntil([&] { return connection->snapshot().currentDesktop == 0; }));
+    second.process->kill();
+    EXPECT_TRUE(processEventsUntil([&] { return connection->snapshot().window(second.window) == nullptr; }));
+
+    EXPECT_TRUE(processEventsUntil(sameAsAWholeRead));
+    EXPECT_GE(changes, 5);
+    EXPECT_EQ(misnamed, 0);
+    EXPECT_EQ(named, compared);
+    EXPECT_TRUE(named.contains(WindowServerEvent{WindowServerEventKind::windowCreated, second.window}));
+    EXPECT_TRUE(named.contains(WindowServerEvent{WindowServerEventKind::windowDestroyed, second.window}));
+    EXPECT_TRUE(named.contains(WindowServerEvent{WindowServerEventKind::spaceCurrentChanged, 0}));
+}
+
 } // namespace
 } // namespace quaymark::platform
