@@ -18,6 +18,8 @@
 #include "Views/Browsers/BrowserTabPreviewFrameStore.hpp"
 #include "Views/Panel/List/TabRowFrameRegistry.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,6 +34,35 @@ namespace {
 constexpr int kIconSide = int(BrowserTabRowModel::iconSize);
 
 constexpr double kChromeTitleHeight = 20;
+
+// A row's accessible name is its title, read when a screen reader asks: no name is set (each set
+// makes and announces the row's accessible object, hundreds when a window of many tabs arrives).
+class BrowserTabRowAccessible : public QAccessibleWidget {
+public:
+    explicit BrowserTabRowAccessible(BrowserTabRow* row) : QAccessibleWidget(row, QAccessible::ListItem) {}
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return static_cast<const BrowserTabRow*>(widget())->drawn().title;
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* browserTabRowAccessible(const QString&, QObject* object)
+{
+    if (auto* row = qobject_cast<BrowserTabRow*>(object))
+        return new BrowserTabRowAccessible(row);
+    return nullptr;
+}
+
+void installAccessibleFactoryOnce()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(browserTabRowAccessible);
+        return true;
+    }();
+    (void)installed;
+}
 
 } // namespace
 
@@ -60,6 +91,7 @@ BrowserTabRow::~BrowserTabRow()
 
 void BrowserTabRow::init()
 {
+    installAccessibleFactoryOnce();
     // The pointing hand comes from the tab list the row stands in.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(m_rowHeight);
@@ -169,9 +201,14 @@ bool BrowserTabRow::refresh()
         return false;
     const BrowserTabRowBackground before = m_drawn.background;
     const bool trailingChanged = drawn.trailing != m_drawn.trailing;
+    const bool retitled = drawn.title != m_drawn.title;
     m_drawn = std::move(drawn);
     ++m_redraws;
-    setAccessibleName(m_drawn.title);
+    // A shown row's new title is told to a screen reader that listens; the name is read from the row.
+    if (retitled && isVisible() && QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
     if (trailingChanged)
         rebuildTrailing();
     backgroundMayHaveChanged(before);

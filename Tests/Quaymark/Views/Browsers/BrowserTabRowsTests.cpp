@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 using namespace quaymark;
 using namespace quaymark::testing;
 using namespace std::chrono_literals;
@@ -440,6 +442,11 @@ TEST_F(BrowserTabRowsTest, OnlyRowsWhoseTabChangedAreRedrawnAndOnlyNewTabsGetNew
     EXPECT_EQ(after[0]->redrawCount(), redraws[0]) << "an unchanged tab is not redrawn";
     EXPECT_EQ(after[1]->redrawCount(), redraws[1] + 1);
     EXPECT_EQ(after[1]->drawn().title, QStringLiteral("Renamed"));
+    // A screen reader reads the row's title as its name, the new one once it changed.
+    QAccessibleInterface* named = QAccessible::queryAccessibleInterface(after[1]);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->text(QAccessible::Name), QStringLiteral("Renamed"));
+    EXPECT_EQ(named->role(), QAccessible::ListItem);
     EXPECT_EQ(after[2]->tabID(), QStringLiteral("7:4"));
     EXPECT_EQ(list->slotModels().size(), 4);
 
