@@ -121,6 +121,12 @@ void RunningAppsService::openApplication(const QString& bundlePath, bool activat
 
 void RunningAppsService::openFreshApplication(const QString& bundlePath)
 {
+    // Where no saved window state exists, a fresh launch is an ordinary one: the arguments that
+    // tell a program to ignore it would reach a Linux program as files to open.
+    if (!m_deps.clearsSavedApplicationState) {
+        openApplication(bundlePath, true);
+        return;
+    }
     openFreshAndForget(m_deps.openCommand, m_deps.workspace, bundlePath);
 }
 

@@ -53,9 +53,10 @@ public:
         Scheduler* scheduler = nullptr; // none: a relaunch of a running application only quits it
         // The folder of other applications' saved window state; empty: savedStateDirectory().
         QString savedApplicationStateDirectory;
-        // Whether a force quit deletes that state. Off on the user's own desktop: no Linux program
-        // brings its windows back from that folder, and the session files Linux programs do keep
-        // (a browser's open tabs) are the user's, never deleted.
+        // Whether a force quit deletes that state and the next launch asks the program to ignore
+        // it. Off on the user's own desktop: no Linux program brings its windows back from that
+        // folder, and the session files Linux programs do keep (a browser's open tabs) are the
+        // user's, never deleted.
         bool clearsSavedApplicationState = true;
         // The process never to quit; 0: this one.
         qint64 ownPID = 0;

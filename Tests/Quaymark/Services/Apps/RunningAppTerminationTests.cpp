@@ -136,8 +136,9 @@ TEST_F(RunningAppTermination, ForceQuitEndsAnAskingApplicationDeletesItsSavedSta
 }
 
 // On the user's own desktop a force quit ends the application and marks its fresh launch, but
-// deletes nothing: no Linux program keeps its windows in the saved-state folder.
-TEST_F(RunningAppTermination, OnTheUsersOwnDesktopAForceQuitDeletesNoSavedState)
+// deletes nothing: no Linux program keeps its windows in the saved-state folder. The next launch
+// is an ordinary one, with no argument a Linux program would take for a file.
+TEST_F(RunningAppTermination, OnTheUsersOwnDesktopAForceQuitDeletesNoSavedStateAndTheNextLaunchIsPlain)
 {
     bench = std::make_unique<RunningAppsTestBench>(terminationDesktopState(), false);
     const QString root = b().savedStateRoot();
@@ -148,6 +149,18 @@ TEST_F(RunningAppTermination, OnTheUsersOwnDesktopAForceQuitDeletesNoSavedState)
     EXPECT_EQ(entriesOf(root), QStringList{"com.example.Editor.savedState"});
     EXPECT_EQ(entriesOf(root + "/com.example.Editor.savedState"), QStringList{"windows.plist"});
     EXPECT_EQ(b().runtime->value(RunningAppsService::freshLaunchAppIDsKey, QStringList()), QStringList{editor.id});
+
+    b().kept = {{"Editor", editorID, "/Applications/Editor.app"}};
+    const RunningAppInfo kept = b().entry(editor.id);
+    ASSERT_FALSE(kept.isRunning);
+    b().service->activate(kept);
+    b().settle();
+    EXPECT_TRUE(b().desktop->openCommand().invocations().isEmpty());
+    ASSERT_TRUE(b().lastOpen().has_value());
+    EXPECT_TRUE(b().lastOpen()->arguments.isEmpty());
+    EXPECT_FALSE(b().lastOpen()->ignoresPersistentState);
+    EXPECT_TRUE(b().isRunning(editorID));
+    EXPECT_FALSE(b().runtime->keys().contains(RunningAppsService::freshLaunchAppIDsKey));
 }
 
 // The program's state builds the service so: deleting saved state only on the demo desktop.
