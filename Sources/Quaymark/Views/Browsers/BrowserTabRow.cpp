@@ -408,8 +408,10 @@ void BrowserTabRow::paintEvent(QPaintEvent* event)
     const QRectF titleBox(left, (height() - boxHeight) / 2, width, boxHeight);
     if (!exposed.intersects(titleBox))
         return;
-    FadingSingleLineTitle::paint(painter, titleBox, m_drawn.title, m_font, QuaymarkSystemColors::label().resolve(),
-                                 isChrome(), devicePixelRatioF());
+    // A tab of a browser that does not answer is drawn in the secondary colour until it answers.
+    const QColor titleColor = m_drawn.isStale ? QuaymarkThemeColors::panelSecondaryText().resolve()
+                                              : QuaymarkSystemColors::label().resolve();
+    FadingSingleLineTitle::paint(painter, titleBox, m_drawn.title, m_font, titleColor, isChrome(), devicePixelRatioF());
 }
 
 void BrowserTabRow::resizeEvent(QResizeEvent* event)

@@ -2,6 +2,7 @@
 
 #include "Services/TabHistory/BrowserClosedTabStore.hpp"
 #include "Services/Browsers/Generic/GenericTabDisplayTitle.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 
 namespace quaymark::BrowserTabRowModel {
 
@@ -113,6 +114,11 @@ BrowserTabRowDrawn generic(const GenericTabInfo& tab, const GenericWindowTabsInf
                                         list.audibleGenericTabIDs.contains(tab.id), isHovering);
     drawn.title = reopenedAwareTitle(GenericTabDisplayTitle::cleaned(tab.title), tab.url);
     drawn.tooltip = drawn.title;
+    drawn.isStale = window.isStale;
+    if (drawn.isStale)
+        drawn.tooltip = drawn.title + QLatin1Char('\n')
+            + QuaymarkL10n::string(QStringLiteral("browser.tab.notAnswering"),
+                                   QStringLiteral("The browser is not answering: the tab as it was last read"));
     drawn.faviconKey = faviconCacheKey(tab);
     return drawn;
 }

@@ -42,6 +42,7 @@ struct BrowserTabRowDrawn {
     BrowserTabRowBackground background = BrowserTabRowBackground::none;
     QList<BrowserTabTrailingItem> trailing;
     double trailingReserve = 0; // room kept free for the trailing items at the title's end
+    bool isStale = false;       // the browser did not answer its last read: the tab as read before
 
     bool operator==(const BrowserTabRowDrawn&) const = default;
 };

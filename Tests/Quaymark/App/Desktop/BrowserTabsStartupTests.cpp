@@ -46,6 +46,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 
 #include <unistd.h>
@@ -695,6 +696,13 @@ TEST_P(BrowserTabsStartup, ABrowserThatStopsAnsweringKeepsItsRowsAndClosesNoTab)
     EXPECT_TRUE(runAlongTheWall([&] { return !rowsStay() || (stale() && !atspi->applicationSilences(pid)); }))
         << "the stopped browser's read was never found unanswered";
     EXPECT_TRUE(stale()) << "rows read while stopped: " << describe();
+    // Its rows say so: drawn as last read, in the secondary colour, their tips saying why.
+    const auto rowsDrawnStale = [&](bool wanted) {
+        const QList<BrowserTabRow*> shown = rows();
+        return !shown.isEmpty()
+            && std::all_of(shown.cbegin(), shown.cend(), [wanted](const BrowserTabRow* r) { return r->drawn().isStale == wanted; });
+    };
+    EXPECT_TRUE(runAlongTheWall([&] { return rowsDrawnStale(true); }, 30000)) << "the stopped browser's rows look live";
     // About ten seconds stopped, the panel refreshing all along.
     QElapsedTimer stopped;
     stopped.start();
@@ -705,6 +713,7 @@ TEST_P(BrowserTabsStartup, ABrowserThatStopsAnsweringKeepsItsRowsAndClosesNoTab)
     stoppedPid = 0;
     EXPECT_TRUE(runAlongTheWall([&] { return !rowsStay() || (!stale() && atspi->applicationSilences(pid).has_value()); }))
         << "the browser was never read again: " << describe();
+    EXPECT_TRUE(runAlongTheWall([&] { return rowsDrawnStale(false); }, 30000)) << "the answering browser's rows stay marked";
     EXPECT_EQ(seen, pageTitles);
     // Reads after the continue compare with the one before the stop: nothing was closed.
     runAlongTheWall([&] { return !rowsStay() || stopped.elapsed() > 16000; }, 60000);

@@ -157,7 +157,19 @@ TEST(BrowserTabRowModel, AnotherBrowsersRowUsesItsSelectedFlagTheAudibleSetAndTh
     EXPECT_EQ(drawn.trailing, QList<Item>{Item::audio});
     EXPECT_EQ(drawn.title, QStringLiteral("Inbox"));
     EXPECT_EQ(drawn.tooltip, QStringLiteral("Inbox"));
+    EXPECT_FALSE(drawn.isStale);
     EXPECT_EQ(drawn.rowID, BrowserTabPreviewTarget::accessibility(tab).id);
+
+    // A window whose browser did not answer keeps its rows, marked, and its tips say why.
+    GenericWindowTabsInfo unanswered = window;
+    unanswered.isStale = true;
+    const BrowserTabRowDrawn stale = BrowserTabRowModel::generic(tab, unanswered, systemWindow(9, 42), list, false);
+    EXPECT_TRUE(stale.isStale);
+    EXPECT_EQ(stale.title, QStringLiteral("Inbox"));
+    ASSERT_TRUE(stale.tooltip.has_value());
+    EXPECT_TRUE(stale.tooltip->startsWith(QStringLiteral("Inbox\n")));
+    EXPECT_TRUE(stale.tooltip->contains(QStringLiteral("not answering")));
+    EXPECT_NE(stale, drawn) << "the row is drawn again when its browser stops or starts answering";
 
     // A selection of the same window number in another process is another window.
     list.selection.modifiedClick(tab.id, {tab.id}, BrowserTabSelectionGroup::accessibility(43, 9), true, false);
