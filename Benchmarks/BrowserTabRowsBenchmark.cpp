@@ -5,6 +5,7 @@
 #include "Foundation/Scheduler.hpp"
 #include "Views/Browsers/BrowserTabListView.hpp"
 #include "Views/Browsers/BrowserTabRow.hpp"
+#include "Views/Panel/List/PanelListNavigator.hpp"
 #include "Views/Panel/List/RunningAppsListModel.hpp"
 #include "Views/RunningAppsState.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
@@ -171,8 +172,9 @@ BENCHMARK(BM_TabRowsUpdateAfterOneTabClosed)->Unit(benchmark::kMillisecond);
 
 // A shown panel-sized list whose browser window's tabs are not read yet; then its 300 tabs arrive
 // (each with a favicon of its own site): the longest single turn of the event loop from the
-// records' arrival until every row is made and the viewport painted. The rows go again outside
-// the measured time; the longest turn of their going is a counter.
+// records' arrival until every row is made, shown and laid out, and the viewport painted. One tab
+// is renamed and the rows go again outside the measured time; the longest turns of those are
+// counters.
 void BM_ThreeHundredTabsArriveToPaint(benchmark::State& state)
 {
     constexpr int arriving = 300;
@@ -225,6 +227,12 @@ void BM_ThreeHundredTabsArriveToPaint(benchmark::State& state)
     RunningAppsListInputs inputs;
     inputs.runningApps = {app};
     QAccessible::setActive(accessibilityOn);
+    // The application list, where a window's tab list stands (the time mode shows the time page).
+    PanelListNavigator& navigator = PanelListNavigator::shared();
+    const QString modeBefore = navigator.mode();
+    navigator.switchMode(PanelListNavigator::appMode, 0);
+    for (int i = 0; i < 10 && !navigator.isRenderingComplete(); ++i)
+        QApplication::processEvents();
     QScrollArea scroll;
     scroll.setWidgetResizable(true);
     scroll.setWidget(new RunningAppsView(RunningAppsContentScope::verticalOnly, &model, &desktop));
@@ -234,6 +242,24 @@ void BM_ThreeHundredTabsArriveToPaint(benchmark::State& state)
     QApplication::processEvents();
     QImage frame(320, 800, QImage::Format_ARGB32_Premultiplied);
     const auto rowCount = [&scroll] { return scroll.widget()->findChildren<BrowserTabRow*>().size(); };
+    // Every arriving tab's row made, shown and laid out below the one before it.
+    const auto settled = [&scroll, &rowCount] {
+        if (rowCount() < arriving)
+            return false;
+        const auto* list = scroll.widget()->findChild<BrowserTabListView*>();
+        if (!list)
+            return false;
+        const QList<BrowserTabRow*> shown = list->rows();
+        if (shown.size() < arriving)
+            return false;
+        int bottom = -1;
+        for (const BrowserTabRow* row : shown) {
+            if (!row->isVisible() || row->y() <= bottom)
+                return false;
+            bottom = row->geometry().bottom();
+        }
+        return list->height() > bottom;
+    };
     // One turn of the program's event loop: its events, and the widgets retired in it deleted
     // (which processEvents outside a running loop leaves for later).
     const auto turn = [] {
@@ -243,6 +269,7 @@ void BM_ThreeHundredTabsArriveToPaint(benchmark::State& state)
     qsizetype rows = 0;
     qint64 turnCount = 0;
     qint64 goneLongest = 0;
+    qint64 changedLongest = 0;
     for (auto _ : state) {
         // Each turn of the event loop is a stall of the user's frame: the records' arrival, then
         // every turn until all rows are made, laid out and the viewport painted. The figure is the
@@ -259,7 +286,7 @@ void BM_ThreeHundredTabsArriveToPaint(benchmark::State& state)
             timer.restart();
             turn();
             qint64 stall = timer.nsecsElapsed();
-            const bool complete = rowCount() >= arriving; // outside the measured time
+            const bool complete = settled(); // outside the measured time
             if (complete) {
                 // The viewport painted with the rows in place, in the same turn.
                 timer.restart();
@@ -274,6 +301,23 @@ void BM_ThreeHundredTabsArriveToPaint(benchmark::State& state)
         benchmark::DoNotOptimize(frame.bits());
         state.SetIterationTime(double(longest) / 1e9);
         rows = rowCount();
+        // One tab in the middle is renamed: the longer of the two turns (the records, then the
+        // next turn with the viewport painted).
+        timer.restart();
+        const QString renamed = QStringLiteral("Renamed page %1").arg(turnCount);
+        if (throughAccessibility) {
+            GenericTabInfo& tab = genericShown->tabs[arriving / 2];
+            tab.title = renamed;
+            tab.id = GenericTabInfo::makeID(tab.ownerPID, tab.windowID, tab.index, tab.title);
+        } else {
+            desktop.windows[big.systemWindowID].tabs[arriving / 2].title = renamed;
+        }
+        model.setInputs(inputs);
+        qint64 changed = timer.nsecsElapsed();
+        timer.restart();
+        turn();
+        scroll.render(&frame);
+        changedLongest = std::max({changedLongest, changed, timer.nsecsElapsed()});
         // The tabs go again: the longer of the two turns (the records, then the rows deleted).
         timer.restart();
         desktop.windows.clear();
@@ -287,7 +331,9 @@ void BM_ThreeHundredTabsArriveToPaint(benchmark::State& state)
     state.counters["turns"] = benchmark::Counter(double(turnCount), benchmark::Counter::kAvgIterations);
     // Not the figure of the goal: what the frame waits for when those rows go.
     state.counters["goneLongestStallMs"] = double(goneLongest) / 1e6;
+    state.counters["oneTabRenamedLongestStallMs"] = double(changedLongest) / 1e6;
     QAccessible::setActive(false);
+    navigator.switchMode(modeBefore, 0);
     if (rows < arriving)
         state.SkipWithError("the arriving tabs made no rows");
 }

@@ -7,11 +7,63 @@
 #include "Views/Panel/List/PanelRowRemovalTransition.hpp"
 #include "Views/Panel/List/RunningAppsListModel.hpp"
 
+#include <QPointer>
+#include <QResizeEvent>
 #include <QSet>
+#include <QTimer>
 #include <QVariantAnimation>
-#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace quaymark {
+
+// The rows all tab lists may still make in this turn of the event loop, and the lists that wait
+// to make theirs in the next turns, in the order they asked.
+class BrowserTabListView::RowBuildQueue final : public QObject {
+public:
+    static RowBuildQueue& shared()
+    {
+        static QPointer<RowBuildQueue> queue;
+        if (!queue)
+            queue = new RowBuildQueue(QCoreApplication::instance());
+        return *queue;
+    }
+    int allowance() const { return std::max(0, rowsPerTurn - m_used); }
+    void spend(int rows)
+    {
+        m_used += rows;
+        if (m_used > 0)
+            m_nextTurn.start(); // the allowance is whole again on the next turn
+    }
+    void wait(BrowserTabListView* list)
+    {
+        if (!m_waiting.contains(list))
+            m_waiting.append(list);
+        m_nextTurn.start();
+    }
+
+private:
+    explicit RowBuildQueue(QObject* parent)
+        : QObject(parent)
+    {
+        m_nextTurn.setSingleShot(true);
+        m_nextTurn.setInterval(0);
+        connect(&m_nextTurn, &QTimer::timeout, this, &RowBuildQueue::nextTurn);
+    }
+    void nextTurn()
+    {
+        m_used = 0;
+        const QList<QPointer<BrowserTabListView>> waiting = std::exchange(m_waiting, {});
+        for (const QPointer<BrowserTabListView>& list : waiting)
+            if (list && list->makePendingRows())
+                Q_EMIT list->rowsChanged();
+    }
+
+    QTimer m_nextTurn;
+    int m_used = 0;
+    QList<QPointer<BrowserTabListView>> m_waiting;
+};
 
 namespace {
 
@@ -40,9 +92,6 @@ BrowserTabListView::BrowserTabListView(BrowserTabRowsController* controller, QWi
 {
     setObjectName(QStringLiteral("browserTabList"));
     setCursor(Qt::PointingHandCursor); // the rows' cursor
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
     if (m_controller)
     {
         connect(m_controller, &BrowserTabRowsController::listStateChanged, this, &BrowserTabListView::refreshRows);
@@ -65,9 +114,30 @@ bool BrowserTabListView::event(QEvent* event)
         if (m_controller)
             disconnect(m_controller, nullptr, this, nullptr);
         m_controller = nullptr;
+        m_retired = true; // no more rows are made
         return true;
     }
     return QWidget::event(event);
+}
+
+void BrowserTabListView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        placeAll();
+}
+
+QSize BrowserTabListView::sizeHint() const
+{
+    // The rows' width, as a column of them would ask.
+    const int width = m_rows.isEmpty() ? 0 : m_rows.cbegin().value()->sizeHint().width();
+    return {width, m_contentHeight};
+}
+
+QSize BrowserTabListView::minimumSizeHint() const
+{
+    const int width = m_rows.isEmpty() ? 0 : m_rows.cbegin().value()->minimumSizeHint().width();
+    return {width, m_contentHeight};
 }
 
 void BrowserTabListView::releaseSelection()
@@ -83,7 +153,8 @@ QList<BrowserTabRow*> BrowserTabListView::rows() const
     QList<BrowserTabRow*> result;
     result.reserve(m_rowOrder.size());
     for (const QString& id : m_rowOrder)
-        result.append(m_rows.value(id));
+        if (BrowserTabRow* row = m_rows.value(id))
+            result.append(row);
     return result;
 }
 
@@ -174,6 +245,9 @@ void BrowserTabListView::apply(const QList<Entry>& entries, const QStringList& t
     const bool idsChanged = tabIDs != m_tabIDs;
     const int oldHeight = height();
     const int rowHeight = int(RunningAppsListModel::windowRowMinHeight(density));
+    const bool heightChanged = rowHeight != m_rowHeight;
+    m_rowHeight = rowHeight;
+    m_font = font;
 
     // Rows of tabs that went; rows of tabs still shown take their new records.
     QSet<QString> shown;
@@ -190,43 +264,79 @@ void BrowserTabListView::apply(const QList<Entry>& entries, const QStringList& t
     }
     QList<QString> order;
     order.reserve(entries.size());
+    QList<Entry> kept;
+    kept.reserve(entries.size());
     QSet<QString> placed;
     placed.reserve(entries.size());
-    bool orderChanged = false;
+    qsizetype pending = 0;
     for (const Entry& entry : entries) {
         if (placed.contains(entry.rowID))
             continue; // a repeated tab shows once
         placed.insert(entry.rowID);
-        BrowserTabRow* row = m_rows.value(entry.rowID);
-        if (row) {
+        if (BrowserTabRow* row = m_rows.value(entry.rowID)) {
             std::visit([row](const auto& identity) { row->setIdentity(identity); }, entry.identity);
+            row->setTitleFont(font);
+            row->setRowHeight(rowHeight);
         } else {
-            row = std::visit([this](const auto& identity) { return new BrowserTabRow(m_controller, identity, this); },
-                             entry.identity);
-            m_rows.insert(entry.rowID, row);
-            ++m_rowBuilds;
-            orderChanged = true;
+            ++pending;
         }
-        row->setTitleFont(font);
-        row->setRowHeight(rowHeight);
         order.append(entry.rowID);
+        kept.append(entry);
     }
-    orderChanged = orderChanged || order != m_rowOrder;
+    const bool orderChanged = pending > 0 || order != m_rowOrder;
     m_rowOrder = std::move(order);
+    m_entries = std::move(kept);
+    m_pendingRows = pending;
 
     const QList<BrowserTabListSlot> slotModels = BrowserTabListModel::slots(
         slotPrefix, tabIDs, RunningAppsListModel::windowItemSpacing(density),
         acceptsDrops);
     const bool slotsChanged = slotModels != m_slotModels;
     m_slotModels = slotModels;
-    if (syncSlotWidgets() || orderChanged || slotsChanged)
+    const bool slotWidgetsChanged = syncSlotWidgets();
+    const bool laidOut = slotWidgetsChanged || orderChanged || slotsChanged || heightChanged;
+    if (laidOut)
         relayout();
+    const bool made = makePendingRows();
+    if (laidOut || made)
+        Q_EMIT rowsChanged();
     m_tabIDs = tabIDs;
 
     if (idsChanged && !firstShow) {
         reconcile();
         animateFrom(oldHeight);
     }
+}
+
+bool BrowserTabListView::makePendingRows()
+{
+    if (m_pendingRows == 0 || m_retired)
+        return false;
+    RowBuildQueue& queue = RowBuildQueue::shared();
+    const int allowance = queue.allowance();
+    const bool hadRows = !m_rows.isEmpty();
+    int made = 0;
+    for (qsizetype i = 0; i < m_entries.size() && made < allowance; ++i) {
+        const Entry& entry = m_entries[i];
+        if (m_rows.contains(entry.rowID))
+            continue;
+        auto* row = std::visit(
+            [this](const auto& identity) { return new BrowserTabRow(m_controller, identity, this); }, entry.identity);
+        row->setTitleFont(m_font);
+        row->setRowHeight(m_rowHeight);
+        row->setGeometry(rowRect(i));
+        m_rows.insert(entry.rowID, row);
+        row->show();
+        ++m_rowBuilds;
+        ++made;
+    }
+    m_pendingRows -= made;
+    queue.spend(made);
+    if (!hadRows && made > 0)
+        updateGeometry(); // the size hint's width is the rows'
+    if (m_pendingRows > 0)
+        queue.wait(this);
+    return made > 0;
 }
 
 bool BrowserTabListView::syncSlotWidgets()
@@ -256,41 +366,58 @@ bool BrowserTabListView::syncSlotWidgets()
 
 void BrowserTabListView::relayout()
 {
-    // Slot 0, then each row followed by the slot after it.
-    while (QLayoutItem* item = m_layout->takeAt(0))
-        delete item;
+    // Slot 0, then each row (made or still to be made) followed by the slot after it.
+    m_slotTops.resize(m_slotModels.size());
+    int top = 0;
     for (qsizetype i = 0; i < m_slotModels.size(); ++i) {
-        if (i < m_slots.size())
-            m_layout->addWidget(m_slots[i]);
-        else
-            m_layout->addSpacing(int(m_slotModels[i].height));
+        m_slotTops[i] = top;
+        top += int(m_slotModels[i].height);
         if (i < m_rowOrder.size())
-            m_layout->addWidget(m_rows.value(m_rowOrder[i]));
+            top += m_rowHeight;
     }
-    Q_EMIT rowsChanged();
+    if (top != m_contentHeight) {
+        m_contentHeight = top;
+        updateGeometry();
+    }
+    placeAll();
+}
+
+QRect BrowserTabListView::rowRect(qsizetype index) const
+{
+    const int top = index < m_slotTops.size() ? m_slotTops[index] + int(m_slotModels[index].height) : 0;
+    return QRect(0, top, width(), m_rowHeight);
+}
+
+void BrowserTabListView::placeAll()
+{
+    // Only what moved is touched: a row that stays where it was is not laid out again.
+    for (qsizetype i = 0; i < m_rowOrder.size(); ++i)
+        if (BrowserTabRow* row = m_rows.value(m_rowOrder[i])) {
+            const QRect rect = rowRect(i);
+            if (row->geometry() != rect)
+                row->setGeometry(rect);
+        }
+    for (qsizetype i = 0; i < m_slots.size(); ++i) {
+        const QRect rect = slotGeometry(i);
+        if (m_slots[i]->geometry() != rect)
+            m_slots[i]->setGeometry(rect);
+        m_slots[i]->show();
+    }
 }
 
 void BrowserTabListView::slotWidgetsEnabledChanged()
 {
-    if (syncSlotWidgets())
+    if (syncSlotWidgets()) {
         relayout();
+        Q_EMIT rowsChanged();
+    }
 }
 
 QRect BrowserTabListView::slotGeometry(qsizetype index) const
 {
-    if (index < 0 || index >= m_slotModels.size())
+    if (index < 0 || index >= m_slotModels.size() || index >= m_slotTops.size())
         return {};
-    if (index < m_slots.size())
-        return m_slots[index]->geometry();
-    const int height = int(m_slotModels[index].height);
-    int top = 0;
-    if (index > 0) {
-        if (BrowserTabRow* above = m_rows.value(m_rowOrder.value(index - 1)))
-            top = above->geometry().bottom() + 1;
-    } else if (BrowserTabRow* below = m_rows.value(m_rowOrder.value(0))) {
-        top = below->geometry().top() - height;
-    }
-    return QRect(0, top, width(), height);
+    return QRect(0, m_slotTops[index], width(), int(m_slotModels[index].height));
 }
 
 void BrowserTabListView::refreshRows()
@@ -341,7 +468,7 @@ void BrowserTabListView::animateFrom(int oldHeight)
         || !isVisible()) {
         return;
     }
-    const int newHeight = m_layout->sizeHint().height();
+    const int newHeight = m_contentHeight;
     if (newHeight == oldHeight)
         return;
     auto* animation = new QVariantAnimation(this);

@@ -9,18 +9,20 @@
 #include <QWidget>
 
 class QVariantAnimation;
-class QVBoxLayout;
 
 namespace quaymark {
 
 class BrowserTabRowsController;
 
 // The tab list of one browser window in the vertical list: a drop slot, then each tab's row with
-// a slot above it, then the end slot. Rows are kept by row id: new records of a shown tab go into
-// its existing row, which redraws only when its model changed; only tabs that came are made and
-// only tabs that went are removed. A change of the shown tabs keeps the list's selection and the
-// tab keys' target in step, and is animated in 0.2 s when motion is allowed. When the list goes
-// (or is retired), a selection in its window is released.
+// a slot above it, then the end slot, each at a fixed height from the top. Rows are kept by row
+// id: new records of a shown tab go into its existing row, which redraws only when its model
+// changed; only tabs that came are made and only tabs that went are removed. The rows of tabs that
+// came are made at most `rowsPerTurn` a turn of the event loop (in all tab lists together), so that
+// a window of hundreds of tabs does not hold up a frame; until then a tab stands as the space of
+// its row, so the list's height and the slots' places are right at once. A change of the shown
+// tabs keeps the list's selection and the tab keys' target in step, and is animated in 0.2 s when
+// motion is allowed. When the list goes (or is retired), a selection in its window is released.
 //
 // For drops: `slotModels()` say where each slot stands and what it stands for, `slotGeometry(i)`
 // where it is. While the controller's `slotWidgetsEnabled` is on (a drag may turn it on; a
@@ -46,7 +48,11 @@ public:
     const WindowInfo& systemWindow() const { return m_systemWindow; }
     // The shown tabs' ids, in order.
     const QStringList& tabIDs() const { return m_tabIDs; }
+    // The rows made so far, in order: all shown tabs' once `pendingRowCount()` is 0.
     QList<BrowserTabRow*> rows() const;
+    // Shown tabs whose rows are not made yet.
+    qsizetype pendingRowCount() const { return m_pendingRows; }
+    static constexpr int rowsPerTurn = 32;
     BrowserTabRow* row(const QString& rowID) const { return m_rows.value(rowID); }
     // Slot i stands above row i; the last one below the last row.
     const QList<BrowserTabListSlot>& slotModels() const { return m_slotModels; }
@@ -61,13 +67,18 @@ public:
     // The tab list a widget (a row, a slot) belongs to, if any.
     static BrowserTabListView* containing(const QWidget* widget);
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     void rowsChanged();
 
 protected:
     bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class RowBuildQueue;
     struct Entry {
         QString rowID;
         std::variant<ChromeTabRowIdentity, GenericTabRowIdentity> identity;
@@ -77,22 +88,34 @@ private:
     void reconcile();
     bool syncSlotWidgets();
     void relayout();
+    void placeAll();
+    QRect rowRect(qsizetype index) const;
+    // Makes rows of the pending tabs, as many as this turn still allows; true when it made any.
+    bool makePendingRows();
     void slotWidgetsEnabledChanged();
     void animateFrom(int oldHeight);
     void refreshRows();
     void releaseSelection();
 
     QPointer<BrowserTabRowsController> m_controller;
-    QVBoxLayout* m_layout = nullptr;
     bool m_isChrome = true;
     bool m_shown = false;
+    bool m_retired = false;
     std::optional<BrowserTabSelectionGroup> m_group;
     WindowInfo m_systemWindow;
     QStringList m_tabIDs;
     QList<QString> m_rowOrder;
+    // Who each row of `m_rowOrder` stands for, for those still to be made.
+    QList<Entry> m_entries;
     QHash<QString, BrowserTabRow*> m_rows;
+    qsizetype m_pendingRows = 0;
+    QFont m_font;
+    int m_rowHeight = 0;
     QList<QWidget*> m_slots;
     QList<BrowserTabListSlot> m_slotModels;
+    // Where each slot starts; the row after slot i starts below it.
+    QList<int> m_slotTops;
+    int m_contentHeight = 0;
     int m_rowBuilds = 0;
     QPointer<QVariantAnimation> m_animation;
     // The inputs of the last update: the same records again change nothing.

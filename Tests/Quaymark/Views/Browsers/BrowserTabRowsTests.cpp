@@ -3,6 +3,7 @@
 #include "Quaymark/Views/RecordingTabRowActions.hpp"
 #include "Quaymark/Views/Apps/RunningAppsFixtures.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
+#include "Views/Browsers/BrowserTabDrag.hpp"
 #include "Views/Browsers/BrowserTabRowsController.hpp"
 #include "Views/Panel/List/PanelListNavigator.hpp"
 #include "Views/Panel/PanelPageTransition.hpp"
@@ -532,4 +533,137 @@ TEST_F(BrowserTabRowsTest, ATabListChangeAnimatesOnlyWhenMotionIsAllowed)
     }
     QuaymarkMotion::setPanelAnimationEnabledProvider({});
     QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+}
+
+TEST_F(BrowserTabRowsTest, AWindowOfManyTabsGetsItsRowsAFewATurnWithTheListsPlacesRightFromTheStart)
+{
+    BrowserTabListView* list = chromeList();
+    ASSERT_NE(list, nullptr);
+    const int rowHeight = list->rows().first()->rowHeight();
+    const int built = list->rowBuildCount();
+    // The slots stand one row apart, from the top to the list's full height, and each row made so
+    // far right below its slot, shown; rows are in the tabs' order.
+    const auto expectPlaces = [list, rowHeight](const QStringList& ids, const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(list->slotModels().size(), ids.size() + 1);
+        for (qsizetype i = 0; i < list->slotModels().size(); ++i) {
+            const QRect slot = list->slotGeometry(i);
+            EXPECT_EQ(slot.height(), int(list->slotModels()[i].height)) << i;
+            EXPECT_EQ(slot.width(), list->width()) << i;
+            EXPECT_EQ(slot.top(), i == 0 ? 0 : list->slotGeometry(i - 1).bottom() + 1 + rowHeight) << i;
+            if (i < list->slotWidgets().size()) {
+                EXPECT_EQ(list->slotWidgets()[i]->geometry(), slot) << i;
+            }
+        }
+        EXPECT_EQ(list->sizeHint().height(), list->slotGeometry(ids.size()).bottom() + 1);
+        const QList<BrowserTabRow*> rows = list->rows();
+        EXPECT_EQ(rows.size() + list->pendingRowCount(), ids.size());
+        qsizetype at = 0;
+        for (BrowserTabRow* row : rows) {
+            while (at < ids.size() && ids[at] != row->tabID())
+                ++at;
+            ASSERT_LT(at, ids.size()) << "a row out of order or of no shown tab: " << row->tabID().toStdString();
+            EXPECT_EQ(row->geometry(), QRect(0, list->slotGeometry(at).bottom() + 1, list->width(), rowHeight))
+                << row->tabID().toStdString();
+            EXPECT_TRUE(row->isVisible()) << row->tabID().toStdString();
+            ++at;
+        }
+    };
+    // Turns until every row is made; no turn makes more than its share.
+    const auto finish = [list] {
+        for (int turn = 0; turn < 100 && list->pendingRowCount() > 0; ++turn) {
+            const qsizetype before = list->rows().size();
+            QCoreApplication::processEvents();
+            EXPECT_LE(list->rows().size() - before, BrowserTabListView::rowsPerTurn);
+        }
+        EXPECT_EQ(list->pendingRowCount(), 0);
+    };
+
+    const int count = BrowserTabListView::rowsPerTurn * 3 + 5;
+    QList<ChromeTabInfo> tabs;
+    QStringList ids;
+    for (int n = 1; n <= count; ++n) {
+        tabs.append(chromeTab(n, n == 1));
+        ids.append(QStringLiteral("7:%1").arg(n));
+    }
+    setChromeTabs(tabs);
+    feed();
+    ASSERT_EQ(chromeList(), list);
+    EXPECT_GT(list->pendingRowCount(), 0) << "not all rows are made in the turn the records came in";
+    expectPlaces(ids, "in the records' turn");
+    QCoreApplication::processEvents();
+    ASSERT_GT(list->pendingRowCount(), 0);
+    expectPlaces(ids, "after one more turn");
+
+    // Records that change while rows are still to be made: a tab goes, two swap places, slots
+    // become widgets for a drag.
+    tabs.removeAt(count - 2);
+    ids.removeAt(count - 2);
+    tabs.swapItemsAt(0, count - 3);
+    ids.swapItemsAt(0, count - 3);
+    setChromeTabs(tabs);
+    controller()->setSlotWidgetsEnabled(true);
+    feed();
+    expectPlaces(ids, "after the change");
+    finish();
+    expectPlaces(ids, "once all are made");
+    ASSERT_EQ(list->rows().size(), ids.size());
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(list->rows()[i]->tabID(), ids[i]);
+        // Rows made in later turns take drags and drops as the first ones do.
+        EXPECT_NE(list->rows()[i]->findChild<BrowserTabDropTarget*>(), nullptr) << i;
+    }
+    EXPECT_EQ(list->rowBuildCount(), built + ids.size() - 3)
+        << "the three first tabs kept their rows, the others' are made once, the gone tab's never";
+    controller()->setSlotWidgetsEnabled(false);
+
+    // The window goes while its rows are still being made: its list goes with what is left.
+    setChromeTabs(tabs.mid(0, 3));
+    publish();
+    setChromeTabs(tabs);
+    feed();
+    ASSERT_GT(chromeList()->pendingRowCount(), 0);
+    const QPointer<BrowserTabListView> going = chromeList();
+    state.chrome.clear();
+    state.apps[0].windows.clear();
+    publish();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(going.isNull());
+}
+
+TEST_F(BrowserTabRowsTest, TwoWindowsOfManyTabsShareTheRowsEachTurnMakes)
+{
+    // A second Chrome window; both windows' tabs arrive at once.
+    constexpr quint32 secondWindowNumber = 71;
+    state.apps[0].windows.append(makeWindow(secondWindowNumber, chromePID, QStringLiteral("More pages")));
+    const int count = BrowserTabListView::rowsPerTurn * 2;
+    QList<ChromeTabInfo> first;
+    ChromeWindowTabsInfo second;
+    second.id = second.chromeWindowID = QStringLiteral("8");
+    second.systemWindowID = secondWindowNumber;
+    for (int n = 1; n <= count; ++n) {
+        first.append(chromeTab(n, n == 1));
+        ChromeTabInfo tab = chromeTab(n, n == 1);
+        tab.chromeWindowID = second.chromeWindowID;
+        tab.id = QStringLiteral("8:%1").arg(n);
+        second.tabs.append(tab);
+    }
+    setChromeTabs(first);
+    state.chrome.insert(secondWindowNumber, second);
+    publish();
+    const QList<BrowserTabListView*> lists = appRow(chromePID)->tabLists();
+    ASSERT_EQ(lists.size(), 2);
+    const auto made = [&lists] { return lists[0]->rows().size() + lists[1]->rows().size(); };
+    const auto pending = [&lists] { return lists[0]->pendingRowCount() + lists[1]->pendingRowCount(); };
+    ASSERT_GT(pending(), 0);
+    for (int turn = 0; turn < 100 && pending() > 0; ++turn) {
+        const qsizetype before = made();
+        QCoreApplication::processEvents();
+        EXPECT_LE(made() - before, BrowserTabListView::rowsPerTurn) << "a turn makes no more rows for two lists than for one";
+    }
+    EXPECT_EQ(pending(), 0);
+    ASSERT_EQ(lists[1]->rows().size(), count);
+    EXPECT_EQ(lists[1]->rows().last()->tabID(), QStringLiteral("8:%1").arg(count));
 }
