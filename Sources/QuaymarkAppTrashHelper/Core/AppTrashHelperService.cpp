@@ -178,13 +178,20 @@ std::string systemErrorText(int error) {
   return ::strerror_r(error, buffer.data(), buffer.size());
 }
 
-// The policy's refusal of a path, before or after it was opened.
+// The policy's refusal of a path, before or after it was opened: always before polkit is asked.
 std::optional<AppTrashHelperErrorCode> policyRefusal(std::string_view path, const std::string& home,
-                                                     const DpkgFileListIndex* packages) {
+                                                     const AppTrashHelperServiceSettings& settings) {
+  const DpkgFileListIndex* packages = settings.packageFiles.get();
   if (auto code = AppTrashHelperPathPolicy::validateLinux(path, home, packages)) {
     return code;
   }
   if (packages == nullptr && AppTrashHelperPathPolicy::requiresAuthorization(path, home)) {
+    return AppTrashHelperErrorCode::dangerousPath;
+  }
+  const std::span<const AppTrashHelperInstalledApplication> applications =
+      settings.applications ? std::span<const AppTrashHelperInstalledApplication>(*settings.applications)
+                            : std::span<const AppTrashHelperInstalledApplication>();
+  if (!AppTrashHelperPathPolicy::isApplicationsOwn(path, applications)) {
     return AppTrashHelperErrorCode::dangerousPath;
   }
   return std::nullopt;
@@ -262,7 +269,7 @@ public:
     if (!itemReal->starts_with(rootPrefix) || itemReal->substr(rootPrefix.size()) != m_path) {
       return failed(AppTrashHelperErrorCode::symbolicLink, messageChanged);
     }
-    if (auto code = policyRefusal(m_path, m_home, m_settings.packageFiles.get())) {
+    if (auto code = policyRefusal(m_path, m_home, m_settings)) {
       return refusalResult(*code);
     }
     if (S_ISDIR(itemStatus.stx_mode) && !AppTrashHelperPathPolicy::allowsFolder(m_path)) {
@@ -561,8 +568,7 @@ AppTrashHelperMoveResult AppTrashHelperService::moveToTrash(std::string_view req
   if (*home != *listedHome && path.starts_with(*listedHome + "/")) {
     path = *home + path.substr(listedHome->size());
   }
-  const DpkgFileListIndex* packages = m_settings.packageFiles.get();
-  if (auto code = policyRefusal(path, *home, packages)) {
+  if (auto code = policyRefusal(path, *home, m_settings)) {
     return refusalResult(*code);
   }
   // Every file operation runs on a thread of its own with the requester's identity.

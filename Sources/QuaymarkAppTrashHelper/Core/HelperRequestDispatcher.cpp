@@ -18,11 +18,12 @@ std::vector<std::uint8_t> encodedReply(const AppTrashHelperReply& reply)
 } // namespace
 
 HelperRequestDispatcher::HelperRequestDispatcher(AppTrashHelperServiceSettings settings, Authorizer authorizer, HelperJournal journal,
-                                                 PackageFilesLoader packageFiles)
+                                                 PackageFilesLoader packageFiles, ApplicationsLoader applications)
     : m_settings(std::move(settings)),
       m_authorizer(std::move(authorizer)),
       m_journal(std::move(journal)),
-      m_loadPackageFiles(std::move(packageFiles))
+      m_loadPackageFiles(std::move(packageFiles)),
+      m_loadApplications(std::move(applications))
 {
 }
 
@@ -44,6 +45,10 @@ std::optional<std::vector<std::uint8_t>> HelperRequestDispatcher::operator()(std
     if (request->operation == AppTrashHelperOperation::trashItem && m_loadPackageFiles) {
         std::call_once(m_packageFilesLoaded, [this] { m_packageFiles = m_loadPackageFiles(); });
         settings.packageFiles = m_packageFiles;
+    }
+    if (request->operation == AppTrashHelperOperation::trashItem && m_loadApplications) {
+        std::call_once(m_applicationsLoaded, [this] { m_applications = m_loadApplications(); });
+        settings.applications = m_applications;
     }
     settings.authorize = [this, &connection](std::string_view) {
         return m_authorizer(connection.peer) && !connection.clientHasHungUp();
