@@ -45,6 +45,8 @@ struct AppTrashHelperServiceSettings {
   std::function<void(std::string_view line)> journal;
   // Runs after every check and before the rename (tests race it).
   std::function<void()> beforeRename;
+  // Runs after the rename into the Trash, before what it moved is compared (tests race it).
+  std::function<void()> afterRename;
   // On the administrator's path: after the staged item was compared, before it goes on.
   std::function<void()> beforeTrashFromStaging;
   std::function<std::time_t()> now = [] { return std::time(nullptr); };
