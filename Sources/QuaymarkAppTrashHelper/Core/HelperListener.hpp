@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -21,6 +22,9 @@ namespace quaymark::helper {
 struct HelperConnectionView {
     const HelperPeer& peer;
     int socket = -1;
+    // What the request handler keeps of this connection between its requests, which run one
+    // after another; gone with the connection.
+    mutable std::shared_ptr<void> handlerState;
     // True once the client has closed its end: it no longer waits for what it asked.
     bool clientHasHungUp() const;
 };
