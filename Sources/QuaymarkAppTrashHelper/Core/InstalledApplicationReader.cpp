@@ -117,7 +117,12 @@ std::shared_ptr<const AppTrashHelperInstalledApplications> InstalledApplicationR
     }
     while (const struct dirent* entry = ::readdir(folder)) {
       const std::string_view name = entry->d_name;
-      if (!name.ends_with(".desktop") || name.size() <= 8 || applications->size() >= maximumEntries) {
+      // Only a file is opened: never a device or a pipe.
+      struct ::stat listedStatus {};
+      if (!name.ends_with(".desktop") || name.size() <= 8 || applications->size() >= maximumEntries ||
+          (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) ||
+          (entry->d_type == DT_UNKNOWN &&
+           (::fstatat(::dirfd(folder), entry->d_name, &listedStatus, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(listedStatus.st_mode)))) {
         continue;
       }
       const AppTrashHelperFileDescriptor file(::openat(::dirfd(folder), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
