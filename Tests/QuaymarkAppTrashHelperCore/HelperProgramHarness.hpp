@@ -56,8 +56,10 @@ inline int connectToHelperSocket(const std::string& path)
 // The helper program run as a user on a socket in a temporary folder, working beneath a folder
 // of its own that stands for "/". Run by root with `asRoot`, the real helper runs as root as
 // systemd starts it (its socket on fd 3, no arguments), serving "/" in a mount namespace of its
-// own where fs.protected_symlinks reads 1, /usr/local/bin/Quaymark is this test program and the
-// user database also holds two requesters, 60001 and 60002, whose homes are temporary folders;
+// own where fs.protected_symlinks reads 1, /usr/local/bin/Quaymark is this test program, the
+// system's applications folders (/usr/share/applications, /usr/local/share/applications) hold
+// only what a test puts there, and the user database also holds two requesters, 60001 and 60002,
+// whose homes are temporary folders;
 // the requests come from those uids. Run by root without `asRoot`, the helper and the requests
 // run as "nobody".
 class HelperProgramHarness {
