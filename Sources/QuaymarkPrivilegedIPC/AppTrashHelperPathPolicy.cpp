@@ -25,6 +25,8 @@ constexpr std::array<std::string_view, 6> linuxHomePrefixes = {
     "/.config/", "/.local/share/", "/.local/state/", "/.cache/", "/.var/app/", "/Applications/",
 };
 constexpr std::array<std::string_view, 3> linuxSystemPrefixes = {"/opt/", "/usr/local/", "/etc/xdg/autostart/"};
+// Where only an application's own items move.
+constexpr std::array<std::string_view, 2> applicationTops = {"/opt/", "/usr/local/"};
 
 // The folders of a standard hierarchy (below /usr/local, /opt and ~/.local) that every install
 // there shares, relative to the hierarchy's top: refused as themselves, what they hold may move.
@@ -184,6 +186,30 @@ bool isSharedFolder(std::string_view path, const std::optional<std::string>& hom
   return false;
 }
 
+// The install folder of a program below /opt or /usr/local: the first folder on its way that is not
+// a shared one; none when every folder above it is shared (as /usr/local/bin/foo's).
+std::optional<std::string_view> installFolderOf(std::string_view program) {
+  if (checkForm(program).has_value()) {
+    return std::nullopt;
+  }
+  for (const std::string_view top : applicationTops) {
+    if (!program.starts_with(top)) {
+      continue;
+    }
+    for (std::size_t slash = program.find('/', top.size()); slash != std::string_view::npos;
+         slash = program.find('/', slash + 1)) {
+      if (!isSharedHierarchyFolder(program.substr(top.size(), slash - top.size()))) {
+        return program.substr(0, slash);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+bool isInside(std::string_view path, std::string_view folder) {
+  return path == folder || (path.starts_with(folder) && path.size() > folder.size() && path[folder.size()] == '/');
+}
+
 } // namespace
 
 bool AppTrashHelperPathPolicy::isNormalisedAbsolutePath(std::string_view path) {
@@ -251,6 +277,25 @@ std::optional<AppTrashHelperErrorCode> AppTrashHelperPathPolicy::validateLinux(s
     return AppTrashHelperErrorCode::dangerousPath;
   }
   return std::nullopt;
+}
+
+bool AppTrashHelperPathPolicy::isApplicationsOwn(std::string_view path,
+                                                 std::span<const AppTrashHelperInstalledApplication> applications) {
+  if (std::none_of(applicationTops.begin(), applicationTops.end(),
+                   [&](std::string_view top) { return path.starts_with(top) || path == top.substr(0, top.size() - 1); })) {
+    return true;
+  }
+  return std::any_of(applications.begin(), applications.end(), [&](const AppTrashHelperInstalledApplication& application) {
+    if (path == application.entry || path == application.program || path == application.realProgram) {
+      return true;
+    }
+    for (const std::string_view program : {std::string_view(application.program), std::string_view(application.realProgram)}) {
+      if (const auto folder = installFolderOf(program); folder && isInside(path, *folder)) {
+        return true;
+      }
+    }
+    return false;
+  });
 }
 
 bool AppTrashHelperPathPolicy::allowsFolder(std::string_view path) {

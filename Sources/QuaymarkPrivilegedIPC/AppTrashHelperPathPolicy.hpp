@@ -3,12 +3,24 @@
 #include "AppTrashHelperErrorCode.hpp"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace quaymark {
 
 class DpkgFileListIndex;
+
+// An application the system lists: a desktop entry in one of root's applications folders and the
+// program it runs.
+struct AppTrashHelperInstalledApplication {
+  std::string entry;
+  // As the entry's Exec names it, and its real path (empty when it could not be resolved).
+  std::string program;
+  std::string realProgram;
+
+  friend bool operator==(const AppTrashHelperInstalledApplication&, const AppTrashHelperInstalledApplication&) = default;
+};
 
 // Which paths the root helper may move into a user's Trash. Pure: no file is looked at.
 struct AppTrashHelperPathPolicy {
@@ -27,6 +39,14 @@ struct AppTrashHelperPathPolicy {
   // by the system's layout, its packages and the administrator: only files an application
   // installed there move, never a folder. Under /opt an application's install folder moves.
   [[nodiscard]] static bool allowsFolder(std::string_view path);
+
+  // Under /opt and /usr/local, whether `path` is an installed application's own: its entry, the
+  // program it runs, or its install folder and what that holds. The install folder is the first
+  // folder on the way from /opt or /usr/local to the program (or its real path) that is not one
+  // of the hierarchy's shared folders, so never /opt, /usr/local/share or a folder no application
+  // runs from. True for any path elsewhere.
+  [[nodiscard]] static bool isApplicationsOwn(std::string_view path,
+                                              std::span<const AppTrashHelperInstalledApplication> applications);
 
   // Whether moving `path` needs the administrator's authorisation: it is outside the home.
   [[nodiscard]] static bool requiresAuthorization(std::string_view path, std::string_view homeDirectory);

@@ -1,4 +1,5 @@
 #include "AppTrashHelperTestFolder.hpp"
+#include "AppTrashHelperTrashInfo.hpp"
 
 #include <gtest/gtest.h>
 
@@ -69,26 +70,56 @@ TEST(AppTrashHelperOwnership, ChildrenChangeOwnerBeforeTheirFolderAndNothingLink
 }
 
 // An entry swapped in for the checked item between the checks and the rename is moved, but it
-// is not the item: the move fails and nothing about what was moved changes.
-TEST(AppTrashHelperOwnership, AnEntrySwappedInBeforeTheRenameIsLeftAsItIs) {
-  HelperTestFolder folder;
-  folder.makeFile("/home/u/.config/x/Checked/own", "mine");
-  folder.makeFile("/home/u/.config/x/Other/theirs", "theirs");
-  const ino_t other = inodeOf(folder.host("/home/u/.config/x/Other"));
-  auto settings = folder.settings();
-  settings.beforeRename = [&] {
-    std::filesystem::rename(folder.host("/home/u/.config/x/Checked"), folder.host("/home/u/.config/x/Aside"));
-    std::filesystem::rename(folder.host("/home/u/.config/x/Other"), folder.host("/home/u/.config/x/Checked"));
+// is not the item: the move fails, nothing about what was moved changes, and it goes back. When
+// its name is taken again it stays in the Trash, and its Trash information names where it was
+// taken from, so putting it back puts it where it was.
+TEST(AppTrashHelperOwnership, AnEntrySwappedInBeforeTheRenameGoesBackOrIsNamedRightInTheTrash) {
+  struct Case {
+    const char* what;
+    bool nameTakenAgain;
   };
-  AppTrashHelperService service(::geteuid(), settings);
-  const auto result = service.moveToTrash("/home/u/.config/x/Checked");
-  EXPECT_FALSE(result.success);
-  EXPECT_EQ(result.errorCode, AppTrashHelperErrorCode::symbolicLink);
-  EXPECT_TRUE(folder.ownership->changes().empty());
-  EXPECT_TRUE(folder.ownership->cleared().empty());
-  EXPECT_EQ(inodeOf(folder.host("/home/u/.local/share/Trash/files/Checked")), other);
-  ASSERT_FALSE(folder.journal.empty());
-  EXPECT_NE(folder.journal.back().find("is not the one checked"), std::string::npos) << folder.journal.back();
+  for (const Case c : {Case{"its name is free", false}, Case{"its name is taken again", true}}) {
+    SCOPED_TRACE(c.what);
+    HelperTestFolder folder;
+    folder.makeFile("/home/u/.config/x/Checked/own", "mine");
+    folder.makeFile("/home/u/.config/x/Other/theirs", "theirs");
+    const ino_t other = inodeOf(folder.host("/home/u/.config/x/Other"));
+    auto settings = folder.settings();
+    settings.now = [] { return std::time_t{1'700'000'000}; };
+    settings.beforeRename = [&] {
+      std::filesystem::rename(folder.host("/home/u/.config/x/Checked"), folder.host("/home/u/.config/x/Aside"));
+      std::filesystem::rename(folder.host("/home/u/.config/x/Other"), folder.host("/home/u/.config/x/Checked"));
+      if (c.nameTakenAgain) {
+        // The item's folder moves too: the entry came from where that folder now lies.
+        std::filesystem::rename(folder.host("/home/u/.config/x"), folder.host("/home/u/.config/y"));
+      }
+    };
+    settings.afterRename = [&] {
+      if (c.nameTakenAgain) {
+        folder.makeFile("/home/u/.config/y/Checked", "new");
+      }
+    };
+    AppTrashHelperService service(::geteuid(), settings);
+    const auto result = service.moveToTrash("/home/u/.config/x/Checked");
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.errorCode, AppTrashHelperErrorCode::symbolicLink);
+    EXPECT_TRUE(folder.ownership->changes().empty());
+    EXPECT_TRUE(folder.ownership->cleared().empty());
+    ASSERT_FALSE(folder.journal.empty());
+    EXPECT_NE(folder.journal.back().find("is not the one checked"), std::string::npos) << folder.journal.back();
+    const std::string trashed = "/home/u/.local/share/Trash/files/Checked";
+    const std::string information = "/home/u/.local/share/Trash/info/Checked.trashinfo";
+    if (!c.nameTakenAgain) {
+      EXPECT_EQ(inodeOf(folder.host("/home/u/.config/x/Checked")), other);
+      EXPECT_FALSE(folder.exists(trashed));
+      EXPECT_FALSE(folder.exists(information));
+      EXPECT_NE(folder.journal.back().find("it was put back"), std::string::npos) << folder.journal.back();
+    } else {
+      EXPECT_EQ(inodeOf(folder.host(trashed)), other);
+      EXPECT_EQ(folder.read(information), appTrashHelperTrashInfoText("/home/u/.config/y/Checked", 1'700'000'000));
+      EXPECT_EQ(folder.read("/home/u/.config/y/Checked"), "new");
+    }
+  }
 }
 
 namespace {

@@ -287,6 +287,8 @@ TEST(AppTrashHelperService, OutsideTheHomeAMoveNeedsAuthorisationAndNoPackageFil
   folder.makeFile("/opt/mine/tool");
   ASSERT_TRUE(folder.packages->addList("/.\n/opt\n/opt/vendor\n/opt/vendor/app.bin\n"));
   folder.packages->finish();
+  folder.applications = {{"/usr/share/applications/mine.desktop", "/opt/mine/tool", "/opt/mine/tool"},
+                         {"/usr/share/applications/vendor.desktop", "/opt/vendor/app.bin", "/opt/vendor/app.bin"}};
 
   {
     auto service = folder.service();
@@ -319,6 +321,26 @@ TEST(AppTrashHelperService, OutsideTheHomeAMoveNeedsAuthorisationAndNoPackageFil
   auto service = folder.service();
   EXPECT_TRUE(service.moveToTrash("/home/u/.cache/thing").success);
   EXPECT_TRUE(folder.authorizationRequests.empty());
+}
+
+// Under /opt and /usr/local what is not an application's own is refused before polkit is asked,
+// however the administrator would answer.
+TEST(AppTrashHelperService, WhatIsNoApplicationsOwnNeverReachesTheAdministrator) {
+  HelperTestFolder folder;
+  folder.makeFile("/opt/Foo/bin/foo");
+  folder.makeFile("/opt/admin-made/notes.txt");
+  folder.makeFile("/usr/local/share/sgml/catalog");
+  folder.applications = {{"/usr/share/applications/foo.desktop", "/opt/Foo/bin/foo", "/opt/Foo/bin/foo"}};
+  folder.authorizes = true;
+  auto service = folder.service();
+  for (const char* path : {"/opt/admin-made", "/opt/admin-made/notes.txt", "/opt", "/usr/local/share/sgml", "/usr/local/share/sgml/catalog"}) {
+    EXPECT_EQ(codeName(service.moveToTrash(path)), "dangerousPath") << path;
+    EXPECT_TRUE(folder.exists(path)) << path;
+  }
+  EXPECT_TRUE(folder.authorizationRequests.empty());
+  const auto moved = service.moveToTrash("/opt/Foo");
+  ASSERT_TRUE(moved.success) << moved.message;
+  EXPECT_EQ(folder.authorizationRequests, std::vector<std::string>{"/opt/Foo"});
 }
 
 TEST(AppTrashHelperService, MissingOrUnreadablePiecesAreNotReportedAsLinks) {

@@ -1,5 +1,10 @@
 #include "AppTrashHelperKernelProtections.hpp"
 #include "DpkgFileListReader.hpp"
+#include "InstalledApplicationReader.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -125,4 +130,52 @@ TEST(DpkgFileListReader, AnswersSplitAnywhereGiveTheSamePaths) {
     EXPECT_TRUE(index.ownsOrHolds("/opt/vendor/a b")) << cut;
     EXPECT_TRUE(index.ownsOrHolds("/opt/vendor/x\xfey")) << cut;
   }
+}
+
+TEST(InstalledApplicationReader, AnEntrysProgramIsTheAbsolutePathItsExecRuns) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> rows = {
+      {"[Desktop Entry]\nExec=/opt/Foo/bin/foo %U\n", "/opt/Foo/bin/foo"},
+      {"[Desktop Entry]\nExec = \"/opt/My App/run\" --new\n", "/opt/My App/run"},
+      {"[Desktop Entry]\r\nName=Foo\r\nExec=/usr/local/bin/foo\r\n", "/usr/local/bin/foo"},
+      {"[Desktop Entry]\nTryExec=/opt/Foo/foo\nExec=foo\n", "/opt/Foo/foo"},  // a bare name says nothing
+      {"[Desktop Entry]\nExec=foo --x\n", std::nullopt},
+      {"[Desktop Entry]\nExec=/opt/../etc/x\n", std::nullopt},
+      {"[Desktop Action New]\nExec=/opt/Other/other\n[Desktop Entry]\nName=Foo\n", std::nullopt},
+      {"Exec=/opt/Foo/foo\n", std::nullopt},  // before any group
+      {"[Desktop Entry]\nExecutable=/opt/Foo/foo\n", std::nullopt},
+  };
+  for (const auto& [text, program] : rows) {
+    EXPECT_EQ(InstalledApplicationReader::programOf(text), program) << text;
+  }
+}
+
+// Only entries no one but the helper's own user could have written count.
+TEST(InstalledApplicationReader, ListsOnlyEntriesOfTheHelpersOwnUserAlone) {
+  StartupFolder root;
+  ::chmod(root.path.c_str(), 0755);
+  root.write("usr/share/applications/foo.desktop", "[Desktop Entry]\nExec=/opt/Foo/bin/foo\n");
+  root.write("usr/share/applications/open.desktop", "[Desktop Entry]\nExec=/opt/Open/open\n");
+  ::chmod((root.path / "usr/share/applications/open.desktop").c_str(), 0666);
+  root.write("usr/share/applications/notes.txt", "[Desktop Entry]\nExec=/opt/Notes/notes\n");
+  std::filesystem::create_symlink(root.path / "usr/share/applications/foo.desktop", root.path / "usr/share/applications/link.desktop");
+  // A folder others may write to lists nothing.
+  root.write("usr/local/share/applications/bar.desktop", "[Desktop Entry]\nExec=/opt/Bar/bar\n");
+  ::chmod((root.path / "usr/local/share/applications").c_str(), 0777);
+  const int rootFd = ::open(root.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(rootFd, 0);
+  const auto applications = InstalledApplicationReader::read(rootFd);
+  ASSERT_TRUE(applications);
+  ASSERT_EQ(applications->size(), 1u);
+  EXPECT_EQ(applications->front().entry, "/usr/share/applications/foo.desktop");
+  EXPECT_EQ(applications->front().program, "/opt/Foo/bin/foo");
+  EXPECT_TRUE(applications->front().realProgram.empty());  // not there
+  ::chmod((root.path / "usr/local/share/applications").c_str(), 0755);
+  root.write("opt/Foo/bin/foo", "#!/bin/sh\n");
+  root.write("opt/Bar/bar", "#!/bin/sh\n");
+  const auto again = InstalledApplicationReader::read(rootFd);
+  ASSERT_EQ(again->size(), 2u);
+  for (const auto& application : *again) {
+    EXPECT_EQ(application.realProgram, application.program) << application.entry;
+  }
+  ::close(rootFd);
 }

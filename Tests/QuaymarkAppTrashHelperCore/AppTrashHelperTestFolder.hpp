@@ -122,6 +122,7 @@ public:
     };
     settings.ownership = ownership;
     settings.packageFiles = packages;
+    settings.applications = std::make_shared<AppTrashHelperInstalledApplications>(applications);
     settings.authorize = [this](std::string_view path) {
       authorizationRequests.emplace_back(path);
       return authorizes;
@@ -133,6 +134,8 @@ public:
 
   std::shared_ptr<RecordingOwnership> ownership;
   std::shared_ptr<DpkgFileListIndex> packages;
+  // The system's applications the service is told of.
+  AppTrashHelperInstalledApplications applications;
   bool authorizes = false;
   std::vector<std::string> authorizationRequests;
   std::vector<std::string> journal;

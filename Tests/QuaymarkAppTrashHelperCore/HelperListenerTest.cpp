@@ -92,6 +92,18 @@ public:
     bool hasEnded(std::chrono::milliseconds wait) { return m_result.wait_for(wait) == std::future_status::ready; }
     int status() { return m_result.get(); }
     std::size_t connectionsHeld() const { return m_listener->connectionsHeld(); }
+    std::size_t requestsWaitingForTurn() const { return m_listener->requestsWaitingForTurn(); }
+    // Waits until this many requests wait for their uid's turn.
+    bool waitUntilWaitingForTurn(std::size_t count) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (m_listener->requestsWaitingForTurn() != count) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
     std::vector<std::string> journal()
     {
         std::lock_guard lock(m_journalLock);
@@ -510,6 +522,53 @@ TEST(HelperListener, AConnectionLivesABoundedTimeWhateverItSends)
 
 // A uid's requests beyond its burst wait for their turn, over all its connections; a client that
 // hangs up while it waits is let go.
+// Uids sending on all their connections at once wait for their turns on every one; waiting so,
+// they hold no place against another uid, which is served at once.
+TEST(HelperListener, ConnectionsWaitingForTheirUidsTurnGiveTheirPlaceToAnotherUid)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "connections of other uids need root";
+    HelperListenerLimits limits = patientLimits();
+    limits.maxConnections = 8;
+    limits.requestBurstPerUid = 1;
+    limits.requestsPerSecondPerUid = 0.001; // no new turn while the test runs
+    ListenerHarness harness(echo(), peerOfSocket, limits);
+    ASSERT_TRUE(harness.isUp());
+    ASSERT_TRUE(harness.openToAll());
+    std::vector<int> flooding;
+    for (const uid_t uid : {70101u, 70102u}) {
+        for (std::size_t index = 0; index < limits.maxConnectionsPerUid; ++index) {
+            flooding.push_back(connectAs(harness, uid));
+            ASSERT_GE(flooding.back(), 0);
+        }
+        // The uid's one turn is taken; every request after it waits.
+        EXPECT_EQ(ask(flooding[flooding.size() - limits.maxConnectionsPerUid], "first"), "first for " + std::to_string(uid));
+    }
+    for (const int fd : flooding)
+        ASSERT_EQ(::send(fd, "flood", 5, MSG_NOSIGNAL), 5);
+    ASSERT_TRUE(harness.waitUntilWaitingForTurn(flooding.size()));
+    ASSERT_EQ(harness.connectionsHeld(), limits.maxConnections);
+
+    const int other = connectAs(harness, 70103);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(ask(other, "served"), "served for 70103");
+    EXPECT_TRUE(waitForLine(harness, "closed a connection waiting for its user's turn uid=70101: its user holds the most, and uid=70103 needs a place"));
+    // The one that gave way was closed unanswered; the others still wait.
+    std::size_t closed = 0;
+    for (const int fd : flooding) {
+        struct pollfd readable{fd, POLLIN, 0};
+        char byte = 0;
+        if (::poll(&readable, 1, 0) == 1 && ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0)
+            ++closed;
+    }
+    EXPECT_EQ(closed, 1u);
+    EXPECT_EQ(harness.requestsWaitingForTurn(), flooding.size() - 1);
+    ::close(other);
+    for (const int fd : flooding)
+        ::close(fd);
+    ASSERT_TRUE(harness.hasEnded(kPatience));
+}
+
 TEST(HelperListener, AUidsRequestsBeyondItsBurstWaitForTheirTurn)
 {
     HelperListenerLimits limits = patientLimits();

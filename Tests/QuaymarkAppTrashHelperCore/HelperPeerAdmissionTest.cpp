@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -511,6 +512,42 @@ TEST(HelperPeerAdmission, TheMappedCodeListNamesEachExecutableFileByItsIdentity)
     std::string swapped = maps;
     swapped.replace(swapped.find(" 99 "), 4, " 98 ");
     EXPECT_NE(procMapsExecutableIdentities(swapped), procMapsExecutableIdentities(maps));
+}
+
+// Asked of the kernel, the list is the very text the maps file gives, for this process as it runs
+// and after it maps another file as code; a file that is not a maps file answers nothing.
+TEST(HelperPeerAdmission, TheKernelsAnswerOfTheMappedCodeIsTheMapsTextsList)
+{
+    const auto fromText = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) ? procMapsExecutableIdentities(maps.readAll().toStdString()) : std::string();
+    };
+    const auto asked = [] {
+        const int maps = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+        const auto identities = queriedExecutableIdentities(maps);
+        ::close(maps);
+        return identities;
+    };
+    const auto first = asked();
+    if (!first)
+        GTEST_SKIP() << "this kernel does not answer PROCMAP_QUERY (Linux 6.11)";
+    // Read twice around the text: no thread of this test maps anything meanwhile.
+    const std::string text = fromText();
+    EXPECT_EQ(*first, text);
+    EXPECT_NE(first->find(" r-xp "), std::string::npos);
+    const int program = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(program, 0);
+    void* code = ::mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE, program, 0);
+    ::close(program);
+    ASSERT_NE(code, MAP_FAILED);
+    const auto mapped = asked();
+    ASSERT_TRUE(mapped);
+    EXPECT_EQ(*mapped, fromText());
+    EXPECT_NE(*mapped, *first);
+    ::munmap(code, 4096);
+    const int notMaps = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    EXPECT_FALSE(queriedExecutableIdentities(notMaps));
+    ::close(notMaps);
 }
 
 } // namespace

@@ -56,8 +56,10 @@ inline int connectToHelperSocket(const std::string& path)
 // The helper program run as a user on a socket in a temporary folder, working beneath a folder
 // of its own that stands for "/". Run by root with `asRoot`, the real helper runs as root as
 // systemd starts it (its socket on fd 3, no arguments), serving "/" in a mount namespace of its
-// own where fs.protected_symlinks reads 1, /usr/local/bin/Quaymark is this test program and the
-// user database also holds two requesters, 60001 and 60002, whose homes are temporary folders;
+// own where fs.protected_symlinks reads 1, /usr/local/bin/Quaymark is this test program, the
+// system's applications folders (/usr/share/applications, /usr/local/share/applications) hold
+// only what a test puts there, and the user database also holds two requesters, 60001 and 60002,
+// whose homes are temporary folders;
 // the requests come from those uids. Run by root without `asRoot`, the helper and the requests
 // run as "nobody".
 class HelperProgramHarness {
@@ -419,6 +421,20 @@ public:
         return replies;
     }
 
+    // As root, set before start: in the helper's namespace /opt is this harness's base folder
+    // (root's), and the requesters' homes are reached through it, so an item below /opt lies on
+    // the mount of their Trash. `home` and `otherHome` are then those paths; optHost() maps them.
+    bool optIsBase = false;
+    std::filesystem::path optHost(const std::string& path) const
+    {
+        return path.starts_with("/opt/") ? base / path.substr(5) : std::filesystem::path(path);
+    }
+    // As root: the folder of desktop entries of /usr/local/share/applications in the helper's namespace.
+    std::filesystem::path localApplications() const
+    {
+        return "/proc/" + std::to_string(processId()) + "/root/usr/local/share/applications";
+    }
+
     // The helper's idle time-out: by default longer than any test waits.
     int idleTimeoutMs = 3 * patienceMs;
     // Run as a user, the requests a second it serves one uid (0: its own limit).
@@ -450,7 +466,17 @@ private:
         const std::string one = (base / "one").string();
         const std::string passwd = (base / "passwd").string();
         const std::string group = (base / "group").string();
-        m_process.setChildProcessModifier([passed, one, passwd, group, client] {
+        const bool optIsBase = this->optIsBase;
+        const std::string baseFolder = base.string();
+        if (optIsBase) {
+            home = "/opt/home/requester";
+            otherHome = "/opt/home/other";
+            std::ifstream in("/etc/passwd");
+            std::ofstream out(passwd);
+            out << in.rdbuf() << "quaymark-requester:x:60001:60001::" << home << ":/usr/sbin/nologin\n"
+                << "quaymark-other:x:60002:60002::" << otherHome << ":/usr/sbin/nologin\n";
+        }
+        m_process.setChildProcessModifier([passed, one, passwd, group, client, optIsBase, baseFolder] {
             const auto bind = [](const std::string& from, const char* onto) { return ::mount(from.c_str(), onto, nullptr, MS_BIND, nullptr) == 0; };
             if (::dup2(passed, 3) < 0)
                 ::_exit(120);
@@ -463,6 +489,16 @@ private:
             const int program = ::open("/usr/local/bin/Quaymark", O_CREAT | O_WRONLY | O_CLOEXEC, 0755);
             if (program < 0 || ::close(program) != 0 || !bind(client, "/usr/local/bin/Quaymark"))
                 ::_exit(124);
+            // The system's applications are the test's: none of the machine's own.
+            for (const char* applications : {"/usr/share/applications", "/usr/local/share"}) {
+                if (::access(applications, F_OK) == 0
+                    && ::mount("quaymark-test", applications, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755,size=64k") != 0)
+                    ::_exit(125);
+            }
+            if (::access("/usr/local/share", F_OK) == 0 && ::mkdir("/usr/local/share/applications", 0755) != 0)
+                ::_exit(126);
+            if (optIsBase && !bind(baseFolder, "/opt"))
+                ::_exit(127);
         });
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),

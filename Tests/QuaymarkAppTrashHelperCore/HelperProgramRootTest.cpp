@@ -1,5 +1,7 @@
 // The real helper run as root (see HelperProgramHarness) and attacked by plain users.
+#include "HelperFakePolkit.hpp"
 #include "HelperProgramHarness.hpp"
+#include "Support/PrivateBus.hpp"
 
 #include "Support/SanitizerRuntime.hpp"
 
@@ -17,6 +19,8 @@
 #include <tuple>
 
 using namespace quaymark;
+using quaymark::platform::testing::PrivateBus;
+using quaymark::testing::FakeHelperPolkit;
 using quaymark::testing::HelperProgramHarness;
 
 namespace {
@@ -190,6 +194,8 @@ TEST_F(HelperAsRoot, UnderUsrLocalNoFolderReachesPolkit)
     std::filesystem::create_directory(bin / "texmf");
     std::ofstream(bin / "texmf/ls-R") << "%";
     std::ofstream(bin / "quaymark-tool") << "#!/bin/sh";
+    // The tool is an application's: an entry of the system's runs it.
+    std::ofstream(helper.localApplications() / "quaymark-tool.desktop") << "[Desktop Entry]\nType=Application\nExec=/usr/local/bin/quaymark-tool\n";
     const auto replies = helper.askAsServedUser({trashRecord(1, "/usr/local/bin/texmf"), trashRecord(2, "/usr/local/bin/quaymark-tool")});
     ASSERT_EQ(replies.size(), 2u) << helper.journal();
     ASSERT_TRUE(replies[0] && replies[1]) << helper.journal();
@@ -198,6 +204,48 @@ TEST_F(HelperAsRoot, UnderUsrLocalNoFolderReachesPolkit)
     EXPECT_EQ(replies[1]->errorCode, AppTrashHelperErrorCode::permissionDenied) << replies[1]->message;
     EXPECT_TRUE(std::filesystem::exists(bin / "texmf/ls-R"));
     EXPECT_TRUE(std::filesystem::exists(bin / "quaymark-tool"));
+}
+
+// Under /opt only an application's own folder reaches polkit: a folder the administrator made
+// there is refused first, whatever polkit would say; the application's is served after its yes.
+TEST(HelperAsRootOpt, OnlyAnApplicationsOwnFolderReachesPolkit)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the helper runs as root only for root";
+    FakeHelperPolkit polkit; // gone after the connection that serves it
+    polkit.authorizes = true;
+    PrivateBus bus(true);
+    if (!bus.isUp())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    QDBusConnection polkitBus = bus.connect(QStringLiteral("helper-root-test-polkit"));
+    ASSERT_TRUE(polkitBus.registerVirtualObject(QStringLiteral("/org/freedesktop/PolicyKit1/Authority"), &polkit));
+    ASSERT_TRUE(polkitBus.registerService(QStringLiteral("org.freedesktop.PolicyKit1")));
+    HelperProgramHarness helper(true);
+    ASSERT_TRUE(helper.isReady());
+    helper.optIsBase = true;
+    ASSERT_TRUE(helper.start(HelperProgramHarness::ownExecutable(), bus.address().toStdString())) << helper.journal();
+    // Root's, as an administrator or an installer makes them.
+    for (const char* file : {"admin-made/notes.txt", "App/bin/app", "App/share/app.png"}) {
+        std::filesystem::create_directories((helper.base / file).parent_path());
+        std::ofstream(helper.base / file) << "root's";
+    }
+    std::ofstream(helper.localApplications() / "app.desktop") << "[Desktop Entry]\nType=Application\nName=App\nExec=/opt/App/bin/app %U\n";
+    const std::string trashFiles = helper.home + "/.local/share/Trash/files/";
+
+    const auto replies = helper.askAsServedUser({trashRecord(1, "/opt/admin-made"), trashRecord(2, "/opt/admin-made/notes.txt"), trashRecord(3, "/opt/App")},
+                                                [] { QCoreApplication::processEvents(); });
+    ASSERT_EQ(replies.size(), 3u) << helper.journal();
+    for (const auto& reply : replies)
+        ASSERT_TRUE(reply) << helper.journal();
+    for (const std::size_t index : {0u, 1u})
+        EXPECT_EQ(replies[index]->errorCode, AppTrashHelperErrorCode::dangerousPath) << replies[index]->message;
+    EXPECT_TRUE(std::filesystem::exists(helper.base / "admin-made/notes.txt"));
+    // polkit was asked once, for the application's folder, and said yes.
+    EXPECT_EQ(polkit.checks.size(), 1);
+    EXPECT_TRUE(replies[2]->ok) << replies[2]->message << "\n" << helper.journal();
+    EXPECT_EQ(replies[2]->trashedPath, trashFiles + "App");
+    EXPECT_FALSE(std::filesystem::exists(helper.base / "App"));
+    EXPECT_TRUE(std::filesystem::exists(helper.optHost(trashFiles + "App/bin/app")));
 }
 
 TEST_F(HelperAsRoot, RefusesAFolderEveryInstallUnderUsrLocalShares)

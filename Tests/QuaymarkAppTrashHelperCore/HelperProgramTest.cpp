@@ -1,3 +1,4 @@
+#include "HelperFakePolkit.hpp"
 #include "HelperProgramHarness.hpp"
 
 #include "AppTrashHelperConstants.hpp"
@@ -19,47 +20,10 @@
 
 using namespace quaymark;
 using quaymark::platform::testing::PrivateBus;
+using quaymark::testing::FakeHelperPolkit;
 using quaymark::testing::HelperProgramHarness;
 
 namespace {
-
-// polkit's authority as the helper asks it: it records each subject and answers as told.
-class FakeHelperPolkit final : public QDBusVirtualObject {
-public:
-    struct Check {
-        QString kind;
-        QVariantMap subject;
-        QString action;
-        quint32 flags = 0;
-    };
-    bool authorizes = false;
-    QList<Check> checks;
-
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
-    {
-        if (message.member() != QStringLiteral("CheckAuthorization") || message.arguments().size() != 5) {
-            connection.send(message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("no such method")));
-            return true;
-        }
-        Check check;
-        const QDBusArgument subject = message.arguments().at(0).value<QDBusArgument>();
-        subject.beginStructure();
-        subject >> check.kind >> check.subject;
-        subject.endStructure();
-        check.action = message.arguments().at(1).toString();
-        check.flags = message.arguments().at(3).toUInt();
-        checks.append(check);
-        QDBusArgument result;
-        result.beginStructure();
-        result << authorizes << false;
-        result.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QString>());
-        result.endMap();
-        result.endStructure();
-        connection.send(message.createReply(QVariantList{QVariant::fromValue(result)}));
-        return true;
-    }
-};
 
 AppTrashHelperRequest health(std::uint64_t id)
 {
@@ -171,6 +135,8 @@ TEST(HelperProgram, OutsideTheHomeOnlyPolkitsYesForThatProcessMovesAnything)
         HelperProgramHarness helper;
         ASSERT_TRUE(helper.isReady());
         helper.makeFile("/opt/Foo/foo.bin");
+        // /opt/Foo is an application's: an entry of the system's runs its program.
+        helper.makeFile("/usr/share/applications/foo.desktop", "[Desktop Entry]\nExec=/opt/Foo/foo.bin\n");
         // The package manager's lists: none of them owns /opt/Foo.
         helper.makeFile("/var/lib/dpkg/status", "Package: base\nStatus: install ok installed\nArchitecture: all\nVersion: 1\n"
                                                 "Maintainer: M <m@example.org>\nDescription: base\n\n");

@@ -255,3 +255,52 @@ TEST(AppTrashHelperPathPolicy, UnderUsrLocalNoFolderMoves) {
     EXPECT_TRUE(AppTrashHelperPathPolicy::allowsFolder(path)) << path;
   }
 }
+
+// Under /opt and /usr/local only an installed application's own items move: its entry, its
+// program and its install folder with what that holds; never a folder the hierarchy, another
+// application or the administrator made.
+TEST(AppTrashHelperPathPolicy, UnderOptAndUsrLocalOnlyAnApplicationsOwnItemsMove) {
+  const std::vector<AppTrashHelperInstalledApplication> applications = {
+      {"/usr/share/applications/foo.desktop", "/opt/Foo/bin/foo", "/opt/Foo/bin/foo"},
+      {"/usr/local/share/applications/bar.desktop", "/usr/local/bin/bar", "/opt/vendor/bar/bar-bin"},
+      {"/usr/local/share/applications/tool.desktop", "/usr/local/lib/tool/tool", ""},
+      {"/usr/local/share/applications/shared.desktop", "/opt/share/applications/x", ""},
+      {"/usr/share/applications/system.desktop", "/usr/bin/system", "/usr/bin/system"},
+  };
+  const std::vector<std::pair<std::string, bool>> rows = {
+      {"/opt/Foo", true},                                   // the install folder
+      {"/opt/Foo/bin", true},                               // inside it
+      {"/opt/Foo/bin/foo", true},                           // the program
+      {"/opt/Foo/share/icons/foo.png", true},
+      {"/opt/vendor", true},                                // the real program's install folder
+      {"/opt/vendor/bar/bar-bin", true},
+      {"/usr/local/bin/bar", true},                         // the program the entry names
+      {"/usr/local/share/applications/bar.desktop", true},  // the entry
+      {"/usr/local/lib/tool", true},                        // below a shared folder, the first that is not
+      {"/usr/local/lib/tool/tool", true},
+      {"/opt", false},
+      {"/usr/local", false},
+      {"/opt/Fo", false},                                   // a sibling whose name begins the same
+      {"/opt/Foobar", false},
+      {"/opt/admin-made", false},                           // no application runs from it
+      {"/opt/admin-made/notes.txt", false},
+      {"/opt/share", false},                                // the hierarchy's, whoever runs from it
+      {"/opt/share/applications", false},
+      {"/opt/share/applications/x", true},                  // the program itself is the application's
+      {"/usr/local/bin", false},
+      {"/usr/local/bin/other", false},
+      {"/usr/local/share", false},
+      {"/usr/local/share/sgml", false},
+      {"/usr/local/share/applications", false},
+      {"/usr/local/share/applications/baz.desktop", false},
+      {"/usr/local/lib", false},
+      {"/usr/local/ssl", false},
+      {"/home/a/.config/foo", true},                        // elsewhere the rule says nothing
+      {"/etc/xdg/autostart/foo.desktop", true},
+  };
+  for (const auto& [path, own] : rows) {
+    EXPECT_EQ(AppTrashHelperPathPolicy::isApplicationsOwn(path, applications), own) << path;
+  }
+  EXPECT_FALSE(AppTrashHelperPathPolicy::isApplicationsOwn("/opt/Foo", {}));
+  EXPECT_TRUE(AppTrashHelperPathPolicy::isApplicationsOwn("/home/a/.config/foo", {}));
+}

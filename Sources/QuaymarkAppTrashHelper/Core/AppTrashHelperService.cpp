@@ -178,13 +178,20 @@ std::string systemErrorText(int error) {
   return ::strerror_r(error, buffer.data(), buffer.size());
 }
 
-// The policy's refusal of a path, before or after it was opened.
+// The policy's refusal of a path, before or after it was opened: always before polkit is asked.
 std::optional<AppTrashHelperErrorCode> policyRefusal(std::string_view path, const std::string& home,
-                                                     const DpkgFileListIndex* packages) {
+                                                     const AppTrashHelperServiceSettings& settings) {
+  const DpkgFileListIndex* packages = settings.packageFiles.get();
   if (auto code = AppTrashHelperPathPolicy::validateLinux(path, home, packages)) {
     return code;
   }
   if (packages == nullptr && AppTrashHelperPathPolicy::requiresAuthorization(path, home)) {
+    return AppTrashHelperErrorCode::dangerousPath;
+  }
+  const std::span<const AppTrashHelperInstalledApplication> applications =
+      settings.applications ? std::span<const AppTrashHelperInstalledApplication>(*settings.applications)
+                            : std::span<const AppTrashHelperInstalledApplication>();
+  if (!AppTrashHelperPathPolicy::isApplicationsOwn(path, applications)) {
     return AppTrashHelperErrorCode::dangerousPath;
   }
   return std::nullopt;
@@ -262,7 +269,7 @@ public:
     if (!itemReal->starts_with(rootPrefix) || itemReal->substr(rootPrefix.size()) != m_path) {
       return failed(AppTrashHelperErrorCode::symbolicLink, messageChanged);
     }
-    if (auto code = policyRefusal(m_path, m_home, m_settings.packageFiles.get())) {
+    if (auto code = policyRefusal(m_path, m_home, m_settings)) {
       return refusalResult(*code);
     }
     if (S_ISDIR(itemStatus.stx_mode) && !AppTrashHelperPathPolicy::allowsFolder(m_path)) {
@@ -331,7 +338,8 @@ private:
 
   AppTrashHelperMoveResult moveInto(TrashFolders& trash) {
     const std::string filesPath = m_home + "/.local/share/Trash/files/";
-    const std::string info = appTrashHelperTrashInfoText(m_path, m_settings.now ? m_settings.now() : std::time(nullptr));
+    const std::time_t deletedAt = m_settings.now ? m_settings.now() : std::time(nullptr);
+    const std::string info = appTrashHelperTrashInfoText(m_path, deletedAt);
     for (std::size_t number = 1; number <= AppTrashHelperService::maximumNameAttempts; ++number) {
       const std::string candidate = candidateName(m_leaf, number);
       if (filesPath.size() + candidate.size() > AppTrashHelperConstants::kMaxPathBytes) {
@@ -370,17 +378,14 @@ private:
         }
         return AppTrashHelperService::failureResult(error);
       }
+      if (m_settings.afterRename) {
+        m_settings.afterRename();
+      }
       // What was moved must be the item checked, through the descriptor the checks used.
-      // Anything else put in its place meanwhile the requester could have moved as well; it
-      // stays where the rename took it, unchanged.
       struct ::stat moved {};
       if (::fstatat(trash.files.get(), candidate.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0 || moved.st_dev != m_device ||
           moved.st_ino != m_inode) {
-        if (m_settings.journal) {
-          m_settings.journal("the item moved to " + appTrashHelperJournalQuoted(filesPath + candidate) +
-                             " is not the one checked; nothing about it was changed");
-        }
-        return failed(AppTrashHelperErrorCode::symbolicLink, messageChanged);
+        return notTheItemChecked(trash, candidate, infoName, deletedAt);
       }
       // The requester's own files take the requester's group, as the requester.
       AppTrashHelperOwnershipWalk walk;
@@ -403,6 +408,52 @@ private:
       return AppTrashHelperMoveResult{true, filesPath + candidate, AppTrashHelperErrorCode::none, {}};
     }
     return failed(AppTrashHelperErrorCode::collision, messageCollision);
+  }
+
+  // The rename took another entry the requester put in the item's place: one they could have
+  // moved themselves, and nothing about it changes. It goes back, as the requester; where its
+  // name is taken again it stays, and its Trash information names where it really came from, so
+  // that putting it back puts back what was moved.
+  AppTrashHelperMoveResult notTheItemChecked(TrashFolders& trash, const std::string& candidate, const std::string& infoName,
+                                             std::time_t deletedAt) {
+    const std::string trashed = appTrashHelperJournalQuoted(m_home + "/.local/share/Trash/files/" + candidate);
+    bool back = false;
+    std::optional<std::string> origin;
+    (void)asRequester([&] {
+      back = ::renameat2(trash.files.get(), candidate.c_str(), m_parent.get(), m_leaf.c_str(), RENAME_NOREPLACE) == 0;
+      if (back) {
+        ::unlinkat(trash.info.get(), infoName.c_str(), 0);
+        return;
+      }
+      origin = originOfMoved();
+      const AppTrashHelperFileDescriptor entry(
+          ::openat(trash.info.get(), infoName.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+      if (!origin || !entry.isOpen() || !writeAll(entry.get(), appTrashHelperTrashInfoText(*origin, deletedAt))) {
+        origin.reset();
+      }
+    });
+    if (m_settings.journal) {
+      m_settings.journal("the item moved to " + trashed + " is not the one checked; " +
+                         (back     ? std::string("it was put back")
+                          : origin ? "it stays there, its Trash information naming " + appTrashHelperJournalQuoted(*origin)
+                                   : std::string("it stays there, and where it came from could not be told")));
+    }
+    return failed(AppTrashHelperErrorCode::symbolicLink, messageChanged);
+  }
+
+  // The path, seen from the root, the rename took the entry from: the item's folder as it lies now.
+  std::optional<std::string> originOfMoved() const {
+    const auto rootReal = realPathOf(m_settings.rootDirectoryFd);
+    const auto parentReal = realPathOf(m_parent.get());
+    if (!rootReal || !parentReal || parentReal->ends_with(" (deleted)")) {
+      return std::nullopt;
+    }
+    const std::string rootPrefix = *rootReal == "/" ? std::string() : *rootReal;
+    if (!parentReal->starts_with(rootPrefix) || (parentReal->size() > rootPrefix.size() && (*parentReal)[rootPrefix.size()] != '/')) {
+      return std::nullopt;
+    }
+    const std::string parent = parentReal->substr(rootPrefix.size());
+    return (parent.empty() || parent == "/" ? std::string() : parent) + "/" + m_leaf;
   }
 
   // The Trash information, written exclusively; 0 or errno.
@@ -561,8 +612,7 @@ AppTrashHelperMoveResult AppTrashHelperService::moveToTrash(std::string_view req
   if (*home != *listedHome && path.starts_with(*listedHome + "/")) {
     path = *home + path.substr(listedHome->size());
   }
-  const DpkgFileListIndex* packages = m_settings.packageFiles.get();
-  if (auto code = policyRefusal(path, *home, packages)) {
+  if (auto code = policyRefusal(path, *home, m_settings)) {
     return refusalResult(*code);
   }
   // Every file operation runs on a thread of its own with the requester's identity.

@@ -5,6 +5,7 @@
 #include "AppTrashHelperOwnership.hpp"
 #include "AppTrashHelperUser.hpp"
 #include "DpkgFileListIndex.hpp"
+#include "InstalledApplicationReader.hpp"
 
 #include <sys/types.h>
 
@@ -35,6 +36,8 @@ struct AppTrashHelperServiceSettings {
   std::shared_ptr<AppTrashHelperOwnership> ownership = std::make_shared<AppTrashHelperSystemOwnership>();
   // None: nothing outside the requester's home may move.
   std::shared_ptr<const DpkgFileListIndex> packageFiles;
+  // The system's applications: under /opt and /usr/local only their own items move (none: nothing).
+  std::shared_ptr<const AppTrashHelperInstalledApplications> applications;
   // Asked, with the opened item's real path, for an item outside the requester's home or one in
   // it the requester could not have moved themselves; false refuses.
   std::function<bool(std::string_view path)> authorize;
@@ -42,6 +45,8 @@ struct AppTrashHelperServiceSettings {
   std::function<void(std::string_view line)> journal;
   // Runs after every check and before the rename (tests race it).
   std::function<void()> beforeRename;
+  // Runs after the rename into the Trash, before what it moved is compared (tests race it).
+  std::function<void()> afterRename;
   // On the administrator's path: after the staged item was compared, before it goes on.
   std::function<void()> beforeTrashFromStaging;
   std::function<std::time_t()> now = [] { return std::time(nullptr); };

@@ -246,16 +246,20 @@ bool HelperListener::evictForLocked(uid_t uid)
     const auto most = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     if (most == counts.end() || most->second <= counts[uid] + 1)
         return false;
-    for (auto& [id, connection] : m_threads) {
-        const auto admitted = m_admitted.find(id);
-        if (connection.evicted || connection.uid != most->first || admitted == m_admitted.end() || m_busy.contains(id))
-            continue;
-        // Its thread sees the end and lets the place go.
-        ::shutdown(admitted->second, SHUT_RDWR);
-        connection.evicted = true;
-        refusal(connection.uid, "closed an idle connection uid=" + std::to_string(connection.uid) + ": its user holds the most, and uid="
-                                    + std::to_string(uid) + " needs a place");
-        return true;
+    for (const bool waiting : {false, true}) {
+        for (auto& [id, connection] : m_threads) {
+            const auto admitted = m_admitted.find(id);
+            if (connection.evicted || connection.uid != most->first || admitted == m_admitted.end() || m_busy.contains(id)
+                || m_waitingTurn.contains(id) != waiting)
+                continue;
+            // Its thread sees the end and lets the place go; a waiting request is not carried out.
+            ::shutdown(admitted->second, SHUT_RDWR);
+            connection.evicted = true;
+            refusal(connection.uid, std::string(waiting ? "closed a connection waiting for its user's turn" : "closed an idle connection")
+                                        + " uid=" + std::to_string(connection.uid) + ": its user holds the most, and uid=" + std::to_string(uid)
+                                        + " needs a place");
+            return true;
+        }
     }
     return false;
 }
@@ -281,6 +285,11 @@ std::chrono::steady_clock::duration HelperListener::takeRequestTurn(uid_t uid)
 std::size_t HelperListener::connectionsHeld() const
 {
     return m_held;
+}
+
+std::size_t HelperListener::requestsWaitingForTurn() const
+{
+    return m_waitingTurnCount;
 }
 
 void HelperListener::finished(std::uint64_t id)
@@ -363,10 +372,15 @@ void HelperListener::serve(std::uint64_t id, AppTrashHelperFileDescriptor socket
         {
             std::lock_guard lock(m_lock);
             ++m_requestsInFlight;
-            m_busy[id] = true;
         }
-        // Its uid's turn, unless the client hangs up meanwhile.
+        // Its uid's turn, unless the client hangs up meanwhile. Waiting only for that turn, the
+        // connection is not busy: its place may go to another uid (the socket is then shut down).
         if (const auto wait = takeRequestTurn(peer->uid); wait > std::chrono::steady_clock::duration::zero()) {
+            {
+                std::lock_guard lock(m_lock);
+                m_waitingTurn[id] = true;
+                m_waitingTurnCount = m_waitingTurn.size();
+            }
             const auto turn = std::chrono::steady_clock::now() + wait;
             bool hungUp = false;
             for (auto now = std::chrono::steady_clock::now(); now < turn && !hungUp; now = std::chrono::steady_clock::now()) {
@@ -374,12 +388,21 @@ void HelperListener::serve(std::uint64_t id, AppTrashHelperFileDescriptor socket
                 const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(turn - now).count() + 1;
                 hungUp = ::poll(&state, 1, static_cast<int>(std::min<std::int64_t>(left, 60'000))) > 0;
             }
+            std::lock_guard lock(m_lock);
+            m_waitingTurn.erase(id);
+            m_waitingTurnCount = m_waitingTurn.size();
             if (hungUp) {
-                std::lock_guard lock(m_lock);
                 --m_requestsInFlight;
-                m_busy.erase(id);
                 break;
             }
+        }
+        {
+            std::lock_guard lock(m_lock);
+            if (const auto self = m_threads.find(id); self != m_threads.end() && self->second.evicted) {
+                --m_requestsInFlight;
+                break;
+            }
+            m_busy[id] = true;
         }
         const std::optional<std::vector<std::uint8_t>> reply = m_handler(std::span<const std::uint8_t>(record.data(), received.size), view);
         if (reply && !reply->empty() && ::send(socket.get(), reply->data(), reply->size(), MSG_NOSIGNAL) != static_cast<ssize_t>(reply->size()))

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -21,6 +22,9 @@ namespace quaymark::helper {
 struct HelperConnectionView {
     const HelperPeer& peer;
     int socket = -1;
+    // What the request handler keeps of this connection between its requests, which run one
+    // after another; gone with the connection.
+    mutable std::shared_ptr<void> handlerState;
     // True once the client has closed its end: it no longer waits for what it asked.
     bool clientHasHungUp() const;
 };
@@ -55,7 +59,8 @@ struct HelperListenerLimits {
 // before each. A record that is empty, cut short, passes descriptors or is refused by the handler,
 // a peer that no longer passes, a connection idle past the time-out and one past its lifetime are
 // closed unanswered. With every place taken, a uid that holds fewer connections than another
-// gets an idle one of that other's place. Refusals are journal lines naming the peer's uid and
+// gets the place of one of that other's that is idle or only waits for its uid's turn, so one
+// uid sending on all its connections at once holds no place against another. Refusals are journal lines naming the peer's uid and
 // pid and the reason, the first few of each uid and second in full; the others of that second
 // are counted into one line once it is over. The registry of
 // admitted connections and the count of requests in flight share one lock. run() returns once the
@@ -74,6 +79,8 @@ public:
     // Connections that hold a place within the limits now, from any thread: a closed one has let
     // its place go once this no longer counts it.
     std::size_t connectionsHeld() const;
+    // Requests waiting for their uid's turn now, from any thread.
+    std::size_t requestsWaitingForTurn() const;
 
 private:
     struct Connection {
@@ -97,7 +104,8 @@ private:
     void refusal(uid_t uid, const std::string& line);
     // Lines for the refusals folded in a second that is over; whether any are still pending.
     bool flushRefusals();
-    // Closes an idle connection of the uid holding the most, when it holds more than `uid`; false
+    // Closes a connection of the uid holding the most, when it holds more than `uid`: an idle one,
+    // else one whose request only waits for its uid's turn (never one running a request); false
     // when there is none to close. Under m_lock.
     bool evictForLocked(uid_t uid);
     // How long the uid's next request waits for its turn (taking that turn).
@@ -122,6 +130,8 @@ private:
     std::mutex m_lock;
     std::map<std::uint64_t, int> m_admitted; // the registry: connection id to its socket
     std::map<std::uint64_t, bool> m_busy; // admitted connections running a request now
+    std::map<std::uint64_t, bool> m_waitingTurn; // admitted connections whose request waits for its uid's turn
+    std::atomic<std::size_t> m_waitingTurnCount{0}; // m_waitingTurn.size(), for other threads
     std::size_t m_waitingAdmission = 0;
     std::size_t m_requestsInFlight = 0;
     bool m_anyAdmitted = false;

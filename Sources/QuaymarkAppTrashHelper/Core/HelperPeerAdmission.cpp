@@ -10,6 +10,7 @@
 #include <linux/sock_diag.h>
 #include <linux/unix_diag.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -132,6 +133,12 @@ std::optional<std::string> loaderVariableOf(int procFolder)
 // at again.
 std::optional<bool> runsOnlyRootsCode(int procFolder, std::string* checked)
 {
+    if (checked && !checked->empty()) {
+        const AppTrashHelperFileDescriptor mapsFile(::openat(procFolder, "maps", O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (const auto queried = mapsFile.isOpen() ? queriedExecutableIdentities(mapsFile.get()) : std::nullopt;
+            queried && *queried == *checked)
+            return true;
+    }
     const auto maps = readProcFile(procFolder, "maps", 16u << 20);
     if (!maps)
         return std::nullopt;
@@ -357,6 +364,64 @@ std::string procMapsExecutableIdentities(std::string_view text)
         identities.push_back('\n');
     }
     return identities;
+}
+
+namespace {
+
+// The kernel's PROCMAP_QUERY request and its answer (include/uapi/linux/fs.h), which this
+// system's headers may predate.
+struct ProcMapQuery {
+    std::uint64_t size;
+    std::uint64_t queryFlags;
+    std::uint64_t queryAddress;
+    std::uint64_t start;
+    std::uint64_t end;
+    std::uint64_t flags;
+    std::uint64_t pageSize;
+    std::uint64_t offset;
+    std::uint64_t inode;
+    std::uint32_t deviceMajor;
+    std::uint32_t deviceMinor;
+    std::uint32_t nameSize;
+    std::uint32_t buildIdSize;
+    std::uint64_t nameAddress;
+    std::uint64_t buildIdAddress;
+};
+static_assert(sizeof(ProcMapQuery) == 104);
+constexpr unsigned long procMapQueryRequest = _IOWR('f', 17, ProcMapQuery);
+constexpr std::uint64_t mappingReadable = 0x01, mappingWritable = 0x02, mappingExecutable = 0x04, mappingShared = 0x08;
+constexpr std::uint64_t coveringOrNextMapping = 0x10, fileBackedMapping = 0x20;
+
+} // namespace
+
+std::optional<std::string> queriedExecutableIdentities(int mapsFile)
+{
+    std::string identities;
+    std::uint64_t address = 0;
+    // A process has at most some 65530 mappings (vm.max_map_count's default); more answers than
+    // any could have are not believed.
+    for (int answers = 0; answers < (1 << 20); ++answers) {
+        ProcMapQuery query{};
+        query.size = sizeof(query);
+        query.queryFlags = coveringOrNextMapping | mappingExecutable | fileBackedMapping;
+        query.queryAddress = address;
+        if (::ioctl(mapsFile, procMapQueryRequest, &query) != 0)
+            return errno == ENOENT ? std::optional<std::string>(identities) : std::nullopt;
+        if (query.end <= query.start || query.start < address || (query.flags & mappingExecutable) == 0)
+            return std::nullopt;
+        // As the maps text writes them: "start-end perms offset major:minor inode".
+        std::array<char, 160> line{};
+        const int length = std::snprintf(line.data(), line.size(), "%08llx-%08llx %c%c%c%c %08llx %02x:%02x %llu\n",
+                                         static_cast<unsigned long long>(query.start), static_cast<unsigned long long>(query.end),
+                                         (query.flags & mappingReadable) ? 'r' : '-', (query.flags & mappingWritable) ? 'w' : '-', 'x',
+                                         (query.flags & mappingShared) ? 's' : 'p', static_cast<unsigned long long>(query.offset),
+                                         query.deviceMajor, query.deviceMinor, static_cast<unsigned long long>(query.inode));
+        if (length <= 0 || static_cast<std::size_t>(length) >= line.size())
+            return std::nullopt;
+        identities.append(line.data(), static_cast<std::size_t>(length));
+        address = query.end;
+    }
+    return std::nullopt;
 }
 
 std::string_view toText(HelperAdmissionRefusal refusal)

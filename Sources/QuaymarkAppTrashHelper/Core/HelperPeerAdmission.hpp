@@ -111,6 +111,11 @@ std::vector<std::string> procMapsExecutableFiles(std::string_view text);
 // offset, device and inode, one a line: the same text names the same mapped files.
 std::string procMapsExecutableIdentities(std::string_view text);
 
+// The same list as procMapsExecutableIdentities gives of the maps text, asked of the kernel one
+// executable file mapping at a time (the PROCMAP_QUERY request on the open maps file, Linux 6.11),
+// without the kernel writing out every mapping's path; none when the kernel does not answer it.
+std::optional<std::string> queriedExecutableIdentities(int mapsFile);
+
 // Who is connected on the socket: its uid from SO_PEERCRED, its process from SO_PEERPIDFD; its
 // /proc folder is opened, the pidfd shown to still name a live process (so that folder is the
 // peer's and no later process's), then its executable compared with the admitted program and

@@ -19,11 +19,13 @@ public:
     using Authorizer = std::function<bool(const HelperPeer& peer)>;
     // Reads the package manager's file lists; asked once, on the first move.
     using PackageFilesLoader = std::function<std::shared_ptr<const DpkgFileListIndex>()>;
+    // Reads the system's applications; asked once, on the first move.
+    using ApplicationsLoader = std::function<std::shared_ptr<const AppTrashHelperInstalledApplications>()>;
 
     // `settings` as every service of this helper shares them; their authorisation and journal
     // are this dispatcher's.
     HelperRequestDispatcher(AppTrashHelperServiceSettings settings, Authorizer authorizer, HelperJournal journal,
-                            PackageFilesLoader packageFiles = nullptr);
+                            PackageFilesLoader packageFiles = nullptr, ApplicationsLoader applications = nullptr);
 
     std::optional<std::vector<std::uint8_t>> operator()(std::span<const std::uint8_t> record, const HelperConnectionView& connection) const;
 
@@ -34,6 +36,9 @@ private:
     PackageFilesLoader m_loadPackageFiles;
     mutable std::once_flag m_packageFilesLoaded;
     mutable std::shared_ptr<const DpkgFileListIndex> m_packageFiles;
+    ApplicationsLoader m_loadApplications;
+    mutable std::once_flag m_applicationsLoaded;
+    mutable std::shared_ptr<const AppTrashHelperInstalledApplications> m_applications;
 };
 
 } // namespace quaymark::helper

@@ -9,6 +9,7 @@
 #include "HelperOptions.hpp"
 #include "HelperPeerAdmission.hpp"
 #include "HelperRequestDispatcher.hpp"
+#include "InstalledApplicationReader.hpp"
 #include "PolkitAuthority.hpp"
 
 #include <fcntl.h>
@@ -88,7 +89,8 @@ int main(int argc, char** argv)
     HelperRequestDispatcher dispatcher(
         std::move(settings),
         [&polkit](const HelperPeer& peer) { return polkit.isAuthorized(peer, std::string(AppTrashHelperConstants::polkitActionIdentifier)); },
-        journal, [packageRoot] { return DpkgFileListReader::read(packageRoot); });
+        journal, [packageRoot] { return DpkgFileListReader::read(packageRoot); },
+        [rootFd = root.get()] { return InstalledApplicationReader::read(rootFd); });
     HelperListenerLimits limits;
     limits.idleTimeout = options->idleTimeout;
     if (options->requestsPerSecond > 0) {
