@@ -119,6 +119,32 @@ std::optional<CodecValidationIssue> firstValidationIssue(const QuaymarkConfigura
 
 } // namespace
 
+std::optional<QuaymarkConfigurationCodec::ValidationIssue> QuaymarkConfigurationCodec::storedRangeIssue(const QJsonObject& file)
+{
+    const QJsonObject settings =
+        file.value(QStringLiteral("configuration")).toObject().value(QStringLiteral("appSettings")).toObject();
+    const struct {
+        QString key;
+        double (*clamped)(double);
+    } sizes[] = {
+        {QStringLiteral("panelWidth"), &AppSettings::clampedPanelWidth},
+        {QStringLiteral("centeredPanelWidth"), &AppSettings::clampedPanelWidth},
+        {QStringLiteral("triggerWidth"), &AppSettings::clampedTriggerWidth},
+        {QStringLiteral("shortcutIconSize"), &AppSettings::clampedShortcutIconSize},
+    };
+    for (const auto& size : sizes) {
+        // Another kind of value fails to decode, and a null takes the default, on their own.
+        const QJsonValue value = settings.value(size.key);
+        if (!value.isDouble())
+            continue;
+        const double number = value.toDouble();
+        if (!std::isfinite(number) || size.clamped(number) != number)
+            return ValidationIssue{QStringLiteral("%1 %2 is outside its range").arg(size.key).arg(number),
+                                   {QStringLiteral("appSettings"), size.key}};
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> QuaymarkConfigurationCodec::storableFailure(const QuaymarkConfiguration& configuration)
 {
     if (auto issue = firstValidationIssue(configuration, false))

@@ -50,6 +50,11 @@ public:
     // The rules that hold in memory too (every rule but the stored icon-path form), plus every
     // float being finite, so that a configuration passing it always saves.
     static std::optional<QString> storableFailure(const QuaymarkConfiguration& configuration);
+    // The first panel size a file's object (top level) holds outside its range: the panel's width,
+    // its centred width, the trigger width and the shortcut icon size. Decoding clamps them, so only
+    // the file shows them; the strict reading takes them clamped, the lenient one makes each fall
+    // back alone.
+    static std::optional<ValidationIssue> storedRangeIssue(const QJsonObject& file);
 
     // A resource reference names one plain file of the resource folder: not empty, no "/" or "\",
     // not "." or "..", no NUL.

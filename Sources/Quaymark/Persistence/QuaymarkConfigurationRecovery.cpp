@@ -210,7 +210,9 @@ QuaymarkConfigurationRecovering::decode(const QByteArray& bytes)
         auto decoded = decodeJsonValue<QuaymarkConfigurationDocument>(merged);
         if (decoded) {
             Codec::dropUnsafeResourceReferences(decoded->configuration);
-            const auto issue = Codec::validationIssue(decoded->configuration);
+            auto issue = Codec::validationIssue(decoded->configuration);
+            if (!issue)
+                issue = Codec::storedRangeIssue(merged);
             if (!issue)
                 return QuaymarkConfigurationRecovery{std::move(*decoded), std::move(merged), std::move(resets)};
             bad = QJsonArray{QStringLiteral("configuration")};

@@ -47,9 +47,9 @@ public:
     // More bad values than this give up on the file as a whole.
     static constexpr int maximumRepairs = 32;
 
-    // The file as the codec reads it, except that a value that does not decode or breaks a rule
-    // falls back alone: a field to its default, a map entry, list element or optional field is
-    // left out. A newer version's file gives the keys this build knows (its version is kept, for
+    // The file as the codec reads it, except that a value that does not decode, breaks a rule or
+    // is a panel size outside its range falls back alone: a field to its default, a map entry,
+    // list element or optional field is left out. A newer version's file gives the keys this build knows (its version is kept, for
     // writing back). Fails (as the codec does) only when the file as a whole is no configuration:
     // too large, not a JSON object, another format, an older version, or too many bad values.
     static std::expected<QuaymarkConfigurationRecovery, QuaymarkConfigurationError> decode(const QByteArray& bytes);

@@ -48,7 +48,8 @@ public:
         return ids;
     }
 
-    // The fifteen options in table order; texts in the language of the first use.
+    // The fifteen options in table order; texts in the language of the first use, in the words of
+    // the desktop in use.
     static const QList<SystemMotionEffectOption>& options();
     // The same table without its texts: each option's id and setting.
     static const QList<std::pair<QString, MotionDefaultSetting>>& settingTable();

@@ -1,5 +1,6 @@
 #include "Persistence/SystemMotionDefaultSettings.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 
 namespace quaymark {
@@ -32,14 +33,15 @@ QList<std::pair<QString, QString>> optionTexts()
          QuaymarkL10n::text(QStringLiteral("motion.option.dockLaunch.detail"), QStringLiteral("Dock"))},
         {QuaymarkL10n::text(QStringLiteral("motion.option.missionControl.title"), QStringLiteral("Mission Control")),
          QuaymarkL10n::text(QStringLiteral("motion.option.missionControl.detail"), QStringLiteral("Dock"))},
-        {QuaymarkL10n::text(QStringLiteral("motion.option.launchpadShow.title"), QStringLiteral("Show Launchpad")),
+        {QuaymarkDesktopWords::text(QStringLiteral("motion.option.launchpadShow.title"), QStringLiteral("Show Launchpad"), QStringLiteral("Show App Grid")),
          QuaymarkL10n::text(QStringLiteral("motion.option.launchpadShow.detail"), QStringLiteral("Dock"))},
-        {QuaymarkL10n::text(QStringLiteral("motion.option.launchpadHide.title"), QStringLiteral("Hide Launchpad")),
+        {QuaymarkDesktopWords::text(QStringLiteral("motion.option.launchpadHide.title"), QStringLiteral("Hide Launchpad"), QStringLiteral("Hide App Grid")),
          QuaymarkL10n::text(QStringLiteral("motion.option.launchpadHide.detail"), QStringLiteral("Dock"))},
-        {QuaymarkL10n::text(QStringLiteral("motion.option.launchpadPage.title"), QStringLiteral("Launchpad Pages")),
+        {QuaymarkDesktopWords::text(QStringLiteral("motion.option.launchpadPage.title"), QStringLiteral("Launchpad Pages"), QStringLiteral("App Grid Pages")),
          QuaymarkL10n::text(QStringLiteral("motion.option.launchpadPage.detail"), QStringLiteral("Dock"))},
-        {QuaymarkL10n::text(QStringLiteral("motion.option.finderAnimation.title"), QStringLiteral("Finder Animations")),
-         QuaymarkL10n::text(QStringLiteral("motion.option.finderAnimation.detail"), QStringLiteral("Finder"))},
+        {QuaymarkDesktopWords::text(QStringLiteral("motion.option.finderAnimation.title"), QStringLiteral("Finder Animations"),
+                                    QStringLiteral("File Manager Animations")),
+         QuaymarkDesktopWords::text(QStringLiteral("motion.option.finderAnimation.detail"), QStringLiteral("Finder"), QStringLiteral("File Manager"))},
     };
 }
 
@@ -47,14 +49,19 @@ QList<std::pair<QString, QString>> optionTexts()
 
 const QList<SystemMotionEffectOption>& SystemMotionDefaultSettings::options()
 {
-    static const QList<SystemMotionEffectOption> table = [] {
+    const auto make = [] {
         const QList<std::pair<QString, QString>> texts = optionTexts();
         QList<SystemMotionEffectOption> list;
         for (qsizetype i = 0; i < settingTable().size(); ++i)
             list.append({settingTable().at(i).first, texts.value(i).first, texts.value(i).second, settingTable().at(i).second});
         return list;
-    }();
-    return table;
+    };
+    if (QuaymarkDesktopWords::isOwnDesktop()) {
+        static const QList<SystemMotionEffectOption> own = make();
+        return own;
+    }
+    static const QList<SystemMotionEffectOption> demo = make();
+    return demo;
 }
 
 } // namespace quaymark

@@ -1,16 +1,31 @@
 // The desktop's words: the Mac's on the demo desktop, this computer's and its file manager's on
 // the user's own, the name put into the format and never into an argument's text; on the user's
-// own desktop the permission details and the settings tiles name nothing of the Mac.
+// own desktop the permission details, the settings tiles and the texts of the drawers, windows and
+// alerts name nothing of the Mac.
 #include "Localization/QuaymarkDesktopWords.hpp"
 
+#include "App/SystemMotion/SystemMotionWiring.hpp"
 #include "Freedesktop/Settings/DesktopToolSettingsPanes.hpp"
+#include "Persistence/SystemMotionDefaultSettings.hpp"
+#include "Services/Browsers/BrowserDefaultAppService.hpp"
+#include "Services/Finder/FinderDrawerDefaultAppService.hpp"
+#include "Services/Finder/FinderDrawerMetadataRows.hpp"
 #include "Services/Permissions/PermissionDetails.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerCatalog.hpp"
+#include "Support/Settings/SettingsCategory.hpp"
+#include "Support/Widgets/ServiceTermsView.hpp"
+#include "Views/Finder/Columns/FinderDrawerHeaderTools.hpp"
+#include "Views/Finder/FinderDrawerConfirmations.hpp"
 #include "Views/Settings/Credits/CreditsPage.hpp"
+#include "Views/SettingsDrawer/SettingsDrawerView.hpp"
+#include "Views/SystemMotion/SystemMotionEffectsSettingsView.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QUrl>
+
+#include <functional>
 
 using namespace quaymark;
 
@@ -142,6 +157,80 @@ TEST_F(OwnDesktopMacWords, TheCreditsNameNoVendorsSystem)
     }
     QuaymarkDesktopWords::setOwnDesktop(false);
     EXPECT_EQ(CreditsPage::references().front().title, QStringLiteral("macOS Dock, Finder, and Launchpad"));
+}
+
+QStringList metadataTitles(const QStringList& tagNames)
+{
+    QStringList titles;
+    for (const FinderDrawerMetadataSection& section :
+         FinderDrawerMetadataRows::sections(QStringLiteral("Plain Text"), 12, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                            tagNames, std::nullopt, {}, QUrl::fromLocalFile(QStringLiteral("/home/user/notes.txt"))))
+        for (const FinderDrawerMetadataRow& row : section.rows)
+            titles << row.title;
+    return titles;
+}
+
+QStringList motionOptionTexts()
+{
+    QStringList texts;
+    for (const SystemMotionEffectOption& option : SystemMotionDefaultSettings::options())
+        texts << option.title << option.detail;
+    return texts;
+}
+
+QStringList termsTexts()
+{
+    QStringList texts;
+    for (const ServiceTermsSection& section : ServiceTermsContent::sections())
+        texts << section.title << section.body;
+    return texts;
+}
+
+TEST_F(OwnDesktopMacWords, TheTextsOfTheDrawersWindowsAndAlertsHaveItsWords)
+{
+    using Texts = std::function<QStringList()>;
+    using DefaultApp = FinderDrawerDefaultAppError::Kind;
+    using Browser = BrowserDefaultAppError::Kind;
+    const auto one = [](std::function<QString()> text) -> Texts { return [text] { return QStringList{text()}; }; };
+    const auto browser = [&](Browser kind) { return one([kind] { return BrowserDefaultAppError{kind, QStringLiteral("Firefox")}.description(); }); };
+    const struct {
+        const char* where;
+        Texts texts;
+        bool demoNamesTheMac; // the demo desktop's wording speaks of the Mac
+    } cases[] = {
+        {"settings drawer search button", one(&SettingsDrawerView::systemSearchTitle), true},
+        {"settings drawer search tip", one([] { return SettingsDrawerView::systemSearchHelp(QStringLiteral("wifi")); }), true},
+        {"folder actions sidebar item", one(&FinderDrawerHeaderTools::showSidebarTitle), true},
+        {"folder reset confirmation", one([] { return FinderDrawerConfirmation::reset({}).message; }), true},
+        {"motion notice", one(&SystemMotionEffectsSettingsView::noticeText), true},
+        {"motion options", motionOptionTexts, true},
+        {"motion option unavailable", one(&SystemMotionWiring::onlyDesktopMotionReason), false},
+        {"terms of service", termsTexts, true},
+        {"default app not confirmed", one([] {
+             return FinderDrawerDefaultAppError{DefaultApp::verificationFailed, {}, QStringLiteral("Plain Text"), QStringLiteral("txt"),
+                                                QStringLiteral("Text Editor")}
+                 .description();
+         }), true},
+        {"default browser http", browser(Browser::httpSetFailed), true},
+        {"default browser https", browser(Browser::httpsSetFailed), true},
+        {"default browser not confirmed", browser(Browser::verificationFailed), true},
+        {"inspector tags row", [] { return metadataTitles({QStringLiteral("Red")}); }, true},
+        {"permissions page subtitle", one([] { return settingsCategorySubtitle(SettingsCategory::permissions).value_or(QString()); }), true},
+    };
+    for (const auto& c : cases) {
+        QuaymarkDesktopWords::setOwnDesktop(true, QStringLiteral("Files"));
+        const QStringList own = c.texts();
+        ASSERT_FALSE(own.isEmpty()) << c.where;
+        for (const QString& text : own) {
+            EXPECT_FALSE(text.isEmpty()) << c.where;
+            expectNoMacWords(QLatin1String(c.where), text);
+        }
+        if (!c.demoNamesTheMac)
+            continue;
+        // The demo desktop keeps the Mac's own words.
+        QuaymarkDesktopWords::setOwnDesktop(false);
+        EXPECT_TRUE(macWords().match(c.texts().join(u'\n')).hasMatch()) << c.where;
+    }
 }
 
 } // namespace own_desktop_mac_words_test

@@ -310,6 +310,77 @@ TEST_F(ConfigurationStoreTest, OneBadValueFallsBackAloneAndTheFileAsItWasIsKept)
     EXPECT_EQ(written.value(QStringLiteral("futureSwitch")).toString(), QStringLiteral("on"));
 }
 
+TEST_F(ConfigurationStoreTest, APanelSizeOutOfItsRangeFallsBackAloneAndTheLogNamesIt)
+{
+    const QuaymarkConfiguration defaults;
+    using Settings = const AppSettings&;
+    const struct {
+        const char* key;
+        double stored;
+        bool inRange;
+        std::function<bool(Settings)> loaded;
+    } cases[] = {
+        {"panelWidth", -99999, false, [&](Settings s) { return s.panelWidth == defaults.appSettings.panelWidth; }},
+        {"panelWidth", 99999, false, [&](Settings s) { return s.panelWidth == defaults.appSettings.panelWidth; }},
+        {"panelWidth", 1e308, false, [&](Settings s) { return s.panelWidth == defaults.appSettings.panelWidth; }},
+        {"panelWidth", 239.5, false, [&](Settings s) { return s.panelWidth == defaults.appSettings.panelWidth; }},
+        {"panelWidth", 620, true, [](Settings s) { return s.panelWidth == 620; }},
+        {"centeredPanelWidth", -1, false, [](Settings s) { return !s.centeredPanelWidth.has_value(); }},
+        {"centeredPanelWidth", 500, true, [](Settings s) { return s.centeredPanelWidth == 500; }},
+        {"triggerWidth", 0, false, [&](Settings s) { return s.triggerWidth == defaults.appSettings.triggerWidth; }},
+        {"shortcutIconSize", 1e6, false, [&](Settings s) { return s.shortcutIconSize == defaults.appSettings.shortcutIconSize; }},
+    };
+    for (const auto& c : cases) {
+        const QString key = QLatin1String(c.key);
+        const QString where = key + QStringLiteral(" ") + QString::number(c.stored);
+        const QJsonObject configuration{
+            {QStringLiteral("appSettings"), QJsonObject{{key, c.stored}, {QStringLiteral("showTrash"), false}}},
+            {QStringLiteral("appearance"), QJsonObject{{QStringLiteral("theme"), QStringLiteral("dark")}}}};
+        writeFile(path(), QJsonDocument(QJsonObject{{QStringLiteral("format"), QStringLiteral("com.quaymark.configuration")},
+                                                    {QStringLiteral("version"), 1},
+                                                    {QStringLiteral("configuration"), configuration}})
+                              .toJson());
+        QTemporaryDir logFolder;
+        DiagnosticLogStore log{logFolder.filePath(QStringLiteral("diagnostics.log")), SystemClock::shared(), Duration(std::chrono::hours(1))};
+        QuaymarkDiagnostics::installStore(&log);
+        {
+            QuaymarkConfigurationStore store(path(), options(10));
+            const QuaymarkConfiguration loaded = store.configuration();
+            EXPECT_TRUE(c.loaded(loaded.appSettings)) << qPrintable(where);
+            EXPECT_FALSE(loaded.appSettings.showTrash) << qPrintable(where) << ": the other keys are kept";
+            EXPECT_EQ(loaded.appearance.theme, QuaymarkTheme::dark) << qPrintable(where);
+            const auto report = store.loadReport();
+            EXPECT_EQ(report.has_value(), !c.inRange) << qPrintable(where);
+            if (report) {
+                EXPECT_FALSE(report->wholeFile) << qPrintable(where);
+                EXPECT_EQ(report->resetKeys, QStringList{QStringLiteral("appSettings.") + key}) << qPrintable(where);
+            }
+            ASSERT_TRUE(store.flush().has_value()) << qPrintable(where);
+        }
+        const DiagnosticLogSnapshot snapshot = log.snapshot();
+        QuaymarkDiagnostics::installStore(nullptr);
+        const QStringList lines =
+            (snapshot.persistentEntries + snapshot.ephemeralEntries).filter(QStringLiteral("Configuration values reset to their defaults"));
+        if (c.inRange) {
+            EXPECT_TRUE(lines.isEmpty()) << qPrintable(where);
+        } else {
+            ASSERT_EQ(lines.size(), 1) << qPrintable(where);
+            EXPECT_TRUE(lines.first().contains(QStringLiteral("appSettings.") + key)) << qPrintable(lines.first());
+        }
+
+        // What is written back is what was loaded: the default (or no key) in place of the stored size.
+        const QJsonObject written = QJsonDocument::fromJson(fileBytes(path()))
+                                        .object()
+                                        .value(QStringLiteral("configuration"))
+                                        .toObject()
+                                        .value(QStringLiteral("appSettings"))
+                                        .toObject();
+        EXPECT_EQ(written.value(key) == QJsonValue(c.stored), c.inRange) << qPrintable(where);
+        EXPECT_TRUE(c.loaded(decodeFile(path()).configuration.appSettings)) << qPrintable(where);
+        EXPECT_FALSE(written.value(QStringLiteral("showTrash")).toBool(true)) << qPrintable(where);
+    }
+}
+
 TEST_F(ConfigurationStoreTest, ASecondDamagedStartInTheSameSecondNeverReplacesTheFirstCopy)
 {
     for (const QByteArray& broken : {QByteArray("{ first"), QByteArray("{ second")}) {

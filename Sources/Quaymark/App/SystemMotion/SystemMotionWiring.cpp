@@ -13,10 +13,10 @@
 
 namespace quaymark {
 
-QString SystemMotionWiring::onlyMacMotionReason()
+QString SystemMotionWiring::onlyDesktopMotionReason()
 {
     return QuaymarkL10n::text(QStringLiteral("motion.option.macOnly"),
-                              QStringLiteral("Only macOS has this motion effect; on this desktop Reduce Motion turns its animations off."));
+                              QStringLiteral("This desktop has no switch of its own for this motion effect; Reduce Motion turns its animations off."));
 }
 
 SystemMotionWiring::SystemMotionWiring(const platform::Platform& platform, QuaymarkConfigurationStore& configuration,
@@ -48,7 +48,7 @@ SystemMotionWiring::SystemMotionWiring(const platform::Platform& platform, Quaym
             panelFontSize, stored, [service](QSet<QString> ids) { return service->setSelectedOptionIDs(std::move(ids)); },
             std::move(onClose), spinnerScheduler);
         if (service->isDesktopOnly())
-            view->setOnlyDesktopMotion(onlyMacMotionReason());
+            view->setOnlyDesktopMotion(onlyDesktopMotionReason());
         return view;
     };
     m_windowService = std::make_unique<SystemMotionEffectsSettingsWindowService>(std::move(window));

@@ -24,7 +24,7 @@ public:
     ~SystemMotionWiring();
 
     // Why an option other than Reduce Motion is unavailable on the user's own desktop.
-    static QString onlyMacMotionReason();
+    static QString onlyDesktopMotionReason();
 
     SystemMotionEffectsService& service() { return *m_service; }
     SystemMotionEffectsSettingsWindowService& windowService() { return *m_windowService; }

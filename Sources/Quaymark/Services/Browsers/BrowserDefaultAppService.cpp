@@ -3,6 +3,7 @@
 #include "Foundation/QuaymarkFolders.hpp"
 
 #include "Foundation/SerialQueue.hpp"
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 
 #include <QDir>
@@ -106,17 +107,20 @@ QString BrowserDefaultAppError::description() const
         return QuaymarkL10n::format(QStringLiteral("finder.defaultBrowser.invalidApp"),
                                     QStringLiteral("%@ is not a supported browser"), name);
     case Kind::httpSetFailed:
-        return QuaymarkL10n::format(QStringLiteral("finder.defaultBrowser.httpFailure"),
-                                    QStringLiteral("%@ was not set as the default browser. The HTTP change was not completed. Try again and confirm the macOS prompt"),
-                                    name);
+        return QuaymarkDesktopWords::format(
+            QStringLiteral("finder.defaultBrowser.httpFailure"),
+            QStringLiteral("%@ was not set as the default browser. The HTTP change was not completed. Try again and confirm the macOS prompt"),
+            QStringLiteral("%@ was not set as the default browser. The desktop did not take the HTTP change. Try again"), name);
     case Kind::httpsSetFailed:
-        return QuaymarkL10n::format(QStringLiteral("finder.defaultBrowser.httpsFailure"),
-                                    QStringLiteral("%@ now handles HTTP, but the HTTPS change was not completed. Try again and confirm the macOS prompt"),
-                                    name);
+        return QuaymarkDesktopWords::format(
+            QStringLiteral("finder.defaultBrowser.httpsFailure"),
+            QStringLiteral("%@ now handles HTTP, but the HTTPS change was not completed. Try again and confirm the macOS prompt"),
+            QStringLiteral("%@ now handles HTTP, but the desktop did not take the HTTPS change. Try again"), name);
     case Kind::verificationFailed:
-        return QuaymarkL10n::format(QStringLiteral("finder.defaultBrowser.verificationFailure"),
-                                    QStringLiteral("%@ was not confirmed as the default browser. macOS still reports another app; try again"),
-                                    name);
+        return QuaymarkDesktopWords::format(
+            QStringLiteral("finder.defaultBrowser.verificationFailure"),
+            QStringLiteral("%@ was not confirmed as the default browser. macOS still reports another app; try again"),
+            QStringLiteral("%@ was not confirmed as the default browser. The desktop still reports another app; try again"), name);
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "Services/Finder/FinderDrawerDefaultAppService.hpp"
 
 #include "Foundation/SerialQueue.hpp"
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Freedesktop/Applications/XdgAppBindings.hpp"
 #include "Services/Browsers/BrowserDefaultAppService.hpp"
@@ -220,10 +221,11 @@ QString FinderDrawerDefaultAppError::description() const
         return QuaymarkL10n::format(QStringLiteral("finder.defaultApp.systemFailure"),
                                     QStringLiteral("The default app for %@ wasn't changed to %@"), extensionText(fileExtension), appName);
     case Kind::verificationFailed:
-        return QuaymarkL10n::format(
+        return QuaymarkDesktopWords::format(
             QStringLiteral("finder.defaultApp.verificationFailure"),
-            QStringLiteral("The default app for %@ (%@) wasn't changed to %@. macOS still reports the previous app. Try again"), typeTitle,
-            extensionText(fileExtension), appName);
+            QStringLiteral("The default app for %@ (%@) wasn't changed to %@. macOS still reports the previous app. Try again"),
+            QStringLiteral("The default app for %@ (%@) wasn't changed to %@. The desktop's file associations still name the previous app. Try again"),
+            typeTitle, extensionText(fileExtension), appName);
     }
     return {};
 }

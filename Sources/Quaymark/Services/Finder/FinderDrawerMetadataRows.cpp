@@ -1,5 +1,6 @@
 #include "Services/Finder/FinderDrawerMetadataRows.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Localization/QuaymarkLanguage.hpp"
 #include "Platform/Media/MediaInfoReader.hpp"
@@ -144,7 +145,10 @@ QList<FinderDrawerMetadataSection> FinderDrawerMetadataRows::sections(
     if (source)
         location << titledRow("finder.metadata.source", "Source", "source", *source);
     if (!tagNames.isEmpty())
-        location << titledRow("finder.metadata.systemTags", "Finder Tags", "tags", tagNames.join(QStringLiteral(", ")));
+        location << FinderDrawerMetadataRow{QStringLiteral("tags"),
+                                            QuaymarkDesktopWords::text(QStringLiteral("finder.metadata.systemTags"),
+                                                                       QStringLiteral("Finder Tags"), QStringLiteral("Tags")),
+                                            tagNames.join(QStringLiteral(", "))};
     sections << FinderDrawerMetadataSection{
         QStringLiteral("location"),
         QuaymarkL10n::string(QStringLiteral("finder.metadata.locationAndSource"), QStringLiteral("Location & Source")),

@@ -1,5 +1,6 @@
 #include "Support/Settings/SettingsCategory.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 
 namespace quaymark {
@@ -57,9 +58,10 @@ std::optional<QString> settingsCategorySubtitle(SettingsCategory category)
 {
     switch (category) {
     case SettingsCategory::permissions:
-        return QuaymarkL10n::string(
-            "settings.category.permissions.description",
-            "Permissions are used only for features you choose. Window, file, and app data stays on your Mac.");
+        return QuaymarkDesktopWords::text(
+            QStringLiteral("settings.category.permissions.description"),
+            QStringLiteral("Permissions are used only for features you choose. Window, file, and app data stays on your Mac."),
+            QStringLiteral("Permissions are used only for features you choose. Window, file, and app data stays on this computer."));
     case SettingsCategory::dock:
         return QuaymarkL10n::string("settings.category.dock.description",
                                     "Your apps, websites, folders, and running apps in one place");

@@ -4,6 +4,7 @@
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Apps/AppNameTooltip.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 
@@ -131,27 +132,47 @@ protected:
 
 const QList<ServiceTermsSection>& ServiceTermsContent::sections()
 {
-    static const QList<ServiceTermsSection> all{
+    if (QuaymarkDesktopWords::isOwnDesktop()) {
+        static const QList<ServiceTermsSection> own = makeSections();
+        return own;
+    }
+    static const QList<ServiceTermsSection> demo = makeSections();
+    return demo;
+}
+
+QList<ServiceTermsSection> ServiceTermsContent::makeSections()
+{
+    return {
         {QuaymarkL10n::string("terms.section.acceptance.title", "1. Acceptance of Terms"),
          QuaymarkL10n::string("terms.section.acceptance.body",
                               "By installing or using Quaymark you confirm that you have read and agree to these "
                               "terms. If you do not agree, stop using Quaymark and delete it.")},
         {QuaymarkL10n::string("terms.section.service.title", "2. Service Description"),
-         QuaymarkL10n::string("terms.section.service.body",
-                              "Quaymark is a local productivity tool for your Mac that helps you manage "
-                              "applications, windows, browser tabs, files and common shortcuts. It relies on "
-                              "capabilities that macOS provides, and some features only work after you grant "
-                              "the permissions they need.")},
+         QuaymarkDesktopWords::text(QStringLiteral("terms.section.service.body"),
+                                    QStringLiteral("Quaymark is a local productivity tool for your Mac that helps you manage "
+                                                   "applications, windows, browser tabs, files and common shortcuts. It relies on "
+                                                   "capabilities that macOS provides, and some features only work after you grant "
+                                                   "the permissions they need."),
+                                    QStringLiteral("Quaymark is a local productivity tool for your computer that helps you manage "
+                                                   "applications, windows, browser tabs, files and common shortcuts. It relies on "
+                                                   "capabilities that your desktop provides, and some features work only where "
+                                                   "the desktop offers what they need."))},
         {QuaymarkL10n::string("terms.section.privacy.title", "3. Privacy and Data"),
-         QuaymarkL10n::string("terms.section.privacy.body",
-                              "Your settings, window information, file information and application lists are "
-                              "processed only on your Mac and are never uploaded. To show a browser tab's icon, "
-                              "Quaymark may fetch the public icon of that tab's website.")},
+         QuaymarkDesktopWords::text(QStringLiteral("terms.section.privacy.body"),
+                                    QStringLiteral("Your settings, window information, file information and application lists are "
+                                                   "processed only on your Mac and are never uploaded. To show a browser tab's icon, "
+                                                   "Quaymark may fetch the public icon of that tab's website."),
+                                    QStringLiteral("Your settings, window information, file information and application lists are "
+                                                   "processed only on this computer and are never uploaded. To show a browser tab's "
+                                                   "icon, Quaymark may fetch the public icon of that tab's website."))},
         {QuaymarkL10n::string("terms.section.permissions.title", "4. System Permissions"),
-         QuaymarkL10n::string("terms.section.permissions.body",
-                              "Accessibility, Automation, file access and other system permissions are used only "
-                              "to carry out actions that you start. You can turn them off at any time in System "
-                              "Settings; the related features may then stop working.")},
+         QuaymarkDesktopWords::text(QStringLiteral("terms.section.permissions.body"),
+                                    QStringLiteral("Accessibility, Automation, file access and other system permissions are used only "
+                                                   "to carry out actions that you start. You can turn them off at any time in System "
+                                                   "Settings; the related features may then stop working."),
+                                    QStringLiteral("What Quaymark reads and changes on your desktop (windows, files, applications and "
+                                                   "the desktop's settings) is used only to carry out actions that you start. You can "
+                                                   "turn each feature off at any time in Quaymark's settings."))},
         {QuaymarkL10n::string("terms.section.responsibility.title", "5. Your Responsibilities"),
          QuaymarkL10n::string("terms.section.responsibility.body",
                               "Use Quaymark only with devices, accounts and files you are authorised to access. "
@@ -174,7 +195,6 @@ const QList<ServiceTermsSection>& ServiceTermsContent::sections()
                               "Quaymark. Continuing to use an updated version means that you accept the revised "
                               "terms.")},
     };
-    return all;
 }
 
 const QString& ServiceTermsContent::updatedAt()

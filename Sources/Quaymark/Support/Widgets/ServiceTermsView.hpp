@@ -15,13 +15,17 @@ struct ServiceTermsSection {
     bool operator==(const ServiceTermsSection&) const = default;
 };
 
-// The terms of service, looked up once in the interface language and kept.
+// The terms of service, looked up once in the interface language and the desktop's words, and
+// kept.
 class ServiceTermsContent {
 public:
     ServiceTermsContent() = delete;
     static const QList<ServiceTermsSection>& sections();
     // The date of the current revision, as display text.
     static const QString& updatedAt();
+
+private:
+    static QList<ServiceTermsSection> makeSections();
 };
 
 // The fixed-size sheet with the terms of service, opened from the About page. Escape or the close

@@ -1,5 +1,6 @@
 #include "Views/Finder/FinderDrawerConfirmations.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 
 #include <QAbstractButton>
@@ -25,7 +26,8 @@ FinderDrawerConfirmation::Button gotItButton()
 FinderDrawerConfirmation FinderDrawerConfirmation::reset(std::function<void()> resetToDefault)
 {
     return {{},
-            QuaymarkL10n::string("finder.folders.reset.message", "Reset folders to match the Finder sidebar?"),
+            QuaymarkDesktopWords::text(QStringLiteral("finder.folders.reset.message"), QStringLiteral("Reset folders to match the Finder sidebar?"),
+                                       QStringLiteral("Reset folders to match your bookmarks, or the standard folders if you have none?")),
             {cancelButton(),
              {QuaymarkL10n::string("common.reset", "Reset"), Role::destructive, std::move(resetToDefault)}}};
 }

@@ -1,5 +1,6 @@
 #include "Views/SettingsDrawer/SettingsDrawerView.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/QuickSwitches/VeroVavoroService.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerController.hpp"
@@ -189,21 +190,29 @@ QWidget* SettingsDrawerView::makeEmptyView()
     m_emptyLabel->setAlignment(Qt::AlignCenter);
     m_emptyLabel->setWordWrap(true);
     column->addWidget(m_emptyLabel, 0, Qt::AlignHCenter);
-    m_systemSearchButton = new QPushButton(
-        QuaymarkL10n::string(QStringLiteral("settingsDrawer.searchSystemSettings"), QStringLiteral("Search in System Settings")), m_empty);
+    m_systemSearchButton = new QPushButton(systemSearchTitle(), m_empty);
     m_systemSearchButton->setObjectName(QStringLiteral("settingsDrawerSystemSearchButton"));
     m_systemSearchButton->setFlat(true);
     m_systemSearchButton->setFocusPolicy(Qt::NoFocus);
     m_systemSearchButton->setCursor(Qt::PointingHandCursor);
     auto* tip = new QuaymarkTipAnchor(m_systemSearchButton);
-    tip->setTextProvider([this] {
-        return QuaymarkL10n::format(QStringLiteral("settingsDrawer.searchSystemSettings.help"), QStringLiteral("Search System Settings for “%@”"),
-                                    SettingsDrawerSearch::trimmedQuery(m_searchText));
-    });
+    tip->setTextProvider([this] { return systemSearchHelp(SettingsDrawerSearch::trimmedQuery(m_searchText)); });
     connect(m_systemSearchButton, &QPushButton::clicked, this, &SettingsDrawerView::openSystemSettingsSearch);
     column->addWidget(m_systemSearchButton, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return m_empty;
+}
+
+QString SettingsDrawerView::systemSearchTitle()
+{
+    return QuaymarkDesktopWords::text(QStringLiteral("settingsDrawer.searchSystemSettings"), QStringLiteral("Search in System Settings"),
+                                      QStringLiteral("Open Desktop Settings"));
+}
+
+QString SettingsDrawerView::systemSearchHelp(const QString& query)
+{
+    return QuaymarkDesktopWords::format(QStringLiteral("settingsDrawer.searchSystemSettings.help"), QStringLiteral("Search System Settings for “%@”"),
+                                        QStringLiteral("Look for “%@” in the desktop's settings"), query);
 }
 
 SettingsDrawerView::Grid SettingsDrawerView::gridLayout(double availableWidth)

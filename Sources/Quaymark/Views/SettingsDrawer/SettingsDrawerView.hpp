@@ -96,6 +96,9 @@ public:
     };
     Grid grid() const;
     static Grid gridLayout(double availableWidth);
+    // The empty search's button, which opens the desktop's settings, and its tip for the query.
+    static QString systemSearchTitle();
+    static QString systemSearchHelp(const QString& query);
     // The quick switches' states, empty without the service.
     const QHash<VeroVavoroKind, VeroVavoroState>& switchStates() const;
     bool isDisabledItem(const SettingsDrawerItem& item) const;

@@ -1,5 +1,6 @@
 #include "Views/SystemMotion/SystemMotionEffectsSettingsView.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkSymbolView.hpp"
@@ -66,9 +67,7 @@ SystemMotionEffectsSettingsView::SystemMotionEffectsSettingsView(double panelFon
     info->setFixedSize(16, 16);
     info->setColor(QuaymarkThemeColors::controlAccent());
     notice->addWidget(info, 0, Qt::AlignVCenter);
-    notice->addWidget(twoLineLabel(QuaymarkL10n::text(QStringLiteral("motion.notice"),
-                                                      QStringLiteral("Motion effects vary by macOS version. Actual behavior may differ.")),
-                                   std::max(panelFontSize - 2, 11.0), QuaymarkSystemColors::secondaryLabel().resolve()),
+    notice->addWidget(twoLineLabel(noticeText(), std::max(panelFontSize - 2, 11.0), QuaymarkSystemColors::secondaryLabel().resolve()),
                       1);
     main->addLayout(notice);
     main->addWidget(makeOptionList(), 1);
@@ -212,6 +211,12 @@ QList<QList<SystemMotionEffectOption>> SystemMotionEffectsSettingsView::optionRo
     for (qsizetype i = 0; i < options.size(); i += 2)
         rows.append(options.mid(i, 2));
     return rows;
+}
+
+QString SystemMotionEffectsSettingsView::noticeText()
+{
+    return QuaymarkDesktopWords::text(QStringLiteral("motion.notice"), QStringLiteral("Motion effects vary by macOS version. Actual behavior may differ."),
+                                      QStringLiteral("Motion effects depend on the desktop and its window manager. Actual behavior may differ."));
 }
 
 QString SystemMotionEffectsSettingsView::optionSymbolName(const QString& optionID)

@@ -38,6 +38,8 @@ public:
     // The options cut into consecutive pairs; an odd count leaves one in the last row.
     static QList<QList<SystemMotionEffectOption>> optionRows(const QList<SystemMotionEffectOption>& options);
     static QString optionSymbolName(const QString& optionID);
+    // The note above the options on how far their effects can be relied on.
+    static QString noticeText();
 
     // On the user's own desktop only Reduce Motion (the desktop's animation switch) exists: the
     // other options are shown unavailable, with this reason as their tooltip. Empty: all are.

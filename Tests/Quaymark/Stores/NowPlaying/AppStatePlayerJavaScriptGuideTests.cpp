@@ -1,5 +1,6 @@
 #include "Quaymark/Stores/AppStateTestSupport.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Services/Permissions/BrowserJavaScriptAccessStore.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
@@ -55,6 +56,7 @@ TEST_F(JavaScriptGuide, OnlyABlockedChromiumBrowserAmongTheTargetsGetsTheGuide)
         platform::PermissionStatus automation;
         const char* disabledIn;       // browser whose page scripting is recorded off
         const char* guidedFor;        // scripting name in the guide; none: no guide
+        bool ownDesktop = false;      // the user's own desktop, where no script runs
     } cases[] = {
         {"Chrome allowed, scripts accepted", "com.google.Chrome", platform::PermissionStatus::Allowed, nullptr, nullptr},
         {"Chrome allowed, scripts refused", "com.google.Chrome", platform::PermissionStatus::Allowed, "Google Chrome",
@@ -69,6 +71,9 @@ TEST_F(JavaScriptGuide, OnlyABlockedChromiumBrowserAmongTheTargetsGetsTheGuide)
         {"Finder is no browser", "com.apple.finder", platform::PermissionStatus::Denied, nullptr, nullptr},
         {"a music player is no target", "com.apple.Music", platform::PermissionStatus::Denied, nullptr, nullptr},
         {"a Chrome-tab target", nullptr, platform::PermissionStatus::Denied, nullptr, nullptr},
+        {"Chrome denied on the user's own desktop", "com.google.Chrome", platform::PermissionStatus::Denied, nullptr, nullptr, true},
+        {"Chrome refusing scripts on the user's own desktop", "com.google.Chrome", platform::PermissionStatus::Allowed,
+         "Google Chrome", nullptr, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,7 +87,9 @@ TEST_F(JavaScriptGuide, OnlyABlockedChromiumBrowserAmongTheTargetsGetsTheGuide)
         if (!c.bundle)
             item.commandTarget = MediaCommandTarget::chromeTab(QStringLiteral("Google Chrome"), QStringLiteral("1"),
                                                                QStringLiteral("2"));
+        QuaymarkDesktopWords::setOwnDesktop(c.ownDesktop);
         h.state->presentBrowserJavaScriptGuideIfBlocked(item);
+        QuaymarkDesktopWords::setOwnDesktop(false);
         h.advance(Duration(0));
         if (!c.guidedFor) {
             EXPECT_TRUE(guides.isEmpty());

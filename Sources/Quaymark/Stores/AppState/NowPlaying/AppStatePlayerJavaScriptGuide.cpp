@@ -1,5 +1,6 @@
 #include "Stores/AppState/AppState.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Platform/System/Permissions.hpp"
 #include "Models/Browsers/BrowserCapabilityCatalog.hpp"
@@ -12,6 +13,9 @@ namespace quaymark {
 
 void AppStatePlayers::presentBrowserJavaScriptGuideIfBlocked(const NowPlayingInfo& item)
 {
+    // No script runs on the user's own desktop: there is no scripting permission to guide to.
+    if (QuaymarkDesktopWords::isOwnDesktop())
+        return;
     const MediaCommandTarget::SystemNowPlaying* target = item.commandTarget.asSystemNowPlaying();
     if (!target || target->bundleIdentifier.isEmpty() || !m_env.permissionFlow)
         return;

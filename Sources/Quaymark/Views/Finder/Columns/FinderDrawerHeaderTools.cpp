@@ -1,6 +1,7 @@
 #include "Views/Finder/Columns/FinderDrawerHeaderTools.hpp"
 
 #include "Foundation/SerialQueue.hpp"
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/Finder/FinderSidebarService.hpp"
@@ -60,7 +61,7 @@ FinderDrawerHeaderTools::FinderDrawerHeaderTools(FinderDrawerView& view, FinderD
     m_actions->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     m_menu = new QMenu(m_actions);
     m_menu->setObjectName(QStringLiteral("finderDrawerActionsMenu"));
-    QAction* sidebar = m_menu->addAction(QuaymarkL10n::string("finder.unfold.collapse", "Show Finder Sidebar"));
+    QAction* sidebar = m_menu->addAction(showSidebarTitle());
     sidebar->setObjectName(QStringLiteral("finderShowSidebar"));
     connect(sidebar, &QAction::triggered, this, &FinderDrawerHeaderTools::showFinderSidebar);
     m_menu->addSeparator();
@@ -75,6 +76,12 @@ FinderDrawerHeaderTools::FinderDrawerHeaderTools(FinderDrawerView& view, FinderD
     layout->addWidget(m_actions);
     connect(&m_view, &FinderDrawerView::changed, this, &FinderDrawerHeaderTools::follow);
     follow();
+}
+
+QString FinderDrawerHeaderTools::showSidebarTitle()
+{
+    return QuaymarkDesktopWords::text(QStringLiteral("finder.unfold.collapse"), QStringLiteral("Show Finder Sidebar"),
+                                      QStringLiteral("Show Places Sidebar"));
 }
 
 void FinderDrawerHeaderTools::follow()

@@ -27,6 +27,8 @@ public:
     // The alert on screen, when one is.
     QMessageBox* alert() const { return m_alert; }
 
+    // The menu item that folds the drawer back to its sidebar of places.
+    static QString showSidebarTitle();
     void showFinderSidebar();
     void askToResetToDefault();
     void showReorderHint();
