@@ -79,7 +79,7 @@ namespace own_desktop_mac_words_test {
 const QRegularExpression& macWords()
 {
     static const QRegularExpression words(
-        QStringLiteral(R"re(\b(?:Mac|macOS|Finder|App Store|System Settings|System Events|Trackpad|Dynamic Island|Launchpad|Apple|Night Shift|Spotlight)\b)re"));
+        QStringLiteral(R"re(\b(?:Mac|macOS|Finder|App Store|System Settings|System Events|Trackpad|Dynamic Island|Launchpad|Apple|Night Shift|Spotlight|Mission Control|Quick Look)\b)re"));
     return words;
 }
 
