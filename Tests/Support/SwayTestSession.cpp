@@ -160,13 +160,14 @@ std::unique_ptr<QProcess> SwayTestSession::startFoot(const QString& appId, const
     auto foot = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLocal8Bit(m_waylandDisplay));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+    environment.insert(QStringLiteral("HOME"), m_runtime);
     environment.remove(QStringLiteral("DISPLAY"));
     foot->setProcessEnvironment(environment);
     foot->setProcessChannelMode(QProcess::MergedChannels);
     foot->setStandardOutputFile(QProcess::nullDevice());
-    foot->start(QStringLiteral("foot"), {QStringLiteral("--app-id=") + appId, QStringLiteral("--title=") + title,
-                                         QStringLiteral("sleep"), QStringLiteral("100000")});
+    startAsSessionUser(*foot, QStringLiteral("foot"), {QStringLiteral("--app-id=") + appId, QStringLiteral("--title=") + title,
+                                                      QStringLiteral("sleep"), QStringLiteral("100000")});
     foot->waitForStarted(20000);
     return foot;
 }
@@ -176,14 +177,16 @@ std::unique_ptr<QProcess> SwayTestSession::startSolidFoot(const QString& appId, 
     auto foot = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLocal8Bit(m_waylandDisplay));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+    environment.insert(QStringLiteral("HOME"), m_runtime);
     environment.remove(QStringLiteral("DISPLAY"));
     foot->setProcessEnvironment(environment);
     foot->setProcessChannelMode(QProcess::MergedChannels);
     foot->setStandardOutputFile(QProcess::nullDevice());
-    foot->start(QStringLiteral("foot"), {QStringLiteral("--app-id=") + appId, QStringLiteral("--title=") + title,
-                                         QStringLiteral("--override=colors.background=") + rrggbb, QStringLiteral("sh"), QStringLiteral("-c"),
-                                         QStringLiteral("printf '\\033[?25l'; exec sleep 100000")});
+    startAsSessionUser(*foot, QStringLiteral("foot"),
+                       {QStringLiteral("--app-id=") + appId, QStringLiteral("--title=") + title,
+                        QStringLiteral("--override=colors.background=") + rrggbb, QStringLiteral("sh"), QStringLiteral("-c"),
+                        QStringLiteral("printf '\\033[?25l'; exec sleep 100000")});
     foot->waitForStarted(20000);
     return foot;
 }
@@ -193,11 +196,12 @@ std::unique_ptr<QProcess> SwayTestSession::startXterm(const QString& className, 
     auto xterm = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(m_x11Display));
+    environment.insert(QStringLiteral("HOME"), m_runtime);
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     xterm->setProcessEnvironment(environment);
     xterm->setStandardOutputFile(QProcess::nullDevice());
-    xterm->start(QStringLiteral("xterm"), {QStringLiteral("-class"), className, QStringLiteral("-T"), title, QStringLiteral("-e"),
-                                           QStringLiteral("sleep"), QStringLiteral("100000")});
+    startAsSessionUser(*xterm, QStringLiteral("xterm"), {QStringLiteral("-class"), className, QStringLiteral("-T"), title,
+                                                        QStringLiteral("-e"), QStringLiteral("sleep"), QStringLiteral("100000")});
     xterm->waitForStarted(20000);
     return xterm;
 }

@@ -18,7 +18,8 @@ namespace quaymark::testing {
 // A private sway for one test: its headless backend (pixman, no input devices) with XWayland, run
 // as the session's user (NormalUser.hpp: uid 65534 from a root test; sway refuses root) in a
 // runtime folder of that user. The test process (root) reaches its sockets; XWayland lets root's
-// clients in. Its clients: foot (Wayland) and xterm (XWayland).
+// clients in. Its clients, foot (Wayland) and xterm (XWayland), run as that user too, with the
+// runtime folder as their home.
 class SwayTestSession {
 public:
     explicit SwayTestSession(QSize output = QSize(1280, 800));

@@ -3,9 +3,10 @@
 namespace quaymark::platform {
 
 WaylandWindowServer::WaylandWindowServer(std::shared_ptr<WaylandDesktop> desktop, std::shared_ptr<X11WindowServer> xwayland,
-                                         std::shared_ptr<const Workspace> workspace, quint32 displayId, Picture picture)
+                                         std::shared_ptr<const Workspace> workspace, quint32 displayId, Picture picture,
+                                         PictureRefusal pictureRefusal)
     : m_desktop(std::move(desktop)), m_xwayland(std::move(xwayland)), m_workspace(std::move(workspace)), m_displayId(displayId),
-      m_picture(std::move(picture))
+      m_picture(std::move(picture)), m_pictureRefusal(std::move(pictureRefusal))
 {
     connect(m_desktop.get(), &WaylandDesktop::changed, this, &WaylandWindowServer::desktopChanged);
     if (m_xwayland) {
@@ -174,6 +175,13 @@ std::optional<QImage> WaylandWindowServer::hardwareCaptureWindow(quint32 number)
     if (const WaylandNativeWindow* window = snapshot.window(number))
         return m_picture ? m_picture(*window) : std::nullopt;
     return m_xwayland ? m_xwayland->hardwareCaptureWindow(number) : std::nullopt;
+}
+
+QString WaylandWindowServer::pictureRefusal(quint32 number) const
+{
+    if (m_desktop->snapshot().window(number))
+        return m_pictureRefusal ? m_pictureRefusal() : QString();
+    return m_xwayland ? m_xwayland->pictureRefusal(number) : QString();
 }
 
 QList<WindowServerEvent> WaylandWindowServer::events(const WaylandDesktopSnapshot& previous, const WaylandDesktopSnapshot& current)

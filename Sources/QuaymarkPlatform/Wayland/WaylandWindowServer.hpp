@@ -19,10 +19,13 @@ class WaylandWindowServer final : public WindowServer {
 public:
     // A picture of a native window, taken off the main thread; none when there is none.
     using Picture = std::function<std::optional<QImage>(const WaylandNativeWindow&)>;
+    // Why native windows have no picture, once the compositor refused one; empty otherwise.
+    using PictureRefusal = std::function<QString()>;
 
     // xwayland: none without XWayland. workspace names the windows' owners.
     WaylandWindowServer(std::shared_ptr<WaylandDesktop> desktop, std::shared_ptr<X11WindowServer> xwayland,
-                        std::shared_ptr<const Workspace> workspace, quint32 displayId, Picture picture = {});
+                        std::shared_ptr<const Workspace> workspace, quint32 displayId, Picture picture = {},
+                        PictureRefusal pictureRefusal = {});
 
     std::optional<QList<WindowServerWindow>> windowList(WindowListOptions options) const override;
     std::optional<WindowServerWindow> window(quint32 number) const override;
@@ -33,6 +36,7 @@ public:
     void requestWindowNotifications(const QSet<quint32>& windowNumbers) override;
     bool frontProcessWithWindow(qint32 pid, quint32 windowNumber) override;
     std::optional<QImage> hardwareCaptureWindow(quint32 number) const override;
+    QString pictureRefusal(quint32 number) const override;
 
     static constexpr quint64 onlySpace = 1;
     // The Space of a window on these virtual desktops: the first's; 0 (every Space) for none
@@ -52,6 +56,7 @@ private:
     std::shared_ptr<const Workspace> m_workspace;
     quint32 m_displayId = 0;
     Picture m_picture;
+    PictureRefusal m_pictureRefusal;
     QSet<quint32> m_notified;
 };
 

@@ -281,6 +281,7 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
             std::shared_ptr<platform::WaylandScreencopy> screencopy =
                 toplevels && toplevels->hasToplevelManager() ? platform::WaylandScreencopy::create(request.waylandDisplay) : nullptr;
             platform::WaylandWindowServer::Picture picture;
+            platform::WaylandWindowServer::PictureRefusal pictureRefusal;
             // KWin offers no screencopy but pictures of single windows through its D-Bus.
             std::shared_ptr<platform::KWinScreenShot> kwinScreenShot;
             if (screencopy)
@@ -299,9 +300,16 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
                         QuaymarkDiagnostics::error(QStringLiteral("Window pictures: ") + taken.error());
                     return std::nullopt;
                 };
+                // The card says it too, under the window's icon.
+                pictureRefusal = [kwinScreenShot] {
+                    return kwinScreenShot->refused()
+                               ? QuaymarkL10n::string(QStringLiteral("windowPreview.kwinRefusesPictures"),
+                                                      QStringLiteral("KWin shares window pictures only with the installed program"))
+                               : QString();
+                };
             }
-            loaded.platform.windowServer = std::make_shared<platform::WaylandWindowServer>(desktop, x11WindowServer, workspace,
-                                                                                          primary ? primary->id : 0, picture);
+            loaded.platform.windowServer = std::make_shared<platform::WaylandWindowServer>(
+                desktop, x11WindowServer, workspace, primary ? primary->id : 0, picture, pictureRefusal);
             waylandActions = std::make_shared<platform::WaylandWindowActions>(desktop, actions);
             loaded.platform.workspace = workspace;
             if (!desktop->listsToplevels())

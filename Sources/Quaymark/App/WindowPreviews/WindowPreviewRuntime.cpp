@@ -62,6 +62,8 @@ WindowPreviewRuntime::WindowPreviewRuntime(const platform::Platform& platform, S
         [capture](quint32 windowID) { return capture->capture(windowID, std::nullopt); }, scheduler.clock());
     deps.thumbnails = m_thumbnails;
     deps.beep = platform.beep;
+    if (const std::shared_ptr<platform::WindowServer> server = platform.windowServer)
+        deps.pictureNote = [server](quint32 windowID) { return server->pictureRefusal(windowID); };
     deps.scheduler = &scheduler;
     m_session = std::make_unique<WindowPreviewSessionModel>(std::move(deps));
 }

@@ -113,6 +113,18 @@ std::optional<WindowPreviewAction> windowPreviewActionFromRawValue(const QString
 // Names the feature in the Accessibility permission request.
 QString featureName(WindowPreviewAction action);
 
+// A window action the desktop did not carry out, as asked from the window's card: the card says so
+// for a while. The window's flags are those it had when asked (a minimise of a minimised window
+// asked for its restore).
+struct WindowPreviewActionFailure {
+    quint32 windowID = 0;
+    WindowPreviewAction action = WindowPreviewAction::close;
+    bool wasMinimized = false;
+    bool wasFullscreen = false;
+
+    bool operator==(const WindowPreviewActionFailure&) const = default;
+};
+
 } // namespace quaymark
 
 Q_DECLARE_METATYPE(quaymark::WindowPreviewSnapshot)

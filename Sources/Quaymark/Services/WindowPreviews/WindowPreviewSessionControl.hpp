@@ -56,6 +56,11 @@ public:
 
     // What the cards draw besides the snapshots; a session without pictures has none.
     virtual QHash<quint32, QImage> thumbnails() const { return {}; }
+    // Why a window shows no picture, by window, where the desktop says (such as a compositor that
+    // refuses pictures to this program); a window with a picture has none.
+    virtual QHash<quint32, QString> pictureNotes() const { return {}; }
+    // The last window action the desktop did not carry out, while its card says so.
+    virtual std::optional<WindowPreviewActionFailure> actionFailure() const { return std::nullopt; }
     virtual std::optional<QIcon> targetIcon() const { return std::nullopt; }
     // A card came on screen or left it (its picture is kept fresh while it shows).
     virtual void thumbnailDidAppear(const WindowPreviewSnapshot& snapshot) { Q_UNUSED(snapshot); }

@@ -142,6 +142,28 @@ void WindowPreviewSessionModel::publishThumbnails(QHash<quint32, QImage> map)
     Q_EMIT stateChanged();
 }
 
+void WindowPreviewSessionModel::publishPictureNote(quint32 windowID, const QString& note)
+{
+    QHash<quint32, QString> notes;
+    for (const WindowPreviewSnapshot& snapshot : std::as_const(m_snapshots))
+        if (const QString kept = snapshot.id == windowID ? note : m_pictureNotes.value(snapshot.id); !kept.isEmpty())
+            notes.insert(snapshot.id, kept);
+    if (notes == m_pictureNotes)
+        return;
+    m_pictureNotes = std::move(notes);
+    Q_EMIT stateChanged();
+}
+
+void WindowPreviewSessionModel::showActionFailure(const WindowPreviewActionFailure& failure)
+{
+    m_actionFailure = failure;
+    Q_EMIT stateChanged();
+    m_actionFailureClear = ScheduledTask(&m_scheduler, m_scheduler.after(actionFailureShownFor, this, [this] {
+        m_actionFailure.reset();
+        Q_EMIT stateChanged();
+    }));
+}
+
 void WindowPreviewSessionModel::setAppMenuOpen(bool open)
 {
     if (m_isAppMenuOpen == open)
@@ -684,6 +706,7 @@ QCoro::Task<void> WindowPreviewSessionModel::runActionTask(QPointer<WindowPrevie
         co_return;
     if (!succeeded) {
         beep();
+        showActionFailure({snapshot.id, action, snapshot.isMinimized, snapshot.isFullscreen});
         co_return;
     }
     if (action == WindowPreviewAction::close)

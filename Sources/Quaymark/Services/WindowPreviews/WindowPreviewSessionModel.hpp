@@ -82,6 +82,9 @@ public:
         std::function<void(PermissionActionRequest)> submitPermissionRequest;
         // A failed window action; none: the system beep.
         std::function<void()> beep;
+        // Why a window has no picture, asked after a capture answered none; empty when the
+        // desktop says nothing. None: nothing is said.
+        std::function<QString(quint32 windowID)> pictureNote;
         // Required; its clock dates the cache entries.
         Scheduler* scheduler = nullptr;
         Duration refreshInterval = seconds(2.0);
@@ -107,6 +110,10 @@ public:
     QString targetName() const override { return m_targetName; }
     std::optional<QIcon> targetIcon() const override { return m_targetIcon; }
     QHash<quint32, QImage> thumbnails() const override { return m_thumbnails; }
+    QHash<quint32, QString> pictureNotes() const override { return m_pictureNotes; }
+    std::optional<WindowPreviewActionFailure> actionFailure() const override { return m_actionFailure; }
+    // How long a failed action's note stays on its card.
+    static constexpr Duration actionFailureShownFor = Duration(4000);
     bool isLoading() const override { return m_isLoading; }
     bool isInventoryStable() const override { return m_isInventoryStable; }
     bool isDrawerVisible() const override { return m_isDrawerVisible; }
@@ -186,6 +193,8 @@ private:
     void publishStable(bool value);
     void publishSnapshots(QList<WindowPreviewSnapshot> list);
     void publishThumbnails(QHash<quint32, QImage> map);
+    void publishPictureNote(quint32 windowID, const QString& note);
+    void showActionFailure(const WindowPreviewActionFailure& failure);
     void reportWindowCount(const QString& appID, std::optional<int> count);
 
     bool isListed(quint32 windowID) const;
@@ -241,6 +250,9 @@ private:
     QString m_targetName;
     std::optional<QIcon> m_targetIcon;
     QHash<quint32, QImage> m_thumbnails;
+    QHash<quint32, QString> m_pictureNotes;
+    std::optional<WindowPreviewActionFailure> m_actionFailure;
+    ScheduledTask m_actionFailureClear;
     bool m_isLoading = false;
     bool m_isInventoryStable = false;
     bool m_isDrawerVisible = false;

@@ -337,10 +337,13 @@ QCoro::Task<void> WindowPreviewSessionModel::runThumbnailCapture(TaskSlot::Token
     const std::optional<QImage> image = co_await provider->capture(windowID);
     if (token.isCancelled())
         co_return;
-    if (m_generation == generation && image && m_isPanelOpen && isListed(windowID)) {
-        QHash<quint32, QImage> map = m_thumbnails;
-        map.insert(windowID, *image);
-        publishThumbnails(std::move(map));
+    if (m_generation == generation && m_isPanelOpen && isListed(windowID)) {
+        if (image) {
+            QHash<quint32, QImage> map = m_thumbnails;
+            map.insert(windowID, *image);
+            publishThumbnails(std::move(map));
+        }
+        publishPictureNote(windowID, !image && m_deps.pictureNote ? m_deps.pictureNote(windowID) : QString());
     }
     m_requestedThumbnailIDs.remove(windowID);
     m_thumbnailTasks.finish(windowID, token);

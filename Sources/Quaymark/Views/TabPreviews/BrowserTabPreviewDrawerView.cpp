@@ -74,60 +74,6 @@ void BrowserTabPreviewPageView::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
-// --- feedback bubble ----------------------------------------------------------------------------
-
-BrowserTabPreviewFeedbackBubble::BrowserTabPreviewFeedbackBubble(QWidget* parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    hide();
-}
-
-QFont BrowserTabPreviewFeedbackBubble::textFont() const
-{
-    return QuaymarkFont::system(12, QFont::Medium);
-}
-
-void BrowserTabPreviewFeedbackBubble::setText(const QString& text)
-{
-    m_text = text;
-    resize(sizeHint());
-    update();
-}
-
-QSize BrowserTabPreviewFeedbackBubble::sizeHint() const
-{
-    const QFontMetricsF metrics(textFont());
-    return QSize(int(textWidth) + 20, int(std::ceil(metrics.height())) + 12);
-}
-
-void BrowserTabPreviewFeedbackBubble::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-    QPainterPath shape;
-    shape.addRoundedRect(box, 6, 6);
-    QColor fill = QuaymarkSystemColors::controlBackground().resolve();
-    fill.setAlphaF(fill.alphaF() * 0.96);
-    painter.fillPath(shape, fill);
-    QColor border = QuaymarkSystemColors::label().resolve();
-    border.setAlphaF(0.1);
-    painter.setPen(QPen(border, 0.5));
-    painter.drawPath(shape);
-    QFont font = textFont();
-    // Shrinks down to three quarters of its size when the text does not fit.
-    for (double size = 12; size >= 9; size -= 0.5) {
-        font = QuaymarkFont::system(size, QFont::Medium);
-        if (QFontMetricsF(font).horizontalAdvance(m_text) <= textWidth)
-            break;
-    }
-    painter.setFont(font);
-    painter.setPen(QuaymarkSystemColors::label().resolve());
-    const QRectF textBox = QRectF(rect()).adjusted(10, 6, -10, -6);
-    painter.drawText(textBox, Qt::AlignCenter,
-                     QFontMetricsF(font).elidedText(m_text, Qt::ElideRight, textBox.width()));
-}
-
 // --- the drawer's view --------------------------------------------------------------------------
 
 BrowserTabPreviewDrawerView::BrowserTabPreviewDrawerView(BrowserTabPreviewSessionModel& session,
@@ -193,7 +139,7 @@ BrowserTabPreviewDrawerView::BrowserTabPreviewDrawerView(BrowserTabPreviewSessio
     });
     column->addWidget(m_cardHost);
 
-    m_bubble = new BrowserTabPreviewFeedbackBubble(this);
+    m_bubble = new PreviewFeedbackBubble(PreviewFeedbackBubble::defaultTextWidth, 1, this);
 
     QuaymarkSetting<double> fontSetting(QStringLiteral("Quaymark.panelFontSize"), 14);
     fontSetting.setOwner(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
+#include "Views/TabPreviews/PreviewDrawerChrome.hpp"
 #include "Views/TabPreviews/ScreenshotPermissionBar.hpp"
 
 #include <QPointer>
@@ -49,25 +50,6 @@ private:
     QImage m_picture;
     QString m_note;
     WebFaviconPlate* m_plate = nullptr;
-};
-
-// A failed action's note hanging below the header's trailing corner; takes no clicks.
-class BrowserTabPreviewFeedbackBubble final : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr double textWidth = 110;
-
-    explicit BrowserTabPreviewFeedbackBubble(QWidget* parent = nullptr);
-    void setText(const QString& text);
-    const QString& text() const { return m_text; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QFont textFont() const;
-    QString m_text;
 };
 
 // The whole content of the tab-preview drawer: the mini browser of the shown tab or recently closed
@@ -120,7 +102,7 @@ public:
     ConversationPreviewCardView* card() const { return m_card; }
     // The conversation card is the face shown (else the mini browser).
     bool showsCard() const;
-    BrowserTabPreviewFeedbackBubble* feedbackBubble() const { return m_bubble; }
+    PreviewFeedbackBubble* feedbackBubble() const { return m_bubble; }
     // The last measurement handed on.
     const std::optional<BrowserTabPreviewContentMeasurement>& reportedMeasurement() const { return m_reported; }
 
@@ -150,7 +132,7 @@ private:
     ScreenshotPermissionBar* m_permission = nullptr;
     QWidget* m_cardHost = nullptr;
     ConversationPreviewCardView* m_card = nullptr;
-    BrowserTabPreviewFeedbackBubble* m_bubble = nullptr;
+    PreviewFeedbackBubble* m_bubble = nullptr;
     bool m_measurementScheduled = false;
     std::optional<BrowserTabPreviewContentMeasurement> m_published;
     std::optional<BrowserTabPreviewContentMeasurement> m_reported;

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <cmath>
@@ -332,6 +333,117 @@ void PreviewHeaderMoreButton::paintEvent(QPaintEvent*)
     const QPixmap icon = previewIconOrBlank(QStringLiteral("ellipsis"), iconSize, iconColor(), devicePixelRatioF());
     const QSizeF size = icon.size() / icon.devicePixelRatio();
     painter.drawPixmap(QPointF((side - size.width()) / 2, (side - size.height()) / 2), icon);
+}
+
+// --- feedback bubble ----------------------------------------------------------------------------
+
+namespace {
+
+// The text broken into lines `width` wide at word boundaries.
+QStringList wrappedLines(const QString& text, const QFont& font, double width)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.append(text.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QFont bubbleFont(double size)
+{
+    return QuaymarkFont::system(size, QFont::Medium);
+}
+
+} // namespace
+
+PreviewFeedbackBubble::PreviewFeedbackBubble(double textWidth, int maximumLines, QWidget* parent)
+    : QWidget(parent), m_textWidth(textWidth), m_maximumLines(std::max(maximumLines, 1))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+void PreviewFeedbackBubble::setText(const QString& text)
+{
+    m_text = text;
+    resize(sizeHint());
+    update();
+}
+
+void PreviewFeedbackBubble::setTextWidth(double width)
+{
+    m_textWidth = std::max(width, 1.0);
+    resize(sizeHint());
+    update();
+}
+
+QFont PreviewFeedbackBubble::fittedFont() const
+{
+    QFont font = bubbleFont(12);
+    for (double size = 12; size >= 9; size -= 0.5) {
+        font = bubbleFont(size);
+        const bool fits = m_maximumLines == 1 ? QFontMetricsF(font).horizontalAdvance(m_text) <= m_textWidth
+                                              : wrappedLines(m_text, font, m_textWidth).size() <= m_maximumLines;
+        if (fits)
+            break;
+    }
+    return font;
+}
+
+QStringList PreviewFeedbackBubble::shownLines() const
+{
+    const QFont font = fittedFont();
+    const QFontMetricsF metrics(font);
+    QStringList lines = m_maximumLines == 1 ? QStringList{m_text} : wrappedLines(m_text, font, m_textWidth);
+    if (lines.size() > m_maximumLines) {
+        QString rest;
+        for (qsizetype i = m_maximumLines - 1; i < lines.size(); ++i)
+            rest += lines[i];
+        lines = lines.mid(0, m_maximumLines - 1);
+        lines.append(rest);
+    }
+    for (QString& line : lines)
+        line = metrics.elidedText(line.trimmed(), Qt::ElideRight, m_textWidth);
+    return lines;
+}
+
+QSize PreviewFeedbackBubble::sizeHint() const
+{
+    const QFontMetricsF metrics(bubbleFont(12));
+    const qsizetype lines = std::max<qsizetype>(shownLines().size(), 1);
+    const double textHeight = metrics.height() + double(lines - 1) * metrics.lineSpacing();
+    return QSize(int(m_textWidth + 2 * horizontalInset), int(std::ceil(textHeight)) + int(2 * verticalInset));
+}
+
+void PreviewFeedbackBubble::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 6, 6);
+    QColor fill = QuaymarkSystemColors::controlBackground().resolve();
+    fill.setAlphaF(fill.alphaF() * 0.96);
+    painter.fillPath(shape, fill);
+    QColor border = QuaymarkSystemColors::label().resolve();
+    border.setAlphaF(0.1);
+    painter.setPen(QPen(border, 0.5));
+    painter.drawPath(shape);
+    const QFont font = fittedFont();
+    const QStringList lines = shownLines();
+    const double lineHeight = QFontMetricsF(font).lineSpacing();
+    painter.setFont(font);
+    painter.setPen(QuaymarkSystemColors::label().resolve());
+    const QRectF textBox = QRectF(rect()).adjusted(horizontalInset, verticalInset, -horizontalInset, -verticalInset);
+    double top = textBox.center().y() - lineHeight * double(lines.size()) / 2;
+    for (const QString& line : lines) {
+        painter.drawText(QRectF(textBox.left(), top, textBox.width(), lineHeight), Qt::AlignCenter, line);
+        top += lineHeight;
+    }
 }
 
 } // namespace quaymark

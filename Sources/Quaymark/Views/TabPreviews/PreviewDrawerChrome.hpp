@@ -144,6 +144,35 @@ private:
     QList<PreviewTrafficLightButton*> m_buttons;
 };
 
+// A short note over a drawer or a card, such as an action that did not happen: a rounded bubble,
+// its text medium and centred, 12 points, smaller down to 9 while it does not fit `textWidth` on
+// `maximumLines` lines, then cut at its end. Takes no clicks; hidden until shown.
+class PreviewFeedbackBubble final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double defaultTextWidth = 110;
+    static constexpr double horizontalInset = 10;
+    static constexpr double verticalInset = 6;
+
+    explicit PreviewFeedbackBubble(double textWidth = defaultTextWidth, int maximumLines = 1, QWidget* parent = nullptr);
+    void setText(const QString& text);
+    void setTextWidth(double width);
+    const QString& text() const { return m_text; }
+    double textWidth() const { return m_textWidth; }
+    // The font the text is drawn in, and its lines as drawn (the last cut when the rest does not fit).
+    QFont fittedFont() const;
+    QStringList shownLines() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    double m_textWidth = defaultTextWidth;
+    int m_maximumLines = 1;
+};
+
 // The ellipsis at the right of the title bar: opens the caller's menu, or the application's own
 // context menu, 4 points below its bottom-left corner on a press of either mouse button, and
 // reports the menu opening (before it shows) and closing (after it went). The ellipsis takes the

@@ -3,8 +3,10 @@
 #include "Foundation/NotificationCenter.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
+#include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -77,6 +79,7 @@ void WindowPreviewCard::setContent(const WindowPreviewSnapshot& snapshot, const 
     m_appIcon = appIcon;
     m_fontSize = panelFontSize;
     setAccessibleName(m_snapshot.displayTitle());
+    updateAccessibleDescription();
     if (captionChanged)
         relayout();
     if (flagsChanged && m_hovered)
@@ -90,6 +93,90 @@ void WindowPreviewCard::setCardWidth(double width)
         return;
     m_width = width;
     relayout();
+}
+
+QString WindowPreviewCard::actionFailureText(const WindowPreviewActionFailure& failure)
+{
+    switch (failure.action) {
+    case WindowPreviewAction::close:
+        return QuaymarkL10n::string(QStringLiteral("windowPreview.notDone.close"), QStringLiteral("The desktop did not close this window"));
+    case WindowPreviewAction::minimize:
+        return failure.wasMinimized
+                   ? QuaymarkL10n::string(QStringLiteral("windowPreview.notDone.restore"), QStringLiteral("The desktop did not restore this window"))
+                   : QuaymarkL10n::string(QStringLiteral("windowPreview.notDone.minimize"), QStringLiteral("The desktop did not minimize this window"));
+    case WindowPreviewAction::toggleFullscreen:
+        return failure.wasFullscreen
+                   ? QuaymarkL10n::string(QStringLiteral("windowPreview.notDone.exitFullScreen"),
+                                          QStringLiteral("The desktop did not take this window out of full screen"))
+                   : QuaymarkL10n::string(QStringLiteral("windowPreview.notDone.enterFullScreen"),
+                                          QStringLiteral("The desktop did not make this window full screen"));
+    }
+    return {};
+}
+
+void WindowPreviewCard::setPictureNote(const QString& note)
+{
+    if (note == m_pictureNote)
+        return;
+    m_pictureNote = note;
+    updateAccessibleDescription();
+    update();
+}
+
+void WindowPreviewCard::setActionNote(const QString& note)
+{
+    if (note.isEmpty()) {
+        if (m_actionNote)
+            m_actionNote->hide();
+        updateAccessibleDescription();
+        return;
+    }
+    if (!m_actionNote)
+        m_actionNote = new PreviewFeedbackBubble(PreviewFeedbackBubble::defaultTextWidth, 2, this);
+    m_actionNote->setText(note);
+    placeActionNote();
+    m_actionNote->show();
+    m_actionNote->raise();
+    updateAccessibleDescription();
+}
+
+PreviewFeedbackBubble* WindowPreviewCard::actionNoteBubble() const
+{
+    return m_actionNote && m_actionNote->isVisibleTo(this) ? m_actionNote : nullptr;
+}
+
+void WindowPreviewCard::placeActionNote()
+{
+    if (!m_actionNote)
+        return;
+    // Across the picture's lower part, 8 in from its edges.
+    const QRectF picture = pictureRect();
+    m_actionNote->setTextWidth(picture.width() - 16 - 2 * PreviewFeedbackBubble::horizontalInset);
+    m_actionNote->move(int(std::round(picture.left() + 8)), int(std::round(picture.bottom() - 8 - m_actionNote->height())));
+}
+
+void WindowPreviewCard::updateAccessibleDescription()
+{
+    QStringList notes;
+    if (const QString picture = shownPictureNote(); !picture.isEmpty())
+        notes.append(picture);
+    if (actionNoteBubble())
+        notes.append(m_actionNote->text());
+    setAccessibleDescription(notes.join(QStringLiteral(". ")));
+}
+
+QFont WindowPreviewCard::pictureNoteFont() const
+{
+    return QuaymarkFont::system(std::max(m_fontSize - 4, 9.0));
+}
+
+QRectF WindowPreviewCard::pictureNoteRect() const
+{
+    // One line under the icon, which moves up by half its height.
+    const QRectF picture = pictureRect();
+    const double lineHeight = std::ceil(QFontMetricsF(pictureNoteFont()).height());
+    const double iconBottom = picture.center().y() - (lineHeight + 6) / 2 + iconSide(m_width) / 2;
+    return QRectF(picture.left() + 10, iconBottom + 6, picture.width() - 20, lineHeight);
 }
 
 void WindowPreviewCard::setShowsCaption(bool shows)
@@ -122,6 +209,7 @@ void WindowPreviewCard::relayout()
         delete m_caption;
         m_caption = nullptr;
     }
+    placeActionNote();
     if (m_lights)
         m_lights->raise();
     update();
@@ -231,17 +319,30 @@ void WindowPreviewCard::paintEvent(QPaintEvent*)
     painter.fillRect(picture, QuaymarkThemeColors::contentWell().resolve());
     if (showsThumbnail()) {
         painter.drawImage(filledRect(QSizeF(m_image->size()) / m_image->devicePixelRatio(), picture), *m_image);
-    } else if (showsAppIcon()) {
-        const double side = iconSide(m_width);
-        const QRectF box(picture.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
-        painter.setOpacity(iconOpacity);
-        m_appIcon->paint(&painter, box.toAlignedRect());
-        painter.setOpacity(1);
     } else {
-        const QPixmap glyph = previewIconOrBlank(QStringLiteral("macwindow"), glyphSize,
-                                                 QuaymarkSystemColors::secondaryLabel().resolve(), devicePixelRatioF());
-        const QSizeF size = glyph.size() / glyph.devicePixelRatio();
-        painter.drawPixmap(picture.center() - QPointF(size.width() / 2, size.height() / 2), glyph);
+        const QString note = shownPictureNote();
+        const QRectF noteBox = pictureNoteRect();
+        // With a note the icon and its line are centred together.
+        const QPointF centre = note.isEmpty() ? picture.center() : QPointF(picture.center().x(), noteBox.top() - 6 - iconSide(m_width) / 2);
+        if (showsAppIcon()) {
+            const double side = iconSide(m_width);
+            const QRectF box(centre - QPointF(side / 2, side / 2), QSizeF(side, side));
+            painter.setOpacity(iconOpacity);
+            m_appIcon->paint(&painter, box.toAlignedRect());
+            painter.setOpacity(1);
+        } else {
+            const QPixmap glyph = previewIconOrBlank(QStringLiteral("macwindow"), glyphSize,
+                                                     QuaymarkSystemColors::secondaryLabel().resolve(), devicePixelRatioF());
+            const QSizeF size = glyph.size() / glyph.devicePixelRatio();
+            painter.drawPixmap(centre - QPointF(size.width() / 2, size.height() / 2), glyph);
+        }
+        if (!note.isEmpty()) {
+            const QFont font = pictureNoteFont();
+            painter.setFont(font);
+            painter.setPen(QuaymarkSystemColors::secondaryLabel().resolve());
+            painter.drawText(noteBox, Qt::AlignHCenter | Qt::AlignVCenter,
+                             QFontMetricsF(font).elidedText(note, Qt::ElideRight, noteBox.width()));
+        }
     }
     painter.restore();
 

@@ -18,7 +18,8 @@ class NotificationCenter;
 // or a window glyph) in a w x 0.625w area with rounded corners, an optional caption with the
 // window's title under it, and while the pointer is over it the close, minimise / restore and
 // full-screen controls at its top-left corner. A press anywhere else asks for the window to come
-// forward. The card acts through its three functions only; its hover state ends when the pointer
+// forward. Under the icon a line may say why there is no picture, and a bubble over the picture
+// that the desktop did not carry out an action. The card acts through its three functions only; its hover state ends when the pointer
 // leaves, when the drawer closes ("Quaymark.windowPreviewDrawerDidClose") or when it is hidden.
 class WindowPreviewCard final : public QWidget {
     Q_OBJECT
@@ -39,6 +40,13 @@ public:
     void setCardWidth(double width);
     void setShowsCaption(bool shows);
     void setHighlighted(bool highlighted);
+    // Why the window shows no picture, one line under its icon; empty: none.
+    void setPictureNote(const QString& note);
+    // The desktop did not carry out an action asked of this window: a bubble at the bottom of the
+    // picture says which, until cleared (empty).
+    void setActionNote(const QString& note);
+    // What the card says of a failed action.
+    static QString actionFailureText(const WindowPreviewActionFailure& failure);
 
     const WindowPreviewSnapshot& snapshot() const { return m_snapshot; }
     double cardWidth() const { return m_width; }
@@ -47,6 +55,12 @@ public:
     bool isHovered() const { return m_hovered; }
     bool showsThumbnail() const { return m_image.has_value() && !m_image->isNull(); }
     bool showsAppIcon() const { return !showsThumbnail() && m_appIcon && !m_appIcon->isNull(); }
+    // The picture note as drawn: only on the icon card or the glyph, never over a picture.
+    QString shownPictureNote() const { return showsThumbnail() ? QString() : m_pictureNote; }
+    // The failed action's bubble while it shows; none otherwise.
+    PreviewFeedbackBubble* actionNoteBubble() const;
+    // Where the picture note is drawn, in the card's coordinates.
+    QRectF pictureNoteRect() const;
     QRectF pictureRect() const { return QRectF(0, 0, m_width, pictureRatio * m_width); }
     // The side of the application icon shown without a picture.
     static double iconSide(double width) { return std::min(iconSideFraction * width, iconSideLimit); }
@@ -81,6 +95,9 @@ protected:
 private:
     void rebuildLights();
     void relayout();
+    void placeActionNote();
+    void updateAccessibleDescription();
+    QFont pictureNoteFont() const;
 
     WindowPreviewSnapshot m_snapshot;
     std::optional<QImage> m_image;
@@ -91,8 +108,10 @@ private:
     bool m_pressed = false;
     bool m_showsCaption = false;
     bool m_highlighted = false;
+    QString m_pictureNote;
     PreviewCardCaption* m_caption = nullptr;
     PreviewTrafficLights* m_lights = nullptr;
+    PreviewFeedbackBubble* m_actionNote = nullptr;
 };
 
 } // namespace quaymark

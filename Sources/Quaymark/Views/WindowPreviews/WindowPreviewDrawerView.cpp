@@ -847,6 +847,8 @@ void WindowPreviewDrawerView::rebuildCards(const QList<WindowPreviewSnapshot>& s
         WindowPreviewLayoutPolicy::layout(count, m_layout.width, m_layout.windowSectionMaximumHeight - barHeight);
     m_gridGeometry = grid;
     const QHash<quint32, QImage> thumbnails = m_session.thumbnails();
+    const QHash<quint32, QString> pictureNotes = m_session.pictureNotes();
+    const std::optional<WindowPreviewActionFailure> failure = m_session.actionFailure();
     const std::optional<QIcon> icon = m_app && m_app->icon ? m_app->icon : m_session.targetIcon();
     const double fontSize = panelFontSize();
     const bool relayout = !sameIDs || grid.columns != m_gridColumns;
@@ -860,6 +862,8 @@ void WindowPreviewDrawerView::rebuildCards(const QList<WindowPreviewSnapshot>& s
             thumbnails.contains(snapshot.id) ? std::optional<QImage>(thumbnails.value(snapshot.id)) : std::nullopt;
         card->setContent(snapshot, picture, icon, fontSize);
         card->setCardWidth(grid.cardWidth);
+        card->setPictureNote(pictureNotes.value(snapshot.id));
+        card->setActionNote(failure && failure->windowID == snapshot.id ? WindowPreviewCard::actionFailureText(*failure) : QString());
         card->setShowsCaption(count > 1);
         if (relayout)
             m_gridLayout->addWidget(card, i / grid.columns, i % grid.columns);

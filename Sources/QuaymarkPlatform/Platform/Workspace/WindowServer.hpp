@@ -87,6 +87,13 @@ public:
         Q_UNUSED(number)
         return std::nullopt;
     }
+    // Why the server gives no picture of a window, once it refused one to this program (a
+    // line for the window's card); empty otherwise. Main thread.
+    virtual QString pictureRefusal(quint32 number) const
+    {
+        Q_UNUSED(number)
+        return {};
+    }
     // The window-list picture of one window within its own bounds.
     virtual std::optional<QImage> windowImage(quint32 number, WindowImageOptions options) const
     {

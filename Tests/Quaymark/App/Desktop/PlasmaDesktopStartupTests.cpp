@@ -13,13 +13,19 @@
 #include "Foundation/SerialQueue.hpp"
 #include "Localization/DesktopSessionWords.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
+#include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
+#include "Services/WindowPreviews/WindowPreviewSessionControl.hpp"
 #include "Support/KWinTestSession.hpp"
 #include "Support/Widgets/OwnWindowPlacement.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
+#include "Views/WindowPreviews/WindowPreviewCard.hpp"
+#include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
 #include "Wayland/WaylandToplevelList.hpp"
 
 #include <QDBusConnection>
@@ -27,6 +33,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 
 #include <algorithm>
@@ -284,7 +291,8 @@ TEST_F(PlasmaWithoutEntryStartup, KWinGivesNoWindowListAndThePanelSaysWhatPlasma
 // KWin offers no screencopy: a native window's card has its picture through KWin's screenshot
 // interface, the window's own pixels, never those of a window over it (here an xterm of another
 // colour laid at the same corner), where the program's desktop entry names the interface. Where
-// it does not, KWin refuses, the card keeps its icon and the log says which line the entry needs.
+// it does not, KWin refuses, the card keeps its icon and says why, and the log says which line the
+// entry needs.
 class PlasmaWindowPicturesStartup : public PlasmaStartupBase {
 protected:
     std::optional<QImage> nativePicture(quaymark::testing::KWinTestSession& kwin)
@@ -363,6 +371,40 @@ TEST_F(PlasmaRefusingWindowPicturesStartup, KWinRefusesAndTheLogSaysWhatTheEntry
     ASSERT_NE(number, 0u);
     EXPECT_FALSE(platform.windowServer->hardwareCaptureWindow(number).has_value());
     EXPECT_EQ(refusals(), 1) << log.snapshot().persistentEntries.join(u'\n').toStdString();
+
+    // The native window's card from the program's own preview session: its icon card, with the
+    // reason under the icon. This program's panel is drawn offscreen, so X never has the pointer over
+    // it and the panel closes the session when it hides: the session is opened again as the panel
+    // opens it, until the card is drawn.
+    const QString refusal = QStringLiteral("KWin shares window pictures only with the installed program");
+    ASSERT_TRUE(runUntil([&] { return app(QStringLiteral("Example Terminal")).has_value(); })) << listed().toStdString();
+    const RunningAppInfo native = *app(QStringLiteral("Example Terminal"));
+    WindowPreviewSessionControl* session = delegate->mainPanel()->hoverDrawers()->windowPreview().session();
+    ASSERT_NE(session, nullptr);
+    WindowPreviewDrawerView view(*session);
+    view.resize(540, 420);
+    view.setPlacedApp(native);
+    view.show();
+    QPointer<WindowPreviewCard> card;
+    EXPECT_TRUE(runUntil([&] {
+        if (!session->isPanelOpen() || session->selectedAppID() != native.id) {
+            session->setPanelOpen(true);
+            session->select(native);
+            session->setDrawerVisible(true);
+        }
+        card = nullptr;
+        for (WindowPreviewCard* candidate : view.cards())
+            if (candidate->snapshot().id == number)
+                card = candidate;
+        return card && !card->shownPictureNote().isEmpty();
+    })) << "the native window's card says why it has no picture: cards " << view.cards().size() << ", notes "
+        << session->pictureNotes().size();
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->showsThumbnail());
+    EXPECT_EQ(card->shownPictureNote(), refusal);
+    for (const auto& window : platform.windowServer->windowList({}).value_or(QList<platform::WindowServerWindow>{}))
+        EXPECT_EQ(platform.windowServer->pictureRefusal(window.number), window.number == number ? refusal : QString())
+            << "only native windows, whose pictures KWin keeps: " << window.title.value_or(QString()).toStdString();
 }
 
 } // namespace

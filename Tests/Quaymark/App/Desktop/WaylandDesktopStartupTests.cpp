@@ -1,7 +1,7 @@
 // The program started on a Wayland session through its own start-up wiring: headless sway with
 // foot (a Wayland client) and xterm (an XWayland client). Its panel lists both by their desktop
-// entries, a click on a tile raises either window, and a card's red light closes it (checked
-// through sway's tree). And a session whose compositor lists no windows says so in the panel.
+// entries, a click on a tile raises either window, a card's red light closes it (checked through
+// sway's tree), and a card whose yellow light sway ignores says so. And a session whose compositor lists no windows says so in the panel.
 // With QUAYMARK_SCREENSHOT_DIR set, wayland-panel.png (the panel) and wayland-sway-output.png (sway's
 // output, through grim) are saved there.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
@@ -27,11 +27,14 @@
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
+#include "Views/WindowPreviews/WindowPreviewCard.hpp"
+#include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QProcess>
 
 #include <algorithm>
@@ -241,6 +244,37 @@ TEST_F(WaylandDesktopStartup, ACardsRedLightClosesEitherWindow)
         previews.hover(shown, false, {}, {}, {});
     }
     EXPECT_TRUE(sway.views().isEmpty());
+}
+
+// sway ignores a native window's minimise: the card's yellow light is answered as not done after
+// its bound, and the card says so for a while; the window stays.
+TEST_F(WaylandDesktopStartup, ACardsYellowLightThatSwayIgnoresSaysSoOnTheCard)
+{
+    ASSERT_TRUE(runUntil([&] { return bothListed(); })) << listed().toStdString();
+    ASSERT_NE(showPanel(), nullptr);
+    WindowPreviewDrawerController& previews = delegate->mainPanel()->hoverDrawers()->windowPreview();
+    previews.drawer().animationsAllowed = [] { return false; };
+    const RunningAppInfo shown = *app(QStringLiteral("Example Terminal"));
+    const QPointF pointer = platform.displays->pointerLocation();
+    previews.hover(shown, true, QRectF(pointer - QPointF(24, 24), QSizeF(48, 48)), {}, {});
+    QPointer<WindowPreviewCard> card;
+    const auto findCard = [&] {
+        auto* drawer = previews.isDrawerShowing() ? dynamic_cast<QWidget*>(previews.drawer().panel()) : nullptr;
+        auto* view = drawer ? drawer->findChild<WindowPreviewDrawerView*>() : nullptr;
+        card = view && view->cards().size() == 1 ? view->cards().first() : nullptr;
+        return card != nullptr;
+    };
+    ASSERT_TRUE(runUntil(findCard)) << "foot's window has its card: " << listed().toStdString();
+    card->setHovered(true);
+    ASSERT_NE(card->actionButton(WindowPreviewAction::minimize), nullptr);
+    card->actionButton(WindowPreviewAction::minimize)->click();
+    EXPECT_TRUE(runUntil([&] { return findCard() && card->actionNoteBubble(); })) << "the card says the minimise was not done";
+    if (card && card->actionNoteBubble()) {
+        EXPECT_EQ(card->actionNoteBubble()->text(), QStringLiteral("The desktop did not minimize this window"));
+    }
+    EXPECT_TRUE(runUntil([&] { return findCard() && !card->actionNoteBubble(); })) << "and stops saying it";
+    ASSERT_TRUE(sway.view(QStringLiteral("native shell")).has_value());
+    EXPECT_EQ(previews.session()->snapshots().size(), 1) << "the window is still listed";
 }
 
 // A session whose compositor answers but gives no toplevel list (GNOME's shape: a compositor of the

@@ -2,13 +2,15 @@
 // a foot terminal (Wayland) and an xterm (XWayland). Its own windows go through XWayland, where
 // sway's window manager would float them in the middle of the output: the edge strip and the
 // panel keep the places the program gives them, sway hands the pointer to them there, and the
-// pointer at the screen's edge opens the panel. With QUAYMARK_SCREENSHOT_DIR set, sway's output
+// pointer at the screen's edge opens the panel. The program and both terminals run as the session's
+// user (uid 65534 from a root test), as sway does. With QUAYMARK_SCREENSHOT_DIR set, sway's output
 // with the panel open is saved there as wayland-sway-session.png (grim).
 #include "App/Desktop/DesktopChoice.hpp"
 #include "Support/Panel/EdgeStrips.hpp"
 #include "Support/Widgets/OwnWindowPlacement.hpp"
 #include "Support/Widgets/XWaylandPointerLeave.hpp"
 
+#include "Support/NormalUser.hpp"
 #include "Support/PrivateBus.hpp"
 #include "Support/SwayTestSession.hpp"
 #include "Support/X11TestServer.hpp"
@@ -25,6 +27,9 @@ namespace {
 
 using quaymark::platform::testing::PrivateBus;
 using quaymark::testing::SwayTestSession;
+using quaymark::testing::giveToSessionUser;
+using quaymark::testing::startAsSessionUser;
+using quaymark::testing::whySessionUserCannotRun;
 using quaymark::testing::processEventsUntil;
 
 constexpr QSize kOutput(1280, 800);
@@ -50,6 +55,7 @@ protected:
         ASSERT_FALSE(sway.waylandDisplay().isEmpty()) << sway.failure().toStdString();
         ASSERT_TRUE(bus.isUp()) << "no dbus-daemon";
         ASSERT_TRUE(home.isValid());
+        ASSERT_EQ(whySessionUserCannotRun(QStringLiteral(QUAYMARK_APP_BINARY)), QString());
         const QDir applications(home.filePath(QStringLiteral(".local/share/applications")));
         ASSERT_TRUE(QDir().mkpath(applications.path()));
         writeFile(applications.filePath(QStringLiteral("org.example.Term.desktop")),
@@ -74,9 +80,11 @@ protected:
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(sway.x11Display()));
         environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("sway"));
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        // The program runs as the session's user, in a home of that user's.
+        ASSERT_TRUE(giveToSessionUser(home.path()));
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(QStringLiteral(QUAYMARK_APP_BINARY), {});
+        startAsSessionUser(program, QStringLiteral(QUAYMARK_APP_BINARY), {});
         ASSERT_TRUE(program.waitForStarted(20000));
         // The log is written a second after its lines.
         const QString log = home.filePath(QStringLiteral(".local/state/quaymark/diagnostics.log"));
@@ -167,7 +175,7 @@ protected:
     }
 
     SwayTestSession sway{kOutput};
-    PrivateBus bus;
+    PrivateBus bus{true};
     QTemporaryDir home;
     std::unique_ptr<QProcess> foot;
     std::unique_ptr<QProcess> xterm;
@@ -362,8 +370,9 @@ TEST(WaylandWithoutDisplayStartup, TheProgramSaysWhyAndEndsWithItsOwnStatus)
 {
     SwayTestSession sway{kOutput};
     ASSERT_FALSE(sway.waylandDisplay().isEmpty()) << sway.failure().toStdString();
-    PrivateBus bus;
+    PrivateBus bus{true};
     ASSERT_TRUE(bus.isUp()) << "no dbus-daemon";
+    ASSERT_EQ(whySessionUserCannotRun(QStringLiteral(QUAYMARK_APP_BINARY)), QString());
     const bool waylandPlugin = quaymark::ToolkitDisplays::probe(sway.waylandDisplay(), {}).waylandPlugin;
     struct Case {
         const char* name;
@@ -390,9 +399,10 @@ TEST(WaylandWithoutDisplayStartup, TheProgramSaysWhyAndEndsWithItsOwnStatus)
         environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLocal8Bit(c.waylandDisplay));
         environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("sway"));
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        ASSERT_TRUE(giveToSessionUser(home.path()));
         QProcess program;
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(QUAYMARK_APP_BINARY), {});
+        startAsSessionUser(program, QStringLiteral(QUAYMARK_APP_BINARY), {});
         ASSERT_TRUE(program.waitForStarted(20000));
         const QString log = home.filePath(QStringLiteral(".local/state/quaymark/diagnostics.log"));
         ASSERT_TRUE(processEventsUntil([&] {

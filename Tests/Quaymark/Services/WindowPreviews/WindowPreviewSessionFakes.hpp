@@ -133,6 +133,7 @@ struct SessionHarness {
     bool trusted = true;
     QList<PermissionActionRequest> permissionRequests;
     int beeps = 0;
+    QHash<quint32, QString> pictureNotes; // what the desktop says of a window without a picture
     bool actionAnswer = true;
     QList<WindowPreviewAction> actions;
     std::optional<WindowPreviewActivationOutcome> activationAnswer = WindowPreviewActivationOutcome::verified;
@@ -180,6 +181,7 @@ struct SessionHarness {
         deps.isAccessibilityTrusted = [this] { return trusted; };
         deps.submitPermissionRequest = [this](PermissionActionRequest request) { permissionRequests.append(std::move(request)); };
         deps.beep = [this] { ++beeps; };
+        deps.pictureNote = [this](quint32 id) { return pictureNotes.value(id); };
         session = std::make_unique<WindowPreviewSessionModel>(std::move(deps));
         session->windowCountDidChange = [this](const QString& appID, std::optional<int> count) {
             counts.append({appID, count});

@@ -452,6 +452,9 @@ TEST(WindowPreviewSessionActions, SuccessRefreshesOnItsScheduleAndFailureBeeps)
         h.session->perform(c.action, h.session->snapshots()[0]);
         h.advance(Duration(10));
         const Duration answered = h.now();
+        const std::optional<WindowPreviewActionFailure> failure =
+            c.succeeds ? std::nullopt : std::optional(WindowPreviewActionFailure{1, c.action, false, false});
+        EXPECT_EQ(h.session->actionFailure(), failure);
         h.advance(Duration(1500));
         QList<Duration> scans;
         for (Duration at : h.scanTimes)

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -672,6 +673,129 @@ TEST(WindowPreviewSectionStates, TheRecentActivityListSitsUnderTheSectionWithThe
     s.view->resize(520, 340);
     EXPECT_DOUBLE_EQ(list->content().maximumHeight, 320 - 182);
     EXPECT_TRUE(list->scrolls());
+}
+
+// The marks a card's picture area has in a box beyond its fill.
+int inkIn(WindowPreviewCard* card, const QRectF& box)
+{
+    QImage shot(card->size(), QImage::Format_ARGB32);
+    shot.fill(Qt::transparent);
+    card->render(&shot);
+    const QColor fill = QuaymarkThemeColors::contentWell().resolve();
+    int marks = 0;
+    for (int y = int(box.top()); y < int(box.bottom()); ++y)
+        for (int x = int(box.left()); x < int(box.right()); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            marks += std::abs(pixel.red() - fill.red()) + std::abs(pixel.green() - fill.green()) + std::abs(pixel.blue() - fill.blue()) > 60;
+        }
+    return marks;
+}
+
+// A drawer over the real session whose lights act through it.
+struct SessionDrawer {
+    SessionHarness h;
+    WindowPreviewDrawerView view{*h.session};
+
+    explicit SessionDrawer(QList<WindowPreviewSnapshot> windows)
+    {
+        h.setScan(h.editor(), std::move(windows));
+        view.resize(540, 420);
+        view.setPlacedApp(h.editor());
+        view.show();
+        h.openSettled(h.editor());
+        h.session->setDrawerVisible(true);
+        h.advance(Duration(0));
+    }
+};
+
+TEST(WindowPreviewDrawerViewWidget, AnActionTheDesktopDidNotDoIsSaidOnItsCardForAWhile)
+{
+    struct Case {
+        WindowPreviewAction action;
+        bool minimized;
+        bool fullscreen;
+        bool done;
+        QString note; // empty: none
+    };
+    const QList<Case> cases = {
+        {WindowPreviewAction::close, false, false, false, QStringLiteral("The desktop did not close this window")},
+        {WindowPreviewAction::minimize, false, false, false, QStringLiteral("The desktop did not minimize this window")},
+        {WindowPreviewAction::minimize, true, false, false, QStringLiteral("The desktop did not restore this window")},
+        {WindowPreviewAction::toggleFullscreen, false, false, false, QStringLiteral("The desktop did not make this window full screen")},
+        {WindowPreviewAction::toggleFullscreen, false, true, false,
+         QStringLiteral("The desktop did not take this window out of full screen")},
+        {WindowPreviewAction::minimize, false, false, true, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.action).toStdString() + (c.minimized ? " minimised" : "") + (c.fullscreen ? " full screen" : "")
+                     + (c.done ? " done" : " not done"));
+        WindowPreviewSnapshot asked = windowSnapshot(1);
+        asked.isMinimized = c.minimized;
+        asked.isFullscreen = c.fullscreen;
+        SessionDrawer d({asked, windowSnapshot(2)});
+        d.h.actionAnswer = c.done;
+        ASSERT_EQ(d.view.cards().size(), 2);
+        WindowPreviewCard* card = d.view.cards()[0];
+        card->setHovered(true);
+        ASSERT_NE(card->actionButton(c.action), nullptr);
+        card->actionButton(c.action)->click();
+        d.h.advance(Duration(10)); // the desktop answered
+        EXPECT_EQ(d.h.actions, QList<WindowPreviewAction>{c.action});
+        EXPECT_EQ(d.h.beeps, c.done ? 0 : 1);
+        EXPECT_EQ(d.view.cards()[1]->actionNoteBubble(), nullptr) << "only the asked window's card says it";
+        card = d.view.cards()[0];
+        if (c.note.isEmpty()) {
+            EXPECT_EQ(card->actionNoteBubble(), nullptr);
+            continue;
+        }
+        PreviewFeedbackBubble* bubble = card->actionNoteBubble();
+        ASSERT_NE(bubble, nullptr);
+        EXPECT_EQ(bubble->text(), c.note);
+        EXPECT_EQ(bubble->shownLines().join(u' '), c.note) << "the whole note fits the card";
+        EXPECT_TRUE(card->pictureRect().contains(QRectF(bubble->geometry()))) << "over the picture";
+        EXPECT_TRUE(card->accessibleDescription().contains(c.note));
+        EXPECT_GT(inkIn(card, QRectF(bubble->geometry())), 0) << "drawn";
+
+        d.h.advance(WindowPreviewSessionModel::actionFailureShownFor - Duration(20));
+        ASSERT_NE(d.view.cards()[0]->actionNoteBubble(), nullptr) << "still said";
+        d.h.advance(Duration(20));
+        EXPECT_EQ(d.view.cards()[0]->actionNoteBubble(), nullptr) << "and gone after a while";
+        EXPECT_FALSE(d.view.cards()[0]->accessibleDescription().contains(c.note));
+    }
+}
+
+TEST(WindowPreviewDrawerViewWidget, TheIconCardSaysWhyTheDesktopGivesNoPicture)
+{
+    const QString refusal = QStringLiteral("KWin shares window pictures only with the installed program");
+    SessionDrawer d({windowSnapshot(1), windowSnapshot(2), windowSnapshot(3)});
+    d.h.thumbnails->images[1] = filledImage(QColor(40, 120, 220), {320, 200});
+    d.h.pictureNotes[1] = refusal; // said of a window that has its picture after all
+    d.h.pictureNotes[2] = refusal;
+    d.h.advance(Duration(3000)); // every card's picture is asked for again
+    ASSERT_EQ(d.view.cards().size(), 3);
+    const QList<WindowPreviewCard*> cards = d.view.cards();
+    EXPECT_TRUE(cards[0]->showsThumbnail());
+    EXPECT_EQ(cards[0]->shownPictureNote(), QString()) << "a picture is never covered by the note";
+    EXPECT_FALSE(cards[1]->showsThumbnail());
+    EXPECT_EQ(cards[1]->shownPictureNote(), refusal);
+    EXPECT_EQ(cards[2]->shownPictureNote(), QString()) << "the desktop said nothing of this one";
+    EXPECT_EQ(d.h.session->pictureNotes().value(1), QString()) << "a window with a picture has no note";
+
+    // One line inside the picture area, under the icon, drawn.
+    const QRectF note = cards[1]->pictureNoteRect();
+    EXPECT_TRUE(cards[1]->pictureRect().contains(note));
+    EXPECT_GT(note.top(), cards[1]->pictureRect().center().y());
+    EXPECT_LT(note.height(), 2 * QFontMetricsF(QuaymarkFont::system(10)).lineSpacing());
+    EXPECT_GT(inkIn(cards[1], note), 0);
+    EXPECT_EQ(inkIn(cards[2], cards[2]->pictureNoteRect()), 0);
+    EXPECT_TRUE(cards[1]->accessibleDescription().contains(refusal));
+
+    // Once the window has its picture the note goes.
+    d.h.thumbnails->images[2] = filledImage(QColor(200, 60, 60), {320, 200});
+    d.h.advance(Duration(3000));
+    EXPECT_TRUE(d.view.cards()[1]->showsThumbnail());
+    EXPECT_FALSE(d.h.session->pictureNotes().contains(2));
+    EXPECT_EQ(d.view.cards()[1]->shownPictureNote(), QString());
 }
 
 } // namespace
