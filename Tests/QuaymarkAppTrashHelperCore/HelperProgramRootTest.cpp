@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/ptrace.h>
 #include <sys/xattr.h>
@@ -434,7 +435,8 @@ TEST_F(HelperAsRoot, AConnectionWhosePeerChangedIsClosed)
 // A record is served only when the admitted process itself sent it while running the program
 // and holding its connection as the program does (close-on-exec). Connect, fork, and the parent
 // runs the program while the child sends; or connect, send, and then run the program with the
-// connection kept across the exec.
+// connection kept across the exec. Each connecting process is first served once as itself, so
+// its admission is over before its exec (one met in the middle of an exec is refused as well).
 TEST_F(HelperAsRoot, ARecordNotSentByTheAdmittedProgramClosesTheConnection)
 {
     const std::string self = HelperProgramHarness::ownExecutable();
@@ -445,7 +447,10 @@ TEST_F(HelperAsRoot, ARecordNotSentByTheAdmittedProgramClosesTheConnection)
         struct sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path, socketPath.c_str(), std::min(socketPath.size(), sizeof(address.sun_path) - 1));
-        if (fd >= 0 && ::connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof(address)) != 0)
+        if (fd < 0 || ::connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof(address)) != 0)
+            return -1;
+        // Served once while it holds the connection as the program does, then kept across an exec.
+        if (::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0 || !HelperProgramHarness::ask(fd, healthRecord(3)) || ::fcntl(fd, F_SETFD, 0) != 0)
             return -1;
         return fd;
     };
@@ -514,9 +519,10 @@ TEST_F(HelperAsRoot, ARecordNotSentByTheAdmittedProgramClosesTheConnection)
         });
         ASSERT_GT(connecting, 0);
         EXPECT_EQ(exitStatusOf(connecting), 1) << "answered: " << server.journal();
-        EXPECT_TRUE(server.waitForJournal("closed a connection uid=60001 pid=" + std::to_string(connecting)
-                                          + ": the peer holds the connection without close-on-exec"))
-            << server.journal();
+        // Judged before the exec or after it, the record came over a connection held without
+        // close-on-exec; judged in the middle of the exec, the process was changing.
+        EXPECT_TRUE(server.waitForJournal("closed a connection uid=60001 pid=" + std::to_string(connecting) + ": ")) << server.journal();
+        EXPECT_TRUE(server.journal().find("request=3 uid=60001 operation=healthCheck") != std::string::npos) << server.journal();
         EXPECT_EQ(server.journal().find("request=2 "), std::string::npos) << server.journal();
     }
 }
