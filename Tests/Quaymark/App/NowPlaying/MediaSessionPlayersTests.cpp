@@ -163,7 +163,12 @@ TEST_F(MediaSessionPlayersTest, TheProbesChildStopsOnceIdleAndNoCheckWaitsWithou
     while (wall.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(running());
-    EXPECT_TRUE(service->isProbeIdleCheckDue());
+    // Each check runs on the service's queue and arms the next from there: between the two none is due.
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return service->isProbeIdleCheckDue();
+    })) << "no check follows one made within the idle time";
+    EXPECT_TRUE(running());
 
     clock.advance(std::chrono::seconds(81));
     EXPECT_TRUE(waitUntil([&] {
