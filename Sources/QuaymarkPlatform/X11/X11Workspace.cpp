@@ -446,8 +446,22 @@ QCoro::Task<std::expected<RunningApplication, WorkspaceError>> X11Workspace::ope
     co_return launched;
 }
 
+void X11Workspace::useAppBindings(std::shared_ptr<const AppBindings> bindings)
+{
+    m_bindings = std::move(bindings);
+}
+
 QCoro::Task<std::expected<void, WorkspaceError>> X11Workspace::openUrl(QUrl url, QString applicationPath)
 {
+    if (applicationPath.isEmpty() && url.isLocalFile() && m_bindings) {
+        const QString path = url.toLocalFile();
+        if (const std::optional<QString> handler = m_bindings->defaultApplicationForFile(path))
+            applicationPath = *handler;
+        else if (!QFileInfo(path).isDir())
+            co_return std::unexpected(WorkspaceError{WorkspaceErrorKind::ApplicationNotFound,
+                                                     QStringLiteral("no application opens files of type ")
+                                                         + QMimeDatabase().mimeTypeForFile(path).name()});
+    }
     std::optional<ProcessRequest> request;
     if (!applicationPath.isEmpty()) {
         const std::shared_ptr<const X11DesktopEntryIndex> entries = m_entries->current();

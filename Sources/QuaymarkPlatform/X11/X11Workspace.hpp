@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Accessibility/AppBindings.hpp"
 #include "Platform/Workspace/ProcessRecords.hpp"
 #include "Platform/Workspace/StatusNotifierProcess.hpp"
 #include "Platform/Workspace/Workspace.hpp"
@@ -36,8 +37,13 @@ public:
     std::optional<QString> applicationPath(const QString& bundleIdentifier) const override;
     QCoro::Task<std::expected<RunningApplication, WorkspaceError>> openApplication(QString bundlePath,
                                                                                    OpenConfiguration configuration) override;
+    // A file without an application named opens in its type's default; where its type has none it
+    // is given to no other program (the desktop's opener would hand it to a web browser): the error
+    // says so. Folders without a default and every other address go to the desktop's opener.
     QCoro::Task<std::expected<void, WorkspaceError>> openUrl(QUrl url, QString applicationPath = {}) override;
     QImage icon(const QString& path) const override;
+    // The associations that name a file's default application; without them files go to the opener.
+    void useAppBindings(std::shared_ptr<const AppBindings> bindings);
 
     // The applications of a snapshot, in the order their first windows were mapped. This program
     // (ownPid) is an accessory, as an agent without a Dock tile: it does not list itself.
@@ -66,6 +72,7 @@ private:
     std::shared_ptr<X11DesktopConnection> m_connection;
     std::shared_ptr<LiveDesktopEntryIndex> m_entries;
     std::shared_ptr<const ProcessRecords> m_processes;
+    std::shared_ptr<const AppBindings> m_bindings;
     QList<RunningApplication> m_applications;
     QList<StatusNotifierProcess> m_trayProcesses;
     mutable QHash<QString, QImage> m_icons; // at most maximumIcons

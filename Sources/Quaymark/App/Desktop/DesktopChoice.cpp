@@ -5,6 +5,7 @@
 #include "Freedesktop/Accessibility/AtspiAccessibilitySwitch.hpp"
 #include "Freedesktop/Applications/DesktopEntryApplicationCatalogue.hpp"
 #include "Freedesktop/Applications/DesktopPinnedApplications.hpp"
+#include "Freedesktop/Applications/XdgAppBindings.hpp"
 #include "Freedesktop/Session/StatusNotifierItems.hpp"
 #include "Processes/MissingInterpreterScriptRunner.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
@@ -254,6 +255,7 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
         auto processRecords = std::make_shared<platform::ProcFileProcessRecords>();
         // On Wayland without XWayland the X11 workspace lists nothing and only opens applications.
         auto x11Workspace = std::make_shared<platform::X11Workspace>(connection, catalogue->index(), processRecords);
+        x11Workspace->useAppBindings(std::make_shared<platform::XdgAppBindings>());
         // Applications with only a tray item join as accessories, where the session bus has a
         // tray watcher.
         const QDBusConnection sessionBus = request.sessionBus.value_or(QDBusConnection::sessionBus());

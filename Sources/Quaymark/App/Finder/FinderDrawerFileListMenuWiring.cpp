@@ -9,6 +9,7 @@
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
 #include "Services/Finder/FinderRevealService.hpp"
+#include "Views/Finder/FinderDrawerOpenFailureAlert.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QApplication>
@@ -39,8 +40,9 @@ QList<FinderDrawerPreviewItem> fileListWiringPreviews(const QList<FinderDrawerFi
 
 QCoro::Task<void> fileListWiringOpen(std::shared_ptr<platform::Workspace> workspace, QUrl file, QString application)
 {
-    // Failures are the workspace's own; nothing waits for the answer.
-    (void)co_await workspace->openUrl(std::move(file), std::move(application));
+    // Nothing waits for the answer; a failure is said on screen.
+    if (!co_await workspace->openUrl(file, std::move(application)))
+        FinderDrawerOpenFailureAlert::show(file);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "Support/X11TestServer.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
 
+#include <qcoro/qcorotask.h>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -45,6 +46,15 @@ protected:
         // The machine's own entries and schemas stay out: the desktop is the test's.
         previousDataDirs.emplace("XDG_DATA_DIRS");
         qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.filePath(QStringLiteral("system-data"))));
+        // The desktop's type database knows plain text, as every desktop's does.
+        const QString types = dir.filePath(QStringLiteral("system-data/mime/packages"));
+        ASSERT_TRUE(QDir().mkpath(types));
+        writeFile(types + QStringLiteral("/text.xml"),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                  "  <mime-type type=\"text/plain\"><comment>plain text document</comment><glob pattern=\"*.txt\"/></mime-type>\n"
+                  "  <mime-type type=\"application/octet-stream\"><comment>unknown</comment></mime-type>\n"
+                  "</mime-info>\n");
         const QDir applications(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications"));
         ASSERT_TRUE(QDir().mkpath(applications.path()));
         writeFile(applications.filePath("org.example.Files.desktop"),
@@ -267,6 +277,54 @@ TEST_F(OwnDesktopStartup, WithoutLogindSleepSaysWhyAndLockingGoesToTheScreenSave
     ASSERT_TRUE(runUntil([&] { return QFile::exists(toolRecord); })) << "xdg-screensaver never ran";
     EXPECT_EQ(toolRan(), QByteArray("xdg-screensaver\nlock\n"));
     EXPECT_EQ(alerts.size(), 2) << qPrintable(alerts.join(u'\n'));
+}
+
+// Opening a file with no application named: its type's default opens it; a type no application
+// opens is given to no program at all (the desktop's opener gives such a file to a web browser),
+// and the error says so; a web address still goes to the desktop's opener.
+TEST_F(OwnDesktopStartup, AFileNoApplicationOpensIsGivenToNoOtherProgram)
+{
+    writeTool(QStringLiteral("xdg-open"));
+    // The viewer adds a line for each file it is started with.
+    const QString viewed = dir.filePath(QStringLiteral("viewed.txt"));
+    writeFile(tools + QStringLiteral("/viewer"), QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '%1'\n").arg(viewed).toUtf8());
+    QFile(tools + QStringLiteral("/viewer")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const auto viewedFiles = [&] {
+        QFile file(viewed);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const quaymark::testing::ScopedEnvironmentVariable path("PATH", (tools + u':').toLocal8Bit() + qgetenv("PATH"));
+    const QDir applications(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications"));
+    writeFile(applications.filePath("org.example.Viewer.desktop"),
+              ("[Desktop Entry]\nType=Application\nName=Example Viewer\nExec=" + tools + "/viewer %f\nMimeType=text/plain;\n").toUtf8());
+    writeFile(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list"),
+              "[Default Applications]\ninode/directory=org.example.Files.desktop\ntext/plain=org.example.Viewer.desktop\n");
+    const QString text = dir.filePath(QStringLiteral("notes.txt"));
+    const QString unknown = dir.filePath(QStringLiteral("archive.qzx"));
+    writeFile(text, "Harbour notes\n");
+    writeFile(unknown, QByteArray("\x00\x01\xfe\xffqzx\x00", 9));
+    const auto open = [&](const QUrl& url) { return QCoro::waitFor(platform.workspace->openUrl(url)); };
+
+    // The new entry is known once the desktop's entries are read again, as after any install.
+    std::expected<void, platform::WorkspaceError> opened = std::unexpected(platform::WorkspaceError{});
+    ASSERT_TRUE(runUntil([&] {
+        if (!opened)
+            opened = open(QUrl::fromLocalFile(text));
+        return opened.has_value();
+    })) << qPrintable(opened.error().message);
+    ASSERT_TRUE(runUntil([&] { return !viewedFiles().isEmpty(); })) << "the default never ran";
+    EXPECT_EQ(viewedFiles(), (text + u'\n').toUtf8());
+
+    const auto refused = open(QUrl::fromLocalFile(unknown));
+    ASSERT_FALSE(refused.has_value()) << "a file of a type nothing opens was handed on";
+    EXPECT_EQ(refused.error().kind, platform::WorkspaceErrorKind::ApplicationNotFound);
+    EXPECT_TRUE(refused.error().message.contains(QStringLiteral("application/octet-stream"))) << qPrintable(refused.error().message);
+
+    const QUrl web(QStringLiteral("https://example.org/tides"));
+    ASSERT_TRUE(open(web).has_value());
+    ASSERT_TRUE(runUntil([&] { return QFile::exists(toolRecord); })) << "the opener never ran";
+    EXPECT_EQ(toolRan(), QByteArray("xdg-open\nhttps://example.org/tides\n")) << "the refused file reached the opener";
+    EXPECT_EQ(viewedFiles(), (text + u'\n').toUtf8()) << "the refused file reached the viewer";
 }
 
 } // namespace own_desktop_startup_test
