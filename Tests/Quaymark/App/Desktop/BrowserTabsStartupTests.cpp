@@ -653,18 +653,18 @@ TEST_P(BrowserTabsStartup, TwoTabsOfOneTitleKeepTheirOwnAddresses)
         return found;
     };
     const auto url = [](const BrowserTabRow* tabRow) { return tabRow->genericIdentity()->tab.url.value_or(QString()); };
-    // The tab in front has its own page's address; the other never takes it.
+    // The new tab in front has its own page's address; the other never takes it. (A browser may
+    // open the page in a window of its own, where the first tab is its window's active one too.)
+    const auto ownAddressInFront = [&](const BrowserTabRow* r) { return r->isActiveTab() && url(r) == sameTitleURL; };
     EXPECT_TRUE(runUntil([&] {
         const auto both = alike();
-        if (both.size() != 2)
-            return false;
-        const auto active = std::find_if(both.cbegin(), both.cend(), [](const BrowserTabRow* r) { return r->isActiveTab(); });
-        return active != both.cend() && url(*active) == sameTitleURL;
+        return both.size() == 2 && std::any_of(both.cbegin(), both.cend(), ownAddressInFront);
     })) << describe() << " " << addresses().toStdString();
-    for (const BrowserTabRow* tabRow : alike()) {
-        if (!tabRow->isActiveTab()) {
+    const auto both = alike();
+    for (const BrowserTabRow* tabRow : both) {
+        if (!ownAddressInFront(tabRow)) {
             EXPECT_TRUE(url(tabRow).isEmpty() || url(tabRow) == urls[0])
-                << "the background tab took another tab's address: " << addresses().toStdString();
+                << "the other tab took the new tab's address: " << addresses().toStdString();
         }
     }
 }
