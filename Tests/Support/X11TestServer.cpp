@@ -250,6 +250,24 @@ int XTestKeyboard::viewableRootChildren()
     return count;
 }
 
+QImage XTestKeyboard::screenPixels(const QRect& area)
+{
+    if (!m_connection || area.isEmpty())
+        return {};
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()),
+                      uint16_t(area.height()), ~0u),
+        nullptr);
+    QImage image;
+    // A 24-bit screen's pixels come as 32 bits each, in the server's byte order (Xvfb: this host's).
+    const int length = reply ? xcb_get_image_data_length(reply) : 0;
+    if (reply && reply->depth == 24 && length >= area.width() * area.height() * 4)
+        image = QImage(xcb_get_image_data(reply), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32).copy();
+    std::free(reply);
+    return image;
+}
+
 bool processEventsUntil(const std::function<bool()>& condition, int deadlineMilliseconds)
 {
     QElapsedTimer timer;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QProcess>
@@ -69,6 +70,9 @@ public:
     QRect topLevelFrame(const QByteArray& name);
     // How many windows on screen are the root's own children (frames, popups, menus).
     int viewableRootChildren();
+    // The screen's pixels in this area of the root (as the user sees them, every window drawn
+    // there included), opaque RGB; null when the server gives none.
+    QImage screenPixels(const QRect& area);
 
 private:
     void send(quint8 type, quint32 keysym);

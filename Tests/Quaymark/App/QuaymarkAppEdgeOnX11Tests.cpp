@@ -1,9 +1,11 @@
 // The built program on a private X11 desktop (Xvfb, openbox and an xterm), the pointer moved through
 // XTest along paths as a mouse moves it: the left edge shows the panel again after the window
-// manager closed the panel's window while the pointer was at the edge, and a hover preview closes
-// when the pointer leaves it along a path.
+// manager closed the panel's window while the pointer was at the edge, a hover preview closes
+// when the pointer leaves it along a path, and the card of an xterm's window shows its picture and,
+// with the pointer over it, its lights, as the screen's pixels show them.
 #include "Persistence/QuaymarkDefaults.hpp"
 #include "Support/PrivateBus.hpp"
+#include "Views/TabPreviews/PreviewDrawerChrome.hpp"
 #include "Views/Shortcuts/ShortcutClass.hpp"
 #include "Support/X11TestDesktop.hpp"
 
@@ -11,10 +13,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -61,6 +68,9 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("QUAYMARK_DESKTOP"), QStringLiteral("x11"));
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+        prepareProgram(environment);
+        if (HasFatalFailure())
+            return;
         m_program.setProcessEnvironment(environment);
         m_program.start(QStringLiteral(QUAYMARK_APP_BINARY), {});
         ASSERT_TRUE(m_program.waitForStarted(20000));
@@ -73,6 +83,9 @@ protected:
             120000));
         ASSERT_EQ(m_program.state(), QProcess::Running) << m_program.readAllStandardError().toStdString();
     }
+
+    // Runs before the program starts, with the environment it gets.
+    virtual void prepareProgram(QProcessEnvironment& environment) { Q_UNUSED(environment); }
 
     void TearDown() override
     {
@@ -184,6 +197,174 @@ TEST_F(QuaymarkAppEdgeOnX11, AWarpedPointerAtTheEdgeShowsTheHiddenPanelAfterAnot
     EXPECT_TRUE(panelShows(true)) << "the warped pointer at the edge did not show the panel";
     m_user.warpPointer(700, 300);
     EXPECT_TRUE(panelShows(false)) << "the warped pointer away from the panel did not hide it";
+}
+
+// Two xterms of one application, whose entry is the only one the program reads: its tile opens the
+// drawer of their window cards.
+class QuaymarkAppWindowCardsOnX11 : public QuaymarkAppEdgeOnX11 {
+protected:
+    void prepareProgram(QProcessEnvironment& environment) override
+    {
+        const QString applications = m_home.filePath(QStringLiteral("system/applications"));
+        ASSERT_TRUE(QDir().mkpath(applications));
+        QFile entry(applications + QStringLiteral("/xterm.desktop"));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=XTerm\nExec=xterm\nIcon=xterm-color\nStartupWMClass=XTerm\n");
+        entry.close();
+        environment.insert(QStringLiteral("XDG_DATA_DIRS"), m_home.filePath(QStringLiteral("system")));
+
+        QProcessEnvironment display = QProcessEnvironment::systemEnvironment();
+        display.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_desktop.display()));
+        m_second.setProcessEnvironment(display);
+        m_second.setStandardOutputFile(QProcess::nullDevice());
+        m_second.setStandardErrorFile(QProcess::nullDevice());
+        m_second.start(QStandardPaths::findExecutable(QStringLiteral("xterm")),
+                       {QStringLiteral("-title"), QStringLiteral("second"), QStringLiteral("-geometry"), QStringLiteral("60x20+900+500")});
+        ASSERT_TRUE(m_second.waitForStarted(20000));
+        ASSERT_TRUE(processEventsUntil([&] { return m_user.showsTopLevel("second"); }, 60000)) << "the second xterm did not show";
+    }
+
+    void TearDown() override
+    {
+        QuaymarkAppEdgeOnX11::TearDown();
+        if (m_second.state() != QProcess::NotRunning) {
+            m_second.kill();
+            m_second.waitForFinished(10000);
+        }
+    }
+
+    QProcess m_second;
+};
+
+// The pictures of the cards in a drawer's pixels: bands of rows that are mostly white (an xterm's
+// background), a few rows of text or lights inside a band allowed; each from its left end and top.
+QList<QRect> whitePictures(const QImage& drawer)
+{
+    const auto white = [](QRgb pixel) { return qRed(pixel) >= 245 && qGreen(pixel) >= 245 && qBlue(pixel) >= 245; };
+    QList<QRect> pictures;
+    QRect band;
+    int gap = 0;
+    for (int y = 0; y < drawer.height(); ++y) {
+        int longest = 0, longestStart = 0;
+        for (int x = 0, run = 0; x < drawer.width(); ++x) {
+            run = white(drawer.pixel(x, y)) ? run + 1 : 0;
+            if (run > longest) {
+                longest = run;
+                longestStart = x - run + 1;
+            }
+        }
+        if (longest >= drawer.width() / 2) {
+            const QRect row(longestStart, y, longest, 1);
+            band = band.isNull() ? row : band.united(row);
+            gap = 0;
+        } else if (!band.isNull() && ++gap > 10) {
+            if (band.height() >= 40)
+                pictures << band;
+            band = {};
+        }
+    }
+    if (!band.isNull() && band.height() >= 40)
+        pictures << band;
+    return pictures;
+}
+
+// Where a light of this colour is drawn in the area: the centre of its pixels, or none when fewer
+// than a light's inner disc are there.
+std::optional<QPointF> lightAt(const QImage& drawer, const QRect& area, QColor colour)
+{
+    QPointF sum;
+    int count = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(drawer.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(drawer.width() - 1, area.right()); ++x) {
+            const QRgb pixel = drawer.pixel(x, y);
+            if (std::abs(qRed(pixel) - colour.red()) + std::abs(qGreen(pixel) - colour.green()) + std::abs(qBlue(pixel) - colour.blue()) <= 40) {
+                sum += QPointF(x, y);
+                ++count;
+            }
+        }
+    if (count < 20)
+        return std::nullopt;
+    return sum / count;
+}
+
+// The three lights in a row at the top-left corner of a card's picture, red, yellow and green
+// from the left.
+bool showsLights(const QImage& drawer, const QRect& picture)
+{
+    const QRect corner(picture.left() - 8, picture.top() - 16, 110, 60);
+    const auto red = lightAt(drawer, corner, quaymark::PreviewTrafficLight::red());
+    const auto yellow = lightAt(drawer, corner, quaymark::PreviewTrafficLight::yellow());
+    const auto green = lightAt(drawer, corner, quaymark::PreviewTrafficLight::green());
+    return red && yellow && green && red->x() < yellow->x() && yellow->x() < green->x() && std::abs(red->y() - green->y()) <= 3;
+}
+
+// How much of a picture is black: a window's picture read as nothing shows black.
+double pictureBlackShare(const QImage& drawer, const QRect& picture)
+{
+    int black = 0;
+    for (int y = picture.top(); y <= picture.bottom(); ++y)
+        for (int x = picture.left(); x <= picture.right(); ++x) {
+            const QRgb pixel = drawer.pixel(x, y);
+            black += qRed(pixel) < 40 && qGreen(pixel) < 40 && qBlue(pixel) < 40 ? 1 : 0;
+        }
+    return double(black) / std::max(1, picture.width() * picture.height());
+}
+
+TEST_F(QuaymarkAppWindowCardsOnX11, AnXtermsCardShowsItsPictureAndUnderThePointerItsLights)
+{
+    m_user.movePointerAlong({{700, 500}, {300, 450}, {0, 400}, {0, 500}});
+    ASSERT_TRUE(panelShows(true)) << "the edge shows the panel";
+    const QRect panel = m_user.topLevelFrame(edgePanelName);
+
+    // Along the first row of application tiles (the first run's layout) to xterm's.
+    QPoint tile;
+    QPoint at(0, 500);
+    for (const int x : {28, 74, 119, 165}) {
+        const QByteArray before = lastHoverLine();
+        const QPoint next = panel.topLeft() + QPoint(x, 157);
+        m_user.movePointerAlong({at, {next.x(), next.y() + 30}, next});
+        at = next;
+        processEventsUntil([&] { return lastHoverLine() != before && lastHoverLine().contains(" enter tile."); }, 30000);
+        if (lastHoverLine().contains(" enter tile.") && lastHoverLine().endsWith("bundle:xterm")) {
+            tile = next;
+            break;
+        }
+    }
+    ASSERT_FALSE(tile.isNull()) << "no tile of the first row is xterm's; last: " << lastHoverLine().toStdString();
+
+    // The drawer of the two windows' cards, each the white picture of its xterm.
+    QRect drawer;
+    QImage pixels;
+    QList<QRect> pictures;
+    const auto look = [&] {
+        drawer = m_user.topLevelFrame(edgePreviewName);
+        pixels = drawer.isEmpty() ? QImage() : m_user.screenPixels(drawer);
+        pictures = pixels.isNull() ? QList<QRect>() : whitePictures(pixels);
+    };
+    ASSERT_TRUE(processEventsUntil([&] { look(); return pictures.size() == 2; }, 60000))
+        << "the drawer shows " << pictures.size() << " white pictures, at " << drawer.x() << "," << drawer.y() << " "
+        << drawer.width() << "x" << drawer.height();
+    for (const QRect& picture : std::as_const(pictures)) {
+        EXPECT_GE(picture.width(), 100);
+        EXPECT_LT(pictureBlackShare(pixels, picture), 0.1) << "a picture is black";
+        EXPECT_FALSE(showsLights(pixels, picture)) << "the lights show on a card the pointer is not over";
+    }
+
+    // Onto the lower card along a path (over the upper one): its lights show, the upper's go.
+    const QPoint lower = drawer.topLeft() + pictures.last().center();
+    m_user.movePointerAlong({tile, {drawer.left() + 30, tile.y()}, {drawer.left() + 60, drawer.top() + pictures.first().center().y()}, lower});
+    EXPECT_TRUE(processEventsUntil(
+        [&] {
+            look();
+            return pictures.size() == 2 && showsLights(pixels, pictures.last()) && !showsLights(pixels, pictures.first());
+        },
+        60000))
+        << "the lights do not show at the top-left of the card under the pointer; " << pictures.size() << " pictures; last: "
+        << lastHoverLine().toStdString();
+    for (const QRect& picture : std::as_const(pictures))
+        EXPECT_LT(pictureBlackShare(pixels, picture), 0.1) << "a picture is black under the pointer";
+    if (!qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR").isEmpty())
+        pixels.save(QDir(qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR")).filePath(QStringLiteral("x11-xterm-card-lights.png")));
 }
 
 } // namespace
