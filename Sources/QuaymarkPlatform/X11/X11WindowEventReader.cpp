@@ -4,8 +4,11 @@
 
 #include <QMetaObject>
 
+#include <chrono>
 #include <cstdlib>
 #include <utility>
+
+#include <pthread.h>
 
 namespace quaymark::platform {
 
@@ -56,28 +59,36 @@ void X11WindowEventReader::sync()
 
 void X11WindowEventReader::read()
 {
+    pthread_setname_np(pthread_self(), "x11-window-events");
     // Ends with the connection, or with the message the destructor sends its own window.
     while (xcb_generic_event_t* event = xcb_wait_for_event(m_connection)) {
-        const quint8 type = event->response_type & 0x7f;
-        if (type == XCB_CLIENT_MESSAGE && reinterpret_cast<const xcb_client_message_event_t*>(event)->window == m_wake) {
-            std::free(event);
-            return;
-        }
-        ++m_read;
-        // Errors are of selections on windows that went.
-        if (type == 0 || !m_filter(*event)) {
-            std::free(event);
-            continue;
-        }
-        bool first = false;
-        {
+        bool dropped = false;
+        bool kept = false;
+        // What came in the same read is taken with it.
+        for (; event; event = xcb_poll_for_queued_event(m_connection)) {
+            const quint8 type = event->response_type & 0x7f;
+            if (type == XCB_CLIENT_MESSAGE && reinterpret_cast<const xcb_client_message_event_t*>(event)->window == m_wake) {
+                std::free(event);
+                return;
+            }
+            ++m_read;
+            // Errors are of selections on windows that went.
+            if (type == 0 || !m_filter(*event)) {
+                std::free(event);
+                dropped = true;
+                continue;
+            }
             const std::lock_guard lock(m_lock);
-            first = m_pending.empty();
+            kept |= m_pending.empty();
             m_pending.push_back(event);
         }
         // One wake for a burst: the handler takes all that came by then.
-        if (first)
+        if (kept)
             QMetaObject::invokeMethod(this, &X11WindowEventReader::handOut, Qt::QueuedConnection);
+        // Another program writing its own hints on many windows writes them one after another:
+        // they are let gather for a moment, so that such a burst costs a few wakes, not one each.
+        if (dropped)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
