@@ -59,7 +59,7 @@ void X11WindowEventReader::sync()
 
 void X11WindowEventReader::read()
 {
-    pthread_setname_np(pthread_self(), "x11-window-events");
+    pthread_setname_np(pthread_self(), "x11-win-events"); // 15 bytes at most
     // Ends with the connection, or with the message the destructor sends its own window.
     while (xcb_generic_event_t* event = xcb_wait_for_event(m_connection)) {
         bool dropped = false;
