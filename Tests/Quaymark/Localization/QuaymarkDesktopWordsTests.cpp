@@ -14,6 +14,7 @@
 #include "Services/SettingsDrawer/SettingsDrawerCatalog.hpp"
 #include "Support/Settings/SettingsCategory.hpp"
 #include "Support/Widgets/ServiceTermsView.hpp"
+#include "Views/DockTiles/Menus/AppContextMenuActions.hpp"
 #include "Views/Finder/Columns/FinderDrawerHeaderTools.hpp"
 #include "Views/Finder/FinderDrawerConfirmations.hpp"
 #include "Views/Settings/Credits/CreditsPage.hpp"
@@ -75,11 +76,12 @@ TEST_F(QuaymarkDesktopWordsTest, FormatsFillTheNameIntoTheFormatOnly)
 
 namespace own_desktop_mac_words_test {
 
-// The words that name the Mac, its programs and its hardware where Linux has its own.
+// The words that name the Mac, its programs, its settings panes and its hardware where Linux has
+// its own.
 const QRegularExpression& macWords()
 {
     static const QRegularExpression words(
-        QStringLiteral(R"re(\b(?:Mac|macOS|Finder|App Store|System Settings|System Events|Trackpad|Dynamic Island|Launchpad|Apple|Night Shift|Spotlight|Mission Control|Quick Look)\b)re"));
+        QStringLiteral(R"re(\b(?:Mac|macOS|Finder|App Store|System Settings|System Events|Trackpad|Dynamic Island|Launchpad|Apple|Night Shift|Spotlight|Mission Control|Quick Look|Desktop & Dock|Login Items & Extensions|Full Disk Access|Screen & System Audio Recording)\b)re"));
     return words;
 }
 
@@ -178,6 +180,14 @@ QStringList motionOptionTexts()
     return texts;
 }
 
+QStringList settingsPaneTitles()
+{
+    QStringList titles;
+    for (const SystemSettingsQuickMenu::SettingsItem& item : SystemSettingsQuickMenu::items())
+        titles << item.title;
+    return titles;
+}
+
 QStringList termsTexts()
 {
     QStringList texts;
@@ -215,6 +225,7 @@ TEST_F(OwnDesktopMacWords, TheTextsOfTheDrawersWindowsAndAlertsHaveItsWords)
         {"default browser https", browser(Browser::httpsSetFailed), true},
         {"default browser not confirmed", browser(Browser::verificationFailed), true},
         {"inspector tags row", [] { return metadataTitles({QStringLiteral("Red")}); }, true},
+        {"settings program's panes in its tile's menu", settingsPaneTitles, true},
         {"permissions page subtitle", one([] { return settingsCategorySubtitle(SettingsCategory::permissions).value_or(QString()); }), true},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 #include "Views/DockTiles/Menus/AppContextMenuActions.hpp"
 
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/Browsers/DesktopEntryBrowsers.hpp"
 #include "Platform/Workspace/KeyEvents.hpp"
@@ -200,7 +201,8 @@ void TargetAppSettingsMenu::addItem(ActionMenu& menu, const RunningAppInfo& app,
 QList<SystemSettingsQuickMenu::SettingsItem> SystemSettingsQuickMenu::items()
 {
     return {
-        {QuaymarkL10n::string(QStringLiteral("systemSettings.loginItems"), QStringLiteral("Login Items & Extensions")),
+        {QuaymarkDesktopWords::text(QStringLiteral("systemSettings.loginItems"), QStringLiteral("Login Items & Extensions"),
+                                    QStringLiteral("Startup Applications")),
          QStringLiteral("com.apple.LoginItems-Settings.extension")},
         {QuaymarkL10n::string(QStringLiteral("systemSettings.privacySecurity"), QStringLiteral("Privacy & Security")),
          QStringLiteral("com.apple.settings.PrivacySecurity.extension")},
