@@ -420,6 +420,65 @@ protected:
         }
         return matching >= samples / 2;
     }
+    // The places along a picture's edges (two pixels in, past the blend of a scaled edge) that
+    // are not the page's background: a strip of the browser's toolbar or frame, or of the desktop,
+    // where the page's area was cut in the wrong place. The page's background fills its whole
+    // area; its text sits in its top part, inside its top margin.
+    static QStringList strayEdges(const QImage& image, const QColor& colour)
+    {
+        if (image.width() < 8 || image.height() < 8)
+            return {QStringLiteral("no picture")};
+        const auto near = [&](const QColor& seen) {
+            return std::abs(seen.red() - colour.red()) < 32 && std::abs(seen.green() - colour.green()) < 32
+                   && std::abs(seen.blue() - colour.blue()) < 32;
+        };
+        QStringList stray;
+        constexpr int samples = 24;
+        constexpr int inset = 2;
+        const int w = image.width();
+        const int h = image.height();
+        for (int i = 0; i < samples; ++i) {
+            // The sides below the heading, which starts at the page's left margin.
+            const int y = h * 2 / 5 + (h * 3 / 5) * i / samples;
+            const int x = w * (i + 1) / (samples + 1);
+            const QList<std::pair<QPoint, const char*>> points{{QPoint(inset, y), "left"},
+                                                               {QPoint(w - 1 - inset, y), "right"},
+                                                               {QPoint(x, inset), "top"},
+                                                               {QPoint(x, h - 1 - inset), "bottom"}};
+            for (const auto& [point, edge] : points) {
+                const QColor seen = image.pixelColor(point);
+                if (!near(seen))
+                    stray << QStringLiteral("%1 (%2,%3) %4").arg(QLatin1String(edge)).arg(point.x()).arg(point.y()).arg(seen.name());
+            }
+        }
+        return stray;
+    }
+    static std::string listed(const QStringList& places)
+    {
+        return places.mid(0, 8).join(QStringLiteral(", ")).toStdString();
+    }
+    // The card's page as it draws itself now.
+    QImage drawnPage() const
+    {
+        BrowserTabPreviewDrawerController& drawer = delegate->mainPanel()->hoverDrawers()->browserTabPreview();
+        const auto* content = drawer.contentHost() ? drawer.contentHost()->findChild<BrowserTabPreviewDrawerView*>() : nullptr;
+        BrowserTabPreviewPageView* page = content ? content->page() : nullptr;
+        if (!page || !page->showsPicture())
+            return {};
+        return page->grab().toImage();
+    }
+    // Moves and resizes the browser's window as its user would, through the window manager.
+    bool placeWindow(quint32 window, const QRect& frame) const
+    {
+        QProcess mover;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(x11.display()));
+        mover.setProcessEnvironment(environment);
+        mover.start(QStringLiteral("xdotool"),
+                    {QStringLiteral("windowsize"), QString::number(window), QString::number(frame.width()), QString::number(frame.height()),
+                     QStringLiteral("windowmove"), QString::number(window), QString::number(frame.x()), QString::number(frame.y())});
+        return mover.waitForFinished(30000) && mover.exitStatus() == QProcess::NormalExit && mover.exitCode() == 0;
+    }
     // The pointer rests on a tab's row: the drawer's session shows that tab once it settles.
     BrowserTabPreviewSessionModel* hover(const QString& title)
     {
@@ -594,6 +653,12 @@ TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureInFrontOrBehindAndA
     BrowserTabPreviewSessionModel* session = hover(first);
     ASSERT_TRUE(session && session->target() && names(session->target()->title, first)) << describe(session);
     EXPECT_TRUE(showsPage(session->image(), firstColour)) << "the drawer shows the active tab's picture: " << describe(session);
+    // Cut where the page is: its background reaches every edge of the picture, and the card
+    // draws it to its own edges.
+    EXPECT_TRUE(strayEdges(record->image, firstColour).isEmpty())
+        << "the picture's edges: " << listed(strayEdges(record->image, firstColour));
+    EXPECT_TRUE(strayEdges(drawnPage(), firstColour).isEmpty())
+        << "the card's page: " << listed(strayEdges(drawnPage(), firstColour));
 
     // A tab never in front has no picture: its card shows the tab's icon and says why.
     session = hover(neverShown);
@@ -632,6 +697,33 @@ TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureInFrontOrBehindAndA
     ASSERT_TRUE(session && session->target() && names(session->target()->title, first)) << describe(session);
     EXPECT_FALSE(session->image().isNull()) << "the active tab of a browser behind: " << describe(session) << "\n" << recorderLog();
     EXPECT_TRUE(picture(first).has_value()) << "kept for the next look";
+    EXPECT_TRUE(strayEdges(session->image(), firstColour).isEmpty())
+        << "the picture of the browser behind: " << listed(strayEdges(session->image(), firstColour));
+
+    // The window moved and resized after its tabs were read: the picture taken then is cut where
+    // the page is now, not where it was.
+    const WindowInfo window = app()->windows.front();
+    const QRect placed(520, 60, 1000, 620);
+    ASSERT_TRUE(placeWindow(window.id, placed));
+    ASSERT_TRUE(runUntil([&] {
+        const auto windows = platform.windowServer->windowList({});
+        return windows && std::any_of(windows->cbegin(), windows->cend(), [&](const platform::WindowServerWindow& w) {
+                   return w.number == window.id && std::abs(w.bounds.left() - window.frame.left()) > 100;
+               });
+    }, 60000)) << "the window manager never placed the window";
+    cache->clear();
+    session = hover(neverShown);
+    session = hover(first);
+    for (int look = 1; look < 3 && session && session->image().isNull(); ++look) {
+        hover(neverShown);
+        session = hover(first);
+    }
+    ASSERT_TRUE(session && session->target() && names(session->target()->title, first)) << describe(session);
+    EXPECT_FALSE(session->image().isNull()) << "the moved window's page: " << describe(session) << "\n" << recorderLog();
+    EXPECT_TRUE(strayEdges(session->image(), firstColour).isEmpty())
+        << "the moved window's picture: " << listed(strayEdges(session->image(), firstColour));
+    EXPECT_TRUE(strayEdges(drawnPage(), firstColour).isEmpty())
+        << "the card's page of the moved window: " << listed(strayEdges(drawnPage(), firstColour));
 }
 
 TEST_P(BrowserTabsStartup, TwoTabsOfOneTitleKeepTheirOwnAddresses)
