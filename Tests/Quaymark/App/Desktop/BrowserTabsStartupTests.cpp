@@ -726,6 +726,105 @@ TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureInFrontOrBehindAndA
         << "the card's page of the moved window: " << listed(strayEdges(drawnPage(), firstColour));
 }
 
+TEST_P(BrowserTabsStartup, PicturesStayWithTheirTabsThroughACloseAMoveAndADuplicate)
+{
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !activeRowTitle().isEmpty(); })) << describe();
+    const auto colourOf = [&](const QString& title) { return pageColours[pageTitles.indexOf(title)]; };
+    // Each tab in front in turn, its picture taken (the drawer asks for a missing one as the
+    // pointer comes to rest on the row).
+    for (const QString& title : pageTitles) {
+        bool selected = false;
+        for (int click = 0; click < 3 && !selected; ++click) {
+            BrowserTabRow* tabRow = nullptr;
+            ASSERT_TRUE(runUntil([&] { return (tabRow = row(title)) != nullptr; })) << describe();
+            QTest::mouseClick(tabRow, Qt::LeftButton, {}, tabRow->rect().center());
+            selected = runUntil([&] { return names(browserSelected(), title) && activeRowTitle() == title; }, 30000);
+        }
+        ASSERT_TRUE(selected) << describe();
+        bool taken = runAlongTheWall([&] { return showsPage(picture(title) ? picture(title)->image : QImage(), colourOf(title)); }, 30000);
+        for (int look = 0; look < 3 && !taken; ++look) {
+            hover(title == pageTitles[0] ? pageTitles[1] : pageTitles[0]);
+            hover(title);
+            taken = runAlongTheWall([&] { return showsPage(picture(title) ? picture(title)->image : QImage(), colourOf(title)); }, 30000);
+        }
+        ASSERT_TRUE(taken) << title.toStdString() << ": " << describe() << "\n" << recorderLog();
+    }
+    // Every listed tab's card shows its own page, or no picture with its note; never another's.
+    const auto eachShowsItsOwn = [&](const char* after) {
+        for (const QString& title : rowTitles()) {
+            BrowserTabPreviewSessionModel* session = hover(title);
+            ASSERT_TRUE(session && session->target() && names(session->target()->title, title)) << after << ": " << describe(session);
+            const QImage shown = session->image();
+            for (const QColor& other : pageColours) {
+                if (other != colourOf(title)) {
+                    EXPECT_FALSE(showsPage(shown, other)) << after << ": " << title.toStdString() << " shows another tab's page";
+                }
+            }
+            if (shown.isNull()) {
+                BrowserTabPreviewDrawerController& drawer = delegate->mainPanel()->hoverDrawers()->browserTabPreview();
+                EXPECT_TRUE(runUntil([&] {
+                    const auto* content = drawer.contentHost() ? drawer.contentHost()->findChild<BrowserTabPreviewDrawerView*>() : nullptr;
+                    return content && content->page() && !content->page()->note().isEmpty();
+                }, 30000)) << after << ": " << title.toStdString() << " has no picture and no note";
+            } else {
+                EXPECT_TRUE(showsPage(shown, colourOf(title))) << after << ": " << title.toStdString() << " " << describe(session);
+            }
+        }
+    };
+
+    // A close: the first tab goes, the others move up a place in the strip.
+    const QString closed = pageTitles[0];
+    QStringList left = pageTitles;
+    left.removeOne(closed);
+    bool closedInBrowser = false;
+    for (int click = 0; click < 3 && !closedInBrowser; ++click) {
+        BrowserTabRow* closedRow = nullptr;
+        if (!runUntil([&] { return (closedRow = row(closed)) != nullptr || browserTitles() == left; }))
+            break;
+        if (closedRow != nullptr) {
+            QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+            QApplication::sendEvent(closedRow, &enter);
+            ASSERT_NE(closedRow->closeButton(), nullptr);
+            QTest::mouseClick(closedRow->closeButton(), Qt::LeftButton);
+        }
+        closedInBrowser = runUntil([&] { return browserTitles() == left; }, 30000);
+    }
+    ASSERT_TRUE(closedInBrowser) << describe();
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == left; })) << describe();
+    eachShowsItsOwn("after the close");
+
+    // A move: the selected tab taken a place along the strip with the browser's own keys.
+    const QString moved = activeRowTitle();
+    ASSERT_FALSE(moved.isEmpty()) << describe();
+    const QStringList before = rowTitles();
+    QStringList reordered = before;
+    reordered.swapItemsAt(0, 1);
+    QProcess keys;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(x11.display()));
+    keys.setProcessEnvironment(environment);
+    const QString window = QString::number(app()->windows.front().id);
+    keys.start(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window, QStringLiteral("key"),
+                                           QStringLiteral("--clearmodifiers"),
+                                           before.indexOf(moved) == 0 ? QStringLiteral("ctrl+shift+Next") : QStringLiteral("ctrl+shift+Prior")});
+    ASSERT_TRUE(keys.waitForFinished(30000) && keys.exitCode() == 0);
+    ASSERT_TRUE(runUntil([&] { return browserTitles() == reordered; })) << "the browser moved its tab: " << describe();
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == reordered; })) << describe();
+    eachShowsItsOwn("after the move");
+
+    // A duplicate: the page of a listed tab opened again in a tab of its own, in front.
+    const QString copied = reordered[0];
+    QProcess opener;
+    opener.setProcessEnvironment(browser.processEnvironment());
+    opener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    opener.setStandardOutputFile(QProcess::nullDevice());
+    opener.start(GetParam().program, GetParam().opening(profile.path(), urls[pageTitles.indexOf(copied)]));
+    ASSERT_TRUE(opener.waitForStarted(30000));
+    opener.waitForFinished(30000);
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == reordered + QStringList{copied}; })) << describe();
+    eachShowsItsOwn("after the duplicate");
+}
+
 TEST_P(BrowserTabsStartup, TwoTabsOfOneTitleKeepTheirOwnAddresses)
 {
     ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !activeRowTitle().isEmpty(); })) << describe();
