@@ -151,6 +151,7 @@ const QStringList pageTitles{QStringLiteral("Harbour Notes"), QStringLiteral("Li
 // Each page's background, so that its picture can be told from another's and from an icon card.
 const QList<QColor> pageColours{QColor(200, 60, 60), QColor(60, 170, 80), QColor(60, 90, 200), QColor(200, 160, 40)};
 const QString openedTitle = QStringLiteral("Ferry Times");
+const QString tickingTitle = QStringLiteral("Tick");
 
 class BrowserTabsStartup : public DemoDesktopStartup, public ::testing::WithParamInterface<BrowserCase> {
 protected:
@@ -190,6 +191,16 @@ protected:
         again.headers = {{"Content-Type", "text/html; charset=utf-8"}};
         server.route(port, "/harbour-again", again);
         sameTitleURL = quaymark::testing::LocalHttpServer::origin(port) + QStringLiteral("harbour-again");
+        // A page whose title ticks every second, as a clock's or a chat's does.
+        quaymark::testing::LocalHttpServer::Response ticking;
+        ticking.body = QStringLiteral("<!doctype html><html><head><title>%1 0</title></head><body><h1>Ticks</h1><script>"
+                                      "let ticks = 0; setInterval(() => { document.title = '%1 ' + (++ticks); }, 1000);"
+                                      "</script></body></html>")
+                           .arg(tickingTitle)
+                           .toUtf8();
+        ticking.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+        server.route(port, "/ticking", ticking);
+        tickingURL = quaymark::testing::LocalHttpServer::origin(port) + QStringLiteral("ticking");
 
         // The browser's entry where the desktop's data folders are read.
         const QDir applications(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications"));
@@ -543,6 +554,7 @@ protected:
     quint16 port = 0;
     QStringList urls;
     QString sameTitleURL;
+    QString tickingURL;
     QString entryPath;
     QTemporaryDir profile;
     QProcess browser;
@@ -823,6 +835,68 @@ TEST_P(BrowserTabsStartup, PicturesStayWithTheirTabsThroughACloseAMoveAndADuplic
     opener.waitForFinished(30000);
     ASSERT_TRUE(runUntil([&] { return rowTitles() == reordered + QStringList{copied}; })) << describe();
     eachShowsItsOwn("after the duplicate");
+}
+
+TEST_P(BrowserTabsStartup, ABackgroundTabWhoseTitleTicksKeepsItsAddressAndIsNeverListedClosed)
+{
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !activeRowTitle().isEmpty(); })) << describe();
+    BrowserClosedTabStore* closed = BrowserClosedTabStore::shared();
+    ASSERT_NE(closed, nullptr);
+    ASSERT_TRUE(runUntil([&] { return closed->comparesBrowser(GetParam().entryId); })) << describe();
+    const auto ticker = [&]() -> const BrowserTabRow* {
+        for (const BrowserTabRow* tabRow : rows())
+            if (tabRow->drawn().title.startsWith(tickingTitle + u' '))
+                return tabRow;
+        return nullptr;
+    };
+    const auto url = [](const BrowserTabRow* tabRow) { return tabRow->genericIdentity()->tab.url.value_or(QString()); };
+
+    // The ticking page opened in the browser comes to the front with its address.
+    QProcess opener;
+    opener.setProcessEnvironment(browser.processEnvironment());
+    opener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    opener.setStandardOutputFile(QProcess::nullDevice());
+    opener.start(GetParam().program, GetParam().opening(profile.path(), tickingURL));
+    ASSERT_TRUE(opener.waitForStarted(30000));
+    opener.waitForFinished(30000);
+    ASSERT_TRUE(runUntil([&] {
+        const BrowserTabRow* tabRow = ticker();
+        return tabRow && tabRow->isActiveTab() && url(tabRow) == tickingURL;
+    })) << describe() << " " << addresses().toStdString();
+
+    // Another tab brought to the front: the ticking one goes on ticking behind it.
+    const QString front = pageTitles[0];
+    bool selected = false;
+    for (int click = 0; click < 3 && !selected; ++click) {
+        BrowserTabRow* frontRow = nullptr;
+        ASSERT_TRUE(runUntil([&] { return (frontRow = row(front)) != nullptr; })) << describe();
+        QTest::mouseClick(frontRow, Qt::LeftButton, {}, frontRow->rect().center());
+        selected = runUntil([&] { return names(browserSelected(), front) && activeRowTitle() == front; }, 30000);
+    }
+    ASSERT_TRUE(selected) << describe();
+
+    // Through several of its titles, as the panel reads the tabs again: it keeps its address where
+    // the browser's tree holds every tab's page (Firefox), takes no other one where it holds the
+    // active tab's only (Chromium), and no read lists it as closed.
+    QSet<QString> seenTitles;
+    QStringList lost;
+    QStringList listedClosed;
+    runAlongTheWall([&] {
+        if (const BrowserTabRow* tabRow = ticker()) {
+            seenTitles.insert(tabRow->drawn().title);
+            const QString read = tabRow->drawn().title + QStringLiteral(" <") + url(tabRow) + u'>';
+            const bool kept = url(tabRow) == tickingURL || (!GetParam().documentPerTab && url(tabRow).isEmpty());
+            if (!kept && !lost.contains(read))
+                lost << read;
+        }
+        for (const BrowserClosedTabStore::Entry& entry : closed->entries())
+            if (entry.url == tickingURL && !listedClosed.contains(entry.title))
+                listedClosed << entry.title;
+        return seenTitles.size() >= 5;
+    }, 180000);
+    EXPECT_GE(seenTitles.size(), 5) << "the ticking tab's titles were not followed: " << describe();
+    EXPECT_TRUE(lost.isEmpty()) << "read without its address or with another: " << lost.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(listedClosed.isEmpty()) << "listed as closed while open: " << listedClosed.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_P(BrowserTabsStartup, TwoTabsOfOneTitleKeepTheirOwnAddresses)
