@@ -211,7 +211,17 @@ void installTabPreviewCapture(const std::shared_ptr<BrowserTabPreviewCacheSeam>&
     const std::shared_ptr<platform::Workspace> workspace = platform.workspace;
     BrowserTabPreviewCaptureService::Dependencies deps;
     deps.limiter = limiter;
-    deps.imageCapture = BrowserTabPreviewCaptureService::windowCapture(provider, platform.accessibility);
+    const std::shared_ptr<platform::WindowServer> windowServer = platform.windowServer;
+    deps.imageCapture = BrowserTabPreviewCaptureService::windowCapture(
+        provider, platform.accessibility, [windowServer](quint32 windowID) -> std::optional<QRectF> {
+            const auto windows = windowServer ? windowServer->windowList({}) : std::nullopt;
+            if (!windows)
+                return std::nullopt;
+            for (const platform::WindowServerWindow& window : *windows)
+                if (window.number == windowID)
+                    return window.bounds;
+            return std::nullopt;
+        });
     // A capture that ends after the seam went stores nothing.
     deps.store = [weak = std::weak_ptr<BrowserTabPreviewCacheSeam>(previews)](QImage image, BrowserTabPreviewTarget tab) {
         const std::shared_ptr<BrowserTabPreviewCacheSeam> seam = weak.lock();

@@ -114,6 +114,8 @@ void BrowserClosedTabStore::noteOpenTabs(const QList<OpenTab>& tabs, const QSet<
         }
         for (qsizetype i = 0; i < std::min(dropped, unmatched.size()); ++i) {
             const OpenTab& tab = *unmatched[i];
+            if (tab.url.trimmed().isEmpty())
+                continue;
             closed.append(Entry{tab.url, tab.title, bundle, at});
             if (!tab.iconData)
                 continue;

@@ -80,7 +80,10 @@ public:
 
     // One inventory of the open, non-private tabs of every tracked browser, with the browsers
     // whose tabs were all read. A browser that was not read in full is left out of the
-    // comparison, and its last complete inventory stays the one the next is compared with.
+    // comparison, and its last complete inventory stays the one the next is compared with. A tab
+    // whose address that read did not find comes with an empty one: it counts as open (a tab
+    // whose address was read before is not taken for closed when a read misses it), and is
+    // never listed.
     void noteOpenTabs(const QList<OpenTab>& tabs, const QSet<QString>& completeBundles, const QDateTime& at);
     // Whether a complete inventory of the browser is known: only a tab gone since then is listed.
     bool comparesBrowser(const QString& bundleIdentifier) const

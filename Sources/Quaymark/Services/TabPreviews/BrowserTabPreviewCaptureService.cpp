@@ -244,9 +244,10 @@ std::optional<QImage> BrowserTabPreviewCaptureService::cropToWebArea(platform::A
 
 BrowserTabPreviewCaptureService::ImageCapture
 BrowserTabPreviewCaptureService::windowCapture(std::shared_ptr<const WindowCaptureProvider> provider,
-                                               std::shared_ptr<platform::Accessibility> accessibility)
+                                               std::shared_ptr<platform::Accessibility> accessibility,
+                                               CurrentWindowFrame currentFrame)
 {
-    return [provider, accessibility](BrowserTabPreviewTarget target) {
+    return [provider, accessibility, currentFrame](BrowserTabPreviewTarget target) {
         auto promise = std::make_shared<QPromise<std::optional<QImage>>>();
         QFuture<std::optional<QImage>> future = promise->future();
         promise->start();
@@ -257,6 +258,10 @@ BrowserTabPreviewCaptureService::windowCapture(std::shared_ptr<const WindowCaptu
         }
         // The clock belongs to this thread: read here, used on the worker.
         const Duration now = provider->clock().monotonic();
+        if (currentFrame) {
+            if (const std::optional<QRectF> frame = currentFrame(target.windowID); frame && !frame->isEmpty())
+                target.windowFrame = *frame;
+        }
         SerialQueue::runConcurrently([provider, accessibility, target, now, promise] {
             std::optional<QImage> result;
             if (const auto window = provider->captureNow(target.windowID, target.windowFrame, now)) {

@@ -49,10 +49,17 @@ public:
 
     explicit BrowserTabPreviewCaptureService(Dependencies dependencies);
 
+    // The window's frame as the window server has it now, in points; none when it is not listed.
+    using CurrentWindowFrame = std::function<std::optional<QRectF>(quint32 windowID)>;
+
     // The built-in capture: the window through the provider (with the window's frame as the
-    // expected one), cropped to the web area found through `accessibility`, then shrunk.
+    // expected one), cropped to the web area found through `accessibility`, then shrunk. The
+    // frame is the window's as the picture is taken (`currentFrame`, on the calling thread): the
+    // target's was read with its tabs, and a window moved or resized since would be cut where
+    // its page was before.
     static ImageCapture windowCapture(std::shared_ptr<const WindowCaptureProvider> provider,
-                                      std::shared_ptr<platform::Accessibility> accessibility);
+                                      std::shared_ptr<platform::Accessibility> accessibility,
+                                      CurrentWindowFrame currentFrame = {});
 
     // One picture of the target's page: a video page outside private windows shows its cover,
     // fitted to 480 × 300, any other page the capture. None unless the tab is its window's active tab and a web

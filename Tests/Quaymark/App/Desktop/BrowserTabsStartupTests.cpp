@@ -151,6 +151,7 @@ const QStringList pageTitles{QStringLiteral("Harbour Notes"), QStringLiteral("Li
 // Each page's background, so that its picture can be told from another's and from an icon card.
 const QList<QColor> pageColours{QColor(200, 60, 60), QColor(60, 170, 80), QColor(60, 90, 200), QColor(200, 160, 40)};
 const QString openedTitle = QStringLiteral("Ferry Times");
+const QString tickingTitle = QStringLiteral("Tick");
 
 class BrowserTabsStartup : public DemoDesktopStartup, public ::testing::WithParamInterface<BrowserCase> {
 protected:
@@ -190,6 +191,16 @@ protected:
         again.headers = {{"Content-Type", "text/html; charset=utf-8"}};
         server.route(port, "/harbour-again", again);
         sameTitleURL = quaymark::testing::LocalHttpServer::origin(port) + QStringLiteral("harbour-again");
+        // A page whose title ticks every second, as a clock's or a chat's does.
+        quaymark::testing::LocalHttpServer::Response ticking;
+        ticking.body = QStringLiteral("<!doctype html><html><head><title>%1 0</title></head><body><h1>Ticks</h1><script>"
+                                      "let ticks = 0; setInterval(() => { document.title = '%1 ' + (++ticks); }, 1000);"
+                                      "</script></body></html>")
+                           .arg(tickingTitle)
+                           .toUtf8();
+        ticking.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+        server.route(port, "/ticking", ticking);
+        tickingURL = quaymark::testing::LocalHttpServer::origin(port) + QStringLiteral("ticking");
 
         // The browser's entry where the desktop's data folders are read.
         const QDir applications(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications"));
@@ -420,6 +431,65 @@ protected:
         }
         return matching >= samples / 2;
     }
+    // The places along a picture's edges (two pixels in, past the blend of a scaled edge) that
+    // are not the page's background: a strip of the browser's toolbar or frame, or of the desktop,
+    // where the page's area was cut in the wrong place. The page's background fills its whole
+    // area; its text sits in its top part, inside its top margin.
+    static QStringList strayEdges(const QImage& image, const QColor& colour)
+    {
+        if (image.width() < 8 || image.height() < 8)
+            return {QStringLiteral("no picture")};
+        const auto near = [&](const QColor& seen) {
+            return std::abs(seen.red() - colour.red()) < 32 && std::abs(seen.green() - colour.green()) < 32
+                   && std::abs(seen.blue() - colour.blue()) < 32;
+        };
+        QStringList stray;
+        constexpr int samples = 24;
+        constexpr int inset = 2;
+        const int w = image.width();
+        const int h = image.height();
+        for (int i = 0; i < samples; ++i) {
+            // The sides below the heading, which starts at the page's left margin.
+            const int y = h * 2 / 5 + (h * 3 / 5) * i / samples;
+            const int x = w * (i + 1) / (samples + 1);
+            const QList<std::pair<QPoint, const char*>> points{{QPoint(inset, y), "left"},
+                                                               {QPoint(w - 1 - inset, y), "right"},
+                                                               {QPoint(x, inset), "top"},
+                                                               {QPoint(x, h - 1 - inset), "bottom"}};
+            for (const auto& [point, edge] : points) {
+                const QColor seen = image.pixelColor(point);
+                if (!near(seen))
+                    stray << QStringLiteral("%1 (%2,%3) %4").arg(QLatin1String(edge)).arg(point.x()).arg(point.y()).arg(seen.name());
+            }
+        }
+        return stray;
+    }
+    static std::string listed(const QStringList& places)
+    {
+        return places.mid(0, 8).join(QStringLiteral(", ")).toStdString();
+    }
+    // The card's page as it draws itself now.
+    QImage drawnPage() const
+    {
+        BrowserTabPreviewDrawerController& drawer = delegate->mainPanel()->hoverDrawers()->browserTabPreview();
+        const auto* content = drawer.contentHost() ? drawer.contentHost()->findChild<BrowserTabPreviewDrawerView*>() : nullptr;
+        BrowserTabPreviewPageView* page = content ? content->page() : nullptr;
+        if (!page || !page->showsPicture())
+            return {};
+        return page->grab().toImage();
+    }
+    // Moves and resizes the browser's window as its user would, through the window manager.
+    bool placeWindow(quint32 window, const QRect& frame) const
+    {
+        QProcess mover;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(x11.display()));
+        mover.setProcessEnvironment(environment);
+        mover.start(QStringLiteral("xdotool"),
+                    {QStringLiteral("windowsize"), QString::number(window), QString::number(frame.width()), QString::number(frame.height()),
+                     QStringLiteral("windowmove"), QString::number(window), QString::number(frame.x()), QString::number(frame.y())});
+        return mover.waitForFinished(30000) && mover.exitStatus() == QProcess::NormalExit && mover.exitCode() == 0;
+    }
     // The pointer rests on a tab's row: the drawer's session shows that tab once it settles.
     BrowserTabPreviewSessionModel* hover(const QString& title)
     {
@@ -484,6 +554,7 @@ protected:
     quint16 port = 0;
     QStringList urls;
     QString sameTitleURL;
+    QString tickingURL;
     QString entryPath;
     QTemporaryDir profile;
     QProcess browser;
@@ -594,6 +665,12 @@ TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureInFrontOrBehindAndA
     BrowserTabPreviewSessionModel* session = hover(first);
     ASSERT_TRUE(session && session->target() && names(session->target()->title, first)) << describe(session);
     EXPECT_TRUE(showsPage(session->image(), firstColour)) << "the drawer shows the active tab's picture: " << describe(session);
+    // Cut where the page is: its background reaches every edge of the picture, and the card
+    // draws it to its own edges.
+    EXPECT_TRUE(strayEdges(record->image, firstColour).isEmpty())
+        << "the picture's edges: " << listed(strayEdges(record->image, firstColour));
+    EXPECT_TRUE(strayEdges(drawnPage(), firstColour).isEmpty())
+        << "the card's page: " << listed(strayEdges(drawnPage(), firstColour));
 
     // A tab never in front has no picture: its card shows the tab's icon and says why.
     session = hover(neverShown);
@@ -632,6 +709,194 @@ TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureInFrontOrBehindAndA
     ASSERT_TRUE(session && session->target() && names(session->target()->title, first)) << describe(session);
     EXPECT_FALSE(session->image().isNull()) << "the active tab of a browser behind: " << describe(session) << "\n" << recorderLog();
     EXPECT_TRUE(picture(first).has_value()) << "kept for the next look";
+    EXPECT_TRUE(strayEdges(session->image(), firstColour).isEmpty())
+        << "the picture of the browser behind: " << listed(strayEdges(session->image(), firstColour));
+
+    // The window moved and resized after its tabs were read: the picture taken then is cut where
+    // the page is now, not where it was.
+    const WindowInfo window = app()->windows.front();
+    const QRect placed(520, 60, 1000, 620);
+    ASSERT_TRUE(placeWindow(window.id, placed));
+    ASSERT_TRUE(runUntil([&] {
+        const auto windows = platform.windowServer->windowList({});
+        return windows && std::any_of(windows->cbegin(), windows->cend(), [&](const platform::WindowServerWindow& w) {
+                   return w.number == window.id && std::abs(w.bounds.left() - window.frame.left()) > 100;
+               });
+    }, 60000)) << "the window manager never placed the window";
+    cache->clear();
+    session = hover(neverShown);
+    session = hover(first);
+    for (int look = 1; look < 3 && session && session->image().isNull(); ++look) {
+        hover(neverShown);
+        session = hover(first);
+    }
+    ASSERT_TRUE(session && session->target() && names(session->target()->title, first)) << describe(session);
+    EXPECT_FALSE(session->image().isNull()) << "the moved window's page: " << describe(session) << "\n" << recorderLog();
+    EXPECT_TRUE(strayEdges(session->image(), firstColour).isEmpty())
+        << "the moved window's picture: " << listed(strayEdges(session->image(), firstColour));
+    EXPECT_TRUE(strayEdges(drawnPage(), firstColour).isEmpty())
+        << "the card's page of the moved window: " << listed(strayEdges(drawnPage(), firstColour));
+}
+
+TEST_P(BrowserTabsStartup, PicturesStayWithTheirTabsThroughACloseAMoveAndADuplicate)
+{
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !activeRowTitle().isEmpty(); })) << describe();
+    const auto colourOf = [&](const QString& title) { return pageColours[pageTitles.indexOf(title)]; };
+    // Each tab in front in turn, its picture taken (the drawer asks for a missing one as the
+    // pointer comes to rest on the row).
+    for (const QString& title : pageTitles) {
+        bool selected = false;
+        for (int click = 0; click < 3 && !selected; ++click) {
+            BrowserTabRow* tabRow = nullptr;
+            ASSERT_TRUE(runUntil([&] { return (tabRow = row(title)) != nullptr; })) << describe();
+            QTest::mouseClick(tabRow, Qt::LeftButton, {}, tabRow->rect().center());
+            selected = runUntil([&] { return names(browserSelected(), title) && activeRowTitle() == title; }, 30000);
+        }
+        ASSERT_TRUE(selected) << describe();
+        bool taken = runAlongTheWall([&] { return showsPage(picture(title) ? picture(title)->image : QImage(), colourOf(title)); }, 30000);
+        for (int look = 0; look < 3 && !taken; ++look) {
+            hover(title == pageTitles[0] ? pageTitles[1] : pageTitles[0]);
+            hover(title);
+            taken = runAlongTheWall([&] { return showsPage(picture(title) ? picture(title)->image : QImage(), colourOf(title)); }, 30000);
+        }
+        ASSERT_TRUE(taken) << title.toStdString() << ": " << describe() << "\n" << recorderLog();
+    }
+    // Every listed tab's card shows its own page, or no picture with its note; never another's.
+    const auto eachShowsItsOwn = [&](const char* after) {
+        for (const QString& title : rowTitles()) {
+            BrowserTabPreviewSessionModel* session = hover(title);
+            ASSERT_TRUE(session && session->target() && names(session->target()->title, title)) << after << ": " << describe(session);
+            const QImage shown = session->image();
+            for (const QColor& other : pageColours) {
+                if (other != colourOf(title)) {
+                    EXPECT_FALSE(showsPage(shown, other)) << after << ": " << title.toStdString() << " shows another tab's page";
+                }
+            }
+            if (shown.isNull()) {
+                BrowserTabPreviewDrawerController& drawer = delegate->mainPanel()->hoverDrawers()->browserTabPreview();
+                EXPECT_TRUE(runUntil([&] {
+                    const auto* content = drawer.contentHost() ? drawer.contentHost()->findChild<BrowserTabPreviewDrawerView*>() : nullptr;
+                    return content && content->page() && !content->page()->note().isEmpty();
+                }, 30000)) << after << ": " << title.toStdString() << " has no picture and no note";
+            } else {
+                EXPECT_TRUE(showsPage(shown, colourOf(title))) << after << ": " << title.toStdString() << " " << describe(session);
+            }
+        }
+    };
+
+    // A close: the first tab goes, the others move up a place in the strip.
+    const QString closed = pageTitles[0];
+    QStringList left = pageTitles;
+    left.removeOne(closed);
+    bool closedInBrowser = false;
+    for (int click = 0; click < 3 && !closedInBrowser; ++click) {
+        BrowserTabRow* closedRow = nullptr;
+        if (!runUntil([&] { return (closedRow = row(closed)) != nullptr || browserTitles() == left; }))
+            break;
+        if (closedRow != nullptr) {
+            QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+            QApplication::sendEvent(closedRow, &enter);
+            ASSERT_NE(closedRow->closeButton(), nullptr);
+            QTest::mouseClick(closedRow->closeButton(), Qt::LeftButton);
+        }
+        closedInBrowser = runUntil([&] { return browserTitles() == left; }, 30000);
+    }
+    ASSERT_TRUE(closedInBrowser) << describe();
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == left; })) << describe();
+    eachShowsItsOwn("after the close");
+
+    // A move: the selected tab taken a place along the strip with the browser's own keys.
+    const QString moved = activeRowTitle();
+    ASSERT_FALSE(moved.isEmpty()) << describe();
+    const QStringList before = rowTitles();
+    QStringList reordered = before;
+    reordered.swapItemsAt(0, 1);
+    QProcess keys;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(x11.display()));
+    keys.setProcessEnvironment(environment);
+    const QString window = QString::number(app()->windows.front().id);
+    keys.start(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window, QStringLiteral("key"),
+                                           QStringLiteral("--clearmodifiers"),
+                                           before.indexOf(moved) == 0 ? QStringLiteral("ctrl+shift+Next") : QStringLiteral("ctrl+shift+Prior")});
+    ASSERT_TRUE(keys.waitForFinished(30000) && keys.exitCode() == 0);
+    ASSERT_TRUE(runUntil([&] { return browserTitles() == reordered; })) << "the browser moved its tab: " << describe();
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == reordered; })) << describe();
+    eachShowsItsOwn("after the move");
+
+    // A duplicate: the page of a listed tab opened again in a tab of its own, in front.
+    const QString copied = reordered[0];
+    QProcess opener;
+    opener.setProcessEnvironment(browser.processEnvironment());
+    opener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    opener.setStandardOutputFile(QProcess::nullDevice());
+    opener.start(GetParam().program, GetParam().opening(profile.path(), urls[pageTitles.indexOf(copied)]));
+    ASSERT_TRUE(opener.waitForStarted(30000));
+    opener.waitForFinished(30000);
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == reordered + QStringList{copied}; })) << describe();
+    eachShowsItsOwn("after the duplicate");
+}
+
+TEST_P(BrowserTabsStartup, ABackgroundTabWhoseTitleTicksKeepsItsAddressAndIsNeverListedClosed)
+{
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !activeRowTitle().isEmpty(); })) << describe();
+    BrowserClosedTabStore* closed = BrowserClosedTabStore::shared();
+    ASSERT_NE(closed, nullptr);
+    ASSERT_TRUE(runUntil([&] { return closed->comparesBrowser(GetParam().entryId); })) << describe();
+    const auto ticker = [&]() -> const BrowserTabRow* {
+        for (const BrowserTabRow* tabRow : rows())
+            if (tabRow->drawn().title.startsWith(tickingTitle + u' '))
+                return tabRow;
+        return nullptr;
+    };
+    const auto url = [](const BrowserTabRow* tabRow) { return tabRow->genericIdentity()->tab.url.value_or(QString()); };
+
+    // The ticking page opened in the browser comes to the front with its address.
+    QProcess opener;
+    opener.setProcessEnvironment(browser.processEnvironment());
+    opener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    opener.setStandardOutputFile(QProcess::nullDevice());
+    opener.start(GetParam().program, GetParam().opening(profile.path(), tickingURL));
+    ASSERT_TRUE(opener.waitForStarted(30000));
+    opener.waitForFinished(30000);
+    ASSERT_TRUE(runUntil([&] {
+        const BrowserTabRow* tabRow = ticker();
+        return tabRow && tabRow->isActiveTab() && url(tabRow) == tickingURL;
+    })) << describe() << " " << addresses().toStdString();
+
+    // Another tab brought to the front: the ticking one goes on ticking behind it.
+    const QString front = pageTitles[0];
+    bool selected = false;
+    for (int click = 0; click < 3 && !selected; ++click) {
+        BrowserTabRow* frontRow = nullptr;
+        ASSERT_TRUE(runUntil([&] { return (frontRow = row(front)) != nullptr; })) << describe();
+        QTest::mouseClick(frontRow, Qt::LeftButton, {}, frontRow->rect().center());
+        selected = runUntil([&] { return names(browserSelected(), front) && activeRowTitle() == front; }, 30000);
+    }
+    ASSERT_TRUE(selected) << describe();
+
+    // Through several of its titles, as the panel reads the tabs again: it keeps its address where
+    // the browser's tree holds every tab's page (Firefox), takes no other one where it holds the
+    // active tab's only (Chromium), and no read lists it as closed.
+    QSet<QString> seenTitles;
+    QStringList lost;
+    QStringList listedClosed;
+    runAlongTheWall([&] {
+        if (const BrowserTabRow* tabRow = ticker()) {
+            seenTitles.insert(tabRow->drawn().title);
+            const QString read = tabRow->drawn().title + QStringLiteral(" <") + url(tabRow) + u'>';
+            const bool kept = url(tabRow) == tickingURL || (!GetParam().documentPerTab && url(tabRow).isEmpty());
+            if (!kept && !lost.contains(read))
+                lost << read;
+        }
+        for (const BrowserClosedTabStore::Entry& entry : closed->entries())
+            if (entry.url == tickingURL && !listedClosed.contains(entry.title))
+                listedClosed << entry.title;
+        return seenTitles.size() >= 5;
+    }, 180000);
+    EXPECT_GE(seenTitles.size(), 5) << "the ticking tab's titles were not followed: " << describe();
+    EXPECT_TRUE(lost.isEmpty()) << "read without its address or with another: " << lost.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(listedClosed.isEmpty()) << "listed as closed while open: " << listedClosed.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_P(BrowserTabsStartup, TwoTabsOfOneTitleKeepTheirOwnAddresses)

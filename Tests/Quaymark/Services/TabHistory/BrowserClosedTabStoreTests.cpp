@@ -116,6 +116,10 @@ TEST_F(ClosedTabStoreTest, ClosuresAreTheUnmatchedTabsUpToTheDropInCount)
         {"two equal closed", {"a", "a", "b"}, {"b"}, {"a", "a"}},
         {"browser gone", {"a", "b"}, {}, {"a", "b"}},
         {"more open", {"a"}, {"a", "b"}, {}},
+        // "": a tab whose address the read did not find.
+        {"read once without its address", {"a", "b"}, {"a", ""}, {}},
+        {"closed without a known address", {"a", ""}, {"a"}, {}},
+        {"one closed beside one without", {"a", "b", ""}, {"a"}, {"b"}},
     };
     for (const InferenceCase& c : cases) {
         restart();

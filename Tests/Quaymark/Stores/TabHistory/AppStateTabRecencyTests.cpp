@@ -72,7 +72,7 @@ struct TabRecencyFixture : ChromeTabsFixture {
     }
 };
 
-TEST_F(TabRecencyFixture, ClosedTabTrackingLeavesPrivateAndAddresslessTabsOut)
+TEST_F(TabRecencyFixture, ClosedTabTrackingLeavesPrivateTabsOutAndCountsThoseWithoutAnAddress)
 {
     const QList<BrowserOpenTab> open = state().closedTabTrackingTabs();
     QStringList chromeURLs;
@@ -92,8 +92,9 @@ TEST_F(TabRecencyFixture, ClosedTabTrackingLeavesPrivateAndAddresslessTabsOut)
     otherURLs.sort();
     EXPECT_EQ(chromeURLs, (QStringList{"https://alpha.example/", "https://beta.example/", "https://gamma.example/"}))
         << "incognito and address-less Chrome tabs are left out";
-    EXPECT_EQ(otherURLs, (QStringList{"https://clash.example/", "https://five.example/", "https://one.example/"}))
-        << "private tabs, private windows, tabs without a browser or an address are left out";
+    EXPECT_EQ(otherURLs, (QStringList{"", "https://clash.example/", "https://five.example/", "https://one.example/"}))
+        << "private tabs, private windows and tabs without a browser are left out; a tab whose address was not read "
+           "counts, with none";
     EXPECT_LT(lastChrome, firstOther) << "Chrome's tabs come first";
     EXPECT_EQ(h.history->lastOpenTabs, open) << "the tab activity hands them to the closed-tab store";
 }

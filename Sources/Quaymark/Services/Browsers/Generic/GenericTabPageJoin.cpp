@@ -32,6 +32,7 @@ QHash<int, QString> addresses(const QList<GenericTabInfo>& tabs, const QList<Pag
             rest.append(page);
     if (rest.isEmpty())
         return found;
+    const bool pagePerTab = rest.size() == tabs.size();
 
     // Names two tabs of the window share join no page by name.
     QHash<QString, int> nameCounts;
@@ -75,11 +76,35 @@ QHash<int, QString> addresses(const QList<GenericTabInfo>& tabs, const QList<Pag
             found.insert(selected->index, *address);
         }
     }
+    // What the names joined, page by address, and what is left.
+    QHash<QString, int> unjoined;
+    for (const Page& page : std::as_const(rest))
+        ++unjoined[page.url];
+    QList<const GenericTabInfo*> nameless;
     for (const GenericTabInfo& tab : tabs) {
         if (tab.isSelected)
             continue;
-        if (const auto address = byName(tab, rest))
+        if (const auto address = byName(tab, rest)) {
             found.insert(tab.index, *address);
+            --unjoined[*address];
+        } else {
+            nameless.append(&tab);
+        }
+    }
+    // Where the tree gave a page for every tab, the one tab its name joined to none has the one
+    // page left: a background page whose title changes is read after its tab's name, or before.
+    if (pagePerTab && nameless.size() == 1 && !shared(*nameless.front())) {
+        std::optional<QString> left;
+        int count = 0;
+        for (auto it = unjoined.cbegin(); it != unjoined.cend(); ++it) {
+            if (it.value() < 0)
+                return found;
+            count += it.value();
+            if (it.value() > 0)
+                left = it.key();
+        }
+        if (count == 1 && left)
+            found.insert(nameless.front()->index, *left);
     }
     return found;
 }

@@ -49,10 +49,11 @@ QList<BrowserOpenTab> AppStateTabHistory::closedTabTrackingTabs() const
         if (window.isPrivate)
             continue;
         for (const GenericTabInfo& tab : recencyTabsOf(window)) {
-            if (tab.isPrivate || !tab.bundleIdentifier || !tab.url || tab.url->isEmpty())
+            if (tab.isPrivate || !tab.bundleIdentifier)
                 continue;
-            // Without the state a browser adds to a tab's name (" - Memory usage - 22.8 MB").
-            open.append({*tab.bundleIdentifier, *tab.url, GenericTabDisplayTitle::cleaned(tab.title), tab.iconData});
+            // Without the state a browser adds to a tab's name (" - Memory usage - 22.8 MB"). A
+            // tab this read found no address for is still open: it keeps its place in the count.
+            open.append({*tab.bundleIdentifier, tab.url.value_or(QString()), GenericTabDisplayTitle::cleaned(tab.title), tab.iconData});
         }
     }
     return open;

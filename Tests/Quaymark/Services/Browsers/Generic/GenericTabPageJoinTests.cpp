@@ -64,7 +64,8 @@ TEST(GenericTabPageJoin, EachTabTakesItsOwnPage)
         {"a tab's name cut near 255 characters: the page whose title it starts", {pageJoinLongTitle.left(255), "B"}, 1,
          {{pageJoinLongTitle, "http://long/", false}, {"B", "http://b/", true}},
          {"http://long/", "http://b/"}},
-        {"a short name is no cut name", {"Long", "B"}, 1, {{"Long page", "http://long/", false}, {"B", "http://b/", true}}, {"", "http://b/"}},
+        {"a short name is no cut name", {"Long", "B", "C"}, 1, {{"Long page", "http://long/", false}, {"B", "http://b/", true}},
+         {"", "http://b/", ""}},
         {"the browser's state after the name", {"Harbour - Memory usage - 22.8 MB", "B"}, 1,
          {{"Harbour", "http://harbour/", false}, {"B", "http://b/", true}},
          {"http://harbour/", "http://b/"}},
@@ -74,6 +75,16 @@ TEST(GenericTabPageJoin, EachTabTakesItsOwnPage)
         {"a background tab never takes the selected tab's page", {"A", "A2"}, 1,
          {{"A", "http://shown/", true}}, {"", "http://shown/"}},
         {"no pages", {"A", "B"}, 0, {}, {"", ""}},
+        {"a page for every tab: the one tab its name joined to none takes the one page left (a background title ticking)",
+         {"A", "Tick 8", "C"}, 0,
+         {{"A", "http://a/", true}, {"Tick 7", "http://tick/", false}, {"C", "http://c/", false}},
+         {"http://a/", "http://tick/", "http://c/"}},
+        {"two tabs left over: neither is guessed", {"A", "Tick 8", "Tock 3"}, 0,
+         {{"A", "http://a/", true}, {"Tick 7", "http://tick/", false}, {"Tock 2", "http://tock/", false}},
+         {"http://a/", "", ""}},
+        {"fewer pages than tabs: the page left over may be another's", {"A", "Tick 8", "C"}, 0,
+         {{"A", "http://a/", true}, {"Tick 7", "http://tick/", false}},
+         {"http://a/", "", ""}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(pageJoinAddresses(pageJoinStrip(c.tabs, c.selected), c.pages), c.expected) << c.name;
