@@ -26,9 +26,8 @@ using quaymark::testing::XTestKeyboard;
 using quaymark::testing::processEventsUntil;
 
 const QByteArray connectionsPanelName = QByteArrayLiteral("Quaymark");
-// The toolkit's, the shared one, the reply barrier's and the managed windows' event reader's (whose
-// thread drops the property changes no read looks at before they wake the main thread).
-constexpr int connectionsAllowed = 4;
+// The toolkit's, the shared one and the reply barrier's.
+constexpr int connectionsAllowed = 3;
 
 QByteArray connectionsFileBytes(const QString& path)
 {
