@@ -2,9 +2,8 @@
 //
 //   flock --count N [--class C] [--instance I] [--geometry WxH+X+Y]
 //     Maps N top-level windows of one class from this one process (its pid in _NET_WM_PID, a
-//     title "C N" each, a fixed position the window manager keeps), prints "window K ID" for each
-//     (K 0-based, ID in hexadecimal) and "ready" once the window manager took them all, then reads
-//     commands from standard input, one a line:
+//     title "C N" each, a fixed position the window manager keeps), prints "ready" once the window
+//     manager took them all, then reads commands from standard input, one a line:
 //       title K TEXT   gives window K (0-based) the title TEXT
 //       unmap K / map K
 //     and ends at the end of its input or when the server goes.
@@ -108,8 +107,6 @@ int runFlock(int argc, char* argv[])
         if (xcb_connection_has_error(connection))
             break;
         if (!announced && mapped >= count) {
-            for (size_t i = 0; i < windows.size(); ++i)
-                std::printf("window %zu 0x%x\n", i, unsigned(windows[i]));
             std::printf("ready\n");
             std::fflush(stdout);
             announced = true;

@@ -4,7 +4,6 @@
 #include "X11/X11Properties.hpp"
 #include "X11/X11ReplyBarrier.hpp"
 #include "X11/X11SharedConnection.hpp"
-#include "X11/X11WindowEventReader.hpp"
 #include "X11/X11WindowOwners.hpp"
 #include "Foundation/NativePath.hpp"
 
@@ -125,23 +124,14 @@ std::shared_ptr<X11DesktopConnection> X11DesktopConnection::connect(const QByteA
     std::shared_ptr<X11SharedConnection> shared = X11SharedConnection::open(displayName);
     if (!shared)
         return nullptr;
-    return threadBoundShared(new X11DesktopConnection(std::move(shared), X11ReplyBarrier::connect(displayName), displayName));
+    return threadBoundShared(new X11DesktopConnection(std::move(shared), X11ReplyBarrier::connect(displayName)));
 }
 
-X11DesktopConnection::X11DesktopConnection(std::shared_ptr<X11SharedConnection> shared, std::unique_ptr<X11ReplyBarrier> barrier,
-                                           const QByteArray& displayName)
+X11DesktopConnection::X11DesktopConnection(std::shared_ptr<X11SharedConnection> shared, std::unique_ptr<X11ReplyBarrier> barrier)
     : m_shared(std::move(shared)), m_connection(m_shared->raw()), m_root(m_shared->root()), m_barrier(std::move(barrier))
 {
     m_shared->selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
     internAtoms();
-    // Other programs write their own hints on every window (a dock its icon places, on each window
-    // that comes or goes): those are dropped on the reader's thread and never wake this one.
-    std::vector<quint32> hintProperties(m_hintOfProperty.keyBegin(), m_hintOfProperty.keyEnd());
-    std::sort(hintProperties.begin(), hintProperties.end());
-    m_windowEvents = X11WindowEventReader::open(
-        displayName,
-        [hintProperties = std::move(hintProperties)](const xcb_generic_event_t& event) { return usesWindowEvent(event, hintProperties); },
-        [this](const xcb_generic_event_t& event) { handleEvent(event); });
     // Windows that do not name their process (_NET_WM_PID) are asked of the server (X-Resource 1.2).
     m_owners = std::make_unique<X11WindowOwners>(m_connection);
     m_handler = m_shared->addHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
@@ -151,34 +141,7 @@ X11DesktopConnection::X11DesktopConnection(std::shared_ptr<X11SharedConnection> 
 
 X11DesktopConnection::~X11DesktopConnection()
 {
-    m_windowEvents.reset();
     m_shared->removeHandler(m_handler);
-}
-
-bool X11DesktopConnection::usesWindowEvent(const xcb_generic_event_t& event, const std::vector<quint32>& hintProperties)
-{
-    switch (event.response_type & 0x7f) {
-    case XCB_PROPERTY_NOTIFY:
-        return std::binary_search(hintProperties.begin(), hintProperties.end(),
-                                  reinterpret_cast<const xcb_property_notify_event_t&>(event).atom);
-    case XCB_CONFIGURE_NOTIFY:
-    case XCB_DESTROY_NOTIFY:
-    case XCB_UNMAP_NOTIFY:
-    case XCB_MAP_NOTIFY:
-        return true;
-    default:
-        return false;
-    }
-}
-
-quint64 X11DesktopConnection::windowEventsRead() const
-{
-    return m_windowEvents ? m_windowEvents->eventsRead() : 0;
-}
-
-quint64 X11DesktopConnection::windowEventsHanded() const
-{
-    return m_windowEvents ? m_windowEvents->eventsHanded() : 0;
 }
 
 void X11DesktopConnection::internAtoms()
@@ -534,18 +497,11 @@ X11DesktopChange X11DesktopConnection::update()
         }
     }
 
-    // New windows: their changes are asked for before their hints are read, so none slips between
-    // (on the reader's connection, done at the server before the reads are sent on this one).
+    // New windows: their changes are asked for before their hints are read, so none slips between.
     const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    if (m_windowEvents && !m_unread.isEmpty()) {
-        for (const quint32 id : std::as_const(m_unread))
-            m_windowEvents->selectEvents(id, mask);
-        m_windowEvents->sync();
-    }
     asked = 0;
     for (const quint32 id : std::as_const(m_unread)) {
-        if (!m_windowEvents)
-            xcb_change_window_attributes(m_connection, id, XCB_CW_EVENT_MASK, &mask);
+        xcb_change_window_attributes(m_connection, id, XCB_CW_EVENT_MASK, &mask);
         pending.append(ask(id, AllHints));
         m_known.insert(id, KnownWindow{});
     }

@@ -16,7 +16,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 struct xcb_connection_t;
 #include <xcb/xcb.h>
@@ -25,7 +24,6 @@ namespace quaymark::platform {
 
 class X11ReplyBarrier;
 class X11SharedConnection;
-class X11WindowEventReader;
 class X11WindowOwners;
 
 enum class X11WindowType { Normal, Dialog, Utility, Dock, Desktop, Other };
@@ -130,10 +128,6 @@ public:
     // taken: lets the server answer them all first when they are many, so that they come in a few
     // writes and do not wake the program once each.
     void awaitAnswers(int requests) const;
-    // The managed windows' events read, and those that reached this thread (the others name
-    // properties no read looks at).
-    quint64 windowEventsRead() const;
-    quint64 windowEventsHanded() const;
 
 Q_SIGNALS:
     // The snapshot was changed in place: what changed, and the snapshot now.
@@ -141,10 +135,7 @@ Q_SIGNALS:
                          const quaymark::platform::X11DesktopSnapshot& current);
 
 private:
-    X11DesktopConnection(std::shared_ptr<X11SharedConnection> shared, std::unique_ptr<X11ReplyBarrier> barrier,
-                         const QByteArray& displayName);
-    // Whether an event of a managed window may change a read (on the window events' thread).
-    static bool usesWindowEvent(const xcb_generic_event_t& event, const std::vector<quint32>& hintProperties);
+    X11DesktopConnection(std::shared_ptr<X11SharedConnection> shared, std::unique_ptr<X11ReplyBarrier> barrier);
     void handleEvent(const xcb_generic_event_t& event);
     // Reads what the events named since the last read and tells the change.
     void refreshNamed();
@@ -235,9 +226,6 @@ private:
     mutable QHash<QByteArray, quint32> m_atoms; // a few dozen names
     bool m_refreshQueued = false;
     std::unique_ptr<X11WindowOwners> m_owners; // who owns a window that names no process
-    // The managed windows' events, on a connection and thread of their own; nullptr: on the
-    // shared connection.
-    std::unique_ptr<X11WindowEventReader> m_windowEvents;
 };
 
 
