@@ -319,22 +319,32 @@ TEST_F(X11WindowActionsTest, AReadPassAsksForAllWindowsOnceAndReadsWhatSingleRea
             readings << windowReading(counted, window);
         return readings;
     };
-    const QStringList single = readAll();
-    ASSERT_EQ(single.size(), 3);
-    EXPECT_GT(counting->factsCalls, 3) << "outside a pass each read asks";
-
-    counting->reset();
+    // The same windows saying the same (the window manager may restack them in between). It may
+    // also still move the focus as the windows come: the readings are taken again until the focus
+    // stayed through both, which a pass that read something else would never match.
+    QStringList single;
     QStringList inPass;
-    {
-        const std::shared_ptr<void> pass = counted.beginReadPass();
-        ASSERT_TRUE(pass);
-        inPass = readAll();
-    }
-    // The same windows saying the same (the window manager may restack them in between).
-    QStringList sortedSingle = single;
-    sortedSingle.sort();
-    inPass.sort();
-    EXPECT_EQ(inPass.join(QLatin1Char('\n')).toStdString(), sortedSingle.join(QLatin1Char('\n')).toStdString());
+    int singleFactsCalls = 0;
+    bool same = false;
+    processEventsUntil([&] {
+        if (same)
+            return true;
+        counting->reset();
+        single = readAll();
+        singleFactsCalls = counting->factsCalls;
+        counting->reset();
+        {
+            const std::shared_ptr<void> pass = counted.beginReadPass();
+            inPass = pass ? readAll() : QStringList();
+        }
+        single.sort();
+        inPass.sort();
+        same = single.size() == 3 && inPass == single;
+        return same;
+    });
+    ASSERT_EQ(single.size(), 3);
+    EXPECT_GT(singleFactsCalls, 3) << "outside a pass each read asks";
+    EXPECT_EQ(inPass.join(QLatin1Char('\n')).toStdString(), single.join(QLatin1Char('\n')).toStdString());
     EXPECT_EQ(counting->windowsOfCalls, 1);
     EXPECT_EQ(counting->activeCalls, 1);
     EXPECT_EQ(counting->factsOfCalls, 1);
