@@ -350,6 +350,28 @@ protected:
     {
         return tabName == title || tabName.startsWith(title + QStringLiteral(" - "));
     }
+    // Clicks the close button of the tab's row until the browser holds only `left`: a row being
+    // replaced may take the click, so the row as it then stands is clicked again (at most twice more).
+    bool closeThroughItsRow(const QString& title, const QStringList& left)
+    {
+        for (int click = 0; click < 3; ++click) {
+            BrowserTabRow* closedRow = nullptr;
+            if (!runUntil([&] { return (closedRow = row(title)) != nullptr || browserTitles() == left; }))
+                return false;
+            if (closedRow != nullptr) {
+                QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+                QApplication::sendEvent(closedRow, &enter);
+                if (closedRow->closeButton() == nullptr) {
+                    ADD_FAILURE() << "the row of " << title.toStdString() << " has no close button";
+                    return false;
+                }
+                QTest::mouseClick(closedRow->closeButton(), Qt::LeftButton);
+            }
+            if (runUntil([&] { return browserTitles() == left; }, 30000))
+                return true;
+        }
+        return false;
+    }
     QStringList browserTitles() const
     {
         QStringList titles;
@@ -601,24 +623,10 @@ TEST_P(BrowserTabsStartup, ItsTabsAreListedSelectedClosedAndFollowedThroughItsOw
     EXPECT_TRUE(runUntil([&] { return activeRowTitle() == target; })) << describe();
 
     // The close button of another tab's row closes that tab in the browser, and its row goes.
-    // As with the click above, a row being replaced may take the click: the close button of the
-    // row as it then stands is clicked again while its tab is still open (at most twice more).
     const QString closed = pageTitles[1];
     QStringList left = pageTitles;
     left.removeOne(closed);
-    bool closedInBrowser = false;
-    for (int click = 0; click < 3 && !closedInBrowser; ++click) {
-        BrowserTabRow* closedRow = nullptr;
-        if (!runUntil([&] { return (closedRow = row(closed)) != nullptr || browserTitles() == left; }))
-            break;
-        if (closedRow != nullptr) {
-            QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
-            QApplication::sendEvent(closedRow, &enter);
-            ASSERT_NE(closedRow->closeButton(), nullptr);
-            QTest::mouseClick(closedRow->closeButton(), Qt::LeftButton);
-        }
-        closedInBrowser = runUntil([&] { return browserTitles() == left; }, 30000);
-    }
+    const bool closedInBrowser = closeThroughItsRow(closed, left);
     EXPECT_TRUE(closedInBrowser) << describe();
     EXPECT_TRUE(runUntil([&] { return rowTitles() == left; })) << describe();
 
@@ -788,19 +796,7 @@ TEST_P(BrowserTabsStartup, PicturesStayWithTheirTabsThroughACloseAMoveAndADuplic
     const QString closed = pageTitles[0];
     QStringList left = pageTitles;
     left.removeOne(closed);
-    bool closedInBrowser = false;
-    for (int click = 0; click < 3 && !closedInBrowser; ++click) {
-        BrowserTabRow* closedRow = nullptr;
-        if (!runUntil([&] { return (closedRow = row(closed)) != nullptr || browserTitles() == left; }))
-            break;
-        if (closedRow != nullptr) {
-            QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
-            QApplication::sendEvent(closedRow, &enter);
-            ASSERT_NE(closedRow->closeButton(), nullptr);
-            QTest::mouseClick(closedRow->closeButton(), Qt::LeftButton);
-        }
-        closedInBrowser = runUntil([&] { return browserTitles() == left; }, 30000);
-    }
+    const bool closedInBrowser = closeThroughItsRow(closed, left);
     ASSERT_TRUE(closedInBrowser) << describe();
     ASSERT_TRUE(runUntil([&] { return rowTitles() == left; })) << describe();
     eachShowsItsOwn("after the close");
