@@ -49,7 +49,11 @@ void PanelVerticalFade::apply(QGraphicsOpacityEffect* effect, double viewHeight,
         effect->setOpacityMask(QBrush(mask(viewHeight, topHeight, bottomHeight, bottomInset)));
 }
 
-EdgeFadeEffect::EdgeFadeEffect(QObject* parent) : QGraphicsOpacityEffect(parent) {}
+// Only the edges fade: the middle is drawn whole (an opacity effect's own default is 0.7).
+EdgeFadeEffect::EdgeFadeEffect(QObject* parent) : QGraphicsOpacityEffect(parent)
+{
+    setOpacity(1);
+}
 
 std::optional<std::pair<int, int>> EdgeFadeEffect::opaqueRows(const QBrush& mask, int height)
 {

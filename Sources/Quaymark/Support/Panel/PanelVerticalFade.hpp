@@ -25,8 +25,8 @@ void addBottomFade(QLinearGradient& gradient, double h, double bottomHeight, dou
 // bounding box's coordinates, opaque between the fades). A repaint that lies wholly inside the
 // opaque rows is drawn straight through, so a small animation in the middle of a long list
 // repaints only its own pixels; any other repaint goes through the masked picture of the whole
-// view, as QGraphicsOpacityEffect does (so does every repaint while the opacity is below 1, as
-// it is by default). Main thread.
+// view, as QGraphicsOpacityEffect does (so does every repaint while the opacity is below 1; it
+// starts at 1). Main thread.
 class EdgeFadeEffect : public QGraphicsOpacityEffect {
 public:
     explicit EdgeFadeEffect(QObject* parent = nullptr);

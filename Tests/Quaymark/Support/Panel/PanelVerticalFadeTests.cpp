@@ -139,7 +139,8 @@ QImage edgeFadeRendered(QGraphicsOpacityEffect* effect, double opacity, double t
     view->setGeometry(0, viewTop, 120, 200);
     if (effect) {
         effect->setParent(view);
-        effect->setOpacity(opacity);
+        if (opacity >= 0) // below 0: the effect's own
+            effect->setOpacity(opacity);
         PanelVerticalFade::apply(effect, 200, top, bottom);
         view->setGraphicsEffect(effect);
     }
@@ -189,6 +190,17 @@ TEST(EdgeFadeEffect, AWholeViewDrawMatchesTheMaskedPictureOfTheView)
             EXPECT_NE(actual.pixel(60, viewTop), expected.pixel(60, viewTop + actual.height() / 2));
         }
     }
+}
+
+// An edge fade as made fades the edges only: the middle of its view is drawn whole, not at the
+// opacity effect's own default of 0.7 (window cards of a scrolled drawer were washed out).
+TEST(EdgeFadeEffect, AsMadeItDrawsTheMiddleOfItsViewWhole)
+{
+    const QImage plain = edgeFadeRendered(nullptr, 1, 24, 24);
+    const QImage faded = edgeFadeRendered(new EdgeFadeEffect, -1, 24, 24);
+    for (const int y : {40, 100, 150})
+        EXPECT_EQ(faded.pixel(60, y), plain.pixel(60, y)) << y;
+    EXPECT_NE(faded.pixel(60, 1), plain.pixel(60, 1)) << "the top edge fades";
 }
 
 // A render inside an unmasked scope draws the view as if it had no effect; the next one fades it.
