@@ -197,6 +197,8 @@ QList<WindowServerEvent> WaylandWindowServer::events(const WaylandDesktopSnapsho
         if (before->states.minimized != window.states.minimized)
             result.append({window.states.minimized ? WindowServerEventKind::windowOrderedOut : WindowServerEventKind::windowOrderedIn,
                            window.number});
+        if (before->title != window.title)
+            result.append({WindowServerEventKind::windowTitleChanged, window.number});
     }
     for (const WaylandNativeWindow& window : previous.windows)
         if (!current.window(window.number))

@@ -182,6 +182,8 @@ QList<WindowServerEvent> X11WindowServer::events(const X11DesktopChange& change,
                 result.append({WindowServerEventKind::windowRemovedFromSpace, window.id});
             result.append({WindowServerEventKind::windowAddedToSpace, window.id});
         }
+        if (before.title != window.title)
+            result.append({WindowServerEventKind::windowTitleChanged, window.id});
     };
     const bool desktopChanged = current.currentDesktop != change.previousCurrentDesktop;
     if (desktopChanged || current.positions.size() != current.windows.size()) {

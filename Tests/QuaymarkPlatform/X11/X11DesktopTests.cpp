@@ -446,6 +446,9 @@ TEST_F(X11DesktopTest, EachChangeNamesWhatTookTheSnapshotBeforeItToTheOneAfter)
     EXPECT_TRUE(named.contains(WindowServerEvent{WindowServerEventKind::windowCreated, second.window}));
     EXPECT_TRUE(named.contains(WindowServerEvent{WindowServerEventKind::windowDestroyed, second.window}));
     EXPECT_TRUE(named.contains(WindowServerEvent{WindowServerEventKind::spaceCurrentChanged, 0}));
+    EXPECT_TRUE(named.contains(WindowServerEvent{WindowServerEventKind::windowTitleChanged, first.window}));
+    EXPECT_FALSE(named.contains(WindowServerEvent{WindowServerEventKind::windowTitleChanged, second.window}))
+        << "moving to another desktop is no new title";
 }
 
 } // namespace

@@ -87,8 +87,14 @@ struct WindowPreviewLifecycleEvent {
     struct SpaceTransition {
         bool operator==(const SpaceTransition&) const = default;
     };
+    struct WindowRetitled {
+        quint32 windowID = 0;
+        QString title;
+        bool operator==(const WindowRetitled&) const = default;
+    };
 
-    std::variant<WindowCreated, WindowDestroyed, WindowOrderedOut, WindowFocused, InventoryChanged, SpaceTransition> value;
+    std::variant<WindowCreated, WindowDestroyed, WindowOrderedOut, WindowFocused, InventoryChanged, SpaceTransition, WindowRetitled>
+        value;
 
     static WindowPreviewLifecycleEvent windowCreated(quint32 id) { return {WindowCreated{id}}; }
     static WindowPreviewLifecycleEvent windowDestroyed(std::optional<quint32> id) { return {WindowDestroyed{id}}; }
@@ -99,6 +105,7 @@ struct WindowPreviewLifecycleEvent {
     static WindowPreviewLifecycleEvent windowFocused(quint32 id) { return {WindowFocused{id}}; }
     static WindowPreviewLifecycleEvent inventoryChanged() { return {InventoryChanged{}}; }
     static WindowPreviewLifecycleEvent spaceTransition() { return {SpaceTransition{}}; }
+    static WindowPreviewLifecycleEvent windowRetitled(quint32 id, QString title) { return {WindowRetitled{id, std::move(title)}}; }
 
     bool operator==(const WindowPreviewLifecycleEvent&) const = default;
 };

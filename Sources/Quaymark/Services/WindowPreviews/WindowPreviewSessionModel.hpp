@@ -214,6 +214,7 @@ private:
     void scheduleSpaceTransitionRefresh();
     void scheduleInitialInventoryRefresh(const RunningAppInfo& app);
     void discoverWindow(quint32 windowID);
+    void retitleWindow(quint32 windowID, const QString& title);
     void removeWindow(quint32 windowID, bool stopObserving);
     void confirmWindowRemoval(quint32 windowID);
     void runActivation(const WindowPreviewSnapshot& snapshot);

@@ -2,6 +2,7 @@
 // schedules, the lifecycle events of the selected application and the cards' pictures.
 
 #include "Services/WindowPreviews/WindowPreviewSessionModel.hpp"
+#include "Services/WindowPreviews/WindowPreviewInventoryPolicy.hpp"
 
 #include <algorithm>
 
@@ -185,6 +186,8 @@ void WindowPreviewSessionModel::recordLifecycleEvent(const WindowPreviewLifecycl
             confirmWindowRemoval(orderedOut->windowID);
     } else if (const auto* focused = std::get_if<Event::WindowFocused>(&event.value)) {
         markCurrentWindow(focused->windowID);
+    } else if (const auto* retitled = std::get_if<Event::WindowRetitled>(&event.value)) {
+        retitleWindow(retitled->windowID, retitled->title);
     } else if (std::holds_alternative<Event::InventoryChanged>(event.value)) {
         if (m_isPanelOpen)
             scheduleEventRefresh();
@@ -192,6 +195,22 @@ void WindowPreviewSessionModel::recordLifecycleEvent(const WindowPreviewLifecycl
         if (m_isPanelOpen)
             scheduleSpaceTransitionRefresh();
     }
+}
+
+// The card of one window takes its new title at once: nothing else of the application is read.
+void WindowPreviewSessionModel::retitleWindow(quint32 windowID, const QString& title)
+{
+    if (!m_isPanelOpen || !m_selectedApp)
+        return;
+    const QString cleaned = WindowPreviewInventoryPolicy::cleanedTitle(title, makeTarget(*m_selectedApp).name);
+    const auto shown = std::find_if(m_snapshots.cbegin(), m_snapshots.cend(),
+                                    [windowID](const WindowPreviewSnapshot& snapshot) { return snapshot.id == windowID; });
+    if (shown == m_snapshots.cend() || shown->title == cleaned)
+        return;
+    QList<WindowPreviewSnapshot> list = m_snapshots;
+    list[shown - m_snapshots.cbegin()].title = cleaned;
+    applyInventoryResults(list);
+    persistCurrentInventory();
 }
 
 void WindowPreviewSessionModel::discoverWindow(quint32 windowID)

@@ -26,7 +26,8 @@ const QList<WindowServerTapEvent>& WindowPreviewWindowServerEventTap::events()
 {
     static const QList<Event> all{Event::windowDestroyed,        Event::windowFocused,       Event::windowCreated,
                                   Event::windowOrderedIn,        Event::windowOrderedOut,    Event::windowAddedToSpace,
-                                  Event::windowRemovedFromSpace, Event::spaceCurrentChanged, Event::activeSpaceChanged};
+                                  Event::windowRemovedFromSpace, Event::spaceCurrentChanged, Event::activeSpaceChanged,
+                                  Event::windowTitleChanged};
     return all;
 }
 
@@ -52,6 +53,7 @@ WindowServerTapEvent WindowPreviewWindowServerEventTap::event(platform::WindowSe
     case Kind::windowRemovedFromSpace: return Event::windowRemovedFromSpace;
     case Kind::spaceCurrentChanged: return Event::spaceCurrentChanged;
     case Kind::activeSpaceChanged: return Event::activeSpaceChanged;
+    case Kind::windowTitleChanged: return Event::windowTitleChanged;
     }
     return Event::windowCreated;
 }
@@ -141,6 +143,12 @@ void WindowPreviewWindowServerEventTap::receive(Event event, quint32 windowID)
     case Event::windowFocused:
         if (observed)
             deliver(WindowPreviewLifecycleEvent::windowFocused(windowID));
+        return;
+    case Event::windowTitleChanged:
+        // The server's own record of the window, read where its events are: one window, not a scan.
+        if (observed && m_windowServer)
+            if (const auto window = m_windowServer->window(windowID); window && window->title && !window->title->isEmpty())
+                deliver(WindowPreviewLifecycleEvent::windowRetitled(windowID, *window->title));
         return;
     case Event::windowCreated: {
         const Duration delay = std::max(Duration(0), m_spaceTransitionUntil - uptime());

@@ -36,6 +36,8 @@ public:
         windowRemovedFromSpace = 1326,
         spaceCurrentChanged = 1329,
         activeSpaceChanged = 1401,
+        // The desktop's own: a window's title changed.
+        windowTitleChanged = 2001,
     };
     static const QList<Event>& events();
     static std::optional<Event> eventFromCode(quint32 code);

@@ -74,17 +74,26 @@ void WindowPreviewCard::setContent(const WindowPreviewSnapshot& snapshot, const 
 {
     const bool flagsChanged = snapshot.isMinimized != m_snapshot.isMinimized || snapshot.isFullscreen != m_snapshot.isFullscreen;
     const bool captionChanged = snapshot.displayTitle() != m_snapshot.displayTitle() || panelFontSize != m_fontSize;
+    // A new title is the caption's alone: the picture is drawn again only when what it shows changed.
+    WindowPreviewSnapshot untitled = snapshot;
+    untitled.title = m_snapshot.title;
+    const auto imageKey = [](const std::optional<QImage>& shown) { return shown ? std::optional(shown->cacheKey()) : std::nullopt; };
+    const auto iconKey = [](const std::optional<QIcon>& shown) { return shown ? std::optional(shown->cacheKey()) : std::nullopt; };
+    const bool pictureChanged = untitled != m_snapshot || imageKey(image) != imageKey(m_image) || iconKey(appIcon) != iconKey(m_appIcon);
     m_snapshot = snapshot;
     m_image = image;
     m_appIcon = appIcon;
     m_fontSize = panelFontSize;
-    setAccessibleName(m_snapshot.displayTitle());
-    updateAccessibleDescription();
-    if (captionChanged)
+    if (captionChanged) {
+        setAccessibleName(m_snapshot.displayTitle());
         relayout();
+    }
+    if (captionChanged || pictureChanged)
+        updateAccessibleDescription();
     if (flagsChanged && m_hovered)
         rebuildLights();
-    update();
+    if (pictureChanged)
+        update();
 }
 
 void WindowPreviewCard::setCardWidth(double width)

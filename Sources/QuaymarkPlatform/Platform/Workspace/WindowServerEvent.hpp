@@ -16,6 +16,7 @@ enum class WindowServerEventKind {
     windowRemovedFromSpace,
     spaceCurrentChanged,
     activeSpaceChanged,
+    windowTitleChanged,
 };
 
 // One window-server event. windowNumber is 0 for the Space changes.

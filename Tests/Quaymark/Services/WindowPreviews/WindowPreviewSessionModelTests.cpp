@@ -1,6 +1,7 @@
 #include "Quaymark/Services/WindowPreviews/WindowPreviewSessionFakes.hpp"
 
 #include <QEventLoop>
+#include <QSignalSpy>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -274,6 +275,38 @@ TEST(WindowPreviewSessionRemoval, NonAuthoritativeScanNeverProbes)
     h.advance(Duration(2000));
     EXPECT_TRUE(h.probeTimes.isEmpty());
     EXPECT_EQ(h.shownIDs(), (QList<quint32>{1, 2}));
+}
+
+// A new title changes the one card: no scan of the application and no read of any window; a
+// window the drawer does not list, a closed panel or a title the card already has change nothing.
+TEST(WindowPreviewSessionEvents, ARetitledWindowChangesItsOwnCardAlone)
+{
+    SessionHarness h;
+    h.setScan(h.editor(), {windowSnapshot(1, QStringLiteral("Report.txt")), windowSnapshot(2, QStringLiteral("Notes"))});
+    h.openSettled(h.editor());
+    const int scans = h.scanCount;
+    const qsizetype reads = h.windowReadTimes.size();
+    const auto titles = [&] {
+        QStringList shown;
+        for (const WindowPreviewSnapshot& snapshot : h.session->snapshots())
+            shown.append(snapshot.title);
+        return shown;
+    };
+    QSignalSpy changed(h.session.get(), &WindowPreviewSessionModel::stateChanged);
+
+    h.session->recordLifecycleEvent(WindowPreviewLifecycleEvent::windowRetitled(2, QStringLiteral("Notes - draft")));
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Report.txt"), QStringLiteral("Notes - draft")}));
+    EXPECT_EQ(changed.size(), 1);
+    h.session->recordLifecycleEvent(WindowPreviewLifecycleEvent::windowRetitled(2, QStringLiteral("Notes - draft")));
+    h.session->recordLifecycleEvent(WindowPreviewLifecycleEvent::windowRetitled(7, QStringLiteral("Elsewhere")));
+    EXPECT_EQ(changed.size(), 1) << "the same title, or a window not listed";
+    h.advance(Duration(100));
+    EXPECT_EQ(h.scanCount, scans);
+    EXPECT_EQ(h.windowReadTimes.size(), reads);
+
+    h.session->setPanelOpen(false);
+    h.session->recordLifecycleEvent(WindowPreviewLifecycleEvent::windowRetitled(1, QStringLiteral("Later")));
+    EXPECT_FALSE(titles().contains(QStringLiteral("Later")));
 }
 
 TEST(WindowPreviewSessionSpaces, NoRemovalDuringATransitionAndOneRefreshAfterTheLastEvent)

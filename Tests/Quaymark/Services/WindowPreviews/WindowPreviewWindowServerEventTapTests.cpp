@@ -65,7 +65,7 @@ TEST(WindowServerEventCodes, RegisteredInTableOrder)
     QList<quint32> codes;
     for (const auto event : WindowPreviewWindowServerEventTap::events())
         codes << quint32(event);
-    EXPECT_EQ(codes, (QList<quint32>{804, 808, 811, 815, 816, 1325, 1326, 1329, 1401}));
+    EXPECT_EQ(codes, (QList<quint32>{804, 808, 811, 815, 816, 1325, 1326, 1329, 1401, 2001}));
 }
 
 void flushTapPostedWork()
@@ -145,7 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
         TapReceiveCase{"spaceChanged", TapEvent::spaceCurrentChanged, 0, {TapLifecycle::spaceTransition()}},
         TapReceiveCase{"activeSpaceChanged", TapEvent::activeSpaceChanged, 0, {TapLifecycle::spaceTransition()}},
         TapReceiveCase{"createdByObservedProcess", TapEvent::windowCreated, 11, {TapLifecycle::windowCreated(11)}},
-        TapReceiveCase{"createdByOtherProcess", TapEvent::windowCreated, 20, {}}),
+        TapReceiveCase{"createdByOtherProcess", TapEvent::windowCreated, 20, {}},
+        TapReceiveCase{"retitledShownCarriesTheServersTitle", TapEvent::windowTitleChanged, 11, {TapLifecycle::windowRetitled(11, "B")}},
+        TapReceiveCase{"retitledOther", TapEvent::windowTitleChanged, 20, {}}),
     [](const ::testing::TestParamInfo<TapReceiveCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowServerEventTap, OrderedOutSoonAfterASpaceChangeIsPartOfTheTransition)
