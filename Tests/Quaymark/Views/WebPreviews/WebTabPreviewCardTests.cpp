@@ -2,6 +2,7 @@
 #include "Foundation/Scheduler.hpp"
 #include "Services/TabPreviews/BrowserTabLoadingObserver.hpp"
 #include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
+#include "Views/Browsers/Favicons/FaviconImageCache.hpp"
 #include "Views/TabPreviews/PreviewDrawerChrome.hpp"
 #include "Views/TabPreviews/PreviewPermissionBar.hpp"
 #include "Views/TabPreviews/WebPreviewChrome.hpp"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QTest>
 
 #include <memory>
@@ -99,6 +101,9 @@ TEST_F(WebTabPreviewCardTest, ThePictureOrTheFaviconPlateFillsTheCard)
         EXPECT_EQ(card->image().isNull(), !c.picture) << c.name;
         ASSERT_EQ(card->faviconPlate() != nullptr, c.showsPlate) << c.name;
         if (c.showsPlate) {
+            // The favicon is decoded off the main thread: the globe until it lands.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return FaviconImageCache::images().decodesInFlight() == 0; }, 30000));
+            QCoreApplication::processEvents();
             EXPECT_EQ(card->faviconPlate()->showsGlobe(), c.showsGlobe) << c.name;
         }
     }
