@@ -336,15 +336,19 @@ void BrowserTabRow::paintBackground(QPainter& painter, const QRectF& area) const
 
 BrowserTabRow::Icon BrowserTabRow::icon() const
 {
+    // The favicon is decoded off the main thread: until it lands (and for data that is no image)
+    // the row shows the placeholder, and the landing repaints it. Asking repaints only.
+    auto* self = const_cast<BrowserTabRow*>(this);
+    const QSizeF box(BrowserTabRowModel::iconSize, BrowserTabRowModel::iconSize);
     if (const auto* chrome = chromeIdentity()) {
         if (chrome->tab.faviconData && m_drawn.faviconKey)
-            if (auto image = FaviconImageCache::image(*m_drawn.faviconKey, *chrome->tab.faviconData))
+            if (auto image = faviconForView(self, *m_drawn.faviconKey, *chrome->tab.faviconData, box))
                 return {*image, false};
         return {ChromeDefaultFaviconImage::image(), true};
     }
     const auto& tab = genericIdentity()->tab;
     if (tab.iconData && m_drawn.faviconKey)
-        if (auto image = FaviconImageCache::image(*m_drawn.faviconKey, *tab.iconData))
+        if (auto image = faviconForView(self, *m_drawn.faviconKey, *tab.iconData, box))
             return {*image, false};
     // The line icon, or an empty image where the icon set has none.
     return {QuaymarkIcons::image(QStringLiteral("rectangle.topthird.inset.filled"), 16, devicePixelRatioF())

@@ -6,6 +6,7 @@
 #include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/Panel/List/DivedRunningIndicator.hpp"
+#include "Views/Browsers/Favicons/FaviconImageCache.hpp"
 #include "Views/TabPreviews/PreviewDrawerChrome.hpp"
 #include "Views/TabPreviews/WebPreviewChrome.hpp"
 
@@ -174,8 +175,16 @@ void WebTabPreviewCard::updateFavicon()
 {
     m_plate->setVisible(m_image.isNull());
     QImage favicon;
-    if (m_target.faviconData && !m_target.faviconData->isEmpty())
-        favicon = QImage::fromData(*m_target.faviconData);
+    if (m_target.faviconData && !m_target.faviconData->isEmpty()) {
+        // Decoded off the main thread: the globe until the favicon lands, then asked again.
+        const QByteArray& data = *m_target.faviconData;
+        const QString key = QStringLiteral("preview:") + m_target.id + QLatin1Char(':') + QString::number(qHash(data));
+        const double side = m_plate->iconSize();
+        FaviconImageStore::Answer answer = FaviconImageCache::images().request(
+            key, data, faviconBox(QSizeF(side, side), devicePixelRatioF()), this, [this] { updateFavicon(); });
+        if (answer.state == FaviconImageStore::State::ready)
+            favicon = std::move(answer.image);
+    }
     m_plate->setImage(std::move(favicon));
 }
 
@@ -287,11 +296,6 @@ void WebTabPreviewCard::paintEvent(QPaintEvent*)
             painter.drawImage(target.topLeft(), scaledPicture(m_image, pixels, ratio));
     }
     painter.restore();
-    QColor stroke = QuaymarkSystemColors::label().resolve();
-    stroke.setAlphaF(float(stroke.alphaF() * 0.12));
-    painter.setPen(QPen(stroke, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(picture.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
 }
 
 } // namespace quaymark

@@ -136,9 +136,15 @@ void WindowPreviewRecentActivityRow::chooseIcon()
     if (m_faviconData && !m_faviconData->isEmpty()) {
         // The key only addresses the in-memory cache, so the process's own hash of the bytes serves.
         const QString key = QStringLiteral("recent:") + m_item.id + QLatin1Char(':') + QString::number(qHash(*m_faviconData));
-        if (std::optional<QImage> favicon = FaviconImageCache::image(key, *m_faviconData)) {
+        // Decoded off the main thread: the globe until the favicon lands, then chosen again.
+        const QSize box = faviconBox(QSizeF(RecentListMetrics::iconBox, RecentListMetrics::iconBox), devicePixelRatioF());
+        FaviconImageStore::Answer favicon = FaviconImageCache::images().request(key, *m_faviconData, box, this, [this] {
+            chooseIcon();
+            update();
+        });
+        if (favicon.state == FaviconImageStore::State::ready) {
             m_iconChoice = IconChoice::favicon;
-            m_icon = *favicon;
+            m_icon = std::move(favicon.image);
             return;
         }
     }

@@ -92,12 +92,16 @@ TEST(FaviconImageStore, DecodesOncePerKeyAndStoresNothingForDataThatIsNoImage)
     EXPECT_EQ(again->pixelColor(0, 0), QColor(Qt::red));
     EXPECT_EQ(store.decodeCount(), 1);
 
-    for (const QByteArray& bad : {QByteArray(), QByteArray("not an image"), red.left(20)}) {
-        EXPECT_FALSE(store.image(QStringLiteral("bad"), bad));
-        EXPECT_FALSE(store.contains(QStringLiteral("bad")));
+    for (const QByteArray& bad : {QByteArray("not an image"), red.left(20)}) {
+        EXPECT_FALSE(store.image(QStringLiteral("bad:%1").arg(bad.size()), bad));
+        EXPECT_FALSE(store.contains(QStringLiteral("bad:%1").arg(bad.size())));
     }
-    // Failed data is decoded again on the next request.
-    EXPECT_EQ(store.decodeCount(), 4);
+    EXPECT_EQ(store.decodeCount(), 3);
+    // Failed data is remembered under its key and by its bytes; empty data is never decoded.
+    EXPECT_FALSE(store.image(QStringLiteral("bad:12"), QByteArray("not an image")));
+    EXPECT_FALSE(store.image(QStringLiteral("elsewhere"), red.left(20)));
+    EXPECT_FALSE(store.image(QStringLiteral("empty"), QByteArray()));
+    EXPECT_EQ(store.decodeCount(), 3);
 }
 
 TEST(FaviconImageStore, TheSameBytesUnderManyKeysAreDecodedOnce)
@@ -116,10 +120,11 @@ TEST(FaviconImageStore, TheSameBytesUnderManyKeysAreDecodedOnce)
     ASSERT_TRUE(other);
     EXPECT_EQ(other->pixelColor(0, 0), QColor(Qt::blue)) << "other bytes are another image";
     EXPECT_EQ(store.decodeCount(), 2);
-    // Bytes that are no image are never held by their data either.
+    // Bytes that are no image give nothing under any key, and are tried once.
     EXPECT_FALSE(store.image(QStringLiteral("bad1"), QByteArray("not an image")));
     EXPECT_FALSE(store.image(QStringLiteral("bad2"), QByteArray("not an image")));
-    EXPECT_EQ(store.decodeCount(), 4);
+    EXPECT_FALSE(store.contains(QStringLiteral("bad2")));
+    EXPECT_EQ(store.decodeCount(), 3);
 }
 
 TEST(FaviconImageStore, HoldsAtMostItsLimitAndDropsTheLeastRecentlyUsed)
@@ -347,6 +352,9 @@ TEST(CachedFaviconView, ShowsTheDecodedImageOrTheGlobeForDataThatIsNoImage)
 
     const QString badKey = uniqueKey("bad");
     CachedFaviconView bad(badKey, QByteArray("<html>not an image</html>"));
+    EXPECT_EQ(rendered(bad, {18, 18}), globeShot);
+    ASSERT_TRUE(QTest::qWaitFor([] { return FaviconImageCache::images().decodesInFlight() == 0; }, 30000));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(bad.resolvedImage());
     EXPECT_EQ(rendered(bad, {18, 18}), globeShot);
     EXPECT_FALSE(FaviconImageCache::images().contains(badKey));
@@ -354,6 +362,8 @@ TEST(CachedFaviconView, ShowsTheDecodedImageOrTheGlobeForDataThatIsNoImage)
 
     const QString key = uniqueKey("green");
     CachedFaviconView good(key, pngOf(Qt::green, {16, 8}));
+    EXPECT_EQ(rendered(good, {18, 18}), globeShot) << "the globe until the decode lands";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return good.resolvedImage().has_value(); }, 30000));
     const QImage shot = rendered(good, {18, 18});
     EXPECT_TRUE(FaviconImageCache::images().contains(key));
     // Fitted with its aspect kept: a 2:1 image fills the middle band only.
@@ -395,7 +405,7 @@ TEST(ClosedTabFaviconView, TwoRowsOfOneAddressShareOneFetchAndOneImage)
     ASSERT_TRUE(*counting.lastKey);
     EXPECT_EQ((*counting.lastKey)->browserIdentifier, QStringLiteral("com.google.Chrome"));
     EXPECT_FALSE((*counting.lastKey)->isPrivate);
-    ASSERT_TRUE(first.resolvedImage());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.resolvedImage().has_value(); }, 30000));
     EXPECT_TRUE(FaviconImageCache::images().contains(QStringLiteral("closed:") + url));
     saveShot(first, "closed-tab-favicon-18");
 
@@ -467,7 +477,7 @@ TEST(ClosedTabFaviconView, AFetchThatEndsAfterTheViewWentAwayTouchesNothing)
     EXPECT_EQ(*calls, 3);
     EXPECT_FALSE(hidden.fetchedData());
     EXPECT_TRUE(QTest::qWaitFor([&] { return hidden.fetchedData().has_value(); }, 30000));
-    EXPECT_TRUE(hidden.resolvedImage());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hidden.resolvedImage().has_value(); }, 30000));
 }
 
 TEST(ClosedTabBrowserIcon, NamesComeFromTheApplicationFileAndAreLookedUpOnce)

@@ -1,6 +1,7 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
+#include "Views/Browsers/Favicons/FaviconImageCache.hpp"
 #include "Views/FadingSingleLineTitle.hpp"
 #include "Views/WindowPreviews/WindowPreviewRecentActivityView.hpp"
 
@@ -251,6 +252,10 @@ TEST(WindowPreviewRecentActivityRowView, ChoosesTheEntryIconInOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecentRow row(recentItem(QStringLiteral("e"), c.kind), c.favicon, c.iconImage, 14, [] {});
+        EXPECT_FALSE(row.iconImage().isNull()) << "never an empty space, also while a favicon decodes";
+        // A favicon is decoded off the main thread and chosen when it lands.
+        ASSERT_TRUE(QTest::qWaitFor([] { return FaviconImageCache::images().decodesInFlight() == 0; }, 30000));
+        QCoreApplication::processEvents();
         EXPECT_EQ(row.iconChoice(), c.choice);
         EXPECT_FALSE(row.iconImage().isNull()) << "never an empty space";
     }

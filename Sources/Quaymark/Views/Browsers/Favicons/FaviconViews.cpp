@@ -141,7 +141,7 @@ void CachedFaviconView::setFavicon(const QString& cacheKey, const QByteArray& da
 
 std::optional<QImage> CachedFaviconView::resolvedImage() const
 {
-    return FaviconImageCache::image(m_cacheKey, m_data);
+    return faviconForView(const_cast<CachedFaviconView*>(this), m_cacheKey, m_data, QSizeF(size()));
 }
 
 void CachedFaviconView::paintEvent(QPaintEvent*)
@@ -185,7 +185,7 @@ std::optional<QImage> ClosedTabFaviconView::resolvedImage() const
 {
     const QString key = cacheKey();
     if (m_data)
-        if (std::optional<QImage> image = FaviconImageCache::image(key, *m_data))
+        if (std::optional<QImage> image = faviconForView(const_cast<ClosedTabFaviconView*>(this), key, *m_data, QSizeF(size())))
             return image;
     return FaviconImageCache::images().cached(key);
 }

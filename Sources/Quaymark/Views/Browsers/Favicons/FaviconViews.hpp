@@ -46,9 +46,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A favicon from image data, decoded once per key through FaviconImageCache. The caller picks a
-// key that changes with the data (the tab rows use the tab's identity and the byte count). Data
-// that is not an image shows the globe and stores nothing.
+// A favicon from image data, decoded once per key off the main thread through FaviconImageCache;
+// the globe until the image lands. The caller picks a key that changes with the data (the tab rows
+// use the tab's identity and the byte count). Data that is not an image shows the globe.
 class CachedFaviconView : public QWidget {
     Q_OBJECT
 public:
@@ -56,7 +56,7 @@ public:
 
     void setFavicon(const QString& cacheKey, const QByteArray& data);
     const QString& cacheKey() const { return m_cacheKey; }
-    // The decoded favicon, or none when the view shows the globe.
+    // The decoded favicon, or none when the view shows the globe (asks for the decode on a miss).
     std::optional<QImage> resolvedImage() const;
     QSize sizeHint() const override { return {16, 16}; }
 
