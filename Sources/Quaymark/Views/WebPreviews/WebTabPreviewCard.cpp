@@ -296,6 +296,11 @@ void WebTabPreviewCard::paintEvent(QPaintEvent*)
             painter.drawImage(target.topLeft(), scaledPicture(m_image, pixels, ratio));
     }
     painter.restore();
+    QColor stroke = QuaymarkSystemColors::label().resolve();
+    stroke.setAlphaF(float(stroke.alphaF() * 0.12));
+    painter.setPen(QPen(stroke, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(picture.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
 }
 
 } // namespace quaymark

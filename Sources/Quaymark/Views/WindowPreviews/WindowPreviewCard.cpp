@@ -354,6 +354,13 @@ void WindowPreviewCard::paintEvent(QPaintEvent*)
         }
     }
     painter.restore();
+
+    // The 1-point border lies just inside the rounded edge.
+    QColor border = QuaymarkSystemColors::label().resolve();
+    border.setAlphaF(border.alphaF() * 0.12f);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(picture.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
 }
 
 } // namespace quaymark

@@ -109,38 +109,6 @@ TEST_F(WebTabPreviewCardTest, ThePictureOrTheFaviconPlateFillsTheCard)
     }
 }
 
-// A white page's card on a light panel: the outermost row and column along the straight edges are
-// the page's white (a blend of it and the panel at most), never a line darker than both.
-TEST_F(WebTabPreviewCardTest, TheCardsOutermostPixelsAreNoDarkerThanThePageAndThePanelBehind)
-{
-    const QColor panel(236, 236, 236);
-    QImage page(1200, 750, QImage::Format_ARGB32);
-    page.fill(Qt::white);
-    auto card = make(target(), false, page);
-    QImage image(card->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(panel);
-    card->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    const int radius = int(WebTabPreviewCard::cornerRadius);
-    const int bottom = std::min(int(std::ceil(card->pictureRect().height())), image.height()) - 1;
-    QStringList darker;
-    const auto check = [&](int x, int y) {
-        const QColor pixel = image.pixelColor(x, y);
-        if (pixel.red() < panel.red() - 1 || pixel.green() < panel.green() - 1 || pixel.blue() < panel.blue() - 1)
-            darker.append(QStringLiteral("(%1,%2) %3").arg(x).arg(y).arg(pixel.name()));
-    };
-    for (int x = radius; x < image.width() - radius; ++x) {
-        check(x, 0);
-        check(x, bottom);
-    }
-    for (int y = radius; y <= bottom - radius; ++y) {
-        check(0, y);
-        check(image.width() - 1, y);
-    }
-    EXPECT_TRUE(darker.isEmpty()) << darker.size() << " edge pixels darker than both, e.g. "
-                                  << darker.mid(0, 4).join(QStringLiteral(", ")).toStdString();
-    EXPECT_EQ(image.pixelColor(0, bottom / 2), QColor(Qt::white)) << "the page reaches the card's edge";
-}
-
 // The picture fills the card's width from its top, at any pixel ratio; every card and paint of one
 // picture at one size draws one scaled copy, and another picture is scaled anew.
 TEST_F(WebTabPreviewCardTest, CardsOfOnePictureDrawOneScaledCopyFilledFromTheTop)

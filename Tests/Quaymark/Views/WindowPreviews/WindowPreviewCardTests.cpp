@@ -6,7 +6,6 @@
 #include "Views/WindowPreviews/WindowPreviewCard.hpp"
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QEnterEvent>
 #include <QMenu>
 #include <QPointer>
@@ -369,72 +368,3 @@ TEST(PreviewDrawerChromeViews, MoreButtonGoneWithItsMenuOpenStillReportsTheClose
 }
 
 } // namespace
-
-namespace {
-
-// The pixels of a card's outermost row and column along its four straight edges (the rounded
-// corners left out) that are darker, in any channel, than both the card's own colour and the
-// panel behind it: a blend of the two never is.
-QStringList edgePixelsDarkerThanBoth(const QImage& image, const QRect& card, int cornerRadius, QColor own, QColor behind)
-{
-    QStringList darker;
-    const auto check = [&](int x, int y) {
-        const QColor pixel = image.pixelColor(x, y);
-        const auto below = [](int value, int a, int b) { return value < std::min(a, b) - 1; };
-        if (below(pixel.red(), own.red(), behind.red()) || below(pixel.green(), own.green(), behind.green())
-            || below(pixel.blue(), own.blue(), behind.blue()))
-            darker.append(QStringLiteral("(%1,%2) %3").arg(x).arg(y).arg(pixel.name()));
-    };
-    for (int x = card.left() + cornerRadius; x <= card.right() - cornerRadius; ++x) {
-        check(x, card.top());
-        check(x, card.bottom());
-    }
-    for (int y = card.top() + cornerRadius; y <= card.bottom() - cornerRadius; ++y) {
-        check(card.left(), y);
-        check(card.right(), y);
-    }
-    return darker;
-}
-
-} // namespace
-
-TEST(WindowPreviewCardView, TheCardsOutermostPixelsAreNoDarkerThanTheCardAndThePanelBehind)
-{
-    // A white terminal window's picture, a window without one (the well) and a dark window, on a
-    // light panel; widths whose picture height is whole and one whose is not.
-    const QColor panel(236, 236, 236);
-    struct Case {
-        const char* name;
-        std::optional<QColor> picture;
-        double width;
-    };
-    const Case cases[] = {
-        {"white picture", QColor(Qt::white), 160},
-        {"white picture, fractional height", QColor(Qt::white), 111},
-        {"dark picture", QColor(40, 40, 40), 160},
-        {"no picture", std::nullopt, 160},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CardHarness h;
-        h.card.setShowsCaption(false);
-        std::optional<QImage> picture;
-        if (c.picture) {
-            picture = QImage(320, 200, QImage::Format_ARGB32_Premultiplied);
-            picture->fill(*c.picture);
-        }
-        h.card.setContent(cardWindow(1), picture, std::nullopt, 13);
-        h.card.setCardWidth(c.width);
-        QImage image(h.card.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(panel);
-        h.card.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        const QColor own = c.picture ? *c.picture : image.pixelColor(h.card.width() / 2, 20);
-        // A fractional height's last row is covered in part: the card blended with the panel.
-        const QRect card(0, 0, h.card.width(), std::min(int(std::ceil(h.card.pictureRect().height())), image.height()));
-        const QStringList darker = edgePixelsDarkerThanBoth(image, card, int(WindowPreviewCard::cornerRadius), own, panel);
-        EXPECT_TRUE(darker.isEmpty()) << darker.size() << " edge pixels darker than both, e.g. "
-                                      << darker.mid(0, 4).join(QStringLiteral(", ")).toStdString();
-        // The card does reach its edge: its own colour there, not the panel's.
-        EXPECT_EQ(image.pixelColor(0, card.height() / 2), own);
-    }
-}
