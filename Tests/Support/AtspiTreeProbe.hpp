@@ -6,8 +6,10 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QList>
+#include <QRect>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 namespace quaymark::testing {
@@ -20,6 +22,7 @@ public:
     struct PageTab {
         QString name;
         bool selected = false;
+        QRect extents; // on the screen, as the application gives it (empty when it gives none)
     };
 
     explicit AtspiTreeProbe(const QDBusConnection& sessionBus)
@@ -56,10 +59,36 @@ public:
         return tabs;
     }
 
+    // Asks for the first action of the showing menu item of this name in the application of this
+    // process (a context menu's item, as a click on it would); whether one was found and asked.
+    bool activateMenuItem(qint32 pid, const QString& itemName) const
+    {
+        const auto application = applicationOf(pid);
+        if (!application)
+            return false;
+        std::optional<QString> found;
+        int budget = 6000;
+        visit(*application, QStringLiteral("/org/a11y/atspi/accessible/root"), 0, budget, [&](quint32 role, const QString& path) {
+            if (found)
+                return false;
+            if (role == menuItemRole && name(*application, path) == itemName && (state(*application, path) & (1u << showingState)))
+                found = path;
+            return role != pageTabRole;
+        });
+        if (!found)
+            return false;
+        // Sent without waiting: a browser may answer only once its menu's own loop has ended.
+        auto message = QDBusMessage::createMethodCall(*application, *found, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"));
+        message.setArguments({0});
+        return m_bus->send(message);
+    }
+
 private:
+    static constexpr quint32 menuItemRole = 35;
     static constexpr quint32 pageTabRole = 37;
     static constexpr quint32 documentWebRole = 95;
     static constexpr quint32 selectedState = 23;
+    static constexpr quint32 showingState = 25;
 
     QDBusMessage call(const QString& service, const QString& path, const QString& interface, const QString& method,
                       const QVariantList& arguments = {}) const
@@ -101,7 +130,42 @@ private:
         }
         return std::nullopt;
     }
-    bool walk(const QString& service, const QString& path, int depth, int& budget, QList<PageTab>& tabs) const
+    QString name(const QString& service, const QString& path) const
+    {
+        const QDBusMessage reply = call(service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                        {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("v"))
+            return {};
+        return reply.arguments().front().value<QDBusVariant>().variant().toString();
+    }
+    // The first word of the object's states (none set when it does not answer).
+    quint32 state(const QString& service, const QString& path) const
+    {
+        const QDBusMessage reply = call(service, path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetState"));
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("au"))
+            return 0;
+        QList<quint32> words;
+        const QDBusArgument argument = reply.arguments().front().value<QDBusArgument>();
+        argument >> words;
+        return words.value(0);
+    }
+    QRect extents(const QString& service, const QString& path) const
+    {
+        const QDBusMessage reply = call(service, path, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"),
+                                        {QVariant::fromValue(quint32(0))});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("(iiii)"))
+            return {};
+        qint32 x = 0, y = 0, width = 0, height = 0;
+        const QDBusArgument argument = reply.arguments().front().value<QDBusArgument>();
+        argument.beginStructure();
+        argument >> x >> y >> width >> height;
+        argument.endStructure();
+        return QRect(x, y, std::max(width, 0), std::max(height, 0));
+    }
+    // Calls `descend` with each object's role, depth first, web documents left out; it says
+    // whether to look below the object. False when the budget ran out.
+    template <typename Visitor>
+    bool visit(const QString& service, const QString& path, int depth, int& budget, const Visitor& descend) const
     {
         if (--budget < 0 || depth > 40)
             return false;
@@ -110,31 +174,24 @@ private:
         if (roleReply.type() != QDBusMessage::ReplyMessage || roleReply.arguments().isEmpty())
             return true; // an object that went away while walked
         const quint32 role = roleReply.arguments().front().toUInt();
-        if (role == documentWebRole)
+        if (role == documentWebRole || !descend(role, path))
             return true;
-        if (role == pageTabRole) {
-            PageTab tab;
-            const QDBusMessage name = call(service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                                           {accessible, QStringLiteral("Name")});
-            if (name.type() == QDBusMessage::ReplyMessage && !name.arguments().isEmpty())
-                tab.name = name.arguments().front().value<QDBusVariant>().variant().toString();
-            const QDBusMessage state = call(service, path, accessible, QStringLiteral("GetState"));
-            if (state.type() == QDBusMessage::ReplyMessage && !state.arguments().isEmpty()) {
-                QList<quint32> words;
-                const QDBusArgument argument = state.arguments().front().value<QDBusArgument>();
-                argument >> words;
-                tab.selected = !words.isEmpty() && (words.front() & (1u << selectedState)) != 0;
-            }
-            tabs.append(tab);
-            return true;
-        }
         for (const auto& [childService, childPath] : references(call(service, path, accessible, QStringLiteral("GetChildren")))) {
             if (childService != service || childPath == QLatin1String("/org/a11y/atspi/null"))
                 continue;
-            if (!walk(childService, childPath, depth + 1, budget, tabs))
+            if (!visit(childService, childPath, depth + 1, budget, descend))
                 return false;
         }
         return true;
+    }
+    bool walk(const QString& service, const QString& path, int depth, int& budget, QList<PageTab>& tabs) const
+    {
+        return visit(service, path, depth, budget, [&](quint32 role, const QString& at) {
+            if (role != pageTabRole)
+                return true;
+            tabs.append({name(service, at), (state(service, at) & (1u << selectedState)) != 0, extents(service, at)});
+            return false;
+        });
     }
 
     QString m_name;

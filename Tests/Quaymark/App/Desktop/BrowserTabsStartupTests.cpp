@@ -6,6 +6,8 @@
 // refresh. Every effect is checked against the browser's own tree and its window's title. The
 // tab-preview drawer shows the active tab's page cut from the browser's window (in front, or behind
 // another program's window), and a tab never in front shows its icon and says it has no picture.
+// Each browser is also started with no profile of the test's in a fresh home, where it makes its
+// own default profile, and the program finds that profile's session file.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
@@ -34,20 +36,25 @@
 #include "Support/LocalHttpServer.hpp"
 #include "AtspiStartupRequest.hpp"
 #include "Support/PrivateAtspiSession.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 #include "Support/X11TestDesktop.hpp"
 #include "Support/X11TestServer.hpp"
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <algorithm>
 #include <csignal>
+
+#include <lz4.h>
 
 #include <unistd.h>
 
@@ -66,6 +73,11 @@ struct BrowserCase {
     bool documentPerTab = false; // its tree holds every tab's page, not the active one's only
     // The arguments that hand a page to the running browser of that profile.
     std::function<QStringList(const QString&, const QString&)> opening;
+    // The item of its tab's context menu that duplicates the tab.
+    QString duplicateItem;
+    // The arguments before the pages with no profile of the test's: the browser takes its own
+    // default profile in the home, making it on its first start.
+    std::function<QStringList()> ownProfileArguments;
 };
 
 // The simulated screens with the pointer where the test rests it (the program's windows are not
@@ -107,7 +119,8 @@ const QList<BrowserCase>& browserCases()
          "[Desktop Entry]\nType=Application\nName=Firefox ESR\nExec=/usr/lib/firefox-esr/firefox-esr %u\nStartupWMClass=firefox-esr\n",
          // Without -no-remote: a later start hands its page to this one, over the test's own bus and display.
          [](const QString& profile) { return QStringList{QStringLiteral("-profile"), profile}; }, true,
-         [](const QString& profile, const QString& url) { return QStringList{QStringLiteral("-profile"), profile, QStringLiteral("--new-tab"), url}; }},
+         [](const QString& profile, const QString& url) { return QStringList{QStringLiteral("-profile"), profile, QStringLiteral("--new-tab"), url}; },
+         QStringLiteral("Duplicate Tab"), [] { return QStringList{}; }},
         // Chromium builds its tree for AT-SPI only with --force-renderer-accessibility: with the
         // session's switch alone its windows answer with no children. As root it needs --no-sandbox.
         {"Chromium", QStringLiteral("chromium"), QStringLiteral("/usr/bin/chromium"),
@@ -128,6 +141,14 @@ const QList<BrowserCase>& browserCases()
              if (::geteuid() == 0)
                  arguments << QStringLiteral("--no-sandbox");
              return arguments << url;
+         },
+         QStringLiteral("Duplicate"),
+         [] {
+             QStringList arguments{QStringLiteral("--no-first-run"), QStringLiteral("--no-default-browser-check"),
+                                   QStringLiteral("--force-renderer-accessibility"), QStringLiteral("--password-store=basic")};
+             if (::geteuid() == 0)
+                 arguments << QStringLiteral("--no-sandbox");
+             return arguments;
          }},
     };
     return cases;
@@ -212,17 +233,24 @@ protected:
         entry.close();
 
         ASSERT_TRUE(profile.isValid());
-        if (GetParam().entryId.startsWith(QLatin1String("firefox"))) {
+        QProcessEnvironment environment = session->environment();
+        environment.insert(QStringLiteral("HOME"), profile.path());
+        if (inItsOwnProfile) {
+            // A fresh home for the browser and the program alike, with no configuration home set:
+            // the browser makes its default profile where it does, and the program looks there.
+            homeVariable.emplace("HOME", QFile::encodeName(profile.path()));
+            configHomeVariable.emplace("XDG_CONFIG_HOME", std::nullopt);
+            environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        } else if (GetParam().entryId.startsWith(QLatin1String("firefox"))) {
             QFile settings(profile.filePath(QStringLiteral("user.js")));
             ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
             settings.write(firefoxSettings);
         }
-        QProcessEnvironment environment = session->environment();
-        environment.insert(QStringLiteral("HOME"), profile.path());
         browser.setProcessEnvironment(environment);
         browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         browser.setStandardOutputFile(QProcess::nullDevice());
-        browser.start(GetParam().program, GetParam().arguments(profile.path()) + urls.mid(0, 3));
+        browser.start(GetParam().program,
+                      (inItsOwnProfile ? GetParam().ownProfileArguments() : GetParam().arguments(profile.path())) + urls.mid(0, 3));
         ASSERT_TRUE(browser.waitForStarted(30000));
 
         DesktopRequest request = quaymark::testing::atspiX11DesktopRequest(x11.display(), *session);
@@ -323,10 +351,11 @@ protected:
             titles << row->drawn().title;
         return titles;
     }
-    BrowserTabRow* row(const QString& title) const
+    // The row of the title; of two tabs of one title, the one this many rows of that title down.
+    BrowserTabRow* row(const QString& title, int occurrence = 0) const
     {
         for (BrowserTabRow* candidate : rows())
-            if (candidate->drawn().title == title)
+            if (candidate->drawn().title == title && occurrence-- == 0)
                 return candidate;
         return nullptr;
     }
@@ -512,8 +541,9 @@ protected:
                      QStringLiteral("windowmove"), QString::number(window), QString::number(frame.x()), QString::number(frame.y())});
         return mover.waitForFinished(30000) && mover.exitStatus() == QProcess::NormalExit && mover.exitCode() == 0;
     }
-    // The pointer rests on a tab's row: the drawer's session shows that tab once it settles.
-    BrowserTabPreviewSessionModel* hover(const QString& title)
+    // The pointer rests on a tab's row (of two tabs of one title, the one this many rows of that
+    // title down): the drawer's session shows that tab once it settles.
+    BrowserTabPreviewSessionModel* hover(const QString& title, int occurrence = 0)
     {
         BrowserTabPreviewDrawerController& drawer = delegate->mainPanel()->hoverDrawers()->browserTabPreview();
         drawer.drawer().animationsAllowed = [] { return false; };
@@ -524,18 +554,22 @@ protected:
         // tabs again more often while the test waits).
         for (int attempt = 0; attempt < 6; ++attempt) {
             BrowserTabRow* tabRow = nullptr;
-            if (!runUntil([&] { return (tabRow = row(title)) != nullptr; }))
+            if (!runUntil([&] { return (tabRow = row(title, occurrence)) != nullptr; }))
                 return nullptr;
-            // Where the row stands as the drawer reads the rows (their registered frames).
-            const auto shown = target(title);
-            const auto frame = shown ? BrowserTabPreviewFrameStore::shared().frame(shown->id) : std::nullopt;
+            // Where the row stands as the drawer reads the rows (their registered frames); a title
+            // two rows share is told by the row's own tab.
+            const bool shared = row(title, 1) != nullptr;
+            const QString id = QStringLiteral("accessibility:") + tabRow->genericIdentity()->tab.id;
+            const auto shown = shared ? std::optional<BrowserTabPreviewTarget>() : target(title);
+            const auto frame = BrowserTabPreviewFrameStore::shared().frame(shown ? shown->id : id);
             const QPointF centre = frame ? frame->center() : QPointF(tabRow->mapToGlobal(tabRow->rect().center()));
             displays->rest(centre);
             QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), centre);
             QApplication::sendEvent(tabRow, &enter);
             const auto ready = [&] {
                 session = drawer.session();
-                return session && session->target() && names(session->target()->title, title) && !session->isLoading();
+                return session && session->target() && names(session->target()->title, title) && (!shared || session->target()->id == id)
+                       && !session->isLoading();
             };
             if (runUntil(ready, 20000))
                 break;
@@ -578,6 +612,9 @@ protected:
     QString sameTitleURL;
     QString tickingURL;
     QString entryPath;
+    bool inItsOwnProfile = false; // set by a suite whose browser runs on its default profile
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> homeVariable;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> configHomeVariable;
     QTemporaryDir profile;
     QProcess browser;
     AppState* state = nullptr;
@@ -772,20 +809,24 @@ TEST_P(BrowserTabsStartup, PicturesStayWithTheirTabsThroughACloseAMoveAndADuplic
     // Every listed tab's card shows its own page, or no picture with its note; never another's.
     const auto eachShowsItsOwn = [&](const char* after) {
         const QStringList listed = rowTitles();
-        for (const QString& title : listed) {
+        for (qsizetype at = 0; at < listed.size(); ++at) {
+            const QString& title = listed[at];
+            // Of two rows of one title, the second is the second of them.
+            const int occurrence = int(listed.mid(0, at).count(title));
             // Right after a change the drawer may still show the card it had: the pointer comes
-            // back to the row from another (at most twice more), as a user's would.
+            // back to the row from a row of another title (at most twice more), as a user's would.
             const auto forTitle = [&](BrowserTabPreviewSessionModel* s) { return s && s->target() && names(s->target()->title, title); };
-            BrowserTabPreviewSessionModel* session = hover(title);
-            for (int look = 1; look < 3 && !forTitle(session) && listed.size() > 1; ++look) {
-                hover(listed.value(listed.indexOf(title) == 0 ? 1 : 0));
-                session = hover(title);
+            const auto other = std::find_if(listed.cbegin(), listed.cend(), [&](const QString& t) { return t != title; });
+            BrowserTabPreviewSessionModel* session = hover(title, occurrence);
+            for (int look = 1; look < 3 && !forTitle(session) && other != listed.cend(); ++look) {
+                hover(*other);
+                session = hover(title, occurrence);
             }
             ASSERT_TRUE(forTitle(session)) << after << ": " << describe(session);
             const QImage shown = session->image();
-            for (const QColor& other : pageColours) {
-                if (other != colourOf(title)) {
-                    EXPECT_FALSE(showsPage(shown, other)) << after << ": " << title.toStdString() << " shows another tab's page";
+            for (const QColor& colour : pageColours) {
+                if (colour != colourOf(title)) {
+                    EXPECT_FALSE(showsPage(shown, colour)) << after << ": " << title.toStdString() << " shows another tab's page";
                 }
             }
             if (shown.isNull()) {
@@ -828,16 +869,60 @@ TEST_P(BrowserTabsStartup, PicturesStayWithTheirTabsThroughACloseAMoveAndADuplic
     ASSERT_TRUE(runUntil([&] { return rowTitles() == reordered; })) << describe();
     eachShowsItsOwn("after the move");
 
-    // A duplicate: the page of a listed tab opened again in a tab of its own, in front.
+    // A duplicate: the browser's own Duplicate command from a tab's context menu, the pointer's
+    // right button on the tab in the strip, then the menu's item. The copy goes where the browser
+    // puts it (beside the tab, or at the strip's end).
     const QString copied = reordered[0];
-    QProcess opener;
-    opener.setProcessEnvironment(browser.processEnvironment());
-    opener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    opener.setStandardOutputFile(QProcess::nullDevice());
-    opener.start(GetParam().program, GetParam().opening(profile.path(), urls[pageTitles.indexOf(copied)]));
-    ASSERT_TRUE(opener.waitForStarted(30000));
-    opener.waitForFinished(30000);
-    ASSERT_TRUE(runUntil([&] { return rowTitles() == reordered + QStringList{copied}; })) << describe();
+    const QString copiedURL = urls[pageTitles.indexOf(copied)];
+    const auto duplicated = [&](const QStringList& titles) {
+        QStringList others = titles;
+        return others.removeOne(copied) && others == reordered;
+    };
+    bool madeCopy = false;
+    for (int attempt = 0; attempt < 3 && !madeCopy && browserTitles().count(copied) == 1; ++attempt) {
+        const auto tabs = browserTabs();
+        const auto tab = std::find_if(tabs.cbegin(), tabs.cend(), [&](const auto& t) { return names(t.name, copied); });
+        ASSERT_NE(tab, tabs.cend()) << describe();
+        ASSERT_FALSE(tab->extents.isEmpty()) << "the browser gives no place for its tab " << copied.toStdString();
+        QProcess pointer;
+        pointer.setProcessEnvironment(environment);
+        pointer.start(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window, QStringLiteral("mousemove"), QString::number(tab->extents.center().x()),
+                       QString::number(tab->extents.center().y()), QStringLiteral("click"), QStringLiteral("3")});
+        ASSERT_TRUE(pointer.waitForFinished(30000) && pointer.exitCode() == 0);
+        const qint32 pid = app()->pid;
+        // A menu that did not open (the click came before the window took it) is asked for again.
+        // The item is asked for once: the condition is looked at again after it holds.
+        bool asked = false;
+        if (!runUntil([&] { return asked = asked || probe->activateMenuItem(pid, GetParam().duplicateItem); }, 20000))
+            continue;
+        madeCopy = runUntil([&] { return duplicated(browserTitles()); }, 30000);
+    }
+    ASSERT_TRUE(madeCopy) << "the browser duplicated its tab: " << describe();
+    // The pointer leaves the strip, where a tab's own hover card would cover the page.
+    QProcess away;
+    away.setProcessEnvironment(environment);
+    away.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1599"), QStringLiteral("999")});
+    ASSERT_TRUE(away.waitForFinished(30000) && away.exitCode() == 0);
+    ASSERT_TRUE(runUntil([&] { return duplicated(rowTitles()); })) << describe();
+    // The copy and its tab share their title and address: each row of the title has the page's
+    // address where the browser's tree gives one (every tab's in Firefox, the one in front's in
+    // Chromium), and never another.
+    EXPECT_TRUE(runUntil([&] {
+        int withAddress = 0;
+        for (int n = 0; n < 2; ++n) {
+            const BrowserTabRow* copy = row(copied, n);
+            if (!copy)
+                return false;
+            const auto& url = copy->genericIdentity()->tab.url;
+            if (url && *url != copiedURL)
+                return false;
+            withAddress += url.has_value();
+            if ((GetParam().documentPerTab || copy->isActiveTab()) && !url)
+                return false;
+        }
+        return withAddress > 0;
+    })) << describe() << " " << addresses().toStdString();
     eachShowsItsOwn("after the duplicate");
 }
 
@@ -1044,4 +1129,93 @@ TEST_P(BrowserTabsStartup, AWindowWithItsTreeShowsNoHint)
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, BrowserWithoutItsTree, ::testing::Values(chromiumWithoutItsFlag()),
+                         [](const ::testing::TestParamInfo<BrowserCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The browser started with no profile of the test's in a fresh home: it makes its own default
+// profile where it does on this system, and the program, started in the same home, finds it.
+class BrowserInItsOwnProfile : public BrowserTabsStartup {
+protected:
+    BrowserInItsOwnProfile() { inItsOwnProfile = true; }
+
+    // Whether a session file the browser wrote anywhere under the home names every page:
+    // Gecko's LZ4 block of "sessionstore-backups/recovery.jsonlz4", Chromium's command logs in
+    // "Sessions" (addresses stored as they are).
+    bool sessionFileNamesThePages(const QStringList& pages) const
+    {
+        QDirIterator found(profile.path(), QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        while (found.hasNext()) {
+            const QFileInfo file(found.next());
+            const QString folder = file.dir().dirName();
+            const bool gecko = folder == QLatin1String("sessionstore-backups") && file.fileName() == QLatin1String("recovery.jsonlz4");
+            if (!(gecko || (folder == QLatin1String("Sessions") && file.fileName().startsWith(QLatin1String("Session_")))))
+                continue;
+            QFile open(file.filePath());
+            if (file.size() > 16 * 1024 * 1024 || !open.open(QIODevice::ReadOnly))
+                continue;
+            QByteArray bytes = open.readAll();
+            if (gecko) {
+                // "mozLz40\0", the text's size (little-endian), one LZ4 block.
+                if (bytes.size() < 12 || !bytes.startsWith(QByteArrayView("mozLz40\0", 8)))
+                    continue;
+                const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + 8);
+                if (size > 64 * 1024 * 1024)
+                    continue;
+                QByteArray text(qsizetype(size), Qt::Uninitialized);
+                const int got = LZ4_decompress_safe(bytes.constData() + 12, text.data(), int(bytes.size() - 12), int(text.size()));
+                if (got < 0)
+                    continue;
+                text.resize(got);
+                bytes = text;
+            }
+            if (std::all_of(pages.cbegin(), pages.cend(), [&](const QString& page) { return bytes.contains(page.toUtf8()); }))
+                return true;
+        }
+        return false;
+    }
+    // The rows of the pages with their addresses; a row of another page (a browser's own first
+    // page) is left out.
+    bool pagesListedWithTheirAddresses() const
+    {
+        for (qsizetype page = 0; page < pageTitles.size(); ++page) {
+            const BrowserTabRow* pageRow = row(pageTitles[page]);
+            if (!pageRow || pageRow->genericIdentity()->tab.url != std::optional(urls[page]))
+                return false;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_P(BrowserInItsOwnProfile, ItsDefaultProfileInAFreshHomeIsFoundAndItsSessionFileGivesTheTabsAddresses)
+{
+    ASSERT_TRUE(runUntil([&] { return app() != nullptr; })) << "the browser's window is listed";
+    const auto showsThePages = [&] {
+        const QStringList shown = browserTitles();
+        return std::all_of(pageTitles.cbegin(), pageTitles.cend(), [&](const QString& t) { return shown.contains(t); });
+    };
+    ASSERT_TRUE(runUntil(showsThePages)) << "the browser shows its pages: " << describe();
+    // The browser writes its session a while after its pages load.
+    const QStringList pages = urls.mid(0, 3);
+    ASSERT_TRUE(runAlongTheWall([&] { return sessionFileNamesThePages(pages); }, 120000))
+        << "the browser wrote no session file naming its pages under its home";
+
+    if (GetParam().documentPerTab) {
+        // Its tree gives every loaded tab's page: the file alone knows the tabs it restores after
+        // a crash and loads only when they come to the front.
+        browser.kill();
+        ASSERT_TRUE(browser.waitForFinished(30000));
+        browser.start(GetParam().program, GetParam().ownProfileArguments());
+        ASSERT_TRUE(browser.waitForStarted(30000));
+        const qint64 restarted = browser.processId();
+        ASSERT_TRUE(runUntil([&] { return app() && app()->pid == restarted && showsThePages(); }))
+            << "the browser restored its pages: " << describe();
+    }
+    // Its background tabs have the addresses its session file gives them.
+    EXPECT_TRUE(runUntil([&] { return pagesListedWithTheirAddresses(); })) << describe() << " " << addresses().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, BrowserInItsOwnProfile, ::testing::ValuesIn(browserCases()),
                          [](const ::testing::TestParamInfo<BrowserCase>& info) { return std::string(info.param.name); });

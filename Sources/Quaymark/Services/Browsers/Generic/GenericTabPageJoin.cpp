@@ -34,15 +34,34 @@ QHash<int, QString> addresses(const QList<GenericTabInfo>& tabs, const QList<Pag
         return found;
     const bool pagePerTab = rest.size() == tabs.size();
 
-    // Names two tabs of the window share join no page by name.
+    // Names two tabs of the window share join no page by name, but where the tree gave a page of
+    // that name for each of those tabs and all of one address (a tab and its duplicate): each
+    // takes that address.
     QHash<QString, int> nameCounts;
     for (const GenericTabInfo& tab : tabs)
         ++nameCounts[GenericTabDisplayTitle::cleaned(tab.title)];
     const auto shared = [&](const GenericTabInfo& tab) { return nameCounts.value(GenericTabDisplayTitle::cleaned(tab.title)) > 1; };
+    QHash<QString, std::optional<QString>> sharedAddresses;
+    for (const GenericTabInfo& tab : tabs) {
+        const QString name = GenericTabDisplayTitle::cleaned(tab.title);
+        if (!shared(tab) || sharedAddresses.contains(name))
+            continue;
+        std::optional<QString> address;
+        int named = 0;
+        bool one = true;
+        for (const Page& page : std::as_const(rest)) {
+            if (!names(tab.title, page.title))
+                continue;
+            ++named;
+            one = one && (!address || *address == page.url);
+            address = page.url;
+        }
+        sharedAddresses.insert(name, one && named == nameCounts.value(name) ? address : std::nullopt);
+    }
     // The one address of the pages the name names, none when they have two.
     const auto byName = [&](const GenericTabInfo& tab, const QList<Page>& among) -> std::optional<QString> {
         if (shared(tab))
-            return std::nullopt;
+            return sharedAddresses.value(GenericTabDisplayTitle::cleaned(tab.title));
         std::optional<QString> address;
         for (const Page& page : among) {
             if (!names(tab.title, page.title))

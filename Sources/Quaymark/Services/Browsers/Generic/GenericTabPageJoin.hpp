@@ -29,8 +29,9 @@ bool names(const QString& tabName, const QString& pageTitle);
 
 // The addresses of a window's tabs (by strip index) that the tree gave pages for. The selected tab
 // takes the page the window shows (or the window's only page); every other tab the one page its
-// name names among the rest. A name that two of the window's tabs share is never joined by name,
-// and neither is a name that names pages of two addresses. Where the tree gave a page for every
+// name names among the rest. A name that two of the window's tabs share is joined by name only
+// where the tree gave a page of that name for each of them, all of one address (a tab and its
+// duplicate); a name that names pages of two addresses never is. Where the tree gave a page for every
 // tab, the one background tab its name joined to none takes the one page left (a title that
 // changed between the reads of the strip and of the pages).
 QHash<int, QString> addresses(const QList<GenericTabInfo>& tabs, const QList<Page>& pages);

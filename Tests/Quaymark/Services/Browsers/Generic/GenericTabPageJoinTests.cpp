@@ -1,5 +1,6 @@
 // Which page of a browser window's tree is which tab's: the window's shown page is its selected
-// tab's; another tab takes the one page its own name names, never a page of a name two tabs share.
+// tab's; another tab takes the one page its own name names, never a page of a name two tabs share
+// unless each of them has a page of that name and all have one address.
 #include "Services/Browsers/Generic/GenericTabPageJoin.hpp"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,15 @@ TEST(GenericTabPageJoin, EachTabTakesItsOwnPage)
         {"the browser's state after the name", {"Harbour - Memory usage - 22.8 MB", "B"}, 1,
          {{"Harbour", "http://harbour/", false}, {"B", "http://b/", true}},
          {"http://harbour/", "http://b/"}},
+        {"a tab and its duplicate, a page of one address for each: both take it", {"A", "Same", "Same"}, 2,
+         {{"A", "http://a/", false}, {"Same", "http://one/", false}, {"Same", "http://one/", true}},
+         {"http://a/", "http://one/", "http://one/"}},
+        {"a tab and its duplicate, nothing tells the shown page: both still take the one address", {"Same", "Same", "B"}, 0,
+         {{"Same", "http://one/", std::nullopt}, {"Same", "http://one/", std::nullopt}, {"B", "http://b/", std::nullopt}},
+         {"http://one/", "http://one/", "http://b/"}},
+        {"two alike tabs and one page of their name (a tab not loaded): neither takes it", {"Same", "Same", "B"}, 2,
+         {{"Same", "http://one/", false}, {"B", "http://b/", true}},
+         {"", "", "http://b/"}},
         {"a name naming two addresses gets none", {"A", "B"}, 1,
          {{"A", "http://a/1", false}, {"A", "http://a/2", false}, {"B", "http://b/", true}},
          {"", "http://b/"}},
