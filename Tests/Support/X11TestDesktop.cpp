@@ -1,5 +1,7 @@
 #include "Support/X11TestDesktop.hpp"
 
+#include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
@@ -75,7 +77,7 @@ bool PrivateX11Desktop::retitle(quint32 window, const QByteArray& title) const
     return done;
 }
 
-PrivateX11Desktop::PrivateX11Desktop(QSize screen, const QStringList& serverArguments)
+PrivateX11Desktop::PrivateX11Desktop(QSize screen, const QStringList& serverArguments, NewWindows newWindows)
     : m_server(screen, serverArguments)
 {
     if (m_server.display().isEmpty()) {
@@ -92,6 +94,23 @@ PrivateX11Desktop::PrivateX11Desktop(QSize screen, const QStringList& serverArgu
     // Its own configuration and cache folders: nothing of the user's session is read.
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_configuration.path() + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_configuration.path() + QStringLiteral("/cache"));
+    if (newWindows == NewWindows::leftUnfocused) {
+        // A configuration of its own: new windows keep out of the focus, a click focuses and
+        // raises, four desktops as usual; openbox's defaults for the rest.
+        QDir().mkpath(m_configuration.path() + QStringLiteral("/config/openbox"));
+        QFile rc(m_configuration.path() + QStringLiteral("/config/openbox/rc.xml"));
+        if (!rc.open(QIODevice::WriteOnly)) {
+            m_skipReason = QStringLiteral("openbox's configuration could not be written");
+            return;
+        }
+        rc.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+                 "  <focus><focusNew>no</focusNew><followMouse>no</followMouse></focus>\n"
+                 "  <desktops><number>4</number></desktops>\n"
+                 "  <mouse><context name=\"Client\"><mousebind button=\"Left\" action=\"Press\">"
+                 "<action name=\"Focus\"/><action name=\"Raise\"/></mousebind></context></mouse>\n"
+                 "</openbox_config>\n");
+    }
     m_windowManager.setProcessEnvironment(environment);
     m_windowManager.setStandardOutputFile(QProcess::nullDevice());
     m_windowManager.setStandardErrorFile(QProcess::nullDevice());

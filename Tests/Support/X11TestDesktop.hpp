@@ -15,7 +15,12 @@ namespace quaymark::testing {
 // and client windows the test client program makes. Everything it starts ends with it.
 class PrivateX11Desktop {
 public:
-    explicit PrivateX11Desktop(QSize screen = QSize(1280, 800), const QStringList& serverArguments = {});
+    // Whether openbox gives a new window the focus (its usual configuration) or leaves the focus
+    // where it is, as `<focusNew>no</focusNew>` in a user's configuration does.
+    enum class NewWindows { focused, leftUnfocused };
+
+    explicit PrivateX11Desktop(QSize screen = QSize(1280, 800), const QStringList& serverArguments = {},
+                               NewWindows newWindows = NewWindows::focused);
     ~PrivateX11Desktop();
     PrivateX11Desktop(const PrivateX11Desktop&) = delete;
     PrivateX11Desktop& operator=(const PrivateX11Desktop&) = delete;

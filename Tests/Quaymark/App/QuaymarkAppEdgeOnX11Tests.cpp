@@ -1,8 +1,9 @@
 // The built program on a private X11 desktop (Xvfb, openbox and an xterm), the pointer moved through
 // XTest along paths as a mouse moves it: the left edge shows the panel again after the window
 // manager closed the panel's window while the pointer was at the edge, a hover preview closes
-// when the pointer leaves it along a path, and the card of an xterm's window shows its picture and,
-// with the pointer over it, its lights, as the screen's pixels show them.
+// when the pointer leaves it along a path, the card of an xterm's window shows its picture and,
+// with the pointer over it, its lights, as the screen's pixels show them, and the panel shown at
+// start-up opens the drawer of an application started after it from its tile.
 #include "Persistence/QuaymarkDefaults.hpp"
 #include "Support/PrivateBus.hpp"
 #include "Views/TabPreviews/PreviewDrawerChrome.hpp"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -41,6 +43,9 @@ QByteArray edgeFileBytes(const QString& path)
 
 class QuaymarkAppEdgeOnX11 : public ::testing::Test {
 protected:
+    QuaymarkAppEdgeOnX11() = default;
+    explicit QuaymarkAppEdgeOnX11(PrivateX11Desktop::NewWindows newWindows) : m_desktop(QSize(1280, 800), {}, newWindows) {}
+
     void SetUp() override
     {
         if (m_desktop.display().isEmpty())
@@ -51,13 +56,11 @@ protected:
         ASSERT_TRUE(m_home.isValid());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_desktop.display()));
-        m_terminal.setProcessEnvironment(environment);
-        m_terminal.setStandardOutputFile(QProcess::nullDevice());
-        m_terminal.setStandardErrorFile(QProcess::nullDevice());
-        m_terminal.start(QStandardPaths::findExecutable(QStringLiteral("xterm")),
-                         {QStringLiteral("-title"), QStringLiteral("terminal"), QStringLiteral("-geometry"), QStringLiteral("60x20+500+200")});
-        ASSERT_TRUE(m_terminal.waitForStarted(20000));
-        ASSERT_TRUE(processEventsUntil([&] { return m_user.showsTopLevel("terminal"); }, 60000)) << "the xterm did not show";
+        if (startsTerminalFirst()) {
+            startTerminal(QStringLiteral("60x20+500+200"));
+            if (HasFatalFailure())
+                return;
+        }
 
         for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
             environment.remove(QString::fromLatin1(name));
@@ -86,6 +89,22 @@ protected:
 
     // Runs before the program starts, with the environment it gets.
     virtual void prepareProgram(QProcessEnvironment& environment) { Q_UNUSED(environment); }
+    // Whether the xterm runs before the program starts; otherwise the test starts it.
+    virtual bool startsTerminalFirst() const { return true; }
+
+    // The xterm titled "terminal" at this geometry, once it shows.
+    void startTerminal(const QString& geometry)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_desktop.display()));
+        m_terminal.setProcessEnvironment(environment);
+        m_terminal.setStandardOutputFile(QProcess::nullDevice());
+        m_terminal.setStandardErrorFile(QProcess::nullDevice());
+        m_terminal.start(QStandardPaths::findExecutable(QStringLiteral("xterm")),
+                         {QStringLiteral("-title"), QStringLiteral("terminal"), QStringLiteral("-geometry"), geometry});
+        ASSERT_TRUE(m_terminal.waitForStarted(20000));
+        ASSERT_TRUE(processEventsUntil([&] { return m_user.showsTopLevel("terminal"); }, 60000)) << "the xterm did not show";
+    }
 
     void TearDown() override
     {
@@ -199,19 +218,26 @@ TEST_F(QuaymarkAppEdgeOnX11, AWarpedPointerAtTheEdgeShowsTheHiddenPanelAfterAnot
     EXPECT_TRUE(panelShows(false)) << "the warped pointer away from the panel did not hide it";
 }
 
+// The program reads xterm's entry, written into the home, and no other; whether it was written.
+bool onlyXtermEntry(const QTemporaryDir& home, QProcessEnvironment& environment)
+{
+    const QString applications = home.filePath(QStringLiteral("system/applications"));
+    QFile entry(applications + QStringLiteral("/xterm.desktop"));
+    if (!QDir().mkpath(applications) || !entry.open(QIODevice::WriteOnly))
+        return false;
+    entry.write("[Desktop Entry]\nType=Application\nName=XTerm\nExec=xterm\nIcon=xterm-color\nStartupWMClass=XTerm\n");
+    entry.close();
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), home.filePath(QStringLiteral("system")));
+    return true;
+}
+
 // Two xterms of one application, whose entry is the only one the program reads: its tile opens the
 // drawer of their window cards.
 class QuaymarkAppWindowCardsOnX11 : public QuaymarkAppEdgeOnX11 {
 protected:
     void prepareProgram(QProcessEnvironment& environment) override
     {
-        const QString applications = m_home.filePath(QStringLiteral("system/applications"));
-        ASSERT_TRUE(QDir().mkpath(applications));
-        QFile entry(applications + QStringLiteral("/xterm.desktop"));
-        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=XTerm\nExec=xterm\nIcon=xterm-color\nStartupWMClass=XTerm\n");
-        entry.close();
-        environment.insert(QStringLiteral("XDG_DATA_DIRS"), m_home.filePath(QStringLiteral("system")));
+        ASSERT_TRUE(onlyXtermEntry(m_home, environment));
 
         QProcessEnvironment display = QProcessEnvironment::systemEnvironment();
         display.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_desktop.display()));
@@ -365,6 +391,102 @@ TEST_F(QuaymarkAppWindowCardsOnX11, AnXtermsCardShowsItsPictureAndUnderThePointe
         EXPECT_LT(pictureBlackShare(pixels, picture), 0.1) << "a picture is black under the pointer";
     if (!qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR").isEmpty())
         pixels.save(QDir(qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR")).filePath(QStringLiteral("x11-xterm-card-lights.png")));
+}
+
+// The panel the program shows at start-up, on a desktop that leaves new windows unfocused (so the
+// panel stays): no other program ran when it showed; the xterm, whose entry is the only one the
+// program reads, and a window of another program over the place beside the panel start after it.
+class QuaymarkAppStartupPanelOnX11 : public QuaymarkAppEdgeOnX11 {
+protected:
+    QuaymarkAppStartupPanelOnX11() : QuaymarkAppEdgeOnX11(PrivateX11Desktop::NewWindows::leftUnfocused) {}
+
+    bool startsTerminalFirst() const override { return false; }
+    void prepareProgram(QProcessEnvironment& environment) override { ASSERT_TRUE(onlyXtermEntry(m_home, environment)); }
+
+    void TearDown() override
+    {
+        QuaymarkAppEdgeOnX11::TearDown();
+        if (m_cover.state() != QProcess::NotRunning) {
+            m_cover.kill();
+            m_cover.waitForFinished(10000);
+        }
+    }
+
+    // One window of its own at this place (the window manager keeps it there), once it is mapped.
+    void startCover(const QRect& frame)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_desktop.display()));
+        m_cover.setProcessEnvironment(environment);
+        m_cover.setStandardErrorFile(QProcess::nullDevice());
+        m_cover.start(QStringLiteral(QUAYMARK_X11_WINDOW_FLOCK),
+                      {QStringLiteral("flock"), QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--class"),
+                       QStringLiteral("Cover"), QStringLiteral("--geometry"),
+                       QStringLiteral("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y())});
+        ASSERT_TRUE(m_cover.waitForStarted(20000));
+        QByteArray output;
+        ASSERT_TRUE(processEventsUntil(
+            [&] {
+                output += m_cover.readAllStandardOutput();
+                return output.contains("ready\n") || m_cover.state() != QProcess::Running;
+            },
+            60000));
+        ASSERT_TRUE(output.contains("ready\n")) << "the covering window was not mapped";
+    }
+
+    QProcess m_cover; // its standard input stays open: it ends with its input
+};
+
+TEST_F(QuaymarkAppStartupPanelOnX11, ATileOfAnApplicationStartedLaterOpensItsDrawerInFrontOnThePointersRest)
+{
+    ASSERT_TRUE(m_user.showsTopLevel(edgePanelName)) << "the panel does not show at start-up";
+    const QRect panel = m_user.topLevelFrame(edgePanelName);
+    const QRect cover(panel.right() + 1, 40, 600, 520);
+    startTerminal(QStringLiteral("60x20+880+420"));
+    if (HasFatalFailure())
+        return;
+    startCover(cover);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(m_user.showsTopLevel(edgePanelName)) << "the start-up panel went when the other programs started";
+
+    // Onto the tiles of the two programs (the first two of the first row, the first run's layout),
+    // each from below and straight up, to xterm's, once the program has its tile. No tile of an
+    // application that does not run is hovered on the way.
+    const auto onXtermsTile = [&] { return lastHoverLine().contains(" enter tile.") && lastHoverLine().endsWith("bundle:xterm"); };
+    QPoint at(640, 400);
+    QDeadlineTimer deadline(120000);
+    while (!onXtermsTile() && !deadline.hasExpired()) {
+        for (const int x : {28, 74}) {
+            const QByteArray before = lastHoverLine();
+            const QPoint below = panel.topLeft() + QPoint(x, 320);
+            const QPoint tile = panel.topLeft() + QPoint(x, 157);
+            m_user.movePointerAlong({at, below, tile}, 10, 20);
+            processEventsUntil([&] { return lastHoverLine() != before && lastHoverLine().contains(" enter tile."); }, 5000);
+            if (onXtermsTile())
+                break;
+            m_user.movePointerAlong({tile, below}, 10, 20);
+            at = below;
+        }
+    }
+    ASSERT_TRUE(onXtermsTile()) << "the pointer rests elsewhere: " << lastHoverLine().toStdString();
+    ASSERT_TRUE(m_user.showsTopLevel(edgePanelName));
+
+    // The drawer of the xterm's card beside the panel, over the other window: its white picture
+    // is on the screen where that window is.
+    QRect drawer;
+    QList<QRect> pictures;
+    EXPECT_TRUE(processEventsUntil(
+        [&] {
+            drawer = m_user.showsTopLevel(edgePreviewName) ? m_user.topLevelFrame(edgePreviewName) : QRect();
+            const QImage pixels = drawer.isEmpty() ? QImage() : m_user.screenPixels(drawer);
+            pictures = pixels.isNull() ? QList<QRect>() : whitePictures(pixels);
+            return pictures.size() == 1;
+        },
+        60000))
+        << "the screen shows " << pictures.size() << " white pictures at the drawer's place " << drawer.x() << ","
+        << drawer.y() << " " << drawer.width() << "x" << drawer.height() << "; last: " << lastHoverLine().toStdString();
+    EXPECT_TRUE(cover.contains(drawer.center())) << "the drawer opened away from the other window";
 }
 
 } // namespace

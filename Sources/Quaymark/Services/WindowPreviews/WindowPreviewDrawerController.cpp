@@ -257,7 +257,15 @@ void WindowPreviewDrawerController::applyHoverTarget(const PendingHoverTarget& t
             m_isSessionOpen = true;
             m_session->setPanelOpen(true);
         }
-        if (m_session->selectedAppID() == target.app.id)
+        // A session the panel opened closes itself when no running application was there to
+        // select (they started after the panel showed); the panel is still open, so the session
+        // opens again, and the application it read before is read afresh.
+        bool reopened = false;
+        if (m_isSessionOpen && !m_session->isPanelOpen()) {
+            m_session->setPanelOpen(true);
+            reopened = m_session->isPanelOpen();
+        }
+        if (m_session->selectedAppID() == target.app.id && !reopened)
             m_session->refreshForDrawerReopen();
         else if (m_isSessionOpen)
             m_session->select(target.app);

@@ -1,7 +1,9 @@
 // Hover input to the window-preview drawer: the dwell, opening, switching in place, frames,
-// closing and the calls of the panel, with a recording session and the real drawer windows.
+// closing and the calls of the panel, with a recording session (the program's own where its rules
+// of opening and closing matter) and the real drawer windows.
 #include "Quaymark/App/Panel/PanelFixture.hpp"
 #include "Quaymark/App/RecordingPreviewSession.hpp"
+#include "Quaymark/Services/WindowPreviews/WindowPreviewSessionFakes.hpp"
 
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/Panel/QuickDrawerSwitch.hpp"
@@ -499,6 +501,51 @@ TEST_F(WindowPreviewDrawerControllerTest, WithoutASessionHoversAreIgnored)
     advance(1.0);
     EXPECT_FALSE(previews().hasPendingHoverCommit());
     EXPECT_FALSE(drawer().isVisible());
+}
+
+// The program's own session closes itself when the panel opens with no running application to
+// select; one that runs later, while the panel stays shown, opens its drawer from its tile all
+// the same, also when the session had read it for the panel's showing before.
+TEST_F(WindowPreviewDrawerControllerTest, AnApplicationRunningOnlySinceThePanelOpenedOpensItsDrawer)
+{
+    struct Case {
+        const char* what;
+        bool ranAtAnEarlierShowing;
+    };
+    for (const Case& c : {Case{"nothing ran since the start", false}, Case{"it ran when the panel showed before", true}}) {
+        SCOPED_TRACE(c.what);
+        testing::SessionHarness h;
+        const RunningAppInfo editor = h.editor();
+        h.setScan(editor, {testing::windowSnapshot(1)});
+        previews().setSession(h.session.get());
+        if (c.ranAtAnEarlierShowing) {
+            previews().open({editor});
+            h.advance(Duration(500));
+            ASSERT_EQ(h.session->selectedAppID(), editor.id);
+            previews().closeSession();
+        }
+        previews().open({});
+        ASSERT_FALSE(h.session->isPanelOpen()) << "no running application to select";
+
+        desktop->movePointer(kPreviewIconA.center());
+        previews().hover(editor, true, kPreviewIconA, [] { return std::optional<QString>(QStringLiteral("Editor")); },
+                         [] { return QList<HorizontalAppHoverAction>(); });
+        for (int step = 0; step < 50 && !(drawer().isVisible() && h.session->isInventoryStable()); ++step) {
+            advance(0.04);
+            h.advance(Duration(40));
+        }
+        // The session read the application's one window, and the drawer of its card stands beside
+        // the panel, its top level with the icon's.
+        EXPECT_TRUE(h.session->isPanelOpen());
+        EXPECT_EQ(h.session->selectedAppID(), editor.id);
+        EXPECT_TRUE(h.session->isInventoryStable());
+        EXPECT_EQ(h.shownIDs(), QList<quint32>{1});
+        EXPECT_TRUE(drawer().isVisible());
+        EXPECT_EQ(drawer().frame(), QRectF(376, 438, 260, 202));
+        previews().closeDrawer(true);
+        previews().closeSession();
+        previews().setSession(&session);
+    }
 }
 
 TEST_F(WindowPreviewDrawerControllerTest, MenusAndTheTrashConfirmationBlockTheAutomaticClose)
