@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -717,8 +718,13 @@ private:
     // After a hidden tick: when no job needs every tick, the timer is armed for the next due tick.
     void restRefreshTickIfNothingDue(bool showPlayer, bool tabPreviewFeatureOn);
     // The next tick a hidden panel's job needs: the next one for a job of every tick, the next
-    // read of the frontmost browser's tabs for its previews; 0 for none.
+    // read of the frontmost browser's tabs for its previews; 0 for none; untilWindowListChanges
+    // for the browser's previews on a window server that reports the next change of its tabs.
+    static constexpr qint64 untilWindowListChanges = std::numeric_limits<qint64>::max();
     qint64 hiddenTickNextNeeded(bool tabPreviewFeatureOn);
+    // The last hidden read of this browser's tabs saw the window server's last change, and the
+    // server reports every change of a browser's tabs: reading them again would bring the same.
+    bool backgroundTabReadHolds(qint32 pid) const;
     // Runs tick number `tick` now and goes back to the one-second timer.
     void resumeRefreshTickAt(qint64 tick);
     void hookSystemPlayerChanges();

@@ -109,9 +109,21 @@ qint64 AppState::hiddenTickNextNeeded(bool tabPreviewFeatureOn)
         return next;
     // A browser in front: the ticks between its reads would only hand the recorder the same tabs
     // again, which matters when another of its windows comes to the front; the window list says so.
-    if (!m_apps.backgroundTabPreviewMiss && !runningAppProcessListChanged())
+    // Where the window list also reports every change of its tabs, a read that saw the last change
+    // holds until the next one.
+    if (!m_apps.backgroundTabPreviewMiss && !runningAppProcessListChanged()) {
+        if (backgroundTabReadHolds(frontmost->pid))
+            return untilWindowListChanges;
         return RefreshTickSchedule::nextBackgroundTabReadTick(m_loop.refreshTick);
+    }
     return next;
+}
+
+bool AppState::backgroundTabReadHolds(qint32 pid) const
+{
+    const auto& read = m_loop.lastBackgroundTabRead;
+    return m_env.windowServer && m_env.windowServer->reportsBrowserTabChanges() && read && read->pid == pid
+        && read->windowListChanges == m_loop.windowListChanges;
 }
 
 void AppState::restRefreshTickIfNothingDue(bool showPlayer, bool tabPreviewFeatureOn)
@@ -130,8 +142,9 @@ void AppState::restRefreshTickIfNothingDue(bool showPlayer, bool tabPreviewFeatu
             keepWarmTicks = (dueIn.count() + second.count() - 1) / second.count();
     }
     qint64 next = RefreshTickSchedule::nextHiddenDueTick(tick, showPlayer, keepWarmTicks);
-    const bool forTabPreviews = needed != 0 && needed < next;
-    if (forTabPreviews)
+    // Resting until the window list changes, the tick keeps only the due tick of its own work.
+    const bool forTabPreviews = needed == untilWindowListChanges || (needed != 0 && needed < next);
+    if (forTabPreviews && needed != untilWindowListChanges)
         next = needed;
     if (next - tick <= 1)
         return;

@@ -72,6 +72,8 @@ QCoro::Task<void> AppState::start(FullDiskAccessSnapshot fullDiskAccessSnapshot)
         m_tasks->panelObserversInstalled = true;
         m_env.notifications->observe(QStringLiteral("Quaymark.panelDidShow"), &m_tasks->observerContext,
                                      [this](const Notification&) {
+                                         // The hidden tick reads the browser in front again after the panel.
+                                         m_loop.lastBackgroundTabRead.reset();
                                          wakeRefreshTick();
                                          aiConversationPanelDidShow();
                                      });
@@ -288,6 +290,7 @@ void AppState::registerAppLifecycleObservers()
     if (m_env.windowServer)
         m_tasks->appLifecycleObservers.push_back(connect(m_env.windowServer.get(), &platform::WindowServer::windowListChanged,
                                                          &m_tasks->observerContext, [this] {
+                                                             ++m_loop.windowListChanges;
                                                              refreshListedWindowsSoon();
                                                              if (m_loop.restsForTabPreviews)
                                                                  wakeRefreshTick();

@@ -65,6 +65,11 @@ public:
         }
         return result;
     }
+    // Whether windowListChanged also comes with every change of a browser's tabs (one opened,
+    // closed, moved, selected or given another title or address), so a reader of a browser's tabs
+    // may wait for it instead of asking again. A real browser's background tabs change no window.
+    virtual bool reportsBrowserTabChanges() const { return false; }
+
     // --- window events and activation ------------------------------------------------------------
     // The windows whose own events (destroyed, focused, ordered in or out, Space membership) this
     // client wants from now on; an empty set asks for none. Creation and Space changes always arrive.

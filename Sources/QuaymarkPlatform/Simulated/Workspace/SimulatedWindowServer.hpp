@@ -20,6 +20,9 @@ public:
     QList<Space> spaces() const override;
     std::optional<quint64> currentSpace(quint32 displayId) const override;
 
+    // Every change of a simulated browser's tabs retitles or lists its windows anew.
+    bool reportsBrowserTabChanges() const override { return true; }
+
     // A window server that answers nothing (for the failure paths of callers).
     void setAvailable(bool available) { m_available = available; }
 

@@ -230,7 +230,9 @@ TEST_F(TabPreviewCaptureOnTheDemoDesktop, ThePanelParksTheRecorderWhenItHidesAnd
     EXPECT_FALSE(recorder->isRunning());
 }
 
-TEST_F(TabPreviewCaptureOnTheDemoDesktop, HiddenTicksWithNothingChangedBuildNoAnswerAndTakeNoSnapshotAgain)
+// The demo desktop's window list reports every change of its browsers' tabs: a hidden panel reads
+// the tabs of the browser in front once after it hides, then rests until a tab changes.
+TEST_F(TabPreviewCaptureOnTheDemoDesktop, HiddenTicksAskTheBrowserInFrontAgainOnlyAfterItsTabsChange)
 {
     BrowserTabPreviewRecorder* recorder = this->recorder();
     ASSERT_NE(recorder, nullptr);
@@ -248,26 +250,27 @@ TEST_F(TabPreviewCaptureOnTheDemoDesktop, HiddenTicksWithNothingChangedBuildNoAn
             settle();
         }
     };
-    tick(6); // what the hiding changed has been read
-    // A read that still asked for icon files is not settled; on a slow machine the icons take
-    // longer, so the ticks go on until a read is found to hold.
-    const int skippedBefore = state->chromeTabValues().settledReadsSkipped;
-    ASSERT_TRUE(tickUntil([&] { return state->chromeTabValues().settledReadsSkipped > skippedBefore; }));
-
-    const int applied = recorder->appliedSnapshots();
-    const int repeated = recorder->repeatedSnapshots();
-    const int answers = desktop->scriptRunner().repeatedAnswers();
-    const int skipped = state->chromeTabValues().settledReadsSkipped;
-    const qint64 ran = state->refreshLoopValues().ticksRun;
+    const auto restsUntilAChange = [&] {
+        const auto& loop = state->refreshLoopValues();
+        return loop.restsUntilTick > 0 && loop.restsForTabPreviews && loop.lastBackgroundTabRead
+            && loop.lastBackgroundTabRead->windowListChanges == loop.windowListChanges;
+    };
+    // The read after the hiding, brought home; then the tick rests.
     tick(6);
-    EXPECT_EQ(recorder->appliedSnapshots(), applied) << "the same tabs are no new snapshot";
-    EXPECT_GE(recorder->repeatedSnapshots(), repeated + 2) << "still reported on every tick that reads";
-    // Each read's tick and the one after, which hands over what the read brought; the rest rest.
-    EXPECT_LE(state->refreshLoopValues().ticksRun - ran, 4) << "the ticks between the reads rest";
-    EXPECT_EQ(desktop->scriptRunner().repeatedAnswers(), answers) << "Chrome was asked again with nothing changed";
-    EXPECT_GE(state->chromeTabValues().settledReadsSkipped, skipped + 2) << "every third tick finds its read still holds";
+    ASSERT_TRUE(tickUntil(restsUntilAChange)) << "the hidden tick never rested with Chrome in front";
 
-    // A change is read on the next tick that asks.
+    const int requests = state->chromeTabValues().refreshRequests;
+    const int applied = recorder->appliedSnapshots();
+    const int answers = desktop->scriptRunner().repeatedAnswers();
+    const qint64 ran = state->refreshLoopValues().ticksRun;
+    tick(12);
+    EXPECT_EQ(state->chromeTabValues().refreshRequests, requests) << "Chrome's tabs were read again with nothing changed";
+    EXPECT_EQ(recorder->appliedSnapshots(), applied) << "the same tabs are no new snapshot";
+    EXPECT_EQ(desktop->scriptRunner().repeatedAnswers(), answers) << "Chrome was asked again with nothing changed";
+    // Only the hidden panel's own due ticks run (the slow checks, a keep-warm render).
+    EXPECT_LE(state->refreshLoopValues().ticksRun - ran, 3) << "the hidden tick ran with nothing due";
+
+    // A tab renamed in the background is read within the next read tick and reaches the recorder.
     ASSERT_TRUE(desktop->updateTab(chromePID(), shown->key.tabID, QStringLiteral("Renamed"), *shown->url));
     ASSERT_TRUE(tickUntil([&] {
         const auto now = activeTab(2101);
@@ -275,6 +278,15 @@ TEST_F(TabPreviewCaptureOnTheDemoDesktop, HiddenTicksWithNothingChangedBuildNoAn
     }));
     tick(1); // the read came home after that tick's report
     EXPECT_GT(recorder->appliedSnapshots(), applied);
+    EXPECT_GT(state->chromeTabValues().refreshRequests, requests);
+
+    // Then it rests again, once what the change started has landed (the window list it changed
+    // is read again and brings its own read of the tabs).
+    tick(6);
+    ASSERT_TRUE(tickUntil(restsUntilAChange));
+    const int afterChange = state->chromeTabValues().refreshRequests;
+    tick(12);
+    EXPECT_EQ(state->chromeTabValues().refreshRequests, afterChange) << "Chrome's tabs were read again after the change was read";
 }
 
 } // namespace tab_preview_capture_startup_tests

@@ -265,7 +265,13 @@ void AppState::refreshBrowserTabPreviewsInBackgroundIfNeeded()
         return;
     }
     m_apps.backgroundTabPreviewMiss.reset();
-    const auto plan = RefreshTickSchedule::planBackgroundTabs(m_loop.refreshTick, routeFor(target->bundleIdentifier));
+    // A tick due for other work reads nothing of a browser whose last read still holds.
+    const auto plan = backgroundTabReadHolds(pid)
+        ? RefreshTickSchedule::BackgroundTabPlan{}
+        : RefreshTickSchedule::planBackgroundTabs(m_loop.refreshTick, routeFor(target->bundleIdentifier));
+    // A read of the tabs themselves (the windows alone are read on more ticks than some routes' tabs).
+    if (plan.refreshChromeTabs || plan.refreshDiaTabs || plan.refreshAccessibilityTabs)
+        m_loop.lastBackgroundTabRead = AppStateRefreshLoopValues::BackgroundTabRead{pid, m_loop.windowListChanges};
     if (plan.refreshBrowserWindows)
         refreshBrowserWindowInventory(false, target->id);
     // The one application's list only on a tick that reads it.
