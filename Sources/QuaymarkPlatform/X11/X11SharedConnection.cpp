@@ -3,19 +3,19 @@
 #include "Qt/QtThreadBound.hpp"
 #include "X11/X11Screen.hpp"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QHash>
 #include <QMetaObject>
-#include <QSocketNotifier>
 #include <QThread>
 
 #include <xcb/xinput.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <mutex>
 
 #include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
 
 namespace quaymark::platform {
 
@@ -66,34 +66,22 @@ std::shared_ptr<X11SharedConnection> X11SharedConnection::openApart(const QByteA
 X11SharedConnection::X11SharedConnection(xcb_connection_t* connection, xcb_window_t root, int screenNumber)
     : m_connection(connection), m_root(root), m_screenNumber(screenNumber)
 {
-    // The events are read on the application's thread, whichever thread opened the connection.
+    // The events are handed out on the application's thread, whichever thread opened the connection.
     QCoreApplication* application = QCoreApplication::instance();
     if (application && application->thread() != thread())
         moveToThread(application->thread());
-    if (thread() == QThread::currentThread())
-        startReading();
-    else
-        QMetaObject::invokeMethod(this, &X11SharedConnection::startReading, Qt::QueuedConnection);
-}
-
-void X11SharedConnection::startReading()
-{
-    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
-    QObject::connect(m_notifier, &QSocketNotifier::activated, this, &X11SharedConnection::takeEvents);
-    // A round trip on this thread reads the events before its reply into the queue, where the
-    // socket no longer shows them: the queue is looked at before the loop sleeps and on every pass
-    // of a loop that does not sleep (a nested processEvents never blocks). Neither is a system call.
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &X11SharedConnection::takeQueuedEvents);
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this, &X11SharedConnection::takeQueuedEvents);
-    }
-    dispatch(false);
+    m_reader = std::thread([this] { read(); });
 }
 
 X11SharedConnection::~X11SharedConnection()
 {
-    delete m_notifier;
-    m_notifier = nullptr;
+    // What was sent reaches the server; then the socket's end wakes the reader, whose wait ends
+    // with the connection's error, whether or not the server still answers.
+    xcb_flush(m_connection);
+    ::shutdown(xcb_get_file_descriptor(m_connection), SHUT_RDWR);
+    m_reader.join();
+    for (xcb_generic_event_t* event : m_pending)
+        std::free(event);
     xcb_disconnect(m_connection);
 }
 
@@ -109,16 +97,53 @@ bool X11SharedConnection::isAlive() const
 
 int X11SharedConnection::addHandler(Handler handler)
 {
+    return add(HandlerEntry{std::make_shared<Handler>(std::move(handler)), true, {}});
+}
+
+int X11SharedConnection::addHandler(Handler handler, const QList<quint32>& properties)
+{
+    std::vector<quint32> sorted(properties.cbegin(), properties.cend());
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    return add(HandlerEntry{std::make_shared<Handler>(std::move(handler)), false, std::move(sorted)});
+}
+
+int X11SharedConnection::add(HandlerEntry entry)
+{
     const int number = m_nextHandler++;
-    m_handlers.insert(number, std::make_shared<Handler>(std::move(handler)));
+    m_handlers.insert(number, std::move(entry));
+    updateKept();
     return number;
 }
 
 void X11SharedConnection::removeHandler(int handler)
 {
     m_handlers.remove(handler);
+    updateKept();
     if (m_inputMasks.contains(handler))
         selectInputRootEvents(handler, 0);
+}
+
+void X11SharedConnection::updateKept()
+{
+    bool every = false;
+    std::vector<quint32> kept;
+    for (const HandlerEntry& entry : std::as_const(m_handlers)) {
+        every |= entry.everyProperty;
+        kept.insert(kept.end(), entry.properties.cbegin(), entry.properties.cend());
+    }
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    const std::lock_guard lock(m_lock);
+    m_keepEveryProperty = every;
+    m_keptProperties = std::move(kept);
+}
+
+bool X11SharedConnection::wants(bool everyProperty, const std::vector<quint32>& properties, const xcb_generic_event_t& event)
+{
+    if (everyProperty || (event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return true;
+    return std::binary_search(properties.cbegin(), properties.cend(), reinterpret_cast<const xcb_property_notify_event_t&>(event).atom);
 }
 
 void X11SharedConnection::selectRootEvents(quint32 mask)
@@ -151,47 +176,68 @@ void X11SharedConnection::selectInputRootEvents(int part, quint32 mask)
 
 void X11SharedConnection::takeEvents()
 {
-    dispatch(m_depth > 0);
+    handOut();
 }
 
-void X11SharedConnection::takeQueuedEvents()
+void X11SharedConnection::read()
 {
-    dispatch(true);
-}
-
-void X11SharedConnection::takeEventsSoon()
-{
-    // On its own thread the queue is looked at before the loop sleeps.
-    if (QThread::currentThread() == thread() || m_takeQueued.exchange(true))
-        return;
-    QMetaObject::invokeMethod(this, [this] {
-        m_takeQueued = false;
-        dispatch(true);
-    }, Qt::QueuedConnection);
-}
-
-void X11SharedConnection::dispatch(bool queuedOnly)
-{
-    if (xcb_connection_has_error(m_connection)) {
-        // A broken connection's socket stays readable: it is not watched any longer.
-        if (m_notifier)
-            m_notifier->setEnabled(false);
-        return;
+    pthread_setname_np(pthread_self(), "x11-events"); // 15 bytes at most
+    std::vector<xcb_generic_event_t*> batch;
+    // This thread alone takes events off the connection: those a round trip of another thread
+    // read wake it through the connection's own queue. The wait ends with the connection.
+    while (xcb_generic_event_t* first = xcb_wait_for_event(m_connection)) {
+        batch.clear();
+        // What came in the same read is taken with it.
+        for (xcb_generic_event_t* event = first; event; event = xcb_poll_for_queued_event(m_connection))
+            batch.push_back(event);
+        m_read += batch.size();
+        bool wake = false;
+        {
+            const std::lock_guard lock(m_lock);
+            for (xcb_generic_event_t* event : batch) {
+                if (wants(m_keepEveryProperty, m_keptProperties, *event))
+                    m_pending.push_back(event);
+                else
+                    std::free(event);
+            }
+            // One wake for what gathers until the handlers' thread takes it.
+            if (!m_pending.empty() && !m_wakePosted)
+                wake = m_wakePosted = true;
+        }
+        if (wake) {
+            ++m_wakes;
+            QMetaObject::invokeMethod(this, &X11SharedConnection::handOut, Qt::QueuedConnection);
+        }
     }
-    ++m_depth;
-    while (xcb_generic_event_t* event = queuedOnly ? xcb_poll_for_queued_event(m_connection) : xcb_poll_for_event(m_connection)) {
-        // A handler may add or remove handlers: those of this moment each see the event once.
+}
+
+void X11SharedConnection::handOut()
+{
+    // One event at a time: a handler that runs the event loop, or adds or removes handlers, finds
+    // the rest still in order.
+    for (;;) {
+        xcb_generic_event_t* event = nullptr;
+        {
+            const std::lock_guard lock(m_lock);
+            if (m_pending.empty()) {
+                m_wakePosted = false;
+                return;
+            }
+            event = m_pending.front();
+            m_pending.pop_front();
+        }
+        const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event, &std::free);
+        ++m_handed;
+        // Those of this moment each see the event once.
         const QList<int> numbers = m_handlers.keys();
         for (const int number : numbers) {
             const auto found = m_handlers.constFind(number);
-            if (found == m_handlers.constEnd())
+            if (found == m_handlers.constEnd() || !wants(found->everyProperty, found->properties, *event))
                 continue;
-            const std::shared_ptr<Handler> handler = *found;
+            const std::shared_ptr<Handler> handler = found->handler;
             (*handler)(*event);
         }
-        std::free(event);
     }
-    --m_depth;
 }
 
 } // namespace quaymark::platform

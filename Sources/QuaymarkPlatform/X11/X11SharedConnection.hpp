@@ -1,25 +1,30 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QObject>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <xcb/xcb.h>
-
-class QSocketNotifier;
 
 namespace quaymark::platform {
 
 // The program's one connection to an X server, shared by its X11 parts (the desktop's reader,
 // window actions and pictures, key events, compositing, EDIDs, screen saver, ...). Requests and
-// replies may come from any thread (XCB is thread-safe); events are read on the application's
-// thread and handed to every handler there, in the server's order. Event masks are per client and
-// per window, so a part selects root-window events through selectRootEvents, which keeps the
-// union of what all parts asked for.
+// replies may come from any thread (XCB is thread-safe). The events are taken off the connection
+// by a reader thread of its own, which alone takes them, so they stay in the server's order
+// whichever thread's round trip read them; it drops the property changes of atoms no handler
+// asked for, and hands the rest to every handler on the application's thread, a burst a wake.
+// Event masks are per client and per window, so a part selects root-window events through
+// selectRootEvents, which keeps the union of what all parts asked for.
 class X11SharedConnection : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +48,10 @@ public:
 
     // Adds a handler of every event; the number removes it. On the connection's thread.
     int addHandler(Handler handler);
+    // A handler of every event but the property changes (PropertyNotify) of other atoms than
+    // these; none at all when the list is empty. A change no handler asked for wakes no thread
+    // but the reader's.
+    int addHandler(Handler handler, const QList<quint32>& properties);
     void removeHandler(int handler);
     // Adds these to the root window's event mask of this connection.
     void selectRootEvents(quint32 mask);
@@ -51,18 +60,30 @@ public:
     // checked. The part is named by its handler's number.
     void selectInputRootEvents(int part, quint32 mask);
 
-    // Hands out what is queued and what the socket holds (on the connection's thread).
+    // Hands out now what the reader took so far (on the connection's thread); it also comes
+    // by itself.
     void takeEvents();
-    // Hands out only what round trips already read into the queue (on the connection's thread).
-    void takeQueuedEvents();
-    // From any thread after a round trip: the events it read are handed out soon on the
-    // connection's thread, where the socket no longer shows them.
-    void takeEventsSoon();
+
+    // Events the reader took off the connection, those it handed to the handlers' thread, and
+    // the times it woke that thread for them (any thread).
+    quint64 eventsRead() const { return m_read.load(); }
+    quint64 eventsHanded() const { return m_handed.load(); }
+    quint64 handOutWakes() const { return m_wakes.load(); }
 
 private:
+    struct HandlerEntry {
+        std::shared_ptr<Handler> handler;
+        bool everyProperty = true;
+        std::vector<quint32> properties; // sorted; when not every one
+    };
+
     X11SharedConnection(xcb_connection_t* connection, xcb_window_t root, int screenNumber);
-    void startReading();
-    void dispatch(bool queuedOnly);
+    int add(HandlerEntry entry);
+    // What the reader keeps, from the handlers of this moment.
+    void updateKept();
+    static bool wants(bool everyProperty, const std::vector<quint32>& properties, const xcb_generic_event_t& event);
+    void read();
+    void handOut();
 
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = 0;
@@ -70,24 +91,19 @@ private:
     quint32 m_rootMask = 0;
     QMap<int, quint32> m_inputMasks; // by part: a few
     quint32 m_inputMask = 0;
-    QSocketNotifier* m_notifier = nullptr;
-    QMap<int, std::shared_ptr<Handler>> m_handlers; // a few, one per part
+    QMap<int, HandlerEntry> m_handlers; // a few, one per part
     int m_nextHandler = 1;
-    int m_depth = 0; // handlers that read again hand out from the queue, not the socket
-    std::atomic<bool> m_takeQueued{false};
-};
 
-// For the length of a call that may run on another thread: the events its round trips read into
-// the queue are handed out after it.
-class X11RoundTrips {
-public:
-    explicit X11RoundTrips(X11SharedConnection& connection) : m_connection(connection) {}
-    ~X11RoundTrips() { m_connection.takeEventsSoon(); }
-    X11RoundTrips(const X11RoundTrips&) = delete;
-    X11RoundTrips& operator=(const X11RoundTrips&) = delete;
-
-private:
-    X11SharedConnection& m_connection;
+    // Shared with the reader.
+    std::mutex m_lock;
+    std::deque<xcb_generic_event_t*> m_pending; // kept, not yet handed out, in the server's order
+    bool m_wakePosted = false;
+    bool m_keepEveryProperty = false;
+    std::vector<quint32> m_keptProperties; // sorted
+    std::atomic<quint64> m_read{0};
+    std::atomic<quint64> m_handed{0};
+    std::atomic<quint64> m_wakes{0};
+    std::thread m_reader;
 };
 
 } // namespace quaymark::platform
