@@ -11,6 +11,7 @@
 #include <xcb/xinput.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include <poll.h>
@@ -192,13 +193,16 @@ void X11SharedConnection::read()
             batch.push_back(event);
         m_read += batch.size();
         bool wake = false;
+        bool dropped = false;
         {
             const std::lock_guard lock(m_lock);
             for (xcb_generic_event_t* event : batch) {
-                if (wants(m_keepEveryProperty, m_keptProperties, *event))
+                if (wants(m_keepEveryProperty, m_keptProperties, *event)) {
                     m_pending.push_back(event);
-                else
+                } else {
                     std::free(event);
+                    dropped = true;
+                }
             }
             // One wake for what gathers until the handlers' thread takes it.
             if (!m_pending.empty() && !m_wakePosted)
@@ -208,6 +212,12 @@ void X11SharedConnection::read()
             ++m_wakes;
             QMetaObject::invokeMethod(this, &X11SharedConnection::handOut, Qt::QueuedConnection);
         }
+        // Another program writing its own hints on many windows writes them one after another:
+        // after a read with some dropped, the next gathers for a moment, so that such a burst
+        // wakes this thread a few times, not once a window. Replies are read meanwhile by the
+        // threads that wait for them.
+        if (dropped)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
