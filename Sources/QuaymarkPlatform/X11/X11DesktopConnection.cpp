@@ -814,7 +814,11 @@ void X11DesktopConnection::awaitAnswers(int requests) const
     if (!m_barrier || requests < barrierRequests)
         return;
     const std::lock_guard lock(m_barrierLock);
+    // The answers stay in the socket until all came, then one read takes them: the shared
+    // connection's reader does not take them a write at a time as they come.
+    m_shared->holdReader();
     m_barrier->wait(m_connection);
+    m_shared->releaseReader();
 }
 
 void X11DesktopConnection::askServerForMissingPids(const QList<quint32>& ids, QHash<quint32, X11ClientWindow>& windows)

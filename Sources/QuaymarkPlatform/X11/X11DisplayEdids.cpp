@@ -28,6 +28,7 @@ std::optional<QByteArray> edid(const QByteArray& displayName, const QString& con
 
 std::optional<QByteArray> edid(X11SharedConnection& connection, const QString& connector)
 {
+    const X11RoundTrips trips(connection);
     xcb_connection_t* c = connection.raw();
     EdidReply<xcb_randr_get_screen_resources_current_reply_t> resources(
         xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, connection.root()), nullptr),

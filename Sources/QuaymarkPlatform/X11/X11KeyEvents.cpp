@@ -132,6 +132,7 @@ bool X11KeyEvents::typeText(const QString& text)
 
 bool X11KeyEvents::post(const KeyEvent& event, std::optional<qint32> targetPid)
 {
+    const X11RoundTrips trips(*m_shared);
     if (targetPid && m_actions->windowsOf(*targetPid).isEmpty())
         return m_fallback && m_fallback->post(event, targetPid);
     // XTest keys go where the keyboard focus is: only to the process in front.

@@ -3,6 +3,7 @@
 #include "Qt/QtThreadBound.hpp"
 #include "X11/X11Screen.hpp"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QHash>
 #include <QMetaObject>
@@ -14,9 +15,14 @@
 #include <chrono>
 #include <cstdlib>
 
+#include <cerrno>
+#include <cstdint>
+
 #include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace quaymark::platform {
 
@@ -71,19 +77,62 @@ X11SharedConnection::X11SharedConnection(xcb_connection_t* connection, xcb_windo
     QCoreApplication* application = QCoreApplication::instance();
     if (application && application->thread() != thread())
         moveToThread(application->thread());
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_reader = std::thread([this] { read(); });
+    // A round trip on this thread reads the events before its reply into the queue, where the
+    // socket no longer shows them: the queue is looked at before the loop sleeps and on every pass
+    // of a loop that does not sleep (a nested processEvents never blocks). Neither is a system call.
+    const auto watchLoop = [this] {
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &X11SharedConnection::takeEvents);
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this, &X11SharedConnection::takeEvents);
+        }
+    };
+    if (thread() == QThread::currentThread())
+        watchLoop();
+    else
+        QMetaObject::invokeMethod(this, watchLoop, Qt::QueuedConnection);
 }
 
 X11SharedConnection::~X11SharedConnection()
 {
-    // What was sent reaches the server; then the socket's end wakes the reader, whose wait ends
-    // with the connection's error, whether or not the server still answers.
-    xcb_flush(m_connection);
-    ::shutdown(xcb_get_file_descriptor(m_connection), SHUT_RDWR);
+    {
+        const std::lock_guard lock(m_lock);
+        m_stopping = true;
+    }
+    wakeReader();
+    // Without a wake of its own, the socket's end wakes the reader.
+    if (m_wakeFd < 0)
+        ::shutdown(xcb_get_file_descriptor(m_connection), SHUT_RDWR);
     m_reader.join();
     for (xcb_generic_event_t* event : m_pending)
         std::free(event);
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
     xcb_disconnect(m_connection);
+}
+
+void X11SharedConnection::wakeReader()
+{
+    const std::uint64_t one = 1;
+    if (m_wakeFd >= 0)
+        (void)!::write(m_wakeFd, &one, sizeof one);
+}
+
+void X11SharedConnection::holdReader()
+{
+    const std::lock_guard lock(m_lock);
+    ++m_holds;
+}
+
+void X11SharedConnection::releaseReader()
+{
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_holds == 0 || --m_holds > 0)
+            return;
+    }
+    wakeReader();
 }
 
 bool X11SharedConnection::isAlive() const
@@ -177,48 +226,89 @@ void X11SharedConnection::selectInputRootEvents(int part, quint32 mask)
 
 void X11SharedConnection::takeEvents()
 {
+    (void)take(true);
     handOut();
+}
+
+void X11SharedConnection::takeEventsSoon()
+{
+    // On its own thread the queue is looked at before the loop sleeps.
+    if (QThread::currentThread() != thread())
+        wakeReader();
 }
 
 void X11SharedConnection::read()
 {
     pthread_setname_np(pthread_self(), "x11-events"); // 15 bytes at most
-    std::vector<xcb_generic_event_t*> batch;
-    // This thread alone takes events off the connection: those a round trip of another thread
-    // read wake it through the connection's own queue. The wait ends with the connection.
-    while (xcb_generic_event_t* first = xcb_wait_for_event(m_connection)) {
-        batch.clear();
-        // What came in the same read is taken with it.
-        for (xcb_generic_event_t* event = first; event; event = xcb_poll_for_queued_event(m_connection))
-            batch.push_back(event);
-        m_read += batch.size();
-        bool wake = false;
-        bool dropped = false;
+    const int socket = xcb_get_file_descriptor(m_connection);
+    for (;;) {
+        bool held = false;
         {
             const std::lock_guard lock(m_lock);
-            for (xcb_generic_event_t* event : batch) {
-                if (wants(m_keepEveryProperty, m_keptProperties, *event)) {
-                    m_pending.push_back(event);
-                } else {
-                    std::free(event);
-                    dropped = true;
-                }
-            }
-            // One wake for what gathers until the handlers' thread takes it.
-            if (!m_pending.empty() && !m_wakePosted)
-                wake = m_wakePosted = true;
+            if (m_stopping)
+                return;
+            held = m_holds > 0;
         }
-        if (wake) {
-            ++m_wakes;
-            QMetaObject::invokeMethod(this, &X11SharedConnection::handOut, Qt::QueuedConnection);
+        // Held: only the end of the hold (or of the connection) is waited for.
+        pollfd waits[2] = {{m_wakeFd, POLLIN, 0}, {socket, short(held ? 0 : POLLIN), 0}};
+        if (::poll(waits, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (waits[0].revents & POLLIN) {
+            std::uint64_t count = 0;
+            (void)!::read(m_wakeFd, &count, sizeof count);
         }
+        {
+            const std::lock_guard lock(m_lock);
+            if (m_stopping)
+                return;
+            if (m_holds > 0)
+                continue;
+        }
+        const auto [taken, dropped] = take(false);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        // Nothing taken while the socket still shows something: another thread waiting for a
+        // reply is reading it (XCB leaves the socket to one reader), and takes its events too
+        // or says so. Looked at again in a moment, not at once and again.
+        pollfd still{socket, POLLIN, 0};
+        const bool othersRead = !taken && ::poll(&still, 1, 0) > 0;
         // Another program writing its own hints on many windows writes them one after another:
         // after a read with some dropped, the next gathers for a moment, so that such a burst
-        // wakes this thread a few times, not once a window. Replies are read meanwhile by the
-        // threads that wait for them.
-        if (dropped)
+        // wakes this thread a few times, not once a window.
+        if (dropped || othersRead)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+std::pair<bool, bool> X11SharedConnection::take(bool queuedOnly)
+{
+    bool taken = false;
+    bool dropped = false;
+    bool wake = false;
+    {
+        // Every thread takes under the lock, in the queue's order: the events stay in the
+        // server's order whichever thread's wait read them.
+        const std::lock_guard lock(m_lock);
+        while (xcb_generic_event_t* event = queuedOnly ? xcb_poll_for_queued_event(m_connection) : xcb_poll_for_event(m_connection)) {
+            taken = true;
+            ++m_read;
+            if (wants(m_keepEveryProperty, m_keptProperties, *event)) {
+                m_pending.push_back(event);
+            } else {
+                std::free(event);
+                dropped = true;
+            }
+        }
+        // One wake for what gathers until the handlers' thread takes it; that thread hands out
+        // what it took itself.
+        if (!queuedOnly && !m_pending.empty() && !m_wakePosted)
+            wake = m_wakePosted = true;
+    }
+    if (wake) {
+        ++m_wakes;
+        QMetaObject::invokeMethod(this, &X11SharedConnection::handOut, Qt::QueuedConnection);
+    }
+    return {taken, dropped};
 }
 
 void X11SharedConnection::handOut()

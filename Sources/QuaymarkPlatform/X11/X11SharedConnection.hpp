@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -20,9 +21,12 @@ namespace quaymark::platform {
 // The program's one connection to an X server, shared by its X11 parts (the desktop's reader,
 // window actions and pictures, key events, compositing, EDIDs, screen saver, ...). Requests and
 // replies may come from any thread (XCB is thread-safe). The events are taken off the connection
-// by a reader thread of its own, which alone takes them, so they stay in the server's order
-// whichever thread's round trip read them; it drops the property changes of atoms no handler
-// asked for, and hands the rest to every handler on the application's thread, a burst a wake.
+// under one lock, so they stay in the server's order: by a reader thread of its own, which waits
+// on the socket itself (never inside XCB, so that it can be held off it), and by the
+// application's thread before its loop sleeps, for what its own waits for replies read (other
+// threads' waits say so through X11RoundTrips). The property changes of atoms no handler asked
+// for are dropped as they are taken; the rest reach every handler on the application's thread,
+// a burst a wake.
 // Event masks are per client and per window, so a part selects root-window events through
 // selectRootEvents, which keeps the union of what all parts asked for.
 class X11SharedConnection : public QObject {
@@ -60,9 +64,15 @@ public:
     // checked. The part is named by its handler's number.
     void selectInputRootEvents(int part, quint32 mask);
 
-    // Hands out now what the reader took so far (on the connection's thread); it also comes
-    // by itself.
+    // Hands out now what was read so far (on the connection's thread); it also comes by itself.
     void takeEvents();
+    // From any thread after a round trip: the events it read are taken soon.
+    void takeEventsSoon();
+    // While held (any thread, nested), the reader leaves the socket to the threads that wait for
+    // replies: many answers that the server sends in one go, waited for as a whole, wake no
+    // thread as they come. What those threads read meanwhile is taken once the last hold ends.
+    void holdReader();
+    void releaseReader();
 
     // Events the reader took off the connection, those it handed to the handlers' thread, and
     // the times it woke that thread for them (any thread).
@@ -83,6 +93,10 @@ private:
     void updateKept();
     static bool wants(bool everyProperty, const std::vector<quint32>& properties, const xcb_generic_event_t& event);
     void read();
+    // Takes the events the connection holds, its queue only or the socket too, under the lock
+    // (any thread): whether any was taken, and whether one was dropped.
+    std::pair<bool, bool> take(bool queuedOnly);
+    void wakeReader();
     void handOut();
 
     xcb_connection_t* m_connection = nullptr;
@@ -98,12 +112,28 @@ private:
     std::mutex m_lock;
     std::deque<xcb_generic_event_t*> m_pending; // kept, not yet handed out, in the server's order
     bool m_wakePosted = false;
+    bool m_stopping = false;
+    int m_holds = 0;
+    int m_wakeFd = -1; // an eventfd: ends the reader's wait
     bool m_keepEveryProperty = false;
     std::vector<quint32> m_keptProperties; // sorted
     std::atomic<quint64> m_read{0};
     std::atomic<quint64> m_handed{0};
     std::atomic<quint64> m_wakes{0};
     std::thread m_reader;
+};
+
+// For the length of a call that may run on another thread: the events its round trips read into
+// the queue are taken after it.
+class X11RoundTrips {
+public:
+    explicit X11RoundTrips(X11SharedConnection& connection) : m_connection(connection) {}
+    ~X11RoundTrips() { m_connection.takeEventsSoon(); }
+    X11RoundTrips(const X11RoundTrips&) = delete;
+    X11RoundTrips& operator=(const X11RoundTrips&) = delete;
+
+private:
+    X11SharedConnection& m_connection;
 };
 
 } // namespace quaymark::platform

@@ -81,6 +81,7 @@ bool X11ShowDesktop::isShowingDesktop() const
     const std::lock_guard guard(m_lock);
     if (!connectLocked())
         return false;
+    const X11RoundTrips trips(*m_shared);
     const std::uint32_t atom = atomLocked("_NET_SHOWING_DESKTOP");
     if (atom == XCB_ATOM_NONE)
         return false;
@@ -93,6 +94,7 @@ std::expected<void, QString> X11ShowDesktop::setShowingDesktop(bool showing)
     const std::lock_guard guard(m_lock);
     if (!connectLocked())
         return std::unexpected(QStringLiteral("no X server"));
+    const X11RoundTrips trips(*m_shared);
     const std::uint32_t atom = atomLocked("_NET_SHOWING_DESKTOP");
     if (atom == XCB_ATOM_NONE || !windowManagerSupportsLocked(atom))
         return std::unexpected(QStringLiteral("the window manager has no show-desktop mode"));

@@ -73,6 +73,7 @@ quint32 X11WindowActions::atom(const char* name) const
 
 QList<quint32> X11WindowActions::stackingOrder() const
 {
+    const X11RoundTrips trips(*m_shared);
     return x11Words(x11TakeProperty(m_connection, xcb_get_property(m_connection, 0, m_root, atom("_NET_CLIENT_LIST_STACKING"),
                                                                    XCB_ATOM_WINDOW, 0, maximumWindows))
                         .get(),
@@ -81,6 +82,7 @@ QList<quint32> X11WindowActions::stackingOrder() const
 
 QList<quint32> X11WindowActions::windowsOf(qint32 pid) const
 {
+    const X11RoundTrips trips(*m_shared);
     QList<quint32> result;
     if (pid <= 0)
         return result;
@@ -103,6 +105,7 @@ QList<quint32> X11WindowActions::windowsOf(qint32 pid) const
 
 quint32 X11WindowActions::activeWindow() const
 {
+    const X11RoundTrips trips(*m_shared);
     return x11Word(x11TakeProperty(m_connection, xcb_get_property(m_connection, 0, m_root, atom("_NET_ACTIVE_WINDOW"),
                                                                   XCB_ATOM_WINDOW, 0, 1))
                        .get())
@@ -148,6 +151,7 @@ std::optional<X11WindowFacts> X11WindowActions::facts(quint32 window) const
 
 QList<std::optional<X11WindowFacts>> X11WindowActions::factsOf(const QList<quint32>& windows) const
 {
+    const X11RoundTrips trips(*m_shared);
     struct Asked {
         xcb_get_property_cookie_t pid, netName, name, extents, state, desktop, type, transient;
         xcb_get_geometry_cookie_t geometry;
@@ -250,7 +254,15 @@ bool X11WindowActions::sendRootMessage(quint32 window, const char* type, quint32
                                                XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                                                reinterpret_cast<const char*>(&message));
     X11Reply<xcb_generic_error_t> error(xcb_request_check(m_connection, cookie), &std::free);
-    return !error;
+    return finish(!error);
+}
+
+bool X11WindowActions::finish(bool sent)
+{
+    // The events the round trips read (errors of unchecked requests among them) are the shared
+    // connection's reader's to hand out.
+    m_shared->takeEventsSoon();
+    return sent;
 }
 
 bool X11WindowActions::supports(const char* name) const
@@ -264,11 +276,13 @@ bool X11WindowActions::supports(const char* name) const
 
 bool X11WindowActions::close(quint32 window)
 {
+    const X11RoundTrips trips(*m_shared);
     return sendRootMessage(window, "_NET_CLOSE_WINDOW", XCB_CURRENT_TIME, kX11ActionsPagerSource);
 }
 
 bool X11WindowActions::setMinimized(quint32 window, bool minimized)
 {
+    const X11RoundTrips trips(*m_shared);
     if (minimized)
         return sendRootMessage(window, "WM_CHANGE_STATE", kX11ActionsIconicState);
     return activate(window);
@@ -276,17 +290,20 @@ bool X11WindowActions::setMinimized(quint32 window, bool minimized)
 
 bool X11WindowActions::activate(quint32 window)
 {
+    const X11RoundTrips trips(*m_shared);
     return sendRootMessage(window, "_NET_ACTIVE_WINDOW", kX11ActionsPagerSource, XCB_CURRENT_TIME, activeWindow());
 }
 
 bool X11WindowActions::setFullScreen(quint32 window, bool fullScreen)
 {
+    const X11RoundTrips trips(*m_shared);
     return sendRootMessage(window, "_NET_WM_STATE", fullScreen ? kX11StateAdd : kX11StateRemove,
                            atom("_NET_WM_STATE_FULLSCREEN"), 0, kX11ActionsPagerSource);
 }
 
 bool X11WindowActions::setOnEveryDesktop(quint32 window)
 {
+    const X11RoundTrips trips(*m_shared);
     const bool sticky = sendRootMessage(window, "_NET_WM_STATE", kX11StateAdd, atom("_NET_WM_STATE_STICKY"), 0, kX11ActionsPagerSource);
     const bool everyDesktop = sendRootMessage(window, "_NET_WM_DESKTOP", kX11AllDesktops, kX11ActionsPagerSource);
     return sticky && everyDesktop;
@@ -294,17 +311,20 @@ bool X11WindowActions::setOnEveryDesktop(quint32 window)
 
 bool X11WindowActions::setMaximized(quint32 window, bool maximized)
 {
+    const X11RoundTrips trips(*m_shared);
     return sendRootMessage(window, "_NET_WM_STATE", maximized ? kX11StateAdd : kX11StateRemove,
                            atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ"), kX11ActionsPagerSource);
 }
 
 bool X11WindowActions::setFrame(quint32 window, const QRect& frame)
 {
+    const X11RoundTrips trips(*m_shared);
     return moveResize(window, frame.topLeft(), frame.size());
 }
 
 bool X11WindowActions::moveResize(quint32 window, std::optional<QPoint> origin, std::optional<QSize> size)
 {
+    const X11RoundTrips trips(*m_shared);
     if ((!origin && !size) || (size && (size->width() <= 0 || size->height() <= 0)))
         return false;
     QSize client;
@@ -336,7 +356,7 @@ bool X11WindowActions::moveResize(quint32 window, std::optional<QPoint> origin, 
     }
     const auto cookie = xcb_configure_window_checked(m_connection, window, mask, values.constData());
     X11Reply<xcb_generic_error_t> error(xcb_request_check(m_connection, cookie), &std::free);
-    return !error;
+    return finish(!error);
 }
 
 } // namespace quaymark::platform
@@ -347,6 +367,7 @@ std::optional<QRect> X11WindowActions::waitForFrame(quint32 window, const QRect&
                                                     const std::function<bool(const QRect&)>& settled,
                                                     std::chrono::milliseconds timeout, bool* timedOut) const
 {
+    const X11RoundTrips trips(*m_shared);
     if (timedOut)
         *timedOut = false;
     // A look every few milliseconds; a changed frame that held still this many looks is the answer.

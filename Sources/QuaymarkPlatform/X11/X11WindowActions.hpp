@@ -85,6 +85,7 @@ private:
     bool sendRootMessage(quint32 window, const char* type, quint32 d0, quint32 d1 = 0, quint32 d2 = 0, quint32 d3 = 0,
                          quint32 d4 = 0);
     bool supports(const char* name) const;
+    bool finish(bool sent);
 
     std::shared_ptr<X11SharedConnection> m_shared;
     xcb_connection_t* m_connection = nullptr;

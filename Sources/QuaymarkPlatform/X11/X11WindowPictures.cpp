@@ -128,6 +128,7 @@ std::optional<QImage> X11WindowPictures::picture(quint32 window) const
     // manager sees it.
     if (!attributes || !geometry || !stateReply) {
         // The frame went (a window re-framed keeps its id): look it up afresh next time.
+        m_shared->takeEventsSoon(); // errors of unchecked requests, events read on the way
         const std::lock_guard lock(m_lock);
         m_frames.remove(window);
     } else if (attributes->map_state == XCB_MAP_STATE_VIEWABLE && state != x11IconicState && (named || !m_composited)) {
@@ -153,6 +154,7 @@ std::optional<QImage> X11WindowPictures::read(quint32 drawable, int width, int h
                                       xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, std::uint16_t(width),
                                                     std::uint16_t(height), ~0u),
                                       nullptr);
+    m_shared->takeEventsSoon(); // errors of unchecked requests, events read on the way
     if (!reply)
         return std::nullopt;
     const int length = xcb_get_image_data_length(reply);
@@ -186,6 +188,7 @@ std::optional<QImage> X11WindowPictures::readShared(quint32 drawable, int width,
                                                   XCB_IMAGE_FORMAT_Z_PIXMAP, taken.segment->server, 0),
                                 nullptr),
         &std::free);
+    m_shared->takeEventsSoon(); // errors of unchecked requests, events read on the way
     if (!reply || reply->size < bytes) {
         m_segments->giveBack(*taken.segment);
         return std::nullopt;

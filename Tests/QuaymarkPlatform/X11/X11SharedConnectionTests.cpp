@@ -408,6 +408,37 @@ TEST(X11SharedConnection, EventsAMainThreadRoundTripReadComeInOrder)
     connection.removeHandler(handler);
 }
 
+// Held off the socket (as for many answers waited for as a whole), the reader takes what came
+// meanwhile once the last hold ends, in order; holds nest, from any thread.
+TEST(X11SharedConnection, EventsThatCameWhileTheReaderWasHeldReachTheHandlersOnceTheLastHoldEnds)
+{
+    SharedConnectionScene scene;
+    if (scene.server.display().isEmpty())
+        GTEST_SKIP() << "no Xvfb to start";
+    ASSERT_TRUE(scene.start());
+    X11SharedConnection& connection = *scene.connection;
+    QStringList seen;
+    const int handler = connection.addHandler([&](const xcb_generic_event_t& event) { seen << scene.name(event); }, {scene.asked});
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        seen.clear();
+        connection.holdReader();
+        std::thread([&] { connection.holdReader(); }).join();
+        scene.act(SharedConnectionStep::asked);
+        scene.act(SharedConnectionStep::unasked);
+        scene.other->sync();
+        connection.releaseReader();
+        scene.act(SharedConnectionStep::map);
+        scene.other->sync();
+        std::thread([&] { connection.releaseReader(); }).join();
+        scene.act(SharedConnectionStep::unmap);
+        scene.other->sync();
+        ASSERT_TRUE(processEventsUntil([&] { return seen.size() >= 3; }, 60000)) << seen.join(QLatin1String(", ")).toStdString();
+        EXPECT_EQ(seen, (QStringList{QStringLiteral("asked"), QStringLiteral("map"), QStringLiteral("unmap")}));
+    }
+    connection.removeHandler(handler);
+}
+
 // The reader ends with its connection, waiting or not, whether the server still answers or went.
 TEST(X11SharedConnection, AConnectionEndsWhileItsReaderWaitsAndAfterItsServerWent)
 {
