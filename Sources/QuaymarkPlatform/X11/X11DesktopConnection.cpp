@@ -134,9 +134,12 @@ X11DesktopConnection::X11DesktopConnection(std::shared_ptr<X11SharedConnection> 
     internAtoms();
     // Windows that do not name their process (_NET_WM_PID) are asked of the server (X-Resource 1.2).
     m_owners = std::make_unique<X11WindowOwners>(m_connection);
-    m_handler = m_shared->addHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
+    // Other programs write their own hints on every window (a dock its icon places, on each window
+    // that comes or goes): only the changes of what a read looks at reach this thread.
+    QList<quint32> read(m_hintOfProperty.keyBegin(), m_hintOfProperty.keyEnd());
+    read += QList<quint32>(m_rootProperties.cbegin(), m_rootProperties.cend());
+    m_handler = m_shared->addHandler([this](const xcb_generic_event_t& event) { handleEvent(event); }, read);
     update();
-    takeEvents(true);
 }
 
 X11DesktopConnection::~X11DesktopConnection()
@@ -265,7 +268,6 @@ void X11DesktopConnection::refreshNamed()
 {
     m_refreshQueued = false;
     const X11DesktopChange change = update();
-    takeEvents(true);
     if (change.isEmpty(m_snapshot))
         return;
     Q_EMIT snapshotChanged(change, m_snapshot);
@@ -314,16 +316,6 @@ void X11DesktopConnection::notePlaceChange(quint32 window)
     else
         m_rootStale |= ClientListValue | StackingValue; // the lists may name a window not read yet
     m_refreshQueued = true;
-}
-
-void X11DesktopConnection::takeEvents(bool queuedOnly)
-{
-    // A reply waited for reads the events that came before it into the queue, where the socket no
-    // longer shows them: every round trip ends with a look at the queue.
-    if (queuedOnly)
-        m_shared->takeQueuedEvents();
-    else
-        m_shared->takeEvents();
 }
 
 void X11DesktopConnection::handleEvent(const xcb_generic_event_t& event)
@@ -822,7 +814,11 @@ void X11DesktopConnection::awaitAnswers(int requests) const
     if (!m_barrier || requests < barrierRequests)
         return;
     const std::lock_guard lock(m_barrierLock);
+    // The answers stay in the socket until all came, then one read takes them: the shared
+    // connection's reader does not take them a write at a time as they come.
+    m_shared->holdReader();
     m_barrier->wait(m_connection);
+    m_shared->releaseReader();
 }
 
 void X11DesktopConnection::askServerForMissingPids(const QList<quint32>& ids, QHash<quint32, X11ClientWindow>& windows)
@@ -852,7 +848,6 @@ bool X11DesktopConnection::sendRootMessage(quint32 window, const char* type, con
                                                XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                                                reinterpret_cast<const char*>(&message));
     xcb_generic_error_t* error = xcb_request_check(m_connection, cookie);
-    takeEvents(true);
     std::free(error);
     return error == nullptr;
 }
@@ -860,7 +855,6 @@ bool X11DesktopConnection::sendRootMessage(quint32 window, const char* type, con
 bool X11DesktopConnection::mapWindow(quint32 window)
 {
     xcb_generic_error_t* error = xcb_request_check(m_connection, xcb_map_window_checked(m_connection, window));
-    takeEvents(true);
     std::free(error);
     return error == nullptr;
 }
@@ -872,7 +866,6 @@ bool X11DesktopConnection::configureWindow(quint32 window, const QRect& frame)
         m_connection, window,
         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
     xcb_generic_error_t* error = xcb_request_check(m_connection, cookie);
-    takeEvents(true);
     std::free(error);
     return error == nullptr;
 }

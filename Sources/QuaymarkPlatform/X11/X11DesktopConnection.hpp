@@ -139,7 +139,6 @@ private:
     void handleEvent(const xcb_generic_event_t& event);
     // Reads what the events named since the last read and tells the change.
     void refreshNamed();
-    void takeEvents(bool queuedOnly);
     // The hints of a window, read again only when an event names them.
     enum Hint : quint16 {
         PidHint = 1 << 0,

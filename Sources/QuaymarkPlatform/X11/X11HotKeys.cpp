@@ -69,7 +69,8 @@ X11HotKeys::X11HotKeys(std::shared_ptr<X11SharedConnection> connection, QObject*
       m_root(m_shared->root()),
       m_keySymbols(xcb_key_symbols_alloc(m_connection))
 {
-    m_handler = m_shared->addHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
+    // Keys and keyboard mappings only: no property change.
+    m_handler = m_shared->addHandler([this](const xcb_generic_event_t& event) { handleEvent(event); }, QList<quint32>{});
     // Without it the repeats still come, as release and press pairs that handleEvent skips.
     (void)enableDetectableAutoRepeat(m_connection);
 }

@@ -52,9 +52,8 @@ X11OwnWindowCompositing::X11OwnWindowCompositing(std::shared_ptr<X11SharedConnec
                                                  bool compositing)
     : m_shared(std::move(connection)), m_selection(selection), m_firstEvent(firstEvent), m_compositing(compositing)
 {
-    m_handler = m_shared->addHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
-    // What came in with the replies above waits in the connection's queue.
-    m_shared->takeQueuedEvents();
+    // Selection notices only: no property change.
+    m_handler = m_shared->addHandler([this](const xcb_generic_event_t& event) { handleEvent(event); }, QList<quint32>{});
 }
 
 X11OwnWindowCompositing::~X11OwnWindowCompositing()

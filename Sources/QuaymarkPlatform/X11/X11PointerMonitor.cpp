@@ -60,7 +60,8 @@ X11PointerMonitor::X11PointerMonitor(std::shared_ptr<X11SharedConnection> connec
         }
         xcb_key_symbols_free(symbols);
     }
-    m_handler = m_shared->addHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
+    // XInput 2 events only: no property change.
+    m_handler = m_shared->addHandler([this](const xcb_generic_event_t& event) { handleEvent(event); }, QList<quint32>{});
     m_moveTimer.setSingleShot(true);
     QObject::connect(&m_moveTimer, &QTimer::timeout, this, &X11PointerMonitor::deliverPendingMoves);
 }

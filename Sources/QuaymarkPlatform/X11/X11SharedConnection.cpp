@@ -7,15 +7,22 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QMetaObject>
-#include <QSocketNotifier>
 #include <QThread>
 
 #include <xcb/xinput.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
-#include <mutex>
+
+#include <cerrno>
+#include <cstdint>
 
 #include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace quaymark::platform {
 
@@ -66,35 +73,66 @@ std::shared_ptr<X11SharedConnection> X11SharedConnection::openApart(const QByteA
 X11SharedConnection::X11SharedConnection(xcb_connection_t* connection, xcb_window_t root, int screenNumber)
     : m_connection(connection), m_root(root), m_screenNumber(screenNumber)
 {
-    // The events are read on the application's thread, whichever thread opened the connection.
+    // The events are handed out on the application's thread, whichever thread opened the connection.
     QCoreApplication* application = QCoreApplication::instance();
     if (application && application->thread() != thread())
         moveToThread(application->thread());
-    if (thread() == QThread::currentThread())
-        startReading();
-    else
-        QMetaObject::invokeMethod(this, &X11SharedConnection::startReading, Qt::QueuedConnection);
-}
-
-void X11SharedConnection::startReading()
-{
-    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
-    QObject::connect(m_notifier, &QSocketNotifier::activated, this, &X11SharedConnection::takeEvents);
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_reader = std::thread([this] { read(); });
     // A round trip on this thread reads the events before its reply into the queue, where the
     // socket no longer shows them: the queue is looked at before the loop sleeps and on every pass
     // of a loop that does not sleep (a nested processEvents never blocks). Neither is a system call.
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &X11SharedConnection::takeQueuedEvents);
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this, &X11SharedConnection::takeQueuedEvents);
-    }
-    dispatch(false);
+    const auto watchLoop = [this] {
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &X11SharedConnection::takeEvents);
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this, &X11SharedConnection::takeEvents);
+        }
+    };
+    if (thread() == QThread::currentThread())
+        watchLoop();
+    else
+        QMetaObject::invokeMethod(this, watchLoop, Qt::QueuedConnection);
 }
 
 X11SharedConnection::~X11SharedConnection()
 {
-    delete m_notifier;
-    m_notifier = nullptr;
+    {
+        const std::lock_guard lock(m_lock);
+        m_stopping = true;
+    }
+    wakeReader();
+    // Without a wake of its own, the socket's end wakes the reader.
+    if (m_wakeFd < 0)
+        ::shutdown(xcb_get_file_descriptor(m_connection), SHUT_RDWR);
+    m_reader.join();
+    for (xcb_generic_event_t* event : m_pending)
+        std::free(event);
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
     xcb_disconnect(m_connection);
+}
+
+void X11SharedConnection::wakeReader()
+{
+    const std::uint64_t one = 1;
+    if (m_wakeFd >= 0)
+        (void)!::write(m_wakeFd, &one, sizeof one);
+}
+
+void X11SharedConnection::holdReader()
+{
+    const std::lock_guard lock(m_lock);
+    ++m_holds;
+}
+
+void X11SharedConnection::releaseReader()
+{
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_holds == 0 || --m_holds > 0)
+            return;
+    }
+    wakeReader();
 }
 
 bool X11SharedConnection::isAlive() const
@@ -109,16 +147,53 @@ bool X11SharedConnection::isAlive() const
 
 int X11SharedConnection::addHandler(Handler handler)
 {
+    return add(HandlerEntry{std::make_shared<Handler>(std::move(handler)), true, {}});
+}
+
+int X11SharedConnection::addHandler(Handler handler, const QList<quint32>& properties)
+{
+    std::vector<quint32> sorted(properties.cbegin(), properties.cend());
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    return add(HandlerEntry{std::make_shared<Handler>(std::move(handler)), false, std::move(sorted)});
+}
+
+int X11SharedConnection::add(HandlerEntry entry)
+{
     const int number = m_nextHandler++;
-    m_handlers.insert(number, std::make_shared<Handler>(std::move(handler)));
+    m_handlers.insert(number, std::move(entry));
+    updateKept();
     return number;
 }
 
 void X11SharedConnection::removeHandler(int handler)
 {
     m_handlers.remove(handler);
+    updateKept();
     if (m_inputMasks.contains(handler))
         selectInputRootEvents(handler, 0);
+}
+
+void X11SharedConnection::updateKept()
+{
+    bool every = false;
+    std::vector<quint32> kept;
+    for (const HandlerEntry& entry : std::as_const(m_handlers)) {
+        every |= entry.everyProperty;
+        kept.insert(kept.end(), entry.properties.cbegin(), entry.properties.cend());
+    }
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    const std::lock_guard lock(m_lock);
+    m_keepEveryProperty = every;
+    m_keptProperties = std::move(kept);
+}
+
+bool X11SharedConnection::wants(bool everyProperty, const std::vector<quint32>& properties, const xcb_generic_event_t& event)
+{
+    if (everyProperty || (event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return true;
+    return std::binary_search(properties.cbegin(), properties.cend(), reinterpret_cast<const xcb_property_notify_event_t&>(event).atom);
 }
 
 void X11SharedConnection::selectRootEvents(quint32 mask)
@@ -151,47 +226,118 @@ void X11SharedConnection::selectInputRootEvents(int part, quint32 mask)
 
 void X11SharedConnection::takeEvents()
 {
-    dispatch(m_depth > 0);
-}
-
-void X11SharedConnection::takeQueuedEvents()
-{
-    dispatch(true);
+    (void)take(true);
+    handOut();
 }
 
 void X11SharedConnection::takeEventsSoon()
 {
     // On its own thread the queue is looked at before the loop sleeps.
-    if (QThread::currentThread() == thread() || m_takeQueued.exchange(true))
-        return;
-    QMetaObject::invokeMethod(this, [this] {
-        m_takeQueued = false;
-        dispatch(true);
-    }, Qt::QueuedConnection);
+    if (QThread::currentThread() != thread())
+        wakeReader();
 }
 
-void X11SharedConnection::dispatch(bool queuedOnly)
+void X11SharedConnection::read()
 {
-    if (xcb_connection_has_error(m_connection)) {
-        // A broken connection's socket stays readable: it is not watched any longer.
-        if (m_notifier)
-            m_notifier->setEnabled(false);
-        return;
+    pthread_setname_np(pthread_self(), "x11-events"); // 15 bytes at most
+    const int socket = xcb_get_file_descriptor(m_connection);
+    for (;;) {
+        bool held = false;
+        {
+            const std::lock_guard lock(m_lock);
+            if (m_stopping)
+                return;
+            held = m_holds > 0;
+        }
+        // Held: only the end of the hold (or of the connection) is waited for.
+        pollfd waits[2] = {{m_wakeFd, POLLIN, 0}, {socket, short(held ? 0 : POLLIN), 0}};
+        if (::poll(waits, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (waits[0].revents & POLLIN) {
+            std::uint64_t count = 0;
+            (void)!::read(m_wakeFd, &count, sizeof count);
+        }
+        {
+            const std::lock_guard lock(m_lock);
+            if (m_stopping)
+                return;
+            if (m_holds > 0)
+                continue;
+        }
+        const auto [taken, dropped] = take(false);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        // Nothing taken while the socket still shows something: another thread waiting for a
+        // reply is reading it (XCB leaves the socket to one reader), and takes its events too
+        // or says so. Looked at again in a moment, not at once and again.
+        pollfd still{socket, POLLIN, 0};
+        const bool othersRead = !taken && ::poll(&still, 1, 0) > 0;
+        // Another program writing its own hints on many windows writes them one after another:
+        // after a read with some dropped, the next gathers for a moment, so that such a burst
+        // wakes this thread a few times, not once a window.
+        if (dropped || othersRead)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ++m_depth;
-    while (xcb_generic_event_t* event = queuedOnly ? xcb_poll_for_queued_event(m_connection) : xcb_poll_for_event(m_connection)) {
-        // A handler may add or remove handlers: those of this moment each see the event once.
+}
+
+std::pair<bool, bool> X11SharedConnection::take(bool queuedOnly)
+{
+    bool taken = false;
+    bool dropped = false;
+    bool wake = false;
+    {
+        // Every thread takes under the lock, in the queue's order: the events stay in the
+        // server's order whichever thread's wait read them.
+        const std::lock_guard lock(m_lock);
+        while (xcb_generic_event_t* event = queuedOnly ? xcb_poll_for_queued_event(m_connection) : xcb_poll_for_event(m_connection)) {
+            taken = true;
+            ++m_read;
+            if (wants(m_keepEveryProperty, m_keptProperties, *event)) {
+                m_pending.push_back(event);
+            } else {
+                std::free(event);
+                dropped = true;
+            }
+        }
+        // One wake for what gathers until the handlers' thread takes it; that thread hands out
+        // what it took itself.
+        if (!queuedOnly && !m_pending.empty() && !m_wakePosted)
+            wake = m_wakePosted = true;
+    }
+    if (wake) {
+        ++m_wakes;
+        QMetaObject::invokeMethod(this, &X11SharedConnection::handOut, Qt::QueuedConnection);
+    }
+    return {taken, dropped};
+}
+
+void X11SharedConnection::handOut()
+{
+    // One event at a time: a handler that runs the event loop, or adds or removes handlers, finds
+    // the rest still in order.
+    for (;;) {
+        xcb_generic_event_t* event = nullptr;
+        {
+            const std::lock_guard lock(m_lock);
+            if (m_pending.empty()) {
+                m_wakePosted = false;
+                return;
+            }
+            event = m_pending.front();
+            m_pending.pop_front();
+        }
+        const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event, &std::free);
+        ++m_handed;
+        // Those of this moment each see the event once.
         const QList<int> numbers = m_handlers.keys();
         for (const int number : numbers) {
             const auto found = m_handlers.constFind(number);
-            if (found == m_handlers.constEnd())
+            if (found == m_handlers.constEnd() || !wants(found->everyProperty, found->properties, *event))
                 continue;
-            const std::shared_ptr<Handler> handler = *found;
+            const std::shared_ptr<Handler> handler = found->handler;
             (*handler)(*event);
         }
-        std::free(event);
     }
-    --m_depth;
 }
 
 } // namespace quaymark::platform

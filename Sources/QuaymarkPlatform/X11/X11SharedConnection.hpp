@@ -1,25 +1,34 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QObject>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <xcb/xcb.h>
-
-class QSocketNotifier;
 
 namespace quaymark::platform {
 
 // The program's one connection to an X server, shared by its X11 parts (the desktop's reader,
 // window actions and pictures, key events, compositing, EDIDs, screen saver, ...). Requests and
-// replies may come from any thread (XCB is thread-safe); events are read on the application's
-// thread and handed to every handler there, in the server's order. Event masks are per client and
-// per window, so a part selects root-window events through selectRootEvents, which keeps the
-// union of what all parts asked for.
+// replies may come from any thread (XCB is thread-safe). The events are taken off the connection
+// under one lock, so they stay in the server's order: by a reader thread of its own, which waits
+// on the socket itself (never inside XCB, so that it can be held off it), and by the
+// application's thread before its loop sleeps, for what its own waits for replies read (other
+// threads' waits say so through X11RoundTrips). The property changes of atoms no handler asked
+// for are dropped as they are taken; the rest reach every handler on the application's thread,
+// a burst a wake.
+// Event masks are per client and per window, so a part selects root-window events through
+// selectRootEvents, which keeps the union of what all parts asked for.
 class X11SharedConnection : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +52,10 @@ public:
 
     // Adds a handler of every event; the number removes it. On the connection's thread.
     int addHandler(Handler handler);
+    // A handler of every event but the property changes (PropertyNotify) of other atoms than
+    // these; none at all when the list is empty. A change no handler asked for wakes no thread
+    // but the reader's.
+    int addHandler(Handler handler, const QList<quint32>& properties);
     void removeHandler(int handler);
     // Adds these to the root window's event mask of this connection.
     void selectRootEvents(quint32 mask);
@@ -51,18 +64,40 @@ public:
     // checked. The part is named by its handler's number.
     void selectInputRootEvents(int part, quint32 mask);
 
-    // Hands out what is queued and what the socket holds (on the connection's thread).
+    // Hands out now what was read so far (on the connection's thread); it also comes by itself.
     void takeEvents();
-    // Hands out only what round trips already read into the queue (on the connection's thread).
-    void takeQueuedEvents();
-    // From any thread after a round trip: the events it read are handed out soon on the
-    // connection's thread, where the socket no longer shows them.
+    // From any thread after a round trip: the events it read are taken soon.
     void takeEventsSoon();
+    // While held (any thread, nested), the reader leaves the socket to the threads that wait for
+    // replies: many answers that the server sends in one go, waited for as a whole, wake no
+    // thread as they come. What those threads read meanwhile is taken once the last hold ends.
+    void holdReader();
+    void releaseReader();
+
+    // Events the reader took off the connection, those it handed to the handlers' thread, and
+    // the times it woke that thread for them (any thread).
+    quint64 eventsRead() const { return m_read.load(); }
+    quint64 eventsHanded() const { return m_handed.load(); }
+    quint64 handOutWakes() const { return m_wakes.load(); }
 
 private:
+    struct HandlerEntry {
+        std::shared_ptr<Handler> handler;
+        bool everyProperty = true;
+        std::vector<quint32> properties; // sorted; when not every one
+    };
+
     X11SharedConnection(xcb_connection_t* connection, xcb_window_t root, int screenNumber);
-    void startReading();
-    void dispatch(bool queuedOnly);
+    int add(HandlerEntry entry);
+    // What the reader keeps, from the handlers of this moment.
+    void updateKept();
+    static bool wants(bool everyProperty, const std::vector<quint32>& properties, const xcb_generic_event_t& event);
+    void read();
+    // Takes the events the connection holds, its queue only or the socket too, under the lock
+    // (any thread): whether any was taken, and whether one was dropped.
+    std::pair<bool, bool> take(bool queuedOnly);
+    void wakeReader();
+    void handOut();
 
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = 0;
@@ -70,15 +105,26 @@ private:
     quint32 m_rootMask = 0;
     QMap<int, quint32> m_inputMasks; // by part: a few
     quint32 m_inputMask = 0;
-    QSocketNotifier* m_notifier = nullptr;
-    QMap<int, std::shared_ptr<Handler>> m_handlers; // a few, one per part
+    QMap<int, HandlerEntry> m_handlers; // a few, one per part
     int m_nextHandler = 1;
-    int m_depth = 0; // handlers that read again hand out from the queue, not the socket
-    std::atomic<bool> m_takeQueued{false};
+
+    // Shared with the reader.
+    std::mutex m_lock;
+    std::deque<xcb_generic_event_t*> m_pending; // kept, not yet handed out, in the server's order
+    bool m_wakePosted = false;
+    bool m_stopping = false;
+    int m_holds = 0;
+    int m_wakeFd = -1; // an eventfd: ends the reader's wait
+    bool m_keepEveryProperty = false;
+    std::vector<quint32> m_keptProperties; // sorted
+    std::atomic<quint64> m_read{0};
+    std::atomic<quint64> m_handed{0};
+    std::atomic<quint64> m_wakes{0};
+    std::thread m_reader;
 };
 
 // For the length of a call that may run on another thread: the events its round trips read into
-// the queue are handed out after it.
+// the queue are taken after it.
 class X11RoundTrips {
 public:
     explicit X11RoundTrips(X11SharedConnection& connection) : m_connection(connection) {}

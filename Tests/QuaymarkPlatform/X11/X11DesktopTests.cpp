@@ -1,6 +1,7 @@
 // The X11 workspace and window server against a real X server run by a real window manager
 // (Xvfb and openbox), with client windows of a small test program.
 #include "X11/X11DesktopConnection.hpp"
+#include "X11/X11SharedConnection.hpp"
 #include "X11/X11WindowActions.hpp"
 #include "X11/X11WindowServer.hpp"
 #include "X11/X11Workspace.hpp"
@@ -449,6 +450,132 @@ TEST_F(X11DesktopTest, EachChangeNamesWhatTookTheSnapshotBeforeItToTheOneAfter)
     EXPECT_TRUE(named.contains(WindowServerEvent{WindowServerEventKind::windowTitleChanged, first.window}));
     EXPECT_FALSE(named.contains(WindowServerEvent{WindowServerEventKind::windowTitleChanged, second.window}))
         << "moving to another desktop is no new title";
+}
+
+// A client on the display of its own: interns atoms and writes properties, each write done at the
+// server once sync() returns.
+class X11DesktopOtherClient {
+public:
+    explicit X11DesktopOtherClient(const QByteArray& display) : m_connection(xcb_connect(display.constData(), nullptr)) {}
+    ~X11DesktopOtherClient() { xcb_disconnect(m_connection); }
+    X11DesktopOtherClient(const X11DesktopOtherClient&) = delete;
+    X11DesktopOtherClient& operator=(const X11DesktopOtherClient&) = delete;
+
+    xcb_connection_t* raw() const { return m_connection; }
+    bool isConnected() const { return !xcb_connection_has_error(m_connection); }
+    xcb_atom_t atom(const char* name) const
+    {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    void write(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, const QList<quint32>& words) const
+    {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, property, type, 32, uint32_t(words.size()), words.constData());
+    }
+    void sync() const { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+private:
+    xcb_connection_t* m_connection;
+};
+
+// Another program writing hints of its own on every window (a dock its icon places and the like,
+// each time a window comes or goes) is answered on the shared connection's reader thread: a burst
+// over many windows reaches the main thread's handlers not once, while a title written after it
+// still does.
+TEST_F(X11DesktopTest, AnotherProgramsOwnHintsOnManyWindowsNeverReachTheMainThread)
+{
+    constexpr int windowCount = 40;
+    // A window the window manager took first: it manages the many that come after.
+    const auto titledClient = desktop.startClient({"--class", "Titled", "--title", "First"});
+    ASSERT_NE(titledClient.window, 0u);
+    X11DesktopOtherClient owner(desktop.display());
+    ASSERT_TRUE(owner.isConnected());
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(owner.raw())).data;
+    const QByteArray wmClass("burst\0Burst\0", 12);
+    QList<xcb_window_t> windows;
+    for (int i = 0; i < windowCount; ++i) {
+        const xcb_window_t window = xcb_generate_id(owner.raw());
+        xcb_create_window(owner.raw(), XCB_COPY_FROM_PARENT, window, screen->root, int16_t(20 + i), 20, 80, 60, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_change_property(owner.raw(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            uint32_t(wmClass.size()), wmClass.constData());
+        xcb_map_window(owner.raw(), window);
+        windows << window;
+    }
+    owner.sync();
+    connectBackends();
+    const auto allListed = [&] {
+        return std::all_of(windows.cbegin(), windows.cend(), [&](xcb_window_t window) {
+            const X11ClientWindow* listed = connection->snapshot().window(window);
+            return listed && listed->className == QLatin1String("Burst") && listed->viewable;
+        });
+    };
+    ASSERT_TRUE(processEventsUntil(allListed, 60000)) << [&] {
+        int listed = 0, named = 0, viewable = 0;
+        for (const xcb_window_t window : std::as_const(windows))
+            if (const X11ClientWindow* w = connection->snapshot().window(window)) {
+                ++listed;
+                named += w->className == QLatin1String("Burst");
+                viewable += w->viewable;
+            }
+        return QStringLiteral("%1 listed, %2 named, %3 viewable of %4 (snapshot %5)")
+            .arg(listed).arg(named).arg(viewable).arg(windowCount).arg(connection->snapshot().windows.size()).toStdString();
+    }();
+    const auto titled = [&](const char* title) {
+        return [this, window = titledClient.window, title] {
+            const X11ClientWindow* listed = connection->snapshot().window(window);
+            return listed && listed->title == QLatin1String(title);
+        };
+    };
+    // The window manager's own writes on managing the windows are through before the burst.
+    ASSERT_TRUE(desktop.retitle(titledClient.window, "Before"));
+    ASSERT_TRUE(processEventsUntil(titled("Before"), 60000));
+
+    X11DesktopOtherClient dock(desktop.display());
+    ASSERT_TRUE(dock.isConnected());
+    struct Hint {
+        const char* property;
+        xcb_atom_t type;
+        QList<quint32> words;
+    };
+    const Hint hints[] = {
+        {"_NET_WM_ICON_GEOMETRY", XCB_ATOM_CARDINAL, {928, 1014, 64, 66}},
+        {"_NET_WM_USER_TIME", XCB_ATOM_CARDINAL, {12345}},
+        {"QUAYMARK_TEST_DOCK_OWN_HINT", XCB_ATOM_INTEGER, {7}},
+    };
+    constexpr int rounds = 3;
+    // The desktop's connection is the display's shared one. The window manager writes the root's
+    // active window again now and then as the hints come, which the desktop
+    // reads: those are counted apart, by a handler that asks for nothing else.
+    const std::shared_ptr<X11SharedConnection> shared = X11SharedConnection::open(desktop.display());
+    ASSERT_TRUE(shared);
+    const xcb_atom_t activeWindow = dock.atom("_NET_ACTIVE_WINDOW");
+    quint64 activeWindowWrites = 0;
+    const int counter = shared->addHandler(
+        [&](const xcb_generic_event_t& event) {
+            activeWindowWrites += (event.response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+                && reinterpret_cast<const xcb_property_notify_event_t&>(event).atom == activeWindow;
+        },
+        {activeWindow});
+    const quint64 readBefore = shared->eventsRead();
+    const quint64 handedBefore = shared->eventsHanded();
+    const quint64 wakesBefore = shared->handOutWakes();
+    for (int round = 0; round < rounds; ++round)
+        for (const Hint& hint : hints)
+            for (const xcb_window_t window : std::as_const(windows))
+                dock.write(window, dock.atom(hint.property), hint.type, hint.words);
+    dock.sync();
+    ASSERT_TRUE(desktop.retitle(titledClient.window, "After"));
+    EXPECT_TRUE(processEventsUntil(titled("After"), 60000)) << "the title written after the burst never arrived";
+
+    const quint64 writes = quint64(rounds) * std::size(hints) * windowCount;
+    EXPECT_GE(shared->eventsRead() - readBefore, writes) << "the burst's events never came to the reader";
+    // The title's own change, and the window manager's answers to it at most.
+    EXPECT_LE(shared->eventsHanded() - handedBefore - activeWindowWrites, 4u) << activeWindowWrites << " active window writes";
+    EXPECT_LE(shared->handOutWakes() - wakesBefore, shared->eventsHanded() - handedBefore);
+    shared->removeHandler(counter);
 }
 
 } // namespace
