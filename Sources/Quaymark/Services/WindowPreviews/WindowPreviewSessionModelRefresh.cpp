@@ -202,7 +202,7 @@ void WindowPreviewSessionModel::retitleWindow(quint32 windowID, const QString& t
 {
     if (!m_isPanelOpen || !m_selectedApp)
         return;
-    const QString cleaned = WindowPreviewInventoryPolicy::cleanedTitle(title, makeTarget(*m_selectedApp).name);
+    const QString cleaned = WindowPreviewInventoryPolicy::cleanedTitle(title, m_selectedApp->name);
     const auto shown = std::find_if(m_snapshots.cbegin(), m_snapshots.cend(),
                                     [windowID](const WindowPreviewSnapshot& snapshot) { return snapshot.id == windowID; });
     if (shown == m_snapshots.cend() || shown->title == cleaned)
