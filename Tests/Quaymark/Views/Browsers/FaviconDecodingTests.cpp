@@ -2,6 +2,7 @@
 #include "Views/Browsers/BrowserTabRow.hpp"
 #include "Views/Browsers/Favicons/FaviconImageCache.hpp"
 #include "Views/Browsers/Favicons/FaviconViews.hpp"
+#include "Support/TestPngBytes.hpp"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -23,17 +24,6 @@ using namespace quaymark;
 namespace favicon_decoding_tests {
 
 constexpr int generousMilliseconds = 30000;
-
-QByteArray pngIcon(const QColor& color, QSize size = {8, 8})
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 quint32 crc32Of(const QByteArray& bytes)
 {
@@ -162,7 +152,7 @@ TEST(FaviconImageStore, ARequestDecodesOnAnotherThreadAndLandsOnTheCallersScaled
     QObject receiver;
     int landings = 0;
     QThread* landedOn = nullptr;
-    const QByteArray wide = pngIcon(Qt::red, {64, 32});
+    const QByteArray wide = test::pngOfColour(Qt::red, {64, 32});
     const FaviconImageStore::Answer first = store.request(QStringLiteral("wide"), wide, {18, 18}, &receiver, [&] {
         ++landings;
         landedOn = QThread::currentThread();
@@ -194,7 +184,7 @@ TEST(FaviconImageStore, ConcurrentRequestsForOneImageShareOneDecodeAndTheCacheSt
     HeldJobs held;
     FaviconImageStore store(64, held.executor());
     QObject receiver;
-    const QByteArray icon = pngIcon(Qt::blue);
+    const QByteArray icon = test::pngOfColour(Qt::blue);
     int landings = 0;
     // One site's icon in 300 tabs, each under a key of its own, all asked before the decode ends.
     for (int tab = 0; tab < 300; ++tab)
@@ -205,7 +195,7 @@ TEST(FaviconImageStore, ConcurrentRequestsForOneImageShareOneDecodeAndTheCacheSt
     EXPECT_EQ(held.jobs->size(), 1);
     EXPECT_EQ(store.decodeCount(), 1);
     // Another image is a decode of its own.
-    store.request(QStringLiteral("other"), pngIcon(Qt::yellow), {18, 18}, &receiver, [&] { ++landings; });
+    store.request(QStringLiteral("other"), test::pngOfColour(Qt::yellow), {18, 18}, &receiver, [&] { ++landings; });
     EXPECT_EQ(held.jobs->size(), 2);
     held.runAll();
     ASSERT_TRUE(QTest::qWaitFor([&] { return landings == 301; }, generousMilliseconds));
@@ -231,7 +221,7 @@ TEST(FaviconImageStore, ALandingForAReceiverOrAStoreThatWentAwayIsDropped)
     QObject stays;
     int goneLandings = 0;
     int staysLandings = 0;
-    const QByteArray icon = pngIcon(Qt::green);
+    const QByteArray icon = test::pngOfColour(Qt::green);
     store.request(QStringLiteral("gone"), icon, {18, 18}, gone, [&] { ++goneLandings; });
     store.request(QStringLiteral("stays"), icon, {18, 18}, &stays, [&] { ++staysLandings; });
     delete gone;
@@ -255,7 +245,7 @@ TEST(FaviconImageStore, ALandingForAReceiverOrAStoreThatWentAwayIsDropped)
 
 TEST(FaviconImageStore, BytesThatAreNoSaneImageGiveNothingAndAreNotDecodedAgain)
 {
-    const QByteArray good = pngIcon(Qt::red);
+    const QByteArray good = test::pngOfColour(Qt::red);
     const struct {
         const char* name;
         QByteArray data;
@@ -285,15 +275,15 @@ TEST(FaviconImageStore, BytesThatAreNoSaneImageGiveNothingAndAreNotDecodedAgain)
         EXPECT_EQ(store.decodeCount(), 1);
     }
     // The limits leave an ordinary large icon alone.
-    EXPECT_EQ(FaviconDecoding::decode(pngIcon(Qt::red, {512, 512}), {32, 32})->size(), QSize(32, 32));
-    EXPECT_EQ(FaviconDecoding::decode(pngIcon(Qt::red, {512, 512}))->size(), QSize(512, 512));
+    EXPECT_EQ(FaviconDecoding::decode(test::pngOfColour(Qt::red, {512, 512}), {32, 32})->size(), QSize(32, 32));
+    EXPECT_EQ(FaviconDecoding::decode(test::pngOfColour(Qt::red, {512, 512}))->size(), QSize(512, 512));
 }
 
 TEST(BrowserTabRowFavicon, ARowShowsThePlaceholderAtOnceAndItsFaviconWhenItLands)
 {
     ASSERT_TRUE(waitForSharedDecodes());
     const int decodesBefore = FaviconImageCache::images().decodeCount();
-    BrowserTabRow row(nullptr, tabWithFavicon(uniqueTabURL("lands"), pngIcon(QColor(0, 200, 0), {32, 32})));
+    BrowserTabRow row(nullptr, tabWithFavicon(uniqueTabURL("lands"), test::pngOfColour(QColor(0, 200, 0), {32, 32})));
     const QColor first = paintedIconCentre(row);
     EXPECT_NE(first, QColor(0, 200, 0)) << "the paint did not wait for the decode";
     EXPECT_EQ(FaviconImageCache::images().decodeCount(), decodesBefore + 1);
@@ -307,7 +297,7 @@ TEST(BrowserTabRowFavicon, ManyRowsOfOneImageDecodeItOnce)
 {
     ASSERT_TRUE(waitForSharedDecodes());
     const int decodesBefore = FaviconImageCache::images().decodeCount();
-    const QByteArray icon = pngIcon(QColor(10, 20, 230));
+    const QByteArray icon = test::pngOfColour(QColor(10, 20, 230));
     std::vector<std::unique_ptr<BrowserTabRow>> rows;
     for (int i = 0; i < 40; ++i) {
         rows.push_back(std::make_unique<BrowserTabRow>(nullptr, tabWithFavicon(uniqueTabURL("many"), icon)));
@@ -326,7 +316,7 @@ TEST(BrowserTabRowFavicon, ARowDeletedBeforeItsFaviconLandsIsLeftAlone)
 {
     ASSERT_TRUE(waitForSharedDecodes());
     const QString url = uniqueTabURL("deleted");
-    const QByteArray icon = pngIcon(QColor(200, 0, 200), {48, 48});
+    const QByteArray icon = test::pngOfColour(QColor(200, 0, 200), {48, 48});
     {
         BrowserTabRow row(nullptr, tabWithFavicon(url, icon));
         paintedIconCentre(row);
@@ -340,7 +330,7 @@ TEST(BrowserTabRowFavicon, ARowDeletedBeforeItsFaviconLandsIsLeftAlone)
 
 TEST(BrowserTabRowFavicon, ACorruptOrHugeFaviconKeepsThePlaceholder)
 {
-    const QByteArray good = pngIcon(Qt::red);
+    const QByteArray good = test::pngOfColour(Qt::red);
     BrowserTabRow plain(nullptr, tabWithFavicon(uniqueTabURL("plain"), std::nullopt));
     const QColor placeholder = paintedIconCentre(plain);
     for (const QByteArray& bad : {pngClaiming(100000, 100000), good.left(good.size() - 10), QByteArray("GIF89a\x01")}) {

@@ -3,6 +3,7 @@
 #include "Views/Browsers/Favicons/FaviconImageCache.hpp"
 #include "Views/Browsers/Favicons/FaviconViews.hpp"
 #include "Views/Browsers/PrivateWindowBadge.hpp"
+#include "Support/TestPngBytes.hpp"
 
 #include <QBuffer>
 #include <QDir>
@@ -24,17 +25,6 @@
 using namespace quaymark;
 
 namespace {
-
-QByteArray pngOf(const QColor& color, QSize size = {8, 8})
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QImage rendered(QWidget& widget, QSize size)
 {
@@ -83,7 +73,7 @@ QString uniqueKey(const char* base)
 TEST(FaviconImageStore, DecodesOncePerKeyAndStoresNothingForDataThatIsNoImage)
 {
     FaviconImageStore store(3);
-    const QByteArray red = pngOf(Qt::red);
+    const QByteArray red = test::pngOfColour(Qt::red);
     ASSERT_TRUE(store.image(QStringLiteral("a"), red));
     EXPECT_EQ(store.decodeCount(), 1);
     // A held key answers without looking at the data, even data that is no image.
@@ -108,8 +98,8 @@ TEST(FaviconImageStore, TheSameBytesUnderManyKeysAreDecodedOnce)
 {
     // One site's icon in 300 tabs, then another site's.
     FaviconImageStore store;
-    const QByteArray red = pngOf(Qt::red);
-    const QByteArray blue = pngOf(Qt::blue);
+    const QByteArray red = test::pngOfColour(Qt::red);
+    const QByteArray blue = test::pngOfColour(Qt::blue);
     for (int tab = 0; tab < 300; ++tab) {
         const auto image = store.image(QStringLiteral("generic:tab%1:%2").arg(tab).arg(red.size()), QByteArray(red.constData(), red.size()));
         ASSERT_TRUE(image) << tab;
@@ -130,7 +120,7 @@ TEST(FaviconImageStore, TheSameBytesUnderManyKeysAreDecodedOnce)
 TEST(FaviconImageStore, HoldsAtMostItsLimitAndDropsTheLeastRecentlyUsed)
 {
     FaviconImageStore store(3);
-    const QByteArray png = pngOf(Qt::blue);
+    const QByteArray png = test::pngOfColour(Qt::blue);
     for (const char* key : {"k1", "k2", "k3"})
         ASSERT_TRUE(store.image(QString::fromLatin1(key), png));
     ASSERT_TRUE(store.cached(QStringLiteral("k1"))); // k1 used again: k2 is now the oldest
@@ -149,8 +139,8 @@ TEST(FaviconImageStore, HoldsAtMostItsLimitAndDropsTheLeastRecentlyUsed)
 TEST(FaviconImageStore, KeysAreIndependentAndTheFirstImageOfAKeyStays)
 {
     FaviconImageStore store;
-    const QByteArray red = pngOf(Qt::red);
-    const QByteArray blue = pngOf(Qt::blue);
+    const QByteArray red = test::pngOfColour(Qt::red);
+    const QByteArray blue = test::pngOfColour(Qt::blue);
     ASSERT_TRUE(store.image(QStringLiteral("https://a.example/|100"), red));
     ASSERT_TRUE(store.image(QStringLiteral("https://a.example/|120"), blue));
     ASSERT_TRUE(store.image(QStringLiteral("https://b.example/|100"), red));
@@ -164,7 +154,7 @@ TEST(FaviconImageStore, KeysAreIndependentAndTheFirstImageOfAKeyStays)
 TEST(FaviconImageStore, IsSafeToUseFromManyThreadsAtOnce)
 {
     FaviconImageStore store(16);
-    const QByteArray png = pngOf(Qt::darkGreen);
+    const QByteArray png = test::pngOfColour(Qt::darkGreen);
     std::atomic<int> failures = 0;
     QThreadPool pool;
     pool.setMaxThreadCount(4);
@@ -361,7 +351,7 @@ TEST(CachedFaviconView, ShowsTheDecodedImageOrTheGlobeForDataThatIsNoImage)
     saveShot(bad, "cached-favicon-fallback-18");
 
     const QString key = uniqueKey("green");
-    CachedFaviconView good(key, pngOf(Qt::green, {16, 8}));
+    CachedFaviconView good(key, test::pngOfColour(Qt::green, {16, 8}));
     EXPECT_EQ(rendered(good, {18, 18}), globeShot) << "the globe until the decode lands";
     ASSERT_TRUE(QTest::qWaitFor([&] { return good.resolvedImage().has_value(); }, 30000));
     const QImage shot = rendered(good, {18, 18});
@@ -396,7 +386,7 @@ TEST(ClosedTabFaviconView, TwoRowsOfOneAddressShareOneFetchAndOneImage)
 {
     const QString url = QStringLiteral("https://shared.example/%1").arg(uniqueKey("page"));
     CountingFetcher counting;
-    counting.answer = pngOf(Qt::magenta);
+    counting.answer = test::pngOfColour(Qt::magenta);
     ClosedTabFaviconView first(url, QStringLiteral("com.google.Chrome"), counting.fetcher());
     EXPECT_EQ(*counting.calls, 0); // nothing before the view is on screen
     first.resize(18, 18);
@@ -455,7 +445,7 @@ TEST(ClosedTabFaviconView, AFetchThatEndsAfterTheViewWentAwayTouchesNothing)
         // reaches the coroutine's queued slot as a null reference.
         co_await timer;
         ++*answered;
-        co_return pngOf(Qt::cyan);
+        co_return test::pngOfColour(Qt::cyan);
     };
     const QString url = QStringLiteral("https://gone.example/%1").arg(uniqueKey("gone"));
     auto* view = new ClosedTabFaviconView(url, QStringLiteral("com.google.Chrome"), slow);
