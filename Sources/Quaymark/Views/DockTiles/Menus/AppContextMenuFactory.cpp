@@ -36,6 +36,11 @@ namespace {
 
 using Environment = std::shared_ptr<const AppContextMenuEnvironment>;
 
+const Clock& clockOf(const AppContextMenuEnvironment& env)
+{
+    return env.scheduler ? env.scheduler->clock() : SystemClock::shared();
+}
+
 ActionMenuItem menuItem(const QString& title, std::function<void()> run, bool enabled = true)
 {
     ActionMenuItem item = ActionMenuItem::action(title, std::move(run));
@@ -385,6 +390,7 @@ void AppContextMenuFactory::prepareAppSettings(const QList<RunningAppInfo>& apps
     if (!m_env->appSettingsNeedsMenuItem || !m_env->appMenus)
         return;
     AppSettingsKnowledge& knowledge = *m_appSettings;
+    const Clock& clock = clockOf(*m_env);
     // The processes that ended are forgotten.
     QSet<qint32> running;
     for (const RunningAppInfo& app : apps)
@@ -392,11 +398,13 @@ void AppContextMenuFactory::prepareAppSettings(const QList<RunningAppInfo>& apps
     for (const RunningAppInfo& app : apps) {
         if (!app.isRunning || app.pid <= 0 || knowledge.hasSettingsByPid.contains(app.pid) || knowledge.reading.contains(app.pid))
             continue;
+        if (const auto empty = knowledge.emptyReads.constFind(app.pid); empty != knowledge.emptyReads.cend() && clock.monotonic() < empty->retryAt)
+            continue;
         if (app.bundleIdentifier && app.bundleIdentifier == m_env->ownBundleIdentifier)
             continue;
         if (knowledge.hasSettingsByPid.size() + knowledge.emptyReads.size() + knowledge.reading.size() >= AppSettingsKnowledge::maximumEntries) {
             knowledge.hasSettingsByPid.removeIf([&running](QHash<qint32, bool>::iterator entry) { return !running.contains(entry.key()); });
-            knowledge.emptyReads.removeIf([&running](QHash<qint32, int>::iterator entry) { return !running.contains(entry.key()); });
+            knowledge.emptyReads.removeIf([&running](QHash<qint32, AppSettingsKnowledge::EmptyRead>::iterator entry) { return !running.contains(entry.key()); });
         }
         if (knowledge.hasSettingsByPid.size() + knowledge.emptyReads.size() + knowledge.reading.size() >= AppSettingsKnowledge::maximumEntries) {
             knowledge.hasSettingsByPid.clear();
@@ -411,12 +419,18 @@ void AppContextMenuFactory::prepareAppSettings(const QList<RunningAppInfo>& apps
                     return std::nullopt;
                 return TargetAppSettingsMenu::settingsItem(bar).has_value();
             },
-            [into = m_appSettings, pid = app.pid](std::optional<bool> found) {
+            [into = m_appSettings, env = m_env, pid = app.pid](std::optional<bool> found) {
                 into->reading.remove(pid);
-                if (!found && ++into->emptyReads[pid] < AppSettingsKnowledge::emptyReadsBeforeNone)
+                if (!found) {
+                    AppSettingsKnowledge::EmptyRead& empty = into->emptyReads[pid];
+                    const int doublings = std::min(empty.count++, 7);
+                    const Duration wait = std::min(AppSettingsKnowledge::firstRetryAfterEmptyRead * (1 << doublings),
+                                                   AppSettingsKnowledge::longestRetryAfterEmptyRead);
+                    empty.retryAt = clockOf(*env).monotonic() + wait;
                     return;
+                }
                 into->emptyReads.remove(pid);
-                into->hasSettingsByPid.insert(pid, found.value_or(false));
+                into->hasSettingsByPid.insert(pid, *found);
             });
     }
 }

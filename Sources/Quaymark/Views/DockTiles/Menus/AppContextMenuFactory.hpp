@@ -64,13 +64,19 @@ public:
     };
     const DefaultBrowserKnowledge& defaultBrowserKnowledge() const { return *m_defaultBrowser; }
     // Which running applications' menu bars hold a Settings command, by process (read once per
-    // process; a menu built before shows no "App Settings"). A menu bar not readable yet (its
-    // application still starting) is read again at the next few chances before it counts as none.
+    // process; a menu built before shows no "App Settings"). A menu bar not readable (its
+    // application still starting, or one with no accessibility tree) is read again at later
+    // chances, each wait twice the last (from half a second up to a minute), never counted as none.
     struct AppSettingsKnowledge {
         static constexpr int maximumEntries = 256;
-        static constexpr int emptyReadsBeforeNone = 3;
+        static constexpr Duration firstRetryAfterEmptyRead = Duration(500);
+        static constexpr Duration longestRetryAfterEmptyRead = Duration(60000);
+        struct EmptyRead {
+            int count = 0;
+            Duration retryAt{0}; // on the clock's monotonic time
+        };
         QHash<qint32, bool> hasSettingsByPid;
-        QHash<qint32, int> emptyReads;
+        QHash<qint32, EmptyRead> emptyReads;
         QSet<qint32> reading;
     };
     const AppSettingsKnowledge& appSettingsKnowledge() const { return *m_appSettings; }

@@ -189,6 +189,53 @@ TEST_F(AppContextMenuFactoryTest, AnotherApplicationsSettingsOnlyWhereItsMenusCa
         << "an application that does not run has no settings to open";
 }
 
+// An application still starting shows no menu bar for a while: however often it was read empty,
+// once its menu bar holds Preferences the menu offers App Settings; reads of an empty bar wait
+// longer each time.
+TEST_F(AppContextMenuFactoryTest, AMenuBarReadEmptyWhileItsApplicationStartsIsReadAgainLater)
+{
+    const std::optional<RunningAppInfo> terminal = app(QStringLiteral("com.apple.Terminal"));
+    ASSERT_TRUE(terminal);
+    ASSERT_TRUE(desktop->setMenuBar(terminal->pid, {}));
+    AppContextMenuEnvironment env = environment();
+    env.appMenus = std::make_shared<AppMenuService>(desktop->platform().accessibility);
+    env.appSettingsNeedsMenuItem = true;
+    const AppContextMenuFactory factory(env);
+    const QString settings = tr("appMenu.settings", "App Settings");
+    const auto offered = [&] {
+        const ActionMenu menu = factory.menu(*terminal);
+        const ActionMenu* options = submenu(menu, tr("appMenu.options", "Options"));
+        return options && item(*options, settings) != nullptr;
+    };
+    const auto emptyReads = [&] { return factory.appSettingsKnowledge().emptyReads.value(terminal->pid).count; };
+    // The read lands on a worker thread; the test's clock stands still meanwhile.
+    const auto landed = [&](int reads) {
+        const QDeadlineTimer deadline(std::chrono::minutes(1));
+        while (!(factory.appSettingsKnowledge().reading.isEmpty() && emptyReads() >= reads) && !deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        return factory.appSettingsKnowledge().reading.isEmpty() && emptyReads() >= reads;
+    };
+
+    for (int read = 1; read <= 5; ++read) {
+        EXPECT_FALSE(offered());
+        ASSERT_TRUE(landed(read)) << "read " << read;
+        EXPECT_FALSE(offered()) << "asked again before its wait ran out";
+        EXPECT_EQ(emptyReads(), read) << "an empty bar is read once per wait";
+        scheduler.advance(AppContextMenuFactory::AppSettingsKnowledge::firstRetryAfterEmptyRead * (1 << (read - 1)));
+    }
+    EXPECT_FALSE(factory.appSettingsKnowledge().hasSettingsByPid.contains(terminal->pid)) << "an empty bar never counts as none";
+
+    platform::SimulatedMenuItem preferences;
+    preferences.title = QStringLiteral("Preferences…");
+    platform::SimulatedMenuItem appMenu;
+    appMenu.title = QStringLiteral("Terminal");
+    appMenu.items = {preferences};
+    ASSERT_TRUE(desktop->setMenuBar(terminal->pid, {appMenu}));
+    EXPECT_TRUE(settleUntil([&]() -> bool { return offered(); })) << "App Settings once the menu bar holds Preferences";
+}
+
 TEST_F(AppContextMenuFactoryTest, ListTogglesShareOneHiddenValueAndLockFollowsTheService)
 {
     std::optional<RunningAppInfo> chrome = app(QStringLiteral("com.google.Chrome"));
