@@ -40,14 +40,6 @@ ConversationPreviewService& BrowserTabPreviewSessionModel::conversationService()
     return m_conversations ? *m_conversations : ConversationPreviewService::shared();
 }
 
-QImage BrowserTabPreviewSessionModel::faviconFrom(const BrowserTabPreviewTarget& target)
-{
-    QImage icon;
-    if (target.faviconData && !target.faviconData->isEmpty())
-        icon.loadFromData(*target.faviconData);
-    return icon;
-}
-
 bool BrowserTabPreviewSessionModel::isCurrent(const TaskSlot::Token& token, quint64 generation) const
 {
     return !token.isCancelled() && generation == m_generation;
@@ -69,7 +61,7 @@ void BrowserTabPreviewSessionModel::select(const BrowserTabPreviewTarget& target
     ++m_generation;
     m_target = target;
     m_image = QImage();
-    m_faviconImage = faviconFrom(target);
+    m_faviconImage = QImage();
     m_displayedTitle = BrowserTabPreviewTargetText::displayTitle(target);
     m_displayedURL = BrowserTabPreviewTargetText::displayURL(target.url);
     m_displayedRecordURL.reset();
@@ -225,7 +217,6 @@ void BrowserTabPreviewSessionModel::updateTarget(const BrowserTabPreviewTarget& 
                          m_displayedTitle != mergedTitle;
     }
     m_target = merged;
-    m_faviconImage = faviconFrom(merged);
     if (!urlChanged && !titleChanged && !kindChanged && !activeMismatch) {
         Q_EMIT changed();
         return;

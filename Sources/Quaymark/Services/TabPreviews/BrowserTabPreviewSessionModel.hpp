@@ -40,6 +40,7 @@ public:
 
     const std::optional<BrowserTabPreviewTarget>& target() const { return m_target; }
     const QImage& image() const { return m_image; }
+    // A shown conversation's icon; a tab's favicon is its target's data, decoded where it is drawn.
     const QImage& faviconImage() const { return m_faviconImage; }
     bool isLoading() const { return m_isLoading; }
     const QString& displayedTitle() const { return m_displayedTitle; }
@@ -84,7 +85,6 @@ private:
     void apply(const BrowserTabPreviewRecord& record, const BrowserTabPreviewTarget& fallback);
     bool isCurrent(const TaskSlot::Token& token, quint64 generation) const;
     void setLoading(bool loading);
-    static QImage faviconFrom(const BrowserTabPreviewTarget& target);
     void loadConversationDetail(const ConversationPreview& conversation);
     // Only the generation decides whether the read picture is still wanted.
     QCoro::Task<void> loadClosedTabPicture(QString url, QString browserIdentifier, quint64 generation);

@@ -10,6 +10,7 @@
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
+#include "Views/Browsers/Favicons/FaviconImageCache.hpp"
 #include "Views/TabPreviews/BrowserTabPreviewControlBar.hpp"
 #include "Views/Conversations/ConversationPreviewCardView.hpp"
 #include "Views/TabPreviews/WebPreviewChrome.hpp"
@@ -191,6 +192,20 @@ QString BrowserTabPreviewDrawerView::pageTip(const QString& title, const std::op
     return lines.join(QLatin1Char('\n'));
 }
 
+QImage BrowserTabPreviewDrawerView::favicon()
+{
+    const auto& target = m_session.target();
+    if (!target || !target->faviconData || target->faviconData->isEmpty())
+        return m_session.faviconImage();
+    const QByteArray& data = *target->faviconData;
+    // The largest place it is drawn: the page's plate (the pill's and the card's are smaller).
+    const double side = std::max(m_page->faviconPlate()->iconSize(), 32.0);
+    FaviconImageStore::Answer answer = FaviconImageCache::images().request(
+        QStringLiteral("tab-preview:") + QString::number(qHash(data)) + QLatin1Char(':') + QString::number(side), data,
+        faviconBox(QSizeF(side, side), devicePixelRatioF()), this, [this] { reload(); });
+    return answer.state == FaviconImageStore::State::ready ? std::move(answer.image) : QImage();
+}
+
 void BrowserTabPreviewDrawerView::reload()
 {
     const bool effective = m_session.isRecordingEffective();
@@ -203,7 +218,7 @@ void BrowserTabPreviewDrawerView::reload()
     m_permissionHost->setVisible(!card && !effective);
     m_cardHost->setVisible(card);
     if (card) {
-        m_card->setContent(*conversation, m_session.faviconImage(), m_session.displayedTitle(), m_session.displayedURL(),
+        m_card->setContent(*conversation, favicon(), m_session.displayedTitle(), m_session.displayedURL(),
                            m_session.conversationDetail(), panelFontSize());
         // The card's height changes with its body: measured afresh, shown or not.
         m_cardHost->layout()->invalidate();
@@ -216,7 +231,7 @@ void BrowserTabPreviewDrawerView::reload()
         const QString note = pictureless ? QuaymarkL10n::string(QStringLiteral("tabPreview.noPicture"),
                                                                 QStringLiteral("No picture of this tab yet: one is taken when the tab is in front"))
                                          : QString();
-        m_page->setContent(effective ? m_session.image() : QImage(), m_session.faviconImage(), note);
+        m_page->setContent(effective ? m_session.image() : QImage(), favicon(), note);
         m_permission->setState(effective ? ScreenRecordingEffectiveState::effective
                                          : ScreenRecordingEffectiveState::unavailable,
                                panelFontSize());
@@ -235,7 +250,7 @@ void BrowserTabPreviewDrawerView::reloadPill()
                   : domain(m_session.target(), m_session.displayedURL());
     const std::optional<QString> targetID = m_session.target() ? std::optional(m_session.target()->id) : std::nullopt;
     const bool loading = m_callbacks.loading && m_callbacks.loading->isLoading(targetID);
-    m_pill->setContent(std::nullopt, shownDomain, loading, m_session.faviconImage());
+    m_pill->setContent(std::nullopt, shownDomain, loading, favicon());
 }
 
 void BrowserTabPreviewDrawerView::reloadFeedback()

@@ -114,6 +114,9 @@ protected:
 private:
     void reload();
     void reloadPill();
+    // The shown tab's favicon, decoded off the main thread (none until it lands, then reloaded),
+    // else the shown conversation's icon.
+    QImage favicon();
     void reloadFeedback();
     void placeBubble();
     void scheduleMeasurement();

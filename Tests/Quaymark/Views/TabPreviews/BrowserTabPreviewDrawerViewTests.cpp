@@ -8,6 +8,11 @@
 #include "Views/Panel/List/DivedRunningIndicator.hpp"
 #include "Views/TabPreviews/WebPreviewChrome.hpp"
 
+#include "Support/TestPngBytes.hpp"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
@@ -271,6 +276,30 @@ TEST_F(BrowserTabPreviewDrawerViewTest, DrawsItsHeaderPillAndPlateWithTheSharedC
     EXPECT_FALSE(shown.addressPill()->isLoading());
     loading.setScannedLoadingTabIDs({QStringLiteral("4:7")});
     EXPECT_TRUE(shown.addressPill()->isLoading());
+}
+
+} // namespace
+} // namespace quaymark
+
+namespace quaymark {
+namespace {
+
+// The tab's favicon, decoded off the main thread through the program's favicon store, reaches the
+// plate and the pill once it lands.
+TEST_F(BrowserTabPreviewDrawerViewTest, TheTabsFaviconReachesThePlateAndThePillOnceDecoded)
+{
+    auto tab = dvTab(QStringLiteral("8"), QStringLiteral("https://example.com/favicon-plate"));
+    tab.faviconData = quaymark::test::pngOfColour(QColor(10, 200, 30), QSize(13, 11));
+    session.select(tab);
+    WebFaviconPlate* plate = view->page()->faviconPlate();
+    ASSERT_NE(plate, nullptr);
+    for (const QDeadlineTimer deadline(std::chrono::minutes(1)); plate->showsGlobe() && !deadline.hasExpired();) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    ASSERT_FALSE(plate->showsGlobe());
+    EXPECT_EQ(plate->image().pixelColor(plate->image().width() / 2, plate->image().height() / 2), QColor(10, 200, 30));
+    EXPECT_TRUE(view->addressPill()->showsSiteIcon()) << "the pill's icon lands too";
 }
 
 } // namespace
