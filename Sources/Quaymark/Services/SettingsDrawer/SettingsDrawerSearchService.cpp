@@ -4,6 +4,8 @@
 #include "Foundation/BitCount.hpp"
 #include "Foundation/UnicodeText.hpp"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <memory>
 
@@ -79,7 +81,8 @@ std::u16string_view viewOf(const QString& text)
 }
 
 // Each token of the key lies in its text; looked for after the one before first, as they are cut.
-bool textHoldsTokens(const SearchKey& key)
+// Where each one lies goes to `positions`.
+bool textHoldsTokens(const SearchKey& key, QVarLengthArray<size_t, 16>& positions)
 {
     const std::u16string_view text = viewOf(key.text);
     size_t at = 0;
@@ -90,10 +93,23 @@ bool textHoldsTokens(const SearchKey& key)
             found = text.find(part);
         if (found == std::u16string_view::npos)
             return false;
+        positions.append(found);
         at = found + part.size();
     }
     return true;
 }
+
+// A key as the index holds it: views of its texts in the index's buffer.
+struct KeyView {
+    bool title = false;
+    QStringView text;
+    QStringView initials;
+    const char16_t* texts = nullptr; // the buffer the token spans lie in
+    const TextSpan* tokens = nullptr;
+    quint32 tokenCount = 0;
+
+    QStringView token(quint32 i) const { return QStringView(texts + tokens[i].start, qsizetype(tokens[i].length)); }
+};
 
 // Tokens the text holds, and their initials, add no characters or pairs of their own.
 quint64 keyCharacterBits(const SearchKey& key, bool holdsTokens)
@@ -139,24 +155,27 @@ std::optional<double> fuzzyValue(std::u16string_view folded, double floor, Query
     return fuzzyValue(folded, floor, query.matcher->foldedLongestCommonSubsequence(folded), query);
 }
 
-bool anyToken(const QStringList& tokens, auto test)
+bool anyToken(const KeyView& key, auto test)
 {
-    return std::any_of(tokens.cbegin(), tokens.cend(), test);
+    for (quint32 i = 0; i < key.tokenCount; ++i)
+        if (test(key.token(i)))
+            return true;
+    return false;
 }
 
 // The value the first passing test gives a key that holds all of the query's characters (the
 // search leaves the others to the fuzzy matcher alone); the fuzzy test reads the key's folded text.
-std::optional<double> ladderValue(const SearchKey& key, std::u16string_view folded, Query& query)
+std::optional<double> ladderValue(const KeyView& key, std::u16string_view folded, double penalty, Query& query)
 {
-    const QString& q = query.text;
-    const bool title = key.kind == SearchKey::Kind::title;
+    const QStringView q = query.text;
+    const bool title = key.title;
     if (key.text == q)
         return 0.0;
-    if (anyToken(key.tokens, [&](const QString& t) { return t == q; }))
+    if (anyToken(key, [&](QStringView t) { return t == q; }))
         return 0.005;
     if (key.text.startsWith(q))
         return 0.01;
-    if (anyToken(key.tokens, [&](const QString& t) { return t.startsWith(q); }))
+    if (anyToken(key, [&](QStringView t) { return t.startsWith(q); }))
         return 0.015;
     if (key.initials == q)
         return 0.02;
@@ -167,7 +186,7 @@ std::optional<double> ladderValue(const SearchKey& key, std::u16string_view fold
     if (title && query.plainLatin && SearchText::isSubsequence(q, key.initials))
         return 0.033;
     if (query.length < kLongQueryLength) {
-        if (title && query.plainLatin && anyToken(key.tokens, [&](const QString& t) {
+        if (title && query.plainLatin && anyToken(key, [&](QStringView t) {
                 return t.startsWith(q.front()) && SearchText::isSubsequence(q, t);
             }))
             return 0.035;
@@ -176,19 +195,8 @@ std::optional<double> ladderValue(const SearchKey& key, std::u16string_view fold
     if (key.text.contains(q))
         return 0.04;
     if (title && query.matcher)
-        return fuzzyValue(folded, key.penalty, query);
+        return fuzzyValue(folded, penalty, query);
     return std::nullopt;
-}
-
-std::optional<double> keyScore(const SearchKey& key, std::u16string_view folded, Query& query)
-{
-    const std::optional<double> value = ladderValue(key, folded, query);
-    if (!value)
-        return std::nullopt;
-    double score = key.penalty;
-    if (key.kind == SearchKey::Kind::auxiliary)
-        score += kAuxiliaryOffset;
-    return score + *value;
 }
 
 } // namespace
@@ -246,33 +254,56 @@ Index::Index(const QList<Document>& documents)
     m_entries.reserve(documents.size());
     // Room for about three keys a document up front: growing these large buffers step by step
     // frees one big block per step, and each such free makes the allocator sweep its small ones.
+    qsizetype textLength = 0;
+    for (const Document& document : documents)
+        textLength += document.title.size() + document.id.size() + document.settingsID.value_or(QString()).size() +
+                      document.prefPaneName.value_or(QString()).size();
     m_keys.reserve(size_t(documents.size()) * 3);
+    m_texts.reserve(size_t(textLength) * 3);
+    m_tokens.reserve(size_t(documents.size()) * 16);
     m_foldedTexts.reserve(size_t(documents.size()) * 3 * 24);
+    QVarLengthArray<size_t, 16> positions;
+    const auto append = [&](const SearchKey& key, int entry, bool auxiliary) {
+        positions.clear();
+        const bool holds = textHoldsTokens(key, positions);
+        KeyRun run{keyCharacterBits(key, holds), keyPairBits(key, holds), key.initials.size(),
+                   auxiliary ? key.penalty + kAuxiliaryOffset : key.penalty, entry, auxiliary, holds};
+        const auto put = [&](QStringView text) {
+            const TextSpan span{quint32(m_texts.size()), quint32(text.size())};
+            m_texts.append(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+            return span;
+        };
+        run.text = put(key.text);
+        // Tokens and initials found in the text are read there.
+        if (const qsizetype at = key.text.indexOf(key.initials); at >= 0)
+            run.initials = TextSpan{run.text.start + quint32(at), quint32(key.initials.size())};
+        else
+            run.initials = put(key.initials);
+        run.firstToken = quint32(m_tokens.size());
+        run.tokenCount = quint32(key.tokens.size());
+        for (qsizetype t = 0; t < key.tokens.size(); ++t)
+            m_tokens.push_back(holds ? TextSpan{run.text.start + quint32(positions[t]), quint32(key.tokens[t].size())} : put(key.tokens[t]));
+        if (!auxiliary) {
+            run.foldedStart = qsizetype(m_foldedTexts.size());
+            run.foldedLength = key.text.size();
+            folding.appendFolded(viewOf(key.text), m_foldedTexts);
+        }
+        m_keys.push_back(run);
+    };
     for (qsizetype i = 0; i < documents.size(); ++i) {
         const Document& document = documents[i];
-        Entry entry{document, int(i), SearchKey::keys(document.title, SearchKey::Kind::title, 0), {}};
+        for (const SearchKey& key : SearchKey::keys(document.title, SearchKey::Kind::title, 0))
+            append(key, int(i), false);
         for (const std::optional<QString>& auxiliary : {std::optional<QString>(document.id), document.settingsID,
                                                          document.prefPaneName}) {
             if (!auxiliary)
                 continue;
             const QString trimmed = auxiliary->trimmed();
             if (!trimmed.isEmpty())
-                entry.auxiliaryKeys.append(SearchKey::keys(trimmed, SearchKey::Kind::auxiliary, 0));
+                for (const SearchKey& key : SearchKey::keys(trimmed, SearchKey::Kind::auxiliary, 0))
+                    append(key, int(i), true);
         }
-        for (qsizetype k = 0; k < entry.titleKeys.size(); ++k) {
-            const SearchKey& key = entry.titleKeys[k];
-            const bool holds = textHoldsTokens(key);
-            m_keys.push_back({keyCharacterBits(key, holds), keyPairBits(key, holds), key.initials.size(), key.penalty, int(i), int(k),
-                              false, holds, qsizetype(m_foldedTexts.size()), key.text.size()});
-            folding.appendFolded(viewOf(key.text), m_foldedTexts);
-        }
-        for (qsizetype k = 0; k < entry.auxiliaryKeys.size(); ++k) {
-            const SearchKey& key = entry.auxiliaryKeys[k];
-            const bool holds = textHoldsTokens(key);
-            m_keys.push_back({keyCharacterBits(key, holds), keyPairBits(key, holds), key.initials.size(),
-                              key.penalty + kAuxiliaryOffset, int(i), int(k), true, holds, 0, 0});
-        }
-        m_entries.append(std::move(entry));
+        m_entries.append(Entry{document, int(i)});
     }
 }
 
@@ -348,8 +379,15 @@ std::vector<std::pair<double, int>> Index::ranked(const QString& query) const
                         common >= 0 ? fuzzyValue(folded, run.floor, common, q) : fuzzyValue(folded, run.floor, q))
                     score = run.floor + *fuzzy;
         } else {
-            const Entry& entry = m_entries[run.entry];
-            score = keyScore(run.auxiliary ? entry.auxiliaryKeys[run.key] : entry.titleKeys[run.key], folded, q);
+            const KeyView key{!run.auxiliary,
+                              QStringView(m_texts.data() + run.text.start, qsizetype(run.text.length)),
+                              QStringView(m_texts.data() + run.initials.start, qsizetype(run.initials.length)),
+                              m_texts.data(),
+                              m_tokens.data() + run.firstToken,
+                              run.tokenCount};
+            // The key's penalty (with the auxiliary offset), then the value of its first passing test.
+            if (const std::optional<double> value = ladderValue(key, folded, run.floor, q))
+                score = run.floor + *value;
         }
         if (score && (!hasBest || *score < best)) {
             best = *score;
