@@ -4,6 +4,7 @@
 #include "Foundation/BitCount.hpp"
 #include "Foundation/UnicodeText.hpp"
 
+#include <QHash>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -290,18 +291,37 @@ Index::Index(const QList<Document>& documents)
         }
         m_keys.push_back(run);
     };
+    // Titles and pane names repeat across tiles (identifiers do not): the keys of a text seen
+    // before are those already made, read from the same place.
+    QHash<QString, std::pair<size_t, size_t>> titlesSeen;
+    QHash<QString, std::pair<size_t, size_t>> paneNamesSeen;
+    const auto appendKeys = [&](const QString& text, SearchKey::Kind kind, int entry,
+                                QHash<QString, std::pair<size_t, size_t>>* seen) {
+        if (seen)
+            if (const auto found = seen->constFind(text); found != seen->cend()) {
+                for (size_t k = found->first; k < found->first + found->second; ++k) {
+                    KeyRun run = m_keys[k];
+                    run.entry = entry;
+                    m_keys.push_back(run);
+                }
+                return;
+            }
+        const size_t first = m_keys.size();
+        for (const SearchKey& key : SearchKey::keys(text, kind, 0))
+            append(key, entry, kind == SearchKey::Kind::auxiliary);
+        if (seen)
+            seen->insert(text, {first, m_keys.size() - first});
+    };
     for (qsizetype i = 0; i < documents.size(); ++i) {
         const Document& document = documents[i];
-        for (const SearchKey& key : SearchKey::keys(document.title, SearchKey::Kind::title, 0))
-            append(key, int(i), false);
-        for (const std::optional<QString>& auxiliary : {std::optional<QString>(document.id), document.settingsID,
-                                                         document.prefPaneName}) {
-            if (!auxiliary)
+        appendKeys(document.title, SearchKey::Kind::title, int(i), &titlesSeen);
+        const std::optional<QString> id(document.id);
+        for (const std::optional<QString>* auxiliary : {&id, &document.settingsID, &document.prefPaneName}) {
+            if (!*auxiliary)
                 continue;
-            const QString trimmed = auxiliary->trimmed();
+            const QString trimmed = (*auxiliary)->trimmed();
             if (!trimmed.isEmpty())
-                for (const SearchKey& key : SearchKey::keys(trimmed, SearchKey::Kind::auxiliary, 0))
-                    append(key, int(i), true);
+                appendKeys(trimmed, SearchKey::Kind::auxiliary, int(i), auxiliary == &document.prefPaneName ? &paneNamesSeen : nullptr);
         }
         m_entries.append(Entry{document, int(i)});
     }
