@@ -253,22 +253,32 @@ Index::Index(const QList<Document>& documents)
 {
     const BitapMatcher folding(fuzzyOptions());
     m_entries.reserve(documents.size());
-    // Room for about three keys a document up front: growing these large buffers step by step
-    // frees one big block per step, and each such free makes the allocator sweep its small ones.
-    qsizetype textLength = 0;
+    // Room up front for two keys a text (plain and compact), each about as long as the text:
+    // growing these large buffers step by step copies them and frees one big block per step.
+    size_t texts = 0;
+    size_t textLength = 0;
     for (const Document& document : documents)
-        textLength += document.title.size() + document.id.size() + document.settingsID.value_or(QString()).size() +
-                      document.prefPaneName.value_or(QString()).size();
-    m_keys.reserve(size_t(documents.size()) * 3);
-    m_texts.reserve(size_t(textLength) * 3);
-    m_tokens.reserve(size_t(documents.size()) * 16);
-    m_foldedTexts.reserve(size_t(documents.size()) * 3 * 24);
+        for (const QString* text : {&document.title, &document.id, document.settingsID ? &*document.settingsID : nullptr,
+                                    document.prefPaneName ? &*document.prefPaneName : nullptr})
+            if (text) {
+                ++texts;
+                textLength += size_t(text->size());
+            }
+    m_keys.reserve(texts * 2);
+    m_texts.reserve(textLength * 2);
+    m_tokens.reserve(texts * 6);
+    m_foldedTexts.reserve(size_t(documents.size()) * 2 * 24);
     QVarLengthArray<size_t, 16> positions;
     const auto append = [&](const SearchKey& key, int entry, bool auxiliary) {
         positions.clear();
         const bool holds = textHoldsTokens(key, positions);
-        KeyRun run{keyCharacterBits(key, holds), keyPairBits(key, holds), key.initials.size(),
-                   auxiliary ? key.penalty + kAuxiliaryOffset : key.penalty, entry, auxiliary, holds};
+        KeyRun run;
+        run.characters = keyCharacterBits(key, holds);
+        run.pairs = keyPairBits(key, holds);
+        run.floor = auxiliary ? key.penalty + kAuxiliaryOffset : key.penalty;
+        run.entry = entry;
+        run.auxiliary = auxiliary;
+        run.textHoldsTokens = holds;
         const auto put = [&](QStringView text) {
             const TextSpan span{quint32(m_texts.size()), quint32(text.size())};
             m_texts.append(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
@@ -285,8 +295,8 @@ Index::Index(const QList<Document>& documents)
         for (qsizetype t = 0; t < key.tokens.size(); ++t)
             m_tokens.push_back(holds ? TextSpan{run.text.start + quint32(positions[t]), quint32(key.tokens[t].size())} : put(key.tokens[t]));
         if (!auxiliary) {
-            run.foldedStart = qsizetype(m_foldedTexts.size());
-            run.foldedLength = key.text.size();
+            run.foldedStart = quint32(m_foldedTexts.size());
+            run.foldedLength = quint32(key.text.size());
             folding.appendFolded(viewOf(key.text), m_foldedTexts);
         }
         m_keys.push_back(run);
@@ -381,14 +391,14 @@ std::vector<std::pair<double, int>> Index::ranked(const QString& query) const
         // A longer query whose pairs a key lacks is neither its text, a token, their start nor in
         // the text, and initials shorter than it neither hold it nor it as a subsequence: the
         // tests before the fuzzy matcher all fail without the key being read.
-        bool onlyFuzzy = missing || (longQuery && (q.pairs & ~run.pairs) && run.initialsLength < q.text.size());
+        bool onlyFuzzy = missing || (longQuery && (q.pairs & ~run.pairs) && qsizetype(run.initials.length) < q.text.size());
         if (onlyFuzzy && run.auxiliary)
             continue;
         // A title key whose words all lie in its text and whose initials are shorter than the
         // query passes a test before the fuzzy matcher only where its text holds the query, and
         // then its folded text holds the folded pattern (the query or its start).
         int common = -1;
-        if (!onlyFuzzy && q.matcher && !run.auxiliary && run.textHoldsTokens && run.initialsLength < q.text.size()) {
+        if (!onlyFuzzy && q.matcher && !run.auxiliary && run.textHoldsTokens && qsizetype(run.initials.length) < q.text.size()) {
             common = q.matcher->foldedLongestCommonSubsequence(folded);
             onlyFuzzy = common < int(q.pattern.size()) || folded.find(q.pattern) == std::u16string_view::npos;
         }

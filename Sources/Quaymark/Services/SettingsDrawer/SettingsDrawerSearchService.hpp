@@ -87,18 +87,17 @@ private:
     struct KeyRun {
         quint64 characters = 0; // a bit per character the key holds
         quint64 pairs = 0;      // a bit per pair of neighbouring characters its text or a token holds
-        qsizetype initialsLength = 0;
         double floor = 0;       // the lowest score the key can earn
-        int entry = 0;
-        bool auxiliary = false;
-        bool textHoldsTokens = false; // the key's text holds each of its tokens
         TextSpan text;
         TextSpan initials;
         quint32 firstToken = 0; // in m_tokens
         quint32 tokenCount = 0;
         // A title key's text as the fuzzy matcher folds it, in m_foldedTexts.
-        qsizetype foldedStart = 0;
-        qsizetype foldedLength = 0;
+        quint32 foldedStart = 0;
+        quint32 foldedLength = 0;
+        int entry = 0;
+        bool auxiliary = false;
+        bool textHoldsTokens = false; // the key's text holds each of its tokens
     };
 
     QList<Entry> m_entries;
