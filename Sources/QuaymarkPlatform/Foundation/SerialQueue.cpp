@@ -323,7 +323,7 @@ void SerialQueue::runConcurrently(std::function<void()> job, int priority)
     sharedPool().post(std::move(job), priority);
 }
 
-void forEachConcurrently(int count, const std::function<void(int)>& work, int helpers)
+void forEachConcurrently(int count, const std::function<void(int)>& work, int helpers, int priority)
 {
     // Shared with the helpers: one that starts after the last index was taken leaves at once and
     // never touches `work`, which may be gone by then.
@@ -356,7 +356,7 @@ void forEachConcurrently(int count, const std::function<void(int)>& work, int he
     indices->count = count;
     indices->work = &work;
     for (int helper = 0; helper < std::min(helpers, count - 1); ++helper)
-        sharedPool().post([indices] { indices->run(); });
+        sharedPool().post([indices] { indices->run(); }, priority);
     indices->run();
     std::unique_lock lock(indices->mutex);
     indices->finished.wait(lock, [&indices] { return indices->done == indices->count; });
