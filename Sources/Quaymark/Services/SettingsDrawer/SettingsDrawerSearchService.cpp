@@ -305,6 +305,7 @@ Index::Index(const QList<Document>& documents)
     // before are those already made, read from the same place.
     QHash<QString, std::pair<size_t, size_t>> titlesSeen;
     QHash<QString, std::pair<size_t, size_t>> paneNamesSeen;
+    titlesSeen.reserve(documents.size());
     const auto appendKeys = [&](const QString& text, SearchKey::Kind kind, int entry,
                                 QHash<QString, std::pair<size_t, size_t>>* seen) {
         if (seen)
