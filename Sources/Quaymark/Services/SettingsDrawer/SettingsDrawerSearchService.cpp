@@ -285,9 +285,10 @@ Index::Index(const QList<Document>& documents)
             return span;
         };
         run.text = put(key.text);
-        // Tokens and initials found in the text are read there.
-        if (const qsizetype at = key.text.indexOf(key.initials); at >= 0)
-            run.initials = TextSpan{run.text.start + quint32(at), quint32(key.initials.size())};
+        // Tokens found in the text, and initials that start it (those of one word, a pinyin key's),
+        // are read there.
+        if (key.text.startsWith(key.initials))
+            run.initials = TextSpan{run.text.start, quint32(key.initials.size())};
         else
             run.initials = put(key.initials);
         run.firstToken = quint32(m_tokens.size());
