@@ -81,13 +81,34 @@ std::u16string_view viewOf(const QString& text)
     return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
 }
 
+std::u16string_view viewOf(QStringView text)
+{
+    return std::u16string_view(text.utf16(), size_t(text.size()));
+}
+
+// A key as the index takes it in: views of its text, tokens and initials.
+struct KeyParts {
+    QStringView text;
+    QVarLengthArray<QStringView, 16> tokens;
+    QStringView initials;
+    double penalty = 0;
+};
+
+KeyParts partsOf(const SearchKey& key)
+{
+    KeyParts parts{key.text, {}, key.initials, key.penalty};
+    for (const QString& token : key.tokens)
+        parts.tokens.append(token);
+    return parts;
+}
+
 // Each token of the key lies in its text; looked for after the one before first, as they are cut.
 // Where each one lies goes to `positions`.
-bool textHoldsTokens(const SearchKey& key, QVarLengthArray<size_t, 16>& positions)
+bool textHoldsTokens(const KeyParts& key, QVarLengthArray<size_t, 16>& positions)
 {
     const std::u16string_view text = viewOf(key.text);
     size_t at = 0;
-    for (const QString& token : key.tokens) {
+    for (const QStringView token : key.tokens) {
         const std::u16string_view part = viewOf(token);
         size_t found = text.find(part, at);
         if (found == std::u16string_view::npos)
@@ -96,6 +117,106 @@ bool textHoldsTokens(const SearchKey& key, QVarLengthArray<size_t, 16>& position
             return false;
         positions.append(found);
         at = found + part.size();
+    }
+    return true;
+}
+
+// The keys SearchKey::keys() makes of an ASCII text where ASCII folds plainly (its plain key and,
+// where its words joined differ from it, its compact one), without a string of their own: their
+// texts are made in the scratch buffers, which the parts view. False for any other text.
+struct AsciiScratch {
+    std::u16string normal;
+    std::u16string joined;
+    std::u16string initials;
+    std::u16string joinedInitials;
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 16> runs; // each token's place in `normal`
+};
+
+bool asciiKeyParts(const QString& text, AsciiScratch& scratch, QVarLengthArray<KeyParts, 2>& keys)
+{
+    if (!UnicodeText::isAscii(text) || !UnicodeText::foldsAsciiPlainly())
+        return false;
+    keys.clear();
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
+    // The normal form: trimmed of what QChar takes for space, lower-cased.
+    const auto isSpace = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && isSpace(text[from].unicode()))
+        ++from;
+    while (to > from && isSpace(text[to - 1].unicode()))
+        --to;
+    scratch.normal.clear();
+    for (qsizetype i = from; i < to; ++i)
+        scratch.normal.push_back(lower(text[i].unicode()));
+    // The tokens as SearchText::tokens() cuts ASCII: runs of letters and digits, cut where lower
+    // case meets upper case and where digits start or end; none holds a space, so each lies in the
+    // normal form, lower-cased as it is.
+    enum class Kind { none, upper, lower, digit };
+    const auto kindOf = [](char16_t c) {
+        return c >= u'0' && c <= u'9' ? Kind::digit : c >= u'A' && c <= u'Z' ? Kind::upper : c >= u'a' && c <= u'z' ? Kind::lower : Kind::none;
+    };
+    scratch.runs.clear();
+    qsizetype start = -1;
+    Kind last = Kind::none;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const Kind now = kindOf(text[i].unicode());
+        if (now == Kind::none) {
+            if (start >= 0)
+                scratch.runs.append({start - from, i - start});
+            start = -1;
+            last = Kind::none;
+            continue;
+        }
+        if (start >= 0) {
+            const bool camel = last == Kind::lower && now == Kind::upper;
+            const bool intoDigits = last != Kind::digit && now == Kind::digit;
+            const bool outOfDigits = last == Kind::digit && now != Kind::digit;
+            if (camel || intoDigits || outOfDigits) {
+                scratch.runs.append({start - from, i - start});
+                start = -1;
+            }
+        }
+        if (start < 0)
+            start = i;
+        last = now;
+    }
+    if (start >= 0)
+        scratch.runs.append({start - from, text.size() - start});
+    const QStringView normal(scratch.normal.data(), qsizetype(scratch.normal.size()));
+    scratch.joined.clear();
+    scratch.initials.clear();
+    for (const auto& [at, length] : scratch.runs) {
+        scratch.joined.append(scratch.normal, size_t(at), size_t(length));
+        scratch.initials.push_back(scratch.normal[size_t(at)]);
+    }
+    const QStringView joined(scratch.joined.data(), qsizetype(scratch.joined.size()));
+    if (!normal.isEmpty()) {
+        KeyParts& plain = keys.emplace_back();
+        plain.text = normal;
+        for (const auto& [at, length] : scratch.runs)
+            plain.tokens.append(normal.sliced(at, length));
+        plain.initials = QStringView(scratch.initials.data(), qsizetype(scratch.initials.size()));
+    }
+    if (!joined.isEmpty() && joined != normal) {
+        // As SearchText::joinedTokens(): neighbouring tokens of one kind (digits or letters) merged.
+        KeyParts& compact = keys.emplace_back();
+        compact.text = joined;
+        compact.penalty = 0 + kCompactPenalty;
+        scratch.joinedInitials.clear();
+        const auto digits = [&](qsizetype run) { return kindOf(scratch.normal[size_t(scratch.runs[run].first)]) == Kind::digit; };
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < scratch.runs.size();) {
+            qsizetype end = i + 1;
+            qsizetype length = scratch.runs[i].second;
+            while (end < scratch.runs.size() && digits(end) == digits(i))
+                length += scratch.runs[end++].second;
+            compact.tokens.append(joined.sliced(at, length));
+            scratch.joinedInitials.push_back(scratch.joined[size_t(at)]);
+            at += length;
+            i = end;
+        }
+        compact.initials = QStringView(scratch.joinedInitials.data(), qsizetype(scratch.joinedInitials.size()));
     }
     return true;
 }
@@ -113,23 +234,23 @@ struct KeyView {
 };
 
 // Tokens the text holds, and their initials, add no characters or pairs of their own.
-quint64 keyCharacterBits(const SearchKey& key, bool holdsTokens)
+quint64 keyCharacterBits(const KeyParts& key, bool holdsTokens)
 {
     quint64 bits = characterBits(key.text);
     if (holdsTokens)
         return bits;
     bits |= characterBits(key.initials);
-    for (const QString& token : key.tokens)
+    for (const QStringView token : key.tokens)
         bits |= characterBits(token);
     return bits;
 }
 
-quint64 keyPairBits(const SearchKey& key, bool holdsTokens)
+quint64 keyPairBits(const KeyParts& key, bool holdsTokens)
 {
     quint64 bits = pairBits(key.text);
     if (holdsTokens)
         return bits;
-    for (const QString& token : key.tokens)
+    for (const QStringView token : key.tokens)
         bits |= pairBits(token);
     return bits;
 }
@@ -269,7 +390,9 @@ Index::Index(const QList<Document>& documents)
     m_tokens.reserve(texts * 6);
     m_foldedTexts.reserve(size_t(documents.size()) * 2 * 24);
     QVarLengthArray<size_t, 16> positions;
-    const auto append = [&](const SearchKey& key, int entry, bool auxiliary) {
+    AsciiScratch scratch;
+    QVarLengthArray<KeyParts, 2> ascii;
+    const auto append = [&](const KeyParts& key, int entry, bool auxiliary) {
         positions.clear();
         const bool holds = textHoldsTokens(key, positions);
         KeyRun run;
@@ -319,8 +442,14 @@ Index::Index(const QList<Document>& documents)
                 return;
             }
         const size_t first = m_keys.size();
-        for (const SearchKey& key : SearchKey::keys(text, kind, 0))
-            append(key, entry, kind == SearchKey::Kind::auxiliary);
+        const bool auxiliary = kind == SearchKey::Kind::auxiliary;
+        if (asciiKeyParts(text, scratch, ascii)) {
+            for (const KeyParts& key : ascii)
+                append(key, entry, auxiliary);
+        } else {
+            for (const SearchKey& key : SearchKey::keys(text, kind, 0))
+                append(partsOf(key), entry, auxiliary);
+        }
         if (seen)
             seen->insert(text, {first, m_keys.size() - first});
     };
