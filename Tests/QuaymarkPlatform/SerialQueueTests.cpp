@@ -219,6 +219,34 @@ TEST(SerialQueue, AJobWaitingForAnotherQueuesJobFinishesWhileManyQueuesAreBusy)
     }
 }
 
+// A burst of jobs each of which waits until every one of them has started: the pool, which wakes
+// one thread a burst and lets each woken thread wake the next, still runs them all side by side,
+// from a pool without a thread (each one started) and from one whose threads all idle (each woken).
+TEST(SerialQueue, ABurstOfJobsThatWaitForEachOtherAllRunAtOnce)
+{
+    constexpr int burst = 12;
+    ASSERT_TRUE(eventually([] { return SerialQueue::sharedPoolThreads() == 0; }));
+    for (const char* pool : {"without a thread", "with idle threads"}) {
+        SCOPED_TRACE(pool);
+        const auto started = std::make_shared<std::atomic<int>>(0);
+        const auto sawEveryOne = std::make_shared<std::atomic<int>>(0);
+        const auto finished = std::make_shared<std::atomic<int>>(0);
+        for (int i = 0; i < burst; ++i)
+            SerialQueue::runConcurrently([started, sawEveryOne, finished] {
+                ++*started;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (started->load() < burst && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (started->load() == burst)
+                    ++*sawEveryOne;
+                ++*finished;
+            });
+        ASSERT_TRUE(eventually([&] { return finished->load() == burst; }));
+        EXPECT_EQ(sawEveryOne->load(), burst);
+        EXPECT_GE(SerialQueue::sharedPoolThreads(), burst);
+    }
+}
+
 TEST(SerialQueue, AQueueHoldsNoThreadWithoutWorkAndThePoolsThreadsRetireWhenIdle)
 {
     ASSERT_TRUE(eventually([] { return SerialQueue::sharedPoolThreads() == 0; }));

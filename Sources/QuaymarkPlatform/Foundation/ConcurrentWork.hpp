@@ -12,8 +12,8 @@ namespace quaymark {
 // Runs work(0) ... work(count - 1) on the calling thread and on at most `helpers` jobs of the
 // shared pool (the one of SerialQueue::runConcurrently) beside it, each index once; returns when
 // every index has run. The caller takes indices too, so the work is done even while no pool thread
-// is free to help.
-void forEachConcurrently(int count, const std::function<void(int)>& work, int helpers);
+// is free to help. The helpers are posted at `priority` (see SerialQueue::runConcurrently).
+void forEachConcurrently(int count, const std::function<void(int)>& work, int helpers, int priority = 0);
 
 // Merges the sorted parts of `values` that `bounds` (the first index of each part, then the end)
 // marks into one sorted range: neighbouring parts pairwise, the pairs of one round side by side on

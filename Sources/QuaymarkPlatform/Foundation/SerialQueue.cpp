@@ -53,6 +53,9 @@ QByteArray thisThreadsName()
 // idled for idleThreadRetirement, except the pool's only thread, which waits up to lastThreadRetirement
 // (a job every few seconds then starts no thread each time). A task goes to the thread that went
 // idle last, so under a steady trickle of work one thread stays busy and the others, left waiting, retire.
+// One thread at a time is on its way to the queue: a burst of tasks wakes one, and each woken thread
+// wakes the next while tasks are left, so that the poster (most often the main thread) pays for one
+// wake-up a burst instead of one a task, and is signalled with the mutex released.
 class WorkerPool {
 public:
     WorkerPool(int limit, QByteArray idleName, std::chrono::seconds lastThreadRetirement = SerialQueue::idleThreadRetirement)
@@ -67,8 +70,9 @@ public:
     {
         std::unique_lock lock(m_mutex);
         m_stopping = true;
-        for (Idler* idler : m_idlers) {
+        for (const std::shared_ptr<Idler>& idler : m_idlers) {
             idler->handed = true;
+            ++m_waking;
             idler->wake.notify_one();
         }
         m_idlers.clear();
@@ -79,18 +83,17 @@ public:
     void post(std::function<void()> task, int priority = 0)
     {
         m_posted.fetch_add(1, std::memory_order_relaxed);
-        std::lock_guard lock(m_mutex);
-        const auto later = std::find_if(m_tasks.begin(), m_tasks.end(), [priority](const Task& queued) { return queued.priority < priority; });
-        m_tasks.insert(later, Task{std::move(task), priority});
-        if (!m_idlers.empty()) {
-            Idler* last = m_idlers.back();
-            m_idlers.pop_back();
-            last->handed = true;
-            last->wake.notify_one();
-        } else if (m_live < m_limit) {
-            ++m_live;
-            std::thread([this] { work(); }).detach();
+        std::shared_ptr<Idler> woken;
+        {
+            std::lock_guard lock(m_mutex);
+            const auto later = std::find_if(m_tasks.begin(), m_tasks.end(), [priority](const Task& queued) { return queued.priority < priority; });
+            m_tasks.insert(later, Task{std::move(task), priority});
+            // A thread already on its way takes this task or wakes the next one for it.
+            if (m_waking == 0)
+                woken = wakeOrStart();
         }
+        if (woken)
+            woken->wake.notify_one();
     }
 
     // Waits until no task is queued or running, or the time-out passed; whether it got quiet.
@@ -116,28 +119,59 @@ private:
         int priority = 0;
     };
 
-    // One waiting thread; handed is set (under the mutex) when a task or the end wakes it.
+    // One waiting thread; handed is set (under the mutex) when a task or the end wakes it. Shared
+    // with the waker, which signals it after letting the mutex go.
     struct Idler {
         std::condition_variable wake;
         bool handed = false;
     };
 
+    // Called with the mutex held: hands the queue to the thread that went idle last, or starts one
+    // where none is idle and the limit allows; the idler to signal once the mutex is released.
+    std::shared_ptr<Idler> wakeOrStart()
+    {
+        if (!m_idlers.empty()) {
+            std::shared_ptr<Idler> last = std::move(m_idlers.back());
+            m_idlers.pop_back();
+            last->handed = true;
+            ++m_waking;
+            return last;
+        }
+        if (m_live < m_limit) {
+            ++m_live;
+            ++m_waking;
+            std::thread([this] { work(); }).detach();
+        }
+        return nullptr;
+    }
+
     void work()
     {
         nameThisThread(m_idleName);
+        const auto me = std::make_shared<Idler>();
         std::unique_lock lock(m_mutex);
+        bool waking = true; // started for the queue
         for (;;) {
             if (m_tasks.empty() && !m_stopping) {
-                Idler me;
-                m_idlers.push_back(&me);
-                const auto handed = [&me] { return me.handed; };
-                bool woken = me.wake.wait_for(lock, SerialQueue::idleThreadRetirement, handed);
+                if (waking) {
+                    --m_waking;
+                    waking = false;
+                }
+                me->handed = false;
+                m_idlers.push_back(me);
+                const auto handed = [&me] { return me->handed; };
+                bool woken = me->wake.wait_for(lock, SerialQueue::idleThreadRetirement, handed);
                 if (!woken && m_live == 1 && m_lastThreadRetirement > SerialQueue::idleThreadRetirement)
-                    woken = me.wake.wait_for(lock, m_lastThreadRetirement - SerialQueue::idleThreadRetirement, handed);
+                    woken = me->wake.wait_for(lock, m_lastThreadRetirement - SerialQueue::idleThreadRetirement, handed);
                 if (!woken) {
-                    std::erase(m_idlers, &me);
+                    std::erase(m_idlers, me);
                     break;
                 }
+                waking = true;
+            }
+            if (waking) {
+                --m_waking;
+                waking = false;
             }
             if (m_tasks.empty()) {
                 if (m_stopping)
@@ -147,7 +181,12 @@ private:
             std::function<void()> task = std::move(m_tasks.front().run);
             m_tasks.pop_front();
             ++m_running;
+            std::shared_ptr<Idler> next;
+            if (!m_tasks.empty() && m_waking == 0)
+                next = wakeOrStart();
             lock.unlock();
+            if (next)
+                next->wake.notify_one();
             task();
             task = nullptr;
             lock.lock();
@@ -167,8 +206,9 @@ private:
     std::condition_variable m_gone;
     std::condition_variable m_quiet;
     std::deque<Task> m_tasks;
-    std::vector<Idler*> m_idlers; // the most recently idle last
+    std::vector<std::shared_ptr<Idler>> m_idlers; // the most recently idle last
     int m_live = 0;
+    int m_waking = 0; // threads woken or started that have not yet looked at the queue
     std::atomic<quint64> m_posted{0};
     int m_running = 0;
     bool m_stopping = false;
@@ -283,7 +323,7 @@ void SerialQueue::runConcurrently(std::function<void()> job, int priority)
     sharedPool().post(std::move(job), priority);
 }
 
-void forEachConcurrently(int count, const std::function<void(int)>& work, int helpers)
+void forEachConcurrently(int count, const std::function<void(int)>& work, int helpers, int priority)
 {
     // Shared with the helpers: one that starts after the last index was taken leaves at once and
     // never touches `work`, which may be gone by then.
@@ -316,7 +356,7 @@ void forEachConcurrently(int count, const std::function<void(int)>& work, int he
     indices->count = count;
     indices->work = &work;
     for (int helper = 0; helper < std::min(helpers, count - 1); ++helper)
-        sharedPool().post([indices] { indices->run(); });
+        sharedPool().post([indices] { indices->run(); }, priority);
     indices->run();
     std::unique_lock lock(indices->mutex);
     indices->finished.wait(lock, [&indices] { return indices->done == indices->count; });

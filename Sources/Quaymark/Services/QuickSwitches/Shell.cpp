@@ -73,27 +73,37 @@ QCoro::Task<Shell::ProcessResult> Shell::run(QString program, QStringList argume
     co_return result;
 }
 
+bool Shell::readBoolDefaults(const QString& domain, const QString& key, bool defaultValue)
+{
+    const ProcessResult result = runBlocking(defaultsProgram(), {QStringLiteral("read"), domain, key});
+    if (result.status != 0)
+        return defaultValue;
+    return parseBool(result.output).value_or(defaultValue);
+}
+
+QString Shell::readStringDefaults(const QString& domain, const QString& key, const QString& defaultValue)
+{
+    const ProcessResult result = runBlocking(defaultsProgram(), {QStringLiteral("read"), domain, key});
+    if (result.status != 0)
+        return defaultValue;
+    const QString value = result.output.trimmed();
+    return value.isEmpty() ? defaultValue : value;
+}
+
 QCoro::Task<bool> Shell::boolDefaults(QString domain, QString key, bool defaultValue)
 {
-    QStringList arguments;
-    arguments << QLatin1String("read") << domain << key;
-    const QString program = defaultsProgram();
-    const ProcessResult result = co_await run(program, arguments);
-    if (result.status != 0)
-        co_return defaultValue;
-    co_return parseBool(result.output).value_or(defaultValue);
+    std::function<bool()> job = [domain, key, defaultValue] { return readBoolDefaults(domain, key, defaultValue); };
+    PoolJob<bool> waiting(std::move(job));
+    const bool value = co_await waiting;
+    co_return value;
 }
 
 QCoro::Task<QString> Shell::stringDefaults(QString domain, QString key, QString defaultValue)
 {
-    QStringList arguments;
-    arguments << QLatin1String("read") << domain << key;
-    const QString program = defaultsProgram();
-    const ProcessResult result = co_await run(program, arguments);
-    if (result.status != 0)
-        co_return defaultValue;
-    const QString value = result.output.trimmed();
-    co_return value.isEmpty() ? defaultValue : value;
+    std::function<QString()> job = [domain, key, defaultValue] { return readStringDefaults(domain, key, defaultValue); };
+    PoolJob<QString> waiting(std::move(job));
+    const QString value = co_await waiting;
+    co_return value;
 }
 
 QCoro::Task<std::expected<void, VeroVavoroError>> Shell::writeBoolDefaults(QString domain, QString key, bool value)

@@ -1,5 +1,6 @@
 #include "Services/QuickSwitches/VeroVavoroService.hpp"
 
+#include "Foundation/ConcurrentWork.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
@@ -113,18 +114,47 @@ void VeroVavoroService::refresh(bool force)
 
 QCoro::Task<void> VeroVavoroService::loadAll(QPointer<VeroVavoroService> self, QList<VeroVavoroKind> kinds)
 {
+    using Status = std::expected<SwitchStatusValue, VeroVavoroError>;
     const std::shared_ptr<const VeroVavoroEnvironment> environment = self->m_environment;
-    // Every read starts at once; their waiting runs on the pool or in the script runner.
-    std::vector<QCoro::Task<std::expected<SwitchStatusValue, VeroVavoroError>>> reads;
-    reads.reserve(static_cast<size_t>(kinds.size()));
-    for (VeroVavoroKind kind : kinds)
-        reads.push_back(currentStatus(kind, environment));
-    QList<std::pair<VeroVavoroKind, VeroVavoroState>> results;
-    for (qsizetype i = 0; i < kinds.size(); ++i)
-    {
-        const std::expected<SwitchStatusValue, VeroVavoroError> read = co_await std::move(reads[static_cast<size_t>(i)]);
-        results.append(std::make_pair(kinds[i], stateFrom(read)));
+    // Every read starts at once. Those that are one blocking job each run side by side within one
+    // pool job, which wakes the main thread once for all of them instead of once a read; the
+    // others wait on the pool or in the script runner as their own tasks.
+    const auto count = static_cast<size_t>(kinds.size());
+    std::vector<std::function<Status()>> blocking;
+    std::vector<size_t> blockingAt;
+    std::vector<std::optional<QCoro::Task<Status>>> reads(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (std::function<Status()> read = VeroVavoroSwitches::blockingRead(kinds[qsizetype(i)], environment)) {
+            blocking.push_back(std::move(read));
+            blockingAt.push_back(i);
+        } else {
+            reads[i].emplace(currentStatus(kinds[qsizetype(i)], environment));
+        }
     }
+    std::vector<std::optional<Status>> read(count);
+    if (!blocking.empty()) {
+        std::function<std::vector<Status>()> job = [blocking = std::move(blocking)] {
+            std::vector<std::optional<Status>> done(blocking.size());
+            forEachConcurrently(
+                int(blocking.size()), [&](int i) { done[size_t(i)] = blocking[size_t(i)](); }, int(blocking.size()) - 1, Shell::priority);
+            std::vector<Status> statuses;
+            statuses.reserve(done.size());
+            for (std::optional<Status>& status : done)
+                statuses.push_back(std::move(*status));
+            return statuses;
+        };
+        Shell::PoolJob<std::vector<Status>> waiting(std::move(job));
+        std::vector<Status> statuses = co_await waiting;
+        for (size_t k = 0; k < statuses.size(); ++k)
+            read[blockingAt[k]] = std::move(statuses[k]);
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (reads[i])
+            read[i] = co_await std::move(*reads[i]);
+    QList<std::pair<VeroVavoroKind, VeroVavoroState>> results;
+    results.reserve(kinds.size());
+    for (size_t i = 0; i < count; ++i)
+        results.append(std::make_pair(kinds[qsizetype(i)], stateFrom(*read[i])));
     if (!self)
         co_return;
     for (auto& [kind, state] : results) {

@@ -135,13 +135,6 @@ QCoro::Task<R> onPool(std::function<R()> job)
     co_return result;
 }
 
-QCoro::Task<Status> readDesktop(VeroVavoroKind kind, SystemSetting setting, std::shared_ptr<platform::SystemSettings> settings)
-{
-    std::function<std::expected<bool, SystemSettingError>()> job = [settings, setting] { return settings->flag(setting); };
-    const std::expected<bool, SystemSettingError> value = co_await onPool(std::move(job));
-    co_return fromDesktop(kind, value);
-}
-
 Status fromSeam(const VeroVavoroSwitchSeam& seam)
 {
     if (!seam)
@@ -285,24 +278,44 @@ bool isServedByDesktop(VeroVavoroKind kind, const VeroVavoroEnvironment& environ
     return desktopSetting(kind, environment).has_value();
 }
 
+std::function<Status()> blockingRead(VeroVavoroKind kind, const std::shared_ptr<const VeroVavoroEnvironment>& environment)
+{
+    if (const std::optional<SystemSetting> setting = desktopSetting(kind, *environment))
+        return [kind, which = *setting, settings = environment->systemSettings] { return fromDesktop(kind, settings->flag(which)); };
+    const auto preference = [](QString domain, QString key, bool defaultValue, bool inverted) -> std::function<Status()> {
+        return [domain, key, defaultValue, inverted] {
+            return Status(SwitchStatusValue{Shell::readBoolDefaults(domain, key, defaultValue) != inverted, true, QString()});
+        };
+    };
+    switch (kind) {
+    case VeroVavoroKind::hideDesktop:
+        // The file manager draws the desktop unless told not to.
+        return preference(kFinderDomain, kCreateDesktopKey, true, true);
+    case VeroVavoroKind::darkMode:
+        return [] {
+            const QString style = Shell::readStringDefaults(kGlobalDomain, kInterfaceStyleKey, kLightStyle);
+            return Status(SwitchStatusValue{style.compare(QLatin1String("Dark"), Qt::CaseInsensitive) == 0, true, QString()});
+        };
+    case VeroVavoroKind::autohideDock:
+        return preference(kDockDomain, kAutoHideKey, false, false);
+    case VeroVavoroKind::autohideMenuBar:
+        return preference(kGlobalDomain, kHideMenuBarKey, false, false);
+    case VeroVavoroKind::hiddenFiles:
+        return preference(kFinderCapitalDomain, kShowAllFilesKey, false, false);
+    case VeroVavoroKind::backNoises:
+        return preference(kSoundsDomain, kSoundsEnabledKey, false, false);
+    default:
+        return {};
+    }
+}
+
 QCoro::Task<Status> currentStatus(VeroVavoroKind kind, std::shared_ptr<const VeroVavoroEnvironment> environment)
 {
-    if (const std::optional<SystemSetting> setting = desktopSetting(kind, *environment)) {
-        const SystemSetting which = *setting;
-        const std::shared_ptr<platform::SystemSettings> settings = environment->systemSettings;
-        const Status status = co_await readDesktop(kind, which, settings);
+    if (std::function<Status()> read = blockingRead(kind, environment)) {
+        const Status status = co_await onPool(std::move(read));
         co_return status;
     }
     switch (kind) {
-    case VeroVavoroKind::hideDesktop: {
-        // The file manager draws the desktop unless told not to.
-        const bool drawsDesktop = co_await Shell::boolDefaults(kFinderDomain, kCreateDesktopKey, true);
-        co_return SwitchStatusValue{!drawsDesktop, true, QString()};
-    }
-    case VeroVavoroKind::darkMode: {
-        const QString style = co_await Shell::stringDefaults(kGlobalDomain, kInterfaceStyleKey, kLightStyle);
-        co_return SwitchStatusValue{style.compare(QLatin1String("Dark"), Qt::CaseInsensitive) == 0, true, QString()};
-    }
     case VeroVavoroKind::mute: {
         const AppleScript::Script script = readOutputMutedScript();
         const std::expected<bool, VeroVavoroError> muted = co_await AppleScript::boolean(environment, script);
@@ -312,18 +325,6 @@ QCoro::Task<Status> currentStatus(VeroVavoroKind kind, std::shared_ptr<const Ver
     }
     case VeroVavoroKind::nightShift:
         co_return SwitchStatusValue{false, false, missingSettingInfo(kind, QString())};
-    case VeroVavoroKind::autohideDock: {
-        const bool value = co_await Shell::boolDefaults(kDockDomain, kAutoHideKey, false);
-        co_return SwitchStatusValue{value, true, QString()};
-    }
-    case VeroVavoroKind::autohideMenuBar: {
-        const bool value = co_await Shell::boolDefaults(kGlobalDomain, kHideMenuBarKey, false);
-        co_return SwitchStatusValue{value, true, QString()};
-    }
-    case VeroVavoroKind::hiddenFiles: {
-        const bool value = co_await Shell::boolDefaults(kFinderCapitalDomain, kShowAllFilesKey, false);
-        co_return SwitchStatusValue{value, true, QString()};
-    }
     case VeroVavoroKind::muteMicrophone: {
         const AppleScript::Script script = readInputVolumeScript();
         const std::expected<QString, VeroVavoroError> answer = co_await AppleScript::string(environment, script);
@@ -331,16 +332,14 @@ QCoro::Task<Status> currentStatus(VeroVavoroKind kind, std::shared_ptr<const Ver
             co_return std::unexpected(answer.error());
         co_return SwitchStatusValue{parseVolume(*answer).value_or(fallbackMicrophoneVolume) == 0, true, QString()};
     }
-    case VeroVavoroKind::backNoises: {
-        const bool value = co_await Shell::boolDefaults(kSoundsDomain, kSoundsEnabledKey, false);
-        co_return SwitchStatusValue{value, true, QString()};
-    }
     case VeroVavoroKind::keyboardScreenCleanMode:
         co_return fromSeam(environment->cleanMode);
     case VeroVavoroKind::keepScreenAwake:
         co_return fromSeam(environment->keepScreenAwake);
     case VeroVavoroKind::reduceSystemMotion:
         co_return fromSeam(environment->reduceSystemMotion);
+    default:
+        break;
     }
     co_return std::unexpected(VeroVavoroError::commandFailed(QString()));
 }

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,6 +32,10 @@ inline constexpr int fallbackMicrophoneVolume = 50;
 
 QCoro::Task<std::expected<SwitchStatusValue, VeroVavoroError>> currentStatus(VeroVavoroKind kind,
                                                                             std::shared_ptr<const VeroVavoroEnvironment> environment);
+// The read of a switch that is one blocking job, to run on a pool thread: a desktop setting or a
+// preference of the preference tool. None for the switches read otherwise (scripts, seams, none).
+std::function<std::expected<SwitchStatusValue, VeroVavoroError>()> blockingRead(VeroVavoroKind kind,
+                                                                              const std::shared_ptr<const VeroVavoroEnvironment>& environment);
 // None on success, else the error that prevented the change.
 QCoro::Task<std::optional<VeroVavoroError>> set(VeroVavoroKind kind, bool isOn, std::shared_ptr<const VeroVavoroEnvironment> environment);
 

@@ -4,6 +4,9 @@
 #include "Foundation/BitCount.hpp"
 #include "Foundation/UnicodeText.hpp"
 
+#include <QHash>
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <memory>
 
@@ -78,41 +81,176 @@ std::u16string_view viewOf(const QString& text)
     return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
 }
 
+std::u16string_view viewOf(QStringView text)
+{
+    return std::u16string_view(text.utf16(), size_t(text.size()));
+}
+
+// A key as the index takes it in: views of its text, tokens and initials.
+struct KeyParts {
+    QStringView text;
+    QVarLengthArray<QStringView, 16> tokens;
+    QStringView initials;
+    double penalty = 0;
+};
+
+KeyParts partsOf(const SearchKey& key)
+{
+    KeyParts parts{key.text, {}, key.initials, key.penalty};
+    for (const QString& token : key.tokens)
+        parts.tokens.append(token);
+    return parts;
+}
+
 // Each token of the key lies in its text; looked for after the one before first, as they are cut.
-bool textHoldsTokens(const SearchKey& key)
+// Where each one lies goes to `positions`.
+bool textHoldsTokens(const KeyParts& key, QVarLengthArray<size_t, 16>& positions)
 {
     const std::u16string_view text = viewOf(key.text);
     size_t at = 0;
-    for (const QString& token : key.tokens) {
+    for (const QStringView token : key.tokens) {
         const std::u16string_view part = viewOf(token);
         size_t found = text.find(part, at);
         if (found == std::u16string_view::npos)
             found = text.find(part);
         if (found == std::u16string_view::npos)
             return false;
+        positions.append(found);
         at = found + part.size();
     }
     return true;
 }
 
+// The keys SearchKey::keys() makes of an ASCII text where ASCII folds plainly (its plain key and,
+// where its words joined differ from it, its compact one), without a string of their own: their
+// texts are made in the scratch buffers, which the parts view. False for any other text.
+struct AsciiScratch {
+    std::u16string normal;
+    std::u16string joined;
+    std::u16string initials;
+    std::u16string joinedInitials;
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 16> runs; // each token's place in `normal`
+};
+
+bool asciiKeyParts(const QString& text, AsciiScratch& scratch, QVarLengthArray<KeyParts, 2>& keys)
+{
+    if (!UnicodeText::isAscii(text) || !UnicodeText::foldsAsciiPlainly())
+        return false;
+    keys.clear();
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
+    // The normal form: trimmed of what QChar takes for space, lower-cased.
+    const auto isSpace = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && isSpace(text[from].unicode()))
+        ++from;
+    while (to > from && isSpace(text[to - 1].unicode()))
+        --to;
+    scratch.normal.clear();
+    for (qsizetype i = from; i < to; ++i)
+        scratch.normal.push_back(lower(text[i].unicode()));
+    // The tokens as SearchText::tokens() cuts ASCII: runs of letters and digits, cut where lower
+    // case meets upper case and where digits start or end; none holds a space, so each lies in the
+    // normal form, lower-cased as it is.
+    enum class Kind { none, upper, lower, digit };
+    const auto kindOf = [](char16_t c) {
+        return c >= u'0' && c <= u'9' ? Kind::digit : c >= u'A' && c <= u'Z' ? Kind::upper : c >= u'a' && c <= u'z' ? Kind::lower : Kind::none;
+    };
+    scratch.runs.clear();
+    qsizetype start = -1;
+    Kind last = Kind::none;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const Kind now = kindOf(text[i].unicode());
+        if (now == Kind::none) {
+            if (start >= 0)
+                scratch.runs.append({start - from, i - start});
+            start = -1;
+            last = Kind::none;
+            continue;
+        }
+        if (start >= 0) {
+            const bool camel = last == Kind::lower && now == Kind::upper;
+            const bool intoDigits = last != Kind::digit && now == Kind::digit;
+            const bool outOfDigits = last == Kind::digit && now != Kind::digit;
+            if (camel || intoDigits || outOfDigits) {
+                scratch.runs.append({start - from, i - start});
+                start = -1;
+            }
+        }
+        if (start < 0)
+            start = i;
+        last = now;
+    }
+    if (start >= 0)
+        scratch.runs.append({start - from, text.size() - start});
+    const QStringView normal(scratch.normal.data(), qsizetype(scratch.normal.size()));
+    scratch.joined.clear();
+    scratch.initials.clear();
+    for (const auto& [at, length] : scratch.runs) {
+        scratch.joined.append(scratch.normal, size_t(at), size_t(length));
+        scratch.initials.push_back(scratch.normal[size_t(at)]);
+    }
+    const QStringView joined(scratch.joined.data(), qsizetype(scratch.joined.size()));
+    if (!normal.isEmpty()) {
+        KeyParts& plain = keys.emplace_back();
+        plain.text = normal;
+        for (const auto& [at, length] : scratch.runs)
+            plain.tokens.append(normal.sliced(at, length));
+        plain.initials = QStringView(scratch.initials.data(), qsizetype(scratch.initials.size()));
+    }
+    if (!joined.isEmpty() && joined != normal) {
+        // As SearchText::joinedTokens(): neighbouring tokens of one kind (digits or letters) merged.
+        KeyParts& compact = keys.emplace_back();
+        compact.text = joined;
+        compact.penalty = 0 + kCompactPenalty;
+        scratch.joinedInitials.clear();
+        const auto digits = [&](qsizetype run) { return kindOf(scratch.normal[size_t(scratch.runs[run].first)]) == Kind::digit; };
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < scratch.runs.size();) {
+            qsizetype end = i + 1;
+            qsizetype length = scratch.runs[i].second;
+            while (end < scratch.runs.size() && digits(end) == digits(i))
+                length += scratch.runs[end++].second;
+            compact.tokens.append(joined.sliced(at, length));
+            scratch.joinedInitials.push_back(scratch.joined[size_t(at)]);
+            at += length;
+            i = end;
+        }
+        compact.initials = QStringView(scratch.joinedInitials.data(), qsizetype(scratch.joinedInitials.size()));
+    }
+    return true;
+}
+
+// A key as the index holds it: views of its texts in the index's buffer.
+struct KeyView {
+    bool title = false;
+    QStringView text;
+    QStringView initials;
+    const char16_t* texts = nullptr; // the buffer the token spans lie in
+    const TextSpan* tokens = nullptr;
+    quint32 tokenCount = 0;
+
+    QStringView token(quint32 i) const { return QStringView(texts + tokens[i].start, qsizetype(tokens[i].length)); }
+};
+
 // Tokens the text holds, and their initials, add no characters or pairs of their own.
-quint64 keyCharacterBits(const SearchKey& key, bool holdsTokens)
+quint64 keyCharacterBits(const KeyParts& key, bool holdsTokens)
 {
     quint64 bits = characterBits(key.text);
     if (holdsTokens)
         return bits;
     bits |= characterBits(key.initials);
-    for (const QString& token : key.tokens)
+    for (const QStringView token : key.tokens)
         bits |= characterBits(token);
     return bits;
 }
 
-quint64 keyPairBits(const SearchKey& key, bool holdsTokens)
+quint64 keyPairBits(const KeyParts& key, bool holdsTokens)
 {
     quint64 bits = pairBits(key.text);
     if (holdsTokens)
         return bits;
-    for (const QString& token : key.tokens)
+    for (const QStringView token : key.tokens)
         bits |= pairBits(token);
     return bits;
 }
@@ -139,24 +277,27 @@ std::optional<double> fuzzyValue(std::u16string_view folded, double floor, Query
     return fuzzyValue(folded, floor, query.matcher->foldedLongestCommonSubsequence(folded), query);
 }
 
-bool anyToken(const QStringList& tokens, auto test)
+bool anyToken(const KeyView& key, auto test)
 {
-    return std::any_of(tokens.cbegin(), tokens.cend(), test);
+    for (quint32 i = 0; i < key.tokenCount; ++i)
+        if (test(key.token(i)))
+            return true;
+    return false;
 }
 
 // The value the first passing test gives a key that holds all of the query's characters (the
 // search leaves the others to the fuzzy matcher alone); the fuzzy test reads the key's folded text.
-std::optional<double> ladderValue(const SearchKey& key, std::u16string_view folded, Query& query)
+std::optional<double> ladderValue(const KeyView& key, std::u16string_view folded, double penalty, Query& query)
 {
-    const QString& q = query.text;
-    const bool title = key.kind == SearchKey::Kind::title;
+    const QStringView q = query.text;
+    const bool title = key.title;
     if (key.text == q)
         return 0.0;
-    if (anyToken(key.tokens, [&](const QString& t) { return t == q; }))
+    if (anyToken(key, [&](QStringView t) { return t == q; }))
         return 0.005;
     if (key.text.startsWith(q))
         return 0.01;
-    if (anyToken(key.tokens, [&](const QString& t) { return t.startsWith(q); }))
+    if (anyToken(key, [&](QStringView t) { return t.startsWith(q); }))
         return 0.015;
     if (key.initials == q)
         return 0.02;
@@ -167,7 +308,7 @@ std::optional<double> ladderValue(const SearchKey& key, std::u16string_view fold
     if (title && query.plainLatin && SearchText::isSubsequence(q, key.initials))
         return 0.033;
     if (query.length < kLongQueryLength) {
-        if (title && query.plainLatin && anyToken(key.tokens, [&](const QString& t) {
+        if (title && query.plainLatin && anyToken(key, [&](QStringView t) {
                 return t.startsWith(q.front()) && SearchText::isSubsequence(q, t);
             }))
             return 0.035;
@@ -176,19 +317,8 @@ std::optional<double> ladderValue(const SearchKey& key, std::u16string_view fold
     if (key.text.contains(q))
         return 0.04;
     if (title && query.matcher)
-        return fuzzyValue(folded, key.penalty, query);
+        return fuzzyValue(folded, penalty, query);
     return std::nullopt;
-}
-
-std::optional<double> keyScore(const SearchKey& key, std::u16string_view folded, Query& query)
-{
-    const std::optional<double> value = ladderValue(key, folded, query);
-    if (!value)
-        return std::nullopt;
-    double score = key.penalty;
-    if (key.kind == SearchKey::Kind::auxiliary)
-        score += kAuxiliaryOffset;
-    return score + *value;
 }
 
 } // namespace
@@ -244,35 +374,97 @@ Index::Index(const QList<Document>& documents)
 {
     const BitapMatcher folding(fuzzyOptions());
     m_entries.reserve(documents.size());
-    // Room for about three keys a document up front: growing these large buffers step by step
-    // frees one big block per step, and each such free makes the allocator sweep its small ones.
-    m_keys.reserve(size_t(documents.size()) * 3);
-    m_foldedTexts.reserve(size_t(documents.size()) * 3 * 24);
-    for (qsizetype i = 0; i < documents.size(); ++i) {
-        const Document& document = documents[i];
-        Entry entry{document, int(i), SearchKey::keys(document.title, SearchKey::Kind::title, 0), {}};
-        for (const std::optional<QString>& auxiliary : {std::optional<QString>(document.id), document.settingsID,
-                                                         document.prefPaneName}) {
-            if (!auxiliary)
-                continue;
-            const QString trimmed = auxiliary->trimmed();
-            if (!trimmed.isEmpty())
-                entry.auxiliaryKeys.append(SearchKey::keys(trimmed, SearchKey::Kind::auxiliary, 0));
-        }
-        for (qsizetype k = 0; k < entry.titleKeys.size(); ++k) {
-            const SearchKey& key = entry.titleKeys[k];
-            const bool holds = textHoldsTokens(key);
-            m_keys.push_back({keyCharacterBits(key, holds), keyPairBits(key, holds), key.initials.size(), key.penalty, int(i), int(k),
-                              false, holds, qsizetype(m_foldedTexts.size()), key.text.size()});
+    // Room up front for two keys a text (plain and compact), each about as long as the text:
+    // growing these large buffers step by step copies them and frees one big block per step.
+    size_t texts = 0;
+    size_t textLength = 0;
+    for (const Document& document : documents)
+        for (const QString* text : {&document.title, &document.id, document.settingsID ? &*document.settingsID : nullptr,
+                                    document.prefPaneName ? &*document.prefPaneName : nullptr})
+            if (text) {
+                ++texts;
+                textLength += size_t(text->size());
+            }
+    m_keys.reserve(texts * 2);
+    m_texts.reserve(textLength * 2);
+    m_tokens.reserve(texts * 6);
+    m_foldedTexts.reserve(size_t(documents.size()) * 2 * 24);
+    QVarLengthArray<size_t, 16> positions;
+    AsciiScratch scratch;
+    QVarLengthArray<KeyParts, 2> ascii;
+    const auto append = [&](const KeyParts& key, int entry, bool auxiliary) {
+        positions.clear();
+        const bool holds = textHoldsTokens(key, positions);
+        KeyRun run;
+        run.characters = keyCharacterBits(key, holds);
+        run.pairs = keyPairBits(key, holds);
+        run.floor = auxiliary ? key.penalty + kAuxiliaryOffset : key.penalty;
+        run.entry = entry;
+        run.auxiliary = auxiliary;
+        run.textHoldsTokens = holds;
+        const auto put = [&](QStringView text) {
+            const TextSpan span{quint32(m_texts.size()), quint32(text.size())};
+            m_texts.append(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+            return span;
+        };
+        run.text = put(key.text);
+        // Tokens found in the text, and initials that start it (those of one word, a pinyin key's),
+        // are read there.
+        if (key.text.startsWith(key.initials))
+            run.initials = TextSpan{run.text.start, quint32(key.initials.size())};
+        else
+            run.initials = put(key.initials);
+        run.firstToken = quint32(m_tokens.size());
+        run.tokenCount = quint32(key.tokens.size());
+        for (qsizetype t = 0; t < key.tokens.size(); ++t)
+            m_tokens.push_back(holds ? TextSpan{run.text.start + quint32(positions[t]), quint32(key.tokens[t].size())} : put(key.tokens[t]));
+        if (!auxiliary) {
+            run.foldedStart = quint32(m_foldedTexts.size());
+            run.foldedLength = quint32(key.text.size());
             folding.appendFolded(viewOf(key.text), m_foldedTexts);
         }
-        for (qsizetype k = 0; k < entry.auxiliaryKeys.size(); ++k) {
-            const SearchKey& key = entry.auxiliaryKeys[k];
-            const bool holds = textHoldsTokens(key);
-            m_keys.push_back({keyCharacterBits(key, holds), keyPairBits(key, holds), key.initials.size(),
-                              key.penalty + kAuxiliaryOffset, int(i), int(k), true, holds, 0, 0});
+        m_keys.push_back(run);
+    };
+    // Titles and pane names repeat across tiles (identifiers do not): the keys of a text seen
+    // before are those already made, read from the same place.
+    QHash<QString, std::pair<size_t, size_t>> titlesSeen;
+    QHash<QString, std::pair<size_t, size_t>> paneNamesSeen;
+    titlesSeen.reserve(documents.size());
+    const auto appendKeys = [&](const QString& text, SearchKey::Kind kind, int entry,
+                                QHash<QString, std::pair<size_t, size_t>>* seen) {
+        if (seen)
+            if (const auto found = seen->constFind(text); found != seen->cend()) {
+                for (size_t k = found->first; k < found->first + found->second; ++k) {
+                    KeyRun run = m_keys[k];
+                    run.entry = entry;
+                    m_keys.push_back(run);
+                }
+                return;
+            }
+        const size_t first = m_keys.size();
+        const bool auxiliary = kind == SearchKey::Kind::auxiliary;
+        if (asciiKeyParts(text, scratch, ascii)) {
+            for (const KeyParts& key : ascii)
+                append(key, entry, auxiliary);
+        } else {
+            for (const SearchKey& key : SearchKey::keys(text, kind, 0))
+                append(partsOf(key), entry, auxiliary);
         }
-        m_entries.append(std::move(entry));
+        if (seen)
+            seen->insert(text, {first, m_keys.size() - first});
+    };
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        const Document& document = documents[i];
+        appendKeys(document.title, SearchKey::Kind::title, int(i), &titlesSeen);
+        const std::optional<QString> id(document.id);
+        for (const std::optional<QString>* auxiliary : {&id, &document.settingsID, &document.prefPaneName}) {
+            if (!*auxiliary)
+                continue;
+            const QString trimmed = (*auxiliary)->trimmed();
+            if (!trimmed.isEmpty())
+                appendKeys(trimmed, SearchKey::Kind::auxiliary, int(i), auxiliary == &document.prefPaneName ? &paneNamesSeen : nullptr);
+        }
+        m_entries.append(Entry{document, int(i)});
     }
 }
 
@@ -330,14 +522,14 @@ std::vector<std::pair<double, int>> Index::ranked(const QString& query) const
         // A longer query whose pairs a key lacks is neither its text, a token, their start nor in
         // the text, and initials shorter than it neither hold it nor it as a subsequence: the
         // tests before the fuzzy matcher all fail without the key being read.
-        bool onlyFuzzy = missing || (longQuery && (q.pairs & ~run.pairs) && run.initialsLength < q.text.size());
+        bool onlyFuzzy = missing || (longQuery && (q.pairs & ~run.pairs) && qsizetype(run.initials.length) < q.text.size());
         if (onlyFuzzy && run.auxiliary)
             continue;
         // A title key whose words all lie in its text and whose initials are shorter than the
         // query passes a test before the fuzzy matcher only where its text holds the query, and
         // then its folded text holds the folded pattern (the query or its start).
         int common = -1;
-        if (!onlyFuzzy && q.matcher && !run.auxiliary && run.textHoldsTokens && run.initialsLength < q.text.size()) {
+        if (!onlyFuzzy && q.matcher && !run.auxiliary && run.textHoldsTokens && qsizetype(run.initials.length) < q.text.size()) {
             common = q.matcher->foldedLongestCommonSubsequence(folded);
             onlyFuzzy = common < int(q.pattern.size()) || folded.find(q.pattern) == std::u16string_view::npos;
         }
@@ -348,8 +540,15 @@ std::vector<std::pair<double, int>> Index::ranked(const QString& query) const
                         common >= 0 ? fuzzyValue(folded, run.floor, common, q) : fuzzyValue(folded, run.floor, q))
                     score = run.floor + *fuzzy;
         } else {
-            const Entry& entry = m_entries[run.entry];
-            score = keyScore(run.auxiliary ? entry.auxiliaryKeys[run.key] : entry.titleKeys[run.key], folded, q);
+            const KeyView key{!run.auxiliary,
+                              QStringView(m_texts.data() + run.text.start, qsizetype(run.text.length)),
+                              QStringView(m_texts.data() + run.initials.start, qsizetype(run.initials.length)),
+                              m_texts.data(),
+                              m_tokens.data() + run.firstToken,
+                              run.tokenCount};
+            // The key's penalty (with the auxiliary offset), then the value of its first passing test.
+            if (const std::optional<double> value = ladderValue(key, folded, run.floor, q))
+                score = run.floor + *value;
         }
         if (score && (!hasBest || *score < best)) {
             best = *score;

@@ -46,11 +46,16 @@ struct SearchKey {
 
 size_t qHash(const SearchKey& key, size_t seed = 0);
 
+// A run of UTF-16 units in an index's text buffer.
+struct TextSpan {
+    quint32 start = 0;
+    quint32 length = 0;
+};
+
+// One indexed document; its keys are held by the index in one buffer.
 struct Entry {
     Document document;
     int originalIndex = 0;
-    QList<SearchKey> titleKeys;
-    QList<SearchKey> auxiliaryKeys;
 };
 
 struct Match {
@@ -76,23 +81,29 @@ private:
     std::vector<std::pair<double, int>> ranked(const QString& query) const;
 
     // Every key of every entry in one run, entry by entry (title keys first), with what the search
-    // tests before it reads the key itself.
+    // tests before it reads the key itself. Its texts lie in m_texts, its tokens in m_tokens: a
+    // few large blocks instead of several small strings a key, which building and freeing an index
+    // of thousands of tiles spent most of its time on.
     struct KeyRun {
         quint64 characters = 0; // a bit per character the key holds
         quint64 pairs = 0;      // a bit per pair of neighbouring characters its text or a token holds
-        qsizetype initialsLength = 0;
         double floor = 0;       // the lowest score the key can earn
+        TextSpan text;
+        TextSpan initials;
+        quint32 firstToken = 0; // in m_tokens
+        quint32 tokenCount = 0;
+        // A title key's text as the fuzzy matcher folds it, in m_foldedTexts.
+        quint32 foldedStart = 0;
+        quint32 foldedLength = 0;
         int entry = 0;
-        int key = 0; // in the entry's title or auxiliary keys
         bool auxiliary = false;
         bool textHoldsTokens = false; // the key's text holds each of its tokens
-        // A title key's text as the fuzzy matcher folds it, in m_foldedTexts.
-        qsizetype foldedStart = 0;
-        qsizetype foldedLength = 0;
     };
 
     QList<Entry> m_entries;
     std::vector<KeyRun> m_keys;
+    std::u16string m_texts;
+    std::vector<TextSpan> m_tokens;
     std::u16string m_foldedTexts;
 };
 

@@ -156,7 +156,10 @@ void DockHoverTracker::watchRow(QWidget* row)
     if (int(m_rows.size()) >= kMaximumRows)
         return;
     m_rows.emplace_back(row);
+    // Moves over the row itself come as mouse moves; over a child of the row (a tile that is a
+    // widget of its own, which takes the move) only as hover moves, which need the attribute.
     row->setMouseTracking(true);
+    row->setAttribute(Qt::WA_Hover);
     row->installEventFilter(this);
 }
 

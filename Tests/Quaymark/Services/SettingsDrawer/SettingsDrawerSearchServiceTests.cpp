@@ -205,6 +205,24 @@ TEST(SettingsDrawerSearchTest, EachKindOfMatchHasItsScore)
     expectScores(rows);
 }
 
+// ASCII titles of each shape the index cuts without the general text functions: blanks around and
+// between words, camel case and digits, words of one kind merged in the compact key, no word.
+TEST(SettingsDrawerSearchTest, AsciiTitlesOfEveryShapeKeepTheirScores)
+{
+    const ScoreRow rows[] = {
+        {"blanks around a title trimmed", QStringLiteral("  Night\tShift \n"), QStringLiteral("night\tshift"), 0},
+        {"blanks around and between words, the words joined", QStringLiteral("  Night\tShift \n"), QStringLiteral("nightshift"), 0.01},
+        {"a word cut at camel case", QStringLiteral("iPhone12Pro"), QStringLiteral("pro"), 0.005},
+        {"a run of digits is a word", QStringLiteral("iPhone12Pro"), QStringLiteral("12"), 0.005},
+        {"upper-case initials", QStringLiteral("USB Port"), QStringLiteral("up"), 0.02},
+        {"initials over letters and digits", QStringLiteral("Wi-Fi 6E"), QStringLiteral("6e"), 0.03},
+        // Its compact key's words are "wifi", "6" and "e": the query is one of them.
+        {"letters merged in the compact key", QStringLiteral("Wi-Fi 6E"), QStringLiteral("wifi"), 0.015},
+        {"a title of no word", QStringLiteral("---"), QStringLiteral("---"), 0},
+    };
+    expectScores(rows);
+}
+
 // Queries of four characters or more reach each test before the fuzzy matcher too, whether or not
 // the title's text holds the query's neighbouring pairs (the initials' tests do without them).
 TEST(SettingsDrawerSearchTest, LongerQueriesReachEveryTestBeforeTheFuzzyMatcher)

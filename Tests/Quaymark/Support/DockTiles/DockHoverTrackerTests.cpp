@@ -217,6 +217,29 @@ TEST_F(DockHoverTrackerTest, ThePanelHidingReportsTheLeave)
     EXPECT_EQ(tracker.hovered(), nullptr);
 }
 
+// A tile that is a widget of its own (a shortcut button) takes the pointer's moves over it without
+// tracking them, so the row hears none: the pointer that came in over a gap and went on onto such
+// a tile still hovers it, from the hover moves the row hears.
+TEST_F(DockHoverTrackerTest, APointerMovingOntoATileWidgetOfItsOwnHoversIt)
+{
+    auto* button = new QWidget(&row);
+    button->setGeometry(110, 10, 40, 40);
+    auto* c = new DockHoverTargetView(tracker, button);
+    c->setGeometry(0, 0, 40, 40);
+    c->setHandler([this](bool hovering, const QRectF& screenFrame) { calls.append({"C", hovering, screenFrame}); });
+    button->show();
+    ASSERT_FALSE(button->hasMouseTracking());
+    enter(QPointF(105, 30)); // the gap before the tile
+    frame();
+    EXPECT_TRUE(calls.isEmpty());
+    for (const QPointF local : {QPointF(2, 20), QPointF(20, 20)}) {
+        QMouseEvent event(QEvent::MouseMove, local, button->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &event);
+    }
+    frame();
+    EXPECT_EQ(calls, (QList<HoverCall>{{"C", true, screenFrame(c)}}));
+}
+
 TEST_F(DockHoverTrackerTest, TargetViewsTakeNoMouseEvents)
 {
     EXPECT_TRUE(a->testAttribute(Qt::WA_TransparentForMouseEvents));

@@ -419,9 +419,15 @@ void AppContextMenuFactory::prepareAppSettings(const QList<RunningAppInfo>& apps
                     return std::nullopt;
                 return TargetAppSettingsMenu::settingsItem(bar).has_value();
             },
-            [into = m_appSettings, env = m_env, pid = app.pid](std::optional<bool> found) {
+            // The answer does not own the environment: one still queued when the program ends is
+            // destroyed with the event queue locked, and ending the platform's backends there
+            // (a QObject among them) waits on that lock for ever.
+            [into = m_appSettings, weakEnv = std::weak_ptr<const AppContextMenuEnvironment>(m_env), pid = app.pid](std::optional<bool> found) {
                 into->reading.remove(pid);
                 if (!found) {
+                    const Environment env = weakEnv.lock();
+                    if (!env)
+                        return;
                     AppSettingsKnowledge::EmptyRead& empty = into->emptyReads[pid];
                     const int doublings = std::min(empty.count++, 7);
                     const Duration wait = std::min(AppSettingsKnowledge::firstRetryAfterEmptyRead * (1 << doublings),

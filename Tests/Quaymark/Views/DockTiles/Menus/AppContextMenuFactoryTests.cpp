@@ -1,5 +1,6 @@
 #include "Quaymark/Views/DockTiles/Menus/AppContextMenuFixture.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Services/Apps/AppMenuService.hpp"
@@ -234,6 +235,32 @@ TEST_F(AppContextMenuFactoryTest, AMenuBarReadEmptyWhileItsApplicationStartsIsRe
     appMenu.items = {preferences};
     ASSERT_TRUE(desktop->setMenuBar(terminal->pid, {appMenu}));
     EXPECT_TRUE(settleUntil([&]() -> bool { return offered(); })) << "App Settings once the menu bar holds Preferences";
+}
+
+// A menu bar's answer still queued when the factory goes holds nothing of its environment: at the
+// program's end such an answer is destroyed with the event queue locked, where ending the
+// platform's backends (a QObject among them) would wait on that lock for ever.
+TEST_F(AppContextMenuFactoryTest, AMenuBarAnswerQueuedAfterTheFactoryWentHoldsNoneOfItsEnvironment)
+{
+    const std::optional<RunningAppInfo> terminal = app(QStringLiteral("com.apple.Terminal"));
+    ASSERT_TRUE(terminal);
+    ASSERT_TRUE(desktop->setMenuBar(terminal->pid, {}));
+    // Held by the environment alone: it ends when the environment does.
+    auto backend = std::make_shared<int>(0);
+    const std::weak_ptr<int> watched = backend;
+    {
+        AppContextMenuEnvironment env = environment();
+        env.appMenus = std::make_shared<AppMenuService>(desktop->platform().accessibility);
+        env.appSettingsNeedsMenuItem = true;
+        env.armPanelProtection = [backend = std::move(backend)] {};
+        const AppContextMenuFactory factory(std::move(env));
+        factory.prepare({*terminal});
+        EXPECT_TRUE(factory.appSettingsKnowledge().reading.contains(terminal->pid));
+    }
+    // The read ends on its worker, its answer queued for the main thread and not yet delivered.
+    ASSERT_TRUE(SerialQueue::waitForSharedPoolWork(std::chrono::minutes(1)));
+    EXPECT_TRUE(watched.expired()) << "the queued answer keeps the environment alive";
+    QCoreApplication::processEvents(); // the answer lands on knowledge nobody asks any more
 }
 
 TEST_F(AppContextMenuFactoryTest, ListTogglesShareOneHiddenValueAndLockFollowsTheService)
