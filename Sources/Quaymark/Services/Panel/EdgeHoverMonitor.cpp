@@ -149,6 +149,7 @@ bool EdgeHoverMonitor::watchEdgeArrivals()
         return false;
     const QList<QRectF> areas = edgeBandAreas();
     m_watchesArrivals = !areas.isEmpty() && m_globalMonitorOwner->watchPointerArrivals(areas);
+
     return m_watchesArrivals;
 }
 
@@ -209,7 +210,12 @@ void EdgeHoverMonitor::checkRest()
         if (screen && isSide(settings.displayPosition) && isInEdgeBand(mouse, screen->frame, settings.triggerWidth)) {
             wakeTick();
             showPanelAtEdgeIfNeeded();
+            return;
         }
+        // Hidden while the shown panel's tick rested: from here on the monitor may hear of the
+        // pointer's arrival instead.
+        if (m_globalMonitorOwner && m_globalMonitorOwner->reportsEveryPointerMove() && watchEdgeArrivals())
+            m_restCheck = {};
         return;
     }
     if (!m_tickAsleep || !m_lastRest) {

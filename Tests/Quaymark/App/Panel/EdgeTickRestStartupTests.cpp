@@ -189,6 +189,33 @@ TEST_P(EdgeTickHiddenStartup, TheHiddenPanelsEdgeWakesOnlyWithTheRefreshTickOrNo
     EXPECT_TRUE(desktop->eventMonitor().arrivalAreas().isEmpty());
 }
 
+TEST_P(EdgeTickHiddenStartup, APanelHiddenWhileItsShownTickRestsStopsLookingWhereArrivalsAreHeard)
+{
+    const bool watches = GetParam().watchesArrivals;
+    // Shown and resting with the pointer away from the edge; then hidden by the keyboard, which
+    // does not wake the resting tick.
+    if (!panel().isShown())
+        panel().toggleFromKeyboardShortcut();
+    const QRectF frame = desktop->state().displays.first().display.frame;
+    moveTo(frame.center() + QPointF(frame.width() / 4, 0));
+    ASSERT_TRUE(panel().isShown());
+    ASSERT_TRUE(ticksRest());
+    panel().toggleFromKeyboardShortcut();
+    runFor(1500ms);
+    ASSERT_FALSE(panel().isShown());
+    EXPECT_EQ(edge().watchesEdgeArrivals(), watches);
+    const quint64 looks = edge().restCheckCount();
+    runFor(3s);
+    if (watches) {
+        EXPECT_EQ(edge().restCheckCount(), looks) << "the hidden panel's edge is still looked at";
+    } else {
+        EXPECT_GE(edge().restCheckCount(), looks + 2) << "the hidden panel's edge is no longer looked at";
+    }
+    desktop->movePointer(edgePoint());
+    runFor(1100ms);
+    EXPECT_TRUE(panel().isShown()) << "the pointer placed at the edge did not show the panel";
+}
+
 INSTANTIATE_TEST_SUITE_P(Monitors, EdgeTickHiddenStartup,
                          ::testing::Values(HiddenEdgeCase{"arrivalsHeard", true}, HiddenEdgeCase{"lookedAt", false}),
                          [](const ::testing::TestParamInfo<HiddenEdgeCase>& info) { return std::string(info.param.what); });
