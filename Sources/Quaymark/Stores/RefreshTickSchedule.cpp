@@ -38,7 +38,9 @@ TickPlan plan(const TickInputs& in)
         p.refreshTrash = true;
     }
     if (in.showPlayer) {
-        if (everyTicks(n, hiddenNowPlayingProbeInterval))
+        // Nothing shows the media while the panel is hidden, and a showing reads it: only the
+        // single loop acts on it meanwhile.
+        if (in.singleLoopEnabled && everyTicks(n, hiddenNowPlayingProbeInterval))
             p.readNowPlaying = true;
         else
             p.restartSingleLoopIfDue = true;
@@ -102,11 +104,11 @@ qint64 nextBackgroundTabReadTick(qint64 tick)
     return (tick / hiddenBrowserTabPreviewChromeRefreshTicks + 1) * hiddenBrowserTabPreviewChromeRefreshTicks;
 }
 
-qint64 nextHiddenDueTick(qint64 tick, bool showPlayer, qint64 keepWarmDueInTicks)
+qint64 nextHiddenDueTick(qint64 tick, bool readsNowPlaying, qint64 keepWarmDueInTicks)
 {
     const auto nextMultiple = [tick](qint64 interval) { return (tick / interval + 1) * interval; };
     qint64 next = std::min(nextMultiple(hiddenSlowCheckTicks), nextMultiple(autoQuitWorkspaceScanInterval));
-    if (showPlayer)
+    if (readsNowPlaying)
         next = std::min(next, nextMultiple(hiddenNowPlayingProbeInterval));
     return std::min(next, tick + std::max<qint64>(1, keepWarmDueInTicks));
 }

@@ -31,6 +31,8 @@ struct TickInputs {
     bool hasAutoQuitCountdowns = false;
     bool panelVisibleOnScreen = false;
     bool showPlayer = false;
+    // The local single loop, which restarts the playing track at its end, is on.
+    bool singleLoopEnabled = false;
     bool tabPreviewFeatureOn = false;
     Duration sinceLastScroll{0};
     Duration sinceLastRunningAppsRefresh{0};
@@ -105,8 +107,9 @@ BackgroundTabPlan planBackgroundTabs(qint64 tick, BrowserRoute route);
 qint64 nextBackgroundTabReadTick(qint64 tick);
 
 // The first tick after `tick` at which a hidden panel's tick has work of its own: the slow checks,
-// the media read, the auto-quit sync, or the keep-warm render `keepWarmDueInTicks` ticks on.
-qint64 nextHiddenDueTick(qint64 tick, bool showPlayer, qint64 keepWarmDueInTicks);
+// the media read (where the hidden panel reads it), the auto-quit sync, or the keep-warm render
+// `keepWarmDueInTicks` ticks on.
+qint64 nextHiddenDueTick(qint64 tick, bool readsNowPlaying, qint64 keepWarmDueInTicks);
 
 } // namespace RefreshTickSchedule
 

@@ -1,5 +1,6 @@
 #include "Simulated/SimulatedDesktop.hpp"
 
+#include "Platform/Workspace/ScreenGeometry.hpp"
 #include "Simulated/Workspace/SimulatedDisplays.hpp"
 #include "Simulated/Workspace/SimulatedWindowServer.hpp"
 
@@ -52,8 +53,17 @@ bool SimulatedDesktop::switchSpace(quint32 displayId, quint64 space)
 
 void SimulatedDesktop::movePointer(const QPointF& appKitLocation)
 {
-    const auto guard = lock();
-    m_state.pointerLocation = appKitLocation;
+    QPointF from;
+    QRectF primary;
+    {
+        const auto guard = lock();
+        from = m_state.pointerLocation;
+        m_state.pointerLocation = appKitLocation;
+        if (const auto* display = primaryDisplay())
+            primary = display->display.frame;
+    }
+    // A move with no event, as a warp: an area the pointer monitor watches still hears of it.
+    m_eventMonitor->pointerPlaced(ScreenGeometry::toTopLeft(from, primary), ScreenGeometry::toTopLeft(appKitLocation, primary));
 }
 
 void SimulatedDesktop::setPressedMouseButtons(unsigned buttons)

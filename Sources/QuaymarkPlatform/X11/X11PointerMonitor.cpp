@@ -11,6 +11,7 @@
 #include <xcb/xinput.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quaymark::platform {
 
@@ -69,6 +70,58 @@ X11PointerMonitor::X11PointerMonitor(std::shared_ptr<X11SharedConnection> connec
 X11PointerMonitor::~X11PointerMonitor()
 {
     m_shared->removeHandler(m_handler);
+    for (const xcb_window_t window : m_arrivalWindows)
+        xcb_destroy_window(m_connection, window);
+    if (!m_arrivalWindows.empty())
+        xcb_flush(m_connection);
+}
+
+bool X11PointerMonitor::watchPointerArrivals(const QList<QRectF>& areas)
+{
+    if (!m_connection || xcb_connection_has_error(m_connection))
+        return false;
+    QList<QRect> frames;
+    for (const QRectF& area : areas) {
+        const double scale = m_scale.pixelsPerPoint;
+        const int left = int(std::floor(area.left() * scale));
+        const int top = int(std::floor(area.top() * scale));
+        const int right = int(std::ceil(area.right() * scale));
+        const int bottom = int(std::ceil(area.bottom() * scale));
+        if (right > left && bottom > top)
+            frames << QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    }
+    if (frames == m_arrivalFrames && m_arrivalsMapped == std::size_t(frames.size()))
+        return true;
+    while (m_arrivalWindows.size() < std::size_t(frames.size())) {
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        // Input-only: nothing drawn; override-redirect: no frame, never managed or focused.
+        const quint32 values[] = {1, XCB_EVENT_MASK_ENTER_WINDOW};
+        xcb_create_window(m_connection, 0, window, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                          XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        m_arrivalWindows.push_back(window);
+    }
+    for (std::size_t i = std::size_t(frames.size()); i < m_arrivalsMapped; ++i)
+        xcb_unmap_window(m_connection, m_arrivalWindows[i]);
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        const QRect& frame = frames[i];
+        const quint32 values[] = {quint32(qint32(frame.x())), quint32(qint32(frame.y())), quint32(frame.width()),
+                                  quint32(frame.height()), XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(m_connection, m_arrivalWindows[std::size_t(i)],
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT
+                                 | XCB_CONFIG_WINDOW_STACK_MODE,
+                             values);
+        if (std::size_t(i) >= m_arrivalsMapped)
+            xcb_map_window(m_connection, m_arrivalWindows[std::size_t(i)]);
+    }
+    m_arrivalsMapped = std::size_t(frames.size());
+    m_arrivalFrames = frames;
+    xcb_flush(m_connection);
+    return true;
+}
+
+QList<QRect> X11PointerMonitor::arrivalWindowFrames() const
+{
+    return m_arrivalFrames;
 }
 
 std::optional<EventMonitor::Token> X11PointerMonitor::addGlobalMonitor(quint64 mask, Handler handler)
@@ -135,6 +188,17 @@ void X11PointerMonitor::select()
 
 void X11PointerMonitor::handleEvent(const xcb_generic_event_t& event)
 {
+    if ((event.response_type & 0x7f) == XCB_ENTER_NOTIFY) {
+        const auto& enter = reinterpret_cast<const xcb_enter_notify_event_t&>(event);
+        const auto end = m_arrivalWindows.begin() + std::ptrdiff_t(m_arrivalsMapped);
+        if (std::find(m_arrivalWindows.begin(), end, enter.event) == end)
+            return;
+        // An arrival: the pointer read after it is read afresh, as after a raw move.
+        ++m_pointerActivity;
+        m_movePending = true;
+        deliverPendingMoves();
+        return;
+    }
     if ((event.response_type & 0x7f) != XCB_GE_GENERIC)
         return;
     take(&event);

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QRect>
 #include <QTimer>
 
 #include <memory>
@@ -42,8 +43,14 @@ public:
     // The pointer in points on the root window (a round trip to the server).
     std::optional<QPointF> currentPointerLocation() const override;
     bool reportsEveryPointerMove() const override { return true; }
-    // Counts the raw moves and buttons read while a monitor asks for moves.
+    // Counts the raw moves and buttons read while a monitor asks for moves, and the arrivals.
     std::optional<quint64> pointerActivity() const override;
+    // Input-only windows of the program over the areas, above the other windows when they are
+    // mapped, past the window manager: the server tells them of the pointer entering them, a
+    // warp included (which sends no raw move). Their entries reach the move monitors as moves.
+    bool watchPointerArrivals(const QList<QRectF>& areas) override;
+    // The areas' windows now mapped (in pixels of the root).
+    QList<QRect> arrivalWindowFrames() const;
 
     // The pointer event types a monitor may ask for.
     static constexpr quint64 kPointerEventMask =
@@ -80,6 +87,9 @@ private:
     bool m_movePending = false;
     bool m_scrollPending = false;
     quint64 m_pointerActivity = 0;
+    std::vector<xcb_window_t> m_arrivalWindows; // the first m_arrivalsMapped are mapped
+    std::size_t m_arrivalsMapped = 0;
+    QList<QRect> m_arrivalFrames;
     QElapsedTimer m_sinceMoveDelivery;
     QTimer m_moveTimer;
 };

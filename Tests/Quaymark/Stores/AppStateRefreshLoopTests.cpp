@@ -48,12 +48,13 @@ TEST(AppStateRefreshLoop, TheTimerTicksOncePerSecond)
     EXPECT_EQ(s.h.panel->keepWarmTicks, 10);
 }
 
-TEST(AppStateRefreshLoop, HiddenPanelReadsTheTrashEveryThirtyTicksAndMediaEverySixty)
+TEST(AppStateRefreshLoop, HiddenPanelReadsTheTrashEveryThirtyTicksAndMediaEverySixtyForTheSingleLoop)
 {
     LoopStarted s;
     AppSettings settings = s.state.settings();
     settings.showPlayer = true;
     s.state.setSettings(settings);
+    s.state.setLocalSingleLoopEnabled(true);
     const int mediaBefore = s.h.player->refreshes;
     const int tabReadsBefore = s.h.state->chromeTabValues().refreshRequests;
     for (int tick = 1; tick <= 60; ++tick) {
@@ -158,13 +159,14 @@ struct HiddenRun {
     int ticksRun = 0;
 };
 
-HiddenRun runHidden(bool showPlayer, int seconds)
+HiddenRun runHidden(bool showPlayer, bool singleLoop, int seconds)
 {
     LoopStarted s;
     s.h.panel->warmClock = &s.h.scheduler.clock();
     AppSettings settings = s.state.settings();
     settings.showPlayer = showPlayer;
     s.state.setSettings(settings);
+    s.state.setLocalSingleLoopEnabled(singleLoop);
     HiddenRun run;
     const int ticksBefore = s.h.panel->keepWarmTicks;
     const int mediaBefore = s.h.player->refreshes;
@@ -199,19 +201,24 @@ TEST(AppStateRefreshLoop, HiddenTickRestsBetweenDueTicksAndItsJobsKeepTheirTickN
     struct Case {
         const char* name;
         bool showPlayer;
+        bool singleLoop;
         QList<qint64> trash;
         QList<qint64> media;
         QList<qint64> warm;
         int ticksRun;
     };
     const Case cases[] = {
-        // Due: the slow checks every 30 ticks, the keep-warm render a minute after the last one.
-        {"without the player", false, {30, 60, 90, 120}, {}, {1, 61}, 6},
-        {"with the player", true, {30, 60, 90, 120}, {60, 120}, {1, 61}, 6},
+        // Due: the slow checks every 30 ticks, the keep-warm render a minute after the last one;
+        // the media only where the single loop acts on it while hidden (a showing reads it).
+        {"without the player", false, false, {30, 60, 90, 120}, {}, {1, 61}, 6},
+        {"with the player", true, false, {30, 60, 90, 120}, {}, {1, 61}, 6},
+        // The read on tick 60 finds nothing the loop can hold, which ends the loop, and with it
+        // the hidden reads.
+        {"with the player's single loop", true, true, {30, 60, 90, 120}, {60}, {1, 61}, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const HiddenRun run = runHidden(c.showPlayer, 120);
+        const HiddenRun run = runHidden(c.showPlayer, c.singleLoop, 120);
         EXPECT_EQ(run.trashTicks, c.trash);
         EXPECT_EQ(run.mediaTicks, c.media);
         EXPECT_EQ(run.warmTicks, c.warm);

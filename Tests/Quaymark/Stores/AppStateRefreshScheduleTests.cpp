@@ -85,22 +85,26 @@ TEST(AppStateRefreshSchedule, HiddenPanelScheduleByTick)
     struct Case {
         qint64 tick;
         Duration sinceRunningApps;
-        bool showPlayer, fullDiskAccess, runningApps, trash, nowPlaying, singleLoop;
+        bool showPlayer, singleLoopOn, fullDiskAccess, runningApps, trash, nowPlaying, singleLoop;
     };
     const Case cases[] = {
-        {1, 1h, true, false, false, false, false, true},
-        {30, 1h, true, true, true, true, false, true},
+        {1, 1h, true, true, false, false, false, false, true},
+        {30, 1h, true, true, true, true, true, false, true},
         // A refresh 5 s before the 30th tick: no running-apps check, the Trash anyway.
-        {30, 5s, true, true, false, true, false, true},
-        {60, 12s, true, true, true, true, true, false},
-        {61, 1h, true, false, false, false, false, true},
-        {60, 1h, false, true, true, true, false, false},
-        {120, 11999ms, true, true, false, true, true, false},
+        {30, 5s, true, true, true, false, true, false, true},
+        {60, 12s, true, true, true, true, true, true, false},
+        {61, 1h, true, true, false, false, false, false, true},
+        {60, 1h, false, true, true, true, true, false, false},
+        {120, 11999ms, true, true, true, false, true, true, false},
+        // Without the single loop nothing acts on the media while hidden: a showing reads it.
+        {60, 12s, true, false, true, true, true, false, true},
+        {120, 1h, true, false, true, true, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tick);
         TickInputs in = hidden(c.tick);
         in.showPlayer = c.showPlayer;
+        in.singleLoopEnabled = c.singleLoopOn;
         in.sinceLastRunningAppsRefresh = c.sinceRunningApps;
         const TickPlan p = plan(in);
         EXPECT_EQ(p.refreshFullDiskAccess, c.fullDiskAccess);

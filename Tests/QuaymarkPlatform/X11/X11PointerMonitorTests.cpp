@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 using namespace quaymark::platform;
 using quaymark::testing::PrivateXServer;
@@ -133,6 +134,67 @@ TEST(X11PointerMonitor, PointerActivityCountsRawMovesAndButtonsOnlyWhileMovesAre
     monitor->removeMonitor(*moves);
     EXPECT_EQ(monitor->pointerActivity(), std::nullopt);
     monitor->removeMonitor(*presses);
+}
+
+// The top-level window under the pointer, as another client of the server sees it (none: the root).
+xcb_window_t windowUnderPointer(xcb_connection_t* connection)
+{
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
+    const xcb_window_t child = reply ? reply->child : XCB_NONE;
+    std::free(reply);
+    return child;
+}
+
+// A warp sends no raw move: the windows over the watched areas hear the pointer arrive however
+// it came, each entry once, and they go with the watch.
+TEST(X11PointerMonitor, APointerWarpedIntoAWatchedAreaArrivesAsAMove)
+{
+    PrivateXServer server;
+    if (server.display().isEmpty())
+        GTEST_SKIP() << "no Xvfb to start";
+    auto monitor = X11PointerMonitor::connect(server.display());
+    ASSERT_TRUE(monitor);
+    XTestKeyboard user(server.display());
+    ASSERT_TRUE(user.isConnected());
+    xcb_connection_t* other = xcb_connect(server.display().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    const auto closeOther = qScopeGuard([other] { xcb_disconnect(other); });
+
+    int heard = 0;
+    const auto moves = monitor->addGlobalMonitor(eventMask(GlobalEventType::MouseMoved), [&](const GlobalEvent&) { ++heard; });
+    ASSERT_TRUE(moves);
+    user.warpPointer(700, 300);
+    ASSERT_TRUE(monitor->watchPointerArrivals({QRectF(0, 80, 4, 400), QRectF(1000, 0, 24, 24)}));
+    EXPECT_EQ(monitor->arrivalWindowFrames(), (QList<QRect>{QRect(0, 80, 4, 400), QRect(1000, 0, 24, 24)}));
+    const std::optional<quint64> before = monitor->pointerActivity();
+
+    user.warpPointer(0, 300);
+    ASSERT_TRUE(processEventsUntil([&] { return heard == 1; })) << "the warp into the area was not heard";
+    EXPECT_NE(monitor->pointerActivity(), before) << "a look after the arrival would read an old pointer";
+    EXPECT_EQ(monitor->currentPointerLocation(), QPointF(0, 300));
+    EXPECT_NE(windowUnderPointer(other), XCB_WINDOW_NONE) << "no window of the monitor's lies over the area";
+
+    // A warp within the area enters nothing; out and into the other area is one more arrival.
+    user.warpPointer(3, 400);
+    user.warpPointer(700, 300);
+    user.warpPointer(1010, 10);
+    ASSERT_TRUE(processEventsUntil([&] { return heard >= 2; }));
+    // The same area again, as a sleeping tick asks once more: nothing is placed anew.
+    ASSERT_TRUE(monitor->watchPointerArrivals({QRectF(0, 80, 4, 400), QRectF(1000, 0, 24, 24)}));
+    user.warpPointer(0, 300);
+    ASSERT_TRUE(processEventsUntil([&] { return heard >= 3; }));
+
+    // Ended: the windows are gone from the areas, and a raw move is still heard.
+    ASSERT_TRUE(monitor->watchPointerArrivals({}));
+    EXPECT_TRUE(monitor->arrivalWindowFrames().isEmpty());
+    user.warpPointer(700, 300);
+    user.warpPointer(0, 300);
+    EXPECT_EQ(windowUnderPointer(other), XCB_WINDOW_NONE) << "a window of the ended watch still lies over the area";
+    const int atEnd = heard;
+    user.movePointer(500, 500);
+    ASSERT_TRUE(processEventsUntil([&] { return heard > atEnd; }));
+    monitor->removeMonitor(*moves);
 }
 
 } // namespace

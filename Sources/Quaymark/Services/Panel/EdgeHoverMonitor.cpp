@@ -58,6 +58,7 @@ EdgeHoverMonitor::~EdgeHoverMonitor()
         NotificationCenter::shared().removeObserver(id);
     if (m_showObserver)
         m_panel.notifications().removeObserver(*m_showObserver);
+    stopWatchingArrivals();
     if (m_globalMouseMonitor && m_globalMonitorOwner)
         m_globalMonitorOwner->removeMonitor(*m_globalMouseMonitor);
     if (m_hasLocalMouseMonitor && QCoreApplication::instance())
@@ -80,6 +81,7 @@ void EdgeHoverMonitor::start(PanelControllerState* state)
     refreshNotchSetting();
     Scheduler& scheduler = m_panel.scheduler();
     m_timer = ScheduledTask(&scheduler, scheduler.every(kTickInterval, this, [this] { tick(); }));
+    stopWatchingArrivals();
     m_tickAsleep = false;
     m_lastRest.reset();
     m_restCheck = {};
@@ -88,6 +90,11 @@ void EdgeHoverMonitor::start(PanelControllerState* state)
     if (!m_showObserver)
         m_showObserver = m_panel.notifications().observe(PanelController::didShowNotification, this,
                                                          [this](const Notification&) { wakeTick(); });
+    if (!m_arrivalScreensObserver)
+        m_arrivalScreensObserver = connect(&m_panel.displays(), &platform::Displays::screenParametersChanged, this, [this] {
+            if (m_watchesArrivals && !watchEdgeArrivals())
+                wakeTick();
+        });
 }
 
 bool EdgeHoverMonitor::tickMaySleep() const
@@ -117,10 +124,49 @@ QList<QRect> EdgeHoverMonitor::edgeStripFrames() const
     return m_strips ? m_strips->frames() : QList<QRect>{};
 }
 
+QList<QRectF> EdgeHoverMonitor::edgeBandAreas() const
+{
+    QList<QRectF> areas;
+    if (!m_state || !isSide(m_state->settings().displayPosition))
+        return areas;
+    const double triggerWidth = m_state->settings().triggerWidth;
+    const auto primary = m_panel.displays().primaryDisplay();
+    for (const auto& display : m_panel.displays().displays()) {
+        const QRectF& f = display.frame;
+        const double height = f.height() - 2 * kBandVerticalMargin;
+        if (height <= 0)
+            continue;
+        // The band's points from the left edge to triggerWidth, both ends included.
+        const QRectF band(minX(f), minY(f) + kBandVerticalMargin, std::floor(triggerWidth) + 1, height);
+        areas << (primary ? platform::ScreenGeometry::toTopLeft(band, primary->frame) : band);
+    }
+    return areas;
+}
+
+bool EdgeHoverMonitor::watchEdgeArrivals()
+{
+    if (!m_globalMonitorOwner)
+        return false;
+    const QList<QRectF> areas = edgeBandAreas();
+    m_watchesArrivals = !areas.isEmpty() && m_globalMonitorOwner->watchPointerArrivals(areas);
+
+    return m_watchesArrivals;
+}
+
+void EdgeHoverMonitor::stopWatchingArrivals()
+{
+    if (!m_watchesArrivals)
+        return;
+    m_watchesArrivals = false;
+    if (m_globalMonitorOwner)
+        m_globalMonitorOwner->watchPointerArrivals({});
+}
+
 void EdgeHoverMonitor::wakeTick()
 {
     if (!m_tickAsleep || !m_state)
         return;
+    stopWatchingArrivals();
     m_tickAsleep = false;
     m_lastRest.reset();
     m_restCheck = {};
@@ -164,7 +210,12 @@ void EdgeHoverMonitor::checkRest()
         if (screen && isSide(settings.displayPosition) && isInEdgeBand(mouse, screen->frame, settings.triggerWidth)) {
             wakeTick();
             showPanelAtEdgeIfNeeded();
+            return;
         }
+        // Hidden while the shown panel's tick rested: from here on the monitor may hear of the
+        // pointer's arrival instead.
+        if (m_globalMonitorOwner && m_globalMonitorOwner->reportsEveryPointerMove() && watchEdgeArrivals())
+            m_restCheck = {};
         return;
     }
     if (!m_tickAsleep || !m_lastRest) {
@@ -304,6 +355,10 @@ void EdgeHoverMonitor::tick()
             m_tickAsleep = true;
             m_timer = {};
             m_lastRest.reset();
+            // Where the monitor hears of the pointer arriving in the bands, a warp included,
+            // nothing needs to look while the panel is hidden.
+            if (watchEdgeArrivals())
+                return;
             Scheduler& scheduler = m_panel.scheduler();
             // On whole seconds, in the wake-up of the central state's refresh tick.
             m_restCheck = ScheduledTask(&scheduler, scheduler.everyCoarse(kRestCheckInterval, this, [this] { checkRest(); }));

@@ -47,7 +47,9 @@ struct EdgeHoverPanelActionProtectionState {
 // the panel is hidden and nothing else needs it, and the next pointer event or showing wakes it.
 // While the panel shows, it sleeps once two ticks in a row found the same pointer over the same
 // panel, drawers and windows with nothing pending; a pointer event, a drawer showing, or a look
-// once a second that finds something else (a warped pointer sends no move) wakes it. Main thread.
+// once a second that finds something else (a warped pointer sends no move) wakes it. A hidden
+// panel's sleeping tick looks at the edge once a second too, unless the global monitor tells of
+// the pointer arriving in the bands by any way (then nothing wakes while nothing moves). Main thread.
 class EdgeHoverMonitor : public QObject {
     Q_OBJECT
 public:
@@ -72,6 +74,9 @@ public:
     bool hasGlobalPointerMonitor() const { return m_globalMouseMonitor.has_value(); }
     // Whether the tick runs now (it sleeps while nothing can need it).
     bool isTickRunning() const { return m_state && !m_tickAsleep; }
+    // Whether the hidden panel's sleeping tick has the global monitor watch the edge bands for
+    // the pointer's arrival (then nothing looks at the pointer while it rests).
+    bool watchesEdgeArrivals() const { return m_watchesArrivals; }
     // The edge strips' frames (Qt's coordinates); none where the display reports the pointer everywhere.
     QList<QRect> edgeStripFrames() const;
     // The ticks run so far, and the looks of a resting shown panel.
@@ -125,6 +130,11 @@ private:
     // runs and every pointer move is reported; wakeTick starts it again.
     bool tickMaySleep() const;
     void wakeTick();
+    // The screens' edge bands (the global monitor's top-left points); none for a centred panel.
+    QList<QRectF> edgeBandAreas() const;
+    // Asks the global monitor to tell of the pointer arriving in the bands; whether it does.
+    bool watchEdgeArrivals();
+    void stopWatchingArrivals();
     // What a shown panel's tick looks at; two ticks that see the same one decide the same.
     struct Rest {
         QPointF pointer;
@@ -156,6 +166,7 @@ private:
     PanelControllerState* m_state = nullptr;
     ScheduledTask m_timer;
     bool m_tickAsleep = false;
+    bool m_watchesArrivals = false;
     quint64 m_tickCount = 0;
     quint64 m_restCheckCount = 0;
     std::optional<Rest> m_lastRest;
@@ -175,6 +186,7 @@ private:
     NotchHoverSession m_notchHoverSession;
     QList<NotificationCenter::ObserverId> m_observers;
     QMetaObject::Connection m_screenObserver;
+    QMetaObject::Connection m_arrivalScreensObserver;
     // Where the program places its windows itself (XWayland): the strips that bring the pointer
     // at the edge to the program.
     std::unique_ptr<EdgeStrips> m_strips;

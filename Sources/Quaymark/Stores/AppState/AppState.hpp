@@ -716,7 +716,7 @@ private:
     void handleApplicationActivated(const std::optional<QString>& bundleIdentifier);
     void installRefreshTimer();
     // After a hidden tick: when no job needs every tick, the timer is armed for the next due tick.
-    void restRefreshTickIfNothingDue(bool showPlayer, bool tabPreviewFeatureOn);
+    void restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreviewFeatureOn);
     // The next tick a hidden panel's job needs: the next one for a job of every tick, the next
     // read of the frontmost browser's tabs for its previews; 0 for none; untilWindowListChanges
     // for the browser's previews on a window server that reports the next change of its tabs.

@@ -27,6 +27,7 @@ void AppState::refreshPeriodic()
     in.hasAutoQuitCountdowns = !m_autoQuit.autoQuitStartedAtByAppKey.isEmpty();
     in.panelVisibleOnScreen = isPanelVisibleOnScreen();
     in.showPlayer = m_panel.settings.showPlayer;
+    in.singleLoopEnabled = m_players.isLocalSingleLoopEnabled;
     in.sinceLastScroll = since(m_panel.lastPanelScrollActivityAt);
     in.sinceLastRunningAppsRefresh = since(m_apps.lastRunningAppsRefreshAt);
     // Read under the configuration lock only when the panel is hidden, where it is used.
@@ -79,7 +80,7 @@ void AppState::refreshPeriodic()
     else if (plan.restartSingleLoopIfDue)
         restartCurrentTrackForLocalSingleLoopIfNeeded();
     if (!in.dragActive && !in.panelOrApplicationDrawerShown)
-        restRefreshTickIfNothingDue(in.showPlayer, in.tabPreviewFeatureOn);
+        restRefreshTickIfNothingDue(in.showPlayer && in.singleLoopEnabled, in.tabPreviewFeatureOn);
 }
 
 qint64 AppState::hiddenTickNextNeeded(bool tabPreviewFeatureOn)
@@ -126,7 +127,7 @@ bool AppState::backgroundTabReadHolds(qint32 pid) const
         && read->windowListChanges == m_loop.windowListChanges;
 }
 
-void AppState::restRefreshTickIfNothingDue(bool showPlayer, bool tabPreviewFeatureOn)
+void AppState::restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreviewFeatureOn)
 {
     if (!m_tasks->refreshTimer.isPending() || isPanelShown() || isDragActive())
         return;
@@ -141,7 +142,7 @@ void AppState::restRefreshTickIfNothingDue(bool showPlayer, bool tabPreviewFeatu
         if (dueIn < keepWarmTicks * second)
             keepWarmTicks = (dueIn.count() + second.count() - 1) / second.count();
     }
-    qint64 next = RefreshTickSchedule::nextHiddenDueTick(tick, showPlayer, keepWarmTicks);
+    qint64 next = RefreshTickSchedule::nextHiddenDueTick(tick, readsNowPlaying, keepWarmTicks);
     // Resting until the window list changes, the tick keeps only the due tick of its own work.
     const bool forTabPreviews = needed == untilWindowListChanges || (needed != 0 && needed < next);
     if (forTabPreviews && needed != untilWindowListChanges)

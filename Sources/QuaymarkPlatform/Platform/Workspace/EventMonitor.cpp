@@ -1,5 +1,7 @@
 #include "Platform/Workspace/EventMonitor.hpp"
 
+#include <algorithm>
+
 namespace quaymark::platform {
 
 std::optional<EventMonitor::Token> SimulatedEventMonitor::addGlobalMonitor(quint64 mask, Handler handler)
@@ -25,6 +27,23 @@ void SimulatedEventMonitor::send(const GlobalEvent& event)
         if (m.mask & bit)
             m.handler(event);
     }
+}
+
+bool SimulatedEventMonitor::watchPointerArrivals(const QList<QRectF>& areas)
+{
+    if (!m_watchesArrivals)
+        return false;
+    m_arrivalAreas = areas;
+    return true;
+}
+
+void SimulatedEventMonitor::pointerPlaced(const QPointF& from, const QPointF& to)
+{
+    const auto inArea = [this](const QPointF& point) {
+        return std::any_of(m_arrivalAreas.cbegin(), m_arrivalAreas.cend(), [&](const QRectF& area) { return area.contains(point); });
+    };
+    if (inArea(to) && !inArea(from))
+        send(GlobalEvent{GlobalEventType::MouseMoved});
 }
 
 } // namespace quaymark::platform

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QPointF>
+#include <QRectF>
 
 #include <functional>
 #include <optional>
@@ -58,6 +60,15 @@ public:
     // A count that changes with every pointer move, press and release the monitor has read, over
     // every program's windows; nothing while it does not see them all.
     virtual std::optional<quint64> pointerActivity() const { return std::nullopt; }
+    // Watches these areas (global display points, origin at the top left of the main display)
+    // for the pointer arriving in one by any way, a warp with no move included: each arrival
+    // reaches the move monitors as a move. Answers whether the monitor watches them; an empty
+    // list ends the watch.
+    virtual bool watchPointerArrivals(const QList<QRectF>& areas)
+    {
+        Q_UNUSED(areas);
+        return false;
+    }
 };
 
 // In-memory monitor: tests and the demo desktop send events through it.
@@ -69,6 +80,13 @@ public:
     bool reportsEveryPointerMove() const override { return m_reportsEveryMove; }
     // Tests that send every move say so; by default a test may move the pointer silently.
     void setReportsEveryPointerMove(bool reports) { m_reportsEveryMove = reports; }
+    // Arrivals are watched only where a test says so.
+    bool watchPointerArrivals(const QList<QRectF>& areas) override;
+    void setWatchesPointerArrivals(bool watches) { m_watchesArrivals = watches; }
+    const QList<QRectF>& arrivalAreas() const { return m_arrivalAreas; }
+    // The pointer went from one place to another without a move event (top-left points): an
+    // arrival in a watched area is sent as a move.
+    void pointerPlaced(const QPointF& from, const QPointF& to);
 
     void setPointerLocation(std::optional<QPointF> location) { m_pointer = location; }
     void setRefusesMonitors(bool refuses) { m_refuses = refuses; }
@@ -87,6 +105,8 @@ private:
     std::optional<QPointF> m_pointer;
     bool m_refuses = false;
     bool m_reportsEveryMove = false;
+    bool m_watchesArrivals = false;
+    QList<QRectF> m_arrivalAreas;
 };
 
 } // namespace quaymark::platform

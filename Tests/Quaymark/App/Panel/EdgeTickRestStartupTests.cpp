@@ -6,7 +6,9 @@
 
 // The started program with a pointer monitor that reports every move (as the X server's raw
 // events do): the edge tick of a shown panel rests while the pointer is still, and a move wakes it;
-// the resting panel's look once a second comes in the wake-up of the central state's tick.
+// the resting panel's look once a second comes in the wake-up of the central state's tick; the
+// hidden panel's edge is looked at with that tick too, or not at all where the monitor hears of
+// the pointer arriving at the edge.
 
 namespace quaymark {
 namespace {
@@ -114,8 +116,30 @@ TEST_F(EdgeTickRestStartup, TheRestingPanelsLookOnceASecondComesWithTheRefreshTi
     EXPECT_TRUE(panel().isShown());
 }
 
-TEST_F(EdgeTickRestStartup, TheHiddenPanelsLookAtTheEdgeComesWithTheRefreshTickAndFindsAWarpedPointer)
+// The hidden panel's sleeping edge tick, with a monitor that hears of the pointer arriving in the
+// edge's band (as the X server's input-only windows tell of a warp) and with one that does not.
+struct HiddenEdgeCase {
+    const char* what;
+    bool watchesArrivals;
+};
+
+class EdgeTickHiddenStartup : public EdgeTickRestStartup, public ::testing::WithParamInterface<HiddenEdgeCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->eventMonitor().setReportsEveryPointerMove(true);
+        desktop->eventMonitor().setWatchesPointerArrivals(GetParam().watchesArrivals);
+        platform.pointerMonitor = platform.eventMonitor;
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        ASSERT_NE(delegate->mainPanel(), nullptr);
+    }
+};
+
+TEST_P(EdgeTickHiddenStartup, TheHiddenPanelsEdgeWakesOnlyWithTheRefreshTickOrNotAtAllAndAWarpedPointerShowsThePanel)
 {
+    const bool watches = GetParam().watchesArrivals;
     if (panel().isShown())
         panel().toggleFromKeyboardShortcut();
     const QRectF frame = desktop->state().displays.first().display.frame;
@@ -123,9 +147,11 @@ TEST_F(EdgeTickRestStartup, TheHiddenPanelsLookAtTheEdgeComesWithTheRefreshTickA
     runFor(1s);
     ASSERT_FALSE(panel().isShown());
     ASSERT_FALSE(edge().isTickRunning());
+    EXPECT_EQ(edge().watchesEdgeArrivals(), watches);
+    EXPECT_EQ(desktop->eventMonitor().arrivalAreas().isEmpty(), !watches);
     const AppState& state = *delegate->appState();
     // The hidden tick may rest between the reads it has to do; each tick that runs shares the
-    // wake-up of a look.
+    // wake-up of a look where the edge is looked at, and nothing looks where arrivals are heard.
     int looks = 0;
     int ticksRun = 0;
     for (int step = 0; step < 300; ++step) {
@@ -137,18 +163,62 @@ TEST_F(EdgeTickRestStartup, TheHiddenPanelsLookAtTheEdgeComesWithTheRefreshTickA
         if (state.refreshLoopValues().ticksRun == ran)
             continue;
         ++ticksRun;
-        EXPECT_TRUE(looked) << "a tick woke the loop without the edge's look at step " << step;
+        if (!watches) {
+            EXPECT_TRUE(looked) << "a tick woke the loop without the edge's look at step " << step;
+        }
     }
-    EXPECT_GE(looks, 4) << "the hidden panel's edge was not looked at once a second";
+    if (watches) {
+        EXPECT_EQ(looks, 0) << "the edge was looked at although its arrivals are heard";
+    } else {
+        EXPECT_GE(looks, 4) << "the hidden panel's edge was not looked at once a second";
+    }
     EXPECT_GE(ticksRun, 1);
     EXPECT_FALSE(edge().isTickRunning());
     EXPECT_FALSE(panel().isShown());
 
-    // Moved without an event, as a warp moves it: the next look shows the panel.
+    // Moved without a move event, as a warp moves it: the arrival, or else the next look, shows
+    // the panel, and the shown panel's edge is no longer watched.
     desktop->movePointer(edgePoint());
+    if (watches) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(panel().isShown()) << "the arrival did not show the panel at once";
+    }
     runFor(2100ms);
     EXPECT_TRUE(panel().isShown());
+    EXPECT_FALSE(edge().watchesEdgeArrivals());
+    EXPECT_TRUE(desktop->eventMonitor().arrivalAreas().isEmpty());
 }
+
+TEST_P(EdgeTickHiddenStartup, APanelHiddenWhileItsShownTickRestsStopsLookingWhereArrivalsAreHeard)
+{
+    const bool watches = GetParam().watchesArrivals;
+    // Shown and resting with the pointer away from the edge; then hidden by the keyboard, which
+    // does not wake the resting tick.
+    if (!panel().isShown())
+        panel().toggleFromKeyboardShortcut();
+    const QRectF frame = desktop->state().displays.first().display.frame;
+    moveTo(frame.center() + QPointF(frame.width() / 4, 0));
+    ASSERT_TRUE(panel().isShown());
+    ASSERT_TRUE(ticksRest());
+    panel().toggleFromKeyboardShortcut();
+    runFor(1500ms);
+    ASSERT_FALSE(panel().isShown());
+    EXPECT_EQ(edge().watchesEdgeArrivals(), watches);
+    const quint64 looks = edge().restCheckCount();
+    runFor(3s);
+    if (watches) {
+        EXPECT_EQ(edge().restCheckCount(), looks) << "the hidden panel's edge is still looked at";
+    } else {
+        EXPECT_GE(edge().restCheckCount(), looks + 2) << "the hidden panel's edge is no longer looked at";
+    }
+    desktop->movePointer(edgePoint());
+    runFor(1100ms);
+    EXPECT_TRUE(panel().isShown()) << "the pointer placed at the edge did not show the panel";
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitors, EdgeTickHiddenStartup,
+                         ::testing::Values(HiddenEdgeCase{"arrivalsHeard", true}, HiddenEdgeCase{"lookedAt", false}),
+                         [](const ::testing::TestParamInfo<HiddenEdgeCase>& info) { return std::string(info.param.what); });
 
 } // namespace
 } // namespace quaymark
