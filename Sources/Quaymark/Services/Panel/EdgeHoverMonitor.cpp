@@ -145,11 +145,18 @@ QList<QRectF> EdgeHoverMonitor::edgeBandAreas() const
 
 bool EdgeHoverMonitor::watchEdgeArrivals()
 {
-    if (!m_globalMonitorOwner)
+    if (!m_globalMonitorOwner || !m_state)
         return false;
+    // A pointer resting in a band while the panel stays hidden would enter a window mapped under it
+    // at once, wake the tick and have the window mapped again as it slept: the look stays then.
+    const QPointF mouse = m_panel.displays().pointerLocation();
+    const auto screen = screenContaining(mouse);
+    if (screen && isInEdgeBand(mouse, screen->frame, m_state->settings().triggerWidth)) {
+        stopWatchingArrivals();
+        return false;
+    }
     const QList<QRectF> areas = edgeBandAreas();
     m_watchesArrivals = !areas.isEmpty() && m_globalMonitorOwner->watchPointerArrivals(areas);
-
     return m_watchesArrivals;
 }
 
