@@ -405,41 +405,47 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
 
             QList<GenericTabInfo> raw;
             QHash<int, Element> buttonsByIndex;
-            if (const auto buttons = tabElements(axWindow, 1)) {
-                for (qsizetype i = 0; i < buttons->size(); ++i) {
-                    const Element& button = (*buttons)[i];
-                    const auto title = tabTitle(button);
-                    if (!title)
-                        continue;
-                    GenericTabInfo tab;
-                    tab.id = GenericTabInfo::makeID(target.ownerPID, window.id, static_cast<int>(i), *title);
-                    tab.ownerPID = target.ownerPID;
-                    tab.windowID = window.id;
-                    tab.windowFrame = window.frame;
-                    tab.index = static_cast<int>(i);
-                    tab.title = *title;
-                    tab.url = urlStringAttribute(kURL, button);
-                    tab.isSelected = isSelected(button);
-                    buttonsByIndex.insert(tab.index, button);
-                    raw.append(std::move(tab));
+            QList<GenericTabPageJoin::Page> pages;
+            // The strip is read before the pages: a tab opened or chosen in between leaves the
+            // strip's selected tab beside the new tab's page. Such a read joins no page; the window
+            // is read once more then, its tree settled by that time most often.
+            bool selectionHeld = false;
+            for (int read = 0; read < 2 && !selectionHeld; ++read) {
+                raw.clear();
+                buttonsByIndex.clear();
+                pages.clear();
+                if (const auto buttons = tabElements(axWindow, 1)) {
+                    for (qsizetype i = 0; i < buttons->size(); ++i) {
+                        const Element& button = (*buttons)[i];
+                        const auto title = tabTitle(button);
+                        if (!title)
+                            continue;
+                        GenericTabInfo tab;
+                        tab.id = GenericTabInfo::makeID(target.ownerPID, window.id, static_cast<int>(i), *title);
+                        tab.ownerPID = target.ownerPID;
+                        tab.windowID = window.id;
+                        tab.windowFrame = window.frame;
+                        tab.index = static_cast<int>(i);
+                        tab.title = *title;
+                        tab.url = urlStringAttribute(kURL, button);
+                        tab.isSelected = isSelected(button);
+                        buttonsByIndex.insert(tab.index, button);
+                        raw.append(std::move(tab));
+                    }
                 }
+                const bool selectedLacksURL = std::any_of(raw.cbegin(), raw.cend(), [](const GenericTabInfo& t) { return t.isSelected && !t.url; });
+                if (selectedLacksURL || (context && raw.size() >= 2 && isSafari))
+                    pages = webpages(axWindow);
+                const auto selectedTab = std::find_if(raw.cbegin(), raw.cend(), [](const GenericTabInfo& t) { return t.isSelected; });
+                selectionHeld = selectedTab == raw.cend() || pages.isEmpty() || isSelected(buttonsByIndex.value(selectedTab->index));
             }
             const bool forIcons = raw.size() >= 2;
-
             const auto selectedWithoutURL = std::find_if(raw.cbegin(), raw.cend(), [](const GenericTabInfo& t) {
                 return t.isSelected && !t.url;
             });
-            QList<GenericTabPageJoin::Page> pages;
-            if (selectedWithoutURL != raw.cend() || (context && forIcons && isSafari))
-                pages = webpages(axWindow);
             QList<GenericTabHistoryRecord> records;
             for (const GenericTabPageJoin::Page& page : std::as_const(pages))
                 records.append({page.title, page.url});
-            // The strip is read before the pages: a tab opened or chosen in between leaves the
-            // strip's selected tab beside the new tab's page. Such a read joins no page.
-            const auto selectedTab = std::find_if(raw.cbegin(), raw.cend(), [](const GenericTabInfo& t) { return t.isSelected; });
-            const bool selectionHeld = selectedTab == raw.cend() || pages.isEmpty()
-                                       || isSelected(buttonsByIndex.value(selectedTab->index));
             // The selected tab's page is the one its window shows; another tab's the one page its
             // own name names, never one of a name two tabs share.
             const QHash<int, QString> joined = selectionHeld ? GenericTabPageJoin::addresses(raw, pages) : QHash<int, QString>{};

@@ -419,20 +419,18 @@ void AppContextMenuFactory::prepareAppSettings(const QList<RunningAppInfo>& apps
                     return std::nullopt;
                 return TargetAppSettingsMenu::settingsItem(bar).has_value();
             },
-            // The answer does not own the environment: one still queued when the program ends is
-            // destroyed with the event queue locked, and ending the platform's backends there
-            // (a QObject among them) waits on that lock for ever.
-            [into = m_appSettings, weakEnv = std::weak_ptr<const AppContextMenuEnvironment>(m_env), pid = app.pid](std::optional<bool> found) {
+            // The answer holds nothing of the environment (its clock's scheduler may be gone by
+            // then): one still queued when the program ends is destroyed with the event queue
+            // locked, and ending the platform's backends there (a QObject among them) waits on
+            // that lock for ever. The wait after an empty read counts from the read's start.
+            [into = m_appSettings, pid = app.pid, askedAt = clock.monotonic()](std::optional<bool> found) {
                 into->reading.remove(pid);
                 if (!found) {
-                    const Environment env = weakEnv.lock();
-                    if (!env)
-                        return;
                     AppSettingsKnowledge::EmptyRead& empty = into->emptyReads[pid];
                     const int doublings = std::min(empty.count++, 7);
                     const Duration wait = std::min(AppSettingsKnowledge::firstRetryAfterEmptyRead * (1 << doublings),
                                                    AppSettingsKnowledge::longestRetryAfterEmptyRead);
-                    empty.retryAt = clockOf(*env).monotonic() + wait;
+                    empty.retryAt = askedAt + wait;
                     return;
                 }
                 into->emptyReads.remove(pid);

@@ -253,13 +253,16 @@ TEST_F(AccessibilityTabs, ATabOpenedWhileTheWindowIsReadLendsItsPageToNoOtherTab
     service = std::make_unique<AccessibilityTabsService>(AccessibilityTabsService::Dependencies{
         hooked, platform.windowServer, platform.permissions, icons, nullptr});
 
+    // The torn read is done again at once: the window's settled tree has the new tab in front.
     const auto torn = service->snapshot({target({workWindow})}, withFullDiskAccess(true)).tabsByWindowID.value(workWindow);
     ASSERT_TRUE(opened);
-    ASSERT_EQ(torn.tabs.size(), 3);
-    EXPECT_TRUE(torn.tabs[1].isSelected);
+    ASSERT_EQ(torn.tabs.size(), 4);
+    EXPECT_FALSE(torn.tabs[1].isSelected);
     EXPECT_NE(torn.tabs[1].url, QString("https://docs.example/again")) << "the old tab took the new tab's page";
+    EXPECT_TRUE(torn.tabs[3].isSelected);
+    EXPECT_EQ(torn.tabs[3].url, QString("https://docs.example/again"));
 
-    // The next read sees the new tab in front with its page.
+    // So does the next read.
     const auto next = service->snapshot({target({workWindow})}, withFullDiskAccess(true)).tabsByWindowID.value(workWindow);
     ASSERT_EQ(next.tabs.size(), 4);
     EXPECT_TRUE(next.tabs[3].isSelected);
