@@ -506,8 +506,17 @@ X11DesktopChange X11DesktopConnection::update()
     QList<quint32> askPidOf;
     for (const Pending& p : std::as_const(pending)) {
         const auto found = m_known.find(p.id);
-        if (found == m_known.end())
-            continue; // no longer listed: its replies are dropped
+        if (found == m_known.end()) {
+            // No longer listed: its replies are dropped. XCB keeps a reply nobody takes for the
+            // connection's life, on a list that every later reply is looked up in.
+            for (const unsigned int sequence : {p.pid.sequence, p.netName.sequence, p.name.sequence, p.wmClass.sequence,
+                                                p.desktop.sequence, p.state.sequence, p.type.sequence, p.transient.sequence,
+                                                p.extents.sequence, p.gtkId.sequence, p.kdeFile.sequence, p.geometry.sequence,
+                                                p.origin.sequence, p.attributes.sequence})
+                if (sequence != 0)
+                    xcb_discard_reply(m_connection, sequence);
+            continue;
+        }
         KnownWindow& known = *found;
         X11ClientWindow& window = known.window;
         window.id = p.id;
