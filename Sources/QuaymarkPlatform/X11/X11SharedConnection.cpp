@@ -299,7 +299,9 @@ X11SharedConnection::Taken X11SharedConnection::take(bool queuedOnly, bool hand)
         // Every thread takes under the lock, in the queue's order: the events stay in the
         // server's order whichever thread's wait read them.
         const std::lock_guard lock(m_lock);
-        while (xcb_generic_event_t* event = queuedOnly ? xcb_poll_for_queued_event(m_connection) : xcb_poll_for_event(m_connection)) {
+        // A hold that began since the reader last looked leaves the socket alone too.
+        const bool fromSocket = !queuedOnly && m_holds == 0;
+        while (xcb_generic_event_t* event = fromSocket ? xcb_poll_for_event(m_connection) : xcb_poll_for_queued_event(m_connection)) {
             taken = true;
             ++m_read;
             if (wants(m_keepEveryProperty, m_keptProperties, *event)) {
