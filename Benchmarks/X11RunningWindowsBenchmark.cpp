@@ -12,6 +12,7 @@
 #include "X11/LiveDesktopEntryIndex.hpp"
 #include "X11/X11WindowAccessibility.hpp"
 #include "X11/X11WindowActions.hpp"
+#include "X11/X11SharedConnection.hpp"
 #include "X11/X11WindowServer.hpp"
 #include "X11/X11Workspace.hpp"
 
@@ -25,10 +26,13 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+
+#include <sys/resource.h>
 
 using namespace quaymark;
 using namespace quaymark::platform;
@@ -148,6 +152,7 @@ public:
     }
 
     WindowListService& list() { return *m_list; }
+    X11DesktopConnection& connection() { return *m_connection; }
     xcb_window_t renamedWindow() const { return m_flock.value(0); }
 
 private:
@@ -291,12 +296,31 @@ void BM_X11WindowComesAndGoes(benchmark::State& state)
         state.SkipWithError("the newcomer did not go");
         return;
     }
+    // What the come-and-go costs besides the CPU: the process's context switches (every thread),
+    // the events handed to the main thread and its wakes for them, and the desktop's reads.
+    const X11SharedConnection& shared = *desktop.connection().shared();
+    const auto switches = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_nvcsw + usage.ru_nivcsw;
+    };
+    const long switchesBefore = switches();
+    const quint64 handedBefore = shared.eventsHanded();
+    const quint64 wakesBefore = shared.handOutWakes();
+    qint64 changes = 0;
+    const QObject counting; // the count ends with it
+    QObject::connect(&desktop.connection(), &X11DesktopConnection::snapshotChanged, &counting, [&changes] { ++changes; });
     for (auto _ : state) {
         if (!desktop.awaitNewcomerShown(true) || !desktop.awaitNewcomerShown(false)) {
             state.SkipWithError("the newcomer did not come and go");
             return;
         }
     }
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["switches"] = double(switches() - switchesBefore) / iterations;
+    state.counters["handed"] = double(shared.eventsHanded() - handedBefore) / iterations;
+    state.counters["wakes"] = double(shared.handOutWakes() - wakesBefore) / iterations;
+    state.counters["changes"] = double(changes) / iterations;
 }
 BENCHMARK(BM_X11WindowComesAndGoes)->Arg(10)->Arg(300)->Iterations(40)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 

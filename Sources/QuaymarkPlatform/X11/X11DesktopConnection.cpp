@@ -287,6 +287,16 @@ void X11DesktopConnection::markStale(quint32 window, KnownWindow& known, quint16
     m_stale.insert(window);
 }
 
+void X11DesktopConnection::forget(quint32 window)
+{
+    // A window the window manager no longer lists (withdrawn, or gone) is watched again if it is
+    // listed again. Until then its changes would only wake the program; one that went answers
+    // with an error, dropped with the request.
+    const quint32 none = XCB_EVENT_MASK_NO_EVENT;
+    xcb_discard_reply(m_connection, xcb_change_window_attributes_checked(m_connection, window, XCB_CW_EVENT_MASK, &none).sequence);
+    m_forgotten = true;
+}
+
 void X11DesktopConnection::noteChange(quint32 window, quint32 property)
 {
     if (window == m_root) {
@@ -468,8 +478,14 @@ X11DesktopChange X11DesktopConnection::update()
                                                    [&](qsizetype i, qsizetype j) { return previous.at(i) == m_order.at(j); });
             if (m_known.isEmpty() || edit.before + edit.after > x11SmallEdit) {
                 const QSet<quint32> listed(m_order.cbegin(), m_order.cend());
-                for (auto it = m_known.begin(); it != m_known.end();)
-                    it = listed.contains(it.key()) ? std::next(it) : m_known.erase(it);
+                for (auto it = m_known.begin(); it != m_known.end();) {
+                    if (listed.contains(it.key())) {
+                        ++it;
+                        continue;
+                    }
+                    forget(it.key());
+                    it = m_known.erase(it);
+                }
                 m_unread.clear();
                 for (const quint32 id : std::as_const(m_order))
                     if (!m_known.contains(id))
@@ -478,7 +494,8 @@ X11DesktopChange X11DesktopConnection::update()
                 for (qsizetype i = edit.prefix; i < edit.prefix + edit.before; ++i) {
                     const quint32 id = previous.at(i);
                     if (!m_order.contains(id)) {
-                        m_known.remove(id);
+                        if (m_known.remove(id))
+                            forget(id);
                         m_unread.remove(id);
                     }
                 }
@@ -488,6 +505,9 @@ X11DesktopChange X11DesktopConnection::update()
             }
         }
     }
+
+    if (std::exchange(m_forgotten, false))
+        xcb_flush(m_connection);
 
     // New windows: their changes are asked for before their hints are read, so none slips between.
     const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -506,8 +526,17 @@ X11DesktopChange X11DesktopConnection::update()
     QList<quint32> askPidOf;
     for (const Pending& p : std::as_const(pending)) {
         const auto found = m_known.find(p.id);
-        if (found == m_known.end())
-            continue; // no longer listed: its replies are dropped
+        if (found == m_known.end()) {
+            // No longer listed: its replies are dropped. XCB keeps a reply nobody takes for the
+            // connection's life, on a list that every later reply is looked up in.
+            for (const unsigned int sequence : {p.pid.sequence, p.netName.sequence, p.name.sequence, p.wmClass.sequence,
+                                                p.desktop.sequence, p.state.sequence, p.type.sequence, p.transient.sequence,
+                                                p.extents.sequence, p.gtkId.sequence, p.kdeFile.sequence, p.geometry.sequence,
+                                                p.origin.sequence, p.attributes.sequence})
+                if (sequence != 0)
+                    xcb_discard_reply(m_connection, sequence);
+            continue;
+        }
         KnownWindow& known = *found;
         X11ClientWindow& window = known.window;
         window.id = p.id;

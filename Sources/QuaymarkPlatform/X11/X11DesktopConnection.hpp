@@ -187,6 +187,8 @@ private:
     void placeWindows(QHash<quint32, X11ClientWindow>& read, const QSet<quint32>& gone, X11DesktopChange& change);
     void placeAllWindows(QHash<quint32, X11ClientWindow>& read, const QSet<quint32>& gone, X11DesktopChange& change);
     void markStale(quint32 window, KnownWindow& known, quint16 hints);
+    // Stops the events of a window no longer listed.
+    void forget(quint32 window);
     void noteChange(quint32 window, quint32 property);
     void notePlaceChange(quint32 window);
     void askServerForMissingPids(const QList<quint32>& ids, QHash<quint32, X11ClientWindow>& windows);
@@ -224,6 +226,7 @@ private:
     Atoms m_names;
     mutable QHash<QByteArray, quint32> m_atoms; // a few dozen names
     bool m_refreshQueued = false;
+    bool m_forgotten = false; // windows' events stopped, not flushed yet
     std::unique_ptr<X11WindowOwners> m_owners; // who owns a window that names no process
 };
 

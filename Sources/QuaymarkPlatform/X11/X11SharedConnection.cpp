@@ -264,7 +264,16 @@ void X11SharedConnection::read()
             if (m_holds > 0)
                 continue;
         }
-        const auto [taken, dropped] = take(false);
+        const auto [taken, dropped, unhanded] = take(false, false);
+        if (unhanded) {
+            // A window manager answers a window coming or going in several writes a moment
+            // apart: they gather before the handlers' thread is woken, once for them all. That
+            // thread then reads what they name, and the replies it waits for do not wake this one.
+            std::this_thread::sleep_for(gatherTime);
+            (void)take(false, true);
+            std::this_thread::sleep_for(gatherTime);
+            continue;
+        }
         if (xcb_connection_has_error(m_connection))
             return;
         // Nothing taken while the socket still shows something: another thread waiting for a
@@ -276,20 +285,23 @@ void X11SharedConnection::read()
         // after a read with some dropped, the next gathers for a moment, so that such a burst
         // wakes this thread a few times, not once a window.
         if (dropped || othersRead)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(gatherTime);
     }
 }
 
-std::pair<bool, bool> X11SharedConnection::take(bool queuedOnly)
+X11SharedConnection::Taken X11SharedConnection::take(bool queuedOnly, bool hand)
 {
     bool taken = false;
     bool dropped = false;
+    bool unhanded = false;
     bool wake = false;
     {
         // Every thread takes under the lock, in the queue's order: the events stay in the
         // server's order whichever thread's wait read them.
         const std::lock_guard lock(m_lock);
-        while (xcb_generic_event_t* event = queuedOnly ? xcb_poll_for_queued_event(m_connection) : xcb_poll_for_event(m_connection)) {
+        // A hold that began since the reader last looked leaves the socket alone too.
+        const bool fromSocket = !queuedOnly && m_holds == 0;
+        while (xcb_generic_event_t* event = fromSocket ? xcb_poll_for_event(m_connection) : xcb_poll_for_queued_event(m_connection)) {
             taken = true;
             ++m_read;
             if (wants(m_keepEveryProperty, m_keptProperties, *event)) {
@@ -301,14 +313,15 @@ std::pair<bool, bool> X11SharedConnection::take(bool queuedOnly)
         }
         // One wake for what gathers until the handlers' thread takes it; that thread hands out
         // what it took itself.
-        if (!queuedOnly && !m_pending.empty() && !m_wakePosted)
+        unhanded = !m_pending.empty() && !m_wakePosted;
+        if (!queuedOnly && hand && unhanded)
             wake = m_wakePosted = true;
     }
     if (wake) {
         ++m_wakes;
         QMetaObject::invokeMethod(this, &X11SharedConnection::handOut, Qt::QueuedConnection);
     }
-    return {taken, dropped};
+    return {taken, dropped, unhanded && !wake};
 }
 
 void X11SharedConnection::handOut()

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -94,8 +95,15 @@ private:
     static bool wants(bool everyProperty, const std::vector<quint32>& properties, const xcb_generic_event_t& event);
     void read();
     // Takes the events the connection holds, its queue only or the socket too, under the lock
-    // (any thread): whether any was taken, and whether one was dropped.
-    std::pair<bool, bool> take(bool queuedOnly);
+    // (any thread); the reader's take wakes the handlers' thread for the kept ones when `hand`.
+    struct Taken {
+        bool taken = false;    // any event
+        bool dropped = false;  // a property change no handler asked for
+        bool unhanded = false; // kept events wait that no wake was posted for
+    };
+    Taken take(bool queuedOnly, bool hand = true);
+    // How long the reader lets a burst of events gather before it hands it over.
+    static constexpr std::chrono::milliseconds gatherTime{1};
     void wakeReader();
     void handOut();
 

@@ -254,6 +254,7 @@ void X11Workspace::rebuild()
     const X11DesktopSnapshot& snapshot = m_connection ? m_connection->snapshot() : none;
     const std::shared_ptr<const X11DesktopEntryIndex> entries = m_entries->current();
     QList<RunningApplication> applications = X11Workspace::applications(snapshot, *entries, qint32(::getpid()), m_trayProcesses);
+    m_iconWindows.clear();
     for (RunningApplication& application : applications) {
         // What was known of the process stays: when it started, its icon.
         for (const RunningApplication& known : std::as_const(m_applications)) {
@@ -273,6 +274,8 @@ void X11Workspace::rebuild()
             const QList<quint32> windows = windowsOf(application.pid);
             if (!windows.isEmpty())
                 application.icon = x11WindowIcon(*m_connection, windows.last());
+            if (application.icon.isNull())
+                m_iconWindows.insert(application.pid, windows.isEmpty() ? 0u : windows.last());
         }
     }
     m_applications = std::move(applications);
@@ -288,10 +291,11 @@ void X11Workspace::snapshotChanged(const X11DesktopChange& change, const X11Desk
             || now->className != it->className || now->executable != it->executable;
     }
     // An application without an icon is asked for one through its top window, which a new stacking
-    // may change.
-    if (!touched && change.orderChanged)
-        touched = std::any_of(m_applications.cbegin(), m_applications.cend(),
-                              [](const RunningApplication& application) { return application.icon.isNull(); });
+    // may change: only a new top window is asked.
+    for (auto it = m_iconWindows.cbegin(); !touched && change.orderChanged && it != m_iconWindows.cend(); ++it) {
+        const QList<quint32> windows = windowsOf(it.key());
+        touched = (windows.isEmpty() ? 0u : windows.last()) != it.value();
+    }
     if (!touched && change.previousActiveWindow == current.activeWindow)
         return;
     const QList<RunningApplication> previous = m_applications;

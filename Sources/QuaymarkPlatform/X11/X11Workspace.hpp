@@ -74,6 +74,8 @@ private:
     std::shared_ptr<const ProcessRecords> m_processes;
     std::shared_ptr<const AppBindings> m_bindings;
     QList<RunningApplication> m_applications;
+    // Of each application without an icon: the window its icon was last asked of.
+    QHash<qint32, quint32> m_iconWindows;
     QList<StatusNotifierProcess> m_trayProcesses;
     mutable QHash<QString, QImage> m_icons; // at most maximumIcons
     mutable QHash<QString, QImage> m_themeIcons; // at most maximumIcons

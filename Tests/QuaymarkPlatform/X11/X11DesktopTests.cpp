@@ -578,5 +578,76 @@ TEST_F(X11DesktopTest, AnotherProgramsOwnHintsOnManyWindowsNeverReachTheMainThre
     shared->removeHandler(counter);
 }
 
+// A window the window manager no longer lists (withdrawn) sends the program none of its changes,
+// which would only wake it; listed again, it is read afresh and its changes are followed again.
+TEST_F(X11DesktopTest, AWindowNoLongerListedSendsNoEventsUntilItIsListedAgain)
+{
+    const auto titledClient = desktop.startClient({"--class", "Titled", "--title", "First"});
+    ASSERT_NE(titledClient.window, 0u);
+    X11DesktopOtherClient owner(desktop.display());
+    ASSERT_TRUE(owner.isConnected());
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(owner.raw())).data;
+    const xcb_window_t window = xcb_generate_id(owner.raw());
+    xcb_create_window(owner.raw(), XCB_COPY_FROM_PARENT, window, screen->root, 30, 30, 80, 60, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    const QByteArray wmClass("withdrawn\0Withdrawn\0", 20);
+    xcb_change_property(owner.raw(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, uint32_t(wmClass.size()),
+                        wmClass.constData());
+    xcb_map_window(owner.raw(), window);
+    owner.sync();
+    connectBackends();
+    const auto listed = [&] { return connection->snapshot().window(window) != nullptr; };
+    ASSERT_TRUE(processEventsUntil(listed, 60000));
+    const auto titled = [&](xcb_window_t which, const char* title) {
+        return [this, which, title] {
+            const X11ClientWindow* read = connection->snapshot().window(which);
+            return read && read->title == QLatin1String(title);
+        };
+    };
+
+    // What the shared connection hands out of the window: the desktop's selection is the
+    // connection's, so a handler that asks for its title sees what the desktop would.
+    const std::shared_ptr<X11SharedConnection> shared = X11SharedConnection::open(desktop.display());
+    ASSERT_TRUE(shared);
+    const xcb_atom_t netName = owner.atom("_NET_WM_NAME");
+    const xcb_atom_t utf8 = owner.atom("UTF8_STRING");
+    int seen = 0;
+    const int recorder = shared->addHandler(
+        [&](const xcb_generic_event_t& event) {
+            // Every event kind the desktop follows names its window in the same place.
+            seen += reinterpret_cast<const xcb_property_notify_event_t&>(event).window == window;
+        },
+        {netName});
+    const auto writeTitle = [&](const QByteArray& title) {
+        xcb_change_property(owner.raw(), XCB_PROP_MODE_REPLACE, window, netName, utf8, 8, uint32_t(title.size()), title.constData());
+    };
+
+    xcb_unmap_window(owner.raw(), window);
+    owner.sync();
+    ASSERT_TRUE(processEventsUntil([&] { return !listed(); }, 60000));
+    // What the window manager did on unlisting it is handed out before this title.
+    ASSERT_TRUE(desktop.retitle(titledClient.window, "Between"));
+    ASSERT_TRUE(processEventsUntil(titled(titledClient.window, "Between"), 60000));
+    seen = 0;
+    for (int i = 0; i < 20; ++i) {
+        writeTitle("Unlisted " + QByteArray::number(i));
+        const quint32 place[] = {quint32(40 + i), 30};
+        xcb_configure_window(owner.raw(), window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+    }
+    owner.sync();
+    ASSERT_TRUE(desktop.retitle(titledClient.window, "After"));
+    ASSERT_TRUE(processEventsUntil(titled(titledClient.window, "After"), 60000));
+    EXPECT_EQ(seen, 0) << "the changes of a window no longer listed still reached the program";
+
+    // Listed again: read afresh, and its next title followed.
+    xcb_map_window(owner.raw(), window);
+    owner.sync();
+    ASSERT_TRUE(processEventsUntil(titled(window, "Unlisted 19"), 60000));
+    writeTitle("Listed again");
+    owner.sync();
+    EXPECT_TRUE(processEventsUntil(titled(window, "Listed again"), 60000));
+    shared->removeHandler(recorder);
+}
+
 } // namespace
 } // namespace quaymark::platform
