@@ -70,7 +70,17 @@ X11HotKeys::X11HotKeys(std::shared_ptr<X11SharedConnection> connection, QObject*
       m_keySymbols(xcb_key_symbols_alloc(m_connection))
 {
     // Keys and keyboard mappings only: no property change.
-    m_handler = m_shared->addHandler([this](const xcb_generic_event_t& event) { handleEvent(event); }, QList<quint32>{});
+    // Taken on a later turn of the loop, in the server's order: a change the same read brought
+    // before a press (the window the user just brought to the front) is applied first, as the
+    // desktop applies it on a queued call too, and the press acts on the state it followed.
+    m_handler = m_shared->addHandler(
+        [this](const xcb_generic_event_t& event) {
+            const quint8 type = event.response_type & ~0x80;
+            if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE && type != XCB_MAPPING_NOTIFY)
+                return;
+            QMetaObject::invokeMethod(this, [this, copy = event] { handleEvent(copy); }, Qt::QueuedConnection);
+        },
+        QList<quint32>{});
     // Without it the repeats still come, as release and press pairs that handleEvent skips.
     (void)enableDetectableAutoRepeat(m_connection);
 }

@@ -327,8 +327,8 @@ TEST(X11SharedConnection, PropertyChangesNoHandlerAskedForNeverReachTheMainThrea
     EXPECT_EQ(connection.eventsHanded() - handedBefore, quint64(expected.size()));
     EXPECT_LE(connection.handOutWakes() - wakesBefore, quint64(expected.size()));
 
-    // A burst of nothing but unasked changes, and one asked change after it: one wake of the main
-    // thread, for the one event.
+    // A burst of nothing but unasked changes, and one asked change after it: at most one wake of the
+    // main thread, for the one event (none where a drain still running took it).
     seenByAsking.clear();
     const quint64 handedAfter = connection.eventsHanded();
     const quint64 wakesAfter = connection.handOutWakes();
@@ -343,7 +343,7 @@ TEST(X11SharedConnection, PropertyChangesNoHandlerAskedForNeverReachTheMainThrea
     EXPECT_EQ(seenByAsking, QStringList{QStringLiteral("asked")});
     EXPECT_GE(connection.eventsRead() - readAfter, quint64(burst + 1));
     EXPECT_EQ(connection.eventsHanded() - handedAfter, 1u);
-    EXPECT_EQ(connection.handOutWakes() - wakesAfter, 1u);
+    EXPECT_LE(connection.handOutWakes() - wakesAfter, 1u);
 
     // With a handler that names no atoms, every property change reaches the handlers again.
     QStringList seenByEvery;

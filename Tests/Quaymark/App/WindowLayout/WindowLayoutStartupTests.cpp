@@ -315,7 +315,8 @@ TEST_F(WindowLayoutShortcutOnX11, EveryPressRightAfterAPickIsTaken)
         {"the left half again", 0, leftHalf, rightCentre},
     };
 
-    ASSERT_TRUE(shortcutOpensThePalette()) << "the first press did not open the palette";
+    ASSERT_TRUE(shortcutOpensThePalette()) << "the first press did not open the palette; the program's log ends:\n"
+                                           << layoutFileBytes(m_home.filePath(QStringLiteral(".local/state/quaymark/diagnostics.log"))).right(4000).toStdString();
     QPoint pointer(550, 350);
     for (const Pick& pick : picks) {
         SCOPED_TRACE(pick.what);
