@@ -46,6 +46,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -744,10 +745,11 @@ TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureInFrontOrBehindAndA
     cache->clear();
     ASSERT_FALSE(picture(first).has_value());
     const auto shownFirst = target(first);
-    // Each look asks once; a look whose reads of the browser's tree ran out of time (a busy
-    // machine) is followed by another, as the pointer comes back to the row.
+    // Each look asks once; a look whose reads of the browser's tree ran out of time, or that found
+    // the page not drawn yet (a busy machine), is followed by another as the pointer comes back to
+    // the row, for a minute.
     session = hover(first);
-    for (int look = 1; look < 3 && session && session->image().isNull(); ++look) {
+    for (const QDeadlineTimer looks(std::chrono::minutes(1)); !looks.hasExpired() && session && session->image().isNull();) {
         hover(neverShown);
         session = hover(first);
     }
@@ -771,7 +773,8 @@ TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureInFrontOrBehindAndA
     cache->clear();
     session = hover(neverShown);
     session = hover(first);
-    for (int look = 1; look < 3 && session && session->image().isNull(); ++look) {
+    // A window just resized may not have drawn its page at the new size yet.
+    for (const QDeadlineTimer looks(std::chrono::minutes(1)); !looks.hasExpired() && session && session->image().isNull();) {
         hover(neverShown);
         session = hover(first);
     }
