@@ -129,7 +129,7 @@ struct AsciiScratch {
     std::u16string joined;
     std::u16string initials;
     std::u16string joinedInitials;
-    QVarLengthArray<std::pair<qsizetype, qsizetype>, 16> runs; // each token's place in `normal`
+    SearchText::TokenRuns runs; // each token's place in `normal`
 };
 
 bool asciiKeyParts(const QString& text, AsciiScratch& scratch, QVarLengthArray<KeyParts, 2>& keys)
@@ -152,37 +152,9 @@ bool asciiKeyParts(const QString& text, AsciiScratch& scratch, QVarLengthArray<K
     // The tokens as SearchText::tokens() cuts ASCII: runs of letters and digits, cut where lower
     // case meets upper case and where digits start or end; none holds a space, so each lies in the
     // normal form, lower-cased as it is.
-    enum class Kind { none, upper, lower, digit };
-    const auto kindOf = [](char16_t c) {
-        return c >= u'0' && c <= u'9' ? Kind::digit : c >= u'A' && c <= u'Z' ? Kind::upper : c >= u'a' && c <= u'z' ? Kind::lower : Kind::none;
-    };
-    scratch.runs.clear();
-    qsizetype start = -1;
-    Kind last = Kind::none;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const Kind now = kindOf(text[i].unicode());
-        if (now == Kind::none) {
-            if (start >= 0)
-                scratch.runs.append({start - from, i - start});
-            start = -1;
-            last = Kind::none;
-            continue;
-        }
-        if (start >= 0) {
-            const bool camel = last == Kind::lower && now == Kind::upper;
-            const bool intoDigits = last != Kind::digit && now == Kind::digit;
-            const bool outOfDigits = last == Kind::digit && now != Kind::digit;
-            if (camel || intoDigits || outOfDigits) {
-                scratch.runs.append({start - from, i - start});
-                start = -1;
-            }
-        }
-        if (start < 0)
-            start = i;
-        last = now;
-    }
-    if (start >= 0)
-        scratch.runs.append({start - from, text.size() - start});
+    SearchText::asciiTokenRuns(text, scratch.runs);
+    for (auto& run : scratch.runs)
+        run = {run.first - from, run.second - run.first}; // as a place and a length in `normal`
     const QStringView normal(scratch.normal.data(), qsizetype(scratch.normal.size()));
     scratch.joined.clear();
     scratch.initials.clear();
@@ -204,7 +176,10 @@ bool asciiKeyParts(const QString& text, AsciiScratch& scratch, QVarLengthArray<K
         compact.text = joined;
         compact.penalty = 0 + kCompactPenalty;
         scratch.joinedInitials.clear();
-        const auto digits = [&](qsizetype run) { return kindOf(scratch.normal[size_t(scratch.runs[run].first)]) == Kind::digit; };
+        const auto digits = [&](qsizetype run) {
+            const char16_t first = scratch.normal[size_t(scratch.runs[run].first)];
+            return first >= u'0' && first <= u'9';
+        };
         qsizetype at = 0;
         for (qsizetype i = 0; i < scratch.runs.size();) {
             qsizetype end = i + 1;

@@ -130,14 +130,9 @@ qsizetype SearchText::characterCount(const QString& text)
     return count;
 }
 
-QStringList SearchText::tokens(const QString& text)
+void SearchText::asciiTokenRuns(QStringView text, TokenRuns& runs)
 {
-    if (!UnicodeText::isAscii(text) || !UnicodeText::foldsAsciiPlainly())
-        return tokensOfClusters(text);
-    // Each ASCII character is a cluster and a letter or digit folds to its lower case: a token is
-    // a run of letters and digits cut at the same boundaries, lower-cased in one pass. The runs
-    // are found first, so the list is made at its size.
-    QVarLengthArray<std::pair<qsizetype, qsizetype>, 16> runs;
+    runs.clear();
     qsizetype start = -1;
     CharacterClass last = CharacterClass::none;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -164,6 +159,17 @@ QStringList SearchText::tokens(const QString& text)
     }
     if (start >= 0)
         runs.append({start, text.size()});
+}
+
+QStringList SearchText::tokens(const QString& text)
+{
+    if (!UnicodeText::isAscii(text) || !UnicodeText::foldsAsciiPlainly())
+        return tokensOfClusters(text);
+    // Each ASCII character is a cluster and a letter or digit folds to its lower case: a token is
+    // a run of letters and digits, lower-cased in one pass. The runs are found first, so the list
+    // is made at its size.
+    TokenRuns runs;
+    asciiTokenRuns(text, runs);
     QStringList result;
     result.reserve(runs.size());
     for (const auto& [from, to] : runs) {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <optional>
 
@@ -29,6 +30,11 @@ QStringList tokens(const QString& text);
 // The same, always through the grapheme clusters and the full folding (tokens() takes a shorter
 // way for ASCII where ASCII folds plainly, and gives what this gives).
 QStringList tokensOfClusters(const QString& text);
+
+// The runs tokens() cuts an ASCII text into where ASCII folds plainly, as [begin, end) of the text:
+// letters and digits, cut where lower case meets upper case and where digits start or end.
+using TokenRuns = QVarLengthArray<std::pair<qsizetype, qsizetype>, 16>;
+void asciiTokenRuns(QStringView text, TokenRuns& runs);
 
 // The first character of each token, joined.
 QString initials(const QStringList& tokens);
