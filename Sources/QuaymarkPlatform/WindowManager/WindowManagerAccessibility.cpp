@@ -50,6 +50,19 @@ struct WindowManagerAccessibility::ReadPass {
 
 namespace {
 thread_local WindowManagerAccessibility::ReadPass* tManagedReadPass = nullptr;
+
+// Makes the pass the calling thread's current one, until the handle goes.
+std::shared_ptr<void> opened(WindowManagerAccessibility::ReadPass* pass)
+{
+    tManagedReadPass = pass;
+    // Ended on the thread that began it, innermost first.
+    return std::shared_ptr<void>(pass, [](void* raw) {
+        auto* ended = static_cast<WindowManagerAccessibility::ReadPass*>(raw);
+        if (tManagedReadPass == ended)
+            tManagedReadPass = ended->outer;
+        delete ended;
+    });
+}
 } // namespace
 
 std::shared_ptr<void> WindowManagerAccessibility::beginReadPass() const
@@ -67,14 +80,50 @@ std::shared_ptr<void> WindowManagerAccessibility::beginReadPass() const
                 pass->windowsByPid[window.pid].append(window.id);
         }
     }
-    tManagedReadPass = pass;
-    // Ended on the thread that began it, innermost first.
-    return std::shared_ptr<void>(pass, [](void* raw) {
-        auto* ended = static_cast<ReadPass*>(raw);
-        if (tManagedReadPass == ended)
-            tManagedReadPass = ended->outer;
-        delete ended;
-    });
+    return opened(pass);
+}
+
+namespace {
+// One process's windows and the active window as a picture of them said on the thread it was
+// taken on; for passes of the accessibility that took it.
+struct ManagedPassSeed final : AccessibilityPassSeed {
+    const WindowManagerAccessibility* owner = nullptr;
+    qint32 pid = 0;
+    QList<ManagedWindowFacts> windows; // bottom to top
+    quint32 activeWindow = 0;
+};
+} // namespace
+
+std::shared_ptr<const AccessibilityPassSeed> WindowManagerAccessibility::readPassSeed(qint32 pid) const
+{
+    if (!m_actions || pid <= 0)
+        return nullptr;
+    const std::shared_ptr<const ManagedWindowsMoment> moment = m_actions->moment();
+    if (!moment)
+        return nullptr;
+    auto seed = std::make_shared<ManagedPassSeed>();
+    seed->owner = this;
+    seed->pid = pid;
+    seed->activeWindow = moment->activeWindow;
+    for (const ManagedWindowFacts& window : moment->windows)
+        if (window.pid == pid)
+            seed->windows.append(window);
+    return seed;
+}
+
+std::shared_ptr<void> WindowManagerAccessibility::beginSeededReadPass(const std::shared_ptr<const AccessibilityPassSeed>& seed) const
+{
+    const auto* managed = dynamic_cast<const ManagedPassSeed*>(seed.get());
+    if (!managed || managed->owner != this)
+        return beginReadPass();
+    auto* pass = new ReadPass{this, tManagedReadPass, {}, managed->activeWindow, {}, false};
+    // The process is known even without windows: none of its reads asks for them.
+    QList<quint32>& windows = pass->windowsByPid[managed->pid];
+    for (const ManagedWindowFacts& window : managed->windows) {
+        windows.append(window.id);
+        pass->facts.insert(window.id, window);
+    }
+    return opened(pass);
 }
 
 WindowManagerAccessibility::ReadPass* WindowManagerAccessibility::currentPass() const

@@ -52,6 +52,10 @@ public:
     // Within a pass the window manager is asked once for each process's windows, the active
     // window and, for all windows of an application at once, their facts.
     std::shared_ptr<void> beginReadPass() const override;
+    // From the picture the window manager's events keep, on the thread that keeps it: the
+    // process's windows (bottom to top) with their facts, and the active window.
+    std::shared_ptr<const AccessibilityPassSeed> readPassSeed(qint32 pid) const override;
+    std::shared_ptr<void> beginSeededReadPass(const std::shared_ptr<const AccessibilityPassSeed>& seed) const override;
     std::optional<AccessibilityElement> elementForRemoteToken(const QByteArray& token) const override;
     std::optional<quint64> applicationSilences(qint32 pid) const override { return m_fallback->applicationSilences(pid); }
 

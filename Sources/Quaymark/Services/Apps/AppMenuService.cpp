@@ -132,6 +132,22 @@ QList<AppMenuItem> AppMenuService::menuItems(const RunningAppInfo& app, bool inc
     return items;
 }
 
+std::shared_ptr<const platform::AccessibilityPassSeed> AppMenuService::readSeed(const RunningAppInfo& app) const
+{
+    if (!app.isRunning || !m_accessibility)
+        return nullptr;
+    return m_accessibility->readPassSeed(app.pid);
+}
+
+QList<AppMenuItem> AppMenuService::menuItems(const RunningAppInfo& app, bool includesMetadata,
+                                             const std::shared_ptr<const platform::AccessibilityPassSeed>& seed) const
+{
+    if (!seed || !m_accessibility)
+        return menuItems(app, includesMetadata);
+    const std::shared_ptr<void> pass = m_accessibility->beginSeededReadPass(seed);
+    return menuItems(app, includesMetadata);
+}
+
 std::optional<AppMenuService::Element> AppMenuService::itemElement(const Element& menuBar, const QList<int>& path) const
 {
     if (path.isEmpty())

@@ -12,6 +12,7 @@ namespace quaymark {
 
 namespace platform {
 class Accessibility;
+class AccessibilityPassSeed;
 }
 
 // Reads another application's menu bar through accessibility into AppMenuItem trees (three levels:
@@ -26,6 +27,12 @@ public:
 
     // Empty when the application is not running, the program is not trusted or nothing is readable.
     QList<AppMenuItem> menuItems(const RunningAppInfo& app, bool includesMetadata) const;
+    // What the calling thread's picture of the windows says of the application's process (null
+    // where it keeps none): a read of its menus on another thread then starts from it instead of
+    // asking the window manager for every window again.
+    std::shared_ptr<const platform::AccessibilityPassSeed> readSeed(const RunningAppInfo& app) const;
+    QList<AppMenuItem> menuItems(const RunningAppInfo& app, bool includesMetadata,
+                                 const std::shared_ptr<const platform::AccessibilityPassSeed>& seed) const;
     // Presses an enabled command (no separator, no submenu). With validation the element at the item's
     // path must still be that command.
     bool perform(const AppMenuItem& item, const RunningAppInfo& app, bool validatesCurrentItem) const;

@@ -32,6 +32,13 @@ Q_SIGNALS:
     void notified(const quaymark::platform::AccessibilityElement& element, const QString& notification);
 };
 
+// A read pass's start taken on one thread for another (Accessibility::readPassSeed); each
+// backend knows its own.
+class AccessibilityPassSeed {
+public:
+    virtual ~AccessibilityPassSeed() = default;
+};
+
 // Other processes' user interface through accessibility. Attribute, action and notification names
 // are the system's own texts ("AXWindows", "AXTitle", "AXPress", ...). Calls are synchronous; each
 // may block for the element's messaging time-out, so long walks belong off the main thread.
@@ -99,6 +106,21 @@ public:
     // application read together, each window's facts once), so the pass sees one moment. Null
     // where every read asks afresh anyway.
     virtual std::shared_ptr<void> beginReadPass() const { return nullptr; }
+    // What the calling thread's picture of the windows says of one process and of the active
+    // window, for a pass on another thread (beginSeededReadPass) that then asks none of it again;
+    // null where this thread keeps no such picture. Taken without asking anyone.
+    virtual std::shared_ptr<const AccessibilityPassSeed> readPassSeed(qint32 pid) const
+    {
+        Q_UNUSED(pid);
+        return nullptr;
+    }
+    // A pass, on any thread, that answers the seeded process's windows and the active window from
+    // the seed and reads the rest as beginReadPass's do; a plain pass for a null or foreign seed.
+    virtual std::shared_ptr<void> beginSeededReadPass(const std::shared_ptr<const AccessibilityPassSeed>& seed) const
+    {
+        Q_UNUSED(seed);
+        return beginReadPass();
+    }
     // How many of the application's calls ran out of time so far; none while it is held as not
     // answering (its calls refused until it answers again). A read between two equal counts heard
     // every answer it asked for. A system that cannot tell answers 0. Any thread.

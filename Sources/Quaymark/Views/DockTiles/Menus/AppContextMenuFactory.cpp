@@ -412,9 +412,10 @@ void AppContextMenuFactory::prepareAppSettings(const QList<RunningAppInfo>& apps
         }
         knowledge.reading.insert(app.pid);
         // Reading another application's menus may wait on it. None: no menu bar could be read.
+        // Its windows come from the picture this thread keeps, not from a look at every window.
         runOffMainThread(
-            [menus = m_env->appMenus, app]() -> std::optional<bool> {
-                const QList<AppMenuItem> bar = menus->menuItems(app, false);
+            [menus = m_env->appMenus, app, seed = m_env->appMenus->readSeed(app)]() -> std::optional<bool> {
+                const QList<AppMenuItem> bar = menus->menuItems(app, false, seed);
                 if (bar.isEmpty())
                     return std::nullopt;
                 return TargetAppSettingsMenu::settingsItem(bar).has_value();

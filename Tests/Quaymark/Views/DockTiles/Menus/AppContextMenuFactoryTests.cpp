@@ -5,9 +5,12 @@
 #include "Models/StandardizedPath.hpp"
 #include "Services/Apps/AppMenuService.hpp"
 #include "Support/Menus/ActionMenuView.hpp"
+#include "WindowManager/WindowManagerAccessibility.hpp"
 
 #include <QAction>
 #include <QMenu>
+
+#include <atomic>
 
 // The application context menu built over the central state on the demo desktop: its rows per
 // kind of application, its separators, and each chosen item reaching the state after the edge
@@ -235,6 +238,131 @@ TEST_F(AppContextMenuFactoryTest, AMenuBarReadEmptyWhileItsApplicationStartsIsRe
     appMenu.items = {preferences};
     ASSERT_TRUE(desktop->setMenuBar(terminal->pid, {appMenu}));
     EXPECT_TRUE(settleUntil([&]() -> bool { return offered(); })) << "App Settings once the menu bar holds Preferences";
+}
+
+// A window manager's windows as its events last told them, pictured on the thread that made it
+// (as the desktop's connection keeps them on the main thread): every live ask is counted.
+class PicturedWindowActions final : public platform::WindowManagerActions {
+public:
+    explicit PicturedWindowActions(platform::ManagedWindowsMoment picture)
+        : m_picture(std::make_shared<const platform::ManagedWindowsMoment>(std::move(picture))), m_thread(QThread::currentThread())
+    {
+    }
+    QList<quint32> windowsOf(qint32 pid) const override
+    {
+        ++asks;
+        QList<quint32> windows;
+        for (const platform::ManagedWindowFacts& window : m_picture->windows)
+            if (window.pid == pid)
+                windows.append(window.id);
+        return windows;
+    }
+    std::optional<platform::ManagedWindowFacts> facts(quint32 window) const override
+    {
+        ++asks;
+        for (const platform::ManagedWindowFacts& facts : m_picture->windows)
+            if (facts.id == window)
+                return facts;
+        return std::nullopt;
+    }
+    quint32 activeWindow() const override
+    {
+        ++asks;
+        return m_picture->activeWindow;
+    }
+    std::shared_ptr<const platform::ManagedWindowsMoment> moment() const override
+    {
+        return QThread::currentThread() == m_thread ? m_picture : nullptr;
+    }
+    bool close(quint32) override { return false; }
+    bool setMinimized(quint32, bool) override { return false; }
+    bool activate(quint32) override { return false; }
+    bool setFullScreen(quint32, bool) override { return false; }
+    bool setMaximized(quint32, bool) override { return false; }
+    bool moveResize(quint32, std::optional<QPoint>, std::optional<QSize>) override { return false; }
+    std::optional<QRect> waitForFrame(quint32, const QRect&, const std::function<bool(const QRect&)>&, std::chrono::milliseconds,
+                                      bool*) const override
+    {
+        return std::nullopt;
+    }
+
+    mutable std::atomic<int> asks{0};
+
+private:
+    std::shared_ptr<const platform::ManagedWindowsMoment> m_picture;
+    QThread* m_thread;
+};
+
+// The content of one process's windows: the simulated application's own element, whose menu bar
+// it is; remembers which window was asked for.
+class OneProcessContents final : public platform::WindowContents {
+public:
+    OneProcessContents(std::shared_ptr<platform::Accessibility> simulated, qint32 pid) : m_simulated(std::move(simulated)), m_pid(pid) {}
+    std::optional<platform::AccessibilityElement> windowContent(qint32 pid, quint32 windowNumber, const QString&, const QRect&) const override
+    {
+        askedWindow = windowNumber;
+        if (pid != m_pid)
+            return std::nullopt;
+        return m_simulated->applicationElement(pid);
+    }
+    void setWindowElementResolver(WindowElementResolver) override {}
+
+    mutable std::atomic<quint32> askedWindow{0};
+
+private:
+    std::shared_ptr<platform::Accessibility> m_simulated;
+    qint32 m_pid;
+};
+
+// A new application's menu bar is read off the main thread from what the main thread's picture
+// of the windows says of its process: however many other windows there are, the read asks the
+// window manager nothing, and takes the menu bar of the same window (the active one where it is
+// the application's, else its topmost).
+TEST_F(AppContextMenuFactoryTest, AMenuBarReadOfOneApplicationAsksNothingOfTheOtherWindows)
+{
+    const std::optional<RunningAppInfo> terminal = app(QStringLiteral("com.apple.Terminal"));
+    ASSERT_TRUE(terminal);
+    platform::SimulatedMenuItem preferences;
+    preferences.title = QStringLiteral("Preferences…");
+    platform::SimulatedMenuItem appMenu;
+    appMenu.title = QStringLiteral("Terminal");
+    appMenu.items = {preferences};
+    ASSERT_TRUE(desktop->setMenuBar(terminal->pid, {appMenu}));
+    constexpr quint32 lower = 500, upper = 501;
+    struct Case {
+        int otherWindows;
+        bool terminalActive;
+        quint32 read; // the window whose menu bar is read
+    };
+    for (const Case& test : {Case{10, true, lower}, Case{300, true, lower}, Case{300, false, upper}}) {
+        SCOPED_TRACE(::testing::Message() << test.otherWindows << " other windows, Terminal active " << test.terminalActive);
+        platform::ManagedWindowsMoment picture;
+        for (quint32 i = 0; i < quint32(test.otherWindows); ++i)
+            picture.windows.append({.id = 1000 + i, .pid = 9000 + qint32(i % 7), .title = QStringLiteral("Other %1").arg(i)});
+        // Bottom to top, among the others.
+        picture.windows.insert(test.otherWindows / 3, {.id = lower, .pid = terminal->pid, .title = QStringLiteral("Lower")});
+        picture.windows.insert(2 * test.otherWindows / 3, {.id = upper, .pid = terminal->pid, .title = QStringLiteral("Upper")});
+        picture.activeWindow = test.terminalActive ? lower : 1000;
+        const auto actions = std::make_shared<PicturedWindowActions>(std::move(picture));
+        const auto contents = std::make_shared<OneProcessContents>(desktop->platform().accessibility, terminal->pid);
+        const auto accessibility = std::make_shared<platform::WindowManagerAccessibility>(actions, desktop->platform().accessibility,
+                                                                                          platform::X11PointScale{}, contents);
+        AppContextMenuEnvironment env = environment();
+        env.appMenus = std::make_shared<AppMenuService>(accessibility);
+        env.appSettingsNeedsMenuItem = true;
+        const AppContextMenuFactory factory(env);
+        factory.prepare({*terminal});
+        const auto& knowledge = factory.appSettingsKnowledge();
+        const QDeadlineTimer deadline(std::chrono::minutes(1));
+        while (!knowledge.hasSettingsByPid.contains(terminal->pid) && !deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        ASSERT_TRUE(knowledge.hasSettingsByPid.contains(terminal->pid)) << "the read found the menu bar";
+        EXPECT_TRUE(knowledge.hasSettingsByPid.value(terminal->pid));
+        EXPECT_EQ(contents->askedWindow.load(), test.read);
+        EXPECT_EQ(actions->asks.load(), 0) << "the read asked the window manager again";
+    }
 }
 
 // A menu bar's answer still queued when the factory goes holds nothing of its environment: at the
