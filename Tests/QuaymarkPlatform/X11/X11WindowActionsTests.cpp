@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace quaymark::platform {
 namespace {
@@ -459,11 +460,29 @@ TEST_F(X11WindowActionsTest, AReadPassOnTheDesktopsThreadTakesTheSnapshotTheEven
     EXPECT_TRUE(processEventsUntil([&] { return !actions->facts(zoomed.window)->maximized; }));
     EXPECT_TRUE(processEventsUntil([&] { return inPass() == live(); })) << inPass() << "\n--\n" << live();
 
-    // Without the desktop followed, a pass asks the window manager again.
+    // A seed taken on the desktop's thread: a pass on another thread reads the process as live
+    // reads do and asks the window manager nothing.
+    const auto seeded = [&] {
+        const std::shared_ptr<const AccessibilityPassSeed> seed = counted.readPassSeed(first.pid());
+        std::string reading;
+        std::thread([&] {
+            const std::shared_ptr<void> pass = counted.beginSeededReadPass(seed);
+            reading = readAll();
+        }).join();
+        return reading;
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return seeded() == live(); })) << seeded() << "\n--\n" << live();
+    counting->reset();
+    (void)seeded();
+    EXPECT_EQ(counting->windowsOfCalls + counting->factsCalls + counting->factsOfCalls + counting->activeCalls, 0)
+        << "a seeded pass asks the window manager nothing of the seeded process";
+
+    // Without the desktop followed, a pass asks the window manager again, and there is no seed.
     actions->followDesktop(nullptr);
     counting->reset();
     (void)inPass();
     EXPECT_EQ(counting->factsOfCalls, 1);
+    EXPECT_EQ(counted.readPassSeed(first.pid()), nullptr);
 }
 
 } // namespace
