@@ -599,7 +599,10 @@ void AppDelegate::startServices()
     ShortcutsWidgetWiring::installInPanel(
         *content, {m_appState.get(), m_runningApps.get(), m_mainPanel->hoverDrawers(), &m_mainPanel->drawerHover(),
                    m_shortcutDrags.get()});
-    // The keep-warm render waits while the panel reports a drag.
+    // The keep-warm render waits while the panel reports a drag, and draws again only after the
+    // panel's views were told of a change (their state's signals and the central state's).
+    m_mainPanel->keepWarm().watchChanges(m_runningApps.get());
+    m_mainPanel->keepWarm().watchChanges(m_appState.get());
     m_mainPanel->keepWarm().isDragActive = [seam = std::weak_ptr(m_appState->seams().panel)] {
         const auto panel = seam.lock();
         return panel && panel->isAnyDragActive();

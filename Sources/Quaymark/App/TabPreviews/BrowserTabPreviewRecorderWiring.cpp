@@ -109,8 +109,16 @@ std::shared_ptr<BrowserTabPreviewRecorder> make(Sources sources)
             systemLog->write(platform::SystemLogType::Debug, QLatin1String(BrowserTabPreviewRecorder::logCategory), line);
     };
 
+    // Counted on the main thread, where the recorder reads it.
+    auto windowListChanges = std::make_shared<quint64>(0);
+    if (platform.windowServer)
+        deps.windowListChanges = [windowListChanges] { return *windowListChanges; };
+
     auto recorder = std::make_shared<BrowserTabPreviewRecorder>(std::move(deps));
     BrowserTabPreviewRecorder* target = recorder.get();
+    if (platform.windowServer)
+        QObject::connect(platform.windowServer.get(), &platform::WindowServer::windowListChanged, target,
+                         [windowListChanges] { ++*windowListChanges; });
     // The permission is read again when the program becomes active and when the stored
     // permissions change (only while recording).
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

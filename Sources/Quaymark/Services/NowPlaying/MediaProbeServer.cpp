@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -239,6 +240,40 @@ std::optional<QByteArray> MediaProbeServer::readResponse(double timeout)
     }
 }
 
+bool MediaProbeServer::waitForExit(pid_t pid, std::chrono::milliseconds timeout)
+{
+    int status = 0;
+    // The process's descriptor becomes readable when it ends: one wake, however long it takes.
+    const int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (handle >= 0) {
+        ++m_exitLooks;
+        bool reaped = ::waitpid(pid, &status, WNOHANG) != 0;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!reaped) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            pollfd watched{handle, POLLIN, 0};
+            const int ready = ::poll(&watched, 1, static_cast<int>(left.count()));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            ++m_exitLooks;
+            reaped = ::waitpid(pid, &status, WNOHANG) != 0;
+            break;
+        }
+        ::close(handle);
+        return reaped;
+    }
+    // Without process descriptors: a look every 10 ms.
+    for (auto waited = std::chrono::milliseconds(0); waited < timeout; waited += std::chrono::milliseconds(10)) {
+        ++m_exitLooks;
+        if (::waitpid(pid, &status, WNOHANG) != 0)
+            return true;
+        ::usleep(10'000);
+    }
+    return false;
+}
+
 void MediaProbeServer::stop()
 {
     ++m_generation;
@@ -248,14 +283,8 @@ void MediaProbeServer::stop()
         int status = 0;
         if (::waitpid(m_pid, &status, WNOHANG) == 0) {
             ::kill(m_pid, SIGTERM);
-            // A probe ends at once on the signal; one that does not is killed.
-            bool reaped = false;
-            for (int i = 0; i < 100 && !reaped; ++i) {
-                if (::waitpid(m_pid, &status, WNOHANG) != 0)
-                    reaped = true;
-                else
-                    ::usleep(10'000);
-            }
+            // A probe ends at once on the signal; one that does not is killed after a second.
+            bool reaped = waitForExit(m_pid, std::chrono::seconds(1));
             if (!reaped) {
                 ::kill(m_pid, SIGKILL);
                 ::waitpid(m_pid, &status, 0);

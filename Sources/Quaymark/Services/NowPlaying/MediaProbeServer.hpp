@@ -60,6 +60,8 @@ public:
     bool isRunning() const;
     pid_t childProcess() const { return m_pid; }
     bool hasAnswered() const { return m_hasAnswered; }
+    // How many times stop() looked whether a signalled child had ended (for tests).
+    quint64 exitLooks() const { return m_exitLooks; }
 
     // Ignores the broken-pipe signal in the whole program: writing to a child that has gone
     // yields an error instead of ending the program. Idempotent.
@@ -67,6 +69,8 @@ public:
 
 private:
     bool startIfNeeded();
+    // Reaps the child once it ends, waiting at most `timeout`; whether it was reaped.
+    bool waitForExit(pid_t pid, std::chrono::milliseconds timeout);
     bool writeLine(const QByteArray& bytes);
     std::optional<QByteArray> readResponse(double timeout);
     // Reads what is waiting; false at end of output, on a read error, or past the line cap.
@@ -84,6 +88,7 @@ private:
     int m_output = -1;
     QByteArray m_buffer;
     bool m_hasAnswered = false;
+    quint64 m_exitLooks = 0;
     std::optional<Duration> m_lastRequest;
 
     // The watcher thread waits for output between requests and hands the reading to the queue.

@@ -6,6 +6,8 @@
 #include "Support/Panel/PanelVerticalFade.hpp"
 
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QMetaMethod>
 #include <QImage>
 #include <QWidget>
 
@@ -17,24 +19,75 @@ PanelKeepWarm::PanelKeepWarm(PanelController& panel, QObject* parent)
 {
 }
 
+void PanelKeepWarm::watchChanges(const QObject* source)
+{
+    if (!source)
+        return;
+    m_watchesChanges = true;
+    const QMetaObject* meta = source->metaObject();
+    const int note = staticMetaObject.indexOfMethod("noteChange()");
+    // Every signal of the class and its bases but QObject's own (destroyed, objectNameChanged).
+    for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+        if (meta->method(i).methodType() == QMetaMethod::Signal)
+            QMetaObject::connect(source, i, this, note);
+    }
+}
+
+void PanelKeepWarm::noteChange()
+{
+    noteContentChanged();
+}
+
+bool PanelKeepWarm::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::LocaleChange:
+    case QEvent::LanguageChange:
+    case QEvent::ScreenChangeInternal:
+        noteContentChanged();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool PanelKeepWarm::unchangedSinceRender(const QWidget* content) const
+{
+    return m_watchesChanges && m_lastWarmAt && content == m_renderedContent && m_contentChanges == m_renderedChanges
+        && content->size() == m_renderedSize && content->devicePixelRatioF() == m_bitmap.devicePixelRatio();
+}
+
 void PanelKeepWarm::tick()
 {
     const Duration now = m_panel.scheduler().clock().monotonic();
-    if (m_lastWarmAt && now - *m_lastWarmAt < kSpacing)
+    if (m_lastLookAt && now - *m_lastLookAt < kSpacing)
         return;
-    if (isDragActive && isDragActive())
+    if (isDragActive && isDragActive()) {
+        // What the drag moves may look otherwise once it ends.
+        noteContentChanged();
         return;
+    }
     const QRectF clearance = AppKitRect::grown(m_panel.restingFrame(), kPointerClearance);
     if (AppKitRect::contains(clearance, m_panel.displays().pointerLocation()))
         return;
+    PanelWindow* window = m_panel.panel();
+    if (const QWidget* content = window ? window->contentView() : nullptr; content && unchangedSinceRender(content)) {
+        m_lastLookAt = now;
+        ++m_unchangedLooks;
+        return;
+    }
     render();
 }
 
 Duration PanelKeepWarm::dueIn() const
 {
-    if (!m_lastWarmAt)
+    if (!m_lastLookAt)
         return Duration(0);
-    return std::max(Duration(0), *m_lastWarmAt + kSpacing - m_panel.scheduler().clock().monotonic());
+    return std::max(Duration(0), *m_lastLookAt + kSpacing - m_panel.scheduler().clock().monotonic());
 }
 
 bool PanelKeepWarm::render()
@@ -61,6 +114,16 @@ bool PanelKeepWarm::render()
     image.fill(Qt::transparent);
 
     m_lastWarmAt = m_panel.scheduler().clock().monotonic();
+    m_lastLookAt = m_lastWarmAt;
+    if (m_watchesChanges && content != m_renderedContent) {
+        // A change of the content's look tells of itself to the content alone.
+        if (m_renderedContent)
+            m_renderedContent->removeEventFilter(this);
+        content->installEventFilter(this);
+    }
+    m_renderedContent = content;
+    m_renderedChanges = m_contentChanges;
+    m_renderedSize = size;
     QElapsedTimer timer;
     timer.start();
     {

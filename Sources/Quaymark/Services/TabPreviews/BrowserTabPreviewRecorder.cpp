@@ -120,6 +120,7 @@ void BrowserTabPreviewRecorder::stop(bool clearCache)
     cancel(std::exchange(m_cacheIndexLoadTask, nullptr));
     cancelCaptureTasks();
     m_applied.reset();
+    m_lastFrontWindow.reset();
     m_activeKeysByWindow.clear();
     m_latestTargetsByKey.clear();
     m_latestTargetsByIdentity.clear();
@@ -403,9 +404,14 @@ bool BrowserTabPreviewRecorder::frontmostCheckFindsNothing(const AppliedSnapshot
     const std::optional<qint32> front = frontmostProcess();
     if (!front)
         return false;
+    // Only the window found in front can be captured, while it still is.
+    const std::optional<quint32> inFront = m_lastFrontWindow && m_lastFrontWindow->pid == *front
+            && m_deps.windowListChanges && m_deps.windowListChanges() == m_lastFrontWindow->windowListChanges
+        ? std::optional(m_lastFrontWindow->window)
+        : std::nullopt;
     for (qsizetype i = 0; i < applied.webPages.size(); ++i) {
         const BrowserTabPreviewTarget& target = applied.webPages.at(i);
-        if (target.ownerPID != *front || !target.isActive)
+        if (target.ownerPID != *front || !target.isActive || (inFront && target.windowID != *inFront))
             continue;
         const QString& identity = applied.webPageIdentities.at(i);
         const auto active = m_activeKeysByWindow.constFind(target.windowID);

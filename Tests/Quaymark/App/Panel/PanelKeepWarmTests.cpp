@@ -5,6 +5,7 @@
 #include "Support/Panel/PanelCompositionLayout.hpp"
 #include "Support/Panel/PanelVerticalFade.hpp"
 
+#include <QAction>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -183,6 +184,49 @@ TEST_F(PanelKeepWarmTest, TheBitmapIsKeptWhileThePanelKeepsItsSize)
     EXPECT_EQ(keepWarm->bitmap().size(), content->size() * content->devicePixelRatioF());
     EXPECT_NE(keepWarm->bitmap().size(), first);
 }
+
+// With a watched source of changes, a look a minute after a render draws only when something
+// told of a change meanwhile; a look that draws nothing still waits a minute for the next one.
+struct UnchangedCase {
+    const char* name;
+    std::function<void(QAction& source, QWidget& content)> change; // none: nothing changes
+    bool renders;
+};
+
+class PanelKeepWarmChangeTest : public PanelKeepWarmTest, public ::testing::WithParamInterface<UnchangedCase> {};
+
+TEST_P(PanelKeepWarmChangeTest, ALookRendersOnlyAfterAChange)
+{
+    QAction source;
+    keepWarm->watchChanges(&source);
+    keepWarm->tick();
+    ASSERT_EQ(content->imagePaints, 1);
+    tickFor(30s);
+    if (GetParam().change)
+        GetParam().change(source, *content);
+    tickFor(30s);
+    EXPECT_EQ(content->imagePaints, GetParam().renders ? 2 : 1);
+    EXPECT_EQ(keepWarm->unchangedLooks(), GetParam().renders ? 0u : 1u);
+    EXPECT_EQ(keepWarm->dueIn(), PanelKeepWarm::kSpacing) << "the look did not count as one";
+    // Nothing changes after that look: the next one draws nothing either.
+    tickFor(60s);
+    EXPECT_EQ(content->imagePaints, GetParam().renders ? 2 : 1);
+    EXPECT_EQ(keepWarm->unchangedLooks(), GetParam().renders ? 1u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PanelKeepWarmChangeTest,
+    ::testing::Values(UnchangedCase{"nothingChanged", nullptr, false},
+                      UnchangedCase{"aWatchedSignal", [](QAction& a, QWidget&) { a.setText(QStringLiteral("other")); }, true},
+                      UnchangedCase{"anotherSize", [](QAction&, QWidget& c) { c.resize(c.width() + 8, c.height()); }, true},
+                      UnchangedCase{"anotherPalette",
+                                    [](QAction&, QWidget& c) {
+                                        QPalette palette = c.palette();
+                                        palette.setColor(QPalette::Window, Qt::red);
+                                        c.setPalette(palette);
+                                    },
+                                    true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PanelKeepWarmTest, AnEmptyPanelWindowRendersNothing)
 {

@@ -1,5 +1,6 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "Services/Panel/DrawerHoverCoordinator.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelKeepWarm.hpp"
@@ -93,6 +94,32 @@ TEST_F(PanelServicesOnTheDemoDesktop, TheCentralStatesTickKeepsTheHiddenPanelWar
     desktop->movePointer({AppKitRect::maxX(resting) + 250, AppKitRect::midY(resting)});
     scheduler.advance(70s);
     EXPECT_EQ(keepWarmLines(), warmed + 1);
+}
+
+// On the idle demo desktop the hidden panel's looks once a minute draw nothing once the panel
+// drew what it shows; an application launched is a change of what it shows, drawn at the next look.
+TEST_F(PanelServicesOnTheDemoDesktop, TheHiddenPanelIsDrawnAgainOnlyAfterWhatItShowsChanged)
+{
+    ASSERT_NO_FATAL_FAILURE(hidePanel());
+    const QRectF resting = panel().restingFrame();
+    desktop->movePointer({AppKitRect::maxX(resting) + 500, AppKitRect::midY(resting)});
+    const PanelKeepWarm& keepWarm = delegate->mainPanel()->keepWarm();
+    // What start-up and the hiding changed is drawn within the first looks.
+    scheduler.advance(3min);
+    const int warmed = keepWarmLines();
+    const quint64 unchanged = keepWarm.unchangedLooks();
+    scheduler.advance(5min);
+    EXPECT_EQ(keepWarmLines(), warmed) << "the idle hidden panel was drawn again with nothing changed";
+    EXPECT_GE(keepWarm.unchangedLooks(), unchanged + 4);
+
+    ASSERT_TRUE(desktop->launch(QStringLiteral("notion.id"), false).has_value());
+    // A second at a time, with what the workers read brought home.
+    for (int second = 0; second < 120; ++second) {
+        scheduler.advance(1s);
+        SerialQueue::waitForSharedPoolWork(1min);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GE(keepWarmLines(), warmed + 1) << "the panel was not drawn after an application was launched";
 }
 
 TEST_F(PanelServicesOnTheDemoDesktop, TheEdgeMonitorPausesForTheSharedWindowRecord)

@@ -289,5 +289,44 @@ TEST_F(TabPreviewCaptureOnTheDemoDesktop, HiddenTicksAskTheBrowserInFrontAgainOn
     EXPECT_EQ(state->chromeTabValues().refreshRequests, afterChange) << "Chrome's tabs were read again after the change was read";
 }
 
+// The hidden panel's due ticks hand the recorder the same tabs again: while the window list has
+// not changed, the window found in front still is, and its page was taken, so nobody asks which
+// window is in front again; another Chrome window raised is asked for, and its page taken.
+TEST_F(TabPreviewCaptureOnTheDemoDesktop, TheSameTabsAgainAskForTheWindowInFrontOnlyAfterTheWindowListChanged)
+{
+    BrowserTabPreviewRecorder* recorder = this->recorder();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_NE(delegate->mainPanel(), nullptr);
+    PanelController& panel = delegate->mainPanel()->panel();
+    std::optional<BrowserTabPreviewTarget> shown;
+    ASSERT_TRUE(runUntil([&] { return (shown = activeTab(2101)) && cache->latestRecord(*shown); }));
+    if (panel.isShown()) {
+        panel.hide(PanelDisplayReason::menu(), false, false);
+        ASSERT_TRUE(runUntil([&] { return !panel.isShown(); }));
+    }
+    const auto tick = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            scheduler.advance(std::chrono::seconds(1));
+            settle();
+        }
+    };
+    // What the hiding started, brought home.
+    tick(70);
+    const int checks = recorder->frontmostWindowChecks();
+    const int repeated = recorder->repeatedSnapshots();
+    // Two minutes of due ticks (the slow checks, the keep-warm looks), each handing the same tabs.
+    tick(120);
+    EXPECT_GT(recorder->repeatedSnapshots(), repeated) << "no due tick handed the recorder the tabs";
+    EXPECT_EQ(recorder->frontmostWindowChecks(), checks) << "the window in front was asked for again with nothing changed";
+
+    std::optional<BrowserTabPreviewTarget> other = activeTab(2102);
+    ASSERT_TRUE(other.has_value());
+    ASSERT_FALSE(cache->latestRecord(*other)) << "the window behind was taken before it came to the front";
+    ASSERT_TRUE(desktop->raiseWindow(2102));
+    ASSERT_TRUE(tickUntil([&] { return (other = activeTab(2102)) && cache->latestRecord(*other); }))
+        << "the raised window's page was not taken";
+    EXPECT_GT(recorder->frontmostWindowChecks(), checks);
+}
+
 } // namespace tab_preview_capture_startup_tests
 } // namespace quaymark

@@ -185,6 +185,34 @@ TEST_F(ProbeServerFixture, IdleChildIsStoppedAfterItsIdleTimeOnly)
     EXPECT_NE(*restarted, *first);
 }
 
+// A stopped child is waited for without a look every few milliseconds: at once, after a while, or
+// killed when it outlasts its second.
+struct StopCase {
+    const char* name;
+    const char* script;
+};
+
+class ProbeServerStops : public ProbeServerFixture, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(ProbeServerStops, TheChildIsReapedWithoutPolling)
+{
+    makeServer(QString::fromLatin1(GetParam().script));
+    ASSERT_TRUE(ask(QStringLiteral("snapshot")));
+    const pid_t running = child();
+    ASSERT_GT(running, 0);
+    onQueueDo([&] { server->stop(); });
+    EXPECT_EQ(child(), -1);
+    EXPECT_FALSE(processExists(running)) << "the child was neither reaped nor killed";
+    EXPECT_LE(onQueue([&] { return server->exitLooks(); }), 2u) << "the child's end was polled for";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Children, ProbeServerStops,
+    ::testing::Values(StopCase{"endsOnTheSignal", "while read l; do echo x; done"},
+                      StopCase{"endsAWhileAfterItsInputCloses", "trap '' TERM; while read l; do echo x; done; sleep 0.3"},
+                      StopCase{"outlastsItsSecond", "trap '' TERM; while read l; do echo x; done; sleep 5"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ProbeServerFixture, MissingProgramGivesNoAnswer)
 {
     MediaProbeServer::Options options;
