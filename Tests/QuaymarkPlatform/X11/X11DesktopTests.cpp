@@ -783,5 +783,45 @@ TEST_F(X11DesktopListsTest, AWindowTakenInIsReadWithItsListingAndAWaitForListsEn
     EXPECT_TRUE(processEventsUntil([&] { return !viewable(first) && connection->snapshot().window(first); }));
 }
 
+// An application without an icon of its own is asked for one through its top window, whose read
+// is kept while the window stays listed: an icon the window takes while listed is still seen, and
+// so is one it took while it was not listed.
+TEST_F(X11DesktopListsTest, AWindowsIconReadOnceStillFollowsItsChanges)
+{
+    const xcb_atom_t pidAtom = manager->atom("_NET_WM_PID");
+    const xcb_atom_t iconAtom = manager->atom("_NET_WM_ICON");
+    const QList<quint32> icon = {2, 2, 0xffff0000u, 0xffff0000u, 0xffff0000u, 0xffff0000u};
+    constexpr qint32 returning = 4'100'010;
+    constexpr qint32 later = 4'100'011;
+    const xcb_window_t first = mapWindow("Returning");
+    manager->write(first, pidAtom, XCB_ATOM_CARDINAL, {quint32(returning)});
+    list({first}, {first});
+    connectDesktop();
+    X11Workspace workspace(connection, LiveDesktopEntryIndex::holding(X11DesktopEntryIndex::fromFolders({}, {})));
+    const auto iconOf = [&](qint32 pid) {
+        const std::optional<RunningApplication> application = workspace.application(pid);
+        return application ? application->icon : QImage();
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return workspace.application(returning).has_value(); }));
+    EXPECT_TRUE(iconOf(returning).isNull());
+
+    // Unlisted, the window sends no changes: its icon is read anew when it is listed again.
+    list({}, {});
+    ASSERT_TRUE(processEventsUntil([&] { return !workspace.application(returning); }));
+    manager->write(first, iconAtom, XCB_ATOM_CARDINAL, icon);
+    list({first}, {first});
+    EXPECT_TRUE(processEventsUntil([&] { return !iconOf(returning).isNull(); })) << "the icon read before it was unlisted stayed";
+
+    const xcb_window_t second = mapWindow("Later");
+    manager->write(second, pidAtom, XCB_ATOM_CARDINAL, {quint32(later)});
+    list({first, second}, {first, second});
+    ASSERT_TRUE(processEventsUntil([&] { return workspace.application(later).has_value(); }));
+    EXPECT_TRUE(iconOf(later).isNull());
+    manager->write(second, iconAtom, XCB_ATOM_CARDINAL, icon);
+    manager->sync();
+    EXPECT_TRUE(processEventsUntil([&] { return !iconOf(later).isNull(); })) << "the icon the listed window took was never seen";
+    EXPECT_FALSE(iconOf(returning).isNull());
+}
+
 } // namespace
 } // namespace quaymark::platform
