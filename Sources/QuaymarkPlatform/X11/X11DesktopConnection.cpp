@@ -139,6 +139,13 @@ X11DesktopConnection::X11DesktopConnection(std::shared_ptr<X11SharedConnection> 
     QList<quint32> read(m_hintOfProperty.keyBegin(), m_hintOfProperty.keyEnd());
     read += QList<quint32>(m_rootProperties.cbegin(), m_rootProperties.cend());
     m_handler = m_shared->addHandler([this](const xcb_generic_event_t& event) { handleEvent(event); }, read);
+    m_listsWait = new QTimer(this);
+    m_listsWait->setSingleShot(true);
+    m_listsWait->setInterval(defaultListsWait);
+    QObject::connect(m_listsWait, &QTimer::timeout, this, [this] {
+        m_awaitingLists = false;
+        refreshNamed();
+    });
     update();
 }
 
@@ -257,15 +264,27 @@ QString X11DesktopConnection::windowManagerName() const
     return x11_properties::text(x11PropertyValue(name.get()), {m_names.utf8, m_names.compoundText}).value_or(QString());
 }
 
+void X11DesktopConnection::setListsWait(std::chrono::milliseconds wait)
+{
+    m_listsWait->setInterval(wait);
+}
+
 void X11DesktopConnection::refresh()
 {
-    // Asked for by a caller: the root's lists and values too, whatever the events said.
+    // Asked for by a caller: the root's lists and values too, whatever the events said, now.
     m_rootStale = AllRootValues;
+    m_awaitingLists = false;
     refreshNamed();
 }
 
 void X11DesktopConnection::refreshNamed()
 {
+    if (m_awaitingLists) {
+        if (!m_listsWait->isActive())
+            m_listsWait->start();
+        return;
+    }
+    m_listsWait->stop();
     m_refreshQueued = false;
     const X11DesktopChange change = update();
     if (change.isEmpty(m_snapshot))
@@ -328,15 +347,35 @@ void X11DesktopConnection::notePlaceChange(quint32 window)
     m_refreshQueued = true;
 }
 
+bool X11DesktopConnection::foretellsLists(quint8 type, quint32 window) const
+{
+    if (type == XCB_UNMAP_NOTIFY || type == XCB_DESTROY_NOTIFY)
+        return m_snapshot.mappingOrder.contains(window); // the window manager unlists it
+    if (type != XCB_PROPERTY_NOTIFY && type != XCB_CONFIGURE_NOTIFY && type != XCB_MAP_NOTIFY)
+        return false;
+    // The stacking and the client list differ only while the window manager takes a window in
+    // or gives one up: it lists the window in both once it has mapped it.
+    return m_known.contains(window) && !m_stacking.isEmpty() && m_stacking.size() != m_snapshot.mappingOrder.size()
+        && !m_snapshot.mappingOrder.contains(window);
+}
+
 void X11DesktopConnection::handleEvent(const xcb_generic_event_t& event)
 {
     const bool wasQueued = m_refreshQueued;
-    switch (event.response_type & 0x7f) {
-    case XCB_PROPERTY_NOTIFY: {
-        const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+    const bool wasAwaiting = m_awaitingLists;
+    const quint8 type = event.response_type & 0x7f;
+    // The structure events followed here name their window where an unmap does.
+    const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+    const quint32 window = type == XCB_PROPERTY_NOTIFY ? notify.window : reinterpret_cast<const xcb_unmap_notify_event_t&>(event).window;
+    const bool listCame = type == XCB_PROPERTY_NOTIFY && window == m_root && notify.atom == m_names.clientList;
+    // Unless the list came first.
+    const bool foretold = !listCame && !(m_rootStale & ClientListValue) && foretellsLists(type, window);
+    if (listCame)
+        m_awaitingLists = false;
+    switch (type) {
+    case XCB_PROPERTY_NOTIFY:
         noteChange(notify.window, notify.atom);
         break;
-    }
     case XCB_CONFIGURE_NOTIFY:
         notePlaceChange(reinterpret_cast<const xcb_configure_notify_event_t&>(event).window);
         break;
@@ -352,9 +391,14 @@ void X11DesktopConnection::handleEvent(const xcb_generic_event_t& event)
     default:
         break;
     }
-    // One read for a burst of events.
-    if (m_refreshQueued && !wasQueued)
+    m_awaitingLists |= foretold && m_refreshQueued;
+    // One read for a burst of events; a read waiting for the lists goes as they come.
+    if (m_refreshQueued && !wasQueued) {
         QTimer::singleShot(0, this, &X11DesktopConnection::refreshNamed);
+    } else if (wasAwaiting && !m_awaitingLists && m_listsWait->isActive()) {
+        m_listsWait->stop();
+        QTimer::singleShot(0, this, &X11DesktopConnection::refreshNamed);
+    }
 }
 
 QString X11DesktopConnection::executableOf(qint32 pid)

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,8 @@
 
 struct xcb_connection_t;
 #include <xcb/xcb.h>
+
+class QTimer;
 
 namespace quaymark::platform {
 
@@ -124,6 +127,11 @@ public:
     quint32 root() const { return m_root; }
     // The connection the program's other X11 parts share with it.
     const std::shared_ptr<X11SharedConnection>& shared() const { return m_shared; }
+    // After a listed window unmaps or is destroyed, or one the window manager is still taking in
+    // (stacked, not yet in its client list) changes, a read waits this long at most for the
+    // window manager's lists, which follow a moment later, so that one read takes both.
+    static constexpr std::chrono::milliseconds defaultListsWait{10};
+    void setListsWait(std::chrono::milliseconds wait);
     // From any thread, before the replies of this many requests on the shared connection are
     // taken: lets the server answer them all first when they are many, so that they come in a few
     // writes and do not wake the program once each.
@@ -191,6 +199,8 @@ private:
     void forget(quint32 window);
     void noteChange(quint32 window, quint32 property);
     void notePlaceChange(quint32 window);
+    // Whether the window manager's lists are soon to follow this event of a window.
+    bool foretellsLists(quint8 type, quint32 window) const;
     void askServerForMissingPids(const QList<quint32>& ids, QHash<quint32, X11ClientWindow>& windows);
     // The windows of the snapshot owned by each process: a program is known while its process has one.
     void holdProcess(qint32 pid);
@@ -226,6 +236,8 @@ private:
     Atoms m_names;
     mutable QHash<QByteArray, quint32> m_atoms; // a few dozen names
     bool m_refreshQueued = false;
+    bool m_awaitingLists = false; // a read waits for the window manager's lists
+    QTimer* m_listsWait = nullptr;
     bool m_forgotten = false; // windows' events stopped, not flushed yet
     std::unique_ptr<X11WindowOwners> m_owners; // who owns a window that names no process
 };

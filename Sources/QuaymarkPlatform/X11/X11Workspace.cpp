@@ -2,18 +2,22 @@
 #include "Platform/Workspace/WorkspaceChanges.hpp"
 #include "Foundation/ProcessRunner.hpp"
 #include "X11/X11Properties.hpp"
+#include "X11/X11SharedConnection.hpp"
 #include "Foundation/NativePath.hpp"
 
 #include <QFileInfo>
 #include <QIcon>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <csignal>
+#include <utility>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,8 +145,13 @@ X11Workspace::X11Workspace(std::shared_ptr<X11DesktopConnection> connection, std
     : m_connection(std::move(connection)), m_entries(entries ? std::move(entries) : std::make_shared<LiveDesktopEntryIndex>()),
       m_processes(std::move(processes))
 {
-    if (m_connection)
+    if (m_connection) {
         connect(m_connection.get(), &X11DesktopConnection::snapshotChanged, this, &X11Workspace::snapshotChanged);
+        // The desktop follows the changes of every listed window: of their icons too, for this.
+        m_iconAtom = m_connection->atom("_NET_WM_ICON");
+        m_iconHandler = m_connection->shared()->addHandler([this](const xcb_generic_event_t& event) { iconChanged(event); },
+                                                           {m_iconAtom, XCB_ATOM_WM_HINTS});
+    }
     // A walk of the folders runs off the main thread: its change comes here queued.
     connect(m_entries.get(), &LiveDesktopEntryIndex::changed, this, [this] {
         m_icons.clear();
@@ -151,6 +160,42 @@ X11Workspace::X11Workspace(std::shared_ptr<X11DesktopConnection> connection, std
         announceChanges(previous);
     }, Qt::QueuedConnection);
     rebuild();
+}
+
+X11Workspace::~X11Workspace()
+{
+    if (m_connection)
+        m_connection->shared()->removeHandler(m_iconHandler);
+}
+
+void X11Workspace::iconChanged(const xcb_generic_event_t& event)
+{
+    if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return;
+    const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+    if ((notify.atom != m_iconAtom && notify.atom != XCB_ATOM_WM_HINTS) || !m_windowIcons.remove(notify.window))
+        return;
+    bool asked = false;
+    for (auto it = m_iconWindows.cbegin(); !asked && it != m_iconWindows.cend(); ++it)
+        asked = it.value() == notify.window;
+    if (!asked || std::exchange(m_iconRebuildQueued, true))
+        return;
+    // Once for the writes of one moment (a picture and its hints).
+    QTimer::singleShot(0, this, [this] {
+        m_iconRebuildQueued = false;
+        const QList<RunningApplication> previous = m_applications;
+        rebuild();
+        announceChanges(previous);
+    });
+}
+
+QImage X11Workspace::windowIcon(quint32 window)
+{
+    if (const auto cached = m_windowIcons.constFind(window); cached != m_windowIcons.constEnd())
+        return *cached;
+    if (m_windowIcons.size() >= X11DesktopConnection::maximumWindows)
+        m_windowIcons.clear();
+    return *m_windowIcons.insert(window, x11WindowIcon(*m_connection, window));
 }
 
 QDateTime X11Workspace::launchDateOf(qint32 pid) const
@@ -270,13 +315,21 @@ void X11Workspace::rebuild()
             if (const X11DesktopEntry* entry = entries->entryAtPath(application.bundlePath))
                 application.icon = themeIcon(entry->icon);
         }
-        if (application.icon.isNull()) {
-            const QList<quint32> windows = windowsOf(application.pid);
-            if (!windows.isEmpty())
-                application.icon = x11WindowIcon(*m_connection, windows.last());
-            if (application.icon.isNull())
-                m_iconWindows.insert(application.pid, windows.isEmpty() ? 0u : windows.last());
-        }
+    }
+    // The rest are asked for one through their top windows.
+    QList<qint32> iconless;
+    for (const RunningApplication& application : std::as_const(applications))
+        if (application.icon.isNull())
+            iconless.append(application.pid);
+    const QHash<qint32, quint32> tops = topWindowsOf(iconless);
+    for (RunningApplication& application : applications) {
+        if (!application.icon.isNull())
+            continue;
+        const quint32 top = tops.value(application.pid);
+        if (top != 0)
+            application.icon = windowIcon(top);
+        if (application.icon.isNull())
+            m_iconWindows.insert(application.pid, top);
     }
     m_applications = std::move(applications);
 }
@@ -290,11 +343,14 @@ void X11Workspace::snapshotChanged(const X11DesktopChange& change, const X11Desk
             || now->minimized != it->minimized || now->desktopFileHint != it->desktopFileHint || now->instanceName != it->instanceName
             || now->className != it->className || now->executable != it->executable;
     }
+    for (const X11ClientWindow& gone : change.removed)
+        m_windowIcons.remove(gone.id);
     // An application without an icon is asked for one through its top window, which a new stacking
     // may change: only a new top window is asked.
-    for (auto it = m_iconWindows.cbegin(); !touched && change.orderChanged && it != m_iconWindows.cend(); ++it) {
-        const QList<quint32> windows = windowsOf(it.key());
-        touched = (windows.isEmpty() ? 0u : windows.last()) != it.value();
+    if (!touched && change.orderChanged && !m_iconWindows.isEmpty()) {
+        const QHash<qint32, quint32> tops = topWindowsOf(m_iconWindows.keys());
+        for (auto it = m_iconWindows.cbegin(); !touched && it != m_iconWindows.cend(); ++it)
+            touched = tops.value(it.key()) != it.value();
     }
     if (!touched && change.previousActiveWindow == current.activeWindow)
         return;
@@ -343,6 +399,18 @@ QList<quint32> X11Workspace::windowsOf(qint32 pid) const
         if (window.pid == pid && isApplicationWindow(window))
             windows.append(window.id);
     return windows;
+}
+
+QHash<qint32, quint32> X11Workspace::topWindowsOf(const QList<qint32>& pids) const
+{
+    QHash<qint32, quint32> tops;
+    if (!m_connection || pids.isEmpty())
+        return tops;
+    const QSet<qint32> wanted(pids.cbegin(), pids.cend());
+    for (const X11ClientWindow& window : m_connection->snapshot().windows)
+        if (wanted.contains(window.pid) && isApplicationWindow(window))
+            tops.insert(window.pid, window.id); // bottom to top: the last stays
+    return tops;
 }
 
 QList<RunningApplication> X11Workspace::runningApplications() const

@@ -10,6 +10,8 @@
 
 #include <QHash>
 
+#include <xcb/xcb.h>
+
 #include <memory>
 
 namespace quaymark::platform {
@@ -25,6 +27,7 @@ public:
     // Without a connection: no windows, and so no running applications; opening and icons work.
     X11Workspace(std::shared_ptr<X11DesktopConnection> connection, std::shared_ptr<LiveDesktopEntryIndex> entries,
                  std::shared_ptr<const ProcessRecords> processes = nullptr);
+    ~X11Workspace() override;
 
     QList<RunningApplication> runningApplications() const override;
     std::optional<RunningApplication> application(qint32 pid) const override;
@@ -63,6 +66,13 @@ private:
     // only which one is active.
     void snapshotChanged(const X11DesktopChange& change, const X11DesktopSnapshot& current);
     QList<quint32> windowsOf(qint32 pid) const; // bottom to top
+    // The top application window of each of these processes, in one pass over the windows.
+    QHash<qint32, quint32> topWindowsOf(const QList<qint32>& pids) const;
+    // A window's icon, read once while it is listed and its icon stays.
+    QImage windowIcon(quint32 window);
+    // A window's _NET_WM_ICON or WM_HINTS changed: its icon is read again, at once where an
+    // application without an icon asks it for one.
+    void iconChanged(const xcb_generic_event_t& event);
     void rebuild();
     void announceChanges(const QList<RunningApplication>& previous);
     // The icon theme's picture for a desktop entry's Icon, looked up once per name.
@@ -76,6 +86,11 @@ private:
     QList<RunningApplication> m_applications;
     // Of each application without an icon: the window its icon was last asked of.
     QHash<qint32, quint32> m_iconWindows;
+    // The icons read of listed windows, by window: at most maximumWindows.
+    QHash<quint32, QImage> m_windowIcons;
+    quint32 m_iconAtom = 0;
+    int m_iconHandler = 0; // of the shared connection's events
+    bool m_iconRebuildQueued = false;
     QList<StatusNotifierProcess> m_trayProcesses;
     mutable QHash<QString, QImage> m_icons; // at most maximumIcons
     mutable QHash<QString, QImage> m_themeIcons; // at most maximumIcons

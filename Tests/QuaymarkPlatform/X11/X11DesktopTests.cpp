@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -18,6 +19,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -647,6 +649,178 @@ TEST_F(X11DesktopTest, AWindowNoLongerListedSendsNoEventsUntilItIsListedAgain)
     owner.sync();
     EXPECT_TRUE(processEventsUntil(titled(window, "Listed again"), 60000));
     shared->removeHandler(recorder);
+}
+
+// A window manager of the test's own on a bare server: it maps the windows itself and writes the
+// lists when the test says, so that the events come in the order a case needs.
+class X11DesktopListsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (server.display().isEmpty())
+            GTEST_SKIP() << "Xvfb did not start";
+        manager = std::make_unique<X11DesktopOtherClient>(server.display());
+        ASSERT_TRUE(manager->isConnected());
+        root = xcb_setup_roots_iterator(xcb_get_setup(manager->raw())).data->root;
+    }
+
+    xcb_window_t mapWindow(const QByteArray& title)
+    {
+        xcb_connection_t* raw = manager->raw();
+        const xcb_window_t window = xcb_generate_id(raw);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(raw)).data;
+        xcb_create_window(raw, XCB_COPY_FROM_PARENT, window, root, 40, 40, 120, 90, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, 0, nullptr);
+        const QByteArray wmClass("lists\0Lists\0", 12);
+        xcb_change_property(raw, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, uint32_t(wmClass.size()),
+                            wmClass.constData());
+        retitle(window, title);
+        xcb_map_window(raw, window);
+        manager->sync();
+        return window;
+    }
+    void retitle(xcb_window_t window, const QByteArray& title)
+    {
+        xcb_change_property(manager->raw(), XCB_PROP_MODE_REPLACE, window, manager->atom("_NET_WM_NAME"), manager->atom("UTF8_STRING"),
+                            8, uint32_t(title.size()), title.constData());
+        manager->sync();
+    }
+    // The client list and the stacking, as the window manager writes them.
+    void list(const QList<quint32>& clients, const QList<quint32>& stacked)
+    {
+        manager->write(root, manager->atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, stacked);
+        manager->write(root, manager->atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, clients);
+        manager->sync();
+    }
+    void connectDesktop()
+    {
+        connection = X11DesktopConnection::connect(server.display());
+        ASSERT_TRUE(connection);
+        QObject::connect(connection.get(), &X11DesktopConnection::snapshotChanged, connection.get(),
+                         [this](const X11DesktopChange& change, const X11DesktopSnapshot&) { changes.append(change); });
+    }
+    // Until the desktop was handed the events of what the test did since `handed`, and the read
+    // they ask for had its turn.
+    void awaitHandOut(quint64 handed)
+    {
+        ASSERT_TRUE(processEventsUntil([&] { return connection->shared()->eventsHanded() > handed; }));
+        QCoreApplication::sendPostedEvents();
+    }
+    bool viewable(xcb_window_t window) const
+    {
+        const X11ClientWindow* read = connection->snapshot().window(window);
+        return read && read->viewable;
+    }
+
+    testing::PrivateXServer server;
+    std::unique_ptr<X11DesktopOtherClient> manager;
+    xcb_window_t root = 0;
+    std::shared_ptr<X11DesktopConnection> connection;
+    QList<X11DesktopChange> changes;
+};
+
+// A window that unmaps is unlisted by the window manager a moment later: one read takes both,
+// the removal is told once, and the window's unmapping alone never.
+TEST_F(X11DesktopListsTest, AnUnmappedWindowIsReadWithTheListsThatFollow)
+{
+    const xcb_window_t kept = mapWindow("Kept");
+    const xcb_window_t leaving = mapWindow("Leaving");
+    list({kept, leaving}, {kept, leaving});
+    connectDesktop();
+    ASSERT_TRUE(processEventsUntil([&] { return viewable(kept) && viewable(leaving); }));
+    connection->setListsWait(std::chrono::minutes(1));
+    changes.clear();
+
+    const quint64 handed = connection->shared()->eventsHanded();
+    xcb_unmap_window(manager->raw(), leaving);
+    manager->sync();
+    awaitHandOut(handed);
+    EXPECT_TRUE(changes.isEmpty()) << "the unmapping was read before the lists came";
+    EXPECT_TRUE(viewable(leaving));
+
+    list({kept}, {kept});
+    ASSERT_TRUE(processEventsUntil([&] { return connection->snapshot().window(leaving) == nullptr; }));
+    ASSERT_FALSE(changes.isEmpty());
+    ASSERT_EQ(changes.first().removed.size(), 1);
+    EXPECT_EQ(changes.first().removed.first().id, leaving);
+    EXPECT_TRUE(changes.first().mappingOrderChanged);
+    for (const X11DesktopChange& change : std::as_const(changes))
+        EXPECT_FALSE(change.before.contains(leaving)) << "the unmapped window was told as changed, not as gone";
+    EXPECT_TRUE(viewable(kept));
+}
+
+// A window the window manager is taking in (stacked, not yet in its client list) is read again
+// with the list that names it; and a read waiting for lists that never change goes all the same.
+TEST_F(X11DesktopListsTest, AWindowTakenInIsReadWithItsListingAndAWaitForListsEnds)
+{
+    const xcb_window_t first = mapWindow("First");
+    list({first}, {first});
+    connectDesktop();
+    ASSERT_TRUE(processEventsUntil([&] { return viewable(first); }));
+    connection->setListsWait(std::chrono::minutes(1));
+
+    const xcb_window_t second = mapWindow("Second");
+    list({first}, {first, second});
+    ASSERT_TRUE(processEventsUntil([&] { return connection->snapshot().window(second) != nullptr; }));
+    changes.clear();
+    const quint64 handed = connection->shared()->eventsHanded();
+    retitle(second, "Second, renamed");
+    awaitHandOut(handed);
+    EXPECT_TRUE(changes.isEmpty()) << "the window taken in was read before its listing came";
+
+    list({first, second}, {first, second});
+    ASSERT_TRUE(processEventsUntil([&] { return connection->snapshot().mappingOrder.contains(second); }));
+    ASSERT_FALSE(changes.isEmpty());
+    EXPECT_TRUE(changes.first().mappingOrderChanged);
+    EXPECT_TRUE(changes.first().before.contains(second)) << "the title came apart from the listing";
+    EXPECT_EQ(connection->snapshot().window(second)->title, QStringLiteral("Second, renamed"));
+
+    // Unmapped and still listed (as a window manager keeps a minimised window): read once the
+    // wait for the lists ended.
+    connection->setListsWait(std::chrono::milliseconds(20));
+    xcb_unmap_window(manager->raw(), first);
+    manager->sync();
+    EXPECT_TRUE(processEventsUntil([&] { return !viewable(first) && connection->snapshot().window(first); }));
+}
+
+// An application without an icon of its own is asked for one through its top window, whose read
+// is kept while the window stays listed: an icon the window takes while listed is still seen, and
+// so is one it took while it was not listed.
+TEST_F(X11DesktopListsTest, AWindowsIconReadOnceStillFollowsItsChanges)
+{
+    const xcb_atom_t pidAtom = manager->atom("_NET_WM_PID");
+    const xcb_atom_t iconAtom = manager->atom("_NET_WM_ICON");
+    const QList<quint32> icon = {2, 2, 0xffff0000u, 0xffff0000u, 0xffff0000u, 0xffff0000u};
+    constexpr qint32 returning = 4'100'010;
+    constexpr qint32 later = 4'100'011;
+    const xcb_window_t first = mapWindow("Returning");
+    manager->write(first, pidAtom, XCB_ATOM_CARDINAL, {quint32(returning)});
+    list({first}, {first});
+    connectDesktop();
+    X11Workspace workspace(connection, LiveDesktopEntryIndex::holding(X11DesktopEntryIndex::fromFolders({}, {})));
+    const auto iconOf = [&](qint32 pid) {
+        const std::optional<RunningApplication> application = workspace.application(pid);
+        return application ? application->icon : QImage();
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return workspace.application(returning).has_value(); }));
+    EXPECT_TRUE(iconOf(returning).isNull());
+
+    // Unlisted, the window sends no changes: its icon is read anew when it is listed again.
+    list({}, {});
+    ASSERT_TRUE(processEventsUntil([&] { return !workspace.application(returning); }));
+    manager->write(first, iconAtom, XCB_ATOM_CARDINAL, icon);
+    list({first}, {first});
+    EXPECT_TRUE(processEventsUntil([&] { return !iconOf(returning).isNull(); })) << "the icon read before it was unlisted stayed";
+
+    const xcb_window_t second = mapWindow("Later");
+    manager->write(second, pidAtom, XCB_ATOM_CARDINAL, {quint32(later)});
+    list({first, second}, {first, second});
+    ASSERT_TRUE(processEventsUntil([&] { return workspace.application(later).has_value(); }));
+    EXPECT_TRUE(iconOf(later).isNull());
+    manager->write(second, iconAtom, XCB_ATOM_CARDINAL, icon);
+    manager->sync();
+    EXPECT_TRUE(processEventsUntil([&] { return !iconOf(later).isNull(); })) << "the icon the listed window took was never seen";
+    EXPECT_FALSE(iconOf(returning).isNull());
 }
 
 } // namespace
