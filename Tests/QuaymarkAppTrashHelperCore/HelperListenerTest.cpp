@@ -562,7 +562,8 @@ TEST(HelperListener, ConnectionsWaitingForTheirUidsTurnGiveTheirPlaceToAnotherUi
             ++closed;
     }
     EXPECT_EQ(closed, 1u);
-    EXPECT_EQ(harness.requestsWaitingForTurn(), flooding.size() - 1);
+    // The closed one's thread lets its wait go once it wakes to the end.
+    EXPECT_TRUE(harness.waitUntilWaitingForTurn(flooding.size() - 1)) << harness.requestsWaitingForTurn();
     ::close(other);
     for (const int fd : flooding)
         ::close(fd);
