@@ -624,7 +624,15 @@ TEST_F(X11DesktopTest, AWindowNoLongerListedSendsNoEventsUntilItIsListedAgain)
         xcb_change_property(owner.raw(), XCB_PROP_MODE_REPLACE, window, netName, utf8, 8, uint32_t(title.size()), title.constData());
     };
 
+    // Withdrawn as a client withdraws: the unmap and the synthetic one to the root, which the window
+    // manager takes even where it took the real one for an unmap of its own.
     xcb_unmap_window(owner.raw(), window);
+    xcb_unmap_notify_event_t withdrawn{};
+    withdrawn.response_type = XCB_UNMAP_NOTIFY;
+    withdrawn.event = screen->root;
+    withdrawn.window = window;
+    xcb_send_event(owner.raw(), 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&withdrawn));
     owner.sync();
     ASSERT_TRUE(processEventsUntil([&] { return !listed(); }, 60000));
     // What the window manager did on unlisting it is handed out before this title.
