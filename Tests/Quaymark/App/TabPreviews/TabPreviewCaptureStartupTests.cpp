@@ -63,6 +63,14 @@ protected:
             QCoreApplication::processEvents();
     }
     // One tick of the refresh loop at a time, each with the reads it started brought home.
+    // This many ticks of the one-second refresh, each settled.
+    void tick(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            scheduler.advance(std::chrono::seconds(1));
+            settle();
+        }
+    }
     bool tickUntil(const std::function<bool()>& done)
     {
         for (int i = 0; i < 30 && !done(); ++i) {
@@ -244,12 +252,6 @@ TEST_F(TabPreviewCaptureOnTheDemoDesktop, HiddenTicksAskTheBrowserInFrontAgainOn
     ASSERT_TRUE(runUntil([&] { return panel.isShown(); }));
     panel.hide(PanelDisplayReason::menu(), false, false);
     ASSERT_TRUE(runUntil([&] { return !panel.isShown(); }));
-    const auto tick = [&](int count) {
-        for (int i = 0; i < count; ++i) {
-            scheduler.advance(std::chrono::seconds(1));
-            settle();
-        }
-    };
     const auto restsUntilAChange = [&] {
         const auto& loop = state->refreshLoopValues();
         return loop.restsUntilTick > 0 && loop.restsForTabPreviews && loop.lastBackgroundTabRead
@@ -304,12 +306,6 @@ TEST_F(TabPreviewCaptureOnTheDemoDesktop, TheSameTabsAgainAskForTheWindowInFront
         panel.hide(PanelDisplayReason::menu(), false, false);
         ASSERT_TRUE(runUntil([&] { return !panel.isShown(); }));
     }
-    const auto tick = [&](int count) {
-        for (int i = 0; i < count; ++i) {
-            scheduler.advance(std::chrono::seconds(1));
-            settle();
-        }
-    };
     // What the hiding started, brought home.
     tick(70);
     const int checks = recorder->frontmostWindowChecks();

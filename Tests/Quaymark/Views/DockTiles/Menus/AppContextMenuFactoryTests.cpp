@@ -22,6 +22,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The Terminal's menu bar with a Preferences command in its application menu.
+QList<platform::SimulatedMenuItem> terminalMenuBarWithPreferences()
+{
+    platform::SimulatedMenuItem preferences;
+    preferences.title = QStringLiteral("Preferences…");
+    platform::SimulatedMenuItem appMenu;
+    appMenu.title = QStringLiteral("Terminal");
+    appMenu.items = {preferences};
+    return {appMenu};
+}
+
 QString tr(const char* key, const char* english)
 {
     return QuaymarkL10n::string(QString::fromLatin1(key), QString::fromUtf8(english));
@@ -231,12 +242,7 @@ TEST_F(AppContextMenuFactoryTest, AMenuBarReadEmptyWhileItsApplicationStartsIsRe
     }
     EXPECT_FALSE(factory.appSettingsKnowledge().hasSettingsByPid.contains(terminal->pid)) << "an empty bar never counts as none";
 
-    platform::SimulatedMenuItem preferences;
-    preferences.title = QStringLiteral("Preferences…");
-    platform::SimulatedMenuItem appMenu;
-    appMenu.title = QStringLiteral("Terminal");
-    appMenu.items = {preferences};
-    ASSERT_TRUE(desktop->setMenuBar(terminal->pid, {appMenu}));
+    ASSERT_TRUE(desktop->setMenuBar(terminal->pid, terminalMenuBarWithPreferences()));
     EXPECT_TRUE(settleUntil([&]() -> bool { return offered(); })) << "App Settings once the menu bar holds Preferences";
 }
 
@@ -322,12 +328,7 @@ TEST_F(AppContextMenuFactoryTest, AMenuBarReadOfOneApplicationAsksNothingOfTheOt
 {
     const std::optional<RunningAppInfo> terminal = app(QStringLiteral("com.apple.Terminal"));
     ASSERT_TRUE(terminal);
-    platform::SimulatedMenuItem preferences;
-    preferences.title = QStringLiteral("Preferences…");
-    platform::SimulatedMenuItem appMenu;
-    appMenu.title = QStringLiteral("Terminal");
-    appMenu.items = {preferences};
-    ASSERT_TRUE(desktop->setMenuBar(terminal->pid, {appMenu}));
+    ASSERT_TRUE(desktop->setMenuBar(terminal->pid, terminalMenuBarWithPreferences()));
     constexpr quint32 lower = 500, upper = 501;
     struct Case {
         int otherWindows;
