@@ -54,6 +54,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <iostream>
+#include <sstream>
 
 #include <lz4.h>
 
@@ -186,7 +188,10 @@ protected:
         session = std::make_unique<quaymark::testing::PrivateAtspiSession>(x11.display());
         if (!session->isUp())
             GTEST_SKIP() << session->skipReason().toStdString();
-        QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
+        // The applications' list, where each tab keeps its row's place: the time list (the first
+        // start's page) moves its rows as their times change, and a row moving under a resting
+        // pointer rightly gives the drawer the row that comes there.
+        QuaymarkRuntimeStore::shared().set(PanelListNavigator::appMode, PanelListNavigator::modeKey);
         QuaymarkRuntimeStore::shared().setData(std::nullopt, QStringLiteral("Quaymark.browserWindowRegistry.v1"));
         QuaymarkRuntimeStore::shared().setData(std::nullopt, BrowserClosedTabStore::runtimeKey);
 
@@ -565,6 +570,13 @@ protected:
             const auto frame = BrowserTabPreviewFrameStore::shared().frame(shown ? shown->id : id);
             const QPointF centre = frame ? frame->center() : QPointF(tabRow->mapToGlobal(tabRow->rect().center()));
             displays->rest(centre);
+            // A real pointer left the row it stood on before (perhaps this one, entered by a look
+            // before): a row the test entered and never left takes no second enter.
+            for (BrowserTabRow* hovered : rows())
+                if (hovered->isHovering()) {
+                    QEvent leave(QEvent::Leave);
+                    QApplication::sendEvent(hovered, &leave);
+                }
             QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), centre);
             QApplication::sendEvent(tabRow, &enter);
             const auto ready = [&] {
@@ -574,6 +586,8 @@ protected:
             };
             if (runUntil(ready, 20000))
                 break;
+            std::cerr << "hover " << title.toStdString() << " attempt " << attempt << ": " << describe(session) << "\n"
+                      << whereRowsStand() << std::flush;
             // A drawer that took the hover is given the rest of the minute to load.
             if (session && session->target()) {
                 runUntil(ready, 40000);
@@ -581,6 +595,39 @@ protected:
             }
         }
         return session;
+    }
+    // Diagnostic: the pointer, and each row as the frame store and the widget place it.
+    std::string whereRowsStand() const
+    {
+        std::ostringstream out;
+        const auto point = [](QPointF p) { return "(" + std::to_string(int(p.x())) + "," + std::to_string(int(p.y())) + ")"; };
+        const auto rect = [&](QRectF r) { return point(r.topLeft()) + " " + std::to_string(int(r.width())) + "x" + std::to_string(int(r.height())); };
+        const QPointF pointer = displays->pointerLocation();
+        out << "  pointer (AppKit) " << point(pointer) << "\n";
+        auto& store = BrowserTabPreviewFrameStore::shared();
+        for (BrowserTabRow* r : rows()) {
+            const auto frame = store.frame(r->rowID());
+            out << "  row '" << r->drawn().title.toStdString() << "' id " << r->rowID().toStdString() << " hovering " << r->isHovering()
+                << " store " << (frame ? rect(*frame) : std::string("none")) << " widget "
+                << rect(QRectF(QPointF(r->mapToGlobal(QPoint(0, 0))), QSizeF(r->size()))) << (r->isVisible() ? "" : " hidden")
+                << (store.rowView(r->rowID()) == r ? "" : " (store holds another view)");
+            if (QWidget* held = store.rowView(r->rowID()); held && held != r) {
+                out << " held: " << held->metaObject()->className() << (held->isVisible() ? " shown" : " hidden")
+                    << (list->isAncestorOf(held) ? " in the list" : " elsewhere") << " window "
+                    << held->window()->metaObject()->className() << " '" << held->window()->objectName().toStdString() << "'";
+                for (QWidget* up = held->parentWidget(); up && up != held->window(); up = up->parentWidget())
+                    out << " < " << up->metaObject()->className();
+            }
+            out << " mine: " << (list->isAncestorOf(r) ? "in the list" : "elsewhere");
+            for (QWidget* up = r->parentWidget(); up && up != r->window(); up = up->parentWidget())
+                out << " < " << up->metaObject()->className() << (up->isVisible() ? "" : "(hidden)");
+            out << "\n";
+        }
+        const auto primary = displays->primaryDisplay();
+        const QPointF global = primary ? platform::ScreenGeometry::toTopLeft(pointer, primary->frame) : pointer;
+        const auto nearest = store.nearestTab(global);
+        out << "  nearest tab " << (nearest ? nearest->id.toStdString() + " " + rect(nearest->frame) : std::string("none")) << "\n";
+        return out.str();
     }
     static std::string describe(const BrowserTabPreviewSessionModel* session)
     {
@@ -901,6 +948,8 @@ TEST_P(BrowserTabsStartup, PicturesStayWithTheirTabsThroughACloseAMoveAndADuplic
             continue;
         madeCopy = runUntil([&] { return duplicated(browserTitles()); }, 30000);
     }
+    // A menu item taken just after its look ran out of time still makes its copy.
+    madeCopy = madeCopy || runUntil([&] { return duplicated(browserTitles()); }, 30000);
     ASSERT_TRUE(madeCopy) << "the browser duplicated its tab: " << describe();
     // The pointer leaves the strip, where a tab's own hover card would cover the page.
     QProcess away;
