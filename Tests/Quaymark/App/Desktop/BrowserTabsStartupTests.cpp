@@ -884,7 +884,9 @@ TEST_P(BrowserTabsStartup, PicturesStayWithTheirTabsThroughACloseAMoveAndADuplic
                 EXPECT_TRUE(runUntil([&] {
                     const auto* content = drawer.contentHost() ? drawer.contentHost()->findChild<BrowserTabPreviewDrawerView*>() : nullptr;
                     return content && content->page() && !content->page()->note().isEmpty();
-                }, 30000)) << after << ": " << title.toStdString() << " has no picture and no note";
+                }, 30000)) << after << ": " << title.toStdString() << " has no picture and no note: " << describe(session) << ", "
+                              << (drawer.contentHost() ? drawer.contentHost()->findChildren<BrowserTabPreviewDrawerView*>().size() : 0)
+                              << " drawer views";
             } else {
                 EXPECT_TRUE(showsPage(shown, colourOf(title))) << after << ": " << title.toStdString() << " " << describe(session);
             }
