@@ -153,6 +153,7 @@ public:
 
     WindowListService& list() { return *m_list; }
     X11DesktopConnection& connection() { return *m_connection; }
+    const X11Workspace& workspace() const { return *m_workspace; }
     xcb_window_t renamedWindow() const { return m_flock.value(0); }
 
 private:
@@ -297,7 +298,7 @@ void BM_X11WindowComesAndGoes(benchmark::State& state)
         return;
     }
     // What the come-and-go costs besides the CPU: the process's context switches (every thread),
-    // the events handed to the main thread and its wakes for them, and the desktop's reads.
+    // the events read and those handed to the main thread and its wakes for them, and the desktop's reads.
     const X11SharedConnection& shared = *desktop.connection().shared();
     const auto switches = [] {
         rusage usage{};
@@ -306,7 +307,9 @@ void BM_X11WindowComesAndGoes(benchmark::State& state)
     };
     const long switchesBefore = switches();
     const quint64 handedBefore = shared.eventsHanded();
+    const quint64 readBefore = shared.eventsRead();
     const quint64 wakesBefore = shared.handOutWakes();
+    const quint64 lookedBefore = desktop.workspace().windowsLookedAt();
     qint64 changes = 0;
     const QObject counting; // the count ends with it
     QObject::connect(&desktop.connection(), &X11DesktopConnection::snapshotChanged, &counting, [&changes] { ++changes; });
@@ -319,8 +322,11 @@ void BM_X11WindowComesAndGoes(benchmark::State& state)
     const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["switches"] = double(switches() - switchesBefore) / iterations;
     state.counters["handed"] = double(shared.eventsHanded() - handedBefore) / iterations;
+    state.counters["read"] = double(shared.eventsRead() - readBefore) / iterations;
     state.counters["wakes"] = double(shared.handOutWakes() - wakesBefore) / iterations;
     state.counters["changes"] = double(changes) / iterations;
+    // The windows the running applications were made of again: a few, however many are open.
+    state.counters["looked"] = double(desktop.workspace().windowsLookedAt() - lookedBefore) / iterations;
 }
 BENCHMARK(BM_X11WindowComesAndGoes)->Arg(10)->Arg(300)->Iterations(40)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 

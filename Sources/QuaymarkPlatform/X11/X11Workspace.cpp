@@ -131,6 +131,24 @@ QStringList terminal(const X11DesktopEntryIndex& entries)
     return x11_desktop_entries::terminalCommand(entries, x11_desktop_entries::searchFoldersFromEnvironment());
 }
 
+// The application a process's first window names.
+RunningApplication x11ApplicationOf(const X11ClientWindow& window, const X11DesktopEntryIndex& entries, qint32 ownPid)
+{
+    RunningApplication application;
+    application.pid = window.pid;
+    if (window.pid == ownPid)
+        application.activationPolicy = ActivationPolicy::Accessory;
+    const X11DesktopEntry* entry = entries.match({window.desktopFileHint, window.instanceName, window.className, window.executable});
+    if (entry) {
+        application.bundleIdentifier = x11IdentifierOf(*entry);
+        application.bundlePath = entry->path;
+        application.name = entry->name;
+    }
+    if (application.name.isEmpty())
+        application.name = window.className.isEmpty() ? QFileInfo(window.executable).fileName() : window.className;
+    return application;
+}
+
 bool x11SameUser(qint32 pid)
 {
     struct stat info{};
@@ -249,21 +267,8 @@ QList<RunningApplication> X11Workspace::applications(const X11DesktopSnapshot& s
         minimizedWindows.append(window->minimized);
         lastPid = window->pid;
         lastIndex = index;
-        RunningApplication application;
-        application.pid = window->pid;
-        if (window->pid == ownPid)
-            application.activationPolicy = ActivationPolicy::Accessory;
-        const X11DesktopEntry* entry = entries.match(
-            {window->desktopFileHint, window->instanceName, window->className, window->executable});
-        if (entry) {
-            application.bundleIdentifier = x11IdentifierOf(*entry);
-            application.bundlePath = entry->path;
-            application.name = entry->name;
-        }
-        if (application.name.isEmpty())
-            application.name = window->className.isEmpty() ? QFileInfo(window->executable).fileName() : window->className;
         byPid.insert(window->pid, int(result.size()));
-        result.append(std::move(application));
+        result.append(x11ApplicationOf(*window, entries, ownPid));
     }
     // Tray items without a window: accessories.
     for (const StatusNotifierProcess& tray : trayProcesses) {
@@ -299,6 +304,8 @@ void X11Workspace::rebuild()
     const X11DesktopSnapshot& snapshot = m_connection ? m_connection->snapshot() : none;
     const std::shared_ptr<const X11DesktopEntryIndex> entries = m_entries->current();
     QList<RunningApplication> applications = X11Workspace::applications(snapshot, *entries, qint32(::getpid()), m_trayProcesses);
+    m_windowsLookedAt += quint64(snapshot.mappingOrder.size());
+    noteWindows(snapshot);
     m_iconWindows.clear();
     for (RunningApplication& application : applications) {
         // What was known of the process stays: when it started, its icon.
@@ -334,6 +341,207 @@ void X11Workspace::rebuild()
     m_applications = std::move(applications);
 }
 
+void X11Workspace::noteWindows(const X11DesktopSnapshot& snapshot)
+{
+    m_applicationWindows.clear();
+    m_mappingOrder = snapshot.mappingOrder;
+    // Followed only while the snapshot and the mapping order list each window once.
+    m_windowsFollowed = snapshot.positions.size() == snapshot.windows.size()
+        && QSet<quint32>(snapshot.mappingOrder.cbegin(), snapshot.mappingOrder.cend()).size() == snapshot.mappingOrder.size();
+    for (qsizetype i = 0; m_windowsFollowed && i < snapshot.mappingOrder.size(); ++i) {
+        const X11ClientWindow* window = snapshot.window(snapshot.mappingOrder.at(i));
+        if (!window || !isApplicationWindow(*window))
+            continue;
+        ApplicationWindows& windows = m_applicationWindows[window->pid];
+        if (windows.all++ == 0)
+            windows.first = window->id;
+        windows.minimized += window->minimized;
+    }
+    if (!m_windowsFollowed)
+        m_applicationWindows.clear();
+}
+
+bool X11Workspace::followWindows(const X11DesktopChange& change, const X11DesktopSnapshot& current)
+{
+    if (!m_windowsFollowed || current.positions.size() != current.windows.size())
+        return false;
+    // The mapping order is the one before less some windows, with some after: those that went
+    // and came are found past the common start, a few at most.
+    const QList<quint32>& before = m_mappingOrder;
+    const QList<quint32>& now = current.mappingOrder;
+    const qsizetype common = std::mismatch(before.cbegin(), before.cend(), now.cbegin(), now.cend()).first - before.cbegin();
+    QList<quint32> unlisted;
+    qsizetype kept = common;
+    for (qsizetype i = common; i < before.size(); ++i) {
+        if (kept < now.size() && now.at(kept) == before.at(i)) {
+            ++kept;
+        } else {
+            unlisted.append(before.at(i));
+            if (unlisted.size() > followedWindows)
+                return false;
+        }
+    }
+    const QList<quint32> listed = now.mid(kept);
+    if (listed.size() > followedWindows)
+        return false;
+    for (const quint32 id : listed)
+        if (unlisted.contains(id) || now.first(kept).contains(id) || listed.count(id) > 1)
+            return false; // moved in the order, or listed twice
+    const auto removedRecord = [&](quint32 id) -> const X11ClientWindow* {
+        for (const X11ClientWindow& window : change.removed)
+            if (window.id == id)
+                return &window;
+        return nullptr;
+    };
+    // A window's record before the change, and after it.
+    const auto recordBefore = [&](quint32 id) -> const X11ClientWindow* {
+        if (change.added.contains(id))
+            return nullptr;
+        if (const X11ClientWindow* removed = removedRecord(id))
+            return removed;
+        if (const auto earlier = change.before.constFind(id); earlier != change.before.constEnd())
+            return &*earlier;
+        return current.window(id);
+    };
+    const auto counts = [](const X11ClientWindow* window) { return window && isApplicationWindow(*window); };
+    const qint32 ownPid = qint32(::getpid());
+    const auto trayShows = [&](qint32 pid) {
+        for (const StatusNotifierProcess& tray : std::as_const(m_trayProcesses))
+            if (tray.pid == pid && pid > 0 && pid != ownPid)
+                return true;
+        return false;
+    };
+    QHash<qint32, ApplicationWindows> windows; // of the processes the change touches, as they become
+    const auto counted = [&](qint32 pid) -> ApplicationWindows& {
+        const auto found = windows.find(pid);
+        return found != windows.end() ? *found : *windows.insert(pid, m_applicationWindows.value(pid));
+    };
+    QSet<qint32> touched;  // processes whose windows, listed or stacked, came or went
+    QSet<qint32> unnamed;  // applications whose naming window went
+    for (const quint32 id : std::as_const(unlisted)) {
+        ++m_windowsLookedAt;
+        const X11ClientWindow* window = recordBefore(id);
+        if (!counts(window))
+            continue;
+        ApplicationWindows& of = counted(window->pid);
+        if (--of.all < 0)
+            return false;
+        of.minimized -= window->minimized;
+        if (id == of.first)
+            unnamed.insert(window->pid);
+        touched.insert(window->pid);
+    }
+    // The windows listed before and after whose records came, went or changed.
+    const auto stillListed = [&](quint32 id) { return !unlisted.contains(id) && !listed.contains(id) && now.contains(id); };
+    const auto followRecord = [&](const X11ClientWindow* was, const X11ClientWindow* is) {
+        ++m_windowsLookedAt;
+        if (counts(was) != counts(is))
+            return false; // a listed window that now makes an application, or no longer does
+        if (!counts(is))
+            return true;
+        if (is->pid != was->pid || is->desktopFileHint != was->desktopFileHint || is->instanceName != was->instanceName
+            || is->className != was->className || is->executable != was->executable)
+            return false;
+        counted(is->pid).minimized += int(is->minimized) - int(was->minimized);
+        return true;
+    };
+    for (auto it = change.before.cbegin(); it != change.before.cend(); ++it)
+        if (stillListed(it.key()) && !followRecord(&*it, current.window(it.key())))
+            return false;
+    for (const quint32 id : change.added)
+        if (stillListed(id) && !followRecord(nullptr, current.window(id)))
+            return false;
+    for (const X11ClientWindow& window : change.removed)
+        if (stillListed(window.id) && !followRecord(&window, nullptr))
+            return false;
+    // Windows stacked and not listed count for the top window an application's icon is asked of.
+    for (const quint32 id : change.added)
+        if (const X11ClientWindow* window = current.window(id); counts(window))
+            touched.insert(window->pid);
+    for (const X11ClientWindow& window : change.removed)
+        if (counts(&window))
+            touched.insert(window.pid);
+    for (auto it = change.before.cbegin(); it != change.before.cend(); ++it) {
+        const X11ClientWindow* window = current.window(it.key());
+        if (window && (counts(window) != counts(&*it) || window->pid != it->pid)) {
+            touched.insert(window->pid);
+            touched.insert(it->pid);
+        }
+    }
+    QList<qint32> launched;
+    for (const quint32 id : listed) {
+        ++m_windowsLookedAt;
+        const X11ClientWindow* window = current.window(id);
+        if (!counts(window))
+            continue;
+        ApplicationWindows& of = counted(window->pid);
+        if (of.all++ == 0) {
+            if (m_applicationWindows.value(window->pid).all > 0 || trayShows(window->pid))
+                return false; // went and came again in the change, or a tray item's accessory takes a window
+            of.first = id;
+            launched.append(window->pid);
+        }
+        of.minimized += window->minimized;
+        touched.insert(window->pid);
+    }
+    for (const qint32 pid : std::as_const(touched)) {
+        const int all = windows.contains(pid) ? windows.value(pid).all : m_applicationWindows.value(pid).all;
+        // An application whose naming window went while others stay, or one without an icon that
+        // may take another window's, is made anew; so is one that stays as a tray item's accessory.
+        if (all > 0 && (unnamed.contains(pid) || m_iconWindows.contains(pid)))
+            return false;
+        if (all == 0 && windows.contains(pid) && m_applicationWindows.value(pid).all > 0 && trayShows(pid))
+            return false;
+    }
+    for (const qint32 pid : std::as_const(launched))
+        if (windows.value(pid).all == 0)
+            return false; // came and went in one change
+
+    // The applications that went, those that came (after those with windows, before the
+    // accessories of tray items) and their hidden states.
+    for (auto it = windows.cbegin(); it != windows.cend(); ++it) {
+        if (it->all > 0) {
+            m_applicationWindows.insert(it.key(), *it);
+            continue;
+        }
+        if (!m_applicationWindows.remove(it.key()))
+            continue;
+        m_iconWindows.remove(it.key());
+        m_applications.removeIf([&](const RunningApplication& application) { return application.pid == it.key(); });
+    }
+    const std::shared_ptr<const X11DesktopEntryIndex> entries = m_entries->current();
+    qsizetype at = 0;
+    while (at < m_applications.size() && m_applicationWindows.contains(m_applications.at(at).pid))
+        ++at;
+    for (const qint32 pid : std::as_const(launched)) {
+        RunningApplication application = x11ApplicationOf(*current.window(m_applicationWindows.value(pid).first), *entries, ownPid);
+        application.launchDate = launchDateOf(pid);
+        if (const X11DesktopEntry* entry = entries->entryAtPath(application.bundlePath))
+            application.icon = themeIcon(entry->icon);
+        if (application.icon.isNull()) {
+            // Its top window, looked for from the top: a window that came stands there.
+            quint32 top = 0;
+            for (auto it = current.windows.crbegin(); top == 0 && it != current.windows.crend(); ++it) {
+                ++m_windowsLookedAt;
+                if (it->pid == pid && isApplicationWindow(*it))
+                    top = it->id;
+            }
+            application.icon = windowIcon(top);
+            if (application.icon.isNull())
+                m_iconWindows.insert(pid, top);
+        }
+        m_applications.insert(at++, std::move(application));
+    }
+    const X11ClientWindow* active = current.window(current.activeWindow);
+    for (RunningApplication& application : m_applications) {
+        application.isActive = active && active->pid == application.pid;
+        if (const auto of = windows.constFind(application.pid); of != windows.constEnd() && of->all > 0)
+            application.isHidden = of->minimized == of->all;
+    }
+    m_mappingOrder = now;
+    return true;
+}
+
 void X11Workspace::snapshotChanged(const X11DesktopChange& change, const X11DesktopSnapshot& current)
 {
     bool touched = change.mappingOrderChanged || !change.added.isEmpty() || !change.removed.isEmpty();
@@ -356,7 +564,8 @@ void X11Workspace::snapshotChanged(const X11DesktopChange& change, const X11Desk
         return;
     const QList<RunningApplication> previous = m_applications;
     if (touched) {
-        rebuild();
+        if (!followWindows(change, current))
+            rebuild();
     } else {
         // Only the active window changed: so did only which application is active.
         const X11ClientWindow* active = current.window(current.activeWindow);

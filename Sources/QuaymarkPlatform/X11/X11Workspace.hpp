@@ -59,6 +59,9 @@ public:
     void setTrayProcesses(QList<StatusNotifierProcess> processes);
     // The windows that make an application: those a task bar lists.
     static bool isApplicationWindow(const X11ClientWindow& window);
+    // The windows looked at to make the applications since the start: a whole rebuild looks at
+    // every listed window, a change that only maps, unmaps or minimises windows at those.
+    quint64 windowsLookedAt() const { return m_windowsLookedAt; }
 
 private:
     // Rebuilds the applications when the change touches what makes them: windows that came or
@@ -74,6 +77,13 @@ private:
     // application without an icon asks it for one.
     void iconChanged(const xcb_generic_event_t& event);
     void rebuild();
+    // Follows a change that only lists a few windows anew at the end of the mapping order,
+    // unlists a few, or minimises or restores some, at those windows; false (nothing changed)
+    // when it does more, or touches a window that names an application or could give an
+    // application without an icon another top window.
+    bool followWindows(const X11DesktopChange& change, const X11DesktopSnapshot& current);
+    // What the walk of a rebuild learnt of each application's windows, to follow changes with.
+    void noteWindows(const X11DesktopSnapshot& snapshot);
     void announceChanges(const QList<RunningApplication>& previous);
     // The icon theme's picture for a desktop entry's Icon, looked up once per name.
     QImage themeIcon(const QString& name) const;
@@ -84,6 +94,19 @@ private:
     std::shared_ptr<const ProcessRecords> m_processes;
     std::shared_ptr<const AppBindings> m_bindings;
     QList<RunningApplication> m_applications;
+    // Of each application with windows: its application windows of the mapping order, those
+    // minimised and the first, which names it. Kept only while the snapshot and the mapping order
+    // list each window once (m_windowsFollowed).
+    struct ApplicationWindows {
+        int all = 0;
+        int minimized = 0;
+        quint32 first = 0;
+    };
+    QHash<qint32, ApplicationWindows> m_applicationWindows;
+    QList<quint32> m_mappingOrder; // as the applications were last made
+    bool m_windowsFollowed = false;
+    static constexpr qsizetype followedWindows = 16; // windows listed or unlisted in one change, at most
+    quint64 m_windowsLookedAt = 0;
     // Of each application without an icon: the window its icon was last asked of.
     QHash<qint32, quint32> m_iconWindows;
     // The icons read of listed windows, by window: at most maximumWindows.

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -829,6 +830,77 @@ TEST_F(X11DesktopListsTest, AWindowsIconReadOnceStillFollowsItsChanges)
     manager->sync();
     EXPECT_TRUE(processEventsUntil([&] { return !iconOf(later).isNull(); })) << "the icon the listed window took was never seen";
     EXPECT_FALSE(iconOf(returning).isNull());
+}
+
+// A window of a new process comes (stacked first, listed after, as a window manager takes it in),
+// is minimised, and goes, among few windows and among many: the applications after each step are
+// those of the whole snapshot, and making them looks at as many windows in both.
+TEST_F(X11DesktopListsTest, AWindowComingAndGoingIsFollowedAtItsWindowsHoweverManyAreOpen)
+{
+    const xcb_atom_t pidAtom = manager->atom("_NET_WM_PID");
+    const xcb_atom_t stateAtom = manager->atom("_NET_WM_STATE");
+    const xcb_atom_t hiddenAtom = manager->atom("_NET_WM_STATE_HIDDEN");
+    constexpr qint32 flockPid = 4'100'020;
+    constexpr qint32 newcomerPid = 4'100'021;
+    const std::shared_ptr<LiveDesktopEntryIndex> entries = LiveDesktopEntryIndex::holding(X11DesktopEntryIndex::fromFolders({}, {}));
+    QList<quint32> flock;
+    const xcb_window_t newcomer = mapWindow("Newcomer");
+    manager->write(newcomer, pidAtom, XCB_ATOM_CARDINAL, {quint32(newcomerPid)});
+    connectDesktop();
+    X11Workspace workspace(connection, entries);
+    // What the applications say of themselves, beside what the whole snapshot makes of them.
+    const auto facts = [](const QList<RunningApplication>& applications) {
+        QList<std::tuple<qint32, QString, bool, bool>> described;
+        for (const RunningApplication& application : applications)
+            described.append({application.pid, application.name, application.isActive, application.isHidden});
+        return described;
+    };
+    const auto matchesSnapshot = [&] {
+        return facts(workspace.runningApplications())
+            == facts(X11Workspace::applications(connection->snapshot(), *entries->current(), qint32(::getpid())));
+    };
+    QList<quint64> looked;
+    for (const int count : {3, 60}) {
+        SCOPED_TRACE(count);
+        while (flock.size() < count) {
+            const xcb_window_t window = mapWindow("Flock " + QByteArray::number(flock.size()));
+            manager->write(window, pidAtom, XCB_ATOM_CARDINAL, {quint32(flockPid)});
+            flock.append(window);
+        }
+        list(flock, flock);
+        ASSERT_TRUE(processEventsUntil([&] { return connection->snapshot().mappingOrder.size() == count && workspace.application(flockPid); }));
+        const quint64 before = workspace.windowsLookedAt();
+        const struct {
+            const char* step;
+            QList<quint32> clients, stacked;
+            QList<quint32> state;
+            bool shown;
+        } steps[] = {
+            {"stacked, not listed yet", flock, flock + QList<quint32>{newcomer}, {}, false},
+            {"listed", flock + QList<quint32>{newcomer}, flock + QList<quint32>{newcomer}, {}, true},
+            {"minimised", flock + QList<quint32>{newcomer}, flock + QList<quint32>{newcomer}, {hiddenAtom}, true},
+            {"unlisted", flock, flock, {hiddenAtom}, false},
+            {"its state cleared while unlisted", flock, flock, {}, false},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.step);
+            manager->write(newcomer, stateAtom, XCB_ATOM_ATOM, step.state);
+            list(step.clients, step.stacked);
+            ASSERT_TRUE(processEventsUntil([&] {
+                const X11ClientWindow* read = connection->snapshot().window(newcomer);
+                const bool stateRead = !step.stacked.contains(newcomer) || (read && read->minimized == !step.state.isEmpty());
+                return connection->snapshot().mappingOrder == step.clients && connection->snapshot().windows.size() == step.stacked.size()
+                    && stateRead && workspace.application(newcomerPid).has_value() == step.shown;
+            }));
+            EXPECT_TRUE(matchesSnapshot());
+            if (step.shown) {
+                EXPECT_EQ(workspace.application(newcomerPid)->isHidden, !step.state.isEmpty());
+            }
+        }
+        looked.append(workspace.windowsLookedAt() - before);
+    }
+    EXPECT_EQ(looked.at(0), looked.at(1)) << "making the applications looked at every open window";
+    EXPECT_LE(looked.at(1), 16u);
 }
 
 } // namespace
