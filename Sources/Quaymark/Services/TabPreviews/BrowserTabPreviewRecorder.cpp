@@ -405,13 +405,12 @@ bool BrowserTabPreviewRecorder::frontmostCheckFindsNothing(const AppliedSnapshot
     if (!front)
         return false;
     // Only the window found in front can be captured, while it still is.
-    const std::optional<quint32> inFront = m_lastFrontWindow && m_lastFrontWindow->pid == *front
-            && m_deps.windowListChanges && m_deps.windowListChanges() == m_lastFrontWindow->windowListChanges
-        ? std::optional(m_lastFrontWindow->window)
-        : std::nullopt;
+    const bool frontKnown = m_lastFrontWindow && m_lastFrontWindow->pid == *front && m_deps.windowListChanges
+        && m_deps.windowListChanges() == m_lastFrontWindow->windowListChanges;
+    const quint32 inFront = frontKnown ? m_lastFrontWindow->window : 0;
     for (qsizetype i = 0; i < applied.webPages.size(); ++i) {
         const BrowserTabPreviewTarget& target = applied.webPages.at(i);
-        if (target.ownerPID != *front || !target.isActive || (inFront && target.windowID != *inFront))
+        if (target.ownerPID != *front || !target.isActive || (frontKnown && target.windowID != inFront))
             continue;
         const QString& identity = applied.webPageIdentities.at(i);
         const auto active = m_activeKeysByWindow.constFind(target.windowID);
