@@ -395,6 +395,7 @@ public:
         ::close(results[0]);
         int status = 0;
         ::waitpid(child, &status, 0);
+        lastRequesterStatus = status;
         // Whether the helper kept a passed descriptor: the pipe's write end would still be open.
         passedDescriptorClosed = true;
         struct pollfd hungUp{passed[0], POLLIN, 0};
@@ -449,6 +450,15 @@ public:
     std::filesystem::path rootFolder;
     std::string socketPath;
     pid_t lastRequesterPid = 0;
+    // How the last requester ended (waitpid's status): 3 it could not become the user, 4 it could
+    // not connect, 5 it could not hand back what it received.
+    int lastRequesterStatus = 0;
+    std::string requesterEnd() const
+    {
+        if (WIFEXITED(lastRequesterStatus))
+            return "the requester exited with " + std::to_string(WEXITSTATUS(lastRequesterStatus));
+        return "the requester ended by signal " + std::to_string(WTERMSIG(lastRequesterStatus));
+    }
     // After a run: every descriptor the steps passed was closed by the time it ended.
     bool passedDescriptorClosed = false;
 

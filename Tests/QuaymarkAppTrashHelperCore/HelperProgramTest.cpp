@@ -143,7 +143,7 @@ TEST(HelperProgram, OutsideTheHomeOnlyPolkitsYesForThatProcessMovesAnything)
         helper.makeFile("/var/lib/dpkg/info/base.list", "/usr/bin/env\n");
         ASSERT_TRUE(helper.start(HelperProgramHarness::ownExecutable(), bus.address().toStdString())) << helper.journal();
         const auto replies = helper.askAsServedUser({trash(31, "/opt/Foo")}, [] { QCoreApplication::processEvents(); });
-        ASSERT_EQ(replies.size(), 1u);
+        ASSERT_EQ(replies.size(), 1u) << helper.requesterEnd() << "\n" << helper.journal();
         ASSERT_TRUE(replies[0]) << helper.journal();
         EXPECT_EQ(replies[0]->ok, c.moved) << replies[0]->message << "\n" << helper.journal();
         EXPECT_EQ(helper.exists("/opt/Foo"), !c.moved);
