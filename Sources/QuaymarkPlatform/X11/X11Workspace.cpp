@@ -385,7 +385,7 @@ bool X11Workspace::followWindows(const X11DesktopChange& change, const X11Deskto
     if (listed.size() > followedWindows)
         return false;
     for (const quint32 id : listed)
-        if (unlisted.contains(id) || now.first(kept).contains(id) || listed.count(id) > 1)
+        if (unlisted.contains(id) || std::find(now.cbegin(), now.cbegin() + kept, id) != now.cbegin() + kept || listed.count(id) > 1)
             return false; // moved in the order, or listed twice
     const auto removedRecord = [&](quint32 id) -> const X11ClientWindow* {
         for (const X11ClientWindow& window : change.removed)
