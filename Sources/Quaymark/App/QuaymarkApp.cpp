@@ -3,61 +3,34 @@
 #include "Foundation/SerialQueue.hpp"
 #include "App/AppDelegate.hpp"
 #include "App/AppStateWiring.hpp"
-#include "App/Finder/FinderFileServices.hpp"
 #include "App/Desktop/DesktopChoice.hpp"
 #include "App/Desktop/MachineServices.hpp"
+#include "App/Desktop/SessionServices.hpp"
 #include "App/QuaymarkCommandLine.hpp"
 #include "App/QuaymarkTerminationSignals.hpp"
 #include "App/SingleInstance.hpp"
 #include "Foundation/IdleThreadRetirement.hpp"
 #include "Foundation/ProcessRunner.hpp"
 #include "Foundation/ResourceLocator.hpp"
-#include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Support/Style/QuaymarkEveryDesktop.hpp"
 #include "Localization/DesktopSessionWords.hpp"
 #include "Support/Widgets/OwnWindowPlacement.hpp"
 #include "Support/Widgets/OwnWindowStackingKeeper.hpp"
-#include "Support/Widgets/XWaylandPointerLeave.hpp"
-#include "X11/X11HotKeys.hpp"
-#include "Platform/System/MergedVolumes.hpp"
-#include "Freedesktop/Applications/DesktopEntryApplicationBundles.hpp"
 #include "Freedesktop/Settings/DesktopToolSettingsPanes.hpp"
 #include "Freedesktop/Settings/GnomeSettingsPanes.hpp"
-#include "Freedesktop/Settings/GnomeAnimationsSetting.hpp"
-#include "Processes/OsascriptScriptRunner.hpp"
-#include "Processes/PactlAudioActivity.hpp"
-#include "Freedesktop/Settings/GnomeSystemSettings.hpp"
-#include "Freedesktop/Settings/PortalDesktopAppearance.hpp"
-#include "Freedesktop/Session/PolkitLocalAuthentication.hpp"
 #include "Freedesktop/Session/SessionBusAddress.hpp"
-#include "Freedesktop/Session/LogindSessionCommands.hpp"
-#include "Freedesktop/Session/LogindSessionEvents.hpp"
-#include "X11/X11KeyboardCapture.hpp"
-#include "Freedesktop/Session/SystemdServiceManagement.hpp"
-#include "Qt/QtPaletteDesktopAppearance.hpp"
 #include "Qt/QtDisplays.hpp"
 #include "Platform/Platform.hpp"
 #include "Platform/SharedPlatformScope.hpp"
-#include "Freedesktop/Session/SyslogSystemLog.hpp"
-#include "X11/X11PointerMonitor.hpp"
-#include "X11/X11OwnWindowDesktops.hpp"
-#include "X11/X11OwnWindowStacking.hpp"
-#include "X11/X11ShowDesktop.hpp"
-#include "X11/X11TrackpadGestures.hpp"
 #include "X11/X11WindowManagerArrival.hpp"
-#include "Freedesktop/Applications/XdgAutostartLoginItems.hpp"
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Foundation/QuaymarkFolderMove.hpp"
 #include "Foundation/QuaymarkFolders.hpp"
 #include "Diagnostics/SoakStats.hpp"
-#include "Simulated/SimulatedDesktop.hpp"
 #include "Platform/System/FilePreferenceDomains.hpp"
-#include "Simulated/SimulatedMultitouch.hpp"
-#include "Simulated/Workspace/SimulatedShowDesktop.hpp"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -75,28 +48,6 @@ namespace {
 QString demoDesktopPath()
 {
     return ResourceLocator::resourcePath(QStringLiteral("Demo/desktop.json"));
-}
-
-struct HotKeysChoice {
-    std::shared_ptr<platform::HotKeys> hotKeys;
-    QString note;
-};
-
-// System-wide shortcuts where the windows live on an X11 server that answers; in-process ones
-// elsewhere (Wayland, offscreen), where no other program's keys can be taken.
-HotKeysChoice chooseHotKeys(const QString& windowSystem)
-{
-    if (windowSystem == QLatin1String("xcb")) {
-        if (auto x11 = platform::X11HotKeys::connect())
-            return {std::shared_ptr<platform::HotKeys>(std::move(x11)),
-                    QStringLiteral("Hot keys: system-wide key grabs on the X11 server")};
-        return {std::make_shared<platform::InProcessHotKeys>(),
-                QStringLiteral("Hot keys: no X11 connection for key grabs; shortcuts work only in the program's own windows")};
-    }
-    return {std::make_shared<platform::InProcessHotKeys>(),
-            QStringLiteral("Hot keys: the \"%1\" platform has no system-wide key grab; shortcuts work only in the "
-                           "program's own windows")
-                .arg(windowSystem)};
 }
 
 // Said once, by the start that moved the files.
@@ -312,124 +263,16 @@ int QuaymarkApp::main(int argc, char* argv[])
     machineRequest.dataFolders = platform::GnomeSettingsPanes::dataFoldersFromEnvironment();
     machineRequest.processID = quint32(QCoreApplication::applicationPid());
     const MachineServices machine = MachineServices::install(*desktop, machineRequest);
+    SessionServicesRequest sessionRequest;
+    sessionRequest.windowSystem = windowSystem;
+    sessionRequest.realDisplay = realDisplay;
+    sessionRequest.waylandDisplay = desktopRequest.waylandDisplay;
+    sessionRequest.applicationPath = QCoreApplication::applicationFilePath();
+    sessionRequest.sessionBus = QDBusConnection::sessionBus();
+    sessionRequest.systemBus = QDBusConnection::systemBus();
+    sessionRequest.realDisplays = realDisplays;
+    const SessionServices session = SessionServices::install(*desktop, sessionRequest);
     platform::Platform platform = desktop->platform;
-    // What this machine has for real: the system log, XDG autostart and, on an X11 server,
-    // system-wide shortcuts.
-    platform.systemLog = std::make_shared<platform::SyslogSystemLog>(QLatin1String(QuaymarkDiagnostics::subsystem));
-    platform.loginItems = std::make_shared<platform::XdgAutostartLoginItems>(QCoreApplication::applicationFilePath());
-    HotKeysChoice hotKeys = chooseHotKeys(QGuiApplication::platformName());
-    platform.hotKeys = hotKeys.hotKeys;
-    // Scripts go to the system's script interpreter where one is installed; without one (Linux)
-    // the user's own desktop answers that none runs and a simulated desktop's applications answer.
-    if (auto interpreter = platform::OsascriptScriptRunner::ifInstalled())
-        platform.scriptRunner = std::move(interpreter);
-    // The sound server's output devices on the user's own desktop, where its client is installed;
-    // the demo desktop's players play on its simulated output and the machine's server is left alone.
-    if (desktop->choice.isOwnDesktop())
-        if (auto audio = platform::PactlAudioActivity::ifInstalled())
-            platform.audioActivity = std::move(audio);
-    // The app lock asks polkit for the owner's password on the system bus.
-    platform.localAuthentication = std::make_shared<platform::PolkitLocalAuthentication>(QDBusConnection::systemBus());
-    // Sleep and lock from logind; the keyboard taken from the X server. Without a real display the
-    // buses are left alone.
-    if (realDisplay && QDBusConnection::systemBus().isConnected())
-        platform.sessionEvents = std::make_shared<platform::LogindSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus(),
-                                                                                 quint32(QCoreApplication::applicationPid()));
-    // Sleep, restart, shut down and lock on the user's own desktop: chosen with the machine's
-    // services (logind, else the screen locker); the demo desktop keeps its recorder.
-    if (windowSystem == QLatin1String("xcb"))
-        platform.keyboardCapture = std::make_shared<platform::X11KeyboardCapture>();
-    // The root Trash helper's units: systemd's on the user's own desktop; the demo desktop's
-    // service manager otherwise.
-    if (desktop->choice.isOwnDesktop())
-        platform.serviceManagement = std::make_shared<platform::SystemdServiceManagement>(QDBusConnection::systemBus());
-    // The quick switches' dark mode, night light, hidden files, mute and microphone: the user's
-    // own desktop settings on the real desktop; the simulated system's on the demo desktop.
-    if (desktop->choice.isOwnDesktop()) {
-        platform::GnomeSystemSettings::Options settings;
-        settings.portalBus = QDBusConnection::sessionBus();
-        platform.systemSettings = std::make_shared<platform::GnomeSystemSettings>(std::move(settings));
-    }
-    // The default player and other configured applications are desktop entries there.
-    if (desktop->choice.isOwnDesktop() && !platform.applicationBundles)
-        platform.applicationBundles = std::make_shared<platform::DesktopEntryApplicationBundles>(
-            platform::DesktopEntryApplicationBundles::localesFromEnvironment());
-    // Light or dark and reduced motion: the desktop's settings portal where one answers, else
-    // Qt's palette; without a real display the session bus is left alone.
-    auto palette = std::make_shared<platform::QtPaletteDesktopAppearance>();
-    if (realDisplay)
-        platform.desktopAppearance = std::make_shared<platform::PortalDesktopAppearance>(QDBusConnection::sessionBus(), palette);
-    else
-        platform.desktopAppearance = palette;
-    // File names: the file index on the session bus, else a bounded walk; reveal: the file
-    // manager on the session bus. Without a real display the session bus is left alone.
-    FinderFileServices finderFiles = FinderFileServices::choose(realDisplay, QDBusConnection::sessionBus());
-    platform.fileNameSearch = std::move(finderFiles.nameSearch);
-    platform.fileReveal = std::move(finderFiles.reveal);
-    // The trackpad gestures: on the user's own desktop the X server's touchpad gestures (XWayland's
-    // on a Wayland session, where the program's windows are X11 windows); the demo desktop keeps
-    // its simulated trackpad. Show desktop is the window manager's where an X server answers.
-    QString trackpadNote;
-    if (!desktop->choice.isOwnDesktop()) {
-        platform.multitouch = std::make_shared<platform::SimulatedMultitouch>();
-    } else if (windowSystem == QLatin1String("xcb")) {
-        auto gestures = platform::X11TrackpadGestures::probe();
-        trackpadNote = gestures ? gestures->support().note : QStringLiteral("Trackpad gestures: none: no X server answers");
-        platform.multitouch = std::move(gestures);
-    } else {
-        platform.multitouch = nullptr;
-        trackpadNote = QStringLiteral("Trackpad gestures: none: a Wayland compositor sends gestures only to the program's own windows");
-    }
-    QuaymarkDesktopWords::setTrackpadNote(trackpadNote);
-    // Reducing motion turns the desktop's own animations off too, where gsettings has the key.
-    if (!ProcessRunner::resolveProgram(QStringLiteral("gsettings")).isEmpty())
-        platform.desktopAnimations = std::make_shared<platform::GnomeAnimationsSetting>();
-    auto x11ShowDesktop = windowSystem == QLatin1String("xcb") ? std::make_shared<platform::X11ShowDesktop>() : nullptr;
-    if (x11ShowDesktop && x11ShowDesktop->isAvailable())
-        platform.showDesktop = x11ShowDesktop;
-    else
-        platform.showDesktop = std::make_shared<platform::SimulatedShowDesktop>();
-    // The real pointer over every program's windows, from the X server's raw input events.
-    if (windowSystem == QLatin1String("xcb"))
-        platform.pointerMonitor = platform::X11PointerMonitor::connect(
-            {}, platform::X11PointScale::of(QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0));
-    // The pointer at rest is not asked of the server at every look (the edge's tick).
-    if (realDisplays && platform.pointerMonitor)
-        realDisplays->setPointerActivity([monitor = std::weak_ptr<platform::EventMonitor>(platform.pointerMonitor)] {
-            const auto events = monitor.lock();
-            return events ? events->pointerActivity() : std::nullopt;
-        });
-    // A look that asks goes over the monitor's own connection, whose answer the main thread
-    // reads itself (Qt's goes through its event reader thread), while every screen has the
-    // monitor's scale.
-    // Through XWayland the pointer that left the program's window for a Wayland window is told
-    // past that window's side: X keeps it inside.
-    const auto pointerLeave = windowSystem == QLatin1String("xcb") && !desktopRequest.waylandDisplay.isEmpty()
-                                  ? std::make_shared<XWaylandPointerLeave>()
-                                  : nullptr;
-    if (realDisplays && (platform.pointerMonitor || pointerLeave))
-        realDisplays->setPointerSource([monitor = std::weak_ptr<platform::EventMonitor>(platform.pointerMonitor),
-                                        leave = std::weak_ptr<XWaylandPointerLeave>(pointerLeave),
-                                        scale = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0]()
-                                           -> std::optional<QPoint> {
-            std::optional<QPoint> read;
-            bool sameScale = true;
-            for (const QScreen* screen : QGuiApplication::screens())
-                sameScale = sameScale && screen->devicePixelRatio() == scale;
-            if (const auto events = sameScale ? monitor.lock() : nullptr)
-                if (const std::optional<QPointF> pointer = events->currentPointerLocation())
-                    read = pointer->toPoint();
-            if (const auto leaving = leave.lock())
-                return leaving->seen(read ? *read : QCursor::pos());
-            return read;
-        });
-    // The editor windows on every desktop: the window manager's sticky state.
-    if (windowSystem == QLatin1String("xcb")) {
-        if (auto actions = platform::X11WindowActions::connect()) {
-            platform.ownWindowStacking = std::make_shared<platform::X11OwnWindowStacking>(actions);
-            platform.ownWindowDesktops = std::make_shared<platform::X11OwnWindowDesktops>(std::move(actions));
-        }
-    }
     // Where the program's windows pass XWayland's window manager, they stay above its windows in
     // X's order too, or X would hand the pointer over them to the window beneath.
     std::unique_ptr<OwnWindowStackingKeeper> stackingKeeper;
@@ -440,15 +283,11 @@ int QuaymarkApp::main(int argc, char* argv[])
     const ProcessWideBackends processWideBackends(platform);
     logFolderMove(moved);
     QuaymarkDiagnostics::info(toolkitPlatform.note);
-    QuaymarkDiagnostics::info(hotKeys.note);
-    if (!trackpadNote.isEmpty())
-        QuaymarkDiagnostics::info(trackpadNote);
-    for (const QString& note : desktop->notes + machine.notes)
+    QuaymarkDiagnostics::info(session.hotKeysNote);
+    if (!session.trackpadNote.isEmpty())
+        QuaymarkDiagnostics::info(session.trackpadNote);
+    for (const QString& note : desktop->notes + machine.notes + session.notes)
         QuaymarkDiagnostics::info(note);
-    if (windowSystem == QLatin1String("xcb"))
-        QuaymarkDiagnostics::info(platform.pointerMonitor
-                                      ? QStringLiteral("Pointer: the X server's raw input events; the edge is not polled while the panel is hidden")
-                                      : QStringLiteral("Pointer: the X server lacks XInput 2.1; the edge is polled"));
 
     QtScheduler scheduler;
     AppDelegate delegate(platform, scheduler);

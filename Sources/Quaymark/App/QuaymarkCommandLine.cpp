@@ -32,18 +32,19 @@ QString QuaymarkCommandLine::helpText(const QString& programName)
     return QStringLiteral(
                "Usage: %1 [--help] [--version]\n"
                "\n"
-               "Quaymark: a floating panel beside the Dock for running applications, their windows,\n"
+               "Quaymark: a floating panel beside the dock for running applications, their windows,\n"
                "browser tabs and assistant conversations.\n"
                "\n"
                "Options:\n"
-               "  --help       Show this text and exit.\n"
+               "  -h, --help   Show this text and exit.\n"
                "  --version    Show the version and exit.\n"
                "  --debug-keep-panels-open\n"
                "               Keep the main panel and the hover drawers open (development).\n"
                "\n"
                "Environment:\n"
-               "  QUAYMARK_DESKTOP    x11, demo, or a JSON file describing a simulated desktop (default: the X11\n"
-               "                      desktop when a window manager runs on it, else the demo desktop).\n"
+               "  QUAYMARK_DESKTOP    Which desktop to show: x11, wayland, demo, or a JSON file describing a\n"
+               "                      simulated desktop. Unset: the Wayland session where WAYLAND_DISPLAY is set,\n"
+               "                      else the X11 desktop (the start waits for its window manager).\n"
                "  QUAYMARK_RESOURCES  Folder holding the program's resources.\n")
         .arg(programName);
 }

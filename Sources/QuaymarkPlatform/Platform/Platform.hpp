@@ -44,7 +44,9 @@
 #include "Platform/Workspace/WindowServer.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 
+#include <array>
 #include <functional>
+#include <string_view>
 #include <memory>
 
 namespace quaymark::platform {
@@ -53,8 +55,13 @@ class GnomeAnimationsSetting;
 class AutomationConsent;
 
 // The platform interfaces in use. Built once at start and handed to services; tests build their
-// own. Add a member per new interface; a member may stay empty until its backend exists.
+// own. Add a member per new interface; a member may stay empty until its backend exists. On the
+// user's own desktop every member is that desktop's own service or empty (the meaning of empty is
+// given beside each), except those named in `simulatedOnEveryDesktop`.
 struct Platform {
+    // The members simulated on every desktop, as the README says: the preference domains.
+    static constexpr std::array<std::string_view, 1> simulatedOnEveryDesktop{"preferenceDomains"};
+
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<WindowServer> windowServer;
     std::shared_ptr<Displays> displays;
@@ -84,7 +91,8 @@ struct Platform {
     std::shared_ptr<Multitouch> multitouch;
     std::shared_ptr<ShowDesktop> showDesktop;
     std::shared_ptr<OwnWindowDesktops> ownWindowDesktops;
-    // The stacking order of the program's windows: the window manager's, else a simulated one.
+    // The stacking order of the program's windows: the window manager's (X11), the demo desktop's
+    // plain rule there; empty: the toolkit's own order.
     std::shared_ptr<OwnWindowStacking> ownWindowStacking;
     // Whether a compositing manager blends the program's translucent windows, and their shapes
     // where none does (X11); empty: they are always blended (Wayland, the offscreen toolkit).
@@ -120,20 +128,22 @@ struct Platform {
     // The desktop's own animation switch (GNOME's, through gsettings); empty: none is changed.
     std::shared_ptr<const GnomeAnimationsSetting> desktopAnimations;
     // Dark mode, night light, hidden files, mute and the microphone: the desktop's own settings
-    // where it has them, the simulated system's otherwise; empty: none to read or change.
+    // on the user's own desktop, the simulated system's on the demo desktop; empty: none to read
+    // or change.
     std::shared_ptr<SystemSettings> systemSettings;
     // Keeping the system and the display awake: logind and the screen saver on the buses where
-    // they answer, else the simulated system's; empty: nothing is kept awake.
+    // they answer (the demo desktop: its simulated system's); empty: nothing is kept awake.
     std::shared_ptr<PowerAssertions> powerAssertions;
     // The system going to sleep and the session being locked; empty: never told.
     std::shared_ptr<SessionEvents> sessionEvents;
     // Sleep, restart, shut down and lock: logind on the user's own desktop, the simulated
     // system's recorder otherwise; empty: none can be given.
     std::shared_ptr<SessionCommands> sessionCommands;
-    // Taking the whole keyboard (the X server's grab, else simulated); empty: it cannot be taken.
+    // Taking the whole keyboard (the X server's grab; the demo desktop's simulated one); empty: it
+    // cannot be taken.
     std::shared_ptr<KeyboardCapture> keyboardCapture;
-    // The desktop's settings program (GNOME Settings' panels, else the simulated one); empty:
-    // no settings page can be opened.
+    // The desktop's settings program (GNOME Settings' panels or the desktop's own tools; the demo
+    // desktop's simulated one); empty: no settings page can be opened.
     std::shared_ptr<SettingsPanes> settingsPanes;
     // The prompting request to send events to an application; empty: every request unavailable.
     std::shared_ptr<AutomationConsent> automationConsent;

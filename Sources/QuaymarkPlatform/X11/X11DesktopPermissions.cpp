@@ -65,6 +65,9 @@ PermissionStatus X11DesktopPermissions::status(PrivacyPermission permission) con
     case PrivacyPermission::ScreenRecording:
         return PermissionStatus::Allowed;
     case PrivacyPermission::Accessibility:
+        // The window manager answers for the windows without a grant; AT-SPI is the switch's.
+        if (!m_fallback)
+            return PermissionStatus::Allowed;
         break;
     }
     return m_fallback ? m_fallback->status(permission) : PermissionStatus::Unknown;
@@ -80,6 +83,8 @@ bool X11DesktopPermissions::answersInPlace(PrivacyPermission permission) const
     case PrivacyPermission::ScreenRecording:
         return true;
     case PrivacyPermission::Accessibility:
+        if (!m_fallback)
+            return true;
         break;
     }
     return m_fallback && m_fallback->answersInPlace(permission);

@@ -12,8 +12,9 @@ namespace quaymark::platform {
 // this process open a protected path read-only (a sandbox or a security profile refuses it with
 // EACCES or EPERM); its answer is kept and tested again only after inotify reports a change of the
 // path itself (its mode, owner or ACL, or the path deleted, moved or unmounted). Screen pictures
-// need no grant under X11. The rest (accessibility trust, sending events to other programs) has no
-// Linux counterpart and comes from `fallback`. Safe from any thread.
+// need no grant under X11. Accessibility needs none either (the window manager answers for the
+// windows; AT-SPI is the session's switch), and sending events to other programs has no Linux
+// grant: unknown. A `fallback` (a test's) answers these two instead. Safe from any thread.
 class X11DesktopPermissions final : public Permissions {
     Q_OBJECT
 public:

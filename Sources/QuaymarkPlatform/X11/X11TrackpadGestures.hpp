@@ -23,6 +23,8 @@ public:
     const X11GestureSupport& support() const { return m_support; }
     // A connection that listens for gestures; nullptr when the server offers none.
     std::shared_ptr<MultitouchBridge> load() override;
+    // The server's gestures give finger counts and a gesture's centre, never the fingers' places.
+    bool reportsContactPositions() const override { return false; }
 
 private:
     X11TrackpadGestures(QByteArray displayName, X11GestureSupport support)

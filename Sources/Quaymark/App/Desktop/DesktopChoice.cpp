@@ -9,7 +9,6 @@
 #include "Freedesktop/Session/StatusNotifierItems.hpp"
 #include "Processes/MissingInterpreterScriptRunner.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
-#include "Simulated/SimulatedPermissions.hpp"
 #include "X11/X11DesktopConnection.hpp"
 #include "X11/X11DisplayEdids.hpp"
 #include "X11/X11DesktopEntries.hpp"
@@ -23,6 +22,7 @@
 #include "X11/X11Workspace.hpp"
 #include "Support/Widgets/OwnWindowFrames.hpp"
 #include "Support/Widgets/OwnWindowPlacement.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Wayland/KWinScreenShot.hpp"
 #include "Wayland/WaylandDesktop.hpp"
 #include "Wayland/WaylandScreencopy.hpp"
@@ -219,17 +219,26 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
                                        "the panel, the drawers and the edge strips place themselves past it")
                             .arg(windowManager);
 
-    loaded.simulatedDesktopPath = loaded.choice.simulatedDesktopPath(request.demoPath);
-    if (loaded.simulatedDesktopPath.isEmpty())
-        return std::unexpected(QStringLiteral("Quaymark: the demo desktop Demo/desktop.json is missing"));
-    auto simulated = platform::SimulatedDesktop::fromFile(loaded.simulatedDesktopPath);
-    if (!simulated)
-        return std::unexpected(simulated.error().message());
-    if (request.preferenceDomains)
-        (*simulated)->usePreferenceDomains(request.preferenceDomains);
-    loaded.platform = (*simulated)->platform();
-    if (request.realDisplays)
-        loaded.platform.displays = request.realDisplays;
+    if (loaded.choice.isOwnDesktop()) {
+        // The user's own desktop is made of its own services alone: every member below is real or
+        // stays empty; the demo desktop's file is never opened here.
+        loaded.platform = {};
+        loaded.platform.displays = request.realDisplays ? request.realDisplays : std::make_shared<platform::QtDisplays>();
+        // What is simulated on every desktop (Platform::simulatedOnEveryDesktop).
+        loaded.platform.preferenceDomains = request.preferenceDomains;
+    } else {
+        loaded.simulatedDesktopPath = loaded.choice.simulatedDesktopPath(request.demoPath);
+        if (loaded.simulatedDesktopPath.isEmpty())
+            return std::unexpected(QStringLiteral("Quaymark: the demo desktop Demo/desktop.json is missing"));
+        auto simulated = platform::SimulatedDesktop::fromFile(loaded.simulatedDesktopPath);
+        if (!simulated)
+            return std::unexpected(simulated.error().message());
+        if (request.preferenceDomains)
+            (*simulated)->usePreferenceDomains(request.preferenceDomains);
+        loaded.platform = (*simulated)->platform();
+        if (request.realDisplays)
+            loaded.platform.displays = request.realDisplays;
+    }
     // The program's own windows on an X server: a compositing manager may run there or not (and
     // start or stop later). XWayland's windows are the Wayland compositor's to blend.
     if (QGuiApplication::platformName() == QLatin1String("xcb") && !waylandSession) {
@@ -240,8 +249,6 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
 
     if (loaded.choice.isOwnDesktop()) {
         const bool wayland = loaded.choice.kind == DesktopChoice::Kind::Wayland;
-        // The program's copies test the home folder and may record the screen, as this one does.
-        (*simulated)->permissions().setFreshProcessReadsSystem(true);
         const auto primary = loaded.platform.displays ? loaded.platform.displays->primaryDisplay() : std::nullopt;
         // The server's pixels become the screens' points.
         const QScreen* screen = QGuiApplication::primaryScreen();
@@ -335,11 +342,11 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
             loaded.platform.displayUUID = platform::X11DisplayEdids::uuidFunction(request.displayName);
         // The applications' windows answer through the window manager (the compositor's list on
         // Wayland), what is inside them through AT-SPI where the session's accessibility is on and
-        // the application answers; the demo desktop's browsers keep their simulated trees.
+        // the application answers.
         if (actions || waylandActions) {
             platform::AtspiAccessibility::Options atspiOptions;
             atspiOptions.pixelsPerPoint = scale.pixelsPerPoint;
-            auto atspi = std::make_shared<platform::AtspiAccessibility>(sessionBus, loaded.platform.accessibility, atspiOptions);
+            auto atspi = std::make_shared<platform::AtspiAccessibility>(sessionBus, nullptr, atspiOptions);
             atspi->start();
             loaded.atspi = atspi;
             // The Accessibility permission is the session's switch, which the user turns on.
@@ -353,18 +360,17 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
             else
                 loaded.platform.accessibility = std::make_shared<platform::X11WindowAccessibility>(actions, atspi, scale, atspi);
             if (actions)
-                if (auto keys = platform::X11KeyEvents::connect(actions, loaded.platform.keyEvents, request.displayName))
+                if (auto keys = platform::X11KeyEvents::connect(actions, nullptr, request.displayName))
                     loaded.platform.keyEvents = std::move(keys);
         }
         // Full Disk Access: can this process open the user's home (a sandbox or a security profile
         // refuses it); screen pictures need no grant under X11.
         loaded.platform.permissions = std::make_shared<platform::X11DesktopPermissions>(
-            loaded.platform.permissions, platform::X11DesktopPermissions::defaultProbePath());
+            nullptr, platform::X11DesktopPermissions::defaultProbePath());
         // Scripts find no interpreter here: the demo desktop's applications never answer them.
         loaded.platform.scriptRunner = std::make_shared<platform::MissingInterpreterScriptRunner>();
-        // This desktop has no network-configuration tool to ask for the VPN client's state: the
-        // demo desktop's answers would be its own, so the VPN is not read here.
-        loaded.platform.networkConfiguration = nullptr;
+        // This desktop has no network-configuration tool to ask for the VPN client's state, so the
+        // VPN is not read here (networkConfiguration stays empty).
         loaded.notes << (wayland ? QStringLiteral("Accessibility: the applications' windows answer through the compositor (X11 "
                                                   "ones through X11 where it lists none), their contents through AT-SPI while "
                                                   "the session's accessibility is on")

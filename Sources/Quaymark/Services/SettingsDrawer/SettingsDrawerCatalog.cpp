@@ -360,7 +360,8 @@ bool supportsSettingsID(const QString& settingsID, const Environment& environmen
     const QString base = baseSettingsID(settingsID);
     if (environment.supports && environment.supports(base))
         return true;
-    return base == QLatin1String(kGeneralSettingsID);
+    // General is offered wherever a settings program is there to open.
+    return base == QLatin1String(kGeneralSettingsID) && (!environment.hasSettingsProgram || environment.hasSettingsProgram());
 }
 
 bool supportsSettingsID(const QString& settingsID)

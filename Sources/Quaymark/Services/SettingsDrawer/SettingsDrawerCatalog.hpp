@@ -30,6 +30,8 @@ struct Environment {
     std::function<bool()> isReady;
     // Whether a settings id with a "?" anchor has its page; empty: every such id is offered.
     std::function<bool(const QString& settingsID)> supportsAnchored;
+    // Whether the desktop has a settings program to open at all; empty: it has.
+    std::function<bool()> hasSettingsProgram;
 };
 
 inline constexpr qsizetype kFixedItemCount = 46;

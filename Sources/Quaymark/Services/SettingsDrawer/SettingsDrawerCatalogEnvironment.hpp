@@ -25,6 +25,8 @@ SettingsDrawerCatalog::Environment settingsDrawerCatalogEnvironment(std::shared_
         environment.hasLegacyPane = [panes](const QString& name) { return panes->hasLegacyPane(name); };
         if constexpr (requires { panes->isLoaded(); })
             environment.isReady = [panes] { return panes->isLoaded(); };
+        if constexpr (requires { panes->hasHome(); })
+            environment.hasSettingsProgram = [panes] { return panes->hasHome(); };
         if constexpr (requires { panes->judgesAnchoredIDs(); })
             if (panes->judgesAnchoredIDs())
                 environment.supportsAnchored = [panes](const QString& settingsID) { return panes->supports(settingsID); };

@@ -277,13 +277,21 @@ QAbstractButton* SettingsDrawerActions::settingsButton(const SettingsDrawerItem&
     const SettingsDrawerAction& action = *item.action;
     QString label;
     void (SettingsDrawerActions::*destination)() = nullptr;
+    // A gear is offered only where something opens behind it.
+    const bool lockScreenPage = m_deps.settingsPanes && m_deps.settingsPanes->supports(kLockScreenSettingsID);
     if (action.kind == SettingsDrawerAction::Kind::toggleVeroVavoro && action.veroVavoro == VeroVavoroKind::backNoises) {
+        if (!m_deps.openBackgroundSoundsPicker)
+            return nullptr;
         label = QuaymarkL10n::string(QStringLiteral("settingsDrawer.openBackgroundSounds"), QStringLiteral("Open Background Sounds Settings"));
         destination = &SettingsDrawerActions::openBackgroundSoundsSettings;
     } else if (action.kind == SettingsDrawerAction::Kind::toggleVeroVavoro && action.veroVavoro == VeroVavoroKind::reduceSystemMotion) {
+        if (!m_deps.openMotionSettings)
+            return nullptr;
         label = QuaymarkL10n::string(QStringLiteral("settingsDrawer.openMotion"), QStringLiteral("Configure Reduce System Motion"));
         destination = &SettingsDrawerActions::openMotionSettings;
     } else if (action.kind == SettingsDrawerAction::Kind::lockScreen) {
+        if (!lockScreenPage)
+            return nullptr;
         label = QuaymarkL10n::string(QStringLiteral("settingsDrawer.openLockScreen"), QStringLiteral("Open Lock Screen Settings"));
         destination = &SettingsDrawerActions::openLockScreenSettings;
     } else {

@@ -67,8 +67,9 @@ SystemMotionEffectsSettingsView::SystemMotionEffectsSettingsView(double panelFon
     info->setFixedSize(16, 16);
     info->setColor(QuaymarkThemeColors::controlAccent());
     notice->addWidget(info, 0, Qt::AlignVCenter);
-    notice->addWidget(twoLineLabel(noticeText(), std::max(panelFontSize - 2, 11.0), QuaymarkSystemColors::secondaryLabel().resolve()),
-                      1);
+    m_noticeLabel = twoLineLabel(noticeText(), std::max(panelFontSize - 2, 11.0), QuaymarkSystemColors::secondaryLabel().resolve());
+    m_noticeLabel->setObjectName(QStringLiteral("motion.notice"));
+    notice->addWidget(m_noticeLabel, 1);
     main->addLayout(notice);
     main->addWidget(makeOptionList(), 1);
     m_errorLabel = twoLineLabel(QString(), std::max(panelFontSize - 2, 11.0), QColor(Qt::red));
@@ -246,6 +247,8 @@ void SystemMotionEffectsSettingsView::setOnlyDesktopMotion(const QString& reason
     m_unavailableReason = reason;
     if (!reason.isEmpty())
         m_selectedIDs = {SystemMotionDefaultSettings::reduceMotionOptionID};
+    // What the desktop cannot change is not shown; the notice says why only one option is there.
+    m_noticeLabel->setText(reason.isEmpty() ? noticeText() : reason);
     refresh();
 }
 
@@ -308,10 +311,11 @@ void SystemMotionEffectsSettingsView::refresh()
         const bool available = isOptionAvailable(it.key());
         it.value()->setTicked(ticked && available);
         it.value()->setEnabled(available && !m_isSaving && !(ticked && m_selectedIDs.size() == 1));
-        it.value()->setToolTip(available ? QString() : m_unavailableReason);
+        it.value()->setHidden(!available);
     }
     m_allButton->setSelected(m_selectedIDs == SystemMotionDefaultSettings::allOptionIDs());
     m_allButton->setEnabled(!m_isSaving && m_unavailableReason.isEmpty());
+    m_allButton->setHidden(!m_unavailableReason.isEmpty());
     m_savingRow->setVisible(m_isSaving);
     m_cancelButton->setEnabled(!m_isSaving);
     m_doneButton->setEnabled(!m_isSaving && !m_selectedIDs.isEmpty());

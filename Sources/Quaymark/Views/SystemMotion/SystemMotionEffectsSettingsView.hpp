@@ -85,6 +85,7 @@ private:
     QWidget* m_savingRow = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_doneButton = nullptr;
+    QLabel* m_noticeLabel = nullptr;
     QLabel* m_errorLabel = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

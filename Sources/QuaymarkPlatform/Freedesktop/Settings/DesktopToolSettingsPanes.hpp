@@ -43,6 +43,7 @@ public:
     explicit DesktopToolSettingsPanes(Index index);
 
     bool isLoaded() const override;
+    bool hasHome() const override { return !index().homeCommand.isEmpty(); }
     Index index() const;
     bool supports(const QString& settingsID) const override;
     bool judgesAnchoredIDs() const override { return true; }

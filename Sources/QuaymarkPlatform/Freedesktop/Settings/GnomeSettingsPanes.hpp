@@ -54,6 +54,7 @@ public:
 
     // True once the index was read.
     bool isLoaded() const override;
+    bool hasHome() const override { return !index().homeCommand.isEmpty(); }
     // The index read so far (empty until loaded).
     Index index() const;
 

@@ -25,6 +25,8 @@ public:
     virtual bool judgesAnchoredIDs() const { return false; }
     // True when the texts open() fails with are written for the user (else a general text shows).
     virtual bool explainsFailures() const { return false; }
+    // Whether a settings program is there to open at all (its home); false while none is known.
+    virtual bool hasHome() const { return true; }
     // None on success, else a short text saying why the page could not be opened.
     virtual QCoro::Task<std::optional<QString>> open(const QString& settingsID) = 0;
     virtual QCoro::Task<std::optional<QString>> openHome() = 0;

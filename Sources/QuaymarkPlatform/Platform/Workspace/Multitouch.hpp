@@ -56,6 +56,8 @@ public:
 
     // The framework with all its functions, or nullptr when it cannot be loaded.
     virtual std::shared_ptr<MultitouchBridge> load() = 0;
+    // Whether its frames carry where each finger touches (a tap at the top centre can be told).
+    virtual bool reportsContactPositions() const { return true; }
 };
 
 } // namespace quaymark::platform

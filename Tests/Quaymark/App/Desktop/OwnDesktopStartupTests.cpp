@@ -6,6 +6,8 @@
 
 #include "App/Desktop/DesktopChoice.hpp"
 #include "App/Desktop/MachineServices.hpp"
+#include "App/Desktop/SessionServices.hpp"
+#include "Views/Settings/Dock/DefaultPlayerBinding.hpp"
 #include "Localization/QuaymarkDesktopWords.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
@@ -74,6 +76,13 @@ protected:
         toolRecord = dir.filePath(QStringLiteral("tool-ran.txt"));
         ASSERT_TRUE(QDir().mkpath(tools));
         writeTool(QStringLiteral("xfce4-display-settings"));
+        // An installed player, whose start the tool's record shows.
+        writeTool(QStringLiteral("example-player"));
+        playerEntry = applications.filePath("org.example.Player.desktop");
+        writeFile(playerEntry, QStringLiteral("[Desktop Entry]\nType=Application\nName=Example Player\nExec=%1/example-player %U\n"
+                                              "Categories=AudioVideo;Player;\n")
+                                   .arg(tools)
+                                   .toUtf8());
 
         QuaymarkDiagnostics::installStore(&log);
         DesktopRequest request;
@@ -93,6 +102,14 @@ protected:
         machineRequest.currentDesktop = QStringLiteral("openbox");
         machineRequest.programSearchPath = {tools};
         machine = MachineServices::install(*loaded, machineRequest);
+        // The session's services as the program's main adds them (its X11 ones on this display).
+        {
+            const quaymark::testing::ScopedEnvironmentVariable display("DISPLAY", x11.display());
+            SessionServicesRequest sessionRequest;
+            sessionRequest.windowSystem = QStringLiteral("xcb");
+            sessionRequest.applicationPath = QStringLiteral("/usr/bin/quaymark");
+            session = SessionServices::install(*loaded, sessionRequest);
+        }
         platform = loaded->platform;
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         runsFirstRunImport = true;
@@ -125,6 +142,8 @@ protected:
     quaymark::testing::PrivateX11Desktop x11;
     std::optional<quaymark::testing::ScopedEnvironmentVariable> previousDataDirs;
     MachineServices machine;
+    SessionServices session;
+    QString playerEntry;
     AppState* state = nullptr;
     // Answers the settings drawer's alerts, keeping their title and text.
     void answerAlerts()
@@ -325,6 +344,22 @@ TEST_F(OwnDesktopStartup, AFileNoApplicationOpensIsGivenToNoOtherProgram)
     ASSERT_TRUE(runUntil([&] { return QFile::exists(toolRecord); })) << "the opener never ran";
     EXPECT_EQ(toolRan(), QByteArray("xdg-open\nhttps://example.org/tides\n")) << "the refused file reached the opener";
     EXPECT_EQ(viewedFiles(), (text + u'\n').toUtf8()) << "the refused file reached the viewer";
+}
+
+// The default player is an installed application's desktop entry: the Dock page names it, and
+// play with no player open starts it, as any application of this desktop starts.
+TEST_F(OwnDesktopStartup, TheDefaultPlayerFromAnInstalledEntryIsAcceptedAndStarted)
+{
+    const QString home = QDir::homePath();
+    EXPECT_EQ(DefaultPlayerBinding::statusText(playerEntry, home, platform.applicationBundles.get()), QStringLiteral("Example Player"));
+    // What is not an application stays refused.
+    EXPECT_EQ(DefaultPlayerBinding::statusText(dir.filePath(QStringLiteral("tool-ran.txt")), home, platform.applicationBundles.get()),
+              QStringLiteral("The app is unavailable. Choose it again."));
+    ASSERT_TRUE(configuration->updateConfiguration(
+        [&](QuaymarkConfiguration& stored) { stored.playback.defaultPlayerAppPath = playerEntry; }));
+    // Play with no player of the session's open: the default player starts.
+    state->resumeMostRecentPlayer();
+    EXPECT_TRUE(runUntil([&] { return toolRan().startsWith("example-player\n"); })) << toolRan().constData();
 }
 
 } // namespace own_desktop_startup_test

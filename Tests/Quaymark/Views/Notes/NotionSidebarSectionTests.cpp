@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QLayout>
 
 namespace quaymark {
 namespace {

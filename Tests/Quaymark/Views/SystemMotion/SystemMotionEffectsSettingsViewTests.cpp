@@ -160,27 +160,30 @@ TEST_F(SystemMotionEffectsSettingsViewTest, CancelClosesWithoutSaving)
     EXPECT_TRUE(saved.isEmpty());
 }
 
-// On the user's own desktop the options only macOS has are shown unavailable with the reason and
-// cannot be ticked; Reduce Motion alone is chosen.
-TEST_F(SystemMotionEffectsSettingsViewTest, OnTheOwnDesktopTheMacOnlyOptionsAreUnavailableWithTheirReason)
+// On the user's own desktop the options that desktop has no switch for are not offered: Reduce
+// Motion alone is shown and chosen, the notice says why, and choosing all is not offered either.
+TEST_F(SystemMotionEffectsSettingsViewTest, OnTheOwnDesktopOnlyReduceMotionIsOfferedAndTheNoticeSaysWhy)
 {
     const auto view = makeView({});
-    const QString reason = QStringLiteral("Only macOS has this motion effect.");
+    const QString reason = QStringLiteral("This desktop has no switch of its own for these.");
     view->setOnlyDesktopMotion(reason);
     EXPECT_EQ(view->selectedIDs(), QSet<QString>{SystemMotionDefaultSettings::reduceMotionOptionID});
-    int unavailable = 0;
+    int hidden = 0;
     for (const SystemMotionEffectOption& option : SystemMotionDefaultSettings::options()) {
         if (option.id == SystemMotionDefaultSettings::reduceMotionOptionID) {
             EXPECT_TRUE(view->card(option.id)->isTicked());
+            EXPECT_FALSE(view->card(option.id)->isHidden());
             continue;
         }
-        ++unavailable;
-        EXPECT_FALSE(view->card(option.id)->isEnabled()) << qPrintable(option.id);
+        ++hidden;
+        EXPECT_TRUE(view->card(option.id)->isHidden()) << qPrintable(option.id);
         EXPECT_FALSE(view->card(option.id)->isTicked()) << qPrintable(option.id);
-        EXPECT_EQ(view->card(option.id)->toolTip(), reason);
         view->card(option.id)->click();
     }
-    EXPECT_EQ(unavailable, 14);
-    EXPECT_FALSE(view->allSelectionButton()->isEnabled());
+    EXPECT_EQ(hidden, 14);
+    EXPECT_TRUE(view->allSelectionButton()->isHidden());
+    const auto* notice = view->findChild<QLabel*>(QStringLiteral("motion.notice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), reason);
     EXPECT_EQ(view->selectedIDs(), QSet<QString>{SystemMotionDefaultSettings::reduceMotionOptionID});
 }

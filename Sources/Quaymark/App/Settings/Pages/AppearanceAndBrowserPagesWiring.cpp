@@ -9,7 +9,10 @@
 #include "Views/Settings/Browser/BrowserPage.hpp"
 #include "Views/Settings/SettingsView.hpp"
 
+#include "Localization/QuaymarkL10n.hpp"
+
 #include <qcoro/qcorotask.h>
+#include <QMessageBox>
 
 namespace quaymark {
 
@@ -23,12 +26,25 @@ void SettingsPagesWiring::addAppearanceAndBrowser(SettingsPageRegistry& registry
     registry.attachments.push_back([&delegate](SettingsView& view) {
         MenuBarSettingsActions::Services services;
         std::shared_ptr<platform::SettingsPanes> panes = delegate.platformServices().settingsPanes;
-        services.openMenuBarSettings = [panes, context = QPointer<SettingsView>(&view)] {
-            // A page the desktop lacks, or one that fails to open, is passed over in silence.
-            if (panes && context)
+        // Offered only where the desktop has that page; one that fails to open says why.
+        if (panes && panes->supports(MenuBarSettingsActions::menuBarSettingsPaneID))
+            services.openMenuBarSettings = [panes, context = QPointer<SettingsView>(&view)] {
+                if (!context)
+                    return;
                 QCoro::connect(panes->open(MenuBarSettingsActions::menuBarSettingsPaneID), context.data(),
-                               [](const std::optional<QString>&) {});
-        };
+                               [context](const std::optional<QString>& failure) {
+                                   if (!failure || !context)
+                                       return;
+                                   auto* alert = new QMessageBox(QMessageBox::Warning,
+                                                                 QuaymarkL10n::string("settings.badges.openFailed",
+                                                                                      "The menu bar settings could not be opened"),
+                                                                 *failure, QMessageBox::Ok, context->window());
+                                   alert->setObjectName(QStringLiteral("menuBarSettingsAlert"));
+                                   alert->setAttribute(Qt::WA_DeleteOnClose);
+                                   alert->setWindowModality(Qt::WindowModal);
+                                   alert->open();
+                               });
+            };
         services.icons = [](const RunningAppInfo& app) -> std::optional<QIcon> {
             if (const MenuBarIconHandle icon = MenuBarIconResolver::shared().icon(app))
                 return icon->toIcon();

@@ -27,6 +27,9 @@ void SettingsPagesWiring::addGeneralAndAbout(SettingsPageRegistry& registry, App
                 services.dock.disableSystemDock = [guard] { return guard && guard->service().disableSystemDock(); };
             }
             services.hotKeys = program->platformServices().hotKeys.get();
+            // No touchpad that tells where a tap lands: the top centre's row is not offered.
+            const auto& multitouch = program->platformServices().multitouch;
+            services.touchpadTapPositions = multitouch && multitouch->reportsContactPositions();
         }
         return new GeneralPage(view, std::move(services));
     };

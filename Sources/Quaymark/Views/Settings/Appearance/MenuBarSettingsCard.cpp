@@ -109,6 +109,9 @@ MenuBarSettingsRow::MenuBarSettingsRow(SettingsView& view, bool previewBelow, QW
             QDesktopServices::openUrl(QUrl(link));
     });
     detailLayout->addWidget(m_hint);
+    // The hint's link opens the desktop's menu-bar settings: none to open, no hint.
+    if (!actions || !actions->services().openMenuBarSettings)
+        m_hint->hide();
 
     m_preview = new SettingsMenuBarBadgePreview(view.state().runningApps(), binding.get(), icons);
     if (previewBelow) {

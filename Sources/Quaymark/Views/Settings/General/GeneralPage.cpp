@@ -217,13 +217,15 @@ QWidget* GeneralPage::revealSection()
                                        QuaymarkL10n::string("settings.panel.shortcut.short", "Shortcut"), true,
                                        SettingsChromeRowAlignment::center, nullptr, m_recorder));
 
-    m_trackpadToggle = boundToggle(m_view.settings().trackpadTopCenterOpensMainPanel,
-                                   QuaymarkDesktopWords::text("settings.panel.trackpadTopCenter.accessibility",
-                                                              "Open the main panel by clicking the top-center area of the trackpad",
-                                                              "Open the main panel by clicking the top-center area of the touchpad"));
-    card->addRow(new SettingsChromeRow(SettingsChromeIcon::system(QStringLiteral("hand.tap")),
-                                       QuaymarkDesktopWords::text("settings.panel.trackpadTopCenter", "Trackpad Top Center", "Touchpad Top Center"), true,
-                                       SettingsChromeRowAlignment::center, nullptr, m_trackpadToggle));
+    if (m_services.touchpadTapPositions) {
+        m_trackpadToggle = boundToggle(m_view.settings().trackpadTopCenterOpensMainPanel,
+                                       QuaymarkDesktopWords::text("settings.panel.trackpadTopCenter.accessibility",
+                                                                  "Open the main panel by clicking the top-center area of the trackpad",
+                                                                  "Open the main panel by clicking the top-center area of the touchpad"));
+        card->addRow(new SettingsChromeRow(SettingsChromeIcon::system(QStringLiteral("hand.tap")),
+                                           QuaymarkDesktopWords::text("settings.panel.trackpadTopCenter", "Trackpad Top Center", "Touchpad Top Center"), true,
+                                           SettingsChromeRowAlignment::center, nullptr, m_trackpadToggle));
+    }
 
     m_notchToggle = boundToggle(
         m_view.settings().notchHoverOpensMainPanel,

@@ -30,6 +30,8 @@ struct GeneralPageServices {
     // Where the recorded shortcuts are stored, and the registrar that takes them.
     QuaymarkConfigurationStore* configuration = nullptr;
     platform::HotKeys* hotKeys = nullptr;
+    // Whether the touchpad tells where a tap lands (its top centre); false: that row is not offered.
+    bool touchpadTapPositions = true;
 };
 
 // The General page: launch at login, the system Dock mode, and how the main panel is revealed
