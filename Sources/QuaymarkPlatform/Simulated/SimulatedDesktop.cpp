@@ -1,4 +1,5 @@
 #include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedMultitouch.hpp"
 
 #include "Simulated/Workspace/SimulatedOwnWindowStacking.hpp"
 #include "Simulated/SimulatedSystemSettings.hpp"
@@ -150,6 +151,8 @@ Platform SimulatedDesktop::platform()
     platform.applicationCatalogue = std::make_shared<DesktopEntryApplicationCatalogue>(
         DesktopEntryApplicationCatalogue::optionsFromEnvironment(m_applicationsFolder.isEmpty() ? QStringList() : QStringList{m_applicationsFolder}));
     platform.dockPreferences = std::make_shared<SimulatedDockPreferences>();
+    // Its trackpad, which tells where each finger touches.
+    platform.multitouch = std::make_shared<SimulatedMultitouch>();
     platform.serviceManagement = std::make_shared<SimulatedServiceManagement>();
     platform.preferenceDomains = m_preferenceDomains;
     platform.restartSystemProcess = [weak = std::weak_ptr<SimulatedDesktop>(self)](const QString& name) {

@@ -82,8 +82,11 @@ TEST(X11DesktopPermissionsTest, ScreenPicturesNeedNoGrantAndTheRestComesFromTheF
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(permissions.status(PrivacyPermission::Accessibility), PermissionStatus::Denied);
 
+    // The program's own: the window manager needs no grant, and Linux has no Automation one.
     X11DesktopPermissions alone(nullptr, dir.path());
-    EXPECT_EQ(alone.status(PrivacyPermission::Accessibility), PermissionStatus::Unknown);
+    EXPECT_EQ(alone.status(PrivacyPermission::Accessibility), PermissionStatus::Allowed);
+    EXPECT_TRUE(alone.answersInPlace(PrivacyPermission::Accessibility));
+    EXPECT_EQ(alone.automationStatus(QStringLiteral("org.example.editor")), PermissionStatus::Unknown);
 }
 
 // The edge of every one-second tick asks for Full Disk Access: the open test's answer is kept and

@@ -2,6 +2,7 @@
 // session's accessibility off: the Permissions page's Accessibility row is that switch. It shows
 // off and says what it does, a click turns it on (the bus confirms), and a change made outside the
 // program is followed.
+#include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
@@ -37,7 +38,7 @@ protected:
         ASSERT_EQ(session->isEnabled(), std::optional(false));
 
         DesktopRequest request = quaymark::testing::atspiX11DesktopRequest(x11.display(), *session);
-        auto loaded = loadDesktop(request);
+        auto loaded = quaymark::testing::loadProgramDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11);
         ASSERT_NE(loaded->platform.accessibilitySwitch, nullptr);

@@ -1,6 +1,7 @@
 // The application menu's "App Settings" on the user's own X11 desktop, with a GTK application that
 // answers on the session's accessibility bus: offered for an application whose menu bar holds a
 // Preferences command, which it then presses; absent for one whose menu bar holds none.
+#include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
@@ -33,7 +34,7 @@ protected:
         pid = session->startNotebook(notebookArguments);
         ASSERT_NE(pid, 0) << "the GTK notebook did not start (python3-gi, gir1.2-gtk-3.0)";
         DesktopRequest request = quaymark::testing::atspiX11DesktopRequest(x11.display(), *session);
-        auto loaded = loadDesktop(request);
+        auto loaded = quaymark::testing::loadProgramDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11);
         platform = loaded->platform;

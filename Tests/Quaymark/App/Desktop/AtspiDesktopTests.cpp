@@ -1,6 +1,7 @@
 // The user's own X11 desktop as the program loads it, with a GTK application that answers on the
 // session's accessibility bus: its window comes from the window manager, what is inside it from
 // AT-SPI (the notebook's tabs, the menu bar), and both act on the application.
+#include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "App/Desktop/DesktopChoice.hpp"
 #include "Models/Apps/RunningAppInfo.hpp"
 #include "Services/Apps/AppMenuService.hpp"
@@ -39,7 +40,7 @@ protected:
         ASSERT_NE(pid, 0) << "the GTK notebook did not start (python3-gi, gir1.2-gtk-3.0)";
 
         DesktopRequest request = quaymark::testing::atspiX11DesktopRequest(x11.display(), *session);
-        auto loaded = loadDesktop(request);
+        auto loaded = quaymark::testing::loadProgramDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11);
         accessibility = loaded->platform.accessibility;

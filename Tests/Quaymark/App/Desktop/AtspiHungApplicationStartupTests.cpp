@@ -2,6 +2,7 @@
 // whose tree it reads; the program is stopped (SIGSTOP) while the panel refreshes and its tile is
 // hovered: the main thread keeps turning, the reads pending on it end at their time-outs, and it
 // is read again once it goes on.
+#include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
@@ -41,7 +42,7 @@ protected:
         ASSERT_NE(pid, 0) << "the GTK notebook did not start (python3-gi, gir1.2-gtk-3.0)";
 
         DesktopRequest request = quaymark::testing::atspiX11DesktopRequest(x11.display(), *session);
-        auto loaded = loadDesktop(request);
+        auto loaded = quaymark::testing::loadProgramDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11);
         ASSERT_NE(loaded->atspi, nullptr);

@@ -3,6 +3,7 @@
 // entry) and whose profile holds the session file Debian's firefox-esr wrote for the same four
 // pages: the tree gives the tabs' titles only, the session file their addresses, background tabs'
 // among them.
+#include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
@@ -64,7 +65,7 @@ protected:
         ASSERT_EQ(::symlink(lock.constData(), QFile::encodeName(firefox.filePath(QStringLiteral("q1.default-esr/lock"))).constData()), 0);
 
         DesktopRequest request = quaymark::testing::atspiX11DesktopRequest(x11.display(), *session);
-        auto loaded = loadDesktop(request);
+        auto loaded = quaymark::testing::loadProgramDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11);
         platform = loaded->platform;

@@ -8,6 +8,7 @@
 // another program's window), and a tab never in front shows its icon and says it has no picture.
 // Each browser is also started with no profile of the test's in a fresh home, where it makes its
 // own default profile, and the program finds that profile's session file.
+#include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
@@ -260,7 +261,7 @@ protected:
         ASSERT_TRUE(browser.waitForStarted(30000));
 
         DesktopRequest request = quaymark::testing::atspiX11DesktopRequest(x11.display(), *session);
-        auto loaded = loadDesktop(request);
+        auto loaded = quaymark::testing::loadProgramDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11) << qPrintable(loaded->choice.note);
         platform = loaded->platform;

@@ -3,15 +3,12 @@
 // them) is a real service or empty, none is an object of the simulated desktop outside the short
 // list of what is simulated on every desktop, and the demo desktop's file is never opened.
 #include "App/Desktop/DesktopChoice.hpp"
-#include "App/Desktop/MachineServices.hpp"
-#include "App/Desktop/SessionServices.hpp"
+#include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "Freedesktop/Settings/GnomeAnimationsSetting.hpp"
 #include "Platform/Platform.hpp"
 #include "Platform/System/AutomationConsent.hpp"
-#include "Qt/QtDisplays.hpp"
 
 #include "Support/FakeToplevelCompositor.hpp"
-#include "Support/ScopedEnvironmentVariable.hpp"
 #include "Support/X11TestDesktop.hpp"
 
 #include <gtest/gtest.h>
@@ -219,27 +216,11 @@ struct StartedPlatform {
     QString error;
 };
 
-StartedPlatform startPlatform(DesktopRequest request, const QByteArray& display)
+StartedPlatform startPlatform(const DesktopRequest& request)
 {
-    // The session's X11 services connect to $DISPLAY, as the program's do.
-    const quaymark::testing::ScopedEnvironmentVariable displayVariable("DISPLAY");
-    qputenv("DISPLAY", display);
-    auto displays = std::make_shared<platform::QtDisplays>();
-    request.realDisplays = displays;
-    auto loaded = loadDesktop(request);
+    auto loaded = quaymark::testing::loadProgramDesktop(request);
     if (!loaded)
         return {std::nullopt, loaded.error()};
-    MachineServicesRequest machine;
-    machine.windowSystem = request.windowSystem;
-    machine.displayName = display;
-    machine.currentDesktop = request.currentDesktop;
-    (void)MachineServices::install(*loaded, machine);
-    SessionServicesRequest session;
-    session.windowSystem = request.windowSystem;
-    session.waylandDisplay = request.waylandDisplay;
-    session.applicationPath = QStringLiteral("/usr/bin/quaymark");
-    session.realDisplays = displays;
-    (void)SessionServices::install(*loaded, session);
     return {std::move(*loaded), {}};
 }
 
@@ -258,7 +239,7 @@ TEST_F(OwnDesktopPlatform, OnX11EveryMemberIsTheDesktopsOwnOrEmptyAndTheDemoFile
     request.windowSystem = QStringLiteral("xcb");
     request.displayName = x11.display();
     request.demoPath = demo.path;
-    const StartedPlatform started = startPlatform(request, x11.display());
+    const StartedPlatform started = startPlatform(request);
     ASSERT_TRUE(started.desktop.has_value()) << qPrintable(started.error);
     ASSERT_EQ(started.desktop->choice.kind, DesktopChoice::Kind::X11);
     const platform::Platform& platform = started.desktop->platform;
@@ -289,7 +270,7 @@ TEST_F(OwnDesktopPlatform, OnAWaylandSessionEveryMemberIsTheSessionsOwnOrEmpty)
     request.waylandDisplay = compositor.socketPath();
     request.currentDesktop = QStringLiteral("sway");
     request.demoPath = demo.path;
-    const StartedPlatform started = startPlatform(request, x11.display());
+    const StartedPlatform started = startPlatform(request);
     ASSERT_TRUE(started.desktop.has_value()) << qPrintable(started.error);
     ASSERT_EQ(started.desktop->choice.kind, DesktopChoice::Kind::Wayland);
     EXPECT_EQ(simulatedMembers(started.desktop->platform), QStringList());

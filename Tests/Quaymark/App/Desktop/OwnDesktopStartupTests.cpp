@@ -6,8 +6,12 @@
 
 #include "App/Desktop/DesktopChoice.hpp"
 #include "App/Desktop/MachineServices.hpp"
-#include "App/Desktop/SessionServices.hpp"
+#include "Quaymark/App/Desktop/ProgramDesktop.hpp"
+#include "Services/Settings/SettingsWindowService.hpp"
+#include "Views/Settings/Appearance/MenuBarSettingsCard.hpp"
 #include "Views/Settings/Dock/DefaultPlayerBinding.hpp"
+#include "Views/Settings/General/GeneralPage.hpp"
+#include "Views/Settings/SettingsView.hpp"
 #include "Localization/QuaymarkDesktopWords.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
@@ -27,9 +31,11 @@
 #include <qcoro/qcorotask.h>
 #include <QDir>
 #include <QFile>
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace quaymark;
@@ -90,9 +96,6 @@ protected:
         request.setting = QStringLiteral("x11");
         request.displayName = x11.display();
         request.demoPath = demoDesktopFile;
-        auto loaded = loadDesktop(request);
-        ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
-        ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11);
         // The program's additions, with buses that have nothing on them.
         MachineServicesRequest machineRequest;
         machineRequest.realDisplay = true;
@@ -101,15 +104,11 @@ protected:
         machineRequest.executableDirectory = QStringLiteral(QUAYMARK_TEST_BINARY_DIR "/bin");
         machineRequest.currentDesktop = QStringLiteral("openbox");
         machineRequest.programSearchPath = {tools};
-        machine = MachineServices::install(*loaded, machineRequest);
-        // The session's services as the program's main adds them (its X11 ones on this display).
-        {
-            const quaymark::testing::ScopedEnvironmentVariable display("DISPLAY", x11.display());
-            SessionServicesRequest sessionRequest;
-            sessionRequest.windowSystem = QStringLiteral("xcb");
-            sessionRequest.applicationPath = QStringLiteral("/usr/bin/quaymark");
-            session = SessionServices::install(*loaded, sessionRequest);
-        }
+        quaymark::testing::ProgramDesktopServices services;
+        auto loaded = quaymark::testing::loadProgramDesktop(request, machineRequest, &services);
+        ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
+        ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11);
+        machine = std::move(services.machine);
         platform = loaded->platform;
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         runsFirstRunImport = true;
@@ -142,7 +141,6 @@ protected:
     quaymark::testing::PrivateX11Desktop x11;
     std::optional<quaymark::testing::ScopedEnvironmentVariable> previousDataDirs;
     MachineServices machine;
-    SessionServices session;
     QString playerEntry;
     AppState* state = nullptr;
     // Answers the settings drawer's alerts, keeping their title and text.
@@ -360,6 +358,46 @@ TEST_F(OwnDesktopStartup, TheDefaultPlayerFromAnInstalledEntryIsAcceptedAndStart
     // Play with no player of the session's open: the default player starts.
     state->resumeMostRecentPlayer();
     EXPECT_TRUE(runUntil([&] { return toolRan().startsWith("example-player\n"); })) << toolRan().constData();
+}
+
+// What this desktop lacks is not offered: no touchpad row where the touchpad tells no tap
+// positions, no menu-bar settings link, no Lock Screen gear and no General tile where the desktop
+// has no page or program behind them.
+TEST_F(OwnDesktopStartup, NoControlIsOfferedThatCanOnlyFail)
+{
+    ASSERT_TRUE(runUntil([&] { return platform.settingsPanes->isLoaded(); }));
+    SettingsWindowService* settings = SettingsWindowService::shared();
+    ASSERT_NE(settings, nullptr);
+    const auto closeWindow = qScopeGuard([&] {
+        if (settings->window())
+            settings->window()->close();
+    });
+    settings->open(SettingsCategory::general);
+    auto* view = qobject_cast<SettingsView*>(settings->content());
+    ASSERT_NE(view, nullptr);
+    auto* general = qobject_cast<GeneralPage*>(view->selectedPageContent());
+    ASSERT_NE(general, nullptr);
+    const bool tapPositions = platform.multitouch && platform.multitouch->reportsContactPositions();
+    EXPECT_EQ(general->trackpadToggle() != nullptr, tapPositions);
+    EXPECT_FALSE(tapPositions) << "the X server's touchpad gestures tell no finger positions";
+
+    // The menu bar card's hint links to a page openbox has no program for: it is not shown.
+    std::unique_ptr<QWidget> placed(menuBarCard(*view));
+    auto* card = qobject_cast<MenuBarSettingsCard*>(placed.get());
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->shownRow()->hint()->isHidden());
+
+    auto* actions = delegate->findChild<SettingsDrawerActions*>(QStringLiteral("settingsDrawerActions"));
+    ASSERT_NE(actions, nullptr);
+    std::unique_ptr<QAbstractButton> gear(actions->settingsButton(tileOf("lock-screen-action"), nullptr));
+    EXPECT_EQ(gear, nullptr) << "a Lock Screen settings gear with no page behind it";
+
+    // Only a display dialog is installed: no settings program to open for General.
+    EXPECT_FALSE(platform.settingsPanes->hasHome());
+    QStringList offered;
+    for (const SettingsDrawerItem& item : SettingsDrawerCatalog::availableItems())
+        offered << item.id;
+    EXPECT_FALSE(offered.contains(QStringLiteral("general"))) << qPrintable(offered.join(u' '));
 }
 
 } // namespace own_desktop_startup_test

@@ -6,6 +6,7 @@
 // Spaces. Without the entry the program says what Plasma wants. KWin, its bus and its clients run
 // as a normal user (uid 65534 from a root test); PlasmaStartupAsNormalUser runs these tests, and so
 // the program, as that user too.
+#include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/App/DockRowTiles.hpp"
 #include "Support/X11TestServer.hpp"
@@ -94,7 +95,7 @@ protected:
         // KWin's own session bus, where its D-Bus interfaces are.
         request.sessionBus = QDBusConnection::connectToBus(kwin.busAddress(), QStringLiteral("plasma-startup-kwin"));
         QuaymarkDiagnostics::installStore(&log);
-        auto loaded = loadDesktop(request);
+        auto loaded = quaymark::testing::loadProgramDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::Wayland) << qPrintable(loaded->choice.note);
         note = loaded->choice.note;

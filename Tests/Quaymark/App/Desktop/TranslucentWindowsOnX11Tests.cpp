@@ -4,6 +4,7 @@
 // compositing manager (a stand-in that takes _NET_WM_CM_S0, as one announces itself) they stay
 // translucent and unshaped; one that starts or exits later is followed. Runs as
 // TranslucentWindowsOnX11 (skipped elsewhere), one start of the program per case.
+#include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
@@ -77,7 +78,7 @@ public:
         DesktopRequest request;
         request.windowSystem = QStringLiteral("xcb");
         request.demoPath = QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json");
-        auto loaded = loadDesktop(request);
+        auto loaded = quaymark::testing::loadProgramDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11) << qPrintable(loaded->choice.note);
         platform = loaded->platform;

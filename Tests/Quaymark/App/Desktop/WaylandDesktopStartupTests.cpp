@@ -4,6 +4,7 @@
 // sway's tree), and a card whose yellow light sway ignores says so. And a session whose compositor lists no windows says so in the panel.
 // With QUAYMARK_SCREENSHOT_DIR set, wayland-panel.png (the panel) and wayland-sway-output.png (sway's
 // output, through grim) are saved there.
+#include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/App/DockRowTiles.hpp"
 
@@ -82,7 +83,7 @@ protected:
     {
         QuaymarkDiagnostics::installStore(&log);
         request.demoPath = waylandDemoDesktopFile;
-        auto loaded = loadDesktop(request);
+        auto loaded = quaymark::testing::loadProgramDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::Wayland) << qPrintable(loaded->choice.note);
         note = loaded->choice.note;

@@ -2,6 +2,7 @@
 
 // The program started on a real X11 desktop (Xvfb and openbox) with two client windows, whose
 // desktop entries lie in the desktop's data folders.
+#include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
@@ -47,7 +48,7 @@ protected:
         request.windowSystem = QStringLiteral("xcb"); // QUAYMARK_DESKTOP unset
         request.displayName = x11.display();
         request.demoPath = x11DemoDesktopFile;
-        auto loaded = loadDesktop(request);
+        auto loaded = quaymark::testing::loadProgramDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11) << qPrintable(loaded->choice.note);
         platform = loaded->platform;

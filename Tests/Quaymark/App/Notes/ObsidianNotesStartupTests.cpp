@@ -3,6 +3,7 @@
 // opens through the simulated workspace, and the timeline lists its newest notes, a click on one
 // opening it. On a real X11 desktop a vault in a private home is listed for an Obsidian client
 // and opening a note reaches the "x-scheme-handler/obsidian" entry the desktop names.
+#include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
@@ -235,7 +236,7 @@ protected:
         request.windowSystem = QStringLiteral("xcb");
         request.displayName = x11.display();
         request.demoPath = QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json");
-        auto loaded = loadDesktop(request);
+        auto loaded = quaymark::testing::loadProgramDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11) << qPrintable(loaded->choice.note);
         platform = loaded->platform;
