@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/ptrace.h>
@@ -925,3 +926,75 @@ TEST(HelperAsRootHomes, AHomeBehindALinkOfRootsIsServedAndOneBehindAUsersLinkIsN
 }
 
 } // namespace
+
+// The administrator's path stopped by SIGKILL at each of its steps, from its record written to
+// all done but the record's removal: the next start puts the item back, or finishes it into the
+// Trash with a ".trashinfo" naming it, and leaves nothing staged. While it lies staged, no other
+// user lists or reaches the staging folders.
+TEST(HelperAsRootKilled, AKillAtAnyStepOfTheAdministratorsPathLosesNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the helper runs as root only for root";
+    FakeHelperPolkit polkit;
+    polkit.authorizes = true;
+    PrivateBus bus(true);
+    if (!bus.isUp())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    QDBusConnection polkitBus = bus.connect(QStringLiteral("helper-root-test-polkit-kill"));
+    ASSERT_TRUE(polkitBus.registerVirtualObject(QStringLiteral("/org/freedesktop/PolicyKit1/Authority"), &polkit));
+    ASSERT_TRUE(polkitBus.registerService(QStringLiteral("org.freedesktop.PolicyKit1")));
+    const auto pump = [] { QCoreApplication::processEvents(); };
+    for (int step = 1; step <= 8; ++step) {
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        HelperProgramHarness helper(true);
+        ASSERT_TRUE(helper.isReady());
+        helper.optIsBase = true;
+        helper.extraEnvironment = {{"QUAYMARK_TRASH_HELPER_TEST_KILL_AT_STEP", std::to_string(step)}};
+        ASSERT_TRUE(helper.start(HelperProgramHarness::ownExecutable(), bus.address().toStdString())) << helper.journal();
+        std::filesystem::create_directories(helper.base / "App/bin");
+        std::ofstream(helper.base / "App/bin/app") << "root's";
+        std::ofstream(helper.localApplications() / "app.desktop") << "[Desktop Entry]\nType=Application\nName=App\nExec=/opt/App/bin/app\n";
+        const auto killed = helper.askAsServedUser({trashRecord(1, "/opt/App")}, pump);
+        ASSERT_EQ(killed.size(), 1u) << helper.requesterEnd() << "\n" << helper.journal();
+        EXPECT_FALSE(killed[0]) << killed[0]->message;
+        ASSERT_TRUE(helper.waitForExit());
+        EXPECT_FALSE(helper.isRunning());
+
+        const std::filesystem::path staging = helper.base / ".quaymark-staging";
+        ASSERT_TRUE(std::filesystem::exists(staging));
+        EXPECT_EQ(statusOf(staging).st_uid, 0u);
+        EXPECT_EQ(statusOf(staging).st_mode & 07777, 0700u);
+        const std::string stagingPath = staging.string();
+        EXPECT_EQ(exitStatusOf(forkAs(HelperProgramHarness::otherRequesterUid, [&] {
+                      DIR* listing = ::opendir(stagingPath.c_str());
+                      struct stat any{};
+                      const bool reached = listing != nullptr || ::stat((stagingPath + "/.").c_str(), &any) == 0;
+                      return reached ? 1 : 0;
+                  })),
+                  0);
+        // The record lies in the state folder, root's alone.
+        EXPECT_EQ(statusOf(helper.stateFolder().string()).st_mode & 07777, 0700u);
+
+        helper.extraEnvironment.clear();
+        ASSERT_TRUE(helper.start(HelperProgramHarness::ownExecutable(), bus.address().toStdString())) << helper.journal();
+        const auto after = helper.askAsServedUser({healthRecord(2)}, pump);
+        ASSERT_EQ(after.size(), 1u);
+        ASSERT_TRUE(after[0]) << helper.journal();
+        const std::string trashed = helper.home + "/.local/share/Trash/files/App/bin/app";
+        const std::filesystem::path info = helper.optHost(helper.home + "/.local/share/Trash/info/App.trashinfo");
+        const bool back = std::filesystem::exists(helper.base / "App/bin/app");
+        const bool inTrash = std::filesystem::exists(helper.optHost(trashed));
+        EXPECT_TRUE(back != inTrash) << "back " << back << ", in the Trash " << inTrash << "\n" << helper.journal();
+        if (inTrash) {
+            std::ifstream in(info);
+            const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            EXPECT_NE(text.find("Path=/opt/App\n"), std::string::npos) << text;
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(info));
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(staging)) << helper.journal();
+        for (const auto& entry : std::filesystem::directory_iterator(helper.stateFolder()))
+            ADD_FAILURE() << "left in the state folder: " << entry.path().filename();
+        EXPECT_NE(helper.journal().find("was left by a helper that ended"), std::string::npos) << helper.journal();
+    }
+}

@@ -3,6 +3,7 @@
 #include "AppTrashHelperErrorCode.hpp"
 #include "AppTrashHelperMessage.hpp"
 #include "AppTrashHelperOwnership.hpp"
+#include "AppTrashHelperStagedMoves.hpp"
 #include "AppTrashHelperUser.hpp"
 #include "DpkgFileListIndex.hpp"
 #include "InstalledApplicationReader.hpp"
@@ -49,6 +50,11 @@ struct AppTrashHelperServiceSettings {
   std::function<void()> afterRename;
   // On the administrator's path: after the staged item was compared, before it goes on.
   std::function<void()> beforeTrashFromStaging;
+  // Where the administrator's path writes each staged move down before it starts (none: nowhere).
+  std::shared_ptr<AppTrashHelperStagedMoveJournal> stagedMoves;
+  // Told each step the administrator's path reaches, 1 (its record written) to 8 (all done but
+  // the record's removal); tests stop the helper there.
+  std::function<void(int step)> administratorStep;
   std::function<std::time_t()> now = [] { return std::time(nullptr); };
 };
 
@@ -75,6 +81,11 @@ public:
 
   // The code and message of a failed system call's errno.
   [[nodiscard]] static AppTrashHelperMoveResult failureResult(int error);
+
+  // Every staged move a helper that ended too early left in `settings.stagedMoves`, finished or
+  // undone: the item back where it was, or in its user's Trash with a ".trashinfo" naming it; the
+  // staging folder removed. Run before any request is served; how many records it settled.
+  static std::size_t recoverStagedMoves(const AppTrashHelperServiceSettings& settings);
 
 private:
   uid_t m_userID;

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -45,7 +46,9 @@ int main(int argc, char** argv)
         if (size > 0 && static_cast<std::size_t>(size) < sizeof buffer)
             ownPath.assign(buffer, static_cast<std::size_t>(size));
     }
-    const auto options = HelperOptions::parse(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), asRoot, ownPath);
+    const char* stateDirectory = std::getenv("STATE_DIRECTORY");
+    const auto options = HelperOptions::parse(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), asRoot, ownPath,
+                                              stateDirectory ? std::string_view(stateDirectory) : std::string_view());
     if (!options) {
         journal(options.error());
         return 2;
@@ -85,6 +88,29 @@ int main(int argc, char** argv)
     const PolkitAuthority polkit(options->busAddress);
     AppTrashHelperServiceSettings settings;
     settings.rootDirectoryFd = root.get();
+    if (!options->stateFolder.empty()) {
+        auto staged = AppTrashHelperStagedMoveJournal::open(options->stateFolder);
+        if (!staged) {
+            journal("not starting: " + staged.error());
+            return 1;
+        }
+        settings.stagedMoves = std::move(*staged);
+    }
+    // The tests' stop at a step of the administrator's path: systemd starts the helper with an
+    // environment of its own, which no requester sets.
+    if (const char* stop = std::getenv("QUAYMARK_TRASH_HELPER_TEST_KILL_AT_STEP")) {
+        const int step = std::atoi(stop);
+        settings.administratorStep = [step](int reached) {
+            if (reached == step)
+                ::raise(SIGKILL);
+        };
+    }
+    {
+        // What a helper that ended too early left half done is settled before anyone is served.
+        AppTrashHelperServiceSettings recovery = settings;
+        recovery.journal = [&journal](std::string_view line) { journal(std::string(line)); };
+        AppTrashHelperService::recoverStagedMoves(recovery);
+    }
     const std::string packageRoot = options->rootFolder;
     HelperRequestDispatcher dispatcher(
         std::move(settings),
