@@ -426,5 +426,7 @@ TEST(AppTrashHelperService, AFailedGroupChangePutsTheItemBackAndIsAFailure) {
   EXPECT_FALSE(folder.exists("/home/u/.local/share/Trash/files/app"));
   EXPECT_FALSE(folder.exists("/home/u/.local/share/Trash/info/app.trashinfo"));
   ASSERT_EQ(folder.journal.size(), 1u);
-  EXPECT_NE(folder.journal[0].find("could not be changed; it was put back"), std::string::npos) << folder.journal[0];
+  EXPECT_NE(folder.journal[0].find("could not be changed; of the 0 changed before, 0 were changed back; it was put back"),
+            std::string::npos)
+      << folder.journal[0];
 }

@@ -332,7 +332,17 @@ private:
     if (!m_identity.becomeOwn()) {
       return false;
     }
-    if (m_settings.authorize && m_settings.authorize(path)) {
+    // Whose the item is, as root sees it: the administrator is told.
+    std::optional<uid_t> owner;
+    const std::string relative = path.size() > 1 ? path.substr(1) : std::string(".");
+    if (const int fd = openBeneath(m_settings.rootDirectoryFd, relative, O_PATH | O_NOFOLLOW); fd >= 0) {
+      struct ::stat status {};
+      if (::fstat(fd, &status) == 0) {
+        owner = status.st_uid;
+      }
+      ::close(fd);
+    }
+    if (m_settings.authorize && m_settings.authorize(path, owner)) {
       m_administrator = true;
       return true;
     }
@@ -440,7 +450,9 @@ private:
         }
         if (m_settings.journal) {
           m_settings.journal("the group of " + std::to_string(walk.failed) + " entries of " + appTrashHelperJournalQuoted(m_path) +
-                             " could not be changed; " + (back ? "it was put back" : "it stays in the Trash"));
+                             " could not be changed; of the " + std::to_string(walk.restored + walk.notRestored) +
+                             " changed before, " + std::to_string(walk.restored) + " were changed back; " +
+                             (back ? "it was put back" : "it stays in the Trash"));
         }
         return failed(AppTrashHelperErrorCode::io, back ? messageGroupPutBack : messageGroupInTrash);
       }

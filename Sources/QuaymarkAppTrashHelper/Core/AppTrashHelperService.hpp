@@ -39,9 +39,10 @@ struct AppTrashHelperServiceSettings {
   std::shared_ptr<const DpkgFileListIndex> packageFiles;
   // The system's applications: under /opt and /usr/local only their own items move (none: nothing).
   std::shared_ptr<const AppTrashHelperInstalledApplications> applications;
-  // Asked, with the opened item's real path, for an item outside the requester's home or one in
-  // it the requester could not have moved themselves; false refuses.
-  std::function<bool(std::string_view path)> authorize;
+  // Asked, with the opened item's real path and its owner (none when it cannot be told), for an
+  // item outside the requester's home or one in it the requester could not have moved
+  // themselves; false refuses.
+  std::function<bool(std::string_view path, std::optional<uid_t> owner)> authorize;
   // One line per request.
   std::function<void(std::string_view line)> journal;
   // Runs after every check and before the rename (tests race it).

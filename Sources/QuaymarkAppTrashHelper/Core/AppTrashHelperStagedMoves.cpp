@@ -1,5 +1,7 @@
 #include "AppTrashHelperStagedMoves.hpp"
 
+#include "AppTrashHelperRecordFields.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,41 +18,13 @@ constexpr std::string_view recordHeader = "quaymark staged move 1\n";
 constexpr std::string_view recordSuffix = ".move";
 constexpr std::string_view pendingSuffix = ".pending";
 
-// Each field as its length in decimal, a colon, its bytes and a line end.
-void appendField(std::string& out, std::string_view value) {
-  out += std::to_string(value.size());
-  out += ':';
-  out += value;
-  out += '\n';
-}
+void appendField(std::string& out, std::string_view value) { appTrashHelperAppendField(out, value); }
 
-std::optional<std::string_view> takeField(std::string_view& in) {
-  const std::size_t colon = in.find(':');
-  if (colon == std::string_view::npos || colon == 0 || colon > 20) {
-    return std::nullopt;
-  }
-  std::uint64_t length = 0;
-  const auto parsed = std::from_chars(in.data(), in.data() + colon, length);
-  if (parsed.ec != std::errc() || parsed.ptr != in.data() + colon) {
-    return std::nullopt;
-  }
-  // The length and its line end must lie within what is left.
-  if (length >= in.size() - colon - 1 || in[colon + 1 + length] != '\n') {
-    return std::nullopt;
-  }
-  const std::string_view value = in.substr(colon + 1, length);
-  in.remove_prefix(colon + 2 + length);
-  return value;
-}
+std::optional<std::string_view> takeField(std::string_view& in) { return appTrashHelperTakeField(in); }
 
 template <typename Number>
 bool takeNumber(std::string_view& in, Number& out) {
-  const auto field = takeField(in);
-  if (!field || field->empty()) {
-    return false;
-  }
-  const auto parsed = std::from_chars(field->data(), field->data() + field->size(), out);
-  return parsed.ec == std::errc() && parsed.ptr == field->data() + field->size();
+  return appTrashHelperTakeNumber(in, out);
 }
 
 bool takeText(std::string_view& in, std::string& out) {

@@ -2,6 +2,10 @@
 
 #include "AppTrashHelperErrorCode.hpp"
 
+#include <pwd.h>
+
+#include <array>
+
 namespace quaymark::helper {
 
 namespace {
@@ -23,7 +27,36 @@ struct ConnectionUser {
     std::optional<AppTrashHelperUser> user;
 };
 
+// "name (uid N)", or "uid N" without a name in the user database.
+std::string ownerNamed(std::optional<uid_t> owner)
+{
+    if (!owner)
+        return "an unknown owner";
+    struct passwd entry{};
+    struct passwd* found = nullptr;
+    std::array<char, 16384> buffer{};
+    if (::getpwuid_r(*owner, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name && found->pw_name[0])
+        return std::string(found->pw_name) + " (uid " + std::to_string(*owner) + ")";
+    return "uid " + std::to_string(*owner);
+}
+
 } // namespace
+
+bool HelperRequestDispatcher::takeQuestion(uid_t uid) const
+{
+    std::lock_guard lock(m_questionsLock);
+    const auto now = std::chrono::steady_clock::now();
+    auto& asked = m_questions[uid];
+    while (!asked.empty() && now - asked.front() >= std::chrono::minutes(1))
+        asked.pop_front();
+    // A bounded table: uids not asked about this minute go first.
+    if (m_questions.size() > 4096)
+        std::erase_if(m_questions, [&](const auto& entry) { return entry.first != uid && (entry.second.empty() || now - entry.second.back() >= std::chrono::minutes(1)); });
+    if (asked.size() >= questionsPerUidAndMinute)
+        return false;
+    asked.push_back(now);
+    return true;
+}
 
 HelperRequestDispatcher::HelperRequestDispatcher(AppTrashHelperServiceSettings settings, Authorizer authorizer, HelperJournal journal,
                                                  PackageFilesLoader packageFiles, ApplicationsLoader applications)
@@ -64,19 +97,41 @@ std::optional<std::vector<std::uint8_t>> HelperRequestDispatcher::operator()(std
             kept = std::make_shared<ConnectionUser>();
             connection.handlerState = kept;
         }
-        settings.lookUpUser = [kept, lookUp = m_settings.lookUpUser](uid_t uid) -> std::optional<AppTrashHelperUser> {
-            if (kept->user && kept->uid == uid)
-                return kept->user;
-            auto user = lookUp(uid);
-            if (user) {
-                kept->uid = uid;
-                kept->user = user;
+        // The home is the user database's; the groups are the process's, as the kernel holds them.
+        settings.lookUpUser = [kept, lookUp = m_settings.lookUpUser, groups = connection.peer.groups](uid_t uid) -> std::optional<AppTrashHelperUser> {
+            std::optional<AppTrashHelperUser> user;
+            if (kept->user && kept->uid == uid) {
+                user = kept->user;
+            } else {
+                user = lookUp(uid);
+                if (user) {
+                    kept->uid = uid;
+                    kept->user = user;
+                }
+            }
+            if (user && groups && groups->known) {
+                user->gid = groups->fsgid;
+                user->groups = groups->groups;
             }
             return user;
         };
     }
-    settings.authorize = [this, &connection](std::string_view) {
-        return m_authorizer(connection.peer) && !connection.clientHasHungUp();
+    settings.authorize = [this, &connection, &pid](std::string_view path, std::optional<uid_t> owner) {
+        const std::string who = "uid=" + std::to_string(connection.peer.uid) + pid;
+        if (!takeQuestion(connection.peer.uid)) {
+            m_journal("not asking the administrator about " + appTrashHelperJournalQuoted(path) + " for " + who + ": "
+                      + std::to_string(questionsPerUidAndMinute) + " questions for this uid in the last minute");
+            return false;
+        }
+        if (connection.enterAdministratorWait && !connection.enterAdministratorWait()) {
+            m_journal("not asking the administrator about " + appTrashHelperJournalQuoted(path) + " for " + who
+                      + ": a request of this uid already waits for an answer, or every place for one is taken");
+            return false;
+        }
+        const bool yes = m_authorizer(connection.peer, Question{std::string(path), ownerNamed(owner)});
+        if (connection.leaveAdministratorWait)
+            connection.leaveAdministratorWait();
+        return yes && !connection.clientHasHungUp();
     };
     settings.journal = [this, &pid](std::string_view line) { m_journal(std::string(line) + pid); };
     AppTrashHelperService service(connection.peer.uid, std::move(settings));

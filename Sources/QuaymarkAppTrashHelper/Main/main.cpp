@@ -8,6 +8,7 @@
 #include "HelperListener.hpp"
 #include "HelperOptions.hpp"
 #include "HelperPeerAdmission.hpp"
+#include "HelperReaderCache.hpp"
 #include "HelperRequestDispatcher.hpp"
 #include "InstalledApplicationReader.hpp"
 #include "PolkitAuthority.hpp"
@@ -112,11 +113,30 @@ int main(int argc, char** argv)
         AppTrashHelperService::recoverStagedMoves(recovery);
     }
     const std::string packageRoot = options->rootFolder;
+    // The readers' results outlive a start in the state folder while what they read is unchanged.
+    const HelperReaderCache readers(settings.stagedMoves ? settings.stagedMoves->folder() : -1, root.get());
+    const auto told = [&journal](const std::string& what, std::size_t count, HelperReaderCache::Source source) {
+        journal(what + ": " + std::to_string(count) + (source == HelperReaderCache::Source::kept ? ", kept from an earlier start" : ", read anew"));
+    };
     HelperRequestDispatcher dispatcher(
         std::move(settings),
-        [&polkit](const HelperPeer& peer) { return polkit.isAuthorized(peer, std::string(AppTrashHelperConstants::polkitActionIdentifier)); },
-        journal, [packageRoot] { return DpkgFileListReader::read(packageRoot); },
-        [rootFd = root.get()] { return InstalledApplicationReader::read(rootFd); });
+        [&polkit](const HelperPeer& peer, const HelperRequestDispatcher::Question& question) {
+            return polkit.isAuthorized(peer, std::string(AppTrashHelperConstants::polkitActionIdentifier),
+                                       {{"path", question.path}, {"owner", question.owner}});
+        },
+        journal,
+        [&readers, &told, packageRoot] {
+            auto source = HelperReaderCache::Source::read;
+            auto index = readers.packageFiles([packageRoot] { return DpkgFileListReader::read(packageRoot); }, &source);
+            told("paths in the package manager's file lists", index ? index->size() : 0, source);
+            return index;
+        },
+        [&readers, &told, rootFd = root.get()] {
+            auto source = HelperReaderCache::Source::read;
+            auto applications = readers.applications([rootFd] { return InstalledApplicationReader::read(rootFd); }, &source);
+            told("the system's applications", applications ? applications->size() : 0, source);
+            return applications;
+        });
     HelperListenerLimits limits;
     limits.idleTimeout = options->idleTimeout;
     if (options->requestsPerSecond > 0) {
