@@ -1322,3 +1322,39 @@ TEST_F(HelperAsRoot, ASecondStartKeepsWhatTheReadersFound)
     EXPECT_NE(helper.journal().find("paths in the package manager's file lists: " ), std::string::npos);
     EXPECT_NE(helper.journal().find("kept from an earlier start"), std::string::npos) << helper.journal();
 }
+
+// On the administrator's path the renames run with root's rights: a Trash folder of root's in the
+// requester's home (one they could not have made) still takes nothing, whatever polkit says.
+TEST(HelperAsRootAdministrator, ATrashFolderOfRootsTakesNothingEvenAfterTheAdministratorsYes)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the helper runs as root only for root";
+    RootTestPolkit polkit(QStringLiteral("helper-root-test-polkit-root-trash"));
+    if (!polkit.up)
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    polkit.polkit.authorizes = true;
+    HelperProgramHarness helper(true);
+    ASSERT_TRUE(helper.isReady());
+    helper.optIsBase = true;
+    ASSERT_TRUE(helper.start(HelperProgramHarness::ownExecutable(), polkit.address())) << helper.journal();
+    std::filesystem::create_directories(helper.base / "App/bin");
+    std::ofstream(helper.base / "App/bin/app") << "root's";
+    std::ofstream(helper.localApplications() / "app.desktop") << "[Desktop Entry]\nType=Application\nName=App\nExec=/opt/App/bin/app\n";
+    const std::filesystem::path trash = helper.optHost(helper.home + "/.local/share/Trash");
+    for (const char* folder : {"files", "info"})
+        std::filesystem::create_directories(trash / folder);
+    for (const std::filesystem::path& folder : {trash.parent_path().parent_path(), trash.parent_path(), trash, trash / "info"}) {
+        ASSERT_EQ(::chown(folder.c_str(), HelperProgramHarness::requesterUid, HelperProgramHarness::requesterUid), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    }
+    // Root's, as an administrator's mistake or another's trick may leave it.
+    ASSERT_EQ(::chmod((trash / "files").c_str(), 0755), 0);
+    const auto replies = helper.askAsServedUser({trashRecord(1, "/opt/App")}, [] { QCoreApplication::processEvents(); });
+    ASSERT_EQ(replies.size(), 1u) << helper.journal();
+    ASSERT_TRUE(replies[0]) << helper.journal();
+    EXPECT_FALSE(replies[0]->ok);
+    EXPECT_EQ(replies[0]->errorCode, AppTrashHelperErrorCode::permissionDenied) << replies[0]->message;
+    EXPECT_TRUE(std::filesystem::exists(helper.base / "App/bin/app"));
+    EXPECT_TRUE(std::filesystem::is_empty(trash / "files"));
+    EXPECT_TRUE(std::filesystem::is_empty(trash / "info"));
+}
