@@ -118,14 +118,16 @@ std::optional<std::vector<std::uint8_t>> HelperRequestDispatcher::operator()(std
     }
     settings.authorize = [this, &connection, &pid](std::string_view path, std::optional<uid_t> owner) {
         const std::string who = "uid=" + std::to_string(connection.peer.uid) + pid;
-        if (!takeQuestion(connection.peer.uid)) {
-            m_journal("not asking the administrator about " + appTrashHelperJournalQuoted(path) + " for " + who + ": "
-                      + std::to_string(questionsPerUidAndMinute) + " questions for this uid in the last minute");
-            return false;
-        }
         if (connection.enterAdministratorWait && !connection.enterAdministratorWait()) {
             m_journal("not asking the administrator about " + appTrashHelperJournalQuoted(path) + " for " + who
                       + ": a request of this uid already waits for an answer, or every place for one is taken");
+            return false;
+        }
+        if (!takeQuestion(connection.peer.uid)) {
+            if (connection.leaveAdministratorWait)
+                connection.leaveAdministratorWait();
+            m_journal("not asking the administrator about " + appTrashHelperJournalQuoted(path) + " for " + who + ": "
+                      + std::to_string(questionsPerUidAndMinute) + " questions for this uid in the last minute");
             return false;
         }
         const bool yes = m_authorizer(connection.peer, Question{std::string(path), ownerNamed(owner)});
