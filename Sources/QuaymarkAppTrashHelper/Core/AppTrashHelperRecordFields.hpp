@@ -20,7 +20,8 @@ inline void appTrashHelperAppendField(std::string& out, std::string_view value) 
 // The next field, taken off the front of `in`; none when `in` does not begin with a whole one.
 inline std::optional<std::string_view> appTrashHelperTakeField(std::string_view& in) {
   const std::size_t colon = in.find(':');
-  if (colon == std::string_view::npos || colon == 0 || colon > 20) {
+  // Only the one way the length is written: no sign, no leading zero.
+  if (colon == std::string_view::npos || colon == 0 || colon > 20 || (colon > 1 && in.front() == '0')) {
     return std::nullopt;
   }
   std::uint64_t length = 0;
@@ -41,6 +42,11 @@ template <typename Number>
 bool appTrashHelperTakeNumber(std::string_view& in, Number& out) {
   const auto field = appTrashHelperTakeField(in);
   if (!field || field->empty()) {
+    return false;
+  }
+  // Only the one way a number is written.
+  const std::string_view digits = field->front() == '-' ? field->substr(1) : *field;
+  if (digits.empty() || (digits.size() > 1 && digits.front() == '0') || *field == "-0") {
     return false;
   }
   const auto parsed = std::from_chars(field->data(), field->data() + field->size(), out);
