@@ -1208,6 +1208,15 @@ TEST(HelperAsRootAdministrator, TheQuestionNamesTheItemAndItsOwnerAndIsBoundedPe
     EXPECT_NE(helper.journal().find("6 questions for this uid in the last minute"), std::string::npos) << helper.journal();
     for (int item = 0; item < 8; ++item)
         EXPECT_TRUE(std::filesystem::exists(config / ("Other" + std::to_string(item))));
+
+    // A new start does not begin the minute anew.
+    ASSERT_TRUE(helper.waitForExit());
+    ASSERT_TRUE(helper.start(HelperProgramHarness::ownExecutable(), polkit.address())) << helper.journal();
+    const auto again = helper.askAsServedUser({trashRecord(9, config.string() + "/Other0")}, [] { QCoreApplication::processEvents(); });
+    ASSERT_EQ(again.size(), 1u) << helper.journal();
+    ASSERT_TRUE(again[0]) << helper.journal();
+    EXPECT_FALSE(again[0]->ok);
+    EXPECT_EQ(polkit.polkit.checks.size(), 6) << helper.journal();
 }
 
 // The policy's message names the item and its owner, as the helper's details give them.

@@ -42,6 +42,9 @@ public:
 
     static constexpr std::size_t maximumFileBytes = std::size_t{1} << 30;
 
+    [[nodiscard]] bool keeps() const { return m_state >= 0; }
+    [[nodiscard]] int stateFolder() const { return m_state; }
+
 private:
     [[nodiscard]] std::optional<std::string> readKept(const char* name) const;
     void keep(const char* name, const std::string& bytes) const;

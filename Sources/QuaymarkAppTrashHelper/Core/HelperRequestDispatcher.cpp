@@ -2,7 +2,15 @@
 
 #include "AppTrashHelperErrorCode.hpp"
 
+#include "AppTrashHelperFileDescriptor.hpp"
+#include "AppTrashHelperRecordFields.hpp"
+
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
 
 #include <array>
 
@@ -42,19 +50,94 @@ std::string ownerNamed(std::optional<uid_t> owner)
 
 } // namespace
 
+namespace {
+
+constexpr const char* questionsFileName = "questions.kept";
+constexpr std::string_view questionsHeader = "quaymark questions 1\n";
+constexpr std::int64_t minuteNs = 60'000'000'000;
+constexpr std::size_t maximumQuestionUids = 4096;
+
+std::int64_t sinceBootNs()
+{
+    struct timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+} // namespace
+
+void HelperRequestDispatcher::keepQuestionsIn(int folderFd)
+{
+    std::lock_guard lock(m_questionsLock);
+    m_questionsFolder = folderFd;
+    const AppTrashHelperFileDescriptor file(::openat(folderFd, questionsFileName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status{};
+    if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()
+        || status.st_size > 1 << 20)
+        return;
+    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+    if (::read(file.get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || !bytes.starts_with(questionsHeader))
+        return;
+    std::string_view in(bytes);
+    in.remove_prefix(questionsHeader.size());
+    const std::int64_t now = sinceBootNs();
+    std::size_t uids = 0;
+    if (!appTrashHelperTakeNumber(in, uids) || uids > maximumQuestionUids)
+        return;
+    std::map<uid_t, std::deque<std::int64_t>> read;
+    for (std::size_t index = 0; index < uids; ++index) {
+        uid_t uid = 0;
+        std::size_t count = 0;
+        if (!appTrashHelperTakeNumber(in, uid) || !appTrashHelperTakeNumber(in, count) || count > questionsPerUidAndMinute)
+            return;
+        auto& asked = read[uid];
+        for (std::size_t question = 0; question < count; ++question) {
+            std::int64_t at = 0;
+            if (!appTrashHelperTakeNumber(in, at))
+                return;
+            // A time still within the minute (one from before a reboot lies ahead of the clock).
+            if (at <= now && now - at < minuteNs)
+                asked.push_back(at);
+        }
+    }
+    if (in.empty())
+        m_questions = std::move(read);
+}
+
+void HelperRequestDispatcher::keepQuestionsLocked() const
+{
+    if (m_questionsFolder < 0)
+        return;
+    std::string out(questionsHeader);
+    appTrashHelperAppendField(out, std::to_string(m_questions.size()));
+    for (const auto& [uid, asked] : m_questions) {
+        appTrashHelperAppendField(out, std::to_string(uid));
+        appTrashHelperAppendField(out, std::to_string(asked.size()));
+        for (const std::int64_t at : asked)
+            appTrashHelperAppendField(out, std::to_string(at));
+    }
+    const std::string pending = std::string(questionsFileName) + ".pending";
+    ::unlinkat(m_questionsFolder, pending.c_str(), 0);
+    const AppTrashHelperFileDescriptor file(::openat(m_questionsFolder, pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.isOpen() || ::write(file.get(), out.data(), out.size()) != static_cast<ssize_t>(out.size())
+        || ::renameat(m_questionsFolder, pending.c_str(), m_questionsFolder, questionsFileName) != 0)
+        ::unlinkat(m_questionsFolder, pending.c_str(), 0);
+}
+
 bool HelperRequestDispatcher::takeQuestion(uid_t uid) const
 {
     std::lock_guard lock(m_questionsLock);
-    const auto now = std::chrono::steady_clock::now();
+    const std::int64_t now = sinceBootNs();
     auto& asked = m_questions[uid];
-    while (!asked.empty() && now - asked.front() >= std::chrono::minutes(1))
+    while (!asked.empty() && now - asked.front() >= minuteNs)
         asked.pop_front();
     // A bounded table: uids not asked about this minute go first.
-    if (m_questions.size() > 4096)
-        std::erase_if(m_questions, [&](const auto& entry) { return entry.first != uid && (entry.second.empty() || now - entry.second.back() >= std::chrono::minutes(1)); });
+    if (m_questions.size() > maximumQuestionUids)
+        std::erase_if(m_questions, [&](const auto& entry) { return entry.first != uid && (entry.second.empty() || now - entry.second.back() >= minuteNs); });
     if (asked.size() >= questionsPerUidAndMinute)
         return false;
     asked.push_back(now);
+    keepQuestionsLocked();
     return true;
 }
 

@@ -42,6 +42,10 @@ public:
 
     std::optional<std::vector<std::uint8_t>> operator()(std::span<const std::uint8_t> record, const HelperConnectionView& connection) const;
 
+    // The questions of the last minute are kept in this folder (the helper's state folder,
+    // borrowed) across starts, so that a start does not begin the minute anew; read once here.
+    void keepQuestionsIn(int folderFd);
+
 private:
     AppTrashHelperServiceSettings m_settings;
     Authorizer m_authorizer;
@@ -55,7 +59,10 @@ private:
     // Whether the uid may be asked about once more this minute (taking that question).
     bool takeQuestion(uid_t uid) const;
     mutable std::mutex m_questionsLock;
-    mutable std::map<uid_t, std::deque<std::chrono::steady_clock::time_point>> m_questions;
+    // The times of the questions, on the clock since boot, which every start of the helper shares.
+    mutable std::map<uid_t, std::deque<std::int64_t>> m_questions;
+    int m_questionsFolder = -1;
+    void keepQuestionsLocked() const;
 };
 
 } // namespace quaymark::helper

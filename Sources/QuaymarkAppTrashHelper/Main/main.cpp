@@ -137,6 +137,8 @@ int main(int argc, char** argv)
             told("the system's applications", applications ? applications->size() : 0, source);
             return applications;
         });
+    if (readers.keeps())
+        dispatcher.keepQuestionsIn(readers.stateFolder());
     HelperListenerLimits limits;
     limits.idleTimeout = options->idleTimeout;
     if (options->requestsPerSecond > 0) {
