@@ -188,8 +188,34 @@ bool isSharedFolder(std::string_view path, const std::optional<std::string>& hom
 
 // The install folder of a program below /opt or /usr/local: the first folder on its way that is not
 // a shared one; none when every folder above it is shared (as /usr/local/bin/foo's).
+// Whether the folder below /opt is one of a standard hierarchy's below some folder above it
+// ("/opt/App/bin", "/opt/App/lib/x86_64-linux-gnu").
+bool isSharedBelowOpt(std::string_view folder) {
+  for (std::size_t slash = folder.find('/', 1); slash != std::string_view::npos && slash < folder.size();
+       slash = folder.find('/', slash + 1)) {
+    if (isSharedHierarchyFolder(folder.substr(slash + 1))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::optional<std::string_view> installFolderOf(std::string_view program) {
   if (checkForm(program).has_value()) {
+    return std::nullopt;
+  }
+  // Under /opt a vendor's folder may hold several applications: an application's own is the
+  // folder that holds its program, above the hierarchy folders it stands in (/opt/App/bin/app:
+  // /opt/App; /opt/google/chrome/chrome: /opt/google/chrome, not /opt/google).
+  constexpr std::string_view opt = "/opt/";
+  if (program.starts_with(opt)) {
+    std::string_view folder = program.substr(0, program.rfind('/'));
+    while (folder.size() > opt.size() - 1) {
+      if (!isSharedBelowOpt(folder)) {
+        return folder;
+      }
+      folder = folder.substr(0, folder.rfind('/'));
+    }
     return std::nullopt;
   }
   for (const std::string_view top : applicationTops) {

@@ -43,6 +43,23 @@ void DpkgFileListIndex::finish() {
   m_finished = true;
 }
 
+std::optional<DpkgFileListIndex> DpkgFileListIndex::fromSortedPaths(std::vector<std::string> paths) {
+  if (paths.size() > maximumPaths) {
+    return std::nullopt;
+  }
+  for (std::size_t at = 0; at < paths.size(); ++at) {
+    const std::string& path = paths[at];
+    if (path.empty() || path.front() != '/' || path.size() > maximumPathBytes || path.find('\0') != std::string::npos ||
+        (at > 0 && !(paths[at - 1] < path))) {
+      return std::nullopt;
+    }
+  }
+  DpkgFileListIndex index;
+  index.m_paths = std::move(paths);
+  index.m_finished = true;
+  return index;
+}
+
 bool DpkgFileListIndex::ownsOrHolds(std::string_view path) const {
   if (!m_finished || !m_complete) {
     // An index read halfway answers for every path.

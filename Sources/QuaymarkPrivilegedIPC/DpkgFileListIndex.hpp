@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,11 @@ public:
   void markIncomplete() { m_complete = false; }
   // Sorts and removes duplicates; call once after the last list.
   void finish();
+  // A finished, complete index of paths already sorted and without duplicates (as paths() gives
+  // them); none when they are not, or past the bounds.
+  [[nodiscard]] static std::optional<DpkgFileListIndex> fromSortedPaths(std::vector<std::string> paths);
+  // The paths, sorted, once finished.
+  [[nodiscard]] const std::vector<std::string>& paths() const { return m_paths; }
 
   [[nodiscard]] bool isComplete() const { return m_complete; }
   [[nodiscard]] std::size_t size() const { return m_paths.size(); }

@@ -156,7 +156,7 @@ struct RootScene {
       }
       return AppTrashHelperUser{requester, requesterGroup, HelperTestFolder::home, {requesterGroup, sharedGroup}};
     };
-    settings.authorize = [this](std::string_view) {
+    settings.authorize = [this](std::string_view, std::optional<uid_t>) {
       ++authorizations;
       return authorizes;
     };
@@ -305,5 +305,61 @@ TEST(AppTrashHelperOwnership, AsRootNothingBecomesTheRequestersThatWasNot) {
         EXPECT_EQ(status.st_gid, requesterGroup) << entry.path;
       }
     }
+  }
+}
+
+// The kernel refuses the group change of one entry deep in the item: the walk stops there, every
+// group it changed before (the folders' too) is changed back, as the requester, and the item goes
+// back where it was as it was.
+TEST(AppTrashHelperOwnership, AsRootAFailedGroupChangeChangesBackEveryGroupItChanged) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "changing owners needs root";
+  }
+  // The system's calls, but for one entry the kernel is taken to refuse.
+  struct RefusingOne final : AppTrashHelperOwnership {
+    AppTrashHelperSystemOwnership system;
+    ino_t refused = 0;
+    bool changeOwner(int fd, const struct ::stat& status, uid_t uid, gid_t gid) override {
+      return status.st_ino != refused && system.changeOwner(fd, status, uid, gid);
+    }
+    bool clearSetIdBits(int fd, const struct ::stat& status) override { return system.clearSetIdBits(fd, status); }
+    bool restoreMode(int fd, const struct ::stat& status, mode_t mode) override { return system.restoreMode(fd, status, mode); }
+  };
+  RootScene scene;
+  const std::string item = "/home/u/.config/Tree";
+  const std::vector<std::string> entries = {"", "/a", "/a/one", "/a/two", "/b", "/b/three", "/c", "/c/four"};
+  for (const char* entry : {"/a/one", "/a/two", "/b/three", "/c/four"}) {
+    scene.folder.makeFile(item + entry, "mine");
+  }
+  for (const std::string& entry : entries) {
+    scene.own(item + entry, requester, sharedGroup, entry == "/a/one" ? 02755 : 0755);
+  }
+  std::map<std::string, struct ::stat> before;
+  for (const std::string& entry : entries) {
+    before[entry] = scene.folder.status(item + entry);
+  }
+  // Whichever entry the walk reaches: each run refuses another, the folder itself last.
+  for (const std::string& refused : entries) {
+    SCOPED_TRACE("refused: " + (refused.empty() ? std::string("the item") : refused));
+    auto ownership = std::make_shared<RefusingOne>();
+    ownership->refused = before[refused].st_ino;
+    auto settings = scene.folder.settings();
+    settings.ownership = ownership;
+    settings.lookUpUser = [](uid_t uid) -> std::optional<AppTrashHelperUser> {
+      if (uid != requester) {
+        return std::nullopt;
+      }
+      return AppTrashHelperUser{requester, requesterGroup, HelperTestFolder::home, {requesterGroup, sharedGroup}};
+    };
+    const auto result = AppTrashHelperService(requester, settings).moveToTrash(item);
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.errorCode, AppTrashHelperErrorCode::io) << result.message;
+    for (const std::string& entry : entries) {
+      const struct ::stat after = scene.folder.status(item + entry);
+      EXPECT_EQ(after.st_ino, before[entry].st_ino) << entry << " is back where it was";
+      EXPECT_EQ(after.st_gid, sharedGroup) << entry;
+      EXPECT_EQ(after.st_mode & 07777, before[entry].st_mode & 07777) << entry;
+    }
+    EXPECT_FALSE(scene.folder.exists("/home/u/.local/share/Trash/info/Tree.trashinfo"));
   }
 }

@@ -1,3 +1,4 @@
+#include "AppTrashHelperFileDescriptor.hpp"
 #include "AppTrashHelperTestFolder.hpp"
 
 #include "Freedesktop/Trash/FreedesktopTrash.hpp"
@@ -426,5 +427,32 @@ TEST(AppTrashHelperService, AFailedGroupChangePutsTheItemBackAndIsAFailure) {
   EXPECT_FALSE(folder.exists("/home/u/.local/share/Trash/files/app"));
   EXPECT_FALSE(folder.exists("/home/u/.local/share/Trash/info/app.trashinfo"));
   ASSERT_EQ(folder.journal.size(), 1u);
-  EXPECT_NE(folder.journal[0].find("could not be changed; it was put back"), std::string::npos) << folder.journal[0];
+  EXPECT_NE(folder.journal[0].find("could not be changed; of the 0 changed before, 0 were changed back; it was put back"),
+            std::string::npos)
+      << folder.journal[0];
+}
+
+// A home behind a link is followed only where no one but root (here: the helper's own user)
+// could have set the link: a link of its own in a folder others may write is not followed.
+TEST(AppTrashHelperService, AHomeIsFollowedOnlyThroughLinksInFoldersOfTheHelpersAlone) {
+  struct Case {
+    mode_t folderMode;
+    bool followed;
+  };
+  for (const Case c : {Case{0755, true}, Case{0775, false}, Case{0777, false}, Case{01777, false}, Case{0757, false}}) {
+    SCOPED_TRACE(std::to_string(c.folderMode));
+    HelperTestFolder folder;
+    folder.makeFolder("/var/home/u");
+    folder.makeFolder("/links");
+    folder.makeLink("/links/home", "/var/home");
+    std::filesystem::permissions(folder.host("/links"), std::filesystem::perms(c.folderMode));
+    const AppTrashHelperFileDescriptor root(::open(folder.root().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const auto real = appTrashHelperRealPathThroughRootsLinks(root.get(), "/links/home/u");
+    if (c.followed) {
+      EXPECT_EQ(real, std::optional<std::string>("/var/home/u"));
+    } else {
+      EXPECT_EQ(real, std::nullopt);
+    }
+    std::filesystem::permissions(folder.host("/links"), std::filesystem::perms(0755));
+  }
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -30,14 +31,24 @@ public:
 
   bool changeOwner(int, const struct ::stat& status, uid_t uid, gid_t gid) override {
     const std::lock_guard lock(m_mutex);
-    if (refuses) {
+    if (refuses || (refusesInode && *refusesInode == status.st_ino)) {
       return false;
     }
     m_changes.push_back({status.st_dev, status.st_ino, uid, gid});
     return true;
   }
-  // The kernel refuses every change.
+  // The kernel refuses every change, or that of one entry.
   bool refuses = false;
+  std::optional<ino_t> refusesInode;
+  bool restoreMode(int, const struct ::stat& status, mode_t mode) override {
+    const std::lock_guard lock(m_mutex);
+    m_restoredModes.emplace_back(status.st_ino, mode);
+    return true;
+  }
+  std::vector<std::pair<ino_t, mode_t>> restoredModes() const {
+    const std::lock_guard lock(m_mutex);
+    return m_restoredModes;
+  }
   bool clearSetIdBits(int, const struct ::stat& status) override {
     const std::lock_guard lock(m_mutex);
     m_cleared.insert(status.st_ino);
@@ -56,6 +67,7 @@ private:
   mutable std::mutex m_mutex;
   std::vector<Change> m_changes;
   std::set<ino_t> m_cleared;
+  std::vector<std::pair<ino_t, mode_t>> m_restoredModes;
 };
 
 // A temporary folder the service takes as "/", with a home "/home/u" of the current user.
@@ -123,8 +135,9 @@ public:
     settings.ownership = ownership;
     settings.packageFiles = packages;
     settings.applications = std::make_shared<AppTrashHelperInstalledApplications>(applications);
-    settings.authorize = [this](std::string_view path) {
+    settings.authorize = [this](std::string_view path, std::optional<uid_t> owner) {
       authorizationRequests.emplace_back(path);
+      authorizationOwners.push_back(owner);
       return authorizes;
     };
     settings.journal = [this](std::string_view line) { journal.emplace_back(line); };
@@ -137,6 +150,7 @@ public:
   // The system's applications the service is told of.
   AppTrashHelperInstalledApplications applications;
   bool authorizes = false;
+  std::vector<std::optional<uid_t>> authorizationOwners;
   std::vector<std::string> authorizationRequests;
   std::vector<std::string> journal;
 

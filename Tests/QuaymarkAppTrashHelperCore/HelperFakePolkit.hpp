@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QList>
+#include <QMap>
 #include <QVariantMap>
 
 namespace quaymark::testing {
@@ -16,10 +17,14 @@ public:
         QString kind;
         QVariantMap subject;
         QString action;
+        QMap<QString, QString> details;
         quint32 flags = 0;
     };
     bool authorizes = false;
+    // While true, questions are kept unanswered (an agent whose dialog stays open).
+    bool holds = false;
     QList<Check> checks;
+    QList<QDBusMessage> held;
 
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
@@ -34,8 +39,14 @@ public:
         subject >> check.kind >> check.subject;
         subject.endStructure();
         check.action = message.arguments().at(1).toString();
+        const QDBusArgument details = message.arguments().at(2).value<QDBusArgument>();
+        details >> check.details;
         check.flags = message.arguments().at(3).toUInt();
         checks.append(check);
+        if (holds) {
+            held.append(message);
+            return true;
+        }
         QDBusArgument result;
         result.beginStructure();
         result << authorizes << false;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/ptrace.h>
@@ -481,6 +483,25 @@ TEST(HelperPeerRecheck, ReadsTheUidsOfAStatusText)
     };
     for (const auto& [text, uids] : rows)
         EXPECT_EQ(procStatusUids(text), uids) << text;
+}
+
+// The groups a request acts with are the process's: its status's "Gid:" and "Groups:" lines.
+TEST(HelperPeerRecheck, ReadsTheGroupsOfAStatusText)
+{
+    using Gids = std::array<std::uint64_t, 4>;
+    const std::vector<std::tuple<std::string, std::optional<Gids>, std::optional<std::vector<gid_t>>>> rows = {
+        {"Name:\tQuaymark\nGid:\t1000\t1000\t1000\t1001\nFDSize:\t64\nGroups:\t4 24 1000 \n", Gids{1000, 1000, 1000, 1001},
+         std::vector<gid_t>{4, 24, 1000}},
+        {"Gid:\t5\t5\t5\t5\nGroups:\t\n", Gids{5, 5, 5, 5}, std::vector<gid_t>{}},
+        {"Name:\tGroups: 0 0\nGid:\t5\t5\t5\t5\nGroups:\t7\n", Gids{5, 5, 5, 5}, std::vector<gid_t>{7}},
+        {"Gid:\t5\t5\t5\nGroups:\t7x\n", std::nullopt, std::nullopt},
+        {"Gid:\t5\t5\t5\t5\nGroups:\t-7\n", Gids{5, 5, 5, 5}, std::nullopt},
+        {"Name:\tQuaymark\n", std::nullopt, std::nullopt},
+    };
+    for (const auto& [text, gids, groups] : rows) {
+        EXPECT_EQ(procStatusGids(text), gids) << text;
+        EXPECT_EQ(procStatusGroups(text), groups) << text;
+    }
 }
 
 TEST(HelperPeerRecheck, ListsTheExecutableFileMappingsOfAMapsText)

@@ -436,6 +436,11 @@ public:
         return "/proc/" + std::to_string(processId()) + "/root/usr/local/share/applications";
     }
 
+    // As root: the helper's state folder (systemd's StateDirectory=), kept across its starts.
+    std::filesystem::path stateFolder() const { return base / "state"; }
+    // As root: more of the helper's environment, set before start.
+    std::vector<std::pair<std::string, std::string>> extraEnvironment;
+
     // The helper's idle time-out: by default longer than any test waits.
     int idleTimeoutMs = 3 * patienceMs;
     // Run as a user, the requests a second it serves one uid (0: its own limit).
@@ -467,6 +472,8 @@ private:
     // before it runs (only system calls there). polkit's bus is the one given, or none.
     bool startAsRoot(const std::string& client, const std::string& busAddress)
     {
+        // A socket left by an earlier start of this harness's helper.
+        ::unlink(socketPath.c_str());
         m_activationSocket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
         struct sockaddr_un address = socketAddress();
         if (::bind(m_activationSocket, reinterpret_cast<struct sockaddr*>(&address), sizeof(address)) != 0 || ::listen(m_activationSocket, 64) != 0)
@@ -511,13 +518,18 @@ private:
                 ::_exit(127);
         });
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // As systemd's StateDirectory= passes it: a folder that outlives each start.
+        environment.insert(QStringLiteral("STATE_DIRECTORY"), QString::fromStdString(stateFolder().string()));
+        for (const auto& [name, value] : extraEnvironment)
+            environment.insert(QString::fromStdString(name), QString::fromStdString(value));
         environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
                            QString::fromStdString(busAddress.empty() ? "unix:path=" + (base / "no-bus").string() : busAddress));
         m_process.setProcessEnvironment(environment);
         m_process.setProgram(QStringLiteral("/bin/sh"));
         m_process.setArguments({QStringLiteral("-c"), QStringLiteral("LISTEN_PID=$$ LISTEN_FDS=1 exec \"$0\""),
                                 QString::fromLatin1(QUAYMARK_TRASH_HELPER_PROGRAM)});
-        m_process.setStandardErrorFile(QString::fromStdString((base / "journal.log").string()));
+        // A later start of the same harness adds to the journal of the one before.
+        m_process.setStandardErrorFile(QString::fromStdString((base / "journal.log").string()), QIODevice::Append);
         m_process.start();
         return m_process.waitForStarted(patienceMs);
     }

@@ -39,7 +39,7 @@ TEST(HelperRequestDispatcher, TheRequestersUserEntryIsLookedUpOncePerConnection)
         ++lookups;
         return known ? inner(uid) : std::nullopt;
     };
-    const HelperRequestDispatcher dispatcher(settings, [](const HelperPeer&) { return false; }, [](const std::string&) {});
+    const HelperRequestDispatcher dispatcher(settings, [](const HelperPeer&, const HelperRequestDispatcher::Question&) { return false; }, [](const std::string&) {});
     HelperPeer peer;
     peer.uid = ::geteuid();
     const HelperConnectionView first{peer, -1};

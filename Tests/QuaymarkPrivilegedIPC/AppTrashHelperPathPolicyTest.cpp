@@ -263,6 +263,8 @@ TEST(AppTrashHelperPathPolicy, UnderOptAndUsrLocalOnlyAnApplicationsOwnItemsMove
   const std::vector<AppTrashHelperInstalledApplication> applications = {
       {"/usr/share/applications/foo.desktop", "/opt/Foo/bin/foo", "/opt/Foo/bin/foo"},
       {"/usr/local/share/applications/bar.desktop", "/usr/local/bin/bar", "/opt/vendor/bar/bar-bin"},
+      {"/usr/share/applications/chrome.desktop", "/opt/google/chrome/chrome", "/opt/google/chrome/chrome"},
+      {"/usr/share/applications/lib.desktop", "/opt/Lib/lib/x86_64-linux-gnu/run", ""},
       {"/usr/local/share/applications/tool.desktop", "/usr/local/lib/tool/tool", ""},
       {"/usr/local/share/applications/shared.desktop", "/opt/share/applications/x", ""},
       {"/usr/share/applications/system.desktop", "/usr/bin/system", "/usr/bin/system"},
@@ -272,8 +274,15 @@ TEST(AppTrashHelperPathPolicy, UnderOptAndUsrLocalOnlyAnApplicationsOwnItemsMove
       {"/opt/Foo/bin", true},                               // inside it
       {"/opt/Foo/bin/foo", true},                           // the program
       {"/opt/Foo/share/icons/foo.png", true},
-      {"/opt/vendor", true},                                // the real program's install folder
+      {"/opt/vendor", false},                               // a vendor's folder, which may hold others
+      {"/opt/vendor/bar", true},                            // the folder of the real program
       {"/opt/vendor/bar/bar-bin", true},
+      {"/opt/google", false},                               // the vendor's, not Chrome's
+      {"/opt/google/earth", false},                         // the vendor's other folder, no entry
+      {"/opt/google/chrome", true},
+      {"/opt/google/chrome/locales/en.pak", true},
+      {"/opt/Lib", true},                                   // above the hierarchy folders it runs from
+      {"/opt/Lib/lib/x86_64-linux-gnu", true},
       {"/usr/local/bin/bar", true},                         // the program the entry names
       {"/usr/local/share/applications/bar.desktop", true},  // the entry
       {"/usr/local/lib/tool", true},                        // below a shared folder, the first that is not

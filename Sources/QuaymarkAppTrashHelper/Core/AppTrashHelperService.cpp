@@ -43,6 +43,7 @@ constexpr std::string_view messageOtherDisk = "这个位置和废纸篓不在同
 constexpr std::string_view messageCollision = "废纸篓中出现了同名文件，请稍后重试。";
 constexpr std::string_view messageBusy = "文件正在使用，请退出相关 App 后重试。";
 constexpr std::string_view messageGroupPutBack = "没能把项目交给当前用户的组，已把它放回原处。";
+constexpr std::string_view messageNotRecorded = "没能记下这次移动，为防止文件丢失已停止。";
 constexpr std::string_view messageGroupInTrash = "没能把项目交给当前用户的组，它已在废纸篓中，但没能放回原处。";
 
 AppTrashHelperMoveResult failed(AppTrashHelperErrorCode code, std::string_view message) {
@@ -201,6 +202,23 @@ AppTrashHelperMoveResult refusalResult(AppTrashHelperErrorCode code) {
   return failed(code, code == AppTrashHelperErrorCode::dangerousPath ? messageDangerous : messageInvalid);
 }
 
+struct TrashMoveInfo {
+  // The Trash information, written exclusively; 0 or errno.
+  static int reserve(int infoFd, const std::string& infoName, const std::string& info) {
+    AppTrashHelperFileDescriptor reservation(
+        ::openat(infoFd, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!reservation.isOpen()) {
+      return errno;
+    }
+    if (!writeAll(reservation.get(), info)) {
+      const int error = errno == 0 ? EIO : errno;
+      ::unlinkat(infoFd, infoName.c_str(), 0);
+      return error;
+    }
+    return 0;
+  }
+};
+
 // One move, on a thread whose identity is the requester's: the kernel judges every open,
 // folder made and rename as the requester's own. Root's rights are taken back only after the
 // administrator's yes, for this item, and then the item goes through a staging folder of root's.
@@ -211,6 +229,18 @@ public:
       : m_settings(settings), m_user(user), m_home(home), m_path(std::move(path)) {}
 
   AppTrashHelperMoveResult run() {
+    AppTrashHelperMoveResult result = runChecked();
+    if (!m_record.empty()) {
+      step(8);
+      if (!m_keepRecord) {
+        m_settings.stagedMoves->remove(m_record);
+      }
+    }
+    return result;
+  }
+
+private:
+  AppTrashHelperMoveResult runChecked() {
     if (!m_identity.becomeRequester(m_user)) {
       return failed(AppTrashHelperErrorCode::permissionDenied, messageUnknownUser);
     }
@@ -297,13 +327,22 @@ public:
     return moveInto(*trash);
   }
 
-private:
   // Asks polkit as the helper itself; a yes leaves the thread with root's rights.
   bool askAdministrator(const std::string& path) {
     if (!m_identity.becomeOwn()) {
       return false;
     }
-    if (m_settings.authorize && m_settings.authorize(path)) {
+    // Whose the item is, as root sees it: the administrator is told.
+    std::optional<uid_t> owner;
+    const std::string relative = path.size() > 1 ? path.substr(1) : std::string(".");
+    if (const int fd = openBeneath(m_settings.rootDirectoryFd, relative, O_PATH | O_NOFOLLOW); fd >= 0) {
+      struct ::stat status {};
+      if (::fstat(fd, &status) == 0) {
+        owner = status.st_uid;
+      }
+      ::close(fd);
+    }
+    if (m_settings.authorize && m_settings.authorize(path, owner)) {
       m_administrator = true;
       return true;
     }
@@ -346,6 +385,10 @@ private:
         return AppTrashHelperService::failureResult(ENAMETOOLONG);
       }
       const std::string infoName = candidate + ".trashinfo";
+      // The administrator's path writes the move down before anything of it happens.
+      if (m_administrator && !recordStaged(candidate, deletedAt)) {
+        return failed(AppTrashHelperErrorCode::io, messageNotRecorded);
+      }
       int reserved = 0;
       if (!asRequester([&] { reserved = reserve(trash.info.get(), infoName, info); })) {
         return failed(AppTrashHelperErrorCode::permissionDenied, messageTrashUnsafe);
@@ -364,8 +407,13 @@ private:
           dropReservation();
           return notAllowed(m_path);
         }
+        if (m_administrator && !recordStaged(candidate, deletedAt)) {
+          dropReservation();
+          return failed(AppTrashHelperErrorCode::io, messageNotRecorded);
+        }
       }
       if (m_administrator) {
+        step(2);
         error = stagedMove(trash.files.get(), candidate);
       }
       if (error != 0) {
@@ -381,6 +429,7 @@ private:
       if (m_settings.afterRename) {
         m_settings.afterRename();
       }
+      step(7);
       // What was moved must be the item checked, through the descriptor the checks used.
       struct ::stat moved {};
       if (::fstatat(trash.files.get(), candidate.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0 || moved.st_dev != m_device ||
@@ -401,7 +450,9 @@ private:
         }
         if (m_settings.journal) {
           m_settings.journal("the group of " + std::to_string(walk.failed) + " entries of " + appTrashHelperJournalQuoted(m_path) +
-                             " could not be changed; " + (back ? "it was put back" : "it stays in the Trash"));
+                             " could not be changed; of the " + std::to_string(walk.restored + walk.notRestored) +
+                             " changed before, " + std::to_string(walk.restored) + " were changed back; " +
+                             (back ? "it was put back" : "it stays in the Trash"));
         }
         return failed(AppTrashHelperErrorCode::io, back ? messageGroupPutBack : messageGroupInTrash);
       }
@@ -456,25 +507,15 @@ private:
     return (parent.empty() || parent == "/" ? std::string() : parent) + "/" + m_leaf;
   }
 
-  // The Trash information, written exclusively; 0 or errno.
   static int reserve(int infoFd, const std::string& infoName, const std::string& info) {
-    AppTrashHelperFileDescriptor reservation(
-        ::openat(infoFd, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!reservation.isOpen()) {
-      return errno;
-    }
-    if (!writeAll(reservation.get(), info)) {
-      const int error = errno == 0 ? EIO : errno;
-      ::unlinkat(infoFd, infoName.c_str(), 0);
-      return error;
-    }
-    return 0;
+    return TrashMoveInfo::reserve(infoFd, infoName, info);
   }
 
   // The deepest folder on the item's way that is the helper's own (root's), writable by no one
   // else and on the item's device: a staging folder made there is reached by no one but root.
-  AppTrashHelperFileDescriptor stagingPlace() const {
+  std::pair<AppTrashHelperFileDescriptor, std::string> stagingPlace() const {
     AppTrashHelperFileDescriptor best;
+    std::string bestPath;
     std::string walked;
     const std::size_t slash = m_path.rfind('/');
     const std::string parentPath = m_path.substr(0, slash);
@@ -486,6 +527,7 @@ private:
       if (fd >= 0 && ::fstat(fd, &status) == 0 && status.st_uid == ::geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
           status.st_dev == m_device) {
         best.reset(fd);
+        bestPath = "/" + walked;
       } else if (fd >= 0) {
         ::close(fd);
       }
@@ -496,7 +538,7 @@ private:
       walked = parentPath.substr(1, next - 1);
       at = next;
     }
-    return best;
+    return {std::move(best), bestPath};
   }
 
   // With root's rights: the item into a fresh staging folder of root's, compared there with the
@@ -504,20 +546,24 @@ private:
   // when it was not the item, or errno.
   int stagedMove(int filesFd, const std::string& candidate) {
     static std::atomic<std::uint64_t> staged{0};
-    const AppTrashHelperFileDescriptor place = stagingPlace();
-    if (!place.isOpen()) {
+    if (!m_stagingRoot.isOpen()) {
       return EACCES;
     }
-    std::string name;
+    const AppTrashHelperFileDescriptor& place = m_stagingRoot;
+    std::string name = m_record;
     for (int attempt = 0;; ++attempt) {
-      name = ".quaymark-staging-" + std::to_string(::getpid()) + "-" + std::to_string(staged++);
+      if (name.empty()) {
+        name = std::to_string(::getpid()) + "-" + std::to_string(staged++);
+      }
       if (::mkdirat(place.get(), name.c_str(), S_IRWXU) == 0) {
         break;
       }
-      if (errno != EEXIST || attempt > 100) {
+      if (errno != EEXIST || attempt > 100 || !m_record.empty()) {
         return errno;
       }
+      name.clear();
     }
+    step(3);
     const AppTrashHelperFileDescriptor staging(
         ::openat(place.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     const auto removeStaging = [&] { ::unlinkat(place.get(), name.c_str(), AT_REMOVEDIR); };
@@ -531,6 +577,7 @@ private:
       removeStaging();
       return error;
     }
+    step(4);
     struct ::stat stagedStatus {};
     if (::fstatat(staging.get(), "item", &stagedStatus, AT_SYMLINK_NOFOLLOW) != 0 || stagedStatus.st_dev != m_device ||
         stagedStatus.st_ino != m_inode) {
@@ -538,6 +585,9 @@ private:
       const bool back = ::renameat2(staging.get(), "item", m_parent.get(), m_leaf.c_str(), RENAME_NOREPLACE) == 0;
       if (back) {
         removeStaging();
+      } else {
+        // The next start tries again to put it back.
+        m_keepRecord = true;
       }
       if (m_settings.journal) {
         m_settings.journal("an entry put in place of " + appTrashHelperJournalQuoted(m_path) + " was " +
@@ -545,6 +595,7 @@ private:
       }
       return ESTALE;
     }
+    step(5);
     if (m_settings.beforeTrashFromStaging) {
       m_settings.beforeTrashFromStaging();
     }
@@ -552,11 +603,75 @@ private:
       const int error = errno;
       if (::renameat2(staging.get(), "item", m_parent.get(), m_leaf.c_str(), RENAME_NOREPLACE) == 0) {
         removeStaging();
+      } else {
+        m_keepRecord = true;
       }
       return error;
     }
+    step(6);
     removeStaging();
     return 0;
+  }
+
+  void step(int number) const {
+    if (m_administrator && m_settings.administratorStep) {
+      m_settings.administratorStep(number);
+    }
+  }
+
+  // The staging place and its folder of staging folders, found once; then the move's record,
+  // written (again, for each name tried) before its staging folder is made. False when it could
+  // not be written: the move does not start.
+  bool recordStaged(const std::string& candidate, std::time_t deletedAt) {
+    if (!m_stagingRoot.isOpen()) {
+      auto [place, placePath] = stagingPlace();
+      if (!place.isOpen()) {
+        return false;
+      }
+      if (::mkdirat(place.get(), appTrashHelperStagingFolderName, S_IRWXU) != 0 && errno != EEXIST) {
+        return false;
+      }
+      AppTrashHelperFileDescriptor root(::openat(place.get(), appTrashHelperStagingFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      struct ::stat rootStatus {};
+      struct ::stat placeStatus {};
+      if (!root.isOpen() || ::fstat(root.get(), &rootStatus) != 0 || ::fstat(place.get(), &placeStatus) != 0 ||
+          rootStatus.st_uid != ::geteuid() || rootStatus.st_dev != m_device) {
+        return false;
+      }
+      // Listed, searched or written by no one but root.
+      if ((rootStatus.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::fchmod(root.get(), S_IRWXU) != 0) {
+        return false;
+      }
+      struct ::stat parentStatus {};
+      if (::fstat(m_parent.get(), &parentStatus) != 0) {
+        return false;
+      }
+      m_stagingRoot = std::move(root);
+      const std::size_t slash = m_path.rfind('/');
+      m_staged.uid = m_user.uid;
+      m_staged.place = placePath;
+      m_staged.placeDevice = placeStatus.st_dev;
+      m_staged.placeInode = placeStatus.st_ino;
+      m_staged.parent = slash == 0 ? std::string("/") : m_path.substr(0, slash);
+      m_staged.parentDevice = parentStatus.st_dev;
+      m_staged.parentInode = parentStatus.st_ino;
+      m_staged.leaf = m_leaf;
+      m_staged.itemDevice = m_device;
+      m_staged.itemInode = m_inode;
+    }
+    if (!m_settings.stagedMoves) {
+      return true;
+    }
+    m_staged.candidate = candidate;
+    m_staged.deletedAt = deletedAt;
+    if (m_record.empty()) {
+      m_record = m_settings.stagedMoves->newName();
+    }
+    if (!m_settings.stagedMoves->write(m_record, m_staged)) {
+      return false;
+    }
+    step(1);
+    return true;
   }
 
   const AppTrashHelperServiceSettings& m_settings;
@@ -569,11 +684,184 @@ private:
   bool m_outsideHome = false;
   AppTrashHelperFileDescriptor m_parent;
   AppTrashHelperFileDescriptor m_item;
+  AppTrashHelperFileDescriptor m_stagingRoot;
+  AppTrashHelperStagedMove m_staged;
+  std::string m_record;
+  bool m_keepRecord = false;
   dev_t m_device = 0;
   ino_t m_inode = 0;
 };
 
+// One record of a staged move a helper left behind, settled with root's rights (the user's Trash
+// opened and written as the user): the item goes back where it was, else into the Trash with a
+// ".trashinfo" naming it. False when the record must stay for a later start.
+bool recoverStagedMove(const AppTrashHelperServiceSettings& settings, const std::string& name, const AppTrashHelperStagedMove& move) {
+  const auto relativeOf = [](const std::string& path) { return path == "/" ? std::string(".") : path.substr(1); };
+  const auto same = [](int folder, const char* entry, std::uint64_t device, std::uint64_t inode) {
+    struct ::stat status {};
+    const int flags = entry[0] == '\0' ? AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW : AT_SYMLINK_NOFOLLOW;
+    return folder >= 0 && ::fstatat(folder, entry, &status, flags) == 0 && status.st_dev == device && status.st_ino == inode;
+  };
+  const auto exists = [](int folder, const std::string& entry) {
+    struct ::stat status {};
+    return folder >= 0 && ::fstatat(folder, entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+  };
+  const std::string original = (move.parent == "/" ? std::string() : move.parent) + "/" + move.leaf;
+  const std::string info = appTrashHelperTrashInfoText(original, static_cast<std::time_t>(move.deletedAt));
+  const auto tell = [&](const std::string& what) {
+    if (settings.journal) {
+      settings.journal("a staged move of " + appTrashHelperJournalQuoted(original) + " for uid=" + std::to_string(move.uid) +
+                       " was left by a helper that ended: " + what);
+    }
+  };
+
+  int placeFd = openBeneath(settings.rootDirectoryFd, relativeOf(move.place), O_PATH | O_DIRECTORY);
+  AppTrashHelperFileDescriptor place(placeFd >= 0 ? placeFd : -1);
+  AppTrashHelperFileDescriptor stagingRoot;
+  AppTrashHelperFileDescriptor staging;
+  if (place.isOpen() && same(place.get(), "", move.placeDevice, move.placeInode)) {
+    const int rootFd = openBeneath(place.get(), appTrashHelperStagingFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    stagingRoot.reset(rootFd >= 0 ? rootFd : -1);
+    const int stagingFd = stagingRoot.isOpen() ? openBeneath(stagingRoot.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW) : -1;
+    staging.reset(stagingFd >= 0 ? stagingFd : -1);
+  }
+  const int parentFd = openBeneath(settings.rootDirectoryFd, relativeOf(move.parent), O_PATH | O_DIRECTORY);
+  AppTrashHelperFileDescriptor parent(parentFd >= 0 && same(parentFd, "", move.parentDevice, move.parentInode) ? parentFd : -1);
+  if (parentFd >= 0 && !parent.isOpen()) {
+    ::close(parentFd);
+  }
+
+  // The user's Trash, opened as the user.
+  const auto user = settings.lookUpUser ? settings.lookUpUser(move.uid) : std::nullopt;
+  const auto listedHome = user ? AppTrashHelperPathPolicy::standardisedHome(user->home) : std::nullopt;
+  const auto home = listedHome ? appTrashHelperRealPathThroughRootsLinks(settings.rootDirectoryFd, *listedHome) : std::nullopt;
+  std::optional<TrashFolders> trash;
+  AppTrashHelperThreadIdentity identity;
+  const auto asUser = [&](auto&& work) {
+    if (!user || !identity.becomeRequester(*user)) {
+      return false;
+    }
+    work();
+    if (!identity.becomeOwn()) {
+      std::abort();
+    }
+    return true;
+  };
+  if (home && *home != "/") {
+    (void)asUser([&] {
+      if (auto opened = openTrash(settings.rootDirectoryFd, *user, *home)) {
+        trash = std::move(*opened);
+      }
+    });
+  }
+  // The reservation is this move's when it holds this move's text.
+  const auto infoIsThisMoves = [&](const std::string& infoName) {
+    bool ours = false;
+    (void)asUser([&] {
+      const AppTrashHelperFileDescriptor file(::openat(trash->info.get(), infoName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+      std::string text(info.size() + 1, '\0');
+      const ssize_t size = file.isOpen() ? ::read(file.get(), text.data(), text.size()) : -1;
+      ours = size == static_cast<ssize_t>(info.size()) && text.compare(0, info.size(), info) == 0;
+    });
+    return ours;
+  };
+  const auto dropReservation = [&] {
+    const std::string infoName = move.candidate + ".trashinfo";
+    if (trash && !exists(trash->files.get(), move.candidate) && infoIsThisMoves(infoName)) {
+      (void)asUser([&] { ::unlinkat(trash->info.get(), infoName.c_str(), 0); });
+    }
+  };
+  // Into the Trash under the recorded name or the next free one, with its ".trashinfo".
+  const auto finishIntoTrash = [&](int fromFolder, const char* fromName) -> std::optional<std::string> {
+    if (!trash) {
+      return std::nullopt;
+    }
+    for (std::size_t number = 0; number <= AppTrashHelperService::maximumNameAttempts; ++number) {
+      const std::string candidate = number == 0 ? move.candidate : candidateName(move.leaf, number);
+      const std::string infoName = candidate + ".trashinfo";
+      if (exists(trash->files.get(), candidate)) {
+        continue;
+      }
+      bool reserved = infoIsThisMoves(infoName);
+      if (!reserved) {
+        (void)asUser([&] { reserved = TrashMoveInfo::reserve(trash->info.get(), infoName, info) == 0; });
+      }
+      if (!reserved) {
+        continue;
+      }
+      if (::renameat2(fromFolder, fromName, trash->files.get(), candidate.c_str(), RENAME_NOREPLACE) == 0) {
+        return candidate;
+      }
+      (void)asUser([&] { ::unlinkat(trash->info.get(), infoName.c_str(), 0); });
+      if (errno != EEXIST) {
+        return std::nullopt;
+      }
+    }
+    return std::nullopt;
+  };
+
+  bool settled = true;
+  if (staging.isOpen() && exists(staging.get(), "item")) {
+    const bool theItem = same(staging.get(), "item", move.itemDevice, move.itemInode);
+    if (parent.isOpen() && ::renameat2(staging.get(), "item", parent.get(), move.leaf.c_str(), RENAME_NOREPLACE) == 0) {
+      if (theItem) {
+        dropReservation();
+      }
+      tell(theItem ? "it was put back" : "an entry put in its place was put back");
+    } else if (!theItem) {
+      settled = false;
+      tell("an entry put in its place stays in the staging folder, its own place taken");
+    } else if (const auto trashed = finishIntoTrash(staging.get(), "item")) {
+      tell("its place is taken, so it went on into the Trash as " + appTrashHelperJournalQuoted(*trashed));
+    } else {
+      settled = false;
+      tell("it stays in the staging folder: neither its place nor the Trash took it");
+    }
+  } else if (trash && same(trash->files.get(), move.candidate.c_str(), move.itemDevice, move.itemInode)) {
+    const std::string infoName = move.candidate + ".trashinfo";
+    bool named = exists(trash->info.get(), infoName);
+    if (!named) {
+      (void)asUser([&] { named = TrashMoveInfo::reserve(trash->info.get(), infoName, info) == 0; });
+    }
+    tell(named ? "it is in the Trash as " + appTrashHelperJournalQuoted(move.candidate)
+               : "it is in the Trash as " + appTrashHelperJournalQuoted(move.candidate) + ", but no .trashinfo could be written");
+  } else if (parent.isOpen() && same(parent.get(), move.leaf.c_str(), move.itemDevice, move.itemInode)) {
+    dropReservation();
+    tell("it had not moved");
+  } else {
+    dropReservation();
+    tell("it is neither in its place, nor staged, nor in the Trash");
+  }
+  if (settled && stagingRoot.isOpen()) {
+    staging.reset();
+    ::unlinkat(stagingRoot.get(), name.c_str(), AT_REMOVEDIR);
+  }
+  return settled;
+}
+
 } // namespace
+
+std::size_t AppTrashHelperService::recoverStagedMoves(const AppTrashHelperServiceSettings& settings) {
+  if (!settings.stagedMoves) {
+    return 0;
+  }
+  std::size_t settled = 0;
+  runOnOwnThread([&] {
+    for (const auto& [name, move] : settings.stagedMoves->records()) {
+      if (!move) {
+        if (settings.journal) {
+          settings.journal("the staged-move record " + appTrashHelperJournalQuoted(name) + " cannot be read; it is kept");
+        }
+        continue;
+      }
+      if (recoverStagedMove(settings, name, *move)) {
+        settings.stagedMoves->remove(name);
+        ++settled;
+      }
+    }
+  });
+  return settled;
+}
 
 AppTrashHelperService::AppTrashHelperService(uid_t userID, AppTrashHelperServiceSettings settings)
     : m_userID(userID), m_settings(std::move(settings)) {}

@@ -3,6 +3,7 @@
 #include "AppTrashHelperErrorCode.hpp"
 #include "AppTrashHelperMessage.hpp"
 #include "AppTrashHelperOwnership.hpp"
+#include "AppTrashHelperStagedMoves.hpp"
 #include "AppTrashHelperUser.hpp"
 #include "DpkgFileListIndex.hpp"
 #include "InstalledApplicationReader.hpp"
@@ -38,9 +39,10 @@ struct AppTrashHelperServiceSettings {
   std::shared_ptr<const DpkgFileListIndex> packageFiles;
   // The system's applications: under /opt and /usr/local only their own items move (none: nothing).
   std::shared_ptr<const AppTrashHelperInstalledApplications> applications;
-  // Asked, with the opened item's real path, for an item outside the requester's home or one in
-  // it the requester could not have moved themselves; false refuses.
-  std::function<bool(std::string_view path)> authorize;
+  // Asked, with the opened item's real path and its owner (none when it cannot be told), for an
+  // item outside the requester's home or one in it the requester could not have moved
+  // themselves; false refuses.
+  std::function<bool(std::string_view path, std::optional<uid_t> owner)> authorize;
   // One line per request.
   std::function<void(std::string_view line)> journal;
   // Runs after every check and before the rename (tests race it).
@@ -49,6 +51,11 @@ struct AppTrashHelperServiceSettings {
   std::function<void()> afterRename;
   // On the administrator's path: after the staged item was compared, before it goes on.
   std::function<void()> beforeTrashFromStaging;
+  // Where the administrator's path writes each staged move down before it starts (none: nowhere).
+  std::shared_ptr<AppTrashHelperStagedMoveJournal> stagedMoves;
+  // Told each step the administrator's path reaches, 1 (its record written) to 8 (all done but
+  // the record's removal); tests stop the helper there.
+  std::function<void(int step)> administratorStep;
   std::function<std::time_t()> now = [] { return std::time(nullptr); };
 };
 
@@ -75,6 +82,11 @@ public:
 
   // The code and message of a failed system call's errno.
   [[nodiscard]] static AppTrashHelperMoveResult failureResult(int error);
+
+  // Every staged move a helper that ended too early left in `settings.stagedMoves`, finished or
+  // undone: the item back where it was, or in its user's Trash with a ".trashinfo" naming it; the
+  // staging folder removed. Run before any request is served; how many records it settled.
+  static std::size_t recoverStagedMoves(const AppTrashHelperServiceSettings& settings);
 
 private:
   uid_t m_userID;

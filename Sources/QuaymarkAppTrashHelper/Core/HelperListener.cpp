@@ -152,7 +152,7 @@ int HelperListener::run()
         std::string who = peerNamed(connection.get(), uid);
         std::unique_lock lock(m_lock);
         const auto ofUid = static_cast<std::size_t>(std::count_if(m_threads.begin(), m_threads.end(), [uid](const auto& entry) {
-            return entry.second.uid == uid && !entry.second.evicted;
+            return entry.second.uid == uid && holdsPlace(entry.second);
         }));
         if (ofUid >= m_limits.maxConnectionsPerUid) {
             lock.unlock();
@@ -160,9 +160,10 @@ int HelperListener::run()
             continue;
         }
         const auto held = static_cast<std::size_t>(
-            std::count_if(m_threads.begin(), m_threads.end(), [](const auto& entry) { return !entry.second.evicted; }));
+            std::count_if(m_threads.begin(), m_threads.end(), [](const auto& entry) { return holdsPlace(entry.second); }));
         // Closed connections leave within moments; never more of them than places.
-        if (m_threads.size() >= 2 * m_limits.maxConnections || (held >= m_limits.maxConnections && !evictForLocked(uid))) {
+        if (m_threads.size() >= 2 * m_limits.maxConnections + m_limits.maxAdministratorWaits
+            || (held >= m_limits.maxConnections && !evictForLocked(uid))) {
             lock.unlock();
             refusal(uid, "refused a connection " + who + ": " + std::to_string(m_limits.maxConnections) + " are served already");
             continue;
@@ -172,7 +173,7 @@ int HelperListener::run()
         m_threads.emplace(id, Connection{std::thread([this, id, who, uid, socket = std::move(connection)]() mutable {
                                              serve(id, std::move(socket), who, uid);
                                          }),
-                                         uid, false});
+                                         uid, false, false});
         m_held = m_threads.size();
     }
     m_listening.reset();
@@ -240,7 +241,7 @@ bool HelperListener::evictForLocked(uid_t uid)
 {
     std::map<uid_t, std::size_t> counts;
     for (const auto& [id, connection] : m_threads) {
-        if (!connection.evicted)
+        if (holdsPlace(connection))
             ++counts[connection.uid];
     }
     const auto most = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
@@ -249,7 +250,7 @@ bool HelperListener::evictForLocked(uid_t uid)
     for (const bool waiting : {false, true}) {
         for (auto& [id, connection] : m_threads) {
             const auto admitted = m_admitted.find(id);
-            if (connection.evicted || connection.uid != most->first || admitted == m_admitted.end() || m_busy.contains(id)
+            if (!holdsPlace(connection) || connection.uid != most->first || admitted == m_admitted.end() || m_busy.contains(id)
                 || m_waitingTurn.contains(id) != waiting)
                 continue;
             // Its thread sees the end and lets the place go; a waiting request is not carried out.
@@ -290,6 +291,38 @@ std::size_t HelperListener::connectionsHeld() const
 std::size_t HelperListener::requestsWaitingForTurn() const
 {
     return m_waitingTurnCount;
+}
+
+std::size_t HelperListener::requestsWaitingForAdministrator() const
+{
+    return m_administratorWaitCount;
+}
+
+bool HelperListener::enterAdministratorWait(std::uint64_t id, uid_t uid)
+{
+    std::lock_guard lock(m_lock);
+    const auto self = m_threads.find(id);
+    if (self == m_threads.end() || self->second.evicted || m_administratorWaits.contains(uid)
+        || m_administratorWaits.size() >= m_limits.maxAdministratorWaits)
+        return false;
+    m_administratorWaits.emplace(uid, id);
+    m_administratorWaitCount = m_administratorWaits.size();
+    self->second.waitingAdministrator = true;
+    return true;
+}
+
+void HelperListener::leaveAdministratorWait(std::uint64_t id, uid_t uid)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (const auto found = m_administratorWaits.find(uid); found != m_administratorWaits.end() && found->second == id)
+            m_administratorWaits.erase(found);
+        m_administratorWaitCount = m_administratorWaits.size();
+        if (const auto self = m_threads.find(id); self != m_threads.end())
+            self->second.waitingAdministrator = false;
+    }
+    // A connection refused while every place was held may find one now.
+    wake();
 }
 
 void HelperListener::finished(std::uint64_t id)
@@ -335,7 +368,10 @@ void HelperListener::serve(std::uint64_t id, AppTrashHelperFileDescriptor socket
         m_admitted.emplace(id, socket.get());
         m_anyAdmitted = true;
     }
-    const HelperConnectionView view{*peer, socket.get()};
+    HelperConnectionView view{*peer, socket.get()};
+    const uid_t peerUid = peer->uid;
+    view.enterAdministratorWait = [this, id, peerUid] { return enterAdministratorWait(id, peerUid); };
+    view.leaveAdministratorWait = [this, id, peerUid] { leaveAdministratorWait(id, peerUid); };
     const std::string admitted = "uid=" + std::to_string(peer->uid) + " pid=" + std::to_string(peer->pid);
     std::vector<std::uint8_t> record;
     const auto endOfLife = accepted + m_limits.maxLifetime;

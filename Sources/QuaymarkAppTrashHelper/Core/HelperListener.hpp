@@ -25,6 +25,12 @@ struct HelperConnectionView {
     // What the request handler keeps of this connection between its requests, which run one
     // after another; gone with the connection.
     mutable std::shared_ptr<void> handlerState;
+    // Takes one of the places kept for requests that wait for an administrator: the connection
+    // then holds none of the places others are served in. False when its uid waits already or
+    // every such place is taken. Without a listener (tests of the handler alone) always true.
+    std::function<bool()> enterAdministratorWait;
+    // Gives that place back once the administrator answered.
+    std::function<void()> leaveAdministratorWait;
     // True once the client has closed its end: it no longer waits for what it asked.
     bool clientHasHungUp() const;
 };
@@ -43,6 +49,9 @@ struct HelperListenerLimits {
     // Connections served at once, of all users and of one uid; one more is closed at once.
     std::size_t maxConnections = 32;
     std::size_t maxConnectionsPerUid = 4;
+    // Requests waiting for an administrator's answer, of all users; of one uid at most one. Such
+    // a connection holds none of the places above while it waits.
+    std::size_t maxAdministratorWaits = 16;
     // A connection that sends nothing this long after it connected or after its last reply is
     // closed; with no connection at all this long, the helper ends (systemd starts it again).
     std::chrono::milliseconds idleTimeout{5000};
@@ -81,12 +90,15 @@ public:
     std::size_t connectionsHeld() const;
     // Requests waiting for their uid's turn now, from any thread.
     std::size_t requestsWaitingForTurn() const;
+    // Requests waiting for an administrator now, from any thread.
+    std::size_t requestsWaitingForAdministrator() const;
 
 private:
     struct Connection {
         std::thread thread;
         uid_t uid = 0;
         bool evicted = false;
+        bool waitingAdministrator = false;
     };
     struct RefusalFold {
         std::chrono::steady_clock::time_point since;
@@ -108,6 +120,10 @@ private:
     // else one whose request only waits for its uid's turn (never one running a request); false
     // when there is none to close. Under m_lock.
     bool evictForLocked(uid_t uid);
+    // Whether the connection holds one of the places connections are served in. Under m_lock.
+    static bool holdsPlace(const Connection& connection) { return !connection.evicted && !connection.waitingAdministrator; }
+    bool enterAdministratorWait(std::uint64_t id, uid_t uid);
+    void leaveAdministratorWait(std::uint64_t id, uid_t uid);
     // How long the uid's next request waits for its turn (taking that turn).
     std::chrono::steady_clock::duration takeRequestTurn(uid_t uid);
 
@@ -144,6 +160,8 @@ private:
     std::mutex m_refusalLock;
     std::map<uid_t, RefusalFold> m_refusals;
     std::map<uid_t, RequestBucket> m_buckets; // under m_lock
+    std::map<uid_t, std::uint64_t> m_administratorWaits; // uid to its waiting connection, under m_lock
+    std::atomic<std::size_t> m_administratorWaitCount{0};
 };
 
 // The socket systemd passed (LISTEN_PID is this process, LISTEN_FDS is 1: fd 3), checked to be a

@@ -1,5 +1,6 @@
 #include "HelperOptions.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 namespace quaymark::helper {
@@ -17,7 +18,7 @@ std::string HelperOptions::clientProgramBeside(std::string_view helperPath)
 }
 
 std::expected<HelperOptions, std::string> HelperOptions::parse(const std::vector<std::string>& arguments, bool runningAsRoot,
-                                                               std::string_view helperPath)
+                                                               std::string_view helperPath, std::string_view stateDirectory)
 {
     HelperOptions options;
     options.asRoot = runningAsRoot;
@@ -25,6 +26,8 @@ std::expected<HelperOptions, std::string> HelperOptions::parse(const std::vector
         if (!arguments.empty())
             return std::unexpected(std::string("run as root the helper takes no arguments"));
         options.clientProgram = clientProgramBeside(helperPath);
+        const std::string_view first = stateDirectory.substr(0, std::min(stateDirectory.find(':'), stateDirectory.size()));
+        options.stateFolder = first.starts_with('/') ? std::string(first) : std::string(defaultStateFolder);
         return options;
     }
     options.clientProgram.clear();
@@ -42,6 +45,8 @@ std::expected<HelperOptions, std::string> HelperOptions::parse(const std::vector
             options.rootFolder = value;
         else if (name == "--bus")
             options.busAddress = value;
+        else if (name == "--state")
+            options.stateFolder = value;
         else if (name == "--idle-timeout") {
             long long milliseconds = 0;
             const auto parsed = std::from_chars(value.data(), value.data() + value.size(), milliseconds);

@@ -20,6 +20,10 @@ struct HelperOptions {
     std::string clientProgram = installedClientProgram;
     std::string rootFolder = "/";
     std::string busAddress; // empty: the system bus
+    // Where staged moves are written down; as root systemd's StateDirectory= (its STATE_DIRECTORY)
+    // or defaultStateFolder; as a user none unless given.
+    std::string stateFolder;
+    static constexpr const char* defaultStateFolder = "/var/lib/quaymark-trash-helper";
     std::chrono::milliseconds idleTimeout{5000}; // see HelperListenerLimits
     double requestsPerSecond = 0; // 0: HelperListenerLimits' own
     bool asRoot = true;
@@ -29,10 +33,11 @@ struct HelperOptions {
     // else installedClientProgram.
     static std::string clientProgramBeside(std::string_view helperPath);
 
-    // [--socket PATH] --client PATH --root PATH [--bus ADDRESS] [--idle-timeout MS] [--requests-per-second N]; as root any
+    // [--socket PATH] --client PATH --root PATH [--bus ADDRESS] [--state PATH] [--idle-timeout MS] [--requests-per-second N]; as root any
     // argument is refused and the client is the one beside helperPath (the helper's own file).
+    // `stateDirectory` is systemd's STATE_DIRECTORY (its first folder serves).
     static std::expected<HelperOptions, std::string> parse(const std::vector<std::string>& arguments, bool runningAsRoot,
-                                                           std::string_view helperPath = {});
+                                                           std::string_view helperPath = {}, std::string_view stateDirectory = {});
 };
 
 } // namespace quaymark::helper

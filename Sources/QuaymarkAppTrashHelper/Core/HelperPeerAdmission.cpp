@@ -22,6 +22,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #ifndef SO_PEERPIDFD
@@ -261,16 +262,31 @@ std::optional<std::uint64_t> procStatusTracerPid(std::string_view text)
     return result;
 }
 
-std::optional<std::array<std::uint64_t, 4>> procStatusUids(std::string_view text)
+namespace {
+
+// The rest of the status line that starts with `key` ("Uid:"); none without one.
+std::optional<std::string_view> statusLine(std::string_view text, std::string_view key)
 {
-    constexpr std::string_view key = "\nUid:";
-    std::size_t at = text.starts_with("Uid:") ? 4 : text.find(key);
-    if (at == std::string_view::npos)
-        return std::nullopt;
-    if (at != 4)
-        at += key.size();
+    std::size_t at = 0;
+    if (text.starts_with(key)) {
+        at = key.size();
+    } else {
+        const std::string lineKey = "\n" + std::string(key);
+        at = text.find(lineKey);
+        if (at == std::string_view::npos)
+            return std::nullopt;
+        at += lineKey.size();
+    }
     const std::size_t end = std::min(text.find('\n', at), text.size());
-    std::string_view line = text.substr(at, end - at);
+    return text.substr(at, end - at);
+}
+
+std::optional<std::array<std::uint64_t, 4>> fourIdsOf(std::string_view text, std::string_view key)
+{
+    const auto found = statusLine(text, key);
+    if (!found)
+        return std::nullopt;
+    std::string_view line = *found;
     std::array<std::uint64_t, 4> uids{};
     for (std::uint64_t& uid : uids) {
         const std::size_t digits = line.find_first_not_of("\t ");
@@ -285,6 +301,41 @@ std::optional<std::array<std::uint64_t, 4>> procStatusUids(std::string_view text
     if (line.find_first_not_of("\t ") != std::string_view::npos)
         return std::nullopt;
     return uids;
+}
+
+} // namespace
+
+std::optional<std::array<std::uint64_t, 4>> procStatusUids(std::string_view text)
+{
+    return fourIdsOf(text, "Uid:");
+}
+
+std::optional<std::array<std::uint64_t, 4>> procStatusGids(std::string_view text)
+{
+    return fourIdsOf(text, "Gid:");
+}
+
+std::optional<std::vector<gid_t>> procStatusGroups(std::string_view text)
+{
+    const auto found = statusLine(text, "Groups:");
+    if (!found)
+        return std::nullopt;
+    std::string_view line = *found;
+    std::vector<gid_t> groups;
+    for (;;) {
+        const std::size_t digits = line.find_first_not_of("\t ");
+        if (digits == std::string_view::npos)
+            return groups;
+        line.remove_prefix(digits);
+        gid_t group = 0;
+        const auto parsed = std::from_chars(line.data(), line.data() + line.size(), group);
+        if (parsed.ec != std::errc() || parsed.ptr == line.data() || groups.size() >= 65536)
+            return std::nullopt;
+        line.remove_prefix(static_cast<std::size_t>(parsed.ptr - line.data()));
+        if (!line.empty() && line.front() != ' ' && line.front() != '\t')
+            return std::nullopt;
+        groups.push_back(group);
+    }
 }
 
 namespace {
@@ -429,6 +480,8 @@ std::string_view toText(HelperAdmissionRefusal refusal)
     switch (refusal) {
     case HelperAdmissionRefusal::noCredentials:
         return "no peer credentials";
+    case HelperAdmissionRefusal::otherNamespace:
+        return "the peer runs in another user or pid namespace than the helper's";
     case HelperAdmissionRefusal::noProcessHandle:
         return "the kernel gives no process handle of the peer (SO_PEERPIDFD)";
     case HelperAdmissionRefusal::processGone:
@@ -462,7 +515,8 @@ namespace {
 // The checks of a connected process, through its /proc folder opened while its pidfd shows it
 // alive; its start time.
 std::expected<std::uint64_t, HelperAdmissionRefusal> checkProcessOnce(int pidfd, pid_t pid, uid_t uid, const HelperAdmittedProgram& program,
-                                                                      const std::string& procRoot, std::string* checkedCode)
+                                                                      const std::string& procRoot, std::string* checkedCode,
+                                                                      HelperProcessGroups* groups)
 {
     const std::string procPath = procRoot + "/" + std::to_string(pid);
     AppTrashHelperFileDescriptor procFolder(::open(procPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
@@ -509,6 +563,16 @@ std::expected<std::uint64_t, HelperAdmissionRefusal> checkProcessOnce(int pidfd,
         if (id != uid)
             return std::unexpected(HelperAdmissionRefusal::otherUser);
     }
+    // The groups it holds now are the ones its requests act with.
+    const auto gids = procStatusGids(*status);
+    const auto supplementary = procStatusGroups(*status);
+    if (!gids || !supplementary || (*gids)[3] > std::numeric_limits<gid_t>::max())
+        return std::unexpected(HelperAdmissionRefusal::processGone);
+    if (groups) {
+        groups->known = true;
+        groups->fsgid = static_cast<gid_t>((*gids)[3]);
+        groups->groups = *supplementary;
+    }
 
     const auto loader = loaderVariableOf(procFolder.get());
     if (!loader)
@@ -537,11 +601,18 @@ std::expected<std::uint64_t, HelperAdmissionRefusal> checkProcessOnce(int pidfd,
 // after a wait that doubles from 1 ms (about a quarter of a second in all, as long as a program's
 // loader may take on a busy machine): one that keeps changing is refused as gone.
 std::expected<std::uint64_t, HelperAdmissionRefusal> checkProcess(int pidfd, pid_t pid, uid_t uid, const HelperAdmittedProgram& program,
-                                                                  const std::string& procRoot, std::string* checkedCode)
+                                                                  const std::string& procRoot, std::string* checkedCode,
+                                                                  HelperProcessGroups* groups)
 {
+    // Where the peer is root of namespaces of its own, it names any pid of them as its own.
+    const std::optional<bool> ownNamespaces = runsInOwnNamespaces(pidfd);
+    if (!ownNamespaces)
+        return std::unexpected(HelperAdmissionRefusal::processGone);
+    if (!*ownNamespaces)
+        return std::unexpected(HelperAdmissionRefusal::otherNamespace);
     constexpr int attempts = 9;
     for (int attempt = 1;; ++attempt) {
-        auto result = checkProcessOnce(pidfd, pid, uid, program, procRoot, checkedCode);
+        auto result = checkProcessOnce(pidfd, pid, uid, program, procRoot, checkedCode, groups);
         if (result || result.error() != HelperAdmissionRefusal::processGone || attempt == attempts || !isAlive(pidfd))
             return result;
         // The pidfd turns readable when the process ends: no wait outlives it.
@@ -566,7 +637,8 @@ std::expected<HelperPeer, HelperAdmissionRefusal> admitPeer(int connection, cons
     auto pidfd = std::make_shared<AppTrashHelperFileDescriptor>(rawPidfd);
 
     HelperPeer peer;
-    const auto startTime = checkProcess(pidfd->get(), credentials.pid, credentials.uid, program, procRoot, peer.checkedCode.get());
+    const auto startTime
+        = checkProcess(pidfd->get(), credentials.pid, credentials.uid, program, procRoot, peer.checkedCode.get(), peer.groups.get());
     if (!startTime)
         return std::unexpected(startTime.error());
 
@@ -656,6 +728,29 @@ std::optional<pid_t> pidOfPidfd(int pidfd)
     return static_cast<pid_t>(pid);
 }
 
+std::optional<bool> runsInOwnNamespaces(int pidfd)
+{
+    const std::optional<pid_t> pid = pidOfPidfd(pidfd);
+    if (!pid)
+        return std::nullopt;
+    const std::string folder = "/proc/" + std::to_string(*pid);
+    const AppTrashHelperFileDescriptor process(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    if (!process.isOpen() || !isAlive(pidfd))
+        return std::nullopt;
+    for (const char* name : {"ns/user", "ns/pid"}) {
+        struct stat own{};
+        struct stat peer{};
+        if (::stat((std::string("/proc/self/") + name).c_str(), &own) != 0 || ::fstatat(process.get(), name, &peer, 0) != 0)
+            return std::nullopt;
+        if (own.st_dev != peer.st_dev || own.st_ino != peer.st_ino)
+            return false;
+    }
+    // Read while it lived: the folder was the pidfd's process's.
+    if (!isAlive(pidfd))
+        return std::nullopt;
+    return true;
+}
+
 namespace {
 
 // The fd flags of descriptor `name` in a /proc/<pid> folder hold O_CLOEXEC; none when unreadable.
@@ -738,6 +833,8 @@ std::expected<void, HelperAdmissionRefusal> checkRecordSender(const HelperPeer& 
     const std::optional<pid_t> sender = pidOfPidfd(senderPidfd);
     if (!sender || *sender != peer.pid || !isAlive(peer.pidfd->get()))
         return std::unexpected(HelperAdmissionRefusal::otherSender);
+    if (const auto ownNamespaces = runsInOwnNamespaces(senderPidfd); !ownNamespaces || !*ownNamespaces)
+        return std::unexpected(ownNamespaces ? HelperAdmissionRefusal::otherNamespace : HelperAdmissionRefusal::processGone);
     if (peer.connectionInode == 0)
         return std::unexpected(HelperAdmissionRefusal::processUnreadable);
     const std::string procPath = procRoot + "/" + std::to_string(peer.pid);
@@ -757,7 +854,7 @@ std::expected<void, HelperAdmissionRefusal> recheckPeer(const HelperPeer& peer, 
 {
     if (!peer.pidfd || !peer.pidfd->isOpen())
         return std::unexpected(HelperAdmissionRefusal::processGone);
-    const auto startTime = checkProcess(peer.pidfd->get(), peer.pid, peer.uid, program, procRoot, peer.checkedCode.get());
+    const auto startTime = checkProcess(peer.pidfd->get(), peer.pid, peer.uid, program, procRoot, peer.checkedCode.get(), peer.groups.get());
     if (!startTime)
         return std::unexpected(startTime.error());
     if (*startTime != peer.startTime)

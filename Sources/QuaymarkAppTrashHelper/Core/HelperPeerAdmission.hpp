@@ -43,6 +43,13 @@ struct HelperPeerSignature {
 HelperPeerSignature peerSignature(const HelperAdmittedProgram& program, dev_t device, ino_t inode, uid_t owner, mode_t mode,
                                   std::string_view executablePath);
 
+// The groups a process holds, as the kernel holds them (its status's "Gid:" and "Groups:").
+struct HelperProcessGroups {
+    bool known = false;
+    gid_t fsgid = 0;
+    std::vector<gid_t> groups;
+};
+
 // The process at the other end of a connection, as the kernel recorded it when it connected.
 struct HelperPeer {
     uid_t uid = 0;
@@ -59,6 +66,8 @@ struct HelperPeer {
     std::shared_ptr<int> connectionFdHint = std::make_shared<int>(-1);
     // Served as root: the executable mappings last found to be root's alone.
     std::shared_ptr<std::string> checkedCode = std::make_shared<std::string>();
+    // Its groups as its last check read them: a request acts with these, not the user database's.
+    std::shared_ptr<HelperProcessGroups> groups = std::make_shared<HelperProcessGroups>();
 };
 
 enum class HelperAdmissionRefusal {
@@ -75,6 +84,7 @@ enum class HelperAdmissionRefusal {
     noSender, // the record does not say which process sent it (no SCM_PIDFD)
     otherSender, // the record was sent by another process than the admitted one
     connectionInherited, // the peer does not hold the connection close-on-exec: it came through an exec
+    otherNamespace, // it runs in another user or pid namespace than the helper's, where it may name any pid as its own
 };
 
 std::string_view toText(HelperAdmissionRefusal refusal);
@@ -89,6 +99,11 @@ std::optional<std::uint64_t> procStatusTracerPid(std::string_view text);
 // The "Uid:" line of a /proc/<pid>/status text: real, effective, saved and file-system uid; none
 // when it has no such line of four numbers.
 std::optional<std::array<std::uint64_t, 4>> procStatusUids(std::string_view text);
+// The "Gid:" line the same way: real, effective, saved and file-system gid.
+std::optional<std::array<std::uint64_t, 4>> procStatusGids(std::string_view text);
+// The "Groups:" line: the supplementary groups (none listed: an empty list); none when it has no
+// such line of numbers, or more than the kernel allows (65536).
+std::optional<std::vector<gid_t>> procStatusGroups(std::string_view text);
 
 // The loader variable an environment block (/proc/<pid>/environ: entries ending in NUL) sets,
 // read in pieces of any size; empty while it names none.
@@ -132,6 +147,11 @@ std::optional<ino_t> peerSocketInode(int connection);
 
 // The process id a pidfd names (its fdinfo "Pid:"); none when it ended or cannot be read.
 std::optional<pid_t> pidOfPidfd(int pidfd);
+
+// Whether the process a pidfd names runs in the helper's own user and pid namespaces (its
+// /proc/<pid>/ns/user and ns/pid are the helper's, read while the pidfd shows it alive); none when
+// it ended or cannot be read.
+std::optional<bool> runsInOwnNamespaces(int pidfd);
 
 // Whether a record whose sender the kernel named by `senderPidfd` (SCM_PIDFD) may be served: it
 // was sent by the admitted peer itself, which still passes every check of admitPeer and holds

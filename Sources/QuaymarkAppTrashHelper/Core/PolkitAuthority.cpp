@@ -64,8 +64,36 @@ bool appendEntry(DBusMessageIter* dictionary, const char* key, int type, const v
         && dbus_message_iter_close_container(dictionary, &entry);
 }
 
+// The question's details, as valid UTF-8: in a value that is not, each byte past ASCII becomes U+FFFD.
+bool appendDetails(DBusMessageIter* dictionary, const std::vector<std::pair<std::string, std::string>>& given)
+{
+    for (const auto& [key, value] : given) {
+        std::string text;
+        if (value.find('\0') == std::string::npos && dbus_validate_utf8(value.c_str(), nullptr)) {
+            text = value;
+        } else {
+            for (const char character : value) {
+                const auto byte = static_cast<unsigned char>(character);
+                if (byte >= 0x80 || byte == 0)
+                    text += "\xEF\xBF\xBD";
+                else
+                    text += character;
+            }
+        }
+        DBusMessageIter entry;
+        const char* keyText = key.c_str();
+        const char* valueText = text.c_str();
+        if (!dbus_message_iter_open_container(dictionary, DBUS_TYPE_DICT_ENTRY, nullptr, &entry)
+            || !dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &keyText)
+            || !dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &valueText)
+            || !dbus_message_iter_close_container(dictionary, &entry))
+            return false;
+    }
+    return true;
+}
+
 // CheckAuthorization(subject (sa{sv}), action_id s, details a{ss}, flags u, cancellation_id s)
-PolkitMessage checkMessage(const HelperPeer& peer, const std::string& action)
+PolkitMessage checkMessage(const HelperPeer& peer, const std::string& action, const std::vector<std::pair<std::string, std::string>>& given)
 {
     PolkitMessage message(dbus_message_new_method_call("org.freedesktop.PolicyKit1", "/org/freedesktop/PolicyKit1/Authority",
                                                        "org.freedesktop.PolicyKit1.Authority", "CheckAuthorization"));
@@ -93,6 +121,7 @@ PolkitMessage checkMessage(const HelperPeer& peer, const std::string& action)
         && dbus_message_iter_close_container(&arguments, &subject)
         && dbus_message_iter_append_basic(&arguments, DBUS_TYPE_STRING, &actionID)
         && dbus_message_iter_open_container(&arguments, DBUS_TYPE_ARRAY, "{ss}", &emptyDetails)
+        && appendDetails(&emptyDetails, given)
         && dbus_message_iter_close_container(&arguments, &emptyDetails)
         && dbus_message_iter_append_basic(&arguments, DBUS_TYPE_UINT32, &flags)
         && dbus_message_iter_append_basic(&arguments, DBUS_TYPE_STRING, &cancellation);
@@ -123,12 +152,13 @@ PolkitAuthority::PolkitAuthority(std::string busAddress, std::chrono::millisecon
 {
 }
 
-bool PolkitAuthority::isAuthorized(const HelperPeer& peer, const std::string& action) const
+bool PolkitAuthority::isAuthorized(const HelperPeer& peer, const std::string& action,
+                                   const std::vector<std::pair<std::string, std::string>>& details) const
 {
     PolkitConnection connection = openBus(m_busAddress);
     if (!connection)
         return false;
-    PolkitMessage message = checkMessage(peer, action);
+    PolkitMessage message = checkMessage(peer, action, details);
     if (!message)
         return false;
     PolkitError error;

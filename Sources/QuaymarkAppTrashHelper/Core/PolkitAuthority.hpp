@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quaymark::helper {
 
@@ -23,7 +25,9 @@ public:
 
     // True only when polkit answered that the subject is authorised; an error, no polkit, a
     // time-out or a refusal are all false.
-    bool isAuthorized(const HelperPeer& peer, const std::string& action) const;
+    // `details` go with the question (polkit puts them into the action's message as $(key)).
+    bool isAuthorized(const HelperPeer& peer, const std::string& action,
+                      const std::vector<std::pair<std::string, std::string>>& details = {}) const;
 
 private:
     std::string m_busAddress;

@@ -8,6 +8,7 @@
 #include "HelperListener.hpp"
 #include "HelperOptions.hpp"
 #include "HelperPeerAdmission.hpp"
+#include "HelperReaderCache.hpp"
 #include "HelperRequestDispatcher.hpp"
 #include "InstalledApplicationReader.hpp"
 #include "PolkitAuthority.hpp"
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -45,7 +47,9 @@ int main(int argc, char** argv)
         if (size > 0 && static_cast<std::size_t>(size) < sizeof buffer)
             ownPath.assign(buffer, static_cast<std::size_t>(size));
     }
-    const auto options = HelperOptions::parse(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), asRoot, ownPath);
+    const char* stateDirectory = std::getenv("STATE_DIRECTORY");
+    const auto options = HelperOptions::parse(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), asRoot, ownPath,
+                                              stateDirectory ? std::string_view(stateDirectory) : std::string_view());
     if (!options) {
         journal(options.error());
         return 2;
@@ -85,12 +89,56 @@ int main(int argc, char** argv)
     const PolkitAuthority polkit(options->busAddress);
     AppTrashHelperServiceSettings settings;
     settings.rootDirectoryFd = root.get();
+    if (!options->stateFolder.empty()) {
+        auto staged = AppTrashHelperStagedMoveJournal::open(options->stateFolder);
+        if (!staged) {
+            journal("not starting: " + staged.error());
+            return 1;
+        }
+        settings.stagedMoves = std::move(*staged);
+    }
+    // The tests' stop at a step of the administrator's path: systemd starts the helper with an
+    // environment of its own, which no requester sets.
+    if (const char* stop = std::getenv("QUAYMARK_TRASH_HELPER_TEST_KILL_AT_STEP")) {
+        const int step = std::atoi(stop);
+        settings.administratorStep = [step](int reached) {
+            if (reached == step)
+                ::raise(SIGKILL);
+        };
+    }
+    {
+        // What a helper that ended too early left half done is settled before anyone is served.
+        AppTrashHelperServiceSettings recovery = settings;
+        recovery.journal = [&journal](std::string_view line) { journal(std::string(line)); };
+        AppTrashHelperService::recoverStagedMoves(recovery);
+    }
     const std::string packageRoot = options->rootFolder;
+    // The readers' results outlive a start in the state folder while what they read is unchanged.
+    const HelperReaderCache readers(settings.stagedMoves ? settings.stagedMoves->folder() : -1, root.get());
+    const auto told = [&journal](const std::string& what, std::size_t count, HelperReaderCache::Source source) {
+        journal(what + ": " + std::to_string(count) + (source == HelperReaderCache::Source::kept ? ", kept from an earlier start" : ", read anew"));
+    };
     HelperRequestDispatcher dispatcher(
         std::move(settings),
-        [&polkit](const HelperPeer& peer) { return polkit.isAuthorized(peer, std::string(AppTrashHelperConstants::polkitActionIdentifier)); },
-        journal, [packageRoot] { return DpkgFileListReader::read(packageRoot); },
-        [rootFd = root.get()] { return InstalledApplicationReader::read(rootFd); });
+        [&polkit](const HelperPeer& peer, const HelperRequestDispatcher::Question& question) {
+            return polkit.isAuthorized(peer, std::string(AppTrashHelperConstants::polkitActionIdentifier),
+                                       {{"path", question.path}, {"owner", question.owner}});
+        },
+        journal,
+        [&readers, &told, packageRoot] {
+            auto source = HelperReaderCache::Source::read;
+            auto index = readers.packageFiles([packageRoot] { return DpkgFileListReader::read(packageRoot); }, &source);
+            told("paths in the package manager's file lists", index ? index->size() : 0, source);
+            return index;
+        },
+        [&readers, &told, rootFd = root.get()] {
+            auto source = HelperReaderCache::Source::read;
+            auto applications = readers.applications([rootFd] { return InstalledApplicationReader::read(rootFd); }, &source);
+            told("the system's applications", applications ? applications->size() : 0, source);
+            return applications;
+        });
+    if (readers.keeps())
+        dispatcher.keepQuestionsIn(readers.stateFolder());
     HelperListenerLimits limits;
     limits.idleTimeout = options->idleTimeout;
     if (options->requestsPerSecond > 0) {
