@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -14,6 +15,9 @@
 
 #include <xcb/res.h>
 #include <xcb/xcb.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -125,6 +129,59 @@ TEST_F(QuaymarkAppX11Connections, TheStartedProgramSharesOneConnectionAmongItsX1
     EXPECT_LE(clients, connectionsAllowed) << "connections to the X server: " << clients;
     // The user's own desktop with every X11 part, not the demo desktop with few.
     EXPECT_TRUE(diagnostics.contains("Desktop: the X11 desktop")) << diagnostics.toStdString();
+}
+
+// Copies a folder and all below it; whether every file was copied.
+bool copyFolder(const QString& from, const QString& to)
+{
+    bool copied = QDir().mkpath(to);
+    QDirIterator below(from, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (below.hasNext()) {
+        const QString path = below.next();
+        const QString target = to + path.mid(from.size());
+        copied = (below.fileInfo().isDir() ? QDir().mkpath(target) : QFile::copy(path, target)) && copied;
+    }
+    return copied;
+}
+
+// The program started on the user's own X11 desktop never opens the demo desktop's files: its
+// resources are a copy whose Demo folder is watched for every open from the start to the panel shown.
+TEST_F(QuaymarkAppX11Connections, TheStartedProgramNeverOpensTheDemoDesktopsFiles)
+{
+    QTemporaryDir home;
+    QTemporaryDir resources;
+    ASSERT_TRUE(home.isValid() && resources.isValid());
+    ASSERT_TRUE(copyFolder(QStringLiteral(QUAYMARK_TEST_BINARY_DIR "/Resources"), resources.path()));
+    const QString demo = resources.filePath(QStringLiteral("Demo"));
+    ASSERT_TRUE(QFile::exists(demo + QStringLiteral("/desktop.json")));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(demo).constData(), IN_OPEN | IN_ACCESS), 0);
+    const QString log = home.filePath(QStringLiteral(".local/state/quaymark/diagnostics.log"));
+    QProcessEnvironment environment = programEnvironment(home);
+    environment.insert(QStringLiteral("QUAYMARK_RESOURCES"), resources.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QUAYMARK_APP_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted(20000));
+    const bool started = processEventsUntil(
+        [&] {
+            return program.state() != QProcess::Running
+                   || (connectionsFileBytes(log).contains("[INFO] Application services started\n") && m_user.showsTopLevel(connectionsPanelName));
+        },
+        120000);
+    const QByteArray diagnostics = connectionsFileBytes(log);
+    program.terminate();
+    if (!program.waitForFinished(60000)) {
+        program.kill();
+        program.waitForFinished(10000);
+    }
+    alignas(inotify_event) char events[4096];
+    const ssize_t read = ::read(watch, events, sizeof events);
+    ::close(watch);
+    ASSERT_TRUE(started) << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(diagnostics.contains("Desktop: the X11 desktop")) << diagnostics.toStdString();
+    EXPECT_LE(read, 0) << "the program opened a file of the demo desktop";
 }
 
 } // namespace

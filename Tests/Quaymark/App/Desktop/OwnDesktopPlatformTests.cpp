@@ -243,7 +243,8 @@ TEST_F(OwnDesktopPlatform, OnX11EveryMemberIsTheDesktopsOwnOrEmptyAndTheDemoFile
     ASSERT_TRUE(started.desktop.has_value()) << qPrintable(started.error);
     ASSERT_EQ(started.desktop->choice.kind, DesktopChoice::Kind::X11);
     const platform::Platform& platform = started.desktop->platform;
-    EXPECT_EQ(simulatedMembers(platform), QStringList());
+    const QStringList simulated = simulatedMembers(platform);
+    EXPECT_TRUE(simulated.isEmpty()) << qPrintable(simulated.join(QStringLiteral("; ")));
     EXPECT_EQ(demo.opens(), 0);
     EXPECT_TRUE(started.desktop->simulatedDesktopPath.isEmpty());
     // The desktop's own, where it has them.
@@ -273,7 +274,8 @@ TEST_F(OwnDesktopPlatform, OnAWaylandSessionEveryMemberIsTheSessionsOwnOrEmpty)
     const StartedPlatform started = startPlatform(request);
     ASSERT_TRUE(started.desktop.has_value()) << qPrintable(started.error);
     ASSERT_EQ(started.desktop->choice.kind, DesktopChoice::Kind::Wayland);
-    EXPECT_EQ(simulatedMembers(started.desktop->platform), QStringList());
+    const QStringList simulated = simulatedMembers(started.desktop->platform);
+    EXPECT_TRUE(simulated.isEmpty()) << qPrintable(simulated.join(QStringLiteral("; ")));
     EXPECT_EQ(demo.opens(), 0);
 }
 
