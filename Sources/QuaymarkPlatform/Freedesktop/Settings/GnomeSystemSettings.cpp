@@ -91,10 +91,11 @@ std::expected<QByteArray, SystemSettingError> GnomeSystemSettings::pactl(const Q
     // pactl with no server to talk to would start one or leave its runtime folder behind.
     if (!PactlAudioActivity::serverListens(toolEnvironmentValue(QStringLiteral("PULSE_SERVER")),
                                            toolEnvironmentValue(QStringLiteral("XDG_RUNTIME_DIR"))))
-        return unavailable(QStringLiteral("no sound server is running"));
+        return std::unexpected(SystemSettingError{true, QStringLiteral("no sound server (PipeWire or PulseAudio) is running"),
+                                                  SystemSettingError::Lack::soundServer});
     const ToolAnswer answer = runTool(m_options.pactl, arguments);
     if (!answer.started)
-        return unavailable(QStringLiteral("pactl is not installed"));
+        return std::unexpected(SystemSettingError{true, QStringLiteral("pactl is not installed"), SystemSettingError::Lack::soundClient});
     if (answer.exitCode != 0)
         return failed(toolText(answer.error + answer.output));
     return answer.output;

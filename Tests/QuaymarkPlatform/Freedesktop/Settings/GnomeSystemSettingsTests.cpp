@@ -117,6 +117,8 @@ TEST_F(GnomeSystemSettingsTest, MissingKeysAndToolsAreUnavailableNotFailures)
     const auto mute = onWorker([&] { return settings.flag(SystemSetting::outputMuted); });
     ASSERT_FALSE(mute.has_value());
     EXPECT_TRUE(mute.error().unavailable);
+    EXPECT_EQ(mute.error().lack, SystemSettingError::Lack::soundClient) << "the missing pactl is not named";
+    EXPECT_EQ(night.error().lack, SystemSettingError::Lack::setting);
 
     GnomeSystemSettings::Options failing = options(gsettings);
     failing.pactl = QStringLiteral("/bin/false");
@@ -158,6 +160,7 @@ TEST_F(GnomeSystemSettingsTest, TheSoundClientRunsOnlyWhereAServerListens)
     const auto read = onWorker([&] { return settings.flag(SystemSetting::outputMuted); });
     ASSERT_FALSE(read.has_value());
     EXPECT_TRUE(read.error().unavailable) << qPrintable(read.error().message);
+    EXPECT_EQ(read.error().lack, SystemSettingError::Lack::soundServer) << "the missing sound server is not named";
     const auto write = onWorker([&] { return settings.setFlag(SystemSetting::outputMuted, true); });
     ASSERT_FALSE(write.has_value());
     EXPECT_TRUE(write.error().unavailable);
