@@ -28,10 +28,10 @@ struct SidebarStandardFolder {
     const char* english;
 };
 
-// In the order of the fallback places. The home folder (named by its folder, as file managers on
-// Linux list it) stands where Linux has no cloud drive; null key: no standard name.
+// In the order of the fallback places, the folders Linux file managers list (Linux has no
+// applications folder). The home folder (named by its folder, as file managers on Linux list it)
+// stands where Linux has no cloud drive; null key: no standard name.
 constexpr SidebarStandardFolder kSidebarStandardFolders[] = {
-    {nullptr, "/Applications", "finderSidebar.applications", "Applications"},
     {nullptr, "", nullptr, nullptr},
     {"DESKTOP", "Desktop", "finderSidebar.desktop", "Desktop"},
     {"VIDEOS", "Videos", "finderSidebar.movies", "Movies"},
@@ -45,8 +45,6 @@ constexpr SidebarStandardFolder kSidebarStandardFolders[] = {
 QString sidebarStandardFolderText(const char* key, const char* english)
 {
     const QByteArray name(key);
-    if (name == "finderSidebar.applications")
-        return QuaymarkL10n::string(QStringLiteral("finderSidebar.applications"), QStringLiteral("Applications"));
     if (name == "finderSidebar.desktop")
         return QuaymarkL10n::string(QStringLiteral("finderSidebar.desktop"), QStringLiteral("Desktop"));
     if (name == "finderSidebar.movies")
