@@ -374,11 +374,11 @@ int QuaymarkApp::main(int argc, char* argv[])
         platform.multitouch = std::make_shared<platform::SimulatedMultitouch>();
     } else if (windowSystem == QLatin1String("xcb")) {
         auto gestures = platform::X11TrackpadGestures::probe();
-        trackpadNote = gestures ? gestures->support().note : QStringLiteral("Trackpad gestures: none: no X server answers");
+        trackpadNote = gestures ? gestures->support().note : QStringLiteral("Touchpad gestures: none: no X server answers");
         platform.multitouch = std::move(gestures);
     } else {
         platform.multitouch = nullptr;
-        trackpadNote = QStringLiteral("Trackpad gestures: none: a Wayland compositor sends gestures only to the program's own windows");
+        trackpadNote = QStringLiteral("Touchpad gestures: none: a Wayland compositor sends gestures only to the program's own windows");
     }
     QuaymarkDesktopWords::setTrackpadNote(trackpadNote);
     // Reducing motion turns the desktop's own animations off too, where gsettings has the key.

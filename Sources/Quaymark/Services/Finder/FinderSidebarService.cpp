@@ -3,6 +3,7 @@
 #include "Freedesktop/Files/GtkBookmarks.hpp"
 #include "Freedesktop/Settings/GtkShowHiddenSetting.hpp"
 #include "Freedesktop/Files/XdgUserDirectories.hpp"
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Platform/System/Volumes.hpp"
@@ -47,8 +48,9 @@ QString sidebarStandardFolderText(const char* key, const char* english)
     const QByteArray name(key);
     if (name == "finderSidebar.desktop")
         return QuaymarkL10n::string(QStringLiteral("finderSidebar.desktop"), QStringLiteral("Desktop"));
+    // xdg-user-dirs' name for it on the user's own desktop; the Mac's on the demo desktop.
     if (name == "finderSidebar.movies")
-        return QuaymarkL10n::string(QStringLiteral("finderSidebar.movies"), QStringLiteral("Movies"));
+        return QuaymarkDesktopWords::text(QStringLiteral("finderSidebar.movies"), QStringLiteral("Movies"), QStringLiteral("Videos"));
     if (name == "finderSidebar.documents")
         return QuaymarkL10n::string(QStringLiteral("finderSidebar.documents"), QStringLiteral("Documents"));
     if (name == "finderSidebar.music")
