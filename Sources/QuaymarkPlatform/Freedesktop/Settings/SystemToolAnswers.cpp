@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace quaymark::platform {
 
 namespace GsettingsAnswers {
@@ -146,6 +148,21 @@ std::optional<QList<int>> parseIntegerArray(const QByteArray& output)
 bool isMissingProperty(const QByteArray& errorOutput)
 {
     return errorOutput.contains("does not exist on channel") || (errorOutput.contains("Channel") && errorOutput.contains("does not exist"));
+}
+
+std::optional<QString> parseThemeName(const QByteArray& output)
+{
+    if (output.size() > maximumBytes)
+        return std::nullopt;
+    const QByteArray line = output.trimmed();
+    if (line.isEmpty() || line.size() > 255 || line == "." || line == ".." || line.contains('/'))
+        return std::nullopt;
+    if (std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+        return std::nullopt;
+    const QString name = QString::fromUtf8(line);
+    if (name.contains(QChar::ReplacementCharacter))
+        return std::nullopt;
+    return name;
 }
 
 } // namespace XfconfAnswers

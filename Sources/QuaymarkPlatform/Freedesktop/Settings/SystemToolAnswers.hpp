@@ -42,6 +42,9 @@ std::optional<int> parseInteger(const QByteArray& output);
 std::optional<QList<int>> parseIntegerArray(const QByteArray& output);
 // The tool's complaint that the channel or property does not exist.
 bool isMissingProperty(const QByteArray& errorOutput);
+// A theme's name on its own line: 1 to 255 bytes of UTF-8, no "/", no control character, not "."
+// or ".." (it names a folder of themes).
+std::optional<QString> parseThemeName(const QByteArray& output);
 } // namespace XfconfAnswers
 
 } // namespace quaymark::platform
