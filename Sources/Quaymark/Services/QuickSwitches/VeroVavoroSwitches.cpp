@@ -70,6 +70,10 @@ QString missingSettingInfo(VeroVavoroKind kind, SystemSettingError::Lack lack = 
         return QuaymarkL10n::text(QStringLiteral("veroVavoro.mute.noPactl"),
                                   QStringLiteral("pactl, the sound server's command-line client, is not installed (it comes with "
                                                  "pulseaudio-utils or pipewire-pulse), so the sound can't be muted from here."));
+    if (lack == SystemSettingError::Lack::dockNotRunning)
+        return QuaymarkL10n::text(QStringLiteral("veroVavoro.autohideDock.notRunning"),
+                                  QStringLiteral("plank is installed but not running on this display: start plank, and its dock can "
+                                                 "hide itself."));
     switch (kind) {
     case VeroVavoroKind::nightShift:
         return QuaymarkDesktopWords::text(QStringLiteral("veroVavoro.nightShift.unsupported"), QStringLiteral("Night Shift is not supported on this Mac"),

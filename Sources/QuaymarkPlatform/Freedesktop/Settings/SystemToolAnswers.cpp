@@ -167,4 +167,26 @@ std::optional<QString> parseThemeName(const QByteArray& output)
 
 } // namespace XfconfAnswers
 
+namespace ProcessEnvironmentAnswers {
+
+DisplayNames displayNames(QByteArrayView environment)
+{
+    DisplayNames names;
+    qsizetype start = 0;
+    while (start < environment.size()) {
+        qsizetype end = environment.indexOf('\0', start);
+        if (end < 0)
+            end = environment.size();
+        const QByteArrayView entry = environment.sliced(start, end - start);
+        if (entry.startsWith("DISPLAY="))
+            names.display = entry.sliced(8).toByteArray();
+        else if (entry.startsWith("WAYLAND_DISPLAY="))
+            names.waylandDisplay = entry.sliced(16).toByteArray();
+        start = end + 1;
+    }
+    return names;
+}
+
+} // namespace ProcessEnvironmentAnswers
+
 } // namespace quaymark::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -46,5 +47,15 @@ bool isMissingProperty(const QByteArray& errorOutput);
 // or ".." (it names a folder of themes).
 std::optional<QString> parseThemeName(const QByteArray& output);
 } // namespace XfconfAnswers
+
+// What /proc/<pid>/environ holds: "NAME=value" entries, each ended by a NUL.
+namespace ProcessEnvironmentAnswers {
+struct DisplayNames {
+    QByteArray display;        // DISPLAY; empty when unset
+    QByteArray waylandDisplay; // WAYLAND_DISPLAY; empty when unset
+};
+// The display names of an environment; a later entry of a name wins.
+DisplayNames displayNames(QByteArrayView environment);
+} // namespace ProcessEnvironmentAnswers
 
 } // namespace quaymark::platform
