@@ -30,6 +30,8 @@ struct Environment {
     std::function<bool()> isReady;
     // Whether a settings id with a "?" anchor has its page; empty: every such id is offered.
     std::function<bool(const QString& settingsID)> supportsAnchored;
+    // Whether anything here locks the screen; empty: Lock Screen is offered.
+    std::function<bool()> offersLockScreen;
 };
 
 inline constexpr qsizetype kFixedItemCount = 46;

@@ -74,6 +74,7 @@ protected:
         toolRecord = dir.filePath(QStringLiteral("tool-ran.txt"));
         ASSERT_TRUE(QDir().mkpath(tools));
         writeTool(QStringLiteral("xfce4-display-settings"));
+        ASSERT_NO_FATAL_FAILURE(beforeMachine());
 
         QuaymarkDiagnostics::installStore(&log);
         DesktopRequest request;
@@ -90,7 +91,7 @@ protected:
         machineRequest.windowSystem = QStringLiteral("xcb");
         machineRequest.displayName = x11.display();
         machineRequest.executableDirectory = QStringLiteral(QUAYMARK_TEST_BINARY_DIR "/bin");
-        machineRequest.currentDesktop = QStringLiteral("openbox");
+        machineRequest.currentDesktop = currentDesktop();
         machineRequest.programSearchPath = {tools};
         machine = MachineServices::install(*loaded, machineRequest);
         platform = loaded->platform;
@@ -108,6 +109,10 @@ protected:
         QuaymarkDesktopWords::setOwnDesktop(false);
         previousDataDirs.reset();
     }
+    // The desktop the session names (XDG_CURRENT_DESKTOP), and the tools it has beside the
+    // settings programs, put in place before the program's machine services are chosen.
+    virtual QString currentDesktop() const { return QStringLiteral("openbox"); }
+    virtual void beforeMachine() {}
     void writeFile(const QString& path, const QByteArray& text)
     {
         QFile file(path);
@@ -257,7 +262,16 @@ TEST_F(OwnDesktopStartup, SettingsTilesOpenTheDesktopsOwnProgramsOrSayWhyNeverAS
         EXPECT_FALSE(widget->isVisible() && widget->windowTitle() == QStringLiteral("System Settings")) << "a simulated settings window showed";
 }
 
-TEST_F(OwnDesktopStartup, WithoutLogindSleepSaysWhyAndLockingGoesToTheScreenSaver)
+// Whether the settings drawer offers a tile now.
+bool offersTile(const char* id)
+{
+    for (const SettingsDrawerItem& item : SettingsDrawerCatalog::availableItems())
+        if (item.id == QLatin1String(id))
+            return true;
+    return false;
+}
+
+TEST_F(OwnDesktopStartup, WithoutLogindSleepSaysWhyAndWithoutALockerThereIsNoLockScreen)
 {
     auto* actions = delegate->findChild<SettingsDrawerActions*>(QStringLiteral("settingsDrawerActions"));
     ASSERT_NE(actions, nullptr);
@@ -267,16 +281,49 @@ TEST_F(OwnDesktopStartup, WithoutLogindSleepSaysWhyAndLockingGoesToTheScreenSave
     ASSERT_TRUE(runUntil([&] { return !alerts.isEmpty(); })) << "the press did nothing, silently";
     EXPECT_TRUE(alerts.last().startsWith(QStringLiteral("Couldn’t Start Sleep|"))) << qPrintable(alerts.last());
     EXPECT_TRUE(alerts.last().contains(QStringLiteral("logind"))) << qPrintable(alerts.last());
-    // Nothing installed to lock with: said as well.
+    // Nothing here locks the screen: no Lock Screen tile, rather than one that can only fail.
+    EXPECT_TRUE(offersTile("sleep"));
+    EXPECT_FALSE(offersTile("lock-screen-action"));
+}
+
+// A bare window manager with xdg-screensaver installed: it can't lock without a screen saver it
+// drives, so Lock Screen is not offered either.
+class OwnDesktopWithXdgScreensaverStartup : public OwnDesktopStartup {
+protected:
+    void beforeMachine() override { writeTool(QStringLiteral("xdg-screensaver")); }
+};
+
+TEST_F(OwnDesktopWithXdgScreensaverStartup, XdgScreensaverAloneOffersNoLockScreen)
+{
+    EXPECT_FALSE(offersTile("lock-screen-action"));
+}
+
+// Xfce without logind: Lock Screen goes to Xfce's own locker; a locker that fails is said in
+// plain words, not by its output.
+class OwnXfceDesktopStartup : public OwnDesktopStartup {
+protected:
+    QString currentDesktop() const override { return QStringLiteral("XFCE"); }
+    void beforeMachine() override { writeTool(QStringLiteral("xflock4")); }
+};
+
+TEST_F(OwnXfceDesktopStartup, LockScreenGoesToXfcesOwnLocker)
+{
+    ASSERT_TRUE(offersTile("lock-screen-action"));
+    auto* actions = delegate->findChild<SettingsDrawerActions*>(QStringLiteral("settingsDrawerActions"));
+    ASSERT_NE(actions, nullptr);
+    answerAlerts();
     actions->handleItemTap(tileOf("lock-screen-action"));
-    ASSERT_TRUE(runUntil([&] { return alerts.size() == 2; }));
-    EXPECT_TRUE(alerts.last().contains(QStringLiteral("xdg-screensaver is not installed"))) << qPrintable(alerts.last());
-    // With xdg-screensaver installed, Lock Screen asks it to lock.
-    writeTool(QStringLiteral("xdg-screensaver"));
+    ASSERT_TRUE(runUntil([&] { return QFile::exists(toolRecord); })) << "xflock4 never ran";
+    EXPECT_EQ(toolRan(), QByteArray("xflock4\n"));
+
+    // xflock4 finding nothing to lock with, as it says on a bare Xfce.
+    writeFile(tools + QStringLiteral("/xflock4"), "#!/bin/sh\necho 'xflock4: no screen locker found' >&2\nexit 1\n");
     actions->handleItemTap(tileOf("lock-screen-action"));
-    ASSERT_TRUE(runUntil([&] { return QFile::exists(toolRecord); })) << "xdg-screensaver never ran";
-    EXPECT_EQ(toolRan(), QByteArray("xdg-screensaver\nlock\n"));
-    EXPECT_EQ(alerts.size(), 2) << qPrintable(alerts.join(u'\n'));
+    ASSERT_TRUE(runUntil([&] { return !alerts.isEmpty(); }));
+    // Commands run in turn: the lock that worked, before, said nothing.
+    EXPECT_EQ(alerts.size(), 1) << qPrintable(alerts.join(u'\n'));
+    EXPECT_TRUE(alerts.last().contains(QStringLiteral("The screen could not be locked: xflock4 did not lock it."))) << qPrintable(alerts.last());
+    EXPECT_FALSE(alerts.last().contains(QStringLiteral("no screen locker found"))) << "the tool's own output was shown";
 }
 
 // Opening a file with no application named: its type's default opens it; a type no application
