@@ -6,7 +6,10 @@
 
 #include "App/Desktop/DesktopChoice.hpp"
 #include "App/Desktop/MachineServices.hpp"
+#include "Freedesktop/Files/FileManagerReveal.hpp"
+#include "Localization/DesktopSessionWords.hpp"
 #include "Localization/QuaymarkDesktopWords.hpp"
+#include "Views/DockTiles/WindowRowContextMenuHostView.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
@@ -18,12 +21,16 @@
 #include "Views/SettingsDrawer/SettingsDrawerActions.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
 
+#include "Support/FakeFileManager1.hpp"
+#include "Support/PrivateBus.hpp"
 #include "Support/X11TestDesktop.hpp"
 #include "Support/X11TestServer.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <qcoro/qcorotask.h>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -97,6 +104,9 @@ protected:
         platform = loaded->platform;
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         runsFirstRunImport = true;
+        ASSERT_NO_FATAL_FAILURE(beforeDelegate());
+        if (IsSkipped())
+            return;
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
@@ -113,6 +123,8 @@ protected:
     // settings programs, put in place before the program's machine services are chosen.
     virtual QString currentDesktop() const { return QStringLiteral("openbox"); }
     virtual void beforeMachine() {}
+    // What the program's main adds to the platform before the delegate starts.
+    virtual void beforeDelegate() {}
     void writeFile(const QString& path, const QByteArray& text)
     {
         QFile file(path);
@@ -372,6 +384,74 @@ TEST_F(OwnDesktopStartup, AFileNoApplicationOpensIsGivenToNoOtherProgram)
     ASSERT_TRUE(runUntil([&] { return QFile::exists(toolRecord); })) << "the opener never ran";
     EXPECT_EQ(toolRan(), QByteArray("xdg-open\nhttps://example.org/tides\n")) << "the refused file reached the opener";
     EXPECT_EQ(viewedFiles(), (text + u'\n').toUtf8()) << "the refused file reached the viewer";
+}
+
+// The desktop's file manager tells its windows' folders (FileManager1's OpenWindowsWithLocations):
+// a file manager window's row offers Copy Path, and it copies the folder that window shows.
+class OwnDesktopFolderWindowsStartup : public OwnDesktopStartup {
+protected:
+    void beforeDelegate() override
+    {
+        if (!bus.isUp())
+            GTEST_SKIP() << "no dbus-daemon";
+        server = bus.connect(QStringLiteral("folder-windows-server"));
+        client = bus.connect(QStringLiteral("folder-windows-client"));
+        fileManager.windows = fileManagerWindows();
+        ASSERT_TRUE(fileManager.serve(server));
+        platform.fileReveal = std::make_shared<platform::FileManagerReveal>(client);
+    }
+    virtual std::optional<quaymark::testing::FakeFileManager1::Locations> fileManagerWindows() const
+    {
+        return quaymark::testing::FakeFileManager1::Locations{
+            {QStringLiteral("/org/example/Files/window/1"), {QUrl::fromLocalFile(projects()).toString()}},
+            {QStringLiteral("/org/example/Files/window/2"), {QUrl::fromLocalFile(QStringLiteral("/tmp")).toString()}}};
+    }
+    QString projects() const { return dir.filePath(QStringLiteral("Projects")); }
+    WindowInfo filesWindow(const char* title) const
+    {
+        WindowInfo window;
+        window.id = 77;
+        window.ownerPID = qint32(QCoreApplication::applicationPid()); // the fake serves from this process
+        window.bundleIdentifier = QStringLiteral("org.example.Files");
+        window.title = QString::fromUtf8(title);
+        return window;
+    }
+
+    quaymark::testing::FakeFileManager1 fileManager; // gone after the connection that serves it
+    platform::testing::PrivateBus bus;
+    QDBusConnection server{QString()};
+    QDBusConnection client{QString()};
+};
+
+TEST_F(OwnDesktopFolderWindowsStartup, AFileManagerWindowsRowCopiesTheFolderItShows)
+{
+    ASSERT_TRUE(runUntil([] { return QuaymarkDesktopWords::folderWindowsApplication() == QLatin1String("org.example.Files"); }))
+        << "the file manager's windows were never asked";
+    const auto offered = [](const WindowInfo& window) {
+        return bool(WindowRowContextMenuHostView::copyPathAction(window, [](const WindowInfo&) {}));
+    };
+    EXPECT_TRUE(offered(filesWindow("Projects")));
+    WindowInfo other = filesWindow("Projects");
+    other.bundleIdentifier = QStringLiteral("org.example.Web");
+    EXPECT_FALSE(offered(other)) << "another application's window";
+
+    QGuiApplication::clipboard()->clear();
+    state->copyPath(filesWindow("Projects"));
+    ASSERT_TRUE(runUntil([&] { return QGuiApplication::clipboard()->text() == projects(); })) << qPrintable(QGuiApplication::clipboard()->text());
+}
+
+// A file manager that does not tell its windows' folders: no Copy Path on its rows.
+class OwnDesktopSilentFileManagerStartup : public OwnDesktopFolderWindowsStartup {
+protected:
+    std::optional<quaymark::testing::FakeFileManager1::Locations> fileManagerWindows() const override { return std::nullopt; }
+};
+
+TEST_F(OwnDesktopSilentFileManagerStartup, ItsWindowsRowsOfferNoCopyPath)
+{
+    // The ask is answered from this thread: serve it until the answer came back.
+    ASSERT_TRUE(runUntil([] { return SerialQueue::waitForSharedPoolWork(std::chrono::milliseconds(1)); }));
+    EXPECT_TRUE(QuaymarkDesktopWords::folderWindowsApplication().isEmpty());
+    EXPECT_FALSE(bool(WindowRowContextMenuHostView::copyPathAction(filesWindow("Projects"), [](const WindowInfo&) {})));
 }
 
 } // namespace own_desktop_startup_test
