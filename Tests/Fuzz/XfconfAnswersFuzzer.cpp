@@ -1,4 +1,4 @@
-// libFuzzer target of the answers of `xfconf-query` (numbers, arrays, complaints).
+// libFuzzer target of the answers of `xfconf-query` (numbers, arrays, theme names, complaints).
 
 #include "Freedesktop/Settings/SystemToolAnswers.hpp"
 
@@ -12,6 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray output(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     (void)XfconfAnswers::parseInteger(output);
     (void)XfconfAnswers::isMissingProperty(output);
+    if (const auto name = XfconfAnswers::parseThemeName(output)) {
+        if (name->isEmpty() || name->contains(QLatin1Char('/')) || *name == QLatin1String("..") || name->toUtf8().size() > 255)
+            std::abort();
+    }
     const auto values = XfconfAnswers::parseIntegerArray(output);
     if (values && values->size() > XfconfAnswers::maximumElements)
         std::abort();

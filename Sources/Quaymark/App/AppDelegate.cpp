@@ -556,6 +556,7 @@ void AppDelegate::startServices()
         settingsDrawer.scheduler = &m_scheduler;
         settingsDrawer.settingsPanes = m_platform.settingsPanes;
         settingsDrawer.preferences = m_platform.preferenceDomains;
+        settingsDrawer.sessionCommands = m_platform.sessionCommands;
         SettingsDrawerRecentUseTracker* settingsRecentUse = SettingsDrawerWiring::install(drawers->settings(), this, std::move(settingsDrawer));
         // What the settings drawer's tiles do: panes, quick switches and the session commands.
         SettingsDrawerActionsWiring::install(

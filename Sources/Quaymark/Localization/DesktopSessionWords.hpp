@@ -15,5 +15,9 @@ QString windowListNote();
 // Where the trackpad gestures come from on this desktop, or why none come; empty: not said.
 void setTrackpadNote(const QString& note);
 QString trackpadNote();
+// The application (its desktop entry's id, without ".desktop") whose windows' folders the file
+// manager tells (its FileManager1 lists them); empty: no window's folder is known.
+void setFolderWindowsApplication(const QString& identifier);
+QString folderWindowsApplication();
 
 } // namespace quaymark::QuaymarkDesktopWords

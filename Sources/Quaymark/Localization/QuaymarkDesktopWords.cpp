@@ -50,6 +50,12 @@ QString& storedTrackpadNote()
     return note;
 }
 
+QString& storedFolderWindowsApplication()
+{
+    static QString identifier;
+    return identifier;
+}
+
 } // namespace
 
 void setDesktopNote(const QString& note)
@@ -80,6 +86,18 @@ QString trackpadNote()
 {
     const QMutexLocker locker(&nameLock());
     return storedTrackpadNote();
+}
+
+void setFolderWindowsApplication(const QString& identifier)
+{
+    const QMutexLocker locker(&nameLock());
+    storedFolderWindowsApplication() = identifier;
+}
+
+QString folderWindowsApplication()
+{
+    const QMutexLocker locker(&nameLock());
+    return storedFolderWindowsApplication();
 }
 
 QString windowListNote()

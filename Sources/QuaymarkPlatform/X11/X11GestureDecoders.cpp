@@ -134,17 +134,17 @@ X11GestureSupport X11GestureSupport::of(bool extension, std::optional<std::pair<
 {
     X11GestureSupport support;
     if (!extension || !version) {
-        support.note = QStringLiteral("Trackpad gestures: none: the X server offers no XInput extension");
+        support.note = QStringLiteral("Touchpad gestures: none: the X server offers no XInput extension");
         return support;
     }
     const auto [major, minor] = *version;
     support.offered = major > 2 || (major == 2 && minor >= 4);
     support.note = support.offered
-                       ? QStringLiteral("Trackpad gestures: the X server's XInput %1.%2 touchpad pinches and spreads of four or more fingers; "
+                       ? QStringLiteral("Touchpad gestures: the X server's XInput %1.%2 touchpad pinches and spreads of four or more fingers; "
                                         "the top-centre tap needs finger positions, which the server does not send for a touchpad")
                              .arg(major)
                              .arg(minor)
-                       : QStringLiteral("Trackpad gestures: none: the X server offers XInput %1.%2, touchpad gestures need 2.4")
+                       : QStringLiteral("Touchpad gestures: none: the X server offers XInput %1.%2, touchpad gestures need 2.4")
                              .arg(major)
                              .arg(minor);
     return support;

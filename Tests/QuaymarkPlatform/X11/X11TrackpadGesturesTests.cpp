@@ -145,6 +145,11 @@ TEST(X11GestureDecoders, TheServersVersionDecidesAndIsSaid)
     EXPECT_TRUE(old.note.contains(QStringLiteral("none"))) << old.note.toStdString();
     EXPECT_TRUE(old.note.contains(QStringLiteral("2.3"))) << old.note.toStdString();
     EXPECT_FALSE(X11GestureSupport::of(false, std::nullopt).offered);
+    // Linux's word for the device, whatever the server offers.
+    for (const X11GestureSupport& support : {X11GestureSupport::of(true, std::pair{2, 4}), old, X11GestureSupport::of(false, std::nullopt)}) {
+        EXPECT_TRUE(support.note.startsWith(QStringLiteral("Touchpad gestures: "))) << support.note.toStdString();
+        EXPECT_FALSE(support.note.contains(QStringLiteral("Trackpad"))) << support.note.toStdString();
+    }
 }
 
 // The real server: its version is the one it answers, and a server without a touchpad (Xvfb)

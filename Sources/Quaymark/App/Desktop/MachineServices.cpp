@@ -2,7 +2,6 @@
 
 #include "App/AppStateWiring.hpp"
 #include "Freedesktop/Session/FreedesktopPowerAssertions.hpp"
-#include "Freedesktop/Session/LogindSessionCommands.hpp"
 #include "Freedesktop/Session/ScreenLockerSessionCommands.hpp"
 #include "Freedesktop/Session/MprisMediaRemote.hpp"
 #include "Freedesktop/Settings/DesktopToolSettingsPanes.hpp"
@@ -20,14 +19,12 @@ MachineServices MachineServices::install(LoadedDesktop& desktop, const MachineSe
     // The volumes really mounted here: UDisks2's disks where the system bus has it, the mount
     // table for the rest; a simulated desktop's own come first.
     platform.volumes = platform::UDisks2Volumes::withMountTable(ownDesktop ? nullptr : platform.volumes, request.systemBus);
-    // Sleep, restart, shut down and lock: logind where the system bus is up; else the screen
-    // locker alone, and the others say why they can't run. Never the demo's recorder.
-    if (ownDesktop) {
-        if (request.systemBus.isConnected())
-            platform.sessionCommands = std::make_shared<platform::LogindSessionCommands>(request.systemBus, request.processID);
-        else
-            platform.sessionCommands = std::make_shared<platform::ScreenLockerSessionCommands>(request.programSearchPath);
-    }
+    // Sleep, restart, shut down and lock: logind where it answers on the system bus; else the
+    // desktop's screen lockers (none: no Lock Screen), and the others say why they can't run.
+    // Never the demo's recorder.
+    if (ownDesktop)
+        platform.sessionCommands = platform::ScreenLockerSessionCommands::forSession(request.systemBus, request.processID,
+                                                                                     request.programSearchPath, request.currentDesktop);
     // The settings tiles: never the simulated System Settings on the user's own desktop.
     if (ownDesktop) {
         const QStringList desktops = request.currentDesktop.split(u':', Qt::SkipEmptyParts);

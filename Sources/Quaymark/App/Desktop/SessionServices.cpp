@@ -125,11 +125,11 @@ SessionServices SessionServices::install(LoadedDesktop& desktop, const SessionSe
         platform.multitouch = std::make_shared<platform::SimulatedMultitouch>();
     } else if (x11) {
         auto gestures = platform::X11TrackpadGestures::probe();
-        installed.trackpadNote = gestures ? gestures->support().note : QStringLiteral("Trackpad gestures: none: no X server answers");
+        installed.trackpadNote = gestures ? gestures->support().note : QStringLiteral("Touchpad gestures: none: no X server answers");
         platform.multitouch = std::move(gestures);
     } else {
         platform.multitouch = nullptr;
-        installed.trackpadNote = QStringLiteral("Trackpad gestures: none: a Wayland compositor sends gestures only to the program's own windows");
+        installed.trackpadNote = QStringLiteral("Touchpad gestures: none: a Wayland compositor sends gestures only to the program's own windows");
     }
     QuaymarkDesktopWords::setTrackpadNote(installed.trackpadNote);
     // Reducing motion turns the desktop's own animations off too, where gsettings has the key.

@@ -1,6 +1,7 @@
 #include "App/SettingsDrawer/SettingsDrawerWiring.hpp"
 
 #include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Platform/System/SessionCommands.hpp"
 #include "Platform/System/SettingsPanes.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerCatalog.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerCatalogEnvironment.hpp"
@@ -16,7 +17,10 @@ namespace quaymark {
 SettingsDrawerRecentUseTracker* SettingsDrawerWiring::install(SettingsDrawerController& controller, QObject* owner,
                                                               Dependencies dependencies)
 {
-    SettingsDrawerCatalog::installEnvironment(settingsDrawerCatalogEnvironment(dependencies.settingsPanes, dependencies.preferences));
+    SettingsDrawerCatalog::Environment catalogEnvironment = settingsDrawerCatalogEnvironment(dependencies.settingsPanes, dependencies.preferences);
+    if (const std::shared_ptr<platform::SessionCommands> commands = dependencies.sessionCommands)
+        catalogEnvironment.offersLockScreen = [commands] { return commands->offers(platform::SessionCommand::lockScreen); };
+    SettingsDrawerCatalog::installEnvironment(std::move(catalogEnvironment));
     SettingsDrawerRecentUseTracker::Dependencies history;
     history.runtimeStore = dependencies.runtimeStore ? dependencies.runtimeStore : &QuaymarkRuntimeStore::shared();
     history.notifications = dependencies.notifications;

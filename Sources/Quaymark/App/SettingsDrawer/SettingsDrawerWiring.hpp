@@ -20,6 +20,7 @@ class SettingsDrawerRecentUseTracker;
 
 namespace platform {
 class PreferenceDomains;
+class SessionCommands;
 class SettingsPanes;
 } // namespace platform
 
@@ -37,6 +38,8 @@ struct Dependencies {
     // preferences (the catalogue takes them unless it already decided).
     std::shared_ptr<platform::SettingsPanes> settingsPanes;
     std::shared_ptr<platform::PreferenceDomains> preferences;
+    // What takes the session's commands: Lock Screen is offered where it can lock.
+    std::shared_ptr<platform::SessionCommands> sessionCommands;
 };
 
 // Installs the content view (made for every drawer window; its tiles act through the owner's

@@ -30,6 +30,9 @@ ShortcutPreviewServices::ShortcutPreviewServices(Inputs inputs, QObject* parent)
     if (m_inputs.readsProcessFiles)
         readers = OpenItemsService::procReaders(platform.workspace);
     readers.finderFolderPaths = OpenItemsService::finderReader(platform.fileManagerScripting, platform.permissions);
+    // The user's own desktop: its file manager's windows, where it tells their folders.
+    if (!readers.finderFolderPaths)
+        readers.finderFolderPaths = OpenItemsService::fileManagerReader(platform.fileReveal);
     m_openItems = std::make_unique<OpenItemsService>(std::move(readers), m_inputs.clock ? *m_inputs.clock : SystemClock::shared());
     OpenItemsService::installShared(m_openItems.get());
 

@@ -1,5 +1,7 @@
 #include "Services/Conversations/AIConversationData.hpp"
 
+#include "Freedesktop/Files/XdgUserDirectories.hpp"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,10 +17,7 @@ namespace quaymark::aiconversations {
 
 QString applicationSupportFolder(const QString& home, const QString& appName)
 {
-    const QString library = QDir(home).filePath(QStringLiteral("Library/Application Support/") + appName);
-    if (QFileInfo(library).isDir())
-        return library;
-    return QDir(home).filePath(QStringLiteral(".config/") + appName);
+    return QDir(platform::XdgUserDirectories::configHomeBelow(home)).filePath(appName);
 }
 
 bool isLineBreak(QChar c)

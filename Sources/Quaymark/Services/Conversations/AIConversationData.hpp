@@ -13,9 +13,9 @@
 
 namespace quaymark::aiconversations {
 
-// The folder an assistant keeps its application data in under `home`: the macOS-style
-// "Library/Application Support/<appName>" when that folder exists, else the Linux builds'
-// "~/.config/<appName>". Dot-folders of the home folder (".dived", ".dsh", ...) need no mapping.
+// The folder an assistant's Linux build keeps its application data in under `home`: <appName> in
+// the configuration home ($XDG_CONFIG_HOME for the user's own home, else home/.config). Dot-folders
+// of the home folder (".dived", ".dsh", ...) need no mapping.
 QString applicationSupportFolder(const QString& home, const QString& appName);
 
 // A line-break character: LF, VT, FF, CR, U+0085, U+2028 or U+2029.

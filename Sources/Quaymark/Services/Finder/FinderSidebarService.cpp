@@ -3,6 +3,7 @@
 #include "Freedesktop/Files/GtkBookmarks.hpp"
 #include "Freedesktop/Settings/GtkShowHiddenSetting.hpp"
 #include "Freedesktop/Files/XdgUserDirectories.hpp"
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Platform/System/Volumes.hpp"
@@ -28,10 +29,10 @@ struct SidebarStandardFolder {
     const char* english;
 };
 
-// In the order of the fallback places. The home folder (named by its folder, as file managers on
-// Linux list it) stands where Linux has no cloud drive; null key: no standard name.
+// In the order of the fallback places, the folders Linux file managers list (Linux has no
+// applications folder). The home folder (named by its folder, as file managers on Linux list it)
+// stands where Linux has no cloud drive; null key: no standard name.
 constexpr SidebarStandardFolder kSidebarStandardFolders[] = {
-    {nullptr, "/Applications", "finderSidebar.applications", "Applications"},
     {nullptr, "", nullptr, nullptr},
     {"DESKTOP", "Desktop", "finderSidebar.desktop", "Desktop"},
     {"VIDEOS", "Videos", "finderSidebar.movies", "Movies"},
@@ -45,12 +46,11 @@ constexpr SidebarStandardFolder kSidebarStandardFolders[] = {
 QString sidebarStandardFolderText(const char* key, const char* english)
 {
     const QByteArray name(key);
-    if (name == "finderSidebar.applications")
-        return QuaymarkL10n::string(QStringLiteral("finderSidebar.applications"), QStringLiteral("Applications"));
     if (name == "finderSidebar.desktop")
         return QuaymarkL10n::string(QStringLiteral("finderSidebar.desktop"), QStringLiteral("Desktop"));
+    // xdg-user-dirs' name for it on the user's own desktop; the Mac's on the demo desktop.
     if (name == "finderSidebar.movies")
-        return QuaymarkL10n::string(QStringLiteral("finderSidebar.movies"), QStringLiteral("Movies"));
+        return QuaymarkDesktopWords::text(QStringLiteral("finderSidebar.movies"), QStringLiteral("Movies"), QStringLiteral("Videos"));
     if (name == "finderSidebar.documents")
         return QuaymarkL10n::string(QStringLiteral("finderSidebar.documents"), QStringLiteral("Documents"));
     if (name == "finderSidebar.music")

@@ -2,8 +2,10 @@
 
 #include "Platform/Accessibility/ScriptRequest.hpp"
 #include "Platform/Accessibility/ScriptRunner.hpp"
+#include "Platform/System/FileReveal.hpp"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHashFunctions>
 
 #include <qcoro/qcorotask.h>
@@ -39,9 +41,32 @@ size_t qHash(const FinderWindowCacheKey& key, size_t seed)
     return qHashMulti(seed, key.windowID, key.title, key.roundedFrame);
 }
 
-FinderWindowContentsService::FinderWindowContentsService(std::shared_ptr<platform::ScriptRunner> runner, const Clock* clock)
-    : m_runner(std::move(runner)), m_clock(clock ? clock : &SystemClock::shared())
+FinderWindowContentsService::FinderWindowContentsService(std::shared_ptr<platform::ScriptRunner> runner, const Clock* clock,
+                                                         std::shared_ptr<platform::FileReveal> fileManager)
+    : m_runner(std::move(runner)), m_fileManager(std::move(fileManager)), m_clock(clock ? clock : &SystemClock::shared())
 {
+}
+
+std::optional<QUrl> FinderWindowContentsService::fileManagerFolder(const platform::FileManagerWindows& windows, const WindowInfo& window)
+{
+    if (windows.ownerPID <= 0 || windows.ownerPID != window.ownerPID || windows.windows.isEmpty())
+        return std::nullopt;
+    const auto folderOf = [](const platform::FileManagerWindow& shown) {
+        return QUrl::fromLocalFile(QDir::cleanPath(shown.locations.constFirst().toLocalFile()));
+    };
+    if (windows.windows.size() == 1)
+        return folderOf(windows.windows.constFirst());
+    std::optional<QUrl> named;
+    for (const platform::FileManagerWindow& shown : windows.windows) {
+        const QString path = QDir::cleanPath(shown.locations.constFirst().toLocalFile());
+        const QString name = path == QLatin1String("/") ? path : QFileInfo(path).fileName();
+        if (name != window.title)
+            continue;
+        if (named)
+            return std::nullopt; // two windows of that name: neither is known to be this one
+        named = folderOf(shown);
+    }
+    return named;
 }
 
 const QString& FinderWindowContentsService::folderScript()
@@ -113,11 +138,19 @@ QString FinderWindowContentsService::cleanPath(const QString& answer)
 
 std::optional<QUrl> FinderWindowContentsService::folderURL(const WindowInfo& window)
 {
-    if (window.bundleIdentifier != finderBundleIdentifier)
+    const bool finder = window.bundleIdentifier == finderBundleIdentifier;
+    if (!finder && !m_fileManager)
         return std::nullopt;
     const FinderWindowCacheKey key(window);
     if (std::optional<QUrl> kept = cachedFolderURL(key))
         return kept;
+    if (!finder) {
+        const std::optional<platform::FileManagerWindows> windows = m_fileManager->openWindows(fileManagerTimeout);
+        const std::optional<QUrl> folder = windows ? fileManagerFolder(*windows, window) : std::nullopt;
+        if (folder)
+            cacheFolderURL(*folder, key);
+        return folder;
+    }
     if (!m_runner)
         return std::nullopt;
     const QStringList arguments = scriptArguments(window);

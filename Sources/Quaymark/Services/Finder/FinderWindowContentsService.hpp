@@ -14,8 +14,10 @@
 namespace quaymark {
 
 namespace platform {
+class FileReveal;
 class ScriptRunner;
-}
+struct FileManagerWindows;
+} // namespace platform
 
 // A Finder window by its number, title and frame edges rounded to whole points.
 struct FinderWindowCacheKey {
@@ -35,8 +37,10 @@ struct FinderWindowCacheEntry {
 };
 
 // The folder a Finder window shows, asked of Finder by a script that finds the window by its
-// title and edges. Answers are kept for a short while per window. Blocking (up to the script's
-// time-out); any thread, never the main one.
+// title and edges; on the user's own desktop the folder a file manager window shows, from the
+// file manager's list of its windows' locations (FileManager1), for a window of the process that
+// answers for them. Answers are kept for a short while per window. Blocking (up to the script's
+// or the bus's time-out); any thread, never the main one.
 class FinderWindowContentsService {
 public:
     static inline const QString finderBundleIdentifier = QStringLiteral("com.apple.finder");
@@ -47,7 +51,10 @@ public:
     // Past this many windows a store removes the oldest entries too.
     static constexpr qsizetype maximumCachedWindows = 256;
 
-    explicit FinderWindowContentsService(std::shared_ptr<platform::ScriptRunner> runner, const Clock* clock = nullptr);
+    static constexpr Duration fileManagerTimeout = seconds(1);
+
+    explicit FinderWindowContentsService(std::shared_ptr<platform::ScriptRunner> runner, const Clock* clock = nullptr,
+                                         std::shared_ptr<platform::FileReveal> fileManager = nullptr);
 
     // The folder's file URL; none for a window of another application, when the window is not
     // found, shows no folder, or the script failed or ran past its time-out.
@@ -59,6 +66,9 @@ public:
     static QStringList scriptArguments(const WindowInfo& window);
     // A file URL's path for such an answer, without a trailing "/" (a lone "/" stays).
     static QString cleanPath(const QString& answer);
+    // The folder of the file manager's window that `window` is: none for a window of another
+    // process; the only window's, else the one window whose folder is named as the title.
+    static std::optional<QUrl> fileManagerFolder(const platform::FileManagerWindows& windows, const WindowInfo& window);
 
     qsizetype cachedWindowCount();
 
@@ -68,6 +78,7 @@ private:
     void pruneCache();
 
     std::shared_ptr<platform::ScriptRunner> m_runner;
+    std::shared_ptr<platform::FileReveal> m_fileManager;
     const Clock* m_clock;
     std::mutex m_lock;
     QHash<FinderWindowCacheKey, FinderWindowCacheEntry> m_folderCache;

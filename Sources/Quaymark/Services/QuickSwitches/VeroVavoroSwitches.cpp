@@ -55,9 +55,25 @@ std::optional<SystemSetting> desktopSetting(VeroVavoroKind kind, const VeroVavor
     }
 }
 
-QString missingSettingInfo(VeroVavoroKind kind, const QString& detail)
+QString missingSettingInfo(VeroVavoroKind kind, SystemSettingError::Lack lack = SystemSettingError::Lack::setting)
 {
-    Q_UNUSED(detail);
+    // The sound switches name what the machine lacks: the sound server, or its client.
+    if (lack == SystemSettingError::Lack::soundServer)
+        return kind == VeroVavoroKind::muteMicrophone
+                   ? QuaymarkL10n::text(QStringLiteral("veroVavoro.muteMicrophone.noSoundServer"),
+                                        QStringLiteral("No sound server is running: neither PipeWire (with pipewire-pulse) nor "
+                                                       "PulseAudio answers, so the microphone can't be muted."))
+                   : QuaymarkL10n::text(QStringLiteral("veroVavoro.mute.noSoundServer"),
+                                        QStringLiteral("No sound server is running: neither PipeWire (with pipewire-pulse) nor "
+                                                       "PulseAudio answers, so the sound can't be muted."));
+    if (lack == SystemSettingError::Lack::soundClient)
+        return QuaymarkL10n::text(QStringLiteral("veroVavoro.mute.noPactl"),
+                                  QStringLiteral("pactl, the sound server's command-line client, is not installed (it comes with "
+                                                 "pulseaudio-utils or pipewire-pulse), so the sound can't be muted from here."));
+    if (lack == SystemSettingError::Lack::dockNotRunning)
+        return QuaymarkL10n::text(QStringLiteral("veroVavoro.autohideDock.notRunning"),
+                                  QStringLiteral("plank is installed but not running on this display: start plank, and its dock can "
+                                                 "hide itself."));
     switch (kind) {
     case VeroVavoroKind::nightShift:
         return QuaymarkDesktopWords::text(QStringLiteral("veroVavoro.nightShift.unsupported"), QStringLiteral("Night Shift is not supported on this Mac"),
@@ -97,7 +113,7 @@ Status fromDesktop(VeroVavoroKind kind, const std::expected<bool, SystemSettingE
     if (value)
         return SwitchStatusValue{*value, true, QString()};
     if (value.error().unavailable)
-        return SwitchStatusValue{false, false, missingSettingInfo(kind, value.error().message)};
+        return SwitchStatusValue{false, false, missingSettingInfo(kind, value.error().lack)};
     return std::unexpected(VeroVavoroError::commandFailed(value.error().message));
 }
 
@@ -106,7 +122,7 @@ Change changeFromDesktop(VeroVavoroKind kind, const std::expected<void, SystemSe
     if (done)
         return std::nullopt;
     if (done.error().unavailable)
-        return VeroVavoroError::unsupported(missingSettingInfo(kind, done.error().message));
+        return VeroVavoroError::unsupported(missingSettingInfo(kind, done.error().lack));
     return VeroVavoroError::commandFailed(done.error().message);
 }
 
@@ -324,7 +340,7 @@ QCoro::Task<Status> currentStatus(VeroVavoroKind kind, std::shared_ptr<const Ver
         co_return SwitchStatusValue{*muted, true, QString()};
     }
     case VeroVavoroKind::nightShift:
-        co_return SwitchStatusValue{false, false, missingSettingInfo(kind, QString())};
+        co_return SwitchStatusValue{false, false, missingSettingInfo(kind)};
     case VeroVavoroKind::muteMicrophone: {
         const AppleScript::Script script = readInputVolumeScript();
         const std::expected<QString, VeroVavoroError> answer = co_await AppleScript::string(environment, script);

@@ -322,7 +322,7 @@ void resetForTesting()
 bool isAvailable(const SettingsDrawerItem& item, const Environment& environment)
 {
     if (item.action)
-        return true;
+        return item.action->kind != Kind::lockScreen || !environment.offersLockScreen || environment.offersLockScreen();
     if (item.requiresLocalSupport) {
         if (item.id == u"mouse" && !(environment.hasMouse && environment.hasMouse()))
             return false;

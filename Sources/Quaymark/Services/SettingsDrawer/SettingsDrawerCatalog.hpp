@@ -32,6 +32,8 @@ struct Environment {
     std::function<bool(const QString& settingsID)> supportsAnchored;
     // Whether the desktop has a settings program to open at all; empty: it has.
     std::function<bool()> hasSettingsProgram;
+    // Whether anything here locks the screen; empty: Lock Screen is offered.
+    std::function<bool()> offersLockScreen;
 };
 
 inline constexpr qsizetype kFixedItemCount = 46;

@@ -3,6 +3,7 @@
 #include "Files/ProcOpenFiles.hpp"
 #include "Models/Shortcuts/OpenItemKey.hpp"
 #include "Platform/System/FileManagerScripting.hpp"
+#include "Platform/System/FileReveal.hpp"
 #include "Platform/System/Permissions.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/Shortcuts/FinderWindowFolders.hpp"
@@ -124,6 +125,23 @@ std::function<QSet<QString>()> OpenItemsService::finderReader(std::shared_ptr<pl
     if (!scripting)
         return {};
     return [scripting, permissions] { return FinderWindowFolders::read(*scripting, permissions.get()); };
+}
+
+std::function<QSet<QString>()> OpenItemsService::fileManagerReader(std::shared_ptr<platform::FileReveal> fileManager)
+{
+    if (!fileManager)
+        return {};
+    return [fileManager] {
+        QSet<QString> keys;
+        const std::optional<platform::FileManagerWindows> windows = fileManager->openWindows(FinderWindowFolders::timeout);
+        if (!windows)
+            return keys;
+        for (const platform::FileManagerWindow& window : windows->windows)
+            for (const QUrl& location : window.locations)
+                if (keys.size() < FinderWindowFolders::maximumFolders)
+                    keys.insert(openItemKey(location.toLocalFile()));
+        return keys;
+    };
 }
 
 } // namespace quaymark

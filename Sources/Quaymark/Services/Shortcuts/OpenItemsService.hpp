@@ -17,6 +17,7 @@ namespace quaymark {
 
 namespace platform {
 class FileManagerScripting;
+class FileReveal;
 class Permissions;
 class Workspace;
 } // namespace platform
@@ -65,6 +66,8 @@ public:
     // The folders of the file manager's windows, while it may be scripted.
     static std::function<QSet<QString>()> finderReader(std::shared_ptr<platform::FileManagerScripting> scripting,
                                                        std::shared_ptr<platform::Permissions> permissions);
+    // The folders of the desktop's file manager's windows, where it tells them (FileManager1).
+    static std::function<QSet<QString>()> fileManagerReader(std::shared_ptr<platform::FileReveal> fileManager);
 
     // Blocks until the scan under way (if any) has run its readers; for tests and benchmarks.
     void waitForScan();

@@ -114,7 +114,7 @@ AppStateEnvironment AppStateEnvironment::forPlatform(const platform::Platform& p
     env.browserInteractionCoordinator = std::make_shared<BrowserInteractionCoordinator>(std::move(interaction));
     env.chromeTabsService = std::make_shared<ChromeTabsService>(platform.scriptRunner);
     // Asked from worker threads: its short-lived answers age by the system clock.
-    env.finderWindowContentsService = std::make_shared<FinderWindowContentsService>(platform.scriptRunner);
+    env.finderWindowContentsService = std::make_shared<FinderWindowContentsService>(platform.scriptRunner, nullptr, platform.fileReveal);
     env.beep = platform.beep;
     // Chrome's tab moves: its scripts, its move-tab keys (to Chrome alone) and its tab menu.
     // Their deadlines run in real time, as Chrome answers.

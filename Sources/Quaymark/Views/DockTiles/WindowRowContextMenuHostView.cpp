@@ -1,6 +1,7 @@
 #include "Views/DockTiles/WindowRowContextMenuHostView.hpp"
 
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
+#include "Localization/DesktopSessionWords.hpp"
 #include "Views/DockTiles/AppContextMenuPresentation.hpp"
 
 #include <QMenu>
@@ -35,7 +36,11 @@ WindowRowContextMenuHostView* WindowRowContextMenuHostView::install(QWidget& row
 WindowRowContextMenuHostView::CopyPath WindowRowContextMenuHostView::copyPathAction(
     const std::optional<WindowInfo>& window, const std::function<void(const WindowInfo&)>& copyPathForFinderWindow)
 {
-    if (!window || window->bundleIdentifier != finderBundleIdentifier || !copyPathForFinderWindow)
+    // Finder's windows on the demo desktop; the file manager's where it tells its windows' folders.
+    const QString fileManager = QuaymarkDesktopWords::folderWindowsApplication();
+    const bool folderWindow = window && (window->bundleIdentifier == finderBundleIdentifier
+                                         || (!fileManager.isEmpty() && window->bundleIdentifier == fileManager));
+    if (!folderWindow || !copyPathForFinderWindow)
         return {};
     return [copy = copyPathForFinderWindow, finderWindow = *window] { copy(finderWindow); };
 }

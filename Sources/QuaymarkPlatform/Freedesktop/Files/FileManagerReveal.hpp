@@ -6,7 +6,9 @@
 
 namespace quaymark::platform {
 
-// The file manager's D-Bus interface: `ShowItems(uris, startupId)`.
+// The file manager's D-Bus interface: `ShowItems(uris, startupId)`, and the folders of its windows
+// from the `OpenWindowsWithLocations` property (a{sas}: a window's identifier, its locations) where
+// the file manager has it, with the process of the name's owner.
 class FileManagerReveal final : public FileReveal {
 public:
     static inline const QString service = QStringLiteral("org.freedesktop.FileManager1");
@@ -15,7 +17,18 @@ public:
 
     explicit FileManagerReveal(QDBusConnection connection);
 
+    static inline const QString windowsProperty = QStringLiteral("OpenWindowsWithLocations");
+    // Windows and locations per window read at most; a location's text at most.
+    static constexpr qsizetype maximumWindows = 64;
+    static constexpr qsizetype maximumLocations = 32;
+    static constexpr qsizetype maximumLocationBytes = 8192;
+
     void showItems(QList<QUrl> urls, Duration timeout, QObject* context, std::function<void(bool)> done) override;
+    std::optional<FileManagerWindows> openWindows(Duration timeout) override;
+
+    // The windows of the property's value: only absolute local file URLs kept, in the order given;
+    // a window without one is left out. Within the bounds above.
+    static QList<FileManagerWindow> windowsOf(const QMap<QString, QStringList>& value);
 
 private:
     QDBusConnection m_connection;

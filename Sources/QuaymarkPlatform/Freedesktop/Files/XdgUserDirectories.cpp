@@ -93,6 +93,13 @@ QString configHome(const QString& homePath)
     return QDir::cleanPath(homePath + QStringLiteral("/.config"));
 }
 
+QString configHomeBelow(const QString& homePath)
+{
+    if (!homePath.isEmpty() && QDir::cleanPath(homePath) == QDir::cleanPath(QDir::homePath()))
+        return configHome(homePath);
+    return QDir::cleanPath(homePath + QStringLiteral("/.config"));
+}
+
 QHash<QString, QString> read(const QString& configHome, const QString& homePath)
 {
     const std::optional<QByteArray> contents = readSmallFile(configHome + QStringLiteral("/user-dirs.dirs"), kMaximumFileBytes);

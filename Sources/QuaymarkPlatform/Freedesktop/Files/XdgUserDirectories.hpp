@@ -22,6 +22,9 @@ QHash<QString, QString> parse(const QByteArray& contents, const QString& homePat
 
 // The configuration folder: $XDG_CONFIG_HOME when it is absolute, else home/.config.
 QString configHome(const QString& homePath);
+// Another program's configuration home below `homePath`: configHome() where `homePath` is the
+// user's own home ($HOME), else homePath/.config (a home the program writes or a test's).
+QString configHomeBelow(const QString& homePath);
 
 // Parsed "user-dirs.dirs" of the configuration folder; empty when it is missing or unreadable.
 QHash<QString, QString> read(const QString& configHome, const QString& homePath);

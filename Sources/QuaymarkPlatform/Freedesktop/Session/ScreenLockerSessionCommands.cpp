@@ -2,10 +2,16 @@
 
 #include "Foundation/ProcessRunner.hpp"
 #include "Foundation/SerialQueue.hpp"
+#include "Freedesktop/Session/LogindSessionCommands.hpp"
+#include "Freedesktop/Settings/DesktopShellSettings.hpp"
 
+#include <QDBusConnectionInterface>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <qcoro/qcorofuture.h>
+
+#include <unistd.h>
 
 namespace quaymark::platform {
 
@@ -17,10 +23,62 @@ SerialQueue& screenLockerQueue()
     return shared;
 }
 
+ScreenLocker locker(const char* program, QStringList arguments, const char* daemon = "")
+{
+    return {QString::fromLatin1(program), std::move(arguments), QByteArray(daemon)};
+}
+
 } // namespace
 
-ScreenLockerSessionCommands::ScreenLockerSessionCommands(QStringList searchPath) : m_searchPath(std::move(searchPath))
+QList<ScreenLocker> ScreenLockerSessionCommands::candidates(const QStringList& desktops)
 {
+    QList<ScreenLocker> lockers;
+    // Xfce's own locker, which asks Xfce's chosen screen saver.
+    if (desktops.contains(QStringLiteral("XFCE"), Qt::CaseInsensitive))
+        lockers << locker("xflock4", {});
+    lockers << locker("xfce4-screensaver-command", {QStringLiteral("--lock")}, "xfce4-screensaver")
+            << locker("cinnamon-screensaver-command", {QStringLiteral("--lock")}, "cinnamon-screensaver")
+            << locker("mate-screensaver-command", {QStringLiteral("--lock")}, "mate-screensaver")
+            << locker("gnome-screensaver-command", {QStringLiteral("--lock")}, "gnome-screensaver")
+            << locker("light-locker-command", {QStringLiteral("--lock")}, "light-locker")
+            << locker("xscreensaver-command", {QStringLiteral("-lock")}, "xscreensaver")
+            << locker("xdg-screensaver", {QStringLiteral("lock")}, "xautolock");
+    return lockers;
+}
+
+QList<ScreenLocker> ScreenLockerSessionCommands::readyLockers(const Options& options)
+{
+    QList<ScreenLocker> ready;
+    if (options.searchPath.isEmpty())
+        return ready;
+    const unsigned uid = options.uid.value_or(unsigned(::getuid()));
+    for (ScreenLocker candidate : candidates(options.desktops)) {
+        const QString program = QStandardPaths::findExecutable(candidate.program, options.searchPath);
+        if (program.isEmpty())
+            continue;
+        if (!candidate.daemon.isEmpty()
+            && !DesktopShellSettings::ownProcessRuns(options.processRoot, candidate.daemon, uid, options.display, options.waylandDisplay))
+            continue;
+        candidate.program = program;
+        ready << candidate;
+    }
+    return ready;
+}
+
+ScreenLockerSessionCommands::ScreenLockerSessionCommands(Options options)
+    : m_options(std::move(options)), m_offersLock(!readyLockers(m_options).isEmpty())
+{
+}
+
+ScreenLockerSessionCommands::ScreenLockerSessionCommands(QStringList searchPath, QStringList desktops)
+    : ScreenLockerSessionCommands(Options{std::move(desktops), std::move(searchPath), QStringLiteral("/proc"), std::nullopt,
+                                          qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"), seconds(20)})
+{
+}
+
+bool ScreenLockerSessionCommands::offers(SessionCommand command) const
+{
+    return command != SessionCommand::lockScreen || m_offersLock;
 }
 
 QCoro::Task<std::optional<SessionCommandFailure>> ScreenLockerSessionCommands::run(SessionCommand command)
@@ -29,28 +87,38 @@ QCoro::Task<std::optional<SessionCommandFailure>> ScreenLockerSessionCommands::r
         co_return SessionCommandFailure{SessionCommandFailure::Kind::notStarted,
                                         QStringLiteral("No login manager (logind) answers on the system bus, so this computer can't "
                                                        "sleep, restart or shut down from here.")};
-    const QStringList searchPath = m_searchPath;
-    auto job = [searchPath]() -> std::optional<SessionCommandFailure> {
-        const QString program = searchPath.isEmpty() ? QString() : QStandardPaths::findExecutable(lockProgram, searchPath);
-        if (program.isEmpty())
+    const Options options = m_options;
+    auto job = [options]() -> std::optional<SessionCommandFailure> {
+        // Asked again: a screen saver may have quit since.
+        const QList<ScreenLocker> lockers = readyLockers(options);
+        if (lockers.isEmpty())
             return SessionCommandFailure{SessionCommandFailure::Kind::notStarted,
-                                         QStringLiteral("No login manager (logind) answers on the system bus and xdg-screensaver is "
-                                                        "not installed, so nothing can lock the screen.")};
-        ProcessRequest request;
-        request.program = program;
-        request.arguments = {QStringLiteral("lock")};
-        request.timeout = seconds(20);
-        const ProcessResult result = ProcessRunner::runBlocking(request);
-        if (!result)
-            return SessionCommandFailure{SessionCommandFailure::Kind::failed, result.error().message};
-        if (result->exitCode != 0) {
-            const QString said = QString::fromLocal8Bit(result->standardError.left(512)).trimmed();
-            return SessionCommandFailure{SessionCommandFailure::Kind::failed,
-                                         said.isEmpty() ? QStringLiteral("xdg-screensaver could not lock the screen.") : said};
+                                         QStringLiteral("No screen locker runs on this desktop now: no login manager (logind) answers, "
+                                                        "and no screen saver (xscreensaver, light-locker or the desktop's own) is running.")};
+        QStringList tried;
+        for (const ScreenLocker& locker : lockers) {
+            ProcessRequest request;
+            request.program = locker.program;
+            request.arguments = locker.arguments;
+            request.timeout = options.timeout;
+            const ProcessResult result = ProcessRunner::runBlocking(request);
+            if (result && result->exitCode == 0)
+                return std::nullopt;
+            tried << QFileInfo(locker.program).fileName();
         }
-        return std::nullopt;
+        return SessionCommandFailure{SessionCommandFailure::Kind::failed,
+                                     QStringLiteral("The screen could not be locked: %1 did not lock it.").arg(tried.join(QStringLiteral(", ")))};
     };
     co_return co_await screenLockerQueue().submit(std::move(job));
+}
+
+std::shared_ptr<SessionCommands> ScreenLockerSessionCommands::forSession(const QDBusConnection& systemBus, quint32 processID,
+                                                                         QStringList searchPath, const QString& currentDesktop)
+{
+    if (systemBus.isConnected() && systemBus.interface()
+        && systemBus.interface()->isServiceRegistered(LogindSessionCommands::logindService).value())
+        return std::make_shared<LogindSessionCommands>(systemBus, processID);
+    return std::make_shared<ScreenLockerSessionCommands>(std::move(searchPath), currentDesktop.split(u':', Qt::SkipEmptyParts));
 }
 
 } // namespace quaymark::platform

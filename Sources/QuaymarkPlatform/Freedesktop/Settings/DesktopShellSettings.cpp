@@ -8,8 +8,11 @@
 
 #include <algorithm>
 
+#include <cerrno>
+
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quaymark::platform {
@@ -30,7 +33,7 @@ const QString kPlankHideModeKey = QStringLiteral("hide-mode");
 const QString kPlankDocksPath = QStringLiteral("/net/launchpad/plank/docks/");
 // plank's hide modes: none shows the dock always; every other hides it at times.
 const QString kPlankNeverHides = QStringLiteral("none");
-const QString kPlankAutoHides = QStringLiteral("auto");
+const QString kPlankDefaultHides = QStringLiteral("intelligent");
 const QStringList kPlankHideModes{QStringLiteral("none"),           QStringLiteral("intelligent"),  QStringLiteral("auto"),
                                   QStringLiteral("dodge-maximized"), QStringLiteral("window-dodge"), QStringLiteral("dodge-active")};
 // Entries of the process folder looked at at most.
@@ -109,12 +112,9 @@ const DesktopShellSettings::Routes& DesktopShellSettings::routes()
             found.icons = Route::ding;
         else if (schemaHasKeys(mateBackgroundSchema, {kMateIconsKey}))
             found.icons = Route::mateBackground;
-        // A running plank is the dock; else GNOME's dock, an Xfce panel, then an installed plank.
-        const bool dashToDock = schemaHasKeys(dashToDockSchema, {kDockFixedKey, kDockAutoHideKey});
+        // The dock beside plank's (which is asked at each call): GNOME's dock, else an Xfce panel.
         found.plankDocks = plankDocks();
-        if (!found.plankDocks.isEmpty() && processRuns(m_options.processRoot, QByteArrayLiteral("plank")))
-            found.dock = Route::plank;
-        else if (dashToDock)
+        if (schemaHasKeys(dashToDockSchema, {kDockFixedKey, kDockAutoHideKey}))
             found.dock = Route::dashToDock;
         // Xfce's channels exist where its settings daemon answers.
         const Answer channels = run(m_options.xfconfQuery, {QStringLiteral("-l")});
@@ -134,8 +134,6 @@ const DesktopShellSettings::Routes& DesktopShellSettings::routes()
                     found.menuBar = Route::xfceTopPanel;
             }
         }
-        if (found.dock == Route::none && !found.plankDocks.isEmpty())
-            found.dock = Route::plank;
         m_routes = std::move(found);
     });
     return m_routes;
@@ -146,7 +144,11 @@ DesktopShellSettings::Route DesktopShellSettings::route(SystemSetting setting)
     const Routes& known = routes();
     switch (setting) {
     case SystemSetting::hideDesktopIcons: return known.icons;
-    case SystemSetting::dockAutoHide: return known.dock;
+    case SystemSetting::dockAutoHide:
+        // The user's own running plank is the dock on this display.
+        if (!known.plankDocks.isEmpty() && plankRunsHere())
+            return Route::plank;
+        return known.dock;
     case SystemSetting::menuBarAutoHide: return known.menuBar;
     default: return Route::none;
     }
@@ -158,6 +160,9 @@ std::unexpected<SystemSettingError> DesktopShellSettings::unavailable(SystemSett
     case SystemSetting::hideDesktopIcons:
         return std::unexpected(SystemSettingError{true, QStringLiteral("no desktop-icons setting (GNOME's desktop-icons extension, MATE, Xfce)")});
     case SystemSetting::dockAutoHide:
+        if (!m_routes.plankDocks.isEmpty())
+            return std::unexpected(SystemSettingError{true, QStringLiteral("plank is installed but does not run on this display"),
+                                                      SystemSettingError::Lack::dockNotRunning});
         return std::unexpected(SystemSettingError{true, QStringLiteral("no dock hiding setting (GNOME's dock extensions, plank, an Xfce panel)")});
     case SystemSetting::menuBarAutoHide:
         return std::unexpected(SystemSettingError{true, QStringLiteral("no top bar hiding setting (a second Xfce panel)")});
@@ -251,6 +256,97 @@ bool DesktopShellSettings::processRuns(const QString& processRoot, const QByteAr
     }
     ::closedir(folder);
     return found;
+}
+
+namespace {
+
+// An X display name without its screen (":0.0" is ":0").
+QByteArrayView withoutScreen(QByteArrayView display)
+{
+    const qsizetype colon = display.lastIndexOf(':');
+    if (colon < 0)
+        return display;
+    const qsizetype dot = display.indexOf('.', colon);
+    return dot < 0 ? display : display.first(dot);
+}
+
+// A small file of /proc read whole, at most `limit` bytes; none when it can't be opened.
+std::optional<QByteArray> readProcessFile(const QByteArray& path, qsizetype limit)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    char buffer[4096];
+    while (bytes.size() < limit) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        bytes.append(buffer, qsizetype(std::min<qint64>(got, qint64(limit) - bytes.size())));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+} // namespace
+
+bool DesktopShellSettings::ownProcessRuns(const QString& processRoot, const QByteArray& name, unsigned uid, const QByteArray& display,
+                                          const QByteArray& waylandDisplay)
+{
+    if (display.isEmpty() && waylandDisplay.isEmpty())
+        return false;
+    const QByteArray root = QFile::encodeName(processRoot);
+    DIR* folder = ::opendir(root.constData());
+    if (!folder)
+        return false;
+    const QByteArray wanted = name.left(15);
+    bool found = false;
+    int seen = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (++seen > kPlankProcessEntries)
+            break;
+        const QByteArrayView number(entry->d_name);
+        if (number.isEmpty() || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const QByteArray process = root + '/' + number.toByteArray();
+        const std::optional<QByteArray> comm = readProcessFile(process + "/comm", 64);
+        if (!comm || QByteArrayView(*comm).trimmed() != wanted)
+            continue;
+        // The process folder belongs to the process's user.
+        struct stat owner {};
+        if (::stat(process.constData(), &owner) != 0 || owner.st_uid != uid)
+            continue;
+        const std::optional<QByteArray> environment = readProcessFile(process + "/environ", maximumEnvironmentBytes);
+        if (!environment)
+            continue;
+        const ProcessEnvironmentAnswers::DisplayNames names = ProcessEnvironmentAnswers::displayNames(*environment);
+        if ((!display.isEmpty() && !names.display.isEmpty() && withoutScreen(names.display) == withoutScreen(display))
+            || (!waylandDisplay.isEmpty() && names.waylandDisplay == waylandDisplay)) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(folder);
+    return found;
+}
+
+QByteArray DesktopShellSettings::environmentValue(const char* name) const
+{
+    if (!m_options.environment)
+        return qgetenv(name);
+    const QString prefix = QString::fromLatin1(name) + u'=';
+    for (const QString& entry : *m_options.environment)
+        if (entry.startsWith(prefix))
+            return entry.mid(prefix.size()).toLocal8Bit();
+    return {};
+}
+
+bool DesktopShellSettings::plankRunsHere() const
+{
+    return ownProcessRuns(m_options.processRoot, QByteArrayLiteral("plank"), m_options.uid.value_or(unsigned(::getuid())),
+                          environmentValue("DISPLAY"), environmentValue("WAYLAND_DISPLAY"));
 }
 
 QStringList DesktopShellSettings::plankDocks() const
@@ -371,15 +467,25 @@ std::expected<void, SystemSettingError> DesktopShellSettings::setFlag(SystemSett
         return gsettings({QStringLiteral("set"), dashToDockSchema, kDockFixedKey, value});
     case Route::plank:
         for (const QString& dock : routes().plankDocks) {
-            // A dock that hides itself already keeps its own way of hiding.
+            const auto current = plankHideMode(dock);
+            // A dock that hides itself already keeps its own way of hiding; one already shown
+            // keeps the way it had.
+            if (current && (*current != kPlankNeverHides) == on)
+                continue;
+            QString wanted = kPlankNeverHides;
             if (on) {
-                const auto mode = plankHideMode(dock);
-                if (mode && *mode != kPlankNeverHides)
-                    continue;
+                const std::lock_guard lock(m_hideModesLock);
+                wanted = m_hideModes.take(dock);
+                if (wanted.isEmpty())
+                    wanted = kPlankDefaultHides;
             }
-            const QString mode = QLatin1Char('\'') + (on ? kPlankAutoHides : kPlankNeverHides) + QLatin1Char('\'');
+            const QString mode = QLatin1Char('\'') + wanted + QLatin1Char('\'');
             if (const auto done = gsettings({QStringLiteral("set"), dock, kPlankHideModeKey, mode}); !done)
                 return done;
+            if (!on && current) {
+                const std::lock_guard lock(m_hideModesLock);
+                m_hideModes.insert(dock, *current);
+            }
         }
         return {};
     case Route::xfceDesktop:

@@ -4,6 +4,7 @@
 #include "Platform/System/SystemSettings.hpp"
 
 #include <QByteArray>
+#include <QHash>
 #include <QStringList>
 
 #include <mutex>
@@ -17,8 +18,12 @@ namespace quaymark::platform {
 // dock extensions (`org.gnome.shell.extensions.dash-to-dock` dock-fixed and autohide, the schema
 // Ubuntu's dock shares), plank's docks (`net.launchpad.plank` enabled-docks, each dock's
 // hide-mode), and Xfce's desktop and panels through `xfconf-query`. Which of them this desktop has
-// is found once, at the first call (a schema installed, the tool present and its channel there;
-// a running plank before the other docks); a switch none serves is unavailable with the reason.
+// is found once, at the first call (a schema installed, the tool present and its channel there);
+// plank is the dock while the user's own plank runs on this display (looked for at each call,
+// before the other docks), and an installed plank that does not run leaves the switch unavailable
+// with that reason. Showing a plank dock remembers its way of hiding, and hiding it again gives
+// that back (plank's own "intelligent" where none was seen). A switch none serves is unavailable
+// with the reason.
 // No desktop has background sounds. Blocking: call from worker threads; safe from any.
 class DesktopShellSettings {
 public:
@@ -28,7 +33,11 @@ public:
         std::optional<QStringList> environment; // "NAME=value"; none: the program's own
         Duration timeout = seconds(3);
         QString processRoot = QStringLiteral("/proc"); // where a running plank is looked for
+        // Whose plank counts: none: this process's user.
+        std::optional<unsigned> uid;
     };
+    // The bytes of a process's environment read at most.
+    static constexpr qsizetype maximumEnvironmentBytes = 256 * 1024;
 
     static inline const QString dingSchema = QStringLiteral("org.gnome.shell.extensions.ding");
     static inline const QString mateBackgroundSchema = QStringLiteral("org.mate.background");
@@ -54,6 +63,12 @@ public:
 
     // Whether a process of this name (its kernel name, at most 15 bytes) runs under `processRoot`.
     static bool processRuns(const QString& processRoot, const QByteArray& name);
+    // The same for a process of user `uid` on this display: its environment's DISPLAY is the
+    // same X display as `display` (screens aside), or its WAYLAND_DISPLAY is `waylandDisplay`.
+    // Empty names match nothing.
+    static bool ownProcessRuns(const QString& processRoot, const QByteArray& name, unsigned uid, const QByteArray& display,
+                               const QByteArray& waylandDisplay);
+
 
 private:
     struct Answer {
@@ -69,6 +84,9 @@ private:
         QList<int> xfcePanels;
         QStringList plankDocks; // each dock's "schema:path"
     };
+    // Whether the user's own plank runs on this display now.
+    bool plankRunsHere() const;
+    QByteArray environmentValue(const char* name) const;
     Answer run(const QString& program, const QStringList& arguments) const;
     const Routes& routes();
     bool schemaHasKeys(const QString& schema, const QStringList& keys) const;
@@ -84,6 +102,8 @@ private:
     Options m_options;
     std::once_flag m_probed;
     Routes m_routes;
+    std::mutex m_hideModesLock;
+    QHash<QString, QString> m_hideModes; // each plank dock's way of hiding before it was shown
 };
 
 } // namespace quaymark::platform

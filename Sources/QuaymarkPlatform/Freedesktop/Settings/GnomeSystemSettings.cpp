@@ -6,6 +6,8 @@
 #include "Processes/PactlAudioActivity.hpp"
 
 #include <QDBusMessage>
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -91,10 +93,11 @@ std::expected<QByteArray, SystemSettingError> GnomeSystemSettings::pactl(const Q
     // pactl with no server to talk to would start one or leave its runtime folder behind.
     if (!PactlAudioActivity::serverListens(toolEnvironmentValue(QStringLiteral("PULSE_SERVER")),
                                            toolEnvironmentValue(QStringLiteral("XDG_RUNTIME_DIR"))))
-        return unavailable(QStringLiteral("no sound server is running"));
+        return std::unexpected(SystemSettingError{true, QStringLiteral("no sound server (PipeWire or PulseAudio) is running"),
+                                                  SystemSettingError::Lack::soundServer});
     const ToolAnswer answer = runTool(m_options.pactl, arguments);
     if (!answer.started)
-        return unavailable(QStringLiteral("pactl is not installed"));
+        return std::unexpected(SystemSettingError{true, QStringLiteral("pactl is not installed"), SystemSettingError::Lack::soundClient});
     if (answer.exitCode != 0)
         return failed(toolText(answer.error + answer.output));
     return answer.output;
@@ -122,6 +125,99 @@ std::optional<bool> GnomeSystemSettings::portalPrefersDark() const
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::optional<QString> GnomeSystemSettings::themeVariant(const QString& theme, bool dark, bool icons,
+                                                         const std::function<bool(const QString&)>& installed)
+{
+    // GTK 3 draws these without any theme folder.
+    static const QStringList builtIn{QStringLiteral("Adwaita"), QStringLiteral("Adwaita-dark"), QStringLiteral("HighContrast"),
+                                     QStringLiteral("HighContrastInverse")};
+    const auto present = [&](const QString& name) { return (!icons && builtIn.contains(name)) || (installed && installed(name)); };
+    const QString darkSuffix = QStringLiteral("-dark");
+    const bool isDark = theme.endsWith(darkSuffix, Qt::CaseInsensitive);
+    if (dark) {
+        if (isDark)
+            return theme;
+        for (const QString& suffix : {darkSuffix, QStringLiteral("-Dark")})
+            if (present(theme + suffix))
+                return theme + suffix;
+        return icons ? std::nullopt : std::optional(QStringLiteral("Adwaita-dark"));
+    }
+    if (!isDark)
+        return theme;
+    const QString light = theme.chopped(darkSuffix.size());
+    if (!light.isEmpty() && present(light))
+        return light;
+    return icons ? std::nullopt : std::optional(QStringLiteral("Adwaita"));
+}
+
+std::optional<QString> GnomeSystemSettings::xsettingsName(const QString& property) const
+{
+    const ToolAnswer answer = runTool(m_options.xfconfQuery, {QStringLiteral("-c"), xsettingsChannel, QStringLiteral("-p"), property});
+    if (!answer.started || answer.exitCode != 0)
+        return std::nullopt;
+    return XfconfAnswers::parseThemeName(answer.output);
+}
+
+bool GnomeSystemSettings::themeInstalled(const QString& kind, const QString& name) const
+{
+    const QString home = QString::fromLocal8Bit(toolEnvironmentValue(QStringLiteral("HOME")));
+    QStringList folders;
+    const QString dataHome = QString::fromLocal8Bit(toolEnvironmentValue(QStringLiteral("XDG_DATA_HOME")));
+    if (QDir::isAbsolutePath(dataHome))
+        folders << dataHome;
+    else if (QDir::isAbsolutePath(home))
+        folders << home + QStringLiteral("/.local/share");
+    if (QDir::isAbsolutePath(home))
+        folders << home; // ~/.themes and ~/.icons, below
+    const QString dataDirs = QString::fromLocal8Bit(toolEnvironmentValue(QStringLiteral("XDG_DATA_DIRS")));
+    const QStringList system = dataDirs.isEmpty() ? QStringList{QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")}
+                                                  : dataDirs.split(u':', Qt::SkipEmptyParts).mid(0, 32);
+    for (const QString& folder : system)
+        if (QDir::isAbsolutePath(folder))
+            folders << folder;
+    for (const QString& folder : folders) {
+        const QString base = folder == home && QDir::isAbsolutePath(home) ? folder + u'/' + u'.' + kind : folder + u'/' + kind;
+        const QString theme = base + u'/' + name;
+        if (kind == QLatin1String("icons") ? QFileInfo(theme + QStringLiteral("/index.theme")).isFile() : QFileInfo(theme).isDir())
+            return true;
+    }
+    return false;
+}
+
+std::optional<std::expected<void, SystemSettingError>> GnomeSystemSettings::setXfceDark(bool dark)
+{
+    const std::optional<QString> widgets = xsettingsName(xfceThemeProperty);
+    if (!widgets)
+        return std::nullopt;
+    for (const bool icons : {false, true}) {
+        const QString property = icons ? xfceIconThemeProperty : xfceThemeProperty;
+        const std::optional<QString> current = icons ? xsettingsName(property) : widgets;
+        if (!current)
+            continue;
+        const QString kind = icons ? QStringLiteral("icons") : QStringLiteral("themes");
+        std::optional<QString> wanted;
+        {
+            const std::lock_guard lock(m_lightThemesLock);
+            // Light again: the theme dark mode replaced, where it is still the dark one in use.
+            if (!dark && m_lightThemes.contains(property))
+                wanted = m_lightThemes.take(property);
+        }
+        if (!wanted)
+            wanted = themeVariant(*current, dark, icons, [&](const QString& name) { return themeInstalled(kind, name); });
+        if (!wanted || *wanted == *current)
+            continue;
+        const ToolAnswer answer =
+            runTool(m_options.xfconfQuery, {QStringLiteral("-c"), xsettingsChannel, QStringLiteral("-p"), property, QStringLiteral("-s"), *wanted});
+        if (!answer.started || answer.exitCode != 0)
+            return failed(QStringLiteral("Xfce's theme could not be changed (xfconf-query: %1)").arg(toolText(answer.error + answer.output)));
+        if (dark) {
+            const std::lock_guard lock(m_lightThemesLock);
+            m_lightThemes.insert(property, *current);
+        }
+    }
+    return std::expected<void, SystemSettingError>{};
 }
 
 std::expected<bool, SystemSettingError> GnomeSystemSettings::flag(SystemSetting setting)
@@ -180,8 +276,18 @@ std::expected<void, SystemSettingError> GnomeSystemSettings::setFlag(SystemSetti
         return m_shell.setFlag(setting, on);
     const QString value = on ? QStringLiteral("true") : QStringLiteral("false");
     switch (setting) {
-    case SystemSetting::darkMode:
-        return gsettingsSet(interfaceSchema, kColorSchemeKey, on ? QStringLiteral("prefer-dark") : QStringLiteral("default"));
+    case SystemSetting::darkMode: {
+        const auto gnome = gsettingsSet(interfaceSchema, kColorSchemeKey, on ? QStringLiteral("prefer-dark") : QStringLiteral("default"));
+        // Xfce draws by its own theme, whatever GNOME's key says.
+        const auto xfce = setXfceDark(on);
+        if (!xfce)
+            return gnome;
+        if (!*xfce)
+            return *xfce;
+        if (!gnome && !gnome.error().unavailable)
+            return gnome;
+        return {};
+    }
     case SystemSetting::nightLight:
         return gsettingsSet(nightLightSchema, kNightLightKey, value);
     case SystemSetting::showHiddenFiles: {

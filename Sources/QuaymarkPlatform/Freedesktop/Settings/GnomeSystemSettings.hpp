@@ -5,14 +5,17 @@
 #include "Platform/System/SystemSettings.hpp"
 
 #include <QDBusConnection>
+#include <QHash>
 #include <QStringList>
 
+#include <mutex>
 #include <optional>
 
 namespace quaymark::platform {
 
 // The switches of a freedesktop desktop: the settings portal's colour scheme (read) and GNOME's
-// interface key (written) for dark mode, GNOME's night light, GTK's file choosers' hidden files,
+// interface key (written) for dark mode, with Xfce's own theme (xsettings /Net/ThemeName, and
+// /Net/IconThemeName where the icon theme has a dark variant) where xfconf has that channel, GNOME's night light, GTK's file choosers' hidden files,
 // and the sound server's default sink and source through `pactl`. Every tool runs with an
 // argument list and a time-out. A key this desktop lacks, or a missing tool, makes that setting
 // unavailable. The shell's switches (desktop icons, dock and top bar hiding, background sounds)
@@ -34,6 +37,15 @@ public:
     static inline const QString nightLightSchema = QStringLiteral("org.gnome.settings-daemon.plugins.color");
     static inline const QString gtk3FileChooserSchema = QStringLiteral("org.gtk.Settings.FileChooser");
     static inline const QString gtk4FileChooserSchema = QStringLiteral("org.gtk.gtk4.Settings.FileChooser");
+    static inline const QString xsettingsChannel = QStringLiteral("xsettings");
+    static inline const QString xfceThemeProperty = QStringLiteral("/Net/ThemeName");
+    static inline const QString xfceIconThemeProperty = QStringLiteral("/Net/IconThemeName");
+
+    // The theme that stands for `theme` in dark (or light) mode: itself when it is already so;
+    // its "-dark"/"-Dark" variant (or the name without it) where `installed` has it; else for the
+    // widget theme GTK's built-in "Adwaita-dark" ("Adwaita"), for icons none.
+    static std::optional<QString> themeVariant(const QString& theme, bool dark, bool icons,
+                                               const std::function<bool(const QString&)>& installed);
 
     explicit GnomeSystemSettings(Options options)
         : m_options(std::move(options)), m_shell({m_options.gsettings, m_options.xfconfQuery, m_options.environment, m_options.timeout})
@@ -59,9 +71,17 @@ private:
     QByteArray toolEnvironmentValue(const QString& name) const;
     std::expected<QByteArray, SystemSettingError> pactl(const QStringList& arguments) const;
     std::optional<bool> portalPrefersDark() const;
+    // Xfce's themes made dark or light; none where xfconf has no xsettings theme (not Xfce).
+    std::optional<std::expected<void, SystemSettingError>> setXfceDark(bool dark);
+    std::optional<QString> xsettingsName(const QString& property) const;
+    // Whether a theme of this name is installed in a folder of `kind` ("themes", "icons").
+    bool themeInstalled(const QString& kind, const QString& name) const;
 
     Options m_options;
     DesktopShellSettings m_shell;
+    std::mutex m_lightThemesLock;
+    // The light themes dark mode replaced, by property: put back when it ends.
+    QHash<QString, QString> m_lightThemes;
 };
 
 } // namespace quaymark::platform

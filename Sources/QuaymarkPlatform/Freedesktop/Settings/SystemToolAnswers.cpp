@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace quaymark::platform {
 
 namespace GsettingsAnswers {
@@ -148,6 +150,43 @@ bool isMissingProperty(const QByteArray& errorOutput)
     return errorOutput.contains("does not exist on channel") || (errorOutput.contains("Channel") && errorOutput.contains("does not exist"));
 }
 
+std::optional<QString> parseThemeName(const QByteArray& output)
+{
+    if (output.size() > maximumBytes)
+        return std::nullopt;
+    const QByteArray line = output.trimmed();
+    if (line.isEmpty() || line.size() > 255 || line == "." || line == ".." || line.contains('/'))
+        return std::nullopt;
+    if (std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+        return std::nullopt;
+    const QString name = QString::fromUtf8(line);
+    if (name.contains(QChar::ReplacementCharacter))
+        return std::nullopt;
+    return name;
+}
+
 } // namespace XfconfAnswers
+
+namespace ProcessEnvironmentAnswers {
+
+DisplayNames displayNames(QByteArrayView environment)
+{
+    DisplayNames names;
+    qsizetype start = 0;
+    while (start < environment.size()) {
+        qsizetype end = environment.indexOf('\0', start);
+        if (end < 0)
+            end = environment.size();
+        const QByteArrayView entry = environment.sliced(start, end - start);
+        if (entry.startsWith("DISPLAY="))
+            names.display = entry.sliced(8).toByteArray();
+        else if (entry.startsWith("WAYLAND_DISPLAY="))
+            names.waylandDisplay = entry.sliced(16).toByteArray();
+        start = end + 1;
+    }
+    return names;
+}
+
+} // namespace ProcessEnvironmentAnswers
 
 } // namespace quaymark::platform

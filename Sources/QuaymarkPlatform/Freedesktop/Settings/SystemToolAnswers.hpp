@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -42,6 +43,19 @@ std::optional<int> parseInteger(const QByteArray& output);
 std::optional<QList<int>> parseIntegerArray(const QByteArray& output);
 // The tool's complaint that the channel or property does not exist.
 bool isMissingProperty(const QByteArray& errorOutput);
+// A theme's name on its own line: 1 to 255 bytes of UTF-8, no "/", no control character, not "."
+// or ".." (it names a folder of themes).
+std::optional<QString> parseThemeName(const QByteArray& output);
 } // namespace XfconfAnswers
+
+// What /proc/<pid>/environ holds: "NAME=value" entries, each ended by a NUL.
+namespace ProcessEnvironmentAnswers {
+struct DisplayNames {
+    QByteArray display;        // DISPLAY; empty when unset
+    QByteArray waylandDisplay; // WAYLAND_DISPLAY; empty when unset
+};
+// The display names of an environment; a later entry of a name wins.
+DisplayNames displayNames(QByteArrayView environment);
+} // namespace ProcessEnvironmentAnswers
 
 } // namespace quaymark::platform

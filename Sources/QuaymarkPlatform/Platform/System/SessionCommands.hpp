@@ -32,6 +32,8 @@ public:
 
     // None when the system took the command.
     virtual QCoro::Task<std::optional<SessionCommandFailure>> run(SessionCommand command) = 0;
+    // Whether this machine has anything to take the command; one it has not is not offered.
+    virtual bool offers(SessionCommand) const { return true; }
 };
 
 } // namespace quaymark::platform

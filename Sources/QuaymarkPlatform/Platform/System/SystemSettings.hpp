@@ -23,10 +23,15 @@ enum class SystemSetting {
 };
 
 struct SystemSettingError {
+    // What an unavailable setting lacks: the setting itself, the sound server or its client
+    // (`pactl`) that the sound switches go through, or the running dock (installed, not running).
+    enum class Lack { setting, soundServer, soundClient, dockNotRunning };
+
     // True when this desktop lacks the setting (the message says which key); false when the
     // desktop has it but the read or change failed.
     bool unavailable = false;
     QString message;
+    Lack lack = Lack::setting;
 };
 
 // Reads and changes those switches. Every call may run a child process or wait for a bus

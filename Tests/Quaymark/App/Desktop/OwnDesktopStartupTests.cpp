@@ -12,7 +12,10 @@
 #include "Views/Settings/Dock/DefaultPlayerBinding.hpp"
 #include "Views/Settings/General/GeneralPage.hpp"
 #include "Views/Settings/SettingsView.hpp"
+#include "Freedesktop/Files/FileManagerReveal.hpp"
+#include "Localization/DesktopSessionWords.hpp"
 #include "Localization/QuaymarkDesktopWords.hpp"
+#include "Views/DockTiles/WindowRowContextMenuHostView.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
@@ -24,12 +27,16 @@
 #include "Views/SettingsDrawer/SettingsDrawerActions.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
 
+#include "Support/FakeFileManager1.hpp"
+#include "Support/PrivateBus.hpp"
 #include "Support/X11TestDesktop.hpp"
 #include "Support/X11TestServer.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <qcoro/qcorotask.h>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -89,6 +96,7 @@ protected:
                                               "Categories=AudioVideo;Player;\n")
                                    .arg(tools)
                                    .toUtf8());
+        ASSERT_NO_FATAL_FAILURE(beforeMachine());
 
         QuaymarkDiagnostics::installStore(&log);
         DesktopRequest request;
@@ -102,7 +110,7 @@ protected:
         machineRequest.windowSystem = QStringLiteral("xcb");
         machineRequest.displayName = x11.display();
         machineRequest.executableDirectory = QStringLiteral(QUAYMARK_TEST_BINARY_DIR "/bin");
-        machineRequest.currentDesktop = QStringLiteral("openbox");
+        machineRequest.currentDesktop = currentDesktop();
         machineRequest.programSearchPath = {tools};
         quaymark::testing::ProgramDesktopServices services;
         auto loaded = quaymark::testing::loadProgramDesktop(request, machineRequest, &services);
@@ -112,6 +120,9 @@ protected:
         platform = loaded->platform;
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         runsFirstRunImport = true;
+        ASSERT_NO_FATAL_FAILURE(beforeDelegate());
+        if (IsSkipped())
+            return;
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
@@ -124,6 +135,12 @@ protected:
         QuaymarkDesktopWords::setOwnDesktop(false);
         previousDataDirs.reset();
     }
+    // The desktop the session names (XDG_CURRENT_DESKTOP), and the tools it has beside the
+    // settings programs, put in place before the program's machine services are chosen.
+    virtual QString currentDesktop() const { return QStringLiteral("openbox"); }
+    virtual void beforeMachine() {}
+    // What the program's main adds to the platform before the delegate starts.
+    virtual void beforeDelegate() {}
     void writeFile(const QString& path, const QByteArray& text)
     {
         QFile file(path);
@@ -274,7 +291,16 @@ TEST_F(OwnDesktopStartup, SettingsTilesOpenTheDesktopsOwnProgramsOrSayWhyNeverAS
         EXPECT_FALSE(widget->isVisible() && widget->windowTitle() == QStringLiteral("System Settings")) << "a simulated settings window showed";
 }
 
-TEST_F(OwnDesktopStartup, WithoutLogindSleepSaysWhyAndLockingGoesToTheScreenSaver)
+// Whether the settings drawer offers a tile now.
+bool offersTile(const char* id)
+{
+    for (const SettingsDrawerItem& item : SettingsDrawerCatalog::availableItems())
+        if (item.id == QLatin1String(id))
+            return true;
+    return false;
+}
+
+TEST_F(OwnDesktopStartup, WithoutLogindSleepSaysWhyAndWithoutALockerThereIsNoLockScreen)
 {
     auto* actions = delegate->findChild<SettingsDrawerActions*>(QStringLiteral("settingsDrawerActions"));
     ASSERT_NE(actions, nullptr);
@@ -284,16 +310,49 @@ TEST_F(OwnDesktopStartup, WithoutLogindSleepSaysWhyAndLockingGoesToTheScreenSave
     ASSERT_TRUE(runUntil([&] { return !alerts.isEmpty(); })) << "the press did nothing, silently";
     EXPECT_TRUE(alerts.last().startsWith(QStringLiteral("Couldn’t Start Sleep|"))) << qPrintable(alerts.last());
     EXPECT_TRUE(alerts.last().contains(QStringLiteral("logind"))) << qPrintable(alerts.last());
-    // Nothing installed to lock with: said as well.
+    // Nothing here locks the screen: no Lock Screen tile, rather than one that can only fail.
+    EXPECT_TRUE(offersTile("sleep"));
+    EXPECT_FALSE(offersTile("lock-screen-action"));
+}
+
+// A bare window manager with xdg-screensaver installed: it can't lock without a screen saver it
+// drives, so Lock Screen is not offered either.
+class OwnDesktopWithXdgScreensaverStartup : public OwnDesktopStartup {
+protected:
+    void beforeMachine() override { writeTool(QStringLiteral("xdg-screensaver")); }
+};
+
+TEST_F(OwnDesktopWithXdgScreensaverStartup, XdgScreensaverAloneOffersNoLockScreen)
+{
+    EXPECT_FALSE(offersTile("lock-screen-action"));
+}
+
+// Xfce without logind: Lock Screen goes to Xfce's own locker; a locker that fails is said in
+// plain words, not by its output.
+class OwnXfceDesktopStartup : public OwnDesktopStartup {
+protected:
+    QString currentDesktop() const override { return QStringLiteral("XFCE"); }
+    void beforeMachine() override { writeTool(QStringLiteral("xflock4")); }
+};
+
+TEST_F(OwnXfceDesktopStartup, LockScreenGoesToXfcesOwnLocker)
+{
+    ASSERT_TRUE(offersTile("lock-screen-action"));
+    auto* actions = delegate->findChild<SettingsDrawerActions*>(QStringLiteral("settingsDrawerActions"));
+    ASSERT_NE(actions, nullptr);
+    answerAlerts();
     actions->handleItemTap(tileOf("lock-screen-action"));
-    ASSERT_TRUE(runUntil([&] { return alerts.size() == 2; }));
-    EXPECT_TRUE(alerts.last().contains(QStringLiteral("xdg-screensaver is not installed"))) << qPrintable(alerts.last());
-    // With xdg-screensaver installed, Lock Screen asks it to lock.
-    writeTool(QStringLiteral("xdg-screensaver"));
+    ASSERT_TRUE(runUntil([&] { return QFile::exists(toolRecord); })) << "xflock4 never ran";
+    EXPECT_EQ(toolRan(), QByteArray("xflock4\n"));
+
+    // xflock4 finding nothing to lock with, as it says on a bare Xfce.
+    writeFile(tools + QStringLiteral("/xflock4"), "#!/bin/sh\necho 'xflock4: no screen locker found' >&2\nexit 1\n");
     actions->handleItemTap(tileOf("lock-screen-action"));
-    ASSERT_TRUE(runUntil([&] { return QFile::exists(toolRecord); })) << "xdg-screensaver never ran";
-    EXPECT_EQ(toolRan(), QByteArray("xdg-screensaver\nlock\n"));
-    EXPECT_EQ(alerts.size(), 2) << qPrintable(alerts.join(u'\n'));
+    ASSERT_TRUE(runUntil([&] { return !alerts.isEmpty(); }));
+    // Commands run in turn: the lock that worked, before, said nothing.
+    EXPECT_EQ(alerts.size(), 1) << qPrintable(alerts.join(u'\n'));
+    EXPECT_TRUE(alerts.last().contains(QStringLiteral("The screen could not be locked: xflock4 did not lock it."))) << qPrintable(alerts.last());
+    EXPECT_FALSE(alerts.last().contains(QStringLiteral("no screen locker found"))) << "the tool's own output was shown";
 }
 
 // Opening a file with no application named: its type's default opens it; a type no application
@@ -398,6 +457,72 @@ TEST_F(OwnDesktopStartup, NoControlIsOfferedThatCanOnlyFail)
     for (const SettingsDrawerItem& item : SettingsDrawerCatalog::availableItems())
         offered << item.id;
     EXPECT_FALSE(offered.contains(QStringLiteral("general"))) << qPrintable(offered.join(u' '));
+// The desktop's file manager tells its windows' folders (FileManager1's OpenWindowsWithLocations):
+// a file manager window's row offers Copy Path, and it copies the folder that window shows.
+class OwnDesktopFolderWindowsStartup : public OwnDesktopStartup {
+protected:
+    void beforeDelegate() override
+    {
+        if (!bus.isUp())
+            GTEST_SKIP() << "no dbus-daemon";
+        server = bus.connect(QStringLiteral("folder-windows-server"));
+        client = bus.connect(QStringLiteral("folder-windows-client"));
+        fileManager.windows = fileManagerWindows();
+        ASSERT_TRUE(fileManager.serve(server));
+        platform.fileReveal = std::make_shared<platform::FileManagerReveal>(client);
+    }
+    virtual std::optional<quaymark::testing::FakeFileManager1::Locations> fileManagerWindows() const
+    {
+        return quaymark::testing::FakeFileManager1::Locations{
+            {QStringLiteral("/org/example/Files/window/1"), {QUrl::fromLocalFile(projects()).toString()}},
+            {QStringLiteral("/org/example/Files/window/2"), {QUrl::fromLocalFile(QStringLiteral("/tmp")).toString()}}};
+    }
+    QString projects() const { return dir.filePath(QStringLiteral("Projects")); }
+    WindowInfo filesWindow(const char* title) const
+    {
+        WindowInfo window;
+        window.id = 77;
+        window.ownerPID = qint32(QCoreApplication::applicationPid()); // the fake serves from this process
+        window.bundleIdentifier = QStringLiteral("org.example.Files");
+        window.title = QString::fromUtf8(title);
+        return window;
+    }
+
+    quaymark::testing::FakeFileManager1 fileManager; // gone after the connection that serves it
+    platform::testing::PrivateBus bus;
+    QDBusConnection server{QString()};
+    QDBusConnection client{QString()};
+};
+
+TEST_F(OwnDesktopFolderWindowsStartup, AFileManagerWindowsRowCopiesTheFolderItShows)
+{
+    ASSERT_TRUE(runUntil([] { return QuaymarkDesktopWords::folderWindowsApplication() == QLatin1String("org.example.Files"); }))
+        << "the file manager's windows were never asked";
+    const auto offered = [](const WindowInfo& window) {
+        return bool(WindowRowContextMenuHostView::copyPathAction(window, [](const WindowInfo&) {}));
+    };
+    EXPECT_TRUE(offered(filesWindow("Projects")));
+    WindowInfo other = filesWindow("Projects");
+    other.bundleIdentifier = QStringLiteral("org.example.Web");
+    EXPECT_FALSE(offered(other)) << "another application's window";
+
+    QGuiApplication::clipboard()->clear();
+    state->copyPath(filesWindow("Projects"));
+    ASSERT_TRUE(runUntil([&] { return QGuiApplication::clipboard()->text() == projects(); })) << qPrintable(QGuiApplication::clipboard()->text());
+}
+
+// A file manager that does not tell its windows' folders: no Copy Path on its rows.
+class OwnDesktopSilentFileManagerStartup : public OwnDesktopFolderWindowsStartup {
+protected:
+    std::optional<quaymark::testing::FakeFileManager1::Locations> fileManagerWindows() const override { return std::nullopt; }
+};
+
+TEST_F(OwnDesktopSilentFileManagerStartup, ItsWindowsRowsOfferNoCopyPath)
+{
+    // The ask is answered from this thread: serve it until the answer came back.
+    ASSERT_TRUE(runUntil([] { return SerialQueue::waitForSharedPoolWork(std::chrono::milliseconds(1)); }));
+    EXPECT_TRUE(QuaymarkDesktopWords::folderWindowsApplication().isEmpty());
+    EXPECT_FALSE(bool(WindowRowContextMenuHostView::copyPathAction(filesWindow("Projects"), [](const WindowInfo&) {})));
 }
 
 } // namespace own_desktop_startup_test

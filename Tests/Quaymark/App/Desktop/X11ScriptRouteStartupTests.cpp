@@ -173,7 +173,8 @@ protected:
         if (!gsettings.ok)
             GTEST_SKIP() << "gsettings or glib-compile-schemas is not installed";
         QFile::remove(keyfilePath());
-        // A process the kernel names "plank", as the dock's own is.
+        // A process the kernel names "plank", as the dock's own is, on the program's display.
+        display.emplace("DISPLAY", QFile::encodeName(x11.display()));
         ASSERT_TRUE(processFolder.isValid());
         const QString program = processFolder.filePath(QStringLiteral("plank"));
         ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), program));
@@ -204,6 +205,7 @@ protected:
     QTemporaryDir noSchemas;
     quaymark::testing::ScopedEnvironmentVariable dataFolders{"XDG_DATA_DIRS", QFile::encodeName(noSchemas.path())};
     QTemporaryDir processFolder;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> display;
     QProcess dock;
 };
 
@@ -223,9 +225,10 @@ TEST_F(X11ScriptRoutePlankStartup, AutomaticallyHideDockActsOnPlanksHideMode)
     EXPECT_TRUE(keyfile().contains("[net/launchpad/plank/docks/dock1]")) << keyfile().constData();
     EXPECT_TRUE(keyfile().contains("hide-mode='none'")) << keyfile().constData();
 
+    // On again: plank's way of hiding from before, not another.
     service->toggle(VeroVavoroKind::autohideDock);
     ASSERT_TRUE(runUntil([&] { return !dockState().isBusy && dockState().isOn; }));
-    EXPECT_TRUE(keyfile().contains("hide-mode='auto'")) << keyfile().constData();
+    EXPECT_TRUE(keyfile().contains("hide-mode='intelligent'")) << keyfile().constData();
     EXPECT_FALSE(dockState().errorMessage.has_value());
 
     // The settings window's Dock row writes and reads the same key, with no script asked.
@@ -235,12 +238,22 @@ TEST_F(X11ScriptRoutePlankStartup, AutomaticallyHideDockActsOnPlanksHideMode)
     EXPECT_TRUE(keyfile().contains("hide-mode='none'")) << keyfile().constData();
     service->setDockAutoHide(true);
     ASSERT_TRUE(runUntil([&] { return !dockState().isBusy && dockState().isOn; }));
-    EXPECT_TRUE(keyfile().contains("hide-mode='auto'")) << keyfile().constData();
+    EXPECT_TRUE(keyfile().contains("hide-mode='intelligent'")) << keyfile().constData();
+    EXPECT_FALSE(keyfile().contains("hide-mode='auto'")) << keyfile().constData();
     service->refreshDockAutoHide();
     ASSERT_TRUE(runUntil([&] { return !dockState().isLoading; }));
     EXPECT_TRUE(dockState().isAvailable);
     EXPECT_TRUE(dockState().isOn) << "the row reads plank's key, not another dock's";
     EXPECT_EQ(runner()->requestCount(), asked);
+
+    // plank quits: the switch says so, and leaves plank's keys alone.
+    dock.kill();
+    ASSERT_TRUE(dock.waitForFinished(30000));
+    const QByteArray before = keyfile();
+    service->refreshDockAutoHide();
+    ASSERT_TRUE(runUntil([&] { return !dockState().isLoading && !dockState().isAvailable; })) << dockState().info.toStdString();
+    EXPECT_TRUE(dockState().info.contains(QStringLiteral("plank is installed but not running"))) << dockState().info.toStdString();
+    EXPECT_EQ(keyfile(), before);
 }
 
 } // namespace

@@ -85,10 +85,10 @@ TEST(TrackpadGesturesOnX11, TheUsersDesktopListensToTheXServerNotASimulatedTrack
         program.waitForFinished(10000);
     }
     ASSERT_TRUE(logged && text.contains(expected)) << text.toStdString() << program.readAllStandardError().toStdString();
-    EXPECT_TRUE(text.contains("Trackpad gestures: ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Touchpad gestures: ")) << text.toStdString();
     EXPECT_TRUE(text.contains("XInput " + version)) << text.toStdString();
     if (!offered) {
-        EXPECT_TRUE(text.contains("Trackpad gestures: none")) << text.toStdString();
+        EXPECT_TRUE(text.contains("Touchpad gestures: none")) << text.toStdString();
     }
     // No simulated trackpad with its one device.
     EXPECT_FALSE(text.contains("trackpad_listener_started")) << text.toStdString();

@@ -1,6 +1,9 @@
 #include "Services/Conversations/AIConversationData.hpp"
 
+#include "Support/ScopedEnvironmentVariable.hpp"
+
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -70,14 +73,34 @@ TEST(AIConversationData, ParsesInternetDateTimes)
     }
 }
 
-TEST(AIConversationData, ApplicationSupportFolderPrefersTheLibraryFolderWhenPresent)
+// The Linux build's folder only, even where a Mac-style "Library/Application Support" exists; the
+// user's own home follows $XDG_CONFIG_HOME, a home of the program's or a test's its own ".config".
+TEST(AIConversationData, TheApplicationFolderIsTheLinuxBuildsInTheConfigurationHome)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    EXPECT_EQ(applicationSupportFolder(home.path(), QStringLiteral("Claude")), home.filePath(".config/Claude"));
-    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Library/Application Support/Claude")));
-    EXPECT_EQ(applicationSupportFolder(home.path(), QStringLiteral("Claude")),
-              home.filePath("Library/Application Support/Claude"));
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString home = QDir(root.path()).filePath(QStringLiteral("home"));
+    const QString other = QDir(root.path()).filePath(QStringLiteral("other"));
+    const QString config = QDir(root.path()).filePath(QStringLiteral("elsewhere/config"));
+    for (const QString& folder : {home, other})
+        ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("Library/Application Support/Claude")));
+    const quaymark::testing::ScopedEnvironmentVariable ownHome("HOME", QFile::encodeName(home));
+    const quaymark::testing::ScopedEnvironmentVariable configHome("XDG_CONFIG_HOME");
+    const struct {
+        const char* what;
+        QString home;
+        std::optional<QByteArray> configHome;
+        QString expected;
+    } cases[] = {
+        {"own home, no XDG_CONFIG_HOME", home, std::nullopt, home + QStringLiteral("/.config/Claude")},
+        {"own home, XDG_CONFIG_HOME set", home, QFile::encodeName(config), config + QStringLiteral("/Claude")},
+        {"own home, relative XDG_CONFIG_HOME ignored", home, QByteArray("relative/config"), home + QStringLiteral("/.config/Claude")},
+        {"another home keeps its own .config", other, QFile::encodeName(config), other + QStringLiteral("/.config/Claude")},
+    };
+    for (const auto& c : cases) {
+        configHome.set(c.configHome);
+        EXPECT_EQ(applicationSupportFolder(c.home, QStringLiteral("Claude")), c.expected) << c.what;
+    }
 }
 
 } // namespace

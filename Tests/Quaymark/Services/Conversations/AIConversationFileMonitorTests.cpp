@@ -49,13 +49,13 @@ INSTANTIATE_TEST_SUITE_P(
         MonitorRelevanceCase{"com.openai.dived", ".dived/old_state_5.sqlite", false},
         MonitorRelevanceCase{"com.openai.dived", ".dived/chat_processes.json.tmp", false},
         MonitorRelevanceCase{"com.anthropic.claudefordesktop",
-                             "Library/Application Support/Claude/Local Storage/leveldb/000003.log", true},
+                             ".config/Claude/Local Storage/leveldb/000003.log", true},
         MonitorRelevanceCase{"com.anthropic.claudefordesktop",
-                             "Library/Application Support/Claude/claude-code-sessions/a/local_1.json", true},
-        MonitorRelevanceCase{"com.anthropic.claudefordesktop", "Library/Application Support/Claude/claude_desktop_config.json",
+                             ".config/Claude/claude-code-sessions/a/local_1.json", true},
+        MonitorRelevanceCase{"com.anthropic.claudefordesktop", ".config/Claude/claude_desktop_config.json",
                              true},
-        MonitorRelevanceCase{"com.anthropic.claudefordesktop", "Library/Application Support/Claude/Cache/data_0", false},
-        MonitorRelevanceCase{"com.anthropic.claudefordesktop", "Library/Application Support/Claude/Local Storage/other",
+        MonitorRelevanceCase{"com.anthropic.claudefordesktop", ".config/Claude/Cache/data_0", false},
+        MonitorRelevanceCase{"com.anthropic.claudefordesktop", ".config/Claude/Local Storage/other",
                              false},
         MonitorRelevanceCase{"com.tencent.workbuddy.mac", ".workbuddy/workbuddy.db-wal", true},
         MonitorRelevanceCase{"com.tencent.workbuddy.mac", ".workbuddy/storage/u/global/conversations.json", true},
@@ -106,7 +106,7 @@ TEST_F(AIConversationMonitorFixture, WatchesOnlyKnownAssistantsWhoseFolderExists
 TEST_F(AIConversationMonitorFixture, ReportsTheAssistantWhoseRelevantFilesChangedOncePerBatch)
 {
     const QString dived = folder(QStringLiteral(".dived"));
-    const QString claude = folder(QStringLiteral("Library/Application Support/Claude/Local Storage/leveldb"));
+    const QString claude = folder(QStringLiteral(".config/Claude/Local Storage/leveldb"));
     monitor.watch({monitorDived, monitorClaude});
     settle();
 

@@ -56,7 +56,7 @@ TEST_F(ClaudeSnapshot, ConfiguredGroupsShowEmptyWithoutSessions)
 
 TEST_F(ClaudeSnapshot, EachSessionLandsInPinnedSectionsOrItsFolder)
 {
-    const QString scratch = home.filePath("Library/Application Support/Claude/scratch-workspaces/abc");
+    const QString scratch = home.filePath(".config/Claude/scratch-workspaces/abc");
     add("a-starred-and-grouped", {{"cwd", "/p"}, {"lastActivityAt", 10}});
     add("b-in-two-groups", {{"cwd", "/p"}, {"lastActivityAt", 20}});
     add("c-plain", {{"cwd", "/p/"}, {"lastActivityAt", 30}});

@@ -159,7 +159,7 @@ TEST_P(ConversationLastMessageClaude, PrefersTheNewestAssistantTextThenTheStored
     QJsonObject session = c.session;
     session.insert(QStringLiteral("cwd"), QStringLiteral("/Users/me/My Project"));
     session.insert(QStringLiteral("cliSessionId"), QStringLiteral("cli-1"));
-    h.write(QStringLiteral("Library/Application Support/Claude/claude-code-sessions/acct/org/local_s1.json"), h.json(session));
+    h.write(QStringLiteral(".config/Claude/claude-code-sessions/acct/org/local_s1.json"), h.json(session));
     h.write(QStringLiteral(".claude/projects/-Users-me-My-Project/cli-1.jsonl"), h.lines(c.transcript));
     EXPECT_EQ(ConversationLastMessage::claudeLastMessage(h.home, QStringLiteral("local_s1")), c.expected) << c.name;
 }
@@ -203,7 +203,7 @@ TEST(ConversationLastMessageClaudeFiles, RefusesTranscriptNamesThatLeaveTheProje
         QJsonObject session = lastMessageClaudeSummaries;
         session.insert(QStringLiteral("cwd"), QStringLiteral("/p"));
         session.insert(QStringLiteral("cliSessionId"), hostile);
-        h.write(QStringLiteral("Library/Application Support/Claude/claude-code-sessions/local_h.json"), h.json(session));
+        h.write(QStringLiteral(".config/Claude/claude-code-sessions/local_h.json"), h.json(session));
         EXPECT_EQ(ConversationLastMessage::claudeLastMessage(h.home, QStringLiteral("local_h")), QStringLiteral("Wrapped up"))
             << hostile.toStdString();
     }

@@ -1,5 +1,6 @@
 // The drawer's places read from a temporary home: GTK bookmarks, xdg-user-dirs, the fallback
 // folders, Downloads first, hidden and added folders.
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Services/Finder/FinderSidebarService.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
 
@@ -98,6 +99,21 @@ TEST_F(FinderSidebarPlacesTest, DefaultPathsAreTheBookmarksOrTheFallbacks)
     EXPECT_EQ(FinderSidebarService::defaultSidebarFolderPaths(where()), QSet<QString>({home(), path("Desktop"), path("Downloads")}));
     writeBookmarks("file://$H/Projects\n");
     EXPECT_EQ(FinderSidebarService::defaultSidebarFolderPaths(where()), QSet<QString>({path("Projects")}));
+}
+
+// The videos folder goes by xdg-user-dirs' name on the user's own desktop and by the Mac's on the
+// demo desktop; no applications folder is a place (Linux has none).
+TEST_F(FinderSidebarPlacesTest, TheVideosFolderIsNamedVideosOnTheOwnDesktopAndNoApplicationsFolderIsAPlace)
+{
+    ASSERT_TRUE(QDir(home()).mkpath(QStringLiteral("Videos")));
+    for (const bool own : {true, false}) {
+        QuaymarkDesktopWords::setOwnDesktop(own);
+        const QString name = own ? QStringLiteral("Videos") : QStringLiteral("Movies");
+        EXPECT_EQ(described(FinderSidebarService::sidebarItems({}, {}, false, nullptr, where()), home()),
+                  QStringList({"Downloads=Downloads", "HOME=.", "Desktop=Desktop", name + QStringLiteral("=Videos")}));
+        EXPECT_EQ(FinderSidebarService::standardSidebarName(QStringLiteral("/Applications"), where()), std::nullopt);
+    }
+    QuaymarkDesktopWords::setOwnDesktop(false);
 }
 
 TEST_F(FinderSidebarPlacesTest, HiddenPlacesGoAddedFoldersFollowOnce)

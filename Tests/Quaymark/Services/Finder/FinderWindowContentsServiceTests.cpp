@@ -1,6 +1,7 @@
 #include "Services/Finder/FinderWindowContentsService.hpp"
 
 #include "Platform/Accessibility/ScriptRunner.hpp"
+#include "Platform/System/FileReveal.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 
 #include "Quaymark/Services/SimulatedDesktopBuilder.hpp"
@@ -194,6 +195,91 @@ TEST_F(FinderWindowContents, AStoreRemovesEntriesNineSecondsOld)
     movedAgain.frame.translate(80, 0);
     ASSERT_TRUE(service->folderURL(movedAgain).has_value());
     EXPECT_EQ(service->cachedWindowCount(), 2) << "the first entry was nine seconds old";
+}
+
+// The desktop's own file manager, telling its windows' folders as FileManager1 does: counts the
+// asks; none while it tells nothing.
+class FakeFolderWindows final : public platform::FileReveal {
+public:
+    void showItems(QList<QUrl>, Duration, QObject*, std::function<void(bool)>) override {}
+    std::optional<platform::FileManagerWindows> openWindows(Duration) override
+    {
+        ++asks;
+        return windows;
+    }
+    std::optional<platform::FileManagerWindows> windows;
+    std::atomic<int> asks{0};
+};
+
+constexpr qint32 fileManagerPID = 4242;
+
+WindowInfo fileManagerWindow(quint32 id, const char* title, qint32 pid = fileManagerPID)
+{
+    WindowInfo window;
+    window.id = id;
+    window.ownerPID = pid;
+    window.bundleIdentifier = QStringLiteral("org.gnome.Nautilus");
+    window.title = QString::fromUtf8(title);
+    window.frame = QRectF(10, 20, 600, 400);
+    return window;
+}
+
+platform::FileManagerWindow shown(const char* id, const char* folder)
+{
+    return {QString::fromLatin1(id), {QUrl::fromLocalFile(QString::fromUtf8(folder))}};
+}
+
+TEST(FileManagerWindowFolders, AWindowIsMatchedToItsEntryOrToNone)
+{
+    const platform::FileManagerWindows one{fileManagerPID, {shown("/w/1", "/home/u/Projects")}};
+    const platform::FileManagerWindows two{fileManagerPID, {shown("/w/1", "/home/u/Projects"), shown("/w/2", "/home/u/Notes/")}};
+    const platform::FileManagerWindows twins{fileManagerPID, {shown("/w/1", "/a/Notes"), shown("/w/2", "/b/Notes")}};
+    const platform::FileManagerWindows root{fileManagerPID, {shown("/w/1", "/"), shown("/w/2", "/home")}};
+    const struct {
+        const char* what;
+        const platform::FileManagerWindows& windows;
+        WindowInfo window;
+        std::optional<QString> folder;
+    } cases[] = {
+        {"the only window answers any title", one, fileManagerWindow(1, "Elsewhere"), QStringLiteral("/home/u/Projects")},
+        {"of two, the one named as the title", two, fileManagerWindow(2, "Notes"), QStringLiteral("/home/u/Notes")},
+        {"of two, a title neither has", two, fileManagerWindow(3, "Music"), std::nullopt},
+        {"two windows of one name: neither", twins, fileManagerWindow(4, "Notes"), std::nullopt},
+        {"the root folder by its name", root, fileManagerWindow(5, "/"), QStringLiteral("/")},
+        {"a window of another process", one, fileManagerWindow(6, "Projects", 77), std::nullopt},
+        {"no windows", platform::FileManagerWindows{fileManagerPID, {}}, fileManagerWindow(7, "Projects"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QUrl> folder = FinderWindowContentsService::fileManagerFolder(c.windows, c.window);
+        EXPECT_EQ(folder ? std::optional(folder->toLocalFile()) : std::nullopt, c.folder) << c.what;
+    }
+}
+
+// The file manager is asked once per window within three seconds; a window it tells nothing of is
+// asked again; Finder's windows still go to their script, and without the file manager nothing is asked.
+TEST(FileManagerWindowFolders, AnswersAreKeptThreeSecondsAndNoScriptRuns)
+{
+    ManualClock clock;
+    auto folders = std::make_shared<FakeFolderWindows>();
+    folders->windows = platform::FileManagerWindows{fileManagerPID, {shown("/w/1", "/home/u/Projects")}};
+    FinderWindowContentsService service(nullptr, &clock, folders);
+    const WindowInfo window = fileManagerWindow(1, "Projects");
+    EXPECT_EQ(service.folderURL(window), QUrl::fromLocalFile(QStringLiteral("/home/u/Projects")));
+    EXPECT_EQ(service.folderURL(window), QUrl::fromLocalFile(QStringLiteral("/home/u/Projects")));
+    EXPECT_EQ(folders->asks.load(), 1);
+    clock.advance(FinderWindowContentsService::folderCacheDuration);
+    folders->windows->windows = {shown("/w/1", "/home/u/Notes")};
+    EXPECT_EQ(service.folderURL(window), QUrl::fromLocalFile(QStringLiteral("/home/u/Notes")));
+    EXPECT_EQ(folders->asks.load(), 2);
+
+    folders->windows.reset(); // the file manager quit
+    const WindowInfo other = fileManagerWindow(2, "Other");
+    EXPECT_EQ(service.folderURL(other), std::nullopt);
+    EXPECT_EQ(service.folderURL(other), std::nullopt);
+    EXPECT_EQ(folders->asks.load(), 4) << "no answer is kept";
+
+    FinderWindowContentsService alone(nullptr, &clock);
+    EXPECT_EQ(alone.folderURL(window), std::nullopt);
 }
 
 } // namespace

@@ -215,6 +215,48 @@ TEST_F(VeroVavoroSwitchesTest, DesktopSettingsServeTheirSwitches)
     EXPECT_EQ(night->info, QStringLiteral("Night Shift is not supported on this Mac"));
 }
 
+// Without a sound server, or without its client, the sound switches say which is missing; the
+// plain "does not offer" is for settings the desktop lacks.
+TEST_F(VeroVavoroSwitchesTest, TheSoundSwitchesNameTheMissingSoundServerOrClient)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    tool_fakes::FakePactl pactl;
+    ASSERT_TRUE(pactl.ok);
+    const QStringList noServer{QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path(), QStringLiteral("PATH=/nonexistent")};
+    const QStringList withServer{tool_fakes::FakePactl::serverEntry(), QStringLiteral("PATH=/nonexistent")};
+    const struct {
+        const char* name;
+        QStringList environment;
+        QString client;
+        const char* said;
+    } cases[] = {
+        {"no server", noServer, pactl.program(), "PipeWire"},
+        {"no client", withServer, dir.filePath(QStringLiteral("no-pactl")), "pactl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::GnomeSystemSettings::Options options;
+        options.environment = c.environment;
+        options.pactl = c.client;
+        options.gsettings = dir.filePath(QStringLiteral("no-gsettings"));
+        environment->systemSettings = std::make_shared<platform::GnomeSystemSettings>(options);
+        for (const VeroVavoroKind kind : {VeroVavoroKind::mute, VeroVavoroKind::muteMicrophone}) {
+            SCOPED_TRACE(qPrintable(toRaw(kind)));
+            const auto status = read(kind);
+            ASSERT_TRUE(status.has_value());
+            EXPECT_FALSE(status->isAvailable);
+            EXPECT_TRUE(status->info.contains(QLatin1String(c.said))) << qPrintable(status->info);
+            EXPECT_FALSE(status->info.contains(QLatin1String("does not offer"))) << qPrintable(status->info);
+            const std::optional<VeroVavoroError> refused = set(kind, true);
+            ASSERT_TRUE(refused.has_value());
+            EXPECT_TRUE(refused->description().contains(QLatin1String(c.said))) << qPrintable(refused->description());
+        }
+        EXPECT_TRUE(pactl.mute().isEmpty()) << "the client ran without a server";
+    }
+    EXPECT_TRUE(runner->requests.isEmpty());
+}
+
 // On the user's own desktop the icons, Dock, menu bar and sounds switches act on the desktop's
 // settings, and where it has none they are unavailable with the reason: no simulated preference
 // is written and no script runs.

@@ -2,6 +2,7 @@
 #include "Services/Shortcuts/OpenItemsService.hpp"
 
 #include "Foundation/Clock.hpp"
+#include "Platform/System/FileReveal.hpp"
 #include "Platform/System/Permissions.hpp"
 #include "Simulated/FileManager/SimulatedFinder.hpp"
 
@@ -96,6 +97,28 @@ TEST(FinderWindowFolderReads, AskTheFileManagerOnlyWhileItMayBeScripted)
         EXPECT_TRUE(FinderWindowFolders::read(*refused.finder, refused.permissions.get()).isEmpty());
         EXPECT_TRUE(refused.finder->runs().isEmpty()) << "no script is run, so no consent prompt can come up";
     }
+}
+
+// The user's own desktop: the folders of every window of its file manager, as FileManager1 tells
+// them; none where it tells nothing, and no reader without a file manager.
+class TellingFileManager final : public platform::FileReveal {
+public:
+    void showItems(QList<QUrl>, Duration, QObject*, std::function<void(bool)>) override {}
+    std::optional<platform::FileManagerWindows> openWindows(Duration) override { return windows; }
+    std::optional<platform::FileManagerWindows> windows;
+};
+
+TEST(FinderWindowFolderReads, TheDesktopsFileManagerGivesEveryWindowsFolders)
+{
+    EXPECT_FALSE(bool(OpenItemsService::fileManagerReader(nullptr)));
+    auto fileManager = std::make_shared<TellingFileManager>();
+    const auto read = OpenItemsService::fileManagerReader(fileManager);
+    ASSERT_TRUE(bool(read));
+    EXPECT_TRUE(read().isEmpty());
+    fileManager->windows = platform::FileManagerWindows{
+        12, {{QStringLiteral("/w/1"), {QUrl::fromLocalFile(QStringLiteral("/home/u/Projects/")), QUrl::fromLocalFile(QStringLiteral("/tmp"))}},
+             {QStringLiteral("/w/2"), {QUrl::fromLocalFile(QStringLiteral("/home/u/Notes"))}}}};
+    EXPECT_EQ(read(), (QSet<QString>{"/home/u/Projects", "/tmp", "/home/u/Notes"}));
 }
 
 TEST(FinderWindowFolderReads, AFileManagerThatDoesNotAnswerGivesNoFolders)

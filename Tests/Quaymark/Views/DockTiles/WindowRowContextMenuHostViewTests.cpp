@@ -1,3 +1,4 @@
+#include "Localization/DesktopSessionWords.hpp"
 #include "Views/DockTiles/WindowRowContextMenuHostView.hpp"
 
 #include "Diagnostics/DiagnosticLogStore.hpp"
@@ -61,6 +62,22 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyPathCase{"finderInOtherCase", rowWindow(9, QStringLiteral("com.apple.Finder")), false},
                       CopyPathCase{"noWindow", std::nullopt, false}),
     [](const ::testing::TestParamInfo<CopyPathCase>& info) { return std::string(info.param.name); });
+
+// On the user's own desktop the file manager's rows offer Copy Path where it tells its windows'
+// folders; no other application's rows do.
+TEST(WindowRowCopyPath, TheFileManagerThatTellsItsWindowsFoldersGetsTheAction)
+{
+    const auto offered = [](const char* bundle) {
+        return bool(WindowRowContextMenuHostView::copyPathAction(rowWindow(5, QString::fromLatin1(bundle)), [](const WindowInfo&) {}));
+    };
+    EXPECT_FALSE(offered("org.gnome.Nautilus")) << "before the file manager told anything";
+    QuaymarkDesktopWords::setFolderWindowsApplication(QStringLiteral("org.gnome.Nautilus"));
+    EXPECT_TRUE(offered("org.gnome.Nautilus"));
+    EXPECT_FALSE(offered("org.gnome.Terminal"));
+    EXPECT_TRUE(offered("com.apple.finder"));
+    QuaymarkDesktopWords::setFolderWindowsApplication(QString());
+    EXPECT_FALSE(offered("org.gnome.Nautilus"));
+}
 
 class WindowRowContextMenuHostViewTest : public ::testing::Test {
 protected:

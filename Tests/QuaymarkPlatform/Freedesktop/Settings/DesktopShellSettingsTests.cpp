@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <initializer_list>
+
+#include <unistd.h>
 
 using namespace quaymark;
 using namespace quaymark::platform;
@@ -43,9 +46,13 @@ DesktopShellSettings::Options options(const tool_fakes::PrivateGsettings& gsetti
     QStringList environment = gsettings.environment();
     // The machine's own schemas stay out.
     environment.erase(std::remove_if(environment.begin(), environment.end(),
-                                     [](const QString& entry) { return entry.startsWith(QLatin1String("XDG_DATA_DIRS=")); }),
+                                     [](const QString& entry) {
+                                         return entry.startsWith(QLatin1String("XDG_DATA_DIRS=")) || entry.startsWith(QLatin1String("DISPLAY="))
+                                                || entry.startsWith(QLatin1String("WAYLAND_DISPLAY="));
+                                     }),
                       environment.end());
-    environment << QStringLiteral("XDG_DATA_DIRS=/nonexistent");
+    // The display the program runs on, as the processes' environments below name it.
+    environment << QStringLiteral("XDG_DATA_DIRS=/nonexistent") << QStringLiteral("DISPLAY=:5");
     made.environment = environment;
     made.xfconfQuery = xfconf.program();
     made.timeout = seconds(30);
@@ -147,8 +154,19 @@ const QByteArray kDashToDockSchema = R"XML(  <schema id="org.gnome.shell.extensi
   </schema>
 )XML";
 
-// A process folder as the kernel shows it, with the given names running.
-void writeProcesses(const QString& root, const QList<QByteArray>& names)
+// A process environment as /proc shows it: each entry ended by a NUL.
+QByteArray processEnvironment(std::initializer_list<const char*> entries)
+{
+    QByteArray bytes;
+    for (const char* entry : entries)
+        bytes.append(entry).append('\0');
+    return bytes;
+}
+
+// A process folder as the kernel shows it, with the given names running, each with this
+// environment (none: no environ file, as for a process whose environment can't be read).
+void writeProcesses(const QString& root, const QList<QByteArray>& names,
+                    const std::optional<QByteArray>& environment = processEnvironment({"HOME=/home/u", "DISPLAY=:5"}))
 {
     QDir().mkpath(root + QStringLiteral("/self"));
     int pid = 100;
@@ -158,6 +176,11 @@ void writeProcesses(const QString& root, const QList<QByteArray>& names)
         QFile comm(folder + QStringLiteral("/comm"));
         ASSERT_TRUE(comm.open(QIODevice::WriteOnly));
         comm.write(name + '\n');
+        if (environment) {
+            QFile file(folder + QStringLiteral("/environ"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*environment);
+        }
     }
 }
 
@@ -200,11 +223,19 @@ TEST(DesktopShellSettingsTest, ARunningPlankIsTheDockAndEachOfItsDocksHidesAndSh
     EXPECT_EQ(keyfile.count("hide-mode='none'"), 2) << keyfile.constData();
     EXPECT_FALSE(keyfile.contains("dash-to-dock")) << "GNOME's dock was written beside plank: " << keyfile.constData();
 
+    // Hidden again, each dock hides the way it did before it was shown.
     ASSERT_TRUE(onWorker([&] { return shell.setFlag(SystemSetting::dockAutoHide, true); }).has_value());
     EXPECT_EQ(onWorker([&] { return shell.flag(SystemSetting::dockAutoHide); }), true);
     keyfile = gsettings.keyfile();
-    EXPECT_EQ(keyfile.count("hide-mode='auto'"), 2) << keyfile.constData();
+    EXPECT_EQ(keyfile.count("hide-mode='intelligent'"), 1) << keyfile.constData();
+    EXPECT_EQ(keyfile.count("hide-mode='window-dodge'"), 1) << keyfile.constData();
+    EXPECT_FALSE(keyfile.contains("hide-mode='auto'")) << keyfile.constData();
     EXPECT_FALSE(keyfile.contains("docks/../x")) << keyfile.constData();
+
+    // Shown by the user meanwhile and hidden from here: plank's own way, not "auto".
+    ASSERT_TRUE(runGsettings(gsettings, {QStringLiteral("set"), dock2, QStringLiteral("hide-mode"), QStringLiteral("'none'")}));
+    ASSERT_TRUE(onWorker([&] { return shell.setFlag(SystemSetting::dockAutoHide, true); }).has_value());
+    EXPECT_EQ(gsettings.keyfile().count("hide-mode='intelligent'"), 2) << gsettings.keyfile().constData();
 
     // A dock that hides its own way keeps it when hiding is asked again.
     ASSERT_TRUE(runGsettings(gsettings, {QStringLiteral("set"), dock1, QStringLiteral("hide-mode"), QStringLiteral("'dodge-active'")}));
@@ -224,7 +255,7 @@ TEST(DesktopShellSettingsTest, AnInstalledPlankThatIsNotRunningYieldsToTheDeskto
         {"plank running", true, false, true, DesktopShellSettings::Route::plank},
         {"GNOME's dock beside a stopped plank", false, true, false, DesktopShellSettings::Route::dashToDock},
         {"an Xfce panel beside a stopped plank", false, false, true, DesktopShellSettings::Route::xfceDockPanel},
-        {"a stopped plank alone", false, false, false, DesktopShellSettings::Route::plank},
+        {"a stopped plank alone", false, false, false, DesktopShellSettings::Route::none},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,7 +277,56 @@ TEST(DesktopShellSettingsTest, AnInstalledPlankThatIsNotRunningYieldsToTheDeskto
         made.processRoot = processes.path();
         DesktopShellSettings shell(made);
         EXPECT_EQ(onWorker([&] { return shell.route(SystemSetting::dockAutoHide); }), c.dock);
+        if (c.dock == DesktopShellSettings::Route::none) {
+            // Said as what it is, and nothing of plank's written.
+            const auto read = onWorker([&] { return shell.flag(SystemSetting::dockAutoHide); });
+            ASSERT_FALSE(read.has_value());
+            EXPECT_TRUE(read.error().unavailable);
+            EXPECT_EQ(read.error().lack, SystemSettingError::Lack::dockNotRunning) << qPrintable(read.error().message);
+            EXPECT_FALSE(onWorker([&] { return shell.setFlag(SystemSetting::dockAutoHide, true); }).has_value());
+            EXPECT_FALSE(gsettings.keyfile().contains("hide-mode")) << gsettings.keyfile().constData();
+            // plank started later is the dock from then on.
+            ASSERT_NO_FATAL_FAILURE(writeProcesses(processes.path(), {"xfce4-panel-gen", "plank"}));
+            EXPECT_EQ(onWorker([&] { return shell.route(SystemSetting::dockAutoHide); }), DesktopShellSettings::Route::plank);
+        }
     }
+}
+
+// Only the user's own plank on this display is the dock: another account's, one on another
+// display, or one whose environment can't be read is not.
+TEST(DesktopShellSettingsTest, OnlyTheUsersOwnPlankOnThisDisplayCounts)
+{
+    const unsigned me = unsigned(::getuid());
+    const struct {
+        const char* what;
+        unsigned uid;
+        std::optional<QByteArray> environment;
+        QByteArray display;
+        QByteArray waylandDisplay;
+        bool counts;
+    } cases[] = {
+        {"own, same display", me, processEnvironment({"DISPLAY=:5"}), ":5", "", true},
+        {"own, same display with a screen", me, processEnvironment({"A=1", "DISPLAY=:5.0"}), ":5", "", true},
+        {"own, same Wayland display", me, processEnvironment({"WAYLAND_DISPLAY=wayland-1", "DISPLAY=:9"}), ":5", "wayland-1", true},
+        {"own, another display", me, processEnvironment({"DISPLAY=:6"}), ":5", "", false},
+        {"own, another host's display", me, processEnvironment({"DISPLAY=far:5"}), ":5", "", false},
+        {"own, no display named", me, processEnvironment({"HOME=/h"}), ":5", "", false},
+        // The folders are the test's own: the program's user is another uid here.
+        {"another account's on this display", me + 1, processEnvironment({"DISPLAY=:5"}), ":5", "", false},
+        {"environment unreadable", me, std::nullopt, ":5", "", false},
+        {"no display of ours", me, processEnvironment({"DISPLAY="}), "", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir processes;
+        ASSERT_TRUE(processes.isValid());
+        ASSERT_NO_FATAL_FAILURE(writeProcesses(processes.path(), {"bash", "plank"}, c.environment));
+        EXPECT_EQ(DesktopShellSettings::ownProcessRuns(processes.path(), "plank", c.uid, c.display, c.waylandDisplay), c.counts);
+    }
+    const ProcessEnvironmentAnswers::DisplayNames names =
+        ProcessEnvironmentAnswers::displayNames(processEnvironment({"DISPLAY=:1", "XDISPLAY=:2", "WAYLAND_DISPLAY=w", "DISPLAY=:3"}).chopped(1));
+    EXPECT_EQ(names.display, QByteArray(":3"));
+    EXPECT_EQ(names.waylandDisplay, QByteArray("w"));
 }
 
 TEST(XfconfAnswersTest, NumbersAndArraysAreReadStrictly)

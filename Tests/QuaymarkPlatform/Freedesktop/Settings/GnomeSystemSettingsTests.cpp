@@ -50,6 +50,8 @@ protected:
         // The fake client's server: named, so the client is run.
         options.environment->append(tool_fakes::FakePactl::serverEntry());
         options.pactl = pactl.program();
+        // No Xfce unless a test gives it one.
+        options.xfconfQuery = QStringLiteral("/nonexistent/xfconf-query");
         options.timeout = seconds(30);
         return options;
     }
@@ -117,6 +119,8 @@ TEST_F(GnomeSystemSettingsTest, MissingKeysAndToolsAreUnavailableNotFailures)
     const auto mute = onWorker([&] { return settings.flag(SystemSetting::outputMuted); });
     ASSERT_FALSE(mute.has_value());
     EXPECT_TRUE(mute.error().unavailable);
+    EXPECT_EQ(mute.error().lack, SystemSettingError::Lack::soundClient) << "the missing pactl is not named";
+    EXPECT_EQ(night.error().lack, SystemSettingError::Lack::setting);
 
     GnomeSystemSettings::Options failing = options(gsettings);
     failing.pactl = QStringLiteral("/bin/false");
@@ -158,6 +162,7 @@ TEST_F(GnomeSystemSettingsTest, TheSoundClientRunsOnlyWhereAServerListens)
     const auto read = onWorker([&] { return settings.flag(SystemSetting::outputMuted); });
     ASSERT_FALSE(read.has_value());
     EXPECT_TRUE(read.error().unavailable) << qPrintable(read.error().message);
+    EXPECT_EQ(read.error().lack, SystemSettingError::Lack::soundServer) << "the missing sound server is not named";
     const auto write = onWorker([&] { return settings.setFlag(SystemSetting::outputMuted, true); });
     ASSERT_FALSE(write.has_value());
     EXPECT_TRUE(write.error().unavailable);
@@ -214,6 +219,107 @@ TEST_F(GnomeSystemSettingsTest, DarkModeReadsThePortalFirst)
     portal.hasReadOne = false; // an older portal answers through Read
     portal.values = {{PortalAppearanceSettings::appearanceNamespace + QStringLiteral(" color-scheme"), 1u}};
     EXPECT_EQ(readWhileServing(), true);
+}
+
+// On Xfce dark mode writes Xfce's own themes too: the widget theme's dark variant (GTK's own
+// Adwaita-dark where it has none) and the icon theme's where one is installed; light again puts
+// back the themes it had.
+TEST_F(GnomeSystemSettingsTest, DarkModeOnXfceWritesXfcesOwnThemes)
+{
+    tool_fakes::FakeXfconfQuery xfconf;
+    ASSERT_TRUE(xfconf.ok);
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    for (const char* folder : {"themes/Greybird", "themes/Greybird-dark", "icons/elementary-xfce", "icons/elementary-xfce-dark", "icons/Lonely"})
+        ASSERT_TRUE(QDir(data.path()).mkpath(QLatin1String(folder)));
+    for (const char* index : {"icons/elementary-xfce/index.theme", "icons/elementary-xfce-dark/index.theme", "icons/Lonely/index.theme"}) {
+        QFile file(data.filePath(QLatin1String(index)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    GnomeSystemSettings::Options withXfce = options(gsettings);
+    withXfce.xfconfQuery = xfconf.program();
+    withXfce.environment->removeIf([](const QString& entry) { return entry.startsWith(QLatin1String("XDG_DATA_HOME=")); });
+    withXfce.environment->append(QStringLiteral("XDG_DATA_HOME=") + data.path());
+    const struct {
+        const char* what;
+        QByteArray theme;
+        QByteArray icons;
+        QByteArray darkTheme;
+        QByteArray darkIcons;
+    } cases[] = {
+        {"both have dark variants", "Greybird", "elementary-xfce", "Greybird-dark", "elementary-xfce-dark"},
+        {"no variant installed: GTK's own dark theme, the icons kept", "Numix", "Lonely", "Adwaita-dark", "Lonely"},
+        {"already dark", "Greybird-dark", "elementary-xfce-dark", "Greybird-dark", "elementary-xfce-dark"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        xfconf.setValue(GnomeSystemSettings::xsettingsChannel, GnomeSystemSettings::xfceThemeProperty, c.theme + '\n');
+        xfconf.setValue(GnomeSystemSettings::xsettingsChannel, GnomeSystemSettings::xfceIconThemeProperty, c.icons + '\n');
+        GnomeSystemSettings settings(withXfce);
+        const auto dark = onWorker([&] { return settings.setFlag(SystemSetting::darkMode, true); });
+        ASSERT_TRUE(dark.has_value()) << qPrintable(dark.error().message);
+        EXPECT_EQ(xfconf.value(GnomeSystemSettings::xsettingsChannel, GnomeSystemSettings::xfceThemeProperty), c.darkTheme);
+        EXPECT_EQ(xfconf.value(GnomeSystemSettings::xsettingsChannel, GnomeSystemSettings::xfceIconThemeProperty), c.darkIcons);
+        EXPECT_TRUE(gsettings.keyfile().contains("color-scheme='prefer-dark'")) << "GNOME's key as well";
+        const auto light = onWorker([&] { return settings.setFlag(SystemSetting::darkMode, false); });
+        ASSERT_TRUE(light.has_value()) << qPrintable(light.error().message);
+        // The themes it had; an already dark theme goes to its light one.
+        const bool wasDark = c.theme.endsWith("-dark");
+        EXPECT_EQ(xfconf.value(GnomeSystemSettings::xsettingsChannel, GnomeSystemSettings::xfceThemeProperty),
+                  wasDark ? QByteArray("Greybird") : c.theme);
+        EXPECT_EQ(xfconf.value(GnomeSystemSettings::xsettingsChannel, GnomeSystemSettings::xfceIconThemeProperty),
+                  wasDark ? QByteArray("elementary-xfce") : c.icons);
+    }
+}
+
+TEST(GnomeSystemSettingsThemes, TheVariantOfAThemeInDarkAndLight)
+{
+    const QStringList installed{QStringLiteral("Arc"), QStringLiteral("Arc-Dark"), QStringLiteral("Papirus"), QStringLiteral("Papirus-Dark"),
+                                QStringLiteral("Plain-dark")};
+    const auto has = [&](const QString& name) { return installed.contains(name); };
+    const struct {
+        const char* theme;
+        bool dark;
+        bool icons;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"Arc", true, false, QStringLiteral("Arc-Dark")},
+        {"Arc-Dark", false, false, QStringLiteral("Arc")},
+        {"Arc-Dark", true, false, QStringLiteral("Arc-Dark")},
+        {"Arc", false, false, QStringLiteral("Arc")},
+        {"Adwaita", true, false, QStringLiteral("Adwaita-dark")},
+        {"Adwaita-dark", false, false, QStringLiteral("Adwaita")},
+        {"Unknown", true, false, QStringLiteral("Adwaita-dark")},
+        {"Plain-dark", false, false, QStringLiteral("Adwaita")},
+        {"Papirus", true, true, QStringLiteral("Papirus-Dark")},
+        {"Unknown", true, true, std::nullopt},
+        {"Plain-dark", false, true, std::nullopt},
+        {"Adwaita", true, true, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GnomeSystemSettings::themeVariant(QLatin1String(c.theme), c.dark, c.icons, has), c.expected)
+            << c.theme << (c.dark ? " dark" : " light") << (c.icons ? " icons" : "");
+}
+
+TEST(SystemToolAnswers, XfconfThemeNames)
+{
+    const struct {
+        QByteArray output;
+        std::optional<QString> name;
+    } cases[] = {
+        {"Greybird\n", QStringLiteral("Greybird")},
+        {"  Adwaita-dark  \n", QStringLiteral("Adwaita-dark")},
+        {"Th\xc3\xa8me", QStringLiteral(u"Thème")},
+        {"", std::nullopt},
+        {"..", std::nullopt},
+        {"../../etc", std::nullopt},
+        {"a\x01b", std::nullopt},
+        {"two\nlines", std::nullopt},
+        {"\xff\xfe", std::nullopt},
+        {QByteArray(256, 'a'), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(XfconfAnswers::parseThemeName(c.output), c.name) << c.output.toStdString();
 }
 
 TEST(SystemToolAnswers, GsettingsValues)

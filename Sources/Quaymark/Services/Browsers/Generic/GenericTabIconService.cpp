@@ -1,5 +1,7 @@
 #include "Services/Browsers/Generic/GenericTabIconService.hpp"
 
+#include "Freedesktop/Files/XdgUserDirectories.hpp"
+
 #include <algorithm>
 #include <QDir>
 #include <QFileInfo>
@@ -82,8 +84,7 @@ QStringList GenericTabIconService::searchFolders(const QString& home)
         return {};
     // Folders that do not exist (yet) list nothing.
     const QDir dir(home);
-    return {dir.filePath(QStringLiteral("Library/Application Support")), dir.filePath(QStringLiteral(".config")),
-            dir.filePath(QStringLiteral(".mozilla"))};
+    return {platform::XdgUserDirectories::configHomeBelow(home), dir.filePath(QStringLiteral(".mozilla"))};
 }
 
 QString GenericTabIconService::temporaryCopyBase()

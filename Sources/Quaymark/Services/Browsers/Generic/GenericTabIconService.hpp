@@ -68,10 +68,10 @@ public:
 
     explicit GenericTabIconService(Options options);
 
-    // The folders in which browsers keep their data below a home folder: the Application Support
-    // folder of a macOS home ("Library/Application Support"), and on Linux the configuration home
-    // (".config", where the Chromium family keeps "google-chrome", "microsoft-edge",
-    // "BraveSoftware", ...) and ".mozilla" (where Firefox keeps "firefox").
+    // The folders in which Linux browsers keep their data below a home folder: the configuration
+    // home ($XDG_CONFIG_HOME for the user's own home, else ".config"; where the Chromium family
+    // keeps "google-chrome", "microsoft-edge", "BraveSoftware", ...) and ".mozilla" (where Firefox
+    // keeps "firefox").
     static QStringList searchFolders(const QString& home);
     // Where private copies go by default: the program's runtime folder, else the temporary folder.
     static QString temporaryCopyBase();

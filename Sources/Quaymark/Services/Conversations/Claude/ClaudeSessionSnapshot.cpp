@@ -19,7 +19,8 @@ namespace quaymark {
 namespace {
 
 constexpr double claudeRunningWindowMilliseconds = 86'400'000;
-const QString claudeScratchWorkspaceMarker = QStringLiteral("/Application Support/Claude/scratch-workspaces/");
+// Where the app keeps scratch task folders: "~/.config/Claude/scratch-workspaces/" on Linux.
+const QString claudeScratchWorkspaceMarker = QStringLiteral("/Claude/scratch-workspaces/");
 
 void sortByActivityDescending(QList<ClaudeSessionService::Session>& sessions)
 {

@@ -73,6 +73,11 @@ AppState::resolveBrowserTabPreviewTarget(const BrowserTabPreviewTarget& target) 
 
 void AppState::copyPath(const WindowInfo& finderWindow)
 {
+    // The desktop's own file manager tells its windows' folders over the bus: no script, no permission.
+    if (finderWindow.bundleIdentifier != FinderWindowContentsService::finderBundleIdentifier) {
+        copyPathAfterFinderPermission(finderWindow);
+        return;
+    }
     const QPointer<AppState> self(this);
     runAfterFinderAutomationPermission(
         QuaymarkL10n::string(QStringLiteral("feature.copyFinderWindowPath"), QStringLiteral("Copy Finder Window Path")),

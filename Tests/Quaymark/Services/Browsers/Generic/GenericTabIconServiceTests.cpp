@@ -1,6 +1,7 @@
 #include "GenericTabIconFixtures.hpp"
 
 #include "Quaymark/Services/QtPrinters.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -313,6 +314,21 @@ TEST_F(IconServiceTest, APrivateWindowsAnswersAreCachedApart)
     EXPECT_EQ(icons.iconDataByURL({"https://s.example/"}, safari, false).value("https://s.example/"), "remote");
     EXPECT_EQ(icons.iconDataByTitle({"Page"}, privateSafari, {{"Page", "https://s.example/"}}, false).value("Page"), "fallback");
     EXPECT_EQ(icons.iconDataByTitle({"Page"}, safari, {{"Page", "https://s.example/"}}, false).value("Page"), "remote");
+}
+
+// Only the Linux folders are looked in: the configuration home (the user's $XDG_CONFIG_HOME for the
+// own home) and ".mozilla"; never a Mac-style "Library/Application Support".
+TEST(GenericTabIconServiceFolders, OnlyTheLinuxFoldersAreLookedIn)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString home = QDir(root.path()).filePath(QStringLiteral("home"));
+    const QString config = QDir(root.path()).filePath(QStringLiteral("config"));
+    const quaymark::testing::ScopedEnvironmentVariable ownHome("HOME", QFile::encodeName(home));
+    const quaymark::testing::ScopedEnvironmentVariable configHome("XDG_CONFIG_HOME", QFile::encodeName(config));
+    EXPECT_EQ(GenericTabIconService::searchFolders(home), (QStringList{config, home + QStringLiteral("/.mozilla")}));
+    const QString demo = QDir(root.path()).filePath(QStringLiteral("demo"));
+    EXPECT_EQ(GenericTabIconService::searchFolders(demo), (QStringList{demo + QStringLiteral("/.config"), demo + QStringLiteral("/.mozilla")}));
 }
 
 TEST(GenericTabIconServiceFolders, LinuxDataFoldersMatchTheBrowsersOwnNames)

@@ -161,7 +161,7 @@ TEST_F(AboutPageTest, TheRowsHelpAndTheTermsSheet)
 // Where the trackpad gestures come from is said on the page when start-up said it, else nothing.
 TEST_F(AboutPageTest, TheTrackpadNoteShowsWhenStartUpGaveOne)
 {
-    const QString note = QStringLiteral("Trackpad gestures: none: the X server offers XInput 2.3, touchpad gestures need 2.4");
+    const QString note = QStringLiteral("Touchpad gestures: none: the X server offers XInput 2.3, touchpad gestures need 2.4");
     QuaymarkDesktopWords::setTrackpadNote(QString());
     {
         auto page = makePage(true);
