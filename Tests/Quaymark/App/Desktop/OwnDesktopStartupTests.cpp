@@ -457,6 +457,8 @@ TEST_F(OwnDesktopStartup, NoControlIsOfferedThatCanOnlyFail)
     for (const SettingsDrawerItem& item : SettingsDrawerCatalog::availableItems())
         offered << item.id;
     EXPECT_FALSE(offered.contains(QStringLiteral("general"))) << qPrintable(offered.join(u' '));
+}
+
 // The desktop's file manager tells its windows' folders (FileManager1's OpenWindowsWithLocations):
 // a file manager window's row offers Copy Path, and it copies the folder that window shows.
 class OwnDesktopFolderWindowsStartup : public OwnDesktopStartup {
