@@ -173,12 +173,16 @@ WindowManagerWait waitForWindowManager(const QuaymarkTerminationSignals& termina
         QEventLoop loop;
         QObject::connect(arrival.get(), &platform::X11WindowManagerArrival::arrived, &loop, &QEventLoop::quit);
         QObject::connect(arrival.get(), &platform::X11WindowManagerArrival::serverLost, &loop, &QEventLoop::quit);
-        // A signal's quit ends every running loop, this one too.
+        // The application's quit reaches only its main loop, not yet running: the signal ends this one.
+        QObject::connect(&terminationSignals, &QuaymarkTerminationSignals::requested, &loop, &QEventLoop::quit);
         if (!terminationSignals.received())
             loop.exec();
     }
-    if (terminationSignals.received())
+    if (terminationSignals.received()) {
+        QuaymarkDiagnostics::info(QStringLiteral("Desktop: the start ended while it waited for a window manager"));
+        QuaymarkDiagnostics::flush();
         return {0, {}};
+    }
     if (!arrival->hasArrived()) {
         QuaymarkDiagnostics::error(QStringLiteral("Desktop: the X11 display went while the start waited for a window manager"));
         QuaymarkDiagnostics::flush();
