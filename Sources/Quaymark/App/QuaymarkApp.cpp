@@ -17,6 +17,7 @@
 #include "Localization/DesktopSessionWords.hpp"
 #include "Support/Widgets/OwnWindowPlacement.hpp"
 #include "Support/Widgets/OwnWindowStackingKeeper.hpp"
+#include "Support/Widgets/OwnWindowTaskbarSkip.hpp"
 #include "Support/Widgets/XWaylandPointerLeave.hpp"
 #include "X11/X11HotKeys.hpp"
 #include "Platform/System/MergedVolumes.hpp"
@@ -439,6 +440,10 @@ int QuaymarkApp::main(int argc, char* argv[])
     std::unique_ptr<OwnWindowStackingKeeper> stackingKeeper;
     if (windowSystem == QLatin1String("xcb") && OwnWindowPlacement::placesItself())
         stackingKeeper = std::make_unique<OwnWindowStackingKeeper>();
+    // The panel, the drawers and the cards are no windows of the user's taskbar or pager.
+    std::unique_ptr<OwnWindowTaskbarSkip> taskbarSkip;
+    if (windowSystem == QLatin1String("xcb"))
+        taskbarSkip = std::make_unique<OwnWindowTaskbarSkip>();
     AppStateWiring::setMediaProbe(machine.mediaProbe);
     const platform::SharedPlatformScope sharedPlatform(platform);
     const ProcessWideBackends processWideBackends(platform);
