@@ -28,6 +28,7 @@
 #include "Processes/OsascriptScriptRunner.hpp"
 #include "Processes/PactlAudioActivity.hpp"
 #include "Freedesktop/Settings/GnomeSystemSettings.hpp"
+#include "Freedesktop/Settings/GsettingsColorSchemeFollower.hpp"
 #include "Freedesktop/Settings/PortalDesktopAppearance.hpp"
 #include "Freedesktop/Session/PolkitLocalAuthentication.hpp"
 #include "Freedesktop/Session/SessionBusAddress.hpp"
@@ -360,10 +361,13 @@ int QuaymarkApp::main(int argc, char* argv[])
         platform.applicationBundles = std::make_shared<platform::DesktopEntryApplicationBundles>(
             platform::DesktopEntryApplicationBundles::localesFromEnvironment());
     // Light or dark and reduced motion: the desktop's settings portal where one answers, else
-    // Qt's palette; without a real display the session bus is left alone.
+    // GNOME's colour scheme key as it changes, else Qt's palette; without a real display the
+    // session bus is left alone.
     auto palette = std::make_shared<platform::QtPaletteDesktopAppearance>();
     if (realDisplay)
-        platform.desktopAppearance = std::make_shared<platform::PortalDesktopAppearance>(QDBusConnection::sessionBus(), palette);
+        platform.desktopAppearance = std::make_shared<platform::PortalDesktopAppearance>(
+            QDBusConnection::sessionBus(),
+            std::make_shared<platform::GsettingsColorSchemeFollower>(platform::GsettingsColorSchemeFollower::Options{}, palette));
     else
         platform.desktopAppearance = palette;
     // File names: the file index on the session bus, else a bounded walk; reveal: the file
