@@ -6,6 +6,9 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace quaymark::platform {
 
 namespace {
@@ -60,6 +63,8 @@ void GsettingsColorSchemeFollower::start()
     if (m_options.environment)
         m_monitor->setEnvironment(*m_options.environment);
     m_monitor->setStandardErrorFile(QProcess::nullDevice());
+    // It ends with the program, however the program ends.
+    m_monitor->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     connect(m_monitor, &QProcess::readyReadStandardOutput, this, &GsettingsColorSchemeFollower::readLines);
     connect(m_monitor, &QProcess::finished, this, &GsettingsColorSchemeFollower::ended);
     connect(m_monitor, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
