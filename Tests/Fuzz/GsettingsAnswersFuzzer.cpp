@@ -1,4 +1,5 @@
-// libFuzzer target of the answers of `gsettings get` (booleans and strings).
+// libFuzzer target of the answers of `gsettings get` (booleans and strings) and the lines of
+// `gsettings monitor`.
 
 #include "Freedesktop/Settings/SystemToolAnswers.hpp"
 
@@ -14,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)GsettingsAnswers::isMissingKey(output);
     const std::optional<QString> text = GsettingsAnswers::parseString(output);
     if (text && text->size() > output.size())
+        std::abort();
+    const std::optional<QString> monitored = GsettingsAnswers::parseMonitoredString(output, "color-scheme");
+    if (monitored && (monitored->size() > output.size() || !output.trimmed().startsWith("color-scheme:")))
         std::abort();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace quaymark::testing {
 
@@ -37,6 +38,37 @@ std::optional<quint32> rootWindowProperty(const QByteArray& display, const char*
     return value;
 }
 
+// A window-valued property of a window; nullopt when unset, unreadable or the window is gone.
+std::optional<quint32> windowProperty(const QByteArray& display, std::optional<quint32> window, const char* name)
+{
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    std::optional<quint32> value;
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_window_t target = window.value_or(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, uint16_t(std::strlen(name)), name), nullptr);
+        if (atom && atom->atom != XCB_ATOM_NONE) {
+            xcb_get_property_reply_t* property = xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, target, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+            if (property && xcb_get_property_value_length(property) == 4)
+                value = *static_cast<const quint32*>(xcb_get_property_value(property));
+            std::free(property);
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(connection);
+    return value;
+}
+
+// The check window of the display's running window manager: the root names it and it names itself.
+quint32 announcedCheck(const QByteArray& display)
+{
+    const std::optional<quint32> rootCheck = windowProperty(display, std::nullopt, "_NET_SUPPORTING_WM_CHECK");
+    if (!rootCheck || *rootCheck == 0)
+        return 0;
+    return windowProperty(display, *rootCheck, "_NET_SUPPORTING_WM_CHECK") == rootCheck ? *rootCheck : 0;
+}
+
 // Whether the display's window manager announced itself (_NET_SUPPORTING_WM_CHECK on the root).
 bool windowManagerRuns(const QByteArray& display)
 {
@@ -44,6 +76,55 @@ bool windowManagerRuns(const QByteArray& display)
 }
 
 } // namespace
+
+quint32 PrivateX11Desktop::windowManagerCheck() const
+{
+    return m_display.isEmpty() ? 0 : announcedCheck(m_display);
+}
+
+bool PrivateX11Desktop::startWindowManager(const QStringList& arguments, quint32 before)
+{
+    auto next = std::make_unique<QProcess>();
+    next->setProcessEnvironment(m_windowManagerEnvironment);
+    next->setStandardOutputFile(QProcess::nullDevice());
+    next->setStandardErrorFile(QProcess::nullDevice());
+    next->start(QStandardPaths::findExecutable(QStringLiteral("openbox")), arguments);
+    if (!next->waitForStarted(20000))
+        return false;
+    const QByteArray display = m_display;
+    const bool announced = processEventsUntil(
+        [&] {
+            const quint32 check = announcedCheck(display);
+            return check != 0 && check != before;
+        },
+        60000);
+    std::unique_ptr<QProcess> previous = std::exchange(m_windowManager, std::move(next));
+    if (previous->state() != QProcess::NotRunning && !previous->waitForFinished(30000))
+        return false;
+    return announced;
+}
+
+bool PrivateX11Desktop::replaceWindowManager()
+{
+    if (m_display.isEmpty())
+        return false;
+    return startWindowManager({QStringLiteral("--sm-disable"), QStringLiteral("--replace")}, announcedCheck(m_display));
+}
+
+bool PrivateX11Desktop::killWindowManager()
+{
+    if (m_windowManager->state() == QProcess::NotRunning)
+        return true;
+    m_windowManager->kill();
+    return m_windowManager->waitForFinished(30000);
+}
+
+bool PrivateX11Desktop::startWindowManager()
+{
+    if (m_display.isEmpty())
+        return false;
+    return startWindowManager({QStringLiteral("--sm-disable")}, 0);
+}
 
 quint32 PrivateX11Desktop::activeWindow() const
 {
@@ -111,17 +192,18 @@ PrivateX11Desktop::PrivateX11Desktop(QSize screen, const QStringList& serverArgu
                  "<action name=\"Focus\"/><action name=\"Raise\"/></mousebind></context></mouse>\n"
                  "</openbox_config>\n");
     }
-    m_windowManager.setProcessEnvironment(environment);
-    m_windowManager.setStandardOutputFile(QProcess::nullDevice());
-    m_windowManager.setStandardErrorFile(QProcess::nullDevice());
-    m_windowManager.start(openbox, {QStringLiteral("--sm-disable")});
-    if (!m_windowManager.waitForStarted(20000)) {
+    m_windowManagerEnvironment = environment;
+    m_windowManager->setProcessEnvironment(environment);
+    m_windowManager->setStandardOutputFile(QProcess::nullDevice());
+    m_windowManager->setStandardErrorFile(QProcess::nullDevice());
+    m_windowManager->start(openbox, {QStringLiteral("--sm-disable")});
+    if (!m_windowManager->waitForStarted(20000)) {
         m_skipReason = QStringLiteral("openbox did not start");
         return;
     }
     const QByteArray display = m_server.display();
     if (!processEventsUntil([&] { return windowManagerRuns(display); }, 30000)) {
-        m_skipReason = QStringLiteral("openbox did not announce itself (state %1, exit %2, display %3)").arg(int(m_windowManager.state())).arg(m_windowManager.exitCode()).arg(QString::fromLatin1(display));
+        m_skipReason = QStringLiteral("openbox did not announce itself (state %1, exit %2, display %3)").arg(int(m_windowManager->state())).arg(m_windowManager->exitCode()).arg(QString::fromLatin1(display));
         return;
     }
     m_display = display;
@@ -133,11 +215,11 @@ PrivateX11Desktop::~PrivateX11Desktop()
         client->kill();
         client->waitForFinished(10000);
     }
-    if (m_windowManager.state() != QProcess::NotRunning) {
-        m_windowManager.terminate();
-        if (!m_windowManager.waitForFinished(10000)) {
-            m_windowManager.kill();
-            m_windowManager.waitForFinished(10000);
+    if (m_windowManager->state() != QProcess::NotRunning) {
+        m_windowManager->terminate();
+        if (!m_windowManager->waitForFinished(10000)) {
+            m_windowManager->kill();
+            m_windowManager->waitForFinished(10000);
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -45,9 +46,22 @@ public:
     // Gives a window another title (_NET_WM_NAME), as its client would; whether the server took it.
     bool retitle(quint32 window, const QByteArray& title) const;
 
+    // Another openbox takes the display over (`openbox --replace`): whether it announced itself
+    // and the one before ended.
+    bool replaceWindowManager();
+    // The window manager killed (SIGKILL, as a crash ends it), and whether it ended.
+    bool killWindowManager();
+    // A new window manager once none runs: whether it announced itself.
+    bool startWindowManager();
+    // The check window the running window manager announces; 0 when none does.
+    quint32 windowManagerCheck() const;
+
 private:
+    bool startWindowManager(const QStringList& arguments, quint32 before);
+
     PrivateXServer m_server;
-    QProcess m_windowManager;
+    std::unique_ptr<QProcess> m_windowManager = std::make_unique<QProcess>();
+    QProcessEnvironment m_windowManagerEnvironment;
     QTemporaryDir m_configuration;
     QByteArray m_display;
     QString m_skipReason;

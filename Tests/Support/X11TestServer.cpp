@@ -171,6 +171,50 @@ xcb_window_t namedChild(xcb_connection_t* connection, xcb_window_t parent, const
 
 } // namespace
 
+QList<XTestKeyboard::ListedWindow> XTestKeyboard::listedWindows()
+{
+    QList<ListedWindow> listed;
+    if (!m_connection)
+        return listed;
+    const auto atom = [this](const char* atomName) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(atomName)), atomName), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    };
+    const xcb_atom_t clientList = atom("_NET_CLIENT_LIST"), state = atom("_NET_WM_STATE"), pid = atom("_NET_WM_PID");
+    xcb_get_property_reply_t* list = xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, m_root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+    if (!list)
+        return listed;
+    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(list));
+    const int count = xcb_get_property_value_length(list) / 4;
+    for (int i = 0; i < count; ++i) {
+        ListedWindow window;
+        window.id = ids[i];
+        window.name = windowName(m_connection, ids[i]);
+        xcb_get_property_reply_t* owner =
+            xcb_get_property_reply(m_connection, xcb_get_property(m_connection, 0, ids[i], pid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        if (owner && xcb_get_property_value_length(owner) == 4)
+            window.pid = *static_cast<const quint32*>(xcb_get_property_value(owner));
+        std::free(owner);
+        xcb_get_property_reply_t* states =
+            xcb_get_property_reply(m_connection, xcb_get_property(m_connection, 0, ids[i], state, XCB_ATOM_ATOM, 0, 64), nullptr);
+        const auto* atoms = states ? static_cast<const xcb_atom_t*>(xcb_get_property_value(states)) : nullptr;
+        for (int j = 0; states && j < xcb_get_property_value_length(states) / 4; ++j) {
+            xcb_get_atom_name_reply_t* name = xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atoms[j]), nullptr);
+            if (name)
+                window.states << QByteArray(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name));
+            std::free(name);
+        }
+        std::free(states);
+        listed << window;
+    }
+    std::free(list);
+    return listed;
+}
+
 bool XTestKeyboard::showsTopLevel(const QByteArray& name)
 {
     return m_connection && namedChild(m_connection, m_root, name, 2) != 0;

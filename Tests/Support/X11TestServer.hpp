@@ -74,6 +74,15 @@ public:
     // there included), opaque RGB; null when the server gives none.
     QImage screenPixels(const QRect& area);
 
+    // A window the window manager lists (_NET_CLIENT_LIST), as a taskbar reads it.
+    struct ListedWindow {
+        quint32 id = 0;
+        QByteArray name;           // WM_NAME
+        qint64 pid = 0;            // _NET_WM_PID; 0 when unset
+        QList<QByteArray> states;  // the names of its _NET_WM_STATE atoms
+    };
+    QList<ListedWindow> listedWindows();
+
 private:
     void send(quint8 type, quint32 keysym);
 

@@ -16,6 +16,7 @@
 #include "Localization/DesktopSessionWords.hpp"
 #include "Support/Widgets/OwnWindowPlacement.hpp"
 #include "Support/Widgets/OwnWindowStackingKeeper.hpp"
+#include "Support/Widgets/OwnWindowTaskbarSkip.hpp"
 #include "Freedesktop/Settings/DesktopToolSettingsPanes.hpp"
 #include "Freedesktop/Settings/GnomeSettingsPanes.hpp"
 #include "Freedesktop/Session/SessionBusAddress.hpp"
@@ -124,12 +125,16 @@ WindowManagerWait waitForWindowManager(const QuaymarkTerminationSignals& termina
         QEventLoop loop;
         QObject::connect(arrival.get(), &platform::X11WindowManagerArrival::arrived, &loop, &QEventLoop::quit);
         QObject::connect(arrival.get(), &platform::X11WindowManagerArrival::serverLost, &loop, &QEventLoop::quit);
-        // A signal's quit ends every running loop, this one too.
+        // The application's quit reaches only its main loop, not yet running: the signal ends this one.
+        QObject::connect(&terminationSignals, &QuaymarkTerminationSignals::requested, &loop, &QEventLoop::quit);
         if (!terminationSignals.received())
             loop.exec();
     }
-    if (terminationSignals.received())
+    if (terminationSignals.received()) {
+        QuaymarkDiagnostics::info(QStringLiteral("Desktop: the start ended while it waited for a window manager"));
+        QuaymarkDiagnostics::flush();
         return {0, {}};
+    }
     if (!arrival->hasArrived()) {
         QuaymarkDiagnostics::error(QStringLiteral("Desktop: the X11 display went while the start waited for a window manager"));
         QuaymarkDiagnostics::flush();
@@ -278,6 +283,10 @@ int QuaymarkApp::main(int argc, char* argv[])
     std::unique_ptr<OwnWindowStackingKeeper> stackingKeeper;
     if (windowSystem == QLatin1String("xcb") && OwnWindowPlacement::placesItself())
         stackingKeeper = std::make_unique<OwnWindowStackingKeeper>();
+    // The panel, the drawers and the cards are no windows of the user's taskbar or pager.
+    std::unique_ptr<OwnWindowTaskbarSkip> taskbarSkip;
+    if (windowSystem == QLatin1String("xcb"))
+        taskbarSkip = std::make_unique<OwnWindowTaskbarSkip>();
     AppStateWiring::setMediaProbe(machine.mediaProbe);
     const platform::SharedPlatformScope sharedPlatform(platform);
     const ProcessWideBackends processWideBackends(platform);

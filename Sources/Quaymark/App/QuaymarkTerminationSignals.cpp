@@ -55,9 +55,10 @@ QuaymarkTerminationSignals::QuaymarkTerminationSignals(QObject* parent)
         if (!m_received)
             QuaymarkDiagnostics::info(QStringLiteral("Termination requested by %1").arg(signalName(number)));
         // Heard in a loop of the start-up's own, before the main loop runs, the quit is lost:
-        // main asks again.
+        // main asks again, and the loop ends on requested().
         m_received = true;
         QCoreApplication::quit();
+        Q_EMIT requested();
     });
     for (const int number : handledSignals) {
         struct sigaction action = {};

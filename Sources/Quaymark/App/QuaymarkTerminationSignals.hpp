@@ -17,6 +17,11 @@ public:
     // Whether a signal was heard (its quit is lost when heard before the main loop runs).
     bool received() const { return m_received; }
 
+Q_SIGNALS:
+    // A signal was heard: a wait of the start-up's own, before the main loop runs, ends on it
+    // (the application's quit reaches only the main loop).
+    void requested();
+
 private:
     QSocketNotifier* m_notifier = nullptr;
     bool m_received = false;

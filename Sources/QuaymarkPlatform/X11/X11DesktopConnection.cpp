@@ -306,6 +306,34 @@ void X11DesktopConnection::markStale(quint32 window, KnownWindow& known, quint16
     m_stale.insert(window);
 }
 
+void X11DesktopConnection::watchFrame(quint32 window, quint32 parent)
+{
+    const quint32 frame = parent == m_root ? 0 : parent;
+    const quint32 before = m_frameOfClient.value(window);
+    if (before == frame)
+        return;
+    if (before) {
+        m_clientOfFrame.remove(before);
+        const quint32 none = XCB_EVENT_MASK_NO_EVENT;
+        xcb_discard_reply(m_connection, xcb_change_window_attributes_checked(m_connection, before, XCB_CW_EVENT_MASK, &none).sequence);
+    }
+    m_frameOfClient.remove(window);
+    if (!frame || m_clientOfFrame.size() >= maximumWindows)
+        return;
+    // A frame the window manager maps or unmaps (a window taken in by a new window manager, sent
+    // to another desktop) tells the client nothing: its own events name the client's place stale.
+    m_frameOfClient.insert(window, frame);
+    m_clientOfFrame.insert(frame, window);
+    const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_discard_reply(m_connection, xcb_change_window_attributes_checked(m_connection, frame, XCB_CW_EVENT_MASK, &mask).sequence);
+    // The frame may have been mapped between the read and the selection: read again after it.
+    if (const auto known = m_known.find(window); known != m_known.end()) {
+        markStale(window, *known, PlaceHint);
+        if (!std::exchange(m_refreshQueued, true))
+            QTimer::singleShot(0, this, &X11DesktopConnection::refreshNamed);
+    }
+}
+
 void X11DesktopConnection::forget(quint32 window)
 {
     // A window the window manager no longer lists (withdrawn, or gone) is watched again if it is
@@ -313,6 +341,10 @@ void X11DesktopConnection::forget(quint32 window)
     // with an error, dropped with the request.
     const quint32 none = XCB_EVENT_MASK_NO_EVENT;
     xcb_discard_reply(m_connection, xcb_change_window_attributes_checked(m_connection, window, XCB_CW_EVENT_MASK, &none).sequence);
+    if (const quint32 frame = m_frameOfClient.take(window)) {
+        m_clientOfFrame.remove(frame);
+        xcb_discard_reply(m_connection, xcb_change_window_attributes_checked(m_connection, frame, XCB_CW_EVENT_MASK, &none).sequence);
+    }
     m_forgotten = true;
 }
 
@@ -372,6 +404,19 @@ void X11DesktopConnection::handleEvent(const xcb_generic_event_t& event)
     const bool foretold = !listCame && !(m_rootStale & ClientListValue) && foretellsLists(type, window);
     if (listCame)
         m_awaitingLists = false;
+    if (type == XCB_MAP_NOTIFY || type == XCB_UNMAP_NOTIFY || type == XCB_CONFIGURE_NOTIFY || type == XCB_DESTROY_NOTIFY) {
+        if (const auto client = m_clientOfFrame.constFind(window); client != m_clientOfFrame.constEnd()) {
+            const quint32 framed = *client;
+            if (type == XCB_DESTROY_NOTIFY) {
+                m_clientOfFrame.erase(client);
+                m_frameOfClient.remove(framed);
+            }
+            notePlaceChange(framed);
+            if (!wasQueued)
+                QTimer::singleShot(0, this, &X11DesktopConnection::refreshNamed);
+            return;
+        }
+    }
     switch (type) {
     case XCB_PROPERTY_NOTIFY:
         noteChange(notify.window, notify.atom);
@@ -387,6 +432,10 @@ void X11DesktopConnection::handleEvent(const xcb_generic_event_t& event)
         break;
     case XCB_MAP_NOTIFY:
         notePlaceChange(reinterpret_cast<const xcb_map_notify_event_t&>(event).window);
+        break;
+    case XCB_REPARENT_NOTIFY:
+        // Into another frame: a window manager came, went or was replaced.
+        notePlaceChange(reinterpret_cast<const xcb_reparent_notify_event_t&>(event).window);
         break;
     default:
         break;
@@ -456,6 +505,7 @@ X11DesktopChange X11DesktopConnection::update()
         xcb_get_geometry_cookie_t geometry{};
         xcb_translate_coordinates_cookie_t origin{};
         xcb_get_window_attributes_cookie_t attributes{};
+        xcb_query_tree_cookie_t tree{};
     };
     auto ask = [&](quint32 id, quint16 hints) {
         auto property = [&](quint16 hint, quint32 name, quint32 type) {
@@ -480,7 +530,8 @@ X11DesktopChange X11DesktopConnection::update()
             p.geometry = xcb_get_geometry(m_connection, id);
             p.origin = xcb_translate_coordinates(m_connection, id, m_root, 0, 0);
             p.attributes = xcb_get_window_attributes(m_connection, id);
-            asked += 3;
+            p.tree = xcb_query_tree(m_connection, id);
+            asked += 4;
         }
         return p;
     };
@@ -634,12 +685,16 @@ X11DesktopChange X11DesktopConnection::update()
             const QString hint = decode::identifier(x11PropertyValue(gtkId.get())).value_or(QString());
             window.desktopFileHint = hint.isEmpty() ? decode::identifier(x11PropertyValue(kdeFile.get())).value_or(QString()) : hint;
         }
+        std::optional<quint32> parent; // the window's parent as read with its place
         if (p.hints & PlaceHint) {
             X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, p.geometry, nullptr), &std::free);
             X11Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(m_connection, p.origin, nullptr),
                                                                 &std::free);
             X11Reply<xcb_get_window_attributes_reply_t> attributes(
                 xcb_get_window_attributes_reply(m_connection, p.attributes, nullptr), &std::free);
+            X11Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, p.tree, nullptr), &std::free);
+            if (tree)
+                parent = tree->parent;
             if (!geometry || !origin) {
                 // The window went while it was read: asked for anew at the next read while listed.
                 m_known.erase(found);
@@ -659,6 +714,8 @@ X11DesktopChange X11DesktopConnection::update()
         if ((p.hints & PidHint) && window.pid <= 0)
             askPidOf.append(p.id);
         known.stale = 0;
+        if (parent)
+            watchFrame(p.id, *parent);
         read.insert(p.id, window);
     }
     if (m_owners->serverKnowsClientPids() && !askPidOf.isEmpty())

@@ -197,6 +197,8 @@ private:
     void markStale(quint32 window, KnownWindow& known, quint16 hints);
     // Stops the events of a window no longer listed.
     void forget(quint32 window);
+    // Follows the map state of the window's frame (its parent, unless the root).
+    void watchFrame(quint32 window, quint32 parent);
     void noteChange(quint32 window, quint32 property);
     void notePlaceChange(quint32 window);
     // Whether the window manager's lists are soon to follow this event of a window.
@@ -240,6 +242,9 @@ private:
     QTimer* m_listsWait = nullptr;
     bool m_forgotten = false; // windows' events stopped, not flushed yet
     std::unique_ptr<X11WindowOwners> m_owners; // who owns a window that names no process
+    // The window manager's frame of each known window as last read, both ways: at most maximumWindows.
+    QHash<quint32, quint32> m_frameOfClient;
+    QHash<quint32, quint32> m_clientOfFrame;
 };
 
 

@@ -56,13 +56,18 @@ std::unique_ptr<X11HotKeys> X11HotKeys::connect(const QByteArray& displayName, Q
 
 std::unique_ptr<X11HotKeys> X11HotKeys::connectApart(const QByteArray& displayName, QObject* parent)
 {
+    return connectApart(displayName, parent, Repeats::asPresses);
+}
+
+std::unique_ptr<X11HotKeys> X11HotKeys::connectApart(const QByteArray& displayName, QObject* parent, Repeats repeats)
+{
     std::shared_ptr<X11SharedConnection> own = X11SharedConnection::openApart(displayName);
     if (!own)
         return nullptr;
-    return std::unique_ptr<X11HotKeys>(new X11HotKeys(std::move(own), parent));
+    return std::unique_ptr<X11HotKeys>(new X11HotKeys(std::move(own), parent, repeats));
 }
 
-X11HotKeys::X11HotKeys(std::shared_ptr<X11SharedConnection> connection, QObject* parent)
+X11HotKeys::X11HotKeys(std::shared_ptr<X11SharedConnection> connection, QObject* parent, Repeats repeats)
     : HotKeys(parent),
       m_shared(std::move(connection)),
       m_connection(m_shared->raw()),
@@ -82,7 +87,8 @@ X11HotKeys::X11HotKeys(std::shared_ptr<X11SharedConnection> connection, QObject*
         },
         QList<quint32>{});
     // Without it the repeats still come, as release and press pairs that handleEvent skips.
-    (void)enableDetectableAutoRepeat(m_connection);
+    if (repeats == Repeats::asPresses)
+        (void)enableDetectableAutoRepeat(m_connection);
 }
 
 X11HotKeys::~X11HotKeys()

@@ -42,6 +42,10 @@ public:
     // The same as a client of its own, as another program's keys are: the server refuses it the
     // keys the program holds, and the program the keys it holds.
     static std::unique_ptr<X11HotKeys> connectApart(const QByteArray& displayName = {}, QObject* parent = nullptr);
+    // How the server is asked to repeat a held key: as presses alone (where it has XKB), or as it
+    // does by itself, a release and a press of one time for each repeat (as a server without XKB).
+    enum class Repeats { asPresses, asReleaseAndPress };
+    static std::unique_ptr<X11HotKeys> connectApart(const QByteArray& displayName, QObject* parent, Repeats repeats);
     ~X11HotKeys() override;
 
     void setShortcut(const QString& name, std::optional<HotKeyShortcut> shortcut) override;
@@ -60,7 +64,7 @@ public:
     void readEvents();
 
 private:
-    X11HotKeys(std::shared_ptr<X11SharedConnection> connection, QObject* parent);
+    X11HotKeys(std::shared_ptr<X11SharedConnection> connection, QObject* parent, Repeats repeats = Repeats::asPresses);
     void handleEvent(const xcb_generic_event_t& event);
     // A release not followed by a press of the same time (a repeat) reaches the handlers.
     void takePendingRelease();

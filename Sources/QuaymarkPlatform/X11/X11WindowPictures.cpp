@@ -42,9 +42,29 @@ X11WindowPictures::X11WindowPictures(std::shared_ptr<X11SharedConnection> connec
     : m_shared(std::move(connection)), m_connection(m_shared->raw()), m_root(m_shared->root())
 {
     constexpr char wmState[] = "WM_STATE";
-    X11Reply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof wmState - 1, wmState), nullptr), &std::free);
+    constexpr char wmCheck[] = "_NET_SUPPORTING_WM_CHECK";
+    const auto stateCookie = xcb_intern_atom(m_connection, 0, sizeof wmState - 1, wmState);
+    const auto checkCookie = xcb_intern_atom(m_connection, 0, sizeof wmCheck - 1, wmCheck);
+    X11Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(m_connection, stateCookie, nullptr), &std::free);
+    X11Reply<xcb_intern_atom_reply_t> check(xcb_intern_atom_reply(m_connection, checkCookie, nullptr), &std::free);
     m_wmState = atom ? atom->atom : 0;
+    const quint32 checkAtom = check ? check->atom : 0;
+    // A window reframed (a window manager that comes, goes or is replaced takes every window into
+    // frames of its own, or gives them back to the root) is looked up afresh. The reparenting of
+    // the listed windows comes with the desktop reader's structure events on them; a new window
+    // manager's check window names every window's frame stale at once.
+    m_shared->selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
+    m_handler = m_shared->addHandler(
+        [this, checkAtom](const xcb_generic_event_t& event) {
+            const quint8 type = event.response_type & 0x7f;
+            if (type == XCB_REPARENT_NOTIFY)
+                forgetFrame(reinterpret_cast<const xcb_reparent_notify_event_t&>(event).window);
+            else if (type == XCB_PROPERTY_NOTIFY && checkAtom != 0
+                     && reinterpret_cast<const xcb_property_notify_event_t&>(event).window == m_root
+                     && reinterpret_cast<const xcb_property_notify_event_t&>(event).atom == checkAtom)
+                forgetFrames();
+        },
+        {checkAtom});
     // Shared memory spares the socket a picture's megabytes; the server may still refuse a segment
     // (a client on another machine), and then the pictures come through the socket.
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(m_connection, &xcb_shm_id);
@@ -71,6 +91,7 @@ X11WindowPictures::X11WindowPictures(std::shared_ptr<X11SharedConnection> connec
 
 X11WindowPictures::~X11WindowPictures()
 {
+    m_shared->removeHandler(m_handler);
     // The shared connection stays: the redirection ends here. Segments of pictures still held
     // keep the connection until they go.
     if (m_composited) {
@@ -79,12 +100,28 @@ X11WindowPictures::~X11WindowPictures()
     }
 }
 
+void X11WindowPictures::forgetFrame(quint32 window)
+{
+    const std::lock_guard lock(m_lock);
+    m_frames.remove(window);
+    ++m_framesGeneration;
+}
+
+void X11WindowPictures::forgetFrames()
+{
+    const std::lock_guard lock(m_lock);
+    m_frames.clear();
+    ++m_framesGeneration;
+}
+
 quint32 X11WindowPictures::topLevel(quint32 window) const
 {
+    quint64 generation = 0;
     {
         const std::lock_guard lock(m_lock);
         if (const auto found = m_frames.constFind(window); found != m_frames.constEnd())
             return *found;
+        generation = m_framesGeneration;
     }
     quint32 current = window;
     for (int depth = 0; depth < kX11MaximumNesting; ++depth) {
@@ -93,7 +130,12 @@ quint32 X11WindowPictures::topLevel(quint32 window) const
         if (!tree)
             return 0;
         if (tree->parent == m_root || tree->parent == XCB_WINDOW_NONE) {
+            // A window that is its own top level is not kept: a window manager may frame it at
+            // any moment (one that starts, or replaces another), and nothing then fails on it.
+            // Nor one looked up while a reframing was heard.
             const std::lock_guard lock(m_lock);
+            if (current == window || generation != m_framesGeneration)
+                return current;
             if (m_frames.size() >= maximumFrames)
                 m_frames.clear();
             m_frames.insert(window, current);

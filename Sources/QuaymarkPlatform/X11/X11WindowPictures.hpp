@@ -48,6 +48,9 @@ private:
     explicit X11WindowPictures(std::shared_ptr<X11SharedConnection> connection);
     // The child of the root that holds the window (its frame); 0 when the window is gone.
     quint32 topLevel(quint32 window) const;
+    // A window reparented: its frame is looked up afresh; a window manager came: every frame is.
+    void forgetFrame(quint32 window);
+    void forgetFrames();
     std::optional<QImage> read(quint32 drawable, int width, int height, int depth) const;
     // The same through a shared memory segment; nullopt when that fails (read() then uses the socket).
     std::optional<QImage> readShared(quint32 drawable, int width, int height, int depth) const;
@@ -61,6 +64,8 @@ private:
     std::shared_ptr<X11SharedImageSegments> m_segments;
     mutable std::mutex m_lock;
     mutable QHash<quint32, quint32> m_frames; // client -> top level, at most maximumFrames
+    quint64 m_framesGeneration = 0;           // counts the forgettings, under m_lock
+    int m_handler = 0;                        // of the shared connection's events
 };
 
 } // namespace quaymark::platform

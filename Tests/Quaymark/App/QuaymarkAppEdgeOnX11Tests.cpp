@@ -259,6 +259,15 @@ protected:
         }
     }
 
+    QPoint restOnXtermsTile();
+    struct Drawer {
+        QRect frame;
+        QPoint redLight; // the lower card's, under the pointer
+        QImage pixels;
+    };
+    Drawer expectCardsAndLights(QPoint tile);
+    QList<QByteArray> expectOwnWindowsOffTheTaskbar();
+
     QProcess m_second;
 };
 
@@ -336,14 +345,14 @@ double pictureBlackShare(const QImage& drawer, const QRect& picture)
     return double(black) / std::max(1, picture.width() * picture.height());
 }
 
-TEST_F(QuaymarkAppWindowCardsOnX11, AnXtermsCardShowsItsPictureAndUnderThePointerItsLights)
+// The pointer from the middle to the left edge, which shows the panel, and along the first row of
+// application tiles (the first run's layout) to xterm's: where it rests, none when no tile is.
+QPoint QuaymarkAppWindowCardsOnX11::restOnXtermsTile()
 {
     m_user.movePointerAlong({{700, 500}, {300, 450}, {0, 400}, {0, 500}});
-    ASSERT_TRUE(panelShows(true)) << "the edge shows the panel";
+    if (!panelShows(true))
+        return {};
     const QRect panel = m_user.topLevelFrame(edgePanelName);
-
-    // Along the first row of application tiles (the first run's layout) to xterm's.
-    QPoint tile;
     QPoint at(0, 500);
     for (const int x : {28, 74, 119, 165}) {
         const QByteArray before = lastHoverLine();
@@ -351,32 +360,37 @@ TEST_F(QuaymarkAppWindowCardsOnX11, AnXtermsCardShowsItsPictureAndUnderThePointe
         m_user.movePointerAlong({at, {next.x(), next.y() + 30}, next});
         at = next;
         processEventsUntil([&] { return lastHoverLine() != before && lastHoverLine().contains(" enter tile."); }, 30000);
-        if (lastHoverLine().contains(" enter tile.") && lastHoverLine().endsWith("bundle:xterm")) {
-            tile = next;
-            break;
-        }
+        if (lastHoverLine().contains(" enter tile.") && lastHoverLine().endsWith("bundle:xterm"))
+            return next;
     }
-    ASSERT_FALSE(tile.isNull()) << "no tile of the first row is xterm's; last: " << lastHoverLine().toStdString();
+    return {};
+}
 
-    // The drawer of the two windows' cards, each the white picture of its xterm.
-    QRect drawer;
+// From xterm's tile: the drawer of the two windows' cards, each the white picture of its xterm
+// without lights, and onto the lower card along a path (over the upper one), whose lights show
+// while the upper's do not. The drawer's frame and the lower card's red light, in root coordinates.
+QuaymarkAppWindowCardsOnX11::Drawer QuaymarkAppWindowCardsOnX11::expectCardsAndLights(QPoint tile)
+{
+    Drawer shown;
     QImage pixels;
     QList<QRect> pictures;
     const auto look = [&] {
-        drawer = m_user.topLevelFrame(edgePreviewName);
-        pixels = drawer.isEmpty() ? QImage() : m_user.screenPixels(drawer);
+        shown.frame = m_user.topLevelFrame(edgePreviewName);
+        pixels = shown.frame.isEmpty() ? QImage() : m_user.screenPixels(shown.frame);
         pictures = pixels.isNull() ? QList<QRect>() : whitePictures(pixels);
     };
-    ASSERT_TRUE(processEventsUntil([&] { look(); return pictures.size() == 2; }, 60000))
-        << "the drawer shows " << pictures.size() << " white pictures, at " << drawer.x() << "," << drawer.y() << " "
-        << drawer.width() << "x" << drawer.height();
+    EXPECT_TRUE(processEventsUntil([&] { look(); return pictures.size() == 2; }, 60000))
+        << "the drawer shows " << pictures.size() << " white pictures, at " << shown.frame.x() << "," << shown.frame.y() << " "
+        << shown.frame.width() << "x" << shown.frame.height();
+    if (pictures.size() != 2)
+        return shown;
     for (const QRect& picture : std::as_const(pictures)) {
         EXPECT_GE(picture.width(), 100);
         EXPECT_LT(pictureBlackShare(pixels, picture), 0.1) << "a picture is black";
         EXPECT_FALSE(showsLights(pixels, picture)) << "the lights show on a card the pointer is not over";
     }
 
-    // Onto the lower card along a path (over the upper one): its lights show, the upper's go.
+    const QRect drawer = shown.frame;
     const QPoint lower = drawer.topLeft() + pictures.last().center();
     m_user.movePointerAlong({tile, {drawer.left() + 30, tile.y()}, {drawer.left() + 60, drawer.top() + pictures.first().center().y()}, lower});
     EXPECT_TRUE(processEventsUntil(
@@ -389,8 +403,100 @@ TEST_F(QuaymarkAppWindowCardsOnX11, AnXtermsCardShowsItsPictureAndUnderThePointe
         << lastHoverLine().toStdString();
     for (const QRect& picture : std::as_const(pictures))
         EXPECT_LT(pictureBlackShare(pixels, picture), 0.1) << "a picture is black under the pointer";
-    if (!qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR").isEmpty())
-        pixels.save(QDir(qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR")).filePath(QStringLiteral("x11-xterm-card-lights.png")));
+    if (pictures.size() == 2) {
+        const QRect corner(pictures.last().left() - 8, pictures.last().top() - 16, 110, 60);
+        if (const auto red = lightAt(pixels, corner, quaymark::PreviewTrafficLight::red()))
+            shown.redLight = drawer.topLeft() + red->toPoint();
+    }
+    shown.pixels = pixels;
+    return shown;
+}
+
+TEST_F(QuaymarkAppWindowCardsOnX11, AnXtermsCardShowsItsPictureAndUnderThePointerItsLights)
+{
+    const QPoint tile = restOnXtermsTile();
+    ASSERT_FALSE(tile.isNull()) << "no tile of the first row is xterm's; last: " << lastHoverLine().toStdString();
+    const Drawer drawer = expectCardsAndLights(tile);
+    if (!qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR").isEmpty() && !drawer.pixels.isNull())
+        drawer.pixels.save(QDir(qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR")).filePath(QStringLiteral("x11-xterm-card-lights.png")));
+}
+
+// The program's windows the window manager lists, each kept out of the taskbar and the pager; the
+// names of those listed.
+QList<QByteArray> QuaymarkAppWindowCardsOnX11::expectOwnWindowsOffTheTaskbar()
+{
+    QList<QByteArray> names;
+    for (const XTestKeyboard::ListedWindow& window : m_user.listedWindows()) {
+        if (window.pid != m_program.processId())
+            continue;
+        names << window.name;
+        EXPECT_TRUE(window.states.contains("_NET_WM_STATE_SKIP_TASKBAR")) << window.name.toStdString() << " is a taskbar's window";
+        EXPECT_TRUE(window.states.contains("_NET_WM_STATE_SKIP_PAGER")) << window.name.toStdString() << " is a pager's window";
+    }
+    return names;
+}
+
+// The window manager replaced with the drawer open, then killed (as a crash ends it) and started
+// again with the panel hidden: each time the cards keep their pictures and lights, a card's red
+// light still closes its window, and the program's windows stay out of the taskbar and the pager
+// of the window manager that came.
+TEST_F(QuaymarkAppWindowCardsOnX11, CardsAndTheTaskbarStatesOutliveAWindowManagerReplacedOrRestarted)
+{
+    QPoint tile = restOnXtermsTile();
+    ASSERT_FALSE(tile.isNull()) << "no tile of the first row is xterm's; last: " << lastHoverLine().toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectCardsAndLights(tile));
+    const QList<QByteArray> listed = expectOwnWindowsOffTheTaskbar();
+    EXPECT_TRUE(listed.contains(edgePanelName)) << "the panel is not listed";
+    EXPECT_TRUE(listed.contains(edgePreviewName)) << "the drawer is not listed";
+
+    Drawer drawer;
+    struct Case {
+        const char* what;
+        bool replaced; // else killed and started again
+    };
+    for (const Case c : {Case{"openbox --replace with the drawer open", true}, Case{"openbox killed and started again", false}}) {
+        SCOPED_TRACE(c.what);
+        if (c.replaced) {
+            ASSERT_TRUE(m_desktop.replaceWindowManager());
+        } else {
+            m_user.movePointerAlong({tile, {600, 500}, {1200, 700}});
+            ASSERT_TRUE(panelShows(false)) << "the panel stays after the pointer left";
+            ASSERT_TRUE(m_desktop.killWindowManager());
+            ASSERT_TRUE(m_desktop.startWindowManager());
+        }
+        // The windows shown through the change, once the new window manager lists them.
+        if (c.replaced) {
+            const auto offTheTaskbar = [&] {
+                bool any = false, all = true;
+                for (const XTestKeyboard::ListedWindow& window : m_user.listedWindows())
+                    if (window.pid == m_program.processId()) {
+                        any = true;
+                        all = all && window.states.contains("_NET_WM_STATE_SKIP_TASKBAR")
+                              && window.states.contains("_NET_WM_STATE_SKIP_PAGER");
+                    }
+                return any && all;
+            };
+            processEventsUntil(offTheTaskbar, 60000);
+            EXPECT_FALSE(expectOwnWindowsOffTheTaskbar().isEmpty()) << "none of the shown windows is listed";
+        }
+        m_user.movePointerAlong({{tile.x() + 300, tile.y()}, {1200, 700}});
+        tile = restOnXtermsTile();
+        ASSERT_FALSE(tile.isNull()) << "no tile of the first row is xterm's; last: " << lastHoverLine().toStdString();
+        ASSERT_NO_FATAL_FAILURE(drawer = expectCardsAndLights(tile));
+        const QList<QByteArray> again = expectOwnWindowsOffTheTaskbar();
+        EXPECT_TRUE(again.contains(edgePanelName)) << "the panel is not listed";
+        EXPECT_TRUE(again.contains(edgePreviewName)) << "the drawer is not listed";
+    }
+
+    // The lower card's red light, under the pointer, closes its xterm through the window manager
+    // that came last.
+    ASSERT_FALSE(drawer.redLight.isNull()) << "no red light on the lower card";
+    m_user.movePointerAlong({drawer.redLight + QPoint(20, 20), drawer.redLight}, 2, 20);
+    m_user.pressButton(1, true);
+    m_user.pressButton(1, false);
+    EXPECT_TRUE(processEventsUntil([&] { return m_terminal.state() == QProcess::NotRunning || m_second.state() == QProcess::NotRunning; },
+                                   60000))
+        << "the red light closed no xterm; last: " << lastHoverLine().toStdString();
 }
 
 // The panel the program shows at start-up, on a desktop that leaves new windows unfocused (so the

@@ -1,6 +1,8 @@
 // The built program started on an X11 display before its window manager (as an autostart entry or
 // a session script may start it): it waits for the window manager and then shows the user's own
-// desktop, never the demo desktop.
+// desktop, never the demo desktop; a signal while it waits ends it as a logout does; and started
+// for an X server that does not answer, it says so and ends with its own status.
+#include "App/Desktop/DesktopChoice.hpp"
 #include "Support/PrivateBus.hpp"
 #include "Support/X11TestServer.hpp"
 
@@ -12,6 +14,8 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 namespace {
 
@@ -25,6 +29,8 @@ QByteArray lateWindowManagerFileBytes(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+const QByteArray lateWindowManagerWaiting = "Desktop: no window manager runs on the X11 display yet; waiting for one";
 
 class QuaymarkAppLateWindowManager : public ::testing::Test {
 protected:
@@ -61,9 +67,9 @@ protected:
         ASSERT_TRUE(processEventsUntil([&] { return m_user.showsTopLevel("terminal"); }, 60000)) << "the xterm did not show";
     }
 
-    void startProgram()
+    void startProgram(const QProcessEnvironment& base)
     {
-        QProcessEnvironment environment = m_environment;
+        QProcessEnvironment environment = base;
         for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "QUAYMARK_DESKTOP", "WAYLAND_DISPLAY"})
             environment.remove(QString::fromLatin1(name));
         environment.insert(QStringLiteral("HOME"), m_home.path());
@@ -76,6 +82,7 @@ protected:
         m_program.start(QStringLiteral(QUAYMARK_APP_BINARY), {});
         ASSERT_TRUE(m_program.waitForStarted(20000));
     }
+    void startProgram() { startProgram(m_environment); }
 
     void startWindowManager()
     {
@@ -116,7 +123,7 @@ TEST_F(QuaymarkAppLateWindowManager, AStartBeforeTheWindowManagerWaitsForItAndSh
 {
     ASSERT_NO_FATAL_FAILURE(startTerminal());
     ASSERT_NO_FATAL_FAILURE(startProgram());
-    const QByteArray waiting = "Desktop: no window manager runs on the X11 display yet; waiting for one";
+    const QByteArray waiting = lateWindowManagerWaiting;
     const QByteArray started = "[INFO] Application services started\n";
     ASSERT_TRUE(processEventsUntil(
         [&] { return m_program.state() != QProcess::Running || log().contains(waiting) || log().contains(started); }, 120000));
@@ -147,6 +154,51 @@ TEST_F(QuaymarkAppLateWindowManager, AStartBeforeTheWindowManagerWaitsForItAndSh
         },
         120000))
         << hoverLog().toStdString();
+}
+
+// A logout or a stop of the session's service while the start waits for a window manager that
+// never comes: the program ends at once, normally, and its log says why.
+TEST_F(QuaymarkAppLateWindowManager, ASignalWhileTheStartWaitsForAWindowManagerEndsTheProgram)
+{
+    struct Case {
+        int signal;
+        const char* said;
+    };
+    for (const Case c : {Case{SIGTERM, "Termination requested by SIGTERM"}, Case{SIGINT, "Termination requested by SIGINT"}}) {
+        SCOPED_TRACE(c.said);
+        QFile::remove(m_home.filePath(QStringLiteral(".local/state/quaymark/diagnostics.log")));
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        ASSERT_TRUE(processEventsUntil([&] { return m_program.state() != QProcess::Running || log().contains(lateWindowManagerWaiting); },
+                                       120000));
+        ASSERT_EQ(m_program.state(), QProcess::Running) << m_program.readAllStandardError().toStdString();
+        ASSERT_EQ(::kill(pid_t(m_program.processId()), c.signal), 0);
+        // Generous: the end comes on the signal, not on a time-out of the wait.
+        ASSERT_TRUE(m_program.waitForFinished(60000)) << "the program waits on after the signal:\n" << log().toStdString();
+        EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_program.exitCode(), 0) << m_program.readAllStandardError().toStdString();
+        const QByteArray written = log();
+        EXPECT_TRUE(written.contains(c.said)) << written.toStdString();
+        EXPECT_TRUE(written.contains("Desktop: the start ended while it waited for a window manager")) << written.toStdString();
+        EXPECT_FALSE(written.contains("Application services started")) << written.toStdString();
+    }
+}
+
+// The X11 platform asked for where no X server answers on DISPLAY: a plain note on standard error
+// and in the log, and the program's own status, never the toolkit's abort.
+TEST_F(QuaymarkAppLateWindowManager, TheX11PlatformAskedForWithoutAnXServerEndsWithANote)
+{
+    // A display far past the private server's, where nothing listens.
+    const QByteArray nobody = ":" + QByteArray::number(m_server.display().mid(1).toInt() + 700);
+    ASSERT_FALSE(quaymark::ToolkitDisplays::probe({}, nobody).x11Answers) << "an X server answers on " << nobody.constData();
+    QProcessEnvironment environment = m_environment;
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(nobody));
+    ASSERT_NO_FATAL_FAILURE(startProgram(environment));
+    ASSERT_TRUE(m_program.waitForFinished(120000));
+    const QByteArray errors = m_program.readAllStandardError();
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << "no abort: " << errors.toStdString();
+    EXPECT_EQ(m_program.exitCode(), quaymark::ToolkitPlatformChoice::noDisplayExitStatus) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("QT_QPA_PLATFORM asks for \"xcb\", but no X server answers on DISPLAY \"" + nobody + "\"")) << errors.toStdString();
+    EXPECT_TRUE(log().contains("[ERROR] Windows: QT_QPA_PLATFORM asks for \"xcb\"")) << log().toStdString();
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 using namespace quaymark::platform;
 using quaymark::testing::PrivateXServer;
 using quaymark::testing::processEventsUntil;
@@ -120,6 +122,54 @@ TEST(X11HotKeys, AHeldKeyIsOnePressAndOneRelease)
     ASSERT_TRUE(processEventsUntil([&] { return ups > 1; }));
     EXPECT_EQ(downs, 2);
     EXPECT_EQ(ups, 2);
+}
+
+// In the server's own order of key events, however it is asked to repeat a held key (presses
+// alone, or a release and a press of one time each): the held key is one press and one release,
+// and a release and a new press a moment later, read together, are two presses.
+TEST(X11HotKeys, TheServersRepeatsFoldIntoOnePressAndAQuickSecondPressStaysTwo)
+{
+    PrivateXServer server;
+    if (server.display().isEmpty())
+        GTEST_SKIP() << "no Xvfb to start";
+    struct Case {
+        const char* what;
+        X11HotKeys::Repeats repeats;
+    };
+    for (const Case c : {Case{"repeats as presses", X11HotKeys::Repeats::asPresses},
+                         Case{"repeats as releases and presses", X11HotKeys::Repeats::asReleaseAndPress}}) {
+        SCOPED_TRACE(c.what);
+        auto hotKeys = X11HotKeys::connectApart(server.display(), nullptr, c.repeats);
+        XTestKeyboard keyboard(server.display());
+        ASSERT_TRUE(hotKeys && keyboard.isConnected());
+        int downs = 0;
+        int ups = 0;
+        QObject context;
+        hotKeys->setShortcut("showMainPanel", S{0x31, S::optionModifier});
+        hotKeys->setKeyDownAction("showMainPanel", &context, [&] { ++downs; });
+        hotKeys->setKeyUpAction("showMainPanel", &context, [&] { ++ups; });
+
+        keyboard.press(keysymAltL);
+        keyboard.press(keysymSpace);
+        ASSERT_TRUE(processEventsUntil([&] { return hotKeys->skippedRepeatCount() >= 4 || downs > 1 || ups > 0; }));
+        EXPECT_EQ(downs, 1) << "a repeat reached the handler";
+        EXPECT_EQ(ups, 0) << "a repeat's release reached the handler";
+        keyboard.release(keysymSpace);
+        ASSERT_TRUE(processEventsUntil([&] { return ups > 0; }));
+        EXPECT_EQ(downs, 1);
+        EXPECT_EQ(ups, 1);
+
+        // Released and pressed again a moment later, both read in one go: a press of its own.
+        keyboard.press(keysymSpace);
+        keyboard.release(keysymSpace);
+        QThread::msleep(30);
+        keyboard.press(keysymSpace);
+        keyboard.release(keysymSpace);
+        keyboard.release(keysymAltL);
+        ASSERT_TRUE(processEventsUntil([&] { return ups >= 3; }));
+        EXPECT_EQ(downs, 3) << "a quick second press was taken for a repeat";
+        EXPECT_EQ(ups, 3);
+    }
 }
 
 TEST(X11HotKeys, NoServerNoBackend)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <future>
 
@@ -142,6 +143,60 @@ TEST_F(X11WindowPicturesTest, AMinimisedOrGoneWindowHasNoPicture)
     ASSERT_TRUE(actions->close(client.window));
     ASSERT_TRUE(client.process->waitForFinished(20000));
     EXPECT_FALSE(pictureOffTheMainThread(client.window).has_value());
+}
+
+// A window manager that goes and comes reframes every window: the pictures follow the new frames,
+// also of a window whose picture was taken while it stood on the root without one (a frame of
+// its own then would be stale for good), and the window's actions reach the new window manager.
+TEST_F(X11WindowPicturesTest, PicturesFollowTheFramesOfAWindowManagerThatComesAgainOrReplacesAnother)
+{
+    const auto client = desktop.startClient({"--class", "Red", "--colour", "cc2222", "--geometry", "300x200+50+50"});
+    ASSERT_NE(client.window, 0u);
+    const QRgb red = qRgb(0xcc, 0x22, 0x22);
+    const auto centre = [](const QImage& image) { return image.pixel(image.width() / 2, image.height() / 2); };
+    const auto framed = [&] {
+        const auto listed = windowServer->window(client.window);
+        const std::optional<QImage> picture = pictureOffTheMainThread(client.window);
+        // The frame's picture: larger than the client's 300x200, the size the desktop lists.
+        return listed && listed->isOnScreen && picture && centre(*picture) == red && picture->width() > 300
+               && picture->size() == listed->bounds.size().toSize();
+    };
+    const auto describe = [&] {
+        const auto listed = windowServer->window(client.window);
+        const X11ClientWindow* known = connection->snapshot().window(client.window);
+        const std::optional<QImage> picture = pictureOffTheMainThread(client.window);
+        return QStringLiteral("listed %1 on screen %2 bounds %3x%4; viewable %5 minimised %6 desktop %7 of %8; picture %9x%10")
+            .arg(bool(listed)).arg(listed && listed->isOnScreen).arg(listed ? listed->bounds.width() : -1)
+            .arg(listed ? listed->bounds.height() : -1).arg(known && known->viewable).arg(known && known->minimized)
+            .arg(known ? known->desktop : -9).arg(connection->snapshot().currentDesktop)
+            .arg(picture ? picture->width() : -1).arg(picture ? picture->height() : -1).toStdString();
+    };
+    ASSERT_TRUE(processEventsUntil(framed)) << "no framed picture at first: " << describe();
+
+    // Killed: the client is back on the root, unframed, and its picture is taken there.
+    ASSERT_TRUE(desktop.killWindowManager());
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::optional<QImage> picture = pictureOffTheMainThread(client.window);
+        return picture && picture->size() == QSize(300, 200) && centre(*picture) == red;
+    })) << "no picture of the unframed window";
+    ASSERT_TRUE(desktop.startWindowManager());
+    EXPECT_TRUE(processEventsUntil(framed)) << "the picture does not follow the new window manager's frame: " << describe();
+
+    // Replaced while pictures are taken all along on another thread, as a shown drawer takes them.
+    std::atomic<bool> replaced = false;
+    auto taking = std::async(std::launch::async, [&] {
+        while (!replaced.load())
+            pictures->picture(client.window);
+    });
+    const bool replacedWell = desktop.replaceWindowManager();
+    replaced = true;
+    taking.get();
+    ASSERT_TRUE(replacedWell) << "openbox --replace did not take over";
+    EXPECT_TRUE(processEventsUntil(framed)) << "the picture does not follow the replacing window manager's frame: " << describe();
+
+    const auto actions = X11WindowActions::connect(desktop.display());
+    ASSERT_TRUE(actions->setMinimized(client.window, true));
+    EXPECT_TRUE(processEventsUntil([&] { return actions->facts(client.window)->minimized; })) << "the new window manager did not minimise";
 }
 
 } // namespace

@@ -90,12 +90,47 @@ ToolkitPlatformChoice ToolkitPlatformChoice::choose(const QByteArray& qpaPlatfor
 {
     const QString missingWayland = QStringLiteral("the toolkit's Wayland platform plugin is not installed (Debian: qt6-wayland)");
     if (!qpaPlatform.isEmpty()) {
-        // One plugin named that is not there would make the toolkit abort; a list falls back itself.
-        const bool wayland = qpaPlatform.startsWith("wayland") && !qpaPlatform.contains(';');
-        if ((wayland && !displays.waylandPlugin) || (qpaPlatform == "xcb" && !displays.xcbPlugin))
+        // The toolkit takes the first of the platforms listed that starts and aborts where none
+        // does: one that cannot show a window here ends the program with a note instead. A
+        // platform the probe knows nothing of (offscreen, eglfs...) is left to the toolkit.
+        QStringList whyNot;
+        bool any = false;
+        for (const QByteArray& entry : qpaPlatform.split(';')) {
+            const qsizetype options = entry.indexOf(':');
+            const QByteArray name = (options < 0 ? entry : entry.first(options)).trimmed();
+            if (name.isEmpty())
+                continue;
+            if (name == "xcb") {
+                if (!displays.xcbPlugin)
+                    whyNot << QStringLiteral("the toolkit's X11 platform plugin (xcb) is not installed");
+                else if (display.isEmpty())
+                    whyNot << QStringLiteral("DISPLAY is not set");
+                else if (!displays.x11Answers)
+                    whyNot << QStringLiteral("no X server answers on DISPLAY \"%1\"").arg(QString::fromLocal8Bit(display));
+                else
+                    any = true;
+            } else if (name.startsWith("wayland")) {
+                if (!displays.waylandPlugin)
+                    whyNot << missingWayland;
+                else if (!displays.waylandAnswers)
+                    whyNot << (waylandDisplay.isEmpty()
+                                   ? QStringLiteral("no Wayland compositor answers (WAYLAND_DISPLAY is not set)")
+                                   : QStringLiteral("the compositor does not answer on WAYLAND_DISPLAY \"%1\"")
+                                         .arg(QString::fromLocal8Bit(waylandDisplay)));
+                else
+                    any = true;
+            } else {
+                any = true;
+            }
+            if (any)
+                break;
+        }
+        if (!any) {
+            whyNot.removeDuplicates();
             return {{}, QStringLiteral("Windows: QT_QPA_PLATFORM asks for \"%1\", but %2; no display can be used")
-                            .arg(QString::fromLocal8Bit(qpaPlatform), wayland ? missingWayland : QStringLiteral("the toolkit's X11 platform plugin (xcb) is not installed")),
+                            .arg(QString::fromLocal8Bit(qpaPlatform), whyNot.join(QStringLiteral(" and "))),
                     false};
+        }
         return {{}, QStringLiteral("Windows: the toolkit's platform \"%1\" as QT_QPA_PLATFORM asks").arg(QString::fromLocal8Bit(qpaPlatform))};
     }
     const bool x11 = !display.isEmpty() && displays.xcbPlugin && displays.x11Answers;

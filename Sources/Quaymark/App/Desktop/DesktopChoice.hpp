@@ -79,7 +79,8 @@ struct ToolkitDisplays {
     bool waylandPlugin = false;
     bool x11Answers = false;     // DISPLAY's X server (XWayland on a Wayland session)
     bool waylandAnswers = false; // WAYLAND_DISPLAY's compositor
-    // Looks in the toolkit's plugin folders and connects once to each display named.
+    // Looks in the toolkit's plugin folders and connects once to each display named (an unnamed
+    // Wayland display: the one the toolkit's plugin would take).
     static ToolkitDisplays probe(const QByteArray& waylandDisplay, const QByteArray& display);
 };
 

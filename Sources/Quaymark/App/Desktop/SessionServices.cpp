@@ -10,6 +10,7 @@
 #include "Freedesktop/Session/SystemdServiceManagement.hpp"
 #include "Freedesktop/Settings/GnomeAnimationsSetting.hpp"
 #include "Freedesktop/Settings/GnomeSystemSettings.hpp"
+#include "Freedesktop/Settings/GsettingsColorSchemeFollower.hpp"
 #include "Freedesktop/Settings/PortalDesktopAppearance.hpp"
 #include "Localization/DesktopSessionWords.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
@@ -107,10 +108,13 @@ SessionServices SessionServices::install(LoadedDesktop& desktop, const SessionSe
             platform::DesktopEntryApplicationBundles::localesFromEnvironment());
     }
     // Light or dark and reduced motion: the desktop's settings portal where one answers, else
-    // Qt's palette; without a real display the session bus is left alone.
+    // GNOME's colour scheme key as it changes, else Qt's palette; without a real display the
+    // session bus is left alone.
     auto palette = std::make_shared<platform::QtPaletteDesktopAppearance>();
     if (request.realDisplay)
-        platform.desktopAppearance = std::make_shared<platform::PortalDesktopAppearance>(request.sessionBus, palette);
+        platform.desktopAppearance = std::make_shared<platform::PortalDesktopAppearance>(
+            request.sessionBus,
+            std::make_shared<platform::GsettingsColorSchemeFollower>(platform::GsettingsColorSchemeFollower::Options{}, palette));
     else
         platform.desktopAppearance = palette;
     // File names: the file index on the session bus, else a bounded walk; reveal: the file

@@ -50,11 +50,10 @@ ToolkitDisplays ToolkitDisplays::probe(const QByteArray& waylandDisplay, const Q
 #else
     displays.x11Answers = !display.isEmpty();
 #endif
-    if (!waylandDisplay.isEmpty()) {
-        if (wl_display* connection = wl_display_connect(waylandDisplay.constData())) {
-            displays.waylandAnswers = true;
-            wl_display_disconnect(connection);
-        }
+    // Unnamed, as the toolkit's plugin connects: WAYLAND_DISPLAY, else wayland-0.
+    if (wl_display* connection = wl_display_connect(waylandDisplay.isEmpty() ? nullptr : waylandDisplay.constData())) {
+        displays.waylandAnswers = true;
+        wl_display_disconnect(connection);
     }
     return displays;
 }

@@ -4,6 +4,7 @@
 #include "Foundation/NotificationCenter.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Platform/Platform.hpp"
+#include "Platform/Workspace/DesktopAppearance.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Services/QuickSwitches/KeyboardScreenCleanModeService.hpp"
 #include "Services/QuickSwitches/ScreenAwakeService.hpp"
@@ -84,6 +85,10 @@ VeroVavoroService& QuickSwitchesWiring::install(QObject* owner, const platform::
         });
     auto* service = new VeroVavoroService(std::move(environment), clock, NotificationCenter::shared(), owner);
     VeroVavoroService::setShared(service);
+    // Light or dark changed by another program: Dark Mode reads again, so it says what is shown.
+    if (platform.desktopAppearance)
+        QObject::connect(platform.desktopAppearance.get(), &platform::DesktopAppearance::changed, service,
+                         [service] { service->refresh(true); });
     return *service;
 }
 

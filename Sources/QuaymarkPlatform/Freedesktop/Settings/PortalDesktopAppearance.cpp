@@ -155,8 +155,10 @@ PortalDesktopAppearance::PortalDesktopAppearance(QDBusConnection connection, std
                                                  QObject* parent)
     : DesktopAppearance(parent), m_connection(std::move(connection)), m_fallback(std::move(fallback))
 {
-    if (m_fallback)
-        connect(m_fallback.get(), &DesktopAppearance::changed, this, &PortalDesktopAppearance::announceIfChanged);
+    if (m_fallback) {
+        m_fallbackScheme = m_fallback->preferences().colorScheme;
+        connect(m_fallback.get(), &DesktopAppearance::changed, this, &PortalDesktopAppearance::fallbackChanged);
+    }
     m_announced = preferences();
     if (!m_connection.isConnected())
         return;
@@ -196,7 +198,22 @@ AppearancePreferences PortalDesktopAppearance::preferences() const
 void PortalDesktopAppearance::settingChanged(const QString& ns, const QString& key, const QDBusVariant& value)
 {
     m_signalledKeys.insert(keyName(ns, key));
+    // The desktop changed its scheme, whoever did: that counts over what the program wrote, and
+    // no preference is the desktop's default, light.
+    if (ns == PortalAppearanceSettings::appearanceNamespace && key == QLatin1String("color-scheme"))
+        if (const std::optional<uint> scheme = unsignedValue(opened(value.variant())))
+            m_written = *scheme == 1u ? ColorScheme::Dark : ColorScheme::Light;
     take(ns, key, value.variant());
+    announceIfChanged();
+}
+
+void PortalDesktopAppearance::fallbackChanged()
+{
+    // The desktop's own settings changed their scheme after the program wrote one: theirs counts.
+    const ColorScheme before = std::exchange(m_fallbackScheme, m_fallback->preferences().colorScheme);
+    if (m_fallbackScheme != before && m_fallbackScheme != ColorScheme::Unknown)
+        m_written = ColorScheme::Unknown;
+    announceIfChanged();
 }
 
 void PortalDesktopAppearance::read(const QString& ns, const QString& key, const QString& method)

@@ -42,7 +42,8 @@ struct PortalAppearanceSettings {
 // The desktop's appearance from the settings portal (org.freedesktop.portal.Settings on the
 // session bus): read once at construction without blocking (ReadOne, Read on portals that lack
 // it), then kept current by its SettingChanged signal. What the portal does not answer, or
-// answers with "no preference", comes from the fallback. Main thread.
+// answers with "no preference", comes from the fallback; a change of the scheme the portal or the
+// fallback tells counts over the one the program wrote. Main thread.
 class PortalDesktopAppearance final : public DesktopAppearance {
     Q_OBJECT
 public:
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void settingChanged(const QString& ns, const QString& key, const QDBusVariant& value);
 
 private:
+    void fallbackChanged();
     void read(const QString& ns, const QString& key, const QString& method);
     void take(const QString& ns, const QString& key, const QVariant& value);
     void announceIfChanged();
@@ -75,7 +77,9 @@ private:
     // Keys the change signal has told of: a read answer arriving after it is older.
     QSet<QString> m_signalledKeys;
     AppearancePreferences m_announced;
+    // The scheme the program wrote, or the one a change of the portal's told since.
     ColorScheme m_written = ColorScheme::Unknown;
+    ColorScheme m_fallbackScheme = ColorScheme::Unknown; // as the fallback last said
 };
 
 } // namespace quaymark::platform

@@ -20,6 +20,16 @@ std::optional<bool> parseBoolean(const QByteArray& output)
     return std::nullopt;
 }
 
+std::optional<QString> parseMonitoredString(const QByteArray& line, const QByteArray& key)
+{
+    if (line.size() > maximumBytes || key.isEmpty())
+        return std::nullopt;
+    const QByteArray text = line.trimmed();
+    if (!text.startsWith(key) || text.mid(key.size(), 1) != ":")
+        return std::nullopt;
+    return parseString(text.mid(key.size() + 1));
+}
+
 std::optional<QString> parseString(const QByteArray& output)
 {
     if (output.size() > maximumBytes)

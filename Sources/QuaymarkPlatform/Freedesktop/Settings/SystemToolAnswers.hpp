@@ -19,6 +19,9 @@ std::optional<bool> parseBoolean(const QByteArray& output);
 std::optional<QString> parseString(const QByteArray& output);
 // The tool's complaint that this desktop has no such schema or key.
 bool isMissingKey(const QByteArray& errorOutput);
+// The string value of one line of `gsettings monitor SCHEMA KEY` ("color-scheme: 'default'") when
+// the line is of that key.
+std::optional<QString> parseMonitoredString(const QByteArray& line, const QByteArray& key);
 } // namespace GsettingsAnswers
 
 // What `pactl` prints for a device's mute and volume.

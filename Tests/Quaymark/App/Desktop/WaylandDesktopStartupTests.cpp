@@ -383,6 +383,16 @@ TEST(DesktopChoiceWaylandTest, TheWaylandSessionIsChosenAndTheToolkitGoesThrough
         {"wayland", "wayland-0", ":0", all, "", true, "as QT_QPA_PLATFORM asks"}, // asked for
         {"wayland", "wayland-0", ":0", noWaylandPlugin, "", false, "qt6-wayland"},
         {"wayland;xcb", "wayland-0", ":0", noWaylandPlugin, "", true, "as QT_QPA_PLATFORM asks"}, // the toolkit falls back itself
+        {"xcb;wayland", "wayland-0", ":0", xwaylandGone, "", true, "as QT_QPA_PLATFORM asks"},    // to the compositor
+        {"xcb:nograb", "", ":0", all, "", true, "as QT_QPA_PLATFORM asks"},                       // options after the name
+        // Asked for or listed, and nothing of it can show a window: the toolkit would abort.
+        {"xcb", "", ":5", xwaylandGone, "", false, "but no X server answers on DISPLAY \":5\"; no display can be used"},
+        {"xcb", "", "", all, "", false, "but DISPLAY is not set"},
+        {"xcb", "wayland-0", ":0", xwaylandGone, "", false, "no X server answers on DISPLAY"}, // the compositor is not asked for
+        {"wayland", "wayland-0", ":0", nothingAnswers, "", false, "does not answer on WAYLAND_DISPLAY \"wayland-0\""},
+        {"wayland;xcb", "", ":0", nothingAnswers, "", false,
+         "no Wayland compositor answers (WAYLAND_DISPLAY is not set) and no X server answers on DISPLAY \":0\""},
+        {"wayland-egl;xcb", "wayland-0", "", noWaylandPlugin, "", false, "qt6-wayland) and DISPLAY is not set"},
         {"offscreen", "", "", {}, "", true, "as QT_QPA_PLATFORM asks"},
         {"", "", ":0", all, "", true, "no Wayland session"},                  // X11 session
         {"", "", ":0", xwaylandGone, "", false, "no X server answers"},

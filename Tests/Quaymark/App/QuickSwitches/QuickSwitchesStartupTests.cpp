@@ -1,10 +1,12 @@
 // The started program's quick switches: the service is installed with the program, reads every
 // switch, and Dark Mode toggled through it changes the setting where the desktop keeps it (the
-// demo desktop's preferences, or GNOME's key on a private GSettings keyfile) and reads back.
+// demo desktop's preferences, or GNOME's key on a private GSettings keyfile) and reads back; light
+// or dark changed by another program afterwards is followed by the panel's colours and the switch.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Foundation/SerialQueue.hpp"
 #include "Freedesktop/Settings/GnomeSystemSettings.hpp"
+#include "Freedesktop/Settings/GsettingsColorSchemeFollower.hpp"
 #include "Freedesktop/Settings/PortalDesktopAppearance.hpp"
 #include "Support/PrivateBus.hpp"
 #include "Support/Style/QuaymarkAppearance.hpp"
@@ -16,6 +18,10 @@
 #include "Services/QuickSwitches/VeroVavoroSwitches.hpp"
 #include "Services/SystemMotion/SystemMotionEffectsService.hpp"
 #include "Support/FakeDesktopTools.hpp"
+#include "Support/Style/QuaymarkThemeColors.hpp"
+#include "QuaymarkPlatform/FakeSettingsPortal.hpp"
+
+#include <QProcess>
 
 #include <QThread>
 #include <qcoro/qcorotask.h>
@@ -73,9 +79,93 @@ protected:
         return *service;
     }
 
+    // After Dark Mode from the switch, another program sets light and then dark again: through
+    // GNOME's key, and with a portal, through the portal's change too (as GNOME's portal tells a
+    // change of the key) or through the portal's change alone. The panel's colours and the
+    // switch follow each.
+    void followSchemesChangedElsewhere(bool portalRuns)
+    {
+        tool_fakes::PrivateGsettings gsettings;
+        tool_fakes::FakePactl pactl;
+        if (!gsettings.ok)
+            GTEST_SKIP() << "gsettings or the interface schema is not installed";
+        ASSERT_TRUE(pactl.ok);
+        platform::testing::PrivateBus bus;
+        ASSERT_TRUE(bus.isUp()) << "no dbus-daemon";
+        QDBusConnection server = bus.connect(QStringLiteral("scheme-portal"));
+        QDBusConnection client = bus.connect(QStringLiteral("scheme-client"));
+        portal_test::FakeSettingsPortal portal;
+        const QString appearance = platform::PortalAppearanceSettings::appearanceNamespace;
+        portal.values.insert(appearance + QStringLiteral(" color-scheme"), 0u);
+        if (portalRuns) {
+            ASSERT_TRUE(server.registerObject(platform::PortalDesktopAppearance::objectPath, &portal,
+                                              QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals));
+            ASSERT_TRUE(server.registerService(platform::PortalDesktopAppearance::service));
+        }
+        platform::GnomeSystemSettings::Options options;
+        options.environment = gsettings.environment();
+        options.pactl = pactl.program();
+        options.portalBus = client;
+        platform.systemSettings = std::make_shared<platform::GnomeSystemSettings>(options);
+        // As the program composes it on a real display.
+        auto key = std::make_shared<platform::GsettingsColorSchemeFollower>(
+            platform::GsettingsColorSchemeFollower::Options{QStringLiteral("gsettings"), gsettings.environment()});
+        platform.desktopAppearance = std::make_shared<platform::PortalDesktopAppearance>(client, key);
+        QuaymarkAppearance::shared().setSystemDark(false);
+        ASSERT_TRUE(settleUntil([&] { return key->isFollowing(); })) << "gsettings monitor does not run";
+
+        bool ok = false;
+        VeroVavoroService& service = startAndToggleDarkMode(ok);
+        ASSERT_TRUE(ok) << qPrintable(alerts.join(u'\n'));
+        // The panel's window colour, as it paints it.
+        const auto panelIsDark = [] {
+            return QuaymarkThemeColors::windowBackground().resolve(QuaymarkAppearance::shared().environment()).lightness() < 128;
+        };
+        ASSERT_TRUE(panelIsDark()) << "the panel follows the dark it wrote";
+
+        const auto setKey = [&](const char* value) {
+            QProcess tool;
+            tool.setEnvironment(gsettings.environment());
+            tool.start(QStringLiteral("gsettings"), {QStringLiteral("set"), platform::GsettingsColorSchemeFollower::schema,
+                                                     QStringLiteral("color-scheme"), QString::fromLatin1(value)});
+            return tool.waitForFinished(30000) && tool.exitCode() == 0;
+        };
+        const auto shows = [&](bool dark) {
+            const VeroVavoroState state = service.state(VeroVavoroKind::darkMode);
+            return panelIsDark() == dark && QuaymarkAppearance::shared().systemIsDark() == dark && state.isOn == dark && !state.isBusy
+                   && !service.isRefreshing();
+        };
+        ASSERT_TRUE(setKey("default"));
+        if (portalRuns)
+            portal.change(appearance, QStringLiteral("color-scheme"), 0u);
+        EXPECT_TRUE(settleUntil([&] { return shows(false); }))
+            << "light set elsewhere: panel dark " << panelIsDark() << ", switch on " << service.state(VeroVavoroKind::darkMode).isOn;
+
+        if (portalRuns)
+            portal.change(appearance, QStringLiteral("color-scheme"), 1u); // the portal alone: the key stays
+        else
+            ASSERT_TRUE(setKey("prefer-dark"));
+        EXPECT_TRUE(settleUntil([&] { return shows(true); }))
+            << "dark set elsewhere: panel dark " << panelIsDark() << ", switch on " << service.state(VeroVavoroKind::darkMode).isOn;
+        EXPECT_TRUE(alerts.isEmpty()) << qPrintable(alerts.join(u'\n'));
+        server.unregisterService(platform::PortalDesktopAppearance::service);
+        QDBusConnection::disconnectFromBus(QStringLiteral("scheme-portal"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("scheme-client"));
+    }
+
     tool_fakes::FakeDefaultsTool tool;
     QStringList alerts;
 };
+
+TEST_F(QuickSwitchesStartup, ASchemeTheSettingsPortalChangesIsFollowedByThePanelAndTheSwitch)
+{
+    followSchemesChangedElsewhere(true);
+}
+
+TEST_F(QuickSwitchesStartup, WithoutAPortalGnomesKeyChangedElsewhereIsFollowedByThePanelAndTheSwitch)
+{
+    followSchemesChangedElsewhere(false);
+}
 
 TEST_F(QuickSwitchesStartup, DarkModeOnTheDemoDesktopGoesToItsAppearancePreference)
 {

@@ -210,4 +210,29 @@ TEST_F(PortalDesktopAppearanceTest, TheSchemeTheProgramWroteCountsWhileNoPortalS
     EXPECT_EQ(answered.preferences().colorScheme, ColorScheme::Light) << "the portal's answer wins";
 }
 
+// The scheme the program wrote gives way to the next one the desktop tells, whoever set it: the
+// portal's change (no preference is the desktop's default, light) or the fallback's own change.
+TEST_F(PortalDesktopAppearanceTest, TheSchemeTheProgramWroteGivesWayToTheDesktopsNextChange)
+{
+    auto fallback = std::make_shared<SimulatedDesktopAppearance>(AppearancePreferences{.colorScheme = ColorScheme::Light});
+    portal.values = {{appearance + " color-scheme", 0u}};
+    offerPortal();
+    PortalDesktopAppearance desktop(client, fallback);
+    ASSERT_TRUE(eventually([&] { return desktop.portalSettings().colorScheme.has_value(); }));
+    desktop.takeWrittenColorScheme(ColorScheme::Dark);
+    ASSERT_EQ(desktop.preferences().colorScheme, ColorScheme::Dark);
+    SignalLog<> changed(&desktop, &DesktopAppearance::changed);
+    portal.change(appearance, "color-scheme", 0u);
+    ASSERT_TRUE(eventually([&] { return changed.count() > 0; })) << "the portal's change to no preference is not followed";
+    EXPECT_EQ(desktop.preferences().colorScheme, ColorScheme::Light);
+
+    // Without a portal: the fallback tells the desktop's own change (GNOME's key as it changes).
+    PortalDesktopAppearance alone(bus.connect(QStringLiteral("portal-test-alone")), fallback);
+    alone.takeWrittenColorScheme(ColorScheme::Dark);
+    ASSERT_EQ(alone.preferences().colorScheme, ColorScheme::Dark);
+    fallback->setColorScheme(ColorScheme::Dark);
+    fallback->setColorScheme(ColorScheme::Light);
+    EXPECT_EQ(alone.preferences().colorScheme, ColorScheme::Light) << "the written dark outlives the desktop's change to light";
+}
+
 } // namespace

@@ -4,8 +4,6 @@
 #include <QLineEdit>
 #include <QPointer>
 
-class QLabel;
-
 #include <optional>
 
 namespace quaymark {

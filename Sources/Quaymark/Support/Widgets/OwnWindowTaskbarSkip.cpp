@@ -1,0 +1,182 @@
+#include "Support/Widgets/OwnWindowTaskbarSkip.hpp"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+
+#if QUAYMARK_HAS_XCB
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <vector>
+#endif
+
+namespace quaymark {
+
+namespace {
+
+#if QUAYMARK_HAS_XCB
+template <typename Reply>
+using XcbReply = std::unique_ptr<Reply, decltype(&std::free)>;
+
+// The most states a window's _NET_WM_STATE is read with: a window has a handful.
+constexpr quint32 kMaximumStates = 64;
+constexpr quint32 kStateAdd = 1;         // _NET_WM_STATE_ADD
+constexpr quint32 kApplicationSource = 1; // the message comes from the window's own program
+#endif
+
+} // namespace
+
+OwnWindowTaskbarSkip::OwnWindowTaskbarSkip(QObject* parent) : QObject(parent)
+{
+#if QUAYMARK_HAS_XCB
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    auto* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen)
+        return;
+    static constexpr const char* names[] = {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+                                            "_NET_SUPPORTING_WM_CHECK"};
+    xcb_intern_atom_cookie_t cookies[std::size(names)];
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        cookies[i] = xcb_intern_atom(connection, 0, uint16_t(std::strlen(names[i])), names[i]);
+    quint32* atoms[] = {&m_state, &m_skipTaskbar, &m_skipPager, &m_check};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[i], nullptr), &std::free);
+        *atoms[i] = reply ? reply->atom : 0;
+    }
+    if (!m_state || !m_skipTaskbar || !m_skipPager || !m_check)
+        return;
+    m_connection = connection;
+    m_root = screen->root;
+    // The toolkit's own events on the root stay selected; its property changes are added.
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, m_root), nullptr), &std::free);
+    const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    QCoreApplication::instance()->installEventFilter(this);
+#endif
+}
+
+OwnWindowTaskbarSkip::~OwnWindowTaskbarSkip()
+{
+    if (m_connection && QCoreApplication::instance()) {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+        QCoreApplication::instance()->removeEventFilter(this);
+    }
+}
+
+bool OwnWindowTaskbarSkip::skips(Qt::WindowFlags flags)
+{
+    // Menus and tooltips pass the window manager, no taskbar lists them.
+    const Qt::WindowType type = Qt::WindowType(int(flags & Qt::WindowType_Mask));
+    if (type == Qt::Popup || type == Qt::ToolTip)
+        return false;
+    return (flags & Qt::FramelessWindowHint) || type == Qt::Tool;
+}
+
+bool OwnWindowTaskbarSkip::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() && widget->internalWinId() && skips(widget->windowFlags())) {
+            const auto window = quint32(widget->internalWinId());
+            // Sent before the toolkit maps the window: its state is set while unmapped.
+            if (type == QEvent::Show) {
+                markUnmapped(window);
+                m_shown.insert(window);
+            } else {
+                m_shown.remove(window);
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool OwnWindowTaskbarSkip::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+#if QUAYMARK_HAS_XCB
+    if (!m_connection || eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+    // Another window manager: the shown windows tell it their states again.
+    if (notify->window == m_root && notify->atom == m_check && notify->state == XCB_PROPERTY_NEW_VALUE)
+        for (const quint32 window : std::as_const(m_shown))
+            markShown(window);
+#else
+    Q_UNUSED(eventType);
+    Q_UNUSED(message);
+#endif
+    return false;
+}
+
+void OwnWindowTaskbarSkip::markUnmapped(quint32 window)
+{
+#if QUAYMARK_HAS_XCB
+    if (!m_connection)
+        return;
+    auto* connection = static_cast<xcb_connection_t*>(m_connection);
+    XcbReply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, m_state, XCB_ATOM_ATOM, 0, kMaximumStates), nullptr),
+        &std::free);
+    std::vector<xcb_atom_t> states;
+    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+        const auto count = std::size_t(xcb_get_property_value_length(reply.get())) / sizeof(xcb_atom_t);
+        const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        states.assign(values, values + std::min<std::size_t>(count, kMaximumStates));
+    }
+    bool added = false;
+    for (const quint32 state : {m_skipTaskbar, m_skipPager})
+        if (std::find(states.cbegin(), states.cend(), state) == states.cend()) {
+            states.push_back(state);
+            added = true;
+        }
+    if (added)
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, m_state, XCB_ATOM_ATOM, 32, uint32_t(states.size()),
+                            states.data());
+    xcb_flush(connection);
+#else
+    Q_UNUSED(window);
+#endif
+}
+
+void OwnWindowTaskbarSkip::markShown(quint32 window)
+{
+#if QUAYMARK_HAS_XCB
+    if (!m_connection)
+        return;
+    // Read as the window manager takes the window in, or, where it took it, through its message.
+    markUnmapped(window);
+    auto* connection = static_cast<xcb_connection_t*>(m_connection);
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = m_state;
+    message.data.data32[0] = kStateAdd;
+    message.data.data32[1] = m_skipTaskbar;
+    message.data.data32[2] = m_skipPager;
+    message.data.data32[3] = kApplicationSource;
+    xcb_send_event(connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+#else
+    Q_UNUSED(window);
+#endif
+}
+
+} // namespace quaymark
