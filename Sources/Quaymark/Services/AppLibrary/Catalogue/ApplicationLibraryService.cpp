@@ -50,6 +50,11 @@ void ApplicationLibraryService::setLoading(bool loading)
 
 void ApplicationLibraryService::refreshIfNeeded(bool force)
 {
+    refresh(force, false);
+}
+
+void ApplicationLibraryService::refresh(bool force, bool followChange)
+{
     if (!force) {
         if (m_isLoading)
             return;
@@ -65,17 +70,23 @@ void ApplicationLibraryService::refreshIfNeeded(bool force)
     setLoading(true);
     const auto catalogue = m_environment.catalogue;
     const QuaymarkRuntimeStore* history = m_environment.launchHistory;
+    // Other refreshes read every entry again (a program named by TryExec may have come or gone).
+    std::shared_ptr<const ApplicationCatalogScan::CatalogueFactsMemo> memo = followChange ? m_factsMemo : nullptr;
     m_refreshToken = m_pool.start<SortedScan>(
         libraryScanKey,
-        [catalogue, history] {
+        [catalogue, history, memo = std::move(memo)] {
             SortedScan scan;
             if (!catalogue)
                 return scan;
-            LaunchpadAppCatalogSnapshot snapshot = ApplicationCatalogScan::scanApplicationCatalog(
-                *catalogue, history ? ApplicationLaunchHistory::load(*history) : ApplicationLaunchHistory::LaunchTimes());
-            ApplicationCatalogScan::sortByName(snapshot.records);
-            scan.records = std::move(snapshot.records);
-            scan.signature = std::move(snapshot.signature);
+            scan.followed = memo != nullptr;
+            ApplicationCatalogScan::FollowingScan read = ApplicationCatalogScan::scanApplicationCatalog(
+                *catalogue, history ? ApplicationLaunchHistory::load(*history) : ApplicationLaunchHistory::LaunchTimes(), memo);
+            ApplicationCatalogScan::sortByName(read.snapshot.records);
+            scan.records = std::move(read.snapshot.records);
+            scan.signature = std::move(read.snapshot.signature);
+            scan.memo = std::move(read.memo);
+            scan.entriesRead = read.factsRead;
+            scan.changedIDs = std::move(read.changedIDs);
             return scan;
         },
         [this](SortedScan scan) { publishScan(std::move(scan)); });
@@ -105,10 +116,15 @@ void ApplicationLibraryService::publishScan(SortedScan scan)
     }
     publishApps(std::move(apps));
     m_catalogSignature = std::move(scan.signature);
+    m_factsMemo = std::move(scan.memo);
+    m_lastScanEntriesRead = scan.entriesRead;
     m_lastRefreshAt = now();
     setLoading(false);
     m_refreshToken.reset();
-    preloadIcons(m_apps);
+    if (scan.followed && m_iconHooks.preloadChangedIcons)
+        m_iconHooks.preloadChangedIcons(m_apps, scan.changedIDs);
+    else
+        preloadIcons(m_apps);
     runCheckAskedDuringWork();
 }
 
@@ -146,7 +162,7 @@ void ApplicationLibraryService::finishCatalogCheck(const std::optional<Launchpad
         m_catalogSignature = current;
         applyLastUsedDates(current);
     } else {
-        refreshIfNeeded(true);
+        refresh(true, true);
     }
     runCheckAskedDuringWork();
 }
