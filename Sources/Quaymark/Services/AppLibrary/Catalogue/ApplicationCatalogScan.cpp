@@ -304,9 +304,10 @@ std::vector<CatalogueFactsMemo::Read> catalogueReads(const platform::Application
 
 FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource& source,
                                      const ApplicationLaunchHistory::LaunchTimes& history,
-                                     const std::shared_ptr<const CatalogueFactsMemo>& previous)
+                                     const std::shared_ptr<const CatalogueFactsMemo>& previous,
+                                     std::optional<QList<LaunchpadAppCatalogEntry>> found)
 {
-    const QList<LaunchpadAppCatalogEntry> entries = source.entries();
+    const QList<LaunchpadAppCatalogEntry> entries = found ? std::move(*found) : source.entries();
     FollowingScan scan;
     scan.snapshot.signature = catalogSignature(entries);
     QList<std::optional<QDateTime>> added;

@@ -35,10 +35,12 @@ struct FollowingScan {
     QSet<QString> changedIDs;  // the records made from facts read anew
 };
 // A scan that takes the facts of the entries unchanged since `previous` from it (none: every
-// entry is read); the records and their order come out as a full scan's.
+// entry is read); the records and their order come out as a full scan's. `found`: the entries a
+// walk of the source just found, in its order, instead of a walk of its own.
 FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource& source,
                                      const ApplicationLaunchHistory::LaunchTimes& history,
-                                     const std::shared_ptr<const CatalogueFactsMemo>& previous);
+                                     const std::shared_ptr<const CatalogueFactsMemo>& previous,
+                                     std::optional<QList<LaunchpadAppCatalogEntry>> found = std::nullopt);
 // The signature of the catalogue as it is now; reads no entry's contents.
 LaunchpadAppCatalogSignature currentCatalogSignature(const platform::ApplicationCatalogueSource& source);
 // Sorted by the path's plain byte order, so two scans of one state always compare equal.

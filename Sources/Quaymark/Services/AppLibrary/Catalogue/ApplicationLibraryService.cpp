@@ -53,7 +53,7 @@ void ApplicationLibraryService::refreshIfNeeded(bool force)
     refresh(force, false);
 }
 
-void ApplicationLibraryService::refresh(bool force, bool followChange)
+void ApplicationLibraryService::refresh(bool force, bool followChange, std::optional<QList<LaunchpadAppCatalogEntry>> found)
 {
     if (!force) {
         if (m_isLoading)
@@ -74,13 +74,14 @@ void ApplicationLibraryService::refresh(bool force, bool followChange)
     std::shared_ptr<const ApplicationCatalogScan::CatalogueFactsMemo> memo = followChange ? m_factsMemo : nullptr;
     m_refreshToken = m_pool.start<SortedScan>(
         libraryScanKey,
-        [catalogue, history, memo = std::move(memo)] {
+        [catalogue, history, memo = std::move(memo), found = std::move(found)]() mutable {
             SortedScan scan;
             if (!catalogue)
                 return scan;
             scan.followed = memo != nullptr;
             ApplicationCatalogScan::FollowingScan read = ApplicationCatalogScan::scanApplicationCatalog(
-                *catalogue, history ? ApplicationLaunchHistory::load(*history) : ApplicationLaunchHistory::LaunchTimes(), memo);
+                *catalogue, history ? ApplicationLaunchHistory::load(*history) : ApplicationLaunchHistory::LaunchTimes(), memo,
+                std::move(found));
             ApplicationCatalogScan::sortByName(read.snapshot.records);
             scan.records = std::move(read.snapshot.records);
             scan.signature = std::move(read.snapshot.signature);
@@ -142,17 +143,23 @@ void ApplicationLibraryService::startCatalogCheck()
     m_lastCatalogCheckAt = now();
     const std::optional<LaunchpadAppCatalogSignature> previous = m_catalogSignature;
     const auto catalogue = m_environment.catalogue;
-    m_checkToken = m_pool.start<LaunchpadAppCatalogSignature>(
+    m_checkToken = m_pool.start<CatalogCheck>(
         libraryCheckKey,
         [catalogue] {
-            return catalogue ? ApplicationCatalogScan::currentCatalogSignature(*catalogue) : LaunchpadAppCatalogSignature();
+            CatalogCheck check;
+            if (catalogue) {
+                check.entries = catalogue->entries();
+                check.signature = ApplicationCatalogScan::catalogSignature(check.entries);
+            }
+            return check;
         },
-        [this, previous](LaunchpadAppCatalogSignature current) { finishCatalogCheck(previous, std::move(current)); });
+        [this, previous](CatalogCheck current) { finishCatalogCheck(previous, std::move(current)); });
 }
 
 void ApplicationLibraryService::finishCatalogCheck(const std::optional<LaunchpadAppCatalogSignature>& previous,
-                                                   LaunchpadAppCatalogSignature current)
+                                                   CatalogCheck check)
 {
+    LaunchpadAppCatalogSignature& current = check.signature;
     m_checkToken.reset();
     if (!previous) {
         refreshIfNeeded(true);
@@ -162,7 +169,8 @@ void ApplicationLibraryService::finishCatalogCheck(const std::optional<Launchpad
         m_catalogSignature = current;
         applyLastUsedDates(current);
     } else {
-        refresh(true, true);
+        // The scan takes the entries the check just found rather than walk the folders again.
+        refresh(true, true, std::move(check.entries));
     }
     runCheckAskedDuringWork();
 }

@@ -107,13 +107,18 @@ private:
         QSet<QString> changedIDs;
         bool followed = false; // read only the entries changed since the scan before
     };
-    // A forced refresh that follows a change the check found reads only the changed entries.
-    void refresh(bool force, bool followChange);
+    // A forced refresh that follows a change the check found reads only the changed entries, of
+    // those the check's walk found.
+    void refresh(bool force, bool followChange, std::optional<QList<LaunchpadAppCatalogEntry>> found = std::nullopt);
+    struct CatalogCheck {
+        LaunchpadAppCatalogSignature signature;
+        QList<LaunchpadAppCatalogEntry> entries; // in the walk's order
+    };
     void publishApps(QList<LaunchpadAppInfo> apps);
     void setLoading(bool loading);
     void publishScan(SortedScan scan);
     void startCatalogCheck();
-    void finishCatalogCheck(const std::optional<LaunchpadAppCatalogSignature>& previous, LaunchpadAppCatalogSignature current);
+    void finishCatalogCheck(const std::optional<LaunchpadAppCatalogSignature>& previous, CatalogCheck current);
     void noteCatalogueFolderEvent();
     void updateCatalogueWatches();
     void noteCatalogueWatchEvent(const QString& folder, bool gone, bool overflow);

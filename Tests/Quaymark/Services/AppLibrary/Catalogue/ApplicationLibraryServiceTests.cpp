@@ -325,6 +325,7 @@ TEST_F(ApplicationLibraryServiceTest, ARefreshAfterAFolderChangeReadsOnlyTheChan
     apps[7].facts->displayName = QStringLiteral("App Seven");
     catalogue->setApps(apps);
     const int readsBefore = catalogue->factReads();
+    const int walksBefore = catalogue->entryWalks();
     fileEvents->fire(dir.path());
     QCoreApplication::processEvents();
     scheduler.advance(ApplicationLibraryService::folderEventCheckDelay);
@@ -332,6 +333,7 @@ TEST_F(ApplicationLibraryServiceTest, ARefreshAfterAFolderChangeReadsOnlyTheChan
     runJobs(); // the refresh it asked for
     EXPECT_FALSE(service->isLoading());
     EXPECT_EQ(catalogue->factReads() - readsBefore, 2);
+    EXPECT_EQ(catalogue->entryWalks() - walksBefore, 1) << "the refresh walked the folders again after the check";
     EXPECT_EQ(service->lastScanEntriesRead(), 2);
     EXPECT_EQ(service->apps().size(), listed + 1);
     EXPECT_TRUE(names().contains(QStringLiteral("App Seven")));
