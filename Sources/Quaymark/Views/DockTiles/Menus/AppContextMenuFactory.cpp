@@ -7,6 +7,7 @@
 #include "Models/Browsers/BrowserProgramKind.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Platform/Workspace/Workspace.hpp"
+#include "Services/Apps/AppMenuService.hpp"
 #include "Services/Apps/NewWindowActionPolicy.hpp"
 #include "Services/Browsers/BrowserProgramAccessPolicy.hpp"
 #include "Services/RunningAppsList/VerticalRunningAppPolicy.hpp"
