@@ -8,6 +8,7 @@
 // the program, as that user too.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/App/DockRowTiles.hpp"
+#include "Support/X11TestServer.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
 #include "Foundation/SerialQueue.hpp"
