@@ -1,6 +1,6 @@
 // The application catalogue over 1,000 desktop entries in a temporary data folder: a full scan
-// against reading and stat-ing the same files in the same iterations, and the check of an
-// unchanged catalogue.
+// against reading and stat-ing the same files in the same iterations, the check of an
+// unchanged catalogue, and the scan that follows one entry written into the folder.
 #include "Support/FloorRatio.hpp"
 #include "Freedesktop/Applications/DesktopEntryApplicationCatalogue.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationCatalogScan.hpp"
@@ -105,5 +105,41 @@ void BM_CatalogueCheckUnchanged(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CatalogueCheckUnchanged)->Unit(benchmark::kMillisecond);
+
+// One entry rewritten in the folder of 1,000 (a package updated, an entry saved), then the scan
+// that follows the one before it, sorted as the library publishes it. entries_read: the entries
+// whose facts each scan read.
+void BM_CatalogueOneEntryWritten(benchmark::State& state)
+{
+    CatalogueTree& tree = catalogueTree();
+    const QString path = QFile::decodeName(tree.paths.at(catalogueBenchmarkEntries / 2));
+    std::shared_ptr<const ApplicationCatalogScan::CatalogueFactsMemo> memo =
+        ApplicationCatalogScan::scanApplicationCatalog(*tree.catalogue, {}, nullptr).memo;
+    qint64 read = 0;
+    qint64 round = 0;
+    const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write("[Desktop Entry]\nType=Application\nName=Rewritten " + QByteArray::number(round)
+                       + "\nExec=/usr/bin/rewritten\nIcon=rewritten\n");
+            file.flush();
+            // A date of its own each round, whatever the file system's time stamp resolution.
+            file.setFileTime(base.addSecs(++round), QFileDevice::FileModificationTime);
+        }
+        state.ResumeTiming();
+        ApplicationCatalogScan::FollowingScan scan = ApplicationCatalogScan::scanApplicationCatalog(*tree.catalogue, {}, memo);
+        ApplicationCatalogScan::sortByName(scan.snapshot.records);
+        if (scan.snapshot.records.size() != catalogueBenchmarkEntries || scan.factsRead != 1)
+            state.SkipWithError("the scan did not follow the one entry");
+        read += scan.factsRead;
+        memo = std::move(scan.memo);
+        benchmark::DoNotOptimize(scan);
+    }
+    state.counters["entries_read"] = benchmark::Counter(double(read), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CatalogueOneEntryWritten)->Unit(benchmark::kMillisecond);
 
 } // namespace

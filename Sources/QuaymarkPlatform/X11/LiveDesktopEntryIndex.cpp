@@ -101,6 +101,7 @@ void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found
             read = *known;
         } else {
             const std::optional<QByteArray> contents = readEntryFile(file.path);
+            m_filesRead.fetch_add(1, std::memory_order_relaxed);
             if (!contents) {
                 wholeRead = false;
                 continue; // unreadable now: read again by the next walk

@@ -47,6 +47,8 @@ public:
     // The file's bytes, read within X11DesktopEntryIndex::maximumEntryFileBytes; none when it
     // cannot be read or is larger.
     static std::optional<QByteArray> readEntryFile(const QString& path);
+    // The entry files the walks followed so far read (any thread).
+    quint64 filesRead() const { return m_filesRead.load(std::memory_order_relaxed); }
 
 Q_SIGNALS:
     void changed();
@@ -67,6 +69,7 @@ private:
     bool m_lastWalkWholeRead = false;
     const quint64 m_instance; // unique among the indexes of the process, for the threads' holds
     std::atomic<quint64> m_readGeneration{0}; // counts the replacements of m_read
+    std::atomic<quint64> m_filesRead{0};
     mutable std::mutex m_lock; // guards what follows, held only to take or put a pointer
     std::shared_ptr<const X11DesktopEntryIndex> m_current;
     // By path: at most what a walk finds; never null. Replaced whole, so readers look up outside the lock.

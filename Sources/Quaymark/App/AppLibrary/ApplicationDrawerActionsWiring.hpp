@@ -3,6 +3,7 @@
 #include <functional>
 #include "Models/AppLibrary/ApplicationDrawerRuntimeItem.hpp"
 #include "Services/AppLibrary/Actions/ApplicationDrawerAppMenu.hpp"
+#include "Shortcuts/ShortcutItem.hpp"
 
 #include <memory>
 #include <optional>

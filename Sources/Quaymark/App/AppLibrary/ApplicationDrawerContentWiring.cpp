@@ -131,6 +131,10 @@ void joinIcons(ApplicationLibraryService& library, ApplicationLibraryIcons& icon
             library.setIcons(kept);
         icons.preloadIcons(apps);
     };
+    hooks.preloadChangedIcons = [&icons](const QList<LaunchpadAppInfo>& apps, const QSet<QString>& changedIDs) {
+        icons.catalogueChangeFollowed(apps, changedIDs);
+        icons.preloadIcons(apps);
+    };
     hooks.iconsForgotten = [&icons](const QStringList& ids) { icons.removeIcons(ids); };
     library.setIconHooks(std::move(hooks));
     QObject::connect(&icons, &ApplicationLibraryIcons::iconsLoaded, &library,

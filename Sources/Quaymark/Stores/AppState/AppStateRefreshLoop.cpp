@@ -1,5 +1,7 @@
 #include "Stores/AppState/AppState.hpp"
 
+#include "Platform/Workspace/WindowServer.hpp"
+#include "Platform/Workspace/Workspace.hpp"
 #include "Stores/AppState/AppStateTasks.hpp"
 #include "Stores/RefreshTickSchedule.hpp"
 

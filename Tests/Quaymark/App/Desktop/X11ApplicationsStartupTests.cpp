@@ -149,6 +149,13 @@ private:
 TEST_F(X11ApplicationsStartup, AnEntryInstalledWhileRunningOpensFromTheDrawerAndNamesItsWindow)
 {
     ASSERT_TRUE(runUntil([&] { return app(notes.pid()).has_value(); })) << listed().toStdString();
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ASSERT_NE(library, nullptr);
+    const auto lists = [library](const QString& name) {
+        return std::any_of(library->apps().cbegin(), library->apps().cend(), [&](const LaunchpadAppInfo& app) { return app.name == name; });
+    };
+    ASSERT_TRUE(runUntil([&] { return lists(QStringLiteral("Example Notes")) && !library->isLoading(); })) << "the first scan ran";
+    ASSERT_GT(library->lastScanEntriesRead(), 1);
     QImage red(48, 48, QImage::Format_ARGB32);
     red.fill(QColor(220, 30, 30));
     const QString icon = work.filePath(QStringLiteral("fresh.png"));
@@ -160,6 +167,7 @@ TEST_F(X11ApplicationsStartup, AnEntryInstalledWhileRunningOpensFromTheDrawerAnd
                          + "StartupWMClass=FreshMain\n");
 
     ASSERT_NO_FATAL_FAILURE(openFromDrawer(QStringLiteral("Fresh Paint")));
+    EXPECT_EQ(library->lastScanEntriesRead(), 1) << "the scan after the one entry was written read others again";
     ASSERT_TRUE(runUntil([&] { return running(QStringLiteral("org.example.Fresh")).has_value(); }))
         << "the new entry's program runs and its window is matched to it: " << listed().toStdString();
     const platform::RunningApplication fresh = *running(QStringLiteral("org.example.Fresh"));

@@ -28,10 +28,12 @@ public:
         return m_apps;
     }
     int factReads() const { return m_factReads; }
+    int entryWalks() const { return m_entryWalks; }
 
     QStringList roots() const override { return m_roots; }
     QList<platform::ApplicationCatalogueEntry> entries() const override
     {
+        ++m_entryWalks;
         const QMutexLocker locker(&m_lock);
         QList<platform::ApplicationCatalogueEntry> found;
         for (const App& app : m_apps)
@@ -54,6 +56,7 @@ private:
     mutable QMutex m_lock;
     QList<App> m_apps;
     mutable std::atomic<int> m_factReads{0};
+    mutable std::atomic<int> m_entryWalks{0};
 };
 
 // One listed application with a name, at /apps/<id>.desktop, with the identifier <id>.

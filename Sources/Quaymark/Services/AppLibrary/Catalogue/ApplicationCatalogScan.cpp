@@ -199,8 +199,10 @@ std::optional<QDateTime> newestDate(const std::optional<QDateTime>& first, const
     return *first > *second ? first : second;
 }
 
-std::optional<LaunchpadAppRecord> record(const LaunchpadAppCatalogEntry& entry, const platform::ApplicationCatalogueFacts& facts,
-                                         bool ignoresMetadataAddedAt, const ApplicationLaunchHistory::LaunchTimes& history)
+namespace {
+
+// The record without its dates: what the entry's facts alone make.
+std::optional<LaunchpadAppRecord> undatedRecord(const LaunchpadAppCatalogEntry& entry, const platform::ApplicationCatalogueFacts& facts)
 {
     LaunchpadAppRecord made;
     made.appURL = NativePath::localFileUrl(entry.path);
@@ -212,11 +214,27 @@ std::optional<LaunchpadAppRecord> record(const LaunchpadAppCatalogEntry& entry, 
         return std::nullopt;
     made.searchNames = searchNames(facts, made.name);
     made.category = ApplicationCategoryCatalog::categoryForDesktopCategories(facts.categories);
+    return made;
+}
+
+void dateRecord(LaunchpadAppRecord& made, const LaunchpadAppCatalogEntry& entry, bool ignoresMetadataAddedAt,
+                const ApplicationLaunchHistory::LaunchTimes& history)
+{
     made.installedAt = ApplicationInstallDatePolicy::installDate(ignoresMetadataAddedAt, entry.addedAt, entry.createdAt,
                                                                  entry.modifiedAt);
     made.lastUsedAt = history.isEmpty()
                           ? entry.lastUsedAt
                           : newestDate(entry.lastUsedAt, ApplicationLaunchHistory::lastUsedAt(history, made.bundleIdentifier, made.appURL));
+}
+
+} // namespace
+
+std::optional<LaunchpadAppRecord> record(const LaunchpadAppCatalogEntry& entry, const platform::ApplicationCatalogueFacts& facts,
+                                         bool ignoresMetadataAddedAt, const ApplicationLaunchHistory::LaunchTimes& history)
+{
+    std::optional<LaunchpadAppRecord> made = undatedRecord(entry, facts);
+    if (made)
+        dateRecord(*made, entry, ignoresMetadataAddedAt, history);
     return made;
 }
 
@@ -228,25 +246,46 @@ namespace {
 constexpr int kCatalogueFactReaders = 4;
 constexpr qsizetype kEntriesPerFactReader = 128;
 
-// The record of every entry in order (none where the entry is left out), each made from the
-// facts the source reads for it.
-std::vector<std::optional<LaunchpadAppRecord>> catalogueRecords(const platform::ApplicationCatalogueSource& source,
-                                                                const QList<LaunchpadAppCatalogEntry>& entries,
-                                                                const QSet<qint64>& ignoredAddedDates,
-                                                                const ApplicationLaunchHistory::LaunchTimes& history)
+bool sameEntryFile(const LaunchpadAppCatalogEntry& kept, const LaunchpadAppCatalogEntry& found)
 {
-    std::vector<std::optional<LaunchpadAppRecord>> records(size_t(entries.size()));
-    std::atomic<qsizetype> next{0};
-    const auto read = [&] {
-        for (qsizetype i = next++; i < entries.size(); i = next++) {
-            const LaunchpadAppCatalogEntry& entry = entries.at(i);
-            if (const std::optional<platform::ApplicationCatalogueFacts> facts = source.facts(entry)) {
-                const bool ignoresAddedAt = entry.addedAt && ignoredAddedDates.contains(entry.addedAt->toMSecsSinceEpoch());
-                records[size_t(i)] = record(entry, *facts, ignoresAddedAt, history);
+    return kept.path == found.path && kept.entryID == found.entryID && kept.createdAt == found.createdAt
+        && kept.modifiedAt == found.modifiedAt && kept.addedAt == found.addedAt;
+}
+
+// Every entry's undated record in order (none where the entry is left out): made from the facts
+// the source reads for it, or taken from `previous` where its file is unchanged (not marked in
+// `readAnew` then). Long lists are read by several threads.
+std::vector<CatalogueFactsMemo::Read> catalogueReads(const platform::ApplicationCatalogueSource& source,
+                                                     const QList<LaunchpadAppCatalogEntry>& entries,
+                                                     const CatalogueFactsMemo* previous, std::vector<char>& readAnew)
+{
+    std::vector<CatalogueFactsMemo::Read> reads(size_t(entries.size()));
+    readAnew.assign(size_t(entries.size()), 1);
+    std::vector<qsizetype> toRead;
+    toRead.reserve(size_t(entries.size()));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (previous) {
+            const auto kept = previous->byPath.constFind(entries.at(i).path);
+            if (kept != previous->byPath.constEnd() && sameEntryFile(kept->entry, entries.at(i))) {
+                reads[size_t(i)] = *kept;
+                readAnew[size_t(i)] = 0;
+                continue;
             }
         }
+        toRead.push_back(i);
+    }
+    std::atomic<size_t> next{0};
+    const auto read = [&] {
+        for (size_t at = next++; at < toRead.size(); at = next++) {
+            const qsizetype i = toRead[at];
+            CatalogueFactsMemo::Read& made = reads[size_t(i)];
+            made.entry = entries.at(i);
+            made.entry.lastUsedAt.reset();
+            if (const std::optional<platform::ApplicationCatalogueFacts> facts = source.facts(entries.at(i)))
+                made.record = undatedRecord(entries.at(i), *facts);
+        }
     };
-    const qsizetype readers = std::clamp<qsizetype>(entries.size() / kEntriesPerFactReader, 1, kCatalogueFactReaders);
+    const qsizetype readers = std::clamp<qsizetype>(qsizetype(toRead.size()) / kEntriesPerFactReader, 1, kCatalogueFactReaders);
     std::vector<std::thread> helpers;
     for (qsizetype r = 1; r < readers; ++r) {
         try {
@@ -258,31 +297,58 @@ std::vector<std::optional<LaunchpadAppRecord>> catalogueRecords(const platform::
     read();
     for (std::thread& helper : helpers)
         helper.join();
-    return records;
+    return reads;
 }
 
 } // namespace
 
-LaunchpadAppCatalogSnapshot scanApplicationCatalog(const platform::ApplicationCatalogueSource& source,
-                                                   const ApplicationLaunchHistory::LaunchTimes& history)
+FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource& source,
+                                     const ApplicationLaunchHistory::LaunchTimes& history,
+                                     const std::shared_ptr<const CatalogueFactsMemo>& previous,
+                                     std::optional<QList<LaunchpadAppCatalogEntry>> found)
 {
-    const QList<LaunchpadAppCatalogEntry> entries = source.entries();
-    LaunchpadAppCatalogSnapshot snapshot;
-    snapshot.signature = catalogSignature(entries);
+    const QList<LaunchpadAppCatalogEntry> entries = found ? std::move(*found) : source.entries();
+    FollowingScan scan;
+    scan.snapshot.signature = catalogSignature(entries);
     QList<std::optional<QDateTime>> added;
     added.reserve(entries.size());
     for (const LaunchpadAppCatalogEntry& entry : entries)
         added.append(entry.addedAt);
+    // Whether an entry's added date is taken hangs on the others' (a batch installed at once), and
+    // the last use on the history: every record is dated anew.
     const QSet<qint64> ignored = ApplicationInstallDatePolicy::metadataAddedDatesToIgnore(
         added, ApplicationInstallDatePolicy::minimumBatchSize, ApplicationInstallDatePolicy::maximumGap);
+    std::vector<char> readAnew;
+    std::vector<CatalogueFactsMemo::Read> reads = catalogueReads(source, entries, previous.get(), readAnew);
+    auto memo = std::make_shared<CatalogueFactsMemo>();
+    memo->byPath.reserve(entries.size());
+    scan.snapshot.records.reserve(entries.size());
     QSet<QString> seen;
-    for (std::optional<LaunchpadAppRecord>& made : catalogueRecords(source, entries, ignored, history)) {
-        if (!made || seen.contains(made->id))
-            continue;
-        seen.insert(made->id);
-        snapshot.records.append(std::move(*made));
+    seen.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const LaunchpadAppCatalogEntry& entry = entries.at(i);
+        CatalogueFactsMemo::Read& read = reads[size_t(i)];
+        if (readAnew[size_t(i)])
+            ++scan.factsRead;
+        if (read.record && !seen.contains(read.record->id)) {
+            seen.insert(read.record->id);
+            if (readAnew[size_t(i)])
+                scan.changedIDs.insert(read.record->id);
+            LaunchpadAppRecord made = *read.record;
+            const bool ignoresAddedAt = entry.addedAt && ignored.contains(entry.addedAt->toMSecsSinceEpoch());
+            dateRecord(made, entry, ignoresAddedAt, history);
+            scan.snapshot.records.append(std::move(made));
+        }
+        memo->byPath.insert(entry.path, std::move(read));
     }
-    return snapshot;
+    scan.memo = std::move(memo);
+    return scan;
+}
+
+LaunchpadAppCatalogSnapshot scanApplicationCatalog(const platform::ApplicationCatalogueSource& source,
+                                                   const ApplicationLaunchHistory::LaunchTimes& history)
+{
+    return scanApplicationCatalog(source, history, nullptr).snapshot;
 }
 
 QCollator nameCollator()

@@ -4,6 +4,10 @@
 #include "Services/AppLibrary/Catalogue/LaunchpadAppCatalogSignature.hpp"
 
 #include <QCollator>
+#include <QHash>
+#include <QSet>
+
+#include <memory>
 
 namespace quaymark {
 
@@ -13,6 +17,30 @@ namespace ApplicationCatalogScan {
 // One full scan: the entries of the source, their facts, one record per id (the first wins).
 LaunchpadAppCatalogSnapshot scanApplicationCatalog(const platform::ApplicationCatalogueSource& source,
                                                    const ApplicationLaunchHistory::LaunchTimes& history);
+
+// What a scan read, by entry path, with the entry as it was found then: the next scan reads again
+// only the entries that are new or whose dates moved. At most what one scan finds.
+struct CatalogueFactsMemo {
+    struct Read {
+        LaunchpadAppCatalogEntry entry;           // its last-used date left out
+        std::optional<LaunchpadAppRecord> record; // undated; none: the entry is no application to list
+    };
+    QHash<QString, Read> byPath;
+};
+
+struct FollowingScan {
+    LaunchpadAppCatalogSnapshot snapshot;
+    std::shared_ptr<const CatalogueFactsMemo> memo; // never null
+    qsizetype factsRead = 0;   // entries whose facts the source read
+    QSet<QString> changedIDs;  // the records made from facts read anew
+};
+// A scan that takes the facts of the entries unchanged since `previous` from it (none: every
+// entry is read); the records and their order come out as a full scan's. `found`: the entries a
+// walk of the source just found, in its order, instead of a walk of its own.
+FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource& source,
+                                     const ApplicationLaunchHistory::LaunchTimes& history,
+                                     const std::shared_ptr<const CatalogueFactsMemo>& previous,
+                                     std::optional<QList<LaunchpadAppCatalogEntry>> found = std::nullopt);
 // The signature of the catalogue as it is now; reads no entry's contents.
 LaunchpadAppCatalogSignature currentCatalogSignature(const platform::ApplicationCatalogueSource& source);
 // Sorted by the path's plain byte order, so two scans of one state always compare equal.

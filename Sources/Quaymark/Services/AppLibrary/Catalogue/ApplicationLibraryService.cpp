@@ -50,6 +50,11 @@ void ApplicationLibraryService::setLoading(bool loading)
 
 void ApplicationLibraryService::refreshIfNeeded(bool force)
 {
+    refresh(force, false);
+}
+
+void ApplicationLibraryService::refresh(bool force, bool followChange, std::optional<QList<LaunchpadAppCatalogEntry>> found)
+{
     if (!force) {
         if (m_isLoading)
             return;
@@ -65,17 +70,24 @@ void ApplicationLibraryService::refreshIfNeeded(bool force)
     setLoading(true);
     const auto catalogue = m_environment.catalogue;
     const QuaymarkRuntimeStore* history = m_environment.launchHistory;
+    // Other refreshes read every entry again (a program named by TryExec may have come or gone).
+    std::shared_ptr<const ApplicationCatalogScan::CatalogueFactsMemo> memo = followChange ? m_factsMemo : nullptr;
     m_refreshToken = m_pool.start<SortedScan>(
         libraryScanKey,
-        [catalogue, history] {
+        [catalogue, history, memo = std::move(memo), found = std::move(found)]() mutable {
             SortedScan scan;
             if (!catalogue)
                 return scan;
-            LaunchpadAppCatalogSnapshot snapshot = ApplicationCatalogScan::scanApplicationCatalog(
-                *catalogue, history ? ApplicationLaunchHistory::load(*history) : ApplicationLaunchHistory::LaunchTimes());
-            ApplicationCatalogScan::sortByName(snapshot.records);
-            scan.records = std::move(snapshot.records);
-            scan.signature = std::move(snapshot.signature);
+            scan.followed = memo != nullptr;
+            ApplicationCatalogScan::FollowingScan read = ApplicationCatalogScan::scanApplicationCatalog(
+                *catalogue, history ? ApplicationLaunchHistory::load(*history) : ApplicationLaunchHistory::LaunchTimes(), memo,
+                std::move(found));
+            ApplicationCatalogScan::sortByName(read.snapshot.records);
+            scan.records = std::move(read.snapshot.records);
+            scan.signature = std::move(read.snapshot.signature);
+            scan.memo = std::move(read.memo);
+            scan.entriesRead = read.factsRead;
+            scan.changedIDs = std::move(read.changedIDs);
             return scan;
         },
         [this](SortedScan scan) { publishScan(std::move(scan)); });
@@ -105,10 +117,15 @@ void ApplicationLibraryService::publishScan(SortedScan scan)
     }
     publishApps(std::move(apps));
     m_catalogSignature = std::move(scan.signature);
+    m_factsMemo = std::move(scan.memo);
+    m_lastScanEntriesRead = scan.entriesRead;
     m_lastRefreshAt = now();
     setLoading(false);
     m_refreshToken.reset();
-    preloadIcons(m_apps);
+    if (scan.followed && m_iconHooks.preloadChangedIcons)
+        m_iconHooks.preloadChangedIcons(m_apps, scan.changedIDs);
+    else
+        preloadIcons(m_apps);
     runCheckAskedDuringWork();
 }
 
@@ -126,17 +143,23 @@ void ApplicationLibraryService::startCatalogCheck()
     m_lastCatalogCheckAt = now();
     const std::optional<LaunchpadAppCatalogSignature> previous = m_catalogSignature;
     const auto catalogue = m_environment.catalogue;
-    m_checkToken = m_pool.start<LaunchpadAppCatalogSignature>(
+    m_checkToken = m_pool.start<CatalogCheck>(
         libraryCheckKey,
         [catalogue] {
-            return catalogue ? ApplicationCatalogScan::currentCatalogSignature(*catalogue) : LaunchpadAppCatalogSignature();
+            CatalogCheck check;
+            if (catalogue) {
+                check.entries = catalogue->entries();
+                check.signature = ApplicationCatalogScan::catalogSignature(check.entries);
+            }
+            return check;
         },
-        [this, previous](LaunchpadAppCatalogSignature current) { finishCatalogCheck(previous, std::move(current)); });
+        [this, previous](CatalogCheck current) { finishCatalogCheck(previous, std::move(current)); });
 }
 
 void ApplicationLibraryService::finishCatalogCheck(const std::optional<LaunchpadAppCatalogSignature>& previous,
-                                                   LaunchpadAppCatalogSignature current)
+                                                   CatalogCheck check)
 {
+    LaunchpadAppCatalogSignature& current = check.signature;
     m_checkToken.reset();
     if (!previous) {
         refreshIfNeeded(true);
@@ -146,7 +169,8 @@ void ApplicationLibraryService::finishCatalogCheck(const std::optional<Launchpad
         m_catalogSignature = current;
         applyLastUsedDates(current);
     } else {
-        refreshIfNeeded(true);
+        // The scan takes the entries the check just found rather than walk the folders again.
+        refresh(true, true, std::move(check.entries));
     }
     runCheckAskedDuringWork();
 }

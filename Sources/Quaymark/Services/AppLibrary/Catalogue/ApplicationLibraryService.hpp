@@ -4,6 +4,7 @@
 #include "Foundation/Scheduler.hpp"
 #include "Models/AppLibrary/LaunchpadAppInfo.hpp"
 #include "Platform/System/FileEvents.hpp"
+#include "Services/AppLibrary/Catalogue/ApplicationCatalogScan.hpp"
 #include "Services/AppLibrary/Catalogue/LaunchpadAppCatalogSignature.hpp"
 
 #include <QHash>
@@ -13,6 +14,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +51,10 @@ public:
         std::function<void(const QList<LaunchpadAppInfo>& apps)> preloadIcons;
         std::function<void(quint64 generation)> iconLoadingReset;
         std::function<void(const QStringList& ids)> iconsForgotten;
+        // After a refresh that followed a change of the catalogue, in place of preloadIcons: the
+        // new list and the ids of the applications whose entries were read anew (new or changed);
+        // the others' icons stand. Empty: preloadIcons.
+        std::function<void(const QList<LaunchpadAppInfo>& apps, const QSet<QString>& changedIDs)> preloadChangedIcons;
     };
 
     explicit ApplicationLibraryService(Environment environment, QObject* parent = nullptr);
@@ -61,6 +67,8 @@ public:
     bool hasCatalogCheckTask() const { return m_checkToken.has_value(); }
     quint64 iconLoadGeneration() const { return m_iconLoadGeneration; }
     const std::optional<LaunchpadAppCatalogSignature>& catalogSignature() const { return m_catalogSignature; }
+    // The entries whose facts the last published scan read (the others came from the scan before).
+    qsizetype lastScanEntriesRead() const { return m_lastScanEntriesRead; }
 
     void refreshIfNeeded(bool force);
     void refreshIfApplicationCatalogChanged();
@@ -94,12 +102,23 @@ private:
     struct SortedScan {
         QList<LaunchpadAppRecord> records; // sorted by name
         LaunchpadAppCatalogSignature signature;
+        std::shared_ptr<const ApplicationCatalogScan::CatalogueFactsMemo> memo;
+        qsizetype entriesRead = 0;
+        QSet<QString> changedIDs;
+        bool followed = false; // read only the entries changed since the scan before
+    };
+    // A forced refresh that follows a change the check found reads only the changed entries, of
+    // those the check's walk found.
+    void refresh(bool force, bool followChange, std::optional<QList<LaunchpadAppCatalogEntry>> found = std::nullopt);
+    struct CatalogCheck {
+        LaunchpadAppCatalogSignature signature;
+        QList<LaunchpadAppCatalogEntry> entries; // in the walk's order
     };
     void publishApps(QList<LaunchpadAppInfo> apps);
     void setLoading(bool loading);
     void publishScan(SortedScan scan);
     void startCatalogCheck();
-    void finishCatalogCheck(const std::optional<LaunchpadAppCatalogSignature>& previous, LaunchpadAppCatalogSignature current);
+    void finishCatalogCheck(const std::optional<LaunchpadAppCatalogSignature>& previous, CatalogCheck current);
     void noteCatalogueFolderEvent();
     void updateCatalogueWatches();
     void noteCatalogueWatchEvent(const QString& folder, bool gone, bool overflow);
@@ -117,6 +136,9 @@ private:
     std::optional<quint64> m_checkToken;
     quint64 m_iconLoadGeneration = 0;
     std::optional<LaunchpadAppCatalogSignature> m_catalogSignature;
+    // What the last published scan read; none before the first.
+    std::shared_ptr<const ApplicationCatalogScan::CatalogueFactsMemo> m_factsMemo;
+    qsizetype m_lastScanEntriesRead = 0;
     std::optional<Duration> m_lastCatalogCheckAt;
     // A folder event waits out its delay, or asked for a check while a scan or check ran.
     bool m_folderEventPending = false;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 
 namespace quaymark {
 
@@ -58,6 +59,16 @@ QHash<QString, QImage> ApplicationLibraryIcons::catalogueRefreshFinished(const Q
     QHash<QString, QImage> retained = ApplicationIconPreloadPolicy::retainedIcons(published);
     m_iconCache.clear();
     return retained;
+}
+
+void ApplicationLibraryIcons::catalogueChangeFollowed(const QList<LaunchpadAppInfo>& published, const QSet<QString>& changedIDs)
+{
+    QSet<QString> listed;
+    listed.reserve(published.size());
+    for (const LaunchpadAppInfo& app : published)
+        listed.insert(app.id);
+    for (auto it = m_iconCache.begin(); it != m_iconCache.end();)
+        it = changedIDs.contains(it.key()) || !listed.contains(it.key()) ? m_iconCache.erase(it) : std::next(it);
 }
 
 void ApplicationLibraryIcons::preloadIcons(const QList<LaunchpadAppInfo>& apps)

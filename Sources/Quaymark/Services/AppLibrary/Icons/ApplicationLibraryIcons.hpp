@@ -57,6 +57,10 @@ public:
     // The scan ended: the icons of the list still published, to give the new list; the memory
     // cache empties (the new list is queued again, mostly served from the disk cache).
     QHash<QString, QImage> catalogueRefreshFinished(const QList<LaunchpadAppInfo>& published);
+    // A scan that followed a change ended: only the icons of the applications whose entries it
+    // read anew, and of those no longer listed, leave the memory cache (the next preloadIcons
+    // loads just those).
+    void catalogueChangeFollowed(const QList<LaunchpadAppInfo>& published, const QSet<QString>& changedIDs);
     // Queues the icons of the applications not in memory, in preload order, and starts the loader.
     // With the whole catalogue, the disk cache keeps only its applications.
     void preloadIcons(const QList<LaunchpadAppInfo>& apps);

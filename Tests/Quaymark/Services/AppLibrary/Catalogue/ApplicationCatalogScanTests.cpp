@@ -4,6 +4,7 @@
 
 #include "Foundation/NativePath.hpp"
 #include "Freedesktop/Applications/DesktopEntryApplicationCatalogue.hpp"
+#include "X11/LiveDesktopEntryIndex.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationCategoryCatalog.hpp"
 #include "Quaymark/Services/AppLibrary/FakeApplicationCatalogue.hpp"
 
@@ -13,9 +14,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <functional>
+
 namespace quaymark {
 namespace {
 
+using ApplicationCatalogScan::CatalogueFactsMemo;
+using ApplicationCatalogScan::FollowingScan;
 using ApplicationCatalogScan::scanApplicationCatalog;
 
 const QDateTime scanBase = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
@@ -291,6 +297,72 @@ TEST(ApplicationCatalogScan, ATreeOfDesktopEntriesGivesOneRecordPerListedID)
         // Put in place together: the birth time (where the file system keeps one) does not count.
         EXPECT_EQ(record.installedAt, scanBase.addDays(-10 - i)) << i;
     }
+}
+
+// A scan that follows the one before reads only the entries written since, whatever way each was
+// written (a new file, one rewritten in place, one that went), and comes to the records and
+// signature a full scan of the same folders makes.
+TEST(ApplicationCatalogScan, AFollowingScanReadsOnlyTheEntriesWrittenSinceAndMatchesAFullScan)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.filePath(QStringLiteral("applications"));
+    QDir().mkpath(root);
+    const auto write = [&root](const QString& name, const QByteArray& title, const QDateTime& modified) {
+        QFile file(root + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\nName=" + title + "\nExec=tool\n");
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    };
+    constexpr int entries = 60;
+    for (int i = 0; i < entries; ++i)
+        write(QStringLiteral("tool%1.desktop").arg(i), "Tool " + QByteArray::number(i), scanBase.addDays(-i));
+    platform::DesktopEntryApplicationCatalogue::Options options;
+    options.roots = {root};
+    const platform::DesktopEntryApplicationCatalogue source(options);
+    const FollowingScan first = scanApplicationCatalog(source, {}, nullptr);
+    EXPECT_EQ(first.factsRead, entries);
+    EXPECT_EQ(first.snapshot.records.size(), entries);
+    const quint64 filesReadBefore = source.index()->filesRead();
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        qsizetype read;        // entries whose facts are read again
+        QStringList changedIDs; // the records made anew
+        qsizetype records;
+    };
+    const Change changes[] = {
+        {"a new entry", [&] { write(QStringLiteral("fresh.desktop"), "Fresh", scanBase); }, 1, {QStringLiteral("bundle:fresh")}, entries + 1},
+        {"one rewritten in place", [&] { write(QStringLiteral("tool7.desktop"), "Tool Seven", scanBase.addSecs(5)); }, 1,
+         {QStringLiteral("bundle:tool7")}, entries + 1},
+        {"one removed", [&] { ASSERT_TRUE(QFile::remove(root + QStringLiteral("/tool3.desktop"))); }, 0, {}, entries},
+        {"nothing", [] {}, 0, {}, entries},
+    };
+    std::shared_ptr<const CatalogueFactsMemo> memo = first.memo;
+    quint64 filesRead = filesReadBefore;
+    for (const Change& change : changes) {
+        change.make();
+        const FollowingScan followed = scanApplicationCatalog(source, {}, memo);
+        EXPECT_EQ(followed.factsRead, change.read) << change.what;
+        EXPECT_EQ(source.index()->filesRead() - filesRead, quint64(change.read)) << change.what;
+        EXPECT_EQ(QStringList(followed.changedIDs.cbegin(), followed.changedIDs.cend()), change.changedIDs) << change.what;
+        EXPECT_EQ(followed.snapshot.records.size(), change.records) << change.what;
+        // A full scan of the same folders, by a catalogue of its own, comes to the same.
+        const platform::DesktopEntryApplicationCatalogue fresh(options);
+        const LaunchpadAppCatalogSnapshot full = scanApplicationCatalog(fresh, {});
+        EXPECT_EQ(followed.snapshot.records, full.records) << change.what;
+        EXPECT_EQ(followed.snapshot.signature, full.signature) << change.what;
+        memo = followed.memo;
+        filesRead = source.index()->filesRead();
+    }
+    const auto retitled = std::find_if(first.snapshot.records.cbegin(), first.snapshot.records.cend(),
+                                       [](const LaunchpadAppRecord& record) { return record.id == QStringLiteral("bundle:tool7"); });
+    ASSERT_NE(retitled, first.snapshot.records.cend());
+    EXPECT_EQ(retitled->name, QStringLiteral("Tool 7"));
+    EXPECT_TRUE(memo->byPath.contains(root + QStringLiteral("/tool7.desktop")));
+    EXPECT_FALSE(memo->byPath.contains(root + QStringLiteral("/tool3.desktop")));
 }
 
 } // namespace

@@ -295,6 +295,59 @@ TEST_F(ApplicationLibraryServiceTest, EventsInAWatchedFolderMakeOneCheckAfterThe
     EXPECT_EQ(names().size(), 3);
 }
 
+// A change in a watched folder (one entry written, one rewritten) costs the entries it touched:
+// the refresh after the check reads only those, and their icons alone are to load again; a
+// refresh asked for otherwise still reads every entry.
+TEST_F(ApplicationLibraryServiceTest, ARefreshAfterAFolderChangeReadsOnlyTheChangedEntriesAndReloadsOnlyTheirIcons)
+{
+    QList<FakeApplicationCatalogue::App> apps;
+    constexpr int listed = 50;
+    for (int i = 0; i < listed; ++i)
+        apps << fakeCatalogueApp(QStringLiteral("app%1").arg(i), QStringLiteral("App %1").arg(i), libraryBase);
+    catalogue->setApps(apps);
+    QTemporaryDir dir;
+    catalogue->m_roots = {dir.path()};
+    service = makeService();
+    QList<int> wholePreloads;
+    QList<QSet<QString>> changedPreloads;
+    ApplicationLibraryService::IconHooks hooks;
+    hooks.preloadIcons = [&wholePreloads](const QList<LaunchpadAppInfo>& published) { wholePreloads << int(published.size()); };
+    hooks.preloadChangedIcons = [&changedPreloads](const QList<LaunchpadAppInfo>&, const QSet<QString>& ids) { changedPreloads << ids; };
+    service->setIconHooks(hooks);
+    service->startWatchingCatalogue();
+    runJobs();
+    refreshAndPublish();
+    EXPECT_EQ(service->lastScanEntriesRead(), listed);
+    EXPECT_EQ(wholePreloads, QList<int>{listed});
+
+    apps << fakeCatalogueApp(QStringLiteral("fresh"), QStringLiteral("Fresh"), libraryBase);
+    apps[7].entry.modifiedAt = libraryBase.addSecs(60);
+    apps[7].facts->displayName = QStringLiteral("App Seven");
+    catalogue->setApps(apps);
+    const int readsBefore = catalogue->factReads();
+    const int walksBefore = catalogue->entryWalks();
+    fileEvents->fire(dir.path());
+    QCoreApplication::processEvents();
+    scheduler.advance(ApplicationLibraryService::folderEventCheckDelay);
+    runJobs(); // the check
+    runJobs(); // the refresh it asked for
+    EXPECT_FALSE(service->isLoading());
+    EXPECT_EQ(catalogue->factReads() - readsBefore, 2);
+    EXPECT_EQ(catalogue->entryWalks() - walksBefore, 1) << "the refresh walked the folders again after the check";
+    EXPECT_EQ(service->lastScanEntriesRead(), 2);
+    EXPECT_EQ(service->apps().size(), listed + 1);
+    EXPECT_TRUE(names().contains(QStringLiteral("App Seven")));
+    EXPECT_TRUE(names().contains(QStringLiteral("Fresh")));
+    ASSERT_EQ(changedPreloads.size(), 1);
+    EXPECT_EQ(changedPreloads.front(), (QSet<QString>{QStringLiteral("bundle:fresh"), QStringLiteral("bundle:app7")}));
+    EXPECT_EQ(wholePreloads.size(), 1) << "the followed change preloaded the whole list";
+
+    const int readsBeforeForced = catalogue->factReads();
+    refreshAndPublish();
+    EXPECT_EQ(catalogue->factReads() - readsBeforeForced, listed + 1);
+    EXPECT_EQ(wholePreloads.size(), 2);
+}
+
 // An applications folder that did not exist at the start (nor the folder above it) is awaited
 // through the nearest folder that did: once it appears it is watched and checked, so an entry
 // written there shows; a folder that goes is awaited again.

@@ -215,6 +215,34 @@ TEST_F(ApplicationLibraryIconsTest, ARefreshDropsTheOldLoadersResultsAndStartsAN
     EXPECT_EQ(m_icons.iconLoadGeneration(), oldGeneration + 1);
 }
 
+// After a scan that followed a change, the icons of the unchanged applications stay in memory:
+// only the changed one, and the new one, load again; one no longer listed leaves the cache.
+TEST_F(ApplicationLibraryIconsTest, AFollowedChangeLoadsOnlyTheChangedApplicationsIcons)
+{
+    QList<LaunchpadAppInfo> apps = iconApps(30);
+    m_icons.preloadIcons(apps);
+    drain();
+    ASSERT_EQ(m_icons.cachedIconCount(), 30);
+    const qsizetype batchesBefore = m_spy.count();
+
+    m_icons.catalogueRefreshStarted();
+    apps.removeAt(29);
+    apps << iconApp(QStringLiteral("fresh"));
+    m_icons.catalogueChangeFollowed(apps, {QStringLiteral("bundle:app00004"), QStringLiteral("bundle:fresh")});
+    EXPECT_EQ(m_icons.cachedIconCount(), 28);
+    EXPECT_FALSE(m_icons.hasCachedIcon(QStringLiteral("bundle:app00029")));
+    m_icons.preloadIcons(apps);
+    drain();
+    QSet<QString> loaded;
+    for (qsizetype i = batchesBefore; i < m_spy.count(); ++i) {
+        const QHash<QString, QImage> batch = m_spy.at(i).at(0).value<QHash<QString, QImage>>();
+        for (auto it = batch.cbegin(); it != batch.cend(); ++it)
+            loaded.insert(it.key());
+    }
+    EXPECT_EQ(loaded, (QSet<QString>{QStringLiteral("bundle:app00004"), QStringLiteral("bundle:fresh")}));
+    EXPECT_EQ(m_icons.cachedIconCount(), 30);
+}
+
 TEST_F(ApplicationLibraryIconsTest, AJobStillRunningWhenTheRefreshStartsPublishesNothing)
 {
     m_icons.preloadIcons(iconApps(1));

@@ -5,6 +5,7 @@
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Views/Finder/FileList/FinderDrawerFileListHost.hpp"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
