@@ -10,7 +10,6 @@
 
 #include <QLayout>
 #include <QTest>
-#include <QLayout>
 
 namespace quaymark {
 namespace {
