@@ -7,6 +7,9 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
+#include "Models/AppUninstall/AppUninstallTarget.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
+#include "Services/AppUninstall/AppUninstallWindowService.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
@@ -19,6 +22,7 @@
 #include "Support/Style/QuaymarkWindowShape.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 
+#include "Support/ScopedEnvironmentVariable.hpp"
 #include "Support/X11CompositingProbe.hpp"
 #include "Support/X11TestServer.hpp"
 #include "X11/X11DesktopConnection.hpp"
@@ -26,6 +30,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -262,6 +267,66 @@ TEST_F(DrawerPopupsTranslucentWindowsOnX11, TheApplicationDrawersBlankAreaMenuSh
     EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return (share = blackShare(menu)) < 0.2; }, 10000))
         << share * 100 << "% of the menu is black";
     menu->close();
+}
+
+// Without a compositing manager no shadow sets a window off the desktop: the drawer's blank-area
+// menu and the uninstall window each show an edge, a line on screen apart from their own ground.
+TEST_F(DrawerPopupsTranslucentWindowsOnX11, WithoutACompositingManagerTheBlankAreaMenuAndTheUninstallWindowShowAnEdge)
+{
+    // The uninstall window's scan looks through this home, not the user's.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    quaymark::testing::ScopedEnvironmentVariable previousHome("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(QuaymarkWindowShape::isShaping()) << "no compositing manager runs";
+    const auto lightness = [](const QColor& colour) { return colour.isValid() ? qGray(colour.rgb()) : -1000; };
+
+    ApplicationDrawerController& application = delegate->mainPanel()->hoverDrawers()->application();
+    application.drawer().animationsAllowed = [] { return false; };
+    application.show(QPointF(300, 600), false);
+    ApplicationDrawerView* view = nullptr;
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] {
+        scheduler.advance(std::chrono::milliseconds(50));
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* candidate = qobject_cast<ApplicationDrawerView*>(widget); candidate && candidate->isVisible())
+                view = candidate;
+        return view && view->window()->windowHandle() && view->window()->windowHandle()->isExposed();
+    }, 60000));
+    QWidget* viewport = view->scrollView()->viewport();
+    const QPoint blank(viewport->width() / 2, viewport->height() - 20);
+    QTest::mousePress(viewport, Qt::RightButton, {}, blank);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, blank);
+    QWidget* menu = nullptr;
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return (menu = shownWindow([](QWidget* w) { return qobject_cast<QMenu*>(w); })); }));
+    QColor menuEdge, menuGround;
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+        menuEdge = pixel(menu, QPoint(menu->width() / 2, 0));
+        menuGround = pixel(menu, QPoint(menu->width() / 2, 2));
+        return std::abs(lightness(menuEdge) - lightness(menuGround)) >= 12;
+    }, 10000)) << "the menu's edge " << describe(menuEdge) << " on its ground " << describe(menuGround);
+    menu->close();
+    application.hidePanel(true);
+
+    LaunchpadAppInfo app;
+    app.id = QStringLiteral("bundle:com.example.harbour");
+    app.name = QStringLiteral("Harbour Notes");
+    app.bundleIdentifier = QStringLiteral("com.example.harbour");
+    app.appURL = QUrl::fromLocalFile(home.filePath(QStringLiteral("Applications/Harbour Notes.app")));
+    const AppUninstallTarget target(app);
+    AppUninstallWindowService* windows = delegate->uninstallWindows();
+    ASSERT_NE(windows, nullptr);
+    windows->open(target, QImage(), QRectF(), {});
+    QWidget* window = windows->window(target.id);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    QColor windowEdge, windowGround;
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+        windowEdge = pixel(window, QPoint(window->width() / 2, 0));
+        windowGround = pixel(window, QPoint(window->width() / 2, 3));
+        return !near(windowEdge, desktopColour) && std::abs(lightness(windowEdge) - lightness(windowGround)) >= 12;
+    }, 10000)) << "the uninstall window's edge " << describe(windowEdge) << " on its ground " << describe(windowGround);
+    window->close();
 }
 
 } // namespace
