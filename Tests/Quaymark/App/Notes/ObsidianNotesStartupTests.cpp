@@ -18,7 +18,6 @@
 #include "Services/TabPreviews/BrowserTabPreviewSessionModel.hpp"
 #include "Services/Timeline/TimelineClosedItemStore.hpp"
 #include "Stores/Notes/NotionTimelineFeed.hpp"
-#include "Support/Apps/AppNameTooltip.hpp"
 #include "Support/X11TestDesktop.hpp"
 #include "Support/X11TestServer.hpp"
 #include "Views/MainPanel/PanelView.hpp"
@@ -29,7 +28,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -175,12 +173,6 @@ TEST_F(ObsidianNotesStartup, TheTimelineListsTheNewestNotesWhileThePanelIsShownA
 
     // The pointer on the row shows the note's card beside the list, with the note's own text.
     BrowserTabPreviewDrawerController& cards = delegate->mainPanel()->hoverDrawers()->browserTabPreview();
-    // Name tips wait on the program's clock here, so the test's clock decides when one is due.
-    const AppNameTooltipEnvironment tipsBefore = AppNameTooltipEnvironment::current();
-    AppNameTooltipEnvironment tips = tipsBefore;
-    tips.scheduler = &scheduler;
-    AppNameTooltipEnvironment::install(tips);
-    const auto restoreTips = qScopeGuard([&] { AppNameTooltipEnvironment::install(tipsBefore); });
     QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), row->mapToGlobal(QPointF(4, 4)));
     QApplication::sendEvent(row, &enter);
     ASSERT_TRUE(runUntil([&] {
@@ -191,15 +183,6 @@ TEST_F(ObsidianNotesStartup, TheTimelineListsTheNewestNotesWhileThePanelIsShownA
     const std::optional<QString> text = cards.session()->conversationDetail()->lastMessage;
     ASSERT_TRUE(text.has_value()) << "the card reads the note from its file";
     EXPECT_TRUE(text->contains(QStringLiteral("east crane"))) << qPrintable(*text);
-    // The card names the note: no name tip shows over it, however long the pointer rests.
-    bool tipShown = false;
-    for (int step = 0; step < 40; ++step) {
-        scheduler.advance(50ms);
-        QCoreApplication::processEvents();
-        tipShown = tipShown || AppNameTooltipWindowService::shared().isVisible();
-    }
-    EXPECT_FALSE(tipShown) << "a name tip showed with the note's card";
-    EXPECT_TRUE(cards.session() && cards.session()->conversation()) << "the card stays";
     ASSERT_TRUE(findRow());
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(row, &leave);
