@@ -270,7 +270,8 @@ TEST_F(DrawerPopupsTranslucentWindowsOnX11, TheApplicationDrawersBlankAreaMenuSh
 }
 
 // Without a compositing manager no shadow sets a window off the desktop: the drawer's blank-area
-// menu and the uninstall window each show an edge, a line on screen apart from their own ground.
+// menu and the uninstall window each show an edge, a line on screen apart from their own ground;
+// and the menu's item under the XTest pointer is highlighted legibly.
 TEST_F(DrawerPopupsTranslucentWindowsOnX11, WithoutACompositingManagerTheBlankAreaMenuAndTheUninstallWindowShowAnEdge)
 {
     // The uninstall window's scan looks through this home, not the user's.
@@ -299,6 +300,33 @@ TEST_F(DrawerPopupsTranslucentWindowsOnX11, WithoutACompositingManagerTheBlankAr
     QTest::mouseRelease(viewport, Qt::RightButton, {}, blank);
     QWidget* menu = nullptr;
     ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return (menu = shownWindow([](QWidget* w) { return qobject_cast<QMenu*>(w); })); }));
+    // The XTest pointer on its first item: the item is highlighted, its text standing out from
+    // its ground as an item menu's does (not light on light).
+    auto* shownMenu = qobject_cast<QMenu*>(menu);
+    ASSERT_NE(shownMenu, nullptr);
+    QAction* first = nullptr;
+    for (QAction* action : shownMenu->actions())
+        if (!action->isSeparator() && action->isEnabled() && !first)
+            first = action;
+    ASSERT_NE(first, nullptr);
+    quaymark::testing::XTestKeyboard pointer(qgetenv("DISPLAY"));
+    ASSERT_TRUE(pointer.isConnected());
+    const QRect item(menu->mapToGlobal(shownMenu->actionGeometry(first).topLeft()), shownMenu->actionGeometry(first).size());
+    pointer.movePointerAlong({item.center() + QPoint(0, 60), item.center()}, 10, [](QPoint) { QCoreApplication::processEvents(); });
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return shownMenu->activeAction() == first; })) << "the pointer is on the item";
+    int contrast = 0;
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+        const QImage row = QGuiApplication::primaryScreen()->grabWindow(0, item.x(), item.y(), item.width(), item.height()).toImage();
+        if (row.isNull())
+            return false;
+        const int ground = qGray(row.pixel(2, row.height() / 2));
+        contrast = 0;
+        for (int y = 0; y < row.height(); ++y)
+            for (int x = 0; x < row.width(); ++x)
+                contrast = std::max(contrast, std::abs(qGray(row.pixel(x, y)) - ground));
+        return contrast >= 90;
+    }, 10000)) << "the highlighted item's text stands only " << contrast << " apart from its ground";
+
     QColor menuEdge, menuGround;
     EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
         menuEdge = pixel(menu, QPoint(menu->width() / 2, 0));
