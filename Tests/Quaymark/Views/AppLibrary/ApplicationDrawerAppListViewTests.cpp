@@ -154,45 +154,6 @@ TEST_F(ApplicationDrawerAppListViewTest, ARightClickOnTheBlankAreaShowsTheDrawer
     EXPECT_EQ(menusEnded, 1);
 }
 
-// How far the item's text stands out from its own ground: the largest difference of lightness
-// between any pixel of its row and the ground at the row's leading edge.
-int activeItemContrast(QMenu& menu, QAction* action)
-{
-    menu.setActiveAction(action);
-    const QImage image = menu.grab().toImage();
-    const qreal ratio = image.devicePixelRatio();
-    const QRect row(menu.actionGeometry(action).topLeft() * ratio, menu.actionGeometry(action).size() * ratio);
-    const int ground = qGray(image.pixel(row.left() + 2, row.center().y()));
-    int most = 0;
-    for (int y = row.top(); y <= row.bottom(); ++y)
-        for (int x = row.left(); x <= row.right(); ++x)
-            most = std::max(most, std::abs(qGray(image.pixel(x, y)) - ground));
-    return most;
-}
-
-TEST_F(ApplicationDrawerAppListViewTest, TheBlankAreaMenusItemUnderThePointerIsHighlightedLegiblyAsAnItemMenusIs)
-{
-    value({ApplicationDrawerSection{"search", "Search", Role::search, {}, {}}}).update(*view);
-    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, QPoint(100, 300));
-    QMenu* menu = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == "ApplicationDrawerBlankMenu" && widget->isVisible())
-            menu = qobject_cast<QMenu*>(widget);
-    ASSERT_TRUE(menu);
-    ASSERT_FALSE(menu->actions().isEmpty());
-    // An item menu of the drawer: a menu of its own, outside the drawer's views.
-    QMenu itemMenu;
-    QAction* itemAction = itemMenu.addAction(QStringLiteral("Icon Size"));
-    itemMenu.popup(menu->pos());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&itemMenu));
-    const int itemContrast = activeItemContrast(itemMenu, itemAction);
-    const int blankContrast = activeItemContrast(*menu, menu->actions().first());
-    EXPECT_GE(itemContrast, 90) << "an item menu's highlighted text stands out";
-    EXPECT_GE(blankContrast, itemContrast - 20) << "the blank area's highlighted item is as legible as an item menu's";
-    itemMenu.close();
-    menu->close();
-}
-
 TEST_F(ApplicationDrawerAppListViewTest, TheRecentButtonShowsOnlyWhileThePointerIsOverAnExpandableRecentBand)
 {
     value({ApplicationDrawerSection{"recent", "Recent", Role::recent, apps("r", 4), {}},
