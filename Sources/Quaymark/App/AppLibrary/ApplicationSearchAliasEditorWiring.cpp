@@ -15,6 +15,9 @@ ApplicationSearchAliasEditorWindowService* install(ApplicationDrawerController& 
             return;
         controller->setSearchAliasEditorActive(active);
     };
+    environment.owner = [controller = QPointer<ApplicationDrawerController>(&drawer)]() -> const QWidget* {
+        return controller ? dynamic_cast<const QWidget*>(controller->drawer().panel()) : nullptr;
+    };
     auto* service = new ApplicationSearchAliasEditorWindowService(std::move(environment), owner);
     ApplicationSearchAliasEditorWindowService::setShared(service);
     return service;

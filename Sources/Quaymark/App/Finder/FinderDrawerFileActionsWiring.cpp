@@ -52,6 +52,9 @@ FinderDrawerFileActions* FinderDrawerFileActionsWiring::install(FinderDrawerCont
     host.showRenameRefusal = [](const QString& newName, const QString& reason) {
         FinderDrawerTrashRefusalAlert::showRenameRefusal(newName, reason);
     };
+    host.showDeletionFailure = [](const QString& name, const QString& reason) {
+        FinderDrawerTrashRefusalAlert::showDeletionFailure(name, reason);
+    };
     host.setExternalWindowPresentationActive = [drawer](bool active) {
         if (drawer)
             drawer->setExternalWindowPresentationActive(active);

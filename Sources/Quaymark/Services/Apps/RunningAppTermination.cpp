@@ -169,9 +169,23 @@ QStringList RunningAppsService::savedApplicationStateURLs(const RunningAppInfo& 
     const QString root = savedApplicationStateRoot();
     if (root.isEmpty())
         return {};
-    const auto folder = SavedApplicationStateFolders::folder(
-        root, *app.bundleIdentifier + QLatin1String(SavedApplicationStateFolders::folderSuffix));
-    return folder ? QStringList{*folder} : QStringList{};
+    QStringList folders;
+    const auto suffix = QLatin1String(SavedApplicationStateFolders::folderSuffix);
+    if (const auto byIdentifier = SavedApplicationStateFolders::folder(root, *app.bundleIdentifier + suffix))
+        folders << *byIdentifier;
+    // The second folder is named after the bundle's file name without its extension.
+    if (app.bundleURL) {
+        QString bundlePath = bundlePathOf(*app.bundleURL);
+        while (bundlePath.size() > 1 && bundlePath.endsWith(QLatin1Char('/')))
+            bundlePath.chop(1);
+        const QString baseName = QFileInfo(bundlePath).completeBaseName();
+        if (!baseName.isEmpty()) {
+            const auto byBundleName = SavedApplicationStateFolders::folder(root, baseName + suffix);
+            if (byBundleName && !folders.contains(*byBundleName))
+                folders << *byBundleName;
+        }
+    }
+    return folders;
 }
 
 void RunningAppsService::clearSavedApplicationState(const RunningAppInfo& app)

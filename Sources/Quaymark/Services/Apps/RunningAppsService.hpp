@@ -113,7 +113,8 @@ public:
     void relaunch(const RunningAppInfo& app, const QStringList& arguments);
     // Deletes the entry's folders in the saved-application-state folder.
     void clearSavedApplicationState(const RunningAppInfo& app);
-    // That folder: "<bundle identifier>.savedState", only for a checked bundle identifier.
+    // Those folders, only for a checked bundle identifier: "<bundle identifier>.savedState" and
+    // "<bundle file name without extension>.savedState" when the entry has a bundle.
     QStringList savedApplicationStateURLs(const RunningAppInfo& app) const;
 
     // A process's windows in the order first seen: known windows keep their places, new ones follow.

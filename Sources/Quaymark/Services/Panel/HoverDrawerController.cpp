@@ -506,7 +506,8 @@ bool HoverDrawerController::shouldKeepOpen(const QPointF& mouse)
         return hoverProtection(mouse, m_frame);
     const double o = m_configuration.hoverOutset;
     if (AppKitRect::contains(grown(m_frame, o), mouse)) {
-        if (m_configuration.makesKeyOnShow && !m_panel->isKey() && AppKitRect::contains(m_frame, mouse))
+        if (m_configuration.makesKeyOnShow && !m_panel->isKey() && AppKitRect::contains(m_frame, mouse)
+            && !(isKeyboardHeldInFront && isKeyboardHeldInFront()))
             m_panel->makeKey();
         m_hasMouseEnteredDrawer = true;
         return true;

@@ -82,6 +82,9 @@ public:
 
     // Owner hooks, set once after creation.
     std::function<bool()> isAutoCloseBlocked = [] { return false; };
+    // Whether a window of the owner's in front of the drawer has the keyboard: the pointer over
+    // the drawer then does not take it.
+    std::function<bool()> isKeyboardHeldInFront = [] { return false; };
     std::function<bool(const QPointF& mouse, const QRectF& windowFrame)> hoverProtection;
     std::function<void()> monitorTickHandler;
     // Whether animations may run now; the default reads the panel-animation switch and the

@@ -2,6 +2,7 @@
 
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Localization/QuaymarkL10n.hpp"
+#include "Support/Panel/PanelPreviewReporter.hpp"
 #include "Support/Settings/SettingsWindowTitleBar.hpp"
 
 #include <QEvent>
@@ -185,6 +186,9 @@ void SettingsWindowService::createWindow()
     window->resize(contentSize);
     window->installEventFilter(this);
     m_window = window;
+    // The sink holds the environment's function, not the service.
+    delete m_previewReporter.data();
+    m_previewReporter = new PanelPreviewReporter(window, m_environment.setSettingsPreviewActive, this);
 }
 
 void SettingsWindowService::bringToFront(QWidget* window, const std::optional<QuaymarkDisplay>& screen)
@@ -246,6 +250,7 @@ void SettingsWindowService::windowWillClose(QWidget* window)
     m_window->removeEventFilter(this);
     m_window = nullptr;
     m_content = nullptr;
+    delete m_previewReporter.data();
     m_navigation.setSelectedCategory(SettingsCategory::general);
     if (m_environment.cancelPendingPermissionFlow)
         m_environment.cancelPendingPermissionFlow();

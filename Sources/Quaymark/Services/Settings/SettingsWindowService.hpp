@@ -15,6 +15,8 @@
 
 namespace quaymark {
 
+class PanelPreviewReporter;
+
 // The page the settings window shows; General at first. Main thread.
 class SettingsNavigationState final : public QObject {
     Q_OBJECT
@@ -59,7 +61,8 @@ public:
     struct Environment {
         // The window's pages over the navigation state; none: a plain page naming the category.
         std::function<QWidget*(SettingsNavigationState& navigation)> makeContent;
-        // Marks the main panel's "settings" preview reason (the panel stays shown while it is).
+        // Marks the main panel's "settings" preview reason (the panel stays shown while it is):
+        // set on open, then following the window while it is open, cleared on close.
         std::function<void(bool active, std::optional<QuaymarkDisplay> screen)> setSettingsPreviewActive;
         // The panel's Command-comma grab: taken while the window is open (registering twice is a
         // no-op), released when it closes.
@@ -122,6 +125,8 @@ private:
     SettingsNavigationState m_navigation;
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_content;
+    // Follows the window: minimised, hidden or with another program active it holds no preview.
+    QPointer<PanelPreviewReporter> m_previewReporter;
     std::optional<QuaymarkDisplay> m_lastScreen;
 };
 

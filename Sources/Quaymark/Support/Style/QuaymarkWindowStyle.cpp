@@ -4,6 +4,7 @@
 #include "Support/Style/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
+#include "Support/Style/QuaymarkWindowShape.hpp"
 
 #include <QApplication>
 #include <QCursor>
@@ -360,6 +361,12 @@ void QuaymarkStandardWindowBackground::paintEvent(QPaintEvent*)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
     painter.fillPath(path, QuaymarkThemeColors::windowBackground().resolve());
+    // Without a compositing manager no shadow sets the window off what lies behind: an edge does.
+    if (QuaymarkWindowShape::isShaping()) {
+        QPainterPath edge;
+        edge.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius - 0.5, kCornerRadius - 0.5);
+        painter.strokePath(edge, QPen(QuaymarkThemeColors::menuBorder().resolve(), 1));
+    }
 }
 
 } // namespace quaymark

@@ -201,8 +201,7 @@ void ApplicationDrawerAppListView::DocumentView::toggleRecent()
     m_model.toggleRecentExpansion();
 }
 
-void ApplicationDrawerAppListView::DocumentView::showBlankMenu(QPoint globalPosition, QWidget* menuParent,
-                                                               const std::function<ActionMenu()>& makeMenu)
+void ApplicationDrawerAppListView::DocumentView::showBlankMenu(QPoint globalPosition, const std::function<ActionMenu()>& makeMenu)
 {
     AppNameTooltipWindowService::shared().hide();
     if (m_environment.hideHoverActions)
@@ -210,7 +209,9 @@ void ApplicationDrawerAppListView::DocumentView::showBlankMenu(QPoint globalPosi
     const ActionMenu menu = makeMenu ? makeMenu() : m_model.blankMenu();
     if (m_environment.beginContextMenu)
         m_environment.beginContextMenu();
-    QMenu* shown = menu.items.isEmpty() ? nullptr : ActionMenuView::popUpAt(menu, globalPosition, menuParent);
+    // A top level of its own, as the item menus: a child would take the drawer's transparent
+    // style sheet, under which the item under the pointer gets light text on no highlight.
+    QMenu* shown = menu.items.isEmpty() ? nullptr : ActionMenuView::popUpAt(menu, globalPosition, nullptr);
     if (!shown) {
         if (m_environment.endContextMenu)
             m_environment.endContextMenu();
@@ -268,7 +269,7 @@ void ApplicationDrawerAppListView::DocumentView::paintEvent(QPaintEvent* event)
 void ApplicationDrawerAppListView::DocumentView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
-        showBlankMenu(event->globalPosition().toPoint(), this);
+        showBlankMenu(event->globalPosition().toPoint());
         event->accept();
         return;
     }

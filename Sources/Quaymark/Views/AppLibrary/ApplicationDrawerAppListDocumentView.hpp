@@ -23,9 +23,9 @@ public:
     const ApplicationDrawerDocumentModel& model() const { return m_model; }
     QToolButton* recentExpansionButton() const { return m_recentButton; }
     void updateRecentExpansionHover();
-    // Shows the blank-area menu at a point of the screen; `menuParent` is the menu's view and
-    // `makeMenu`, when given, replaces the document's own menu builder.
-    void showBlankMenu(QPoint globalPosition, QWidget* menuParent, const std::function<ActionMenu()>& makeMenu = {});
+    // Shows the blank-area menu at a point of the screen, as a top level of its own; `makeMenu`,
+    // when given, replaces the document's own menu builder.
+    void showBlankMenu(QPoint globalPosition, const std::function<ActionMenu()>& makeMenu = {});
 
     // ApplicationDrawerDocumentHost
     QWidget* gridParent() override { return this; }

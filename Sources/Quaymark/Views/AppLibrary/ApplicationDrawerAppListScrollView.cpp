@@ -61,7 +61,7 @@ void ApplicationDrawerAppListView::DrawerScrollView::resizeEvent(QResizeEvent* e
 void ApplicationDrawerAppListView::DrawerScrollView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
-        m_document->showBlankMenu(event->globalPosition().toPoint(), this, makeBlankMenu);
+        m_document->showBlankMenu(event->globalPosition().toPoint(), makeBlankMenu);
         event->accept();
         return;
     }

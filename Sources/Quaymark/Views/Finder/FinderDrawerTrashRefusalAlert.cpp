@@ -49,4 +49,17 @@ QMessageBox* showRenameRefusal(const QString& newName, const QString& reason)
     return alert;
 }
 
+QMessageBox* showDeletionFailure(const QString& name, const QString& reason)
+{
+    auto* alert = new QMessageBox(QMessageBox::Warning, QString(),
+                                  QuaymarkL10n::format(QStringLiteral("finder.delete.failed.title"),
+                                                       QStringLiteral("“%@” Couldn't Be Deleted"), displayedFileName(name)));
+    alert->setTextFormat(Qt::PlainText);
+    alert->setObjectName(QLatin1String(deletionFailureAlertName));
+    alert->setInformativeText(reason);
+    alert->addButton(QMessageBox::Ok);
+    QuaymarkWindowStyle::presentAlert(alert);
+    return alert;
+}
+
 } // namespace quaymark::FinderDrawerTrashRefusalAlert

@@ -22,5 +22,9 @@ QMessageBox* show(const QString& name, const QString& reason, std::function<void
 inline constexpr const char* renameAlertName = "finderDrawerRenameRefusalAlert";
 QMessageBox* showRenameRefusal(const QString& newName, const QString& reason);
 
+// An immediate deletion that failed: the item stays, and why.
+inline constexpr const char* deletionFailureAlertName = "finderDrawerDeletionFailureAlert";
+QMessageBox* showDeletionFailure(const QString& name, const QString& reason);
+
 } // namespace FinderDrawerTrashRefusalAlert
 } // namespace quaymark

@@ -4,14 +4,17 @@
 #include "Stores/AppState/AppState.hpp"
 #include "Support/Formatting.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
+#include "Support/Style/QuaymarkGlassEffectView.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
+#include "Support/Widgets/VerticalRevealLayout.hpp"
 #include "Views/FadingSingleLineTitle.hpp"
 #include "Views/NowPlaying/PlayerControlBar.hpp"
 #include "Views/NowPlaying/PlayerStackDrawer.hpp"
 #include "Views/NowPlaying/ProgressScrubber.hpp"
 
 #include <QEvent>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -35,7 +38,74 @@ QColor resolved(const QuaymarkThemeColor& color)
 {
     return color.resolve();
 }
+
+// The panel's glass under the floating card's bottom edge, fading out downwards; takes no pointer.
+class PlayerCardGlassFade : public QWidget {
+public:
+    explicit PlayerCardGlassFade(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("playerCardGlassFade"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (width() <= 0 || height() <= 0)
+            return;
+        const qreal ratio = devicePixelRatioF();
+        QImage layer(QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))), QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(ratio);
+        layer.fill(Qt::transparent);
+        {
+            QPainter p(&layer);
+            const QuaymarkColorEnvironment environment = QuaymarkColorEnvironment::current();
+            p.fillRect(rect(), QuaymarkGlassMaterial::fill(QuaymarkGlassMaterial::Kind::popover, environment));
+            p.fillRect(rect(), QuaymarkGlassMaterial::tone(environment));
+            // Black down to 8/17 of the height, then clear at the bottom.
+            QLinearGradient mask(0, 0, 0, height());
+            mask.setColorAt(0, Qt::black);
+            mask.setColorAt(8.0 / 17.0, Qt::black);
+            mask.setColorAt(1, Qt::transparent);
+            p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            p.fillRect(rect(), mask);
+        }
+        QPainter(this).drawImage(QPointF(0, 0), layer);
+    }
+};
 } // namespace
+
+// The revealed controls: the full progress row with its times, then the control bar; placed in
+// their section by its reveal layout, which slides them down from above as the section grows.
+class PlayerSingleWidgetView::RevealedControls : public QWidget {
+public:
+    RevealedControls(PlayerSingleWidgetView& owner, QWidget* parent) : QWidget(parent), m_owner(owner)
+    {
+        setObjectName(QStringLiteral("playerRevealedControls"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_owner.isEmpty() || !m_owner.m_fullScrubber->isVisible())
+            return;
+        QPainter p(this);
+        const PlayerCardMetrics m{std::max(double(m_owner.width()), 220.0), m_owner.m_panelFontSize.value(), m_owner.isExpanded()};
+        p.setFont(QuaymarkFont::system(m.timeFontSize()));
+        p.setPen(resolved(QuaymarkThemeColors::panelTertiaryText()));
+        const QRect track = m_owner.m_fullScrubber->geometry();
+        const double elapsed = m_owner.m_isDraggingProgress ? m_owner.m_draggedElapsed : m_owner.displayedElapsed();
+        p.drawText(QRectF(m.horizontalInset(), track.top(), track.left() - m.horizontalInset(), track.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, Formatting::time(elapsed));
+        p.drawText(QRectF(track.right(), track.top(), width() - m.horizontalInset() - track.right(), track.height()),
+                   Qt::AlignRight | Qt::AlignVCenter, Formatting::time(m_owner.m_item.duration));
+    }
+
+private:
+    PlayerSingleWidgetView& m_owner;
+};
 
 // The drawn card; hover is tracked over its whole (possibly expanded) rectangle.
 class PlayerSingleWidgetView::Content : public QWidget {
@@ -60,13 +130,18 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kPlayerCardCornerRadius, kPlayerCardCornerRadius);
         if (m_owner.floats()) {
-            // The floating card stands on an opaque surface with a soft shadow.
+            // The floating card stands on an opaque surface with a soft shadow, under the panel's glass.
             for (int i = 1; i <= 4; ++i) {
                 QPainterPath shadow;
                 shadow.addRoundedRect(box.adjusted(2, 2 + i, -2, -1), kPlayerCardCornerRadius, kPlayerCardCornerRadius);
                 p.fillPath(shadow, QColor(0, 0, 0, 8));
             }
             p.fillPath(shape, resolved(QuaymarkSystemColors::windowBackground()));
+            p.save();
+            p.setClipPath(shape);
+            QuaymarkGlassMaterial::paint(p, box, kPlayerCardCornerRadius, QuaymarkGlassMaterial::Kind::popover,
+                                         QuaymarkColorEnvironment::current());
+            p.restore();
         }
         p.fillPath(shape, resolved(QuaymarkThemeColors::playerCardBackground()));
         p.setPen(QPen(resolved(QuaymarkThemeColors::playerBorder()), 0.6));
@@ -88,19 +163,6 @@ protected:
             line.addRoundedRect(QRectF(left, glyph.center().y() - 1.25, std::max(right - left, 0.0), 2.5), 1.25, 1.25);
             p.fillPath(line, resolved(QuaymarkThemeColors::playerProgressInactive()));
             return;
-        }
-        // The time labels of the revealed progress row.
-        if (m_owner.m_reveal > 0 && m_owner.m_fullScrubber->isVisible()) {
-            p.setOpacity(m_owner.m_reveal);
-            p.setFont(QuaymarkFont::system(m.timeFontSize()));
-            p.setPen(resolved(QuaymarkThemeColors::panelTertiaryText()));
-            const QRect track = m_owner.m_fullScrubber->geometry();
-            const double elapsed =
-                m_owner.m_isDraggingProgress ? m_owner.m_draggedElapsed : m_owner.displayedElapsed();
-            p.drawText(QRectF(m.horizontalInset(), track.top(), track.left() - m.horizontalInset(), track.height()),
-                       Qt::AlignLeft | Qt::AlignVCenter, Formatting::time(elapsed));
-            p.drawText(QRectF(track.right(), track.top(), width() - m.horizontalInset() - track.right(), track.height()),
-                       Qt::AlignRight | Qt::AlignVCenter, Formatting::time(m_owner.m_item.duration));
         }
     }
 
@@ -130,6 +192,18 @@ PlayerSingleWidgetView::PlayerSingleWidgetView(AppState& state, NowPlayingInfo i
 
     m_content = new Content(*this, this);
     m_contentGuard = m_content;
+    // The revealed section grows from 0 to its full height (uncovering downwards) while its
+    // controls slide down from above within it; the section clips them.
+    m_revealSection = new QWidget(m_content);
+    m_revealSection->setObjectName(QStringLiteral("playerRevealSection"));
+    m_revealLayout = new VerticalRevealLayout(m_revealSection);
+    m_revealLayout->setSlidesContent(true);
+    // The card sets the section's height itself; the layout only places the controls in it.
+    m_revealLayout->setSizeConstraint(QLayout::SetNoConstraint);
+    m_revealControls = new RevealedControls(*this, m_revealSection);
+    m_revealLayout->addWidget(m_revealControls);
+    m_glassFade = new PlayerCardGlassFade(this);
+    m_glassFade->hide();
     m_artwork = new PlayerIconButton(
         [this](QPainter& p, const QRectF& box, const QColor&) {
             const PlayerCardMetrics m = estimatedMetrics();
@@ -188,6 +262,7 @@ PlayerSingleWidgetView::PlayerSingleWidgetView(AppState& state, NowPlayingInfo i
         scrubber->onValueChanged = [this](double v) {
             m_draggedElapsed = std::clamp(v, 0.0, std::max(m_item.duration, 0.0));
             m_content->update();
+            m_revealControls->update();
         };
         scrubber->onEditingChanged = [this](bool editing) { progressEditingChanged(editing); };
         return scrubber;
@@ -196,6 +271,7 @@ PlayerSingleWidgetView::PlayerSingleWidgetView(AppState& state, NowPlayingInfo i
     m_thinScrubber->setObjectName(QStringLiteral("playerThinProgress"));
     m_fullScrubber = makeScrubber(Qt::AlignVCenter);
     m_fullScrubber->setObjectName(QStringLiteral("playerFullProgress"));
+    m_fullScrubber->setParent(m_revealControls);
 
     m_primary = new PlayerIconButton(
         [this](QPainter& p, const QRectF& box, const QColor& color) {
@@ -212,7 +288,7 @@ PlayerSingleWidgetView::PlayerSingleWidgetView(AppState& state, NowPlayingInfo i
     connect(m_primary, &QAbstractButton::clicked, this,
             [this] { m_state.performPlayerAction(MediaCommand::togglePlayPause, m_item); });
 
-    m_controlBar = new PlayerControlBar(m_state, m_item, collapsedMetrics(), false, false, m_content);
+    m_controlBar = new PlayerControlBar(m_state, m_item, collapsedMetrics(), false, false, m_revealControls);
 
     m_revealAnimation = new QVariantAnimation(this);
     m_revealAnimation->setDuration(kExpansionMilliseconds);
@@ -255,6 +331,7 @@ PlayerSingleWidgetView::~PlayerSingleWidgetView()
             ancestor->removeEventFilter(this);
     // The card may live in the host window; it goes with the view.
     delete m_contentGuard.data();
+    delete m_glassFade.data();
 }
 
 QWidget* PlayerSingleWidgetView::cardContent() const
@@ -464,6 +541,8 @@ void PlayerSingleWidgetView::relayout()
         m_thinScrubber->hide();
         m_fullScrubber->hide();
         m_controlBar->hide();
+        m_revealSection->hide();
+        syncGlassFade();
         return;
     }
     const double a = m.artworkSize();
@@ -479,9 +558,17 @@ void PlayerSingleWidgetView::relayout()
     m_thinScrubber->setTrackHidden(expanded);
     m_thinScrubber->setVisible(!expanded || m_thinScrubber->isScrubbing());
 
-    // The revealed section: the full progress row, then the control bar.
+    // The revealed section, below the top section: the full progress row, then the control bar,
+    // placed in the controls' own coordinates (their reveal layout moves them as a whole).
     const double line = std::max(m.timeLineHeight(), 12.0);
-    const double top = v + a + 10;
+    const double controlsHeight = m.expandedControlsHeight();
+    m_revealControls->setFixedSize(int(w), int(std::ceil(controlsHeight)));
+    m_revealLayout->setProgress(m_reveal);
+    m_revealSection->setGeometry(QRect(0, int(std::lround(v + a)), int(w), int(std::lround(m_reveal * controlsHeight))));
+    m_revealSection->setVisible(m_reveal > 0);
+    m_revealSection->setAttribute(Qt::WA_TransparentForMouseEvents, !expanded);
+    m_revealControls->update();
+    const double top = 10;
     const QFontMetricsF timeMetrics(QuaymarkFont::system(m.timeFontSize()));
     const double timeWidth =
         std::ceil(std::max(timeMetrics.horizontalAdvance(Formatting::time(std::max(m_item.duration, 0.0))),
@@ -493,6 +580,24 @@ void PlayerSingleWidgetView::relayout()
     m_controlBar->setGeometry(QRectF(h, top + line + 10, w - 2 * h, 24).toRect());
     m_fullScrubber->setVisible(m_reveal > 0 || expanded);
     m_controlBar->setVisible(m_reveal > 0 || expanded);
+    syncGlassFade();
+}
+
+void PlayerSingleWidgetView::syncGlassFade()
+{
+    if (!m_glassFade)
+        return;
+    const bool shows = floats() && m_content->isVisible() && m_content->parentWidget() == m_glassFade->parentWidget();
+    if (!shows) {
+        m_glassFade->hide();
+        return;
+    }
+    // 34 high, 10 wider on each side, its top 16 above the card's bottom edge (18 below it).
+    const QRect card = m_content->geometry();
+    m_glassFade->setGeometry(QRect(card.left() - 10, card.bottom() + 1 - 16, card.width() + 20, 34));
+    m_glassFade->show();
+    m_glassFade->stackUnder(m_content);
+    m_glassFade->update();
 }
 
 void PlayerSingleWidgetView::syncContentGeometry()
@@ -517,6 +622,8 @@ void PlayerSingleWidgetView::showEvent(QShowEvent* event)
         m_watchedAncestors.clear();
         m_host = host;
         m_content->setParent(host);
+        if (m_glassFade)
+            m_glassFade->setParent(host);
         // Any ancestor that moves or resizes moves the slot in the window.
         for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
             ancestor->installEventFilter(this);
@@ -535,6 +642,8 @@ void PlayerSingleWidgetView::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (m_content->parentWidget() != this)
         m_content->hide();
+    if (m_glassFade)
+        m_glassFade->hide();
 }
 
 bool PlayerSingleWidgetView::eventFilter(QObject* watched, QEvent* event)

@@ -18,6 +18,7 @@ class AppState;
 class PlayerControlBar;
 class PlayerIconButton;
 class ProgressScrubber;
+class VerticalRevealLayout;
 
 // The front card of the player widget. Collapsed it shows the artwork, the titles, a thin progress
 // line and the play button; while hovered or dragged it grows downwards over what lies below it
@@ -78,11 +79,15 @@ protected:
 private:
     class Content;
     friend class Content;
+    class RevealedControls;
+    friend class RevealedControls;
 
     double displayedElapsed() const;
     void progressEditingChanged(bool editing);
     void expansionChanged();
     void relayout();
+    // The glass fade under the floating card's bottom edge: shown, placed and stacked under it.
+    void syncGlassFade();
     void refresh();
     void syncContentGeometry();
     // Gives the slot the drawn card's height.
@@ -106,6 +111,10 @@ private:
     bool m_syncQueued = false;
 
     Content* m_content = nullptr;
+    QWidget* m_revealSection = nullptr;
+    VerticalRevealLayout* m_revealLayout = nullptr;
+    RevealedControls* m_revealControls = nullptr;
+    QPointer<QWidget> m_glassFade; // beside the card, in its host window
     QPointer<QWidget> m_contentGuard; // the card may go with its host window first
     QPointer<QWidget> m_host;
     QList<QPointer<QWidget>> m_watchedAncestors;

@@ -121,7 +121,7 @@ PanelTimelineNoteRow::PanelTimelineNoteRow(const PanelTimelineEntry& entry, cons
         });
         m_remove = button;
     }
-    quaymarkTip(this, m_title);
+    // No name tip: the note's hover card names it, and a tip would show over the card.
     // The removal transition finds the row under the entry's id.
     TabRowFrameRegistry::shared().registerRow(m_id, this);
 }

@@ -10,6 +10,7 @@
 #include "Models/AppUninstall/AppUninstallTarget.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
+#include "Services/AppLibrary/Search/ApplicationSearchAliasEditorWindowService.hpp"
 #include "Services/AppUninstall/AppUninstallWindowService.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
@@ -214,6 +215,61 @@ QWidget* appStoreAlert(DrawerWindowStackingOnX11& t, bool first)
     return DrawerWindowStackingOnX11::topLevelNamed("applicationDrawerRuntimeAlert");
 }
 
+// The drawer shown, with its view's sections ready; null until then.
+ApplicationDrawerView* shownApplicationDrawerView()
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* candidate = qobject_cast<ApplicationDrawerView*>(widget); candidate && candidate->isVisible())
+            return candidate->isIndexReady() && !candidate->sections().isEmpty() ? candidate : nullptr;
+    return nullptr;
+}
+
+// The entry of this title in a menu or its submenus, with the menu whose entry it is.
+const ActionMenuItem* findMenuItem(const ActionMenu& menu, const QString& title, const ActionMenu** owner)
+{
+    for (const ActionMenuItem& item : menu.items) {
+        if (item.title == title && item.run) {
+            *owner = &menu;
+            return &item;
+        }
+        if (item.submenu)
+            if (const ActionMenuItem* found = findMenuItem(*item.submenu, title, owner))
+                return found;
+    }
+    return nullptr;
+}
+
+// Quick Apps › an icon's menu › Options › Set Search Aliases, chosen in the drawer's own menu.
+QWidget* searchAliasEditor(DrawerWindowStackingOnX11& t, bool first)
+{
+    ApplicationSearchAliasEditorWindowService* editors = ApplicationSearchAliasEditorWindowService::shared();
+    if (!editors)
+        return nullptr;
+    if (editors->window() && editors->window()->isVisible())
+        return editors->window();
+    // The library is read at start-up after a delay; here at once.
+    if (first)
+        if (ApplicationLibraryService* library = t.delegate->applicationLibrary())
+            library->refreshIfNeeded(false);
+    ApplicationDrawerView* view = shownApplicationDrawerView();
+    if (!view || !view->value().makeMenu)
+        return nullptr;
+    // The first icon of the first section that shows any.
+    const auto section = std::find_if(view->sections().cbegin(), view->sections().cend(),
+                                      [](const ApplicationDrawerSection& candidate) { return !candidate.apps.isEmpty(); });
+    if (section == view->sections().cend())
+        return nullptr;
+    const ActionMenu menu = view->value().makeMenu(section->apps.first(), section->id);
+    const ActionMenu* owner = nullptr;
+    const ActionMenuItem* item = findMenuItem(menu, QStringLiteral("Set Search Aliases"), &owner);
+    if (!item)
+        return nullptr;
+    if (owner->beforeEachAction)
+        owner->beforeEachAction();
+    item->run();
+    return editors->window();
+}
+
 // The demo's Slack in its uninstall window, opened without a drawer.
 QWidget* uninstallWindow(DrawerWindowStackingOnX11& t)
 {
@@ -268,6 +324,8 @@ const StackingCase stackingCases[] = {
     {"AppStoreAlertOverTheApplicationDrawer", "the App Store alert", applicationDrawer, appStoreAlert, raiseApplicationDrawer},
     {"BackgroundActivityAlertOverTheUninstallWindow", "the Background Activity alert", uninstallWindow, backgroundActivityAlert,
      raiseUninstallWindow},
+    {"SearchAliasEditorOverTheApplicationDrawer", "the Search Aliases editor", applicationDrawer, searchAliasEditor,
+     raiseApplicationDrawer},
 };
 
 TEST_P(DrawerWindowStackingOnX11, TheOpenedWindowStaysInFrontOfItsOwner)
@@ -277,5 +335,57 @@ TEST_P(DrawerWindowStackingOnX11, TheOpenedWindowStaysInFrontOfItsOwner)
 
 INSTANTIATE_TEST_SUITE_P(Windows, DrawerWindowStackingOnX11, ::testing::ValuesIn(stackingCases),
                          [](const ::testing::TestParamInfo<StackingCase>& info) { return std::string(info.param.name); });
+
+// The Search Aliases editor over the drawer has the keyboard: Escape typed through XTest closes
+// it. While it shows, the pointer leaving the drawer does not close the drawer; once it is gone
+// nothing of it holds the drawer, which then closes as the pointer stays away.
+class SearchAliasEditorOnX11 : public DrawerWindowStackingOnX11 {};
+
+TEST_F(SearchAliasEditorOnX11, TheEditorTakesEscapeAndHoldsTheDrawerOnlyWhileItShows)
+{
+    quaymark::testing::XTestKeyboard keyboard(qgetenv("DISPLAY"));
+    ASSERT_TRUE(keyboard.isConnected());
+    ApplicationDrawerController& controller = drawers->application();
+    QWidget* drawer = applicationDrawer(*this);
+    ASSERT_NE(drawer, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(drawer));
+    QWidget* editor = nullptr;
+    bool first = true;
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] {
+        editor = searchAliasEditor(*this, std::exchange(first, false));
+        return editor && editor->isVisible() && editor->windowHandle() && editor->windowHandle()->isExposed();
+    })) << "the editor opens from the icon's menu";
+    EXPECT_TRUE(controller.isSearchAliasEditorActive());
+
+    // The pointer crosses the drawer out past its edge and stays there: the drawer stays, and
+    // the editor keeps the keyboard.
+    const QPoint away(drawer->frameGeometry().right() + 500, drawer->frameGeometry().bottom() - 40);
+    keyboard.movePointerAlong({editor->frameGeometry().center(), away}, 20, [&](QPoint at) {
+        desktop->movePointer(QPointF(at));
+        scheduler.advance(std::chrono::milliseconds(20));
+        QCoreApplication::processEvents();
+    });
+    for (int step = 0; step < 40; ++step) {
+        scheduler.advance(std::chrono::milliseconds(100));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(controller.isVisible()) << "the shown editor holds the drawer open";
+
+    // Escape, typed on the server, reaches the editor and closes it.
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return editor->isActiveWindow(); }))
+        << "the editor has the keyboard, not " << (QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->objectName()) : "none");
+    constexpr quint32 escape = 0xff1b;
+    keyboard.press(escape);
+    keyboard.release(escape);
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+        QWidget* shown = ApplicationSearchAliasEditorWindowService::shared()->window();
+        return !shown || !shown->isVisible();
+    })) << "Escape closes the editor";
+    EXPECT_FALSE(controller.isSearchAliasEditorActive());
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+        scheduler.advance(std::chrono::milliseconds(100));
+        return !controller.isVisible();
+    })) << "nothing of the editor holds the drawer once it is gone";
+}
 
 } // namespace

@@ -8,6 +8,9 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
+#include "Models/AppUninstall/AppUninstallTarget.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
+#include "Services/AppUninstall/AppUninstallWindowService.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
@@ -20,6 +23,7 @@
 #include "Support/Style/QuaymarkWindowShape.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 
+#include "Support/ScopedEnvironmentVariable.hpp"
 #include "Support/X11CompositingProbe.hpp"
 #include "Support/X11TestServer.hpp"
 #include "X11/X11DesktopConnection.hpp"
@@ -27,6 +31,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -263,6 +268,94 @@ TEST_F(DrawerPopupsTranslucentWindowsOnX11, TheApplicationDrawersBlankAreaMenuSh
     EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return (share = blackShare(menu)) < 0.2; }, 10000))
         << share * 100 << "% of the menu is black";
     menu->close();
+}
+
+// Without a compositing manager no shadow sets a window off the desktop: the drawer's blank-area
+// menu and the uninstall window each show an edge, a line on screen apart from their own ground;
+// and the menu's item under the XTest pointer is highlighted legibly.
+TEST_F(DrawerPopupsTranslucentWindowsOnX11, WithoutACompositingManagerTheBlankAreaMenuAndTheUninstallWindowShowAnEdge)
+{
+    // The uninstall window's scan looks through this home, not the user's.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    quaymark::testing::ScopedEnvironmentVariable previousHome("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(QuaymarkWindowShape::isShaping()) << "no compositing manager runs";
+    const auto lightness = [](const QColor& colour) { return colour.isValid() ? qGray(colour.rgb()) : -1000; };
+
+    ApplicationDrawerController& application = delegate->mainPanel()->hoverDrawers()->application();
+    application.drawer().animationsAllowed = [] { return false; };
+    application.show(QPointF(300, 600), false);
+    ApplicationDrawerView* view = nullptr;
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] {
+        scheduler.advance(std::chrono::milliseconds(50));
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* candidate = qobject_cast<ApplicationDrawerView*>(widget); candidate && candidate->isVisible())
+                view = candidate;
+        return view && view->window()->windowHandle() && view->window()->windowHandle()->isExposed();
+    }, 60000));
+    QWidget* viewport = view->scrollView()->viewport();
+    const QPoint blank(viewport->width() / 2, viewport->height() - 20);
+    QTest::mousePress(viewport, Qt::RightButton, {}, blank);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, blank);
+    QWidget* menu = nullptr;
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return (menu = shownWindow([](QWidget* w) { return qobject_cast<QMenu*>(w); })); }));
+    // The XTest pointer on its first item: the item is highlighted, its text standing out from
+    // its ground as an item menu's does (not light on light).
+    auto* shownMenu = qobject_cast<QMenu*>(menu);
+    ASSERT_NE(shownMenu, nullptr);
+    QAction* first = nullptr;
+    for (QAction* action : shownMenu->actions())
+        if (!action->isSeparator() && action->isEnabled() && !first)
+            first = action;
+    ASSERT_NE(first, nullptr);
+    quaymark::testing::XTestKeyboard pointer(qgetenv("DISPLAY"));
+    ASSERT_TRUE(pointer.isConnected());
+    const QRect item(menu->mapToGlobal(shownMenu->actionGeometry(first).topLeft()), shownMenu->actionGeometry(first).size());
+    pointer.movePointerAlong({item.center() + QPoint(0, 60), item.center()}, 10, [](QPoint) { QCoreApplication::processEvents(); });
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return shownMenu->activeAction() == first; })) << "the pointer is on the item";
+    int contrast = 0;
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+        const QImage row = QGuiApplication::primaryScreen()->grabWindow(0, item.x(), item.y(), item.width(), item.height()).toImage();
+        if (row.isNull())
+            return false;
+        const int ground = qGray(row.pixel(2, row.height() / 2));
+        contrast = 0;
+        for (int y = 0; y < row.height(); ++y)
+            for (int x = 0; x < row.width(); ++x)
+                contrast = std::max(contrast, std::abs(qGray(row.pixel(x, y)) - ground));
+        return contrast >= 90;
+    }, 10000)) << "the highlighted item's text stands only " << contrast << " apart from its ground";
+
+    QColor menuEdge, menuGround;
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+        menuEdge = pixel(menu, QPoint(menu->width() / 2, 0));
+        menuGround = pixel(menu, QPoint(menu->width() / 2, 2));
+        return std::abs(lightness(menuEdge) - lightness(menuGround)) >= 12;
+    }, 10000)) << "the menu's edge " << describe(menuEdge) << " on its ground " << describe(menuGround);
+    menu->close();
+    application.hidePanel(true);
+
+    LaunchpadAppInfo app;
+    app.id = QStringLiteral("bundle:com.example.harbour");
+    app.name = QStringLiteral("Harbour Notes");
+    app.bundleIdentifier = QStringLiteral("com.example.harbour");
+    app.appURL = QUrl::fromLocalFile(home.filePath(QStringLiteral("Applications/Harbour Notes.app")));
+    const AppUninstallTarget target(app);
+    AppUninstallWindowService* windows = delegate->uninstallWindows();
+    ASSERT_NE(windows, nullptr);
+    windows->open(target, QImage(), QRectF(), {});
+    QWidget* window = windows->window(target.id);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    QColor windowEdge, windowGround;
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+        windowEdge = pixel(window, QPoint(window->width() / 2, 0));
+        windowGround = pixel(window, QPoint(window->width() / 2, 3));
+        return !near(windowEdge, desktopColour) && std::abs(lightness(windowEdge) - lightness(windowGround)) >= 12;
+    }, 10000)) << "the uninstall window's edge " << describe(windowEdge) << " on its ground " << describe(windowGround);
+    window->close();
 }
 
 } // namespace

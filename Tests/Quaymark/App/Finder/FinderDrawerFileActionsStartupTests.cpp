@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -30,6 +31,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace quaymark {
 namespace file_actions_startup_tests {
@@ -159,6 +162,51 @@ TEST_F(FinderDrawerFileActionsStartupTest, AnItemTheTrashRefusesShowsWhyAndDelet
     while (QFileInfo::exists(file) && !gone.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// A normal user's file in a folder they may not change: the Trash refuses it, Delete Immediately
+// fails too, and that is said on screen with the reason; the file stays. Root changes any folder,
+// so this runs as FileActionDenialsAsNormalUser.
+TEST_F(FinderDrawerFileActionsStartupTest, AnImmediateDeletionThatFailsSaysWhyAndTheItemStays)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may delete in any folder (runs as FileActionDenialsAsNormalUser)";
+    ASSERT_NE(actions, nullptr);
+    const QString folder = home.filePath(QStringLiteral("Locked"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/kept.txt");
+    {
+        QFile made(file);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        made.write("kept");
+    }
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const auto unlock = qScopeGuard([&] {
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+    const auto shownAlert = [](const char* name) -> QMessageBox* {
+        const QDeadlineTimer deadline(30'000);
+        while (!deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == QLatin1String(name) && widget->isVisible())
+                    return qobject_cast<QMessageBox*>(widget);
+        }
+        return nullptr;
+    };
+    actions->moveToTrash({FinderDrawerPreviewItem{.name = QStringLiteral("kept.txt"), .url = QUrl::fromLocalFile(file)}});
+    QMessageBox* refusal = shownAlert(FinderDrawerTrashRefusalAlert::alertName);
+    ASSERT_NE(refusal, nullptr) << "the Trash's refusal is shown";
+    auto* remove = refusal->findChild<QPushButton*>(QStringLiteral("deleteImmediately"));
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+
+    QMessageBox* failure = shownAlert(FinderDrawerTrashRefusalAlert::deletionFailureAlertName);
+    ASSERT_NE(failure, nullptr) << "a failed deletion is said, not only beeped";
+    EXPECT_TRUE(failure->text().contains(QStringLiteral("kept.txt"))) << qPrintable(failure->text());
+    EXPECT_EQ(failure->informativeText(), QString::fromLocal8Bit(::strerror(EACCES)));
+    EXPECT_TRUE(QFileInfo::exists(file)) << "the file stays";
+    failure->close();
 }
 
 TEST_F(FinderDrawerFileActionsStartupTest, ARenameRefusedWithoutAFieldShowsWhy)

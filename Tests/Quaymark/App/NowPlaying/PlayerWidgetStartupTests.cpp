@@ -6,6 +6,7 @@
 #include "Simulated/Media/SimulatedMediaRemote.hpp"
 #include "Support/Apps/AppNameTooltip.hpp"
 #include "Support/Style/QuaymarkAppearance.hpp"
+#include "Support/Style/QuaymarkGlassEffectView.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 #include "Views/MainPanel/PanelView.hpp"
@@ -15,8 +16,10 @@
 #include "Views/NowPlaying/ProgressScrubber.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 
+#include <QPainter>
 #include <QScopeGuard>
 #include <QTest>
+#include <QVariantAnimation>
 
 // The player widget of the started program on the demo desktop: it shows the Music session, and
 // its controls reach that session through the central state.
@@ -242,6 +245,87 @@ TEST_F(PlayerWidgetStartup, TheExpandedCardFloatsAboveTheTilesWhileItsSlotKeepsI
     EXPECT_FALSE(front->isExpanded());
     EXPECT_TRUE(processedUntil([&] { return drawnCard().height() == drawnCollapsed; })) << "the card folds back";
     EXPECT_EQ(front->height(), collapsed);
+}
+
+// The hovered card's controls slide down into view as their section grows (their bottom follows
+// the section's), and the floating card stands on the panel's glass, with a fade of that glass
+// under its bottom edge that takes no pointer and goes when the card folds back.
+TEST_F(PlayerWidgetStartup, TheRevealedControlsSlideDownAndTheFloatingCardStandsOnGlass)
+{
+    PlayerSingleWidgetView* front = card();
+    QWidget* content = front->cardContent();
+    QWidget* bar = front->controlBar();
+    ASSERT_NE(bar, nullptr);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(content, &enter);
+    ASSERT_TRUE(front->floats());
+
+    // The card's own reveal, held at its end and then half-way.
+    auto* reveal = front->findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(reveal, nullptr);
+    reveal->stop();
+    reveal->setStartValue(0.0);
+    reveal->setEndValue(1.0);
+    reveal->start();
+    reveal->pause();
+    reveal->setCurrentTime(reveal->duration());
+    QCoreApplication::processEvents();
+    const int restingTop = bar->mapTo(content, QPoint(0, 0)).y();
+    PlayerCardMetrics metrics = front->estimatedMetrics();
+    metrics.width = std::max(double(front->width()), 220.0);
+    const double controlsHeight = metrics.expandedControlsHeight();
+
+    reveal->setCurrentTime(reveal->duration() / 2);
+    QCoreApplication::processEvents();
+    const double progress = reveal->currentValue().toDouble();
+    ASSERT_GT(progress, 0.2);
+    ASSERT_LT(progress, 0.8);
+    EXPECT_NEAR(bar->mapTo(content, QPoint(0, 0)).y(), restingTop - (1 - progress) * controlsHeight, 2.0)
+        << "half revealed, the controls stand half their height above their place";
+    reveal->setCurrentTime(reveal->duration());
+    QCoreApplication::processEvents();
+
+    // The glass fade: beside the card in its window, under it, 10 wider on each side, from 16
+    // above its bottom edge to 18 below, opaque at its top and clear at its foot.
+    QWidget* host = content->parentWidget();
+    ASSERT_NE(host, nullptr);
+    auto* fade = host->findChild<QWidget*>(QStringLiteral("playerCardGlassFade"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(fade, nullptr);
+    ASSERT_TRUE(fade->isVisible()) << "the floating card has its fade";
+    const QRect card = content->geometry();
+    EXPECT_EQ(fade->geometry(), QRect(card.left() - 10, card.bottom() + 1 - 16, card.width() + 20, 34));
+    EXPECT_TRUE(fade->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_LT(host->children().indexOf(fade), host->children().indexOf(content)) << "drawn under the card";
+    QImage fadePixels(fade->size(), QImage::Format_ARGB32_Premultiplied);
+    fadePixels.fill(Qt::transparent);
+    fade->render(&fadePixels, QPoint(), QRegion(), {});
+    EXPECT_GT(qAlpha(fadePixels.pixel(fade->width() / 2, 1)), 150);
+    EXPECT_LT(qAlpha(fadePixels.pixel(fade->width() / 2, fade->height() - 1)), 30);
+
+    // The card's own ground is the panel's glass over the window ground.
+    QImage cardPixels(content->size(), QImage::Format_ARGB32_Premultiplied);
+    cardPixels.fill(Qt::transparent);
+    content->render(&cardPixels, QPoint(), QRegion(), {});
+    QImage expected(content->size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(QuaymarkSystemColors::windowBackground().resolve());
+    {
+        QPainter painter(&expected);
+        QuaymarkGlassMaterial::paint(painter, QRectF(expected.rect()), 16, QuaymarkGlassMaterial::Kind::popover,
+                                     QuaymarkColorEnvironment::current());
+    }
+    const QPoint ground(6, int(metrics.verticalInset()) + 2);
+    const QColor shown = cardPixels.pixelColor(ground);
+    const QColor glass = expected.pixelColor(ground);
+    EXPECT_LE(std::abs(shown.red() - glass.red()) + std::abs(shown.green() - glass.green()) + std::abs(shown.blue() - glass.blue()), 6)
+        << shown.name().toStdString() << " where the glass gives " << glass.name().toStdString();
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(content, &leave);
+    ASSERT_FALSE(front->floats());
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents();
+        return !fade->isVisible();
+    })) << "the fade goes with the floating";
 }
 
 TEST_F(PlayerWidgetStartup, AShownTipFollowsTheButtonsNewState)

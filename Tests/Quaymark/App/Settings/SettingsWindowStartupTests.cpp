@@ -18,8 +18,11 @@
 #include "Views/Settings/SimulatedSettingsPaneWindow.hpp"
 #include "X11/X11HotKeys.hpp"
 
+#include "Services/Panel/PanelDisplayReason.hpp"
 #include "Support/X11TestServer.hpp"
+#include "X11/X11DesktopConnection.hpp"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -250,6 +253,97 @@ TEST_F(SettingsWindowOnX11, ControlCommaTypedOverThePanelOpensTheWindowBeforeAny
     settle();
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(panel().hasSettingsHotKey());
+}
+
+// Under a window manager (openbox), as the user works: the settings window keeps the panel shown
+// only while it is in use. Another program made active by a click, or the window minimised, gives
+// the panel's "settings" reason back; coming back to the window takes it again. Runs as
+// SettingsPreviewOnX11 (skipped elsewhere).
+class SettingsPreviewOnX11 : public SettingsWindowOnX11 {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server with a window manager (runs as SettingsPreviewOnX11)";
+        const auto desktopConnection = platform::X11DesktopConnection::connect();
+        if (!desktopConnection || !desktopConnection->hasWindowManager())
+            GTEST_SKIP() << "no window manager runs (SettingsPreviewOnX11 starts openbox)";
+        SettingsWindowOnX11::SetUp();
+    }
+    void TearDown() override
+    {
+        if (other.state() != QProcess::NotRunning) {
+            other.kill();
+            other.waitForFinished(10000);
+        }
+        SettingsWindowOnX11::TearDown();
+    }
+    bool holdsThePanel() const
+    {
+        return delegate->mainPanel()->panel().displayReasons().contains(PanelDisplayReason::previewWindow(QStringLiteral("settings")));
+    }
+    // Another program's window at this frame of the screen; its id, 0 when it did not come.
+    quint32 startOtherProgram(const QRect& frame)
+    {
+        other.start(QStringLiteral(QUAYMARK_X11_TEST_CLIENT),
+                    {"--class", "notes", "--title", "Other Program",
+                     "--geometry", QStringLiteral("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y())});
+        if (!other.waitForStarted(20000))
+            return 0;
+        QByteArray line;
+        while (!line.contains('\n') && other.state() == QProcess::Running && other.waitForReadyRead(30000))
+            line += other.readAllStandardOutput();
+        return line.trimmed().toUInt();
+    }
+    // A left click at a point of the screen, the pointer brought there along a path.
+    static void clickAt(quaymark::testing::XTestKeyboard& pointer, QPoint from, QPoint to)
+    {
+        pointer.movePointerAlong({from, to}, 20, [](QPoint) { QCoreApplication::processEvents(); });
+        pointer.pressButton(1, true);
+        pointer.pressButton(1, false);
+    }
+
+    QProcess other;
+};
+
+TEST_F(SettingsPreviewOnX11, AnotherProgramActiveOrTheWindowMinimisedGivesThePanelsReasonBack)
+{
+    quaymark::testing::XTestKeyboard pointer(qgetenv("DISPLAY"));
+    ASSERT_TRUE(pointer.isConnected());
+    service->open(SettingsCategory::general);
+    QWidget* window = service->window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(settleUntil([&] { return holdsThePanel(); })) << "the open window holds the panel";
+
+    // Another program beside it, clicked: this program is no longer active.
+    const QRect settingsFrame = window->frameGeometry();
+    const QRect otherFrame(settingsFrame.right() + 40, settingsFrame.top() + 40, 300, 240);
+    ASSERT_NE(startOtherProgram(otherFrame), 0u);
+    ASSERT_TRUE(pointer.showsTopLevel("Other Program"));
+    const QRect shownOther = pointer.topLevelFrame("Other Program");
+    ASSERT_FALSE(shownOther.isEmpty());
+    clickAt(pointer, settingsFrame.center(), shownOther.center());
+    EXPECT_TRUE(settleUntil([&] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }))
+        << "the click made the other program active";
+    EXPECT_TRUE(settleUntil([&] { return !holdsThePanel(); })) << "with another program active the window holds nothing";
+    EXPECT_TRUE(window->isVisible()) << "the window itself stays open";
+
+    // Back in the window: it holds the panel again.
+    clickAt(pointer, shownOther.center(), window->frameGeometry().center());
+    EXPECT_TRUE(settleUntil([&] { return QGuiApplication::applicationState() == Qt::ApplicationActive && holdsThePanel(); }))
+        << "clicking the window again takes the panel's reason";
+
+    // Minimised (the window manager's iconify), it holds nothing; shown again, it does.
+    window->showMinimized();
+    EXPECT_TRUE(settleUntil([&] { return window->isMinimized() && !holdsThePanel(); })) << "a minimised window holds nothing";
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
+    EXPECT_TRUE(settleUntil([&] { return !window->isMinimized() && holdsThePanel(); })) << "shown again it holds the panel";
+
+    window->close();
+    EXPECT_TRUE(settleUntil([&] { return !holdsThePanel(); }));
 }
 
 } // namespace settings_window_startup_test

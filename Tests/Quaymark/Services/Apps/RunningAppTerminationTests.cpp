@@ -119,8 +119,8 @@ TEST_F(RunningAppTermination, ForceQuitEndsAnAskingApplicationDeletesItsSavedSta
 
     b().service->forceQuit(editor);
     EXPECT_FALSE(b().isRunning(editorID));
-    // The bundle-name folder is not the application's to delete.
-    EXPECT_EQ(entriesOf(root), (QStringList{"Editor.savedState", "com.example.mail.savedState"}));
+    // Both the identifier's and the bundle name's folders go; another application's stays.
+    EXPECT_EQ(entriesOf(root), QStringList{"com.example.mail.savedState"});
     EXPECT_EQ(b().runtime->value(RunningAppsService::freshLaunchAppIDsKey, QStringList()), QStringList{editor.id});
 
     // The next launch through the service is fresh, by "open -F -a" with the bundle's path.
@@ -204,8 +204,15 @@ TEST_F(RunningAppTermination, SavedStateFolderComesOnlyFromACheckedIdentifier)
         QStringList folders; // below the root
     };
     const QList<Case> cases = {
-        {"the identifier's folder", editorID, QString("/Applications/Editor.app"), {"com.example.Editor.savedState"}},
-        {"the bundle name never names one", editorID, QString("/Applications/My.Editor.app/"),
+        {"the identifier's and the bundle name's folders", editorID, QString("/Applications/Editor.app"),
+         {"com.example.Editor.savedState", "Editor.savedState"}},
+        {"only the last extension goes, a trailing slash is no name", editorID, QString("/Applications/My.Editor.app/"),
+         {"com.example.Editor.savedState", "My.Editor.savedState"}},
+        {"one folder when both names agree", editorID, QString("/Applications/com.example.Editor.app"),
+         {"com.example.Editor.savedState"}},
+        {"a bundle name with a line break names none", editorID, QString("/Applications/Ed\nitor.app"),
+         {"com.example.Editor.savedState"}},
+        {"a bundle without a base name names none", editorID, QString("/Applications/.app"),
          {"com.example.Editor.savedState"}},
         {"digits and dashes", QString("org.example-2.App3"), std::nullopt, {"org.example-2.App3.savedState"}},
         {"no bundle", editorID, std::nullopt, {"com.example.Editor.savedState"}},
@@ -257,6 +264,10 @@ TEST_F(RunningAppTermination, DeletingSavedStateNeverLeavesTheFolderOrFollowsALi
     b().service->clearSavedApplicationState(climbing);
 
     EXPECT_EQ(entriesOf(root), QStringList{"com.example.Editor.savedState"}); // the link stays
+    // The bundle name's folder is refused as a link too.
+    ASSERT_TRUE(QFile::link(outside, root + "/Editor.savedState"));
+    b().service->clearSavedApplicationState(editor);
+    EXPECT_EQ(entriesOf(root), (QStringList{"Editor.savedState", "com.example.Editor.savedState"}));
     EXPECT_EQ(entriesOf(outside), QStringList{"windows.plist"});
     EXPECT_EQ(entriesOf(b().folder.filePath("victim.savedState")), QStringList{"windows.plist"});
 

@@ -132,6 +132,37 @@ TEST_F(SettingsWindowServiceTest, ClosingForgetsTheWindowEndsTheFlowAndTheNextOp
     EXPECT_EQ(registrations, 2);
 }
 
+// While open, the preview follows the window: hidden or minimised it holds nothing, shown again
+// it holds the panel on the window's screen.
+TEST_F(SettingsWindowServiceTest, WhileOpenThePreviewFollowsTheWindowNotOnlyItsOpenAndClose)
+{
+    service->open(SettingsCategory::general);
+    QWidget* window = service->window();
+    ASSERT_NE(window, nullptr);
+    const auto settled = [] {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    };
+    window->activateWindow();
+    settled();
+    ASSERT_FALSE(previews.isEmpty());
+    ASSERT_TRUE(previews.last().active) << "the shown window holds the panel";
+
+    window->showMinimized();
+    settled();
+    EXPECT_FALSE(previews.last().active) << "minimised, it holds nothing";
+    EXPECT_FALSE(previews.last().screen.has_value());
+    window->showNormal();
+    window->activateWindow();
+    settled();
+    EXPECT_TRUE(previews.last().active) << "shown again, it holds the panel";
+
+    window->hide();
+    settled();
+    EXPECT_FALSE(previews.last().active) << "hidden, it holds nothing";
+    EXPECT_NE(service->window(), nullptr) << "hiding is not closing";
+}
+
 TEST_F(SettingsWindowServiceTest, AnotherWindowClosingChangesNothing)
 {
     service->open(SettingsCategory::browser);

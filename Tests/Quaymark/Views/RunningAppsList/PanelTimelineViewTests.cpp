@@ -14,12 +14,14 @@
 #include "Views/Panel/List/PanelRowRemovalTransition.hpp"
 #include "Views/Timeline/PanelTimelineRows.hpp"
 #include "Views/RunningAppsList/PanelTimelineView.hpp"
+#include "Support/Apps/AppNameTooltip.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <numbers>
@@ -244,6 +246,41 @@ TEST_F(PanelTimelineViewTest, RemovingANoteListsItOnTheClosedPageAndOpeningItThe
     EXPECT_TRUE(closedItems->restoredAt(removedID).has_value());
     EXPECT_EQ(opened, QStringList{QStringLiteral("Plan")});
     EXPECT_EQ(rowsOf<PanelTimelineNoteRow>().size(), 2);
+}
+
+// The note's hover card names it: no name tip shows with the card, however long the pointer rests.
+TEST_F(PanelTimelineViewTest, ANoteRowsCardShowsWithoutANameTip)
+{
+    state.notes = {note(QStringLiteral("A rather long page title that the row fades out"), 5)};
+    int cards = 0;
+    RunningAppsViewCallbacks callbacks;
+    callbacks.onConversationHover = [&](const ConversationPreview&, bool hovering, const std::optional<QRectF>&) { cards += hovering; };
+    tabRows->setCallbacks(callbacks);
+    view->rebuild();
+    const auto rows = rowsOf<PanelTimelineNoteRow>();
+    ASSERT_EQ(rows.size(), 1);
+    PanelTimelineNoteRow* row = rows.first();
+    ASSERT_TRUE(row->isVisible());
+
+    const AppNameTooltipEnvironment before = AppNameTooltipEnvironment::current();
+    const auto restore = qScopeGuard([&] { AppNameTooltipEnvironment::install(before); });
+    AppNameTooltipEnvironment tips;
+    tips.scheduler = &state.timers;
+    tips.clock = &state.timers.clock();
+    tips.pointerLocation = [at = QPointF(row->mapToGlobal(QPointF(2, 2)))] { return at; };
+    tips.mouseButtonsPressed = [] { return false; };
+    AppNameTooltipEnvironment::install(tips);
+    hoverTimelineRow(row);
+    EXPECT_EQ(cards, 1) << "the hover asks for the note's card";
+    bool tipShown = false;
+    for (int step = 0; step < 20; ++step) {
+        state.timers.advance(100ms);
+        QCoreApplication::processEvents();
+        tipShown = tipShown || AppNameTooltipWindowService::shared().isVisible();
+    }
+    EXPECT_FALSE(tipShown) << "a name tip showed over the note's card";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(row, &leave);
 }
 
 TEST_F(PanelTimelineViewTest, HoveringANoteRowShowsTheNotesCardBesideTheRowAndLeavingHidesIt)

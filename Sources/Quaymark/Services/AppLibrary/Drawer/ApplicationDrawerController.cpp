@@ -24,11 +24,14 @@ ApplicationDrawerController::ApplicationDrawerController(const HoverDrawerOwnerE
 {
     QPointer<ApplicationDrawerController> self(this);
     drawer().isAutoCloseBlocked = [self] { return self && self->keepsOpen(); };
+    // The alias editor over the drawer keeps the keyboard while the pointer crosses the drawer.
+    drawer().isKeyboardHeldInFront = [self] { return self && self->m_isSearchAliasEditorActive; };
 }
 
 ApplicationDrawerController::~ApplicationDrawerController()
 {
     drawer().isAutoCloseBlocked = [] { return false; };
+    drawer().isKeyboardHeldInFront = [] { return false; };
 }
 
 void ApplicationDrawerController::contentHostCreated(QWidget* host)

@@ -48,6 +48,8 @@ void ApplicationSearchAliasEditorWindowService::open(const QString& appName, con
     if (QScreen* screen = QuaymarkWindowStyle::qtScreen(QuaymarkWindowStyle::screenContaining(frame)))
         window->setScreen(screen);
     window->setGeometry(QuaymarkScreens::toTopLeft(frame).toRect());
+    // Both float; only belonging to the drawer keeps the editor above it when the drawer is raised.
+    QuaymarkWindowStyle::keepInFrontOf(window, m_environment.owner ? m_environment.owner() : nullptr);
     if (window->isMinimized())
         window->showNormal();
     window->show();

@@ -32,6 +32,9 @@ public:
         std::function<void()> activate;
         // The screens in the system's order (AppKit frames); empty: the program's own.
         std::function<QList<QuaymarkDisplay>()> displays;
+        // The drawer's window, which the editor belongs to so that a window manager keeps it in
+        // front when the drawer is raised again; none: the editor belongs to no window.
+        std::function<const QWidget*()> owner;
     };
 
     explicit ApplicationSearchAliasEditorWindowService(Environment environment, QObject* parent = nullptr);

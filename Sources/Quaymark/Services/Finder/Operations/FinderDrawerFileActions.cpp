@@ -401,11 +401,16 @@ void FinderDrawerFileActions::offerImmediateDeletion(const QString& path, int er
         if (!self)
             return;
         const QUrl item = QUrl::fromLocalFile(path);
-        self->m_queue.submit([path] { return deleteImmediately(path); }).then(self.data(), [self, item](int code) {
+        self->m_queue.submit([path] { return deleteImmediately(path); }).then(self.data(), [self, item, path](int code) {
             if (!self)
                 return;
-            if (code != 0 && self->m_host.beep)
-                self->m_host.beep();
+            if (code != 0) {
+                if (self->m_host.beep)
+                    self->m_host.beep();
+                // The item stays: the user is told so, and why.
+                if (self->m_host.showDeletionFailure)
+                    self->m_host.showDeletionFailure(QFileInfo(path).fileName(), QString::fromLocal8Bit(::strerror(code)));
+            }
             self->refreshAfter({actionParentFolder(item)}, {item});
         });
     });

@@ -57,6 +57,8 @@ public:
         std::function<void(const QString& name, const QString& reason, std::function<void()> deleteImmediately)> showTrashRefusal;
         // A rename refused with no field of the caller's to say so: the name asked for and why.
         std::function<void(const QString& newName, const QString& reason)> showRenameRefusal;
+        // An immediate deletion that failed: the item's name and why.
+        std::function<void(const QString& name, const QString& reason)> showDeletionFailure;
         std::function<void(bool)> setExternalWindowPresentationActive;
         std::function<void(const QString&)> setClipboardText;
         // The clipboard's new contents by type ("text/plain", "text/uri-list"); none: the text alone.
