@@ -73,6 +73,13 @@ void AppState::updateGenericTabs(const AccessibilityTabsSnapshot& snapshot, cons
             }
             if (held == merged.end())
                 continue;
+            // Found without any tab (a dialog over it): its last tabs stay, drawn as the last read,
+            // and no miss is counted; a read with tabs or the window's going ends that.
+            if (snapshot.tablessWindowIDs.contains(windowID)) {
+                if (!held->isStale)
+                    held->isStale = true;
+                continue;
+            }
             const int count = misses.value(windowID, 0) + 1;
             if (count >= accessibilityTabRemovalMissCount) {
                 merged.erase(held);
