@@ -220,6 +220,25 @@ TEST(TabHistoryFeed, AWindowFoundWithoutTabsKeepsItsTabsAndClosesNone)
     ASSERT_EQ(state.closedTabTrackingTabs().size(), 1);
 }
 
+// A browser's quit takes its windows out of the list: the prune that drops the last of them is a
+// whole inventory of that browser (no tab open), so every tab it had is closed, however many; a
+// window closed while others of the browser stay is left to the browser's next whole read.
+TEST(TabHistoryFeed, TheWindowsOfABrowserThatQuitLeaveItsTabsClosed)
+{
+    Harness h;
+    AppState& state = h.create();
+    state.updateGenericTabs(feedRead({1, 2}, {feedWindow(1, {"a", "b"}), feedWindow(2, {"c"})}), {1, 2}, false, std::nullopt);
+    h.history->calls.clear();
+    h.history->lastCompleteBundles = {QStringLiteral("unset")};
+    state.pruneGenericTabs({2});
+    EXPECT_TRUE(h.history->lastCompleteBundles.isEmpty()) << "a window went, the browser stays";
+    EXPECT_EQ(h.history->calls, (QStringList{"open", "closed", "focused", "audible"}));
+
+    state.pruneGenericTabs({});
+    EXPECT_EQ(h.history->lastCompleteBundles, QSet<QString>{feedBundle});
+    EXPECT_TRUE(h.history->lastOpenTabs.isEmpty());
+}
+
 // The closed-tab store is given a tab's name without the state a browser adds to it.
 TEST(TabHistoryFeed, TheClosedTabStoreIsGivenTitlesWithoutTheBrowsersState)
 {

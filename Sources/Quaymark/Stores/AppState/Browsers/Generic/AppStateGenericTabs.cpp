@@ -136,9 +136,11 @@ void AppState::pruneGenericTabs(const QSet<quint32>& keeping)
         removes = !keeping.contains(it.key());
     if (!removes)
         return;
+    // A browser none of whose windows stays has quit: the map without it is its whole inventory.
+    const QSet<QString> quit = quitGenericTabBundles(keeping);
     QHash<quint32, GenericWindowTabsInfo> kept = m_tabs.genericTabsByWindowID;
     kept.removeIf([&](const auto& entry) { return !keeping.contains(entry.key()); });
-    setGenericTabsByWindowID(std::move(kept));
+    publishCompleteTabRead(quit, [&] { setGenericTabsByWindowID(std::move(kept)); });
 }
 
 } // namespace quaymark
