@@ -1132,13 +1132,21 @@ TEST_P(BrowserTabsStartup, ABrowserThatStopsAnsweringKeepsItsRowsAndClosesNoTab)
     EXPECT_TRUE(recorded.isEmpty()) << "recorded as closed: " << recorded.join(QStringLiteral(", ")).toStdString();
 }
 
+INSTANTIATE_TEST_SUITE_P(Debian, BrowserTabsStartup, ::testing::ValuesIn(browserCases()),
+                         [](const ::testing::TestParamInfo<BrowserCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Firefox alone: Chromium's clear-data command opens a tab, not a dialog over the strip.
+class BrowserDialogStartup : public BrowserTabsStartup {};
+
+} // namespace
+
 // Firefox's "Clear browsing data and cookies" dialog (Ctrl+Shift+Delete) takes the window's tab
 // list out of its tree while it is up: such a read is no answer about the tabs. The rows stay,
 // drawn as last read, no tab goes to Recently Closed, and once the dialog is gone the rows are live.
-TEST_P(BrowserTabsStartup, ADialogThatHidesTheTabStripClosesNoTab)
+TEST_P(BrowserDialogStartup, ADialogThatHidesTheTabStripClosesNoTab)
 {
-    if (!GetParam().entryId.startsWith(QLatin1String("firefox")))
-        GTEST_SKIP() << "Chromium's clear-data command opens a tab, not a dialog over the strip";
     ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !activeRowTitle().isEmpty(); })) << describe();
     BrowserClosedTabStore* closed = BrowserClosedTabStore::shared();
     ASSERT_NE(closed, nullptr);
@@ -1181,7 +1189,7 @@ TEST_P(BrowserTabsStartup, ADialogThatHidesTheTabStripClosesNoTab)
     EXPECT_TRUE(recorded.isEmpty()) << "recorded as closed: " << recorded.join(QStringLiteral(", ")).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Debian, BrowserTabsStartup, ::testing::ValuesIn(browserCases()),
+INSTANTIATE_TEST_SUITE_P(Debian, BrowserDialogStartup, ::testing::Values(browserCases()[0]),
                          [](const ::testing::TestParamInfo<BrowserCase>& info) { return std::string(info.param.name); });
 
 namespace {
