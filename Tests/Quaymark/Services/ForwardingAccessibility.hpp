@@ -70,6 +70,10 @@ public:
     {
         return m_inner->elementForRemoteToken(token);
     }
+    std::optional<QString> elementIdentity(const AccessibilityElement& element) const override
+    {
+        return m_inner->elementIdentity(element);
+    }
 
 protected:
     quaymark::platform::Accessibility& inner() const { return *m_inner; }

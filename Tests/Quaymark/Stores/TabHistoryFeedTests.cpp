@@ -55,6 +55,16 @@ AccessibilityTabsSnapshot unansweredRead(QSet<quint32> windows)
     return snapshot;
 }
 
+// A read that found these windows with a tree but no tab in it (a dialog hides the tab strip).
+AccessibilityTabsSnapshot tablessRead(QSet<quint32> windows, QList<GenericWindowTabsInfo> others = {})
+{
+    AccessibilityTabsSnapshot snapshot = feedRead(windows, std::move(others));
+    for (const GenericWindowTabsInfo& window : std::as_const(snapshot.tabsByWindowID))
+        snapshot.observedWindowIDs.insert(window.id);
+    snapshot.tablessWindowIDs = std::move(windows);
+    return snapshot;
+}
+
 struct FeedCase {
     const char* name;
     QList<AccessibilityTabsSnapshot> reads; // after the first read of windows 1 (a, b) and 2 (c)
@@ -78,6 +88,10 @@ TEST(TabHistoryFeed, OnlyAReadOfEveryWindowOfABrowserMarksItComplete)
         {"the browser stopped answering, read three times", {unansweredRead({1, 2}), unansweredRead({1, 2}), unansweredRead({1, 2})},
          {1, 2}, false, false},
         {"one window unanswered", {feedRead({2}, {feedWindow(2, {"c"})}), unansweredRead({1})}, {1, 2}, false, false},
+        {"both windows shown without tabs, read three times", {tablessRead({1, 2}), tablessRead({1, 2}), tablessRead({1, 2})},
+         {1, 2}, false, false},
+        {"one window shown without tabs, the other read", {tablessRead({1}, {feedWindow(2, {"c"})}), tablessRead({1})},
+         {1, 2}, false, false},
     };
     for (const FeedCase& c : cases) {
         Harness h;
@@ -171,6 +185,58 @@ TEST(TabHistoryFeed, ABrowserThatDoesNotAnswerKeepsItsTabsMarkedStale)
         EXPECT_FALSE(window.isStale) << window.id;
     EXPECT_EQ(activeTargets(), QStringList{"b"});
     EXPECT_EQ(h.history->lastCompleteBundles, QSet<QString>{feedBundle});
+}
+
+// A window found without any tab (Firefox's Quit or clear-data dialog hides its tab strip) keeps
+// its last tabs, drawn stale, read after read: none of them is handed to the closed-tab store as
+// closed, and the first read with tabs takes the mark off.
+TEST(TabHistoryFeed, AWindowFoundWithoutTabsKeepsItsTabsAndClosesNone)
+{
+    Harness h;
+    AppState& state = h.create();
+    const auto first = feedRead({1, 2}, {feedWindow(1, {"a", "b"}), feedWindow(2, {"c"})});
+    state.updateGenericTabs(first, {1, 2}, false, std::nullopt);
+    const QList<BrowserOpenTab> open = state.closedTabTrackingTabs();
+    ASSERT_EQ(open.size(), 3);
+    for (int read = 0; read < 4; ++read) {
+        SCOPED_TRACE(read);
+        state.updateGenericTabs(tablessRead({1}, {feedWindow(2, {"c"})}), {1, 2}, false, std::nullopt);
+        ASSERT_TRUE(state.genericTabsByWindowID().contains(1)) << "no miss is counted";
+        EXPECT_TRUE(state.genericTabsByWindowID().value(1).isStale);
+        EXPECT_EQ(state.genericTabsByWindowID().value(1).allTabs().size(), 2);
+        EXPECT_FALSE(state.genericTabsByWindowID().value(2).isStale);
+        EXPECT_EQ(state.closedTabTrackingTabs(), open);
+        EXPECT_FALSE(h.history->lastCompleteBundles.contains(feedBundle));
+    }
+    state.updateGenericTabs(first, {1, 2}, false, std::nullopt);
+    EXPECT_FALSE(state.genericTabsByWindowID().value(1).isStale);
+    EXPECT_EQ(h.history->lastCompleteBundles, QSet<QString>{feedBundle});
+
+    // Its window goes while the dialog is up (the quit went ahead): its tabs are closed then.
+    state.updateGenericTabs(tablessRead({1}, {feedWindow(2, {"c"})}), {1, 2}, false, std::nullopt);
+    state.updateGenericTabs(feedRead({2}, {feedWindow(2, {"c"})}), {2}, false, std::nullopt);
+    EXPECT_FALSE(state.genericTabsByWindowID().contains(1));
+    EXPECT_EQ(h.history->lastCompleteBundles, QSet<QString>{feedBundle});
+    ASSERT_EQ(state.closedTabTrackingTabs().size(), 1);
+}
+
+// A browser's quit takes its windows out of the list: the prune that drops the last of them is a
+// whole inventory of that browser (no tab open), so every tab it had is closed, however many; a
+// window closed while others of the browser stay is left to the browser's next whole read.
+TEST(TabHistoryFeed, TheWindowsOfABrowserThatQuitLeaveItsTabsClosed)
+{
+    Harness h;
+    AppState& state = h.create();
+    state.updateGenericTabs(feedRead({1, 2}, {feedWindow(1, {"a", "b"}), feedWindow(2, {"c"})}), {1, 2}, false, std::nullopt);
+    h.history->calls.clear();
+    h.history->lastCompleteBundles = {QStringLiteral("unset")};
+    state.pruneGenericTabs({2});
+    EXPECT_TRUE(h.history->lastCompleteBundles.isEmpty()) << "a window went, the browser stays";
+    EXPECT_EQ(h.history->calls, (QStringList{"open", "closed", "focused", "audible"}));
+
+    state.pruneGenericTabs({});
+    EXPECT_EQ(h.history->lastCompleteBundles, QSet<QString>{feedBundle});
+    EXPECT_TRUE(h.history->lastOpenTabs.isEmpty());
 }
 
 // The closed-tab store is given a tab's name without the state a browser adds to it.

@@ -19,6 +19,7 @@ std::shared_ptr<BrowserSessionTabLookup> BrowserSessionFilesWiring::make(const p
     // Chromium-family browsers keep their folders in $XDG_CONFIG_HOME when it is an absolute path.
     const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
     folders.configHome = configHome.startsWith('/') ? configHome : folders.home + "/.config";
+    folders.processes = "/proc";
     return std::make_shared<BrowserSessionFiles>(std::move(folders));
 }
 

@@ -116,6 +116,7 @@ public:
     bool hasRemoteTokenElements() const override;
     std::optional<AccessibilityElement> elementForRemoteToken(const QByteArray& token) const override;
     std::optional<quint64> applicationSilences(qint32 pid) const override;
+    std::optional<QString> elementIdentity(const AccessibilityElement& element) const override;
 
     std::optional<AccessibilityElement> windowContent(qint32 pid, quint32 windowNumber, const QString& title,
                                                       const QRect& frame) const override;

@@ -30,6 +30,17 @@ AccessibilityElement AtspiAccessibility::element(const AtspiReference& reference
     return {token, pid};
 }
 
+std::optional<QString> AtspiAccessibility::elementIdentity(const AccessibilityElement& element) const
+{
+    if (!isOwn(element))
+        return m_fallback ? m_fallback->elementIdentity(element) : std::nullopt;
+    const auto found = entry(element);
+    if (!found || found->menuList || found->reference.isNull())
+        return std::nullopt;
+    // Bus names start with ':' or a letter and paths with '/': the two never run together.
+    return found->reference.bus + found->reference.path;
+}
+
 std::optional<AtspiAccessibility::Entry> AtspiAccessibility::entry(const AccessibilityElement& element) const
 {
     QMutexLocker lock(&m_mutex);

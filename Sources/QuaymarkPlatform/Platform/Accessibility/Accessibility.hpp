@@ -135,6 +135,14 @@ public:
         Q_UNUSED(token);
         return std::nullopt;
     }
+    // A name of the element that stays while the element lives, whichever handle reaches it and
+    // across this program's runs (AT-SPI: its application's bus name and its object path); none
+    // where the system gives no such name or the element is gone. Asks no one; any thread.
+    virtual std::optional<QString> elementIdentity(const AccessibilityElement& element) const
+    {
+        Q_UNUSED(element);
+        return std::nullopt;
+    }
 };
 
 } // namespace quaymark::platform

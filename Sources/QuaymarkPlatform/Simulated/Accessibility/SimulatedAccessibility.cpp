@@ -218,6 +218,19 @@ bool SimulatedAccessibility::exists(const Key& key) const
     return false;
 }
 
+std::optional<QString> SimulatedAccessibility::elementIdentity(const AccessibilityElement& element) const
+{
+    const auto it = m_keys.constFind(element.token);
+    if (element.isNull() || it == m_keys.cend() || !exists(*it))
+        return std::nullopt;
+    if (it->kind == Kind::Tab)
+        return QStringLiteral("sim:%1:tab:%2").arg(it->pid).arg(it->tab);
+    QStringList path;
+    for (const int step : it->path)
+        path << QString::number(step);
+    return QStringLiteral("sim:%1:%2:%3:%4:%5").arg(it->pid).arg(int(it->kind)).arg(it->window).arg(it->tab, path.join(u'.'));
+}
+
 std::expected<SimulatedAccessibility::Key, AccessibilityError> SimulatedAccessibility::resolve(const AccessibilityElement& element) const
 {
     if (!isProcessTrusted())

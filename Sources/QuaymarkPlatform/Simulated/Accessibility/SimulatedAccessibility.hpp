@@ -75,6 +75,8 @@ public:
     // The desktop's change generation: every tree is built from the desktop's records.
     std::optional<quint64> answerGeneration() const override;
     std::optional<AccessibilityElement> elementForRemoteToken(const QByteArray& token) const override;
+    // A tab's by its tab's own id; every other element's by what it is of which window.
+    std::optional<QString> elementIdentity(const AccessibilityElement& element) const override;
     // The identifier a window's remote element has: fixed per window number, spread over 0...8191.
     static quint64 remoteElementID(quint32 windowNumber);
 

@@ -172,20 +172,24 @@ TEST_F(GenericTabActionsStartup, EveryActionOnADiaAndAnEdgeTabShowsInTheBrowserA
 
 TEST_F(GenericTabActionsStartup, BatchesActTabByTabAndTheFailedOnesStay)
 {
-    // Edge renamed one of three selected tabs since the list was read: the other two are
-    // duplicated, the renamed one is not.
+    // Edge closed one of three selected tabs since the list was read: the other two are
+    // duplicated, and no other tab in the closed one's place.
     const QList<GenericTabInfo> duplicating{tab(startupEdgeWindow, QStringLiteral("Travel policy")),
                                             tab(startupEdgeWindow, QStringLiteral("Hotel booking")),
                                             tab(startupEdgeWindow, QStringLiteral("Conference schedule"))};
-    ASSERT_TRUE(desktop->updateTab(startupEdgePID, QStringLiteral("306"), QStringLiteral("Schedule (updated)"),
-                                   QStringLiteral("https://conference.example.com/schedule")));
-    const qsizetype before = browserTitles(startupEdgeWindow).size();
+    ASSERT_TRUE(desktop->closeTab(startupEdgePID, QStringLiteral("306")));
+    const QStringList left = browserTitles(startupEdgeWindow);
+    const qsizetype before = left.size();
     state->performGenericTabBatch(BrowserTabBatchAction::duplicate, duplicating);
     EXPECT_TRUE(ticksUntil([&] { return browserTitles(startupEdgeWindow).size() == before + 2; }, 3));
     const QStringList edge = browserTitles(startupEdgeWindow);
     EXPECT_EQ(edge.count(QStringLiteral("Travel policy")), 2);
     EXPECT_EQ(edge.count(QStringLiteral("Hotel booking")), 2);
-    EXPECT_EQ(edge.count(QStringLiteral("Schedule (updated)")), 1);
+    EXPECT_EQ(edge.count(QStringLiteral("Conference schedule")), 0);
+    for (const QString& title : left) {
+        if (title != QLatin1String("Travel policy") && title != QLatin1String("Hotel booking"))
+            EXPECT_EQ(edge.count(title), 1) << title.toStdString();
+    }
 
     // Two Dia tabs closed in one batch.
     const QList<GenericTabInfo> closing{tab(startupDiaWindow, QStringLiteral("Inbox")), tab(startupDiaWindow, QStringLiteral("Release"))};

@@ -1138,6 +1138,63 @@ INSTANTIATE_TEST_SUITE_P(Debian, BrowserTabsStartup, ::testing::ValuesIn(browser
 
 namespace {
 
+// Firefox alone: Chromium's clear-data command opens a tab, not a dialog over the strip.
+class BrowserDialogStartup : public BrowserTabsStartup {};
+
+} // namespace
+
+// Firefox's "Clear browsing data and cookies" dialog (Ctrl+Shift+Delete) takes the window's tab
+// list out of its tree while it is up: such a read is no answer about the tabs. The rows stay,
+// drawn as last read, no tab goes to Recently Closed, and once the dialog is gone the rows are live.
+TEST_P(BrowserDialogStartup, ADialogThatHidesTheTabStripClosesNoTab)
+{
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !activeRowTitle().isEmpty(); })) << describe();
+    BrowserClosedTabStore* closed = BrowserClosedTabStore::shared();
+    ASSERT_NE(closed, nullptr);
+    ASSERT_TRUE(runUntil([&] { return closed->comparesBrowser(GetParam().entryId); })) << describe();
+    const WindowInfo window = app()->windows.front();
+    const auto stale = [&] {
+        const auto tabs = state->genericTabs(window);
+        return tabs && tabs->isStale;
+    };
+    const auto press = [&](const QString& key) {
+        QProcess keys;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(x11.display()));
+        keys.setProcessEnvironment(environment);
+        keys.start(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window.id),
+                                               QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key});
+        return keys.waitForFinished(30000) && keys.exitCode() == 0;
+    };
+    QStringList seen = pageTitles;
+    const auto rowsStay = [&] {
+        if (rowTitles() != pageTitles)
+            seen = rowTitles();
+        return seen == pageTitles;
+    };
+
+    ASSERT_TRUE(press(QStringLiteral("ctrl+shift+Delete")));
+    // A read found the window without its tab list: the rows are the last read's now.
+    EXPECT_TRUE(runAlongTheWall([&] { return !rowsStay() || stale(); }, 30000)) << "no read found the strip hidden: " << describe();
+    QElapsedTimer up;
+    up.start();
+    runAlongTheWall([&] { return !rowsStay() || up.elapsed() > 8000; }, 60000);
+    EXPECT_EQ(seen, pageTitles) << "the rows left the panel while the dialog was up";
+
+    ASSERT_TRUE(press(QStringLiteral("Escape")));
+    EXPECT_TRUE(runAlongTheWall([&] { return !rowsStay() || !stale(); }, 30000)) << "the rows stay marked: " << describe();
+    EXPECT_EQ(seen, pageTitles);
+    QStringList recorded;
+    for (const BrowserClosedTabStore::Entry& entry : closed->entries())
+        recorded << entry.title + QStringLiteral(" <") + entry.url + u'>';
+    EXPECT_TRUE(recorded.isEmpty()) << "recorded as closed: " << recorded.join(QStringLiteral(", ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, BrowserDialogStartup, ::testing::Values(browserCases()[0]),
+                         [](const ::testing::TestParamInfo<BrowserCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
 // Chromium as its desktop entry starts it: without the flag that makes it build its tree.
 class BrowserWithoutItsTree : public BrowserTabsStartup {
 protected:

@@ -493,9 +493,9 @@ TEST_F(GenericTabActionsFixture, ANewTabInAWindowGoesByItsOwnersRoute)
 
 TEST_F(GenericTabActionsFixture, AFailedActionBeepsWhileTrustedAndGuidesWhenNotOrForDia)
 {
-    // Safari renamed the tab since it was read: Accessibility cannot find it again.
+    // The tab closed in Safari since it was read: Accessibility cannot find it again.
     const GenericTabInfo stale = tab(4101, QStringLiteral("Photography tips"));
-    ASSERT_TRUE(h->desktop->updateTab(gtaSafariPID, QStringLiteral("3"), QStringLiteral("Renamed"), QStringLiteral("https://x.example/")));
+    ASSERT_TRUE(h->desktop->closeTab(gtaSafariPID, QStringLiteral("3")));
     state().duplicate(stale);
     settle();
     EXPECT_EQ(beeps, 1);

@@ -250,3 +250,43 @@ TEST(GenericTabMerge, AWindowReadWithoutATreeTwiceInARowCountsAsTreelessUntilOne
     EXPECT_TRUE(AccessibilityTreelessWindows::shared().isTreeless(3));
     AccessibilityTreelessWindows::shared().resetForTesting();
 }
+
+// Tabs known by their element: after the second of three alike-titled tabs closes, the third
+// (now in its place, read without an address as a background tab is) keeps its own page, and the
+// tabs handed to the closed-tab store are the two still open.
+TEST(GenericTabMerge, AlikeTitlesKeepTheirOwnAddressesWhenOneBeforeThemCloses)
+{
+    Merging m;
+    const auto alike = [](int index, const char* element, std::optional<QString> url) {
+        GenericTabInfo tab = mergeTab(1, index, QStringLiteral("same"), std::move(url));
+        tab.element = QString::fromLatin1(element);
+        return tab;
+    };
+    m.state.updateGenericTabs(mergeRead(true, {1},
+                                        {mergeWindow(1, {alike(0, ":1.7/tab/1", "http://local.test/same1.html"),
+                                                         alike(1, ":1.7/tab/2", "http://local.test/same2.html"),
+                                                         alike(2, ":1.7/tab/3", "http://local.test/same3.html")})}),
+                              {1}, false, std::nullopt);
+    m.state.updateGenericTabs(mergeRead(true, {1},
+                                        {mergeWindow(1, {alike(0, ":1.7/tab/1", std::nullopt),
+                                                         alike(1, ":1.7/tab/3", std::nullopt)})}),
+                              {1}, false, std::nullopt);
+    const QList<GenericTabInfo> tabs = m.state.genericTabsByWindowID().value(1).allTabs();
+    ASSERT_EQ(tabs.size(), 2);
+    EXPECT_EQ(tabs[0].url, QStringLiteral("http://local.test/same1.html"));
+    EXPECT_EQ(tabs[1].url, QStringLiteral("http://local.test/same3.html")) << "the closed tab's place lent its page";
+    QStringList open;
+    for (const BrowserOpenTab& tab : m.state.closedTabTrackingTabs())
+        open << tab.url;
+    EXPECT_EQ(open, (QStringList{"http://local.test/same1.html", "http://local.test/same3.html"}));
+
+    // A tab moved in front of the others keeps its own page too.
+    m.state.updateGenericTabs(mergeRead(true, {1},
+                                        {mergeWindow(1, {alike(0, ":1.7/tab/3", std::nullopt),
+                                                         alike(1, ":1.7/tab/1", std::nullopt)})}),
+                              {1}, false, std::nullopt);
+    const QList<GenericTabInfo> moved = m.state.genericTabsByWindowID().value(1).allTabs();
+    ASSERT_EQ(moved.size(), 2);
+    EXPECT_EQ(moved[0].url, QStringLiteral("http://local.test/same3.html"));
+    EXPECT_EQ(moved[1].url, QStringLiteral("http://local.test/same1.html"));
+}

@@ -376,6 +376,22 @@ TEST_F(BrowserTabMenusTest, ShareOfAnotherBrowsersTabUsesItsCurrentAddress)
     EXPECT_EQ(m_shared, QList<QList<QUrl>>{{QUrl(QStringLiteral("https://live.example/now"))}});
 }
 
+// A tab whose web address the row knows is shared with it at once: nothing is asked of the browser,
+// which would select the tab to read its page.
+TEST_F(BrowserTabMenusTest, ShareOfAnotherBrowsersTabWithAKnownAddressTouchesNothingInTheBrowser)
+{
+    const GenericTabInfo page = genericTab(QStringLiteral("g1"), QStringLiteral("same"), QStringLiteral("http://local.test/same2.html"));
+    const auto menu = genericMenu(page, {page});
+    QMenu* share = submenu(menu.get(), QStringLiteral("Share"));
+    ASSERT_NE(share, nullptr);
+    find(share, {QStringLiteral("Copy Title and Link")})->trigger();
+    EXPECT_EQ(m_copied, QStringList{QStringLiteral("[ same ](http://local.test/same2.html)")});
+    find(share, {QStringLiteral("Mail Link")})->trigger();
+    EXPECT_EQ(m_shared, QList<QList<QUrl>>{{QUrl(QStringLiteral("http://local.test/same2.html"))}});
+    EXPECT_TRUE(m_actions.pendingURLReads.empty());
+    EXPECT_TRUE(m_actions.calls.isEmpty()) << m_actions.calls.join(u'|').toStdString();
+}
+
 TEST_F(BrowserTabMenusTest, DesktopDefaultsCopyToTheClipboard)
 {
     BrowserTabMenuRequest request;

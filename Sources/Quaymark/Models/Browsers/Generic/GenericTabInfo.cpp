@@ -23,7 +23,7 @@ size_t qHash(const GenericTabInfo& tab, size_t seed)
     seed = hashOptional(tab.bundleIdentifier, seed);
     seed = qHashMulti(seed, tab.isPrivate);
     seed = hashOptional(tab.iconData, seed);
-    return qHashMulti(seed, tab.iconIsFallback, tab.isSelected);
+    return qHashMulti(seed, tab.iconIsFallback, tab.isSelected, tab.element);
 }
 
 size_t qHash(const GenericWindowTabsInfo& window, size_t seed)

@@ -27,6 +27,10 @@ struct GenericTabInfo {
     std::optional<QByteArray> iconData;
     bool iconIsFallback = false; // iconData is the browser's own application icon
     bool isSelected = false;
+    // The tab itself as the accessibility tree names it (AT-SPI: bus name and object path), which
+    // stays while the tab lives, through moves, closes of others and title changes; empty where
+    // the tree gives no such name (Dia's tabs, optimistic move rows). Never stored.
+    QString element;
 
     static QString makeID(qint32 ownerPID, quint32 windowID, int index, const QString& title)
     {
@@ -39,7 +43,7 @@ struct GenericTabInfo {
             && windowFrame.normalized() == other.windowFrame.normalized() && index == other.index
             && title == other.title && url == other.url && bundleIdentifier == other.bundleIdentifier
             && isPrivate == other.isPrivate && iconData == other.iconData && iconIsFallback == other.iconIsFallback
-            && isSelected == other.isSelected;
+            && isSelected == other.isSelected && element == other.element;
     }
 };
 

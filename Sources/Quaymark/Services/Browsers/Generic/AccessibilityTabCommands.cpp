@@ -90,6 +90,9 @@ AccessibilityTabCloseResult AccessibilityTabsService::closeResult(const GenericT
     const auto tabs = indexedTabs(window, 1);
     if (!tabs)
         return AccessibilityTabCloseResult::unconfirmed;
+    // The tab's own element tells whether it is still there, whatever took its place.
+    if (const auto match = matchingElementTab(tab, *tabs).first; match != ElementMatch::unknown)
+        return match == ElementMatch::found ? AccessibilityTabCloseResult::notClosed : AccessibilityTabCloseResult::unconfirmed;
     return matchingTab(tab.index, tab.title, *tabs) ? AccessibilityTabCloseResult::notClosed
                                                     : AccessibilityTabCloseResult::unconfirmed;
 }
@@ -351,10 +354,37 @@ bool AccessibilityTabsService::openInPrivateWindow(const GenericTabInfo& tab) co
 
 std::optional<QString> AccessibilityTabsService::webURL(const GenericTabInfo& tab) const
 {
+    // The page shown before the selection: right after it the window may still show that one, of
+    // the same title where tabs share one.
+    std::optional<QString> before;
+    bool wasSelected = false;
+    if (m_deps.accessibility && m_deps.accessibility->isProcessTrusted()) {
+        const Element app = applicationElement(tab.ownerPID);
+        if (const auto window = matchingBrowserWindow(tab.ownerPID, tab.windowID, elementsAttribute(kWindows, app))) {
+            if (const auto tabs = indexedTabs(*window, 1)) {
+                const auto shown = std::find_if(tabs->cbegin(), tabs->cend(), [](const IndexedTab& t) { return t.isSelected; });
+                const auto target = matchingCommandTab(tab, *tabs);
+                wasSelected = target && target->isSelected;
+                if (shown != tabs->cend() && !wasSelected)
+                    before = shownPageURL(shown->title, *window);
+            }
+        }
+    }
     const auto selected = selectForCommand(tab);
     if (!selected)
         return std::nullopt;
-    return shownPageURL(selected->tab.title, selected->window);
+    if (wasSelected || !before)
+        return shownPageURL(selected->tab.title, selected->window);
+    // The selected tab's own page: another address than the one shown before, once it is shown.
+    std::optional<QString> page;
+    if (waitUntil(selectedPageTimeout, [&] {
+            page = shownPageURL(selected->tab.title, selected->window);
+            return page && page != before;
+        }))
+        return page;
+    // The page did not come in time (or two tabs share one address): no answer rather than the
+    // page of the tab shown before.
+    return std::nullopt;
 }
 
 // --- windows ---------------------------------------------------------------------------------------

@@ -94,9 +94,42 @@ std::optional<AccessibilityTabsService::IndexedTab> AccessibilityTabsService::ma
     return found != tabs.cend() ? std::optional<IndexedTab>(*found) : std::nullopt;
 }
 
+std::pair<AccessibilityTabsService::ElementMatch, std::optional<AccessibilityTabsService::IndexedTab>>
+AccessibilityTabsService::matchingElementTab(const GenericTabInfo& tab, const QList<IndexedTab>& tabs)
+{
+    if (tab.element.isEmpty())
+        return {ElementMatch::unknown, std::nullopt};
+    bool named = false;
+    for (const auto& t : tabs) {
+        if (t.identity == tab.element)
+            return {ElementMatch::found, t};
+        named = named || !t.identity.isEmpty();
+    }
+    return {named ? ElementMatch::gone : ElementMatch::unknown, std::nullopt};
+}
+
+std::optional<AccessibilityTabsService::IndexedTab> AccessibilityTabsService::matchingUniqueTab(const GenericTabInfo& tab,
+                                                                                                const QList<IndexedTab>& tabs)
+{
+    if (!tab.url || tab.url->isEmpty())
+        return std::nullopt;
+    std::optional<IndexedTab> found;
+    for (const auto& t : tabs) {
+        if (!t.url || *t.url != *tab.url)
+            continue;
+        if (found)
+            return std::nullopt;
+        found = t;
+    }
+    return found;
+}
+
 std::optional<AccessibilityTabsService::IndexedTab> AccessibilityTabsService::matchingCommandTab(const GenericTabInfo& tab,
                                                                                                  const QList<IndexedTab>& tabs)
 {
+    // The tab itself first: its place and title may be another's now.
+    if (const auto [match, found] = matchingElementTab(tab, tabs); match != ElementMatch::unknown)
+        return match == ElementMatch::found ? found : matchingUniqueTab(tab, tabs);
     if (tab.url && !tab.url->isEmpty()) {
         std::optional<IndexedTab> byURL;
         int count = 0;
@@ -171,7 +204,10 @@ AccessibilityTabsService::select(const GenericTabInfo& tab,
     const auto tabs = indexedTabs(*window, 1);
     if (!tabs || tabs->isEmpty())
         return std::nullopt;
-    const auto target = rule(*tabs);
+    const auto [match, byElement] = matchingElementTab(tab, *tabs);
+    const auto target = match == ElementMatch::found ? byElement
+                        : match == ElementMatch::gone ? matchingUniqueTab(tab, *tabs)
+                                                      : rule(*tabs);
     if (!target)
         return std::nullopt;
 

@@ -138,7 +138,8 @@ std::optional<QList<AccessibilityTabsService::IndexedTab>> AccessibilityTabsServ
         const auto title = tabTitle(element);
         if (!title)
             continue;
-        tabs.append({static_cast<int>(i), *title, urlStringAttribute(kURL, element), isSelected(element), element});
+        tabs.append({static_cast<int>(i), *title, urlStringAttribute(kURL, element), isSelected(element), element,
+                     m_deps.accessibility->elementIdentity(element).value_or(QString())});
     }
     return tabs;
 }
@@ -329,6 +330,7 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
             for (const auto& window : target.windows) {
                 result.observedWindowIDs.remove(window.id);
                 result.tabsByWindowID.remove(window.id);
+                result.tablessWindowIDs.remove(window.id);
                 result.unansweredWindowIDs.insert(window.id);
             }
         };
@@ -429,6 +431,7 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
                         tab.title = *title;
                         tab.url = urlStringAttribute(kURL, button);
                         tab.isSelected = isSelected(button);
+                        tab.element = ax.elementIdentity(button).value_or(QString());
                         buttonsByIndex.insert(tab.index, button);
                         raw.append(std::move(tab));
                     }
@@ -438,6 +441,11 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
                     pages = webpages(axWindow);
                 const auto selectedTab = std::find_if(raw.cbegin(), raw.cend(), [](const GenericTabInfo& t) { return t.isSelected; });
                 selectionHeld = selectedTab == raw.cend() || pages.isEmpty() || isSelected(buttonsByIndex.value(selectedTab->index));
+            }
+            // No tab at all: the strip is hidden (a dialog), not emptied; the window keeps what it showed.
+            if (raw.isEmpty()) {
+                result.tablessWindowIDs.insert(window.id);
+                continue;
             }
             const bool forIcons = raw.size() >= 2;
             const auto selectedWithoutURL = std::find_if(raw.cbegin(), raw.cend(), [](const GenericTabInfo& t) {
@@ -544,7 +552,7 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
             record.isPrivate = isPrivate;
             if (finalTabs.size() >= 2)
                 record.tabs = std::move(finalTabs);
-            else if (finalTabs.size() == 1)
+            else
                 record.singleTab = finalTabs.front();
             result.tabsByWindowID.insert(window.id, std::move(record));
         }

@@ -130,6 +130,7 @@ public:
     static constexpr Duration typingDelay = Duration(50); // after command-L, before the address
     static constexpr Duration tabCountAboveTimeout = Duration(800);
     static constexpr Duration tabCountBelowTimeout = Duration(300);
+    static constexpr Duration selectedPageTimeout = Duration(1500); // a selected tab's page to show
 
     struct IndexedTab {
         int index = 0;
@@ -137,6 +138,7 @@ public:
         std::optional<QString> url;
         bool isSelected = false;
         platform::AccessibilityElement element;
+        QString identity; // the element's lasting name (GenericTabInfo::element); empty where none
     };
 
     struct SystemWindowIdentity {
@@ -203,6 +205,15 @@ public:
     // the tab's address, else matchingTab. Never a tab by index alone: after a tab closed or moved,
     // another tab sits there.
     static std::optional<IndexedTab> matchingCommandTab(const GenericTabInfo& tab, const QList<IndexedTab>& tabs);
+    // The tab by its element where both it and the strip have lasting names: the tab, or none when
+    // it is no longer there (another tab may have its place and title). Unknown (nothing decided)
+    // where either lacks such names.
+    enum class ElementMatch { found, gone, unknown };
+    static std::pair<ElementMatch, std::optional<IndexedTab>> matchingElementTab(const GenericTabInfo& tab,
+                                                                               const QList<IndexedTab>& tabs);
+    // Where the element is no longer listed (the tab closed, or the browser rebuilt its strip): the
+    // one tab with the tab's address; never one by place or title, which may be another tab's.
+    static std::optional<IndexedTab> matchingUniqueTab(const GenericTabInfo& tab, const QList<IndexedTab>& tabs);
 
     // --- selection and focus -----------------------------------------------------------------------
     // Selects the tab (stable identity: the shortcut rule; else index first), confirms the

@@ -27,6 +27,28 @@ QByteArray joined(const QByteArray& folder, QByteArrayView name)
     return path + name.toByteArray();
 }
 
+// At most `cap` bytes of a regular file (none past the cap: the file counts as unreadable).
+QByteArray smallFile(const QByteArray& path, qint64 cap)
+{
+    QByteArray bytes;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return bytes;
+    bytes.resize(qsizetype(cap) + 1);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        filled += qsizetype(got);
+    }
+    ::close(fd);
+    bytes.resize(filled > cap ? 0 : filled);
+    return bytes;
+}
+
 bool isDirectory(const QByteArray& path)
 {
     struct stat info {};
@@ -215,9 +237,51 @@ void BrowserSessionFiles::firefoxLocations(const QByteArray& root, QList<Locatio
         into.append({joined(joined(root, profile), "sessionstore-backups/recovery.jsonlz4"), Format::firefox});
 }
 
+QByteArray BrowserSessionFiles::commandLine(qint32 pid) const
+{
+    if (m_folders.processes.isEmpty() || pid <= 0)
+        return {};
+    return smallFile(joined(joined(m_folders.processes, QByteArray::number(pid)), "cmdline"), BrowserProcessProfile::maximumCommandLineBytes);
+}
+
+bool BrowserSessionFiles::isRunning(qint32 pid) const
+{
+    return m_folders.processes.isEmpty() || isDirectory(joined(m_folders.processes, QByteArray::number(pid)));
+}
+
 QList<BrowserSessionFiles::Location> BrowserSessionFiles::locations(qint32 ownerPID, const DesktopEntryBrowser& browser) const
 {
     const bool gecko = browser.engine == DesktopEntryBrowserEngine::gecko;
+    // A profile of its own from the command line: that one, or none when it cannot be told.
+    using OwnProfile = BrowserProcessProfile::OwnProfile;
+    if (const auto own = BrowserProcessProfile::ownProfile(commandLine(ownerPID), gecko)) {
+        QList<Location> found;
+        if (own->value.isEmpty())
+            return found;
+        switch (own->kind) {
+        case OwnProfile::Kind::chromiumDataFolder:
+            chromiumLocations(own->value, found);
+            break;
+        case OwnProfile::Kind::geckoFolder:
+            found.append({joined(own->value, "sessionstore-backups/recovery.jsonlz4"), Format::firefox});
+            break;
+        case OwnProfile::Kind::geckoName:
+            for (const Folder& folder : folders(browser)) {
+                const QByteArray& base = folder.underConfigHome ? m_folders.configHome : m_folders.home;
+                if (base.isEmpty())
+                    continue;
+                const QByteArray root = joined(base, folder.path);
+                const auto path = BrowserProcessProfile::namedProfile(smallFile(joined(root, "profiles.ini"), maximumProfileListBytes),
+                                                                      own->value);
+                if (path) {
+                    found.append({joined(joined(root, *path), "sessionstore-backups/recovery.jsonlz4"), Format::firefox});
+                    break;
+                }
+            }
+            break;
+        }
+        return found;
+    }
     QList<Location> all;
     QList<Location> held;
     QList<QByteArray> roots;
@@ -240,9 +304,12 @@ QList<BrowserSessionFiles::Location> BrowserSessionFiles::locations(qint32 owner
             const QByteArray lock = gecko ? joined(location.path.left(location.path.lastIndexOf("/sessionstore-backups")), "lock")
                                           : joined(root, "SingletonLock");
             const auto target = linkTarget(lock);
-            if (target && lockProcess(*target, location.format) == ownerPID)
+            const auto holder = target ? lockProcess(*target, location.format) : std::nullopt;
+            if (holder == ownerPID)
                 held.append(location);
-            all.append(location);
+            // Another running browser's profile is never this process's.
+            else if (!holder || !isRunning(*holder))
+                all.append(location);
         }
     }
     return held.isEmpty() ? all : held;

@@ -2,6 +2,7 @@
 
 #include "Foundation/FileStamp.hpp"
 #include "Models/Browsers/DesktopEntryBrowsers.hpp"
+#include "Services/Browsers/Sessions/BrowserProcessProfile.hpp"
 #include "Services/Browsers/Sessions/BrowserSessionTabLookup.hpp"
 
 #include <QByteArray>
@@ -16,8 +17,9 @@ namespace quaymark {
 // browser's newest "Sessions/Session_<n>" in each profile of its folders (under the configuration
 // home, Flatpak's and Snap's), a Gecko browser's "sessionstore-backups/recovery.jsonlz4" in each
 // profile its "profiles.ini" lists (in the home's or the configuration home's folder, Flatpak's
-// and Snap's). Where a profile's lock names the process, only that profile's files are
-// read. A file is decoded again only when its identity, size or time changed; decoded files are
+// and Snap's). A process started on a profile of its own (Chromium's "--user-data-dir", Gecko's
+// "-profile" or "-P") is read from that profile alone; else, where a profile's lock names the
+// process, only that profile's files are read, and never a profile another running process locks. A file is decoded again only when its identity, size or time changed; decoded files are
 // kept in a bounded cache. Paths are bytes throughout. Thread-safe; blocks on file reads, so it is
 // called off the main thread.
 class BrowserSessionFiles final : public BrowserSessionTabLookup {
@@ -32,6 +34,9 @@ public:
     struct Folders {
         QByteArray home;       // the user's home
         QByteArray configHome; // $XDG_CONFIG_HOME, where the browsers' own packages keep their folders
+        // The processes' folder ("/proc"): each process's command line and whether a process runs.
+        // Empty: no command line is read and every lock's process counts as running.
+        QByteArray processes;
     };
 
     static constexpr int maximumProfiles = 32;       // per browser folder
@@ -72,6 +77,8 @@ private:
     std::expected<BrowserSessionTabs, BrowserSessionReadError> read(const Location& location);
     void chromiumLocations(const QByteArray& root, QList<Location>& into) const;
     void firefoxLocations(const QByteArray& root, QList<Location>& into) const;
+    QByteArray commandLine(qint32 pid) const;
+    bool isRunning(qint32 pid) const;
 
     Folders m_folders;
     mutable QMutex m_mutex;

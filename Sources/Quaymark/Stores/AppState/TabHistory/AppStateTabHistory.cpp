@@ -66,4 +66,23 @@ QSet<QString> AppStateTabHistory::completeGenericTabBundles(const QHash<quint32,
     return seen - partial;
 }
 
+QSet<QString> AppStateTabHistory::quitGenericTabBundles(const QSet<quint32>& keeping) const
+{
+    using namespace app_state_tab_history_detail;
+    QSet<qint32> running;
+    for (const RunningAppInfo& app : m_apps.runningApps)
+        running.insert(app.pid);
+    QSet<QString> gone;
+    QSet<QString> staying;
+    for (auto it = m_tabs.genericTabsByWindowID.cbegin(); it != m_tabs.genericTabsByWindowID.cend(); ++it) {
+        const auto bundle = tabHistoryBundleOf(it.value());
+        if (!bundle)
+            continue;
+        // A window whose process still runs went for another reason (its access was locked).
+        const bool stays = keeping.contains(it.key()) || running.contains(it.value().ownerPID);
+        (stays ? staying : gone).insert(*bundle);
+    }
+    return gone - staying;
+}
+
 } // namespace quaymark

@@ -32,6 +32,9 @@ public:
     QSet<QString> completeGenericTabBundles(const QHash<quint32, GenericWindowTabsInfo>& merged,
                                             const QSet<quint32>& freshWindowIDs,
                                             const QSet<quint32>& currentWindowIDs) const;
+    // The browsers whose generic tabs the map holds only in windows outside `keeping`, of processes
+    // no longer running: the browser has quit, and every tab it had is closed (whatever its number).
+    QSet<QString> quitGenericTabBundles(const QSet<quint32>& keeping) const;
 
 protected:
     AppStateTabHistory(Environment environment, QObject* parent) : AppStateTrashActions(std::move(environment), parent) {}

@@ -18,12 +18,17 @@ std::optional<QString> iconRetentionNormalizedURL(const std::optional<QString>& 
 }
 
 struct IconRetentionIndex {
+    QHash<QString, const GenericTabInfo*> byElement;
     QHash<QString, const GenericTabInfo*> byID;
     QHash<QString, const GenericTabInfo*> byURL;
     QHash<int, const GenericTabInfo*> byIndex;
 
     const GenericTabInfo* previousTab(const GenericTabInfo& tab) const
     {
+        if (!tab.element.isEmpty()) {
+            if (const auto found = byElement.constFind(tab.element); found != byElement.constEnd())
+                return *found;
+        }
         if (const auto found = byID.constFind(tab.id); found != byID.constEnd())
             return *found;
         if (const std::optional<QString> url = iconRetentionNormalizedURL(tab.url))
@@ -64,6 +69,8 @@ GenericWindowTabsInfo retainingKnownIcons(const GenericWindowTabsInfo& scanned, 
     IconRetentionIndex index;
     for (const GenericTabInfo* tab : std::as_const(previousTabs)) {
         // The first tab met for a key is kept.
+        if (!tab->element.isEmpty() && !index.byElement.contains(tab->element))
+            index.byElement.insert(tab->element, tab);
         if (!index.byID.contains(tab->id))
             index.byID.insert(tab->id, tab);
         if (const std::optional<QString> url = iconRetentionNormalizedURL(tab->url); url && !index.byURL.contains(*url))

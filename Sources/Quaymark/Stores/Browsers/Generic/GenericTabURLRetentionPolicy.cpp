@@ -12,12 +12,31 @@ QString urlRetentionTrimmed(const std::optional<QString>& url)
     return url ? url->trimmed() : QString();
 }
 
-GenericTabInfo retainingURL(const GenericTabInfo& tab, const QHash<QString, QString>& knownURLs, const QSet<QString>& scannedURLs)
+// The addresses the shown record knows: by the tab's element where it has one, else by id.
+struct KnownURLs {
+    QHash<QString, QString> byElement;
+    QHash<QString, QString> byID; // tabs without an element only
+
+    std::optional<QString> of(const GenericTabInfo& tab) const
+    {
+        if (!tab.element.isEmpty()) {
+            if (const auto found = byElement.constFind(tab.element); found != byElement.constEnd())
+                return *found;
+        }
+        // A tab of another place or title, or another tab now at this place with this title,
+        // never lends its address to a tab named by its element.
+        if (const auto found = byID.constFind(tab.id); found != byID.constEnd())
+            return *found;
+        return std::nullopt;
+    }
+};
+
+GenericTabInfo retainingURL(const GenericTabInfo& tab, const KnownURLs& knownURLs, const QSet<QString>& scannedURLs)
 {
     if (!urlRetentionTrimmed(tab.url).isEmpty())
         return tab;
-    const auto known = knownURLs.constFind(tab.id);
-    if (known == knownURLs.constEnd() || scannedURLs.contains(*known))
+    const auto known = knownURLs.of(tab);
+    if (!known || scannedURLs.contains(*known))
         return tab;
     GenericTabInfo result = tab;
     result.url = *known;
@@ -30,11 +49,16 @@ GenericWindowTabsInfo retainingKnownURLs(const GenericWindowTabsInfo& scanned, c
 {
     if (!previous)
         return scanned;
-    QHash<QString, QString> knownURLs;
+    KnownURLs knownURLs;
     const auto remember = [&knownURLs](const GenericTabInfo& tab) {
         const QString url = urlRetentionTrimmed(tab.url);
-        if (!url.isEmpty())
-            knownURLs.insert(tab.id, url); // a later tab of the same id wins
+        if (url.isEmpty())
+            return;
+        // A later tab of the same key wins.
+        if (!tab.element.isEmpty())
+            knownURLs.byElement.insert(tab.element, url);
+        else
+            knownURLs.byID.insert(tab.id, url);
     };
     for (const GenericTabInfo& tab : previous->tabs)
         remember(tab);

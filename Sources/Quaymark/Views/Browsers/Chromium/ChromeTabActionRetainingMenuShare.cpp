@@ -10,6 +10,18 @@ namespace quaymark {
 
 namespace share_menu_detail {
 
+// A web page's address the record holds: http or https with a host.
+std::optional<QUrl> knownWebURL(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const QUrl url(text->trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return std::nullopt;
+    return url;
+}
+
 QString shareTitle()
 {
     return QuaymarkL10n::string(QStringLiteral("common.share"), QStringLiteral("Share"));
@@ -65,8 +77,14 @@ void ChromeTabActionRetainingMenu::addShareSubmenu(const GenericTabInfo& tab)
 {
     ChromeTabActionRetainingMenu* submenu = makeSubmenu(share_menu_detail::shareTitle());
     const auto environment = m_environment;
-    // The address is read from the browser when an entry is chosen, never from the record.
+    // The address the row knows, touching nothing in the browser; only a tab without a web address
+    // known is read from the browser (which selects it) when an entry is chosen.
     const auto withLiveURL = [environment, tab](std::function<void(const QUrl&)> act) {
+        if (const auto known = share_menu_detail::knownWebURL(tab.url)) {
+            if (act)
+                act(*known);
+            return;
+        }
         if (environment && environment->actions)
             environment->actions->withLiveWebURL(tab, std::move(act));
     };

@@ -65,6 +65,27 @@ private:
     QList<std::function<void()>> m_held;
 };
 
+// Accessibility of a browser whose page area shows the page shown before until the first pause
+// after `holdPage`: a selected tab's page comes a moment after the selection.
+class LatePageAccessibility final : public ForwardingAccessibility {
+public:
+    using ForwardingAccessibility::ForwardingAccessibility;
+    std::expected<AccessibilityValue, AccessibilityError> copyAttribute(const AccessibilityElement& e, const QString& a) const override
+    {
+        if (m_held && a == QLatin1String("AXURL")) {
+            const auto role = inner().copyAttribute(e, QStringLiteral("AXRole"));
+            if (role && role->toString() == QLatin1String("AXWebArea"))
+                return AccessibilityValue(*m_held);
+        }
+        return inner().copyAttribute(e, a);
+    }
+    void holdPage(const QUrl& page) { m_held = page; }
+    void arrive() { m_held.reset(); }
+
+private:
+    std::optional<QUrl> m_held;
+};
+
 class TabCommands : public BrowserTabsDesktop {
 protected:
     // The browser's "Tab" menu with the given commands (none: the browser has no such menu).
@@ -153,6 +174,47 @@ TEST_F(TabCommands, CommandWWaitsUntilTheTabsWindowHasTheFocus)
     ASSERT_NE(desktop->window(otherWindow), nullptr) << "command-W reached the window in front before the focus moved";
     EXPECT_EQ(titles(otherWindow), QStringList({"News"}));
     EXPECT_EQ(keyCount(platform::VirtualKey::W), 1);
+}
+
+// A row's close reaches the tab the row was read from, by the tab's element: after the browser
+// closed a tab before them, alike-titled tabs sit at other places, and the tab now at a row's old
+// place with its title is another one.
+TEST_F(TabCommands, ARowsCloseReachesItsOwnTabAmongAlikeTitlesThatMoved)
+{
+    SimulatedBrowserWindow alike;
+    alike.tabs = {tab("i1", "Inbox", "http://local.test/inbox.html"), tab("s1", "same", "http://local.test/same1.html"),
+                  tab("s2", "same", "http://local.test/same2.html"), tab("s3", "same", "http://local.test/same3.html")};
+    alike.activeTabIndex = 1;
+    const quint32 number = *desktop->openBrowserWindow(browserPid, alike, QRectF(300, 60, 1000, 700));
+    AccessibilityTabScanTarget target;
+    target.ownerPID = browserPid;
+    target.windows = {windowInfo(number)};
+    const QList<GenericTabInfo> read = service->snapshot({target}, FullDiskAccessSnapshot{}).tabsByWindowID.value(number).tabs;
+    ASSERT_EQ(read.size(), 4);
+    QSet<QString> elements;
+    for (const GenericTabInfo& t : read)
+        elements.insert(t.element);
+    EXPECT_EQ(elements.size(), 4) << "each tab is named by its own element";
+    EXPECT_FALSE(elements.contains(QString()));
+    const auto ids = [&] {
+        QStringList list;
+        for (const auto& t : desktop->browserWindowFor(number)->tabs)
+            list << t.id;
+        return list;
+    };
+
+    ASSERT_TRUE(desktop->closeTab(browserPid, "s1")); // closed in the browser: s2 and s3 move up
+    EXPECT_EQ(service->closeUsingAccessibility(read[2]), Result::closedTab);
+    EXPECT_EQ(ids(), (QStringList{"i1", "s3"})) << "the tab now at s2's old place with its title was closed";
+
+    makeService(); // a new service keeps no handle of the last one
+    EXPECT_EQ(service->closeUsingAccessibility(read[3]), Result::closedTab);
+    EXPECT_EQ(ids(), QStringList{"i1"});
+
+    // A row whose tab is gone closes nothing, though a tab of its title is there.
+    desktop->addTab(number, tab("s4", "same", "http://local.test/same4.html"), -1, false);
+    EXPECT_EQ(service->closeUsingAccessibility(read[1]), Result::notClosed);
+    EXPECT_EQ(ids(), (QStringList{"i1", "s4"}));
 }
 
 TEST_F(TabCommands, ACloseThatDoesNotShowIsNotReportedAsDone)
@@ -284,6 +346,36 @@ TEST_F(TabCommands, AddressOfATab)
     EXPECT_EQ(service->webURL(remembered(workWindow, 2, "Board")), QString("https://board.example/"));
     EXPECT_EQ(selectedTitle(workWindow), QString("Board"));
     EXPECT_EQ(service->webURL(remembered(workWindow, 2, "Gone")), std::nullopt);
+}
+
+// The address of a tab without one known is the page its selection shows, waited for: right after
+// the selection the window still shows the page of the tab in front before, of the same title.
+TEST_F(TabCommands, AddressOfABackgroundTabOfASharedTitleIsThePageItsSelectionBrings)
+{
+    SimulatedBrowserWindow alike;
+    alike.tabs = {tab("s1", "same", "http://local.test/same1.html"), tab("s2", "same", "http://local.test/same2.html")};
+    alike.activeTabIndex = 1;
+    const quint32 number = *desktop->openBrowserWindow(browserPid, alike, QRectF(300, 60, 1000, 700));
+    AccessibilityTabScanTarget target;
+    target.ownerPID = browserPid;
+    target.windows = {windowInfo(number)};
+    const QList<GenericTabInfo> read = service->snapshot({target}, FullDiskAccessSnapshot{}).tabsByWindowID.value(number).tabs;
+    ASSERT_EQ(read.size(), 2);
+    ASSERT_EQ(read[1].url, std::nullopt) << "a background tab's button carries no address";
+
+    auto late = std::make_shared<LatePageAccessibility>(platform.accessibility);
+    deps.accessibility = late;
+    makeService();
+    sleeper->setOnSleep([late](Duration) { late->arrive(); });
+    late->holdPage(QUrl("http://local.test/same1.html"));
+    EXPECT_EQ(service->webURL(read[1]), QString("http://local.test/same2.html"));
+    EXPECT_EQ(desktop->browserWindowFor(number)->activeTabIndex, 2);
+
+    // A page that never comes is no answer, rather than the other tab's.
+    ASSERT_TRUE(desktop->selectTab(browserPid, "s1"));
+    sleeper->setOnSleep({});
+    late->holdPage(QUrl("http://local.test/same1.html"));
+    EXPECT_EQ(service->webURL(read[1]), std::nullopt);
 }
 
 TEST_F(TabCommands, RestoringAWindow)

@@ -47,6 +47,8 @@ class HookedAccessibility final : public platform::Accessibility {
 public:
     explicit HookedAccessibility(std::shared_ptr<platform::Accessibility> inner) : m_inner(std::move(inner)) {}
     std::function<void(const platform::AccessibilityElement&, const QString&)> beforeRead;
+    // An answer of its own in place of the desktop's, where it gives one.
+    std::function<std::optional<platform::AccessibilityValue>(const platform::AccessibilityElement&, const QString&)> answer;
 
     bool isProcessTrusted() const override { return m_inner->isProcessTrusted(); }
     bool promptForTrust() override { return m_inner->promptForTrust(); }
@@ -57,6 +59,10 @@ public:
     {
         if (beforeRead)
             beforeRead(element, attribute);
+        if (answer) {
+            if (auto own = answer(element, attribute))
+                return *own;
+        }
         return m_inner->copyAttribute(element, attribute);
     }
     std::expected<QStringList, platform::AccessibilityError> attributeNames(const platform::AccessibilityElement& element) const override
@@ -98,6 +104,10 @@ public:
     std::expected<std::unique_ptr<platform::AccessibilityObserver>, platform::AccessibilityError> createObserver(qint32 pid) override
     {
         return m_inner->createObserver(pid);
+    }
+    std::optional<QString> elementIdentity(const platform::AccessibilityElement& element) const override
+    {
+        return m_inner->elementIdentity(element);
     }
 
 private:
@@ -268,6 +278,45 @@ TEST_F(AccessibilityTabs, ATabOpenedWhileTheWindowIsReadLendsItsPageToNoOtherTab
     EXPECT_TRUE(next.tabs[3].isSelected);
     EXPECT_EQ(next.tabs[3].url, QString("https://docs.example/again"));
     EXPECT_EQ(next.tabs[1].url, std::nullopt);
+}
+
+// A dialog over a window (Firefox's Quit or clear-data dialog) leaves its tree without a tab strip:
+// the window is found, but a read without any tab is no record of its tabs.
+TEST_F(AccessibilityTabs, AWindowFoundWithoutAnyTabHoldsNoRecord)
+{
+    auto hooked = std::make_shared<HookedAccessibility>(platform.accessibility);
+    const auto inner = platform.accessibility;
+    const auto workElement = [&] {
+        for (const auto& window : service->elementsAttribute("AXWindows", inner->applicationElement(300)))
+            if (service->stringAttribute("AXTitle", window) == desktop->window(workWindow)->title)
+                return window;
+        return platform::AccessibilityElement{};
+    }();
+    ASSERT_FALSE(workElement.isNull());
+    hooked->answer = [&](const platform::AccessibilityElement& element,
+                         const QString& attribute) -> std::optional<platform::AccessibilityValue> {
+        if (attribute != QLatin1String("AXChildren") && attribute != QLatin1String("AXTabs"))
+            return std::nullopt;
+        const auto role = inner->copyAttribute(element, QStringLiteral("AXRole"));
+        const auto parent = inner->copyAttribute(element, QStringLiteral("AXParent"));
+        if (role && role->toString() == QLatin1String("AXTabGroup") && parent && parent->toElement() == workElement)
+            return platform::AccessibilityValue(QList<platform::AccessibilityElement>{});
+        return std::nullopt;
+    };
+    service = std::make_unique<AccessibilityTabsService>(AccessibilityTabsService::Dependencies{
+        hooked, platform.windowServer, platform.permissions, icons, nullptr});
+
+    const auto snapshot = service->snapshot({target({workWindow, singleWindow})}, withFullDiskAccess(true));
+    EXPECT_EQ(snapshot.observedWindowIDs, (QSet<quint32>{workWindow, singleWindow}));
+    EXPECT_EQ(snapshot.tablessWindowIDs, QSet<quint32>{workWindow});
+    EXPECT_FALSE(snapshot.tabsByWindowID.contains(workWindow)) << "no tab found is no tab closed";
+    EXPECT_FALSE(snapshot.childlessWindowIDs.contains(workWindow)) << "the window has a tree";
+    ASSERT_TRUE(snapshot.tabsByWindowID.value(singleWindow).singleTab);
+
+    hooked->answer = nullptr;
+    const auto back = service->snapshot({target({workWindow})}, withFullDiskAccess(true));
+    EXPECT_TRUE(back.tablessWindowIDs.isEmpty());
+    EXPECT_EQ(back.tabsByWindowID.value(workWindow).tabs.size(), 3);
 }
 
 TEST_F(AccessibilityTabs, UntrustedScansAreEmpty)

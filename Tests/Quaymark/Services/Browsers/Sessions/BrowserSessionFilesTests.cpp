@@ -185,6 +185,106 @@ TEST_F(BrowserSessionFilesTest, ReadsOnlyTheProfileThatTheProcessHoldsWhenALockS
     EXPECT_EQ(reader.windows(91, QStringLiteral("google-chrome")).size(), 2);
 }
 
+// A process started on a profile of its own is read from that profile alone, never from the
+// default one beside it (unlocked or not); one whose own profile cannot be told is read from none.
+TEST_F(BrowserSessionFilesTest, AProcessOnAProfileOfItsOwnIsReadFromThatProfileAlone)
+{
+    copyFixture("chromium-Session", ".config/chromium/Default/Sessions/Session_5");
+    copyFixture("chromium-Session", "second/Default/Sessions/Session_9");
+    write(".mozilla/firefox/profiles.ini", "[Profile0]\nName=default-esr\nIsRelative=1\nPath=a.default-esr\n"
+                                           "[Profile1]\nName=work\nIsRelative=1\nPath=b.work\n");
+    copyFixture("firefox-recovery.jsonlz4", ".mozilla/firefox/a.default-esr/sessionstore-backups/recovery.jsonlz4");
+    copyFixture("firefox-recovery.jsonlz4", ".mozilla/firefox/b.work/sessionstore-backups/recovery.jsonlz4");
+    copyFixture("firefox-recovery.jsonlz4", "elsewhere/sessionstore-backups/recovery.jsonlz4");
+    const auto commandLine = [&](qint32 pid, const QByteArrayList& arguments) {
+        write(QStringLiteral("proc/%1/cmdline").arg(pid), arguments.join('\0') + '\0');
+    };
+    commandLine(91, {"/usr/lib/chromium/chromium", "--user-data-dir=" + path("second"), "--force-renderer-accessibility"});
+    commandLine(92, {"/usr/lib/chromium/chromium", "--user-data-dir", path("second")});
+    commandLine(93, {"/usr/lib/chromium/chromium", "--user-data-dir=second"});
+    commandLine(94, {"/usr/lib/chromium/chromium", "http://local.test/"});
+    commandLine(71, {"/usr/lib/firefox-esr/firefox-esr", "-P", "work", "--new-window"});
+    commandLine(72, {"/usr/lib/firefox-esr/firefox-esr", "--profile", path("elsewhere")});
+    commandLine(73, {"/usr/lib/firefox-esr/firefox-esr", "-P", "nobody"});
+    commandLine(74, {"/usr/lib/firefox-esr/firefox-esr"});
+    BrowserSessionFiles reader({path(QString()), path(QStringLiteral(".config")), path(QStringLiteral("proc"))});
+    const auto located = [&](qint32 pid, const char* browser) {
+        QStringList found;
+        for (const auto& location : reader.locations(pid, *DesktopEntryBrowsers::matchIdentifier(QLatin1String(browser))))
+            found << QFile::decodeName(location.path).remove(home.path() + u'/');
+        return found;
+    };
+    const struct {
+        qint32 pid;
+        const char* browser;
+        QStringList expected;
+    } cases[] = {
+        {91, "chromium", {"second/Default/Sessions/Session_9"}},
+        {92, "chromium", {"second/Default/Sessions/Session_9"}},
+        {93, "chromium", {}}, // a relative folder is the process's working folder's: not told
+        {94, "chromium", {".config/chromium/Default/Sessions/Session_5"}},
+        {71, "firefox-esr", {".mozilla/firefox/b.work/sessionstore-backups/recovery.jsonlz4"}},
+        {72, "firefox-esr", {"elsewhere/sessionstore-backups/recovery.jsonlz4"}},
+        {73, "firefox-esr", {}},
+        {74, "firefox-esr",
+         {".mozilla/firefox/a.default-esr/sessionstore-backups/recovery.jsonlz4",
+          ".mozilla/firefox/b.work/sessionstore-backups/recovery.jsonlz4"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(located(c.pid, c.browser), c.expected) << c.pid;
+
+    // Without a profile on its command line, a profile another running process locks is not its.
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("proc/88"))));
+    link("127.0.1.1:+88", QStringLiteral(".mozilla/firefox/b.work/lock"));
+    link("127.0.1.1:+89", QStringLiteral(".mozilla/firefox/a.default-esr/lock")); // no such process
+    EXPECT_EQ(located(74, "firefox-esr"), QStringList{".mozilla/firefox/a.default-esr/sessionstore-backups/recovery.jsonlz4"});
+    EXPECT_EQ(located(88, "firefox-esr"), QStringList{".mozilla/firefox/b.work/sessionstore-backups/recovery.jsonlz4"});
+}
+
+TEST(BrowserProcessProfile, TheProfileACommandLineNames)
+{
+    using K = BrowserProcessProfile::OwnProfile::Kind;
+    using P = BrowserProcessProfile::OwnProfile;
+    constexpr bool chromium = false;
+    constexpr bool firefox = true;
+    const auto line = [](const QByteArrayList& arguments) { return arguments.join('\0') + '\0'; };
+    const struct {
+        const char* name;
+        QByteArray commandLine;
+        bool gecko;
+        std::optional<P> expected;
+    } cases[] = {
+        {"none", line({"chromium", "--no-first-run"}), chromium, std::nullopt},
+        {"joined", line({"chromium", "--user-data-dir=/home/u/p"}), chromium, P{K::chromiumDataFolder, "/home/u/p"}},
+        {"apart", line({"chromium", "--user-data-dir", "/home/u/p"}), chromium, P{K::chromiumDataFolder, "/home/u/p"}},
+        {"the last wins", line({"chromium", "--user-data-dir=/a", "--user-data-dir=/b"}), chromium, P{K::chromiumDataFolder, "/b"}},
+        {"relative", line({"chromium", "--user-data-dir=p"}), chromium, P{K::chromiumDataFolder, {}}},
+        {"at the end", line({"chromium", "--user-data-dir"}), chromium, P{K::chromiumDataFolder, {}}},
+        {"the program itself", line({"--user-data-dir=/x"}), chromium, std::nullopt},
+        {"Gecko's switch is not Chromium's", line({"firefox", "-P", "work"}), chromium, std::nullopt},
+        {"a name", line({"firefox", "-P", "work"}), firefox, P{K::geckoName, "work"}},
+        {"a name, two dashes, lower case", line({"firefox", "--p", "work"}), firefox, P{K::geckoName, "work"}},
+        {"a folder", line({"firefox", "-profile", "/home/u/f"}), firefox, P{K::geckoFolder, "/home/u/f"}},
+        {"a folder, two dashes", line({"firefox", "--profile", "/home/u/f"}), firefox, P{K::geckoFolder, "/home/u/f"}},
+        {"the manager", line({"firefox", "-P", "--new-window"}), firefox, P{K::geckoName, {}}},
+        {"a name that is a page", line({"firefox", "http://local.test/-P"}), firefox, std::nullopt},
+        {"no terminating NUL", QByteArray("firefox\0-P\0work", 15), firefox, P{K::geckoName, "work"}},
+        {"empty", QByteArray(), firefox, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BrowserProcessProfile::ownProfile(c.commandLine, c.gecko), c.expected) << c.name;
+
+    const QByteArray list = "[Profile0]\nName=default\nIsRelative=1\nPath=a.default\n"
+                            "[Profile1]\nName=abs\nIsRelative=0\nPath=/elsewhere/b\n"
+                            "[Profile2]\nName=up\nIsRelative=1\nPath=../outside\n"
+                            "[Install4F96D1932A9F858E]\nName=work\nPath=c.install\n"
+                            "[Profile3]\nName=work\r\nIsRelative=1\r\nPath=c.work\r\n";
+    EXPECT_EQ(BrowserProcessProfile::namedProfile(list, "work"), QByteArray("c.work"));
+    EXPECT_EQ(BrowserProcessProfile::namedProfile(list, "default"), QByteArray("a.default"));
+    for (const char* unlisted : {"abs", "up", "nobody", ""})
+        EXPECT_EQ(BrowserProcessProfile::namedProfile(list, unlisted), std::nullopt) << unlisted;
+}
+
 TEST(BrowserSessionFileNames, LocksAndProfileListsAsTheBrowsersWriteThem)
 {
     using F = BrowserSessionFiles::Format;

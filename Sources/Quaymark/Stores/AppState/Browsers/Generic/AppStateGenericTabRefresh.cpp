@@ -378,6 +378,7 @@ AccessibilityTabsSnapshot AppState::restrictedToCurrentScanTokens(AccessibilityT
         if (isBrowserProgramScanTokenCurrent(it.value()))
             valid.insert(it.key());
     snapshot.observedWindowIDs.intersect(valid);
+    snapshot.tablessWindowIDs.intersect(valid);
     snapshot.tabsByWindowID.removeIf([&](const auto& entry) { return !valid.contains(entry.key()); });
     return snapshot;
 }

@@ -73,6 +73,13 @@ void AppState::updateGenericTabs(const AccessibilityTabsSnapshot& snapshot, cons
             }
             if (held == merged.end())
                 continue;
+            // Found without any tab (a dialog over it): its last tabs stay, drawn as the last read,
+            // and no miss is counted; a read with tabs or the window's going ends that.
+            if (snapshot.tablessWindowIDs.contains(windowID)) {
+                if (!held->isStale)
+                    held->isStale = true;
+                continue;
+            }
             const int count = misses.value(windowID, 0) + 1;
             if (count >= accessibilityTabRemovalMissCount) {
                 merged.erase(held);
@@ -129,9 +136,11 @@ void AppState::pruneGenericTabs(const QSet<quint32>& keeping)
         removes = !keeping.contains(it.key());
     if (!removes)
         return;
+    // A browser none of whose windows stays has quit: the map without it is its whole inventory.
+    const QSet<QString> quit = quitGenericTabBundles(keeping);
     QHash<quint32, GenericWindowTabsInfo> kept = m_tabs.genericTabsByWindowID;
     kept.removeIf([&](const auto& entry) { return !keeping.contains(entry.key()); });
-    setGenericTabsByWindowID(std::move(kept));
+    publishCompleteTabRead(quit, [&] { setGenericTabsByWindowID(std::move(kept)); });
 }
 
 } // namespace quaymark
