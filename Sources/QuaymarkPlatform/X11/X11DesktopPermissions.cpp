@@ -92,7 +92,9 @@ bool X11DesktopPermissions::answersInPlace(PrivacyPermission permission) const
 
 PermissionStatus X11DesktopPermissions::automationStatus(const QString& targetBundleIdentifier) const
 {
-    return m_fallback ? m_fallback->automationStatus(targetBundleIdentifier) : PermissionStatus::Unknown;
+    // No consent stands before sending events to another program here: what the program would
+    // script meets this desktop's own services, or the script runner's plain refusal.
+    return m_fallback ? m_fallback->automationStatus(targetBundleIdentifier) : PermissionStatus::Allowed;
 }
 
 PermissionStatus X11DesktopPermissions::openTest(const QString& path)

@@ -13,8 +13,8 @@ namespace quaymark::platform {
 // EACCES or EPERM); its answer is kept and tested again only after inotify reports a change of the
 // path itself (its mode, owner or ACL, or the path deleted, moved or unmounted). Screen pictures
 // need no grant under X11. Accessibility needs none either (the window manager answers for the
-// windows; AT-SPI is the session's switch), and sending events to other programs has no Linux
-// grant: unknown. A `fallback` (a test's) answers these two instead. Safe from any thread.
+// windows; AT-SPI is the session's switch), nor does sending events to other programs (Linux has
+// no such consent). A `fallback` (a test's) answers these two instead. Safe from any thread.
 class X11DesktopPermissions final : public Permissions {
     Q_OBJECT
 public:

@@ -30,8 +30,9 @@ TEST(QuaymarkCommandLine, EachArgumentDoesWhatItSays)
     for (const auto& c : cases) {
         const QuaymarkCommandLine parsed = QuaymarkCommandLine::parse(QStringList{"Quaymark"} + c.arguments);
         EXPECT_EQ(parsed.action, c.action) << qPrintable(c.arguments.join(u' '));
-        if (c.action == Action::Invalid)
+        if (c.action == Action::Invalid) {
             EXPECT_TRUE(parsed.error.contains(c.arguments.first())) << qPrintable(parsed.error);
+        }
     }
 }
 

@@ -86,7 +86,7 @@ TEST(X11DesktopPermissionsTest, ScreenPicturesNeedNoGrantAndTheRestComesFromTheF
     X11DesktopPermissions alone(nullptr, dir.path());
     EXPECT_EQ(alone.status(PrivacyPermission::Accessibility), PermissionStatus::Allowed);
     EXPECT_TRUE(alone.answersInPlace(PrivacyPermission::Accessibility));
-    EXPECT_EQ(alone.automationStatus(QStringLiteral("org.example.editor")), PermissionStatus::Unknown);
+    EXPECT_EQ(alone.automationStatus(QStringLiteral("org.example.editor")), PermissionStatus::Allowed);
 }
 
 // The edge of every one-second tick asks for Full Disk Access: the open test's answer is kept and

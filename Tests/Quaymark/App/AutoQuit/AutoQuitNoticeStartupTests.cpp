@@ -16,13 +16,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
 
 // The started program on the demo desktop: an application under a short rule of its own is quit
 // by the refresh loop and shows in the panel's notice until it is opened again from there; a
@@ -105,6 +108,13 @@ protected:
             return nullptr;
         settle(605s);
         settle(1s);
+        // The quit's answer may come from the pool a moment later on a busy machine.
+        QElapsedTimer waited;
+        waited.start();
+        while (!view->autoQuitNotice() && waited.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
         return view->autoQuitNotice();
     }
 

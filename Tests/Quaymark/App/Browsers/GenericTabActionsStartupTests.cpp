@@ -187,8 +187,9 @@ TEST_F(GenericTabActionsStartup, BatchesActTabByTabAndTheFailedOnesStay)
     EXPECT_EQ(edge.count(QStringLiteral("Hotel booking")), 2);
     EXPECT_EQ(edge.count(QStringLiteral("Conference schedule")), 0);
     for (const QString& title : left) {
-        if (title != QLatin1String("Travel policy") && title != QLatin1String("Hotel booking"))
+        if (title != QLatin1String("Travel policy") && title != QLatin1String("Hotel booking")) {
             EXPECT_EQ(edge.count(title), 1) << title.toStdString();
+        }
     }
 
     // Two Dia tabs closed in one batch.

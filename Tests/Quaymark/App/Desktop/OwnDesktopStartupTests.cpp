@@ -7,6 +7,8 @@
 #include "App/Desktop/DesktopChoice.hpp"
 #include "App/Desktop/MachineServices.hpp"
 #include "Quaymark/App/Desktop/ProgramDesktop.hpp"
+#include "Services/Permissions/PermissionFlowCoordinator.hpp"
+#include "Services/QuickSwitches/VeroVavoroService.hpp"
 #include "Services/Settings/SettingsWindowService.hpp"
 #include "Views/Settings/Appearance/MenuBarSettingsCard.hpp"
 #include "Views/Settings/Dock/DefaultPlayerBinding.hpp"
@@ -457,6 +459,14 @@ TEST_F(OwnDesktopStartup, NoControlIsOfferedThatCanOnlyFail)
     for (const SettingsDrawerItem& item : SettingsDrawerCatalog::availableItems())
         offered << item.id;
     EXPECT_FALSE(offered.contains(QStringLiteral("general"))) << qPrintable(offered.join(u' '));
+
+    // Dark Mode is this desktop's own setting: no Mac automation consent is asked for first.
+    VeroVavoroService* switches = VeroVavoroService::shared();
+    ASSERT_NE(switches, nullptr);
+    switches->toggle(VeroVavoroKind::darkMode);
+    QCoreApplication::processEvents();
+    ASSERT_NE(state->permissionFlow(), nullptr);
+    EXPECT_FALSE(state->permissionFlow()->pendingRequest().has_value()) << "Dark Mode waits for a permission Linux has not";
 }
 
 // The desktop's file manager tells its windows' folders (FileManager1's OpenWindowsWithLocations):
