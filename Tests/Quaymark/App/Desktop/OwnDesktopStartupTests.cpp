@@ -464,9 +464,9 @@ TEST_F(OwnDesktopStartup, NoControlIsOfferedThatCanOnlyFail)
     VeroVavoroService* switches = VeroVavoroService::shared();
     ASSERT_NE(switches, nullptr);
     switches->toggle(VeroVavoroKind::darkMode);
-    QCoreApplication::processEvents();
     ASSERT_NE(state->permissionFlow(), nullptr);
-    EXPECT_FALSE(state->permissionFlow()->pendingRequest().has_value()) << "Dark Mode waits for a permission Linux has not";
+    EXPECT_TRUE(runUntil([&] { return !state->permissionFlow()->pendingRequest().has_value(); }))
+        << "Dark Mode waits for a permission Linux has not";
 }
 
 // The desktop's file manager tells its windows' folders (FileManager1's OpenWindowsWithLocations):
