@@ -73,6 +73,7 @@ QuaymarkColorEnvironment QuaymarkAppearance::currentEnvironment()
 void QuaymarkAppearance::update()
 {
     const QuaymarkColorEnvironment next = environment();
+    const bool looksOtherwise = !(next == QuaymarkColorEnvironment::current());
     QuaymarkColorEnvironment::publish(next);
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (m_theme == QuaymarkTheme::system) {
@@ -85,6 +86,12 @@ void QuaymarkAppearance::update()
             QApplication::setPalette(palette(next));
             m_paletteReplaced = true;
         }
+        // Colours resolve as they are drawn: every window shown draws again, an open drawer's
+        // parts that follow no change of their own too.
+        if (looksOtherwise)
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible())
+                    window->update();
     }
     Q_EMIT changed();
 }

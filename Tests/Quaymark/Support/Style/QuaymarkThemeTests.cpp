@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QWidget>
 
 using namespace quaymark;
@@ -202,3 +203,31 @@ TEST_F(QuaymarkAppearanceTest, ThemeTintOnlyInDark)
 }
 
 } // namespace
+
+// A shown window's part that follows no change of its own draws in the new scheme at once.
+TEST_F(QuaymarkAppearanceTest, AChangeRedrawsEveryShownWindowAndItsParts)
+{
+    struct Part : QWidget {
+        using QWidget::QWidget;
+        QList<QColor> drawn;
+        void paintEvent(QPaintEvent*) override { drawn << T::windowBackground().resolve(); }
+    };
+    QWidget window;
+    window.resize(120, 80);
+    auto* part = new Part(&window);
+    part->setGeometry(10, 10, 40, 30);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    const qsizetype before = part->drawn.size();
+    ASSERT_GT(before, 0);
+    auto& appearance = QuaymarkAppearance::shared();
+    appearance.applyTheme(QuaymarkTheme::system);
+    appearance.setSystemDark(!appearance.systemIsDark());
+    for (int i = 0; i < 500 && part->drawn.size() == before; ++i)
+        QTest::qWait(10);
+    ASSERT_GT(part->drawn.size(), before) << "the part was not drawn again";
+    EXPECT_EQ(part->drawn.last(), T::windowBackground().resolve());
+    EXPECT_NE(part->drawn.last(), part->drawn.at(before - 1));
+}
+
