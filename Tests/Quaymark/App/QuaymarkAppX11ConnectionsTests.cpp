@@ -96,6 +96,23 @@ protected:
         return environment;
     }
 
+    // Starts the built program and waits until its start-up is done and the panel shows; false
+    // when it did not start or ended first.
+    bool startAndWait(QProcess& program, const QProcessEnvironment& environment, const QString& log)
+    {
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(QUAYMARK_APP_BINARY), {});
+        if (!program.waitForStarted(20000))
+            return false;
+        return processEventsUntil(
+            [&] {
+                return program.state() != QProcess::Running
+                       || (connectionsFileBytes(log).contains("[INFO] Application services started\n") && m_user.showsTopLevel(connectionsPanelName));
+            },
+            120000)
+               && program.state() == QProcess::Running;
+    }
+
     PrivateX11Desktop m_desktop;
     PrivateBus m_bus;
     XTestKeyboard m_user{m_desktop.display()};
@@ -107,15 +124,7 @@ TEST_F(QuaymarkAppX11Connections, TheStartedProgramSharesOneConnectionAmongItsX1
     ASSERT_TRUE(home.isValid());
     const QString log = home.filePath(QStringLiteral(".local/state/quaymark/diagnostics.log"));
     QProcess program;
-    program.setProcessEnvironment(programEnvironment(home));
-    program.start(QStringLiteral(QUAYMARK_APP_BINARY), {});
-    ASSERT_TRUE(program.waitForStarted(20000));
-    const bool started = processEventsUntil(
-        [&] {
-            return program.state() != QProcess::Running
-                   || (connectionsFileBytes(log).contains("[INFO] Application services started\n") && m_user.showsTopLevel(connectionsPanelName));
-        },
-        120000);
+    const bool started = startAndWait(program, programEnvironment(home), log);
     const qint64 pid = program.processId();
     const int clients = started && program.state() == QProcess::Running ? clientsOfProcess(m_desktop.display(), pid) : -1;
     const QByteArray diagnostics = connectionsFileBytes(log);
@@ -161,15 +170,7 @@ TEST_F(QuaymarkAppX11Connections, TheStartedProgramNeverOpensTheDemoDesktopsFile
     QProcessEnvironment environment = programEnvironment(home);
     environment.insert(QStringLiteral("QUAYMARK_RESOURCES"), resources.path());
     QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(QUAYMARK_APP_BINARY), {});
-    ASSERT_TRUE(program.waitForStarted(20000));
-    const bool started = processEventsUntil(
-        [&] {
-            return program.state() != QProcess::Running
-                   || (connectionsFileBytes(log).contains("[INFO] Application services started\n") && m_user.showsTopLevel(connectionsPanelName));
-        },
-        120000);
+    const bool started = startAndWait(program, environment, log);
     const QByteArray diagnostics = connectionsFileBytes(log);
     program.terminate();
     if (!program.waitForFinished(60000)) {

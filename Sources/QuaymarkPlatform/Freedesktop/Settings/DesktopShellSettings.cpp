@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include <algorithm>
 
 #include <cerrno>
@@ -221,43 +223,6 @@ std::expected<void, SystemSettingError> DesktopShellSettings::setXfconfInteger(c
     return {};
 }
 
-bool DesktopShellSettings::processRuns(const QString& processRoot, const QByteArray& name)
-{
-    const QByteArray root = QFile::encodeName(processRoot);
-    DIR* folder = ::opendir(root.constData());
-    if (!folder)
-        return false;
-    // The kernel keeps 15 bytes of a name.
-    const QByteArray wanted = name.left(15);
-    bool found = false;
-    int seen = 0;
-    while (const dirent* entry = ::readdir(folder)) {
-        if (++seen > kPlankProcessEntries)
-            break;
-        const QByteArrayView number(entry->d_name);
-        if (number.isEmpty() || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        const QByteArray comm = root + '/' + number.toByteArray() + "/comm";
-        const int fd = ::open(comm.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            continue;
-        char buffer[64];
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        ::close(fd);
-        if (got <= 0)
-            continue;
-        QByteArrayView text(buffer, got);
-        if (text.endsWith('\n'))
-            text.chop(1);
-        if (text == wanted) {
-            found = true;
-            break;
-        }
-    }
-    ::closedir(folder);
-    return found;
-}
-
 namespace {
 
 // An X display name without its screen (":0.0" is ":0").
@@ -290,13 +255,10 @@ std::optional<QByteArray> readProcessFile(const QByteArray& path, qsizetype limi
     return bytes;
 }
 
-} // namespace
-
-bool DesktopShellSettings::ownProcessRuns(const QString& processRoot, const QByteArray& name, unsigned uid, const QByteArray& display,
-                                          const QByteArray& waylandDisplay)
+// Whether a process of this kernel name (at most 15 bytes) under `processRoot` also passes
+// `passes`, given its folder; the walk is bounded.
+bool anyProcessNamed(const QString& processRoot, const QByteArray& name, const std::function<bool(const QByteArray& process)>& passes)
 {
-    if (display.isEmpty() && waylandDisplay.isEmpty())
-        return false;
     const QByteArray root = QFile::encodeName(processRoot);
     DIR* folder = ::opendir(root.constData());
     if (!folder)
@@ -312,24 +274,40 @@ bool DesktopShellSettings::ownProcessRuns(const QString& processRoot, const QByt
             continue;
         const QByteArray process = root + '/' + number.toByteArray();
         const std::optional<QByteArray> comm = readProcessFile(process + "/comm", 64);
-        if (!comm || QByteArrayView(*comm).trimmed() != wanted)
+        if (!comm || QByteArrayView(*comm).trimmed() != wanted || !passes(process))
             continue;
-        // The process folder belongs to the process's user.
-        struct stat owner {};
-        if (::stat(process.constData(), &owner) != 0 || owner.st_uid != uid)
-            continue;
-        const std::optional<QByteArray> environment = readProcessFile(process + "/environ", maximumEnvironmentBytes);
-        if (!environment)
-            continue;
-        const ProcessEnvironmentAnswers::DisplayNames names = ProcessEnvironmentAnswers::displayNames(*environment);
-        if ((!display.isEmpty() && !names.display.isEmpty() && withoutScreen(names.display) == withoutScreen(display))
-            || (!waylandDisplay.isEmpty() && names.waylandDisplay == waylandDisplay)) {
-            found = true;
-            break;
-        }
+        found = true;
+        break;
     }
     ::closedir(folder);
     return found;
+}
+
+} // namespace
+
+bool DesktopShellSettings::processRuns(const QString& processRoot, const QByteArray& name)
+{
+    return anyProcessNamed(processRoot, name, [](const QByteArray&) { return true; });
+}
+
+
+bool DesktopShellSettings::ownProcessRuns(const QString& processRoot, const QByteArray& name, unsigned uid, const QByteArray& display,
+                                          const QByteArray& waylandDisplay)
+{
+    if (display.isEmpty() && waylandDisplay.isEmpty())
+        return false;
+    return anyProcessNamed(processRoot, name, [&](const QByteArray& process) {
+        // The process folder belongs to the process's user.
+        struct stat owner {};
+        if (::stat(process.constData(), &owner) != 0 || owner.st_uid != uid)
+            return false;
+        const std::optional<QByteArray> environment = readProcessFile(process + "/environ", maximumEnvironmentBytes);
+        if (!environment)
+            return false;
+        const ProcessEnvironmentAnswers::DisplayNames names = ProcessEnvironmentAnswers::displayNames(*environment);
+        return (!display.isEmpty() && !names.display.isEmpty() && withoutScreen(names.display) == withoutScreen(display))
+               || (!waylandDisplay.isEmpty() && names.waylandDisplay == waylandDisplay);
+    });
 }
 
 QByteArray DesktopShellSettings::environmentValue(const char* name) const
