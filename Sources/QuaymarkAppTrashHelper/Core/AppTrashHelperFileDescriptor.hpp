@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <string_view>
 #include <utility>
 
 namespace quaymark {
@@ -34,5 +37,20 @@ public:
 private:
   int m_fd = -1;
 };
+
+// Writes all of `text` to `fd`, again where a signal cut a write short; false on any failure.
+inline bool writeAllTo(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
 
 } // namespace quaymark

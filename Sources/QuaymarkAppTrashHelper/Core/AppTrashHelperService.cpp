@@ -160,20 +160,6 @@ std::string candidateName(const std::string& name, std::size_t number) {
   return name.substr(0, dot) + " " + std::to_string(number) + name.substr(dot);
 }
 
-bool writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 std::string systemErrorText(int error) {
   std::array<char, 256> buffer{};
   return ::strerror_r(error, buffer.data(), buffer.size());
@@ -210,7 +196,7 @@ struct TrashMoveInfo {
     if (!reservation.isOpen()) {
       return errno;
     }
-    if (!writeAll(reservation.get(), info)) {
+    if (!writeAllTo(reservation.get(), info)) {
       const int error = errno == 0 ? EIO : errno;
       ::unlinkat(infoFd, infoName.c_str(), 0);
       return error;
@@ -479,7 +465,7 @@ private:
       origin = originOfMoved();
       const AppTrashHelperFileDescriptor entry(
           ::openat(trash.info.get(), infoName.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
-      if (!origin || !entry.isOpen() || !writeAll(entry.get(), appTrashHelperTrashInfoText(*origin, deletedAt))) {
+      if (!origin || !entry.isOpen() || !writeAllTo(entry.get(), appTrashHelperTrashInfoText(*origin, deletedAt))) {
         origin.reset();
       }
     });

@@ -1,5 +1,6 @@
 #include "AppTrashHelperStagedMoves.hpp"
 
+#include "AppTrashHelperFileDescriptor.hpp"
 #include "AppTrashHelperRecordFields.hpp"
 
 #include <dirent.h>
@@ -33,20 +34,6 @@ bool takeText(std::string_view& in, std::string& out) {
     return false;
   }
   out.assign(*field);
-  return true;
-}
-
-bool writeAllTo(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
   return true;
 }
 

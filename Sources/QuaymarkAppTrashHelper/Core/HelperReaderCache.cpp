@@ -57,19 +57,6 @@ std::optional<struct stat> statusBeneath(int root, const char* relative)
     return status;
 }
 
-bool writeAll(int fd, std::string_view text)
-{
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // The header and key a kept file begins with; the rest after them, or none.
 std::optional<std::string_view> bodyAfter(std::string_view bytes, std::string_view header, std::string_view key)
 {
@@ -162,7 +149,7 @@ void HelperReaderCache::keep(const char* name, const std::string& bytes) const
     const std::string pending = std::string(name) + ".pending";
     ::unlinkat(m_state, pending.c_str(), 0);
     const AppTrashHelperFileDescriptor file(::openat(m_state, pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!file.isOpen() || !writeAll(file.get(), bytes) || ::fsync(file.get()) != 0 || ::renameat(m_state, pending.c_str(), m_state, name) != 0)
+    if (!file.isOpen() || !writeAllTo(file.get(), bytes) || ::fsync(file.get()) != 0 || ::renameat(m_state, pending.c_str(), m_state, name) != 0)
         ::unlinkat(m_state, pending.c_str(), 0);
 }
 

@@ -6,6 +6,8 @@
 #include <QWindow>
 
 #if QUAYMARK_HAS_XCB
+#include "Support/Widgets/ToolkitX11Root.hpp"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -33,21 +35,13 @@ QSet<quint32> ownUnmanagedWindows()
 OwnWindowStackingKeeper::OwnWindowStackingKeeper(QObject* parent) : QObject(parent)
 {
 #if QUAYMARK_HAS_XCB
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    auto* connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
+    const ToolkitX11Root toolkit = ToolkitX11Root::find();
+    if (!toolkit.connection)
         return;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (!screen)
-        return;
-    m_connection = connection;
-    m_root = screen->root;
-    // The toolkit's own events on the root stay selected; the root's children's are added.
-    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, m_root), nullptr), &std::free);
-    const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(connection);
+    m_connection = toolkit.connection;
+    m_root = toolkit.root;
+    // The root's children's changes are added to what the toolkit selects there.
+    toolkit.addEvents(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
     QCoreApplication::instance()->installNativeEventFilter(this);
 #endif
 }

@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #if QUAYMARK_HAS_XCB
+#include "Support/Widgets/ToolkitX11Root.hpp"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -35,12 +37,9 @@ constexpr quint32 kApplicationSource = 1; // the message comes from the window's
 OwnWindowTaskbarSkip::OwnWindowTaskbarSkip(QObject* parent) : QObject(parent)
 {
 #if QUAYMARK_HAS_XCB
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    auto* connection = x11 ? x11->connection() : nullptr;
+    const ToolkitX11Root toolkit = ToolkitX11Root::find();
+    xcb_connection_t* connection = toolkit.connection;
     if (!connection)
-        return;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (!screen)
         return;
     static constexpr const char* names[] = {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
                                             "_NET_SUPPORTING_WM_CHECK"};
@@ -55,13 +54,9 @@ OwnWindowTaskbarSkip::OwnWindowTaskbarSkip(QObject* parent) : QObject(parent)
     if (!m_state || !m_skipTaskbar || !m_skipPager || !m_check)
         return;
     m_connection = connection;
-    m_root = screen->root;
-    // The toolkit's own events on the root stay selected; its property changes are added.
-    XcbReply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, m_root), nullptr), &std::free);
-    const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(connection);
+    m_root = toolkit.root;
+    // The root's property changes tell of a new window manager.
+    toolkit.addEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
     QCoreApplication::instance()->installNativeEventFilter(this);
     QCoreApplication::instance()->installEventFilter(this);
 #endif

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <optional>
+#include <utility>
 
 // Header only: the decoders are small, and the fuzz target takes them as they are.
 namespace quaymark::BrowserProcessProfile {
@@ -74,23 +75,22 @@ inline std::optional<OwnProfile> ownProfile(QByteArrayView commandLine, bool gec
     }
     return found;
 }
-// The relative folder of the profile of that name in a "profiles.ini" (plain paths inside only);
-// none when it is not listed or the list is longer than maximumProfileListBytes.
-inline std::optional<QByteArray> namedProfile(QByteArrayView profileList, QByteArrayView name)
+// Each profile section of a "profiles.ini" whose folder is relative and plain (no absolute path,
+// no "..", no NUL), in order: `visit(name, path)`; a false answer stops the walk.
+template <typename Visit>
+void forEachRelativeProfile(QByteArrayView profileList, Visit visit)
 {
-    if (profileList.size() > maximumProfileListBytes || name.isEmpty())
-        return std::nullopt;
     QByteArray sectionName;
     QByteArray path;
     bool relative = false;
     bool inProfile = false;
-    std::optional<QByteArray> found;
+    bool going = true;
     const auto finish = [&] {
         const QList<QByteArray> parts = path.split('/');
         const bool plain = !path.isEmpty() && !path.startsWith('/') && !path.contains('\0')
             && std::none_of(parts.cbegin(), parts.cend(), [](const QByteArray& part) { return part == ".."; });
-        if (!found && inProfile && relative && plain && sectionName == name)
-            found = path;
+        if (going && inProfile && relative && plain)
+            going = visit(std::as_const(sectionName), std::as_const(path));
         sectionName.clear();
         path.clear();
         relative = false;
@@ -109,6 +109,20 @@ inline std::optional<QByteArray> namedProfile(QByteArrayView profileList, QByteA
         }
     }
     finish();
+}
+
+// The relative folder of the profile of that name in a "profiles.ini" (plain paths inside only);
+// none when it is not listed or the list is longer than maximumProfileListBytes.
+inline std::optional<QByteArray> namedProfile(QByteArrayView profileList, QByteArrayView name)
+{
+    if (profileList.size() > maximumProfileListBytes || name.isEmpty())
+        return std::nullopt;
+    std::optional<QByteArray> found;
+    forEachRelativeProfile(profileList, [&](const QByteArray& sectionName, const QByteArray& path) {
+        if (sectionName == name)
+            found = path;
+        return !found;
+    });
     return found;
 }
 

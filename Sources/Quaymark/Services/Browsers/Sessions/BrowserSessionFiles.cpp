@@ -170,31 +170,11 @@ QList<QByteArray> BrowserSessionFiles::listedProfiles(QByteArrayView profileList
     QList<QByteArray> profiles;
     if (qint64(profileList.size()) > maximumProfileListBytes)
         return profiles;
-    // One section at a time: its Path, and whether it is relative (the default is not).
-    QByteArray path;
-    bool relative = false;
-    bool inProfile = false;
-    const auto finish = [&] {
-        const QList<QByteArray> parts = path.split('/');
-        const bool plain = !path.isEmpty() && !path.startsWith('/') && !path.contains('\0')
-            && std::none_of(parts.cbegin(), parts.cend(), [](const QByteArray& part) { return part == ".."; });
-        if (inProfile && relative && plain && !profiles.contains(path) && profiles.size() < maximumProfiles)
+    BrowserProcessProfile::forEachRelativeProfile(profileList, [&](const QByteArray&, const QByteArray& path) {
+        if (!profiles.contains(path))
             profiles.append(path);
-        path.clear();
-        relative = false;
-    };
-    for (const QByteArray& text : profileList.toByteArray().split('\n')) {
-        const QByteArrayView line = QByteArrayView(text).trimmed();
-        if (line.startsWith('[')) {
-            finish();
-            inProfile = line.startsWith("[Profile");
-        } else if (line.startsWith("Path=")) {
-            path = line.sliced(5).toByteArray();
-        } else if (line.startsWith("IsRelative=")) {
-            relative = line.sliced(11) == QByteArrayView("1");
-        }
-    }
-    finish();
+        return profiles.size() < maximumProfiles;
+    });
     return profiles;
 }
 
