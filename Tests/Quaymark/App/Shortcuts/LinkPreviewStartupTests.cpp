@@ -2,6 +2,7 @@
 // drawer shows the link preview section: a mail link with the application the desktop's
 // associations name for it, a folder with its six newest items whose card opens that item. The
 // open-items service follows the running applications and reports the simulated Finder's folders.
+// Among several cards the one under the pointer is highlighted; a single card never is.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Shortcuts/ShortcutPreviewServices.hpp"
@@ -17,6 +18,7 @@
 #include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
 
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -161,6 +163,57 @@ TEST_F(LinkPreviewStartup, AFolderLinkShowsItsNewestItemsAndACardOpensItsItem)
     ASSERT_TRUE(settleUntil([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(opened.first().first().toUrl(), QUrl::fromLocalFile(folder + "/plan-6.txt"));
     EXPECT_TRUE(settleUntil([&] { return !previews->isDrawerShowing(); })) << "the drawer closes as the item opens";
+}
+
+// The pointer's enter and leave as the card's widget gets them.
+void enter(QWidget* card)
+{
+    QEnterEvent event(QPointF(card->rect().center()), QPointF(card->mapTo(card->window(), card->rect().center())),
+                      QPointF(card->mapToGlobal(card->rect().center())));
+    QCoreApplication::sendEvent(card, &event);
+}
+void leave(QWidget* card)
+{
+    QEvent event(QEvent::Leave);
+    QCoreApplication::sendEvent(card, &event);
+}
+
+TEST_F(LinkPreviewStartup, TheCardUnderThePointerIsHighlightedOnlyAmongSeveral)
+{
+    const ShortcutItem mail = addLink("Harbour Master", "mailto:master@harbour.example");
+    hover(mail);
+    ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && section() && section()->cards().size() == 1; }));
+    LinkPreviewCard* only = section()->cards().first();
+    enter(only);
+    EXPECT_FALSE(section()->highlightedTarget()) << "a single card is never highlighted";
+    EXPECT_FALSE(only->isHighlighted());
+    leave(only);
+
+    const QString folder = folders().bases().home + "/Harbour Charts";
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(writeText(folder + QStringLiteral("/chart-%1.txt").arg(i), "x"));
+    const ShortcutItem charts = addLink("Charts", folder);
+    hover(charts);
+    ASSERT_TRUE(settleUntil([&] { return section() && section()->shortcutID() == charts.id && section()->cards().size() == 3; }));
+    LinkShortcutPreviewSection* shown = section();
+    LinkPreviewCard* a = shown->cards().at(0);
+    LinkPreviewCard* b = shown->cards().at(1);
+    EXPECT_FALSE(shown->highlightedTarget()) << "nothing before the pointer comes";
+
+    enter(a);
+    ASSERT_TRUE(shown->highlightedTarget());
+    EXPECT_EQ(*shown->highlightedTarget(), a->target());
+    EXPECT_TRUE(a->isHighlighted());
+    // From A to B the next card's enter may come before the last one's leave.
+    enter(b);
+    leave(a);
+    ASSERT_TRUE(shown->highlightedTarget()) << "A's late leave must not clear B";
+    EXPECT_EQ(*shown->highlightedTarget(), b->target());
+    EXPECT_TRUE(b->isHighlighted());
+    EXPECT_FALSE(a->isHighlighted());
+    leave(b);
+    EXPECT_FALSE(shown->highlightedTarget()) << "leaving the last card clears the highlight";
+    EXPECT_FALSE(b->isHighlighted());
 }
 
 TEST_F(LinkPreviewStartup, OpenItemsFollowTheRunningAppsAndReportFinderFolders)

@@ -75,6 +75,16 @@ TEST_F(TrashSummary, ALinkCountsWithItsOwnSizeAndIsNotFollowed)
     EXPECT_EQ(summary->itemCount, 1);
     // A link's own size is the length of the path it holds.
     EXPECT_EQ(summary->totalBytes, target.toUtf8().size());
+
+    // Inside a trashed folder too: the walk counts the link, never the file it names.
+    const QString project = folder("trash2") + "/project";
+    write(project + "/notes.txt", 300);
+    const QString file = big + "/huge.bin";
+    ASSERT_TRUE(QFile::link(file, project + "/linked-huge.bin"));
+    const auto nested = read({folder("trash2")});
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(nested->itemCount, 1);
+    EXPECT_EQ(nested->totalBytes, 300 + file.toUtf8().size());
 }
 
 TEST_F(TrashSummary, OnlyIgnoredNamesMeanAnEmptyTrash)
