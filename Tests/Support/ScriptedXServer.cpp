@@ -1,11 +1,12 @@
 #include "Support/ScriptedXServer.hpp"
 
-#include <QFile>
-#include <QString>
 #include <QtEndian>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
+
+#include <fcntl.h>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -73,24 +74,34 @@ Bytes reply(quint16 sequence)
 
 ScriptedXServer::ScriptedXServer(Script script) : m_script(std::move(script))
 {
-    if (!m_dir.isValid())
-        return;
-    const QByteArray path = QFile::encodeName(m_dir.filePath(QStringLiteral("X0")));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (std::size_t(path.size()) >= sizeof address.sun_path)
-        return;
-    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
-    m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listener < 0)
-        return;
-    if (::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(m_listener, 8) != 0) {
-        ::close(m_listener);
-        m_listener = -1;
-        return;
+    // A display number no server holds: its lock file taken (as an X server takes it, so that none
+    // starts on it meanwhile) and the abstract socket the client library tries first.
+    for (int number = 700 + int(::getpid() % 200); number < 1000; ++number) {
+        const QByteArray lock = QByteArray("/tmp/.X") + QByteArray::number(number) + "-lock";
+        const int lockFd = ::open(lock.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+        if (lockFd < 0)
+            continue;
+        const QByteArray pid = QByteArray::number(qint64(::getpid())).rightJustified(10, ' ') + '\n';
+        const bool written = ::write(lockFd, pid.constData(), size_t(pid.size())) == pid.size();
+        ::close(lockFd);
+        const QByteArray name = QByteArray("/tmp/.X11-unix/X") + QByteArray::number(number);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, name.constData(), std::size_t(name.size()));
+        const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + std::size_t(name.size()));
+        const int listener = written && ::access(name.constData(), F_OK) != 0 ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+        if (listener >= 0 && ::bind(listener, reinterpret_cast<const sockaddr*>(&address), length) == 0 && ::listen(listener, 8) == 0) {
+            m_listener = listener;
+            m_lockFile = lock;
+            m_path = ":" + QByteArray::number(number);
+            break;
+        }
+        if (listener >= 0)
+            ::close(listener);
+        ::unlink(lock.constData());
     }
-    m_path = path;
-    m_acceptor = std::thread([this] { acceptLoop(); });
+    if (m_listener >= 0)
+        m_acceptor = std::thread([this] { acceptLoop(); });
 }
 
 ScriptedXServer::~ScriptedXServer()
@@ -112,6 +123,8 @@ ScriptedXServer::~ScriptedXServer()
     }
     if (m_listener >= 0)
         ::close(m_listener);
+    if (!m_lockFile.isEmpty())
+        ::unlink(m_lockFile.constData());
 }
 
 void ScriptedXServer::acceptLoop()

@@ -1,12 +1,11 @@
 #pragma once
 
 // An X server that speaks just enough of the protocol for one client library to connect, ask for
-// XInput, its version and its devices, and select events, on a Unix socket of its own (the socket's
-// path is the display name). It answers with bytes the test gives it and sends the events the test
+// XInput, its version and its devices, and select events, on a display number of its own (its lock
+// file and abstract socket, which the client library tries first). It answers with bytes the test gives it and sends the events the test
 // writes, as a server with devices Xvfb cannot make would. Every request is kept for the test.
 #include <QByteArray>
 #include <QList>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <functional>
@@ -32,7 +31,7 @@ public:
     ScriptedXServer(const ScriptedXServer&) = delete;
     ScriptedXServer& operator=(const ScriptedXServer&) = delete;
 
-    // The socket's path; empty when it could not listen.
+    // The display's name (":N"); empty when it could not listen.
     QByteArray display() const { return m_path; }
     // Writes an event to the newest client still connected, with the sequence number of the last
     // request it sent; false without one.
@@ -57,7 +56,7 @@ private:
     QByteArray setupReply() const;
 
     Script m_script;
-    QTemporaryDir m_dir;
+    QByteArray m_lockFile; // the display's lock file
     QByteArray m_path;
     int m_listener = -1;
     std::atomic<bool> m_stopping{false};
