@@ -2,6 +2,8 @@
 
 // Touchpad gesture events of XInput 2.4 in the bytes a server sends them.
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QtEndian>
 
 #include <cmath>
@@ -47,6 +49,32 @@ inline QByteArray swipeWire(quint16 type, quint32 fingers, quint16 source, quint
     wire.u8(0, 35).u8(1, gestureTestOpcode).u16(2, 0x1235).u32(4, (92 - 32) / 4).u16(8, type).u16(10, 2).u32(16, fingers)
         .u32(48, quint32(qint32(-40 * 65536))).u16(64, source).u32(88, flags);
     return wire.bytes;
+}
+
+// An XIQueryDevice reply: the core pointer, a mouse, a touchpad with its gesture class (11), a
+// keyboard; cut inside the touchpad's record where asked.
+inline QByteArray gestureDeviceReply(bool cutInTheTouchpad = false)
+{
+    QByteArray body;
+    auto device = [&](quint16 id, quint16 use, const QByteArray& name, QList<QPair<quint16, quint16>> classes) {
+        GestureWire info(12);
+        info.u16(0, id).u16(2, use).u16(4, 2).u16(6, quint16(classes.size())).u16(8, quint16(name.size())).u8(10, 1);
+        body += info.bytes + name + QByteArray((4 - name.size() % 4) % 4, '\0');
+        for (const auto& [type, words] : classes) {
+            GestureWire cls(words * 4);
+            cls.u16(0, type).u16(2, words).u16(4, id);
+            body += cls.bytes;
+        }
+    };
+    device(2, 1, "Virtual core pointer", {{1, 3}, {2, 11}, {9, 2}});
+    device(8, 3, "USB Mouse", {{1, 3}, {2, 11}, {3, 6}});
+    device(11, 3, "SYNA2B2C:01 06CB:7E7E Touchpad", {{1, 3}, {2, 11}, {9, 2}});
+    device(13, 4, "AT keyboard", {{0, 3}});
+    if (cutInTheTouchpad)
+        body.truncate(body.indexOf("SYNA") + 8);
+    GestureWire header(32);
+    header.u8(0, 1).u16(2, 7).u32(4, quint32((body.size() + 3) / 4)).u16(8, 4);
+    return header.bytes + body;
 }
 
 } // namespace quaymark::testing

@@ -88,6 +88,7 @@
 #include "App/Panel/TrackpadPanelActions.hpp"
 
 #include "Platform/Workspace/HotKeys.hpp"
+#include "X11/X11PointerMonitor.hpp"
 #include "Files/InotifyFileEvents.hpp"
 #include "Services/Browsers/Generic/GenericTabIconFaviconLookup.hpp"
 #include "Services/Browsers/Chromium/ChromeTabsService.hpp"
@@ -430,6 +431,10 @@ void AppDelegate::startServices()
     m_mainPanel->installPinnedWindowAvoider(m_platform);
     // The real pointer reaches the edge over other programs' windows without the edge tick looking.
     m_mainPanel->edgeHover().setEventMonitor(m_platform.pointerMonitor);
+    // Over an X server of its own, the program's windows hear a warp come and go: the resting
+    // shown panel is not looked at.
+    if (const auto* x11 = dynamic_cast<const platform::X11PointerMonitor*>(m_platform.pointerMonitor.get()))
+        m_mainPanel->edgeHover().setOwnWindowsHearPointerCrossings(x11->ownWindowsHearPointerCrossings());
     m_mainPanel->installHoverDrawers(PanelWindows::hoverDrawer());
     installPanelKeyboard(m_mainPanel->panel());
     // The settings window (Command-comma, the menus) and the desktop's settings program.

@@ -49,6 +49,12 @@ public:
     // mapped, past the window manager: the server tells them of the pointer entering them, a
     // warp included (which sends no raw move). Their entries reach the move monitors as moves.
     bool watchPointerArrivals(const QList<QRectF>& areas) override;
+    // Whether the program's own windows are told (the toolkit's enter and leave events) of the
+    // pointer coming into and out of them by any way, a warp included: so with an X server of
+    // its own; not through XWayland, where the pointer that left for a Wayland window stays
+    // inside for X.
+    bool ownWindowsHearPointerCrossings() const { return m_hearsCrossings; }
+    void setOwnWindowsHearPointerCrossings(bool hears) { m_hearsCrossings = hears; }
     // The areas' windows now mapped (in pixels of the root).
     QList<QRect> arrivalWindowFrames() const;
 
@@ -92,6 +98,7 @@ private:
     QList<QRect> m_arrivalFrames;
     QElapsedTimer m_sinceMoveDelivery;
     QTimer m_moveTimer;
+    bool m_hearsCrossings = true;
 };
 
 } // namespace quaymark::platform

@@ -14,6 +14,7 @@
 using namespace quaymark::platform;
 using quaymark::testing::PrivateXServer;
 using quaymark::testing::GestureWire;
+using quaymark::testing::gestureDeviceReply;
 using quaymark::testing::gestureTestOpcode;
 using quaymark::testing::pinchWire;
 using quaymark::testing::swipeWire;
@@ -75,37 +76,12 @@ TEST(X11GestureDecoders, GestureEventsReadTheirKindFingersScaleSourceAndCancella
     }
 }
 
-// An XIQueryDevice reply: the core pointer, a mouse, a touchpad with its gesture class, a keyboard.
-QByteArray deviceReply(bool cutInTheTouchpad = false)
-{
-    QByteArray body;
-    auto device = [&](quint16 id, quint16 use, const QByteArray& name, QList<QPair<quint16, quint16>> classes) {
-        GestureWire info(12);
-        info.u16(0, id).u16(2, use).u16(4, 2).u16(6, quint16(classes.size())).u16(8, quint16(name.size())).u8(10, 1);
-        body += info.bytes + name + QByteArray((4 - name.size() % 4) % 4, '\0');
-        for (const auto& [type, words] : classes) {
-            GestureWire cls(words * 4);
-            cls.u16(0, type).u16(2, words).u16(4, id);
-            body += cls.bytes;
-        }
-    };
-    device(2, 1, "Virtual core pointer", {{1, 3}, {2, 11}, {9, 2}});
-    device(8, 3, "USB Mouse", {{1, 3}, {2, 11}, {3, 6}});
-    device(11, 3, "SYNA2B2C:01 06CB:7E7E Touchpad", {{1, 3}, {2, 11}, {9, 2}});
-    device(13, 4, "AT keyboard", {{0, 3}});
-    if (cutInTheTouchpad)
-        body.truncate(body.indexOf("SYNA") + 8);
-    GestureWire header(32);
-    header.u8(0, 1).u16(2, 7).u32(4, quint32((body.size() + 3) / 4)).u16(8, 4);
-    return header.bytes + body;
-}
-
 TEST(X11GestureDecoders, OnlySlavePointersWithAGestureClassAreTouchpads)
 {
-    EXPECT_EQ(decodeX11GestureDevices(deviceReply()), QList<quint16>{11});
-    EXPECT_TRUE(decodeX11GestureDevices(deviceReply(true)).isEmpty());
+    EXPECT_EQ(decodeX11GestureDevices(gestureDeviceReply()), QList<quint16>{11});
+    EXPECT_TRUE(decodeX11GestureDevices(gestureDeviceReply(true)).isEmpty());
     // A class that claims no length would never move on.
-    QByteArray stuck = deviceReply();
+    QByteArray stuck = gestureDeviceReply();
     qToLittleEndian<quint16>(0, stuck.data() + 32 + 12 + 20 + 2);
     EXPECT_TRUE(decodeX11GestureDevices(stuck).isEmpty());
     EXPECT_TRUE(decodeX11GestureDevices(QByteArray(31, '\1')).isEmpty());

@@ -150,8 +150,12 @@ SessionServices SessionServices::install(LoadedDesktop& desktop, const SessionSe
         platform.showDesktop = std::make_shared<platform::SimulatedShowDesktop>();
     // The real pointer over every program's windows, from the X server's raw input events.
     const qreal scale = sessionPrimaryScale();
-    if (x11)
-        platform.pointerMonitor = platform::X11PointerMonitor::connect({}, platform::X11PointScale::of(scale));
+    if (x11) {
+        auto pointer = platform::X11PointerMonitor::connect({}, platform::X11PointScale::of(scale));
+        if (pointer)
+            pointer->setOwnWindowsHearPointerCrossings(request.waylandDisplay.isEmpty());
+        platform.pointerMonitor = std::move(pointer);
+    }
     const std::shared_ptr<platform::QtDisplays>& realDisplays = request.realDisplays;
     // The pointer at rest is not asked of the server at every look (the edge's tick).
     if (realDisplays && platform.pointerMonitor)

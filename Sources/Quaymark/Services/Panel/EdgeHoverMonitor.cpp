@@ -58,6 +58,8 @@ EdgeHoverMonitor::~EdgeHoverMonitor()
         NotificationCenter::shared().removeObserver(id);
     if (m_showObserver)
         m_panel.notifications().removeObserver(*m_showObserver);
+    if (m_hideObserver)
+        m_panel.notifications().removeObserver(*m_hideObserver);
     stopWatchingArrivals();
     if (m_globalMouseMonitor && m_globalMonitorOwner)
         m_globalMonitorOwner->removeMonitor(*m_globalMouseMonitor);
@@ -90,11 +92,25 @@ void EdgeHoverMonitor::start(PanelControllerState* state)
     if (!m_showObserver)
         m_showObserver = m_panel.notifications().observe(PanelController::didShowNotification, this,
                                                          [this](const Notification&) { wakeTick(); });
+    // Hidden while its shown tick rested without a look: the tick decides how the hidden panel's
+    // edge is watched.
+    if (!m_hideObserver)
+        m_hideObserver = m_panel.notifications().observe(PanelController::didHideNotification, this, [this](const Notification&) {
+            if (hearsCrossings() && m_tickAsleep && !m_restCheck.isPending() && !m_watchesArrivals)
+                wakeTick();
+        });
     if (!m_arrivalScreensObserver)
         m_arrivalScreensObserver = connect(&m_panel.displays(), &platform::Displays::screenParametersChanged, this, [this] {
             if (m_watchesArrivals && !watchEdgeArrivals())
                 wakeTick();
+            else if (m_tickAsleep && !m_watchesArrivals && !m_restCheck.isPending())
+                wakeTick();
         });
+}
+
+bool EdgeHoverMonitor::hearsCrossings() const
+{
+    return m_ownWindowsHearCrossings && m_globalMonitorOwner && m_globalMonitorOwner->reportsEveryPointerMove();
 }
 
 bool EdgeHoverMonitor::tickMaySleep() const
@@ -264,6 +280,9 @@ bool EdgeHoverMonitor::eventFilter(QObject* watched, QEvent* event)
     if ((type == QEvent::MouseMove || type == QEvent::DragMove) && watched->isWindowType()) {
         wakeTick();
         showPanelAtEdgeIfNeeded();
+    } else if ((type == QEvent::Enter || type == QEvent::Leave) && watched->isWindowType()) {
+        // The pointer came into or left one of the program's windows, by a move or a warp.
+        wakeTick();
     }
     return false;
 }
@@ -280,6 +299,11 @@ void EdgeHoverMonitor::addDrawer(HoverDrawerController* drawer, std::function<bo
     m_drawers.append({drawer, std::move(holds)});
     connect(drawer, &QObject::destroyed, this, [this, drawer] { removeDrawer(drawer); });
     connect(drawer, &HoverDrawerController::shown, this, [this] { wakeTick(); });
+    // A drawer gone from under a resting pointer may leave the panel with nothing holding it.
+    connect(drawer, &HoverDrawerController::closed, this, [this] {
+        if (hearsCrossings())
+            wakeTick();
+    });
 }
 
 void EdgeHoverMonitor::removeDrawer(HoverDrawerController* drawer)
@@ -384,6 +408,10 @@ void EdgeHoverMonitor::tick()
             return;
         m_tickAsleep = true;
         m_timer = {};
+        // Where the program's windows hear the pointer come and go, a warp included, nothing
+        // looks while it rests: their enter and leave events wake the tick.
+        if (hearsCrossings())
+            return;
         Scheduler& scheduler = m_panel.scheduler();
         // On whole seconds, in the wake-up of the central state's refresh tick.
         m_restCheck = ScheduledTask(&scheduler, scheduler.everyCoarse(kRestCheckInterval, this, [this] { checkRest(); }));

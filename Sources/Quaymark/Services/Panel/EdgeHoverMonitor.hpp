@@ -47,7 +47,9 @@ struct EdgeHoverPanelActionProtectionState {
 // the panel is hidden and nothing else needs it, and the next pointer event or showing wakes it.
 // While the panel shows, it sleeps once two ticks in a row found the same pointer over the same
 // panel, drawers and windows with nothing pending; a pointer event, a drawer showing, or a look
-// once a second that finds something else (a warped pointer sends no move) wakes it. A hidden
+// once a second that finds something else (a warped pointer sends no move) wakes it. Where the
+// program's windows hear the pointer's crossings (enter and leave, a warp's included), there is
+// no such look: those events, a drawer closing, the panel hiding or the screens changing wake it. A hidden
 // panel's sleeping tick looks at the edge once a second too, unless the global monitor tells of
 // the pointer arriving in the bands by any way (then nothing wakes while nothing moves). Main thread.
 class EdgeHoverMonitor : public QObject {
@@ -64,6 +66,10 @@ public:
 
     // The event monitor start() installs the global pointer monitor on (before the first start).
     void setEventMonitor(std::shared_ptr<platform::EventMonitor> events) { m_events = std::move(events); }
+    // Whether the program's windows are told of the pointer coming into and out of them by any
+    // way, a warp included (the X server's enter and leave events): a resting shown panel then
+    // needs no look.
+    void setOwnWindowsHearPointerCrossings(bool hears) { m_ownWindowsHearCrossings = hears; }
     // Where the notch option is read (before the first start); without one the notch stays off.
     void setConfigurationStore(QuaymarkConfigurationStore* store) { m_configuration = store; }
 
@@ -129,6 +135,9 @@ private:
     // The tick stops while the panel is hidden, no drawer shows, no notch session or protection
     // runs and every pointer move is reported; wakeTick starts it again.
     bool tickMaySleep() const;
+    // Whether every move is reported and the program's windows hear the pointer's crossings:
+    // then a resting shown panel needs no look.
+    bool hearsCrossings() const;
     void wakeTick();
     // The screens' edge bands (the global monitor's top-left points); none for a centred panel.
     QList<QRectF> edgeBandAreas() const;
@@ -166,12 +175,14 @@ private:
     PanelControllerState* m_state = nullptr;
     ScheduledTask m_timer;
     bool m_tickAsleep = false;
+    bool m_ownWindowsHearCrossings = false;
     bool m_watchesArrivals = false;
     quint64 m_tickCount = 0;
     quint64 m_restCheckCount = 0;
     std::optional<Rest> m_lastRest;
     ScheduledTask m_restCheck;
     std::optional<NotificationCenter::ObserverId> m_showObserver;
+    std::optional<NotificationCenter::ObserverId> m_hideObserver;
     std::shared_ptr<platform::EventMonitor> m_events;
     std::shared_ptr<platform::EventMonitor> m_globalMonitorOwner;
     std::optional<platform::EventMonitor::Token> m_globalMouseMonitor;

@@ -715,7 +715,8 @@ private:
     void handleApplicationTerminated(const QString& appID);
     void handleApplicationActivated(const std::optional<QString>& bundleIdentifier);
     void installRefreshTimer();
-    // After a hidden tick: when no job needs every tick, the timer is armed for the next due tick.
+    // After a hidden tick, or a shown one with nothing to read (no browser or assistant runs,
+    // nothing plays): when no job needs every tick, the timer is armed for the next due tick.
     void restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreviewFeatureOn);
     // The next tick a hidden panel's job needs: the next one for a job of every tick, the next
     // read of the frontmost browser's tabs for its previews; 0 for none; untilWindowListChanges

@@ -61,6 +61,7 @@ void AppState::refreshPeriodic()
         refreshVisiblePanelDetails();
         if (plan.batchedPanelRefresh && !isDragActive()) {
             refreshVisiblePanelInSmallBatches();
+            restRefreshTickIfNothingDue(m_panel.settings.showPlayer && m_players.isLocalSingleLoopEnabled, false);
             return;
         }
         if (plan.restartSingleLoopIfDue || (plan.batchedPanelRefresh && m_panel.settings.showPlayer))
@@ -131,8 +132,25 @@ bool AppState::backgroundTabReadHolds(qint32 pid) const
 
 void AppState::restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreviewFeatureOn)
 {
-    if (!m_tasks->refreshTimer.isPending() || isPanelShown() || isDragActive())
+    if (!m_tasks->refreshTimer.isPending() || isDragActive())
         return;
+    if (isPanelShown()) {
+        // Shown: the tick rests only where no running program has windows, tabs or
+        // conversations to read (browsers and assistants, read every few ticks), nothing plays
+        // and the panel was not scrolled lately; a program starting or quitting, a change of the
+        // options, the music or the panel wakes it.
+        if (m_players.nowPlaying.isPlaying || !m_autoQuit.autoQuitStartedAtByAppKey.isEmpty()
+            || since(m_panel.lastPanelScrollActivityAt) < RefreshTickSchedule::panelScrollWindowRefreshPauseDuration)
+            return;
+        const auto& tasks = *m_tasks;
+        if (tasks.chromeTabs.isRunning() || tasks.diaTabs.isRunning() || tasks.accessibilityTabs.isRunning()
+            || tasks.browserWindows.isRefreshing())
+            return;
+        for (const RunningAppInfo& app : m_apps.runningApps)
+            if (app.isRunning && (isVerticalListApp(app) || browserProgramKind(app)))
+                return;
+        tabPreviewFeatureOn = false;
+    }
     const qint64 needed = hiddenTickNextNeeded(tabPreviewFeatureOn);
     constexpr Duration second{1000};
     const qint64 tick = m_loop.refreshTick;

@@ -13,7 +13,7 @@ struct AppStateRefreshLoopValues {
     qint64 refreshTick = 0;
     // Ticks that ran: fewer than refreshTick once the hidden panel's tick rests.
     qint64 ticksRun = 0;
-    // While the hidden panel's tick rests: the tick it wakes for; zero otherwise.
+    // While the tick rests (hidden, or shown with nothing to read): the tick it wakes for; zero otherwise.
     qint64 restsUntilTick = 0;
     // The rest ends at the next read of the frontmost browser's tabs, or waits for a change of its
     // tabs: a change of the window list (another of its windows raised) ends it at the next tick.

@@ -80,7 +80,11 @@ QCoro::Task<void> AppState::start(FullDiskAccessSnapshot fullDiskAccessSnapshot)
         m_env.notifications->observe(QStringLiteral("Quaymark.applicationDrawerDidShow"), &m_tasks->observerContext,
                                      [this](const Notification&) { wakeRefreshTick(); });
         m_env.notifications->observe(QStringLiteral("Quaymark.panelDidHide"), &m_tasks->observerContext,
-                                     [this](const Notification&) { aiConversationPanelDidHide(); });
+                                     [this](const Notification&) {
+                                         // A shown tick's rest ends: the hidden tick has work of its own.
+                                         wakeRefreshTick();
+                                         aiConversationPanelDidHide();
+                                     });
     }
 
     if (m_panel.isSystemDockDisabled && m_env.seams.systemDock) {

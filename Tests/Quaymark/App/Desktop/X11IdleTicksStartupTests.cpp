@@ -3,13 +3,14 @@
 #include "App/BackgroundReads.hpp"
 #include "App/NowPlaying/NowPlayingPlayers.hpp"
 #include "Platform/Workspace/Workspace.hpp"
+#include "Services/Panel/EdgeHoverMonitor.hpp"
 
 // The started program on the real X11 desktop with its panel hidden: the one-second ticks that
 // find the same frontmost program and the same processes compare nothing again, and a program
 // that starts is still found. With the panel shown and no Chrome running, the ticks leave Chrome's
 // empty tab state alone, ask no VPN client (this desktop has none to ask) and read the now-playing
-// state without asking any browser's tabs. Hidden with nothing due, the tick rests between the
-// ticks that have work.
+// state without asking any browser's tabs. Hidden, or shown with nothing to read, with nothing due,
+// the tick rests between the ticks that have work.
 
 namespace quaymark {
 namespace {
@@ -102,7 +103,9 @@ TEST_F(X11IdleTicksStartup, ShownTicksWithoutChromeLeaveItsEmptyTabStateAlone)
     ASSERT_NE(showStrip(), nullptr);
     PanelController& panel = delegate->mainPanel()->panel();
     ASSERT_TRUE(panel.isShown());
+    // A tick that rests (nothing here has tabs) is woken, as a program starting wakes it.
     const int requests = state->chromeTabValues().refreshRequests;
+    state->wakeRefreshTick();
     runFor(5s);
     EXPECT_GT(state->chromeTabValues().refreshRequests, requests) << "the shown ticks never asked for Chrome's tabs";
     EXPECT_TRUE(state->chromeTabsByChromeWindowID().isEmpty());
@@ -110,6 +113,36 @@ TEST_F(X11IdleTicksStartup, ShownTicksWithoutChromeLeaveItsEmptyTabStateAlone)
     runFor(10s);
     EXPECT_TRUE(panel.isShown());
     EXPECT_EQ(state->chromeTabValues().clearsWithoutChrome, clears) << "every shown tick cleared an empty Chrome state again";
+}
+
+// Shown, with no program that has windows, tabs or conversations to read: the one-second tick
+// rests as a hidden one does, and the edge's tick is not looked at either (the program's windows
+// hear the pointer come and go); a program that starts meanwhile is listed.
+TEST_F(X11IdleTicksStartup, ShownTicksWithNothingToReadRestAndTheEdgeIsNotLookedAt)
+{
+    ASSERT_TRUE(runUntil([&] { return app(notes.pid()) && app(painter.pid()); })) << listed().toStdString();
+    ASSERT_NE(showStrip(), nullptr);
+    PanelController& panel = delegate->mainPanel()->panel();
+    ASSERT_TRUE(panel.isShown());
+    ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick > 0; })) << "the shown tick never rested";
+    EdgeHoverMonitor& edge = delegate->mainPanel()->edgeHover();
+    ASSERT_TRUE(runUntil([&] { return !edge.isTickRunning(); })) << "the edge's tick never rested";
+
+    const auto loop = state->refreshLoopValues();
+    const quint64 edgeTicks = edge.tickCount();
+    const quint64 looks = edge.restCheckCount();
+    runFor(60s);
+    EXPECT_TRUE(panel.isShown());
+    const qint64 ran = state->refreshLoopValues().ticksRun - loop.ticksRun;
+    EXPECT_GE(ran, 1) << "the slow checks every 30 ticks did not run";
+    EXPECT_LE(ran, 8) << "the shown tick ran " << ran << " times in 60 s";
+    EXPECT_EQ(edge.restCheckCount(), looks) << "the resting shown panel's edge was looked at";
+    EXPECT_EQ(edge.tickCount(), edgeTicks);
+
+    const auto late = x11.startClient({"--class", "LateMain", "--instance", "late", "--title", "Late"});
+    ASSERT_NE(late.window, 0u);
+    ASSERT_TRUE(runUntil([&] { return app(late.pid()).has_value(); })) << listed().toStdString();
+    EXPECT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick > 0; })) << "no rest after the start";
 }
 
 TEST_F(X11IdleTicksStartup, ShownTicksAskNoVpnClientAndNoTabsOfBrowsersThatDoNotRun)

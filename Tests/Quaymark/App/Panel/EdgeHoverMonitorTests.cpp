@@ -521,6 +521,91 @@ TEST_F(EdgeHoverShownRestTest, ADrawerBesideAPanelThatStaysClosesWhenThePointerL
     EXPECT_TRUE(controller->isShown());
 }
 
+// Where the program's windows hear the pointer come and go (the X server's enter and leave,
+// sent on a warp too), the resting shown panel is not looked at: a crossing of one of its windows,
+// a drawer closing, or the panel hiding is what wakes its tick.
+class EdgeHoverCrossingsTest : public EdgeHoverShownRestTest {
+protected:
+    void SetUp() override
+    {
+        EdgeHoverShownRestTest::SetUp();
+        monitor->setOwnWindowsHearPointerCrossings(true);
+    }
+    // The pointer crossing one of the program's windows, as the window system tells it.
+    void sendCrossing(QEvent::Type type)
+    {
+        QWindow window;
+        QEvent crossing(type);
+        QCoreApplication::sendEvent(&window, &crossing);
+    }
+};
+
+TEST_F(EdgeHoverCrossingsTest, TheRestingShownPanelIsNotLookedAtAndACrossingWakesIt)
+{
+    const struct {
+        const char* name;
+        QEvent::Type crossing;
+    } cases[] = {{"left a window", QEvent::Leave}, {"entered a window", QEvent::Enter}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(showAtEdgeAndRest());
+        const quint64 looks = monitor->restCheckCount();
+        // Warped away, no move: nothing looks while nothing tells.
+        pointerAt({900, 450});
+        advance(3.0);
+        EXPECT_EQ(monitor->restCheckCount(), looks) << "the resting panel was looked at";
+        EXPECT_FALSE(monitor->isTickRunning());
+        sendCrossing(c.crossing);
+        EXPECT_TRUE(monitor->isTickRunning());
+        advance(0.24);
+        EXPECT_FALSE(controller->isShown()) << "the crossing did not lead to the panel's hiding";
+    }
+}
+
+TEST_F(EdgeHoverCrossingsTest, ADrawerClosingUnderTheRestingPointerWakesTheTick)
+{
+    HoverDrawerController::Configuration c;
+    c.drawerID = QStringLiteral("settings");
+    c.width = [](double available) { return std::min(available, 780.0); };
+    c.minWidth = 360;
+    c.closeDelay = 0.18;
+    HoverDrawerController drawer(c, *controller, PanelWindows::hoverDrawer(), nullptr, &notifications);
+    drawer.animationsAllowed = [] { return false; };
+    monitor->addDrawer(&drawer);
+    ASSERT_NO_FATAL_FAILURE(showAtEdgeAndRest());
+    drawer.show(QPointF(200, 450), false, false);
+    ASSERT_TRUE(drawer.isVisible());
+    // The pointer rests in the drawer (it came there with moves, then stopped).
+    pointerAt(drawer.frame().center());
+    sendGlobal(GlobalEventType::MouseMoved);
+    advance(1.0);
+    ASSERT_TRUE(drawer.isVisible());
+    ASSERT_FALSE(monitor->isTickRunning());
+    // Closed from the keyboard: nothing holds the panel where the pointer is.
+    drawer.hidePanel(true, false);
+    EXPECT_TRUE(monitor->isTickRunning()) << "the drawer's closing left the tick asleep";
+    advance(0.24);
+    EXPECT_FALSE(controller->isShown());
+}
+
+TEST_F(EdgeHoverCrossingsTest, APanelHiddenWhileItsTickRestsWatchesTheEdgeAgain)
+{
+    desktop->eventMonitor().setWatchesPointerArrivals(true);
+    // Shown for a reason of its own with the pointer away from it, resting; then hidden without
+    // any pointer event.
+    pointerAt({900, 450});
+    controller->show(Reason::pinned(), std::nullopt, false, false, false);
+    advance(0.5);
+    ASSERT_TRUE(controller->isShown());
+    ASSERT_FALSE(monitor->isTickRunning());
+    ASSERT_FALSE(monitor->watchesEdgeArrivals());
+    controller->hide(Reason::pinned(), false, false);
+    advance(0.5);
+    ASSERT_FALSE(controller->isShown());
+    EXPECT_TRUE(monitor->watchesEdgeArrivals()) << "the hidden panel's edge is not watched";
+    EXPECT_FALSE(desktop->eventMonitor().arrivalAreas().isEmpty());
+}
+
 TEST_F(EdgeHoverMonitorTest, WithAMonitorThatMayMissMovesTheTickNeverSleeps)
 {
     advance(1.0);
