@@ -31,7 +31,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+
+#include <optional>
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -66,6 +69,11 @@ protected:
         for (HoverDrawerOwner* owner : drawers->owners())
             owner->drawer().animationsAllowed = [] { return false; };
         pointer = QCursor::pos();
+        // The start-up's reads done (the drawer's folders and the file access check), as a user
+        // comes to the panel a moment after it started.
+        scheduler.advance(std::chrono::seconds(4));
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
+        QCoreApplication::processEvents();
     }
     void TearDown() override
     {
@@ -155,23 +163,42 @@ TEST_F(FinderDrawerMenuEdgeOnX11, AMenuReachingPastTheNarrowDrawerKeepsItselfThe
     click(1);
     ASSERT_TRUE(stepUntil([&] { return finder().isVisible() && drawerView() != nullptr; })) << "the tile opened the drawer";
 
-    // One folder at the narrow width: the home folder's list.
+    // The folders unfolded, then a click on the file: its folder alone at the narrow width.
     QWidget* window = drawerWindow();
     ASSERT_NE(window, nullptr);
     QPushButton* unfold = drawerView()->unfoldButton();
     ASSERT_TRUE(stepUntil([&] { return unfold->isVisible(); }));
     moveAlong(unfold->mapToGlobal(unfold->rect().center()));
-    click(1);
+    // The button's own click (the pointer on it): the menu, not the unfolding, is what this shows.
+    QTest::mouseClick(unfold, Qt::LeftButton);
     const QString homeName = QFileInfo(home.path()).fileName();
     FinderDrawerTableView* list = nullptr;
-    ASSERT_TRUE(stepUntil([&] {
-        list = drawerView()->entryList(homeName);
-        return list && list->isVisible() && drawerView()->entryNames(homeName).contains(QStringLiteral("notes.txt"))
-               && finder().widthState.usesFocusedFolderWidth && finder().widthState.width() <= 320;
-    }, 1500)) << "the home folder's list at the narrow width; the drawer is " << finder().widthState.width() << " wide";
+    // The home folder's column, or the focused list (which has no title).
+    QString title = homeName;
+    const auto notesRow = [&]() -> std::optional<QPoint> {
+        title = drawerView()->columnTitles().isEmpty() ? QString() : homeName;
+        list = drawerView()->entryList(title);
+        const int row = list && list->isVisible() ? int(drawerView()->entryNames(title).indexOf(QStringLiteral("notes.txt"))) : -1;
+        if (row < 0)
+            return std::nullopt;
+        return list->viewport()->mapToGlobal(list->visualRowRect(row).center());
+    };
+    ASSERT_TRUE(stepUntil([&] { return notesRow().has_value(); }, 1500))
+        << "the home folder's list shows the file; columns " << drawerView()->columnTitles().join(u',').toStdString() << "; places "
+        << drawerView()->placeNames().join(u',').toStdString() << "; unfold shown " << unfold->isVisible() << " at "
+        << unfold->mapToGlobal(unfold->rect().center()).x() << "," << unfold->mapToGlobal(unfold->rect().center()).y() << "; pointer "
+        << QCursor::pos().x() << "," << QCursor::pos().y();
     for (int i = 0; i < 80; ++i)
         step();
-    const int row = int(drawerView()->entryNames(homeName).indexOf(QStringLiteral("notes.txt")));
+    moveAlong(*notesRow());
+    click(1);
+    ASSERT_TRUE(stepUntil([&] {
+        return finder().widthState.usesFocusedFolderWidth && finder().widthState.width() <= 320 && notesRow().has_value();
+    }, 1500)) << "the file's folder at the narrow width; the drawer is " << finder().widthState.width() << " wide";
+    for (int i = 0; i < 80; ++i)
+        step();
+    ASSERT_TRUE(notesRow().has_value());
+    const int row = int(drawerView()->entryNames(title).indexOf(QStringLiteral("notes.txt")));
     const QRect rowRect = list->visualRowRect(row);
     const QRect frame = window->frameGeometry();
 
@@ -201,7 +228,7 @@ TEST_F(FinderDrawerMenuEdgeOnX11, AMenuReachingPastTheNarrowDrawerKeepsItselfThe
         held = held && rootMenu() == menu && finder().isVisible() && panel().isShown();
         return !held || (openMenu() && openMenu() != menu);
     });
-    for (int i = 0; i < 75 && held; ++i) {
+    for (int i = 0; i < 200 && held; ++i) {
         step();
         QThread::msleep(2);
         held = rootMenu() == menu && finder().isVisible() && panel().isShown();
