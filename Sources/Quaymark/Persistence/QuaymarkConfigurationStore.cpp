@@ -144,6 +144,12 @@ std::optional<QuaymarkConfigurationLoadReport> QuaymarkConfigurationStore::loadR
     return m_loadReport;
 }
 
+std::optional<qint64> QuaymarkConfigurationStore::newerFileVersion() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_newerFileVersion;
+}
+
 std::optional<QString> QuaymarkConfigurationStore::persistenceError() const
 {
     QMutexLocker locker(&m_lock);
@@ -174,11 +180,13 @@ void QuaymarkConfigurationStore::loadOrCreate()
                                : std::expected<QuaymarkConfigurationRecovery, QuaymarkConfigurationError>(std::unexpected(
                                      bytes.error().code == EFBIG ? QuaymarkConfigurationError::tooLarge()
                                                                  : QuaymarkConfigurationError::unreadableConfiguration()));
-        if (recovered && recovered->document.version > Codec::supportedVersion)
+        if (recovered && recovered->document.version > Codec::supportedVersion) {
+            m_newerFileVersion = recovered->document.version;
             QuaymarkDiagnostics::error(QStringLiteral("Configuration version %1 is newer than this build's (%2): the settings this build "
                                                       "knows are read, the others are kept in the file as they are")
                                            .arg(recovered->document.version)
                                            .arg(Codec::supportedVersion));
+        }
         if (recovered && recovered->resetKeys.isEmpty()) {
             m_origin = QuaymarkConfigurationOrigin::of(*recovered);
             m_document = std::move(recovered->document);

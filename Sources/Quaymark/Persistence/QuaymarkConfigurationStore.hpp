@@ -109,6 +109,9 @@ public:
     bool loadFailed() const;
     // What start-up found wrong with the file (none when it loaded whole or there was none).
     std::optional<QuaymarkConfigurationLoadReport> loadReport() const;
+    // The version of the file found at start when a newer build wrote it (this build read the
+    // settings it knows and keeps the others); none otherwise.
+    std::optional<qint64> newerFileVersion() const;
     // Why the last save failed; none once a save succeeds.
     std::optional<QString> persistenceError() const;
     quint64 revision() const;
@@ -204,6 +207,7 @@ private:
     std::optional<quint64> m_fileRevision;
     bool m_loadFailed = false;
     std::optional<QuaymarkConfigurationLoadReport> m_loadReport;
+    std::optional<qint64> m_newerFileVersion;
     // The damaged file found at start still waits to be copied aside before the first write.
     bool m_keepDamagedFile = false;
     bool m_saveWanted = false;

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -118,6 +119,9 @@ TEST_F(OwnDesktopMacWords, PermissionDetailsSpeakOfThisComputerAndLinkNoVendorHe
         for (const auto& field : fields)
             expectNoMacWords(name + u' ' + QLatin1String(field.field), field.text);
         EXPECT_FALSE(details->officialHelpURL.contains(QStringLiteral("apple.com"))) << qPrintable(name) << " " << qPrintable(details->officialHelpURL);
+        // The program's privacy page installed with it: a page that opens, never an invented host.
+        const QUrl page(details->officialHelpURL);
+        EXPECT_TRUE(page.isLocalFile() && QFileInfo(page.toLocalFile()).isFile()) << qPrintable(name) << " " << qPrintable(details->officialHelpURL);
     }
     // The demo desktop keeps the Mac's own words.
     QuaymarkDesktopWords::setOwnDesktop(false);

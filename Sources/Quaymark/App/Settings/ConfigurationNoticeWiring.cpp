@@ -1,12 +1,15 @@
 #include "App/Settings/ConfigurationNoticeWiring.hpp"
 
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
+#include "Persistence/QuaymarkConfigurationCodec.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/PanelNoticeCard.hpp"
 #include "Views/Settings/ConfigurationNotice.hpp"
 
 #include <QPointer>
+
+#include <optional>
 
 namespace quaymark {
 
@@ -17,8 +20,18 @@ void ConfigurationNoticeWiring::installInPanel(QuaymarkConfigurationStore& store
         QuaymarkDiagnostics::info(QStringLiteral("Settings notice shown: ") + notice.title);
         card->presentMessage(notice.title, notice.message);
     };
-    if (const auto report = store.loadReport())
-        present(ConfigurationNotice::afterLoad(*report, store.filePath()));
+    // A newer version's file that also had settings reset is told in one notice.
+    std::optional<ConfigurationNotice> atStart;
+    if (const auto version = store.newerFileVersion())
+        atStart = ConfigurationNotice::newerFile(*version, QuaymarkConfigurationCodec::supportedVersion);
+    if (const auto report = store.loadReport()) {
+        ConfigurationNotice reset = ConfigurationNotice::afterLoad(*report, store.filePath());
+        if (atStart)
+            reset.message = atStart->message + u' ' + reset.message;
+        atStart = std::move(reset);
+    }
+    if (atStart)
+        present(*atStart);
     // A save already failing (the first file could not be made) is said now; later ones as they come.
     if (const auto failure = store.persistenceError())
         present(ConfigurationNotice::saveFailed(*failure));

@@ -53,4 +53,34 @@ enum class TrashItemActionResult {
     failed,
 };
 
+// Why Put Back left an item in the Trash, as the user is told.
+struct TrashPutBackRefusal {
+    enum class Reason {
+        unknown,
+        originalFolderGone,    // the folder it came from is gone and could not be made again
+        otherFileSystem,       // its original place is on another file system than the Trash
+        informationNotTrusted, // its information file is a link or no plain file
+        informationUnreadable, // no information file, or one that names no place
+        nameTaken,             // another item has its name in the original folder
+        placeInTrash,          // the recorded place lies in the Trash's own folders
+        accessDenied,          // the file system refused the move
+    };
+    Reason reason = Reason::unknown;
+    QString originalPath; // where the item came from, when its information was read
+    bool operator==(const TrashPutBackRefusal&) const = default;
+};
+
+// What one Put Back did: its result and, when the file system's Trash kept the item, why.
+struct TrashRestoreOutcome {
+    TrashItemActionResult result = TrashItemActionResult::failed;
+    std::optional<TrashPutBackRefusal> refusal;
+
+    TrashRestoreOutcome() = default;
+    TrashRestoreOutcome(TrashItemActionResult result, std::optional<TrashPutBackRefusal> refusal = std::nullopt)
+        : result(result), refusal(std::move(refusal))
+    {
+    }
+    bool operator==(TrashItemActionResult other) const { return result == other; }
+};
+
 } // namespace quaymark

@@ -7,6 +7,7 @@
 #include "Services/Panel/PanelControllerState.hpp"
 #include "Support/Panel/EdgeStrips.hpp"
 #include "Support/Panel/PanelCompositionLayout.hpp"
+#include "Support/Widgets/OpenMenus.hpp"
 #include "Support/Widgets/OwnWindowPlacement.hpp"
 
 #include <QApplication>
@@ -48,6 +49,13 @@ EdgeHoverMonitor::EdgeHoverMonitor(PanelController& panel, QObject* parent)
                 && widget->frameGeometry().contains(topLeft.toPoint()))
                 return true;
         return false;
+    };
+    isMouseOnOpenMenu = [this](const QPointF& mouse) {
+        if (!OpenMenus::isAnyOpen())
+            return false;
+        const auto primary = m_panel.displays().primaryDisplay();
+        const QPointF topLeft = primary ? platform::ScreenGeometry::toTopLeft(mouse, primary->frame) : mouse;
+        return OpenMenus::contains(topLeft.toPoint());
     };
     isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
 }
@@ -440,7 +448,9 @@ void EdgeHoverMonitor::tick()
     if (!gestureHold)
         return;
 
-    bool drawerHolds = appHolds;
+    // A menu reaching past the panel or a drawer keeps them while the pointer is on it.
+    const bool menuHolds = isMouseOnOpenMenu && isMouseOnOpenMenu(mouse);
+    bool drawerHolds = appHolds || menuHolds;
     const auto drawers = m_drawers;
     for (const auto& entry : drawers) {
         HoverDrawerController* drawer = entry.drawer;

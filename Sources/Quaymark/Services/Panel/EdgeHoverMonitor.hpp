@@ -100,6 +100,9 @@ public:
 
     // Whether the pointer is over one of the program's visible windows; the default asks Qt.
     std::function<bool(const QPointF&)> isMouseInQuaymarkWindow;
+    // Whether the pointer is over an open pop-up menu of the program (a menu reaching past the
+    // panel or a drawer holds both); the default asks Qt.
+    std::function<bool(const QPointF&)> isMouseOnOpenMenu;
     // Whether the program is the active application (an accessory program can be active with no
     // active window); the default asks Qt for the application state.
     std::function<bool()> isApplicationActive;

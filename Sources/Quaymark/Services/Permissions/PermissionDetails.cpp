@@ -2,7 +2,10 @@
 
 #include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
+#include "Foundation/ResourceLocator.hpp"
 #include "Models/Permissions/QuaymarkPermission.hpp"
+
+#include <QUrl>
 
 #include <memory>
 #include <mutex>
@@ -13,7 +16,18 @@ namespace {
 
 const QString vendorHelp = QStringLiteral("https://support.apple.com");
 const QString fullDiskAccessHelpPath = QStringLiteral("/zh-cn/guide/mac-help/mchl211c911f/mac");
-const QString permissionPrivacyPage = QStringLiteral("https://quaymark.example/#privacy");
+
+// The program has no web site: its privacy page is installed with its resources and opened from
+// this computer. None when the resources lack it (the entry then shows no link).
+QString permissionPrivacyPage()
+{
+    const QString page = ResourceLocator::resourcePath(QStringLiteral("Privacy/privacy.html"));
+    if (page.isEmpty())
+        return {};
+    QUrl url = QUrl::fromLocalFile(page);
+    url.setFragment(QStringLiteral("privacy"));
+    return url.toString(QUrl::FullyEncoded);
+}
 
 // One entry per desktop wording, built once each on first use (the build reads the desktop's
 // words); any thread. Each caller's lambda type gives it slots of its own.
@@ -30,7 +44,7 @@ const PermissionDetails& permissionDesktopEntry(Build build)
         // The user's own desktop has no vendor's help pages for these: the program's privacy page.
         if (QuaymarkDesktopWords::isOwnDesktop()) {
             entry->officialSource = PermissionOfficialSource::quaymark;
-            entry->officialHelpURL = permissionPrivacyPage;
+            entry->officialHelpURL = permissionPrivacyPage();
         }
         slot = std::move(entry);
     }
@@ -257,7 +271,7 @@ const PermissionDetails& PermissionDetails::networkPrivacy()
                                  "Updates can't be checked, and some browser tab icons and player artwork may not appear. "
                                  "Other local features remain available."),
             PermissionOfficialSource::quaymark,
-            QStringLiteral("https://quaymark.example/#privacy"),
+            permissionPrivacyPage(),
         };
     });
 }

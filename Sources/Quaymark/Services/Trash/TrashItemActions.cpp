@@ -59,7 +59,34 @@ QStringList actionDirectories(const TrashItem& item)
     return folders;
 }
 
-TrashItemActionResult restore(const TrashItem& item, const TrashItemActionContext& context)
+TrashPutBackRefusal refusalOf(const platform::PutBackOutcome& outcome)
+{
+    using Failure = platform::PutBackFailure;
+    using Reason = TrashPutBackRefusal::Reason;
+    const auto reason = [&] {
+        if (outcome.error == EACCES || outcome.error == EPERM || outcome.error == EROFS)
+            return Reason::accessDenied;
+        switch (outcome.failure) {
+        case Failure::informationNotPlain: return Reason::informationNotTrusted;
+        case Failure::informationMissing:
+        case Failure::informationUnreadable:
+        case Failure::informationNamesNoPlace: return Reason::informationUnreadable;
+        case Failure::placeInTrash: return Reason::placeInTrash;
+        case Failure::destinationFolder: return outcome.error == ENOENT ? Reason::originalFolderGone : Reason::unknown;
+        case Failure::move:
+            if (outcome.error == EEXIST || outcome.error == ENOTEMPTY)
+                return Reason::nameTaken;
+            return outcome.error == EXDEV ? Reason::otherFileSystem : Reason::unknown;
+        case Failure::none:
+        case Failure::notInTrash:
+        case Failure::trashFolders: break;
+        }
+        return Reason::unknown;
+    };
+    return {reason(), outcome.originalPath};
+}
+
+TrashRestoreOutcome restore(const TrashItem& item, const TrashItemActionContext& context)
 {
     if (context.finder)
         return TrashFinderPutBack::restore(item, context.directories, *context.finder);
@@ -68,11 +95,13 @@ TrashItemActionResult restore(const TrashItem& item, const TrashItemActionContex
     std::shared_ptr<platform::FileRecycler> recycler = context.recycler;
     if (!recycler)
         recycler = std::make_shared<platform::FreedesktopTrash>();
-    const platform::PutBackOutcome outcome = recycler->putBack(item.url.toLocalFile());
-    return outcome.error == 0 ? TrashItemActionResult::succeeded : TrashItemActionResult::failed;
+    const platform::PutBackOutcome outcome = recycler->putBackMakingFolders(item.url.toLocalFile());
+    if (outcome.error == 0)
+        return TrashItemActionResult::succeeded;
+    return {TrashItemActionResult::failed, refusalOf(outcome)};
 }
 
-TrashItemActionResult restore(const TrashItem& item)
+TrashRestoreOutcome restore(const TrashItem& item)
 {
     return restore(item, TrashItemActionContext{actionDirectories(item), {}, {}});
 }

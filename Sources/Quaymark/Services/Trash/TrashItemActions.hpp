@@ -11,6 +11,7 @@ namespace quaymark {
 
 namespace platform {
 class FileRecycler;
+struct PutBackOutcome;
 }
 class TrashFinderAutomation;
 
@@ -36,9 +37,12 @@ QStringList actionDirectories(const TrashItem& item);
 
 // Puts the item back where it was deleted from: the item must sit directly inside one of the
 // folders; it is renamed to the path its information file records, never replacing anything and
-// never through a link, then its information file goes. Blocking: run it off the main thread.
-TrashItemActionResult restore(const TrashItem& item, const TrashItemActionContext& context);
-TrashItemActionResult restore(const TrashItem& item);
+// never through a link, the folder it came from made again when it is gone; then its information
+// file goes. What kept it in the Trash comes with a failure. Blocking: run it off the main thread.
+TrashRestoreOutcome restore(const TrashItem& item, const TrashItemActionContext& context);
+TrashRestoreOutcome restore(const TrashItem& item);
+// Why the desktop's Trash kept an item, as the user is told.
+TrashPutBackRefusal refusalOf(const platform::PutBackOutcome& outcome);
 
 // Deletes the item (a folder with all it holds) when it still carries the modification date it
 // was listed with, through folder descriptors: a link goes, never its target; no other file

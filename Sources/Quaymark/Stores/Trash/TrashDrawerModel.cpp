@@ -340,18 +340,21 @@ void TrashDrawerModel::perform(const TrashItem& item, bool restoring, std::share
         finishAction(command, item, restoring, TrashItemActionResult::failed);
     });
     const QPointer<TrashDrawerModel> self(this);
-    auto act = restoring ? m_services.restore : m_services.deletePermanently;
+    std::function<TrashRestoreOutcome(const TrashItem&)> act = m_services.restore;
+    if (!restoring)
+        act = [remove = m_services.deletePermanently](const TrashItem& entry) { return TrashRestoreOutcome(remove(entry)); };
     m_services.background([act = std::move(act), item, self, command, restoring]() -> std::function<void()> {
-        const TrashItemActionResult result = act(item);
-        return [self, command, item, restoring, result] {
+        const TrashRestoreOutcome outcome = act(item);
+        return [self, command, item, restoring, outcome] {
             if (self)
-                self->finishAction(command, item, restoring, result);
+                self->finishAction(command, item, restoring, outcome);
         };
     });
 }
 
-void TrashDrawerModel::finishAction(quint64 command, const TrashItem& item, bool restoring, TrashItemActionResult result)
+void TrashDrawerModel::finishAction(quint64 command, const TrashItem& item, bool restoring, const TrashRestoreOutcome& outcome)
 {
+    const TrashItemActionResult result = outcome.result;
     if (!m_isBusy || command != m_commandGeneration)
         return;
     ++m_commandGeneration;
@@ -379,15 +382,15 @@ void TrashDrawerModel::finishAction(quint64 command, const TrashItem& item, bool
     // No privacy permission guards the files here: a refused access is a failure to show.
     case TrashItemActionResult::fileAccessDenied:
     case TrashItemActionResult::failed:
-        showFailure(restoring);
+        showFailure(restoring, outcome.refusal);
         break;
     }
     refresh();
 }
 
-void TrashDrawerModel::showFailure(bool restoring)
+void TrashDrawerModel::showFailure(bool restoring, const std::optional<TrashPutBackRefusal>& refusal)
 {
-    m_services.showFailure(restoring);
+    m_services.showFailure(restoring, refusal);
 }
 
 } // namespace quaymark

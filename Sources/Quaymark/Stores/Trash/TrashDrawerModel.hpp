@@ -37,7 +37,7 @@ public:
     struct Services {
         // Blocking: run off the main thread.
         std::function<TrashItemsReadResult(const FullDiskAccessSnapshot&)> items;
-        std::function<TrashItemActionResult(const TrashItem&)> restore;
+        std::function<TrashRestoreOutcome(const TrashItem&)> restore;
         std::function<TrashItemActionResult(const TrashItem&)> deletePermanently;
         // Empties the Trash and answers once, on the main thread, telling how far it got before
         // (default: the central state's command).
@@ -50,8 +50,9 @@ public:
         std::function<QList<QuaymarkPermission>(Operation)> permissions;
         // The permission gate (default: the central state's; none runs the action at once).
         std::shared_ptr<PermissionFlowCoordinator> permissionFlow;
-        // Shows that Put Back (restoring) or deleting failed (default: a warning alert).
-        std::function<void(bool restoring)> showFailure;
+        // Shows that Put Back (restoring) or deleting failed, with why Put Back was refused when
+        // that is known (default: a warning alert).
+        std::function<void(bool restoring, const std::optional<TrashPutBackRefusal>& refusal)> showFailure;
         // Times the commands (none: a Qt scheduler of the model's own).
         Scheduler* scheduler = nullptr;
         std::optional<Duration> commandTimeout; // default: the central state's plus 5 s
@@ -60,6 +61,8 @@ public:
     static Duration defaultCommandTimeout();
     // The real readers and actions of this desktop's Trash, over the given state.
     static Services defaultServices(AppState& state);
+    // What the Put Back alert says for a refusal (none: the general text).
+    static QString putBackFailureMessage(const std::optional<TrashPutBackRefusal>& refusal);
 
     explicit TrashDrawerModel(AppState& state, QObject* parent = nullptr);
     TrashDrawerModel(AppState& state, Services services, QObject* parent = nullptr);
@@ -117,10 +120,10 @@ private:
     void finishEmptyTrash(quint64 command, TrashCommandResult result);
     void emptyTrashProgressed(quint64 command, const TrashEmptyProgress& progress);
     void perform(const TrashItem& item, bool restoring, std::shared_ptr<PermissionActionContext> context);
-    void finishAction(quint64 command, const TrashItem& item, bool restoring, TrashItemActionResult result);
+    void finishAction(quint64 command, const TrashItem& item, bool restoring, const TrashRestoreOutcome& outcome);
     // Starts the time-out of a command; a command that answers after it is dropped.
     void armCommandTimeout(quint64 command, std::function<void()> onTimeout);
-    void showFailure(bool restoring);
+    void showFailure(bool restoring, const std::optional<TrashPutBackRefusal>& refusal = std::nullopt);
     void notifyContentChanged();
     // Emits changed, or, while a batch of assignments runs, once at its end.
     void announceChange();

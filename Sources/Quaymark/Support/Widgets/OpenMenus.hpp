@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QList>
 #include <QMenu>
+#include <QPoint>
+#include <QRect>
 #include <QWidget>
 
 namespace quaymark {
@@ -15,6 +17,16 @@ namespace OpenMenus {
 inline bool isAnyOpen()
 {
     return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+}
+
+// Whether a point of the screen (Qt's global coordinates) lies on an open pop-up menu of the
+// program: the active one or a menu it was opened from.
+inline bool contains(const QPoint& global)
+{
+    for (QWidget* menu = QApplication::activePopupWidget(); qobject_cast<QMenu*>(menu); menu = menu->parentWidget())
+        if (menu->isVisible() && menu->frameGeometry().contains(global))
+            return true;
+    return false;
 }
 
 // Raises the open pop-up menus (a submenu after the menus it opened from) above the program's

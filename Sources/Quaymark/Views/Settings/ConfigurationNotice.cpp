@@ -54,6 +54,16 @@ ConfigurationNotice ConfigurationNotice::afterLoad(const QuaymarkConfigurationLo
     return notice;
 }
 
+ConfigurationNotice ConfigurationNotice::newerFile(qint64 fileVersion, qint64 supportedVersion)
+{
+    return {QuaymarkL10n::string(QStringLiteral("configuration.notice.newer.title"), QStringLiteral("Settings From a Newer Quaymark")),
+            QuaymarkL10n::format(QStringLiteral("configuration.notice.newer"),
+                                 QStringLiteral("A newer version of Quaymark wrote your settings file (version %d; this one "
+                                                "reads version %d). Quaymark uses the settings it knows; the others stay in "
+                                                "the file for the newer version. Update Quaymark to use them all."),
+                                 qlonglong(fileVersion), qlonglong(supportedVersion))};
+}
+
 ConfigurationNotice ConfigurationNotice::saveFailed(const QString& description)
 {
     return {QuaymarkL10n::string(QStringLiteral("configuration.notice.saveFailed.title"), QStringLiteral("Settings Not Saved")),

@@ -515,6 +515,18 @@ struct FreedesktopTrash::PutBackItem {
     QByteArray destinationName;
     int destinationFolder = -1;
     int error = 0;
+    PutBackFailure failure = PutBackFailure::none;
+    // The original folder is made again when it is gone.
+    bool makesFolders = false;
+    // Trash folders the item may not be put back into (besides its own).
+    QStringList otherTrashes;
+
+    bool fail(PutBackFailure step, int code)
+    {
+        failure = step;
+        error = code;
+        return false;
+    }
 
     bool locate(const QString& trashedPath)
     {
@@ -522,10 +534,8 @@ struct FreedesktopTrash::PutBackItem {
         const qsizetype slash = item.lastIndexOf(QLatin1Char('/'));
         files = slash <= 0 ? QStringLiteral("/") : item.left(slash);
         name = NativePath::toNative(item.mid(slash + 1));
-        if (!QDir::isAbsolutePath(item) || slash <= 0 || !files.endsWith(QLatin1String("/files")) || name.isEmpty() || name == "..") {
-            error = EINVAL;
-            return false;
-        }
+        if (!QDir::isAbsolutePath(item) || slash <= 0 || !files.endsWith(QLatin1String("/files")) || name.isEmpty() || name == "..")
+            return fail(PutBackFailure::notInTrash, EINVAL);
         trash = files.chopped(6);
         if (trash.isEmpty())
             trash = QStringLiteral("/");
@@ -537,10 +547,8 @@ struct FreedesktopTrash::PutBackItem {
     {
         filesFolder = folders.folder(files, [&] { return openTrashFolder(trash, "files"); });
         infoFolder = filesFolder >= 0 ? folders.folder(infoPath(), [&] { return openTrashFolder(trash, "info"); }) : filesFolder;
-        if (filesFolder < 0 || infoFolder < 0) {
-            error = -std::min(filesFolder, infoFolder);
-            return false;
-        }
+        if (filesFolder < 0 || infoFolder < 0)
+            return fail(PutBackFailure::trashFolders, -std::min(filesFolder, infoFolder));
         return true;
     }
     QString infoPath() const { return (trash == QLatin1String("/") ? QString() : trash) + QStringLiteral("/info"); }
@@ -548,10 +556,18 @@ struct FreedesktopTrash::PutBackItem {
     // The path the information file records, in one read for any file of the usual size.
     bool readOriginal()
     {
-        const int fd = ::openat(infoFolder, infoName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        // Never blocks on a pipe planted under the name; only a plain file is read.
+        const int fd = ::openat(infoFolder, infoName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
-            error = errno;
-            return false;
+            const int code = errno;
+            if (code == ENOENT)
+                return fail(PutBackFailure::informationMissing, code);
+            return fail(code == ELOOP || code == ENXIO ? PutBackFailure::informationNotPlain : PutBackFailure::informationUnreadable, code);
+        }
+        struct stat status {};
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            ::close(fd);
+            return fail(PutBackFailure::informationNotPlain, EINVAL);
         }
         QByteArray bytes;
         char buffer[4096];
@@ -569,35 +585,97 @@ struct FreedesktopTrash::PutBackItem {
         ::close(fd);
         const auto recorded = FreedesktopTrashInfo::parsePath(bytes);
         const auto path = recorded ? originalPath(trash, *recorded) : std::nullopt;
-        if (!path) {
-            error = EINVAL;
-            return false;
-        }
+        if (!path)
+            return fail(PutBackFailure::informationNamesNoPlace, EINVAL);
         original = *path;
         const qsizetype slash = original.lastIndexOf(QLatin1Char('/'));
         destinationFolderPath = slash == 0 ? QStringLiteral("/") : original.left(slash);
         destinationName = NativePath::toNative(original.mid(slash + 1));
+        // An item put back into a Trash's own folders would stay there without its information
+        // (into a trashed folder it goes with that folder).
+        QStringList trashes = otherTrashes;
+        trashes.prepend(trash);
+        for (const QString& folder : std::as_const(trashes)) {
+            const QString clean = QDir::cleanPath(folder);
+            if (clean.isEmpty())
+                continue;
+            const QString base = clean == QLatin1String("/") ? QString() : clean;
+            if (original == clean || destinationFolderPath == clean || destinationFolderPath == base + QStringLiteral("/files")
+                || destinationFolderPath == base + QStringLiteral("/info"))
+                return fail(PutBackFailure::placeInTrash, EINVAL);
+        }
         return true;
+    }
+
+    // The folder reached without a link; when it is gone and `makesFolders`, the missing folders
+    // below the nearest one that is there are made (never through a link), at most `maximumDepth`.
+    int openDestinationFolder() const
+    {
+        const int folder = NoFollowPaths::openDirectory(destinationFolderPath);
+        if (folder != -ENOENT || !makesFolders)
+            return folder;
+        constexpr int maximumDepth = 256;
+        QList<QByteArray> missing;
+        QString above = destinationFolderPath;
+        for (;;) {
+            const qsizetype slash = above.lastIndexOf(QLatin1Char('/'));
+            if (slash < 0 || above == QLatin1String("/") || missing.size() >= maximumDepth)
+                return -ENOENT;
+            missing.prepend(NativePath::toNative(above.mid(slash + 1)));
+            above = slash == 0 ? QStringLiteral("/") : above.left(slash);
+            const int base = NoFollowPaths::openDirectory(above);
+            if (base == -ENOENT)
+                continue;
+            if (base < 0)
+                return base;
+            int at = base;
+            for (const QByteArray& name : std::as_const(missing)) {
+                if (::mkdirat(at, name.constData(), 0777) != 0 && errno != EEXIST) {
+                    const int code = errno;
+                    ::close(at);
+                    return -code;
+                }
+                const int next = ::openat(at, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                const int code = errno;
+                ::close(at);
+                if (next < 0)
+                    return -code;
+                at = next;
+            }
+            return at;
+        }
+    }
+
+    // Whether the folder held is one of the Trash's own, reached under another name.
+    bool destinationIsTrashFolder() const
+    {
+        struct stat destination {};
+        if (::fstat(destinationFolder, &destination) != 0)
+            return false;
+        for (const int own : {filesFolder, infoFolder}) {
+            struct stat status {};
+            if (::fstat(own, &status) == 0 && status.st_dev == destination.st_dev && status.st_ino == destination.st_ino)
+                return true;
+        }
+        return false;
     }
 
     // The destination's folder is reached without a link: a link planted in the recorded path
     // after the item was listed cannot send it anywhere else.
     bool holdDestination(HeldFolders& folders)
     {
-        destinationFolder = folders.folder(destinationFolderPath, [&] { return NoFollowPaths::openDirectory(destinationFolderPath); });
-        if (destinationFolder < 0) {
-            error = -destinationFolder;
-            return false;
-        }
+        destinationFolder = folders.folder(destinationFolderPath, [&] { return openDestinationFolder(); });
+        if (destinationFolder < 0)
+            return fail(PutBackFailure::destinationFolder, -destinationFolder);
+        if (destinationIsTrashFolder())
+            return fail(PutBackFailure::placeInTrash, EINVAL);
         return true;
     }
 
     bool moveBack()
     {
-        if (const int failed = renameBetween(filesFolder, name, destinationFolder, destinationName)) {
-            error = failed;
-            return false;
-        }
+        if (const int failed = renameBetween(filesFolder, name, destinationFolder, destinationName))
+            return fail(PutBackFailure::move, failed);
         ::unlinkat(infoFolder, infoName.constData(), 0);
         return true;
     }
@@ -606,6 +684,8 @@ struct FreedesktopTrash::PutBackItem {
     {
         PutBackOutcome made;
         made.error = error;
+        made.failure = error ? failure : PutBackFailure::none;
+        made.originalPath = original;
         if (!error)
             made.restoredPath = original;
         return made;
@@ -618,9 +698,23 @@ PutBackOutcome FreedesktopTrash::putBack(const QString& trashedPath)
     return putBackWith(trashedPath, folders);
 }
 
+PutBackOutcome FreedesktopTrash::putBackMakingFolders(const QString& trashedPath)
+{
+    HeldFolders folders;
+    return putBackWith(trashedPath, folders, true);
+}
+
 PutBackOutcome FreedesktopTrash::putBackWith(const QString& trashedPath, HeldFolders& folders)
 {
+    return putBackWith(trashedPath, folders, false);
+}
+
+PutBackOutcome FreedesktopTrash::putBackWith(const QString& trashedPath, HeldFolders& folders, bool makesFolders)
+{
     PutBackItem item;
+    item.makesFolders = makesFolders;
+    if (!m_locations.homeTrash.isEmpty())
+        item.otherTrashes.append(m_locations.homeTrash);
     if (item.locate(trashedPath) && item.holdTrashFolders(folders) && item.readOriginal() && item.holdDestination(folders) && item.moveBack()) {
         // Folders held inside the item went with it.
         folders.forgetBelow(item.item);
@@ -693,6 +787,8 @@ QList<PutBackOutcome> FreedesktopTrash::putBackAll(const QStringList& trashedPat
     std::vector<PutBackItem> items(size_t(trashedPaths.size()));
     QSet<QString> trashes;
     for (qsizetype index = 0; index < trashedPaths.size(); ++index) {
+        if (!m_locations.homeTrash.isEmpty())
+            items[size_t(index)].otherTrashes.append(m_locations.homeTrash);
         if (items[size_t(index)].locate(trashedPaths[index]))
             trashes.insert(items[size_t(index)].trash);
     }

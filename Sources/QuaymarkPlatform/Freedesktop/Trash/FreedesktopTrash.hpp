@@ -20,7 +20,8 @@ namespace quaymark::platform {
 // removes the information file again. Put Back reads the information file, then renames the item
 // to its recorded path between folder descriptors reached without following a link (a root-owned
 // link of the system's layout aside), never replacing anything and never leaving the file system;
-// then it removes the information file.
+// then it removes the information file. An item whose recorded place is the Trash folder or
+// lies directly in it or in its "files" or "info" (the home Trash's too) stays where it is.
 class FreedesktopTrash final : public FileRecycler {
 public:
     struct Locations {
@@ -49,6 +50,9 @@ public:
     std::optional<Target> targetFor(const QString& path) const;
 
     PutBackOutcome putBack(const QString& trashedPath) override;
+    // Makes the missing folders of the recorded path (mode 0777 less the umask) below the nearest
+    // one that is there, never through a link.
+    PutBackOutcome putBackMakingFolders(const QString& trashedPath) override;
     // The Trash's "files" and "info" and each destination folder are held in `folders`; what a
     // put back moves is forgotten there.
     PutBackOutcome putBackWith(const QString& trashedPath, HeldFolders& folders) override;
@@ -82,6 +86,7 @@ public:
 private:
     struct Prepared;
     struct PutBackItem;
+    PutBackOutcome putBackWith(const QString& trashedPath, HeldFolders& folders, bool makesFolders);
     static bool putBacksAreIndependent(const std::vector<PutBackItem>& items);
     std::optional<QString> recycleOne(const QString& path, const Prepared& prepared, QString& trashedPath, int& errorCode);
     QStringList readMountPoints() const;

@@ -21,11 +21,28 @@ struct RecycleOutcome {
     QString failedPath;            // the item of the first failure
 };
 
+// What kept an item in the Trash, in the order the steps meet it.
+enum class PutBackFailure {
+    none,
+    notInTrash,         // no entry of a Trash's "files" folder
+    trashFolders,       // the Trash's "files" or "info" folder could not be reached
+    informationMissing, // no information file
+    informationNotPlain, // the information file is a link or no plain file: not trusted
+    informationUnreadable,
+    informationNamesNoPlace, // no original path, or one that leaves its folder
+    placeInTrash,            // the recorded place lies directly in a Trash's own folders
+    destinationFolder,       // the original folder is gone (and could not be made) or is a link
+    move,                    // the move itself (EEXIST: the name is taken; EXDEV: another file system)
+};
+
 // What putting one item back did: where it went, or the errno that kept it in the Trash (EEXIST
-// when its old name is taken; the item and its information stay then).
+// when its old name is taken; the item and its information stay then) and at which step.
 struct PutBackOutcome {
     QString restoredPath;
     int error = 0;
+    PutBackFailure failure = PutBackFailure::none;
+    // The recorded original path, once the information file was read.
+    QString originalPath;
 };
 
 // Moves items to the desktop's Trash and back. Blocking: callers run it off the main thread.
@@ -35,6 +52,9 @@ public:
     virtual RecycleOutcome recycle(const QStringList& paths) = 0;
     // The item of the Trash back at the path its information records, never replacing anything.
     virtual PutBackOutcome putBack(const QString& trashedPath) = 0;
+    // The same, the original folder made again first when it is gone (as a single Put Back does;
+    // a run of put backs does not, as the folder may come back from the Trash in the same run).
+    virtual PutBackOutcome putBackMakingFolders(const QString& trashedPath) { return putBack(trashedPath); }
     // The same within a run of put backs by one caller: the folders they share may stay open in
     // `folders` between items.
     virtual PutBackOutcome putBackWith(const QString& trashedPath, HeldFolders& folders)

@@ -1,6 +1,6 @@
 // The program started on a configuration file with one value it cannot read: the file as it was is
 // kept beside the new one, every other setting loads, and the panel says what was reset and where
-// the old file is.
+// the old file is. Started on a file a newer version wrote, it reads what it knows and says so.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Services/MainPanel/MainPanelServices.hpp"
@@ -93,6 +93,52 @@ TEST_F(ConfigurationResetStartup, ADamagedFileIsKeptAsideTheRestLoadsAndThePanel
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
         return line.contains(QStringLiteral("Configuration values reset to their defaults: appearance.panelFontSize"));
     }));
+}
+
+// Started on a file version 3 wrote; `alsoReset`: one known value of it does not read.
+class NewerConfigurationStartup : public DemoDesktopStartup {
+protected:
+    void startOnNewerFile(bool alsoReset)
+    {
+        const QString path = dir.filePath("data/configuration.json");
+        const QByteArray bytes = QByteArrayLiteral(R"({"format": "com.quaymark.configuration", "version": 3, "configuration": {
+            "appearance": {"theme": "dark")")
+            + (alsoReset ? QByteArrayLiteral(R"(, "panelFontSize": "big")") : QByteArray())
+            + QByteArrayLiteral(R"(}, "futureSetting": "a key of a newer build"}})");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        QuaymarkConfigurationStore::Options options;
+        options.coalesceDelay = std::chrono::milliseconds(0);
+        startDelegate(options);
+        ASSERT_TRUE(delegate->didStart());
+        EXPECT_EQ(configuration->configuration().appearance.theme, QuaymarkTheme::dark) << "what it knows loads";
+
+        PanelView* panel = delegate->panelView();
+        ASSERT_NE(panel, nullptr);
+        PanelNoticeCard* notice = panel->configurationNotice();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_FALSE(notice->isHidden()) << "the user is told";
+        EXPECT_EQ(notice->title(), alsoReset ? QStringLiteral("Settings Reset") : QStringLiteral("Settings From a Newer Quaymark"));
+        EXPECT_TRUE(notice->message().contains(
+            QStringLiteral("A newer version of Quaymark wrote your settings file (version 3; this one reads version 1)")))
+            << notice->message().toStdString();
+        EXPECT_EQ(notice->message().contains(QStringLiteral("appearance.panelFontSize")), alsoReset) << notice->message().toStdString();
+    }
+};
+
+TEST_F(NewerConfigurationStartup, WhatItKnowsLoadsAndThePanelSaysANewerVersionWroteTheFile)
+{
+    startOnNewerFile(false);
+}
+
+TEST_F(NewerConfigurationStartup, WithAValueResetTooOneNoticeSaysBoth)
+{
+    startOnNewerFile(true);
 }
 
 } // namespace configuration_reset_startup_test

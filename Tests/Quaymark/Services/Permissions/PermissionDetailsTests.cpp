@@ -3,6 +3,7 @@
 // threads ask first.
 #include "Services/Permissions/PermissionDetails.hpp"
 
+#include <QFileInfo>
 #include <QSet>
 #include <QUrl>
 
@@ -35,8 +36,9 @@ TEST(PermissionDetailsTest, SixEntriesWithTheirSymbolSourceAndPage)
          "/zh-cn/guide/mac-help/mchl211c911f/mac", ""},
         {&PermissionDetails::automation(), "Automation", "gearshape", PermissionOfficialSource::apple,
          "/zh-cn/guide/mac-help/mchl211c911f/mac", ""},
-        {&PermissionDetails::networkPrivacy(), "Network", "network", PermissionOfficialSource::quaymark, "/",
-         "privacy"},
+        // The program's own privacy page is installed with it, never a web host.
+        {&PermissionDetails::networkPrivacy(), "Network", "network", PermissionOfficialSource::quaymark,
+         "/Privacy/privacy.html", "privacy"},
     };
     const auto all = PermissionDetails::all();
     ASSERT_EQ(all.size(), int(std::size(cases)));
@@ -52,9 +54,15 @@ TEST(PermissionDetailsTest, SixEntriesWithTheirSymbolSourceAndPage)
         EXPECT_EQ(entry.officialSource, c.source) << c.title;
         const QUrl url(entry.officialHelpURL, QUrl::StrictMode);
         ASSERT_TRUE(url.isValid()) << c.title;
-        EXPECT_EQ(url.scheme(), QStringLiteral("https")) << c.title;
-        EXPECT_FALSE(url.host().isEmpty()) << c.title;
-        EXPECT_EQ(url.path(), QString::fromUtf8(c.path)) << c.title;
+        if (c.source == PermissionOfficialSource::quaymark) {
+            ASSERT_TRUE(url.isLocalFile()) << c.title << " " << qPrintable(entry.officialHelpURL);
+            EXPECT_TRUE(QFileInfo(url.toLocalFile()).isFile()) << c.title << ": the page is there to open";
+            EXPECT_TRUE(url.path().endsWith(QString::fromUtf8(c.path))) << c.title;
+        } else {
+            EXPECT_EQ(url.scheme(), QStringLiteral("https")) << c.title;
+            EXPECT_FALSE(url.host().isEmpty()) << c.title;
+            EXPECT_EQ(url.path(), QString::fromUtf8(c.path)) << c.title;
+        }
         EXPECT_EQ(url.fragment(), QString::fromUtf8(c.fragment)) << c.title;
         ids.insert(entry.id());
         for (const QString* text : {&entry.summary, &entry.definition, &entry.features, &entry.timing, &entry.dataUsage,

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 #include <fcntl.h>
@@ -172,17 +173,99 @@ TEST_F(TrashItemActions, PutBackOntoATakenNameFailsAndKeepsBoth)
     EXPECT_TRUE(existsAsLinkOrFile(infoOf(inTrash)));
 }
 
-TEST_F(TrashItemActions, PutBackIntoAMissingFolderFails)
+TEST_F(TrashItemActions, PutBackIntoAMissingFolderMakesTheFolderAgain)
 {
-    const QString original = path("home/Gone/plan.txt");
+    const QString original = path("home/Gone/deeper/plan.txt");
     writeFile(original, "plan");
     const QString inTrash = trashed(original);
     ASSERT_TRUE(QDir(path("home/Gone")).removeRecursively());
 
-    EXPECT_EQ(TrashService::restore(listed(inTrash), context()), TrashItemActionResult::failed);
+    EXPECT_EQ(TrashService::restore(listed(inTrash), context()), TrashItemActionResult::succeeded);
 
-    EXPECT_FALSE(existsAsLinkOrFile(path("home/Gone")));
-    EXPECT_EQ(contentsOf(inTrash), "plan");
+    EXPECT_EQ(contentsOf(original), "plan");
+    EXPECT_FALSE(existsAsLinkOrFile(inTrash));
+    EXPECT_FALSE(existsAsLinkOrFile(infoOf(inTrash)));
+}
+
+// What keeps an item in the Trash is told apart, the item and its information staying as they
+// were; a recorded place in the Trash's own folders leaves no entry there without information.
+TEST_F(TrashItemActions, APutBackRefusalSaysWhyAndLeavesTheItemWithItsInformation)
+{
+    using Reason = TrashPutBackRefusal::Reason;
+    const auto record = [&](const QString& inTrash, const QByteArray& recordedPath) {
+        ASSERT_TRUE(QFile::remove(infoOf(inTrash)));
+        writeFile(infoOf(inTrash), "[Trash Info]\nPath=" + recordedPath + "\nDeletionDate=2026-12-20T08:00:00\n");
+    };
+    // Another file system than the Trash's, where the machine has one (the shared-memory one).
+    QTemporaryDir otherDisk(QStringLiteral("/dev/shm/quaymark-put-back-XXXXXX"));
+    struct stat here {};
+    struct stat there {};
+    const bool hasOtherDisk = otherDisk.isValid() && ::stat(QFile::encodeName(root.path()).constData(), &here) == 0
+                              && ::stat(QFile::encodeName(otherDisk.path()).constData(), &there) == 0 && here.st_dev != there.st_dev;
+    const struct {
+        const char* what;
+        std::function<void(const QString& original, const QString& inTrash)> arrange;
+        Reason reason;
+        QString recorded; // the original path the refusal names; empty: the item's own
+    } cases[] = {
+        {"its name is taken", [&](const QString& original, const QString&) { writeFile(original, "new"); }, Reason::nameTaken, {}},
+        {"its information is a link",
+         [&](const QString&, const QString& inTrash) {
+             const QString forged = path("forged.trashinfo");
+             writeFile(forged, "[Trash Info]\nPath=" + QFile::encodeName(path("elsewhere.txt")) + "\nDeletionDate=2026-12-20T08:00:00\n");
+             ASSERT_TRUE(QFile::remove(infoOf(inTrash)));
+             ASSERT_EQ(::symlink(QFile::encodeName(forged).constData(), QFile::encodeName(infoOf(inTrash)).constData()), 0);
+         },
+         Reason::informationNotTrusted, QStringLiteral("-")},
+        {"its information is a pipe",
+         [&](const QString&, const QString& inTrash) {
+             ASSERT_TRUE(QFile::remove(infoOf(inTrash)));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(infoOf(inTrash)).constData(), 0600), 0);
+         },
+         Reason::informationNotTrusted, QStringLiteral("-")},
+        {"its information is gone", [&](const QString&, const QString& inTrash) { ASSERT_TRUE(QFile::remove(infoOf(inTrash))); },
+         Reason::informationUnreadable, QStringLiteral("-")},
+        {"it names the Trash's files folder",
+         [&](const QString&, const QString& inTrash) { record(inTrash, QFile::encodeName(files() + QStringLiteral("/moved.txt"))); },
+         Reason::placeInTrash, files() + QStringLiteral("/moved.txt")},
+        {"it names the Trash's info folder",
+         [&](const QString&, const QString& inTrash) {
+             record(inTrash, QFile::encodeName(path("home/.local/share/Trash/info/moved.txt")));
+         },
+         Reason::placeInTrash, path("home/.local/share/Trash/info/moved.txt")},
+        {"it names another disk",
+         [&](const QString&, const QString& inTrash) { record(inTrash, QFile::encodeName(otherDisk.filePath(QStringLiteral("plan.txt")))); },
+         Reason::otherFileSystem, otherDisk.filePath(QStringLiteral("plan.txt"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.reason == Reason::otherFileSystem && !hasOtherDisk) {
+            ADD_FAILURE() << "no second file system at /dev/shm to put back from";
+            continue;
+        }
+        const QString original = path("home/Documents/plan.txt");
+        writeFile(original, "plan");
+        const QString inTrash = trashed(original);
+        ASSERT_FALSE(inTrash.isEmpty());
+        c.arrange(original, inTrash);
+        const QStringList filesBefore = QDir(files()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+
+        const TrashRestoreOutcome outcome = TrashService::restore(listed(inTrash), context());
+
+        EXPECT_EQ(outcome.result, TrashItemActionResult::failed);
+        ASSERT_TRUE(outcome.refusal.has_value());
+        EXPECT_EQ(static_cast<int>(outcome.refusal->reason), static_cast<int>(c.reason));
+        if (c.recorded != QLatin1String("-"))
+            EXPECT_EQ(outcome.refusal->originalPath, c.recorded.isEmpty() ? original : c.recorded);
+        EXPECT_EQ(contentsOf(inTrash), "plan") << "the item stays in the Trash";
+        EXPECT_TRUE(existsAsLinkOrFile(infoOf(inTrash)) || c.reason == Reason::informationUnreadable) << "with its information";
+        EXPECT_EQ(QDir(files()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), filesBefore)
+            << "nothing new in the Trash's files folder";
+        // Clean for the next case.
+        ::unlink(QFile::encodeName(infoOf(inTrash)).constData());
+        QFile::remove(inTrash);
+        QFile::remove(original);
+    }
 }
 
 TEST_F(TrashItemActions, PutBackThroughALinkPlantedAfterTheListingMovesNothingOutside)

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
+#include <QSet>
 
+#include <iterator>
 #include <limits>
+#include <optional>
 
 using namespace appstatetest;
 using namespace std::chrono_literals;
@@ -37,7 +40,9 @@ struct ModelHarness {
     std::vector<std::function<void(const TrashEmptyProgress&)>> emptyProgress;
     TrashItemActionResult actionResult = TrashItemActionResult::succeeded;
     QStringList actions; // "restore:<name>" / "delete:<name>"
+    std::optional<TrashPutBackRefusal> refusal; // why a failed Put Back was refused
     QList<bool> failures; // restoring, per failure shown
+    QList<std::optional<TrashPutBackRefusal>> refusals; // per failure shown
     int alerts = 0;       // the central state's own alerts
     int contentChanges = 0;
     std::unique_ptr<TrashDrawerModel> model;
@@ -58,7 +63,7 @@ struct ModelHarness {
         };
         s.restore = [this](const TrashItem& i) {
             actions.append(QStringLiteral("restore:") + i.name);
-            return actionResult;
+            return TrashRestoreOutcome(actionResult, actionResult == TrashItemActionResult::succeeded ? std::nullopt : refusal);
         };
         s.deletePermanently = [this](const TrashItem& i) {
             actions.append(QStringLiteral("delete:") + i.name);
@@ -70,7 +75,10 @@ struct ModelHarness {
         };
         s.background = [this](std::function<std::function<void()>()> work) { jobs.push_back(std::move(work)); };
         s.fullDiskAccessSnapshot = [] { return FullDiskAccessSnapshot::unavailable(); };
-        s.showFailure = [this](bool restoring) { failures.append(restoring); };
+        s.showFailure = [this](bool restoring, const std::optional<TrashPutBackRefusal>& why) {
+            failures.append(restoring);
+            refusals.append(why);
+        };
         s.scheduler = &h.scheduler;
         model = std::make_unique<TrashDrawerModel>(*state, std::move(s));
         model->contentDidChange = [this] { ++contentChanges; };
@@ -384,6 +392,50 @@ TEST(TrashDrawerModel, FailedActionsShowTheirAlertAndReadAgain)
         EXPECT_EQ(m.h.reads->trashReads.size(), c.asksForTrashDetails ? 1u : 0u);
         EXPECT_EQ(m.jobs.size(), 1u) << "the list is read again";
     }
+}
+
+TEST(TrashDrawerModel, AFailedPutBackShowsWhyTheTrashKeptTheItem)
+{
+    ModelHarness m;
+    const TrashItem a = item("a");
+    m.open({a});
+    m.actionResult = TrashItemActionResult::failed;
+    m.refusal = TrashPutBackRefusal{TrashPutBackRefusal::Reason::nameTaken, QStringLiteral("/home/u/Documents/a")};
+    m.model->restore(a);
+    auto work = m.jobs.front();
+    m.jobs.clear();
+    work()();
+    ASSERT_EQ(m.refusals.size(), 1);
+    EXPECT_EQ(m.refusals[0], m.refusal) << "the reason reaches the alert";
+}
+
+// Each refusal has words of its own, naming the place where it knows one; an unknown one (or
+// none) has the general text.
+TEST(TrashDrawerModel, EachPutBackRefusalSaysItsOwnReason)
+{
+    using Reason = TrashPutBackRefusal::Reason;
+    const QString original = QStringLiteral("/home/u/Projects/old/plan.txt");
+    const struct {
+        Reason reason;
+        const char* says;
+    } cases[] = {
+        {Reason::originalFolderGone, "The folder it came from, /home/u/Projects/old, is gone"},
+        {Reason::otherFileSystem, "/home/u/Projects/old, is on another disk than the Trash"},
+        {Reason::informationNotTrusted, "is a link or no plain file"},
+        {Reason::informationUnreadable, "is missing or cannot be read"},
+        {Reason::nameTaken, "An item named “plan.txt” already exists in /home/u/Projects/old."},
+        {Reason::placeInTrash, "came from inside the Trash itself"},
+        {Reason::accessDenied, "permission to put it back into /home/u/Projects/old."},
+    };
+    const QString general = TrashDrawerModel::putBackFailureMessage(std::nullopt);
+    EXPECT_EQ(TrashDrawerModel::putBackFailureMessage(TrashPutBackRefusal{Reason::unknown, original}), general);
+    QSet<QString> texts{general};
+    for (const auto& c : cases) {
+        const QString text = TrashDrawerModel::putBackFailureMessage(TrashPutBackRefusal{c.reason, original});
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << static_cast<int>(c.reason) << ": " << text.toStdString();
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), qsizetype(std::size(cases)) + 1) << "no two reasons share a text";
 }
 
 TEST(TrashDrawerModel, AStuckActionEndsFailedAtItsTimeOut)

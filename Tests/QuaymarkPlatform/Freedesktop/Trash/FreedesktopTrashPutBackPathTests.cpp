@@ -125,6 +125,38 @@ TEST_F(PutBackPath, AMissingFolderIsNotMadeAgain)
     EXPECT_TRUE(QFileInfo::exists(infoOf(inTrash)));
 }
 
+TEST_F(PutBackPath, PutBackMakingFoldersMakesTheMissingOnesButNeverThroughALink)
+{
+    const QString item = path(QStringLiteral("home/Projects/old/notes.md"));
+    writeText(item, "notes");
+    const QString inTrash = trashed(item);
+    ASSERT_FALSE(inTrash.isEmpty());
+    ASSERT_TRUE(QDir(path(QStringLiteral("home/Projects"))).removeRecursively());
+
+    const PutBackOutcome back = trash().putBackMakingFolders(inTrash);
+
+    EXPECT_EQ(back.error, 0);
+    EXPECT_EQ(readText(item), "notes");
+    EXPECT_FALSE(QFileInfo::exists(infoOf(inTrash)));
+
+    // A folder above the missing ones swapped for a link: nothing is made beyond it.
+    const QString song = path(QStringLiteral("home/Music/live/a/song.ogg"));
+    writeText(song, "song");
+    const QString songInTrash = trashed(song);
+    ASSERT_FALSE(songInTrash.isEmpty());
+    const QString outside = path(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(QDir(path(QStringLiteral("home/Music"))).removeRecursively());
+    plantLink(outside, path(QStringLiteral("home/Music")));
+
+    const PutBackOutcome refused = trash().putBackMakingFolders(songInTrash);
+
+    EXPECT_NE(refused.error, 0);
+    EXPECT_EQ(refused.failure, PutBackFailure::destinationFolder);
+    EXPECT_TRUE(QDir(outside).isEmpty()) << "no folder made through the link";
+    EXPECT_EQ(readText(songInTrash), "song");
+}
+
 TEST_F(PutBackPath, ATrashedFolderComesBackWhole)
 {
     const QString folder = path(QStringLiteral("home/Pictures/trip"));

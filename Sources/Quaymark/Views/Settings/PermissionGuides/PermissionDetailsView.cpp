@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -147,7 +148,10 @@ PermissionDetailsView::PermissionDetailsView(const PermissionDetails& details, s
     header->addStretch(1);
 
     const QUrl url(m_details.officialHelpURL, QUrl::StrictMode);
-    if (url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty()) {
+    // A web page, or a page installed on this computer that is there.
+    const bool opens = url.isValid()
+        && (url.isLocalFile() ? QFileInfo(url.toLocalFile()).isFile() : !url.scheme().isEmpty() && !url.host().isEmpty());
+    if (opens) {
         const QString sourceTitle = PermissionOfficialSources::title(m_details.officialSource);
         auto* link = new DetailsChromeButton(7, 0.06, this);
         link->setObjectName(QStringLiteral("officialSource"));

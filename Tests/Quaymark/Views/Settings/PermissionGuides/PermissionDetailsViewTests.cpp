@@ -58,6 +58,8 @@ TEST(PermissionDetailsViewTest, SourceLinkNamesItsSourceAndOpensThePage)
         {"an address that does not parse: no link", &PermissionDetails::automation(), QStringLiteral("not an address"),
          false, ""},
         {"an empty address: no link", &PermissionDetails::automation(), QStringLiteral(" "), false, ""},
+        {"a page of this computer that is not there: no link", &PermissionDetails::networkPrivacy(),
+         QStringLiteral("file:///nonexistent-quaymark-folder/privacy.html#privacy"), false, ""},
     };
     for (const auto& c : cases) {
         PermissionDetails entry = *c.entry;
