@@ -23,6 +23,8 @@
 #include "Services/Browsers/BrowserWindowRegistry.hpp"
 #include "Services/Browsers/Dia/DiaTabsService.hpp"
 #include "Services/Browsers/Generic/GenericTabIconService.hpp"
+#include "Services/NowPlaying/NowPlayingItemMerger.hpp"
+#include "Services/NowPlaying/NowPlayingSourceFilter.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Services/Apps/SkyLightSpaceAPI.hpp"
 #include "Services/Trash/TrashService.hpp"
@@ -56,6 +58,9 @@ std::optional<NowPlayingProbeRoutes::Options> installedMediaProbe(const QString&
         return std::nullopt;
     if (!desktopFile.isEmpty())
         options.environment.append({"QUAYMARK_MEDIA_SESSIONS", QFileInfo(desktopFile).absoluteFilePath().toLocal8Bit()});
+    // The audio-tuning tool's records never show as players; one player's records become one item.
+    options.isFakeSource = &NowPlayingSourceFilter::isFakeSource;
+    options.merged = &NowPlayingItemMerger::merged;
     return options;
 }
 

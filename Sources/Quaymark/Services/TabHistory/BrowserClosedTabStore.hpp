@@ -2,6 +2,7 @@
 
 #include "Foundation/Scheduler.hpp"
 #include "Models/Browsers/BrowserOpenTab.hpp"
+#include "Models/Browsers/Favicons/BrowserTabFaviconCapture.hpp"
 #include "Models/Browsers/Favicons/BrowserTabFaviconKey.hpp"
 #include "Models/Browsers/Favicons/BrowserTabFaviconSource.hpp"
 #include "Services/RuntimeValueSaver.hpp"
@@ -51,12 +52,8 @@ public:
     };
     using OpenTab = BrowserOpenTab;
 
-    struct FaviconCapture {
-        BrowserTabFaviconKey key;
-        QByteArray data;
-        BrowserTabFaviconSource source = BrowserTabFaviconSource::browserDatabase;
-        QString title;
-    };
+    // The favicon of a closed tab, for the tab-preview cache.
+    using FaviconCapture = BrowserTabFaviconCapture;
 
     struct Dependencies {
         Scheduler* scheduler = nullptr;

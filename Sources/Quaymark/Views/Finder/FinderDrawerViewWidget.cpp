@@ -1,6 +1,7 @@
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include "Foundation/NotificationCenter.hpp"
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
@@ -253,8 +254,16 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
     (new QHBoxLayout(m_focused))->setSpacing(0);
     m_focused->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_content->addWidget(m_focused);
-    m_empty = new QLabel(QuaymarkL10n::string(QStringLiteral("finder.sidebar.empty"), QStringLiteral("No Folders")), m_content);
+    m_empty = new QLabel(QuaymarkDesktopWords::text(QStringLiteral("finder.folders.empty"), QStringLiteral("No Finder Folders to Show"),
+                                                    QStringLiteral("No Folders to Show")),
+                         m_content);
+    m_empty->setObjectName(QStringLiteral("finderDrawerEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
+    QPalette emptyInk = m_empty->palette();
+    QColor emptyColor = emptyInk.color(QPalette::WindowText);
+    emptyColor.setAlphaF(0.6);
+    emptyInk.setColor(QPalette::WindowText, emptyColor);
+    m_empty->setPalette(emptyInk);
     m_content->addWidget(m_empty);
     browsingLayout->addWidget(m_content, 1);
     m_pages->addWidget(browsing);

@@ -93,4 +93,34 @@ TEST_F(MediaProbeStartup, DemoMusicSessionArrivesThroughTheProbe)
     EXPECT_EQ(music->title, QStringLiteral("Harbour Lights (probe)"));
 }
 
+// The probe the program installs drops the audio-tuning tool's records however its name is
+// written (letter case, width, accents), as the probe's own filter does not.
+TEST(MediaProbeWiring, TheInstalledProbeDropsTheTuningToolsRecords)
+{
+    const std::optional<NowPlayingProbeRoutes::Options> probe =
+        AppStateWiring::installedMediaProbe(QCoreApplication::applicationDirPath(), QString());
+    ASSERT_TRUE(probe) << "no probe beside the test program";
+    ASSERT_TRUE(probe->merged);
+    struct Case {
+        const char* id;
+        const char* title;
+        const char* source;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"app:org.example.Player", "Harbour Lights", "org.example.Player", true},
+        {"app:org.example.Player", "\xEF\xBC\xA6\xEF\xBD\x89\xEF\xBD\x8E\xEF\xBD\x85\xEF\xBD\x94\xEF\xBD\x95\xEF\xBD\x8E\xEF\xBD\x85", "org.example.Player", false},
+        {"app:org.example.Player", "  Fin\xC3\xA9tune ", "org.example.Player", false},
+        {"com.finetuneapp.FineTune", "Harbour Lights", "", false},
+    };
+    for (const Case& c : cases) {
+        ProbeSnapshot snapshot;
+        snapshot.id = QString::fromUtf8(c.id);
+        snapshot.title = QString::fromUtf8(c.title);
+        snapshot.source = QString::fromUtf8(c.source);
+        snapshot.duration = 200;
+        EXPECT_EQ(NowPlayingProbeRoutes::keeps(snapshot, probe->isFakeSource), c.kept) << c.title;
+    }
+}
+
 } // namespace

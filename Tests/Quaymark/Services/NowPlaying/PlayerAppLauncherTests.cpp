@@ -1,10 +1,13 @@
 #include "Services/NowPlaying/PlayerAppLauncher.hpp"
 
+#include "Platform/Workspace/ApplicationBundles.hpp"
+
 #include "Simulated/SimulatedDesktop.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QUrl>
 
 // The configured player: where a setting's text points, whether an application is installed
 // there, its name, and a launch that starts nothing for a path that is not an application.
@@ -76,6 +79,30 @@ TEST_F(PlayerAppLauncherTest, OnlyInstalledApplicationsAreValidAndNamed)
     }
     EXPECT_FALSE(PlayerAppLauncher::isValidAppBundle(QUrl::fromLocalFile(QStringLiteral("/System/Applications/Music.app")), nullptr))
         << "without the platform's bundles nothing counts as installed";
+}
+
+// Bundles that know an application at every path: only the name's suffix decides.
+class EveryPathBundles final : public platform::ApplicationBundles {
+public:
+    std::optional<platform::BundleMetadata> metadata(const QString&) const override
+    {
+        return platform::BundleMetadata{QStringLiteral("org.example.Player"), QStringLiteral("Player"), std::nullopt};
+    }
+};
+
+TEST(PlayerAppLauncherSuffix, AnApplicationSuffixCountsInAnyLetterCase)
+{
+    const EveryPathBundles bundles;
+    const struct {
+        const char* path;
+        bool valid;
+    } cases[] = {
+        {"/opt/Player.app", true},   {"/opt/Player.APP", true},     {"/opt/Player.App", true},
+        {"/usr/share/applications/player.desktop", true}, {"/usr/share/applications/player.DESKTOP", true},
+        {"/opt/Player.apps", false}, {"/opt/Player", false},        {"/opt/app", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlayerAppLauncher::isValidAppBundle(QUrl::fromLocalFile(QString::fromUtf8(c.path)), &bundles), c.valid) << c.path;
 }
 
 TEST_F(PlayerAppLauncherTest, AMissingPlayerFailsClearlyAndStartsNothing)

@@ -2,6 +2,7 @@
 // its dimming, also once the columns are rebuilt under the pointer.
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QGraphicsOpacityEffect>
@@ -11,6 +12,7 @@
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 
 #include <QCursor>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,6 +85,41 @@ TEST(FinderDrawerViewWidget, TheColumnUnderThePointerLiftsItsDimmingAndSurvivesA
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_EQ(widgetListOpacity(rebuilt), 1.0) << "the hover stays with the column";
     EXPECT_EQ(widgetListOpacity(widget.entryList(QStringLiteral("beta"))), FinderDrawerView::kDimmedFileListOpacity);
+}
+
+// With no folder to show, the drawer says so in its own words on each desktop.
+TEST(FinderDrawerViewWidget, WithoutFoldersTheDrawerShowsTheEmptyText)
+{
+    struct Case {
+        bool ownDesktop;
+        QString text;
+    };
+    const Case cases[] = {{false, QStringLiteral("No Finder Folders to Show")}, {true, QStringLiteral("No Folders to Show")}};
+    for (const Case& c : cases) {
+        QuaymarkDesktopWords::setOwnDesktop(c.ownDesktop);
+        QTemporaryDir dir;
+        QuaymarkConfigurationStore store(dir.filePath(QStringLiteral("configuration.json")));
+        ManualScheduler scheduler;
+        NotificationCenter notifications;
+        QuaymarkRuntimeStore runtime(dir.filePath(QStringLiteral("runtime.json")));
+        auto* state = new FinderDrawerView(&store, &scheduler);
+        state->recentAccessStore = &runtime;
+        state->foldersAreTiled = true;
+        state->isLoading = false;
+        state->setFolders({});
+        FinderDrawerViewWidget widget(state, nullptr, &notifications);
+        state->setParent(&widget);
+        widget.resize(584, 600);
+        widget.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        Q_EMIT state->changed();
+        QCoreApplication::processEvents();
+        auto* empty = widget.findChild<QLabel*>(QStringLiteral("finderDrawerEmpty"));
+        ASSERT_NE(empty, nullptr);
+        EXPECT_TRUE(empty->isVisible()) << c.ownDesktop;
+        EXPECT_EQ(empty->text(), c.text);
+    }
+    QuaymarkDesktopWords::setOwnDesktop(false);
 }
 
 } // namespace
