@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quaymark {
 
 namespace QuaymarkGlassMaterial {
@@ -57,6 +59,20 @@ void paint(QPainter& painter, const QRectF& rect, double cornerRadius, Kind kind
 }
 
 } // namespace QuaymarkGlassMaterial
+
+namespace PanelSurfaceBackground {
+
+void paint(QPainter& painter, const QPainterPath& shape, double opacity, const QuaymarkColorEnvironment& environment)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(painter.opacity() * std::clamp(opacity, 0.0, 1.0));
+    painter.fillPath(shape, QuaymarkGlassMaterial::fill(QuaymarkGlassMaterial::Kind::popover, environment));
+    painter.fillPath(shape, QuaymarkGlassMaterial::tone(environment));
+    painter.restore();
+}
+
+} // namespace PanelSurfaceBackground
 
 QuaymarkGlassEffectView::QuaymarkGlassEffectView(QWidget* content, double cornerRadius, QWidget* parent,
                                                  QuaymarkGlassMaterial::Kind kind)

@@ -2,6 +2,7 @@
 
 #include "Support/Style/QuaymarkThemeColors.hpp"
 
+#include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
 
@@ -28,6 +29,15 @@ QColor border(const QuaymarkColorEnvironment& environment);
 void paint(QPainter& painter, const QRectF& rect, double cornerRadius, Kind kind, const QuaymarkColorEnvironment& environment);
 
 } // namespace QuaymarkGlassMaterial
+
+// The frosted surface the panel's small floating elements (the new-item button and its fan, the
+// player card) draw behind their content: the popover material with its tone above it, filled
+// into their own shape at `opacity`. Painted anew in each appearance.
+namespace PanelSurfaceBackground {
+
+void paint(QPainter& painter, const QPainterPath& shape, double opacity, const QuaymarkColorEnvironment& environment);
+
+} // namespace PanelSurfaceBackground
 
 // Wraps a content widget in a glass surface with rounded corners. The content fills the surface and
 // keeps a transparent background; the surface re-tints itself when the appearance changes. In a

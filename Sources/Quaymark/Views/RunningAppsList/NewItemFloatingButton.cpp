@@ -4,6 +4,7 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Apps/AppIconView.hpp"
 #include "Support/Apps/AppNameTooltip.hpp"
+#include "Support/Style/QuaymarkGlassEffectView.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
@@ -27,7 +28,8 @@ constexpr double kNewItemFanIconScale = 1.22;
 constexpr double kNewItemBadgeSide = 11;
 constexpr double kNewItemBadgeOffset = 4;
 
-void newItemPaintCircle(QPainter& painter, const QRectF& frame, const NewItemFloatingButton::CircleLook& look)
+void newItemPaintCircle(QPainter& painter, const QRectF& frame, const NewItemFloatingButton::CircleLook& look,
+                        const QuaymarkColorEnvironment& environment)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -43,10 +45,9 @@ void newItemPaintCircle(QPainter& painter, const QRectF& frame, const NewItemFlo
             painter.drawEllipse(frame.translated(0, 1).adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2));
         }
     }
-    QColor surface = QuaymarkThemeColors::popupBackground().resolve();
-    surface.setAlphaF(look.surfaceOpacity);
-    painter.setBrush(surface);
-    painter.drawEllipse(frame);
+    QPainterPath circle;
+    circle.addEllipse(frame);
+    PanelSurfaceBackground::paint(painter, circle, look.surfaceOpacity, environment);
     if (look.tintOpacity > 0) {
         QColor tint = QuaymarkThemeColors::primaryText().resolve();
         tint.setAlphaF(look.tintOpacity);
@@ -106,7 +107,8 @@ protected:
         if (const auto exact = AppIconPainter::exactPixmapTarget(painter, QRectF(rect()), circle))
             painter.drawPixmap(*exact, circle);
         else
-            newItemPaintCircle(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), look);
+            newItemPaintCircle(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), look,
+                               QuaymarkColorEnvironment::current());
         QColor color;
         if (open) {
             color = QColor(255, 59, 48);
@@ -137,7 +139,7 @@ private:
             picture.setDevicePixelRatio(key.ratio);
             picture.fill(Qt::transparent);
             QPainter painter(&picture);
-            newItemPaintCircle(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), look);
+            newItemPaintCircle(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), look, key.colours);
             painter.end();
             m_circle = picture;
             m_circleKey = key;
@@ -224,7 +226,8 @@ protected:
         painter.scale(scale, scale);
         painter.translate(-width() / 2.0, -height() / 2.0);
         newItemPaintCircle(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
-                           NewItemFloatingButton::floatingCircle(m_hovered, false, m_menu.isOpen()));
+                           NewItemFloatingButton::floatingCircle(m_hovered, false, m_menu.isOpen()),
+                           QuaymarkColorEnvironment::current());
         const QRectF iconFrame((width() - kNewItemFanIconFrame) / 2, (height() - kNewItemFanIconFrame) / 2,
                                kNewItemFanIconFrame, kNewItemFanIconFrame);
         AppIconPainter::paintIcon(painter, iconFrame, m_icon, kNewItemFanIconScale);

@@ -8,9 +8,12 @@
 #include "Views/RunningAppsList/NewItemFloatingButton.hpp"
 #include "Views/RunningAppsList/Groups/PanelGroupLayer.hpp"
 #include "Views/MainPanel/PanelView.hpp"
+#include "Support/Style/QuaymarkThemeColors.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
+#include <QRegion>
 #include <QTest>
 
 // The new-item button as the started program has it on the demo desktop: no browser's tabs are
@@ -150,6 +153,31 @@ TEST_F(NewItemButtonStartup, TheFanOffersTheBrowsersAndAChromeWindowsChoiceOpens
     EXPECT_TRUE(published()->isActive);
     EXPECT_EQ(published()->index, tabsBefore + 1);
     EXPECT_EQ(delegate->appState()->chromeTabsByChromeWindowID().value(window->id).activeTabIndex, tabsBefore + 1);
+}
+
+// The started panel's button rests on the panel's frosted surface at 0.62: the popover material
+// and its tone of the scheme shown, laid over what lies beneath.
+TEST_F(NewItemButtonStartup, TheButtonRestsOnThePanelsFrostedSurface)
+{
+    NewItemFloatingButton* button = view->newItemButton();
+    ASSERT_TRUE(button->isVisible());
+    ASSERT_FALSE(button->menu().isOpen());
+    const bool dark = QuaymarkColorEnvironment::current().dark;
+    const QColor material = dark ? QColor::fromRgbF(44 / 255.0f, 44 / 255.0f, 46 / 255.0f, 0.86f)
+                                 : QColor::fromRgbF(246 / 255.0f, 246 / 255.0f, 248 / 255.0f, 0.88f);
+    const QColor tone = dark ? QColor::fromRgbF(28 / 255.0f, 28 / 255.0f, 30 / 255.0f, 0.46f) : QColor::fromRgbF(1, 1, 1, 0.01f);
+    QWidget* face = button->mainButton();
+    QImage image(face->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    face->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor seen = image.pixelColor(9, 9); // off the plus, inside the border
+    const auto over = [](double below, double above, double alpha) { return below * (1 - alpha) + above * alpha; };
+    const auto expected = [&](int materialChannel, int toneChannel) {
+        return over(over(255, materialChannel, 0.62 * material.alphaF()), toneChannel, 0.62 * tone.alphaF());
+    };
+    EXPECT_NEAR(seen.red(), expected(material.red(), tone.red()), 2) << "dark " << dark;
+    EXPECT_NEAR(seen.green(), expected(material.green(), tone.green()), 2) << "dark " << dark;
+    EXPECT_NEAR(seen.blue(), expected(material.blue(), tone.blue()), 2) << "dark " << dark;
 }
 
 TEST_F(NewItemButtonStartup, GroupHeadersOfBrowserWindowsGetTheNewActionOthersDoNot)

@@ -105,6 +105,15 @@ TEST(PanelRevealMotionTest, SamplingInterpolatesBetweenEvenlySpacedSamples)
 
     EXPECT_EQ(profile(table, PanelAnimationStyle::off)->sample(0.3), Sample{})
         << "a profile without samples gives the resting pose";
+
+    // Every member moves on its own between two samples, so each is interpolated, none held.
+    Profile two;
+    two.samples = {Sample{0, 0.2, 0.4, -10}, Sample{1.2, 1, 0, 30}};
+    const Sample quarter = two.sample(0.25);
+    EXPECT_NEAR(quarter.progress, 0.3, 1e-12);
+    EXPECT_NEAR(quarter.opacity, 0.4, 1e-12);
+    EXPECT_NEAR(quarter.contentOpacity, 0.3, 1e-12);
+    EXPECT_NEAR(quarter.contentX, 0, 1e-12);
 }
 
 TEST(PanelRevealMotionTest, TransformsPerStyle)

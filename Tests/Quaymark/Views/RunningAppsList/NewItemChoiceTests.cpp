@@ -9,6 +9,9 @@
 
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
 
 #include <cmath>
 #include <limits>
@@ -542,6 +545,45 @@ TEST_F(NewItemMenuFixture, TheButtonsKeptCircleFollowsItsLookAndTheColourScheme)
     QuaymarkColorEnvironment::publish(environment);
     EXPECT_EQ(switched, otherScheme);
     EXPECT_EQ(drawn(button), resting);
+}
+
+// The resting face is the panel's frosted surface at 0.62: the popover material and its tone, each
+// laid over what lies beneath, in either colour scheme of the one button.
+TEST_F(NewItemMenuFixture, TheRestingFaceIsThePanelsFrostedSurfaceInEitherScheme)
+{
+    offer(1); // one choice: no fan, the face stays at rest
+    const QuaymarkColorEnvironment before = QuaymarkColorEnvironment::current();
+    NewItemFloatingButton button(scheduler, [this] { return choices; });
+    button.show();
+    struct Case {
+        bool dark;
+        QColor material; // the popover material, with its alpha
+        QColor tone;
+    };
+    const QList<Case> cases = {
+        {false, QColor::fromRgbF(246 / 255.0f, 246 / 255.0f, 248 / 255.0f, 0.88f), QColor::fromRgbF(1, 1, 1, 0.01f)},
+        {true, QColor::fromRgbF(44 / 255.0f, 44 / 255.0f, 46 / 255.0f, 0.86f),
+         QColor::fromRgbF(28 / 255.0f, 28 / 255.0f, 30 / 255.0f, 0.46f)},
+    };
+    for (const Case& c : cases) {
+        QuaymarkColorEnvironment colours = before;
+        colours.dark = c.dark;
+        QuaymarkColorEnvironment::publish(colours);
+        QWidget* face = button.mainButton();
+        QImage image(face->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        face->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        // Off the plus's two strokes and well inside the border.
+        const QColor seen = image.pixelColor(9, 9);
+        const auto over = [](double below, double above, double alpha) { return below * (1 - alpha) + above * alpha; };
+        const auto expected = [&](double white, double material, double tone) {
+            return over(over(white, material, 0.62 * c.material.alphaF()), tone, 0.62 * c.tone.alphaF());
+        };
+        EXPECT_NEAR(seen.red(), expected(255, c.material.red(), c.tone.red()), 2) << "dark " << c.dark;
+        EXPECT_NEAR(seen.green(), expected(255, c.material.green(), c.tone.green()), 2) << "dark " << c.dark;
+        EXPECT_NEAR(seen.blue(), expected(255, c.material.blue(), c.tone.blue()), 2) << "dark " << c.dark;
+    }
+    QuaymarkColorEnvironment::publish(before);
 }
 
 TEST_F(NewItemMenuFixture, ClosingAClosedMenuOnlyCancelsAPendingCloseAndKeepsTheCount)
