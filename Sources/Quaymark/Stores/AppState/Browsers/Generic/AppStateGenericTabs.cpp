@@ -22,14 +22,14 @@ AppState::genericTabsWithoutPendingClosedTabs(QHash<quint32, GenericWindowTabsIn
         return tabs;
     for (GenericWindowTabsInfo& window : tabs) {
         // Windows that hold none of the pending tabs are left shared, not rebuilt.
-        const bool singleClosed = window.singleTab && pending.contains(window.singleTab->id);
+        const bool singleClosed = window.singleTab && pending.contains(window.singleTab->lastingID());
         const bool anyClosed =
             singleClosed || std::any_of(window.tabs.cbegin(), window.tabs.cend(), [&](const GenericTabInfo& tab) {
-                return pending.contains(tab.id);
+                return pending.contains(tab.lastingID());
             });
         if (!anyClosed)
             continue;
-        window.tabs.removeIf([&](const GenericTabInfo& tab) { return pending.contains(tab.id); });
+        window.tabs.removeIf([&](const GenericTabInfo& tab) { return pending.contains(tab.lastingID()); });
         if (singleClosed)
             window.singleTab.reset();
     }
