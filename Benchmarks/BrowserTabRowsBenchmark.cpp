@@ -193,10 +193,15 @@ void BM_ThreeHundredTabsArriveToPaint(benchmark::State& state)
         tab.isActive = t == 0;
         big.tabs.append(tab);
     }
-    // Arg 1: the tabs as an accessibility read gives them (their icons as encoded bytes).
+    // Arg 1: the tabs as an accessibility read gives them (their icons as encoded bytes), as
+    // Firefox's tree does: every tab with its page's address.
     // Arg 2: so read, with Qt's accessibility on, as it is while the desktop's switch is on.
+    // Arg 3: as Chromium's tree gives them, with Qt's accessibility on: only the front tab's page
+    // has an address, and every tab has the browser's own icon.
     const bool throughAccessibility = state.range(0) >= 1;
-    const bool accessibilityOn = state.range(0) == 2;
+    const bool accessibilityOn = state.range(0) >= 2;
+    const bool chromiumShape = state.range(0) == 3;
+    const QByteArray browserIcon = favicon(151);
     GenericWindowTabsInfo generic;
     generic.id = big.systemWindowID;
     generic.ownerPID = 4000;
@@ -210,6 +215,13 @@ void BM_ThreeHundredTabsArriveToPaint(benchmark::State& state)
         tab.url = chrome.url;
         tab.iconData = chrome.faviconData;
         tab.isSelected = chrome.isActive;
+        tab.element = QStringLiteral(":1.%1/org/a11y/atspi/accessible/%2").arg(generic.ownerPID).arg(tab.index + 100);
+        if (chromiumShape) {
+            if (!tab.isSelected)
+                tab.url.reset();
+            tab.iconData = browserIcon;
+            tab.iconIsFallback = true;
+        }
         generic.tabs.append(tab);
     }
     desktop.windows.clear();
@@ -337,6 +349,6 @@ void BM_ThreeHundredTabsArriveToPaint(benchmark::State& state)
     if (rows < arriving)
         state.SkipWithError("the arriving tabs made no rows");
 }
-BENCHMARK(BM_ThreeHundredTabsArriveToPaint)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreeHundredTabsArriveToPaint)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -21,6 +21,7 @@ GenericWindowTabsInfo genericWindow(int count, bool complete)
         tab.id = GenericTabInfo::makeID(845, 7, i, QStringLiteral("Page %1").arg(i));
         tab.index = i;
         tab.title = QStringLiteral("Page %1").arg(i);
+        tab.element = QStringLiteral(":1.42/org/a11y/atspi/accessible/%1").arg(i + 10);
         if (complete || i % 2) {
             tab.url = QStringLiteral("https://example.com/articles/%1").arg(i);
             tab.iconData = icon;

@@ -14,7 +14,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-display=90
+display=${BROWSER_DESKTOP_DISPLAY:-90}
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
 Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)

@@ -338,6 +338,17 @@ void X11Workspace::rebuild()
         if (application.icon.isNull())
             m_iconWindows.insert(application.pid, top);
     }
+    for (const RunningApplication& application : std::as_const(applications)) {
+        if (application.bundlePath.isEmpty() || application.icon.isNull())
+            continue;
+        const auto shown = m_shownEntryIcons.constFind(application.bundlePath);
+        if (shown != m_shownEntryIcons.constEnd() && shown->cacheKey() == application.icon.cacheKey())
+            continue;
+        if (m_shownEntryIcons.size() >= maximumIcons)
+            m_shownEntryIcons.clear();
+        m_shownEntryIcons.insert(application.bundlePath, application.icon);
+        m_icons.remove(application.bundlePath);
+    }
     m_applications = std::move(applications);
 }
 
@@ -766,8 +777,12 @@ QImage X11Workspace::icon(const QString& path) const
         return *cached;
     QImage image;
     const std::shared_ptr<const X11DesktopEntryIndex> entries = m_entries->current();
-    if (const X11DesktopEntry* entry = entries->entryAtPath(path))
+    if (const X11DesktopEntry* entry = entries->entryAtPath(path)) {
         image = themeIcon(entry->icon);
+        // An entry whose icon the theme lacks shows what its application showed while it ran.
+        if (image.isNull())
+            image = m_shownEntryIcons.value(path);
+    }
     if (image.isNull())
         image = x11ThemeIcon(QMimeDatabase().mimeTypeForFile(path).iconName());
     if (image.isNull())

@@ -117,6 +117,9 @@ private:
     QList<StatusNotifierProcess> m_trayProcesses;
     mutable QHash<QString, QImage> m_icons; // at most maximumIcons
     mutable QHash<QString, QImage> m_themeIcons; // at most maximumIcons
+    // The icon each desktop entry's running application showed (its window's where the theme has
+    // none of the entry's name): what the entry shows once the application quit. At most maximumIcons.
+    QHash<QString, QImage> m_shownEntryIcons;
     static constexpr int maximumIcons = 256;
 };
 

@@ -1,5 +1,7 @@
 #include "AppStateTestSupport.hpp"
 
+#include "Services/TabHistory/BrowserClosedTabStore.hpp"
+
 #include <gtest/gtest.h>
 
 // What the central state tells the tab history stores when a generic tab read is merged: the
@@ -237,6 +239,117 @@ TEST(TabHistoryFeed, TheWindowsOfABrowserThatQuitLeaveItsTabsClosed)
     state.pruneGenericTabs({});
     EXPECT_EQ(h.history->lastCompleteBundles, QSet<QString>{feedBundle});
     EXPECT_TRUE(h.history->lastOpenTabs.isEmpty());
+}
+
+// One rule for what a browser's quit leaves in Recently Closed, whatever the browser and the size
+// of its window: every tab whose address is known, in the window's order, newest before the user's
+// own closes, the list cut at its 200. A browser read alone through accessibility (Chromium without
+// a session file: a background tab is read without its address, which it keeps from the read that
+// found it) leaves the same as one that gives every tab's address (Firefox), through the prune of a
+// process gone and through a read that no longer finds the window.
+TEST(TabHistoryFeed, ABrowsersQuitLeavesEveryTabWithAKnownAddressWhateverTheBrowserAndSize)
+{
+    struct Case {
+        const char* what;
+        int tabs;
+        bool frontOnly; // the last read before the quit gives the front tab's address only
+        bool byPrune;
+    };
+    const Case cases[] = {
+        {"four tabs, every address read, pruned", 4, false, true},
+        {"four tabs, every address read, window gone from a read", 4, false, false},
+        {"seven tabs read alone, pruned", 7, true, true},
+        {"seven tabs read alone, window gone from a read", 7, true, false},
+        {"three hundred tabs read alone, pruned", 300, true, true},
+        {"three hundred tabs, every address read, window gone from a read", 300, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        BrowserClosedTabStore closed{BrowserClosedTabStore::Dependencies{&h.scheduler, nullptr, nullptr, nullptr, {}}};
+        h.history->closedTabsSink = [&](const QList<BrowserOpenTab>& tabs, const QSet<QString>& complete,
+                                        const QDateTime& at) { closed.noteOpenTabs(tabs, complete, at); };
+        AppState& state = h.create();
+        const auto window = [&](bool everyAddress) {
+            GenericWindowTabsInfo w;
+            w.id = 1;
+            w.ownerPID = feedPid;
+            for (int i = 0; i < c.tabs; ++i) {
+                GenericTabInfo tab = feedTab(1, i, QStringLiteral("https://site.example/%1").arg(i));
+                tab.title = QStringLiteral("Page %1").arg(i);
+                tab.id = GenericTabInfo::makeID(feedPid, 1, i, tab.title);
+                tab.element = QStringLiteral(":1.5/tab/%1").arg(i);
+                tab.isSelected = i == 0;
+                if (!everyAddress && i > 0)
+                    tab.url.reset();
+                w.tabs.append(tab);
+            }
+            return w;
+        };
+        // The user's own close, before: a second window's tab.
+        state.updateGenericTabs(feedRead({1, 2}, {window(true), feedWindow(2, {"https://own.example/"})}), {1, 2}, false,
+                                std::nullopt);
+        state.updateGenericTabs(feedRead({1}, {window(true)}), {1}, false, std::nullopt);
+        ASSERT_EQ(closed.entries().size(), 1);
+        state.updateGenericTabs(feedRead({1}, {window(!c.frontOnly)}), {1}, false, std::nullopt);
+        ASSERT_EQ(closed.entries().size(), 1) << "a read without background addresses closes nothing";
+
+        if (c.byPrune)
+            state.pruneGenericTabs({});
+        else
+            state.updateGenericTabs(feedRead({}, {}), {}, false, std::nullopt);
+        QStringList expected;
+        for (int i = 0; i < std::min(c.tabs, BrowserClosedTabStore::capacity); ++i)
+            expected << QStringLiteral("https://site.example/%1").arg(i);
+        if (expected.size() < BrowserClosedTabStore::capacity)
+            expected << QStringLiteral("https://own.example/");
+        QStringList recorded;
+        for (const BrowserClosedTabStore::Entry& entry : closed.entries())
+            recorded << entry.url;
+        EXPECT_EQ(recorded, expected);
+    }
+}
+
+// A tab still open whose address one read did not find (a background tab of Chromium's tree,
+// read with no address at all) still counts as open: Recently Closed lists nothing for it, and a
+// tab really closed beside it is listed alone.
+TEST(TabHistoryFeed, AnOpenTabReadWithoutAnyAddressIsNeverListedClosed)
+{
+    Harness h;
+    BrowserClosedTabStore closed{BrowserClosedTabStore::Dependencies{&h.scheduler, nullptr, nullptr, nullptr, {}}};
+    h.history->closedTabsSink = [&](const QList<BrowserOpenTab>& tabs, const QSet<QString>& complete, const QDateTime& at) {
+        closed.noteOpenTabs(tabs, complete, at);
+    };
+    AppState& state = h.create();
+    const auto tab = [](int index, const QString& title, std::optional<QString> url) {
+        GenericTabInfo info = feedTab(1, index, QString());
+        info.title = title;
+        info.id = GenericTabInfo::makeID(feedPid, 1, index, title);
+        info.url = std::move(url);
+        return info;
+    };
+    const auto read = [&](QList<GenericTabInfo> tabs) {
+        GenericWindowTabsInfo window;
+        window.id = 1;
+        window.ownerPID = feedPid;
+        window.tabs = std::move(tabs);
+        state.updateGenericTabs(feedRead({1}, {window}), {1}, false, std::nullopt);
+    };
+    const auto recorded = [&] {
+        QStringList urls;
+        for (const BrowserClosedTabStore::Entry& entry : closed.entries())
+            urls << entry.url;
+        return urls;
+    };
+    read({tab(0, "Front", "https://front.example/"), tab(1, "Tick 0", "https://tick.example/"),
+          tab(2, "Gone", "https://gone.example/")});
+    // The ticking tab's new title names no tab the merge knew: its address is not kept.
+    read({tab(0, "Front", "https://front.example/"), tab(1, "Tick 1", std::nullopt), tab(2, "Gone", "https://gone.example/")});
+    ASSERT_EQ(state.genericTabsByWindowID().value(1).allTabs().value(1).url, std::nullopt);
+    EXPECT_EQ(recorded(), QStringList{}) << "an open tab without an address was taken for a closed one";
+
+    read({tab(0, "Front", "https://front.example/"), tab(1, "Tick 2", std::nullopt)});
+    EXPECT_EQ(recorded(), QStringList{"https://gone.example/"});
 }
 
 // The closed-tab store is given a tab's name without the state a browser adds to it.

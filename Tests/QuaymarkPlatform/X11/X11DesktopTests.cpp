@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -830,6 +831,41 @@ TEST_F(X11DesktopListsTest, AWindowsIconReadOnceStillFollowsItsChanges)
     manager->sync();
     EXPECT_TRUE(processEventsUntil([&] { return !iconOf(later).isNull(); })) << "the icon the listed window took was never seen";
     EXPECT_FALSE(iconOf(returning).isNull());
+}
+
+// An application whose desktop entry names an icon the theme lacks shows its window's icon while
+// it runs; once it quit, its entry (a kept tile's) shows that icon still, not a grey square.
+TEST_F(X11DesktopListsTest, AnEntryWhoseIconTheThemeLacksKeepsTheIconItsApplicationShowedAfterItQuit)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    ASSERT_TRUE(QDir().mkpath(data.filePath(QStringLiteral("applications"))));
+    const QString entryPath = data.filePath(QStringLiteral("applications/org.example.Lists.desktop"));
+    QFile entry(entryPath);
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Lists\nExec=lists\nIcon=org.example.no-such-icon\n"
+                "StartupWMClass=Lists\n");
+    entry.close();
+    constexpr qint32 pid = 4'100'020;
+    const xcb_window_t window = mapWindow("Lists");
+    manager->write(window, manager->atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, {quint32(pid)});
+    manager->write(window, manager->atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL,
+                   {2, 2, 0xffff0000u, 0xffff0000u, 0xffff0000u, 0xffff0000u});
+    list({window}, {window});
+    connectDesktop();
+    X11Workspace workspace(connection, LiveDesktopEntryIndex::holding(X11DesktopEntryIndex::fromFolders({data.path()}, {})));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::optional<RunningApplication> application = workspace.application(pid);
+        return application && !application->icon.isNull();
+    }));
+    ASSERT_EQ(workspace.application(pid)->bundlePath, entryPath);
+    EXPECT_EQ(workspace.application(pid)->icon.pixel(0, 0), 0xffff0000u);
+
+    list({}, {});
+    ASSERT_TRUE(processEventsUntil([&] { return !workspace.application(pid); }));
+    const QImage kept = workspace.icon(entryPath);
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_EQ(kept.pixel(0, 0), 0xffff0000u);
 }
 
 // A window of a new process comes (stacked first, listed after, as a window manager takes it in),

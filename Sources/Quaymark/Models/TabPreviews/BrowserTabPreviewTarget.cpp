@@ -32,6 +32,7 @@ size_t qHash(const BrowserTabPreviewKey& key, size_t seed)
     seed = combine(seed, key.browserWindowID.value_or(QString()));
     seed = combine(seed, key.browserIdentifier.has_value());
     seed = combine(seed, key.browserIdentifier.value_or(QString()));
+    seed = combine(seed, key.element);
     return seed;
 }
 
@@ -69,6 +70,7 @@ BrowserTabPreviewTarget BrowserTabPreviewTarget::accessibility(const GenericTabI
     target.key.tabID = tab.id;
     target.key.navigationFingerprint = BrowserTabPreviewKey::fingerprint(tab.url, tab.title);
     target.key.browserIdentifier = tab.bundleIdentifier;
+    target.key.element = tab.element;
     target.id = QStringLiteral("accessibility:") + tab.id;
     target.ownerPID = tab.ownerPID;
     target.windowID = tab.windowID;

@@ -34,6 +34,9 @@ struct BrowserTabPreviewKey {
     QString navigationFingerprint;
     std::optional<QString> browserWindowID;   // Chrome's own window id; none for other browsers
     std::optional<QString> browserIdentifier; // the browser's bundle identifier
+    // The tab's accessibility element where the tree names one: the tab's pictures follow it
+    // rather than its place in the strip. Empty for Chrome's tabs.
+    QString element;
 
     bool operator==(const BrowserTabPreviewKey&) const = default;
 

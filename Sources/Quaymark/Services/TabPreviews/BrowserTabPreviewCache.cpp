@@ -412,6 +412,11 @@ std::optional<QString> BrowserTabPreviewCache::fallbackIdentity(const BrowserTab
         }
         if (kind == Kind::accessibility && tabPosition(meta->tabID) != position)
             continue;
+        // Another tab of the same running browser, known by its own element: that tab's pictures,
+        // whatever place and title it had.
+        if (kind == Kind::accessibility && !target.key.element.isEmpty()
+            && elementIdentityOwner(identity) == std::optional(target.ownerPID))
+            continue;
         std::optional<QString> heldAddress = tabPreviewCacheNormalizedURL(meta->url);
         if (kind == Kind::chrome && !meta->url)
             heldAddress = tabPreviewCacheNormalizedURL(meta->navigationFingerprint);
@@ -468,6 +473,7 @@ void BrowserTabPreviewCache::migrateIdentity(const QString& identity, const Brow
         key.tabID = target.key.tabID;
         key.browserWindowID = target.key.browserWindowID;
         key.browserIdentifier = target.key.browserIdentifier;
+        key.element = target.key.element;
         const QString fingerprint = meta->navigationFingerprint.trimmed();
         key.navigationFingerprint = fingerprint.isEmpty() ? meta->title : fingerprint;
         moved.key = key;

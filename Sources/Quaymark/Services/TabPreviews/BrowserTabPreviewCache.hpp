@@ -147,6 +147,10 @@ public:
     // Pure helpers.
     static QString logicalIdentity(const BrowserTabPreviewKey& key);
     static QString cacheKey(const BrowserTabPreviewKey& key);
+    // The process of an identity that names its tab by its accessibility element; none for one
+    // that names it by its place.
+    static std::optional<qint32> elementIdentityOwner(const QString& identity);
+    static inline const QString elementIdentityMark = QStringLiteral("@");
     static QString diskBaseName(const QString& identity);
     static QString faviconIdentity(const BrowserTabFaviconKey& key);
     static std::optional<QString> faviconOrigin(const QString& normalizedURL);

@@ -73,7 +73,10 @@ QString BrowserTabPreviewCache::logicalIdentity(const BrowserTabPreviewKey& key)
     const QString browser = key.browserIdentifier ? *key.browserIdentifier : toRaw(key.browserKind);
     const QString window = key.browserWindowID ? *key.browserWindowID : QString::number(key.windowID);
     QString tab = key.tabID;
-    if (key.browserKind == BrowserTabPreviewBrowserKind::accessibility) {
+    if (key.browserKind == BrowserTabPreviewBrowserKind::accessibility && !key.element.isEmpty()) {
+        // The tab itself: its pictures follow it through moves and closes of others.
+        tab = elementIdentityMark + key.element;
+    } else if (key.browserKind == BrowserTabPreviewBrowserKind::accessibility) {
         // At most three splits: the fourth piece keeps any further colons.
         QStringList parts;
         QString rest = key.tabID;
@@ -90,6 +93,16 @@ QString BrowserTabPreviewCache::logicalIdentity(const BrowserTabPreviewKey& key)
             tab = parts.at(2);
     }
     return QStringList{browser, QString::number(key.ownerPID), window, tab}.join(QLatin1Char('|'));
+}
+
+std::optional<qint32> BrowserTabPreviewCache::elementIdentityOwner(const QString& identity)
+{
+    const QStringList parts = identity.split(QLatin1Char('|'));
+    if (parts.size() < 4 || !parts.at(3).startsWith(elementIdentityMark))
+        return std::nullopt;
+    bool ok = false;
+    const qint32 pid = parts.at(1).toInt(&ok);
+    return ok ? std::optional(pid) : std::nullopt;
 }
 
 QString BrowserTabPreviewCache::cacheKey(const BrowserTabPreviewKey& key)
@@ -135,6 +148,8 @@ BrowserTabPreviewKey BrowserTabPreviewCache::makeKey(const DiskRecord& record)
     key.tabID = record.tabID;
     key.browserWindowID = record.browserWindowID;
     key.browserIdentifier = record.browserIdentifier;
+    if (key.browserKind == BrowserTabPreviewBrowserKind::accessibility && elementIdentityOwner(record.logicalIdentity))
+        key.element = record.logicalIdentity.section(QLatin1Char('|'), 3).mid(elementIdentityMark.size());
     const QString fingerprint = tabPreviewCacheTrimmed(record.navigationFingerprint);
     key.navigationFingerprint = fingerprint.isEmpty() ? record.title : fingerprint;
     return key;

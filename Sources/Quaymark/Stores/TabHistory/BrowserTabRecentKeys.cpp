@@ -18,6 +18,9 @@ QString stableID(const GenericTabInfo& tab, qsizetype tabsInWindow)
 {
     if (tab.id.startsWith(QStringLiteral("dia:")))
         return tab.id;
+    // The tab's element follows it through moves and closes of others; a place does not.
+    if (!tab.element.isEmpty())
+        return QStringLiteral("ax:%1:").arg(tab.ownerPID) + tab.lastingID();
     return QStringLiteral("ax:%1:%2:%3:%4").arg(tab.ownerPID).arg(tab.windowID).arg(tabsInWindow).arg(tab.index);
 }
 

@@ -21,7 +21,8 @@ QString key(const QString& bundleIdentifier, const QString& url, bool isPrivate)
 // None without a bundle identifier or without a non-empty address; the parts are used as given.
 std::optional<QString> key(const std::optional<QString>& bundleIdentifier, const std::optional<QString>& url, bool isPrivate);
 
-// A tab read through accessibility: its own id for Dia tabs, else its place in its window.
+// A tab read through accessibility: its own id for Dia tabs, its element where the tree names
+// one, else its place in its window.
 QString stableID(const GenericTabInfo& tab, qsizetype tabsInWindow);
 
 using ChromeTabs = QHash<QString, ChromeWindowTabsInfo>;

@@ -109,7 +109,7 @@ void applyStickyHeaderMask(QGraphicsOpacityEffect* effect, double height, const 
 QString treelessBrowserHint(const RunningAppInfo& app)
 {
     const QString who = (app.bundleIdentifier.value_or(QString()) + QLatin1Char(' ') + app.name).toLower();
-    for (const char* kin : {"firefox", "librewolf", "floorp", "waterfox", "mozilla"})
+    for (const char* kin : treelessFirefoxKin)
         if (who.contains(QLatin1String(kin)))
             return QuaymarkL10n::string(QStringLiteral("panelList.treelessFirefoxHint"),
                                         QStringLiteral("No tabs can be read from this window: quit %1 and start it "
@@ -117,8 +117,8 @@ QString treelessBrowserHint(const RunningAppInfo& app)
                 .arg(app.name);
     return QuaymarkL10n::string(QStringLiteral("panelList.treelessChromiumHint"),
                                 QStringLiteral("No tabs can be read from this window: start %1 with "
-                                               "--force-renderer-accessibility (add it to the Exec line of its "
-                                               "desktop entry, or to CHROMIUM_FLAGS in /etc/chromium.d/)."))
+                                               "--force-renderer-accessibility (copy its desktop entry to "
+                                               "~/.local/share/applications and add the switch to its Exec line)."))
         .arg(app.name);
 }
 

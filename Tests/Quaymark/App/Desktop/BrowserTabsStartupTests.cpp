@@ -1224,6 +1224,28 @@ TEST_P(BrowserWithoutItsTree, ItsRowSaysHowToBringItsTabs)
     EXPECT_TRUE(runUntil([&] { return hints().size() == 1 && hints().front().contains(QLatin1String("--force-renderer-accessibility")); }))
         << "hints [" << hints().join(QStringLiteral(" | ")).toStdString() << "] " << describe();
     EXPECT_TRUE(rows().isEmpty());
+    // The log tells of the missing switch, once for the process however many reads find no tree.
+    const auto told = [&] {
+        QStringList lines;
+        const DiagnosticLogSnapshot snapshot = log.snapshot();
+        for (const QString& line : snapshot.persistentEntries + snapshot.ephemeralEntries)
+            if (line.contains(QLatin1String("browser_tabs_unreadable")))
+                lines << line;
+        return lines;
+    };
+    ASSERT_TRUE(runUntil([&] { return !told().isEmpty(); })) << "the log says nothing of the missing switch";
+    EXPECT_TRUE(told().front().contains(QLatin1String("--force-renderer-accessibility"))) << told().front().toStdString();
+    // Three more reads of the window, each without its tree.
+    int reads = 0;
+    bool reading = false;
+    EXPECT_TRUE(runAlongTheWall([&] {
+        const bool now = state->isRefreshingAccessibilityTabs();
+        reads += reading && !now ? 1 : 0;
+        reading = now;
+        return reads >= 3;
+    }, 60000)) << "reads seen: " << reads;
+    ASSERT_EQ(hints().size(), 1);
+    EXPECT_EQ(told().size(), 1) << told().join(u'\n').toStdString();
 }
 
 TEST_P(BrowserTabsStartup, AWindowWithItsTreeShowsNoHint)

@@ -68,7 +68,7 @@ TEST(BrowserTabPreviewTarget, AChromeTabBecomesAChromeTargetOfItsWindowAndProces
     const BrowserTabPreviewTarget target = BrowserTabPreviewTarget::chrome(tab, window, 512, frame);
     EXPECT_EQ(target.key, (BrowserTabPreviewKey{BrowserTabPreviewBrowserKind::chrome, 512, 1234, QStringLiteral("77"),
                                                 QStringLiteral("https://docs.example/"), QStringLiteral("7"),
-                                                QStringLiteral("com.google.Chrome")}));
+                                                QStringLiteral("com.google.Chrome"), QString()}));
     EXPECT_EQ(target.id, QStringLiteral("chrome:7:77"));
     EXPECT_EQ(target.ownerPID, 512);
     EXPECT_EQ(target.windowID, 1234u);
@@ -88,10 +88,12 @@ TEST(BrowserTabPreviewTarget, AnAccessibilityTabKeepsItsOwnIdentityAndMarks)
     tab.isSelected = true;
     tab.iconData = QByteArray("icon");
     tab.iconIsFallback = true;
+    tab.element = QStringLiteral(":1.12/org/a11y/atspi/accessible/41");
 
     const BrowserTabPreviewTarget target = BrowserTabPreviewTarget::accessibility(tab);
     EXPECT_EQ(target.key, (BrowserTabPreviewKey{BrowserTabPreviewBrowserKind::accessibility, 812, 4711, tab.id,
-                                                QStringLiteral("Inbox"), std::nullopt, QStringLiteral("com.apple.Safari")}));
+                                                QStringLiteral("Inbox"), std::nullopt, QStringLiteral("com.apple.Safari"),
+                                                tab.element}));
     EXPECT_EQ(target.id, QStringLiteral("accessibility:812:4711:2:Inbox"));
     EXPECT_EQ(target.windowFrame, tab.windowFrame);
     EXPECT_EQ(target.faviconData, QByteArray("icon"));

@@ -1,4 +1,5 @@
 #include "Services/TabHistory/BrowserTabRecentStore.hpp"
+#include "Stores/TabHistory/BrowserTabRecentKeys.hpp"
 
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/EventMonitor.hpp"
@@ -158,6 +159,44 @@ TEST_F(RecentStoreTest, NavigationMarksTheNewAddressButADuplicateNewTabDoesNot)
     // A new tab at an address another tab shows: not new to the report, not a navigation.
     store->noteOpenTabs({{QStringLiteral("1"), b}, {QStringLiteral("2"), b}, {QStringLiteral("3"), b}}, now());
     EXPECT_EQ(store->updatedAt(b), before);
+}
+
+// Tabs read through accessibility and known by their elements: a move or a close of another tab
+// shifts places but navigates nothing, so nothing is marked; a tab that navigates still is.
+TEST_F(RecentStoreTest, MovesAndClosesOfElementKnownTabsMarkNothing)
+{
+    const auto tab = [](int index, const char* element, const char* url) {
+        GenericTabInfo info;
+        info.id = GenericTabInfo::makeID(browserPid, browserWindow, index, QStringLiteral("same"));
+        info.ownerPID = browserPid;
+        info.windowID = browserWindow;
+        info.index = index;
+        info.title = QStringLiteral("same");
+        info.url = QString::fromLatin1(url);
+        info.bundleIdentifier = browser;
+        info.element = QString::fromLatin1(element);
+        return info;
+    };
+    const auto keys = [](QList<GenericTabInfo> tabs) {
+        GenericWindowTabsInfo window;
+        window.id = browserWindow;
+        window.ownerPID = browserPid;
+        window.tabs = std::move(tabs);
+        return BrowserTabRecentKeys::byStableID({}, {{browserWindow, window}});
+    };
+    const auto report = [&](QList<GenericTabInfo> tabs) { store->noteOpenTabs(keys(std::move(tabs)), now()); };
+    baselined(keys({tab(0, ":1.4/t/1", "https://a.example"), tab(1, ":1.4/t/2", "https://b.example"),
+                    tab(2, ":1.4/t/3", "https://c.example")}));
+    scheduler.advance(seconds(30));
+    report({tab(0, ":1.4/t/3", "https://c.example"), tab(1, ":1.4/t/1", "https://a.example"),
+            tab(2, ":1.4/t/2", "https://b.example")});
+    scheduler.advance(seconds(30));
+    report({tab(0, ":1.4/t/3", "https://c.example"), tab(1, ":1.4/t/2", "https://b.example")});
+    for (const char* url : {"https://a.example", "https://b.example", "https://c.example"})
+        EXPECT_EQ(store->updatedAt(tabKey(QString::fromLatin1(url))), std::nullopt) << url;
+
+    report({tab(0, ":1.4/t/3", "https://c.example"), tab(1, ":1.4/t/2", "https://d.example")});
+    EXPECT_EQ(store->updatedAt(tabKey("https://d.example")), now()) << "a navigation is still marked";
 }
 
 TEST_F(RecentStoreTest, AnAddressBackWithinTenMinutesIsNotNew)

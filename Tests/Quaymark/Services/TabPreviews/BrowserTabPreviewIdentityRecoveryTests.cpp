@@ -1,9 +1,12 @@
 #include "Services/TabPreviews/BrowserTabPreviewCache.hpp"
+#include "Models/Browsers/Generic/GenericTabInfo.hpp"
+#include "Models/TabPreviews/BrowserTabPreviewTarget.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 namespace quaymark {
@@ -324,6 +327,60 @@ TEST_F(BrowserTabPreviewIdentityRecoveryTest, TheSameTargetsAgainFindAPictureSto
     store(*cache, again);
     cache->reconcile(targets);
     EXPECT_TRUE(cache->latestRecord(moved(a).target()));
+}
+
+// Tabs read with their accessibility elements: each tab's picture follows its element, so after
+// the second of three alike-titled tabs without addresses closes and the third takes its place,
+// or the third moves in front, each tab shows its own picture, in this process and the next one;
+// a new tab at the closed tab's place shows none.
+TEST_F(BrowserTabPreviewIdentityRecoveryTest, PicturesFollowTheTabsElementThroughClosesAndMoves)
+{
+    const auto tab = [](int index, const char* element) {
+        GenericTabInfo info;
+        info.id = GenericTabInfo::makeID(100, 7, index, QStringLiteral("same"));
+        info.ownerPID = 100;
+        info.windowID = 7;
+        info.index = index;
+        info.title = QStringLiteral("same");
+        info.bundleIdentifier = QStringLiteral("org.mozilla.firefox");
+        info.element = QString::fromLatin1(element);
+        return BrowserTabPreviewTarget::accessibility(info);
+    };
+    const auto coloured = [](QRgb colour) {
+        QImage image(8, 6, QImage::Format_ARGB32);
+        image.fill(colour);
+        return image;
+    };
+    const QRgb red = qRgb(200, 0, 0), green = qRgb(0, 200, 0), blue = qRgb(0, 0, 200);
+    auto first = makeCache();
+    for (const auto& [target, colour] : {std::pair{tab(0, ":1.9/t/1"), red}, std::pair{tab(1, ":1.9/t/2"), green},
+                                         std::pair{tab(2, ":1.9/t/3"), blue}}) {
+        first->store(coloured(colour), target.key, {}, target.title, target.url, false);
+        now = now.addSecs(1);
+    }
+    const struct {
+        const char* what;
+        BrowserTabPreviewTarget asked;
+        std::optional<QRgb> shows;
+    } cases[] = {
+        {"the third in the closed second's place", tab(1, ":1.9/t/3"), blue},
+        {"the first after the close", tab(0, ":1.9/t/1"), red},
+        {"the third moved in front", tab(0, ":1.9/t/3"), blue},
+        {"the first moved behind it", tab(1, ":1.9/t/1"), red},
+        {"a new tab in the closed second's place", tab(1, ":1.9/t/4"), std::nullopt},
+    };
+    for (const bool restarted : {false, true}) {
+        std::unique_ptr<BrowserTabPreviewCache> next = restarted ? makeCache() : nullptr;
+        BrowserTabPreviewCache* cache = restarted ? next.get() : first.get();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (restarted ? ", read again from disk" : ""));
+            const auto found = cache->latestRecord(c.asked);
+            ASSERT_EQ(found.has_value(), c.shows.has_value());
+            if (found) {
+                EXPECT_EQ(found->image.pixel(0, 0), *c.shows);
+            }
+        }
+    }
 }
 
 } // namespace tab_preview_identity_tests

@@ -238,7 +238,7 @@ TEST_F(GenericTabActionsFixture, ClosingATabTakesItOutOfTheBrowserAndTheList)
         auto held = holdExecutor(closing.ownerPID);
         state().close(closing);
         settleCheck();
-        EXPECT_TRUE(pendingClosed().contains(closing.id)) << "hidden while the close runs";
+        EXPECT_TRUE(pendingClosed().contains(closing.lastingID())) << "hidden while the close runs";
         held->release();
         settle();
         EXPECT_FALSE(browserTitles(c.window).contains(c.title));
@@ -325,7 +325,7 @@ TEST_F(GenericTabActionsFixture, WorkOvertakenByANewerTabInteractionLeavesTheBro
     auto held = holdExecutor(gtaEdgePID);
     state().close(closing);
     settleCheck();
-    ASSERT_TRUE(pendingClosed().contains(closing.id));
+    ASSERT_TRUE(pendingClosed().contains(closing.lastingID()));
     state().reload(tab(3102, QStringLiteral("News")));
     settleCheck();
     held->release();
@@ -644,7 +644,7 @@ TEST_F(GenericTabActionsFixture, AGenericBatchClosesTheTabsAtOnceInTheListAndThe
     settleCheck();
     for (const GenericTabInfo& t : closing) {
         EXPECT_FALSE(cachedTab(3103, t.title).has_value()) << "left the list at once";
-        EXPECT_TRUE(pendingClosed().contains(t.id));
+        EXPECT_TRUE(pendingClosed().contains(t.lastingID()));
     }
     EXPECT_FALSE(state().browserTabShortcutSelectionState().selection.has_value());
     held->release();

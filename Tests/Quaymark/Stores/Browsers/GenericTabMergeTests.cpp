@@ -290,3 +290,32 @@ TEST(GenericTabMerge, AlikeTitlesKeepTheirOwnAddressesWhenOneBeforeThemCloses)
     EXPECT_EQ(moved[0].url, QStringLiteral("http://local.test/same3.html"));
     EXPECT_EQ(moved[1].url, QStringLiteral("http://local.test/same1.html"));
 }
+
+// A close still running hides its own tab, not the alike-titled tab that moved into its place: the
+// read that still shows the closing tab and the read after it both keep the other tab.
+TEST(GenericTabMerge, APendingCloseHidesItsOwnTabNotTheOneThatTookItsPlace)
+{
+    Merging m;
+    const auto alike = [](int index, const char* element) {
+        GenericTabInfo tab = mergeTab(1, index, QStringLiteral("same"), std::nullopt);
+        tab.element = QString::fromLatin1(element);
+        return tab;
+    };
+    const GenericTabInfo closing = alike(1, ":1.7/tab/2");
+    m.state.notePendingClosedGenericTabs({closing.lastingID()});
+    const struct {
+        const char* what;
+        QList<GenericTabInfo> read;
+    } reads[] = {
+        {"the closing tab still read", {alike(0, ":1.7/tab/1"), closing, alike(2, ":1.7/tab/3")}},
+        {"the closing tab gone, the third in its place", {alike(0, ":1.7/tab/1"), alike(1, ":1.7/tab/3")}},
+    };
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.what);
+        m.state.updateGenericTabs(mergeRead(true, {1}, {mergeWindow(1, read.read)}), {1}, false, std::nullopt);
+        QStringList elements;
+        for (const GenericTabInfo& tab : m.state.genericTabsByWindowID().value(1).allTabs())
+            elements << tab.element;
+        EXPECT_EQ(elements, (QStringList{":1.7/tab/1", ":1.7/tab/3"}));
+    }
+}

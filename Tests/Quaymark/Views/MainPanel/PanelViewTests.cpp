@@ -505,7 +505,7 @@ TEST_F(PanelViewTest, ABrowserWindowWhoseTreeStaysEmptySaysWhatBringsItsTabs)
         const char* hintHas; // empty: no hint, and no row
     };
     const Case cases[] = {
-        {"chromium", "Chromium", BrowserProgramKind::otherBrowser, true, "--force-renderer-accessibility"},
+        {"chromium", "Chromium", BrowserProgramKind::otherBrowser, true, "--force-renderer-accessibility (copy its desktop entry to ~/.local/share/applications"},
         {"chromium", "Chromium", BrowserProgramKind::otherBrowser, false, ""},
         {"firefox-esr", "Firefox ESR", BrowserProgramKind::otherBrowser, true, "start it again while Accessibility is on"},
         {"com.example.Program", "Program", std::nullopt, true, ""},

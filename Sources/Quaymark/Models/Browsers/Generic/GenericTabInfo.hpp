@@ -32,6 +32,9 @@ struct GenericTabInfo {
     // the tree gives no such name (Dia's tabs, optimistic move rows). Never stored.
     QString element;
 
+    // What names this tab for as long as it lives: its element where known, else its id.
+    QString lastingID() const { return element.isEmpty() ? id : QStringLiteral("@") + element; }
+
     static QString makeID(qint32 ownerPID, quint32 windowID, int index, const QString& title)
     {
         return QStringLiteral("%1:%2:%3:%4").arg(ownerPID).arg(windowID).arg(index).arg(title);

@@ -27,7 +27,8 @@ AppState::resolveBrowserTabPreviewTarget(const BrowserTabPreviewTarget& target) 
         if (candidates.isEmpty() && window->singleTab)
             candidates = {*window->singleTab};
         for (const GenericTabInfo& candidate : std::as_const(candidates)) {
-            if (candidate.id != key.tabID)
+            // The tab's element where both know one; its id (place and title) otherwise.
+            if (!key.element.isEmpty() ? candidate.element != key.element : candidate.id != key.tabID)
                 continue;
             const BrowserTabPreviewKey candidateKey{BrowserTabPreviewBrowserKind::accessibility,
                                                     candidate.ownerPID,
@@ -35,8 +36,9 @@ AppState::resolveBrowserTabPreviewTarget(const BrowserTabPreviewTarget& target) 
                                                     candidate.id,
                                                     BrowserTabPreviewKey::fingerprint(candidate.url, candidate.title),
                                                     std::nullopt,
-                                                    candidate.bundleIdentifier};
-            if (candidateKey == key)
+                                                    candidate.bundleIdentifier,
+                                                    candidate.element};
+            if (candidateKey == key || (!key.element.isEmpty() && candidateKey.navigationFingerprint == key.navigationFingerprint))
                 return BrowserTabPreviewResolvedTarget::generic(candidate);
         }
         return std::nullopt;
@@ -64,7 +66,8 @@ AppState::resolveBrowserTabPreviewTarget(const BrowserTabPreviewTarget& target) 
                                                 tab.chromeTabID,
                                                 BrowserTabPreviewKey::fingerprint(tab.url, tab.title),
                                                 key.browserWindowID,
-                                                key.browserIdentifier};
+                                                key.browserIdentifier,
+                                                QString()};
         if (candidateKey == key)
             return BrowserTabPreviewResolvedTarget::chrome(tab);
     }

@@ -244,7 +244,7 @@ void AppState::performGenericTabBatchAfterPermission(BrowserTabBatchAction actio
     if (action == BrowserTabBatchAction::close) {
         invalidateAccessibilityTabRefresh();
         for (const GenericTabInfo& tab : ordered) {
-            notePendingClosedGenericTabs({tab.id});
+            notePendingClosedGenericTabs({tab.lastingID()});
             removeGenericTabFromCache(tab);
         }
     }
@@ -270,7 +270,8 @@ void AppState::performGenericTabBatchAfterPermission(BrowserTabBatchAction actio
         },
         [action, ordered, featureName, bundleIdentifiers, hasDiaTab](AppState& state, std::optional<QSet<QString>> failed) {
             if (action == BrowserTabBatchAction::close) {
-                state.m_genericTabs.pendingClosedGenericTabIDs.subtract(tabBatchesIDs(ordered));
+                for (const GenericTabInfo& tab : ordered)
+                    state.m_genericTabs.pendingClosedGenericTabIDs.remove(tab.lastingID());
                 state.refreshBrowserWindowInventorySoon();
             }
             if (failed && !failed->isEmpty()) {

@@ -7,6 +7,11 @@
 
 namespace quaymark {
 
+// Names of the Firefox kin, which build their tree when started while the desktop's accessibility
+// switch is on (matched in a browser's lower-case identifier and name); the others, Chromium's kin,
+// only with --force-renderer-accessibility.
+inline constexpr const char* treelessFirefoxKin[] = {"firefox", "librewolf", "floorp", "waterfox", "mozilla"};
+
 // Browser windows whose accessibility element answers with no children read after read (Chromium
 // started without renderer accessibility): their rows say what the user can do. One per process, fed by
 // the accessibility tab reads; holds only windows the last read saw. Main thread.
@@ -47,10 +52,26 @@ public:
     }
 
     bool isTreeless(quint32 windowID) const { return m_emptyReads.value(windowID, 0) >= emptyReadsToCount; }
-    void resetForTesting() { m_emptyReads.clear(); }
+    // Whether the log has not yet told of this process's treeless windows; it is told from now on.
+    bool takeUntold(qint32 pid)
+    {
+        if (m_toldPIDs.contains(pid))
+            return false;
+        if (m_toldPIDs.size() >= maxToldPIDs)
+            m_toldPIDs.clear();
+        m_toldPIDs.insert(pid);
+        return true;
+    }
+    void resetForTesting()
+    {
+        m_emptyReads.clear();
+        m_toldPIDs.clear();
+    }
 
 private:
+    static constexpr qsizetype maxToldPIDs = 256;
     QHash<quint32, int> m_emptyReads; // bounded by the windows of the last read
+    QSet<qint32> m_toldPIDs;
 };
 
 } // namespace quaymark

@@ -68,7 +68,7 @@ void AppState::close(const GenericTabInfo& genericTab)
 
 void AppState::closeGenericTabAfterPermission(const GenericTabInfo& tab)
 {
-    notePendingClosedGenericTabs({tab.id});
+    notePendingClosedGenericTabs({tab.lastingID()});
     const quint64 generation = clearBrowserTabShortcutTargetNow();
     const std::shared_ptr<DiaTabsService> dia = m_env.diaTabsService;
     const std::shared_ptr<AccessibilityTabsService> tabs = m_env.accessibilityTabsService;
@@ -86,7 +86,7 @@ void AppState::closeGenericTabAfterPermission(const GenericTabInfo& tab)
 
 void AppState::finishGenericTabClose(const GenericTabInfo& tab, std::optional<AccessibilityTabCloseResult> result)
 {
-    m_genericTabs.pendingClosedGenericTabIDs.remove(tab.id);
+    m_genericTabs.pendingClosedGenericTabIDs.remove(tab.lastingID());
     refreshBrowserWindowInventorySoon();
     if (result) {
         switch (*result) {
@@ -141,7 +141,7 @@ bool AppState::canCloseGenericTabUsingAutomation(const GenericTabInfo& tab) cons
 
 void AppState::closeGenericTabUsingAutomationAfterPermission(const GenericTabInfo& tab)
 {
-    notePendingClosedGenericTabs({tab.id});
+    notePendingClosedGenericTabs({tab.lastingID()});
     const quint64 generation = clearBrowserTabShortcutTargetNow();
     const std::shared_ptr<DiaTabsService> dia = m_env.diaTabsService;
     const std::shared_ptr<AccessibilityTabsService> tabs = m_env.accessibilityTabsService;
@@ -154,7 +154,7 @@ void AppState::closeGenericTabUsingAutomationAfterPermission(const GenericTabInf
             return tabs && tabs->closeUsingAutomation(tab);
         },
         [tab](AppState& state, std::optional<bool> closed) {
-            state.m_genericTabs.pendingClosedGenericTabIDs.remove(tab.id);
+            state.m_genericTabs.pendingClosedGenericTabIDs.remove(tab.lastingID());
             state.refreshBrowserWindowInventorySoon();
             if (closed && *closed) {
                 state.removeGenericTabFromCache(tab);
@@ -174,14 +174,14 @@ void AppState::removeGenericTabFromCache(const GenericTabInfo& tab)
     if (found == m_tabs.genericTabsByWindowID.constEnd())
         return;
     QHash<quint32, GenericWindowTabsInfo> windows = m_tabs.genericTabsByWindowID;
-    if (found->singleTab && found->singleTab->id == tab.id) {
+    if (found->singleTab && found->singleTab->lastingID() == tab.lastingID()) {
         windows.remove(tab.windowID);
         setGenericTabsByWindowID(std::move(windows));
         return;
     }
     QList<GenericTabInfo> rest;
     for (const GenericTabInfo& candidate : found->tabs)
-        if (candidate.id != tab.id)
+        if (candidate.lastingID() != tab.lastingID())
             rest.append(candidate);
     if (rest.size() == found->tabs.size())
         return;

@@ -1,10 +1,41 @@
 #include "Stores/AppState/AppState.hpp"
 
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
+
 #include "Stores/Browsers/Generic/AccessibilityTreelessWindows.hpp"
 #include "Stores/Browsers/Generic/GenericTabIconRetentionPolicy.hpp"
 #include "Stores/Browsers/Generic/GenericTabURLRetentionPolicy.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 namespace quaymark {
+
+namespace {
+
+// Tells the log, once for each browser process, that its windows show no tree and what brings it.
+void logTreelessBrowsers(const QList<RunningAppInfo>& apps, const QSet<quint32>& observed)
+{
+    AccessibilityTreelessWindows& treeless = AccessibilityTreelessWindows::shared();
+    for (const RunningAppInfo& app : apps) {
+        const bool any = std::any_of(app.windows.cbegin(), app.windows.cend(), [&](const WindowInfo& window) {
+            return observed.contains(window.id) && treeless.isTreeless(window.id);
+        });
+        if (!any || !treeless.takeUntold(app.pid))
+            continue;
+        const QString who = (app.bundleIdentifier.value_or(QString()) + QLatin1Char(' ') + app.name).toLower();
+        const bool firefoxKin = std::any_of(std::begin(treelessFirefoxKin), std::end(treelessFirefoxKin),
+                                            [&](const char* kin) { return who.contains(QLatin1String(kin)); });
+        QuaymarkDiagnostics::info(
+            QStringLiteral("browser_tabs_unreadable app=\"%1\" pid=%2 reason=%3")
+                .arg(app.name)
+                .arg(app.pid)
+                .arg(firefoxKin ? QStringLiteral("started before Accessibility was on; start it again")
+                                : QStringLiteral("started without --force-renderer-accessibility")));
+    }
+}
+
+} // namespace
 
 std::optional<GenericWindowTabsInfo> AppState::genericTabs(const WindowInfo& window) const
 {
@@ -22,14 +53,14 @@ AppState::genericTabsWithoutPendingClosedTabs(QHash<quint32, GenericWindowTabsIn
         return tabs;
     for (GenericWindowTabsInfo& window : tabs) {
         // Windows that hold none of the pending tabs are left shared, not rebuilt.
-        const bool singleClosed = window.singleTab && pending.contains(window.singleTab->id);
+        const bool singleClosed = window.singleTab && pending.contains(window.singleTab->lastingID());
         const bool anyClosed =
             singleClosed || std::any_of(window.tabs.cbegin(), window.tabs.cend(), [&](const GenericTabInfo& tab) {
-                return pending.contains(tab.id);
+                return pending.contains(tab.lastingID());
             });
         if (!anyClosed)
             continue;
-        window.tabs.removeIf([&](const GenericTabInfo& tab) { return pending.contains(tab.id); });
+        window.tabs.removeIf([&](const GenericTabInfo& tab) { return pending.contains(tab.lastingID()); });
         if (singleClosed)
             window.singleTab.reset();
     }
@@ -118,6 +149,8 @@ void AppState::updateGenericTabs(const AccessibilityTabsSnapshot& snapshot, cons
     const bool treelessChanged = succeeded
                                  && AccessibilityTreelessWindows::shared().noteRead(
                                      snapshot.observedWindowIDs, snapshot.observedWindowIDs - snapshot.childlessWindowIDs);
+    if (treelessChanged)
+        logTreelessBrowsers(m_apps.runningApps, snapshot.observedWindowIDs);
     publishCompleteTabRead(complete, [&] { setGenericTabsByWindowID(std::move(merged)); });
     if (changed) {
         scheduleBrowserTabFaviconSync();
