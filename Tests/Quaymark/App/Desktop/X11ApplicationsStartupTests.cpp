@@ -291,7 +291,7 @@ TEST_F(X11TerminalEntryStartup, ATerminalEntryOpensFromTheDrawerInTheUsersTermin
                                                                                  platform::x11_desktop_entries::searchFoldersFromEnvironment());
     ASSERT_FALSE(terminal.isEmpty()) << "no terminal: scripts/bootstrap installs xterm";
     // The machine's terminal, whichever is installed (x-terminal-emulator names one of several;
-    // a wrapper such as xfce4-terminal.wrapper starts the terminal of its name's beginning).
+    // a wrapper such as xfce4-terminal.wrapper, lxterm or uxterm starts the terminal its name holds).
     const QString terminalProgram = QFileInfo(QStandardPaths::findExecutable(terminal.first())).canonicalFilePath();
     const QString terminalName = QFileInfo(terminalProgram.isEmpty() ? terminal.first() : terminalProgram).fileName();
     ASSERT_NO_FATAL_FAILURE(openFromDrawer(QStringLiteral("Terminal Probe")));
@@ -301,7 +301,7 @@ TEST_F(X11TerminalEntryStartup, ATerminalEntryOpensFromTheDrawerInTheUsersTermin
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines.at(0).startsWith(QLatin1String("/dev/pts/"))) << "a terminal's own tty, not " << lines.at(0).toStdString();
-    EXPECT_TRUE(!lines.at(1).isEmpty() && terminalName.startsWith(lines.at(1)))
+    EXPECT_TRUE(!lines.at(1).isEmpty() && terminalName.contains(lines.at(1)))
         << "started by the terminal " << terminalName.toStdString() << ", not " << lines.at(1).toStdString();
     EXPECT_EQ(lines.at(2), folder) << "in the entry's Path";
 
