@@ -255,8 +255,9 @@ TEST_F(TrashItemActions, APutBackRefusalSaysWhyAndLeavesTheItemWithItsInformatio
         EXPECT_EQ(outcome.result, TrashItemActionResult::failed);
         ASSERT_TRUE(outcome.refusal.has_value());
         EXPECT_EQ(static_cast<int>(outcome.refusal->reason), static_cast<int>(c.reason));
-        if (c.recorded != QLatin1String("-"))
+        if (c.recorded != QLatin1String("-")) {
             EXPECT_EQ(outcome.refusal->originalPath, c.recorded.isEmpty() ? original : c.recorded);
+        }
         EXPECT_EQ(contentsOf(inTrash), "plan") << "the item stays in the Trash";
         EXPECT_TRUE(existsAsLinkOrFile(infoOf(inTrash)) || c.reason == Reason::informationUnreadable) << "with its information";
         EXPECT_EQ(QDir(files()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), filesBefore)
