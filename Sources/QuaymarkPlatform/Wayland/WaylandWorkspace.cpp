@@ -89,15 +89,23 @@ void WaylandWorkspace::rebuild()
     for (RunningApplication application : nativeApplications(snapshot, *entries)) {
         application.launchDate = m_firstSeen.value(application.pid, QDateTime::currentDateTime());
         seen.insert(application.pid, *application.launchDate);
-        if (const X11DesktopEntry* entry = entries->entryAtPath(application.bundlePath))
+        // A name still being read holds back the names after it: no later one stands in meanwhile.
+        bool reading = false;
+        if (const X11DesktopEntry* entry = entries->entryAtPath(application.bundlePath)) {
             application.icon = themeIcon(entry->icon);
+            reading = m_iconsBeingRead.contains(entry->icon);
+        }
         // Without an entry, the icon theme may know the icon the compositor names or the app id.
-        if (application.icon.isNull())
+        if (application.icon.isNull() && !reading)
             if (const WaylandNativeWindow* first = snapshot.window(toplevelsOf(application.pid).value(0)))
-                for (const QString& name : themeIconNamesFor(first->iconName, first->appId))
-                    if (application.icon.isNull())
-                        application.icon = themeIcon(name);
-        if (application.icon.isNull())
+                for (const QString& name : themeIconNamesFor(first->iconName, first->appId)) {
+                    application.icon = themeIcon(name);
+                    reading = m_iconsBeingRead.contains(name);
+                    if (!application.icon.isNull() || reading)
+                        break;
+                }
+        // The placeholder only once the theme has been read for every name.
+        if (application.icon.isNull() && !reading)
             application.icon = m_xwayland->icon(application.bundlePath);
         applications.append(std::move(application));
     }
@@ -145,8 +153,7 @@ QImage WaylandWorkspace::themeIcon(const QString& name) const
             if (self->m_themeIcons.size() >= maximumIcons)
                 self->m_themeIcons.clear();
             self->m_themeIcons.insert(name, image);
-            if (image.isNull())
-                return;
+            // Built again either way: a name the theme lacks lets the next one be read.
             const QList<RunningApplication> previous = self->m_applications;
             self->rebuild();
             announceWorkspaceChanges(*self, previous, self->m_applications);
