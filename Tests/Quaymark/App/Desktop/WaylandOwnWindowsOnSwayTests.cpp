@@ -401,7 +401,7 @@ TEST_F(WaylandOwnWindowsOnSway, ACardDrawerLeftForAWaylandWindowClosesWithThePan
         // Over the panel's upper rows until a tile's hover opens its card drawer.
         SwayTestSession::X11Window drawer;
         bool opened = false;
-        for (int y = panel.frame.top() + 60; !opened && y < panel.frame.top() + 420; y += 20)
+        for (int y = panel.frame.top() + 150; !opened && y < panel.frame.top() + 420; y += 20)
             for (int x = panel.frame.left() + 40; !opened && x < panel.frame.right() - 20; x += 23) {
                 ASSERT_TRUE(pointerReachesX11At(QPoint(x, y))) << windowsText();
                 opened = processEventsUntil([&] { return single(QStringLiteral("windowPreview"), drawer); }, 1500);
