@@ -1,5 +1,7 @@
 #include "Wayland/WaylandWindowServer.hpp"
 
+#include <utility>
+
 namespace quaymark::platform {
 
 WaylandWindowServer::WaylandWindowServer(std::shared_ptr<WaylandDesktop> desktop, std::shared_ptr<X11WindowServer> xwayland,
@@ -154,6 +156,11 @@ void WaylandWindowServer::requestWindowNotifications(const QSet<quint32>& window
     m_notified = windowNumbers;
     if (m_xwayland)
         m_xwayland->requestWindowNotifications(windowNumbers);
+    if (m_unwatchedFocus && m_notified.contains(*m_unwatchedFocus)) {
+        const quint32 number = *std::exchange(m_unwatchedFocus, std::nullopt);
+        if (m_desktop->snapshot().activeToplevel == number)
+            Q_EMIT windowServerEvent({WindowServerEventKind::windowFocused, number});
+    }
 }
 
 bool WaylandWindowServer::frontProcessWithWindow(qint32 pid, quint32 windowNumber)
@@ -211,10 +218,17 @@ QList<WindowServerEvent> WaylandWindowServer::events(const WaylandDesktopSnapsho
 void WaylandWindowServer::desktopChanged(const WaylandDesktopSnapshot& previous, const WaylandDesktopSnapshot& current)
 {
     for (const WindowServerEvent& event : events(previous, current)) {
-        if (isWindowSpecific(event.kind) && !m_notified.contains(event.windowNumber))
+        if (event.kind == WindowServerEventKind::windowFocused)
+            m_unwatchedFocus.reset();
+        if (isWindowSpecific(event.kind) && !m_notified.contains(event.windowNumber)) {
+            if (event.kind == WindowServerEventKind::windowFocused)
+                m_unwatchedFocus = event.windowNumber;
             continue;
+        }
         Q_EMIT windowServerEvent(event);
     }
+    if (m_unwatchedFocus && current.activeToplevel != *m_unwatchedFocus)
+        m_unwatchedFocus.reset();
     Q_EMIT windowListChanged();
 }
 

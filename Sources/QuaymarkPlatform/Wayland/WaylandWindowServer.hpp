@@ -6,6 +6,7 @@
 #include "X11/X11WindowServer.hpp"
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 namespace quaymark::platform {
@@ -58,6 +59,9 @@ private:
     Picture m_picture;
     PictureRefusal m_pictureRefusal;
     QSet<quint32> m_notified;
+    // The activation of a window not yet watched (a new window comes in front before its watcher
+    // asks for it): told once it is asked for while it is still the active one.
+    std::optional<quint32> m_unwatchedFocus;
 };
 
 } // namespace quaymark::platform

@@ -2,8 +2,9 @@
 
 #include "Platform/Workspace/WorkspaceChanges.hpp"
 
-#include <QFileInfo>
-#include <QIcon>
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
 
 namespace quaymark::platform {
 
@@ -19,9 +20,10 @@ QString waylandIdentifierOf(const X11DesktopEntry& entry)
 } // namespace
 
 WaylandWorkspace::WaylandWorkspace(std::shared_ptr<WaylandDesktop> desktop, std::shared_ptr<X11Workspace> xwayland,
-                                   std::shared_ptr<LiveDesktopEntryIndex> entries)
+                                   std::shared_ptr<LiveDesktopEntryIndex> entries, std::shared_ptr<const FreedesktopApplicationIcons> icons)
     : m_desktop(std::move(desktop)), m_xwayland(std::move(xwayland)),
-      m_entries(entries ? std::move(entries) : std::make_shared<LiveDesktopEntryIndex>())
+      m_entries(entries ? std::move(entries) : std::make_shared<LiveDesktopEntryIndex>()),
+      m_icons(icons ? std::move(icons) : FreedesktopApplicationIcons::fromEnvironment())
 {
     const auto update = [this] {
         const QList<RunningApplication> previous = m_applications;
@@ -87,15 +89,23 @@ void WaylandWorkspace::rebuild()
     for (RunningApplication application : nativeApplications(snapshot, *entries)) {
         application.launchDate = m_firstSeen.value(application.pid, QDateTime::currentDateTime());
         seen.insert(application.pid, *application.launchDate);
-        if (const X11DesktopEntry* entry = entries->entryAtPath(application.bundlePath))
+        // A name still being read holds back the names after it: no later one stands in meanwhile.
+        bool reading = false;
+        if (const X11DesktopEntry* entry = entries->entryAtPath(application.bundlePath)) {
             application.icon = themeIcon(entry->icon);
+            reading = m_iconsBeingRead.contains(entry->icon);
+        }
         // Without an entry, the icon theme may know the icon the compositor names or the app id.
-        if (application.icon.isNull())
+        if (application.icon.isNull() && !reading)
             if (const WaylandNativeWindow* first = snapshot.window(toplevelsOf(application.pid).value(0)))
-                for (const QString& name : themeIconNamesFor(first->iconName, first->appId))
-                    if (application.icon.isNull())
-                        application.icon = themeIcon(name);
-        if (application.icon.isNull())
+                for (const QString& name : themeIconNamesFor(first->iconName, first->appId)) {
+                    application.icon = themeIcon(name);
+                    reading = m_iconsBeingRead.contains(name);
+                    if (!application.icon.isNull() || reading)
+                        break;
+                }
+        // The placeholder only once the theme has been read for every name.
+        if (application.icon.isNull() && !reading)
             application.icon = m_xwayland->icon(application.bundlePath);
         applications.append(std::move(application));
     }
@@ -126,10 +136,30 @@ QImage WaylandWorkspace::themeIcon(const QString& name) const
         return {};
     if (const auto cached = m_themeIcons.constFind(name); cached != m_themeIcons.constEnd())
         return *cached;
-    if (m_themeIcons.size() >= maximumIcons)
-        m_themeIcons.clear();
-    const QIcon icon = QFileInfo(name).isAbsolute() ? QIcon(name) : QIcon::fromTheme(name);
-    return *m_themeIcons.insert(name, icon.isNull() ? QImage() : icon.pixmap(kWaylandIconPixels, kWaylandIconPixels).toImage());
+    if (m_iconsBeingRead.contains(name) || m_iconsBeingRead.size() >= maximumIcons)
+        return {};
+    m_iconsBeingRead.insert(name);
+    // The theme's files are read off the main thread; the applications are built again with the
+    // picture (or its lack) once it is known.
+    QPointer<WaylandWorkspace> self(const_cast<WaylandWorkspace*>(this));
+    m_iconReads.async([self, icons = m_icons, name] {
+        QImage image;
+        if (const std::optional<QString> file = icons->themeIconFile(name, kWaylandIconPixels, 1))
+            image = icons->render(*file, kWaylandIconPixels);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, name, image] {
+            if (!self)
+                return;
+            self->m_iconsBeingRead.remove(name);
+            if (self->m_themeIcons.size() >= maximumIcons)
+                self->m_themeIcons.clear();
+            self->m_themeIcons.insert(name, image);
+            // Built again either way: a name the theme lacks lets the next one be read.
+            const QList<RunningApplication> previous = self->m_applications;
+            self->rebuild();
+            announceWorkspaceChanges(*self, previous, self->m_applications);
+        }, Qt::QueuedConnection);
+    });
+    return {};
 }
 
 std::optional<RunningApplication> WaylandWorkspace::application(qint32 pid) const

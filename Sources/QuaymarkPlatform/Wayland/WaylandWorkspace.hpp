@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Foundation/SerialQueue.hpp"
+#include "Freedesktop/Applications/FreedesktopApplicationIcons.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Wayland/WaylandDesktop.hpp"
 #include "X11/LiveDesktopEntryIndex.hpp"
 #include "X11/X11Workspace.hpp"
 
 #include <QHash>
+#include <QSet>
 
 #include <memory>
 
@@ -14,13 +17,16 @@ namespace quaymark::platform {
 // The running applications of a Wayland session: the X11 (XWayland) ones as the X11 workspace
 // knows them, then the native clients' toplevels grouped by app id, each named and drawn by the
 // desktop entry its app id names (the same live index). Where the compositor lists toplevels, its
-// activated one decides which application is in front. Opening and icons are the X11 workspace's
-// (desktop entries, no window system in them).
+// activated one decides which application is in front. Opening is the X11 workspace's. Native
+// applications' icons are found in the desktop's icon theme by the program's own lookup (the
+// toolkit's theme is none of the desktop's where no platform theme speaks for it), off the main
+// thread; an application shows its icon once it is read.
 class WaylandWorkspace final : public Workspace {
     Q_OBJECT
 public:
+    // icons: the desktop's theme from this process's environment where none is given.
     WaylandWorkspace(std::shared_ptr<WaylandDesktop> desktop, std::shared_ptr<X11Workspace> xwayland,
-                     std::shared_ptr<LiveDesktopEntryIndex> entries);
+                     std::shared_ptr<LiveDesktopEntryIndex> entries, std::shared_ptr<const FreedesktopApplicationIcons> icons = nullptr);
 
     QList<RunningApplication> runningApplications() const override { return m_applications; }
     std::optional<RunningApplication> application(qint32 pid) const override;
@@ -56,7 +62,10 @@ private:
     std::shared_ptr<LiveDesktopEntryIndex> m_entries;
     QList<RunningApplication> m_applications;
     QHash<qint32, QDateTime> m_firstSeen; // native applications' launches: at most one per listed toplevel
-    mutable QHash<QString, QImage> m_themeIcons; // at most maximumIcons
+    std::shared_ptr<const FreedesktopApplicationIcons> m_icons;
+    mutable SerialQueue m_iconReads{QStringLiteral("Wayland icons")};
+    mutable QHash<QString, QImage> m_themeIcons; // at most maximumIcons, null for a name the theme lacks
+    mutable QSet<QString> m_iconsBeingRead;       // at most maximumIcons
     static constexpr int maximumIcons = 256;
 };
 

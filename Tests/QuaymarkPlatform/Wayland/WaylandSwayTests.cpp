@@ -1,5 +1,6 @@
 // The Wayland backend against a real wlroots compositor: headless sway with foot (Wayland) and
 // xterm (XWayland). What it lists and does is checked through sway's own tree.
+#include "Freedesktop/Applications/FreedesktopApplicationIcons.hpp"
 #include "Wayland/WaylandDesktop.hpp"
 #include "Wayland/WaylandScreencopy.hpp"
 #include "Wayland/WaylandToplevelList.hpp"
@@ -15,10 +16,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <future>
+#include <vector>
 
 using namespace quaymark::platform;
 using quaymark::testing::processEventsUntil;
@@ -208,7 +216,16 @@ TEST_F(WaylandSwayTest, NewAndClosedWindowsAreSeenAndTold)
     EXPECT_TRUE(std::any_of(launched.cbegin(), launched.cend(), [&](const RunningApplication& a) { return a.pid == window.ownerPid; }));
     EXPECT_EQ(workspace->application(window.ownerPid)->name, QStringLiteral("org.example.Later")) << "no entry: its app id";
 
+    // sway puts the new window in front: its activation, told before anything watched it, is told
+    // once it is watched.
+    ASSERT_TRUE(processEventsUntil([&] { return sway.view(QStringLiteral("later shell")) && sway.view(QStringLiteral("later shell"))->focused; },
+                                   kDeadline));
+    const auto focusedTold = [&] {
+        return std::count(told.cbegin(), told.cend(), WindowServerEvent{WindowServerEventKind::windowFocused, window.number});
+    };
+    EXPECT_EQ(focusedTold(), 0);
     windowServer->requestWindowNotifications({window.number});
+    EXPECT_EQ(focusedTold(), 1) << "the new window in front";
     later->kill();
     later->waitForFinished(kDeadline);
     EXPECT_TRUE(processEventsUntil([&] { return !titled(QStringLiteral("later shell")); }, kDeadline)) << listed().toStdString();
@@ -217,6 +234,68 @@ TEST_F(WaylandSwayTest, NewAndClosedWindowsAreSeenAndTold)
     }));
     EXPECT_TRUE(std::any_of(ended.cbegin(), ended.cend(), [&](const RunningApplication& a) { return a.pid == window.ownerPid; }));
     EXPECT_FALSE(workspace->application(window.ownerPid));
+}
+
+// A native window without a desktop entry has the icon the desktop's icon theme gives its app id,
+// else the theme's generic application icon: the theme a GTK settings file names, in a fixture
+// folder of the test's (not the host's), found with no toolkit theme to speak for the desktop.
+TEST_F(WaylandSwayTest, ANativeWindowWithoutAnEntryHasTheThemesIcon)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const auto write = [&](const QString& relative, const QByteArray& bytes) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(root.filePath(relative)).path()));
+        QFile file(root.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const auto picture = [&](const QString& relative, QColor colour) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(root.filePath(relative)).path()));
+        QImage image(64, 64, QImage::Format_ARGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(root.filePath(relative)));
+    };
+    write(QStringLiteral("share/icons/Fixture/index.theme"),
+          "[Icon Theme]\nName=Fixture\nDirectories=64x64/apps,64x64/mimetypes\n"
+          "[64x64/apps]\nSize=64\nType=Fixed\n[64x64/mimetypes]\nSize=64\nType=Fixed\n");
+    picture(QStringLiteral("share/icons/Fixture/64x64/mimetypes/application-x-executable.png"), QColor(0, 200, 0));
+    picture(QStringLiteral("share/icons/Fixture/64x64/apps/org.example.Drawn.png"), QColor(200, 0, 0));
+    write(QStringLiteral("config/gtk-3.0/settings.ini"), "[Settings]\ngtk-icon-theme-name=Fixture\n");
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("home/.local/share")));
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), root.filePath(QStringLiteral("share")));
+    auto icons = std::make_shared<FreedesktopApplicationIcons>(environment, FreedesktopIconThemeName::SettingReader{});
+    auto themed = std::make_shared<WaylandWorkspace>(desktop, x11Workspace, entries, icons);
+
+    struct Case {
+        const char* appId;
+        QColor colour;
+    };
+    const Case cases[] = {{"org.example.Drawn", QColor(200, 0, 0)}, {"org.example.Nameless", QColor(0, 200, 0)}};
+    std::vector<std::unique_ptr<QProcess>> clients;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.appId);
+        const QString appId = QString::fromLatin1(c.appId);
+        clients.push_back(sway.startFoot(appId, appId + QStringLiteral(" shell")));
+        const auto application = [&]() -> std::optional<RunningApplication> {
+            for (const RunningApplication& candidate : themed->runningApplications())
+                if (candidate.name == appId)
+                    return candidate;
+            return std::nullopt;
+        };
+        ASSERT_TRUE(processEventsUntil([&] { return application().has_value(); }, kDeadline)) << listed().toStdString();
+        EXPECT_TRUE(processEventsUntil([&] { return !application()->icon.isNull(); }, kDeadline)) << "no icon";
+        const QImage icon = application()->icon;
+        if (!icon.isNull()) {
+            EXPECT_EQ(icon.pixelColor(icon.rect().center()).rgb(), c.colour.rgb());
+        }
+    }
+    for (const auto& client : clients) {
+        client->kill();
+        client->waitForFinished(kDeadline);
+    }
 }
 
 // sway tells no native window's place on its output: a tiled window's picture would be the whole

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
+#include <algorithm>
 #include <future>
 
 using namespace quaymark::platform;
@@ -142,6 +145,52 @@ TEST_F(WaylandToplevelRequestsTest, WindowsAreListedInTheCompositorsOrderOfActiv
     EXPECT_EQ(titles().toStdString(), "third,front,behind,never");
     compositor.close(QStringLiteral("front"));
     EXPECT_TRUE(processEventsUntil([&] { return titles() == QStringLiteral("third,behind,never"); }, kFakeDeadline)) << titles().toStdString();
+}
+
+// A window that comes in front as it opens is activated before anything watches it: its
+// activation is told once it is watched, while it is still in front, and only then.
+TEST_F(WaylandToplevelRequestsTest, ANewWindowsActivationIsToldOnceItIsWatched)
+{
+    auto desktop = std::make_shared<WaylandDesktop>(list, nullptr);
+    WaylandWindowServer windows(desktop, nullptr, nullptr, 1);
+    QList<WindowServerEvent> told;
+    QObject::connect(&windows, &WindowServer::windowServerEvent, [&](const WindowServerEvent& event) { told.append(event); });
+    const auto focusedTold = [&](quint32 number) {
+        return std::count(told.cbegin(), told.cend(), WindowServerEvent{WindowServerEventKind::windowFocused, number});
+    };
+    windows.requestWindowNotifications({numberOf(QStringLiteral("front")), numberOf(QStringLiteral("behind"))});
+    struct Case {
+        const char* name;
+        bool otherActivatedBeforeWatched; // another window came in front before the new one was watched
+        qsizetype toldOnWatch;
+    };
+    const Case cases[] = {{"still in front", false, 1}, {"behind another by then", true, 0}};
+    int opened = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString title = QStringLiteral("new %1").arg(++opened);
+        for (const QString& other : {QStringLiteral("front"), QStringLiteral("behind"), QStringLiteral("new 1")})
+            compositor.setStates(other, {});
+        compositor.addToplevel(QStringLiteral("org.example.Term"), title, {kFakeActivatedState});
+        ASSERT_TRUE(processEventsUntil([&] { return numberOf(title) != 0 && desktop->snapshot().activeToplevel == numberOf(title); },
+                                       kFakeDeadline));
+        const quint32 number = numberOf(title);
+        ASSERT_TRUE(processEventsUntil([&] {
+            return std::count(told.cbegin(), told.cend(), WindowServerEvent{WindowServerEventKind::windowCreated, number}) == 1;
+        }, kFakeDeadline));
+        EXPECT_EQ(focusedTold(number), 0) << "nothing watches it yet";
+        if (c.otherActivatedBeforeWatched) {
+            compositor.setStates(title, {});
+            compositor.setStates(QStringLiteral("behind"), {kFakeActivatedState});
+            ASSERT_TRUE(processEventsUntil([&] { return desktop->snapshot().activeToplevel == numberOf(QStringLiteral("behind")); },
+                                           kFakeDeadline));
+        }
+        QSet<quint32> watched{numberOf(QStringLiteral("front")), numberOf(QStringLiteral("behind")), number};
+        windows.requestWindowNotifications(watched);
+        EXPECT_EQ(focusedTold(number), c.toldOnWatch);
+        windows.requestWindowNotifications(watched);
+        EXPECT_EQ(focusedTold(number), c.toldOnWatch) << "told once";
+    }
 }
 
 } // namespace

@@ -12,14 +12,43 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <utility>
 #endif
 
 namespace quaymark {
 
 namespace {
 
-// How far past the side crossed the pointer is told to be.
-constexpr int kPastSide = 8;
+// How far past the side crossed the pointer is told to be: beyond the 12-pixel margin the drawers
+// keep open around themselves (a point within it would keep the drawer and the panel open).
+constexpr int kPastSide = 32;
+
+#if QUAYMARK_HAS_XCB
+// The root's child that holds the window (a window manager's frame around it, or the window
+// itself) and its frame in the root's pixels; none when the tree cannot be read. A window
+// manager's frames are a few levels deep at most.
+std::optional<std::pair<xcb_window_t, QRect>> topLevelFrame(xcb_connection_t* connection, xcb_window_t window, xcb_window_t root)
+{
+    constexpr int kMaximumDepth = 8;
+    xcb_window_t at = window;
+    for (int depth = 0; depth < kMaximumDepth && at != XCB_NONE; ++depth) {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, at), nullptr), &std::free);
+        if (!tree)
+            return std::nullopt;
+        if (tree->parent == root) {
+            std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+                xcb_get_geometry_reply(connection, xcb_get_geometry(connection, at), nullptr), &std::free);
+            if (!geometry)
+                return std::nullopt;
+            return std::pair{at, QRect(geometry->x, geometry->y, geometry->width, geometry->height)};
+        }
+        at = tree->parent;
+    }
+    return std::nullopt;
+}
+#endif
 
 } // namespace
 
@@ -73,11 +102,19 @@ bool XWaylandPointerLeave::eventFilter(QObject* watched, QEvent* event)
         return false;
     std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> pointer(
         xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr), &std::free);
-    if (!pointer || pointer->child != XCB_NONE)
-        return false; // over another X11 window: X follows the pointer there
+    if (!pointer)
+        return false;
     const double scale = window->devicePixelRatio() > 0 ? window->devicePixelRatio() : 1.0;
+    QRect frame = window->geometry();
+    // A window manager's frame around the window left (KWin's) may still have the pointer where X
+    // last saw it: that is no other X11 window. Any other one is: X follows the pointer there.
+    const auto own = topLevelFrame(connection, xcb_window_t(window->winId()), screen->root);
+    if (pointer->child != XCB_NONE && (!own || own->first != pointer->child))
+        return false;
+    if (own)
+        frame = frame.united(QRect(QPoint(qRound(own->second.x() / scale), qRound(own->second.y() / scale)),
+                                   QSize(qRound(own->second.width() / scale), qRound(own->second.height() / scale))));
     const QPoint last(qRound(pointer->root_x / scale), qRound(pointer->root_y / scale));
-    const QRect frame = window->geometry();
     if (!frame.contains(last))
         return false;
     m_away = Away{frame, pastNearestSide(frame, last)};

@@ -10,7 +10,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
+#include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quaymark {
@@ -179,13 +182,46 @@ QFont WindowPreviewCard::pictureNoteFont() const
     return QuaymarkFont::system(std::max(m_fontSize - 4, 9.0));
 }
 
+QStringList WindowPreviewCard::shownPictureNoteLines() const
+{
+    const QString note = shownPictureNote();
+    if (note.isEmpty())
+        return {};
+    const QRectF picture = pictureRect();
+    const QFont font = pictureNoteFont();
+    const QFontMetricsF metrics(font);
+    const double width = std::max(picture.width() - 20, 1.0);
+    const double lineHeight = std::ceil(metrics.height());
+    // Room under the icon, 8 in from the picture's top and bottom.
+    const double room = picture.height() - 16 - iconSide(m_width) - 6;
+    const int most = std::max(1, int(std::floor(room / lineHeight)));
+    QTextLayout layout(note, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == most - 1) {
+            // The last line that fits takes the rest, elided.
+            lines.append(metrics.elidedText(note.mid(line.textStart()).trimmed(), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(note.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
 QRectF WindowPreviewCard::pictureNoteRect() const
 {
-    // One line under the icon, which moves up by half its height.
+    // The lines under the icon, the two centred together in the picture.
     const QRectF picture = pictureRect();
     const double lineHeight = std::ceil(QFontMetricsF(pictureNoteFont()).height());
-    const double iconBottom = picture.center().y() - (lineHeight + 6) / 2 + iconSide(m_width) / 2;
-    return QRectF(picture.left() + 10, iconBottom + 6, picture.width() - 20, lineHeight);
+    const double height = lineHeight * double(std::max<qsizetype>(1, shownPictureNoteLines().size()));
+    const double top = picture.center().y() - (iconSide(m_width) + 6 + height) / 2;
+    return QRectF(picture.left() + 10, top + iconSide(m_width) + 6, picture.width() - 20, height);
 }
 
 void WindowPreviewCard::setShowsCaption(bool shows)
@@ -349,8 +385,12 @@ void WindowPreviewCard::paintEvent(QPaintEvent*)
             const QFont font = pictureNoteFont();
             painter.setFont(font);
             painter.setPen(QuaymarkSystemColors::secondaryLabel().resolve());
-            painter.drawText(noteBox, Qt::AlignHCenter | Qt::AlignVCenter,
-                             QFontMetricsF(font).elidedText(note, Qt::ElideRight, noteBox.width()));
+            const double lineHeight = std::ceil(QFontMetricsF(font).height());
+            double top = noteBox.top();
+            for (const QString& line : shownPictureNoteLines()) {
+                painter.drawText(QRectF(noteBox.left(), top, noteBox.width(), lineHeight), Qt::AlignHCenter | Qt::AlignVCenter, line);
+                top += lineHeight;
+            }
         }
     }
     painter.restore();

@@ -3,7 +3,9 @@
 #include "Models/WindowPreviews/WindowPreviewTypes.hpp"
 #include "Views/TabPreviews/PreviewDrawerChrome.hpp"
 
+#include <QFont>
 #include <QIcon>
+#include <QStringList>
 #include <QImage>
 #include <QWidget>
 
@@ -40,7 +42,7 @@ public:
     void setCardWidth(double width);
     void setShowsCaption(bool shows);
     void setHighlighted(bool highlighted);
-    // Why the window shows no picture, one line under its icon; empty: none.
+    // Why the window shows no picture, in lines under its icon; empty: none.
     void setPictureNote(const QString& note);
     // The desktop did not carry out an action asked of this window: a bubble at the bottom of the
     // picture says which, until cleared (empty).
@@ -59,8 +61,12 @@ public:
     QString shownPictureNote() const { return showsThumbnail() ? QString() : m_pictureNote; }
     // The failed action's bubble while it shows; none otherwise.
     PreviewFeedbackBubble* actionNoteBubble() const;
-    // Where the picture note is drawn, in the card's coordinates.
+    // The picture note's lines as drawn: wrapped to the picture's width, as many as fit under
+    // the icon, the last one elided when even they cannot hold it all.
+    QStringList shownPictureNoteLines() const;
+    // Where the picture note is drawn, in the card's coordinates, and in which font.
     QRectF pictureNoteRect() const;
+    QFont pictureNoteFont() const;
     QRectF pictureRect() const { return QRectF(0, 0, m_width, pictureRatio * m_width); }
     // The side of the application icon shown without a picture.
     static double iconSide(double width) { return std::min(iconSideFraction * width, iconSideLimit); }
@@ -97,7 +103,6 @@ private:
     void relayout();
     void placeActionNote();
     void updateAccessibleDescription();
-    QFont pictureNoteFont() const;
 
     WindowPreviewSnapshot m_snapshot;
     std::optional<QImage> m_image;

@@ -9,6 +9,8 @@
 #include "Support/Panel/EdgeStrips.hpp"
 #include "Support/Widgets/OwnWindowPlacement.hpp"
 #include "Support/Widgets/XWaylandPointerLeave.hpp"
+#include "Services/Panel/HoverDrawerController.hpp"
+#include "Services/WindowPreviews/WindowPreviewDrawerPlacementModel.hpp"
 
 #include "Support/NormalUser.hpp"
 #include "Support/PrivateBus.hpp"
@@ -22,6 +24,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -362,6 +366,69 @@ TEST_F(WaylandOwnWindowsOnSway, ThePanelHidesWhenThePointerLeavesItForAWaylandWi
     EXPECT_EQ(program.state(), QProcess::Running);
 }
 
+// A window's card drawer left for the Wayland window beside it (foot, with the xterm floated away
+// into a corner): X keeps the pointer inside the drawer, and the drawer and the panel close there
+// as they do over an X11 window.
+TEST_F(WaylandOwnWindowsOnSway, ACardDrawerLeftForAWaylandWindowClosesWithThePanel)
+{
+    const auto single = [&](const QString& name, SwayTestSession::X11Window& found) {
+        const auto windows = shown(name);
+        if (windows.size() != 1)
+            return false;
+        found = windows.first();
+        return true;
+    };
+    // foot fills the output; the xterm floats at its lower right.
+    const QRect corner(kOutput.width() - 320, kOutput.height() - 220, 300, 200);
+    SwayTestSession::X11Window terminal;
+    bool floated = false;
+    for (int attempt = 0; attempt < 3 && !floated; ++attempt) {
+        for (const QString& step : {QStringLiteral("[title=\"x11 shell\"] floating enable"),
+                                    QStringLiteral("[title=\"x11 shell\"] resize set %1 %2").arg(corner.width()).arg(corner.height()),
+                                    QStringLiteral("[title=\"x11 shell\"] move position %1 %2").arg(corner.x()).arg(corner.y())})
+            ASSERT_TRUE(sway.command(step)) << step.toStdString();
+        floated = processEventsUntil([&] { return single(QStringLiteral("x11 shell"), terminal) && terminal.frame.left() >= kOutput.width() / 2
+                                                  && terminal.frame.top() >= kOutput.height() / 2; }, 20000);
+    }
+    ASSERT_TRUE(floated) << windowsText();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        SwayTestSession::X11Window panel;
+        ASSERT_TRUE(sway.movePointer(QPoint(kOutput.width() / 4, kOutput.height() / 2)));
+        ASSERT_TRUE(pointerReachesX11At(QPoint(0, kOutput.height() / 2))) << windowsText();
+        ASSERT_TRUE(processEventsUntil([&] { return single(QStringLiteral("Quaymark"), panel); }, 60000)) << "the edge opens the panel";
+        ASSERT_TRUE(pointerReachesX11At(panel.frame.center())) << windowsText();
+        // Over the panel's upper rows until a tile's hover opens its card drawer.
+        SwayTestSession::X11Window drawer;
+        bool opened = false;
+        for (int y = panel.frame.top() + 150; !opened && y < panel.frame.top() + 420; y += 20)
+            for (int x = panel.frame.left() + 40; !opened && x < panel.frame.right() - 20; x += 23) {
+                ASSERT_TRUE(pointerReachesX11At(QPoint(x, y))) << windowsText();
+                opened = processEventsUntil([&] { return single(QStringLiteral("windowPreview"), drawer); }, 1500);
+            }
+        ASSERT_TRUE(opened) << "no tile opened its card drawer: " << windowsText();
+        ASSERT_TRUE(processEventsUntil([&] { return single(QStringLiteral("windowPreview"), drawer) && drawer.frame.width() > 100; }, 20000));
+        ASSERT_TRUE(pointerReachesX11At(drawer.frame.center())) << windowsText();
+        ASSERT_EQ(sway.x11PointerWindow(), drawer.id) << windowsText();
+        if (round == 0)
+            saveScreenshot(QStringLiteral("wayland-sway-card-drawer.png"));
+        // Out of the drawer's right side onto foot, as a hand moves, clear of the xterm.
+        const int y = drawer.frame.center().y();
+        const QPoint past(drawer.frame.right() + 120, y);
+        ASSERT_FALSE(terminal.frame.contains(past)) << windowsText();
+        for (int x = drawer.frame.center().x(); x <= past.x(); x += 30)
+            ASSERT_TRUE(sway.movePointer(QPoint(x, y)));
+        ASSERT_TRUE(sway.movePointer(past));
+        EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("windowPreview")).isEmpty(); }, 60000))
+            << "the drawer stays over the Wayland window; X has the pointer at " << pointText(sway.x11Pointer().value_or(QPoint(-1, -1)))
+            << ": " << windowsText();
+        EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("Quaymark")).isEmpty(); }, 60000)) << "the panel stays: " << windowsText();
+        if (round == 0)
+            saveScreenshot(QStringLiteral("wayland-sway-card-drawer-left.png"));
+    }
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
+
 // Started where no display it can show its windows on is there, the program says why on standard
 // error and in its log and ends with its own status, never the toolkit's abort: a Wayland session
 // whose compositor is gone, and sway without XWayland (there its windows are Wayland windows where
@@ -476,13 +543,20 @@ TEST(XWaylandPointerLeaveTest, ThePointerIsToldPastTheSideItCrossedAndBackOnceXS
         QPoint told;
     };
     const Case cases[] = {
-        {QPoint(245, 400), QPoint(279, 400)}, // nearest the right side
-        {QPoint(-10, 400), QPoint(-24, 400)}, // the left
-        {QPoint(100, 2), QPoint(100, -12)},   // the top
-        {QPoint(100, 820), QPoint(100, 835)}, // the bottom
+        {QPoint(245, 400), QPoint(303, 400)}, // nearest the right side
+        {QPoint(-10, 400), QPoint(-48, 400)}, // the left
+        {QPoint(100, 2), QPoint(100, -36)},   // the top
+        {QPoint(100, 820), QPoint(100, 859)}, // the bottom
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(XWaylandPointerLeave::pastNearestSide(panel, c.inside), c.told) << c.inside.x() << "," << c.inside.y();
+    // The point told is past the margin a drawer keeps open around itself and its card drawer's.
+    const double margin = std::max(quaymark::HoverDrawerController::Configuration{}.hoverOutset,
+                                   quaymark::WindowPreviewDrawerPlacementModel::kOutset);
+    const QRectF kept = QRectF(panel).adjusted(-margin, -margin, margin + 1, margin + 1);
+    for (const Case& c : cases) {
+        const QPoint told = XWaylandPointerLeave::pastNearestSide(panel, c.inside);
+        EXPECT_EQ(told, c.told) << c.inside.x() << "," << c.inside.y();
+        EXPECT_FALSE(kept.contains(QPointF(told))) << told.x() << "," << told.y();
+    }
     XWaylandPointerLeave leave;
     EXPECT_EQ(leave.seen(QPoint(245, 400)), QPoint(245, 400)) << "no leave: X's own";
 }

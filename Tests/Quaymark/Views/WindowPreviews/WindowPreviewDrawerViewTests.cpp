@@ -781,14 +781,37 @@ TEST(WindowPreviewDrawerViewWidget, TheIconCardSaysWhyTheDesktopGivesNoPicture)
     EXPECT_EQ(cards[2]->shownPictureNote(), QString()) << "the desktop said nothing of this one";
     EXPECT_EQ(d.h.session->pictureNotes().value(1), QString()) << "a window with a picture has no note";
 
-    // One line inside the picture area, under the icon, drawn.
-    const QRectF note = cards[1]->pictureNoteRect();
-    EXPECT_TRUE(cards[1]->pictureRect().contains(note));
-    EXPECT_GT(note.top(), cards[1]->pictureRect().center().y());
-    EXPECT_LT(note.height(), 2 * QFontMetricsF(QuaymarkFont::system(10)).lineSpacing());
-    EXPECT_GT(inkIn(cards[1], note), 0);
+    // The whole line inside the picture area, under the icon, drawn, at the drawer's card widths:
+    // wrapped where one line cannot hold it, elided only where no more lines fit.
     EXPECT_EQ(inkIn(cards[2], cards[2]->pictureNoteRect()), 0);
     EXPECT_TRUE(cards[1]->accessibleDescription().contains(refusal));
+    struct Width {
+        double width;
+        bool whole;
+    };
+    for (const Width w : {Width{320, true}, Width{240, true}, Width{170, true}, Width{120, false}}) {
+        SCOPED_TRACE(w.width);
+        WindowPreviewCard* card = cards[1];
+        card->setCardWidth(w.width);
+        card->resize(WindowPreviewCard::cardSize(w.width, card->showsCaption()));
+        const QStringList lines = card->shownPictureNoteLines();
+        ASSERT_FALSE(lines.isEmpty());
+        const QRectF note = card->pictureNoteRect();
+        const QFontMetricsF metrics(card->pictureNoteFont());
+        EXPECT_TRUE(card->pictureRect().contains(note)) << note.top() << " " << note.bottom();
+        EXPECT_GE(note.top(), card->pictureRect().top() + WindowPreviewCard::iconSide(w.width)) << "under the icon";
+        EXPECT_GE(note.height(), std::ceil(metrics.height()) * double(lines.size()));
+        for (const QString& line : lines) {
+            EXPECT_LE(metrics.horizontalAdvance(line), note.width() + 1)
+                << line.toStdString();
+        }
+        if (w.whole) {
+            EXPECT_EQ(lines.join(u' '), refusal);
+        } else {
+            EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.join(u'|').toStdString();
+        }
+        EXPECT_GT(inkIn(card, note), 0);
+    }
 
     // Once the window has its picture the note goes.
     d.h.thumbnails->images[2] = filledImage(QColor(200, 60, 60), {320, 200});
