@@ -320,7 +320,8 @@ TEST_F(SettingsPreviewOnX11, AnotherProgramActiveOrTheWindowMinimisedGivesThePan
     const QRect settingsFrame = window->frameGeometry();
     const QRect otherFrame(settingsFrame.right() + 40, settingsFrame.top() + 40, 300, 240);
     ASSERT_NE(startOtherProgram(otherFrame), 0u);
-    ASSERT_TRUE(pointer.showsTopLevel("Other Program"));
+    // The client tells its window before the window manager has mapped it.
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return pointer.showsTopLevel("Other Program"); }));
     const QRect shownOther = pointer.topLevelFrame("Other Program");
     ASSERT_FALSE(shownOther.isEmpty());
     clickAt(pointer, settingsFrame.center(), shownOther.center());
