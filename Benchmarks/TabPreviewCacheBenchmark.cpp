@@ -1,10 +1,17 @@
 // Loading a tab-preview cache index of 5,000 records (each with its image file) from disk.
+// Besides the time, the CPU of every thread of the load: the program's own (user) and the
+// kernel's for the folder's listing, opens and reads (system), each per load.
 #include "Services/TabPreviews/BrowserTabPreviewCache.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUuid>
+
+#include <sys/resource.h>
 
 using namespace quaymark;
 
@@ -46,12 +53,25 @@ void BM_LoadTabPreviewIndex(benchmark::State& state)
     const QString folder = root.filePath(QStringLiteral("Previews"));
     QDir().mkpath(folder);
     writeTabPreviewIndex(folder, 5000);
+    const auto milliseconds = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    double userMs = 0;
+    double systemMs = 0;
     for (auto _ : state) {
-        BrowserTabPreviewCache cache({}, folder, BrowserTabPreviewCache::defaultDiskByteLimit,
-                                     BrowserTabPreviewCache::defaultMemoryByteLimit);
-        cache.loadIndex();
-        benchmark::DoNotOptimize(cache.stats());
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        {
+            BrowserTabPreviewCache cache({}, folder, BrowserTabPreviewCache::defaultDiskByteLimit,
+                                         BrowserTabPreviewCache::defaultMemoryByteLimit);
+            cache.loadIndex();
+            benchmark::DoNotOptimize(cache.stats());
+        }
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        userMs += milliseconds(after.ru_utime) - milliseconds(before.ru_utime);
+        systemMs += milliseconds(after.ru_stime) - milliseconds(before.ru_stime);
     }
+    state.counters["userCpuMs"] = benchmark::Counter(userMs, benchmark::Counter::kAvgIterations);
+    state.counters["systemCpuMs"] = benchmark::Counter(systemMs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LoadTabPreviewIndex)->Unit(benchmark::kMillisecond);
 

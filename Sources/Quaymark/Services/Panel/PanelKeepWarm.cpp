@@ -58,7 +58,7 @@ bool PanelKeepWarm::eventFilter(QObject* watched, QEvent* event)
 bool PanelKeepWarm::unchangedSinceRender(const QWidget* content) const
 {
     return m_watchesChanges && m_lastWarmAt && content == m_renderedContent && m_contentChanges == m_renderedChanges
-        && content->size() == m_renderedSize && content->devicePixelRatioF() == m_bitmap.devicePixelRatio();
+        && content->size() == m_renderedSize && content->devicePixelRatioF() == m_renderedScale;
 }
 
 void PanelKeepWarm::tick()
@@ -101,8 +101,9 @@ bool PanelKeepWarm::render()
         return false;
     const qreal scale = content->devicePixelRatioF();
     const QSize pixels = (QSizeF(size) * scale).toSize();
-    // The bitmap of the last turn is drawn into again while the panel keeps its size: a new one
-    // would cost the system a fresh page of memory for every 4 kB of it, each minute.
+    // Drawing every minute, the bitmap of the last turn is drawn into again while the panel keeps
+    // its size: a new one would cost the system a fresh page of memory for every 4 kB of it, each
+    // minute. Drawing only after a change, it goes after each render (a panel-sized picture).
     if (m_bitmap.size() != pixels || m_bitmap.devicePixelRatio() != scale) {
         m_bitmap = QImage();
         m_bitmap = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -124,6 +125,7 @@ bool PanelKeepWarm::render()
     m_renderedContent = content;
     m_renderedChanges = m_contentChanges;
     m_renderedSize = size;
+    m_renderedScale = scale;
     QElapsedTimer timer;
     timer.start();
     {
@@ -132,6 +134,8 @@ bool PanelKeepWarm::render()
         const EdgeFadeEffect::UnmaskedScope unmasked;
         content->render(&image);
     }
+    if (m_watchesChanges)
+        m_bitmap = QImage();
     const double milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     QuaymarkDiagnostics::debug(QStringLiteral("keep warm took %1 ms").arg(milliseconds, 0, 'f', 1));
     return true;

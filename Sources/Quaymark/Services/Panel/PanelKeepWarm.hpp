@@ -46,7 +46,8 @@ public:
 
     // Monotonic time of the last render; none before the first.
     std::optional<Duration> lastWarmAt() const { return m_lastWarmAt; }
-    // The bitmap the last render drew into (null before the first).
+    // The bitmap the last render drew into (null before the first, and after each render once
+    // changes are watched).
     const QImage& bitmap() const { return m_bitmap; }
 
 private Q_SLOTS:
@@ -71,8 +72,10 @@ private:
     quint64 m_renderedChanges = 0;
     QPointer<QWidget> m_renderedContent;
     QSize m_renderedSize;
+    qreal m_renderedScale = 0;
     quint64 m_unchangedLooks = 0;
-    // The off-screen bitmap, kept between turns while the content keeps its size and pixel ratio.
+    // The off-screen bitmap, kept between turns while the content keeps its size and pixel ratio
+    // and no source of changes is watched.
     QImage m_bitmap;
 };
 

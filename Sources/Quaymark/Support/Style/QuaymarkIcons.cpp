@@ -3,8 +3,6 @@
 #include "Localization/QuaymarkResources.hpp"
 
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPath>
@@ -289,27 +287,14 @@ QImage render(const QByteArray& svg, double pointSize, qreal devicePixelRatio)
 
 } // namespace
 
-QuaymarkIconCatalogue::QuaymarkIconCatalogue(QHash<QString, QString> definitions) : m_definitions(std::move(definitions))
+QuaymarkIconCatalogue::QuaymarkIconCatalogue(QHash<QString, QString> definitions)
+    : QuaymarkIconCatalogue(JsonStringTable(std::move(definitions)))
 {
-    m_images.setMaxCost(kImageCacheLimit);
 }
 
-QHash<QString, QString> QuaymarkIconCatalogue::readTable(const QString& path)
+QuaymarkIconCatalogue::QuaymarkIconCatalogue(JsonStringTable table) : m_table(std::move(table))
 {
-    QHash<QString, QString> table;
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return table;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isObject())
-        return table;
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!it.value().isString())
-            return {};
-        table.insert(it.key(), it.value().toString());
-    }
-    return table;
+    m_images.setMaxCost(kImageCacheLimit);
 }
 
 const QHash<QString, QString>& QuaymarkIconCatalogue::aliases()
@@ -364,12 +349,12 @@ std::optional<QImage> QuaymarkIconCatalogue::image(const QString& name, double p
             return *cached;
     }
     // The table's icon for the resolved name; else the name as given, when the table has it.
-    auto svg = m_definitions.constFind(resolved);
-    if (svg == m_definitions.constEnd())
-        svg = m_definitions.constFind(name);
-    if (svg == m_definitions.constEnd())
+    std::optional<QString> svg = m_table.value(resolved);
+    if (!svg && resolved != name)
+        svg = m_table.value(name);
+    if (!svg)
         return std::nullopt;
-    QImage rendered = render(rewrittenSvg(svg.value()), pointSize, devicePixelRatio);
+    QImage rendered = render(rewrittenSvg(*svg), pointSize, devicePixelRatio);
     if (rendered.isNull())
         return std::nullopt;
     QMutexLocker lock(&m_mutex);
@@ -410,7 +395,7 @@ namespace QuaymarkIcons {
 const QuaymarkIconCatalogue& catalogue()
 {
     static const QuaymarkIconCatalogue shared(
-        QuaymarkIconCatalogue::readTable(QuaymarkResources::path(QStringLiteral("LucideIcons.json"))));
+        JsonStringTable::fromFile(QuaymarkResources::path(QStringLiteral("LucideIcons.json"))));
     return shared;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Json/JsonStringTable.hpp"
+
 #include <QCache>
 #include <QColor>
 #include <QHash>
@@ -22,8 +24,7 @@ public:
     static constexpr int kImageCacheLimit = 512;
 
     explicit QuaymarkIconCatalogue(QHash<QString, QString> definitions = {});
-    // Reads the table; a missing or malformed file gives an empty catalogue.
-    static QHash<QString, QString> readTable(const QString& path);
+    explicit QuaymarkIconCatalogue(JsonStringTable table);
 
     // Symbol name to icon name; names without an entry are used as they are.
     static const QHash<QString, QString>& aliases();
@@ -42,20 +43,20 @@ public:
     // Always an image: the tinted icon, or the neutral placeholder of that size.
     QPixmap pixmap(const QString& name, double pointSize, const QColor& color, qreal devicePixelRatio = 1.0) const;
 
-    bool hasIcon(const QString& iconName) const { return m_definitions.contains(iconName); }
-    int iconCount() const { return static_cast<int>(m_definitions.size()); }
+    bool hasIcon(const QString& iconName) const { return m_table.contains(iconName); }
+    int iconCount() const { return m_table.size(); }
     bool isCached(const QString& key) const;
     int cachedCount() const;
 
 private:
-    QHash<QString, QString> m_definitions;
+    JsonStringTable m_table;
     mutable QMutex m_mutex;
     mutable QCache<QString, QImage> m_images;
 };
 
 namespace QuaymarkIcons {
 
-// The program's catalogue, loaded from the resource folder on first use.
+// The program's catalogue, its table indexed from the resource folder on first use.
 const QuaymarkIconCatalogue& catalogue();
 
 std::optional<QImage> image(const QString& name, double pointSize, qreal devicePixelRatio = 1.0);

@@ -186,7 +186,8 @@ TEST_F(PanelKeepWarmTest, TheBitmapIsKeptWhileThePanelKeepsItsSize)
 }
 
 // With a watched source of changes, a look a minute after a render draws only when something
-// told of a change meanwhile; a look that draws nothing still waits a minute for the next one.
+// told of a change meanwhile, and keeps no picture; a look that draws nothing still waits a minute
+// for the next one.
 struct UnchangedCase {
     const char* name;
     std::function<void(QAction& source, QWidget& content)> change; // none: nothing changes
@@ -201,6 +202,8 @@ TEST_P(PanelKeepWarmChangeTest, ALookRendersOnlyAfterAChange)
     keepWarm->watchChanges(&source);
     keepWarm->tick();
     ASSERT_EQ(content->imagePaints, 1);
+    // Renders come only after a change: the panel-sized picture is not held between them.
+    EXPECT_TRUE(keepWarm->bitmap().isNull());
     tickFor(30s);
     if (GetParam().change)
         GetParam().change(source, *content);

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
+#include <QTemporaryDir>
 
 using namespace quaymark;
 
@@ -160,6 +164,30 @@ TEST(QuaymarkIconCatalogueTest, CacheKeysWriteTheShortestDecimal)
     EXPECT_EQ(QuaymarkIconCatalogue::cacheKey("search", 13.5), "search:13.5");
     EXPECT_EQ(QuaymarkIconCatalogue::cacheKey("search", 0.1), "search:0.1");
     EXPECT_EQ(QuaymarkIconCatalogue::cacheKey("search", 16, 2), "search:16.0@2.0x");
+}
+
+// Icons are drawn from the table's file as from the same definitions held.
+TEST(QuaymarkIconCatalogueTest, DrawsFromItsTablesFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("icons.json"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonObject{{QStringLiteral("settings"), kStroked},
+                                             {QStringLiteral("broken"), QStringLiteral("<svg this is not svg")}})
+                       .toJson());
+    }
+    const QuaymarkIconCatalogue fromFile(JsonStringTable::fromFile(path));
+    const QuaymarkIconCatalogue held({{"settings", kStroked}});
+    const auto drawn = fromFile.image("gearshape", 16);
+    const auto expected = held.image("gearshape", 16);
+    ASSERT_TRUE(drawn && expected);
+    EXPECT_EQ(*drawn, *expected);
+    EXPECT_EQ(fromFile.iconCount(), 2);
+    // A text of the file that does not render is no icon.
+    EXPECT_FALSE(fromFile.image("broken", 16));
 }
 
 TEST(QuaymarkIconsShippedTableTest, HoldsEveryAliasTargetAndRendersIt)
