@@ -138,7 +138,7 @@ public:
         RoleStatic = 116,
     };
     enum State : quint32 {
-        StateActive = 1, StateChecked = 4, StateEnabled = 8, StateExpanded = 10, StateFocusable = 11, StateFocused = 12,
+        StateActive = 1, StateBusy = 3, StateChecked = 4, StateEnabled = 8, StateExpanded = 10, StateFocusable = 11, StateFocused = 12,
         StateIconified = 15, StateSelected = 23, StateSensitive = 24, StateShowing = 25, StateVisible = 30,
     };
     // The accessibility interface's role and subrole of an AT-SPI role.

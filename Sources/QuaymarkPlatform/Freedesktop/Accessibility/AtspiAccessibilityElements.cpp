@@ -468,6 +468,8 @@ std::expected<AccessibilityValue, AccessibilityError> AtspiAccessibility::copyAt
     }
     if (attribute == ax::kSelected)
         return state(StateSelected);
+    if (attribute == ax::kElementBusy)
+        return state(StateBusy);
     if (attribute == ax::kValue) {
         if (*kind == RolePasswordText)
             return std::unexpected(AccessibilityError::NoValue); // never read

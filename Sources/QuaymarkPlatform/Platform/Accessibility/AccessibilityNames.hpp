@@ -39,6 +39,8 @@ inline const QString kRaise = QStringLiteral("AXRaise");
 inline const QString kRole = QStringLiteral("AXRole");
 inline const QString kRow = QStringLiteral("AXRow");
 inline const QString kSelected = QStringLiteral("AXSelected");
+// True while the element (a web page) is still loading.
+inline const QString kElementBusy = QStringLiteral("AXElementBusy");
 inline const QString kSize = QStringLiteral("AXSize");
 inline const QString kStaticText = QStringLiteral("AXStaticText");
 inline const QString kSubrole = QStringLiteral("AXSubrole");

@@ -13,6 +13,7 @@
 
 namespace quaymark::platform {
 
+using quaymark::platform::ax::kElementBusy;
 using quaymark::platform::ax::kRole;
 using quaymark::platform::ax::kSubrole;
 using quaymark::platform::ax::kTitle;
@@ -144,6 +145,7 @@ SimulatedAccessibility::Attributes SimulatedAccessibility::attributes(const Key&
         a.append({kRole, QStringLiteral("AXWebArea")});
         a.append({kTitle, tab.title});
         a.append({QStringLiteral("AXURL"), QUrl(tab.url)});
+        a.append({kElementBusy, tab.isLoading});
         const QRectF page = m_desktop.tabStrip().pageArea(*m_desktop.window(key.window));
         a.append({kPosition, page.topLeft()});
         a.append({kSize, page.size()});

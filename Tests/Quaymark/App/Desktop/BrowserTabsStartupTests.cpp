@@ -229,6 +229,14 @@ protected:
         ticking.headers = {{"Content-Type", "text/html; charset=utf-8"}};
         server.route(port, "/ticking", ticking);
         tickingURL = quaymark::testing::LocalHttpServer::origin(port) + QStringLiteral("ticking");
+        // A page whose title comes at once and whose body takes about 50 s more.
+        quaymark::testing::LocalHttpServer::Response slow;
+        slow.body = QByteArray("<!doctype html><html><head><title>Slow harbour</title></head><body><p>")
+                    + QByteArray(1000, 'x') + QByteArray("</p></body></html>");
+        slow.headers = {{"Content-Type", "text/html; charset=utf-8"}, {"Cache-Control", "no-store"}};
+        slow.trickle = std::chrono::milliseconds(50);
+        server.route(port, "/slow", slow);
+        slowURL = quaymark::testing::LocalHttpServer::origin(port) + QStringLiteral("slow");
 
         // The browser's entry where the desktop's data folders are read.
         const QDir applications(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications"));
@@ -660,6 +668,7 @@ protected:
     QStringList urls;
     QString sameTitleURL;
     QString tickingURL;
+    QString slowURL;
     QString entryPath;
     bool inItsOwnProfile = false; // set by a suite whose browser runs on its default profile
     std::optional<quaymark::testing::ScopedEnvironmentVariable> homeVariable;
@@ -1076,6 +1085,35 @@ TEST_P(BrowserTabsStartup, TwoTabsOfOneTitleKeepTheirOwnAddresses)
                 << "the other tab took the new tab's address: " << addresses().toStdString();
         }
     }
+}
+
+TEST_P(BrowserTabsStartup, ATabStillLoadingItsPageShowsTheLoadingMarkUntilThePageHasCome)
+{
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !activeRowTitle().isEmpty(); })) << describe();
+    QProcess opener;
+    opener.setProcessEnvironment(browser.processEnvironment());
+    opener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    opener.setStandardOutputFile(QProcess::nullDevice());
+    opener.start(GetParam().program, GetParam().opening(profile.path(), slowURL));
+    ASSERT_TRUE(opener.waitForStarted(30000));
+    opener.waitForFinished(30000);
+    const auto slowRow = [&]() -> const BrowserTabRow* {
+        for (const BrowserTabRow* tabRow : rows())
+            if (tabRow->drawn().title == QLatin1String("Slow harbour"))
+                return tabRow;
+        return nullptr;
+    };
+    const auto marked = [&](const BrowserTabRow* tabRow) {
+        const auto* mark = tabRow ? tabRow->findChild<QWidget*>(QStringLiteral("tabLoadingIndicator")) : nullptr;
+        return mark && mark->isVisibleTo(tabRow);
+    };
+    EXPECT_TRUE(runUntil([&] { return marked(slowRow()); }, 45000))
+        << "the loading page's row has no loading mark: " << describe();
+    EXPECT_TRUE(runUntil([&] { return slowRow() && !marked(slowRow()); }, 150000))
+        << "the mark stays after the page came: " << describe();
+    for (const BrowserTabRow* tabRow : rows())
+        if (tabRow != slowRow())
+            EXPECT_FALSE(marked(tabRow)) << tabRow->drawn().title.toStdString();
 }
 
 TEST_P(BrowserTabsStartup, ABrowserThatStopsAnsweringKeepsItsRowsAndClosesNoTab)

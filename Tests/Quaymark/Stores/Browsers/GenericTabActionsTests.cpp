@@ -250,6 +250,33 @@ TEST_F(GenericTabActionsFixture, ClosingATabTakesItOutOfTheBrowserAndTheList)
     EXPECT_TRUE(guidedFeatures.isEmpty());
 }
 
+// A page still loading in a browser read through accessibility shows its tab's loading mark until
+// a read finds it loaded; the marks of other browsers' tabs stay as their own reads left them.
+TEST_F(GenericTabActionsFixture, ATabWhosePageIsLoadingIsMarkedUntilAReadFindsItLoaded)
+{
+    const platform::SimulatedBrowserWindow* window = h->desktop->browserWindowFor(3102);
+    ASSERT_NE(window, nullptr);
+    const QString shownTab = window->tabs.at(window->activeTabIndex - 1).id;
+    const auto selected = [&]() -> std::optional<GenericTabInfo> {
+        for (const GenericTabInfo& t : h->state->genericTabsByWindowID().value(3102).allTabs())
+            if (t.isSelected)
+                return t;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(selected());
+    EXPECT_FALSE(state().tabValues().diaLoadingTabIDs.contains(selected()->id));
+
+    ASSERT_TRUE(h->desktop->setTabLoading(gtaEdgePID, shownTab, true));
+    readTabs();
+    ASSERT_TRUE(selected());
+    EXPECT_TRUE(state().tabValues().diaLoadingTabIDs.contains(selected()->id));
+
+    ASSERT_TRUE(h->desktop->setTabLoading(gtaEdgePID, shownTab, false));
+    readTabs();
+    ASSERT_TRUE(selected());
+    EXPECT_FALSE(state().tabValues().diaLoadingTabIDs.contains(selected()->id));
+}
+
 TEST_F(GenericTabActionsFixture, ClosingAWindowsLastTabClosesTheWindowAndForgetsIt)
 {
     state().close(tab(3101, QStringLiteral("Team Calendar")));

@@ -35,6 +35,8 @@ struct AccessibilityTabsSnapshot {
     // browser window always has a tab, so such a read says nothing of its tabs and holds no record.
     QSet<quint32> tablessWindowIDs;
     bool readSessionFiles = false; // a tab took its address from the browser's session files
+    // Tabs (by id) whose page the read found still loading.
+    QSet<QString> loadingTabIDs;
 };
 
 } // namespace quaymark

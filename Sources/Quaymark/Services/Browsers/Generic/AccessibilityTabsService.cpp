@@ -199,7 +199,9 @@ QList<GenericTabPageJoin::Page> AccessibilityTabsService::webpages(const Element
             if (title && url) {
                 const auto hidden = m_deps.accessibility->copyAttribute(element, platform::ax::kHidden);
                 const std::optional<bool> isHidden = hidden ? hidden->toBool() : std::nullopt;
-                records.append({*title, *url, isHidden ? std::optional<bool>(!*isHidden) : std::nullopt});
+                const auto busy = m_deps.accessibility->copyAttribute(element, platform::ax::kElementBusy);
+                const bool isLoading = busy && busy->toBool().value_or(false);
+                records.append({*title, *url, isHidden ? std::optional<bool>(!*isHidden) : std::nullopt, isLoading});
             }
             continue;
         }
@@ -524,9 +526,17 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
                 }
             }
 
+            // A tab whose joined page is still loading shows the loading mark.
+            QSet<QString> loadingURLs;
+            for (const GenericTabPageJoin::Page& page : std::as_const(pages))
+                if (page.isLoading)
+                    loadingURLs.insert(page.url);
+
             QList<GenericTabInfo> finalTabs;
             finalTabs.reserve(raw.size());
             for (auto tab : raw) {
+                if (const auto page = pageOf(tab); page && loadingURLs.contains(*page))
+                    result.loadingTabIDs.insert(tab.id);
                 tab.url = resolvedURL(tab);
                 std::optional<QByteArray> icon;
                 if (tab.url) {

@@ -16,6 +16,7 @@ struct Page {
     QString title;
     QString url;
     std::optional<bool> isShowing;
+    bool isLoading = false; // the page's document is still loading
     bool operator==(const Page&) const = default;
 };
 

@@ -1,5 +1,6 @@
 #include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
 #include "Services/Browsers/Generic/GenericTabDisplayTitle.hpp"
+#include "Platform/Accessibility/AccessibilityNames.hpp"
 
 #include "Quaymark/Services/QtPrinters.hpp"
 #include "Quaymark/Services/SimulatedDesktopBuilder.hpp"
@@ -278,6 +279,35 @@ TEST_F(AccessibilityTabs, ATabOpenedWhileTheWindowIsReadLendsItsPageToNoOtherTab
     EXPECT_TRUE(next.tabs[3].isSelected);
     EXPECT_EQ(next.tabs[3].url, QString("https://docs.example/again"));
     EXPECT_EQ(next.tabs[1].url, std::nullopt);
+}
+
+// A page whose document is still loading marks its own tab and no other; a loaded page marks none.
+TEST_F(AccessibilityTabs, ATabWhosePageIsStillLoadingIsMarkedLoading)
+{
+    for (const bool loading : {true, false}) {
+        SCOPED_TRACE(loading ? "loading" : "loaded");
+        auto hooked = std::make_shared<HookedAccessibility>(platform.accessibility);
+        const auto inner = platform.accessibility;
+        hooked->answer = [&](const platform::AccessibilityElement& element,
+                             const QString& attribute) -> std::optional<platform::AccessibilityValue> {
+            if (attribute != platform::ax::kElementBusy)
+                return std::nullopt;
+            const auto role = inner->copyAttribute(element, platform::ax::kRole);
+            return platform::AccessibilityValue(loading && role && role->toString() == QLatin1String("AXWebArea"));
+        };
+        service = std::make_unique<AccessibilityTabsService>(AccessibilityTabsService::Dependencies{
+            hooked, platform.windowServer, platform.permissions, icons, nullptr});
+        const auto snapshot = service->snapshot({target({workWindow, singleWindow})}, withFullDiskAccess(true));
+        const auto work = snapshot.tabsByWindowID.value(workWindow);
+        ASSERT_EQ(work.tabs.size(), 3);
+        ASSERT_TRUE(work.tabs[1].isSelected);
+        const auto single = snapshot.tabsByWindowID.value(singleWindow);
+        ASSERT_TRUE(single.singleTab);
+        if (loading)
+            EXPECT_EQ(snapshot.loadingTabIDs, (QSet<QString>{work.tabs[1].id, single.singleTab->id}));
+        else
+            EXPECT_TRUE(snapshot.loadingTabIDs.isEmpty());
+    }
 }
 
 // A dialog over a window (Firefox's Quit or clear-data dialog) leaves its tree without a tab strip:

@@ -33,6 +33,22 @@ bool isExcludedFromGenericTabScan(const QString& bundleIdentifier)
 // A settled Dia read holds no longer than a fallback icon is given before it is looked for again.
 static_assert(AppState::diaSettledReadLifetime == GenericTabIconService::defaultFallbackRetryInterval);
 
+// The loading marks after a read: the read's own for the windows it read, the earlier ones of
+// the tabs of windows it did not.
+QSet<QString> loadingAfterRead(const QHash<quint32, GenericWindowTabsInfo>& windows, const QSet<QString>& before,
+                               const QSet<quint32>& readWindowIDs, const QSet<QString>& readLoading)
+{
+    QSet<QString> loading = readLoading;
+    for (auto it = windows.cbegin(); it != windows.cend(); ++it) {
+        if (readWindowIDs.contains(it.key()))
+            continue;
+        for (const GenericTabInfo& tab : it->allTabs())
+            if (before.contains(tab.id))
+                loading.insert(tab.id);
+    }
+    return loading;
+}
+
 bool isDia(const RunningAppInfo& app)
 {
     return app.bundleIdentifier && app.bundleIdentifier->compare(diaBundleIdentifier, Qt::CaseInsensitive) == 0;
@@ -235,20 +251,9 @@ void AppState::finishDiaTabRead(quint64 generation, const DiaTabsSnapshot& snaps
 
     // Windows the read did not visit keep the loading marks they had.
     QSet<QString> loading = m_tabs.diaLoadingTabIDs;
-    if (snapshot.succeeded) {
-        QSet<QString> kept;
-        for (auto it = m_tabs.genericTabsByWindowID.cbegin(); it != m_tabs.genericTabsByWindowID.cend(); ++it) {
-            if (snapshot.scannedWindowIDs.contains(it.key()))
-                continue;
-            QList<GenericTabInfo> tabs = it->tabs;
-            if (it->singleTab)
-                tabs.append(*it->singleTab);
-            for (const GenericTabInfo& tab : std::as_const(tabs))
-                if (loading.contains(tab.id))
-                    kept.insert(tab.id);
-        }
-        loading = snapshot.loadingTabIDs | kept;
-    }
+    if (snapshot.succeeded)
+        loading = generic_tab_refresh_detail::loadingAfterRead(m_tabs.genericTabsByWindowID, loading,
+                                                               snapshot.scannedWindowIDs, snapshot.loadingTabIDs);
     AccessibilityTabsSnapshot read{snapshot.succeeded, snapshot.scannedWindowIDs, snapshot.tabsByWindowID};
     const QSet<quint32> currentWindowIDs = currentGenericTabWindowIDs(m_apps.runningApps);
     updateGenericTabs(restrictedToCurrentScanTokens(std::move(read), tokens), currentWindowIDs, preserveUnobservedTabs,
@@ -380,6 +385,12 @@ AccessibilityTabsSnapshot AppState::restrictedToCurrentScanTokens(AccessibilityT
     snapshot.observedWindowIDs.intersect(valid);
     snapshot.tablessWindowIDs.intersect(valid);
     snapshot.tabsByWindowID.removeIf([&](const auto& entry) { return !valid.contains(entry.key()); });
+    QSet<QString> kept;
+    for (const GenericWindowTabsInfo& window : std::as_const(snapshot.tabsByWindowID))
+        for (const GenericTabInfo& tab : window.allTabs())
+            if (snapshot.loadingTabIDs.contains(tab.id))
+                kept.insert(tab.id);
+    snapshot.loadingTabIDs = std::move(kept);
     return snapshot;
 }
 
@@ -396,15 +407,22 @@ void AppState::finishAccessibilityTabRead(quint64 generation, AccessibilityTabsS
     // Only a whole read: every window asked for read with tabs under current access (a window
     // without any counts a miss at each read), nothing taken from session files, and nothing
     // pending that a read would change.
-    bool whole = settled && !again && snapshot.isAccessibilityTrusted && !snapshot.readSessionFiles;
+    // A page still loading changes without a change of its tabs: such a read is never settled.
+    bool whole = settled && !again && snapshot.isAccessibilityTrusted && !snapshot.readSessionFiles
+                 && snapshot.loadingTabIDs.isEmpty();
     for (auto it = tokens.cbegin(); whole && it != tokens.cend(); ++it) {
         const auto read = snapshot.tabsByWindowID.constFind(it.key());
         whole = isBrowserProgramScanTokenCurrent(it.value()) && snapshot.observedWindowIDs.contains(it.key())
                 && read != snapshot.tabsByWindowID.cend() && (read->singleTab || !read->tabs.isEmpty());
     }
     const QSet<quint32> currentWindowIDs = currentGenericTabWindowIDs(m_apps.runningApps);
-    updateGenericTabs(restrictedToCurrentScanTokens(std::move(snapshot), tokens), currentWindowIDs, preserveUnobservedTabs,
-                      std::nullopt);
+    AccessibilityTabsSnapshot read = restrictedToCurrentScanTokens(std::move(snapshot), tokens);
+    std::optional<QSet<QString>> loading;
+    if (read.isAccessibilityTrusted)
+        loading = generic_tab_refresh_detail::loadingAfterRead(m_tabs.genericTabsByWindowID, m_tabs.diaLoadingTabIDs,
+                                                               read.observedWindowIDs - read.tablessWindowIDs,
+                                                               read.loadingTabIDs);
+    updateGenericTabs(read, currentWindowIDs, preserveUnobservedTabs, loading);
     if (whole && m_genericTabs.pendingClosedGenericTabIDs.isEmpty() && !m_tabActions.pendingGenericTabMovePresentation) {
         settled->currentWindowIDs = currentWindowIDs;
         settled->tabs = m_tabs.genericTabsByWindowID;
