@@ -7,8 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
+#include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -39,17 +40,22 @@ std::optional<qint64> statusField(qint64 pid, const QByteArray& field)
     return std::nullopt;
 }
 
-// The run time of every thread of the process, in nanoseconds (the first field of schedstat).
+// The process's CPU time in nanoseconds (user and system, threads that ended included): fields 14
+// and 15 of /proc/<pid>/stat, after the command's closing parenthesis.
 qint64 processRunTime(qint64 pid)
 {
-    qint64 sum = 0;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile file(tasks.filePath(task + QStringLiteral("/schedstat")));
-        if (file.open(QIODevice::ReadOnly))
-            sum += file.readAll().split(' ').value(0).toLongLong();
-    }
-    return sum;
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = file.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0)
+        return 0;
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    const qint64 ticks = fields[11].toLongLong() + fields[12].toLongLong();
+    return ticks * (1'000'000'000 / ::sysconf(_SC_CLK_TCK));
 }
 
 void BM_ShownPanelIdle(benchmark::State& state)

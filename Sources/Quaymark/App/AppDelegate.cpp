@@ -35,6 +35,7 @@
 #include "App/AppLibrary/ApplicationLibraryStartup.hpp"
 #include "App/AppStateWiring.hpp"
 #include "App/DesktopIdentity.hpp"
+#include "Localization/QuaymarkDesktopWords.hpp"
 #include "App/Notes/NotesReadersWiring.hpp"
 #include "App/Permissions/PermissionGuideWiring.hpp"
 #include "Platform/System/SettingsPanes.hpp"
@@ -696,6 +697,8 @@ void AppDelegate::startMenuBarItem()
     if (m_mainPanel)
         environment.panel = &m_mainPanel->panel();
     environment.directBadgeReads = m_platform.statusLabels && m_platform.statusLabels->isAvailable();
+    // The user's own desktop keeps no notification database; only labels it announces count.
+    environment.hasBadgeSources = !QuaymarkDesktopWords::isOwnDesktop() || environment.directBadgeReads;
     environment.statusLabels = m_platform.statusLabels;
     environment.fileEvents = m_platform.fileEvents;
     m_menuBar = std::make_unique<MenuBarBadgeService>(std::move(environment));

@@ -174,7 +174,8 @@ void MenuBarBadgeService::startRefreshTimer()
 {
     m_refreshTimer.cancel();
     m_sourceWatch.reset();
-    if (!m_env.scheduler)
+    m_refreshInterval = Duration(0);
+    if (!m_env.scheduler || !m_env.hasBadgeSources)
         return;
     if (m_env.directBadgeReads && m_env.fileEvents && m_state && m_state->badgeService()) {
         auto watch = std::make_unique<NotificationBadgeSourceWatch>(m_env.statusLabels, m_env.fileEvents,

@@ -40,7 +40,8 @@ struct MenuBarBadgeSignature {
 // option is on, an icon and count per running application with a Dock badge; its context menu is
 // the program menu. Where every source of the counts announces its changes (labels read directly
 // and announced, the notification database's folder watched), each announcement reads the counts;
-// elsewhere a repeating timer (0.5 s with direct badge reads, else 10 s) does. A full refresh (Full
+// elsewhere a repeating timer (0.5 s with direct badge reads, else 10 s) does; where the desktop
+// keeps no badges, nothing reads them. A full refresh (Full
 // Disk Access sampled again, counts written into the central state) runs when 10 s have passed
 // since the last one and as soon as a read differs.
 //
@@ -64,6 +65,9 @@ public:
         QuaymarkMainMenu* menu = nullptr; // the shared one when empty
         // Whether badge labels are read directly (not through the command-line tool).
         bool directBadgeReads = false;
+        // Whether the desktop keeps badges at all: without any (the user's own desktop without
+        // status labels) nothing is read, and no timer runs.
+        bool hasBadgeSources = true;
         // The sources whose change announcements take the timer's place (none: the timer runs).
         std::shared_ptr<platform::StatusLabels> statusLabels;
         std::shared_ptr<platform::FileEvents> fileEvents;

@@ -4,13 +4,15 @@
 #include "App/NowPlaying/NowPlayingPlayers.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/Panel/EdgeHoverMonitor.hpp"
+#include "Views/Apps/MenuBarBadgeService.hpp"
 
 // The started program on the real X11 desktop with its panel hidden: the one-second ticks that
 // find the same frontmost program and the same processes compare nothing again, and a program
 // that starts is still found. With the panel shown and no Chrome running, the ticks leave Chrome's
 // empty tab state alone, ask no VPN client (this desktop has none to ask) and read the now-playing
 // state without asking any browser's tabs. Hidden, or shown with nothing to read, with nothing due,
-// the tick rests between the ticks that have work.
+// the tick rests between the ticks that have work, and the menu-bar item reads no badges (this
+// desktop keeps none).
 
 namespace quaymark {
 namespace {
@@ -128,10 +130,16 @@ TEST_F(X11IdleTicksStartup, ShownTicksWithNothingToReadRestAndTheEdgeIsNotLooked
     EdgeHoverMonitor& edge = delegate->mainPanel()->edgeHover();
     ASSERT_TRUE(runUntil([&] { return !edge.isTickRunning(); })) << "the edge's tick never rested";
 
+    MenuBarBadgeService* badges = delegate->menuBarBadgeService();
+    ASSERT_NE(badges, nullptr);
+    EXPECT_FALSE(badges->isRefreshTimerRunning()) << "the badges of a desktop that keeps none are polled";
+
     const auto loop = state->refreshLoopValues();
     const quint64 edgeTicks = edge.tickCount();
     const quint64 looks = edge.restCheckCount();
+    const int badgeReads = badges->fullRefreshCount() + badges->lightCheckCount();
     runFor(60s);
+    EXPECT_EQ(badges->fullRefreshCount() + badges->lightCheckCount(), badgeReads) << "badges were read";
     EXPECT_TRUE(panel.isShown());
     const qint64 ran = state->refreshLoopValues().ticksRun - loop.ticksRun;
     EXPECT_GE(ran, 1) << "the slow checks every 30 ticks did not run";
