@@ -1111,9 +1111,11 @@ TEST_P(BrowserTabsStartup, ATabStillLoadingItsPageShowsTheLoadingMarkUntilThePag
         << "the loading page's row has no loading mark: " << describe();
     EXPECT_TRUE(runUntil([&] { return slowRow() && !marked(slowRow()); }, 150000))
         << "the mark stays after the page came: " << describe();
-    for (const BrowserTabRow* tabRow : rows())
-        if (tabRow != slowRow())
+    for (const BrowserTabRow* tabRow : rows()) {
+        if (tabRow != slowRow()) {
             EXPECT_FALSE(marked(tabRow)) << tabRow->drawn().title.toStdString();
+        }
+    }
 }
 
 TEST_P(BrowserTabsStartup, ABrowserThatStopsAnsweringKeepsItsRowsAndClosesNoTab)
