@@ -303,10 +303,11 @@ TEST_F(AccessibilityTabs, ATabWhosePageIsStillLoadingIsMarkedLoading)
         ASSERT_TRUE(work.tabs[1].isSelected);
         const auto single = snapshot.tabsByWindowID.value(singleWindow);
         ASSERT_TRUE(single.singleTab);
-        if (loading)
+        if (loading) {
             EXPECT_EQ(snapshot.loadingTabIDs, (QSet<QString>{work.tabs[1].id, single.singleTab->id}));
-        else
+        } else {
             EXPECT_TRUE(snapshot.loadingTabIDs.isEmpty());
+        }
     }
 }
 
