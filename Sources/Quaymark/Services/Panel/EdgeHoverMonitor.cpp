@@ -104,14 +104,14 @@ void EdgeHoverMonitor::start(PanelControllerState* state)
     // edge is watched.
     if (!m_hideObserver)
         m_hideObserver = m_panel.notifications().observe(PanelController::didHideNotification, this, [this](const Notification&) {
-            if (hearsCrossings() && m_tickAsleep && !m_restCheck.isPending() && !m_watchesArrivals)
+            if (hearsCrossings() && restsWithoutALook())
                 wakeTick();
         });
     if (!m_arrivalScreensObserver)
         m_arrivalScreensObserver = connect(&m_panel.displays(), &platform::Displays::screenParametersChanged, this, [this] {
             if (m_watchesArrivals && !watchEdgeArrivals())
                 wakeTick();
-            else if (m_tickAsleep && !m_watchesArrivals && !m_restCheck.isPending())
+            else if (restsWithoutALook())
                 wakeTick();
         });
 }

@@ -141,6 +141,8 @@ private:
     // Whether every move is reported and the program's windows hear the pointer's crossings:
     // then a resting shown panel needs no look.
     bool hearsCrossings() const;
+    // The tick sleeps with neither its rest check nor the edge's arrivals watching.
+    bool restsWithoutALook() const { return m_tickAsleep && !m_watchesArrivals && !m_restCheck.isPending(); }
     void wakeTick();
     // The screens' edge bands (the global monitor's top-left points); none for a centred panel.
     QList<QRectF> edgeBandAreas() const;
