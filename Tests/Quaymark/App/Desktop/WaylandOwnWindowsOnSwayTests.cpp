@@ -398,18 +398,21 @@ TEST_F(WaylandOwnWindowsOnSway, ACardDrawerLeftForAWaylandWindowClosesWithThePan
         ASSERT_TRUE(pointerReachesX11At(QPoint(0, kOutput.height() / 2))) << windowsText();
         ASSERT_TRUE(processEventsUntil([&] { return single(QStringLiteral("Quaymark"), panel); }, 60000)) << "the edge opens the panel";
         ASSERT_TRUE(pointerReachesX11At(panel.frame.center())) << windowsText();
-        // Over the panel's upper rows until a tile's hover opens its card drawer.
+        // Over the panel's upper rows until a tile's hover opens its card drawer, then into the
+        // drawer. A drawer opened by the step before may close again while the pointer rests
+        // between tiles: the scan goes on from there.
         SwayTestSession::X11Window drawer;
-        bool opened = false;
-        for (int y = panel.frame.top() + 150; !opened && y < panel.frame.top() + 420; y += 20)
-            for (int x = panel.frame.left() + 40; !opened && x < panel.frame.right() - 20; x += 23) {
+        bool entered = false;
+        for (int y = panel.frame.top() + 150; !entered && y < panel.frame.top() + 420; y += 20)
+            for (int x = panel.frame.left() + 40; !entered && x < panel.frame.right() - 20; x += 23) {
                 ASSERT_TRUE(pointerReachesX11At(QPoint(x, y))) << windowsText();
-                opened = processEventsUntil([&] { return single(QStringLiteral("windowPreview"), drawer); }, 1500);
+                if (!processEventsUntil([&] { return single(QStringLiteral("windowPreview"), drawer) && drawer.frame.width() > 100; }, 1500))
+                    continue;
+                entered = pointerReachesX11At(drawer.frame.center())
+                          && processEventsUntil([&] { return sway.x11PointerWindow() == drawer.id; }, 3000)
+                          && single(QStringLiteral("windowPreview"), drawer);
             }
-        ASSERT_TRUE(opened) << "no tile opened its card drawer: " << windowsText();
-        ASSERT_TRUE(processEventsUntil([&] { return single(QStringLiteral("windowPreview"), drawer) && drawer.frame.width() > 100; }, 20000));
-        ASSERT_TRUE(pointerReachesX11At(drawer.frame.center())) << windowsText();
-        ASSERT_EQ(sway.x11PointerWindow(), drawer.id) << windowsText();
+        ASSERT_TRUE(entered) << "no tile's card drawer took the pointer: " << windowsText();
         if (round == 0)
             saveScreenshot(QStringLiteral("wayland-sway-card-drawer.png"));
         // Out of the drawer's right side onto foot, as a hand moves, clear of the xterm.
