@@ -207,8 +207,9 @@ TEST(HelperListener, ARefusedConnectionNeverEndsTheHelper)
     for (int refused = 0; refused < 2; ++refused) {
         const int client = harness.connect();
         ASSERT_GE(client, 0);
-        // Closed without a reply.
-        EXPECT_EQ(ask(client, "x"), "<closed>");
+        // Closed without a reply: the helper may close it before the request is even sent.
+        const std::string answer = ask(client, "x");
+        EXPECT_TRUE(answer == "<closed>" || answer == "<send failed>") << answer;
         ::close(client);
     }
     // Had a refusal ended it, nothing would answer now.
