@@ -4,12 +4,11 @@
 #include "AppTrashHelperFileDescriptor.hpp"
 #include "AppTrashHelperPathPolicy.hpp"
 #include "AppTrashHelperThreadIdentity.hpp"
+#include "AppTrashHelperTrashFolders.hpp"
 #include "AppTrashHelperTrashInfo.hpp"
 
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -27,7 +26,12 @@
 namespace quaymark {
 namespace {
 
-constexpr std::uint64_t resolveBeneathWithoutLinks = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+using app_trash_helper::TrashFolders;
+using app_trash_helper::candidateName;
+using app_trash_helper::openBeneath;
+using app_trash_helper::openTrash;
+using app_trash_helper::realPathOf;
+using app_trash_helper::reserveTrashInfo;
 
 constexpr std::string_view messageUnknownUser = "无法确认当前用户，后台卸载服务已停止操作。";
 constexpr std::string_view messageDangerous = "这是系统关键位置，后台卸载服务拒绝删除。";
@@ -49,115 +53,12 @@ constexpr std::string_view messageGroupInTrash = "没能把项目交给当前用
 AppTrashHelperMoveResult failed(AppTrashHelperErrorCode code, std::string_view message) {
   return AppTrashHelperMoveResult{false, std::nullopt, code, std::string(message)};
 }
-
-// openat2 beneath `folderFd`; the descriptor, or -errno.
-int openBeneath(int folderFd, const std::string& relative, std::uint64_t flags) {
-  struct open_how how {};
-  how.flags = flags | O_CLOEXEC;
-  how.resolve = resolveBeneathWithoutLinks;
-  const long fd = ::syscall(SYS_openat2, folderFd, relative.c_str(), &how, sizeof how);
-  return fd >= 0 ? static_cast<int>(fd) : -errno;
-}
-
 // A failed open on the way to the item: links and missing pieces are told apart.
 AppTrashHelperMoveResult openFailure(int error) {
   if (error == EXDEV) {
     return failed(AppTrashHelperErrorCode::invalidPath, messageInvalid);
   }
   return AppTrashHelperService::failureResult(error);
-}
-
-std::optional<std::string> realPathOf(int fd) {
-  const std::string link = "/proc/self/fd/" + std::to_string(fd);
-  std::array<char, 2 * AppTrashHelperConstants::kMaxPathBytes> buffer{};
-  const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
-  if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) {
-    return std::nullopt;
-  }
-  return std::string(buffer.data(), static_cast<std::size_t>(length));
-}
-
-// The Trash's two folders, opened and checked.
-struct TrashFolders {
-  AppTrashHelperFileDescriptor files;
-  AppTrashHelperFileDescriptor info;
-  dev_t device = 0;
-};
-
-// Whether a folder only the user may write to: the Trash's own folders admit no group either,
-// the folders above them the user's group (a private group where the umask is 002).
-enum class FolderWriters { userOnly, userAndGroup };
-
-bool isSafeFolderOf(const struct ::stat& status, uid_t uid, FolderWriters writers) {
-  const mode_t forbidden = writers == FolderWriters::userOnly ? (S_IWGRP | S_IWOTH) : S_IWOTH;
-  return S_ISDIR(status.st_mode) && status.st_uid == uid && (status.st_mode & forbidden) == 0;
-}
-
-// The user's own folder `name` in `parentFd`, made 0700 when missing. Run as the requester: a
-// folder made is theirs from the start, and nothing changes owner.
-std::expected<AppTrashHelperFileDescriptor, int> openOwnedFolder(int parentFd, const char* name,
-                                                                 const AppTrashHelperUser& user, FolderWriters writers) {
-  int fd = openBeneath(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-  if (fd == -ENOENT) {
-    if (::mkdirat(parentFd, name, S_IRWXU) != 0 && errno != EEXIST) {
-      return std::unexpected(errno);
-    }
-    fd = openBeneath(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-  }
-  if (fd < 0) {
-    return std::unexpected(-fd);
-  }
-  AppTrashHelperFileDescriptor folder(fd);
-  struct ::stat status {};
-  if (::fstat(folder.get(), &status) != 0) {
-    return std::unexpected(errno);
-  }
-  if (!isSafeFolderOf(status, user.uid, writers)) {
-    return std::unexpected(EPERM);
-  }
-  return folder;
-}
-
-// ~/.local/share/Trash/{files,info}, each the user's own folder.
-std::expected<TrashFolders, AppTrashHelperMoveResult> openTrash(int rootFd, const AppTrashHelperUser& user,
-                                                                const std::string& home) {
-  const auto unsafe = failed(AppTrashHelperErrorCode::permissionDenied, messageTrashUnsafe);
-  const int homeFd = openBeneath(rootFd, home.substr(1), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-  if (homeFd < 0) {
-    return std::unexpected(unsafe);
-  }
-  AppTrashHelperFileDescriptor folder(homeFd);
-  struct ::stat status {};
-  if (::fstat(folder.get(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != user.uid) {
-    return std::unexpected(unsafe);
-  }
-  for (const auto& [name, writers] : {std::pair{".local", FolderWriters::userAndGroup},
-                                      std::pair{"share", FolderWriters::userAndGroup},
-                                      std::pair{"Trash", FolderWriters::userOnly}}) {
-    auto next = openOwnedFolder(folder.get(), name, user, writers);
-    if (!next) {
-      return std::unexpected(unsafe);
-    }
-    folder = std::move(*next);
-  }
-  auto files = openOwnedFolder(folder.get(), "files", user, FolderWriters::userOnly);
-  auto info = openOwnedFolder(folder.get(), "info", user, FolderWriters::userOnly);
-  if (!files || !info || ::fstat(files->get(), &status) != 0) {
-    return std::unexpected(unsafe);
-  }
-  return TrashFolders{std::move(*files), std::move(*info), status.st_dev};
-}
-
-// "Foo.app", "Foo 2.app", "Foo 3.app"; "README 2"; "archive.tar 2.gz"; ".hidden 2".
-std::string candidateName(const std::string& name, std::size_t number) {
-  if (number < 2) {
-    return name;
-  }
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) {
-    return name + " " + std::to_string(number);
-  }
-  return name.substr(0, dot) + " " + std::to_string(number) + name.substr(dot);
 }
 
 std::string systemErrorText(int error) {
@@ -187,24 +88,6 @@ std::optional<AppTrashHelperErrorCode> policyRefusal(std::string_view path, cons
 AppTrashHelperMoveResult refusalResult(AppTrashHelperErrorCode code) {
   return failed(code, code == AppTrashHelperErrorCode::dangerousPath ? messageDangerous : messageInvalid);
 }
-
-struct TrashMoveInfo {
-  // The Trash information, written exclusively; 0 or errno.
-  static int reserve(int infoFd, const std::string& infoName, const std::string& info) {
-    AppTrashHelperFileDescriptor reservation(
-        ::openat(infoFd, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!reservation.isOpen()) {
-      return errno;
-    }
-    if (!writeAllTo(reservation.get(), info)) {
-      const int error = errno == 0 ? EIO : errno;
-      ::unlinkat(infoFd, infoName.c_str(), 0);
-      return error;
-    }
-    return 0;
-  }
-};
-
 // One move, on a thread whose identity is the requester's: the kernel judges every open,
 // folder made and rename as the requester's own. Root's rights are taken back only after the
 // administrator's yes, for this item, and then the item goes through a staging folder of root's.
@@ -297,12 +180,9 @@ private:
     }
 
     // The Trash is the requester's: opened, and made where missing, as the requester.
-    std::expected<TrashFolders, AppTrashHelperMoveResult> trash = std::unexpected(failed(AppTrashHelperErrorCode::permissionDenied, messageTrashUnsafe));
-    if (!asRequester([&] { trash = openTrash(m_settings.rootDirectoryFd, m_user, m_home); })) {
+    std::optional<TrashFolders> trash;
+    if (!asRequester([&] { trash = openTrash(m_settings.rootDirectoryFd, m_user, m_home); }) || !trash) {
       return failed(AppTrashHelperErrorCode::permissionDenied, messageTrashUnsafe);
-    }
-    if (!trash) {
-      return trash.error();
     }
     if (m_device != trash->device) {
       return failed(AppTrashHelperErrorCode::io, messageOtherDisk);
@@ -494,7 +374,7 @@ private:
   }
 
   static int reserve(int infoFd, const std::string& infoName, const std::string& info) {
-    return TrashMoveInfo::reserve(infoFd, infoName, info);
+    return reserveTrashInfo(infoFd, infoName, info);
   }
 
   // The deepest folder on the item's way that is the helper's own (root's), writable by no one
@@ -678,176 +558,7 @@ private:
   ino_t m_inode = 0;
 };
 
-// One record of a staged move a helper left behind, settled with root's rights (the user's Trash
-// opened and written as the user): the item goes back where it was, else into the Trash with a
-// ".trashinfo" naming it. False when the record must stay for a later start.
-bool recoverStagedMove(const AppTrashHelperServiceSettings& settings, const std::string& name, const AppTrashHelperStagedMove& move) {
-  const auto relativeOf = [](const std::string& path) { return path == "/" ? std::string(".") : path.substr(1); };
-  const auto same = [](int folder, const char* entry, std::uint64_t device, std::uint64_t inode) {
-    struct ::stat status {};
-    const int flags = entry[0] == '\0' ? AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW : AT_SYMLINK_NOFOLLOW;
-    return folder >= 0 && ::fstatat(folder, entry, &status, flags) == 0 && status.st_dev == device && status.st_ino == inode;
-  };
-  const auto exists = [](int folder, const std::string& entry) {
-    struct ::stat status {};
-    return folder >= 0 && ::fstatat(folder, entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-  };
-  const std::string original = (move.parent == "/" ? std::string() : move.parent) + "/" + move.leaf;
-  const std::string info = appTrashHelperTrashInfoText(original, static_cast<std::time_t>(move.deletedAt));
-  const auto tell = [&](const std::string& what) {
-    if (settings.journal) {
-      settings.journal("a staged move of " + appTrashHelperJournalQuoted(original) + " for uid=" + std::to_string(move.uid) +
-                       " was left by a helper that ended: " + what);
-    }
-  };
-
-  int placeFd = openBeneath(settings.rootDirectoryFd, relativeOf(move.place), O_PATH | O_DIRECTORY);
-  AppTrashHelperFileDescriptor place(placeFd >= 0 ? placeFd : -1);
-  AppTrashHelperFileDescriptor stagingRoot;
-  AppTrashHelperFileDescriptor staging;
-  if (place.isOpen() && same(place.get(), "", move.placeDevice, move.placeInode)) {
-    const int rootFd = openBeneath(place.get(), appTrashHelperStagingFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    stagingRoot.reset(rootFd >= 0 ? rootFd : -1);
-    const int stagingFd = stagingRoot.isOpen() ? openBeneath(stagingRoot.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW) : -1;
-    staging.reset(stagingFd >= 0 ? stagingFd : -1);
-  }
-  const int parentFd = openBeneath(settings.rootDirectoryFd, relativeOf(move.parent), O_PATH | O_DIRECTORY);
-  AppTrashHelperFileDescriptor parent(parentFd >= 0 && same(parentFd, "", move.parentDevice, move.parentInode) ? parentFd : -1);
-  if (parentFd >= 0 && !parent.isOpen()) {
-    ::close(parentFd);
-  }
-
-  // The user's Trash, opened as the user.
-  const auto user = settings.lookUpUser ? settings.lookUpUser(move.uid) : std::nullopt;
-  const auto listedHome = user ? AppTrashHelperPathPolicy::standardisedHome(user->home) : std::nullopt;
-  const auto home = listedHome ? appTrashHelperRealPathThroughRootsLinks(settings.rootDirectoryFd, *listedHome) : std::nullopt;
-  std::optional<TrashFolders> trash;
-  AppTrashHelperThreadIdentity identity;
-  const auto asUser = [&](auto&& work) {
-    if (!user || !identity.becomeRequester(*user)) {
-      return false;
-    }
-    work();
-    if (!identity.becomeOwn()) {
-      std::abort();
-    }
-    return true;
-  };
-  if (home && *home != "/") {
-    (void)asUser([&] {
-      if (auto opened = openTrash(settings.rootDirectoryFd, *user, *home)) {
-        trash = std::move(*opened);
-      }
-    });
-  }
-  // The reservation is this move's when it holds this move's text.
-  const auto infoIsThisMoves = [&](const std::string& infoName) {
-    bool ours = false;
-    (void)asUser([&] {
-      const AppTrashHelperFileDescriptor file(::openat(trash->info.get(), infoName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-      std::string text(info.size() + 1, '\0');
-      const ssize_t size = file.isOpen() ? ::read(file.get(), text.data(), text.size()) : -1;
-      ours = size == static_cast<ssize_t>(info.size()) && text.compare(0, info.size(), info) == 0;
-    });
-    return ours;
-  };
-  const auto dropReservation = [&] {
-    const std::string infoName = move.candidate + ".trashinfo";
-    if (trash && !exists(trash->files.get(), move.candidate) && infoIsThisMoves(infoName)) {
-      (void)asUser([&] { ::unlinkat(trash->info.get(), infoName.c_str(), 0); });
-    }
-  };
-  // Into the Trash under the recorded name or the next free one, with its ".trashinfo".
-  const auto finishIntoTrash = [&](int fromFolder, const char* fromName) -> std::optional<std::string> {
-    if (!trash) {
-      return std::nullopt;
-    }
-    for (std::size_t number = 0; number <= AppTrashHelperService::maximumNameAttempts; ++number) {
-      const std::string candidate = number == 0 ? move.candidate : candidateName(move.leaf, number);
-      const std::string infoName = candidate + ".trashinfo";
-      if (exists(trash->files.get(), candidate)) {
-        continue;
-      }
-      bool reserved = infoIsThisMoves(infoName);
-      if (!reserved) {
-        (void)asUser([&] { reserved = TrashMoveInfo::reserve(trash->info.get(), infoName, info) == 0; });
-      }
-      if (!reserved) {
-        continue;
-      }
-      if (::renameat2(fromFolder, fromName, trash->files.get(), candidate.c_str(), RENAME_NOREPLACE) == 0) {
-        return candidate;
-      }
-      (void)asUser([&] { ::unlinkat(trash->info.get(), infoName.c_str(), 0); });
-      if (errno != EEXIST) {
-        return std::nullopt;
-      }
-    }
-    return std::nullopt;
-  };
-
-  bool settled = true;
-  if (staging.isOpen() && exists(staging.get(), "item")) {
-    const bool theItem = same(staging.get(), "item", move.itemDevice, move.itemInode);
-    if (parent.isOpen() && ::renameat2(staging.get(), "item", parent.get(), move.leaf.c_str(), RENAME_NOREPLACE) == 0) {
-      if (theItem) {
-        dropReservation();
-      }
-      tell(theItem ? "it was put back" : "an entry put in its place was put back");
-    } else if (!theItem) {
-      settled = false;
-      tell("an entry put in its place stays in the staging folder, its own place taken");
-    } else if (const auto trashed = finishIntoTrash(staging.get(), "item")) {
-      tell("its place is taken, so it went on into the Trash as " + appTrashHelperJournalQuoted(*trashed));
-    } else {
-      settled = false;
-      tell("it stays in the staging folder: neither its place nor the Trash took it");
-    }
-  } else if (trash && same(trash->files.get(), move.candidate.c_str(), move.itemDevice, move.itemInode)) {
-    const std::string infoName = move.candidate + ".trashinfo";
-    bool named = exists(trash->info.get(), infoName);
-    if (!named) {
-      (void)asUser([&] { named = TrashMoveInfo::reserve(trash->info.get(), infoName, info) == 0; });
-    }
-    tell(named ? "it is in the Trash as " + appTrashHelperJournalQuoted(move.candidate)
-               : "it is in the Trash as " + appTrashHelperJournalQuoted(move.candidate) + ", but no .trashinfo could be written");
-  } else if (parent.isOpen() && same(parent.get(), move.leaf.c_str(), move.itemDevice, move.itemInode)) {
-    dropReservation();
-    tell("it had not moved");
-  } else {
-    dropReservation();
-    tell("it is neither in its place, nor staged, nor in the Trash");
-  }
-  if (settled && stagingRoot.isOpen()) {
-    staging.reset();
-    ::unlinkat(stagingRoot.get(), name.c_str(), AT_REMOVEDIR);
-  }
-  return settled;
-}
-
 } // namespace
-
-std::size_t AppTrashHelperService::recoverStagedMoves(const AppTrashHelperServiceSettings& settings) {
-  if (!settings.stagedMoves) {
-    return 0;
-  }
-  std::size_t settled = 0;
-  runOnOwnThread([&] {
-    for (const auto& [name, move] : settings.stagedMoves->records()) {
-      if (!move) {
-        if (settings.journal) {
-          settings.journal("the staged-move record " + appTrashHelperJournalQuoted(name) + " cannot be read; it is kept");
-        }
-        continue;
-      }
-      if (recoverStagedMove(settings, name, *move)) {
-        settings.stagedMoves->remove(name);
-        ++settled;
-      }
-    }
-  });
-  return settled;
-}
 
 AppTrashHelperService::AppTrashHelperService(uid_t userID, AppTrashHelperServiceSettings settings)
     : m_userID(userID), m_settings(std::move(settings)) {}
