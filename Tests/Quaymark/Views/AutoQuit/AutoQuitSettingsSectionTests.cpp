@@ -221,6 +221,13 @@ TEST(AutoQuitSettingsSection, DisclosureRowsAnimateOnlyWhereMotionIsAllowed)
         {"panel animation off", false, false, false},
         {"reduced motion", true, true, false},
     };
+    struct MotionRestored {
+        ~MotionRestored()
+        {
+            QuaymarkMotion::setPanelAnimationEnabledProvider({});
+            QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        }
+    } restored;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QuaymarkMotion::setPanelAnimationEnabledProvider([on = c.panelAnimation] { return on; });
@@ -257,8 +264,6 @@ TEST(AutoQuitSettingsSection, DisclosureRowsAnimateOnlyWhereMotionIsAllowed)
             EXPECT_TRUE(QTest::qWaitFor([&] { return !picture || !picture->isVisible(); }, 10000));
         }
     }
-    QuaymarkMotion::setPanelAnimationEnabledProvider({});
-    QuaymarkMotion::setReduceMotionOverride(std::nullopt);
 }
 
 TEST(AutoQuitSettingsSection, TheNoticeSwitchWritesTheState)
