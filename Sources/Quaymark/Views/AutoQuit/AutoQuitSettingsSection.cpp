@@ -10,13 +10,23 @@
 #include "Support/Style/QuaymarkAppearance.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
+#include "Support/Style/QuaymarkMotion.hpp"
 #include "Views/AutoQuit/AutoQuitHistoryRow.hpp"
 #include "Views/AutoQuit/AutoQuitRuleGroupView.hpp"
 #include "Views/AutoQuit/AutoQuitSettingsParts.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
+#include <QPointer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace quaymark {
 
@@ -45,6 +55,25 @@ QLabel* sectionChevron(bool open, bool secondary)
                                                  color, chevron->devicePixelRatioF()));
     });
     return chevron;
+}
+
+// Grows or shrinks `widget` through its maximum height with the small interface animation;
+// `done` runs at the end, never when the widget went first.
+void animateDisclosureHeight(QWidget* widget, int from, int to, std::function<void()> done)
+{
+    widget->setMaximumHeight(from);
+    auto* animation = new QVariantAnimation(widget);
+    animation->setDuration(QuaymarkMotion::kSmallAnimationMilliseconds);
+    animation->setEasingCurve(QuaymarkMotion::smallAnimationCurve());
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, widget,
+                     [widget](const QVariant& value) { widget->setMaximumHeight(value.toInt()); });
+    QObject::connect(animation, &QVariantAnimation::finished, widget, [done = std::move(done)] {
+        if (done)
+            done();
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 } // namespace
@@ -144,6 +173,45 @@ void AutoQuitSettingsSection::setShowsHistory(bool shows)
     rebuild();
 }
 
+void AutoQuitSettingsSection::toggleDisclosure(Disclosure which)
+{
+    bool& shows = which == Disclosure::history ? m_showsHistory : m_showsExceptions;
+    shows = !shows;
+    if (QuaymarkMotion::smallAnimationsAllowed()) {
+        QWidget* body = which == Disclosure::history ? m_historyBody : m_exceptionsBody;
+        if (shows) {
+            m_unfolding = which;
+        } else if (body && body->height() > 0) {
+            m_folding = which;
+            m_foldingPixmap = body->grab();
+        }
+    }
+    rebuild();
+    m_unfolding.reset();
+    m_folding.reset();
+    m_foldingPixmap = {};
+}
+
+QWidget* AutoQuitSettingsSection::disclosureBody(Disclosure which, QWidget* list)
+{
+    auto* body = new QWidget;
+    body->setObjectName(which == Disclosure::history ? QStringLiteral("autoQuit.historyBody")
+                                                     : QStringLiteral("autoQuit.exceptionsBody"));
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new AutoQuitDivider(64, 20, 0.48));
+    layout->addWidget(list);
+    if (m_unfolding == which) {
+        const QPointer<QWidget> grown(body);
+        animateDisclosureHeight(body, 0, body->sizeHint().height(), [grown] {
+            if (grown)
+                grown->setMaximumHeight(QWIDGETSIZE_MAX);
+        });
+    }
+    return body;
+}
+
 QList<AutoQuitRuleGroupView*> AutoQuitSettingsSection::ruleGroups() const
 {
     return m_card ? m_card->findChildren<AutoQuitRuleGroupView*>() : QList<AutoQuitRuleGroupView*>();
@@ -162,6 +230,9 @@ void AutoQuitSettingsSection::rebuild()
     m_defaultPicker = nullptr;
     m_exceptionsRow = nullptr;
     m_historyRow = nullptr;
+    m_exceptionsBody = nullptr;
+    m_historyBody = nullptr;
+    m_foldingPicture = nullptr;
     m_noticeToggle = nullptr;
     m_historyRows.clear();
     m_addButtons.clear();
@@ -233,11 +304,13 @@ QWidget* AutoQuitSettingsSection::makeCard()
         QuaymarkL10n::string(QStringLiteral("autoQuit.overrides.title"), QStringLiteral("Per-App Settings")), !m_showsExceptions,
         SettingsChromeRowAlignment::center, nullptr, exceptionsAccessory));
     m_exceptionsRow->setObjectName(QStringLiteral("autoQuit.exceptionsRow"));
-    connect(m_exceptionsRow, &QAbstractButton::clicked, this, [this] { setShowsExceptions(!m_showsExceptions); });
+    connect(m_exceptionsRow, &QAbstractButton::clicked, this, [this] { toggleDisclosure(Disclosure::exceptions); });
     card->addRow(m_exceptionsRow);
     if (m_showsExceptions) {
-        card->addRow(new AutoQuitDivider(64, 20, 0.48));
-        card->addRow(makeExceptionsList());
+        m_exceptionsBody = disclosureBody(Disclosure::exceptions, makeExceptionsList());
+        card->addRow(m_exceptionsBody);
+    } else if (m_folding == Disclosure::exceptions) {
+        card->addRow(makeFoldingPicture());
     }
 
     // The notice switch.
@@ -272,14 +345,34 @@ QWidget* AutoQuitSettingsSection::makeCard()
             QuaymarkL10n::string(QStringLiteral("autoQuit.history.title"), QStringLiteral("Quit History")), false,
             SettingsChromeRowAlignment::center, detail, historyAccessory));
         m_historyRow->setObjectName(QStringLiteral("autoQuit.historyRow"));
-        connect(m_historyRow, &QAbstractButton::clicked, this, [this] { setShowsHistory(!m_showsHistory); });
+        connect(m_historyRow, &QAbstractButton::clicked, this, [this] { toggleDisclosure(Disclosure::history); });
         card->addRow(m_historyRow);
         if (m_showsHistory) {
-            card->addRow(new AutoQuitDivider(64, 20, 0.48));
-            card->addRow(makeHistoryList());
+            m_historyBody = disclosureBody(Disclosure::history, makeHistoryList());
+            card->addRow(m_historyBody);
+        } else if (m_folding == Disclosure::history) {
+            card->addRow(makeFoldingPicture());
         }
     }
     return card;
+}
+
+QWidget* AutoQuitSettingsSection::makeFoldingPicture()
+{
+    auto* picture = new QLabel;
+    picture->setObjectName(QStringLiteral("autoQuit.foldingPicture"));
+    picture->setPixmap(m_foldingPixmap);
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picture->setMinimumHeight(0);
+    picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    const QPointer<QLabel> going(picture);
+    const int height = int(std::ceil(m_foldingPixmap.deviceIndependentSize().height()));
+    animateDisclosureHeight(picture, height, 0, [going] {
+        if (going)
+            going->hide();
+    });
+    m_foldingPicture = picture;
+    return picture;
 }
 
 QWidget* AutoQuitSettingsSection::makeExceptionsList()

@@ -5,10 +5,12 @@
 #include "Views/AutoQuit/AutoQuitApplicationIcon.hpp"
 
 #include <QAbstractButton>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -74,6 +76,11 @@ public:
     // The history rows shown, newest first.
     QList<AutoQuitHistoryRow*> historyRows() const { return m_historyRows; }
     QList<QAbstractButton*> addButtons() const { return m_addButtons; }
+    // The unfolded parts under the two disclosure rows (divider and list), null while folded.
+    QWidget* exceptionsBody() const { return m_exceptionsBody; }
+    QWidget* historyBody() const { return m_historyBody; }
+    // The picture of a part a click folded, shrinking away while motion is allowed.
+    QWidget* foldingPicture() const { return m_foldingPicture; }
     AutoQuitAddExceptionSheet* addSheet() const { return m_sheet; }
 
 Q_SIGNALS:
@@ -90,6 +97,12 @@ private:
     QWidget* makeHistoryList();
     QAbstractButton* makeAddButton();
     void revealHistoryIfAsked();
+    enum class Disclosure { exceptions, history };
+    // A click on a disclosure row: the flag flips at once; where motion is allowed the part
+    // grows from nothing or a picture of it shrinks away.
+    void toggleDisclosure(Disclosure which);
+    QWidget* disclosureBody(Disclosure which, QWidget* list);
+    QWidget* makeFoldingPicture();
 
     AppState& m_state;
     DefaultChoice m_defaultChoice;
@@ -109,6 +122,12 @@ private:
     QList<AutoQuitHistoryRow*> m_historyRows;
     QList<QAbstractButton*> m_addButtons;
     QPointer<AutoQuitAddExceptionSheet> m_sheet;
+    std::optional<Disclosure> m_unfolding;
+    std::optional<Disclosure> m_folding;
+    QPixmap m_foldingPixmap;
+    QPointer<QWidget> m_exceptionsBody;
+    QPointer<QWidget> m_historyBody;
+    QPointer<QWidget> m_foldingPicture;
 };
 
 } // namespace quaymark

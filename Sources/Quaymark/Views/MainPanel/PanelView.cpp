@@ -548,8 +548,8 @@ void PanelView::rebuildSections()
             stack->addWidget(m_shortcutsWidget);
         else if (m_tilesView)
             stack->addWidget(m_tilesView);
-        // The notice of applications quit automatically, above the applications; inset like the
-        // tiles, which stand inside the strip's overhang.
+        // The notice of applications quit automatically, under the player and above the
+        // applications; inset like the tiles, which stand inside the strip's overhang.
         if (showsAutoQuitNotice()) {
             auto* holder = new QWidget(m_pinned);
             auto* inset = new QVBoxLayout(holder);
@@ -557,7 +557,7 @@ void PanelView::rebuildSections()
             inset->setContentsMargins(overhang, overhang, overhang, followed ? int(playerBottomSpacing()) : 0);
             m_autoQuitNotice = new AutoQuitNoticeView(m_state, holder);
             inset->addWidget(m_autoQuitNotice);
-            stack->insertWidget(0, holder);
+            stack->insertWidget(playerBox ? 1 : 0, holder);
         }
         if (current.showShortcuts && !m_shortcutsWidget)
             bottom += current.showRunningApps ? 17 : 11; // the shortcuts row's gap before the next section

@@ -216,6 +216,32 @@ TEST_F(AutoQuitNoticeStartup, AReopenTheDesktopCannotServeKeepsItsEntryAndSaysSo
     notice->failureAlert()->close();
 }
 
+TEST_F(AutoQuitNoticeStartup, TheNoticeStandsUnderThePlayerAndAboveTheApplications)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    AppState& state = *delegate->appState();
+    state.setAutoQuitChoice(AutoQuitChoice::tenMinutes, std::nullopt, QUrl::fromLocalFile(QStringLiteral("/bin/sh")));
+    AutoQuitTimerSync::Target target;
+    target.key = QStringLiteral("path:/bin/sh");
+    state.recordAutoQuitHistory(target);
+    settle(1s);
+    AutoQuitNoticeView* notice = view->autoQuitNotice();
+    ASSERT_NE(notice, nullptr);
+    QWidget* pinned = view->pinnedSection();
+    QWidget* player = view->playerWidget();
+    QWidget* apps = view->shortcutsWidget() ? view->shortcutsWidget() : view->tilesView();
+    ASSERT_NE(pinned, nullptr);
+    ASSERT_NE(player, nullptr) << "the player is on by default";
+    ASSERT_NE(apps, nullptr) << "the dock row is on by default";
+    for (int i = 0; i < 50 && (notice->height() == 0 || player->height() == 0); ++i)
+        settle(100ms);
+    const QRect noticeFrame(notice->mapTo(pinned, QPoint(0, 0)), notice->size());
+    const QRect playerFrame(player->mapTo(pinned, QPoint(0, 0)), player->size());
+    const QRect appsFrame(apps->mapTo(pinned, QPoint(0, 0)), apps->size());
+    EXPECT_GE(noticeFrame.top(), playerFrame.bottom()) << "below the player";
+    EXPECT_LE(noticeFrame.bottom(), appsFrame.top()) << "above the applications";
+}
+
 TEST_F(AutoQuitNoticeStartup, ManageOpensTheAdvancedPageAtTheHistory)
 {
     ASSERT_NO_FATAL_FAILURE(start());

@@ -4,6 +4,7 @@
 #include "Services/Settings/SettingsWindowService.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Views/AutoQuit/AutoQuitAddExceptionSheet.hpp"
+#include "Support/Style/QuaymarkMotion.hpp"
 #include "Views/AutoQuit/AutoQuitSettingsSection.hpp"
 #include "Views/Settings/Advanced/AdvancedSettingsPage.hpp"
 #include "Views/Settings/SettingsView.hpp"
@@ -164,6 +165,32 @@ TEST_F(AutoQuitSettingsSectionStartup, TheAddSheetListsTheDemoApplicationsAndThe
     EXPECT_TRUE(settleUntil([&] { return !delegate->appState()->revealsAutoQuitHistory(); }))
         << "the settings window scrolled to the section and cleared the request";
     EXPECT_TRUE(section->showsHistory());
+}
+
+// The started program's panel-animation setting decides: on, a click grows the per-app list from
+// nothing; switched off in the configuration, the next click shows it whole at once.
+TEST_F(AutoQuitSettingsSectionStartup, ThePerAppListGrowsOnlyWhileTheConfigurationAnimatesThePanel)
+{
+    struct FullMotion {
+        FullMotion() { QuaymarkMotion::setReduceMotionOverride(false); }
+        ~FullMotion() { QuaymarkMotion::setReduceMotionOverride(std::nullopt); }
+    } fullMotion;
+    ASSERT_NE(section->exceptionsRow(), nullptr);
+    QTest::mouseClick(section->exceptionsRow(), Qt::LeftButton);
+    ASSERT_TRUE(section->showsExceptions());
+    QPointer<QWidget> body = section->exceptionsBody();
+    ASSERT_FALSE(body.isNull());
+    EXPECT_LT(body->maximumHeight(), body->sizeHint().height()) << "grows from nothing";
+    EXPECT_TRUE(settleUntil([&] { return body && body->maximumHeight() == QWIDGETSIZE_MAX; }));
+
+    ASSERT_TRUE(configuration->updateConfiguration([](QuaymarkConfiguration& c) { c.appearance.panelAnimationEnabled = false; }));
+    QTest::mouseClick(section->exceptionsRow(), Qt::LeftButton);
+    EXPECT_FALSE(section->showsExceptions());
+    EXPECT_EQ(section->foldingPicture(), nullptr) << "folded at once";
+    QTest::mouseClick(section->exceptionsRow(), Qt::LeftButton);
+    body = section->exceptionsBody();
+    ASSERT_FALSE(body.isNull());
+    EXPECT_EQ(body->maximumHeight(), QWIDGETSIZE_MAX) << "whole at once";
 }
 
 TEST_F(AutoQuitSettingsSectionStartup, ChooseOpensAFileDialogOverTheDesktopEntries)

@@ -6,8 +6,10 @@
 #include "Views/AutoQuit/AutoQuitRuleGroupView.hpp"
 #include "Views/AutoQuit/AutoQuitSettingsParts.hpp"
 #include "Views/AutoQuit/AutoQuitSettingsSection.hpp"
+#include "Support/Style/QuaymarkMotion.hpp"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -201,6 +203,67 @@ TEST(AutoQuitSettingsSection, TheHistoryRowComesWithTheFirstQuitAndUnfoldsWhenRe
     EXPECT_FALSE(later->showsHistory());
     later->show();
     EXPECT_TRUE(later->showsHistory());
+}
+
+// A click on a disclosure row flips its flag at once; the part under it grows from nothing, and
+// a folded one shrinks away as a picture, only where the panel animation is on and the desktop
+// asks for no reduced motion.
+TEST(AutoQuitSettingsSection, DisclosureRowsAnimateOnlyWhereMotionIsAllowed)
+{
+    struct Case {
+        const char* name;
+        bool panelAnimation;
+        bool reduceMotion;
+        bool animates;
+    };
+    const Case cases[] = {
+        {"panel animation on, full motion", true, false, true},
+        {"panel animation off", false, false, false},
+        {"reduced motion", true, true, false},
+    };
+    struct MotionRestored {
+        ~MotionRestored()
+        {
+            QuaymarkMotion::setPanelAnimationEnabledProvider({});
+            QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        }
+    } restored;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuaymarkMotion::setPanelAnimationEnabledProvider([on = c.panelAnimation] { return on; });
+        QuaymarkMotion::setReduceMotionOverride(c.reduceMotion);
+        SectionFixture f;
+        auto section = f.make();
+        section->show();
+        f.quit(QStringLiteral("org.x.Mail"), QStringLiteral("Mail"));
+        f.quit(QStringLiteral("org.x.Notes"), QStringLiteral("Notes"));
+        ASSERT_NE(section->historyRow(), nullptr);
+
+        section->historyRow()->click();
+        EXPECT_TRUE(section->showsHistory());
+        EXPECT_EQ(section->historyRows().size(), 2) << "the rows are there at once";
+        const QPointer<QWidget> body = section->historyBody();
+        ASSERT_FALSE(body.isNull());
+        const int full = body->sizeHint().height();
+        ASSERT_GT(full, 0);
+        if (c.animates) {
+            EXPECT_LT(body->maximumHeight(), full) << "grows from nothing";
+        } else {
+            EXPECT_EQ(body->maximumHeight(), QWIDGETSIZE_MAX) << "whole at once";
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return body && body->maximumHeight() == QWIDGETSIZE_MAX; }, 10000))
+            << "the grown part keeps no limit";
+
+        section->historyRow()->click();
+        EXPECT_FALSE(section->showsHistory());
+        EXPECT_TRUE(section->historyRows().isEmpty());
+        EXPECT_EQ(section->historyBody(), nullptr);
+        const QPointer<QWidget> picture = section->foldingPicture();
+        EXPECT_EQ(!picture.isNull(), c.animates) << "a picture of the part shrinks away only with motion";
+        if (picture) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !picture || !picture->isVisible(); }, 10000));
+        }
+    }
 }
 
 TEST(AutoQuitSettingsSection, TheNoticeSwitchWritesTheState)
