@@ -103,6 +103,47 @@ protected:
         }, 60000);
     }
     QString vault() const { return DemoObsidianVault::vaultFolder(folders().demoHomeFolder()); }
+    BrowserTabPreviewDrawerController& cards() { return delegate->mainPanel()->hoverDrawers()->browserTabPreview(); }
+    // The time list's row of the newest demo note; the list may build its rows again meanwhile.
+    bool findRow()
+    {
+        row = nullptr;
+        for (QWidget* widget : timeline ? timeline->rows() : QList<QWidget*>()) {
+            if (auto* note = qobject_cast<PanelTimelineNoteRow*>(widget); note && note->entryID() == harbourID)
+                row = note;
+        }
+        return timeline && timeline->isActive() && row != nullptr;
+    }
+    // Shows the panel's time list and rests the pointer on the newest note until its card shows
+    // the note's text.
+    void showHarbourCard(PanelController& panel, NotionTimelineFeed& feed)
+    {
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        ASSERT_TRUE(runUntil([&] { return panel.isShown() && feed.entries().size() == DemoObsidianVault::demoNotes().size(); }));
+        EXPECT_EQ(feed.entries().first().title, "Harbour Log") << "newest first";
+        EXPECT_EQ(feed.entries().at(1).title, "Inbox");
+        EXPECT_EQ(feed.store()->pid(), obsidianPid);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* view = top->findChild<PanelView*>())
+                timeline = view->findChild<PanelTimelineView*>();
+        }
+        ASSERT_NE(timeline, nullptr);
+        PanelListNavigator::shared().switchMode(PanelListNavigator::timeMode, 0);
+        harbourID = PanelTimelineIDs::note(feed.entries().first().id);
+        ASSERT_TRUE(runUntil([&] { return findRow(); })) << "the newest demo note is a row of the time list";
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), row->mapToGlobal(QPointF(4, 4)));
+        QApplication::sendEvent(row, &enter);
+        ASSERT_TRUE(runUntil([&] {
+            const BrowserTabPreviewSessionModel* card = cards().session();
+            return card && card->conversation() && card->conversation()->identity() == harbourID
+                && card->conversationDetail().has_value();
+        })) << "the note's card opened";
+    }
+
+    PanelTimelineView* timeline = nullptr;
+    PanelTimelineNoteRow* row = nullptr;
+    QString harbourID;
 
     QList<std::pair<QUrl, QString>> opened;
     qint32 obsidianPid = 0;
@@ -145,43 +186,8 @@ TEST_F(ObsidianNotesStartup, TheTimelineListsTheNewestNotesWhileThePanelIsShownA
     NotionTimelineFeed* feed = NotionTimelineFeeds::shared().feed(true);
     ASSERT_NE(feed, nullptr);
     PanelController& panel = delegate->mainPanel()->panel();
-    if (!panel.isShown())
-        panel.toggleFromKeyboardShortcut();
-    ASSERT_TRUE(runUntil([&] { return panel.isShown() && feed->entries().size() == DemoObsidianVault::demoNotes().size(); }));
-    EXPECT_EQ(feed->entries().first().title, "Harbour Log") << "newest first";
-    EXPECT_EQ(feed->entries().at(1).title, "Inbox");
-    EXPECT_EQ(feed->store()->pid(), obsidianPid);
-
-    PanelTimelineView* timeline = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* view = top->findChild<PanelView*>())
-            timeline = view->findChild<PanelTimelineView*>();
-    }
-    ASSERT_NE(timeline, nullptr);
-    PanelListNavigator::shared().switchMode(PanelListNavigator::timeMode, 0);
-    const QString harbourID = PanelTimelineIDs::note(feed->entries().first().id);
-    PanelTimelineNoteRow* row = nullptr;
-    // The list may build its rows again while the program runs on.
-    const auto findRow = [&] {
-        row = nullptr;
-        for (QWidget* widget : timeline->rows()) {
-            if (auto* note = qobject_cast<PanelTimelineNoteRow*>(widget); note && note->entryID() == harbourID)
-                row = note;
-        }
-        return timeline->isActive() && row != nullptr;
-    };
-    ASSERT_TRUE(runUntil(findRow)) << "the newest demo note is a row of the time list";
-
-    // The pointer on the row shows the note's card beside the list, with the note's own text.
-    BrowserTabPreviewDrawerController& cards = delegate->mainPanel()->hoverDrawers()->browserTabPreview();
-    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), row->mapToGlobal(QPointF(4, 4)));
-    QApplication::sendEvent(row, &enter);
-    ASSERT_TRUE(runUntil([&] {
-        const BrowserTabPreviewSessionModel* card = cards.session();
-        return card && card->conversation() && card->conversation()->identity() == harbourID
-            && card->conversationDetail().has_value();
-    })) << "the note's card opened";
-    const std::optional<QString> text = cards.session()->conversationDetail()->lastMessage;
+    ASSERT_NO_FATAL_FAILURE(showHarbourCard(panel, *feed));
+    const std::optional<QString> text = cards().session()->conversationDetail()->lastMessage;
     ASSERT_TRUE(text.has_value()) << "the card reads the note from its file";
     EXPECT_TRUE(text->contains(QStringLiteral("east crane"))) << qPrintable(*text);
     ASSERT_TRUE(findRow());
@@ -196,6 +202,25 @@ TEST_F(ObsidianNotesStartup, TheTimelineListsTheNewestNotesWhileThePanelIsShownA
     // Hidden, the panel lets the feed rest.
     panel.toggleFromKeyboardShortcut();
     ASSERT_TRUE(runUntil([&] { return !panel.isShown() && !feed->store()->isActive(); }));
+}
+
+TEST_F(ObsidianNotesStartup, ANoteOpenedFromItsCardPutsACentredPanelAside)
+{
+    AppSettings centred = delegate->appState()->settings();
+    centred.displayPosition = PanelDisplayPosition::center;
+    delegate->appState()->setSettings(centred);
+    NotionTimelineFeed* feed = NotionTimelineFeeds::shared().feed(true);
+    ASSERT_NE(feed, nullptr);
+    PanelController& panel = delegate->mainPanel()->panel();
+    ASSERT_NO_FATAL_FAILURE(showHarbourCard(panel, *feed));
+    ASSERT_TRUE(panel.usesCenteredQuickDrawerLayout());
+
+    const ConversationPreview card = *cards().session()->conversation();
+    cards().activate(card);
+    ASSERT_TRUE(runUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(QUrlQuery(opened.first().first).queryItemValue(QStringLiteral("path"), QUrl::FullyDecoded),
+              vault() + QStringLiteral("/Harbour Log.md"));
+    EXPECT_TRUE(runUntil([&] { return !panel.isShown(); })) << "the centred panel steps aside for the opened note";
 }
 
 // A real X11 desktop with an Obsidian client whose desktop entry takes "obsidian:" links.
