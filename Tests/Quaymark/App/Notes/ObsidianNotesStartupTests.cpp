@@ -17,6 +17,8 @@
 #include "Services/Panel/PanelController.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewSessionModel.hpp"
+#include "Stores/AppState/AppState.hpp"
+#include "Models/Browsers/BrowserTabShortcutTarget.hpp"
 #include "Services/Timeline/TimelineClosedItemStore.hpp"
 #include "Stores/Notes/NotionTimelineFeed.hpp"
 #include "Support/X11TestDesktop.hpp"
@@ -29,8 +31,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -204,24 +209,49 @@ TEST_F(ObsidianNotesStartup, TheTimelineListsTheNewestNotesWhileThePanelIsShownA
     ASSERT_TRUE(runUntil([&] { return !panel.isShown() && !feed->store()->isActive(); }));
 }
 
-TEST_F(ObsidianNotesStartup, ANoteOpenedFromItsCardPutsACentredPanelAside)
+// Opening a note from its card: the tab shortcut lets its target go, and a centred panel steps
+// aside for the note's window while one at the side stays.
+struct NoteCardOpenCase {
+    const char* name;
+    PanelDisplayPosition position;
+    bool panelStepsAside;
+};
+
+class ObsidianNoteCardOpen : public ObsidianNotesStartup, public ::testing::WithParamInterface<NoteCardOpenCase> {};
+
+TEST_P(ObsidianNoteCardOpen, TheTabShortcutLetsGoAndACentredPanelStepsAside)
 {
-    AppSettings centred = delegate->appState()->settings();
-    centred.displayPosition = PanelDisplayPosition::center;
-    delegate->appState()->setSettings(centred);
+    const NoteCardOpenCase& k = GetParam();
+    AppState* state = delegate->appState();
+    AppSettings settings = state->settings();
+    settings.displayPosition = k.position;
+    state->setSettings(settings);
     NotionTimelineFeed* feed = NotionTimelineFeeds::shared().feed(true);
     ASSERT_NE(feed, nullptr);
     PanelController& panel = delegate->mainPanel()->panel();
     ASSERT_NO_FATAL_FAILURE(showHarbourCard(panel, *feed));
-    ASSERT_TRUE(panel.usesCenteredQuickDrawerLayout());
+    ASSERT_EQ(panel.usesCenteredQuickDrawerLayout(), k.panelStepsAside);
 
+    state->selectBrowserTabShortcutTarget(BrowserTabShortcutTarget::chrome(ChromeTabInfo{}, {}));
+    QSignalSpy shortcut(state, &AppState::browserTabShortcutTargetChanged);
     const ConversationPreview card = *cards().session()->conversation();
     cards().activate(card);
     ASSERT_TRUE(runUntil([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(QUrlQuery(opened.first().first).queryItemValue(QStringLiteral("path"), QUrl::FullyDecoded),
               vault() + QStringLiteral("/Harbour Log.md"));
-    EXPECT_TRUE(runUntil([&] { return !panel.isShown(); })) << "the centred panel steps aside for the opened note";
+    const bool letGo = std::any_of(shortcut.cbegin(), shortcut.cend(), [](const QList<QVariant>& args) { return !args.first().toBool(); });
+    EXPECT_TRUE(letGo) << "the tab shortcut lets its target go before the note opens";
+    if (k.panelStepsAside) {
+        EXPECT_TRUE(runUntil([&] { return !panel.isShown(); })) << "the centred panel steps aside for the opened note";
+    } else {
+        EXPECT_TRUE(panel.isShown()) << "a panel at the side stays";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Positions, ObsidianNoteCardOpen,
+                         ::testing::Values(NoteCardOpenCase{"Centred", PanelDisplayPosition::center, true},
+                                           NoteCardOpenCase{"AtTheSide", PanelDisplayPosition::side, false}),
+                         [](const ::testing::TestParamInfo<NoteCardOpenCase>& info) { return std::string(info.param.name); });
 
 // A real X11 desktop with an Obsidian client whose desktop entry takes "obsidian:" links.
 class ObsidianNotesOnX11 : public DemoDesktopStartup {
