@@ -6,6 +6,7 @@
 #include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
 #include "App/Notes/NotesReadersWiring.hpp"
 #include "Services/Conversations/ConversationPreviewService.hpp"
+#include "Services/Panel/PanelController.hpp"
 #include "Services/Timeline/TimelineClosedItemStore.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Stores/Notes/NotionTimelineFeed.hpp"
@@ -111,10 +112,18 @@ void install(BrowserTabPreviewDrawerController& drawer, AppState& state, Running
         if (apps)
             apps->openConversation(thread, kind);
     };
-    conversations.openNote = [](const ConversationPreviewNote& note) {
+    conversations.openNote = [live](const ConversationPreviewNote& note) {
         NotionTimelineFeed* feed = NotionTimelineFeeds::shared().feed(note.userID == QLatin1String("obsidian"));
-        if (feed && feed->store())
-            feed->open(note.id, feed->store()->pid(), {});
+        if (!feed || !feed->store())
+            return;
+        // Just before the note opens in its app: the tab shortcut lets go, and a centred panel
+        // steps aside for the note's window.
+        feed->open(note.id, feed->store()->pid(), [live] {
+            if (live)
+                live->clearBrowserTabShortcutTarget();
+            if (PanelController* panel = PanelController::shared())
+                panel->prepareForContentActivation();
+        });
     };
     conversations.reopenClosedTab = [](const BrowserClosedTabStore::Entry& entry) {
         if (BrowserClosedTabStore* store = BrowserClosedTabStore::shared())

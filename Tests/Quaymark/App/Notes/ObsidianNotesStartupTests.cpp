@@ -17,6 +17,8 @@
 #include "Services/Panel/PanelController.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewSessionModel.hpp"
+#include "Stores/AppState/AppState.hpp"
+#include "Models/Browsers/BrowserTabShortcutTarget.hpp"
 #include "Services/Timeline/TimelineClosedItemStore.hpp"
 #include "Stores/Notes/NotionTimelineFeed.hpp"
 #include "Support/X11TestDesktop.hpp"
@@ -29,8 +31,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -103,6 +108,47 @@ protected:
         }, 60000);
     }
     QString vault() const { return DemoObsidianVault::vaultFolder(folders().demoHomeFolder()); }
+    BrowserTabPreviewDrawerController& cards() { return delegate->mainPanel()->hoverDrawers()->browserTabPreview(); }
+    // The time list's row of the newest demo note; the list may build its rows again meanwhile.
+    bool findRow()
+    {
+        row = nullptr;
+        for (QWidget* widget : timeline ? timeline->rows() : QList<QWidget*>()) {
+            if (auto* note = qobject_cast<PanelTimelineNoteRow*>(widget); note && note->entryID() == harbourID)
+                row = note;
+        }
+        return timeline && timeline->isActive() && row != nullptr;
+    }
+    // Shows the panel's time list and rests the pointer on the newest note until its card shows
+    // the note's text.
+    void showHarbourCard(PanelController& panel, NotionTimelineFeed& feed)
+    {
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        ASSERT_TRUE(runUntil([&] { return panel.isShown() && feed.entries().size() == DemoObsidianVault::demoNotes().size(); }));
+        EXPECT_EQ(feed.entries().first().title, "Harbour Log") << "newest first";
+        EXPECT_EQ(feed.entries().at(1).title, "Inbox");
+        EXPECT_EQ(feed.store()->pid(), obsidianPid);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* view = top->findChild<PanelView*>())
+                timeline = view->findChild<PanelTimelineView*>();
+        }
+        ASSERT_NE(timeline, nullptr);
+        PanelListNavigator::shared().switchMode(PanelListNavigator::timeMode, 0);
+        harbourID = PanelTimelineIDs::note(feed.entries().first().id);
+        ASSERT_TRUE(runUntil([&] { return findRow(); })) << "the newest demo note is a row of the time list";
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), row->mapToGlobal(QPointF(4, 4)));
+        QApplication::sendEvent(row, &enter);
+        ASSERT_TRUE(runUntil([&] {
+            const BrowserTabPreviewSessionModel* card = cards().session();
+            return card && card->conversation() && card->conversation()->identity() == harbourID
+                && card->conversationDetail().has_value();
+        })) << "the note's card opened";
+    }
+
+    PanelTimelineView* timeline = nullptr;
+    PanelTimelineNoteRow* row = nullptr;
+    QString harbourID;
 
     QList<std::pair<QUrl, QString>> opened;
     qint32 obsidianPid = 0;
@@ -145,43 +191,8 @@ TEST_F(ObsidianNotesStartup, TheTimelineListsTheNewestNotesWhileThePanelIsShownA
     NotionTimelineFeed* feed = NotionTimelineFeeds::shared().feed(true);
     ASSERT_NE(feed, nullptr);
     PanelController& panel = delegate->mainPanel()->panel();
-    if (!panel.isShown())
-        panel.toggleFromKeyboardShortcut();
-    ASSERT_TRUE(runUntil([&] { return panel.isShown() && feed->entries().size() == DemoObsidianVault::demoNotes().size(); }));
-    EXPECT_EQ(feed->entries().first().title, "Harbour Log") << "newest first";
-    EXPECT_EQ(feed->entries().at(1).title, "Inbox");
-    EXPECT_EQ(feed->store()->pid(), obsidianPid);
-
-    PanelTimelineView* timeline = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* view = top->findChild<PanelView*>())
-            timeline = view->findChild<PanelTimelineView*>();
-    }
-    ASSERT_NE(timeline, nullptr);
-    PanelListNavigator::shared().switchMode(PanelListNavigator::timeMode, 0);
-    const QString harbourID = PanelTimelineIDs::note(feed->entries().first().id);
-    PanelTimelineNoteRow* row = nullptr;
-    // The list may build its rows again while the program runs on.
-    const auto findRow = [&] {
-        row = nullptr;
-        for (QWidget* widget : timeline->rows()) {
-            if (auto* note = qobject_cast<PanelTimelineNoteRow*>(widget); note && note->entryID() == harbourID)
-                row = note;
-        }
-        return timeline->isActive() && row != nullptr;
-    };
-    ASSERT_TRUE(runUntil(findRow)) << "the newest demo note is a row of the time list";
-
-    // The pointer on the row shows the note's card beside the list, with the note's own text.
-    BrowserTabPreviewDrawerController& cards = delegate->mainPanel()->hoverDrawers()->browserTabPreview();
-    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), row->mapToGlobal(QPointF(4, 4)));
-    QApplication::sendEvent(row, &enter);
-    ASSERT_TRUE(runUntil([&] {
-        const BrowserTabPreviewSessionModel* card = cards.session();
-        return card && card->conversation() && card->conversation()->identity() == harbourID
-            && card->conversationDetail().has_value();
-    })) << "the note's card opened";
-    const std::optional<QString> text = cards.session()->conversationDetail()->lastMessage;
+    ASSERT_NO_FATAL_FAILURE(showHarbourCard(panel, *feed));
+    const std::optional<QString> text = cards().session()->conversationDetail()->lastMessage;
     ASSERT_TRUE(text.has_value()) << "the card reads the note from its file";
     EXPECT_TRUE(text->contains(QStringLiteral("east crane"))) << qPrintable(*text);
     ASSERT_TRUE(findRow());
@@ -197,6 +208,50 @@ TEST_F(ObsidianNotesStartup, TheTimelineListsTheNewestNotesWhileThePanelIsShownA
     panel.toggleFromKeyboardShortcut();
     ASSERT_TRUE(runUntil([&] { return !panel.isShown() && !feed->store()->isActive(); }));
 }
+
+// Opening a note from its card: the tab shortcut lets its target go, and a centred panel steps
+// aside for the note's window while one at the side stays.
+struct NoteCardOpenCase {
+    const char* name;
+    PanelDisplayPosition position;
+    bool panelStepsAside;
+};
+
+class ObsidianNoteCardOpen : public ObsidianNotesStartup, public ::testing::WithParamInterface<NoteCardOpenCase> {};
+
+TEST_P(ObsidianNoteCardOpen, TheTabShortcutLetsGoAndACentredPanelStepsAside)
+{
+    const NoteCardOpenCase& k = GetParam();
+    AppState* state = delegate->appState();
+    AppSettings settings = state->settings();
+    settings.displayPosition = k.position;
+    state->setSettings(settings);
+    NotionTimelineFeed* feed = NotionTimelineFeeds::shared().feed(true);
+    ASSERT_NE(feed, nullptr);
+    PanelController& panel = delegate->mainPanel()->panel();
+    ASSERT_NO_FATAL_FAILURE(showHarbourCard(panel, *feed));
+    ASSERT_EQ(panel.usesCenteredQuickDrawerLayout(), k.panelStepsAside);
+
+    state->selectBrowserTabShortcutTarget(BrowserTabShortcutTarget::chrome(ChromeTabInfo{}, {}));
+    QSignalSpy shortcut(state, &AppState::browserTabShortcutTargetChanged);
+    const ConversationPreview card = *cards().session()->conversation();
+    cards().activate(card);
+    ASSERT_TRUE(runUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(QUrlQuery(opened.first().first).queryItemValue(QStringLiteral("path"), QUrl::FullyDecoded),
+              vault() + QStringLiteral("/Harbour Log.md"));
+    const bool letGo = std::any_of(shortcut.cbegin(), shortcut.cend(), [](const QList<QVariant>& args) { return !args.first().toBool(); });
+    EXPECT_TRUE(letGo) << "the tab shortcut lets its target go before the note opens";
+    if (k.panelStepsAside) {
+        EXPECT_TRUE(runUntil([&] { return !panel.isShown(); })) << "the centred panel steps aside for the opened note";
+    } else {
+        EXPECT_TRUE(panel.isShown()) << "a panel at the side stays";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, ObsidianNoteCardOpen,
+                         ::testing::Values(NoteCardOpenCase{"Centred", PanelDisplayPosition::center, true},
+                                           NoteCardOpenCase{"AtTheSide", PanelDisplayPosition::side, false}),
+                         [](const ::testing::TestParamInfo<NoteCardOpenCase>& info) { return std::string(info.param.name); });
 
 // A real X11 desktop with an Obsidian client whose desktop entry takes "obsidian:" links.
 class ObsidianNotesOnX11 : public DemoDesktopStartup {
