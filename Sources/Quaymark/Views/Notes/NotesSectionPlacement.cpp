@@ -52,9 +52,14 @@ bool NotesSectionPlacement::listIsBusy()
 }
 
 void NotesSectionPlacement::update(QWidget* host, QVBoxLayout* layout, const RunningAppInfo& app, double fontSize,
-                                   RunningChildListDensity density, int overhang)
+                                   RunningChildListDensity density, int overhang, NotionSidebarSection::Hooks hooks,
+                                   std::optional<QString> highlightedID)
 {
-    m_again = [this, host, layout, app, fontSize, density, overhang] { update(host, layout, app, fontSize, density, overhang); };
+    m_highlightedID = std::move(highlightedID);
+    m_again = [this, host, layout, app, fontSize, density, overhang, hooks] {
+        update(host, layout, app, fontSize, density, overhang, hooks, m_highlightedID);
+    };
+    hooks.isBusy = &NotesSectionPlacement::listIsBusy;
     followRegistry(host);
     std::shared_ptr<NotionSidebarStore> store;
     const bool obsidian = app.bundleIdentifier && NotionSidebarFeature::isObsidian(*app.bundleIdentifier);
@@ -68,22 +73,31 @@ void NotesSectionPlacement::update(QWidget* host, QVBoxLayout* layout, const Run
     }
     NotionSidebarSection::Inputs inputs{app.pid,  RunningAppsMetrics::secondaryFontSize(fontSize),
                                         density,  RunningAppsMetrics::titleGap,
-                                        std::nullopt, obsidian};
+                                        m_highlightedID, obsidian};
     // Another process (or another store for it) is another section.
     if (m_section && (m_section->store() != store.get() || m_section->inputs().pid != app.pid)) {
         retireWidget(m_section);
         m_section = nullptr;
     }
     if (m_section) {
+        m_section->setHooks(std::move(hooks));
         m_section->setInputs(inputs);
         return;
     }
-    NotionSidebarSection::Hooks hooks;
-    hooks.isBusy = &NotesSectionPlacement::listIsBusy;
     m_section = new NotionSidebarSection(std::move(store), inputs, std::move(hooks), host);
     const int side = std::max(0, overhang - int(NotionSidebarNoteRow::backgroundOutset));
     m_section->setContentsMargins(side, int(NotionSidebarMetrics::itemSpacing(density)), side, 0);
     layout->addWidget(m_section);
+}
+
+void NotesSectionPlacement::setHighlightedID(std::optional<QString> highlightedID)
+{
+    m_highlightedID = std::move(highlightedID);
+    if (!m_section)
+        return;
+    NotionSidebarSection::Inputs inputs = m_section->inputs();
+    inputs.highlightedID = m_highlightedID;
+    m_section->setInputs(inputs);
 }
 
 void NotesSectionPlacement::followRegistry(QWidget* host)

@@ -1,4 +1,5 @@
 #include "Views/RunningAppsList/RunningAppsView.hpp"
+#include "Views/Conversations/ConversationRowActions.hpp"
 
 #include "Localization/DesktopSessionWords.hpp"
 
@@ -75,9 +76,11 @@ RunningAppsView::RunningAppsView(RunningAppsContentScope scope, RunningAppsListM
         timeline.state = state;
         timeline.tabRows = m_list->tabRows();
         timeline.conversations = m_list->conversationState();
-        timeline.openNote = [](const PanelTimelineNote& note) {
+        // Just before the note's app comes forward the list's notes preparation runs, as for the
+        // notes under an application's row.
+        timeline.openNote = [prepare = notesSectionHooks(state, m_list->tabRows()).prepare](const PanelTimelineNote& note) {
             if (NotionTimelineFeed* feed = NotionTimelineFeeds::shared().feed(note.isObsidian()))
-                feed->open(note.id, note.sourcePID, {});
+                feed->open(note.id, note.sourcePID, prepare);
         };
         m_timeline = new PanelTimelineView(std::move(timeline), this);
         column->addWidget(m_timeline);

@@ -8,7 +8,12 @@
 #include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/QuaymarkWindowInteractionCoordinator.hpp"
+#include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
+#include "Views/Conversations/ConversationPreviewCardView.hpp"
+#include "Views/TabPreviews/BrowserTabPreviewDrawerView.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Support/FakeNotesReader.hpp"
 #include "Views/MainPanel/PanelView.hpp"
@@ -19,6 +24,7 @@
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QDir>
 #include <QTest>
 
@@ -78,10 +84,66 @@ protected:
         return row ? row->notesSection() : nullptr;
     }
 
+    // Notion running, its row listed and the fake reader's two notes under it.
+    NotionSidebarSection* sectionWithTwoNotes(std::shared_ptr<testing::FakeNotesReader>& reader)
+    {
+        if (!notion() && !desktop->launch(QString::fromLatin1(NotionSidebarFeature::notionBundleIdentifier), false, true))
+            return nullptr;
+        if (!runUntil([&] { return notion().has_value(); }))
+            return nullptr;
+        const RunningAppInfo app = *notion();
+        NotesWiring* notes = NotesWiring::of(delegate.get());
+        if (!notes)
+            return nullptr;
+        reader = std::make_shared<testing::FakeNotesReader>();
+        reader->readAnswer = NotionSidebarReadResult::of(testing::notesSnapshot(
+            app.pid, {NotionSidebarGroup{NotionSidebarGroupKind::Recents, QStringLiteral("Recents"),
+                                         {testing::noteEntry(QStringLiteral("Launch plan")), testing::noteEntry(QStringLiteral("Team wiki"))}}}));
+        reader->openAnswer = NotionSidebarOpenResult::Opened;
+        notes->registerReaderFactory(false, [reader](const QString&) -> std::shared_ptr<NotionSidebarReading> { return reader; });
+        if (!runUntil([&] { return notesOf(app) && notesOf(app)->noteRows().size() == 2; }))
+            return nullptr;
+        return notesOf(app);
+    }
+
     AppState* state = nullptr;
     PanelView* panel = nullptr;
     RunningAppsVerticalList* list = nullptr;
 };
+
+// The notes under the Notion row act as the list's other rows: resting on one shows its card
+// beside the panel and keeps the row tinted; opening one closes that card first.
+TEST_F(NotesSectionStartup, ANoteRowShowsItsCardAndOpeningTheNoteClosesIt)
+{
+    std::shared_ptr<testing::FakeNotesReader> reader;
+    NotionSidebarSection* section = sectionWithTwoNotes(reader);
+    ASSERT_NE(section, nullptr);
+    BrowserTabPreviewDrawerController& tabs = delegate->mainPanel()->hoverDrawers()->browserTabPreview();
+    QuaymarkWindowInteractionCoordinator::shared().addWindow(QStringLiteral("notes-card-test"));
+    const auto content = [&] {
+        return tabs.contentHost() ? tabs.contentHost()->findChild<BrowserTabPreviewDrawerView*>() : nullptr;
+    };
+
+    NotionSidebarNoteRow* row = section->noteRows()[1];
+    const QString rowKey = NotionSidebarNoteRow::previewKey(row->fields().entry);
+    const QPointF centre(row->mapToGlobal(row->rect().center()));
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), centre);
+    QApplication::sendEvent(row, &enter);
+    EXPECT_EQ(tabs.highlightedTargetID(), std::optional<QString>(rowKey));
+    ASSERT_TRUE(runUntil([&] { return tabs.drawer().isVisible() && content() && content()->showsCard(); })) << "no card for the note";
+    ASSERT_NE(content()->card(), nullptr);
+    EXPECT_EQ(content()->card()->titleText(), QStringLiteral("Team wiki"));
+    ASSERT_TRUE(runUntil([&] { return section->noteRows().size() == 2 && section->noteRows()[1]->fields().highlighted; }))
+        << "the row whose card shows keeps its tint";
+    EXPECT_FALSE(section->noteRows()[0]->fields().highlighted);
+
+    row = section->noteRows()[1];
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->titleRect().center().toPoint());
+    ASSERT_TRUE(runUntil([&] { return !reader->opened.isEmpty(); }));
+    EXPECT_EQ(reader->opened.first().title, QStringLiteral("Team wiki"));
+    EXPECT_TRUE(runUntil([&] { return !tabs.drawer().isVisible(); })) << "the card stays over the opened note";
+    QuaymarkWindowInteractionCoordinator::shared().removeWindow(QStringLiteral("notes-card-test"));
+}
 
 TEST_F(NotesSectionStartup, ARegisteredReaderPutsTheNotesUnderTheNotionRowAndAClickOpensOne)
 {

@@ -122,6 +122,10 @@ RunningAppListRow::RunningAppListRow(RunningAppsState* state, BrowserTabRowsCont
     sectionsLayout->setContentsMargins(0, 0, 0, 0);
     sectionsLayout->setSpacing(int(RunningAppsListModel::verticalAppGroupSpacing));
     m_layout->addWidget(m_sections);
+    // The note row whose card shows keeps its tint.
+    if (m_tabRows)
+        connect(m_tabRows, &BrowserTabRowsController::listStateChanged, this,
+                [this] { m_notes.setHighlightedID(m_tabRows ? m_tabRows->listState().previewHighlightID : std::optional<QString>()); });
 }
 
 void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListBlock& block,
@@ -160,7 +164,9 @@ void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListB
         sectionsKey.sections.append(std::move(drawn));
     }
     m_fontSize = panelFontSize;
-    m_notes.update(this, m_layout, app, panelFontSize, density, RunningAppsVerticalList::horizontalOverhang);
+    m_notes.update(this, m_layout, app, panelFontSize, density, RunningAppsVerticalList::horizontalOverhang,
+                   notesSectionHooks(m_state, m_tabRows),
+                   m_tabRows ? m_tabRows->listState().previewHighlightID : std::optional<QString>());
     if (sectionsKey != m_sectionsKey) {
         m_sectionsKey = std::move(sectionsKey);
         buildSections(block, groups, panelFontSize, density);
