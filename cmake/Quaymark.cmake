@@ -103,6 +103,14 @@ function(quaymark_unity target)
   endif()
 endfunction()
 
+# quaymark_function_sections(<target>): each function of the target in a section of its own, which
+# the linker can then place by the start-up order (QUAYMARK_STARTUP_ORDER).
+function(quaymark_function_sections target)
+  if(QUAYMARK_STARTUP_ORDER)
+    target_compile_options(${target} PRIVATE -ffunction-sections)
+  endif()
+endfunction()
+
 # quaymark_static_library(<name> DIRS <dir>... [PUBLIC_LINK <lib>...] [INCLUDE <dir>...]
 #                         [PRECOMPILE <header>...])
 function(quaymark_static_library name)
@@ -115,6 +123,7 @@ function(quaymark_static_library name)
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
   quaymark_warnings(${name})
   quaymark_unity(${name})
+  quaymark_function_sections(${name})
   if(ARG_PRECOMPILE AND QUAYMARK_PRECOMPILED_HEADERS)
     quaymark_precompile_headers(${name} ${ARG_PRECOMPILE})
   endif()

@@ -1,7 +1,8 @@
 # What `cmake --install` puts under a prefix (default ~/.local): the program, its media probe
 # (library and tool), its resources, and a desktop entry with an icon so a launcher finds it.
 #   bin/Quaymark, bin/quaymark-defaults
-#   lib/quaymark/libQuaymarkMediaProbe.so, libexec/quaymark/QuaymarkMediaProbeTool
+#   lib/quaymark/libQuaymarkMediaProbe.so, libexec/quaymark/QuaymarkMediaProbeTool,
+#   lib/quaymark/libQuaymarkPdfPages.so (PDF first pages, where poppler was found)
 #   share/quaymark/ (the resources), share/applications/quaymark.desktop,
 #   share/icons/hicolor/scalable/apps/quaymark.svg, share/polkit-1/actions/org.quaymark.app-lock.policy,
 #   share/man/man1/{Quaymark,quaymark-defaults}.1.gz, share/doc/quaymark/{copyright,changelog.gz}
@@ -27,6 +28,9 @@ if(TARGET QuaymarkDefaults)
 endif()
 if(TARGET QuaymarkMediaProbeLibrary)
   install(TARGETS QuaymarkMediaProbeLibrary LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}/quaymark")
+endif()
+if(TARGET QuaymarkPdfPages)
+  install(TARGETS QuaymarkPdfPages LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}/quaymark")
 endif()
 if(TARGET QuaymarkMediaProbeTool)
   install(TARGETS QuaymarkMediaProbeTool RUNTIME DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/quaymark")

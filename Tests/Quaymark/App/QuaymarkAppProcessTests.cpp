@@ -535,6 +535,9 @@ TEST(QuaymarkInstall, TheInstalledProgramFindsItsResourcesAndProbeAndALauncherFi
                              "share/quaymark/Demo/desktop.json", "share/quaymark/Localization/en.json",
                              "share/icons/hicolor/scalable/apps/quaymark.svg"})
         EXPECT_TRUE(QFileInfo(installed.filePath(QLatin1String(path))).isFile()) << path;
+    if (QUAYMARK_HAS_PDF_MODULE) {
+        EXPECT_TRUE(QFileInfo(installed.filePath("lib/quaymark/libQuaymarkPdfPages.so")).isFile());
+    }
     const QByteArray entry = readFile(installed.filePath("share/applications/quaymark.desktop"));
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n")) << entry.toStdString();
     EXPECT_TRUE(entry.contains("\nExec=\"" + QFile::encodeName(program) + "\"\n")) << entry.toStdString();

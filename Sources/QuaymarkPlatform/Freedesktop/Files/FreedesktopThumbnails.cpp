@@ -3,18 +3,16 @@
 #include "Freedesktop/Files/PngTextChunks.hpp"
 #include "Foundation/NativePath.hpp"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLibrary>
 #include <QMimeDatabase>
 #include <QTemporaryFile>
 #include <QUrl>
-
-#if QUAYMARK_HAS_POPPLER
-#include <poppler-qt6.h>
-#endif
 
 #include <cstdio>
 #include <memory>
@@ -88,30 +86,39 @@ Decoded decodeImage(QIODevice* source, int edge)
     return {DecodeOutcome::made, std::move(image)};
 }
 
+using PdfFirstPage = bool (*)(QIODevice* source, int edge, double maximumDpi, QImage* image);
+
+// The PDF module's drawing function, loaded the first time a PDF is drawn (poppler stays out of
+// the program until then); none when the build has no such module or it does not load.
+PdfFirstPage pdfFirstPage()
+{
+    static const PdfFirstPage function = []() -> PdfFirstPage {
+        const QString folder = QCoreApplication::applicationDirPath();
+        if (folder.isEmpty())
+            return nullptr;
+        // A build folder keeps it in lib/, an installed program in lib/quaymark/.
+        for (const char* relative : {"/../lib/libQuaymarkPdfPages.so", "/../lib/quaymark/libQuaymarkPdfPages.so"}) {
+            const QString path = QDir::cleanPath(folder + QLatin1String(relative));
+            if (!QFileInfo(path).isFile())
+                continue;
+            QLibrary module(path);
+            if (const auto found = reinterpret_cast<PdfFirstPage>(module.resolve("QuaymarkPdfFirstPage")))
+                return found; // the module stays loaded: QLibrary unloads only when asked
+        }
+        return nullptr;
+    }();
+    return function;
+}
+
 Decoded decodePdf(QIODevice* source, int edge)
 {
-#if QUAYMARK_HAS_POPPLER
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(source);
-    if (!document || document->isLocked() || document->numPages() < 1)
-        return {DecodeOutcome::failed, {}};
-    std::unique_ptr<Poppler::Page> page = document->page(0);
-    if (!page)
-        return {DecodeOutcome::failed, {}};
-    const QSizeF points = page->pageSizeF();
-    if (points.width() <= 0 || points.height() <= 0)
-        return {DecodeOutcome::failed, {}};
-    const double dpi = std::min(kMaximumPdfDpi, edge * 72.0 / std::max(points.width(), points.height()));
-    document->setRenderHint(Poppler::Document::Antialiasing);
-    document->setRenderHint(Poppler::Document::TextAntialiasing);
-    QImage image = page->renderToImage(dpi, dpi);
-    if (image.isNull())
+    const PdfFirstPage draw = pdfFirstPage();
+    if (!draw)
+        return {};
+    QImage image;
+    if (!draw(source, edge, kMaximumPdfDpi, &image) || image.isNull())
         return {DecodeOutcome::failed, {}};
     return {DecodeOutcome::made, std::move(image)};
-#else
-    Q_UNUSED(source);
-    Q_UNUSED(edge);
-    return {};
-#endif
 }
 
 } // namespace
@@ -161,7 +168,7 @@ bool FreedesktopThumbnails::describes(QByteArrayView png, const QByteArray& uri,
 
 bool FreedesktopThumbnails::readsPdf()
 {
-    return QUAYMARK_HAS_POPPLER != 0;
+    return pdfFirstPage() != nullptr;
 }
 
 std::optional<QImage> FreedesktopThumbnails::stored(const QString& file, const QByteArray& uri, qint64 modifiedSeconds) const

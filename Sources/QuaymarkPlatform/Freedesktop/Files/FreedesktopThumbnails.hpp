@@ -41,7 +41,7 @@ public:
     static QString fileNameOf(const QByteArray& uri);
     // Whether a stored PNG describes this version of the file, reading only its text chunks.
     static bool describes(QByteArrayView png, const QByteArray& uri, qint64 modifiedSeconds);
-    // Whether poppler is built in (PDF first pages).
+    // Whether PDF first pages are drawn: the PDF module (poppler) was built and loads; loads it.
     static bool readsPdf();
 
     QString root() const { return m_root; }

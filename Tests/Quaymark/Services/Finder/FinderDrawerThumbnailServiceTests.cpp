@@ -254,8 +254,10 @@ TEST(FinderDrawerThumbnailServiceFilesTest, RealPicturesAndPdfsAreMadeOffTheMain
         std::make_shared<platform::FreedesktopThumbnails>(folder.filePath("cache/thumbnails")));
     FinderDrawerThumbnailService service(backend);
     QStringList expected{picture};
-    if (platform::FreedesktopThumbnails::readsPdf())
+    if (QUAYMARK_HAS_PDF_MODULE) {
+        ASSERT_TRUE(platform::FreedesktopThumbnails::readsPdf());
         expected << pdf;
+    }
     QHash<QString, QSize> sizes;
     for (const QString& path : expected)
         service.request(FinderDrawerThumbnailService::fileItem(path), QSize(72, 72), [&sizes, path](QImage made) { sizes.insert(path, made.size()); });

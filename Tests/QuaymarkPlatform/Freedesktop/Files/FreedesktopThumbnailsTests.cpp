@@ -2,6 +2,7 @@
 // stale ones made again, fail entries respected, new ones stored privately.
 #include "Freedesktop/Files/FreedesktopThumbnails.hpp"
 #include "Freedesktop/Files/PngTextChunks.hpp"
+#include "Support/MappedLibraries.hpp"
 
 #include <QBuffer>
 #include <QDir>
@@ -159,10 +160,13 @@ TEST_F(FreedesktopThumbnailsTest, ANewThumbnailIsStoredPrivatelyUnderItsSizesFol
     EXPECT_EQ(texts->value("Thumb::Size").toLongLong(), QFileInfo(path).size());
 }
 
+// The PDF module (poppler) is loaded by the first PDF drawn, not before.
 TEST_F(FreedesktopThumbnailsTest, APdfsFirstPageIsDrawn)
 {
-    if (!FreedesktopThumbnails::readsPdf())
+    if (!QUAYMARK_HAS_PDF_MODULE)
         GTEST_SKIP() << "built without poppler";
+    EXPECT_FALSE(quaymark::testing::mapsLibrary("libpoppler")) << "poppler is loaded before a PDF is drawn";
+    ASSERT_TRUE(FreedesktopThumbnails::readsPdf()) << "the PDF module beside the program does not load";
     const QString path = source(QStringLiteral("letter.pdf"));
     {
         QPdfWriter writer(path);
@@ -178,6 +182,7 @@ TEST_F(FreedesktopThumbnailsTest, APdfsFirstPageIsDrawn)
     EXPECT_LT(qGray(image->pixel(image->width() / 2, image->height() / 4)), 60) << "the black upper half";
     EXPECT_GT(qGray(image->pixel(image->width() / 2, image->height() * 3 / 4)), 200) << "the white lower half";
     EXPECT_TRUE(QFileInfo::exists(entryFor(path, "normal")));
+    EXPECT_TRUE(quaymark::testing::mapsLibrary("libpoppler-qt6"));
 }
 
 TEST_F(FreedesktopThumbnailsTest, AFileThatFailsToDecodeGetsItsOwnFailEntry)
