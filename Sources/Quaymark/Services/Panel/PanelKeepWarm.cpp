@@ -63,6 +63,9 @@ bool PanelKeepWarm::unchangedSinceRender(const QWidget* content) const
 
 void PanelKeepWarm::tick()
 {
+    // A shown panel draws as it shows: nothing is kept warm, and the pointer is not asked for.
+    if (m_panel.isShown())
+        return;
     const Duration now = m_panel.scheduler().clock().monotonic();
     if (m_lastLookAt && now - *m_lastLookAt < kSpacing)
         return;
@@ -85,6 +88,8 @@ void PanelKeepWarm::tick()
 
 Duration PanelKeepWarm::dueIn() const
 {
+    if (m_panel.isShown())
+        return Duration::max();
     if (!m_lastLookAt)
         return Duration(0);
     return std::max(Duration(0), *m_lastLookAt + kSpacing - m_panel.scheduler().clock().monotonic());

@@ -41,7 +41,7 @@ public:
     void noteContentChanged() { ++m_contentChanges; }
     // Looks that rendered nothing since nothing changed.
     quint64 unchangedLooks() const { return m_unchangedLooks; }
-    // How long until tick() looks again; zero before the first render.
+    // How long until tick() looks again; zero before the first render, never while the panel shows.
     Duration dueIn() const;
 
     // Monotonic time of the last render; none before the first.

@@ -81,6 +81,9 @@ public:
 Q_SIGNALS:
     // Any published value changed.
     void stateChanged();
+    // Only the title of this window's snapshot changed (the snapshots hold the new one): one card
+    // takes it, and stateChanged does not follow.
+    void windowRetitled(quint32 windowID);
 };
 
 } // namespace quaymark

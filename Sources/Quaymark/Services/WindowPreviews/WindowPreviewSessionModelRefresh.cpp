@@ -207,10 +207,10 @@ void WindowPreviewSessionModel::retitleWindow(quint32 windowID, const QString& t
                                     [windowID](const WindowPreviewSnapshot& snapshot) { return snapshot.id == windowID; });
     if (shown == m_snapshots.cend() || shown->title == cleaned)
         return;
-    QList<WindowPreviewSnapshot> list = m_snapshots;
-    list[shown - m_snapshots.cbegin()].title = cleaned;
-    applyInventoryResults(list);
+    // The same windows with the same pictures: only that card is told, not the whole drawer.
+    m_snapshots[shown - m_snapshots.cbegin()].title = cleaned;
     persistCurrentInventory();
+    Q_EMIT windowRetitled(windowID);
 }
 
 void WindowPreviewSessionModel::discoverWindow(quint32 windowID)

@@ -40,6 +40,10 @@ public:
     static void installShared(std::unique_ptr<AppState> state);
     static bool hasShared();
 
+    // How long after a change of the window list the shown panel's listed windows are read again:
+    // a drawer draws the change first, and a burst of changes (a title typed into) is read once.
+    static constexpr Duration listedWindowsRefreshDelay{50};
+
     // ---- Published values ------------------------------------------------------------------------
     const AppSettings& settings() const override { return m_panel.settings; }
     // Stores, then normalises and saves (the panel frame and pinned mode follow).
@@ -740,7 +744,8 @@ private:
     void resetAutoQuitTimerForActiveApp();
     void scheduleRunningAppsRefreshAfterLifecycleChange(Duration delay);
     // A shown panel's listed applications take their windows' changes (titles, windows opened and
-    // closed) on the next turn of the event loop; new and ended applications wait for their refresh.
+    // closed) a moment later (listedWindowsRefreshDelay), in one read for a burst of changes; new
+    // and ended applications wait for their refresh.
     void refreshListedWindowsSoon();
     void refreshListedWindows();
     void refreshBadges();

@@ -36,6 +36,8 @@ public:
     explicit WindowPreviewCard(WindowPreviewSnapshot snapshot, QWidget* parent = nullptr,
                                NotificationCenter* notifications = nullptr);
 
+    // The snapshot with another title: the picture, icon and font stay.
+    void retitle(const WindowPreviewSnapshot& snapshot) { setContent(snapshot, m_image, m_appIcon, m_fontSize); }
     void setContent(const WindowPreviewSnapshot& snapshot, const std::optional<QImage>& image,
                     const std::optional<QIcon>& appIcon, double panelFontSize);
     // The card's width (the grid's card width); the height follows from it and the caption.

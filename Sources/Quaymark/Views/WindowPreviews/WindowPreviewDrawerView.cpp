@@ -299,7 +299,23 @@ WindowPreviewDrawerView::WindowPreviewDrawerView(WindowPreviewSessionControl& se
     fontSetting.observe(this, [this] { reload(); });
 
     QObject::connect(&m_session, &WindowPreviewSessionControl::stateChanged, this, [this] { reload(); });
+    QObject::connect(&m_session, &WindowPreviewSessionControl::windowRetitled, this, &WindowPreviewDrawerView::retitleCard);
     reload();
+}
+
+void WindowPreviewDrawerView::retitleCard(quint32 windowID)
+{
+    const QList<WindowPreviewSnapshot> snapshots = m_session.snapshots();
+    const auto snapshot = std::find_if(snapshots.cbegin(), snapshots.cend(),
+                                       [windowID](const WindowPreviewSnapshot& shown) { return shown.id == windowID; });
+    const auto card = std::find_if(m_cards.cbegin(), m_cards.cend(),
+                                   [windowID](const WindowPreviewCard* shown) { return shown->snapshot().id == windowID; });
+    // A card of that window shows: it takes the title; anything else is drawn anew.
+    if (snapshot == snapshots.cend() || card == m_cards.cend() || m_cards.size() != snapshots.size()) {
+        reload();
+        return;
+    }
+    (*card)->retitle(*snapshot);
 }
 
 WindowPreviewDrawerView::~WindowPreviewDrawerView()

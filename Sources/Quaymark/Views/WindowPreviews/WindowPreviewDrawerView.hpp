@@ -196,6 +196,8 @@ protected:
 
 private:
     void reload();
+    // One card takes its window's new title.
+    void retitleCard(quint32 windowID);
     void rebuildCards(const QList<WindowPreviewSnapshot>& snapshots, double barHeight);
     void applyFonts();
     void setCardsOnScreen(bool onScreen);

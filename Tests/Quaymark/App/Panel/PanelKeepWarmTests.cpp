@@ -138,6 +138,24 @@ TEST_F(PanelKeepWarmTest, RendersAtMostOnceAMinute)
     EXPECT_EQ(content->imagePaints, 3);
 }
 
+// While the panel shows it draws itself: the ticks render nothing and say no look is due, so the
+// central tick may rest; once hidden again the first tick renders.
+TEST_F(PanelKeepWarmTest, AShownPanelIsNotKeptWarm)
+{
+    controller->show(PanelDisplayReason::menu(), screen(kPrimaryID), false, false, false);
+    ASSERT_TRUE(controller->isShown());
+    EXPECT_EQ(keepWarm->dueIn(), Duration::max());
+    tickFor(120s);
+    EXPECT_EQ(loggedRenders(), 0);
+    EXPECT_FALSE(keepWarm->lastWarmAt().has_value());
+    EXPECT_EQ(keepWarm->dueIn(), Duration::max());
+
+    controller->hide(PanelDisplayReason::menu(), false, false);
+    EXPECT_EQ(keepWarm->dueIn(), Duration(0));
+    keepWarm->tick();
+    EXPECT_EQ(loggedRenders(), 1);
+}
+
 // The render paints every view of the panel, the faded list too, but not the list's masked
 // picture, which nobody sees; any other render of the panel still fades the list.
 TEST_F(PanelKeepWarmTest, TheFadedListPaintsWithoutItsMaskedPicture)

@@ -277,8 +277,9 @@ TEST(WindowPreviewSessionRemoval, NonAuthoritativeScanNeverProbes)
     EXPECT_EQ(h.shownIDs(), (QList<quint32>{1, 2}));
 }
 
-// A new title changes the one card: no scan of the application and no read of any window; a
-// window the drawer does not list, a closed panel or a title the card already has change nothing.
+// A new title changes the one card: no scan of the application and no read of any window, and the
+// drawer is told of that window alone, not of a new state; a window the drawer does not list, a
+// closed panel or a title the card already has change nothing.
 TEST(WindowPreviewSessionEvents, ARetitledWindowChangesItsOwnCardAlone)
 {
     SessionHarness h;
@@ -293,13 +294,17 @@ TEST(WindowPreviewSessionEvents, ARetitledWindowChangesItsOwnCardAlone)
         return shown;
     };
     QSignalSpy changed(h.session.get(), &WindowPreviewSessionModel::stateChanged);
+    QSignalSpy retitled(h.session.get(), &WindowPreviewSessionModel::windowRetitled);
 
     h.session->recordLifecycleEvent(WindowPreviewLifecycleEvent::windowRetitled(2, QStringLiteral("Notes - draft")));
     EXPECT_EQ(titles(), (QStringList{QStringLiteral("Report.txt"), QStringLiteral("Notes - draft")}));
-    EXPECT_EQ(changed.size(), 1);
+    ASSERT_EQ(retitled.size(), 1);
+    EXPECT_EQ(retitled.at(0).at(0).value<quint32>(), 2u);
+    EXPECT_EQ(changed.size(), 0);
     h.session->recordLifecycleEvent(WindowPreviewLifecycleEvent::windowRetitled(2, QStringLiteral("Notes - draft")));
     h.session->recordLifecycleEvent(WindowPreviewLifecycleEvent::windowRetitled(7, QStringLiteral("Elsewhere")));
-    EXPECT_EQ(changed.size(), 1) << "the same title, or a window not listed";
+    EXPECT_EQ(retitled.size(), 1) << "the same title, or a window not listed";
+    EXPECT_EQ(changed.size(), 0);
     h.advance(Duration(100));
     EXPECT_EQ(h.scanCount, scans);
     EXPECT_EQ(h.windowReadTimes.size(), reads);

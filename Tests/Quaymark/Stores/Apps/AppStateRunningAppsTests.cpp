@@ -185,7 +185,7 @@ TEST(AppStateRunningApps, AChromiumBrowserOutsideTheCatalogueIsTrackedOnceItsBun
     EXPECT_EQ(h.state->runningAppsValues().rebuildCount, rebuilds + 3);
 }
 
-TEST(AppStateRunningApps, AShownPanelsApplicationsTakeTheirWindowsChangesAtOnceWhileNewApplicationsWaitForTheirRefresh)
+TEST(AppStateRunningApps, AShownPanelsApplicationsTakeTheirWindowsChangesOnceForABurstWhileNewApplicationsWaitForTheirRefresh)
 {
     Harness h;
     AppState& state = h.create();
@@ -199,15 +199,20 @@ TEST(AppStateRunningApps, AShownPanelsApplicationsTakeTheirWindowsChangesAtOnceW
     ASSERT_NE(window, 0u);
     SignalCounter published(&state, &AppState::runningAppsChanged);
 
+    // Two titles in a row, as typing gives them: read once, a moment after the first.
+    h.desktop->retitleWindow(window, QStringLiteral("vi"));
+    h.advance(0ms);
     h.desktop->retitleWindow(window, QStringLiteral("vim"));
     h.advance(0ms);
+    EXPECT_EQ(published.count(), 0) << "the drawer draws a change before the list is read";
+    h.advance(AppState::listedWindowsRefreshDelay);
     EXPECT_EQ(state.runningApps()[1].windows.value(0).title, QStringLiteral("vim"));
     EXPECT_EQ(published.count(), 1);
     EXPECT_EQ(h.state->runningAppsValues().rebuildCount, rebuilds) << "only the windows of the listed entries changed";
 
     // A moved window is nothing the list shows: nothing is published.
     h.desktop->moveWindow(window, QRectF(300, 300, 600, 400));
-    h.advance(0ms);
+    h.advance(AppState::listedWindowsRefreshDelay);
     EXPECT_EQ(published.count(), 1);
 
     // A new application's window comes in with its launch's refresh, not before.
@@ -222,7 +227,7 @@ TEST(AppStateRunningApps, AShownPanelsApplicationsTakeTheirWindowsChangesAtOnceW
     const int before = published.count();
     const qsizetype terminal = names(state.runningApps()).indexOf(QStringLiteral("Terminal"));
     h.desktop->retitleWindow(window, QStringLiteral("emacs"));
-    h.advance(0ms);
+    h.advance(AppState::listedWindowsRefreshDelay);
     EXPECT_EQ(published.count(), before);
     EXPECT_EQ(state.runningApps()[terminal].windows.value(0).title, QStringLiteral("vim"));
 }

@@ -220,6 +220,35 @@ TEST(WindowPreviewDrawerViewWidget, ShowsACardPerWindowAndClicksActivate)
     }
 }
 
+// A window's new title reaches its own card through the session, the other cards as they were; a
+// title of a window without a card leaves the cards alone.
+TEST(WindowPreviewDrawerViewWidget, ANewTitleChangesItsOwnCardInPlace)
+{
+    DrawerViewHarness d;
+    d.h.setScan(d.h.editor(), {windowSnapshot(1, QStringLiteral("Report.txt")), windowSnapshot(2, QStringLiteral("Notes")),
+                               windowSnapshot(3, QStringLiteral("Plans"))});
+    d.view->setPlacedApp(d.h.editor());
+    d.view->show();
+    d.h.openSettled(d.h.editor());
+    d.h.session->setDrawerVisible(true);
+    d.h.advance(Duration(0));
+    const QList<WindowPreviewCard*> cards = d.view->cards();
+    ASSERT_EQ(cards.size(), 3);
+    QList<QRect> geometries;
+    for (const WindowPreviewCard* card : cards)
+        geometries.append(card->geometry());
+
+    d.h.session->recordLifecycleEvent(WindowPreviewLifecycleEvent::windowRetitled(2, QStringLiteral("Notes - draft")));
+    d.h.session->recordLifecycleEvent(WindowPreviewLifecycleEvent::windowRetitled(9, QStringLiteral("Elsewhere")));
+    ASSERT_EQ(d.view->cards(), cards) << "the same cards";
+    EXPECT_EQ(cards[1]->snapshot().title, QStringLiteral("Notes - draft"));
+    EXPECT_EQ(cards[1]->accessibleName(), QStringLiteral("Notes - draft"));
+    EXPECT_EQ(cards[0]->accessibleName(), QStringLiteral("Report.txt"));
+    EXPECT_EQ(cards[2]->accessibleName(), QStringLiteral("Plans"));
+    for (int i = 0; i < cards.size(); ++i)
+        EXPECT_EQ(cards[i]->geometry(), geometries[i]) << i;
+}
+
 TEST(WindowPreviewDrawerViewWidget, LoadingEmptyAndOtherContents)
 {
     DrawerViewHarness d;

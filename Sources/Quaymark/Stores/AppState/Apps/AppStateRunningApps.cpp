@@ -207,7 +207,7 @@ void AppState::refreshListedWindowsSoon()
     if (m_tasks->listedWindowsRefresh.isPending() || !isPanelShown())
         return;
     QPointer<AppState> self(this);
-    m_tasks->listedWindowsRefresh = ScheduledTask(m_env.scheduler, m_env.scheduler->after(Duration(0), this, [self] {
+    m_tasks->listedWindowsRefresh = ScheduledTask(m_env.scheduler, m_env.scheduler->after(listedWindowsRefreshDelay, this, [self] {
         if (self)
             self->refreshListedWindows();
     }));
