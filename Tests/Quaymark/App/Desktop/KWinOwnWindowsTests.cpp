@@ -420,7 +420,7 @@ TEST(KWinOwnWindowsStartup, ThePanelAndAWindowCardsDrawerShowWhileAnotherProgram
 namespace {
 
 // Where XWayland has the pointer (root coordinates); none when it does not answer.
-std::optional<QPoint> x11PointerAt(const QByteArray& display)
+std::optional<QPoint> kwinX11PointerAt(const QByteArray& display)
 {
     xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
     if (!connection || xcb_connection_has_error(connection)) {
@@ -556,7 +556,7 @@ TEST(KWinOwnWindowsStartup, ACardDrawerLeftForTheDesktopOrAWaylandWindowClosesWi
         const QPoint inside = drawer->frame.center();
         kwin.movePointerAlong({last, inside}, 6, 10);
         last = inside;
-        ASSERT_TRUE(processEventsUntil([&] { return x11PointerAt(kwin.x11Display()) == inside; }, 10000));
+        ASSERT_TRUE(processEventsUntil([&] { return kwinX11PointerAt(kwin.x11Display()) == inside; }, 10000));
         ASSERT_TRUE(shown(QStringLiteral("windowPreview")));
         // Out of its right side, away from every X11 window.
         kwin.movePointerAlong({inside, QPoint(drawer->frame.right() + 40, inside.y()), away.to}, 12, 15);
@@ -564,7 +564,7 @@ TEST(KWinOwnWindowsStartup, ACardDrawerLeftForTheDesktopOrAWaylandWindowClosesWi
         EXPECT_TRUE(processEventsUntil([&] { return !shown(QStringLiteral("windowPreview")) && !shown(QStringLiteral("Quaymark")); }, 60000))
             << "the drawer or the panel stays: " << kwinClientsText(kwinClients(kwin.x11Display())) << "\n"
             << kwinFileBytes(log).right(2500).toStdString();
-        const std::optional<QPoint> x = x11PointerAt(kwin.x11Display());
+        const std::optional<QPoint> x = kwinX11PointerAt(kwin.x11Display());
         ASSERT_TRUE(x.has_value());
         EXPECT_TRUE(drawer->frame.contains(*x)) << "X saw the pointer go (no Wayland window there): " << x->x() << "," << x->y();
     }

@@ -17,7 +17,7 @@ namespace {
 
 using quaymark::KWinPointerLeaveScript;
 
-bool turnUntil(const std::function<bool()>& done, int milliseconds = 10000)
+bool leaveScriptTurnUntil(const std::function<bool()>& done, int milliseconds = 10000)
 {
     QDeadlineTimer deadline(milliseconds);
     while (!done() && !deadline.hasExpired())
@@ -59,7 +59,7 @@ TEST(KWinPointerLeaveScriptTest, TheCallBackCountsOnlyOncePerArming)
     const auto settle = [&] {
         QDBusPendingCall ping = kwin.asyncCall(QDBusMessage::createMethodCall(program, QLatin1String(KWinPointerLeaveScript::objectPath),
                                                                               QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
-        const bool answered = turnUntil([&] { return ping.isFinished(); });
+        const bool answered = leaveScriptTurnUntil([&] { return ping.isFinished(); });
         // The call back came in before the ping: its delivery stands queued ahead.
         QCoreApplication::processEvents();
         return answered;
@@ -73,7 +73,7 @@ TEST(KWinPointerLeaveScriptTest, TheCallBackCountsOnlyOncePerArming)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), KWinPointerLeaveScript::script(QRect(5, 6, 70, 80), program));
     callBack();
-    EXPECT_TRUE(turnUntil([&] { return left == 1; }));
+    EXPECT_TRUE(leaveScriptTurnUntil([&] { return left == 1; }));
     callBack();
     ASSERT_TRUE(settle());
     EXPECT_EQ(left, 1) << "once per arming";
