@@ -34,7 +34,7 @@ KWinPointerLeaveScript::~KWinPointerLeaveScript()
         m_bus.unregisterObject(QLatin1String(objectPath));
 }
 
-QByteArray KWinPointerLeaveScript::script(const QRect& frame, const QString& busName)
+QByteArray KWinPointerLeaveScript::script(const QRect& frame, const QString& busName, int arming)
 {
     // Numbers and the bus's own name only: nothing else goes into the script's text.
     QString name = busName;
@@ -47,7 +47,7 @@ QByteArray KWinPointerLeaveScript::script(const QRect& frame, const QString& bus
                           "            return;\n"
                           "        done = true;\n"
                           "        workspace.cursorPosChanged.disconnect(moved);\n"
-                          "        callDBus('%5', '%6', 'org.quaymark.PointerLeave', 'left');\n"
+                          "        callDBus('%5', '%6', 'org.quaymark.PointerLeave', 'left', %7);\n"
                           "    }\n"
                           "    workspace.cursorPosChanged.connect(moved);\n"
                           "})();\n")
@@ -56,6 +56,7 @@ QByteArray KWinPointerLeaveScript::script(const QRect& frame, const QString& bus
         .arg(frame.top())
         .arg(qint64(frame.top()) + frame.height())
         .arg(name, QLatin1String(objectPath))
+        .arg(arming)
         .toUtf8();
 }
 
@@ -71,9 +72,11 @@ void KWinPointerLeaveScript::arm(const QRect& frame)
     if (!m_ready || frame.isEmpty())
         return;
     disarm();
+    const int arming = m_arming + 1;
     QSaveFile file(m_scriptPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(script(frame, m_bus.baseService())) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(script(frame, m_bus.baseService(), arming)) < 0 || !file.commit())
         return;
+    m_arming = arming;
     m_armed = true;
     // One connection's calls reach KWin in order: the old script goes before the new one runs.
     send(QStringLiteral("loadScript"), {m_scriptPath, QLatin1String(pluginName)});
@@ -88,9 +91,9 @@ void KWinPointerLeaveScript::disarm()
     send(QStringLiteral("unloadScript"), {QLatin1String(pluginName)});
 }
 
-void KWinPointerLeaveScript::left()
+void KWinPointerLeaveScript::left(int arming)
 {
-    if (!m_armed)
+    if (!m_armed || arming != m_arming)
         return;
     disarm();
     if (m_onLeft)

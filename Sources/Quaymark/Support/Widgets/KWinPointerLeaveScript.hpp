@@ -32,12 +32,13 @@ public:
     void arm(const QRect& frame);
     void disarm();
 
-    // The script for a frame, calling back on the bus name given.
-    static QByteArray script(const QRect& frame, const QString& busName);
+    // The script for a frame, calling back on the bus name given with its arming's number.
+    static QByteArray script(const QRect& frame, const QString& busName, int arming);
 
 public Q_SLOTS:
-    // The script's call back: the pointer left the frame armed; counts only while armed.
-    Q_SCRIPTABLE void left();
+    // The script's call back: the pointer left the frame armed. Only the script of the arming in
+    // force counts: one armed before may still call back before KWin unloads it.
+    Q_SCRIPTABLE void left(int arming);
 
 private:
     void send(const QString& method, const QVariantList& arguments);
@@ -47,6 +48,7 @@ private:
     std::function<void()> m_onLeft;
     bool m_ready = false;
     bool m_armed = false;
+    int m_arming = 0;
 };
 
 } // namespace quaymark

@@ -27,13 +27,13 @@ bool leaveScriptTurnUntil(const std::function<bool()>& done, int milliseconds = 
 
 TEST(KWinPointerLeaveScriptTest, TheScriptWatchesTheFrameAndCallsBackOnTheBusNameAlone)
 {
-    const QString text = QString::fromUtf8(KWinPointerLeaveScript::script(QRect(10, 20, 300, 200), QStringLiteral(":1.42")));
+    const QString text = QString::fromUtf8(KWinPointerLeaveScript::script(QRect(10, 20, 300, 200), QStringLiteral(":1.42"), 7));
     EXPECT_TRUE(text.contains(QStringLiteral("at.x >= 10 && at.x < 310 && at.y >= 20 && at.y < 220"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("callDBus(':1.42', '/org/quaymark/PointerLeave', 'org.quaymark.PointerLeave', 'left')")))
+    EXPECT_TRUE(text.contains(QStringLiteral("callDBus(':1.42', '/org/quaymark/PointerLeave', 'org.quaymark.PointerLeave', 'left', 7)")))
         << text.toStdString();
     // A name that would close the quote and run code of its own goes in as letters only.
     const QString hostile =
-        QString::fromUtf8(KWinPointerLeaveScript::script(QRect(0, 0, 10, 10), QStringLiteral(":1.5'); workspace.evil(); ('")));
+        QString::fromUtf8(KWinPointerLeaveScript::script(QRect(0, 0, 10, 10), QStringLiteral(":1.5'); workspace.evil(); ('"), 1));
     EXPECT_EQ(hostile.count(QStringLiteral("callDBus(")), 1);
     EXPECT_TRUE(hostile.contains(QStringLiteral("callDBus(':1.5workspace.evil', "))) << hostile.toStdString();
     EXPECT_FALSE(hostile.contains(QStringLiteral("evil()")));
@@ -51,9 +51,11 @@ TEST(KWinPointerLeaveScriptTest, TheCallBackCountsOnlyOncePerArming)
     ASSERT_TRUE(watch.isReady());
     QDBusConnection kwin = bus.connect(QStringLiteral("pointer-leave-kwin"));
     const QString program = QDBusConnection(QStringLiteral("pointer-leave-program")).baseService();
-    const auto callBack = [&] {
-        kwin.asyncCall(QDBusMessage::createMethodCall(program, QLatin1String(KWinPointerLeaveScript::objectPath),
-                                                      QStringLiteral("org.quaymark.PointerLeave"), QStringLiteral("left")));
+    const auto callBack = [&](int arming) {
+        QDBusMessage message = QDBusMessage::createMethodCall(program, QLatin1String(KWinPointerLeaveScript::objectPath),
+                                                              QStringLiteral("org.quaymark.PointerLeave"), QStringLiteral("left"));
+        message.setArguments({arming});
+        kwin.asyncCall(message);
     };
     // The round trip's end: a second call answered means the first was handled.
     const auto settle = [&] {
@@ -64,25 +66,34 @@ TEST(KWinPointerLeaveScriptTest, TheCallBackCountsOnlyOncePerArming)
         QCoreApplication::processEvents();
         return answered;
     };
-    callBack();
+    callBack(0);
     ASSERT_TRUE(settle());
     EXPECT_EQ(left, 0) << "not armed";
 
     watch.arm(QRect(5, 6, 70, 80));
     QFile written(folder.filePath(QStringLiteral("quaymark-pointer-leave.js")));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), KWinPointerLeaveScript::script(QRect(5, 6, 70, 80), program));
-    callBack();
+    EXPECT_EQ(written.readAll(), KWinPointerLeaveScript::script(QRect(5, 6, 70, 80), program, 1));
+    callBack(1);
     EXPECT_TRUE(leaveScriptTurnUntil([&] { return left == 1; }));
-    callBack();
+    callBack(1);
     ASSERT_TRUE(settle());
     EXPECT_EQ(left, 1) << "once per arming";
 
+    // The script of the window left before calls back late: the arming in force alone counts.
+    watch.arm(QRect(5, 6, 70, 80));
+    watch.arm(QRect(100, 6, 70, 80));
+    callBack(2);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(left, 1) << "an earlier arming's call back";
+    callBack(3);
+    EXPECT_TRUE(leaveScriptTurnUntil([&] { return left == 2; }));
+
     watch.arm(QRect(5, 6, 70, 80));
     watch.disarm();
-    callBack();
+    callBack(4);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(left, 1) << "disarmed";
+    EXPECT_EQ(left, 2) << "disarmed";
 }
 
 } // namespace
