@@ -23,7 +23,7 @@ KWinPointerLeaveScript::KWinPointerLeaveScript(QDBusConnection bus, QString scri
 {
     if (!m_bus.isConnected() || scriptFolder.isEmpty())
         return;
-    m_scriptPath = QDir(scriptFolder).filePath(QStringLiteral("quaymark-pointer-leave.js"));
+    m_scriptFolder = scriptFolder;
     m_ready = m_bus.registerObject(QLatin1String(objectPath), this, QDBusConnection::ExportScriptableSlots);
 }
 
@@ -73,13 +73,15 @@ void KWinPointerLeaveScript::arm(const QRect& frame)
         return;
     disarm();
     const int arming = m_arming + 1;
-    QSaveFile file(m_scriptPath);
+    QSaveFile file(scriptPath(arming));
     if (!file.open(QIODevice::WriteOnly) || file.write(script(frame, m_bus.baseService(), arming)) < 0 || !file.commit())
         return;
     m_arming = arming;
     m_armed = true;
     // One connection's calls reach KWin in order: the old script goes before the new one runs.
-    send(QStringLiteral("loadScript"), {m_scriptPath, QLatin1String(pluginName)});
+    // Each arming has its own name and file: KWin drops an unloaded script only later, and reads
+    // a file when it runs it.
+    send(QStringLiteral("loadScript"), {scriptPath(arming), loadedName(arming)});
     send(QStringLiteral("start"), {});
 }
 
@@ -88,7 +90,18 @@ void KWinPointerLeaveScript::disarm()
     if (!m_armed)
         return;
     m_armed = false;
-    send(QStringLiteral("unloadScript"), {QLatin1String(pluginName)});
+    send(QStringLiteral("unloadScript"), {loadedName(m_arming)});
+}
+
+QString KWinPointerLeaveScript::scriptPath(int arming) const
+{
+    // Two files in turn: the one before may still be read.
+    return QDir(m_scriptFolder).filePath(QStringLiteral("quaymark-pointer-leave-%1.js").arg(arming % 2));
+}
+
+QString KWinPointerLeaveScript::loadedName(int arming)
+{
+    return QStringLiteral("%1-%2").arg(QLatin1String(pluginName)).arg(arming);
 }
 
 void KWinPointerLeaveScript::left(int arming)

@@ -40,11 +40,15 @@ public Q_SLOTS:
     // force counts: one armed before may still call back before KWin unloads it.
     Q_SCRIPTABLE void left(int arming);
 
+    // The file an arming's script is written to, and the name KWin loads it by.
+    QString scriptPath(int arming) const;
+    static QString loadedName(int arming);
+
 private:
     void send(const QString& method, const QVariantList& arguments);
 
     QDBusConnection m_bus;
-    QString m_scriptPath;
+    QString m_scriptFolder;
     std::function<void()> m_onLeft;
     bool m_ready = false;
     bool m_armed = false;

@@ -71,7 +71,8 @@ TEST(KWinPointerLeaveScriptTest, TheCallBackCountsOnlyOncePerArming)
     EXPECT_EQ(left, 0) << "not armed";
 
     watch.arm(QRect(5, 6, 70, 80));
-    QFile written(folder.filePath(QStringLiteral("quaymark-pointer-leave.js")));
+    QFile written(watch.scriptPath(1));
+    EXPECT_TRUE(written.fileName().startsWith(folder.path()));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), KWinPointerLeaveScript::script(QRect(5, 6, 70, 80), program, 1));
     callBack(1);
