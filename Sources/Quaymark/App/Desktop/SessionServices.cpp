@@ -20,6 +20,8 @@
 #include "Qt/QtPaletteDesktopAppearance.hpp"
 #include "Simulated/SimulatedMultitouch.hpp"
 #include "Simulated/Workspace/SimulatedShowDesktop.hpp"
+#include "Support/Widgets/KWinPointerLeaveScript.hpp"
+#include "Support/Widgets/OwnWindowPlacement.hpp"
 #include "Support/Widgets/XWaylandPointerLeave.hpp"
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "X11/X11HotKeys.hpp"
@@ -33,6 +35,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -167,8 +170,23 @@ SessionServices SessionServices::install(LoadedDesktop& desktop, const SessionSe
     // reads itself (Qt's goes through its event reader thread), while every screen has the
     // monitor's scale. Through XWayland the pointer that left the program's window for a Wayland
     // window is told past that window's side: X keeps it inside.
-    if (x11 && !request.waylandDisplay.isEmpty())
+    if (x11 && !request.waylandDisplay.isEmpty()) {
         installed.pointerLeave = std::make_shared<XWaylandPointerLeave>();
+        // KWin tells XWayland no such leave; a script of its own sees the pointer go.
+        if (OwnWindowPlacement::toolWindowsHideWhenInactive()) {
+            XWaylandPointerLeave* leave = installed.pointerLeave.get();
+            auto* script = new KWinPointerLeaveScript(request.sessionBus, qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                                                      [leave] { leave->compositorSawLeave(); }, leave);
+            if (script->isReady()) {
+                leave->setCompositorWatch([script](const QRect& frame) { script->arm(frame); });
+                installed.notes << QStringLiteral("Pointer: KWin's own script tells when the pointer leaves the program's windows "
+                                                  "for a Wayland window or the desktop, which XWayland does not learn");
+            } else {
+                installed.notes << QStringLiteral("Pointer: no session bus or runtime folder for KWin's script: a drawer left for a "
+                                                  "Wayland window or the desktop stays open until the pointer crosses an X11 window");
+            }
+        }
+    }
     if (realDisplays && (platform.pointerMonitor || installed.pointerLeave))
         realDisplays->setPointerSource([monitor = std::weak_ptr<platform::EventMonitor>(platform.pointerMonitor),
                                         leave = std::weak_ptr<XWaylandPointerLeave>(installed.pointerLeave), scale]() -> std::optional<QPoint> {

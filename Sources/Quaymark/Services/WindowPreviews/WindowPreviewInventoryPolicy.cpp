@@ -1,6 +1,7 @@
 #include "Services/WindowPreviews/WindowPreviewInventoryPolicy.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace quaymark::WindowPreviewInventoryPolicy {
@@ -51,6 +52,15 @@ QList<WindowPreviewSnapshot> stableOrder(QList<WindowPreviewSnapshot> snapshots,
             return a.ownerPID < b.ownerPID;
         return a.id < b.id;
     });
+    return snapshots;
+}
+
+QList<WindowPreviewSnapshot> frontFirst(QList<WindowPreviewSnapshot> snapshots)
+{
+    const auto current = std::find_if(snapshots.begin(), snapshots.end(),
+                                      [](const WindowPreviewSnapshot& snapshot) { return snapshot.isCurrentWindow; });
+    if (current != snapshots.end())
+        std::rotate(snapshots.begin(), current, std::next(current));
     return snapshots;
 }
 

@@ -35,6 +35,10 @@ bool acceptsWindowServerDocument(const BrowserWindowInventoryCandidate& cgWindow
 // process, then by window number.
 QList<WindowPreviewSnapshot> stableOrder(QList<WindowPreviewSnapshot> snapshots, const QHash<quint32, int>& cgOrder);
 
+// The cards as shown: the application's window in front (the first marked current) leads, the
+// others keep their order.
+QList<WindowPreviewSnapshot> frontFirst(QList<WindowPreviewSnapshot> snapshots);
+
 // The title trimmed and cut before its last " - <appName>" (any letter case).
 QString cleanedTitle(const QString& title, const QString& appName);
 

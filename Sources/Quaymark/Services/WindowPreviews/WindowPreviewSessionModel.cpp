@@ -4,6 +4,7 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
+#include "Services/WindowPreviews/WindowPreviewInventoryPolicy.hpp"
 #include "Support/Style/QuaymarkWindowStyle.hpp"
 
 #include <QApplication>
@@ -432,11 +433,13 @@ QList<WindowPreviewSnapshot> WindowPreviewSessionModel::reconcile(const QList<Wi
                 snapshot.isCurrentWindow = shown->isCurrentWindow;
         }
     }
-    return result;
+    return WindowPreviewInventoryPolicy::frontFirst(std::move(result));
 }
 
-void WindowPreviewSessionModel::applyInventoryResults(const QList<WindowPreviewSnapshot>& list)
+void WindowPreviewSessionModel::applyInventoryResults(const QList<WindowPreviewSnapshot>& shown)
 {
+    // A window that comes in front, new or shown, leads its application's cards.
+    const QList<WindowPreviewSnapshot> list = WindowPreviewInventoryPolicy::frontFirst(shown);
     const QSet<quint32> ids = sessionWindowIDs(list);
     m_visibleThumbnailIDs &= ids;
     restoreCachedThumbnails(list);

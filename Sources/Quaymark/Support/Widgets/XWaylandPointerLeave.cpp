@@ -82,44 +82,80 @@ QPoint XWaylandPointerLeave::seen(QPoint fromX)
     return fromX;
 }
 
+void XWaylandPointerLeave::setCompositorWatch(std::function<void(const QRect&)> arm)
+{
+    m_arm = std::move(arm);
+}
+
+void XWaylandPointerLeave::compositorSawLeave()
+{
+    if (m_entered)
+        noteLeave(m_entered);
+}
+
 bool XWaylandPointerLeave::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if ((type != QEvent::Leave && type != QEvent::Enter) || !watched->isWindowType())
         return false;
+    auto* window = static_cast<QWindow*>(watched);
     if (type == QEvent::Enter) {
         m_away.reset();
+        armFor(window);
         return false;
     }
+    noteLeave(window);
+    return false;
+}
+
+void XWaylandPointerLeave::armFor(QWindow* window)
+{
+    if (!m_arm || !window->isVisible() || window->parent())
+        return;
+    m_entered = window;
 #if QUAYMARK_HAS_XCB
-    auto* window = static_cast<QWindow*>(watched);
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    const xcb_screen_t* screen = connection ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data : nullptr;
+    if (!screen)
+        return;
+    // The window with the window manager's frame around it, in X's pixels.
+    if (const auto own = topLevelFrame(connection, xcb_window_t(window->winId()), screen->root))
+        m_arm(own->second);
+#endif
+}
+
+void XWaylandPointerLeave::noteLeave(QWindow* window)
+{
+#if QUAYMARK_HAS_XCB
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection || !window->isVisible() || window->parent())
-        return false;
+        return;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (!screen)
-        return false;
+        return;
     std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> pointer(
         xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr), &std::free);
     if (!pointer)
-        return false;
+        return;
     const double scale = window->devicePixelRatio() > 0 ? window->devicePixelRatio() : 1.0;
     QRect frame = window->geometry();
     // A window manager's frame around the window left (KWin's) may still have the pointer where X
     // last saw it: that is no other X11 window. Any other one is: X follows the pointer there.
     const auto own = topLevelFrame(connection, xcb_window_t(window->winId()), screen->root);
     if (pointer->child != XCB_NONE && (!own || own->first != pointer->child))
-        return false;
+        return;
     if (own)
         frame = frame.united(QRect(QPoint(qRound(own->second.x() / scale), qRound(own->second.y() / scale)),
                                    QSize(qRound(own->second.width() / scale), qRound(own->second.height() / scale))));
     const QPoint last(qRound(pointer->root_x / scale), qRound(pointer->root_y / scale));
     if (!frame.contains(last))
-        return false;
+        return;
     m_away = Away{frame, pastNearestSide(frame, last)};
+#else
+    Q_UNUSED(window);
 #endif
-    return false;
 }
 
 } // namespace quaymark

@@ -2,8 +2,11 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
+#include <QWindow>
 
+#include <functional>
 #include <optional>
 
 namespace quaymark {
@@ -27,15 +30,26 @@ public:
     // The point just past the frame's side nearest to the point (the side the pointer crossed).
     static QPoint pastNearestSide(const QRect& frame, QPoint inside);
 
+    // Where the compositor can tell when the pointer left a window that X is not told of (KWin):
+    // armed with the frame (X's pixels) of each of the program's windows the pointer enters.
+    void setCompositorWatch(std::function<void(const QRect&)> arm);
+    // The compositor saw the pointer leave the window last entered: as a leave X did not send.
+    void compositorSawLeave();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void noteLeave(QWindow* window);
+    void armFor(QWindow* window);
+
     struct Away {
         QRect frame;    // the window left, where X still has the pointer
         QPoint outside; // what is told instead
     };
     std::optional<Away> m_away;
+    std::function<void(const QRect&)> m_arm;
+    QPointer<QWindow> m_entered;
 };
 
 } // namespace quaymark

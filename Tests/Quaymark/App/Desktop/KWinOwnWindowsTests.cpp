@@ -416,3 +416,157 @@ TEST(KWinOwnWindowsStartup, ThePanelAndAWindowCardsDrawerShowWhileAnotherProgram
 }
 
 } // namespace
+
+namespace {
+
+// Where XWayland has the pointer (root coordinates); none when it does not answer.
+std::optional<QPoint> kwinX11PointerAt(const QByteArray& display)
+{
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    if (!connection || xcb_connection_has_error(connection)) {
+        if (connection)
+            xcb_disconnect(connection);
+        return std::nullopt;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    std::optional<QPoint> at;
+    if (auto* pointer = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr)) {
+        at = QPoint(pointer->root_x, pointer->root_y);
+        std::free(pointer);
+    }
+    xcb_disconnect(connection);
+    return at;
+}
+
+} // namespace
+
+// KWin tells XWayland no leave when the pointer goes from an X11 window to a Wayland window or to
+// none: X keeps the pointer inside the card drawer left. A script of KWin's own, which the program
+// loads through KWin's scripting interface on the session bus, tells it the pointer went: the
+// drawer closes over the bare desktop and over the GTK (Wayland) window while X still has the
+// pointer inside it. (The panel may stay open after it: not checked here.)
+TEST(KWinOwnWindowsStartup, ACardDrawerLeftForTheDesktopOrAWaylandWindowCloses)
+{
+    KWinTestSession::Options options;
+    options.fakeInput = true;
+    KWinTestSession kwin(options);
+    ASSERT_FALSE(kwin.waylandDisplay().isEmpty()) << kwin.failure().toStdString();
+    const QString unreachable = whySessionUserCannotRun(QStringLiteral(QUAYMARK_APP_BINARY));
+    ASSERT_TRUE(unreachable.isEmpty()) << unreachable.toStdString();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("share/applications")));
+    {
+        QFile entry(home.filePath(QStringLiteral("share/applications/org.example.XTerm.desktop")));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Example X Terminal\nExec=xterm\nStartupWMClass=ExampleX\n");
+    }
+    ASSERT_TRUE(giveToSessionUser(home.path()));
+    // The GTK window lies over the middle of the xterm, which KWin centres too.
+    auto xterm = kwin.startXterm(QStringLiteral("ExampleX"), QStringLiteral("x11 shell"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (const KWinClient& client : kwinClients(kwin.x11Display()))
+            if (client.name == QLatin1String("x11 shell") && client.viewable)
+                return true;
+        return false;
+    }, 60000)) << kwinClientsText(kwinClients(kwin.x11Display()));
+    auto native = kwin.startGtkWindow(QStringLiteral("org.example.Gtk"), QStringLiteral("native window"), QStringLiteral("#20c020"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "QT_QPA_PLATFORM", "QUAYMARK_DESKTOP"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), home.filePath(QStringLiteral("share")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), kwin.runtimeFolder());
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLocal8Bit(kwin.waylandDisplay()));
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(kwin.x11Display()));
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+    // KWin's own session bus, as the program shares it in a Plasma session.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), kwin.busAddress());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    startAsSessionUser(program, QStringLiteral(QUAYMARK_APP_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted(20000));
+    const auto stop = qScopeGuard([&] {
+        for (QProcess* process : {&program, native.get(), xterm.get()})
+            if (process && process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(20000)) {
+                    process->kill();
+                    process->waitForFinished(10000);
+                }
+            }
+    });
+    const QString log = home.filePath(QStringLiteral(".local/state/quaymark/diagnostics.log"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return program.state() != QProcess::Running || kwinFileBytes(log).contains("[INFO] Application services started\n"); }, 120000));
+    ASSERT_EQ(program.state(), QProcess::Running) << program.readAll().toStdString();
+    EXPECT_TRUE(kwinFileBytes(log).contains("KWin's own script tells when the pointer leaves")) << kwinFileBytes(log).toStdString();
+
+    const auto client = [&](const QString& name) -> std::optional<KWinClient> {
+        for (const KWinClient& candidate : kwinClients(kwin.x11Display()))
+            if (candidate.name == name)
+                return candidate;
+        return std::nullopt;
+    };
+    const auto shown = [&](const QString& name) {
+        const auto found = client(name);
+        return found && found->viewable && found->wmState == 1;
+    };
+    const QString trace = home.filePath(QStringLiteral(".local/state/quaymark/hover-diag.log"));
+    ASSERT_TRUE(kwin.movePointer(QPoint(1200, 700))) << "KWin offers no fake input";
+    struct Away {
+        const char* name;
+        QPoint to;
+    };
+    const Away aways[] = {{"the bare desktop", QPoint(1200, 60)}, {"the GTK window", QPoint(640, 420)}};
+    std::optional<QPoint> cardsTile;
+    QPoint last(1200, 700);
+    for (const Away& away : aways) {
+        SCOPED_TRACE(away.name);
+        // Along to the edge: the strip opens the panel; over the tiles until the cards come.
+        kwin.movePointerAlong({last, QPoint(0, 400)});
+        last = QPoint(0, 400);
+        ASSERT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("Quaymark")); }, 60000))
+            << "the panel: " << kwinClientsText(kwinClients(kwin.x11Display()));
+        const auto panel = client(QStringLiteral("Quaymark"));
+        ASSERT_TRUE(panel.has_value());
+        const QRect area = panel->frame.intersected(QRect(0, 0, 1280, 800)).adjusted(16, 16, -16, -16);
+        QList<QPoint> points;
+        if (cardsTile)
+            points << *cardsTile;
+        for (int y = area.top() + 40; y < area.top() + 300; y += 24)
+            for (int x = area.left() + 8; x < area.right(); x += 24)
+                points << QPoint(x, y);
+        std::optional<KWinClient> drawer;
+        for (const QPoint point : std::as_const(points)) {
+            const qsizetype entered = kwinFileBytes(trace).count("enter tile.");
+            kwin.movePointerAlong({last, point}, 6, 10);
+            last = point;
+            if (!processEventsUntil([&] { return kwinFileBytes(trace).count("enter tile.") > entered; }, 1500))
+                continue;
+            if (processEventsUntil([&] { return shown(QStringLiteral("windowPreview")); }, 5000)) {
+                drawer = client(QStringLiteral("windowPreview"));
+                cardsTile = point;
+                break;
+            }
+        }
+        ASSERT_TRUE(drawer.has_value()) << "no window cards: " << kwinClientsText(kwinClients(kwin.x11Display()));
+        // Into the drawer: X has the pointer there.
+        const QPoint inside = drawer->frame.center();
+        kwin.movePointerAlong({last, inside}, 6, 10);
+        last = inside;
+        ASSERT_TRUE(processEventsUntil([&] { return kwinX11PointerAt(kwin.x11Display()) == inside; }, 10000));
+        ASSERT_TRUE(shown(QStringLiteral("windowPreview")));
+        // Out of its right side, away from every X11 window.
+        kwin.movePointerAlong({inside, QPoint(drawer->frame.right() + 40, inside.y()), away.to}, 12, 15);
+        last = away.to;
+        EXPECT_TRUE(processEventsUntil([&] { return !shown(QStringLiteral("windowPreview")); }, 60000))
+            << "the drawer stays: " << kwinClientsText(kwinClients(kwin.x11Display())) << "\n"
+            << kwinFileBytes(log).right(2500).toStdString();
+        const std::optional<QPoint> x = kwinX11PointerAt(kwin.x11Display());
+        ASSERT_TRUE(x.has_value());
+        EXPECT_TRUE(drawer->frame.contains(*x)) << "X saw the pointer go (no Wayland window there): " << x->x() << "," << x->y();
+    }
+    EXPECT_EQ(program.state(), QProcess::Running);
+}

@@ -404,6 +404,10 @@ TEST_F(PlasmaRefusingWindowPicturesStartup, KWinRefusesAndTheLogSaysWhatTheEntry
     ASSERT_NE(card, nullptr);
     EXPECT_FALSE(card->showsThumbnail());
     EXPECT_EQ(card->shownPictureNote(), refusal);
+    // With QUAYMARK_SCREENSHOT_DIR set, the card as drawn, 1:1.
+    if (const QString folder = qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        EXPECT_TRUE(card->grab().toImage().save(QDir(folder).filePath(QStringLiteral("wayland-kwin-refused-picture-card.png"))));
+    }
     for (const auto& window : platform.windowServer->windowList({}).value_or(QList<platform::WindowServerWindow>{}))
         EXPECT_EQ(platform.windowServer->pictureRefusal(window.number), window.number == number ? refusal : QString())
             << "only native windows, whose pictures KWin keeps: " << window.title.value_or(QString()).toStdString();

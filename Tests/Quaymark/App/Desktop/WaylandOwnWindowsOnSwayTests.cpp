@@ -23,9 +23,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -429,6 +431,133 @@ TEST_F(WaylandOwnWindowsOnSway, ACardDrawerLeftForAWaylandWindowClosesWithThePan
         if (round == 0)
             saveScreenshot(QStringLiteral("wayland-sway-card-drawer-left.png"));
     }
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+// A second foot window opened while the foot tile's card drawer shows the first comes in front
+// and leads the cards: the card below it is the first window's, and its click brings that one
+// in front (the new one is in front already).
+TEST_F(WaylandOwnWindowsOnSway, ANewWindowInFrontLeadsItsApplicationsCards)
+{
+    const auto single = [&](const QString& name, SwayTestSession::X11Window& found) {
+        const auto windows = shown(name);
+        if (windows.size() != 1)
+            return false;
+        found = windows.first();
+        return true;
+    };
+    const auto focused = [&](const char* title) {
+        const auto view = sway.view(QLatin1String(title));
+        return view && view->focused;
+    };
+    // The xterm floats out of the way at the lower right.
+    const QRect corner(kOutput.width() - 320, kOutput.height() - 220, 300, 200);
+    SwayTestSession::X11Window terminal;
+    bool floated = false;
+    for (int attempt = 0; attempt < 3 && !floated; ++attempt) {
+        for (const QString& step : {QStringLiteral("[title=\"x11 shell\"] floating enable"),
+                                    QStringLiteral("[title=\"x11 shell\"] resize set %1 %2").arg(corner.width()).arg(corner.height()),
+                                    QStringLiteral("[title=\"x11 shell\"] move position %1 %2").arg(corner.x()).arg(corner.y()),
+                                    QStringLiteral("[title=\"native shell\"] focus")})
+            ASSERT_TRUE(sway.command(step)) << step.toStdString();
+        floated = processEventsUntil([&] { return single(QStringLiteral("x11 shell"), terminal) && terminal.frame.left() >= kOutput.width() / 2
+                                                  && terminal.frame.top() >= kOutput.height() / 2; }, 20000);
+    }
+    ASSERT_TRUE(floated) << windowsText();
+    ASSERT_TRUE(processEventsUntil([&] { return focused("native shell"); }, 60000));
+
+    const QString trace = home.filePath(QStringLiteral(".local/state/quaymark/hover-diag.log"));
+    const auto lastTileEntered = [&] {
+        const QByteArray bytes = fileBytes(trace);
+        const qsizetype at = bytes.lastIndexOf("enter tile.");
+        return at < 0 ? QByteArray() : bytes.mid(at, bytes.indexOf('\n', at) - at);
+    };
+    // The edge opens the panel; the foot tile's hover (the trace names the tile entered) its card
+    // drawer, which then has the pointer. A drawer of another tile's is passed by.
+    std::optional<QPoint> footTile;
+    // Empty once the drawer has the pointer, else why not. The foot tile is found by the hover
+    // trace (it names the tile entered); then the panel opens again and the pointer goes straight
+    // to that tile, so that no other tile's drawer stands open in its place.
+    const auto openFootDrawer = [&](SwayTestSession::X11Window& drawer) -> std::string {
+        SwayTestSession::X11Window panel;
+        const auto openPanel = [&] {
+            return sway.movePointer(QPoint(kOutput.width() / 4, kOutput.height() / 2)) && pointerReachesX11At(QPoint(0, kOutput.height() / 2))
+                   && processEventsUntil([&] { return single(QStringLiteral("Quaymark"), panel); }, 60000);
+        };
+        const auto panelGone = [&] {
+            // Over the xterm the panel and its drawers go.
+            return pointerReachesX11At(terminal.frame.center())
+                   && processEventsUntil([&] { return shown(QStringLiteral("Quaymark")).isEmpty() && shown(QStringLiteral("windowPreview")).isEmpty(); }, 60000);
+        };
+        if (!footTile) {
+            if (!openPanel() || !pointerReachesX11At(panel.frame.center()))
+                return "the edge opens no panel";
+            for (int y = panel.frame.top() + 150; !footTile && y < panel.frame.top() + 420; y += 20)
+                for (int x = panel.frame.left() + 40; !footTile && x < panel.frame.right() - 20; x += 23) {
+                    if (!pointerReachesX11At(QPoint(x, y)))
+                        return "X has no pointer at " + pointText(QPoint(x, y));
+                    if (processEventsUntil([&] { return lastTileEntered().contains("org.example.Term"); }, 300))
+                        footTile = QPoint(x, y);
+                }
+            if (!footTile)
+                return "the hover trace names no foot tile";
+            if (!panelGone())
+                return "the panel stays over the xterm";
+        }
+        if (!openPanel())
+            return "the edge opens no panel";
+        const qsizetype entered = fileBytes(trace).count("enter tile.");
+        if (!pointerReachesX11At(*footTile)
+            || !processEventsUntil([&] { return fileBytes(trace).count("enter tile.") > entered && lastTileEntered().contains("org.example.Term"); }, 5000))
+            return "the foot tile is not entered";
+        if (!processEventsUntil([&] { return single(QStringLiteral("windowPreview"), drawer) && drawer.frame.width() > 100; }, 30000))
+            return "the foot tile opens no drawer";
+        if (!pointerReachesX11At(drawer.frame.center()) || !processEventsUntil([&] { return sway.x11PointerWindow() == drawer.id; }, 3000)
+            || !single(QStringLiteral("windowPreview"), drawer))
+            return "the drawer does not take the pointer";
+        return {};
+    };
+    SwayTestSession::X11Window drawer;
+    std::string why = openFootDrawer(drawer);
+    ASSERT_EQ(why, "") << "last tile: " << lastTileEntered().toStdString() << "; " << windowsText();
+    const QRect oneCard = drawer.frame;
+
+    // The second foot window opens in front while the drawer shows the first's card.
+    auto second = sway.startFoot(QStringLiteral("org.example.Term"), QStringLiteral("second shell"));
+    const auto stopSecond = qScopeGuard([&] {
+        if (second && second->state() != QProcess::NotRunning) {
+            second->terminate();
+            if (!second->waitForFinished(20000)) {
+                second->kill();
+                second->waitForFinished(10000);
+            }
+        }
+    });
+    ASSERT_TRUE(processEventsUntil([&] { return focused("second shell"); }, 60000)) << "sway gives the new window the focus";
+    // The drawer grows to two cards where it stayed; where it closed (the pointer moved on a
+    // loaded run), the tile opens it again.
+    const auto twoCards = [&] { return single(QStringLiteral("windowPreview"), drawer) && drawer.frame.height() > oneCard.height() + 100; };
+    if (!processEventsUntil(twoCards, 20000)) {
+        saveScreenshot(QStringLiteral("wayland-sway-new-window-one-card.png"));
+        ASSERT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("windowPreview")).isEmpty(); }, 20000))
+            << "the drawer stays with one card: " << windowsText();
+        why = openFootDrawer(drawer);
+        ASSERT_EQ(why, "") << windowsText();
+        ASSERT_TRUE(processEventsUntil(twoCards, 30000)) << "the drawer shows one card: " << windowsText();
+    }
+    saveScreenshot(QStringLiteral("wayland-sway-new-window-first.png"));
+    ASSERT_TRUE(focused("second shell"));
+
+    // The cards stand in one column: the lower one is the first window's; its click brings it in
+    // front and closes the drawer.
+    ASSERT_LT(drawer.frame.width(), 2 * 240) << rectText(drawer.frame);
+    const QPoint lower(drawer.frame.center().x(), drawer.frame.bottom() - (oneCard.bottom() - oneCard.center().y()) - 8);
+    ASSERT_TRUE(pointerReachesX11At(lower)) << windowsText();
+    ASSERT_TRUE(processEventsUntil([&] { return sway.x11PointerWindow() == drawer.id; }, 3000)) << windowsText();
+    ASSERT_TRUE(sway.click());
+    EXPECT_TRUE(processEventsUntil([&] { return focused("native shell"); }, 30000))
+        << "the lower card is not the first window's: the second shell keeps the focus";
+    EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("windowPreview")).isEmpty(); }, 30000)) << windowsText();
     EXPECT_EQ(program.state(), QProcess::Running);
 }
 

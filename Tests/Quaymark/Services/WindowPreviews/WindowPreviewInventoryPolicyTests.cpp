@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace quaymark::window_preview_inventory_policy_tests {
 
 namespace policy = WindowPreviewInventoryPolicy;
@@ -90,6 +93,42 @@ TEST(WindowPreviewInventoryPolicyTests, StableOrderFollowsTheListThenProcessThen
     };
     for (const auto& c : cases)
         EXPECT_EQ(ids(policy::stableOrder(windows, c.cgOrder)), c.expected) << c.name;
+}
+
+TEST(WindowPreviewInventoryPolicyTests, TheWindowInFrontLeadsAndTheOthersKeepTheirOrder)
+{
+    const auto list = [](QList<quint32> numbers, std::optional<quint32> current, std::optional<quint32> alsoCurrent = {}) {
+        QList<WindowPreviewSnapshot> result;
+        for (const quint32 id : numbers) {
+            WindowPreviewSnapshot snapshot = ordered(id, 100);
+            snapshot.isCurrentWindow = id == current || id == alsoCurrent;
+            result.append(snapshot);
+        }
+        return result;
+    };
+    const struct {
+        const char* name;
+        QList<WindowPreviewSnapshot> shown;
+        QList<quint32> expected;
+    } cases[] = {
+        {"a new window in front after the shown ones", list({1, 2, 9}, 9), {9, 1, 2}},
+        {"one in the middle", list({1, 9, 2, 3}, 9), {9, 1, 2, 3}},
+        {"already first", list({9, 1, 2}, 9), {9, 1, 2}},
+        {"none in front", list({3, 1, 2}, std::nullopt), {3, 1, 2}},
+        {"two marked: the first leads", list({1, 2, 3}, 3, 2), {2, 1, 3}},
+        {"empty", {}, {}},
+    };
+    for (const auto& c : cases) {
+        const QList<WindowPreviewSnapshot> result = policy::frontFirst(c.shown);
+        EXPECT_EQ(ids(result), c.expected) << c.name;
+        // The cards themselves are unchanged, the mark too.
+        for (const WindowPreviewSnapshot& snapshot : result) {
+            const auto before = std::find_if(c.shown.cbegin(), c.shown.cend(),
+                                             [&](const WindowPreviewSnapshot& shown) { return shown.id == snapshot.id; });
+            ASSERT_NE(before, c.shown.cend()) << c.name;
+            EXPECT_EQ(*before, snapshot) << c.name;
+        }
+    }
 }
 
 TEST(WindowPreviewInventoryPolicyTests, TitlesLoseTheTrailingApplicationName)

@@ -135,7 +135,7 @@ TEST(WindowPreviewSessionSelect, PrewarmedEntryIsUsedWhileFresh)
     }
 }
 
-TEST(WindowPreviewSessionReconcile, KeepsOrderAppendsNewAndMovesTheCurrentMark)
+TEST(WindowPreviewSessionReconcile, KeepsOrderAppendsNewAndTheWindowInFrontLeads)
 {
     struct Case {
         const char* name;
@@ -149,9 +149,10 @@ TEST(WindowPreviewSessionReconcile, KeepsOrderAppendsNewAndMovesTheCurrentMark)
         {"first result as scanned", {}, {windowSnapshot(2), windowSnapshot(1)}, {}, {2, 1}, std::nullopt},
         {"missing window stays in place", {windowSnapshot(1), windowSnapshot(2)}, {windowSnapshot(2)}, {}, {1, 2}, std::nullopt},
         {"new window appended", {windowSnapshot(1)}, {windowSnapshot(3), windowSnapshot(1)}, {}, {1, 3}, std::nullopt},
+        {"new window in front leads", {windowSnapshot(1, {}, true), windowSnapshot(2)}, {windowSnapshot(3, {}, true), windowSnapshot(1), windowSnapshot(2)}, {}, {3, 1, 2}, 3},
         {"destroyed filtered from both", {windowSnapshot(1), windowSnapshot(2)}, {windowSnapshot(2), windowSnapshot(5)}, {2, 5}, {1}, std::nullopt},
-        {"scan moves the mark", {windowSnapshot(1, {}, true), windowSnapshot(2)}, {windowSnapshot(1), windowSnapshot(2, {}, true)}, {}, {1, 2}, 2},
-        {"unmarked scan keeps the mark", {windowSnapshot(1), windowSnapshot(2, {}, true)}, {windowSnapshot(1), windowSnapshot(2)}, {}, {1, 2}, 2},
+        {"scan moves the mark", {windowSnapshot(1, {}, true), windowSnapshot(2)}, {windowSnapshot(1), windowSnapshot(2, {}, true)}, {}, {2, 1}, 2},
+        {"unmarked scan keeps the mark", {windowSnapshot(2, {}, true), windowSnapshot(1)}, {windowSnapshot(1), windowSnapshot(2)}, {}, {2, 1}, 2},
         {"repeated id counts once", {}, {windowSnapshot(4), windowSnapshot(4)}, {}, {4}, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -374,10 +375,64 @@ TEST(WindowPreviewSessionDiscovery, CreatedWindowIsFoundBySingleReads)
         EXPECT_FALSE(h.session->isDiscovering(9));
         EXPECT_EQ(h.shownIDs().contains(9), c.found);
         if (c.found) {
-            EXPECT_FALSE(h.session->snapshots().value(0).isCurrentWindow) << "the found window takes the mark";
-            EXPECT_TRUE(h.session->snapshots().value(1).isCurrentWindow);
+            // The found window is in front: it takes the mark and leads.
+            EXPECT_EQ(h.shownIDs(), (QList<quint32>{9, 1}));
+            EXPECT_TRUE(h.session->snapshots().value(0).isCurrentWindow);
+            EXPECT_FALSE(h.session->snapshots().value(1).isCurrentWindow);
             EXPECT_EQ(h.counts.last().second, std::optional<int>(2));
         }
+    }
+}
+
+// Cards the drawer has shown keep their order, but a window that comes in front leads them, found
+// by its own event while the drawer shows or by the scan of the drawer's next showing.
+TEST(WindowPreviewSessionOrder, AWindowThatComesInFrontLeadsTheShownCards)
+{
+    enum class Found { byItsEvent, byTheNextShowing, byItsFocus };
+    const struct {
+        const char* name;
+        Found found;
+    } cases[] = {{"its event while shown", Found::byItsEvent}, {"the next showing's scan", Found::byTheNextShowing},
+                 {"found behind, then focused", Found::byItsFocus}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionHarness h;
+        h.setScan(h.editor(), {windowSnapshot(1, {}, true), windowSnapshot(2)});
+        h.openSettled(h.editor());
+        h.session->setDrawerVisible(true);
+        ASSERT_EQ(h.shownIDs(), (QList<quint32>{1, 2}));
+        // Window 9 opens in front; the next scans list it first, as the window server does.
+        h.setScan(h.editor(), {windowSnapshot(9, {}, true), windowSnapshot(1), windowSnapshot(2)});
+        switch (c.found) {
+        case Found::byItsEvent:
+            h.readableAfter[9] = h.now();
+            h.readableWindows[9] = windowSnapshot(9, {}, true);
+            h.session->recordLifecycleEvent(WindowPreviewLifecycleEvent::windowCreated(9));
+            h.advance(Duration(100));
+            break;
+        case Found::byTheNextShowing:
+            h.session->setDrawerVisible(false);
+            h.session->close();
+            h.session->open({h.editor()});
+            h.advance(Duration(500));
+            break;
+        case Found::byItsFocus:
+            h.setScan(h.editor(), {windowSnapshot(1, {}, true), windowSnapshot(2), windowSnapshot(9)});
+            h.readableAfter[9] = h.now();
+            h.readableWindows[9] = windowSnapshot(9);
+            h.session->recordLifecycleEvent(WindowPreviewLifecycleEvent::windowCreated(9));
+            h.advance(Duration(100));
+            ASSERT_EQ(h.shownIDs(), (QList<quint32>{1, 2, 9})) << "behind the others, it follows them";
+            h.session->recordLifecycleEvent(WindowPreviewLifecycleEvent::windowFocused(9));
+            h.setScan(h.editor(), {windowSnapshot(9, {}, true), windowSnapshot(1), windowSnapshot(2)});
+            break;
+        }
+        EXPECT_EQ(h.shownIDs(), (QList<quint32>{9, 1, 2}));
+        EXPECT_TRUE(h.session->snapshots().value(0).isCurrentWindow);
+        // The periodic refresh of the shown drawer keeps that order.
+        h.session->setDrawerVisible(true);
+        h.advance(Duration(5000));
+        EXPECT_EQ(h.shownIDs(), (QList<quint32>{9, 1, 2}));
     }
 }
 
@@ -401,10 +456,11 @@ TEST(WindowPreviewSessionEvents, DestroyedAndFocusEvents)
     // With an ID the card goes at once, also while the panel is closed.
     h.session->recordLifecycleEvent(WindowPreviewLifecycleEvent::windowDestroyed(3u));
     EXPECT_EQ(h.shownIDs(), (QList<quint32>{1, 2}));
-    // Focus moves the mark while closed, and the cache follows.
+    // Focus moves the mark while closed, the window in front leads, and the cache follows.
     h.session->recordLifecycleEvent(WindowPreviewLifecycleEvent::windowFocused(2));
-    EXPECT_TRUE(h.session->snapshots().value(1).isCurrentWindow);
-    EXPECT_FALSE(h.session->snapshots().value(0).isCurrentWindow);
+    EXPECT_EQ(h.shownIDs(), (QList<quint32>{2, 1}));
+    EXPECT_TRUE(h.session->snapshots().value(0).isCurrentWindow);
+    EXPECT_FALSE(h.session->snapshots().value(1).isCurrentWindow);
     // A created window while closed is only watched.
     h.session->recordLifecycleEvent(WindowPreviewLifecycleEvent::windowCreated(12));
     EXPECT_TRUE(h.events.watchedWindowIDs.contains(12));
@@ -412,12 +468,12 @@ TEST(WindowPreviewSessionEvents, DestroyedAndFocusEvents)
 
     h.readLatency = Duration(30);
     h.session->open({h.editor()});
-    EXPECT_EQ(h.shownIDs(), (QList<quint32>{1, 2}));
-    EXPECT_TRUE(h.session->snapshots().value(1).isCurrentWindow);
+    EXPECT_EQ(h.shownIDs(), (QList<quint32>{2, 1}));
+    EXPECT_TRUE(h.session->snapshots().value(0).isCurrentWindow);
     // Window 3 stays out of results until a scan that sees everything says otherwise.
     h.setScan(h.editor(), {windowSnapshot(1), windowSnapshot(2), windowSnapshot(3)}, false);
     h.advance(Duration(500));
-    EXPECT_EQ(h.shownIDs(), (QList<quint32>{1, 2}));
+    EXPECT_EQ(h.shownIDs(), (QList<quint32>{2, 1}));
 }
 
 TEST(WindowPreviewSessionThumbnails, PassesStartAtMostTwoCapturesAndGoRound)

@@ -370,16 +370,18 @@ TEST(WindowPreviewDrawerViewWidget, HoverAndTheActiveAppsCurrentWindowPickTheHig
     d.h.advance(Duration(0));
     const QList<WindowPreviewCard*> cards = d.view->cards();
     ASSERT_EQ(cards.size(), 3);
+    // The window in front leads its cards.
+    EXPECT_EQ(cards[0]->snapshot().id, 2u);
     EXPECT_EQ(d.view->highlightedWindowID(), std::optional<quint32>(2)) << "the current window while active";
-    EXPECT_TRUE(cards[1]->isHighlighted());
+    EXPECT_TRUE(cards[0]->isHighlighted());
 
     // A enters, B enters before A's exit arrives: B stays hovered.
-    cards[0]->onHoverChange(true);
+    cards[1]->onHoverChange(true);
     cards[2]->onHoverChange(true);
-    cards[0]->onHoverChange(false);
+    cards[1]->onHoverChange(false);
     EXPECT_EQ(d.view->highlightedWindowID(), std::optional<quint32>(3));
     EXPECT_TRUE(cards[2]->isHighlighted());
-    EXPECT_FALSE(cards[1]->isHighlighted());
+    EXPECT_FALSE(cards[0]->isHighlighted());
     cards[2]->onHoverChange(false);
     EXPECT_EQ(d.view->highlightedWindowID(), std::optional<quint32>(2));
 
@@ -655,7 +657,8 @@ TEST(WindowPreviewSectionStates, HeaderShowsTitleIconAndMoreButtonAndAnOpenMenuD
     EXPECT_EQ(s.anchors.last().first, more);
     EXPECT_EQ(s.anchors.last().second, editor.id);
     EXPECT_EQ(s.view->highlightedWindowID(), std::optional<quint32>(2));
-    s.view->cards()[0]->setHovered(true);
+    // The current window's card leads; the other one is hovered.
+    s.view->cards()[1]->setHovered(true);
     EXPECT_EQ(s.view->highlightedWindowID(), std::optional<quint32>(1));
 
     more->present();
