@@ -37,8 +37,9 @@ QStringList actionDirectories(const TrashItem& item);
 
 // Puts the item back where it was deleted from: the item must sit directly inside one of the
 // folders; it is renamed to the path its information file records, never replacing anything and
-// never through a link, the folder it came from made again when it is gone; then its information
-// file goes. What kept it in the Trash comes with a failure. Blocking: run it off the main thread.
+// never through a link, the folder it came from made again when it is gone (to a folder of another
+// file system it is copied, synced and renamed into place, then removed from the Trash); then its
+// information file goes. What kept it in the Trash comes with a failure. Blocking: run it off the main thread.
 TrashRestoreOutcome restore(const TrashItem& item, const TrashItemActionContext& context);
 TrashRestoreOutcome restore(const TrashItem& item);
 // Why the desktop's Trash kept an item, as the user is told.
