@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -205,13 +206,10 @@ protected:
         TrashPutBack::SetUp();
         struct stat here {};
         struct stat there {};
-        if (::stat("/dev/shm", &there) != 0 || !S_ISDIR(there.st_mode) || ::access("/dev/shm", W_OK) != 0)
-            GTEST_SKIP() << "no writable /dev/shm for a second file system";
-        ASSERT_TRUE(other.isValid());
+        ASSERT_TRUE(other.isValid()) << "no writable /dev/shm for a second file system";
         ASSERT_EQ(::stat(QFile::encodeName(root.path()).constData(), &here), 0);
         ASSERT_EQ(::stat(QFile::encodeName(other.path()).constData(), &there), 0);
-        if (here.st_dev == there.st_dev)
-            GTEST_SKIP() << "the temporary folder and /dev/shm share a file system";
+        ASSERT_NE(here.st_dev, there.st_dev) << "the temporary folder and /dev/shm share a file system";
     }
     // An item of the home Trash whose information records `original`.
     QString trashed(const QString& name, const QString& original)
@@ -223,10 +221,10 @@ protected:
         return trashFolder + QStringLiteral("/files/") + name;
     }
     QString info(const QString& name) const { return path(QStringLiteral("home/.local/share/Trash/info/") + name + QStringLiteral(".trashinfo")); }
-    // The names in a folder, hidden ones included.
-    static QStringList entries(const QString& folder)
+    // The names in a folder, hidden ones included, comma-separated.
+    static std::string entries(const QString& folder)
     {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name).join(u',').toStdString();
     }
     QTemporaryDir other{QStringLiteral("/dev/shm/quaymark-putback-XXXXXX")};
 };
@@ -295,8 +293,7 @@ TEST_F(TrashPutBackAcross, AnItemComesBackCopiedWithItsModeTimesAndLinksThenLeav
         EXPECT_NE(::lstat(QFile::encodeName(inTrash).constData(), &gone), 0) << "the item left the Trash";
         EXPECT_FALSE(QFileInfo::exists(info(name))) << "and its information with it";
     }
-    EXPECT_EQ(entries(target), (QStringList{QStringLiteral("plan.txt"), QStringLiteral("project"), QStringLiteral("shortcut")}))
-        << "no copy under another name is left beside them";
+    EXPECT_EQ(entries(target), "plan.txt,project,shortcut") << "no copy under another name is left beside them";
 }
 
 TEST_F(TrashPutBackAcross, AFailureLeavesTheItemInTheTrashAndNothingInTheFolder)
@@ -308,7 +305,7 @@ TEST_F(TrashPutBackAcross, AFailureLeavesTheItemInTheTrashAndNothingInTheFolder)
         const char* name;
         std::function<void(const QString& inTrash, const QString& original)> make;
         int error;
-        QStringList left; // what the folder holds afterwards
+        const char* left; // what the folder holds afterwards
     };
     const Case cases[] = {
         {"the name is taken in the folder", "song.ogg",
@@ -316,13 +313,13 @@ TEST_F(TrashPutBackAcross, AFailureLeavesTheItemInTheTrashAndNothingInTheFolder)
              writeText(inTrash, "trashed song");
              writeText(original, "new song");
          },
-         EEXIST, {QStringLiteral("song.ogg")}},
+         EEXIST, "song.ogg"},
         {"a folder holding what cannot be copied (a pipe)", "album",
          [](const QString& inTrash, const QString&) {
              writeText(inTrash + QStringLiteral("/01.ogg"), "first");
              ASSERT_EQ(::mkfifo(QFile::encodeName(inTrash + QStringLiteral("/zz-pipe")).constData(), 0600), 0);
          },
-         ENOTSUP, {QStringLiteral("song.ogg")}},
+         ENOTSUP, "song.ogg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
