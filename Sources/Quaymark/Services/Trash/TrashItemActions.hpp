@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace quaymark {
@@ -24,6 +25,9 @@ struct TrashItemActionContext {
     // Set only when the Trash folders cannot be read directly: Put Back then goes through the
     // file manager's own command.
     std::shared_ptr<TrashFinderAutomation> finder;
+    // Told, on the put back's thread, the bytes copied of an item going to another file system
+    // (with the freedesktop Trash this user's own).
+    std::function<void(qint64 copied, qint64 total)> progress;
 };
 
 namespace TrashService {

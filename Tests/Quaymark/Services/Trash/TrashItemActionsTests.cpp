@@ -91,7 +91,7 @@ protected:
     {
         return path("home/.local/share/Trash/info/") + QFileInfo(inTrash).fileName() + QStringLiteral(".trashinfo");
     }
-    TrashItemActionContext context() const { return {{files()}, recycler, {}}; }
+    TrashItemActionContext context() const { return {{files()}, recycler, {}, {}}; }
     QString trashed(const QString& original)
     {
         const platform::RecycleOutcome outcome = recycler->recycle({original});
