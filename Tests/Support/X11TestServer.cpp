@@ -294,6 +294,31 @@ int XTestKeyboard::viewableRootChildren()
     return count;
 }
 
+QList<QRect> XTestKeyboard::popupFrames(const QByteArray& name)
+{
+    QList<QRect> frames;
+    if (!m_connection)
+        return frames;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
+    if (!tree)
+        return frames;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr);
+        const bool popup = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && attributes->override_redirect;
+        std::free(attributes);
+        if (!popup || (!name.isEmpty() && windowName(m_connection, children[i]) != name))
+            continue;
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, children[i]), nullptr);
+        if (geometry && geometry->width > 1 && geometry->height > 1)
+            frames.append(QRect(geometry->x, geometry->y, geometry->width, geometry->height));
+        std::free(geometry);
+    }
+    std::free(tree);
+    return frames;
+}
+
 QImage XTestKeyboard::screenPixels(const QRect& area)
 {
     if (!m_connection || area.isEmpty())

@@ -70,6 +70,9 @@ public:
     QRect topLevelFrame(const QByteArray& name);
     // How many windows on screen are the root's own children (frames, popups, menus).
     int viewableRootChildren();
+    // The root frames of the viewable override-redirect windows among the root's children (pop-up
+    // menus, tooltips), bottom to top; with a name, only those whose WM_NAME it is.
+    QList<QRect> popupFrames(const QByteArray& name = {});
     // The screen's pixels in this area of the root (as the user sees them, every window drawn
     // there included), opaque RGB; null when the server gives none.
     QImage screenPixels(const QRect& area);

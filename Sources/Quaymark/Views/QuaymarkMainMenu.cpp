@@ -6,6 +6,7 @@
 #include "Services/Panel/PanelController.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
+#include "Support/Widgets/InstalledPages.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -87,9 +88,11 @@ QMenu* QuaymarkMainMenu::make(bool forPanel)
         addItem(menu, QStringLiteral("showPanel"), QuaymarkL10n::string("menuBar.showQuaymark", "Show Quaymark"),
                 QStringLiteral("inset.filled.leadingthird.square"), &QuaymarkMainMenu::showPanel);
     menu->addSeparator();
-    addItem(menu, QStringLiteral("openWebsite"), QuaymarkL10n::string("menuBar.website", "Website"),
-            QStringLiteral("globe"), &QuaymarkMainMenu::openWebsite);
-    menu->addSeparator();
+    if (InstalledPages::hasSomethingBehind(m_environment.help)) {
+        addItem(menu, QStringLiteral("openHelp"), QuaymarkL10n::string("menuBar.help", "Quaymark Help"),
+                QStringLiteral("questionmark.circle"), &QuaymarkMainMenu::openHelp);
+        menu->addSeparator();
+    }
     addItem(menu, QStringLiteral("restartQuaymark"), QuaymarkL10n::string("menuBar.restart", "Restart Quaymark"),
             QStringLiteral("arrow.clockwise"), &QuaymarkMainMenu::restartQuaymark);
     auto* quit = addItem(menu, QStringLiteral("quitQuaymark"), QuaymarkL10n::string("menuBar.quit", "Quit Quaymark"),
@@ -165,14 +168,19 @@ void QuaymarkMainMenu::openSettings()
     m_environment.commands.openSettings(panel ? panel->interactionScreen() : std::nullopt);
 }
 
-void QuaymarkMainMenu::openWebsite()
+QUrl QuaymarkMainMenu::defaultHelp()
 {
-    const QUrl& url = m_environment.website;
-    const bool valid = url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty();
+    return InstalledPages::help();
+}
+
+void QuaymarkMainMenu::openHelp()
+{
+    const QUrl& url = m_environment.help;
+    const bool valid = InstalledPages::hasSomethingBehind(url);
     const bool opened = valid && (m_environment.openURL ? m_environment.openURL(url) : QDesktopServices::openUrl(url));
     if (opened)
         return;
-    QuaymarkDiagnostics::info(QStringLiteral("The web site could not be opened"));
+    QuaymarkDiagnostics::info(QStringLiteral("The help page could not be opened"));
     if (m_environment.beep)
         m_environment.beep();
     else

@@ -40,7 +40,8 @@ public:
         QPointer<AppState> state;
         QPointer<PanelController> panel;
         Commands commands;
-        QUrl website = defaultWebsite();
+        // The installed help page; the item is left out when nothing is behind it.
+        QUrl help = defaultHelp();
         // Opening an address and the beep; the desktop's by default.
         std::function<bool(const QUrl&)> openURL;
         std::function<void()> beep;
@@ -48,7 +49,7 @@ public:
         std::function<void()> quit;    // the application's normal quit by default
     };
 
-    static QUrl defaultWebsite() { return QUrl(QStringLiteral("https://quaymark.example/")); }
+    static QUrl defaultHelp();
     // The on-mark of an option: "✓" with no modifier keys.
     static constexpr char32_t checkMark = U'\u2713';
 
@@ -67,7 +68,7 @@ public:
     void togglePinned();
     void showPanel();
     void openSettings();
-    void openWebsite();
+    void openHelp();
     void restartQuaymark();
     void quitQuaymark();
 

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/ScopedEnvironmentVariable.hpp"
+
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
+#include <QTemporaryDir>
 
 using namespace quaymark;
 using namespace menubartest;
@@ -73,11 +77,41 @@ struct MenuTest {
     int quits = 0;
 };
 
+TEST(QuaymarkMainMenu, TheHelpItemIsLeftOutWithNothingBehindIt)
+{
+    const struct {
+        const char* what;
+        QUrl help;
+        bool shown;
+    } cases[] = {
+        {"a web page", QUrl(QStringLiteral("https://www.debian.org/support")), true},
+        {"a reserved example host, which cannot exist", QUrl(QStringLiteral("https://quaymark.example/")), false},
+        {"a page of this computer that is not there", QUrl(QStringLiteral("file:///nonexistent-quaymark-folder/help.html")), false},
+        {"no address", QUrl(), false},
+    };
+    for (const auto& c : cases) {
+        MenuTest t;
+        QuaymarkMainMenu::Environment env = QuaymarkMainMenu::shared().environment();
+        env.help = c.help;
+        QuaymarkMainMenu::shared().configure(env);
+        const auto menu = t.make(false);
+        const QStringList items = composition(*menu);
+        EXPECT_EQ(items, (c.shown ? QStringList{"openSettings", "showPanel", "-", "openHelp", "-", "restartQuaymark", "quitQuaymark"}
+                                  : QStringList{"openSettings", "showPanel", "-", "restartQuaymark", "quitQuaymark"}))
+            << c.what;
+    }
+    // Resources that lack the page: the default is no address.
+    QTemporaryDir bare;
+    ASSERT_TRUE(bare.isValid());
+    quaymark::testing::ScopedEnvironmentVariable resources("QUAYMARK_RESOURCES", bare.path().toUtf8());
+    EXPECT_TRUE(QuaymarkMainMenu::defaultHelp().isEmpty());
+}
+
 TEST(QuaymarkMainMenu, CompositionOfBothVariants)
 {
     using P = PanelDisplayPosition;
-    const QStringList common{"openSettings", "-", "openWebsite", "-", "restartQuaymark", "quitQuaymark"};
-    const QStringList statusItem{"openSettings", "showPanel", "-", "openWebsite", "-", "restartQuaymark", "quitQuaymark"};
+    const QStringList common{"openSettings", "-", "openHelp", "-", "restartQuaymark", "quitQuaymark"};
+    const QStringList statusItem{"openSettings", "showPanel", "-", "openHelp", "-", "restartQuaymark", "quitQuaymark"};
     struct Case {
         const char* what;
         bool forPanel;
@@ -188,7 +222,7 @@ TEST(QuaymarkMainMenu, ThePanelVariantHoldsThePanelOnlyWhileOpen)
     statusMenu->hide();
 }
 
-TEST(QuaymarkMainMenu, ShowWebsiteRestartAndQuit)
+TEST(QuaymarkMainMenu, ShowHelpRestartAndQuit)
 {
     MenuTest t;
     const auto menu = t.make(false);
@@ -196,18 +230,24 @@ TEST(QuaymarkMainMenu, ShowWebsiteRestartAndQuit)
     EXPECT_TRUE(t.h.panel->isShown());
     EXPECT_TRUE(t.h.panel->displayReasons().contains(PanelDisplayReason::menu()));
 
-    item(*menu, "openWebsite")->trigger();
-    EXPECT_EQ(t.opened, QList<QUrl>{QuaymarkMainMenu::defaultWebsite()});
+    // The help page installed with the program, opened from this computer.
+    const QUrl help = QuaymarkMainMenu::defaultHelp();
+    ASSERT_TRUE(help.isLocalFile()) << qPrintable(help.toString());
+    EXPECT_TRUE(QFileInfo(help.toLocalFile()).isFile());
+    EXPECT_TRUE(help.path().endsWith(QStringLiteral("/Help/help.html"))) << qPrintable(help.path());
+    item(*menu, "openHelp")->trigger();
+    EXPECT_EQ(t.opened, QList<QUrl>{help});
     EXPECT_EQ(t.beeps, 0);
     t.opensURLs = false;
-    item(*menu, "openWebsite")->trigger();
+    item(*menu, "openHelp")->trigger();
     EXPECT_EQ(t.beeps, 1) << "a failure to open beeps";
+    // The page gone after the menu was built: nothing is asked to open, a beep.
     QuaymarkMainMenu::Environment env = QuaymarkMainMenu::shared().environment();
-    env.website = QUrl(QStringLiteral("not an address"));
+    env.help = QUrl(QStringLiteral("file:///nonexistent-quaymark-folder/help.html"));
     QuaymarkMainMenu::shared().configure(env);
     t.opensURLs = true;
-    item(*menu, "openWebsite")->trigger();
-    EXPECT_EQ(t.beeps, 2) << "an address that is no URL beeps";
+    item(*menu, "openHelp")->trigger();
+    EXPECT_EQ(t.beeps, 2) << "a page that is not there beeps";
     EXPECT_EQ(t.opened.size(), 2);
 
     item(*menu, "restartQuaymark")->trigger();

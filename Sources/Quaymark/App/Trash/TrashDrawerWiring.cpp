@@ -35,7 +35,13 @@ void installTrashPutBackRoute(TrashDrawerModel::Services& services, const TrashD
                      [direct](FullDiskAccessEffectiveState state) { direct->store(state == FullDiskAccessEffectiveState::effective); });
     auto finder = std::make_shared<TrashFinderPlatformAutomation>(sources.fileManager, sources.workspace, sources.accessibility);
     services.restore = [direct, finder](const TrashItem& item) {
-        TrashItemActionContext context{TrashService::actionDirectories(item), {}, {}};
+        TrashItemActionContext context{TrashService::actionDirectories(item), {}, {}, {}};
+        if (!direct->load())
+            context.finder = finder;
+        return TrashService::restore(item, context);
+    };
+    services.restoreWithProgress = [direct, finder](const TrashItem& item, std::function<void(qint64, qint64)> progress) {
+        TrashItemActionContext context{TrashService::actionDirectories(item), {}, {}, std::move(progress)};
         if (!direct->load())
             context.finder = finder;
         return TrashService::restore(item, context);

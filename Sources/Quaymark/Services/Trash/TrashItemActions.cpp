@@ -93,8 +93,11 @@ TrashRestoreOutcome restore(const TrashItem& item, const TrashItemActionContext&
     if (!TrashItemPathPolicy::contains(item.url, context.directories))
         return TrashItemActionResult::failed;
     std::shared_ptr<platform::FileRecycler> recycler = context.recycler;
-    if (!recycler)
-        recycler = std::make_shared<platform::FreedesktopTrash>();
+    if (!recycler) {
+        auto trash = std::make_shared<platform::FreedesktopTrash>();
+        trash->copyProgress = context.progress;
+        recycler = std::move(trash);
+    }
     const platform::PutBackOutcome outcome = recycler->putBackMakingFolders(item.url.toLocalFile());
     if (outcome.error == 0)
         return TrashItemActionResult::succeeded;
@@ -103,7 +106,7 @@ TrashRestoreOutcome restore(const TrashItem& item, const TrashItemActionContext&
 
 TrashRestoreOutcome restore(const TrashItem& item)
 {
-    return restore(item, TrashItemActionContext{actionDirectories(item), {}, {}});
+    return restore(item, TrashItemActionContext{actionDirectories(item), {}, {}, {}});
 }
 
 TrashItemActionResult deletePermanently(const TrashItem& item, const QStringList& directories)

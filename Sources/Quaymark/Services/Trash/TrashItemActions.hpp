@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace quaymark {
@@ -24,6 +25,9 @@ struct TrashItemActionContext {
     // Set only when the Trash folders cannot be read directly: Put Back then goes through the
     // file manager's own command.
     std::shared_ptr<TrashFinderAutomation> finder;
+    // Told, on the put back's thread, the bytes copied of an item going to another file system
+    // (with the freedesktop Trash this user's own).
+    std::function<void(qint64 copied, qint64 total)> progress;
 };
 
 namespace TrashService {
@@ -37,8 +41,9 @@ QStringList actionDirectories(const TrashItem& item);
 
 // Puts the item back where it was deleted from: the item must sit directly inside one of the
 // folders; it is renamed to the path its information file records, never replacing anything and
-// never through a link, the folder it came from made again when it is gone; then its information
-// file goes. What kept it in the Trash comes with a failure. Blocking: run it off the main thread.
+// never through a link, the folder it came from made again when it is gone (to a folder of another
+// file system it is copied, synced and renamed into place, then removed from the Trash); then its
+// information file goes. What kept it in the Trash comes with a failure. Blocking: run it off the main thread.
 TrashRestoreOutcome restore(const TrashItem& item, const TrashItemActionContext& context);
 TrashRestoreOutcome restore(const TrashItem& item);
 // Why the desktop's Trash kept an item, as the user is told.

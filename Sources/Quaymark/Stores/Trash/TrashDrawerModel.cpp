@@ -7,6 +7,8 @@
 #include "Support/Formatting.hpp"
 #include "Support/Style/QuaymarkWindowStyle.hpp"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QPointer>
 #include <QScopeGuard>
 
@@ -341,6 +343,25 @@ void TrashDrawerModel::perform(const TrashItem& item, bool restoring, std::share
     });
     const QPointer<TrashDrawerModel> self(this);
     std::function<TrashRestoreOutcome(const TrashItem&)> act = m_services.restore;
+    if (restoring && m_services.restoreWithProgress) {
+        // Each whole per mille copied reaches the main thread, at most a thousand times.
+        act = [restore = m_services.restoreWithProgress, self, command](const TrashItem& entry) {
+            auto told = std::make_shared<qint64>(-1);
+            return restore(entry, [self, command, entry, told](qint64 copied, qint64 total) {
+                const qint64 step = total > 0 ? std::min<qint64>(copied, total) * 1000 / total : 0;
+                if (step == *told)
+                    return;
+                *told = step;
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [self, command, entry, copied, total] {
+                        if (self)
+                            self->restoreProgressed(command, entry, CopyProgress{copied, total});
+                    },
+                    Qt::QueuedConnection);
+            });
+        };
+    }
     if (!restoring)
         act = [remove = m_services.deletePermanently](const TrashItem& entry) { return TrashRestoreOutcome(remove(entry)); };
     m_services.background([act = std::move(act), item, self, command, restoring]() -> std::function<void()> {
@@ -352,6 +373,17 @@ void TrashDrawerModel::perform(const TrashItem& item, bool restoring, std::share
     });
 }
 
+void TrashDrawerModel::restoreProgressed(quint64 command, const TrashItem& item, CopyProgress progress)
+{
+    if (!m_isBusy || command != m_commandGeneration || m_restoreProgress == progress)
+        return;
+    // More copied: the Put Back goes on, and its time-out starts again.
+    if (!m_restoreProgress || progress.copied > m_restoreProgress->copied)
+        armCommandTimeout(command, [this, command, item] { finishAction(command, item, true, TrashItemActionResult::failed); });
+    m_restoreProgress = progress;
+    announceChange();
+}
+
 void TrashDrawerModel::finishAction(quint64 command, const TrashItem& item, bool restoring, const TrashRestoreOutcome& outcome)
 {
     const TrashItemActionResult result = outcome.result;
@@ -359,6 +391,7 @@ void TrashDrawerModel::finishAction(quint64 command, const TrashItem& item, bool
         return;
     ++m_commandGeneration;
     m_commandTimeout.cancel();
+    m_restoreProgress.reset();
     setBusy(false);
     switch (result) {
     case TrashItemActionResult::succeeded: {

@@ -38,6 +38,10 @@ public:
         // Blocking: run off the main thread.
         std::function<TrashItemsReadResult(const FullDiskAccessSnapshot&)> items;
         std::function<TrashRestoreOutcome(const TrashItem&)> restore;
+        // Put Back telling, from its thread, the bytes it copied of an item going to another file
+        // system; none: `restore` alone, without progress.
+        std::function<TrashRestoreOutcome(const TrashItem&, std::function<void(qint64 copied, qint64 total)> progress)>
+            restoreWithProgress;
         std::function<TrashItemActionResult(const TrashItem&)> deletePermanently;
         // Empties the Trash and answers once, on the main thread, telling how far it got before
         // (default: the central state's command).
@@ -76,6 +80,13 @@ public:
     bool isReading() const { return m_isReading; }
     // How far the emptying under way got; none before its first count and while nothing is emptied.
     const std::optional<TrashEmptyProgress>& emptyProgress() const { return m_emptyProgress; }
+    // While Put Back copies an item to another file system: the bytes copied of how many.
+    struct CopyProgress {
+        qint64 copied = 0;
+        qint64 total = 0;
+        bool operator==(const CopyProgress&) const = default;
+    };
+    const std::optional<CopyProgress>& restoreProgress() const { return m_restoreProgress; }
     // The byte total of the items; none when a size is unknown or the sum overflows.
     std::optional<QString> summaryText() const;
 
@@ -121,6 +132,7 @@ private:
     void emptyTrashProgressed(quint64 command, const TrashEmptyProgress& progress);
     void perform(const TrashItem& item, bool restoring, std::shared_ptr<PermissionActionContext> context);
     void finishAction(quint64 command, const TrashItem& item, bool restoring, const TrashRestoreOutcome& outcome);
+    void restoreProgressed(quint64 command, const TrashItem& item, CopyProgress progress);
     // Starts the time-out of a command; a command that answers after it is dropped.
     void armCommandTimeout(quint64 command, std::function<void()> onTimeout);
     void showFailure(bool restoring, const std::optional<TrashPutBackRefusal>& refusal = std::nullopt);
@@ -145,6 +157,7 @@ private:
     quint64 m_commandGeneration = 0;
     ScheduledTask m_commandTimeout;
     std::optional<TrashEmptyProgress> m_emptyProgress;
+    std::optional<CopyProgress> m_restoreProgress;
 };
 
 } // namespace quaymark

@@ -81,6 +81,10 @@ TrashDrawerModel::Services TrashDrawerModel::defaultServices(AppState& state)
         return TrashService::items(snapshot, read);
     };
     services.restore = [](const TrashItem& item) { return TrashService::restore(item); };
+    services.restoreWithProgress = [](const TrashItem& item, std::function<void(qint64, qint64)> progress) {
+        TrashItemActionContext context{TrashService::actionDirectories(item), {}, {}, std::move(progress)};
+        return TrashService::restore(item, context);
+    };
     services.deletePermanently = [](const TrashItem& item) { return TrashService::deletePermanently(item); };
     services.emptyTrash = [&state](std::function<void(TrashCommandResult)> done,
                                    std::function<void(const TrashEmptyProgress&)> progress) {

@@ -6,6 +6,7 @@
 
 #include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
+#include "Support/Formatting.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Stores/Trash/TrashDrawerModel.hpp"
 #include "Support/Panel/DrawerHoverButton.hpp"
@@ -447,19 +448,27 @@ void TrashDrawerView::renderHeader()
     // While emptying goes on, the header counts what it removed so far.
     const std::optional<TrashEmptyProgress>& emptying = m_model.isBusy() ? m_model.emptyProgress() : std::nullopt;
     const bool countsEmptying = emptying && emptying->total > 0;
-    const bool showsSummary =
-        countsEmptying || (m_model.loadState() == TrashDrawerLoadState::ready && !m_model.items().isEmpty() && summary);
+    // While Put Back copies an item to another file system, the bytes it copied so far.
+    const std::optional<TrashDrawerModel::CopyProgress> copying = m_model.isBusy() ? m_model.restoreProgress() : std::nullopt;
+    const bool countsCopying = !countsEmptying && copying && copying->total > 0;
+    const bool showsSummary = countsEmptying || countsCopying
+                              || (m_model.loadState() == TrashDrawerLoadState::ready && !m_model.items().isEmpty() && summary);
     if (countsEmptying)
         m_summary->setText(QuaymarkL10n::format(QStringLiteral("trash.drawer.emptying.progress"), QStringLiteral("%d of %d removed"),
                                                 emptying->removed, emptying->total));
+    else if (countsCopying)
+        m_summary->setText(QuaymarkL10n::format(QStringLiteral("trash.drawer.restoring.progress"), QStringLiteral("%@ of %@ copied"),
+                                                Formatting::byteCount(copying->copied), Formatting::byteCount(copying->total)));
     else
         m_summary->setText(showsSummary ? *summary : QString());
     m_summary->setVisible(showsSummary);
-    // The bar fills as items go; without a count it only shows that something runs.
-    const int steps = countsEmptying ? int(std::min<qint64>(emptying->total, 1'000'000)) : 0;
+    // The bar fills as items go or bytes are copied; without a count it only shows that something runs.
+    const int steps = countsEmptying ? int(std::min<qint64>(emptying->total, 1'000'000)) : countsCopying ? 1000 : 0;
     m_progressBar->setRange(0, steps);
     if (countsEmptying)
         m_progressBar->setValue(int(std::min<qint64>(emptying->removed, emptying->total) * steps / emptying->total));
+    else if (countsCopying)
+        m_progressBar->setValue(int(std::min(copying->copied, copying->total) * steps / copying->total));
     if (m_model.isBusy())
         m_right->setCurrentWidget(m_progress);
     else if (m_model.confirmation() == TrashDrawerModel::Confirmation::all())

@@ -19,8 +19,11 @@ namespace quaymark::platform {
 // "files/<name>" without replacing anything; a taken name takes the next one and a failed rename
 // removes the information file again. Put Back reads the information file, then renames the item
 // to its recorded path between folder descriptors reached without following a link (a root-owned
-// link of the system's layout aside), never replacing anything and never leaving the file system;
-// then it removes the information file. An item whose recorded place is the Trash folder or
+// link of the system's layout aside), never replacing anything; then it removes the information
+// file. An item whose recorded folder is on another file system is copied there under a hidden
+// temporary name (links kept as links, every file and folder synced), renamed into place without
+// replacing anything, and only then removed from the Trash; a copy that fails is removed again and
+// the item stays in the Trash. An item whose recorded place is the Trash folder or
 // lies directly in it or in its "files" or "info" (the home Trash's too) stays where it is.
 class FreedesktopTrash final : public FileRecycler {
 public:
@@ -40,6 +43,10 @@ public:
                               std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); });
 
     RecycleOutcome recycle(const QStringList& paths) override;
+
+    // Told the bytes copied so far of a single put back to another file system, on the thread
+    // that puts it back; none: nothing is told.
+    std::function<void(qint64 copied, qint64 total)> copyProgress;
 
     // The Trash folder (holding "files" and "info") for an item, and the volume top folder when it
     // is a volume Trash; none when no Trash can take it.

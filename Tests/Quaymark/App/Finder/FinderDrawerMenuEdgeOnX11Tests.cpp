@@ -1,251 +1,255 @@
-// The files drawer's context menu on a real X server, the pointer moved through XTest: the panel
-// revealed at the left edge opens the files drawer from its tile, the drawer shows one folder at
-// its narrow width, and a right click near the list's right side opens a menu that reaches past
-// the drawer's edge. The pointer moving along "Open With" onto the part of the menu beyond the
-// drawer keeps the menu, its submenu, the drawer and the panel; once the menu is gone and the
-// pointer leaves, the drawer closes and the panel goes. Runs through xcb under Xvfb and openbox
-// as FinderDrawerMenuEdgeOnX11 (skipped elsewhere).
-#include "Quaymark/App/DemoDesktopStartup.hpp"
+// The files drawer's context menu on the user's own X11 desktop: the built program as its own
+// process on Xvfb and openbox, its home holding a few folders and files, the pointer moved through
+// XTest as a mouse moves it. The drawer made narrow (its home folder alone), left and opened again
+// at that width; a right click near its right side opens a menu that reaches past its edge. The
+// pointer moving along "Open With" onto the part of the menu beyond the drawer, and resting there
+// while the submenu opens, keeps the menu, the submenu, the drawer and the panel; once the menus
+// are gone and the pointer leaves, the drawer closes and the panel goes.
+#include "Support/PrivateBus.hpp"
+#include "Support/X11TestDesktop.hpp"
 
-#include "Foundation/SerialQueue.hpp"
-#include "Models/Shortcuts/DrawerShortcutKind.hpp"
-#include "Platform/Workspace/InProcessHotKeys.hpp"
-#include "Qt/QtDisplays.hpp"
-#include "Services/Finder/FinderDrawerController.hpp"
-#include "Services/MainPanel/HoverDrawerInstances.hpp"
-#include "Services/MainPanel/MainPanelServices.hpp"
-#include "Services/Panel/PanelController.hpp"
-#include "Support/RunningAppsList/MainPanelIconFrames.hpp"
-#include "Support/ScopedEnvironmentVariable.hpp"
-#include "Views/Finder/FileList/FinderDrawerTableView.hpp"
-#include "Views/Finder/FinderDrawerViewWidget.hpp"
+#include <gtest/gtest.h>
 
-#include "Support/X11TestServer.hpp"
-
-#include <QAction>
-#include <QApplication>
-#include <QCursor>
+#include <QColor>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QMenu>
-#include <QPushButton>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QThread>
 
-#include <optional>
-
-using namespace quaymark;
-using namespace std::chrono_literals;
-using quaymark::testing::XTestKeyboard;
+#include <functional>
+#include <string>
 
 namespace finder_drawer_menu_edge_x11_test {
 
+using quaymark::platform::testing::PrivateBus;
+using quaymark::testing::PrivateX11Desktop;
+using quaymark::testing::XTestKeyboard;
+using quaymark::testing::processEventsUntil;
+
+// The panel is named after the program, the files drawer "finder"; the pop-up menus are the
+// screen's override-redirect windows (nothing else of the desktop's shows one here).
+const QByteArray panelName = QByteArrayLiteral("Quaymark");
+const QByteArray drawerName = QByteArrayLiteral("finder");
 constexpr quint32 keysymEscape = 0xff1b;
 
-class FinderDrawerMenuEdgeOnX11 : public DemoDesktopStartup {
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+std::string describe(const QRect& r)
+{
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height());
+}
+
+class FinderDrawerMenuEdgeOnX11 : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X server (runs as FinderDrawerMenuEdgeOnX11 under Xvfb)";
-        user = std::make_unique<XTestKeyboard>(qgetenv("DISPLAY"));
-        ASSERT_TRUE(user->isConnected());
-        previousHome.emplace("HOME");
-        qputenv("HOME", QFile::encodeName(home.path()));
-        QFile notes(home.filePath(QStringLiteral("notes.txt")));
-        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
-        notes.write("notes");
-        notes.close();
-        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
-        // The screens and the pointer are the X server's, as the program takes them on a real display.
-        platform.displays = std::make_shared<platform::QtDisplays>();
-        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
-        startDelegate();
-        ASSERT_TRUE(delegate->didStart());
-        drawers = delegate->mainPanel()->hoverDrawers();
-        ASSERT_NE(drawers, nullptr);
-        for (HoverDrawerOwner* owner : drawers->owners())
-            owner->drawer().animationsAllowed = [] { return false; };
-        pointer = QCursor::pos();
-        // The start-up's reads done (the drawer's folders and the file access check), as a user
-        // comes to the panel a moment after it started.
-        scheduler.advance(std::chrono::seconds(4));
-        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
-        QCoreApplication::processEvents();
+        if (m_desktop.display().isEmpty())
+            GTEST_SKIP() << m_desktop.skipReason().toStdString();
+        ASSERT_TRUE(m_bus.isUp()) << "no dbus-daemon";
+        ASSERT_TRUE(m_user.isConnected());
+        ASSERT_TRUE(m_home.isValid());
+        // A home as a user has it: folders and files.
+        const QDir home(m_home.path());
+        for (const char* folder : {"Documents", "Pictures", "Projects/alpha"})
+            ASSERT_TRUE(home.mkpath(QString::fromLatin1(folder)));
+        ASSERT_TRUE(writeFile(home.filePath(QStringLiteral("Documents/letter.odt")), "letter"));
+        ASSERT_TRUE(writeFile(home.filePath(QStringLiteral("Projects/alpha/main.cpp")), "int main() {}\n"));
+        ASSERT_TRUE(writeFile(home.filePath(QStringLiteral("notes.txt")), "notes\n"));
+        ASSERT_TRUE(writeFile(home.filePath(QStringLiteral("report.pdf")), "report\n"));
+        // The runtime folder outside the home, whose folders the drawer lists.
+        ASSERT_TRUE(m_runtime.isValid());
+        QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_desktop.display()));
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("QUAYMARK_DESKTOP"), QStringLiteral("x11"));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+        m_program.setProcessEnvironment(environment);
+        m_program.start(QStringLiteral(QUAYMARK_APP_BINARY), {});
+        ASSERT_TRUE(m_program.waitForStarted(20000));
+        const QString log = home.filePath(QStringLiteral(".local/state/quaymark/diagnostics.log"));
+        ASSERT_TRUE(processEventsUntil(
+            [&] {
+                return m_program.state() != QProcess::Running
+                       || (fileBytes(log).contains("[INFO] Application services started\n") && m_user.showsTopLevel(panelName));
+            },
+            120000));
+        ASSERT_EQ(m_program.state(), QProcess::Running) << m_program.readAllStandardError().toStdString();
+        ASSERT_TRUE(fileBytes(log).contains("Desktop: the X11 desktop")) << "the user's own desktop, not the demo";
     }
+
     void TearDown() override
     {
-        if (QMenu* menu = openMenu())
-            menu->close();
-        user.reset();
-        DemoDesktopStartup::TearDown();
-        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
-        previousHome.reset();
-    }
-    PanelController& panel() { return delegate->mainPanel()->panel(); }
-    FinderDrawerController& finder() { return drawers->finder(); }
-
-    // The program's clock and events run on while the server's pointer reaches the place.
-    void step()
-    {
-        scheduler.advance(20ms);
-        QCoreApplication::processEvents();
-    }
-    bool stepUntil(const std::function<bool()>& done, int rounds = 500)
-    {
-        for (int i = 0; i < rounds && !done(); ++i) {
-            step();
-            QThread::msleep(2);
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(10000);
         }
-        return done();
     }
-    // The pointer moved through XTest in small steps, the program's time going on between them;
-    // `each` runs after every step.
-    void moveAlong(QPoint to, int stepSize = 8, const std::function<void()>& each = {})
+
+    // The pointer moved along a path as a mouse moves it (XTest motion: the server tells raw
+    // moves, which the program's edge watch hears), `each` after every step.
+    void moveAlong(const QList<QPoint>& path, int step = 6, const std::function<void(QPoint)>& each = {})
     {
-        user->movePointerAlong({pointer, to}, stepSize, [&](QPoint at) {
-            stepUntil([&] { return QCursor::pos() == at; }, 200);
+        m_user.movePointerAlong(path, step, [&](QPoint at) {
+            QThread::msleep(8);
             if (each)
-                each();
+                each(at);
         });
-        pointer = to;
+        m_pointer = path.last();
+    }
+    // Whether the screen shows something of this colour around a point (text, a button).
+    bool screenShows(QPoint at, QSize around, const std::function<bool(QColor)>& colour)
+    {
+        const QImage pixels = m_user.screenPixels(QRect(at - QPoint(around.width() / 2, around.height() / 2), around));
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                if (colour(pixels.pixelColor(x, y)))
+                    return true;
+        return false;
+    }
+    // A list row's name drawn at this height, starting at `left`.
+    bool rowShowsText(int left, int y)
+    {
+        return screenShows({left + 50, y}, {100, 10}, [](QColor c) { return c.lightness() < 190; });
     }
     void click(quint8 button)
     {
-        user->pressButton(button, true);
-        step();
-        user->pressButton(button, false);
-        step();
+        m_user.pressButton(button, true);
+        QThread::msleep(40);
+        m_user.pressButton(button, false);
     }
-    static QMenu* openMenu()
+    bool shows(const QByteArray& name) { return m_user.showsTopLevel(name); }
+    QRect drawer() { return m_user.topLevelFrame(drawerName); }
+    QList<QRect> menus() { return m_user.popupFrames(); }
+
+    // The panel revealed at the left edge, then the files drawer opened from its tile.
+    void openDrawerFromTheEdge()
     {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        return menu && menu->isVisible() ? menu : nullptr;
-    }
-    // The menu the submenus were opened from.
-    static QMenu* rootMenu()
-    {
-        QMenu* menu = openMenu();
-        while (menu && qobject_cast<QMenu*>(menu->parentWidget()))
-            menu = qobject_cast<QMenu*>(menu->parentWidget());
-        return menu;
-    }
-    QWidget* drawerWindow() { return dynamic_cast<QWidget*>(finder().drawer().panel()); }
-    FinderDrawerViewWidget* drawerView()
-    {
-        return finder().contentHost() ? finder().contentHost()->findChild<FinderDrawerViewWidget*>() : nullptr;
+        moveAlong({m_pointer, {700, 500}, {0, 540}});
+        ASSERT_TRUE(processEventsUntil([&] { return shows(panelName); }, 60000)) << "the edge shows the panel";
+        const QRect panel = m_user.topLevelFrame(panelName);
+        // The files tile, fourth of the panel's first row (the first run's layout).
+        const QPoint tile = panel.topLeft() + QPoint(166, 106);
+        moveAlong({m_pointer, {120, 300}, tile});
+        ASSERT_TRUE(processEventsUntil([&] { return shows(panelName); }, 60000));
+        click(1);
+        ASSERT_TRUE(processEventsUntil([&] { return shows(drawerName) && drawer().width() > 100; }, 60000))
+            << "the files tile opened the drawer; panel " << describe(panel);
     }
 
-    std::unique_ptr<XTestKeyboard> user;
-    HoverDrawerInstances* drawers = nullptr;
-    QPoint pointer;
-    QTemporaryDir home;
-    std::optional<quaymark::testing::ScopedEnvironmentVariable> previousHome;
+    PrivateX11Desktop m_desktop{QSize(1920, 1080)};
+    PrivateBus m_bus;
+    XTestKeyboard m_user{m_desktop.display()};
+    // A short name, as a user's home has: the narrow list's width follows its folder's title.
+    QTemporaryDir m_home{QDir::tempPath() + QStringLiteral("/home-XXXXXX")};
+    QTemporaryDir m_runtime;
+    QProcess m_program;
+    QPoint m_pointer{960, 540};
 };
 
-TEST_F(FinderDrawerMenuEdgeOnX11, AMenuReachingPastTheNarrowDrawerKeepsItselfTheDrawerAndThePanel)
+TEST_F(FinderDrawerMenuEdgeOnX11, AMenuPastTheEdgeOfTheDrawerOpenedNarrowKeepsItselfTheDrawerAndThePanel)
 {
-    // Revealed at the edge, as the user reveals it: the only reason the panel shows.
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    moveAlong(screen.center());
-    panel().hide(PanelDisplayReason::menu(), false, false);
-    ASSERT_TRUE(stepUntil([&] { return !panel().isShown(); }));
-    moveAlong({screen.left(), screen.center().y()});
-    ASSERT_TRUE(stepUntil([&] { return panel().isShown() && panel().displayReasons().contains(PanelDisplayReason::edgeHover()); }))
-        << "the edge revealed the panel";
-    const auto tile = [] { return MainPanelIconFrames::shortcuts().screenFrame(drawerShortcutID(DrawerShortcutKind::finder)); };
-    ASSERT_TRUE(stepUntil([&] { return tile().has_value(); })) << "the panel shows the files tile";
-    for (int i = 0; i < 20; ++i)
-        step();
-    moveAlong(tile()->center().toPoint());
+    // Folded at first: unfolded, then the home folder's file clicked, which leaves the home
+    // folder alone at the narrow width.
+    ASSERT_NO_FATAL_FAILURE(openDrawerFromTheEdge());
+    QRect frame = drawer();
+    const QPoint unfold(frame.center().x(), frame.bottom() - 61);
+    const auto blue = [](QColor c) { return c.blue() > 200 && c.red() < 80; };
+    ASSERT_TRUE(processEventsUntil([&] { return screenShows(unfold, {40, 10}, blue); }, 60000)) << "the unfold button shows";
+    moveAlong({m_pointer, {frame.center().x(), frame.center().y()}, unfold});
     click(1);
-    ASSERT_TRUE(stepUntil([&] { return finder().isVisible() && drawerView() != nullptr; })) << "the tile opened the drawer";
-
-    // The folders unfolded, then a click on the file: its folder alone at the narrow width.
-    QWidget* window = drawerWindow();
-    ASSERT_NE(window, nullptr);
-    QPushButton* unfold = drawerView()->unfoldButton();
-    ASSERT_TRUE(stepUntil([&] { return unfold->isVisible(); }));
-    moveAlong(unfold->mapToGlobal(unfold->rect().center()));
-    // The button's own click (the pointer on it): the menu, not the unfolding, is what this shows.
-    QTest::mouseClick(unfold, Qt::LeftButton);
-    const QString homeName = QFileInfo(home.path()).fileName();
-    FinderDrawerTableView* list = nullptr;
-    // The home folder's column, or the focused list (which has no title).
-    QString title = homeName;
-    const auto notesRow = [&]() -> std::optional<QPoint> {
-        title = drawerView()->columnTitles().isEmpty() ? QString() : homeName;
-        list = drawerView()->entryList(title);
-        const int row = list && list->isVisible() ? int(drawerView()->entryNames(title).indexOf(QStringLiteral("notes.txt"))) : -1;
-        if (row < 0)
-            return std::nullopt;
-        return list->viewport()->mapToGlobal(list->visualRowRect(row).center());
-    };
-    ASSERT_TRUE(stepUntil([&] { return notesRow().has_value(); }, 1500))
-        << "the home folder's list shows the file; columns " << drawerView()->columnTitles().join(u',').toStdString() << "; places "
-        << drawerView()->placeNames().join(u',').toStdString() << "; unfold shown " << unfold->isVisible() << " at "
-        << unfold->mapToGlobal(unfold->rect().center()).x() << "," << unfold->mapToGlobal(unfold->rect().center()).y() << "; pointer "
-        << QCursor::pos().x() << "," << QCursor::pos().y();
-    for (int i = 0; i < 80; ++i)
-        step();
-    moveAlong(*notesRow());
+    ASSERT_TRUE(processEventsUntil([&] { return drawer().width() > 500; }, 60000)) << "unfolded: " << describe(drawer());
+    // The home folder's column: its fourth row, "notes.txt", once drawn.
+    ASSERT_TRUE(processEventsUntil([&] { return rowShowsText(drawer().x() + 30, drawer().y() + 246); }, 60000));
+    frame = drawer();
+    const QPoint homeNotes = frame.topLeft() + QPoint(84, 246);
+    moveAlong({m_pointer, homeNotes});
     click(1);
-    ASSERT_TRUE(stepUntil([&] {
-        return finder().widthState.usesFocusedFolderWidth && finder().widthState.width() <= 320 && notesRow().has_value();
-    }, 1500)) << "the file's folder at the narrow width; the drawer is " << finder().widthState.width() << " wide";
-    for (int i = 0; i < 80; ++i)
-        step();
-    ASSERT_TRUE(notesRow().has_value());
-    const int row = int(drawerView()->entryNames(title).indexOf(QStringLiteral("notes.txt")));
-    const QRect rowRect = list->visualRowRect(row);
-    const QRect frame = window->frameGeometry();
+    ASSERT_TRUE(processEventsUntil([&] { return shows(drawerName) && drawer().width() <= 320; }, 60000))
+        << "the home folder alone at the narrow width: " << describe(drawer());
 
-    // A right click near the list's right side: the menu reaches past the drawer's edge.
-    const QPoint rowCentre = list->viewport()->mapToGlobal(rowRect.center());
-    const int rowRight = list->viewport()->mapToGlobal(QPoint(rowRect.right() - 10, 0)).x();
-    moveAlong({std::min(rowRight, frame.right() - 40), rowCentre.y()});
+    // Left: the drawer closes and the panel goes. Opened again, the drawer is narrow from the
+    // start, with no resize under the pointer to protect.
+    moveAlong({m_pointer, {1000, 600}, {1300, 700}});
+    ASSERT_TRUE(processEventsUntil([&] { return !shows(drawerName) && !shows(panelName); }, 60000));
+    ASSERT_NO_FATAL_FAILURE(openDrawerFromTheEdge());
+    ASSERT_TRUE(processEventsUntil([&] { return drawer().width() <= 320; }, 60000)) << "opened narrow: " << describe(drawer());
+    // Its sixth row, "report.pdf", once drawn.
+    ASSERT_TRUE(processEventsUntil([&] { return rowShowsText(drawer().x() + 30, drawer().y() + 262); }, 60000))
+        << "the list shows report.pdf: " << describe(drawer());
+    frame = drawer();
+
+    // A right click on "report.pdf" near the list's right side: the menu reaches past the edge.
+    const QPoint row(frame.x() + frame.width() - 56, frame.y() + 262);
+    moveAlong({m_pointer, {frame.center().x(), row.y()}, row});
     click(3);
-    ASSERT_TRUE(stepUntil([] { return openMenu() != nullptr; })) << "the right click opened the menu";
-    QMenu* menu = openMenu();
-    QAction* openWith = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == QStringLiteral("Open With"))
-            openWith = action;
-    ASSERT_NE(openWith, nullptr);
-    const QRect item = menu->actionGeometry(openWith).translated(menu->geometry().topLeft());
-    ASSERT_GT(item.right(), frame.right() + 20) << "the menu reaches past the drawer's edge";
+    ASSERT_TRUE(processEventsUntil([&] { return menus().size() == 1; }, 60000)) << "the right click opened the menu";
+    const QRect menu = menus().first();
+    const int openWithY = menu.y() + 32;
+    ASSERT_GT(menu.right(), frame.right() + 60) << "the menu reaches past the drawer's edge: menu " << describe(menu) << ", drawer "
+                                                << describe(frame);
 
     // Along "Open With", from inside the drawer to the menu's part beyond its edge.
-    moveAlong({std::max(item.left() + 4, frame.right() - 30), item.center().y()}, 4);
     bool held = true;
-    moveAlong({item.right() - 6, item.center().y()}, 3, [&] {
-        held = held && rootMenu() == menu && finder().isVisible() && panel().isShown();
-    });
-    // Resting there, well past the drawer's close delay, while the submenu opens.
-    const bool submenuOpened = stepUntil([&] {
-        held = held && rootMenu() == menu && finder().isVisible() && panel().isShown();
-        return !held || (openMenu() && openMenu() != menu);
-    });
-    for (int i = 0; i < 200 && held; ++i) {
-        step();
-        QThread::msleep(2);
-        held = rootMenu() == menu && finder().isVisible() && panel().isShown();
-    }
-    EXPECT_TRUE(held) << "menu " << (rootMenu() == menu) << " drawer " << finder().isVisible() << " panel " << panel().isShown();
-    EXPECT_TRUE(submenuOpened && openMenu() && openMenu() != menu) << "Open With's submenu is open";
+    std::string lost;
+    const auto check = [&](QPoint at) {
+        if (!held)
+            return;
+        const bool menuShows = !menus().isEmpty() && menus().first() == menu;
+        held = menuShows && shows(drawerName) && shows(panelName);
+        if (!held)
+            lost = "at x " + std::to_string(at.x()) + ": menu " + std::to_string(menuShows) + " drawer "
+                   + std::to_string(shows(drawerName)) + " panel " + std::to_string(shows(panelName));
+    };
+    moveAlong({m_pointer, {frame.right() - 16, openWithY}}, 3, check);
+    moveAlong({m_pointer, {menu.right() - 8, openWithY}}, 2, check);
+    // Resting there while the submenu opens, and on past the drawer's close delay.
+    processEventsUntil(
+        [&] {
+            check(m_pointer);
+            return !held || menus().size() == 2;
+        },
+        20000);
+    EXPECT_EQ(menus().size(), 2) << "Open With's submenu opened";
+    processEventsUntil(
+        [&] {
+            check(m_pointer);
+            return !held;
+        },
+        2000);
+    EXPECT_TRUE(held) << lost;
 
     // The menus gone (Escape twice) and the pointer away to the right: the drawer and the panel go.
-    for (int i = 0; i < 2 && openMenu(); ++i) {
-        user->press(keysymEscape);
-        user->release(keysymEscape);
-        stepUntil([&, before = openMenu()] { return openMenu() != before; }, 200);
+    for (int i = 0; i < 2 && !menus().isEmpty(); ++i) {
+        const qsizetype before = menus().size();
+        m_user.press(keysymEscape);
+        m_user.release(keysymEscape);
+        processEventsUntil([&] { return menus().size() < before; }, 20000);
     }
-    ASSERT_TRUE(stepUntil([] { return openMenu() == nullptr; })) << "Escape closed the menus";
-    moveAlong({frame.right() + 400, item.center().y()});
-    EXPECT_TRUE(stepUntil([&] { return !finder().isVisible() && !panel().isShown(); }))
-        << "drawer " << finder().isVisible() << " panel " << panel().isShown();
+    ASSERT_TRUE(processEventsUntil([&] { return menus().isEmpty(); }, 20000)) << "Escape closed the menus";
+    moveAlong({m_pointer, {menu.right() + 300, openWithY}, {1500, 700}});
+    EXPECT_TRUE(processEventsUntil([&] { return !shows(drawerName) && !shows(panelName); }, 60000))
+        << "drawer " << shows(drawerName) << " panel " << shows(panelName);
 }
 
 } // namespace finder_drawer_menu_edge_x11_test

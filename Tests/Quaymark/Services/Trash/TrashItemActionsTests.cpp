@@ -91,7 +91,7 @@ protected:
     {
         return path("home/.local/share/Trash/info/") + QFileInfo(inTrash).fileName() + QStringLiteral(".trashinfo");
     }
-    TrashItemActionContext context() const { return {{files()}, recycler, {}}; }
+    TrashItemActionContext context() const { return {{files()}, recycler, {}, {}}; }
     QString trashed(const QString& original)
     {
         const platform::RecycleOutcome outcome = recycler->recycle({original});
@@ -187,6 +187,34 @@ TEST_F(TrashItemActions, PutBackIntoAMissingFolderMakesTheFolderAgain)
     EXPECT_FALSE(existsAsLinkOrFile(infoOf(inTrash)));
 }
 
+// An item whose folder is on another file system than the Trash's (the shared-memory one) comes
+// back there, copied, and leaves the Trash with its information.
+TEST_F(TrashItemActions, PutBackToAnotherDiskCopiesTheItemThereAndLeavesTheTrash)
+{
+    QTemporaryDir otherDisk(QStringLiteral("/dev/shm/quaymark-put-back-XXXXXX"));
+    struct stat here {};
+    struct stat there {};
+    ASSERT_TRUE(otherDisk.isValid()) << "no second file system at /dev/shm to put back to";
+    ASSERT_EQ(::stat(QFile::encodeName(root.path()).constData(), &here), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(otherDisk.path()).constData(), &there), 0);
+    ASSERT_NE(here.st_dev, there.st_dev) << "/dev/shm is on the Trash's file system";
+    const QString original = path("home/Documents/plan.txt");
+    writeFile(original, "plan");
+    const QString inTrash = trashed(original);
+    ASSERT_FALSE(inTrash.isEmpty());
+    const QString elsewhere = otherDisk.filePath(QStringLiteral("Documents/plan.txt"));
+    ASSERT_TRUE(QFile::remove(infoOf(inTrash)));
+    writeFile(infoOf(inTrash), "[Trash Info]\nPath=" + QFile::encodeName(elsewhere) + "\nDeletionDate=2026-12-20T08:00:00\n");
+
+    const TrashRestoreOutcome outcome = TrashService::restore(listed(inTrash), context());
+
+    EXPECT_EQ(outcome.result, TrashItemActionResult::succeeded);
+    EXPECT_FALSE(outcome.refusal.has_value());
+    EXPECT_EQ(contentsOf(elsewhere), "plan") << "its folder made again there";
+    EXPECT_FALSE(existsAsLinkOrFile(inTrash));
+    EXPECT_FALSE(existsAsLinkOrFile(infoOf(inTrash)));
+}
+
 // What keeps an item in the Trash is told apart, the item and its information staying as they
 // were; a recorded place in the Trash's own folders leaves no entry there without information.
 TEST_F(TrashItemActions, APutBackRefusalSaysWhyAndLeavesTheItemWithItsInformation)
@@ -196,12 +224,6 @@ TEST_F(TrashItemActions, APutBackRefusalSaysWhyAndLeavesTheItemWithItsInformatio
         ASSERT_TRUE(QFile::remove(infoOf(inTrash)));
         writeFile(infoOf(inTrash), "[Trash Info]\nPath=" + recordedPath + "\nDeletionDate=2026-12-20T08:00:00\n");
     };
-    // Another file system than the Trash's, where the machine has one (the shared-memory one).
-    QTemporaryDir otherDisk(QStringLiteral("/dev/shm/quaymark-put-back-XXXXXX"));
-    struct stat here {};
-    struct stat there {};
-    const bool hasOtherDisk = otherDisk.isValid() && ::stat(QFile::encodeName(root.path()).constData(), &here) == 0
-                              && ::stat(QFile::encodeName(otherDisk.path()).constData(), &there) == 0 && here.st_dev != there.st_dev;
     const struct {
         const char* what;
         std::function<void(const QString& original, const QString& inTrash)> arrange;
@@ -233,16 +255,9 @@ TEST_F(TrashItemActions, APutBackRefusalSaysWhyAndLeavesTheItemWithItsInformatio
              record(inTrash, QFile::encodeName(path("home/.local/share/Trash/info/moved.txt")));
          },
          Reason::placeInTrash, path("home/.local/share/Trash/info/moved.txt")},
-        {"it names another disk",
-         [&](const QString&, const QString& inTrash) { record(inTrash, QFile::encodeName(otherDisk.filePath(QStringLiteral("plan.txt")))); },
-         Reason::otherFileSystem, otherDisk.filePath(QStringLiteral("plan.txt"))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.reason == Reason::otherFileSystem && !hasOtherDisk) {
-            ADD_FAILURE() << "no second file system at /dev/shm to put back from";
-            continue;
-        }
         const QString original = path("home/Documents/plan.txt");
         writeFile(original, "plan");
         const QString inTrash = trashed(original);

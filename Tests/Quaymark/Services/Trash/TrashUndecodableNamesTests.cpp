@@ -87,7 +87,7 @@ protected:
     }
 
     QString files() const { return root.filePath(QStringLiteral("Trash/files")); }
-    TrashItemActionContext context() const { return {{files()}, recycler, {}}; }
+    TrashItemActionContext context() const { return {{files()}, recycler, {}, {}}; }
 
     test_support::NativeTemporaryDir root;
     std::shared_ptr<platform::FreedesktopTrash> recycler;

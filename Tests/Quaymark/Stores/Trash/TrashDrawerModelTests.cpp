@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QSet>
 
+#include <condition_variable>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 using namespace appstatetest;
 using namespace std::chrono_literals;
@@ -307,6 +312,90 @@ TEST(TrashDrawerModel, AnEmptyingThatGoesOnIsShownAndNotCutShortButOneThatStopsF
         EXPECT_TRUE(m.model->items().isEmpty()) << c.what;
         EXPECT_EQ(m.model->emptyProgress(), std::nullopt) << c.what;
         EXPECT_EQ(m.alerts, 0) << c.what;
+    }
+}
+
+// A large item put back to another file system: the bytes copied show in the drawer and keep the
+// Put Back from its time-out while they grow, far beyond it; a copy that stops for the time-out
+// ends failed, and its late answer changes nothing.
+TEST(TrashDrawerModel, APutBackThatCopiesIsShownAndNotCutShortButOneThatStopsFails)
+{
+    struct Case {
+        const char* what;
+        qint64 stopsAfter; // megabytes copied before the copy stops
+    };
+    const Case cases[] = {{"goes on to the end", 100}, {"stops after 60 MB", 60}};
+    constexpr qint64 megabyte = 1'000'000;
+    for (const Case& c : cases) {
+        ModelHarness m;
+        const TrashItem big = item("video.bin", 100 * megabyte);
+        // The copy runs on a thread of its own until the test lets it answer.
+        std::mutex lock;
+        std::condition_variable wake;
+        bool answers = false;
+        std::function<void(qint64, qint64)> tell;
+        {
+            TrashDrawerModel::Services s;
+            s.items = [&m](const FullDiskAccessSnapshot&) { return m.nextRead; };
+            s.restore = [](const TrashItem&) { return TrashRestoreOutcome(TrashItemActionResult::failed); };
+            s.restoreWithProgress = [&](const TrashItem&, std::function<void(qint64, qint64)> progress) {
+                std::unique_lock held(lock);
+                tell = std::move(progress);
+                wake.notify_all();
+                wake.wait(held, [&] { return answers; });
+                return TrashRestoreOutcome(TrashItemActionResult::succeeded);
+            };
+            s.deletePermanently = [](const TrashItem&) { return TrashItemActionResult::failed; };
+            s.emptyTrash = [](std::function<void(TrashCommandResult)>, std::function<void(const TrashEmptyProgress&)>) {};
+            s.background = [&m](std::function<std::function<void()>()> work) { m.jobs.push_back(std::move(work)); };
+            s.fullDiskAccessSnapshot = [] { return FullDiskAccessSnapshot::unavailable(); };
+            s.showFailure = [&m](bool restoring, const std::optional<TrashPutBackRefusal>&) { m.failures.append(restoring); };
+            s.scheduler = &m.h.scheduler;
+            m.model = std::make_unique<TrashDrawerModel>(*m.state, std::move(s));
+        }
+        m.open({big, item("b")});
+        m.model->restore(big);
+        ASSERT_EQ(m.jobs.size(), 1u) << c.what;
+        auto work = m.jobs.front();
+        m.jobs.clear();
+        std::function<void()> then;
+        std::thread copier([&] { then = work(); });
+        {
+            std::unique_lock held(lock);
+            ASSERT_TRUE(wake.wait_for(held, std::chrono::minutes(2), [&] { return bool(tell); })) << c.what;
+        }
+        EXPECT_EQ(m.model->restoreProgress(), std::nullopt) << c.what << ": no count before the first";
+        // 5 MB every 10 s, each step reaching the main thread.
+        for (qint64 copied = 5; copied <= c.stopsAfter; copied += 5) {
+            m.h.scheduler.advance(10s);
+            tell(copied * megabyte, 100 * megabyte);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(m.model->isBusy()) << c.what << " at " << copied << " MB";
+            ASSERT_EQ(m.model->restoreProgress(), (TrashDrawerModel::CopyProgress{copied * megabyte, 100 * megabyte})) << c.what;
+        }
+        EXPECT_TRUE(m.failures.isEmpty()) << c.what << ": nothing failed while bytes went";
+        if (c.stopsAfter < 100) {
+            m.h.scheduler.advance(TrashDrawerModel::defaultCommandTimeout());
+            EXPECT_FALSE(m.model->isBusy()) << c.what << ": a copy that stopped ends";
+            EXPECT_EQ(m.failures, QList<bool>{true}) << c.what << ": and is reported as a failed Put Back";
+            EXPECT_EQ(m.model->restoreProgress(), std::nullopt) << c.what;
+        }
+        {
+            const std::lock_guard held(lock);
+            answers = true;
+        }
+        wake.notify_all();
+        copier.join();
+        then();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(m.model->isBusy()) << c.what;
+        EXPECT_EQ(m.model->restoreProgress(), std::nullopt) << c.what;
+        if (c.stopsAfter < 100) {
+            EXPECT_EQ(m.model->items().size(), 2) << c.what << ": the late answer is dropped";
+        } else {
+            EXPECT_EQ(m.model->items().size(), 1) << c.what << ": the item left the list";
+            EXPECT_TRUE(m.failures.isEmpty()) << c.what;
+        }
     }
 }
 

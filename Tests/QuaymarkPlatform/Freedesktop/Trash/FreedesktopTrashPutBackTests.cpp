@@ -1,5 +1,6 @@
 // Trash and Put Back on the home Trash and on a second top folder that an injected mount table
-// makes a volume of its own.
+// makes a volume of its own, and Put Back to a folder of another file system (the home Trash on
+// the temporary folder's file system, the original folder on the memory file system /dev/shm).
 #include "Freedesktop/Trash/FreedesktopTrash.hpp"
 #include "Freedesktop/Trash/FreedesktopTrashInfo.hpp"
 
@@ -7,10 +8,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -189,6 +196,169 @@ TEST_F(TrashPutBack, AnItemWithoutItsInformationStaysInTheTrash)
     EXPECT_EQ(trash().putBack(inTrash).error, ENOENT);
     EXPECT_EQ(trash().putBack(path(QStringLiteral("home/notInATrash"))).error, EINVAL);
     EXPECT_EQ(readText(inTrash), "stray");
+}
+
+// The home Trash under the temporary folder; the original folder on another file system.
+class TrashPutBackAcross : public TrashPutBack {
+protected:
+    void SetUp() override
+    {
+        TrashPutBack::SetUp();
+        struct stat here {};
+        struct stat there {};
+        ASSERT_TRUE(other.isValid()) << "no writable /dev/shm for a second file system";
+        ASSERT_EQ(::stat(QFile::encodeName(root.path()).constData(), &here), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(other.path()).constData(), &there), 0);
+        ASSERT_NE(here.st_dev, there.st_dev) << "the temporary folder and /dev/shm share a file system";
+    }
+    // An item of the home Trash whose information records `original`.
+    QString trashed(const QString& name, const QString& original)
+    {
+        const QString trashFolder = path(QStringLiteral("home/.local/share/Trash"));
+        QDir().mkpath(trashFolder + QStringLiteral("/files"));
+        writeText(trashFolder + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"),
+                  "[Trash Info]\nPath=" + QUrl::toPercentEncoding(original, "/") + "\nDeletionDate=2026-12-19T21:05:00\n");
+        return trashFolder + QStringLiteral("/files/") + name;
+    }
+    QString info(const QString& name) const { return path(QStringLiteral("home/.local/share/Trash/info/") + name + QStringLiteral(".trashinfo")); }
+    // The names in a folder, hidden ones included, comma-separated.
+    static std::string entries(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name).join(u',').toStdString();
+    }
+    QTemporaryDir other{QStringLiteral("/dev/shm/quaymark-putback-XXXXXX")};
+};
+
+TEST_F(TrashPutBackAcross, AnItemComesBackCopiedWithItsModeTimesAndLinksThenLeavesTheTrash)
+{
+    const QString target = other.filePath(QStringLiteral("Documents"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<void(const QString& at)> make;
+        std::function<void(const QString& at)> check;
+    };
+    const Case cases[] = {
+        {"a file", "plan.txt",
+         [](const QString& at) {
+             writeText(at, "plan");
+             ASSERT_EQ(::chmod(QFile::encodeName(at).constData(), 0640), 0);
+             const struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(at).constData(), times, 0), 0);
+         },
+         [](const QString& at) {
+             EXPECT_EQ(readText(at), "plan");
+             struct stat info {};
+             ASSERT_EQ(::stat(QFile::encodeName(at).constData(), &info), 0);
+             EXPECT_EQ(info.st_mode & 07777, 0640u);
+             EXPECT_EQ(info.st_mtim.tv_sec, 1700000000);
+         }},
+        {"a folder with a file, a subfolder and a link that points nowhere", "project",
+         [](const QString& at) {
+             writeText(at + QStringLiteral("/src/main.cpp"), "int main() {}");
+             writeText(at + QStringLiteral("/README"), "read me");
+             ASSERT_EQ(::symlink("../elsewhere/missing", QFile::encodeName(at + QStringLiteral("/link")).constData()), 0);
+         },
+         [](const QString& at) {
+             EXPECT_EQ(readText(at + QStringLiteral("/src/main.cpp")), "int main() {}");
+             EXPECT_EQ(readText(at + QStringLiteral("/README")), "read me");
+             EXPECT_EQ(QFileInfo(at + QStringLiteral("/link")).symLinkTarget().isEmpty(), false);
+             char target[64] = {};
+             ASSERT_EQ(::readlink(QFile::encodeName(at + QStringLiteral("/link")).constData(), target, sizeof target - 1), 20);
+             EXPECT_STREQ(target, "../elsewhere/missing") << "the link stays a link, its target as it was";
+         }},
+        {"a link", "shortcut",
+         [](const QString& at) { ASSERT_EQ(::symlink("/etc/hostname", QFile::encodeName(at).constData()), 0); },
+         [](const QString& at) {
+             struct stat info {};
+             ASSERT_EQ(::lstat(QFile::encodeName(at).constData(), &info), 0);
+             EXPECT_TRUE(S_ISLNK(info.st_mode)) << "not a copy of what it points to";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QString::fromUtf8(c.name);
+        const QString original = target + QLatin1Char('/') + name;
+        const QString inTrash = trashed(name, original);
+        ASSERT_NO_FATAL_FAILURE(c.make(inTrash));
+
+        const PutBackOutcome back = trash().putBack(inTrash);
+
+        EXPECT_EQ(back.error, 0) << std::strerror(back.error);
+        EXPECT_EQ(back.failure, PutBackFailure::none);
+        EXPECT_EQ(back.restoredPath, original);
+        ASSERT_NO_FATAL_FAILURE(c.check(original));
+        struct stat gone {};
+        EXPECT_NE(::lstat(QFile::encodeName(inTrash).constData(), &gone), 0) << "the item left the Trash";
+        EXPECT_FALSE(QFileInfo::exists(info(name))) << "and its information with it";
+    }
+    EXPECT_EQ(entries(target), "plan.txt,project,shortcut") << "no copy under another name is left beside them";
+}
+
+TEST_F(TrashPutBackAcross, AFailureLeavesTheItemInTheTrashAndNothingInTheFolder)
+{
+    const QString target = other.filePath(QStringLiteral("Music"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<void(const QString& inTrash, const QString& original)> make;
+        int error;
+        const char* left; // what the folder holds afterwards
+    };
+    const Case cases[] = {
+        {"the name is taken in the folder", "song.ogg",
+         [](const QString& inTrash, const QString& original) {
+             writeText(inTrash, "trashed song");
+             writeText(original, "new song");
+         },
+         EEXIST, "song.ogg"},
+        {"a folder holding what cannot be copied (a pipe)", "album",
+         [](const QString& inTrash, const QString&) {
+             writeText(inTrash + QStringLiteral("/01.ogg"), "first");
+             ASSERT_EQ(::mkfifo(QFile::encodeName(inTrash + QStringLiteral("/zz-pipe")).constData(), 0600), 0);
+         },
+         ENOTSUP, "song.ogg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QString::fromUtf8(c.name);
+        const QString original = target + QLatin1Char('/') + name;
+        const QString inTrash = trashed(name, original);
+        ASSERT_NO_FATAL_FAILURE(c.make(inTrash, original));
+
+        const PutBackOutcome back = trash().putBack(inTrash);
+
+        EXPECT_EQ(back.error, c.error) << std::strerror(back.error);
+        EXPECT_EQ(back.failure, PutBackFailure::move);
+        EXPECT_TRUE(back.restoredPath.isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(inTrash)) << "the item stays in the Trash";
+        EXPECT_TRUE(QFileInfo::exists(info(name))) << "with its information";
+        EXPECT_EQ(entries(target), c.left) << "no copy, whole or partial, is left in the folder";
+    }
+    EXPECT_EQ(readText(target + QStringLiteral("/song.ogg")), "new song") << "the file there is not replaced";
+    EXPECT_EQ(readText(path(QStringLiteral("home/.local/share/Trash/files/album/01.ogg"))), "first");
+}
+
+TEST_F(TrashPutBackAcross, ALargeItemTellsItsProgressUpToItsSize)
+{
+    const QString original = other.filePath(QStringLiteral("video.bin"));
+    const QString inTrash = trashed(QStringLiteral("video.bin"), original);
+    const QByteArray bytes(3 * 1024 * 1024 + 17, 'v');
+    writeText(inTrash, bytes);
+    FreedesktopTrash recycler = trash();
+    std::vector<std::pair<qint64, qint64>> told;
+    recycler.copyProgress = [&](qint64 copied, qint64 total) { told.emplace_back(copied, total); };
+
+    const PutBackOutcome back = recycler.putBack(inTrash);
+
+    ASSERT_EQ(back.error, 0) << std::strerror(back.error);
+    EXPECT_EQ(readText(original), bytes);
+    ASSERT_GE(told.size(), 2u) << "more than one step of a file of several megabytes";
+    for (size_t i = 1; i < told.size(); ++i)
+        EXPECT_GT(told[i].first, told[i - 1].first) << "each step further";
+    EXPECT_EQ(told.back(), std::make_pair(qint64(bytes.size()), qint64(bytes.size())));
 }
 
 struct OriginalPathCase {

@@ -7,6 +7,7 @@
 #include "Support/Settings/SettingsDesignToggle.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
+#include "Support/Widgets/InstalledPages.hpp"
 #include "Support/Widgets/ServiceTermsView.hpp"
 #include "Support/Widgets/WrappedLabel.hpp"
 #include "Views/Settings/SettingsView.hpp"
@@ -31,11 +32,6 @@ QLabel* secondaryLabel(const QString& text, int pointSize = 0)
     if (pointSize > 0)
         label->setFont(QuaymarkFont::system(pointSize));
     return label;
-}
-
-bool isUsableURL(const QUrl& url)
-{
-    return url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty();
 }
 
 } // namespace
@@ -136,7 +132,7 @@ SettingsChromeRow* AboutPage::makeHelpRow()
     auto* row = new QHBoxLayout(accessory);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    if (isUsableURL(m_services.helpURL)) {
+    if (InstalledPages::hasSomethingBehind(m_services.helpURL)) {
         m_help = new SettingsDesignSecondaryButton(QuaymarkL10n::string("about.openHelp", "Open Help"));
         m_help->setFocusPolicy(Qt::NoFocus);
         connect(m_help, &SettingsDesignSecondaryButton::clicked, this, [this] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/Widgets/InstalledPages.hpp"
 #include "Views/Settings/About/AboutBundleInfo.hpp"
 
 #include <QPointer>
@@ -23,14 +24,14 @@ class SettingsView;
 struct AboutPageServices {
     QPointer<QuaymarkUpdateService> updates;
     AboutBundleInfo bundle = AboutBundleInfo::ofThisBuild();
-    // The help section of the product's site; left out when it is no URL.
+    // The questions and answers of the installed help page; left out when nothing is behind it.
     QUrl helpURL = defaultHelpURL();
     // Opens an address in the default browser; the desktop's by default.
     std::function<bool(const QUrl&)> openURL;
     // The contact button of the help row; none: the row shows the help link alone.
     std::function<QWidget*()> makeContactButton;
 
-    static QUrl defaultHelpURL() { return QUrl(QStringLiteral("https://quaymark.example/#faq")); }
+    static QUrl defaultHelpURL() { return InstalledPages::help(); }
 };
 
 // The About page: the program with its version and the manual update check, help and contact,

@@ -1,6 +1,7 @@
 // The About page: the version line and the official-build rule read from the build's values, the
 // update button following the service's state (and the network switch keeping the check from the
-// framework), and the terms sheet shown from the view's flag.
+// framework), the help link to the installed help page (left out with nothing behind it), and the
+// terms sheet shown from the view's flag.
 #include "Views/Settings/About/AboutPage.hpp"
 
 #include "Localization/DesktopSessionWords.hpp"
@@ -10,13 +11,19 @@
 #include "Services/QuaymarkUpdateService.hpp"
 #include "Support/Settings/SettingsChromeSection.hpp"
 #include "Support/Settings/SettingsDesignToggle.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 #include "Support/Widgets/ServiceTermsView.hpp"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using namespace quaymark;
 using namespace quaymark::settings_view_test;
@@ -62,7 +69,7 @@ struct CountingFramework final : platform::SoftwareUpdateFramework {
 
 class AboutPageTest : public ::testing::Test {
 protected:
-    std::unique_ptr<AboutPage> makePage(bool official)
+    std::unique_ptr<AboutPage> makePage(bool official, std::optional<QUrl> help = std::nullopt)
     {
         service = std::make_unique<QuaymarkUpdateService>(
             official, [this] { return networkAllowed; }, framework, harness.scheduler,
@@ -77,6 +84,8 @@ protected:
             opened.append(url);
             return true;
         };
+        if (help)
+            services.helpURL = *help;
         return std::make_unique<AboutPage>(*harness.view, std::move(services));
     }
 
@@ -131,6 +140,50 @@ TEST_F(AboutPageTest, WithNetworkAccessOffNothingIsAskedOfTheFramework)
     EXPECT_TRUE(page->updateButton()->isEnabled());
 }
 
+TEST_F(AboutPageTest, TheHelpLinkOpensTheInstalledPageAndIsLeftOutWithNothingBehindIt)
+{
+    // The default is the page installed with the resources, opened from this computer.
+    const QUrl installed = AboutPageServices::defaultHelpURL();
+    ASSERT_TRUE(installed.isLocalFile()) << qPrintable(installed.toString());
+    EXPECT_TRUE(QFileInfo(installed.toLocalFile()).isFile());
+    EXPECT_TRUE(installed.path().endsWith(QStringLiteral("/Help/help.html"))) << qPrintable(installed.path());
+    EXPECT_EQ(installed.fragment(), QStringLiteral("faq"));
+    QFile page(installed.toLocalFile());
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().contains("id=\"faq\"")) << "the fragment names a section of the page";
+
+    const struct {
+        const char* name;
+        std::optional<QUrl> address; // none: the page's default
+        bool hasLink;
+    } cases[] = {
+        {"the installed help page", std::nullopt, true},
+        {"a web page", QUrl(QStringLiteral("https://www.debian.org/support")), true},
+        {"a reserved example host, which cannot exist", QUrl(QStringLiteral("https://quaymark.example/#faq")), false},
+        {"a host under .invalid", QUrl(QStringLiteral("https://help.invalid/")), false},
+        {"a page of this computer that is not there", QUrl(QStringLiteral("file:///nonexistent-quaymark-folder/help.html#faq")),
+         false},
+        {"no address", QUrl(), false},
+        {"an address with no host", QUrl(QStringLiteral("https:help")), false},
+    };
+    for (const auto& c : cases) {
+        opened.clear();
+        auto about = makePage(true, c.address);
+        ASSERT_EQ(about->helpButton() != nullptr, c.hasLink) << c.name;
+        if (!c.hasLink)
+            continue;
+        about->helpButton()->click();
+        EXPECT_EQ(opened, QList<QUrl>{c.address.value_or(installed)}) << c.name;
+    }
+
+    // Resources that lack the page: no link, rather than one to nothing.
+    QTemporaryDir bare;
+    ASSERT_TRUE(bare.isValid());
+    quaymark::testing::ScopedEnvironmentVariable resources("QUAYMARK_RESOURCES", bare.path().toUtf8());
+    EXPECT_TRUE(AboutPageServices::defaultHelpURL().isEmpty());
+    EXPECT_EQ(makePage(true)->helpButton(), nullptr);
+}
+
 TEST_F(AboutPageTest, TheRowsHelpAndTheTermsSheet)
 {
     auto page = makePage(true);
@@ -138,11 +191,6 @@ TEST_F(AboutPageTest, TheRowsHelpAndTheTermsSheet)
     EXPECT_TRUE(page->helpRow()->showsDivider());
     EXPECT_FALSE(page->privacyRow()->showsDivider());
     EXPECT_EQ(page->helpRow()->detail(), nullptr);
-    ASSERT_NE(page->helpButton(), nullptr);
-    page->helpButton()->click();
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0], AboutPageServices::defaultHelpURL());
-
     harness.view->show();
     page->termsButton()->click();
     EXPECT_TRUE(harness.view->local().showsServiceTerms);
