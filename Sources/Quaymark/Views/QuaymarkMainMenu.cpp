@@ -89,8 +89,8 @@ QMenu* QuaymarkMainMenu::make(bool forPanel)
                 QStringLiteral("inset.filled.leadingthird.square"), &QuaymarkMainMenu::showPanel);
     menu->addSeparator();
     if (InstalledPages::hasSomethingBehind(m_environment.help)) {
-        addItem(menu, QStringLiteral("openHelp"), QuaymarkL10n::string("menuBar.help", "Quaymark Help"),
-                QStringLiteral("questionmark.circle"), &QuaymarkMainMenu::openHelp);
+        addItem(menu, QStringLiteral("openWebsite"), QuaymarkL10n::string("menuBar.website", "Website"),
+                QStringLiteral("globe"), &QuaymarkMainMenu::openWebsite);
         menu->addSeparator();
     }
     addItem(menu, QStringLiteral("restartQuaymark"), QuaymarkL10n::string("menuBar.restart", "Restart Quaymark"),
@@ -173,7 +173,7 @@ QUrl QuaymarkMainMenu::defaultHelp()
     return InstalledPages::help();
 }
 
-void QuaymarkMainMenu::openHelp()
+void QuaymarkMainMenu::openWebsite()
 {
     const QUrl& url = m_environment.help;
     const bool valid = InstalledPages::hasSomethingBehind(url);

@@ -40,7 +40,8 @@ public:
         QPointer<AppState> state;
         QPointer<PanelController> panel;
         Commands commands;
-        // The installed help page; the item is left out when nothing is behind it.
+        // The web site item's address: Quaymark has no web site, so the help page installed with
+        // it; the item is left out when nothing is behind it.
         QUrl help = defaultHelp();
         // Opening an address and the beep; the desktop's by default.
         std::function<bool(const QUrl&)> openURL;
@@ -68,7 +69,7 @@ public:
     void togglePinned();
     void showPanel();
     void openSettings();
-    void openHelp();
+    void openWebsite();
     void restartQuaymark();
     void quitQuaymark();
 

@@ -96,7 +96,7 @@ TEST(QuaymarkMainMenu, TheHelpItemIsLeftOutWithNothingBehindIt)
         QuaymarkMainMenu::shared().configure(env);
         const auto menu = t.make(false);
         const QStringList items = composition(*menu);
-        EXPECT_EQ(items, (c.shown ? QStringList{"openSettings", "showPanel", "-", "openHelp", "-", "restartQuaymark", "quitQuaymark"}
+        EXPECT_EQ(items, (c.shown ? QStringList{"openSettings", "showPanel", "-", "openWebsite", "-", "restartQuaymark", "quitQuaymark"}
                                   : QStringList{"openSettings", "showPanel", "-", "restartQuaymark", "quitQuaymark"}))
             << c.what;
     }
@@ -110,8 +110,8 @@ TEST(QuaymarkMainMenu, TheHelpItemIsLeftOutWithNothingBehindIt)
 TEST(QuaymarkMainMenu, CompositionOfBothVariants)
 {
     using P = PanelDisplayPosition;
-    const QStringList common{"openSettings", "-", "openHelp", "-", "restartQuaymark", "quitQuaymark"};
-    const QStringList statusItem{"openSettings", "showPanel", "-", "openHelp", "-", "restartQuaymark", "quitQuaymark"};
+    const QStringList common{"openSettings", "-", "openWebsite", "-", "restartQuaymark", "quitQuaymark"};
+    const QStringList statusItem{"openSettings", "showPanel", "-", "openWebsite", "-", "restartQuaymark", "quitQuaymark"};
     struct Case {
         const char* what;
         bool forPanel;
@@ -235,18 +235,18 @@ TEST(QuaymarkMainMenu, ShowHelpRestartAndQuit)
     ASSERT_TRUE(help.isLocalFile()) << qPrintable(help.toString());
     EXPECT_TRUE(QFileInfo(help.toLocalFile()).isFile());
     EXPECT_TRUE(help.path().endsWith(QStringLiteral("/Help/help.html"))) << qPrintable(help.path());
-    item(*menu, "openHelp")->trigger();
+    item(*menu, "openWebsite")->trigger();
     EXPECT_EQ(t.opened, QList<QUrl>{help});
     EXPECT_EQ(t.beeps, 0);
     t.opensURLs = false;
-    item(*menu, "openHelp")->trigger();
+    item(*menu, "openWebsite")->trigger();
     EXPECT_EQ(t.beeps, 1) << "a failure to open beeps";
     // The page gone after the menu was built: nothing is asked to open, a beep.
     QuaymarkMainMenu::Environment env = QuaymarkMainMenu::shared().environment();
     env.help = QUrl(QStringLiteral("file:///nonexistent-quaymark-folder/help.html"));
     QuaymarkMainMenu::shared().configure(env);
     t.opensURLs = true;
-    item(*menu, "openHelp")->trigger();
+    item(*menu, "openWebsite")->trigger();
     EXPECT_EQ(t.beeps, 2) << "a page that is not there beeps";
     EXPECT_EQ(t.opened.size(), 2);
 

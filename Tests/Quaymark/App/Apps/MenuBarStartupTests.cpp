@@ -79,7 +79,7 @@ TEST_F(MenuBarStartupTest, TheStatusItemShowsTheDemoDesktopsBadgesAndHoldsThePro
     EXPECT_EQ(service->drawnImage().width(), int(service->statusView()->layoutWidth()));
     EXPECT_FALSE(service->statusItem()->icon().isNull());
 
-    EXPECT_EQ(itemNames(*service->mainMenu()), (QStringList{"openSettings", "showPanel", "-", "openHelp", "-",
+    EXPECT_EQ(itemNames(*service->mainMenu()), (QStringList{"openSettings", "showPanel", "-", "openWebsite", "-",
                                                             "restartQuaymark", "quitQuaymark"}));
 
     // A new badge reaches the item without the clock moving: the change is announced.
