@@ -11,6 +11,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,43 +40,6 @@ int renameWithoutReplacing(const QByteArray& from, const QByteArray& to)
     return errno;
 }
 
-int copyFileContents(int in, int out)
-{
-    for (;;) {
-        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, 1 << 20, 0);
-        if (copied == 0)
-            return 0;
-        if (copied > 0)
-            continue;
-        if (errno == EINTR)
-            continue;
-        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-            return errno;
-        break;
-    }
-    // The kernel could not copy between these files: plain reads and writes.
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got == 0)
-            return 0;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        ssize_t written = 0;
-        while (written < got) {
-            const ssize_t put = ::write(out, buffer.data() + written, static_cast<size_t>(got - written));
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                return errno;
-            }
-            written += put;
-        }
-    }
-}
 
 // Runs `visit` on the path of each entry of the folder, stopping at the first error.
 template <class Visit>
@@ -160,6 +124,49 @@ int removeTreeAt(const QByteArray& path, dev_t device, int depth)
 }
 
 } // namespace
+
+int copyFileContents(int in, int out, const std::function<void(std::int64_t bytes)>& copied)
+{
+    for (;;) {
+        const ssize_t moved = ::copy_file_range(in, nullptr, out, nullptr, 1 << 20, 0);
+        if (moved == 0)
+            return 0;
+        if (moved > 0) {
+            if (copied)
+                copied(moved);
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return errno;
+        break;
+    }
+    // The kernel could not copy between these files: plain reads and writes.
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got == 0)
+            return 0;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        ssize_t written = 0;
+        while (written < got) {
+            const ssize_t put = ::write(out, buffer.data() + written, static_cast<size_t>(got - written));
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            written += put;
+        }
+        if (copied)
+            copied(got);
+    }
+}
 
 bool exists(const QString& path)
 {

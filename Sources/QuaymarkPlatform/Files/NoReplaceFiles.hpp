@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace quaymark::platform {
@@ -22,6 +23,9 @@ using FileIdentity = FileStamp;
 bool exists(const QString& path);
 std::optional<FileIdentity> identity(const QString& path);
 
+// Copies what is left of `in` to `out`, the kernel's copy where it can, else reads and writes;
+// `copied`, where given, hears each run of bytes written.
+int copyFileContents(int in, int out, const std::function<void(std::int64_t bytes)>& copied = {});
 // Copies a file, link or folder tree to a new destination, with its permission bits and times.
 int copyExclusive(const QString& source, const QString& destination);
 // Renames without replacing; across file systems copies exclusively, then removes the source.

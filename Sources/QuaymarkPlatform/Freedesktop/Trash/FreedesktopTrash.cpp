@@ -2,6 +2,7 @@
 
 #include "Files/HeldFolders.hpp"
 #include "Files/NoFollowPaths.hpp"
+#include "Files/NoReplaceFiles.hpp"
 #include "Files/OwnedDescriptor.hpp"
 #include "Foundation/ConcurrentWork.hpp"
 #include "Freedesktop/Trash/FreedesktopTrashInfo.hpp"
@@ -245,29 +246,11 @@ int removeAt(int folder, const char* name, dev_t device, int depth)
 
 int copyContents(int in, int out, Walk& walk)
 {
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got == 0)
-            return 0;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        for (ssize_t written = 0; written < got;) {
-            const ssize_t put = ::write(out, buffer.data() + written, size_t(got - written));
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                return errno;
-            }
-            written += put;
-        }
-        walk.done += got;
+    return NoReplaceFiles::copyFileContents(in, out, [&walk](std::int64_t bytes) {
+        walk.done += bytes;
         if (walk.progress)
             walk.progress(walk.done, std::max(walk.total, walk.done));
-    }
+    });
 }
 
 // Copies an entry's tree to a new name in another folder: the name claimed exclusively, links

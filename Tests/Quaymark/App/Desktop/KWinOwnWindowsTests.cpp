@@ -199,6 +199,37 @@ QByteArray kwinFileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The program's environment in the KWin session: the test's home and entries only (no desktop
+// entry or pinned row of the host), on the session bus at `busAddress`.
+QProcessEnvironment kwinProgramEnvironment(const KWinTestSession& kwin, const QTemporaryDir& home, const QString& busAddress)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "QT_QPA_PLATFORM", "QUAYMARK_DESKTOP"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), home.filePath(QStringLiteral("share")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), kwin.runtimeFolder());
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLocal8Bit(kwin.waylandDisplay()));
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(kwin.x11Display()));
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+    return environment;
+}
+
+// KWin's client of that name, if it has one; shown when viewable and in the normal state.
+std::optional<KWinClient> kwinClientNamed(const KWinTestSession& kwin, const QString& name)
+{
+    for (const KWinClient& candidate : kwinClients(kwin.x11Display()))
+        if (candidate.name == name)
+            return candidate;
+    return std::nullopt;
+}
+bool kwinShows(const KWinTestSession& kwin, const QString& name)
+{
+    const auto found = kwinClientNamed(kwin, name);
+    return found && found->viewable && found->wmState == 1;
+}
+
 TEST(KWinOwnWindowsStartup, TheEdgeStripIsThereAtTheBandPastTheWindowManager)
 {
     KWinTestSession kwin;
@@ -293,17 +324,7 @@ TEST(KWinOwnWindowsStartup, ThePanelAndAWindowCardsDrawerShowWhileAnotherProgram
                 return true;
         return false;
     }, 60000)) << kwinClientsText(kwinClients(kwin.x11Display()));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "QT_QPA_PLATFORM", "QUAYMARK_DESKTOP"})
-        environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("HOME"), home.path());
-    // The test's entries only: no desktop entry or pinned row of the host.
-    environment.insert(QStringLiteral("XDG_DATA_DIRS"), home.filePath(QStringLiteral("share")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), kwin.runtimeFolder());
-    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLocal8Bit(kwin.waylandDisplay()));
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(kwin.x11Display()));
-    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    const QProcessEnvironment environment = kwinProgramEnvironment(kwin, home, bus.address());
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
@@ -325,16 +346,8 @@ TEST(KWinOwnWindowsStartup, ThePanelAndAWindowCardsDrawerShowWhileAnotherProgram
     ASSERT_EQ(program.state(), QProcess::Running) << program.readAll().toStdString();
     EXPECT_TRUE(kwinFileBytes(log).contains("hides the tool windows of inactive programs")) << kwinFileBytes(log).toStdString();
 
-    const auto client = [&](const QString& name) -> std::optional<KWinClient> {
-        for (const KWinClient& candidate : kwinClients(kwin.x11Display()))
-            if (candidate.name == name)
-                return candidate;
-        return std::nullopt;
-    };
-    const auto shown = [&](const QString& name) {
-        const auto found = client(name);
-        return found && found->viewable && found->wmState == 1;
-    };
+    const auto client = [&](const QString& name) { return kwinClientNamed(kwin, name); };
+    const auto shown = [&](const QString& name) { return kwinShows(kwin, name); };
     // KWin's own pointer, moved by its fake input as a mouse moves it.
     ASSERT_TRUE(kwin.movePointer(QPoint(600, 400))) << "KWin offers no fake input";
     // The xterm becomes KWin's active window, as a taskbar's click makes it (through KWin's
@@ -471,17 +484,8 @@ TEST(KWinOwnWindowsStartup, ACardDrawerLeftForTheDesktopOrAWaylandWindowCloses)
         return false;
     }, 60000)) << kwinClientsText(kwinClients(kwin.x11Display()));
     auto native = kwin.startGtkWindow(QStringLiteral("org.example.Gtk"), QStringLiteral("native window"), QStringLiteral("#20c020"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "QT_QPA_PLATFORM", "QUAYMARK_DESKTOP"})
-        environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_DATA_DIRS"), home.filePath(QStringLiteral("share")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), kwin.runtimeFolder());
-    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLocal8Bit(kwin.waylandDisplay()));
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(kwin.x11Display()));
-    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
     // KWin's own session bus, as the program shares it in a Plasma session.
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), kwin.busAddress());
+    const QProcessEnvironment environment = kwinProgramEnvironment(kwin, home, kwin.busAddress());
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
@@ -503,16 +507,8 @@ TEST(KWinOwnWindowsStartup, ACardDrawerLeftForTheDesktopOrAWaylandWindowCloses)
     ASSERT_EQ(program.state(), QProcess::Running) << program.readAll().toStdString();
     EXPECT_TRUE(kwinFileBytes(log).contains("KWin's own script tells when the pointer leaves")) << kwinFileBytes(log).toStdString();
 
-    const auto client = [&](const QString& name) -> std::optional<KWinClient> {
-        for (const KWinClient& candidate : kwinClients(kwin.x11Display()))
-            if (candidate.name == name)
-                return candidate;
-        return std::nullopt;
-    };
-    const auto shown = [&](const QString& name) {
-        const auto found = client(name);
-        return found && found->viewable && found->wmState == 1;
-    };
+    const auto client = [&](const QString& name) { return kwinClientNamed(kwin, name); };
+    const auto shown = [&](const QString& name) { return kwinShows(kwin, name); };
     const QString trace = home.filePath(QStringLiteral(".local/state/quaymark/hover-diag.log"));
     ASSERT_TRUE(kwin.movePointer(QPoint(1200, 700))) << "KWin offers no fake input";
     struct Away {
