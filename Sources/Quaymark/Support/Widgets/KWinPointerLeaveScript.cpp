@@ -50,6 +50,9 @@ QByteArray KWinPointerLeaveScript::script(const QRect& frame, const QString& bus
                           "        callDBus('%5', '%6', 'org.quaymark.PointerLeave', 'left', %7);\n"
                           "    }\n"
                           "    workspace.cursorPosChanged.connect(moved);\n"
+                          // KWin may run the script after the pointer has left: where it is now
+                          // counts as a move.
+                          "    moved();\n"
                           "})();\n")
         .arg(frame.left())
         .arg(qint64(frame.left()) + frame.width())
