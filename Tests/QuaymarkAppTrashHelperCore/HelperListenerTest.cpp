@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -193,6 +195,61 @@ TEST(HelperListener, EndsOnlyWhenTheLastConnectionHasClosed)
     ::close(second);
     ASSERT_TRUE(harness.hasEnded(kPatience));
     EXPECT_EQ(harness.status(), 0);
+}
+
+// A client that finds the socket in place connects: it never comes between the bind and the
+// listen (where it would be refused). Neither a stale socket nor the staged name stays, and
+// something other than a socket at the path is left alone.
+TEST(HelperListener, TheSocketFoundInPlaceIsAlreadyListening)
+{
+    QTemporaryDir folder;
+    const std::string path = folder.filePath(QStringLiteral("helper.sock")).toStdString();
+    struct sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    int refused = 0;
+    for (int round = 0; round < 1000; ++round) {
+        ::unlink(path.c_str());
+        std::atomic<bool> stop{false};
+        // Spins on the path from before it exists until a connection is made.
+        std::future<int> client = std::async(std::launch::async, [&] {
+            while (!stop.load()) {
+                const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+                const int result = ::connect(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof(address));
+                const int error = errno;
+                ::close(fd);
+                if (result == 0)
+                    return 0;
+                if (error != ENOENT)
+                    return error;
+            }
+            return -1;
+        });
+        auto listening = listenAt(path);
+        ASSERT_TRUE(listening.has_value()) << listening.error();
+        if (client.wait_for(kPatience) != std::future_status::ready)
+            stop = true;
+        const int error = client.get();
+        if (error == ECONNREFUSED)
+            ++refused;
+        else {
+            ASSERT_EQ(error, 0) << std::strerror(error);
+        }
+    }
+    EXPECT_EQ(refused, 0) << "clients were refused by a socket not yet listening";
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path + ".new")));
+
+    // A stale socket is replaced; a plain file is not.
+    ASSERT_TRUE(listenAt(path).has_value());
+    ::unlink(path.c_str());
+    QFile plain(QString::fromStdString(path));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const auto onAFile = listenAt(path);
+    ASSERT_FALSE(onAFile.has_value());
+    EXPECT_NE(onAFile.error().find("something other than a socket"), std::string::npos) << onAFile.error();
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(path)).isFile());
 }
 
 TEST(HelperListener, ARefusedConnectionNeverEndsTheHelper)

@@ -485,23 +485,34 @@ int socketFromActivation()
 
 std::expected<AppTrashHelperFileDescriptor, std::string> listenAt(const std::string& path)
 {
+    // Bound and listening under a name beside it first, then renamed into place: a client that
+    // finds the socket there is never refused for coming between the bind and the listen.
+    const std::string staged = path + ".new";
     struct sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof(address.sun_path))
+    if (path.empty() || staged.size() >= sizeof(address.sun_path))
         return std::unexpected("the socket path is empty or too long: " + path);
-    std::memcpy(address.sun_path, path.c_str(), path.size());
-    struct stat existing{};
-    if (::lstat(path.c_str(), &existing) == 0) {
-        if (!S_ISSOCK(existing.st_mode))
-            return std::unexpected("something other than a socket stands at " + path);
-        ::unlink(path.c_str());
+    std::memcpy(address.sun_path, staged.c_str(), staged.size());
+    for (const std::string& name : {path, staged}) {
+        struct stat existing{};
+        if (::lstat(name.c_str(), &existing) == 0 && !S_ISSOCK(existing.st_mode))
+            return std::unexpected("something other than a socket stands at " + name);
     }
+    ::unlink(staged.c_str());
     AppTrashHelperFileDescriptor socket(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
     if (!socket.isOpen())
         return std::unexpected(std::string("no socket: ") + std::strerror(errno));
     if (::bind(socket.get(), reinterpret_cast<const struct sockaddr*>(&address), sizeof(address)) != 0
-        || ::listen(socket.get(), 16) != 0)
-        return std::unexpected("cannot listen at " + path + ": " + std::strerror(errno));
+        || ::listen(socket.get(), 16) != 0) {
+        const std::string reason = std::strerror(errno);
+        ::unlink(staged.c_str());
+        return std::unexpected("cannot listen at " + path + ": " + reason);
+    }
+    if (::rename(staged.c_str(), path.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        ::unlink(staged.c_str());
+        return std::unexpected("cannot put the socket at " + path + ": " + reason);
+    }
     return socket;
 }
 
