@@ -191,6 +191,13 @@ void BackgroundReads::sampleFullDiskAccess(std::function<void(FullDiskAccessSnap
     });
 }
 
+bool BackgroundReads::answersWithoutLooking() const
+{
+    if (readsVpn() || !m_keptTrashRead || m_keptTrashRead->stamp != trashStamp())
+        return false;
+    return !m_sources.permissions || m_sources.permissions->answersInPlace(platform::PrivacyPermission::FullDiskAccess);
+}
+
 void BackgroundReads::applyToSnapshotStore(const FullDiskAccessSnapshot& snapshot)
 {
     if (m_sources.fullDiskAccessStore)

@@ -69,6 +69,7 @@ public:
     // Each sample has a higher generation than the one before; a sampling under way is joined.
     void sampleFullDiskAccess(std::function<void(FullDiskAccessSnapshot)> done) override;
     void applyToSnapshotStore(const FullDiskAccessSnapshot& snapshot) override;
+    bool answersWithoutLooking() const override;
 
 private:
     template <typename T>

@@ -104,13 +104,17 @@ qint64 nextBackgroundTabReadTick(qint64 tick)
     return (tick / hiddenBrowserTabPreviewChromeRefreshTicks + 1) * hiddenBrowserTabPreviewChromeRefreshTicks;
 }
 
-qint64 nextHiddenDueTick(qint64 tick, bool readsNowPlaying, qint64 keepWarmDueInTicks)
+qint64 nextHiddenDueTick(const RestInputs& in)
 {
+    const qint64 tick = in.tick;
     const auto nextMultiple = [tick](qint64 interval) { return (tick / interval + 1) * interval; };
-    qint64 next = std::min(nextMultiple(hiddenSlowCheckTicks), nextMultiple(autoQuitWorkspaceScanInterval));
-    if (readsNowPlaying)
-        next = std::min(next, nextMultiple(hiddenNowPlayingProbeInterval));
-    return std::min(next, tick + std::max<qint64>(1, keepWarmDueInTicks));
+    qint64 next = nextMultiple(autoQuitWorkspaceScanInterval);
+    if (!in.slowChecksFollowEvents) {
+        next = std::min(next, nextMultiple(hiddenSlowCheckTicks));
+        if (in.readsNowPlaying)
+            next = std::min(next, nextMultiple(hiddenNowPlayingProbeInterval));
+    }
+    return std::min(next, tick + std::max<qint64>(1, in.keepWarmDueInTicks));
 }
 
 } // namespace quaymark::RefreshTickSchedule

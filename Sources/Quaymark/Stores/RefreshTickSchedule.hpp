@@ -106,10 +106,16 @@ BackgroundTabPlan planBackgroundTabs(qint64 tick, BrowserRoute route);
 // The first tick after `tick` whose plan reads anything of the frontmost browser.
 qint64 nextBackgroundTabReadTick(qint64 tick);
 
-// The first tick after `tick` at which a hidden panel's tick has work of its own: the slow checks,
-// the media read (where the hidden panel reads it), the auto-quit sync, or the keep-warm render
-// `keepWarmDueInTicks` ticks on.
-qint64 nextHiddenDueTick(qint64 tick, bool readsNowPlaying, qint64 keepWarmDueInTicks);
+// The first tick after `tick` at which a resting tick has work of its own: the slow checks (unless
+// what they look at tells its changes), the media read (where it is read), the auto-quit sync, or
+// the keep-warm render `keepWarmDueInTicks` ticks on.
+struct RestInputs {
+    qint64 tick = 0;
+    bool readsNowPlaying = false;
+    bool slowChecksFollowEvents = false;
+    qint64 keepWarmDueInTicks = 0;
+};
+qint64 nextHiddenDueTick(const RestInputs& in);
 
 } // namespace RefreshTickSchedule
 

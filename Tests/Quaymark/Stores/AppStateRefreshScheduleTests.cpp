@@ -213,3 +213,28 @@ TEST(AppStateRefreshSchedule, BackgroundTabObservationByRouteAndTick)
         EXPECT_EQ(planBackgroundTabs(c.tick, c.route), c.expected);
     }
 }
+
+TEST(AppStateRefreshSchedule, ARestingTickIsDueAtItsFirstWork)
+{
+    struct Case {
+        const char* name;
+        RestInputs in;
+        qint64 due;
+    };
+    const Case cases[] = {
+        {"the slow checks", {5, false, false, 1000}, 30},
+        {"the slow checks, on a multiple", {30, false, false, 1000}, 60},
+        {"the media read before the slow checks", {35, true, false, 1000}, 60},
+        {"the keep-warm render first", {5, false, false, 10}, 15},
+        {"a keep-warm render now is on the next tick", {5, false, false, 0}, 6},
+        // What the slow checks and the media read look at tells its changes: only the auto-quit
+        // scan and the keep-warm render are due.
+        {"the auto-quit scan where events tell the rest", {5, true, true, 1000}, 600},
+        {"the keep-warm render where events tell the rest", {5, true, true, 100}, 105},
+        {"the next auto-quit scan", {600, false, true, 1000}, 1200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(nextHiddenDueTick(c.in), c.due);
+    }
+}

@@ -125,6 +125,9 @@ QList<NowPlayingInfo> MediaSessionPlayers::readItems(const QHash<QString, QStrin
 
 void MediaSessionPlayers::useProbeRoutes(NowPlayingProbeRoutes::Options options)
 {
+    m_probeReadsSessionFile = std::any_of(options.environment.begin(), options.environment.end(), [](const auto& variable) {
+        return variable.first == "QUAYMARK_MEDIA_SESSIONS" && !variable.second.isNull();
+    });
     // Event lines arrive on the service queue; the handler runs on the main thread.
     options.onSystemChange = [alive = m_alive, change = m_systemChange] {
         QMetaObject::invokeMethod(
@@ -225,6 +228,11 @@ void MediaSessionPlayers::setSystemChangeHandler(std::function<void()> handler)
     QObject::disconnect(m_changeConnection);
     if (m_mediaRemote && handler)
         m_changeConnection = connect(m_mediaRemote.get(), &platform::MediaRemote::sessionsChanged, this, std::move(handler));
+}
+
+bool MediaSessionPlayers::announcesSystemChanges() const
+{
+    return m_mediaRemote && m_mediaRemote->announcesChanges() && !m_probeReadsSessionFile;
 }
 
 void MediaSessionPlayers::forgetClosedChromeTabs(const QSet<QString>&)

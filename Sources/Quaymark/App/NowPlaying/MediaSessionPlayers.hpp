@@ -34,6 +34,8 @@ public:
     void refresh(Report system, Report artwork, Report final) override;
     void refreshSystemPlayers(Report completion) override;
     void setSystemChangeHandler(std::function<void()> handler) override;
+    // The media remote announces its changes, and a probe in use reads no other source.
+    bool announcesSystemChanges() const override;
     void forgetClosedChromeTabs(const QSet<QString>& tabIDs) override;
     void startAudioOutputMonitor(std::function<void()> onChange) override;
 
@@ -75,6 +77,8 @@ private:
     void deliver(std::function<void(Result)> completion, Result result);
 
     std::shared_ptr<platform::MediaRemote> m_mediaRemote;
+    // The probe reads a session file beside the bus, whose changes only its events tell.
+    bool m_probeReadsSessionFile = false;
     std::shared_ptr<platform::Workspace> m_workspace;
     const Clock& m_clock;
     std::shared_ptr<SerialQueue> m_serviceQueue;

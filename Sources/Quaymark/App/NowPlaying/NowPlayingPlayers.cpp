@@ -50,6 +50,7 @@ NowPlayingPlayers::NowPlayingPlayers(Options options)
 {
     NowPlayingService::Lanes lanes;
     if (options.systemLane) {
+        m_ownSystemLane = false;
         lanes.system = std::move(options.systemLane);
     } else {
         // The desktop's media sessions answer the system lane; a mode request sets the session's
@@ -130,6 +131,11 @@ void NowPlayingPlayers::refreshSystemPlayers(Report completion)
 {
     updateRunningNames();
     m_service->refreshSystemPlayers(onMainThread<QList<NowPlayingInfo>>(std::move(completion)));
+}
+
+bool NowPlayingPlayers::announcesSystemChanges() const
+{
+    return m_ownSystemLane && m_sessions->announcesSystemChanges();
 }
 
 void NowPlayingPlayers::setSystemChangeHandler(std::function<void()> handler)

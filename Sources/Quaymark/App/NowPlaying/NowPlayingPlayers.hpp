@@ -52,6 +52,8 @@ public:
     void refresh(Report system, Report artwork, Report final) override;
     void refreshSystemPlayers(Report completion) override;
     void setSystemChangeHandler(std::function<void()> handler) override;
+    // The desktop's sessions announce their changes and answer the system lane.
+    bool announcesSystemChanges() const override;
     void forgetClosedChromeTabs(const QSet<QString>& tabIDs) override;
     void startAudioOutputMonitor(std::function<void()> onChange) override;
 
@@ -80,6 +82,7 @@ private:
 
     std::shared_ptr<platform::AudioActivity> m_audioActivity;
     std::shared_ptr<MediaSessionPlayers> m_sessions;
+    bool m_ownSystemLane = true; // the sessions answer the system lane (no lane given)
     std::shared_ptr<RunningNames> m_names = std::make_shared<RunningNames>();
     std::unique_ptr<NowPlayingService> m_service;
     std::unique_ptr<AudioOutputActivityMonitor> m_audioMonitor;

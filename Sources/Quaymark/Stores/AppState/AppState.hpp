@@ -722,6 +722,8 @@ private:
     // After a hidden tick, or a shown one with nothing to read (no browser or assistant runs,
     // nothing plays): when no job needs every tick, the timer is armed for the next due tick.
     void restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreviewFeatureOn);
+    // Shown and at rest: whether everything the slow checks look at tells its changes.
+    bool shownSlowChecksFollowEvents() const;
     // The next tick a hidden panel's job needs: the next one for a job of every tick, the next
     // read of the frontmost browser's tabs for its previews; 0 for none; untilWindowListChanges
     // for the browser's previews on a window server that reports the next change of its tabs.

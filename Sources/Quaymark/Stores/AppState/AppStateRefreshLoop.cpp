@@ -134,6 +134,7 @@ void AppState::restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreview
 {
     if (!m_tasks->refreshTimer.isPending() || isDragActive())
         return;
+    bool slowChecksFollowEvents = false;
     if (isPanelShown()) {
         // Shown: the tick rests only where no running program has windows, tabs or
         // conversations to read (browsers and assistants, read every few ticks), nothing plays
@@ -150,6 +151,7 @@ void AppState::restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreview
             if (app.isRunning && (isVerticalListApp(app) || browserProgramKind(app)))
                 return;
         tabPreviewFeatureOn = false;
+        slowChecksFollowEvents = shownSlowChecksFollowEvents();
     }
     const qint64 needed = hiddenTickNextNeeded(tabPreviewFeatureOn);
     constexpr Duration second{1000};
@@ -162,7 +164,7 @@ void AppState::restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreview
         if (dueIn < keepWarmTicks * second)
             keepWarmTicks = (dueIn.count() + second.count() - 1) / second.count();
     }
-    qint64 next = RefreshTickSchedule::nextHiddenDueTick(tick, readsNowPlaying, keepWarmTicks);
+    qint64 next = RefreshTickSchedule::nextHiddenDueTick({tick, readsNowPlaying, slowChecksFollowEvents, keepWarmTicks});
     // Resting until the window list changes, the tick keeps only the due tick of its own work.
     const bool forTabPreviews = needed == untilWindowListChanges || (needed != 0 && needed < next);
     if (forTabPreviews && needed != untilWindowListChanges)
@@ -178,6 +180,17 @@ void AppState::restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreview
         if (self)
             self->resumeRefreshTickAt(next);
     }));
+}
+
+bool AppState::shownSlowChecksFollowEvents() const
+{
+    // The shown tick's slow checks read the Trash, Full Disk Access and the players; the
+    // players' changes reach hookSystemPlayerChanges, the Trash's its monitor.
+    const auto& reads = m_env.seams.backgroundReads;
+    if (reads && !reads->answersWithoutLooking())
+        return false;
+    const auto& player = m_env.seams.player;
+    return !m_panel.settings.showPlayer || !player || player->announcesSystemChanges();
 }
 
 void AppState::wakeRefreshTick()

@@ -144,6 +144,9 @@ public:
     virtual void refresh(Report system, Report artwork, Report final) = 0;
     virtual void refreshSystemPlayers(Report completion) = 0;
     virtual void setSystemChangeHandler(std::function<void()> handler) = 0;
+    // Whether the system change handler hears every change of the system players (a player
+    // coming or going, a new track, play and pause): then nothing need look for them.
+    virtual bool announcesSystemChanges() const { return false; }
     virtual void forgetClosedChromeTabs(const QSet<QString>& tabIDs) = 0;
     // Play states read from the browsers, keyed by browser name, ":" and "<window id>:<tab id>".
     using ChromePlayerStates = QHash<QString, ChromeTabsService::MediaPlaybackState>;
@@ -187,6 +190,10 @@ public:
     virtual void toggleVpn(bool isConnected, std::function<void()> done) = 0;
     virtual void sampleFullDiskAccess(std::function<void(FullDiskAccessSnapshot)> done) = 0;
     virtual void applyToSnapshotStore(const FullDiskAccessSnapshot& snapshot) = 0;
+    // Whether a look now would find only what the events told: the Trash's summary kept under
+    // watches that report no change since, Full Disk Access answered in place, no VPN client to
+    // ask. Main thread.
+    virtual bool answersWithoutLooking() const { return false; }
 };
 
 // Repairs of stored panel settings: the built-in Trash shortcut and shortcut icons kept outside

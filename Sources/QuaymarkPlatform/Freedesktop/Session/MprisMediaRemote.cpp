@@ -68,9 +68,12 @@ MprisMediaRemote::MprisMediaRemote(QDBusConnection bus, std::shared_ptr<MediaRem
     , m_beside(std::move(beside))
 {
     // Any player's change, and players coming and going.
-    m_bus.connect(QString(), objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this, SLOT(busChanged()));
-    m_bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
-                  QStringLiteral("NameOwnerChanged"), this, SLOT(busChanged()));
+    const bool properties =
+        m_bus.connect(QString(), objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this, SLOT(busChanged()));
+    const bool owners = m_bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
+                                      SLOT(busChanged()));
+    m_listens = properties && owners;
     if (m_beside)
         connect(m_beside.get(), &MediaRemote::sessionsChanged, this, &MediaRemote::sessionsChanged);
 }
@@ -80,6 +83,12 @@ MprisMediaRemote::~MprisMediaRemote()
     m_bus.disconnect(QString(), objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this, SLOT(busChanged()));
     m_bus.disconnect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this, SLOT(busChanged()));
+}
+
+bool MprisMediaRemote::announcesChanges() const
+{
+    // Without a bus no player can come.
+    return (m_listens || !m_bus.isConnected()) && (!m_beside || m_beside->announcesChanges());
 }
 
 void MprisMediaRemote::busChanged()

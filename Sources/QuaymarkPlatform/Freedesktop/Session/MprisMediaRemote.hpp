@@ -27,6 +27,8 @@ public:
     bool send(const QString& bundleIdentifier, MediaSessionCommand command) override;
     bool seek(const QString& bundleIdentifier, double seconds) override;
     bool setMode(const QString& bundleIdentifier, MediaSessionMode mode) override;
+    // Listening on its bus (or without one), with a remote beside it that announces its own.
+    bool announcesChanges() const override;
 
     // The bus name of the player of a bundle identifier, if one is on the bus.
     std::optional<QString> playerService(const QString& bundleIdentifier) const;
@@ -46,6 +48,7 @@ private:
 
     QDBusConnection m_bus;
     std::shared_ptr<MediaRemote> m_beside;
+    bool m_listens = false; // both signals are matched on the bus
 };
 
 } // namespace quaymark::platform

@@ -42,6 +42,9 @@ public:
     virtual bool send(const QString& bundleIdentifier, MediaSessionCommand command) = 0;
     virtual bool seek(const QString& bundleIdentifier, double seconds) = 0;
     virtual bool setMode(const QString& bundleIdentifier, MediaSessionMode mode) = 0;
+    // Whether every change of the sessions (a player coming or going, a new track, play and
+    // pause; not the moving position) is told by sessionsChanged, so no one need look for it.
+    virtual bool announcesChanges() const { return false; }
 
 Q_SIGNALS:
     void sessionsChanged();

@@ -48,6 +48,7 @@ protected:
         request.windowSystem = QStringLiteral("xcb"); // QUAYMARK_DESKTOP unset
         request.displayName = x11.display();
         request.demoPath = x11DemoDesktopFile;
+        ASSERT_NO_FATAL_FAILURE(adjustRequest(request));
         auto loaded = quaymark::testing::loadProgramDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11) << qPrintable(loaded->choice.note);
@@ -67,6 +68,8 @@ protected:
 
     // What a test puts in place before the program starts (entries in the applications folder).
     virtual void beforeStart(const QDir&) {}
+    // What a test changes in the desktop's request (a session bus of its own).
+    virtual void adjustRequest(DesktopRequest&) {}
     // What the program's main adds to the loaded desktop's platform before the delegate starts.
     virtual void beforeDelegate() {}
 

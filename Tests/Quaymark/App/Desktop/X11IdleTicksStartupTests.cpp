@@ -3,6 +3,9 @@
 #include "App/BackgroundReads.hpp"
 #include "App/NowPlaying/NowPlayingPlayers.hpp"
 #include "Platform/Workspace/Workspace.hpp"
+#include "Services/Trash/TrashService.hpp"
+#include "Stores/RefreshTickSchedule.hpp"
+#include "Support/PrivateBus.hpp"
 #include "Services/Panel/EdgeHoverMonitor.hpp"
 #include "Views/Apps/MenuBarBadgeService.hpp"
 
@@ -118,7 +121,8 @@ TEST_F(X11IdleTicksStartup, ShownTicksWithoutChromeLeaveItsEmptyTabStateAlone)
 }
 
 // Shown, with no program that has windows, tabs or conversations to read: the one-second tick
-// rests as a hidden one does, and the edge's tick is not looked at either (the program's windows
+// rests (without a session bus no player can come, and the Trash is watched, so until the
+// auto-quit scan), and the edge's tick is not looked at either (the program's windows
 // hear the pointer come and go); a program that starts meanwhile is listed.
 TEST_F(X11IdleTicksStartup, ShownTicksWithNothingToReadRestAndTheEdgeIsNotLookedAt)
 {
@@ -142,7 +146,7 @@ TEST_F(X11IdleTicksStartup, ShownTicksWithNothingToReadRestAndTheEdgeIsNotLooked
     EXPECT_EQ(badges->fullRefreshCount() + badges->lightCheckCount(), badgeReads) << "badges were read";
     EXPECT_TRUE(panel.isShown());
     const qint64 ran = state->refreshLoopValues().ticksRun - loop.ticksRun;
-    EXPECT_GE(ran, 1) << "the slow checks every 30 ticks did not run";
+    EXPECT_EQ(ran, 0) << "without a bus no player can come, and the Trash is watched: nothing is due";
     EXPECT_LE(ran, 8) << "the shown tick ran " << ran << " times in 60 s";
     EXPECT_EQ(edge.restCheckCount(), looks) << "the resting shown panel's edge was looked at";
     EXPECT_EQ(edge.tickCount(), edgeTicks);
@@ -169,6 +173,57 @@ TEST_F(X11IdleTicksStartup, ShownTicksAskNoVpnClientAndNoTabsOfBrowsersThatDoNot
     EXPECT_GT(players->serviceReportCount(), reports) << "the now-playing state was never read";
     EXPECT_EQ(players->browserLaneReadCount(), 0) << "the tabs of a browser that does not run were asked";
     EXPECT_EQ(reads->vpnReadsMade(), 0u);
+}
+
+// With a session bus whose players tell every change, and the Trash under watches, nothing the
+// shown tick's slow checks look at changes unseen: the tick rests until the auto-quit scan ten
+// minutes on, and a player coming onto the bus or an item put into the Trash is shown meanwhile.
+class X11IdleTicksWithBusStartup : public X11IdleTicksStartup {
+protected:
+    void adjustRequest(DesktopRequest& request) override
+    {
+        ASSERT_TRUE(bus.isUp()) << "no dbus-daemon";
+        request.sessionBus = bus.connect(QStringLiteral("idle-ticks-program"));
+    }
+    platform::testing::PrivateBus bus;
+};
+
+TEST_F(X11IdleTicksWithBusStartup, ShownTicksRestUntilAnEventWhereEverySlowCheckHearsItsChanges)
+{
+    ASSERT_TRUE(runUntil([&] { return app(notes.pid()) && app(painter.pid()); })) << listed().toStdString();
+    ASSERT_NE(showStrip(), nullptr);
+    PanelController& panel = delegate->mainPanel()->panel();
+    ASSERT_TRUE(panel.isShown());
+    auto* players = dynamic_cast<NowPlayingPlayers*>(state->seams().player.get());
+    ASSERT_NE(players, nullptr);
+    ASSERT_TRUE(state->settings().showPlayer);
+    EXPECT_TRUE(players->announcesSystemChanges());
+    ASSERT_TRUE(runUntil([&] {
+        const qint64 until = state->refreshLoopValues().restsUntilTick;
+        return until > 0 && until % RefreshTickSchedule::autoQuitWorkspaceScanInterval == 0;
+    })) << "the shown tick rests until tick " << state->refreshLoopValues().restsUntilTick;
+
+    const auto loop = state->refreshLoopValues();
+    const int reports = players->serviceReportCount();
+    runFor(90s);
+    EXPECT_TRUE(panel.isShown());
+    EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "a shown tick ran with nothing changed";
+    EXPECT_EQ(players->serviceReportCount(), reports) << "the players were read with nothing changed";
+
+    // A player comes onto the bus: it is read at once, the tick resting on.
+    QDBusConnection player = bus.connect(QStringLiteral("idle-ticks-player"));
+    ASSERT_TRUE(player.registerService(QStringLiteral("org.mpris.MediaPlayer2.quaymarktest")));
+    EXPECT_TRUE(runUntil([&] { return players->serviceReportCount() > reports; })) << "the new player was not read";
+
+    // An item put into the Trash is counted, the tick resting on.
+    const QString files = TrashService::userTrashDirectory();
+    const QDir trash = QFileInfo(files).dir();
+    ASSERT_TRUE(QDir().mkpath(files) && QDir().mkpath(trash.filePath(QStringLiteral("info"))));
+    writeEntry(files + QStringLiteral("/note.txt"), "gone");
+    writeEntry(trash.filePath(QStringLiteral("info/note.txt.trashinfo")),
+               "[Trash Info]\nPath=/tmp/note.txt\nDeletionDate=2027-01-01T10:00:00\n");
+    EXPECT_TRUE(runUntil([&] { return state->trashInfo().itemCount == 1; })) << "the Trash's new item was not counted";
+    EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "a tick ran for what its events told";
 }
 
 } // namespace
