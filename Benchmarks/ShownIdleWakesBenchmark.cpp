@@ -1,8 +1,10 @@
 // What the shown panel costs while nothing changes: the real program started on a private X
 // server with openbox (a normal account's run where the benchmark runs as root), its panel shown
-// at start-up with the pointer resting away from it, one other window open. Over half a minute the
+// at start-up with the pointer resting away from it, one other window open, a session bus of its
+// own (the players are heard on it) and no player on it. Over half a minute the
 // main thread's wakes (its voluntary context switches: each is a return from its loop's poll) are
 // counted, with the whole process's CPU time.
+#include "Support/PrivateBus.hpp"
 #include "Support/X11TestDesktop.hpp"
 
 #include <benchmark/benchmark.h>
@@ -71,6 +73,12 @@ void BM_ShownPanelIdle(benchmark::State& state)
         state.SkipWithError("no other window");
         return;
     }
+    // A session bus the program's account may use, as a user's session has.
+    platform::testing::PrivateBus bus(true);
+    if (!bus.isUp()) {
+        state.SkipWithError("no dbus-daemon");
+        return;
+    }
     // A home of its own, open to the account the program runs as.
     QTemporaryDir home;
     QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
@@ -79,6 +87,7 @@ void BM_ShownPanelIdle(benchmark::State& state)
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"})
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(desktop.display()));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("QUAYMARK_DESKTOP"), QStringLiteral("x11"));
