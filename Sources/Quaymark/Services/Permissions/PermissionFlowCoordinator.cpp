@@ -9,6 +9,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QUuid>
 
 namespace quaymark {
 
@@ -74,6 +75,12 @@ void PermissionFlowCoordinator::setPendingRequest(std::optional<PermissionAction
     const bool withdrawn = !request.has_value();
     std::optional<PermissionActionRequest> replaced = std::exchange(m_pending, std::move(request));
     m_missing.clear();
+    // An unanswered resume belongs to the action it was asked for, not to one that replaces it.
+    const auto contextID = [](const std::optional<PermissionActionRequest>& r) {
+        return r && r->context ? std::optional<QUuid>(r->context->id) : std::nullopt;
+    };
+    if (!contextID(m_pending) || contextID(m_pending) != contextID(replaced))
+        m_resumeUnanswered = false;
     if (withdrawn)
         setPresentation(std::nullopt);
     // Told after the new request is in place, so a handler sees the coordinator as it now is.

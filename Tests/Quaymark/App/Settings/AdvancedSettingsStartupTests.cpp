@@ -10,6 +10,7 @@
 #include "Services/TabPreviews/BrowserTabPreviewRecorder.hpp"
 #include "Support/Settings/SettingsChromeSection.hpp"
 #include "Support/Settings/SettingsDesignToggle.hpp"
+#include "Views/AutoQuit/AutoQuitSettingsSection.hpp"
 #include "Views/Settings/Advanced/AdvancedSettingsPage.hpp"
 #include "Views/Settings/Advanced/ConfigurationBackupController.hpp"
 #include "Views/Settings/Advanced/ConfigurationBackupRows.hpp"
@@ -19,7 +20,9 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
+#include <QPoint>
 #include <QPushButton>
+#include <QRect>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -160,6 +163,16 @@ TEST_F(AdvancedSettingsStartup, ThePageShowsItsSectionsAndItsSwitchesWriteTheSet
     ASSERT_NE(page(), nullptr) << "the Advanced page is registered at start-up";
     const SettingsViewSettings& s = view->settings();
     EXPECT_TRUE(view->scrollToAnchor(AdvancedSettingsPage::autoQuitAnchor)) << "the auto-quit anchor is on the page";
+    // The anchor lies just above the auto-quit section and adds no gap of its own.
+    {
+        auto* anchor = page()->findChild<QWidget*>(AdvancedSettingsPage::autoQuitAnchor);
+        ASSERT_NE(anchor, nullptr);
+        ASSERT_NE(page()->autoQuitSection(), nullptr);
+        const int sectionTop = page()->autoQuitSection()->mapTo(page(), QPoint(0, 0)).y();
+        const QRect previews(page()->previewSection()->mapTo(page(), QPoint(0, 0)), page()->previewSection()->size());
+        EXPECT_EQ(sectionTop - (previews.bottom() + 1), 48) << "the page's usual gap between sections";
+        EXPECT_EQ(anchor->mapTo(page(), QPoint(0, 0)).y(), sectionTop - AdvancedSettingsPage::autoQuitAnchorLead);
+    }
     for (const char* name : {"advanced.previews", "advanced.windowManagement", "advanced.configuration", "advanced.diagnostics"}) {
         EXPECT_NE(find<QWidget>(name), nullptr) << name;
     }

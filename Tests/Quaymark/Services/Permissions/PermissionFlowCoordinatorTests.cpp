@@ -187,6 +187,27 @@ TEST_F(PermissionFlowFixture, AResumeCheckSupersededByAPresentationCheckStillRun
     flow->refresh(false, PermissionFlowCoordinator::CheckIntent::presentationOnly, std::nullopt);
     scheduler.runDue();
     EXPECT_EQ(u.actions, 0) << "only a resume check runs the waiting action";
+
+    // A resume still unanswered when another feature replaces the request belongs to the old one:
+    // the new request's presentation check runs nothing.
+    Trace w;
+    PermissionActionRequest waiting = request("Window Management", {QuaymarkPermission::accessibility()}, w);
+    waiting.resumePolicy = PermissionResumePolicy::automaticOnce;
+    desktop->setPermission(platform::PrivacyPermission::Accessibility, platform::PermissionStatus::Denied);
+    submit(std::move(waiting));
+    scheduler.runDue();
+    ASSERT_TRUE(flow->pendingRequest().has_value());
+    desktop->setPermission(platform::PrivacyPermission::Accessibility, platform::PermissionStatus::Allowed);
+    flow->refresh(false, PermissionFlowCoordinator::CheckIntent::resumeAction, std::nullopt);
+    Trace v;
+    PermissionActionRequest other = request("Lock Screen", {QuaymarkPermission::accessibility()}, v);
+    other.resumePolicy = PermissionResumePolicy::automaticOnce;
+    flow->setPendingRequest(std::move(other));
+    flow->refresh(false, PermissionFlowCoordinator::CheckIntent::presentationOnly, std::nullopt);
+    scheduler.runDue();
+    EXPECT_EQ(w.actions, 0) << "replaced before its resume was answered";
+    EXPECT_EQ(v.actions, 0) << "a presentation check of a new request does not run it";
+    EXPECT_FALSE(flow->pendingRequest().has_value()) << "the all-clear still ends the flow";
 }
 
 } // namespace

@@ -90,11 +90,12 @@ QWidget* AdvancedSettingsPage::makeAutoQuitSection()
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // Where a request to reveal the auto-quit history scrolls to: a clear strip above the section.
-    auto* anchor = new QWidget;
+    // Where a request to reveal the auto-quit history scrolls to: a clear strip just above the
+    // section. It stands outside the layout, so the page keeps its usual gap before the section.
+    auto* anchor = new QWidget(column);
     anchor->setObjectName(autoQuitAnchor);
-    anchor->setFixedHeight(26);
-    layout->addWidget(anchor);
+    anchor->setAttribute(Qt::WA_TransparentForMouseEvents);
+    anchor->setGeometry(0, -autoQuitAnchorLead, 1, autoQuitAnchorLead);
     SettingsBinding<AutoQuitChoice> binding = m_view.defaultAutoQuitChoiceBinding();
     AutoQuitSettingsSection::Services services;
     if (m_services.autoQuitSheet)

@@ -16,6 +16,8 @@ class AdvancedSettingsPage final : public QWidget {
     Q_OBJECT
 public:
     static inline const QString autoQuitAnchor = QStringLiteral("autoQuit.section");
+    // How far above the auto-quit section its anchor lies.
+    static constexpr int autoQuitAnchorLead = 26;
     // The column of the narrowest settings window, less its scroll bar.
     static constexpr int minimumPageWidth = 590;
 
