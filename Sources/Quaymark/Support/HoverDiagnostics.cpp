@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include <atomic>
+#include <chrono>
 
 namespace quaymark {
 
@@ -90,6 +91,30 @@ bool noteMouseEventLateness(int eventType, double latenessMs)
         return false;
     log(QStringLiteral("event %1 delivered %2 ms late").arg(eventType).arg(static_cast<qint64>(latenessMs)));
     return true;
+}
+
+qint64 monotonicMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::optional<double> eventLatenessMs(quint64 eventTimestampMs, qint64 monotonicNowMs)
+{
+    constexpr quint64 wrap = quint64(1) << 32;
+    constexpr quint64 plausible = 60'000;
+    const quint64 now = quint64(monotonicNowMs) % wrap;
+    const quint64 stamp = eventTimestampMs % wrap;
+    const quint64 behind = (now + wrap - stamp) % wrap;
+    if (behind > plausible)
+        return std::nullopt;
+    return double(behind);
+}
+
+bool notePanelMouseEvent(int eventType, quint64 eventTimestampMs)
+{
+    const auto lateness = eventLatenessMs(eventTimestampMs, monotonicMilliseconds());
+    return lateness && noteMouseEventLateness(eventType, *lateness);
 }
 
 void magnified(const QString& key)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace quaymark {
 
@@ -52,9 +53,17 @@ void install(HoverDiagnosticsLog* log);
 void log(const QString& message);
 // A mouse event the main panel received latenessMs after it happened (both times from one
 // clock): logs "event <type> delivered <n> ms late" when that is more than 100 ms; true if logged.
-// Qt's event timestamps have no common reference with a clock on every platform, so the caller
-// measures the lateness.
 bool noteMouseEventLateness(int eventType, double latenessMs);
+// How long ago an input event with the window system's time stamp `eventTimestampMs` happened, at
+// the monotonic time `monotonicNowMs`. X servers and Wayland compositors stamp events with the
+// monotonic clock in milliseconds, cut to 32 bits; the difference is taken with that wrap. Nothing
+// when the stamp lies ahead or more than a minute back: then the stamp has another reference (a
+// remote server, a synthetic event) and says nothing about lateness.
+std::optional<double> eventLatenessMs(quint64 eventTimestampMs, qint64 monotonicNowMs);
+// The monotonic clock the window systems stamp input events with, in milliseconds.
+qint64 monotonicMilliseconds();
+// The lateness of a mouse event the main panel received, noted as noteMouseEventLateness does.
+bool notePanelMouseEvent(int eventType, quint64 eventTimestampMs);
 void magnified(const QString& key);
 void released(const QString& key, bool cleared);
 

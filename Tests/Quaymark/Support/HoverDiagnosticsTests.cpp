@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace quaymark;
 
@@ -80,6 +81,28 @@ TEST_F(HoverDiagnosticsTest, FileIsCappedWithOneRotation)
     EXPECT_EQ(readAll(log.rotatedFilePath()),
               "08:15:30.250 message-33\n08:15:30.250 message-44\n08:15:30.250 message-55\n");
     EXPECT_FALSE(QFile::exists(path + ".2"));
+}
+
+TEST(HoverDiagnosticsLatenessTest, StampsOfTheMonotonicClockCutTo32Bits)
+{
+    constexpr qint64 wrap = qint64(1) << 32;
+    struct Case {
+        quint64 stamp;
+        qint64 now;
+        std::optional<double> lateness;
+    };
+    const Case cases[] = {
+        {1'000, 1'150, 150.0},
+        {1'000, 1'000, 0.0},
+        {quint64(wrap - 50), wrap + 70, 120.0},     // the clock's low 32 bits wrapped between the two
+        {quint64(wrap - 50), 5 * wrap + 70, 120.0}, // the clock read in full, the stamp cut to 32 bits
+        {2'000, 1'000, std::nullopt},               // ahead of the clock
+        {0, 3'600'000, std::nullopt},               // no stamp: an hour "late" is another reference
+        {1'000, 61'001, std::nullopt},              // more than a minute back
+        {1'000, 61'000, 60'000.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HoverDiagnostics::eventLatenessMs(c.stamp, c.now), c.lateness) << c.stamp << " at " << c.now;
 }
 
 TEST_F(HoverDiagnosticsTest, EventsAndTilesUseTheirLineForms)

@@ -2,6 +2,7 @@
 
 #include "Services/AppLibrary/Search/ApplicationSearchAliasEditorPlacement.hpp"
 #include "Support/Style/QuaymarkEveryDesktop.hpp"
+#include "Support/Style/QuaymarkGlassEffectView.hpp"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -79,7 +80,7 @@ void AppUninstallWindowService::fill(QWidget* window, const AppUninstallTarget& 
                                                        })
                            : nullptr;
     m_contentsByTargetID.insert(target.id, content);
-    auto* background = new QuaymarkStandardWindowBackground(content, window);
+    auto* background = new QuaymarkPopupSurface(content, window);
     layout->addWidget(background);
     // A window already shown shows its new content at once.
     if (window->isVisible())

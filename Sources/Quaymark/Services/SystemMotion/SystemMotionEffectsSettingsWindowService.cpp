@@ -2,6 +2,7 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Style/QuaymarkEveryDesktop.hpp"
+#include "Support/Style/QuaymarkGlassEffectView.hpp"
 #include "Support/Style/QuaymarkWindowStyle.hpp"
 
 #include <QEvent>
@@ -72,7 +73,7 @@ void SystemMotionEffectsSettingsWindowService::setContent(double panelFontSize)
     })
                                                  : nullptr;
     m_content = content;
-    m_background = new QuaymarkStandardWindowBackground(content, m_window);
+    m_background = new QuaymarkPopupSurface(content, m_window);
     m_window->layout()->addWidget(m_background);
 }
 

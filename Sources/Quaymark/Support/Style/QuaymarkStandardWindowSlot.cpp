@@ -1,6 +1,7 @@
 #include "Support/Style/QuaymarkStandardWindowSlot.hpp"
 
 #include "Support/Style/QuaymarkEveryDesktop.hpp"
+#include "Support/Style/QuaymarkGlassEffectView.hpp"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -37,7 +38,7 @@ QuaymarkStandardPanel* QuaymarkStandardWindowSlot::fill(QWidget* content, const 
         }
         delete item;
     }
-    layout->addWidget(new QuaymarkStandardWindowBackground(content, m_window));
+    layout->addWidget(new QuaymarkPopupSurface(content, m_window));
     return m_window;
 }
 

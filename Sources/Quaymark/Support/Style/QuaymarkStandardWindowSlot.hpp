@@ -20,7 +20,7 @@ public:
     ~QuaymarkStandardWindowSlot() override;
 
     QuaymarkStandardPanel* window() const { return m_window; }
-    // The window (made when there is none) at `size`, holding `content` on the standard background.
+    // The window (made when there is none) at `size`, holding `content` on the popup surface.
     QuaymarkStandardPanel* fill(QWidget* content, const QSize& size);
     // Closes and forgets the window; false when there was none.
     bool close();

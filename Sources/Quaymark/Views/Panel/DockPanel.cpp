@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
@@ -286,6 +287,8 @@ bool DockPanel::filterWindowEvent(QEvent* event)
     const bool isPress = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
     const bool isRelease = type == QEvent::MouseButtonRelease;
     const Qt::MouseButton button = (isPress || isRelease) ? static_cast<QMouseEvent*>(event)->button() : Qt::NoButton;
+    if (isPress || isRelease || type == QEvent::MouseMove)
+        HoverDiagnostics::notePanelMouseEvent(int(type), static_cast<QMouseEvent*>(event)->timestamp());
     const bool leftOrRight = button == Qt::LeftButton || button == Qt::RightButton;
 
     // A window that ignores the mouse (the panel leaving) lets nothing of it reach its views.

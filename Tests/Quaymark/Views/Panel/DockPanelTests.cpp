@@ -1,6 +1,12 @@
 #include "Views/Panel/DockPanel.hpp"
 
+#include "Support/HoverDiagnostics.hpp"
+
 #include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -283,6 +289,34 @@ TEST_F(DockPanelTest, AWindowIgnoringTheMouseLetsNoClickThrough)
     EXPECT_NEAR(panel.windowOpacity(), 0.4, 0.01);
     panel.setAlpha(std::numeric_limits<double>::quiet_NaN());
     EXPECT_DOUBLE_EQ(panel.windowOpacity(), 1.0);
+}
+
+TEST_F(DockPanelTest, AMouseEventThatReachesThePanelLateIsTraced)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    HoverDiagnosticsLog log(dir.filePath(QStringLiteral("hover-diag.log")));
+    HoverDiagnostics::install(&log);
+    const auto move = [&](qint64 stampOffsetMs) {
+        const QPointF at(buttonCentre());
+        QMouseEvent event(QEvent::MouseMove, at, window()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        event.setTimestamp(quint64(HoverDiagnostics::monotonicMilliseconds() + stampOffsetMs));
+        QCoreApplication::sendEvent(window(), &event);
+    };
+    move(-5000); // happened five seconds before it arrived
+    move(10000); // a stamp ahead of the clock has another reference
+    HoverDiagnostics::install(nullptr);
+    log.waitUntilWritten();
+
+    QFile file(log.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'|').toStdString();
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral(R"(^\S+ event (\d+) delivered (\d+) ms late$)")).match(lines.first());
+    ASSERT_TRUE(match.hasMatch()) << lines.first().toStdString();
+    EXPECT_EQ(match.captured(1).toInt(), int(QEvent::MouseMove));
+    EXPECT_GE(match.captured(2).toLongLong(), 5000);
 }
 
 } // namespace

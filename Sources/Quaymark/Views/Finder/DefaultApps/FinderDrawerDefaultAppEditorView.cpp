@@ -2,6 +2,7 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
+#include "Support/Style/QuaymarkGlassEffectView.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Support/Style/QuaymarkWindowStyle.hpp"
@@ -174,7 +175,7 @@ FinderDrawerDefaultAppEditorView::FinderDrawerDefaultAppEditorView(FinderDrawerD
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* background = new QWidget;
-    auto* surface = new QuaymarkStandardWindowBackground(background, this);
+    auto* surface = new QuaymarkPopupSurface(background, this);
     outer->addWidget(surface);
 
     auto* column = new QVBoxLayout(background);
