@@ -137,6 +137,8 @@ public:
     std::function<double()> maxTiledColumnWidth;    // none: no limit beyond 420
     std::function<void(const QList<QUrl>&)> openURLs; // opens files in their default applications
     std::function<void()> closeDrawer;
+    // Keeps the drawer open through a navigation the user started (its resize and its pending close).
+    std::function<void()> holdDrawerOpen;
     std::function<void(std::optional<double>)> updateFocusedContentHeight;
     std::function<void(bool)> setFocusedFolderWidth;
     std::function<void(bool, bool)> setFocusedPreviewWidth;

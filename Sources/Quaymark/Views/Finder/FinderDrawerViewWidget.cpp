@@ -90,6 +90,13 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
             if (drawer)
                 drawer->close();
         };
+        m_state->holdDrawerOpen = [drawer] {
+            if (!drawer)
+                return;
+            drawer->protectFocusedResizeTransit();
+            drawer->protectUserActionFor(FinderDrawerController::kUserActionProtectionSeconds);
+            drawer->drawer().cancelPendingClose();
+        };
         m_state->updateFocusedContentHeight = [drawer](std::optional<double> height) {
             if (drawer)
                 drawer->updateFocusedContentHeight(height);
