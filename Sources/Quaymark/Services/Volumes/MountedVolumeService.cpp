@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -122,10 +123,15 @@ bool MountedVolumeService::deleteDiskImage(const MountedVolumeInfo& volume) cons
     if (!volume.sourceImageURL || !volume.sourceImageURL->isLocalFile())
         return false;
     const QString path = volume.sourceImageURL->toLocalFile();
-    const auto before = diskImageFileIdentity(path);
-    if (!before)
-        return false;
     const bool attached = volume.isMounted() || volume.deviceIdentifier || volume.wholeDiskIdentifier;
+    const auto before = diskImageFileIdentity(path);
+    if (!before) {
+        // An image whose file is already gone only needs ejecting; anything else at the path stays.
+        struct stat status {};
+        if (::lstat(NativePath::toNative(path).constData(), &status) == 0 || errno != ENOENT)
+            return false;
+        return !attached || eject(volume).didEject;
+    }
     if (attached && !eject(volume).didEject)
         return false; // a file still in use stays
     // The file is moved only while it is the one that was attached.

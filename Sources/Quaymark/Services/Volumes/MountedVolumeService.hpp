@@ -40,9 +40,10 @@ public:
     // attached).
     EjectResult eject(const MountedVolumeInfo& volume) const;
     // Ejects a disk image that is attached (its volumes unmounted, its device detached), then
-    // moves the image file to the Trash. False, with the file left where it is, when the volume is
-    // no disk image, its file is no regular file (a link is not followed), the eject failed, or the
-    // file at that path is no longer the one that was attached.
+    // moves the image file to the Trash. An image whose file is already gone is only ejected. False,
+    // with the file left where it is, when the volume is no disk image, its file is no regular file
+    // (a link is not followed), the eject failed, or the file at that path is no longer the one that
+    // was attached.
     bool deleteDiskImage(const MountedVolumeInfo& volume) const;
 
 private:

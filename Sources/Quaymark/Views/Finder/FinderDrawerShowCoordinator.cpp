@@ -96,12 +96,14 @@ void FinderDrawerShowCoordinator::handleDidShow()
     } else {
         m_view.refresh(plan.autoRestoresRecentAccess);
     }
+    m_view.searchDrawerDidShow();
     syncWatches();
 }
 
 void FinderDrawerShowCoordinator::handleDidClose()
 {
     m_isShown = false;
+    m_view.searchDrawerDidClose();
     m_watches.clear();
     m_watchedOrder.clear();
     for (const auto& [path, task] : m_pendingChanges)

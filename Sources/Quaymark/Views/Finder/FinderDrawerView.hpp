@@ -10,6 +10,7 @@
 #include "Services/Finder/FinderDrawerActionMenu.hpp"
 #include "Services/Finder/FinderDrawerSortMode.hpp"
 #include "Services/Finder/Tags/FinderDrawerSystemTags.hpp"
+#include "Support/Panel/DrawerSearchReset.hpp"
 #include "Views/Finder/FinderDrawerRefresh.hpp"
 
 #include <QHash>
@@ -137,6 +138,8 @@ public:
     std::function<double()> maxTiledColumnWidth;    // none: no limit beyond 420
     std::function<void(const QList<QUrl>&)> openURLs; // opens files in their default applications
     std::function<void()> closeDrawer;
+    // Keeps the drawer open through a navigation the user started (its resize and its pending close).
+    std::function<void()> holdDrawerOpen;
     std::function<void(std::optional<double>)> updateFocusedContentHeight;
     std::function<void(bool)> setFocusedFolderWidth;
     std::function<void(bool, bool)> setFocusedPreviewWidth;
@@ -274,6 +277,11 @@ public:
     QList<FinderDrawerFileItem> focusedSpotlightExtras(const FinderDrawerFolder& root) const;
     void setSearchText(const QString& text);
     void moveSearchSelection(int delta);
+    // The drawer was shown or closed: a query is thrown away 5 s after a close, or 0.23 s after
+    // one when a file result was opened from it (at once when the drawer shows again first).
+    void searchDrawerDidShow();
+    void searchDrawerDidClose();
+    DrawerSearchReset& searchReset() const { return *m_searchReset; }
 
     // --- Navigation ---
     void enter(const FinderDrawerFileItem& item, const FinderDrawerFolder& root);
@@ -515,6 +523,7 @@ private:
     FinderDrawerRefresh m_drawerRefresh;
     std::unique_ptr<Scheduler> m_ownScheduler;
     Scheduler* m_scheduler = nullptr;
+    std::unique_ptr<DrawerSearchReset> m_searchReset;
     quint64 m_searchGeneration = 0;
     // Folded forms of the names outside ASCII, by name.
     mutable QHash<QString, QString> m_searchKeys;

@@ -31,9 +31,13 @@ void FinderDrawerView::enter(const FinderDrawerFileItem& item, const FinderDrawe
     if (root.id.startsWith(recentPrefix) && enterRecentAccessItem(item, root))
         return;
     if (root.id == FinderDrawerFolder::spotlightID) {
-        // A result from elsewhere opens under the root folder that holds it, else as a recent location.
+        // A result from elsewhere opens under the root folder that holds it, else as a recent location;
+        // the drawer stays open meanwhile and shows its root folders until the location is found.
+        if (holdDrawerOpen)
+            holdDrawerOpen();
         searchText.clear();
         runSpotlightSearch(QString());
+        exitFocusedMode();
         openRecentAccess(FinderDrawerRecentAccessEntry{finderNavigationPath(location), 0});
         Q_EMIT changed();
         return;

@@ -179,6 +179,7 @@ void FinderDrawerView::openSelectedSearchResult()
         enter(selected->item, selected->root);
         return;
     }
+    m_searchReset->markResultUsed();
     open({selected->item.url});
 }
 
@@ -208,6 +209,20 @@ void FinderDrawerView::setSearchText(const QString& text)
     if (trimmed != before)
         runSpotlightSearch(trimmed);
     Q_EMIT changed();
+}
+
+void FinderDrawerView::searchDrawerDidShow()
+{
+    m_searchReset->drawerDidShow();
+}
+
+void FinderDrawerView::searchDrawerDidClose()
+{
+    m_searchReset->drawerDidClose([self = QPointer<FinderDrawerView>(this)] {
+        if (!self)
+            return;
+        self->setSearchText(QString());
+    });
 }
 
 void FinderDrawerView::moveSearchSelection(int delta)

@@ -36,6 +36,7 @@ FinderDrawerView::FinderDrawerView(QuaymarkConfigurationStore* store, Scheduler*
         m_ownScheduler = std::make_unique<QtScheduler>();
         m_scheduler = m_ownScheduler.get();
     }
+    m_searchReset = std::make_unique<DrawerSearchReset>(*m_scheduler, this);
     lister = [](const QString& path) { return FinderSidebarService::items(path); };
     executor = [this](QObject* context, std::function<QList<FinderDrawerFileItem>()> work,
                       std::function<void(QList<FinderDrawerFileItem>)> deliver) {

@@ -40,7 +40,9 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -89,6 +91,13 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
         m_state->closeDrawer = [drawer] {
             if (drawer)
                 drawer->close();
+        };
+        m_state->holdDrawerOpen = [drawer] {
+            if (!drawer)
+                return;
+            drawer->protectFocusedResizeTransit();
+            drawer->protectUserActionFor(FinderDrawerController::kUserActionProtectionSeconds);
+            drawer->drawer().cancelPendingClose();
         };
         m_state->updateFocusedContentHeight = [drawer](std::optional<double> height) {
             if (drawer)
@@ -269,12 +278,20 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
     m_pages->addWidget(browsing);
 
     connect(m_state, &FinderDrawerView::changed, this, [this] {
+        // The query the state keeps (emptied by opening a result, link mode or the delayed clear).
+        if (m_search->text() != m_state->searchText) {
+            const QSignalBlocker quiet(m_search);
+            m_search->setText(m_state->searchText);
+        }
         QMetaObject::invokeMethod(this, &FinderDrawerViewWidget::rebuild, Qt::QueuedConnection);
     });
     m_notifications.observe(FinderDrawerController::willShowNotification, &m_observerContext,
                             [this](const Notification&) { takeFoldersBeforeShow(); });
     m_notifications.observe(FinderDrawerController::didShowNotification, &m_observerContext,
-                            [this](const Notification&) { m_state->handleDidShow(); });
+                            [this](const Notification&) {
+                                m_state->handleDidShow();
+                                resetSearchPromptIfNeeded();
+                            });
     m_showCoordinator = new FinderDrawerShowCoordinator(*m_state, m_controller, m_notifications, this);
     m_columnDrag = new FinderDrawerColumnDrag(*m_state, this);
     connect(m_columnDrag, &FinderDrawerColumnDrag::ended, this, &FinderDrawerViewWidget::rebuild);
@@ -285,6 +302,16 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
             [this] { m_scrollConfigurator->update(true, kFinderColumnsResetID); });
     takeFoldersBeforeShow();
     rebuild();
+}
+
+void FinderDrawerViewWidget::resetSearchPromptIfNeeded()
+{
+    // Once shown the field takes the keys; a query left from before is selected, so typing replaces it.
+    QTimer::singleShot(0, m_search, [search = m_search] {
+        search->setFocus(Qt::OtherFocusReason);
+        if (!search->text().trimmed().isEmpty())
+            search->selectAll();
+    });
 }
 
 FinderDrawerViewWidget::~FinderDrawerViewWidget()

@@ -88,6 +88,7 @@ private:
     // The folders of the start-up load, and the link folder, taken before the drawer shows.
     void takeFoldersBeforeShow();
     void rebuild();
+    void resetSearchPromptIfNeeded();
     void rebuildFolded();
     void rebuildColumns();
     void rebuildFocused(const FinderDrawerFolder& root);

@@ -282,6 +282,55 @@ TEST_F(FinderDrawerStartupTest, TheDrawerUnfoldsIntoColumnsFocusesAFolderGoesBac
     }
     EXPECT_EQ(view->entryNames(other), QStringList({"plan 8.md"}));
     EXPECT_EQ(view->entryNames(QStringLiteral("Projects")), QStringList({"plan 9.md", "plan 10.md"}));
+
+    // A folder found elsewhere opens, from the other locations, under the root folder that holds
+    // it; the drawer is held open while that location is looked up.
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Documents/Old/Archive")));
+    view->searchField()->selectAll();
+    QTest::keyClicks(view->searchField(), QStringLiteral("Archive"));
+    waited.restart();
+    while (!view->entryNames(other).contains(QStringLiteral("Archive")) && waited.elapsed() < 20000) {
+        scheduler.advance(std::chrono::milliseconds(100));
+        settle();
+        QTest::qWait(20);
+    }
+    ASSERT_EQ(view->entryNames(other), QStringList({"Archive"}));
+    finder.userActionProtectionUntil.reset();
+    FinderDrawerTableView* found = view->entryList(other);
+    ASSERT_NE(found, nullptr);
+    QTest::mouseClick(found->viewport(), Qt::LeftButton, {}, found->visualRowRect(0).center());
+    settle();
+    EXPECT_TRUE(finder.userActionProtectionUntil.has_value()) << "held open while the location opens";
+    EXPECT_TRUE(view->searchField()->text().isEmpty());
+    waited.restart();
+    while (view->focusedTitle() != QStringLiteral("Archive") && waited.elapsed() < 20000)
+        settle();
+    EXPECT_EQ(view->focusedTitle(), QStringLiteral("Archive"));
+    EXPECT_TRUE(finder.isVisible());
+
+    // A query left in the field stays a while after the drawer closed, is selected when the
+    // drawer shows again, and is gone 5 s after a close.
+    scheduler.advance(std::chrono::seconds(3)); // past the hold of the opening above
+    settle();
+    QTest::keyClicks(view->searchField(), QStringLiteral("plan"));
+    settle();
+    finder.close();
+    scheduler.advance(std::chrono::seconds(1));
+    settle();
+    EXPECT_EQ(view->searchField()->text(), QStringLiteral("plan")) << "kept for a while";
+    showFilesFromThePanelMenu();
+    settle();
+    ASSERT_TRUE(finder.isVisible());
+    EXPECT_EQ(view->searchField()->text(), QStringLiteral("plan"));
+    EXPECT_EQ(view->searchField()->selectedText(), QStringLiteral("plan")) << "typing replaces it";
+    finder.close();
+    scheduler.advance(std::chrono::milliseconds(4900));
+    settle();
+    EXPECT_EQ(view->state().searchText, QStringLiteral("plan"));
+    scheduler.advance(std::chrono::milliseconds(200));
+    settle();
+    EXPECT_TRUE(view->state().searchText.isEmpty());
+    EXPECT_TRUE(view->searchField()->text().isEmpty()) << "the field shows the cleared query";
 }
 
 // The user's GTK bookmarks are the drawer's root folders, Downloads moved to the front; a bookmark

@@ -90,6 +90,7 @@ protected:
         h.beforeCreate = [this](AppState::Environment& env) {
             env.volumes = volumes;
             env.fileRecycler = recycler;
+            env.beep = [this] { ++beeps; };
         };
         state = &h.create();
         image.id = "dmg:" + imageFile;
@@ -126,6 +127,7 @@ protected:
     AppState* state = nullptr;
     MountedVolumeInfo image;
     MountedVolumeInfo other;
+    int beeps = 0;
 };
 
 TEST_F(AppStateDiskImage, TheImageLeavesTheListOnlyWhenItsFileReachedTheTrash)
@@ -134,13 +136,16 @@ TEST_F(AppStateDiskImage, TheImageLeavesTheListOnlyWhenItsFileReachedTheTrash)
         const char* name;
         platform::EjectOutcome detach;
         bool recycleFails;
+        bool fileGone;
         bool deleted;
         bool recycled;
     };
     const Case cases[] = {
-        {"ejected and trashed", {true, {}}, false, true, true},
-        {"busy", {false, "sleep"}, false, false, false},
-        {"trash refused", {true, {}}, true, false, true},
+        {"ejected and trashed", {true, {}}, false, false, true, true},
+        {"busy", {false, "sleep"}, false, false, false, false},
+        {"trash refused", {true, {}}, true, false, false, true},
+        {"file already gone: ejected only", {true, {}}, false, true, true, false},
+        {"file already gone and busy", {false, "sleep"}, false, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,6 +153,16 @@ TEST_F(AppStateDiskImage, TheImageLeavesTheListOnlyWhenItsFileReachedTheTrash)
         volumes->outcome = c.detach;
         recycler->fails = c.recycleFails;
         recycler->recycled.clear();
+        beeps = 0;
+        {
+            QFile file(imageFile);
+            if (c.fileGone) {
+                ASSERT_TRUE(!file.exists() || file.remove());
+            } else {
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("image");
+            }
+        }
         h.reads->volumeReads.clear();
         std::optional<bool> answer;
         state->deleteDiskImage(image, [&](bool deleted) { answer = deleted; });
@@ -157,6 +172,7 @@ TEST_F(AppStateDiskImage, TheImageLeavesTheListOnlyWhenItsFileReachedTheTrash)
         EXPECT_EQ(*answer, c.deleted);
         EXPECT_EQ(listed(), c.deleted ? QStringList{other.id} : (QStringList{image.id, other.id}));
         EXPECT_EQ(recycler->recycled, c.recycled && !c.recycleFails ? QStringList{imageFile} : QStringList{});
+        EXPECT_EQ(beeps, c.deleted ? 0 : 1) << "a delete that left the image beeps once";
         // Read again 0.65 s after, whatever came of it.
         h.scheduler.advance(649ms);
         EXPECT_TRUE(h.reads->volumeReads.empty());

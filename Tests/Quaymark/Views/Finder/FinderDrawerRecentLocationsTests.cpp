@@ -149,6 +149,54 @@ TEST_F(FinderDrawerRecentLocationsTest, OpeningALocationUnderARootFocusesThatRoo
     EXPECT_EQ(view->recentAccessFolder->id, QStringLiteral("recent:") + deep) << "the column follows";
 }
 
+// A folder found by the search elsewhere: the drawer is held open, the search and the focused
+// Spotlight results are left at once, and the location then opens (or is reported gone).
+TEST_F(FinderDrawerRecentLocationsTest, ASpotlightFolderResultLeavesTheFocusedResultsFirst)
+{
+    struct Case {
+        const char* name;
+        const char* folder;
+        bool removedMeanwhile;
+    };
+    const Case cases[] = {
+        {"under a root folder", "home/found", false},
+        {"gone before it opened", "elsewhere/gone", true},
+    };
+    int holds = 0;
+    view->holdDrawerOpen = [&holds] { ++holds; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        holds = 0;
+        view->recentAccessUnavailableMessage.reset();
+        const QString found = makeFolder(QString::fromLatin1(c.folder));
+        const FinderDrawerFileItem result = itemAt(found, true);
+        view->searchText = QStringLiteral("found");
+        view->spotlightItems = {result};
+        view->focusedRootFolderID = FinderDrawerFolder::spotlightID;
+        view->navigationStacks.insert(FinderDrawerFolder::spotlightID, {FinderDrawerView::makeSpotlightFolder({result})});
+        widthCalls.clear();
+
+        view->enter(result, FinderDrawerView::makeSpotlightFolder({result}));
+        EXPECT_EQ(holds, 1) << "the drawer is held before anything changes";
+        EXPECT_TRUE(view->searchText.isEmpty());
+        EXPECT_FALSE(view->focusedRootFolderID) << "the Spotlight results are no longer shown";
+        EXPECT_TRUE(view->navigationStacks.isEmpty());
+        EXPECT_EQ(widthCalls, QStringList({"folder off", "preview off"})) << "the drawer leaves its focused width";
+
+        if (c.removedMeanwhile) {
+            ASSERT_TRUE(QDir(found).removeRecursively());
+        }
+        runPool();
+        if (c.removedMeanwhile) {
+            EXPECT_FALSE(view->focusedRootFolderID) << "the root folders stay on show";
+            EXPECT_TRUE(view->recentAccessUnavailableMessage.has_value());
+        } else {
+            EXPECT_EQ(view->focusedRootFolderID, home);
+            EXPECT_EQ(ids(view->navigationStacks.value(home)), QStringList({home, found}));
+        }
+    }
+}
+
 TEST_F(FinderDrawerRecentLocationsTest, RemovingTheShownLocationMovesTheColumnOnOrHidesIt)
 {
     const QString a = makeFolder(QStringLiteral("a"));

@@ -590,6 +590,52 @@ TEST_F(FinderDrawerViewTest, ReturnEntersAFolderResultWithAnEmptyTextAndOpensAFi
     EXPECT_EQ(viewIDs(view->navigationStacks.value("/a")), QStringList({"/a", "/a/plans"}));
 }
 
+// A query outlives a close for a while: 0.23 s after a file result was opened from it (at once
+// when the drawer shows again first), 5 s otherwise (kept when the drawer shows again first).
+TEST_F(FinderDrawerViewTest, AQueryIsClearedSoonAfterTheDrawerClosesAndSoonerAfterAFileWasOpened)
+{
+    struct Case {
+        const char* name;
+        bool opensFile;
+        std::optional<int> showsAgainAfterMilliseconds;
+        int keptForMilliseconds; // -1: never cleared in the run
+    };
+    const Case cases[] = {
+        {"a file result opened", true, std::nullopt, 230},
+        {"nothing opened", false, std::nullopt, 5000},
+        {"a file result opened, shown again first", true, 100, 100},
+        {"nothing opened, shown again first", false, 1000, -1},
+    };
+    view->folders = {viewFolder("/a", {viewItem("/a/plan.txt")})};
+    view->openURLs = [](const QList<QUrl>&) {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setSearchText(QStringLiteral("plan"));
+        if (c.opensFile) {
+            view->openSelectedSearchResult();
+        }
+        view->searchDrawerDidClose();
+        int elapsed = 0;
+        if (c.showsAgainAfterMilliseconds) {
+            scheduler.advance(std::chrono::milliseconds(*c.showsAgainAfterMilliseconds));
+            elapsed = *c.showsAgainAfterMilliseconds;
+            EXPECT_EQ(view->searchText, QStringLiteral("plan")) << "not before the drawer shows";
+            view->searchDrawerDidShow();
+        }
+        if (c.keptForMilliseconds < 0) {
+            scheduler.advance(std::chrono::seconds(10));
+            EXPECT_EQ(view->searchText, QStringLiteral("plan"));
+            continue;
+        }
+        if (c.keptForMilliseconds > elapsed) {
+            scheduler.advance(std::chrono::milliseconds(c.keptForMilliseconds - elapsed - 1));
+            EXPECT_EQ(view->searchText, QStringLiteral("plan"));
+            scheduler.advance(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(view->searchText.isEmpty());
+    }
+}
+
 TEST_F(FinderDrawerViewTest, SpotlightRunsOncePerQuietPauseAndALateAnswerIsDropped)
 {
     QStringList queries;

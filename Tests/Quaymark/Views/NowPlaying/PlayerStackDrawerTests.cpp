@@ -171,6 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                   items({{"A", true}, {"B", true}}), QStringLiteral("A"), QStringLiteral("B")},
         FrontCase{"a paused front stays while nothing plays", items({{"A", true}}), items({{"A", false}, {"B", false}}),
                   QStringLiteral("A"), QStringLiteral("A")},
+        FrontCase{"a paused front stays while nothing plays, also when it is not first", items({{"A", true}}),
+                  items({{"B", false}, {"A", false}}), QStringLiteral("A"), QStringLiteral("A")},
         FrontCase{"a paused front gives way to a playing one", items({{"A", true}, {"B", true}}),
                   items({{"A", false}, {"B", true}}), QStringLiteral("A"), QStringLiteral("B")},
         FrontCase{"a playing front stays", items({{"A", true}, {"B", true}}), items({{"B", true}, {"A", true}}),

@@ -6,6 +6,7 @@
 #include "Stores/AppState/AppStateTasks.hpp"
 #include "Stores/OffMainThread.hpp"
 
+#include <QApplication>
 #include <QPointer>
 #include <QProcess>
 
@@ -192,11 +193,16 @@ void AppStateVolumes::deleteDiskImage(const MountedVolumeInfo& volume, std::func
     runTimedVolumeCommand<bool>(
         *m_env.scheduler, this,
         [service = MountedVolumeService(m_env.volumes, m_env.fileRecycler), volume] { return service.deleteDiskImage(volume); },
-        false, QStringLiteral("Deleting a disk image timed out"), [self, volume, done = std::move(done)](bool deleted) {
+        false, QStringLiteral("Deleting a disk image timed out"),
+        [self, volume, beep = m_env.beep, done = std::move(done)](bool deleted) {
             if (!self)
                 return;
             if (deleted)
                 self->removeVolumeFromList(volume);
+            else if (beep)
+                beep(); // the image stays where it was
+            else
+                QApplication::beep();
             self->refreshMountedVolumesSoon();
             if (done)
                 done(deleted);

@@ -33,7 +33,8 @@ public:
     // mount has ended (or given up). A failure shows nothing: the list shows the outcome.
     void mount(const MountedVolumeInfo& volume);
     // Ejects a disk image when it is attached and moves its file to the Trash, off the main
-    // thread; the volume leaves the list when that worked, and the list is read again either way.
+    // thread; the volume leaves the list when that worked, else the system beep sounds, and the
+    // list is read again either way.
     // done receives whether it worked, on the main thread. A time-out counts as not done.
     void deleteDiskImage(const MountedVolumeInfo& volume, std::function<void(bool)> done = {});
 
