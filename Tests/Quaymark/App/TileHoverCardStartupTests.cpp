@@ -310,3 +310,18 @@ TEST_F(TileHoverCardStartup, AQuitFromATilesActionsHoldsThePanelAndItsWindowPrev
     // Armed before the application goes, so the panel stays while the pointer rests.
     EXPECT_TRUE(delegate->mainPanel()->edgeHover().panelActionProtection().anchor.has_value());
 }
+
+TEST_F(TileHoverCardStartup, PressingATileClosesItsWindowPreviewsAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    const int mail = tileOf("com.apple.mail");
+    ASSERT_GE(mail, 0);
+    ASSERT_NE(hover(mail), nullptr);
+    ASSERT_TRUE(previews().isDrawerShowing());
+
+    // The pointer stays on the tile: only the press can have closed the drawer.
+    const QPointF centre = QRectF(strip->tileFrame(mail)).center();
+    send(strip, QEvent::MouseButtonPress, centre);
+    EXPECT_FALSE(previews().drawer().isVisible()) << "closed at once, without the closing slide";
+    send(strip, QEvent::MouseButtonRelease, centre);
+}
