@@ -583,6 +583,10 @@ void AppDelegate::startServices()
         // The tab-preview drawer's session reads and captures through the recorder (the cache
         // seam when there is none).
         auto* previewDrivers = new PanelPreviewRuntimeDrivers(*drawers, content);
+        previewDrivers->hooks.refreshWindowPreviewAfterNewWindow = [self = QPointer<AppDelegate>(this)](const RunningAppInfo& app) {
+            if (self && self->m_windowPreviews)
+                self->m_windowPreviews->session().refreshAfterNewWindow(app.id);
+        };
         if (const auto previews = std::dynamic_pointer_cast<BrowserTabPreviewCacheSeam>(m_appState->seams().tabPreviews)) {
             const bool recording = ScreenRecordingSystemReader::currentStatus(m_platform.permissions.get()) ==
                                    TCCPermissionStatus::allowed;

@@ -58,6 +58,8 @@ public:
     // Brings the application forward the way the Dock does.
     virtual void activateLikeDock(const RunningAppInfo& app) = 0;
     virtual void activate(const WindowInfo& window) = 0;
+    // Before something is brought forward from the list: a centred panel and its drawers go away.
+    virtual void prepareForContentActivation() {}
     // The dock row's one order and the state it reads; none: the tiles keep their own order.
     virtual UnifiedDockOrder* dockOrder() const { return nullptr; }
     virtual DockOrderState* dockOrderState() const { return nullptr; }

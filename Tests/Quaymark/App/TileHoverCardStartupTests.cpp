@@ -295,3 +295,33 @@ TEST_F(TileHoverCardStartup, TheRunningProgramQuitsAnApplicationWhoseCountdownRa
     ASSERT_TRUE(front.has_value());
     EXPECT_TRUE(isRunning(front->bundleIdentifier)) << "the application in use stays";
 }
+
+TEST_F(TileHoverCardStartup, AQuitFromATilesActionsHoldsThePanelAndItsWindowPreviews)
+{
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    const int mail = tileOf("com.apple.mail");
+    ASSERT_GE(mail, 0);
+    HorizontalAppHoverActionsCard* card = hover(mail);
+    ASSERT_NE(card, nullptr);
+    const int quit = int(card->actions().size()) - 1;
+    ASSERT_EQ(card->actions()[quit].role, HorizontalAppHoverAction::Role::quit);
+    ASSERT_FALSE(delegate->mainPanel()->edgeHover().panelActionProtection().anchor.has_value());
+    press(card, quit);
+    // Armed before the application goes, so the panel stays while the pointer rests.
+    EXPECT_TRUE(delegate->mainPanel()->edgeHover().panelActionProtection().anchor.has_value());
+}
+
+TEST_F(TileHoverCardStartup, PressingATileClosesItsWindowPreviewsAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    const int mail = tileOf("com.apple.mail");
+    ASSERT_GE(mail, 0);
+    ASSERT_NE(hover(mail), nullptr);
+    ASSERT_TRUE(previews().isDrawerShowing());
+
+    // The pointer stays on the tile: only the press can have closed the drawer.
+    const QPointF centre = QRectF(strip->tileFrame(mail)).center();
+    send(strip, QEvent::MouseButtonPress, centre);
+    EXPECT_FALSE(previews().drawer().isVisible()) << "closed at once, without the closing slide";
+    send(strip, QEvent::MouseButtonRelease, centre);
+}

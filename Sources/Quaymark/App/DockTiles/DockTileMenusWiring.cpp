@@ -52,6 +52,11 @@ void install(const Inputs& inputs)
     tiles.presentAppMenuIfVisible = [windowPreview](const QString& appID, QWidget* from, QPointF at) {
         return windowPreview && windowPreview->presentAppMenuIfVisible(appID, from, at);
     };
+    // A press on a tile, before its click or menu, puts the tile's window previews away at once.
+    tiles.clickBegan = [windowPreview] {
+        if (windowPreview)
+            windowPreview->closeDrawer(true);
+    };
     tiles.prepareForContentActivation = [panel] {
         if (panel)
             panel->prepareForContentActivation();

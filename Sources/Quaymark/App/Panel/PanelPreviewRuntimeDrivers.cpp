@@ -96,6 +96,18 @@ void PanelPreviewRuntimeDrivers::closeWindowPreviewDrawer(bool immediately)
         m_windows->closeDrawer(immediately);
 }
 
+void PanelPreviewRuntimeDrivers::prepareWindowPreviewForAppQuit()
+{
+    if (m_windows)
+        m_windows->prepareForAppQuit();
+}
+
+void PanelPreviewRuntimeDrivers::refreshWindowPreviewAfterNewWindow(const RunningAppInfo& app)
+{
+    if (hooks.refreshWindowPreviewAfterNewWindow)
+        hooks.refreshWindowPreviewAfterNewWindow(app);
+}
+
 void PanelPreviewRuntimeDrivers::closeWindowPreviewSession()
 {
     if (m_windows)

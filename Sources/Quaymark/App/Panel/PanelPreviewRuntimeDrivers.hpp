@@ -27,6 +27,7 @@ public:
         std::function<void(bool clearCache)> stopTabPreviewRecorder;
         std::function<void()> parkTabPreviewRecorder;
         std::function<void()> feedTabPreviewTargets;
+        std::function<void(const RunningAppInfo& app)> refreshWindowPreviewAfterNewWindow;
     };
 
     explicit PanelPreviewRuntimeDrivers(HoverDrawerInstances& drawers, QObject* parent = nullptr);
@@ -49,6 +50,8 @@ public:
 
     void openWindowPreview(const QList<RunningAppInfo>& apps) override;
     void closeWindowPreviewDrawer(bool immediately) override;
+    void prepareWindowPreviewForAppQuit() override;
+    void refreshWindowPreviewAfterNewWindow(const RunningAppInfo& app) override;
     void closeWindowPreviewSession() override;
     void disableWindowPreview() override;
     bool hoverWindowPreview(const RunningAppInfo& app, bool isHovering, const QRectF& iconFrame,

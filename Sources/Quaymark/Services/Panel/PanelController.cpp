@@ -70,7 +70,13 @@ void PanelController::buildPanel()
     PanelWindow* panel = m_panel.get();
     panel->setLevel(PanelWindow::kFloatingLevel);
     panel->setInteractionAction([this] { finishPanelAnimationForInteraction(); });
-    panel->setLeftClickAction([this] { closeApplicationDrawerForGesturePanelClick(); });
+    // After the click's own handling; in the centred layout the drawer belongs to the panel's
+    // presentation and a click into the panel keeps it.
+    panel->setLeftClickAction([this] {
+        if (usesCenteredQuickDrawerLayout())
+            return;
+        QMetaObject::invokeMethod(this, [this] { closeApplicationDrawerForGesturePanelClick(); }, Qt::QueuedConnection);
+    });
     panel->setBrowserTabShortcutTargetClearAction([this] {
         if (m_state)
             m_state->clearBrowserTabShortcutTarget();
@@ -240,6 +246,9 @@ void PanelController::hide()
             endGestureApplicationDrawerSession();
         hide(PanelDisplayReason::edgeHover(), true, false);
         hide(PanelDisplayReason::gestureApplicationDrawer(), true, false);
+        // The next gesture opens the drawer again rather than closing a drawer that is gone.
+        if (clearApplicationDrawerGestureFlag)
+            clearApplicationDrawerGestureFlag();
         return;
     }
     hide(PanelDisplayReason::edgeHover(), true, false);

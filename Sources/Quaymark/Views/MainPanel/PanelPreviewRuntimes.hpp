@@ -74,6 +74,10 @@ public:
 
     virtual void openWindowPreview(const QList<RunningAppInfo>& apps) = 0;
     virtual void closeWindowPreviewDrawer(bool immediately) = 0;
+    // An application is about to be quit from a tile's actions: the drawer stays until it goes.
+    virtual void prepareWindowPreviewForAppQuit() {}
+    // A window was opened from a tile's actions: the drawer showing that application lists it.
+    virtual void refreshWindowPreviewAfterNewWindow(const RunningAppInfo& app) { Q_UNUSED(app); }
     virtual void closeWindowPreviewSession() = 0;
     virtual void disableWindowPreview() = 0;
     // Hover input of an application tile for the window previews (iconFrame in AppKit screen

@@ -11,6 +11,7 @@
 #include "Services/Apps/NewWindowActionPolicy.hpp"
 #include "Services/TabHistory/BrowserTabRecentStore.hpp"
 #include "Services/Apps/RunningAppsService.hpp"
+#include "Services/Panel/PanelController.hpp"
 #include "Services/Conversations/WorkBuddy/WorkBuddySessionService.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Stores/Notes/NotionTimelineFeed.hpp"
@@ -174,6 +175,12 @@ bool AppStateRunningAppsAdapter::isBrowser(const RunningAppInfo& app) const
 void AppStateRunningAppsAdapter::activate(const WindowInfo& window)
 {
     m_state.activate(window);
+}
+
+void AppStateRunningAppsAdapter::prepareForContentActivation()
+{
+    if (PanelController* panel = PanelController::shared())
+        panel->prepareForContentActivation();
 }
 
 std::optional<QString> AppStateRunningAppsAdapter::frontmostBundleIdentifier() const

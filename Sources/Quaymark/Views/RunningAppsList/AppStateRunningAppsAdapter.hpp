@@ -44,6 +44,7 @@ public:
     int trashItemCount() const override;
     void activateLikeDock(const RunningAppInfo& app) override;
     void activate(const WindowInfo& window) override;
+    void prepareForContentActivation() override;
     std::optional<QString> frontmostBundleIdentifier() const override;
     QCoro::Task<std::optional<quint32>> activeWindowID(QSet<quint32> windowIDs) override;
     Scheduler& scheduler() const override { return m_scheduler; }

@@ -131,6 +131,36 @@ TEST_F(PanelControllerTest, GestureDrawerShowsThePanelAndRefreshesWithoutBadges)
     EXPECT_EQ(state.contentRefreshes, QList<bool>{false});
 }
 
+TEST_F(PanelControllerTest, LeavingTheEdgeEndsAGestureDrawerSessionOnlyOnceItsDrawerIsGone)
+{
+    bool drawerVisible = true;
+    int sessionsEnded = 0;
+    int flagsCleared = 0;
+    controller->gestureApplicationDrawerIsVisible = [&] { return drawerVisible; };
+    controller->endGestureApplicationDrawerSession = [&] { ++sessionsEnded; };
+    controller->clearApplicationDrawerGestureFlag = [&] { ++flagsCleared; };
+    controller->show(Reason::gestureApplicationDrawer(), std::nullopt, false, true, true);
+    controller->show(Reason::edgeHover(), screen(kPrimaryID), false, true, true);
+    controller->centeredCoordinator().preservesGestureDrawerSessionAfterClose = true;
+
+    // The drawer is up: only the edge reason goes, the drawer keeps the panel.
+    controller->hide();
+    EXPECT_EQ(controller->displayReasons(), PanelDisplayReasons{Reason::gestureApplicationDrawer()});
+    EXPECT_EQ(sessionsEnded, 0);
+    EXPECT_EQ(flagsCleared, 0);
+
+    // The drawer went away by itself: the session ends and the gesture flag with it.
+    drawerVisible = false;
+    controller->show(Reason::edgeHover(), screen(kPrimaryID), false, true, true);
+    controller->hide();
+    EXPECT_TRUE(controller->displayReasons().isEmpty());
+    EXPECT_FALSE(controller->isShown());
+    EXPECT_EQ(sessionsEnded, 1);
+    EXPECT_EQ(flagsCleared, 1);
+    EXPECT_FALSE(controller->centeredCoordinator().preservesGestureDrawerSessionAfterClose);
+    EXPECT_EQ(didHide, 1);
+}
+
 TEST_F(PanelControllerTest, RefreshAfterThePaintIsDroppedWhenThePanelHidMeanwhile)
 {
     controller->show(Reason::edgeHover(), screen(kPrimaryID), false, true, true);

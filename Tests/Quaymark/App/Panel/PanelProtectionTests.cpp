@@ -9,6 +9,9 @@
 #include "Services/Panel/QuickDrawerSwitch.hpp"
 #include "Views/Panel/HoverDrawerPanel.hpp"
 
+#include "Quaymark/Services/EventLoopWait.hpp"
+
+#include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -453,11 +456,26 @@ TEST_F(PanelProtectionTest, ThePinchShowsThePanelWithTheApplicationDrawerBesideI
     advance(1);
     EXPECT_TRUE(drawers->application().isVisible());
 
-    // A click into the panel closes the drawer and leaves the panel under the pointer.
+    // A click into the panel closes the drawer, once the click is handled, and leaves the panel
+    // under the pointer.
     QTest::mouseClick(panelWindow()->windowHandle(), Qt::LeftButton, Qt::NoModifier, panelWindow()->rect().center());
-    EXPECT_FALSE(drawers->application().isVisible());
+    EXPECT_TRUE(waitUntil([&] { return !drawers->application().isVisible(); }));
     EXPECT_EQ(kinds(), QSet<Kind>{Kind::edgeHover});
     EXPECT_EQ(gestureFlagClears, 1);
+}
+
+TEST_F(PanelProtectionTest, InTheCentredLayoutAClickIntoThePanelKeepsTheGestureDrawer)
+{
+    useCentredPosition();
+    controller->showApplicationDrawerFromGesture();
+    ASSERT_TRUE(drawers->application().isVisible());
+    QTest::mouseClick(panelWindow()->windowHandle(), Qt::LeftButton, Qt::NoModifier, panelWindow()->rect().center());
+    // Whatever the click queued has run.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(drawers->application().isVisible());
+    EXPECT_TRUE(controller->displayReasons().contains(Reason::gestureApplicationDrawer()));
+    EXPECT_EQ(gestureFlagClears, 0);
 }
 
 TEST_F(PanelProtectionTest, ClosingTheGestureDrawerBesideTheEdgeKeepsThePanelOnlyNearIt)

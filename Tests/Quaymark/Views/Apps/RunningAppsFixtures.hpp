@@ -105,6 +105,8 @@ public:
     QList<qint32> activatedAppPIDs;
     QList<quint32> activatedWindows;
     QList<qint32> activatedWindowOwners;
+    // Preparations and Dock-like activations, in the order they came.
+    QStringList activationSteps;
     ShadowrocketInfo shadowrocket;
     QSet<QString> locked;
 
@@ -114,7 +116,9 @@ public:
     {
         activatedApps.append(app.id);
         activatedAppPIDs.append(app.pid);
+        activationSteps.append(QStringLiteral("activate ") + app.id);
     }
+    void prepareForContentActivation() override { activationSteps.append(QStringLiteral("prepare")); }
     void activate(const WindowInfo& window) override
     {
         activatedWindows.append(window.id);

@@ -368,9 +368,12 @@ TEST_F(VerticalListToolbarTest, AGroupWithoutRowsActivatesItsWindowOrTheApplicat
     group.window = state.apps[2].windows.first();
     toolbar->selectBarGroup(group);
     EXPECT_EQ(state.activatedWindows, (QList<quint32>{131}));
+    EXPECT_TRUE(state.activationSteps.isEmpty()) << "a window is raised without putting the panel away";
     group.window.reset();
     toolbar->selectBarGroup(group);
     EXPECT_EQ(state.activatedApps, (QStringList{state.apps[2].id}));
+    EXPECT_EQ(state.activationSteps, (QStringList{QStringLiteral("prepare"), QStringLiteral("activate ") + state.apps[2].id}))
+        << "a centred panel and its drawers go away before the application comes forward";
 }
 
 TEST_F(VerticalListToolbarTest, PageDotsSwitchTheModeAndMarkTheCurrentOne)

@@ -566,10 +566,12 @@ void VerticalListToolbar::selectBarGroup(PanelListGroup group)
     if (!app || !m_state)
         return;
     // Browsers come forward the way the Dock brings them; other windows are raised themselves.
-    if (group.window && !m_state->isBrowser(*app))
+    if (group.window && !m_state->isBrowser(*app)) {
         m_state->activate(*group.window);
-    else
-        m_state->activateLikeDock(*app);
+        return;
+    }
+    m_state->prepareForContentActivation();
+    m_state->activateLikeDock(*app);
 }
 
 void VerticalListToolbar::installSegmentDrag(VerticalListBarSegment* segment, const PanelListGroup& group)
