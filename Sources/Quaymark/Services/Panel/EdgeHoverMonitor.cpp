@@ -370,6 +370,9 @@ std::optional<bool> EdgeHoverMonitor::superviseGestureDrawer(bool nearPanel, boo
             m_panel.endGestureApplicationDrawerSession();
         m_panel.hide(PanelDisplayReason::edgeHover(), true, false);
         m_panel.hide(PanelDisplayReason::gestureApplicationDrawer(), true, false);
+        // The drawer is gone: the next spread shows the desktop, not a close of it.
+        if (m_panel.clearApplicationDrawerGestureFlag)
+            m_panel.clearApplicationDrawerGestureFlag();
         return std::nullopt;
     }
     return drawerVisible;

@@ -50,6 +50,7 @@ protected:
             ++gestureSessionEnds;
             gestureDrawerVisible = false;
         };
+        controller->clearApplicationDrawerGestureFlag = [this] { ++gestureFlagClears; };
         controller->show(Reason::gestureApplicationDrawer(), std::nullopt, false, true, true);
         controller->centeredCoordinator().preservesGestureDrawerSessionAfterClose = true;
         gestureDrawerVisible = true;
@@ -59,6 +60,7 @@ protected:
     std::unique_ptr<EdgeHoverMonitor> monitor;
     bool gestureDrawerVisible = false;
     int gestureSessionEnds = 0;
+    int gestureFlagClears = 0; // the trackpad's "a spread closes the drawer" flag
 };
 
 enum class Delivery { globalMove, globalLeftDrag, localMove, localLeftDrag };
@@ -183,6 +185,7 @@ TEST_P(GestureDrawerClickTest, AClickOutsideThePanelAndTheDrawerEndsTheSession)
     advance(0.24);
     if (c.endsSession) {
         EXPECT_EQ(gestureSessionEnds, 1);
+        EXPECT_GE(gestureFlagClears, 1) << "the next spread would close a drawer that is gone";
         EXPECT_FALSE(controller->isShown());
         EXPECT_TRUE(controller->displayReasons().isEmpty());
         EXPECT_EQ(didHide, 1);
