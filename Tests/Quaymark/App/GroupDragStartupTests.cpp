@@ -1,5 +1,6 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Models/Apps/KeptDockApp.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/Panel/PanelController.hpp"
@@ -135,6 +136,33 @@ TEST_F(GroupDragStartup, DraggingANotesHeaderBelowTheOtherReordersTheListAndSave
     scheduler.advance(300ms);
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->groupLayer()->reorder().session());
+}
+
+TEST_F(GroupDragStartup, AKeptApplicationThatIsNotRunningHasATileButNoRowInTheList)
+{
+    // Calculator, kept in the Dock, does not run: it has its tile, yet no row.
+    delegate->appState()->setKeptApps({KeptDockApp{QStringLiteral("Calculator"), QStringLiteral("com.apple.calculator"),
+                                                   QStringLiteral("/System/Applications/Calculator.app")}});
+    QStringList kept;
+    for (int i = 0; i < 20 && kept.isEmpty(); ++i) {
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
+        scheduler.advance(500ms);
+        QCoreApplication::processEvents();
+        for (const RunningAppInfo& app : delegate->appState()->runningApps())
+            if (!app.isRunning)
+                kept.append(app.id);
+    }
+    ASSERT_FALSE(kept.isEmpty());
+    QStringList tiles;
+    for (const RunningAppInfo& app : view->listModel()->horizontalApps())
+        tiles.append(app.id);
+    const QStringList rows = list()->rowIDs();
+    for (const QString& id : std::as_const(kept)) {
+        EXPECT_TRUE(tiles.contains(id)) << id.toStdString();
+        EXPECT_FALSE(rows.contains(id)) << id.toStdString();
+    }
+    for (const RunningAppInfo& app : view->listModel()->verticalApps())
+        EXPECT_TRUE(app.isRunning) << app.id.toStdString();
 }
 
 } // namespace

@@ -176,7 +176,9 @@ std::optional<QString> BrowserWindowInventoryPolicy::cleanedTitle(const std::opt
     namespace detail = browser_window_inventory_detail;
     QString kept;
     for (const char32_t c : title.value_or(QString()).toUcs4()) {
-        if (QChar::category(c) == QChar::Other_Control || detail::isInvisibleFormatCharacter(c))
+        const QChar::Category category = QChar::category(c);
+        // The platform's control characters (Cc and Cf) and the invisible marks among them.
+        if (category == QChar::Other_Control || category == QChar::Other_Format || detail::isInvisibleFormatCharacter(c))
             continue;
         kept.append(QString::fromUcs4(&c, 1));
     }

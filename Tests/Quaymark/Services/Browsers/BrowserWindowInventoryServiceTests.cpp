@@ -138,6 +138,9 @@ TEST(BrowserWindowInventoryPolicyTests, CleanedTitle)
         {QStringLiteral("  \u200BMail\u2066 \t"), QStringLiteral("Mail")},
         {QStringLiteral("\u200B\u200F\u202A\u2060\u2069\uFEFF"), std::nullopt},
         {QStringLiteral("Tab\u0007 one"), QStringLiteral("Tab one")},
+        // Every format character goes, not only the listed invisible ones: a soft hyphen, an
+        // Arabic letter mark, an interlinear annotation anchor.
+        {QStringLiteral("Re\u00ADport\u061C\uFFF9 - Google Chrome"), QStringLiteral("Report")},
         {QStringLiteral("Google Chrome"), QStringLiteral("Google Chrome")},
         {QStringLiteral(" - Google Chrome"), QStringLiteral("- Google Chrome")}, // trimmed before the search
         {QStringLiteral("x - Google Chrome "), QStringLiteral("x")},

@@ -1,6 +1,7 @@
 #include "Services/Browsers/Generic/GenericTabIconService.hpp"
 
 #include "Storage/SqliteDatabase.hpp"
+#include "Foundation/JsonInputBounds.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 
 namespace quaymark {
 
@@ -173,6 +175,22 @@ int finderOrderCompare(const QString& a, const QString& b)
 }
 
 // Both paths with "." and ".." resolved and, where they exist, symbolic links followed.
+// The bytes of a regular file no larger than `limit`; none for anything else (a pipe would block
+// the read, a huge file would fill memory) or when it cannot be read whole.
+std::optional<QByteArray> boundedFileBytes(const QString& path, qint64 limit)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > limit)
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.read(limit + 1);
+    if (bytes.size() > limit)
+        return std::nullopt;
+    return bytes;
+}
+
 QString resolvedPath(const QString& path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
@@ -424,10 +442,12 @@ std::optional<QByteArray> GenericTabIconService::extensionIconData(const QString
     });
     for (const QString& version : std::as_const(versions)) {
         const QDir folder(extension.filePath(version));
-        QFile manifest(folder.filePath(QStringLiteral("manifest.json")));
-        if (!manifest.open(QIODevice::ReadOnly))
+        const std::optional<QByteArray> manifest =
+            generic_tab_reader_detail::boundedFileBytes(folder.filePath(QStringLiteral("manifest.json")),
+                                                        maximumExtensionManifestBytes);
+        if (!manifest || !JsonInputBounds{maximumExtensionManifestBytes, 64}.admit(*manifest))
             continue;
-        const QJsonDocument document = QJsonDocument::fromJson(manifest.readAll());
+        const QJsonDocument document = QJsonDocument::fromJson(*manifest);
         if (!document.isObject() || !document.object().value(QStringLiteral("icons")).isObject())
             continue;
         const QJsonObject icons = document.object().value(QStringLiteral("icons")).toObject();
@@ -451,12 +471,9 @@ std::optional<QByteArray> GenericTabIconService::extensionIconData(const QString
             const QString candidate = resolvedPath(folder.filePath(entry.second));
             if (!candidate.startsWith(root))
                 continue;
-            QFile file(candidate);
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            QByteArray bytes = file.readAll();
-            if (!bytes.isEmpty())
-                return bytes;
+            std::optional<QByteArray> bytes = generic_tab_reader_detail::boundedFileBytes(candidate, maximumExtensionIconBytes);
+            if (bytes && !bytes->isEmpty())
+                return std::move(*bytes);
         }
     }
     return std::nullopt;

@@ -44,6 +44,9 @@ public:
     // Databases whose answers are kept while their files stay the same, and answers kept for each.
     static constexpr qsizetype maximumAnsweredDatabases = 32;
     static constexpr qsizetype maximumAnswersPerDatabase = 512;
+    // An extension's manifest and icon are read only up to these sizes; larger files are skipped.
+    static constexpr qint64 maximumExtensionManifestBytes = 1 << 20;
+    static constexpr qint64 maximumExtensionIconBytes = 1'000'000;
     static constexpr auto safariBundleIdentifier = "com.apple.Safari";
     static constexpr auto firefoxBundleIdentifier = "org.mozilla.firefox";
 

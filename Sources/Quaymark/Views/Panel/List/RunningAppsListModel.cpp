@@ -315,7 +315,8 @@ void RunningAppsListModel::rebuild()
 
     m_vertical.clear();
     for (const auto& app : inSavedOrder(apps, m_inputs.verticalOrder)) {
-        if (m_inputs.hiddenAppIDs.contains(app.id))
+        // A kept application that is not running has a tile only: no rows to list.
+        if (!app.isRunning || m_inputs.hiddenAppIDs.contains(app.id))
             continue;
         if (m_content.excludedFromVerticalList && m_content.excludedFromVerticalList(app))
             continue;

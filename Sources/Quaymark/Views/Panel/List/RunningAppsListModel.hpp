@@ -43,7 +43,7 @@ struct RunningAppsListContent {
     std::function<bool(const WindowInfo&)> isPrivateGenericWindow;
     // The conversation projects shown under an application.
     std::function<QList<DivedSidebarProjectInfo>(const RunningAppInfo&)> conversationProjects;
-    // The vertical-list policy: applications it leaves out of the list.
+    // Applications a policy leaves out of the vertical list (none when empty).
     std::function<bool(const RunningAppInfo&)> excludedFromVerticalList;
     // Programs waiting for access: listed in the locked-programs row instead.
     std::function<bool(const RunningAppInfo&)> isLocked;
@@ -103,7 +103,7 @@ public:
 
     // The applications of the tile strip in saved order.
     const QList<RunningAppInfo>& horizontalApps() const { return m_horizontal; }
-    // The applications of the vertical list in saved order, without hidden and excluded ones.
+    // The running applications of the vertical list in saved order, without hidden and excluded ones.
     const QList<RunningAppInfo>& verticalApps() const { return m_vertical; }
     const QList<RunningAppInfo>& unlockedApps() const { return m_unlocked; }
     const QList<RunningAppInfo>& lockedApps() const { return m_locked; }

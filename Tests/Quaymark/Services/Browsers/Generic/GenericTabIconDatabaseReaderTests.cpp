@@ -300,6 +300,28 @@ TEST_F(DatabaseReaderTest, ExtensionManifestsThatLeadOutsideOrAreMalformedAreSki
     EXPECT_EQ(GenericTabIconService::extensionIconData("ext", profile), QByteArray("inside"));
 }
 
+TEST_F(DatabaseReaderTest, ExtensionFilesThatAreHugeOrNoRegularFilesAreSkippedUnread)
+{
+    const QString profile = inRoot("Browser/Default");
+    const QDir extension(QDir(profile).filePath("Extensions/ext"));
+    // Newest first. 3.0's manifest is one byte over the limit; 2.0's largest icon is one byte over
+    // its limit and its next one a pipe (reading it would wait for a writer for good); its last one
+    // answers.
+    const QByteArray hugeManifest = R"({"icons": {"16": "i.png"}, "pad": ")"
+                                  + QByteArray(GenericTabIconService::maximumExtensionManifestBytes, 'x') + "\"}";
+    writeManifest(extension.filePath("3.0"), hugeManifest);
+    writeFixtureFile(extension.filePath("3.0/i.png"), "from-a-huge-manifest");
+    writeManifest(extension.filePath("2.0"), R"({"icons": {"128": "big.png", "48": "pipe.png", "16": "small.png"}})");
+    writeFixtureFile(extension.filePath("2.0/big.png"), QByteArray(GenericTabIconService::maximumExtensionIconBytes + 1, 'b'));
+    ASSERT_EQ(::mkfifo(extension.filePath("2.0/pipe.png").toUtf8().constData(), 0600), 0);
+    writeFixtureFile(extension.filePath("2.0/small.png"), "small");
+    EXPECT_EQ(GenericTabIconService::extensionIconData("ext", profile), QByteArray("small"));
+
+    // An icon of exactly the limit is still read whole.
+    writeFixtureFile(extension.filePath("2.0/big.png"), QByteArray(GenericTabIconService::maximumExtensionIconBytes, 'b'));
+    EXPECT_EQ(GenericTabIconService::extensionIconData("ext", profile)->size(), GenericTabIconService::maximumExtensionIconBytes);
+}
+
 TEST_F(DatabaseReaderTest, ExtensionVersionsAreTriedInNumericOrder)
 {
     const QString profile = inRoot("Browser/Default");

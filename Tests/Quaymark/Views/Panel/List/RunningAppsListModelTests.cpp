@@ -169,6 +169,25 @@ TEST(RunningAppsListModel, ConversationsOfAnAppWithoutWindowsMakeAnApplicationGr
     EXPECT_EQ(sectionIDs(model.block(windowless.id)), (QStringList{"a:" + windowless.id}));
 }
 
+TEST(RunningAppsListModel, AKeptApplicationThatIsNotRunningHasATileButNoRows)
+{
+    auto kept = makeApp(QStringLiteral("org.mozilla.firefox"), QStringLiteral("Firefox"), 0);
+    kept.isRunning = false;
+    kept.isKeptInDock = true;
+    auto keptNotion = notion;
+    keptNotion.isRunning = false;
+    RunningAppsListModel model;
+    RunningAppsListInputs inputs;
+    inputs.runningApps = {safari, kept, keptNotion};
+    inputs.verticalOrder = {kept.id, keptNotion.id};
+    model.setInputs(inputs);
+
+    EXPECT_EQ(appIDs(model.verticalApps()), (QStringList{safari.id}));
+    EXPECT_EQ(appIDs(model.unlockedApps()), (QStringList{safari.id}));
+    EXPECT_EQ(model.block(kept.id), nullptr);
+    EXPECT_EQ(appIDs(model.horizontalApps()), (QStringList{safari.id, kept.id, keptNotion.id}));
+}
+
 TEST(RunningAppsListModel, NotesSidebarNeedsARunningNotesApplication)
 {
     auto kept = notion;
