@@ -3,7 +3,9 @@
 #include <functional>
 #include "Models/AppLibrary/ApplicationDrawerRuntimeItem.hpp"
 #include "Services/AppLibrary/Actions/ApplicationDrawerAppMenu.hpp"
+#include "Models/AppLibrary/LaunchpadAppInfo.hpp"
 #include "Shortcuts/ShortcutItem.hpp"
+#include "Support/Menus/ActionMenu.hpp"
 
 #include <memory>
 #include <optional>
@@ -46,6 +48,11 @@ struct Services {
     std::function<void(const LaunchpadAppInfo&)> pin;
     // The pinned link a drawer tile stands for; none: no tile is a link.
     std::function<std::optional<ShortcutItem>(const LaunchpadAppInfo&)> uncommonLink;
+    // A pinned link's own menu, given the library application it opens and the drawer's alias
+    // editor and uninstall for it (either may be none); none: links get the application menu.
+    std::function<ActionMenu(const ShortcutItem&, const std::optional<LaunchpadAppInfo>& matched,
+                             std::function<void()> onSetSearchAlias, std::function<void()> onUninstall)>
+        linkMenu;
     // The drawer's running side: the running item of an application id and the processes of an
     // application in the running index; none: a running index of the actions' own.
     std::function<std::optional<ApplicationDrawerRuntimeItem>(const QString& appID)> runtimeItem;

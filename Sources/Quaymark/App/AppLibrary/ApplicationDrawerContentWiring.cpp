@@ -212,6 +212,11 @@ void ApplicationDrawerContentWiring::install(const Services& services)
                 const auto held = weak.lock();
                 return held ? held->pinning().uncommonLink(app) : std::nullopt;
             };
+            actionServices.linkMenu = [weak](const ShortcutItem& link, const std::optional<LaunchpadAppInfo>& matched,
+                                             std::function<void()> onSetSearchAlias, std::function<void()> onUninstall) {
+                const auto held = weak.lock();
+                return held ? held->linkMenu(link, matched, std::move(onSetSearchAlias), std::move(onUninstall)) : ActionMenu{};
+            };
         }
         // The hover bar and the menus read the view's running side (set once the view is made).
         const auto shown = std::make_shared<QPointer<ApplicationDrawerView>>();
