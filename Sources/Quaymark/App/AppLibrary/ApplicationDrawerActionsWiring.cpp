@@ -205,6 +205,7 @@ ApplicationDrawerAppActions* ApplicationDrawerActionsWiring::join(ApplicationDra
     deps.state.shortcutSelection = services.shortcutSelection;
     deps.state.uncommonLink = services.uncommonLink;
     deps.state.linkMenu = services.linkMenu;
+    deps.state.addAppSettingsItem = services.addAppSettingsItem;
     // The library application a link opens is the one at the link's application path.
     deps.state.linkAppPath = [](const ShortcutItem& link) { return DrawerLinkApp::appPath(link); };
     if (services.pin)

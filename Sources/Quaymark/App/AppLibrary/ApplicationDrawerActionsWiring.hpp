@@ -4,6 +4,7 @@
 #include "Models/AppLibrary/ApplicationDrawerRuntimeItem.hpp"
 #include "Services/AppLibrary/Actions/ApplicationDrawerAppMenu.hpp"
 #include "Models/AppLibrary/LaunchpadAppInfo.hpp"
+#include "Models/Apps/RunningAppInfo.hpp"
 #include "Shortcuts/ShortcutItem.hpp"
 #include "Support/Menus/ActionMenu.hpp"
 
@@ -62,6 +63,8 @@ struct Services {
     // placement items' flights; none: they fly nothing.
     std::function<std::optional<ApplicationDrawerMainPanelTile>(const QString& appPath)> mainPanelTile;
     std::function<void(const QString& key)> holdMainPanelGap;
+    // "App Settings" of a running application, as the dock tiles' menu offers it; none: no item.
+    std::function<void(ActionMenu&, const RunningAppInfo&)> addAppSettingsItem;
 };
 
 // The drawer's closing sequence: the drawer with the main panel, and no gesture session stays.

@@ -25,6 +25,38 @@ protected:
         startDelegate();
         takeDrawers();
     }
+    // The titles of the Options submenu of the icon's menu, the menu closed again.
+    QStringList optionTitles(ApplicationDrawerAppGridView& grid, int index)
+    {
+        QStringList titles;
+        if (index < 0)
+            return titles;
+        const QPoint centre = grid.iconRect(grid.rectForItem(index)).center().toPoint();
+        QTest::mousePress(&grid, Qt::RightButton, {}, centre);
+        QContextMenuEvent context(QContextMenuEvent::Mouse, centre, grid.mapToGlobal(centre));
+        QCoreApplication::sendEvent(&grid, &context);
+        QMenu* menu = nullptr;
+        if (!runUntil([&] {
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
+                        menu = shown;
+                return menu != nullptr;
+            }))
+            return titles;
+        for (QAction* action : menu->actions())
+            if (QMenu* options = action->menu(); options && action->text() == QStringLiteral("Options"))
+                for (QAction* option : options->actions())
+                    titles << (option->isSeparator() ? QStringLiteral("-") : option->text());
+        menu->close();
+        QTest::mouseRelease(&grid, Qt::RightButton, {}, centre);
+        runUntil([] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (qobject_cast<QMenu*>(widget) && widget->isVisible())
+                    return false;
+            return true;
+        });
+        return titles;
+    }
     std::optional<qint32> runningPid(const QString& bundleIdentifier) const
     {
         for (const platform::RunningApplication& running : platform.workspace->runningApplications())
@@ -54,6 +86,25 @@ TEST_F(ApplicationDrawerActionsStartupTest, TheAppMenusQuitEndsTheAppAndQuitAndR
     ASSERT_NE(all, nullptr);
     ASSERT_TRUE(chooseFromMenu(*all, indexOf(*all, QStringLiteral("Visual Studio Code")), QStringLiteral("Quit")));
     ASSERT_TRUE(runUntil([&] { return !runningPid(QStringLiteral("com.microsoft.VSCode")); })) << "the simulated desktop ended it";
+}
+
+// A running application's Options end with "App Settings", as on its dock tile; one that does
+// not run has none and no separator at the end.
+TEST_F(ApplicationDrawerActionsStartupTest, ARunningApplicationsOptionsOfferItsAppSettings)
+{
+    ApplicationDrawerAppGridView* all = openAllGrid();
+    ASSERT_NE(all, nullptr);
+    ASSERT_TRUE(runningPid(QStringLiteral("com.microsoft.VSCode")));
+    const QStringList running = optionTitles(*all, indexOf(*all, QStringLiteral("Visual Studio Code")));
+    ASSERT_FALSE(running.isEmpty());
+    EXPECT_EQ(running.last(), QStringLiteral("App Settings")) << running.join(", ").toStdString();
+    EXPECT_EQ(running.at(running.size() - 2), QStringLiteral("-"));
+
+    ASSERT_FALSE(runningPid(QStringLiteral("com.apple.calculator")));
+    const QStringList idle = optionTitles(*all, indexOf(*all, QStringLiteral("Calculator")));
+    ASSERT_FALSE(idle.isEmpty());
+    EXPECT_FALSE(idle.contains(QStringLiteral("App Settings")));
+    EXPECT_NE(idle.last(), QStringLiteral("-"));
 }
 
 TEST_F(ApplicationDrawerActionsStartupTest, TheHoverBarsQuitButtonEndsTheApp)
