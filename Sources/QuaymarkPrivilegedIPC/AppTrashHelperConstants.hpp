@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -16,6 +17,9 @@ inline constexpr std::string_view machServiceName = helperBundleIdentifier;
 inline constexpr std::string_view socketPath = "/run/quaymark/app-trash-helper.socket";
 // The polkit action a request outside the requester's home needs.
 inline constexpr std::string_view polkitActionIdentifier = "com.quaymark.Quaymark.trash-system-item";
+// How long the helper waits for the administrator's answer to that action (a password prompt)
+// before it takes it as a no; a request that may need one is waited for this much longer.
+inline constexpr std::chrono::milliseconds administratorAnswerTimeout{60'000};
 inline constexpr std::uint32_t protocolVersion = 1;
 
 // Bounds of the wire, in bytes: one message is one SOCK_SEQPACKET record of at most

@@ -532,14 +532,18 @@ void AppDelegate::startServices()
             {&drawers->application(), m_appState.get(), m_appState->permissionFlow().get(), {}, {}, m_uninstallRuns.get()});
         // The application drawer shows the library, its icons and what is locked.
         // A pinned link is edited where it is kept; a new one is kept there too.
-        ApplicationDrawerContentWiring::install({&drawers->application(), m_applicationLibrary.get(), m_applicationLibraryIcons.get(),
-                                                 m_appLock.get(), m_platform.workspace, &QuaymarkRuntimeStore::shared(), &m_scheduler,
-                                                 &m_mainPanel->panel(), DesktopIdentity::isDemoDesktop(m_platform), m_platform.processRecords,
-                                                 m_appState.get(), &configurationStore(), m_uninstallWindows,
-                                                 DockTilesWiring::mainPanelTile(m_dockTiles->state()),
-                                                 DockTilesWiring::holdGap(m_dockTiles->order(), m_dockTiles->state()),
-                                                 [](const QUuid& shortcutID) { ShortcutEditorWiring::openEditor(shortcutID); },
-                                                 ShortcutEditorWiring::newShortcutCommand(true)});
+        ApplicationDrawerContentWiring::Services drawerContent{
+            &drawers->application(), m_applicationLibrary.get(), m_applicationLibraryIcons.get(),
+            m_appLock.get(), m_platform.workspace, &QuaymarkRuntimeStore::shared(), &m_scheduler,
+            &m_mainPanel->panel(), DesktopIdentity::isDemoDesktop(m_platform), m_platform.processRecords,
+            m_appState.get(), &configurationStore(), m_uninstallWindows,
+            DockTilesWiring::mainPanelTile(m_dockTiles->state()),
+            DockTilesWiring::holdGap(m_dockTiles->order(), m_dockTiles->state()),
+            [](const QUuid& shortcutID) { ShortcutEditorWiring::openEditor(shortcutID); },
+            ShortcutEditorWiring::newShortcutCommand(true), {}};
+        // A running application's "App Settings" is the same in the drawer's menu as on its tile.
+        drawerContent.appContextMenus = m_appContextMenus;
+        ApplicationDrawerContentWiring::install(drawerContent);
         // The Finder drawer opens behind the Full Disk Access gate and shows its folder.
         FinderDrawerController& finder = drawers->finder();
         finder.permissionFlow = m_appState->permissionFlow().get();

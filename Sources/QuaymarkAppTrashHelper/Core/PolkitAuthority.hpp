@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppTrashHelperConstants.hpp"
 #include "HelperPeerAdmission.hpp"
 
 #include <chrono>
@@ -18,7 +19,7 @@ public:
     static constexpr unsigned allowUserInteraction = 1;
     // Long enough for a person to answer a password prompt; the check runs on the peer's own
     // connection, so only that peer waits.
-    static constexpr std::chrono::milliseconds defaultTimeout{60'000};
+    static constexpr std::chrono::milliseconds defaultTimeout = AppTrashHelperConstants::administratorAnswerTimeout;
 
     // An empty address means the system bus.
     explicit PolkitAuthority(std::string busAddress = {}, std::chrono::milliseconds timeout = defaultTimeout);

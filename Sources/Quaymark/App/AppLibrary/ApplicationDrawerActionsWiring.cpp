@@ -9,6 +9,7 @@
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Services/AppLibrary/Actions/ApplicationDrawerHoverActions.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerSettings.hpp"
+#include "Services/AppLibrary/Pinning/DrawerLinkApp.hpp"
 #include "Services/AppLibrary/Runtime/AppLockService.hpp"
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRunningIndex.hpp"
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeActions.hpp"
@@ -203,6 +204,10 @@ ApplicationDrawerAppActions* ApplicationDrawerActionsWiring::join(ApplicationDra
     deps.state = centralState(services.state);
     deps.state.shortcutSelection = services.shortcutSelection;
     deps.state.uncommonLink = services.uncommonLink;
+    deps.state.linkMenu = services.linkMenu;
+    deps.state.addAppSettingsItem = services.addAppSettingsItem;
+    // The library application a link opens is the one at the link's application path.
+    deps.state.linkAppPath = [](const ShortcutItem& link) { return DrawerLinkApp::appPath(link); };
     if (services.pin)
         deps.state.toggleShortcut = [pin = services.pin](const QString& title, const QString& appPath, bool isUncommon) {
             if (!isUncommon)

@@ -3,7 +3,10 @@
 #include <functional>
 #include "Models/AppLibrary/ApplicationDrawerRuntimeItem.hpp"
 #include "Services/AppLibrary/Actions/ApplicationDrawerAppMenu.hpp"
+#include "Models/AppLibrary/LaunchpadAppInfo.hpp"
+#include "Models/Apps/RunningAppInfo.hpp"
 #include "Shortcuts/ShortcutItem.hpp"
+#include "Support/Menus/ActionMenu.hpp"
 
 #include <memory>
 #include <optional>
@@ -46,6 +49,11 @@ struct Services {
     std::function<void(const LaunchpadAppInfo&)> pin;
     // The pinned link a drawer tile stands for; none: no tile is a link.
     std::function<std::optional<ShortcutItem>(const LaunchpadAppInfo&)> uncommonLink;
+    // A pinned link's own menu, given the library application it opens and the drawer's alias
+    // editor and uninstall for it (either may be none); none: links get the application menu.
+    std::function<ActionMenu(const ShortcutItem&, const std::optional<LaunchpadAppInfo>& matched,
+                             std::function<void()> onSetSearchAlias, std::function<void()> onUninstall)>
+        linkMenu;
     // The drawer's running side: the running item of an application id and the processes of an
     // application in the running index; none: a running index of the actions' own.
     std::function<std::optional<ApplicationDrawerRuntimeItem>(const QString& appID)> runtimeItem;
@@ -55,6 +63,8 @@ struct Services {
     // placement items' flights; none: they fly nothing.
     std::function<std::optional<ApplicationDrawerMainPanelTile>(const QString& appPath)> mainPanelTile;
     std::function<void(const QString& key)> holdMainPanelGap;
+    // "App Settings" of a running application, as the dock tiles' menu offers it; none: no item.
+    std::function<void(ActionMenu&, const RunningAppInfo&)> addAppSettingsItem;
 };
 
 // The drawer's closing sequence: the drawer with the main panel, and no gesture session stays.

@@ -24,6 +24,7 @@
 #include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerHoverActionWindowService.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
+#include "Views/DockTiles/Menus/AppContextMenuFactory.hpp"
 #include "Services/Shortcuts/ShortcutOpenIndicator.hpp"
 
 #include <QPointer>
@@ -197,6 +198,13 @@ void ApplicationDrawerContentWiring::install(const Services& services)
                                                                 workspace, services.scheduler, services.panel, {}, {}};
         actionServices.uninstaller = services.uninstaller;
         actionServices.mainPanelTile = services.mainPanelTile;
+        if (services.appContextMenus) {
+            const std::weak_ptr<AppContextMenuFactory> menus = services.appContextMenus;
+            actionServices.addAppSettingsItem = [menus](ActionMenu& menu, const RunningAppInfo& app) {
+                if (const auto held = menus.lock())
+                    held->addAppSettingsItem(menu, app);
+            };
+        }
         actionServices.holdMainPanelGap = services.holdMainPanelGap;
         if (pinning) {
             const std::weak_ptr<ApplicationDrawerPinningWiring> weak = pinning;
@@ -211,6 +219,11 @@ void ApplicationDrawerContentWiring::install(const Services& services)
             actionServices.uncommonLink = [weak](const LaunchpadAppInfo& app) -> std::optional<ShortcutItem> {
                 const auto held = weak.lock();
                 return held ? held->pinning().uncommonLink(app) : std::nullopt;
+            };
+            actionServices.linkMenu = [weak](const ShortcutItem& link, const std::optional<LaunchpadAppInfo>& matched,
+                                             std::function<void()> onSetSearchAlias, std::function<void()> onUninstall) {
+                const auto held = weak.lock();
+                return held ? held->linkMenu(link, matched, std::move(onSetSearchAlias), std::move(onUninstall)) : ActionMenu{};
             };
         }
         // The hover bar and the menus read the view's running side (set once the view is made).

@@ -10,6 +10,7 @@
 
 namespace quaymark {
 
+class AppContextMenuFactory;
 class AppLockService;
 class AppUninstallWindowOpening;
 class AppState;
@@ -57,6 +58,9 @@ struct Services {
     // menus offer neither.
     std::function<void(const QUuid& shortcutID)> editShortcut;
     std::function<void()> newShortcut;
+    // The dock tiles' application menus, whose "App Settings" the drawer's menu offers too; none:
+    // the drawer's menu has no such item.
+    std::shared_ptr<AppContextMenuFactory> appContextMenus;
 };
 
 void install(const Services& services);

@@ -7,6 +7,7 @@
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 #include "Services/AppLibrary/Pinning/ApplicationDrawerRecentUse.hpp"
 #include "Services/AppLibrary/Pinning/DrawerLinkApp.hpp"
+#include "Services/AppLibrary/Actions/AppUninstallWindowOpening.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Support/RunningAppsList/IconFlight.hpp"
 #include "Support/RunningAppsList/MainPanelIconFrames.hpp"
@@ -115,14 +116,20 @@ void ApplicationDrawerPinningWiring::fill(ApplicationDrawerViewEnvironment& envi
                 guardedLock->toggle(identifier, name);
         };
     }
-    environment.appMenu = [self, alive, actions, other = environment.appMenu](const LaunchpadAppInfo& app, const QString& sectionID) {
-        if (alive())
-            if (const std::optional<ShortcutItem> link = self->m_pinning.uncommonLink(app))
-                return DrawerLinkApp::menu(*link, self->m_state,
-                                           self->m_library ? DrawerLinkApp::matchedApp(*link, self->m_library->apps()) : std::nullopt,
-                                           actions);
-        return other ? other(app, sectionID) : ActionMenu{};
-    };
+    actions.isSystemApplication = [](const QUrl& appURL) { return AppUninstallService::isSystemApplication(appURL); };
+    if (const QString own = AppState::ownBundleIdentifier(); !own.isEmpty())
+        actions.ownBundleIdentifier = own;
+    m_linkActions = std::move(actions);
+    // The drawer's app menu gives a link this menu, with its alias editor and uninstall; without
+    // one, the link's menu stands alone.
+    if (!environment.appMenu)
+        environment.appMenu = [self, alive](const LaunchpadAppInfo& app, const QString&) {
+            if (alive())
+                if (const std::optional<ShortcutItem> link = self->m_pinning.uncommonLink(app))
+                    return self->linkMenu(*link, self->m_library ? DrawerLinkApp::matchedApp(*link, self->m_library->apps()) : std::nullopt,
+                                          {}, {});
+            return ActionMenu{};
+        };
     // A link to a library application opens that application as the drawer opens any; any other
     // link opens what its shortcut points to.
     environment.open = [self, other = environment.open](const LaunchpadAppInfo& app, std::function<void(bool)> done) {
@@ -146,6 +153,15 @@ void ApplicationDrawerPinningWiring::fill(ApplicationDrawerViewEnvironment& envi
         if (self->m_order.save(ids) && self->m_view)
             self->m_view->refresh();
     };
+}
+
+ActionMenu ApplicationDrawerPinningWiring::linkMenu(const ShortcutItem& link, const std::optional<LaunchpadAppInfo>& matched,
+                                                   std::function<void()> onSetSearchAlias, std::function<void()> onUninstall)
+{
+    DrawerLinkApp::MenuActions actions = m_linkActions;
+    actions.setSearchAlias = std::move(onSetSearchAlias);
+    actions.uninstall = std::move(onUninstall);
+    return DrawerLinkApp::menu(link, m_state, matched, actions);
 }
 
 void ApplicationDrawerPinningWiring::follow(ApplicationDrawerView& view, platform::Workspace& workspace, QuaymarkRuntimeStore* history)

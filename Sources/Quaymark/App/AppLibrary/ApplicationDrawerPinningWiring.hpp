@@ -3,7 +3,9 @@
 #include "App/AppLibrary/AppStatePinningState.hpp"
 #include "Services/AppLibrary/Pinning/ApplicationDrawerAllAppsOrder.hpp"
 #include "Services/AppLibrary/Pinning/ApplicationDrawerPinning.hpp"
+#include "Services/AppLibrary/Pinning/DrawerLinkApp.hpp"
 #include "Services/AppLibrary/Pinning/DrawerLinkIconRenderer.hpp"
+#include "Support/Menus/ActionMenu.hpp"
 
 #include <QPointer>
 #include <QUuid>
@@ -44,6 +46,10 @@ public:
     void follow(ApplicationDrawerView& view, platform::Workspace& workspace, QuaymarkRuntimeStore* history);
 
     ApplicationDrawerPinning& pinning() { return m_pinning; }
+    // A pinned link's menu: edit, delete, placement, reveal and lock as filled, with the alias
+    // editor and uninstall given (either none: no such item). Before fill, without those.
+    ActionMenu linkMenu(const ShortcutItem& link, const std::optional<LaunchpadAppInfo>& matched, std::function<void()> onSetSearchAlias,
+                        std::function<void()> onUninstall);
     // The placement of the application's shortcut; changes nothing.
     std::optional<bool> shortcutSelection(const QString& appPath) const { return ApplicationDrawerPinning::shortcutSelection(appPath, m_state); }
 
@@ -56,6 +62,7 @@ private:
     ApplicationDrawerAllAppsOrder m_order;
     QPointer<ApplicationDrawerView> m_view;
     QuaymarkRuntimeStore* m_history = nullptr;
+    DrawerLinkApp::MenuActions m_linkActions;
 };
 
 } // namespace quaymark

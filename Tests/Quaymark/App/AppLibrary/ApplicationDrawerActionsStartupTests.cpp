@@ -3,6 +3,14 @@
 // clicked with the mouse, ends another.
 #include "Quaymark/App/AppLibrary/ApplicationDrawerStartup.hpp"
 
+#include "Services/AppLibrary/Search/ApplicationSearchAliasEditorWindowService.hpp"
+#include "Views/AppLibrary/ApplicationDrawerHoverActionWindowService.hpp"
+
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
 #include <gtest/gtest.h>
 
 namespace quaymark {
@@ -16,6 +24,38 @@ protected:
         loadDemoDesktop();
         startDelegate();
         takeDrawers();
+    }
+    // The titles of the Options submenu of the icon's menu, the menu closed again.
+    QStringList optionTitles(ApplicationDrawerAppGridView& grid, int index)
+    {
+        QStringList titles;
+        if (index < 0)
+            return titles;
+        const QPoint centre = grid.iconRect(grid.rectForItem(index)).center().toPoint();
+        QTest::mousePress(&grid, Qt::RightButton, {}, centre);
+        QContextMenuEvent context(QContextMenuEvent::Mouse, centre, grid.mapToGlobal(centre));
+        QCoreApplication::sendEvent(&grid, &context);
+        QMenu* menu = nullptr;
+        if (!runUntil([&] {
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
+                        menu = shown;
+                return menu != nullptr;
+            }))
+            return titles;
+        for (QAction* action : menu->actions())
+            if (QMenu* options = action->menu(); options && action->text() == QStringLiteral("Options"))
+                for (QAction* option : options->actions())
+                    titles << (option->isSeparator() ? QStringLiteral("-") : option->text());
+        menu->close();
+        QTest::mouseRelease(&grid, Qt::RightButton, {}, centre);
+        runUntil([] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (qobject_cast<QMenu*>(widget) && widget->isVisible())
+                    return false;
+            return true;
+        });
+        return titles;
     }
     std::optional<qint32> runningPid(const QString& bundleIdentifier) const
     {
@@ -46,6 +86,25 @@ TEST_F(ApplicationDrawerActionsStartupTest, TheAppMenusQuitEndsTheAppAndQuitAndR
     ASSERT_NE(all, nullptr);
     ASSERT_TRUE(chooseFromMenu(*all, indexOf(*all, QStringLiteral("Visual Studio Code")), QStringLiteral("Quit")));
     ASSERT_TRUE(runUntil([&] { return !runningPid(QStringLiteral("com.microsoft.VSCode")); })) << "the simulated desktop ended it";
+}
+
+// A running application's Options end with "App Settings", as on its dock tile; one that does
+// not run has none and no separator at the end.
+TEST_F(ApplicationDrawerActionsStartupTest, ARunningApplicationsOptionsOfferItsAppSettings)
+{
+    ApplicationDrawerAppGridView* all = openAllGrid();
+    ASSERT_NE(all, nullptr);
+    ASSERT_TRUE(runningPid(QStringLiteral("com.microsoft.VSCode")));
+    const QStringList running = optionTitles(*all, indexOf(*all, QStringLiteral("Visual Studio Code")));
+    ASSERT_FALSE(running.isEmpty());
+    EXPECT_EQ(running.last(), QStringLiteral("App Settings")) << running.join(", ").toStdString();
+    EXPECT_EQ(running.at(running.size() - 2), QStringLiteral("-"));
+
+    ASSERT_FALSE(runningPid(QStringLiteral("com.apple.calculator")));
+    const QStringList idle = optionTitles(*all, indexOf(*all, QStringLiteral("Calculator")));
+    ASSERT_FALSE(idle.isEmpty());
+    EXPECT_FALSE(idle.contains(QStringLiteral("App Settings")));
+    EXPECT_NE(idle.last(), QStringLiteral("-"));
 }
 
 TEST_F(ApplicationDrawerActionsStartupTest, TheHoverBarsQuitButtonEndsTheApp)
@@ -81,6 +140,103 @@ TEST_F(ApplicationDrawerActionsStartupTest, TheHoverBarsQuitButtonEndsTheApp)
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_FALSE(bar.isVisible()) << "a click hides the bar first";
     ASSERT_TRUE(runUntil([&] { return !runningPid(QStringLiteral("com.tinyspeck.slackmacgap")); })) << "Slack quit";
+}
+
+// An application pinned from its menu becomes a pinned link; the link's own menu offers the
+// library application's alias editor and uninstall, and its hover bar that application's quit.
+TEST_F(ApplicationDrawerActionsStartupTest, APinnedLinkToAnApplicationOffersItsAliasesUninstallAndQuit)
+{
+    ApplicationDrawerAppGridView* all = openAllGrid();
+    ASSERT_NE(all, nullptr);
+    const QString name = QStringLiteral("Visual Studio Code");
+    ASSERT_TRUE(runningPid(QStringLiteral("com.microsoft.VSCode"))) << "the demo desktop runs it";
+    // The menu of the icon at `index`: its titles and its Options' titles; `choose` is triggered.
+    QStringList options;
+    const auto openMenu = [&](ApplicationDrawerAppGridView& grid, int index, const QString& choose) {
+        options.clear();
+        shownTitles.clear();
+        if (index < 0)
+            return false;
+        const QPoint centre = grid.iconRect(grid.rectForItem(index)).center().toPoint();
+        QTest::mousePress(&grid, Qt::RightButton, {}, centre);
+        QContextMenuEvent context(QContextMenuEvent::Mouse, centre, grid.mapToGlobal(centre));
+        QCoreApplication::sendEvent(&grid, &context);
+        QMenu* menu = nullptr;
+        if (!runUntil([&] {
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
+                        menu = shown;
+                return menu != nullptr;
+            }))
+            return false;
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            shownTitles << action->text();
+            if (action->text() == choose)
+                chosen = action;
+            if (QMenu* submenu = action->menu())
+                for (QAction* option : submenu->actions()) {
+                    if (option->isSeparator())
+                        continue;
+                    options << option->text();
+                    if (option->text() == choose)
+                        chosen = option;
+                }
+        }
+        menu->close();
+        QTest::mouseRelease(&grid, Qt::RightButton, {}, centre);
+        if (chosen)
+            chosen->trigger();
+        return chosen != nullptr;
+    };
+    ASSERT_TRUE(openMenu(*all, indexOf(*all, name), QStringLiteral("Pin in Quick Apps")));
+
+    ApplicationDrawerAppGridView* pinned = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        pinned = nullptr;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* grid = qobject_cast<ApplicationDrawerAppGridView*>(widget);
+                grid && grid->isVisible() && grid->groupID == ApplicationDrawerView::pinnedSectionID && indexOf(*grid, name) >= 0)
+                pinned = grid;
+        return pinned != nullptr;
+    })) << "the pinned section shows the new link";
+    const LaunchpadAppInfo link = pinned->apps().at(indexOf(*pinned, name)).app;
+    ASSERT_TRUE(link.id.startsWith(QStringLiteral("quaymark-link:")));
+
+    ASSERT_TRUE(pinned->callbacks.hoverActions);
+    const QList<ApplicationDrawerHoverAction> hover = pinned->callbacks.hoverActions(link);
+    ASSERT_EQ(hover.size(), 1) << "the running application behind the link has its quit";
+    EXPECT_TRUE(hover.first().id.endsWith(QStringLiteral(":quit")));
+    EXPECT_FALSE(hover.first().id.startsWith(QStringLiteral("quaymark-link:"))) << "the application's own action";
+
+    auto* editor = ApplicationSearchAliasEditorWindowService::shared();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(openMenu(*pinned, indexOf(*pinned, name), QStringLiteral("Set Search Aliases")))
+        << "options: " << options.join(", ").toStdString();
+    EXPECT_TRUE(shownTitles.contains(QStringLiteral("Delete"))) << "the link's own menu: " << shownTitles.join(", ").toStdString();
+    EXPECT_TRUE(shownTitles.contains(QStringLiteral("Uninstall")));
+    EXPECT_TRUE(options.contains(QStringLiteral("Keep in Dock")));
+    ASSERT_TRUE(runUntil([&] { return editor->content() != nullptr && editor->window() && editor->window()->isVisible(); }));
+    EXPECT_TRUE(editor->content()->descriptionLabel()->text().contains(name));
+
+    // The alias is the library application's: a search for it finds the application itself.
+    editor->content()->aliasField()->setText(QStringLiteral("zzcode"));
+    QTest::mouseClick(editor->content()->doneButton(), Qt::LeftButton);
+    ApplicationDrawerView* view = nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* shown = qobject_cast<ApplicationDrawerView*>(widget); shown && shown->isVisible())
+            view = shown;
+    ASSERT_NE(view, nullptr);
+    QTest::keyClicks(view->searchField(), QStringLiteral("zzcode"));
+    ASSERT_TRUE(runUntil([&] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* grid = qobject_cast<ApplicationDrawerAppGridView*>(widget);
+                grid && grid->isVisible() && grid->groupID == ApplicationDrawerView::searchSectionID && !grid->apps().isEmpty())
+                return grid->apps().first().app.name == name && !grid->apps().first().app.id.startsWith(QStringLiteral("quaymark-link:"));
+        return false;
+    })) << "the alias was saved for the application, not for its link";
 }
 
 } // namespace

@@ -183,6 +183,8 @@ std::shared_ptr<const ActionMenu> ApplicationDrawerAppMenu::optionsMenu(const La
     if (const std::optional<RunningAppInfo> record = actions.runningApp(app); record && state.addAppSettingsItem) {
         options->items.append(ActionMenuItem::separator());
         state.addAppSettingsItem(*options, *record);
+        // Nothing to open: no separator is left at the end.
+        options->removeTrailingSeparators();
     }
     return options;
 }

@@ -2,12 +2,15 @@
 
 #include "AppTrashHelperConstants.hpp"
 #include "AppTrashHelperMessage.hpp"
+#include "AppTrashHelperPathPolicy.hpp"
 #include "AppTrashHelperRecordReceiver.hpp"
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 
+#include <QDir>
 #include <QSocketNotifier>
 
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -20,6 +23,19 @@
 namespace quaymark {
 
 namespace {
+
+// The effective user's home from the user database, as the helper looks it up; the
+// environment's home only when the database has none.
+QString requesterHomeDirectory()
+{
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? std::size_t(size) : std::size_t(16384));
+    struct passwd entry{};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir && *found->pw_dir)
+        return QString::fromLocal8Bit(found->pw_dir);
+    return QDir::homePath();
+}
 
 // How one call ended, before it is read as a health answer or a move result.
 struct AppTrashHelperCallOutcome {
@@ -147,8 +163,18 @@ AppTrashHelperClient::AppTrashHelperClient(QString socketPath, Scheduler& schedu
 }
 
 AppTrashHelperClient::AppTrashHelperClient(QString socketPath, uid_t trustedPeerUid, Scheduler& scheduler, QObject* parent)
-    : QObject(parent), m_socketPath(std::move(socketPath)), m_trustedPeerUid(trustedPeerUid), m_scheduler(scheduler)
+    : QObject(parent)
+    , m_socketPath(std::move(socketPath))
+    , m_homeDirectory(requesterHomeDirectory())
+    , m_trustedPeerUid(trustedPeerUid)
+    , m_scheduler(scheduler)
 {
+}
+
+Duration AppTrashHelperClient::trashItemAnswerTimeout(const QString& path, const QString& homeDirectory)
+{
+    return AppTrashHelperPathPolicy::requiresAuthorization(path.toStdString(), homeDirectory.toStdString()) ? administratorTrashItemTimeout
+                                                                                                          : trashItemTimeout;
 }
 
 AppTrashHelperClient::~AppTrashHelperClient()
@@ -366,7 +392,7 @@ void AppTrashHelperClient::trashItem(const QString& path, std::function<void(App
             result.detail = QString::fromStdString(outcome.reply.message);
             answer(result);
         });
-    send(std::move(call), trashItemTimeout);
+    send(std::move(call), trashItemAnswerTimeout(path, m_homeDirectory));
 }
 
 namespace {

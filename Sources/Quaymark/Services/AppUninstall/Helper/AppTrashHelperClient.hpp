@@ -2,6 +2,7 @@
 
 #include "Services/AppUninstall/Helper/AppTrashHelperClientResult.hpp"
 
+#include "AppTrashHelperConstants.hpp"
 #include "Foundation/Scheduler.hpp"
 
 #include <QObject>
@@ -10,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <coroutine>
 #include <functional>
 #include <memory>
@@ -67,6 +69,9 @@ class AppTrashHelperClient : public QObject {
 public:
     static constexpr Duration healthCheckTimeout{1500};
     static constexpr Duration trashItemTimeout{8000};
+    // An item outside the home needs the administrator's answer, which the helper awaits first.
+    static constexpr Duration administratorTrashItemTimeout =
+        trashItemTimeout + std::chrono::duration_cast<Duration>(AppTrashHelperConstants::administratorAnswerTimeout);
     // Calls waiting on the one connection at once; one more answers as a connection failure.
     static constexpr std::size_t maxPendingCalls = 64;
     // A connection no call waits on is closed after this long, so the helper can end.
@@ -85,6 +90,11 @@ public:
     ~AppTrashHelperClient() override;
 
     const QString& socketPath() const { return m_socketPath; }
+    // The requester's home as the user database has it, which the helper judges paths against.
+    const QString& homeDirectory() const { return m_homeDirectory; }
+    // How long a move of the item at `path` is waited for: longer outside `homeDirectory`, where
+    // the helper first asks the administrator.
+    static Duration trashItemAnswerTimeout(const QString& path, const QString& homeDirectory);
     uid_t trustedPeerUid() const { return m_trustedPeerUid; }
 
     // True exactly when the helper answered the health check in time.
@@ -122,6 +132,7 @@ private:
     void callAnswered(AppTrashHelperConnectionHandle* handle);
 
     QString m_socketPath;
+    QString m_homeDirectory;
     uid_t m_trustedPeerUid = 0;
     Scheduler& m_scheduler;
     std::shared_ptr<AppTrashHelperConnectionHandle> m_connection;

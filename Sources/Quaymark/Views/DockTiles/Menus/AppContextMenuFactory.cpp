@@ -247,10 +247,8 @@ void AppContextMenuFactory::addOptionsSubmenu(ActionMenu& parent, const RunningA
     }
     if (copyPath)
         options->items.append(menuItem(QuaymarkL10n::string(QStringLiteral("common.copyPath"), QStringLiteral("Copy Path")), copyPath));
-    if (app.isRunning && env->appMenus && offersAppSettings(app)) {
-        options->addSeparatorIfNeeded();
-        TargetAppSettingsMenu::addItem(*options, app, *env);
-    }
+    options->addSeparatorIfNeeded();
+    addAppSettingsItem(*options, app);
     options->removeTrailingSeparators();
     parent.items.append(ActionMenuItem::opening(std::move(options)));
 }
@@ -373,6 +371,12 @@ void AppContextMenuFactory::refreshDefaultBrowserStatus() const
         return;
     m_defaultBrowser->isReadingStatus = true;
     readDefaultBrowserStatus(m_env->defaultBrowser, m_defaultBrowser);
+}
+
+void AppContextMenuFactory::addAppSettingsItem(ActionMenu& menu, const RunningAppInfo& app) const
+{
+    if (app.isRunning && m_env->appMenus && offersAppSettings(app))
+        TargetAppSettingsMenu::addItem(menu, app, *m_env);
 }
 
 bool AppContextMenuFactory::offersAppSettings(const RunningAppInfo& app) const

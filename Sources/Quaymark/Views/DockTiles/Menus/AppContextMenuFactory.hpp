@@ -43,6 +43,9 @@ public:
     void addOptionsSubmenu(ActionMenu& menu, const RunningAppInfo& app, const std::function<void()>& copyPath) const;
     void addPlacementItems(ActionMenu& menu, const RunningAppInfo& app) const;
     void addAutoQuitSubmenu(ActionMenu& menu, const RunningAppInfo& app) const;
+    // "App Settings" for a running application whose Settings command can be pressed (the
+    // application drawer's menu offers it too); nothing otherwise.
+    void addAppSettingsItem(ActionMenu& menu, const RunningAppInfo& app) const;
     // A disabled grey note line.
     static void addStatusItem(ActionMenu& menu, const QString& text);
 

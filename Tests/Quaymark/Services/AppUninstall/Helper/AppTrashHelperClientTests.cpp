@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QList>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 
@@ -165,7 +168,8 @@ TEST_F(AppTrashHelperClientTest, ASuccessfulMoveGivesWhereTheItemWent)
 TEST_F(AppTrashHelperClientTest, AHelperThatNeverAnswersTimesOutAfterEightSecondsAndTheNextCallConnectsAfresh)
 {
     Answers<AppTrashHelperClientResult> answers;
-    client.trashItem(QStringLiteral("/opt/Foo"), answers.sink());
+    ASSERT_FALSE(client.homeDirectory().isEmpty());
+    client.trashItem(client.homeDirectory() + QStringLiteral("/.config/Foo"), answers.sink());
     const int connection = helper.accept();
     const auto request = ScriptedHelper::read(connection);
     ASSERT_TRUE(request.has_value());
@@ -190,6 +194,54 @@ TEST_F(AppTrashHelperClientTest, AHelperThatNeverAnswersTimesOutAfterEightSecond
     ScriptedHelper::answer(second, appTrashHelperHealthReply(check->id, 1));
     ASSERT_TRUE(waitUntil([&] { return !health.values.empty(); }));
     EXPECT_EQ(health.values, std::vector<bool>{true});
+}
+
+// Outside the home the helper first asks the administrator (a password prompt that may take a
+// while): the call waits for that answer as well before it gives up.
+TEST_F(AppTrashHelperClientTest, AnItemOutsideTheHomeIsWaitedForWhileTheAdministratorAnswers)
+{
+    struct Case {
+        const char* name;
+        QString path;
+        Duration timeout;
+    };
+    const QList<Case> cases{
+        {"in the home", client.homeDirectory() + QStringLiteral("/.local/share/Foo"), AppTrashHelperClient::trashItemTimeout},
+        {"outside it", QStringLiteral("/opt/Foo"), AppTrashHelperClient::administratorTrashItemTimeout},
+        {"not a plain absolute path", QStringLiteral("/opt/../home/Foo"), AppTrashHelperClient::administratorTrashItemTimeout},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(AppTrashHelperClient::trashItemAnswerTimeout(entry.path, client.homeDirectory()), entry.timeout);
+    }
+    EXPECT_GE(AppTrashHelperClient::administratorTrashItemTimeout,
+              AppTrashHelperClient::trashItemTimeout + std::chrono::duration_cast<Duration>(AppTrashHelperConstants::administratorAnswerTimeout));
+
+    // The administrator answers after 30 s: the move's reply still reaches the caller.
+    Answers<AppTrashHelperClientResult> answered;
+    client.trashItem(QStringLiteral("/opt/Foo"), answered.sink());
+    const int connection = helper.accept();
+    const auto request = ScriptedHelper::read(connection);
+    ASSERT_TRUE(request.has_value());
+    scheduler.advance(Duration(30000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(answered.values.empty()) << "no time-out while the administrator may still answer";
+    ScriptedHelper::answer(connection, {request->id, true, "/home/a/.local/share/Trash/files/Foo", AppTrashHelperErrorCode::none, {}});
+    ASSERT_TRUE(waitUntil([&] { return !answered.values.empty(); }));
+    ASSERT_EQ(answered.values.size(), 1u);
+    EXPECT_TRUE(answered.values.front().success);
+    EXPECT_FALSE(answered.values.front().didTimeOut);
+
+    // A helper that never answers such a move still times out, once the administrator's time is up.
+    Answers<AppTrashHelperClientResult> silent;
+    client.trashItem(QStringLiteral("/opt/Bar"), silent.sink());
+    ASSERT_TRUE(ScriptedHelper::read(connection).has_value());
+    scheduler.advance(AppTrashHelperClient::administratorTrashItemTimeout - Duration(1));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(silent.values.empty());
+    scheduler.advance(Duration(1));
+    ASSERT_EQ(silent.values.size(), 1u);
+    EXPECT_TRUE(silent.values.front().didTimeOut);
 }
 
 TEST_F(AppTrashHelperClientTest, AHelperThatAnswersTwiceIsHeardOnceAndItsConnectionDropped)
