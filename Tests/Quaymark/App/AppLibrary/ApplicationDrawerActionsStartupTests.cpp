@@ -29,26 +29,15 @@ protected:
     QStringList optionTitles(ApplicationDrawerAppGridView& grid, int index)
     {
         QStringList titles;
-        if (index < 0)
-            return titles;
-        const QPoint centre = grid.iconRect(grid.rectForItem(index)).center().toPoint();
-        QTest::mousePress(&grid, Qt::RightButton, {}, centre);
-        QContextMenuEvent context(QContextMenuEvent::Mouse, centre, grid.mapToGlobal(centre));
-        QCoreApplication::sendEvent(&grid, &context);
-        QMenu* menu = nullptr;
-        if (!runUntil([&] {
-                for (QWidget* widget : QApplication::topLevelWidgets())
-                    if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
-                        menu = shown;
-                return menu != nullptr;
-            }))
+        QMenu* menu = openIconMenu(grid, index);
+        if (!menu)
             return titles;
         for (QAction* action : menu->actions())
             if (QMenu* options = action->menu(); options && action->text() == QStringLiteral("Options"))
                 for (QAction* option : options->actions())
                     titles << (option->isSeparator() ? QStringLiteral("-") : option->text());
         menu->close();
-        QTest::mouseRelease(&grid, Qt::RightButton, {}, centre);
+        QTest::mouseRelease(&grid, Qt::RightButton, {}, iconCentre(grid, index));
         runUntil([] {
             for (QWidget* widget : QApplication::topLevelWidgets())
                 if (qobject_cast<QMenu*>(widget) && widget->isVisible())
@@ -155,19 +144,8 @@ TEST_F(ApplicationDrawerActionsStartupTest, APinnedLinkToAnApplicationOffersItsA
     const auto openMenu = [&](ApplicationDrawerAppGridView& grid, int index, const QString& choose) {
         options.clear();
         shownTitles.clear();
-        if (index < 0)
-            return false;
-        const QPoint centre = grid.iconRect(grid.rectForItem(index)).center().toPoint();
-        QTest::mousePress(&grid, Qt::RightButton, {}, centre);
-        QContextMenuEvent context(QContextMenuEvent::Mouse, centre, grid.mapToGlobal(centre));
-        QCoreApplication::sendEvent(&grid, &context);
-        QMenu* menu = nullptr;
-        if (!runUntil([&] {
-                for (QWidget* widget : QApplication::topLevelWidgets())
-                    if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
-                        menu = shown;
-                return menu != nullptr;
-            }))
+        QMenu* menu = openIconMenu(grid, index);
+        if (!menu)
             return false;
         QAction* chosen = nullptr;
         for (QAction* action : menu->actions()) {
@@ -186,7 +164,7 @@ TEST_F(ApplicationDrawerActionsStartupTest, APinnedLinkToAnApplicationOffersItsA
                 }
         }
         menu->close();
-        QTest::mouseRelease(&grid, Qt::RightButton, {}, centre);
+        QTest::mouseRelease(&grid, Qt::RightButton, {}, iconCentre(grid, index));
         if (chosen)
             chosen->trigger();
         return chosen != nullptr;

@@ -89,23 +89,34 @@ protected:
                 return i;
         return -1;
     }
-    // Right-clicks the icon and chooses the item titled `title` in its menu; shownTitles holds
-    // the menu's titles.
-    bool chooseFromMenu(ApplicationDrawerAppGridView& grid, int index, const QString& title)
+    static QPoint iconCentre(ApplicationDrawerAppGridView& grid, int index)
+    {
+        return grid.iconRect(grid.rectForItem(index)).center().toPoint();
+    }
+    // Right-clicks the icon at `index`: its menu once it shows, or none.
+    QMenu* openIconMenu(ApplicationDrawerAppGridView& grid, int index)
     {
         if (index < 0)
-            return false;
-        const QPoint centre = grid.iconRect(grid.rectForItem(index)).center().toPoint();
+            return nullptr;
+        const QPoint centre = iconCentre(grid, index);
         QTest::mousePress(&grid, Qt::RightButton, {}, centre);
         QContextMenuEvent context(QContextMenuEvent::Mouse, centre, grid.mapToGlobal(centre));
         QCoreApplication::sendEvent(&grid, &context);
         QMenu* menu = nullptr;
-        if (!runUntil([&] {
-                for (QWidget* widget : QApplication::topLevelWidgets())
-                    if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
-                        menu = shown;
-                return menu != nullptr;
-            }))
+        runUntil([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
+                    menu = shown;
+            return menu != nullptr;
+        });
+        return menu;
+    }
+    // Right-clicks the icon and chooses the item titled `title` in its menu; shownTitles holds
+    // the menu's titles.
+    bool chooseFromMenu(ApplicationDrawerAppGridView& grid, int index, const QString& title)
+    {
+        QMenu* menu = openIconMenu(grid, index);
+        if (!menu)
             return false;
         shownTitles.clear();
         QAction* chosen = nullptr;
@@ -117,7 +128,7 @@ protected:
                 chosen = action;
         }
         menu->close();
-        QTest::mouseRelease(&grid, Qt::RightButton, {}, centre); // later moves carry no button
+        QTest::mouseRelease(&grid, Qt::RightButton, {}, iconCentre(grid, index)); // later moves carry no button
         if (!chosen)
             return false;
         chosen->trigger();
