@@ -1,5 +1,6 @@
 #include "Services/Browsers/Generic/GenericTabIconService.hpp"
 
+#include "Files/BoundedFiles.hpp"
 #include "Storage/SqliteDatabase.hpp"
 #include "Foundation/JsonInputBounds.hpp"
 
@@ -179,16 +180,7 @@ int finderOrderCompare(const QString& a, const QString& b)
 // the read, a huge file would fill memory) or when it cannot be read whole.
 std::optional<QByteArray> boundedFileBytes(const QString& path, qint64 limit)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > limit)
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.read(limit + 1);
-    if (bytes.size() > limit)
-        return std::nullopt;
-    return bytes;
+    return platform::regularFileBytes(path, limit);
 }
 
 QString resolvedPath(const QString& path)

@@ -1,5 +1,7 @@
 #include "Services/Conversations/Claude/ClaudeSessionService.hpp"
 
+#include "Files/BoundedFiles.hpp"
+
 #include "Services/Conversations/AIConversationData.hpp"
 
 #include <QDir>
@@ -119,16 +121,7 @@ QString ClaudeSessionService::applicationSupportDirectory() const
 
 std::optional<QByteArray> ClaudeSessionService::readRegularFile(const QString& path, qint64 limit)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > limit)
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.size() > limit)
-        return std::nullopt;
-    return bytes;
+    return platform::regularFileBytes(path, limit);
 }
 
 std::optional<ClaudeSessionService::Session> ClaudeSessionService::Session::decode(QByteArrayView json)
