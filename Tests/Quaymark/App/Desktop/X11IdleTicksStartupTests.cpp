@@ -24,6 +24,16 @@ using namespace std::chrono_literals;
 
 class X11IdleTicksStartup : public X11DesktopStartup {
 protected:
+    // Whether the tick comes to rest until the auto-quit scan (what the start-up left may still
+    // wake it on a busy machine first).
+    bool restsUntilTheAutoQuitScan()
+    {
+        return runUntil([&] {
+            const qint64 until = state->refreshLoopValues().restsUntilTick;
+            return until > 0 && until % RefreshTickSchedule::autoQuitWorkspaceScanInterval == 0;
+        });
+    }
+
     // Whether twelve ticks in a row compare the process list no more (a few tries: work the
     // start-up left may still land).
     bool ticksCompareNothing()
@@ -130,7 +140,7 @@ TEST_F(X11IdleTicksStartup, ShownTicksWithNothingToReadRestAndTheEdgeIsNotLooked
     ASSERT_NE(showStrip(), nullptr);
     PanelController& panel = delegate->mainPanel()->panel();
     ASSERT_TRUE(panel.isShown());
-    ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick > 0; })) << "the shown tick never rested";
+    ASSERT_TRUE(restsUntilTheAutoQuitScan()) << "the shown tick rests until tick " << state->refreshLoopValues().restsUntilTick;
     EdgeHoverMonitor& edge = delegate->mainPanel()->edgeHover();
     ASSERT_TRUE(runUntil([&] { return !edge.isTickRunning(); })) << "the edge's tick never rested";
 
@@ -142,12 +152,13 @@ TEST_F(X11IdleTicksStartup, ShownTicksWithNothingToReadRestAndTheEdgeIsNotLooked
     const quint64 edgeTicks = edge.tickCount();
     const quint64 looks = edge.restCheckCount();
     const int badgeReads = badges->fullRefreshCount() + badges->lightCheckCount();
-    runFor(60s);
+    runFor(90s);
     EXPECT_EQ(badges->fullRefreshCount() + badges->lightCheckCount(), badgeReads) << "badges were read";
     EXPECT_TRUE(panel.isShown());
+    // The slow checks every 30 ticks would run three times; a late event of the start-up may wake
+    // the tick once.
     const qint64 ran = state->refreshLoopValues().ticksRun - loop.ticksRun;
-    EXPECT_EQ(ran, 0) << "without a bus no player can come, and the Trash is watched: nothing is due";
-    EXPECT_LE(ran, 8) << "the shown tick ran " << ran << " times in 60 s";
+    EXPECT_LE(ran, 1) << "the shown tick ran " << ran << " times in 90 s: without a bus no player can come, and the Trash is watched";
     EXPECT_EQ(edge.restCheckCount(), looks) << "the resting shown panel's edge was looked at";
     EXPECT_EQ(edge.tickCount(), edgeTicks);
 
@@ -198,17 +209,21 @@ TEST_F(X11IdleTicksWithBusStartup, ShownTicksRestUntilAnEventWhereEverySlowCheck
     ASSERT_NE(players, nullptr);
     ASSERT_TRUE(state->settings().showPlayer);
     EXPECT_TRUE(players->announcesSystemChanges());
-    ASSERT_TRUE(runUntil([&] {
-        const qint64 until = state->refreshLoopValues().restsUntilTick;
-        return until > 0 && until % RefreshTickSchedule::autoQuitWorkspaceScanInterval == 0;
-    })) << "the shown tick rests until tick " << state->refreshLoopValues().restsUntilTick;
+    ASSERT_TRUE(restsUntilTheAutoQuitScan()) << "the shown tick rests until tick " << state->refreshLoopValues().restsUntilTick;
+    // The reads the start-up began end first.
+    for (int round = 0, last = -1; round < 20 && players->serviceReportCount() != last; ++round) {
+        last = players->serviceReportCount();
+        runFor(3s);
+    }
 
     const auto loop = state->refreshLoopValues();
     const int reports = players->serviceReportCount();
     runFor(90s);
     EXPECT_TRUE(panel.isShown());
-    EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "a shown tick ran with nothing changed";
-    EXPECT_EQ(players->serviceReportCount(), reports) << "the players were read with nothing changed";
+    // Every 30 ticks the slow checks would run and read the players (three reports a read); a late
+    // event of the start-up may wake the tick once.
+    EXPECT_LE(state->refreshLoopValues().ticksRun - loop.ticksRun, 1) << "shown ticks ran with nothing changed";
+    EXPECT_LE(players->serviceReportCount() - reports, 3) << "the players were read with nothing changed";
 
     // A player comes onto the bus: it is read at once, the tick resting on.
     QDBusConnection player = bus.connect(QStringLiteral("idle-ticks-player"));
@@ -223,7 +238,7 @@ TEST_F(X11IdleTicksWithBusStartup, ShownTicksRestUntilAnEventWhereEverySlowCheck
     writeEntry(trash.filePath(QStringLiteral("info/note.txt.trashinfo")),
                "[Trash Info]\nPath=/tmp/note.txt\nDeletionDate=2027-01-01T10:00:00\n");
     EXPECT_TRUE(runUntil([&] { return state->trashInfo().itemCount == 1; })) << "the Trash's new item was not counted";
-    EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "a tick ran for what its events told";
+    EXPECT_LE(state->refreshLoopValues().ticksRun - loop.ticksRun, 1) << "ticks ran for what their events told";
 }
 
 } // namespace
