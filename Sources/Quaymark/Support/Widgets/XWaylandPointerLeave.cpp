@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
 
 #if QUAYMARK_HAS_XCB
 #include <xcb/xcb.h>
@@ -58,20 +60,23 @@ XWaylandPointerLeave::XWaylandPointerLeave(QObject* parent) : QObject(parent)
         app->installEventFilter(this);
 }
 
-QPoint XWaylandPointerLeave::pastNearestSide(const QRect& frame, QPoint inside)
+QPoint XWaylandPointerLeave::pastNearestSide(const QRect& frame, QPoint inside, const QList<QRect>& screens)
 {
-    const int toLeft = inside.x() - frame.left();
-    const int toRight = frame.right() - inside.x();
-    const int toTop = inside.y() - frame.top();
-    const int toBottom = frame.bottom() - inside.y();
-    const int nearest = std::min({toLeft, toRight, toTop, toBottom});
-    if (nearest == toRight)
-        return QPoint(frame.right() + kPastSide, inside.y());
-    if (nearest == toLeft)
-        return QPoint(frame.left() - kPastSide, inside.y());
-    if (nearest == toBottom)
-        return QPoint(inside.x(), frame.bottom() + kPastSide);
-    return QPoint(inside.x(), frame.top() - kPastSide);
+    struct Side {
+        int distance;
+        QPoint past;
+    };
+    std::array<Side, 4> sides{{{frame.right() - inside.x(), QPoint(frame.right() + kPastSide, inside.y())},
+                               {inside.x() - frame.left(), QPoint(frame.left() - kPastSide, inside.y())},
+                               {frame.bottom() - inside.y(), QPoint(inside.x(), frame.bottom() + kPastSide)},
+                               {inside.y() - frame.top(), QPoint(inside.x(), frame.top() - kPastSide)}}};
+    std::stable_sort(sides.begin(), sides.end(), [](const Side& a, const Side& b) { return a.distance < b.distance; });
+    // A side along a screen's edge is none the pointer crossed: a point past it is on no screen,
+    // where the panel's check would not look.
+    for (const Side& side : sides)
+        if (std::any_of(screens.begin(), screens.end(), [&](const QRect& screen) { return screen.contains(side.past); }))
+            return side.past;
+    return sides.front().past;
 }
 
 QPoint XWaylandPointerLeave::seen(QPoint fromX)
@@ -152,7 +157,10 @@ void XWaylandPointerLeave::noteLeave(QWindow* window)
     const QPoint last(qRound(pointer->root_x / scale), qRound(pointer->root_y / scale));
     if (!frame.contains(last))
         return;
-    m_away = Away{frame, pastNearestSide(frame, last)};
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->geometry());
+    m_away = Away{frame, pastNearestSide(frame, last, screens)};
 #else
     Q_UNUSED(window);
 #endif

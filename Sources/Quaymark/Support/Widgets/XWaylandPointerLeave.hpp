@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -27,8 +28,9 @@ public:
     // left while X still has the pointer inside it.
     QPoint seen(QPoint fromX);
 
-    // The point just past the frame's side nearest to the point (the side the pointer crossed).
-    static QPoint pastNearestSide(const QRect& frame, QPoint inside);
+    // The point just past the frame's side nearest to the point (the side the pointer crossed),
+    // of the sides with that point on one of the screens (logical pixels) where any is.
+    static QPoint pastNearestSide(const QRect& frame, QPoint inside, const QList<QRect>& screens = {});
 
     // Where the compositor can tell when the pointer left a window that X is not told of (KWin):
     // armed with the frame (X's pixels) of each of the program's windows the pointer enters.

@@ -230,6 +230,31 @@ bool kwinShows(const KWinTestSession& kwin, const QString& name)
     return found && found->viewable && found->wmState == 1;
 }
 
+// Makes the window of that title (X11 or Wayland) KWin's active one and raises it, as a taskbar's
+// click does (through KWin's window list, on a connection of the test's); asked again until KWin
+// has it active.
+bool kwinActivate(const KWinTestSession& kwin, quaymark::platform::WaylandToplevelList& windows, const QString& title)
+{
+    quint32 number = 0;
+    if (!processEventsUntil([&] {
+            for (const auto& toplevel : windows.toplevels())
+                if (toplevel.record.title == title)
+                    number = toplevel.number;
+            return number != 0;
+        }, 60000))
+        return false;
+    const auto active = [&] {
+        if (activeX11WindowName(kwin.x11Display()) == title)
+            return true;
+        const auto toplevel = windows.toplevel(number);
+        return toplevel && toplevel->record.states.activated;
+    };
+    return processEventsUntil([&] {
+        windows.activate(number);
+        return processEventsUntil(active, 5000);
+    }, 60000);
+}
+
 TEST(KWinOwnWindowsStartup, TheEdgeStripIsThereAtTheBandPastTheWindowManager)
 {
     KWinTestSession kwin;
@@ -354,19 +379,7 @@ TEST(KWinOwnWindowsStartup, ThePanelAndAWindowCardsDrawerShowWhileAnotherProgram
     // window list, on a connection of the test's).
     auto observer = quaymark::platform::WaylandToplevelList::connect(kwin.waylandDisplay());
     ASSERT_NE(observer, nullptr);
-    quint32 xtermToplevel = 0;
-    ASSERT_TRUE(processEventsUntil([&] {
-        for (const auto& toplevel : observer->toplevels())
-            if (toplevel.record.title == QLatin1String("x11 shell"))
-                xtermToplevel = toplevel.number;
-        return xtermToplevel != 0;
-    }, 60000));
-    const auto activateXterm = [&] {
-        return processEventsUntil([&] {
-            observer->activate(xtermToplevel);
-            return processEventsUntil([&] { return activeX11WindowName(kwin.x11Display()) == QLatin1String("x11 shell"); }, 5000);
-        }, 60000);
-    };
+    const auto activateXterm = [&] { return kwinActivate(kwin, *observer, QStringLiteral("x11 shell")); };
     ASSERT_TRUE(activateXterm()) << "the active window: " << activeX11WindowName(kwin.x11Display()).toStdString() << "; "
                                  << kwinClientsText(kwinClients(kwin.x11Display()));
     const auto othersActive = [&] { return activeX11WindowName(kwin.x11Display()) == QLatin1String("x11 shell"); };
@@ -456,8 +469,10 @@ std::optional<QPoint> kwinX11PointerAt(const QByteArray& display)
 // KWin tells XWayland no leave when the pointer goes from an X11 window to a Wayland window or to
 // none: X keeps the pointer inside the card drawer left. A script of KWin's own, which the program
 // loads through KWin's scripting interface on the session bus, tells it the pointer went: the
-// drawer closes over the bare desktop and over the GTK (Wayland) window while X still has the
-// pointer inside it. (The panel may stay open after it: not checked here.)
+// drawer and the edge-opened panel close over the bare desktop and over the GTK (Wayland) window
+// while X still has the pointer inside the drawer, and the panel left by itself for the GTK window
+// closes while X has the pointer inside the panel. The panel the start-up shows stays, as the
+// shortcut's does, while the program keeps KWin's focus: it goes first, with the GTK window made active.
 TEST(KWinOwnWindowsStartup, ACardDrawerLeftForTheDesktopOrAWaylandWindowCloses)
 {
     KWinTestSession::Options options;
@@ -511,11 +526,24 @@ TEST(KWinOwnWindowsStartup, ACardDrawerLeftForTheDesktopOrAWaylandWindowCloses)
     const auto shown = [&](const QString& name) { return kwinShows(kwin, name); };
     const QString trace = home.filePath(QStringLiteral(".local/state/quaymark/hover-diag.log"));
     ASSERT_TRUE(kwin.movePointer(QPoint(1200, 700))) << "KWin offers no fake input";
+    // The GTK window maps before or after the start-up panel takes KWin's focus (on a busy machine
+    // either comes first): it takes the focus now, in front of the xterm, and the panel goes with it.
+    auto windows = quaymark::platform::WaylandToplevelList::connect(kwin.waylandDisplay());
+    ASSERT_NE(windows, nullptr);
+    ASSERT_TRUE(kwinActivate(kwin, *windows, QStringLiteral("native window")))
+        << "the active X11 window: " << activeX11WindowName(kwin.x11Display()).toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return !shown(QStringLiteral("Quaymark")); }, 60000))
+        << "the start-up panel stays without the focus: " << kwinClientsText(kwinClients(kwin.x11Display()));
+    // Left from the card drawer (X keeps the pointer inside the drawer) or from the panel itself
+    // (X keeps it inside the panel, which must not hold the panel open).
     struct Away {
         const char* name;
         QPoint to;
+        bool fromCards;
     };
-    const Away aways[] = {{"the bare desktop", QPoint(1200, 60)}, {"the GTK window", QPoint(640, 420)}};
+    const Away aways[] = {{"the cards, for the bare desktop", QPoint(1200, 60), true},
+                          {"the cards, for the GTK window", QPoint(640, 420), true},
+                          {"the panel, for the GTK window", QPoint(640, 420), false}};
     std::optional<QPoint> cardsTile;
     QPoint last(1200, 700);
     for (const Away& away : aways) {
@@ -528,41 +556,59 @@ TEST(KWinOwnWindowsStartup, ACardDrawerLeftForTheDesktopOrAWaylandWindowCloses)
         const auto panel = client(QStringLiteral("Quaymark"));
         ASSERT_TRUE(panel.has_value());
         const QRect area = panel->frame.intersected(QRect(0, 0, 1280, 800)).adjusted(16, 16, -16, -16);
-        QList<QPoint> points;
-        if (cardsTile)
-            points << *cardsTile;
-        for (int y = area.top() + 40; y < area.top() + 300; y += 24)
-            for (int x = area.left() + 8; x < area.right(); x += 24)
-                points << QPoint(x, y);
         std::optional<KWinClient> drawer;
-        for (const QPoint point : std::as_const(points)) {
-            const qsizetype entered = kwinFileBytes(trace).count("enter tile.");
-            kwin.movePointerAlong({last, point}, 6, 10);
-            last = point;
-            if (!processEventsUntil([&] { return kwinFileBytes(trace).count("enter tile.") > entered; }, 1500))
-                continue;
-            if (processEventsUntil([&] { return shown(QStringLiteral("windowPreview")); }, 5000)) {
-                drawer = client(QStringLiteral("windowPreview"));
-                cardsTile = point;
-                break;
+        QRect left;
+        QPoint inside;
+        if (away.fromCards) {
+            QList<QPoint> points;
+            if (cardsTile)
+                points << *cardsTile;
+            for (int y = area.top() + 40; y < area.top() + 300; y += 24)
+                for (int x = area.left() + 8; x < area.right(); x += 24)
+                    points << QPoint(x, y);
+            for (const QPoint point : std::as_const(points)) {
+                const qsizetype entered = kwinFileBytes(trace).count("enter tile.");
+                kwin.movePointerAlong({last, point}, 6, 10);
+                last = point;
+                if (!processEventsUntil([&] { return kwinFileBytes(trace).count("enter tile.") > entered; }, 1500))
+                    continue;
+                if (processEventsUntil([&] { return shown(QStringLiteral("windowPreview")); }, 5000)) {
+                    drawer = client(QStringLiteral("windowPreview"));
+                    cardsTile = point;
+                    break;
+                }
             }
+            ASSERT_TRUE(drawer.has_value()) << "no window cards: " << kwinClientsText(kwinClients(kwin.x11Display()));
+            left = drawer->frame;
+        } else {
+            // The empty list below the tiles: no drawer opens there.
+            left = panel->frame;
         }
-        ASSERT_TRUE(drawer.has_value()) << "no window cards: " << kwinClientsText(kwinClients(kwin.x11Display()));
-        // Into the drawer: X has the pointer there.
-        const QPoint inside = drawer->frame.center();
+        // Into the window left: X has the pointer there.
+        inside = away.fromCards ? left.center() : QPoint(area.center().x(), area.bottom() - 120);
         kwin.movePointerAlong({last, inside}, 6, 10);
         last = inside;
         ASSERT_TRUE(processEventsUntil([&] { return kwinX11PointerAt(kwin.x11Display()) == inside; }, 10000));
-        ASSERT_TRUE(shown(QStringLiteral("windowPreview")));
-        // Out of its right side, away from every X11 window.
-        kwin.movePointerAlong({inside, QPoint(drawer->frame.right() + 40, inside.y()), away.to}, 12, 15);
+        if (away.fromCards) {
+            ASSERT_TRUE(shown(QStringLiteral("windowPreview")));
+            // Out of its right side, away from every X11 window.
+            kwin.movePointerAlong({inside, QPoint(left.right() + 40, inside.y()), away.to}, 12, 15);
+        } else {
+            ASSERT_FALSE(shown(QStringLiteral("windowPreview")));
+            // In one move: the xterm's edges around the GTK window would show X the pointer.
+            kwin.movePointerAlong({inside, away.to}, 1);
+        }
         last = away.to;
         EXPECT_TRUE(processEventsUntil([&] { return !shown(QStringLiteral("windowPreview")); }, 60000))
             << "the drawer stays: " << kwinClientsText(kwinClients(kwin.x11Display())) << "\n"
             << kwinFileBytes(log).right(2500).toStdString();
+        EXPECT_TRUE(processEventsUntil([&] { return !shown(QStringLiteral("Quaymark")); }, 60000))
+            << "the panel stays: " << kwinClientsText(kwinClients(kwin.x11Display())) << "; active: "
+            << activeX11WindowName(kwin.x11Display()).toStdString() << "\n"
+            << kwinFileBytes(trace).right(6000).toStdString();
         const std::optional<QPoint> x = kwinX11PointerAt(kwin.x11Display());
         ASSERT_TRUE(x.has_value());
-        EXPECT_TRUE(drawer->frame.contains(*x)) << "X saw the pointer go (no Wayland window there): " << x->x() << "," << x->y();
+        EXPECT_TRUE(left.contains(*x)) << "X saw the pointer go (no Wayland window there): " << x->x() << "," << x->y();
     }
     EXPECT_EQ(program.state(), QProcess::Running);
 }

@@ -670,22 +670,30 @@ TEST(XWaylandPointerLeaveTest, ThePointerIsToldPastTheSideItCrossedAndBackOnceXS
 {
     using quaymark::XWaylandPointerLeave;
     const QRect panel(-16, -4, 288, 832); // right() 271, bottom() 827
+    const QList<QRect> oneScreen{QRect(0, 0, 1280, 800)};
+    const QList<QRect> screenAbove{QRect(0, 0, 1280, 800), QRect(0, -800, 1280, 800)};
     struct Case {
         QPoint inside;
+        QList<QRect> screens;
         QPoint told;
     };
     const Case cases[] = {
-        {QPoint(245, 400), QPoint(303, 400)}, // nearest the right side
-        {QPoint(-10, 400), QPoint(-48, 400)}, // the left
-        {QPoint(100, 2), QPoint(100, -36)},   // the top
-        {QPoint(100, 820), QPoint(100, 859)}, // the bottom
+        {QPoint(245, 400), {}, QPoint(303, 400)}, // nearest the right side
+        {QPoint(-10, 400), {}, QPoint(-48, 400)}, // the left
+        {QPoint(100, 2), {}, QPoint(100, -36)},   // the top
+        {QPoint(100, 820), {}, QPoint(100, 859)}, // the bottom
+        // Sides along the screen's edges are none the pointer crossed: past them is no screen.
+        {QPoint(100, 780), oneScreen, QPoint(303, 780)},
+        {QPoint(100, 2), oneScreen, QPoint(303, 2)},
+        {QPoint(100, 2), screenAbove, QPoint(100, -36)},
+        {QPoint(245, 400), oneScreen, QPoint(303, 400)},
     };
     // The point told is past the margin a drawer keeps open around itself and its card drawer's.
     const double margin = std::max(quaymark::HoverDrawerController::Configuration{}.hoverOutset,
                                    quaymark::WindowPreviewDrawerPlacementModel::kOutset);
     const QRectF kept = QRectF(panel).adjusted(-margin, -margin, margin + 1, margin + 1);
     for (const Case& c : cases) {
-        const QPoint told = XWaylandPointerLeave::pastNearestSide(panel, c.inside);
+        const QPoint told = XWaylandPointerLeave::pastNearestSide(panel, c.inside, c.screens);
         EXPECT_EQ(told, c.told) << c.inside.x() << "," << c.inside.y();
         EXPECT_FALSE(kept.contains(QPointF(told))) << told.x() << "," << told.y();
     }
