@@ -25,6 +25,7 @@
 #include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
 
 #include <QMenu>
+#include <QPointer>
 
 namespace quaymark {
 
@@ -41,6 +42,11 @@ void WindowPreviewDrawerWiring::install(WindowPreviewDrawerController& drawer, W
         if (owner)
             owner->requestFrameReconcile();
     });
+    // A blocked player's undo notice does not outlive the drawer that showed it.
+    drawer.forgetShownContent = [owner = QPointer<AppState>(state)] {
+        if (owner)
+            owner->clearLastBlockedPlayerSource();
+    };
     const std::shared_ptr<AppContextMenuFactory> menus = inputs.menus;
     ShortcutPreviewServices* shortcutPreviews = inputs.shortcutPreviews;
     if (shortcutPreviews)
