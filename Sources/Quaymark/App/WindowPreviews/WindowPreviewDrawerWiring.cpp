@@ -72,9 +72,13 @@ void WindowPreviewDrawerWiring::install(WindowPreviewDrawerController& drawer, W
             if (owner)
                 owner->perform(action, snapshot);
         };
+        // The placed application quit: the panel stays where the pointer rests while the drawer goes.
         callbacks.closeDrawer = [owner] {
-            if (owner)
-                owner->closeDrawer(false);
+            if (!owner)
+                return;
+            if (owner->armPanelActionProtection)
+                owner->armPanelActionProtection();
+            owner->closeDrawer(false);
         };
         if (workspace)
             callbacks.isProcessRunning = [workspace](qint32 pid) { return workspace->application(pid).has_value(); };

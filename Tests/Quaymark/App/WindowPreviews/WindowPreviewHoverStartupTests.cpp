@@ -7,6 +7,7 @@
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Views/Panel/List/PanelListNavigator.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/EdgeHoverMonitor.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Services/Panel/QuaymarkWindowInteractionCoordinator.hpp"
 #include "Support/QuaymarkScreens.hpp"
@@ -166,6 +167,37 @@ TEST_F(WindowPreviewHoverStartup, AnApplicationWithoutWindowsShowsTheEmptyCardWh
     EXPECT_TRUE(settleUntil([&] { return !previews->isDrawerShowing(); })) << "the empty card closes the drawer";
     EXPECT_TRUE(settleUntil([&] { return desktop->frontmostPid() == std::optional<qint32>(placed.pid); }))
         << "the application came forward";
+}
+
+TEST_F(WindowPreviewHoverStartup, QuittingTheShownApplicationClosesTheDrawerAndKeepsThePanelWhereThePointerRests)
+{
+    int windowless = -1;
+    for (int i = 0; i < strip->tileIDs().size(); ++i)
+        if (strip->tileApp(i) && strip->tileApp(i)->bundleIdentifier == "com.liguangming.Shadowrocket")
+            windowless = i;
+    ASSERT_GE(windowless, 0);
+    const RunningAppInfo placed = *strip->tileApp(windowless);
+    const QPointF centre = QRectF(strip->tileFrame(windowless)).center();
+    const QPointF pointer = QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint())));
+    desktop->movePointer(pointer);
+    QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &move);
+    const auto settleUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            settle(20ms);
+            QThread::msleep(5);
+        }
+        return done();
+    };
+    ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && previews->session() && previews->session()->isDrawerVisible(); }));
+    EdgeHoverMonitor& edge = delegate->mainPanel()->edgeHover();
+    ASSERT_FALSE(edge.panelActionProtection().anchor.has_value()) << "nothing armed it before the quit";
+
+    desktop->quit(placed.pid, true);
+    EXPECT_TRUE(settleUntil([&] { return !previews->isDrawerShowing(); })) << "the drawer of a quit application closes";
+    ASSERT_TRUE(edge.panelActionProtection().anchor.has_value()) << "the panel-action protection was armed first";
+    EXPECT_NEAR(edge.panelActionProtection().anchor->x(), pointer.x(), 1);
+    EXPECT_NEAR(edge.panelActionProtection().anchor->y(), pointer.y(), 1);
 }
 
 // Rests on a tile until the real session has listed the windows of its application.
