@@ -27,6 +27,8 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace quaymark {
 
 void WindowPreviewDrawerWiring::install(WindowPreviewDrawerController& drawer, WindowPreviewSessionModel& session,
@@ -46,6 +48,15 @@ void WindowPreviewDrawerWiring::install(WindowPreviewDrawerController& drawer, W
     drawer.forgetShownContent = [owner = QPointer<AppState>(state)] {
         if (owner)
             owner->clearLastBlockedPlayerSource();
+    };
+    // A running application whose windows cannot be captured gets room for the Screen Recording bar.
+    drawer.contentMetrics.needsScreenRecordingNotice = [owner = QPointer<AppState>(state), permissions](const QString& appID) {
+        if (!owner)
+            return false;
+        const QList<RunningAppInfo>& apps = owner->runningApps();
+        const bool running = std::any_of(apps.cbegin(), apps.cend(),
+                                         [&appID](const RunningAppInfo& app) { return app.id == appID && app.isRunning; });
+        return running && ScreenRecordingSystemReader::currentStatus(permissions.get()) != TCCPermissionStatus::allowed;
     };
     const std::shared_ptr<AppContextMenuFactory> menus = inputs.menus;
     ShortcutPreviewServices* shortcutPreviews = inputs.shortcutPreviews;

@@ -200,6 +200,46 @@ TEST_F(WindowPreviewHoverStartup, QuittingTheShownApplicationClosesTheDrawerAndK
     EXPECT_NEAR(edge.panelActionProtection().anchor->y(), pointer.y(), 1);
 }
 
+TEST_F(WindowPreviewHoverStartup, WithoutScreenRecordingTheDrawerGrowsByTheBarSoTheCardsStillFit)
+{
+    desktop->setPermission(platform::PrivacyPermission::ScreenRecording, platform::PermissionStatus::Denied);
+    int terminal = -1;
+    for (int i = 0; i < strip->tileIDs().size(); ++i)
+        if (strip->tileApp(i) && strip->tileApp(i)->bundleIdentifier == "com.apple.Terminal")
+            terminal = i;
+    ASSERT_GE(terminal, 0);
+    const QPointF centre = QRectF(strip->tileFrame(terminal)).center();
+    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
+    QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &move);
+    const auto settleUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            settle(20ms);
+            QThread::msleep(5);
+        }
+        return done();
+    };
+    auto* window = dynamic_cast<QWidget*>(previews->drawer().panel());
+    WindowPreviewDrawerView* content = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        window = dynamic_cast<QWidget*>(previews->drawer().panel());
+        content = window ? window->findChild<WindowPreviewDrawerView*>() : nullptr;
+        return previews->isDrawerShowing() && content && content->cards().size() >= 2 && previews->session()
+               && previews->session()->isInventoryStable() && content->permissionBar()
+               && content->permissionBar()->isVisibleTo(content);
+    })) << "showing " << previews->isDrawerShowing() << " cards " << (content ? content->cards().size() : -1) << " bar "
+        << (content && content->permissionBar() ? content->permissionBar()->isVisibleTo(content) : false) << " state "
+        << (content ? content->stateText().toStdString() : "none");
+    settle(100ms);
+    namespace G = WindowPreviewDrawerGeometryPolicy;
+    const int columns = content->gridLayout().columns;
+    const int count = int(content->cards().size());
+    const int rows = (count + columns - 1) / columns;
+    const double grid = rows * G::kCardHeight + (rows - 1) * G::kCardGap + G::kSectionChrome;
+    EXPECT_GE(previews->drawer().frame().height(), grid + 36) << "the frame keeps 36 points for the Screen Recording bar";
+    EXPECT_FALSE(content->gridLayout().requiresScroll) << "the bar does not push the cards into a scroll";
+}
+
 // Rests on a tile until the real session has listed the windows of its application.
 TEST_F(WindowPreviewHoverStartup, TheProgramsSessionShowsACardPerWindowAcrossSpacesAndAClickBringsThatWindowForward)
 {
