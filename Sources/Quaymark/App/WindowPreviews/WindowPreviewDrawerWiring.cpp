@@ -7,6 +7,7 @@
 #include "App/WebPreviews/WebShortcutPreviewWiring.hpp"
 #include "App/WindowPreviews/RecentActivityWiring.hpp"
 #include "Models/RunningAppsList/HorizontalAppHoverAction.hpp"
+#include "Platform/System/Permissions.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
@@ -172,6 +173,16 @@ void WindowPreviewDrawerWiring::install(WindowPreviewDrawerController& drawer, W
         // The Screen Recording bar asks through the permission flow.
         callbacks.requestScreenRecording = ScreenshotPermissionBar::coordinatorRequest(state->permissionFlow().get());
         auto* view = new WindowPreviewDrawerView(session, std::move(callbacks));
+        // A change of the Screen Recording permission redraws the bar and re-fits the drawer.
+        if (permissions) {
+            // Read once first, so that the permission cache hears of a change before this view.
+            ScreenRecordingSystemReader::currentStatus(permissions.get());
+            QObject::connect(permissions.get(), &platform::Permissions::permissionsChanged, view, [view, owner] {
+                view->screenRecordingDidChange();
+                if (owner)
+                    owner->requestFrameReconcile();
+            });
+        }
         // The header follows what the drawer is placed for: the application, its title and actions.
         const auto followPlacement = [view, &placement] {
             view->setPlacedApp(placement.app());

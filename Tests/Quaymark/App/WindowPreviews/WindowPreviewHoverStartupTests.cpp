@@ -238,6 +238,16 @@ TEST_F(WindowPreviewHoverStartup, WithoutScreenRecordingTheDrawerGrowsByTheBarSo
     const double grid = rows * G::kCardHeight + (rows - 1) * G::kCardGap + G::kSectionChrome;
     EXPECT_GE(previews->drawer().frame().height(), grid + 36) << "the frame keeps 36 points for the Screen Recording bar";
     EXPECT_FALSE(content->gridLayout().requiresScroll) << "the bar does not push the cards into a scroll";
+
+    // Granted while the drawer shows (no time passes): the bar goes and the frame gives the room back.
+    desktop->setPermission(platform::PrivacyPermission::ScreenRecording, platform::PermissionStatus::Allowed);
+    for (int i = 0; i < 5; ++i)
+        settle(0ms);
+    window = dynamic_cast<QWidget*>(previews->drawer().panel());
+    content = window ? window->findChild<WindowPreviewDrawerView*>() : nullptr;
+    ASSERT_NE(content, nullptr);
+    EXPECT_TRUE(!content->permissionBar() || !content->permissionBar()->isVisibleTo(content)) << "the bar follows the permission at once";
+    EXPECT_NEAR(previews->drawer().frame().height(), grid, 0.5) << "the drawer re-fits without the bar";
 }
 
 // Rests on a tile until the real session has listed the windows of its application.
