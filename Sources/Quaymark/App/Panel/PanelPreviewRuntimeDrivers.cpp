@@ -108,6 +108,12 @@ void PanelPreviewRuntimeDrivers::disableWindowPreview()
         m_windows->disable();
 }
 
+void PanelPreviewRuntimeDrivers::prepareWindowPreviewForAppQuit()
+{
+    if (m_windows)
+        m_windows->prepareForAppQuit();
+}
+
 bool PanelPreviewRuntimeDrivers::hoverWindowPreview(const RunningAppInfo& app, bool isHovering, const QRectF& iconFrame,
                                                     const HorizontalAppHoverPresentation& presentation)
 {

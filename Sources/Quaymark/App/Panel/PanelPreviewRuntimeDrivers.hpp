@@ -51,6 +51,7 @@ public:
     void closeWindowPreviewDrawer(bool immediately) override;
     void closeWindowPreviewSession() override;
     void disableWindowPreview() override;
+    void prepareWindowPreviewForAppQuit() override;
     bool hoverWindowPreview(const RunningAppInfo& app, bool isHovering, const QRectF& iconFrame,
                             const HorizontalAppHoverPresentation& presentation) override;
 
