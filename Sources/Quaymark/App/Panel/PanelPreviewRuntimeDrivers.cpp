@@ -114,6 +114,12 @@ void PanelPreviewRuntimeDrivers::prepareWindowPreviewForAppQuit()
         m_windows->prepareForAppQuit();
 }
 
+void PanelPreviewRuntimeDrivers::refreshWindowPreviewAfterNewWindow(const RunningAppInfo& app)
+{
+    if (m_windows && m_windows->session())
+        m_windows->session()->refreshAfterNewWindow(app.id);
+}
+
 bool PanelPreviewRuntimeDrivers::hoverWindowPreview(const RunningAppInfo& app, bool isHovering, const QRectF& iconFrame,
                                                     const HorizontalAppHoverPresentation& presentation)
 {

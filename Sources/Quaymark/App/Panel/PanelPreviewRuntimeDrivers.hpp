@@ -52,6 +52,7 @@ public:
     void closeWindowPreviewSession() override;
     void disableWindowPreview() override;
     void prepareWindowPreviewForAppQuit() override;
+    void refreshWindowPreviewAfterNewWindow(const RunningAppInfo& app) override;
     bool hoverWindowPreview(const RunningAppInfo& app, bool isHovering, const QRectF& iconFrame,
                             const HorizontalAppHoverPresentation& presentation) override;
 

@@ -427,6 +427,11 @@ RunningAppsView* PanelView::runningAppsView(RunningAppsContentScope scope, QWidg
         if (self && self->m_previewSeam)
             self->m_previewSeam->prepareWindowPreviewForAppQuit();
     };
+    // A window opened from a tile shows in the drawer of its application without waiting.
+    callbacks.onHorizontalNewWindow = [self](const RunningAppInfo& app) {
+        if (self && self->m_previewSeam)
+            self->m_previewSeam->refreshWindowPreviewAfterNewWindow(app);
+    };
     callbacks.onHorizontalAppHover = [self](const RunningAppInfo& app, bool isHovering, const QRectF& screenFrame,
                                             const HorizontalAppHoverPresentation& presentation) {
         // A tile under an open menu opens nothing beside it.

@@ -305,6 +305,30 @@ TEST_F(WindowPreviewTileActionsStartup, TheHeadersQuitArmsThePanelBeforeTheAppli
     EXPECT_NEAR(edge.panelActionProtection().anchor->y(), pointer.y(), 1);
 }
 
+TEST_F(WindowPreviewTileActionsStartup, ANewWindowFromTheHeaderRefreshesTheSessionOfItsApplication)
+{
+    previews->setSession(&session);
+    int terminal = -1;
+    for (int i = 0; i < strip->tileIDs().size(); ++i)
+        if (strip->tileApp(i) && strip->tileApp(i)->bundleIdentifier == "com.apple.Terminal")
+            terminal = i;
+    ASSERT_GE(terminal, 0);
+    const RunningAppInfo app = *strip->tileApp(terminal);
+    session.windowsByApp.insert(app.id, {WindowPreviewSnapshot{}});
+    ASSERT_NO_FATAL_FAILURE(openOnTile(QStringLiteral("com.apple.Terminal")));
+    const QList<HorizontalAppHoverAction> actions = previews->placement().actions();
+    const auto newWindow = std::find_if(actions.cbegin(), actions.cend(), [](const HorizontalAppHoverAction& action) {
+        return action.role == HorizontalAppHoverAction::Role::newWindow;
+    });
+    ASSERT_NE(newWindow, actions.cend()) << "the header offers New Window";
+    previews->placement().perform(*newWindow);
+    for (int i = 0; i < 300 && !session.calls.contains(QStringLiteral("newWindow ") + app.id); ++i) {
+        settle(20ms);
+        QThread::msleep(5);
+    }
+    EXPECT_TRUE(session.calls.contains(QStringLiteral("newWindow ") + app.id)) << session.calls.join(QStringLiteral(", ")).toStdString();
+}
+
 // Rests on a tile until the real session has listed the windows of its application.
 TEST_F(WindowPreviewHoverStartup, TheProgramsSessionShowsACardPerWindowAcrossSpacesAndAClickBringsThatWindowForward)
 {
