@@ -41,7 +41,6 @@ public:
     }
     void setDrawerVisible(bool visible) override { visibility << visible; }
     void refreshForDrawerReopen() override { calls << QStringLiteral("reopen ") + selected.value_or(QString()); }
-    void refreshAfterNewWindow(const QString& appID) override { calls << QStringLiteral("newWindow ") + appID; }
     void activate(const WindowPreviewSnapshot& snapshot) override { activated << snapshot.id; }
     void perform(WindowPreviewAction, const WindowPreviewSnapshot& snapshot) override
     {

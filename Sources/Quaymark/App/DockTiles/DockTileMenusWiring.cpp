@@ -60,11 +60,6 @@ void install(const Inputs& inputs)
         if (runningApps)
             runningApps->activateLikeDock(app);
     };
-    // A press or a menu gesture on a tile closes the window previews at once.
-    tiles.clickBegan = [windowPreview] {
-        if (windowPreview)
-            windowPreview->closeDrawer(true);
-    };
     inputs.view.setTileStripHook([tiles](HorizontalTileStrip& strip) { HorizontalAppHitHostView::install(strip, tiles); });
 
     // A window row's menu is its application's, with the row's window and its copy path.

@@ -108,18 +108,6 @@ void PanelPreviewRuntimeDrivers::disableWindowPreview()
         m_windows->disable();
 }
 
-void PanelPreviewRuntimeDrivers::prepareWindowPreviewForAppQuit()
-{
-    if (m_windows)
-        m_windows->prepareForAppQuit();
-}
-
-void PanelPreviewRuntimeDrivers::refreshWindowPreviewAfterNewWindow(const RunningAppInfo& app)
-{
-    if (m_windows && m_windows->session())
-        m_windows->session()->refreshAfterNewWindow(app.id);
-}
-
 bool PanelPreviewRuntimeDrivers::hoverWindowPreview(const RunningAppInfo& app, bool isHovering, const QRectF& iconFrame,
                                                     const HorizontalAppHoverPresentation& presentation)
 {

@@ -51,8 +51,6 @@ public:
     void closeWindowPreviewDrawer(bool immediately) override;
     void closeWindowPreviewSession() override;
     void disableWindowPreview() override;
-    void prepareWindowPreviewForAppQuit() override;
-    void refreshWindowPreviewAfterNewWindow(const RunningAppInfo& app) override;
     bool hoverWindowPreview(const RunningAppInfo& app, bool isHovering, const QRectF& iconFrame,
                             const HorizontalAppHoverPresentation& presentation) override;
 

@@ -74,8 +74,6 @@ public:
     // The header's application menu is open; no card is highlighted meanwhile.
     virtual bool isAppMenuOpen() const { return false; }
     virtual void setAppMenuOpen(bool open) { Q_UNUSED(open); }
-    // A new window of the application was just opened (a session without windows ignores it).
-    virtual void refreshAfterNewWindow(const QString& appID) { Q_UNUSED(appID); }
 
     // How many windows an application has (none: not yet known); set by the controller.
     std::function<void(const QString& appID, std::optional<int> count)> windowCountDidChange;

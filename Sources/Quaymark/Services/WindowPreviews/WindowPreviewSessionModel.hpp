@@ -149,7 +149,7 @@ public:
     void requestThumbnail(const WindowPreviewSnapshot& snapshot, bool forceRefresh) override;
     void thumbnailDidAppear(const WindowPreviewSnapshot& snapshot) override;
     void thumbnailDidDisappear(const WindowPreviewSnapshot& snapshot) override;
-    void refreshAfterNewWindow(const QString& appID) override;
+    void refreshAfterNewWindow(const QString& appID);
     void refreshVisibleThumbnails();
 
     void activate(const WindowPreviewSnapshot& snapshot) override;

@@ -76,11 +76,6 @@ public:
     virtual void closeWindowPreviewDrawer(bool immediately) = 0;
     virtual void closeWindowPreviewSession() = 0;
     virtual void disableWindowPreview() = 0;
-    // An application is about to be quit from a tile's or the drawer's quick actions: the drawer
-    // does not close by itself meanwhile and the panel stays where the pointer rests.
-    virtual void prepareWindowPreviewForAppQuit() {}
-    // A new window of the application was just opened from a tile's quick actions.
-    virtual void refreshWindowPreviewAfterNewWindow(const RunningAppInfo& app) { (void)app; }
     // Hover input of an application tile for the window previews (iconFrame in AppKit screen
     // coordinates); whether they took it (they cannot before their session is installed).
     virtual bool hoverWindowPreview(const RunningAppInfo& app, bool isHovering, const QRectF& iconFrame,

@@ -415,23 +415,10 @@ HorizontalAppHoverCardWindow* PanelView::hoverCardWindow()
 RunningAppsView* PanelView::runningAppsView(RunningAppsContentScope scope, QWidget* parent)
 {
     // A tile's hover goes to the window previews while they are on and can take it; otherwise its
-    // quick actions show in a card of their own above the tile. A click closes the window previews
-    // at once and a quit prepares them, whether or not they are on.
+    // quick actions show in a card of their own above the tile. Clicks, quits and new windows have
+    // nobody else to tell.
     RunningAppsViewCallbacks callbacks;
     QPointer<PanelView> self(this);
-    callbacks.onHorizontalAppClick = [self](const RunningAppInfo&) {
-        if (self && self->m_previewSeam)
-            self->m_previewSeam->closeWindowPreviewDrawer(true);
-    };
-    callbacks.onHorizontalAppQuit = [self](const RunningAppInfo&) {
-        if (self && self->m_previewSeam)
-            self->m_previewSeam->prepareWindowPreviewForAppQuit();
-    };
-    // A window opened from a tile shows in the drawer of its application without waiting.
-    callbacks.onHorizontalNewWindow = [self](const RunningAppInfo& app) {
-        if (self && self->m_previewSeam)
-            self->m_previewSeam->refreshWindowPreviewAfterNewWindow(app);
-    };
     callbacks.onHorizontalAppHover = [self](const RunningAppInfo& app, bool isHovering, const QRectF& screenFrame,
                                             const HorizontalAppHoverPresentation& presentation) {
         // A tile under an open menu opens nothing beside it.

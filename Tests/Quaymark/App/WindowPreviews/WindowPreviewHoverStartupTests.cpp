@@ -20,14 +20,11 @@
 #include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
 #include "Services/WindowPreviews/WindowPreviewDrawerGeometryPolicy.hpp"
 #include "Views/WindowPreviews/WindowPreviewFallbackCards.hpp"
-#include "Models/RunningAppsList/HorizontalAppHoverAction.hpp"
 #include <QTest>
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QThread>
-
-#include <algorithm>
 
 // Resting on a tile of the started panel opens the window previews of its application.
 
@@ -251,82 +248,6 @@ TEST_F(WindowPreviewHoverStartup, WithoutScreenRecordingTheDrawerGrowsByTheBarSo
     ASSERT_NE(content, nullptr);
     EXPECT_TRUE(!content->permissionBar() || !content->permissionBar()->isVisibleTo(content)) << "the bar follows the permission at once";
     EXPECT_NEAR(previews->drawer().frame().height(), grid, 0.5) << "the drawer re-fits without the bar";
-}
-
-// Rests the pointer on an application's tile until its drawer shows.
-class WindowPreviewTileActionsStartup : public WindowPreviewHoverStartup {
-protected:
-    void openOnTile(const QString& bundleIdentifier)
-    {
-        int tile = -1;
-        for (int i = 0; i < strip->tileIDs().size(); ++i)
-            if (strip->tileApp(i) && strip->tileApp(i)->bundleIdentifier == bundleIdentifier)
-                tile = i;
-        ASSERT_GE(tile, 0);
-        placed = *strip->tileApp(tile);
-        centre = QRectF(strip->tileFrame(tile)).center();
-        pointer = QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint())));
-        desktop->movePointer(pointer);
-        QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(strip, &move);
-        for (int i = 0; i < 300 && !previews->isDrawerShowing(); ++i) {
-            settle(20ms);
-            QThread::msleep(5);
-        }
-        ASSERT_TRUE(previews->isDrawerShowing());
-        ASSERT_EQ(previews->requestedAppID(), placed.id);
-    }
-    RunningAppInfo placed;
-    QPointF centre;
-    QPointF pointer;
-};
-
-TEST_F(WindowPreviewTileActionsStartup, APressOnATileClosesTheDrawerAtOnce)
-{
-    ASSERT_NO_FATAL_FAILURE(openOnTile(QStringLiteral("com.liguangming.Shadowrocket")));
-    QTest::mousePress(strip, Qt::LeftButton, {}, centre.toPoint());
-    EXPECT_FALSE(previews->isDrawerShowing()) << "the press closed the drawer immediately, without its animation";
-    QTest::mouseRelease(strip, Qt::LeftButton, {}, centre.toPoint());
-}
-
-TEST_F(WindowPreviewTileActionsStartup, TheHeadersQuitArmsThePanelBeforeTheApplicationIsAskedToQuit)
-{
-    ASSERT_NO_FATAL_FAILURE(openOnTile(QStringLiteral("com.apple.mail")));
-    EdgeHoverMonitor& edge = delegate->mainPanel()->edgeHover();
-    ASSERT_FALSE(edge.panelActionProtection().anchor.has_value()) << "nothing armed it before the quit";
-    const QList<HorizontalAppHoverAction> actions = previews->placement().actions();
-    const auto quit = std::find_if(actions.cbegin(), actions.cend(), [](const HorizontalAppHoverAction& action) {
-        return action.role == HorizontalAppHoverAction::Role::quit;
-    });
-    ASSERT_NE(quit, actions.cend()) << "the header offers Quit";
-    previews->placement().perform(*quit);
-    ASSERT_TRUE(edge.panelActionProtection().anchor.has_value()) << "armed as the quit was asked";
-    EXPECT_NEAR(edge.panelActionProtection().anchor->x(), pointer.x(), 1);
-    EXPECT_NEAR(edge.panelActionProtection().anchor->y(), pointer.y(), 1);
-}
-
-TEST_F(WindowPreviewTileActionsStartup, ANewWindowFromTheHeaderRefreshesTheSessionOfItsApplication)
-{
-    previews->setSession(&session);
-    int terminal = -1;
-    for (int i = 0; i < strip->tileIDs().size(); ++i)
-        if (strip->tileApp(i) && strip->tileApp(i)->bundleIdentifier == "com.apple.Terminal")
-            terminal = i;
-    ASSERT_GE(terminal, 0);
-    const RunningAppInfo app = *strip->tileApp(terminal);
-    session.windowsByApp.insert(app.id, {WindowPreviewSnapshot{}});
-    ASSERT_NO_FATAL_FAILURE(openOnTile(QStringLiteral("com.apple.Terminal")));
-    const QList<HorizontalAppHoverAction> actions = previews->placement().actions();
-    const auto newWindow = std::find_if(actions.cbegin(), actions.cend(), [](const HorizontalAppHoverAction& action) {
-        return action.role == HorizontalAppHoverAction::Role::newWindow;
-    });
-    ASSERT_NE(newWindow, actions.cend()) << "the header offers New Window";
-    previews->placement().perform(*newWindow);
-    for (int i = 0; i < 300 && !session.calls.contains(QStringLiteral("newWindow ") + app.id); ++i) {
-        settle(20ms);
-        QThread::msleep(5);
-    }
-    EXPECT_TRUE(session.calls.contains(QStringLiteral("newWindow ") + app.id)) << session.calls.join(QStringLiteral(", ")).toStdString();
 }
 
 // Rests on a tile until the real session has listed the windows of its application.
