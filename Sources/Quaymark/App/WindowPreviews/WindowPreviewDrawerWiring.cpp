@@ -7,6 +7,7 @@
 #include "App/WebPreviews/WebShortcutPreviewWiring.hpp"
 #include "App/WindowPreviews/RecentActivityWiring.hpp"
 #include "Models/RunningAppsList/HorizontalAppHoverAction.hpp"
+#include "Platform/System/Permissions.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
@@ -25,6 +26,9 @@
 #include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
 
 #include <QMenu>
+#include <QPointer>
+
+#include <algorithm>
 
 namespace quaymark {
 
@@ -41,6 +45,20 @@ void WindowPreviewDrawerWiring::install(WindowPreviewDrawerController& drawer, W
         if (owner)
             owner->requestFrameReconcile();
     });
+    // A blocked player's undo notice does not outlive the drawer that showed it.
+    drawer.forgetShownContent = [owner = QPointer<AppState>(state)] {
+        if (owner)
+            owner->clearLastBlockedPlayerSource();
+    };
+    // A running application whose windows cannot be captured gets room for the Screen Recording bar.
+    drawer.contentMetrics.needsScreenRecordingNotice = [owner = QPointer<AppState>(state), permissions](const QString& appID) {
+        if (!owner)
+            return false;
+        const QList<RunningAppInfo>& apps = owner->runningApps();
+        const bool running = std::any_of(apps.cbegin(), apps.cend(),
+                                         [&appID](const RunningAppInfo& app) { return app.id == appID && app.isRunning; });
+        return running && ScreenRecordingSystemReader::currentStatus(permissions.get()) != TCCPermissionStatus::allowed;
+    };
     const std::shared_ptr<AppContextMenuFactory> menus = inputs.menus;
     ShortcutPreviewServices* shortcutPreviews = inputs.shortcutPreviews;
     if (shortcutPreviews)
@@ -66,9 +84,13 @@ void WindowPreviewDrawerWiring::install(WindowPreviewDrawerController& drawer, W
             if (owner)
                 owner->perform(action, snapshot);
         };
+        // The placed application quit: the panel stays where the pointer rests while the drawer goes.
         callbacks.closeDrawer = [owner] {
-            if (owner)
-                owner->closeDrawer(false);
+            if (!owner)
+                return;
+            if (owner->armPanelActionProtection)
+                owner->armPanelActionProtection();
+            owner->closeDrawer(false);
         };
         if (workspace)
             callbacks.isProcessRunning = [workspace](qint32 pid) { return workspace->application(pid).has_value(); };
@@ -151,6 +173,16 @@ void WindowPreviewDrawerWiring::install(WindowPreviewDrawerController& drawer, W
         // The Screen Recording bar asks through the permission flow.
         callbacks.requestScreenRecording = ScreenshotPermissionBar::coordinatorRequest(state->permissionFlow().get());
         auto* view = new WindowPreviewDrawerView(session, std::move(callbacks));
+        // A change of the Screen Recording permission redraws the bar and re-fits the drawer.
+        if (permissions) {
+            // Read once first, so that the permission cache hears of a change before this view.
+            ScreenRecordingSystemReader::currentStatus(permissions.get());
+            QObject::connect(permissions.get(), &platform::Permissions::permissionsChanged, view, [view, owner] {
+                view->screenRecordingDidChange();
+                if (owner)
+                    owner->requestFrameReconcile();
+            });
+        }
         // The header follows what the drawer is placed for: the application, its title and actions.
         const auto followPlacement = [view, &placement] {
             view->setPlacedApp(placement.app());

@@ -26,6 +26,12 @@ bool isSafari(const std::optional<QString>& bundleIdentifier)
         && bundleIdentifier->compare(SafariTabMoveService::bundleIdentifier, Qt::CaseInsensitive) == 0;
 }
 
+// A move names its destination window's browser exactly; a close accepts any letter case.
+bool isSafariExactly(const std::optional<QString>& bundleIdentifier)
+{
+    return bundleIdentifier && *bundleIdentifier == SafariTabMoveService::bundleIdentifier;
+}
+
 bool hasAddress(const std::optional<QString>& url)
 {
     return url.has_value() && !url->isEmpty();
@@ -162,7 +168,7 @@ QString SafariTabMoveService::targetValidationScript(const BrowserAccessibilityT
 
 std::optional<ScriptRequest> SafariTabMoveService::moveRequest(const BrowserAccessibilityTabMoveRequest& request)
 {
-    if (!isSafari(request.destinationWindow.bundleIdentifier) || request.source.index < 0 || request.destinationIndex < 0)
+    if (!isSafariExactly(request.destinationWindow.bundleIdentifier) || request.source.index < 0 || request.destinationIndex < 0)
         return std::nullopt;
     QString placement;
     const auto statement = moveStatement(request, &placement);

@@ -403,6 +403,8 @@ void WindowPreviewDrawerController::closeDrawer(bool immediately)
     if (m_recentActivityModel)
         m_recentActivityModel->drawerDidClose();
     m_placement.clear();
+    if (forgetShownContent)
+        forgetShownContent();
     drawer().hidePanel(true, !immediately);
 }
 

@@ -63,6 +63,8 @@ public:
     std::function<void()> closeOtherDrawers;
     // Keeps the panel while the pointer rests where it is (an application is being quit).
     std::function<void()> armPanelActionProtection;
+    // What the shown content leaves behind when the drawer is closed (a blocked player's notice).
+    std::function<void()> forgetShownContent;
     // What the frame resolution reads of shortcut, stack and notice content.
     WindowPreviewDrawerContentMetrics contentMetrics;
     // The recent-activity sections of an application (none: no sections).

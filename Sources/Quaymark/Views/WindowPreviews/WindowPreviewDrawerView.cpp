@@ -473,6 +473,11 @@ bool WindowPreviewDrawerView::placedAppQuit(const RunningAppInfo& placed, const 
     return !listed && !processRunning;
 }
 
+void WindowPreviewDrawerView::screenRecordingDidChange()
+{
+    reload();
+}
+
 void WindowPreviewDrawerView::runningAppsDidChange(const QList<RunningAppInfo>& apps)
 {
     if (!m_session.isDrawerVisible() || !m_app)

@@ -179,6 +179,8 @@ public:
     // The loading or empty state's accessible text; empty when cards (or nothing) show.
     QString stateText() const;
 
+    // The Screen Recording permission changed: the section and its bar follow at once.
+    void screenRecordingDidChange();
     // The running applications changed: closes the drawer while it shows when the placed
     // application quit.
     void runningAppsDidChange(const QList<RunningAppInfo>& apps);

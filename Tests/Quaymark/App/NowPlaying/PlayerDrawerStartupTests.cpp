@@ -313,5 +313,16 @@ TEST_F(PlayerDrawerStartup, HistoryClearsAndTheBlockedSourceNoticeUndoes)
     EXPECT_EQ(section.emptyState()->height(), 350);
 }
 
+TEST_F(PlayerDrawerStartup, ClosingTheDrawerForgetsTheBlockedSourceNotice)
+{
+    ASSERT_NE(openDrawer(), nullptr);
+    state->blockPlayerSource(music());
+    ASSERT_TRUE(state->lastBlockedPlayerSource().has_value());
+
+    previews->closeDrawer(false);
+    EXPECT_FALSE(state->lastBlockedPlayerSource().has_value()) << "the undo notice is not shown again at the next open";
+    EXPECT_TRUE(state->blockedPlayerSources().contains(QStringLiteral("app:com.apple.Music"))) << "the source stays blocked";
+}
+
 } // namespace
 } // namespace quaymark

@@ -7,6 +7,7 @@
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Views/Panel/List/PanelListNavigator.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/EdgeHoverMonitor.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Services/Panel/QuaymarkWindowInteractionCoordinator.hpp"
 #include "Support/QuaymarkScreens.hpp"
@@ -166,6 +167,87 @@ TEST_F(WindowPreviewHoverStartup, AnApplicationWithoutWindowsShowsTheEmptyCardWh
     EXPECT_TRUE(settleUntil([&] { return !previews->isDrawerShowing(); })) << "the empty card closes the drawer";
     EXPECT_TRUE(settleUntil([&] { return desktop->frontmostPid() == std::optional<qint32>(placed.pid); }))
         << "the application came forward";
+}
+
+TEST_F(WindowPreviewHoverStartup, QuittingTheShownApplicationClosesTheDrawerAndKeepsThePanelWhereThePointerRests)
+{
+    int windowless = -1;
+    for (int i = 0; i < strip->tileIDs().size(); ++i)
+        if (strip->tileApp(i) && strip->tileApp(i)->bundleIdentifier == "com.liguangming.Shadowrocket")
+            windowless = i;
+    ASSERT_GE(windowless, 0);
+    const RunningAppInfo placed = *strip->tileApp(windowless);
+    const QPointF centre = QRectF(strip->tileFrame(windowless)).center();
+    const QPointF pointer = QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint())));
+    desktop->movePointer(pointer);
+    QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &move);
+    const auto settleUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            settle(20ms);
+            QThread::msleep(5);
+        }
+        return done();
+    };
+    ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && previews->session() && previews->session()->isDrawerVisible(); }));
+    EdgeHoverMonitor& edge = delegate->mainPanel()->edgeHover();
+    ASSERT_FALSE(edge.panelActionProtection().anchor.has_value()) << "nothing armed it before the quit";
+
+    desktop->quit(placed.pid, true);
+    EXPECT_TRUE(settleUntil([&] { return !previews->isDrawerShowing(); })) << "the drawer of a quit application closes";
+    ASSERT_TRUE(edge.panelActionProtection().anchor.has_value()) << "the panel-action protection was armed first";
+    EXPECT_NEAR(edge.panelActionProtection().anchor->x(), pointer.x(), 1);
+    EXPECT_NEAR(edge.panelActionProtection().anchor->y(), pointer.y(), 1);
+}
+
+TEST_F(WindowPreviewHoverStartup, WithoutScreenRecordingTheDrawerGrowsByTheBarSoTheCardsStillFit)
+{
+    desktop->setPermission(platform::PrivacyPermission::ScreenRecording, platform::PermissionStatus::Denied);
+    int terminal = -1;
+    for (int i = 0; i < strip->tileIDs().size(); ++i)
+        if (strip->tileApp(i) && strip->tileApp(i)->bundleIdentifier == "com.apple.Terminal")
+            terminal = i;
+    ASSERT_GE(terminal, 0);
+    const QPointF centre = QRectF(strip->tileFrame(terminal)).center();
+    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
+    QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &move);
+    const auto settleUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            settle(20ms);
+            QThread::msleep(5);
+        }
+        return done();
+    };
+    auto* window = dynamic_cast<QWidget*>(previews->drawer().panel());
+    WindowPreviewDrawerView* content = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        window = dynamic_cast<QWidget*>(previews->drawer().panel());
+        content = window ? window->findChild<WindowPreviewDrawerView*>() : nullptr;
+        return previews->isDrawerShowing() && content && content->cards().size() >= 2 && previews->session()
+               && previews->session()->isInventoryStable() && content->permissionBar()
+               && content->permissionBar()->isVisibleTo(content);
+    })) << "showing " << previews->isDrawerShowing() << " cards " << (content ? content->cards().size() : -1) << " bar "
+        << (content && content->permissionBar() ? content->permissionBar()->isVisibleTo(content) : false) << " state "
+        << (content ? content->stateText().toStdString() : "none");
+    settle(100ms);
+    namespace G = WindowPreviewDrawerGeometryPolicy;
+    const int columns = content->gridLayout().columns;
+    const int count = int(content->cards().size());
+    const int rows = (count + columns - 1) / columns;
+    const double grid = rows * G::kCardHeight + (rows - 1) * G::kCardGap + G::kSectionChrome;
+    EXPECT_GE(previews->drawer().frame().height(), grid + 36) << "the frame keeps 36 points for the Screen Recording bar";
+    EXPECT_FALSE(content->gridLayout().requiresScroll) << "the bar does not push the cards into a scroll";
+
+    // Granted while the drawer shows (no time passes): the bar goes and the frame gives the room back.
+    desktop->setPermission(platform::PrivacyPermission::ScreenRecording, platform::PermissionStatus::Allowed);
+    for (int i = 0; i < 5; ++i)
+        settle(0ms);
+    window = dynamic_cast<QWidget*>(previews->drawer().panel());
+    content = window ? window->findChild<WindowPreviewDrawerView*>() : nullptr;
+    ASSERT_NE(content, nullptr);
+    EXPECT_TRUE(!content->permissionBar() || !content->permissionBar()->isVisibleTo(content)) << "the bar follows the permission at once";
+    EXPECT_NEAR(previews->drawer().frame().height(), grid, 0.5) << "the drawer re-fits without the bar";
 }
 
 // Rests on a tile until the real session has listed the windows of its application.

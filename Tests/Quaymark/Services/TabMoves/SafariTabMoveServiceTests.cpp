@@ -144,14 +144,18 @@ TEST_F(SafariTabMoves, DoubtBeforeTheMoveDeclinesAndTouchesNothing)
         bool runsScript;
     };
     const Case cases[] = {
-        {"lower-case bundle identifier is still Safari, but the title is stale",
+        {"the title is stale",
          [&] {
              auto r = move("a", left, QString("c"), Position::before, 1);
-             r.destinationWindow.bundleIdentifier = "com.apple.safari";
              r.source.title = "Alpha (old)";
              return r;
          },
          true},
+        {"a lower-case bundle identifier is not Safari for a move", [&] {
+             auto r = move("a", left, QString("c"), Position::before, 1);
+             r.destinationWindow.bundleIdentifier = "com.apple.safari";
+             return r;
+         }, false},
         {"another browser", [&] {
              auto r = move("a", left, QString("c"), Position::before, 1);
              r.destinationWindow.bundleIdentifier = "com.example.browser";
