@@ -98,7 +98,8 @@ TEST_F(PlayerWidgetStartup, TheProgressClockRunsOnlyWhileAShownCardPlays)
     EXPECT_TRUE(settle([] { return !PlayerProgressClock::isRunning(); })) << "paused";
 
     click(card()->primaryButton());
-    ASSERT_TRUE(settle([&] { return card()->item().isPlaying; }));
+    // The command done too: a click while it is pending would not reach the player.
+    ASSERT_TRUE(settle([&] { return card()->item().isPlaying && !state->pendingPlayerCommand(); }));
     ASSERT_GT(card()->item().duration, 0);
     EXPECT_TRUE(settle([] { return PlayerProgressClock::isRunning(); })) << "playing and shown";
 
