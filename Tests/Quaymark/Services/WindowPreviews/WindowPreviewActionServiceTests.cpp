@@ -1,11 +1,13 @@
 #include "Services/WindowPreviews/WindowPreviewActionService.hpp"
 
 #include "Platform/Platform.hpp"
+#include "Models/WindowPreviews/WindowPreviewTypes.hpp"
 #include "Services/WindowPreviews/WindowPreviewActionQueue.hpp"
 #include "Simulated/Workspace/SimulatedWindowServer.hpp"
 #include "Quaymark/Services/SimulatedDesktopBuilder.hpp"
 
 #include <QCoroTask>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,15 @@ TEST(WindowPreviewActionQueueOrder, OperationsStartInTheOrderTheyWereQueued)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(futures[i].result(), i % 2 == 0);
     EXPECT_EQ(log, (QList<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(WindowPreviewActionRawValues, OnlyTheThreeExactNamesMakeAnAction)
+{
+    for (auto action : {WindowPreviewAction::close, WindowPreviewAction::minimize, WindowPreviewAction::toggleFullscreen})
+        EXPECT_EQ(windowPreviewActionFromRawValue(rawValue(action)), action) << rawValue(action).toStdString();
+    EXPECT_EQ(rawValue(WindowPreviewAction::toggleFullscreen), QStringLiteral("toggleFullscreen"));
+    for (const char* text : {"Close", "MINIMIZE", "togglefullscreen", " close", "close ", "minimise", ""})
+        EXPECT_FALSE(windowPreviewActionFromRawValue(QString::fromUtf8(text))) << text;
 }
 
 } // namespace
