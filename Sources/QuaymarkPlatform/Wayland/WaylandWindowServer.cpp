@@ -184,6 +184,14 @@ std::optional<QImage> WaylandWindowServer::hardwareCaptureWindow(quint32 number)
     return m_xwayland ? m_xwayland->hardwareCaptureWindow(number) : std::nullopt;
 }
 
+bool WaylandWindowServer::capturesOwnPixels(quint32 number) const
+{
+    // Screencopy and KWin's screenshot interface give the native window's own buffer.
+    if (m_desktop->snapshot().window(number))
+        return bool(m_picture);
+    return m_xwayland && m_xwayland->capturesOwnPixels(number);
+}
+
 QString WaylandWindowServer::pictureRefusal(quint32 number) const
 {
     if (m_desktop->snapshot().window(number))

@@ -37,6 +37,7 @@ public:
     void requestWindowNotifications(const QSet<quint32>& windowNumbers) override;
     bool frontProcessWithWindow(qint32 pid, quint32 windowNumber) override;
     std::optional<QImage> hardwareCaptureWindow(quint32 number) const override;
+    bool capturesOwnPixels(quint32 number) const override;
     QString pictureRefusal(quint32 number) const override;
 
     static constexpr quint64 onlySpace = 1;

@@ -55,6 +55,7 @@ WindowCaptureRoutes WindowCaptureProvider::platformRoutes(const platform::Platfo
     if (!server)
         return routes;
     routes.privateCapture = [server](quint32 number) { return server->hardwareCaptureWindow(number); };
+    routes.capturesOwnPixels = [server](quint32 number) { return server->capturesOwnPixels(number); };
     routes.windowListImage = [server](quint32 number, platform::WindowImageOptions options) {
         return server->windowImage(number, options);
     };
@@ -126,7 +127,7 @@ std::optional<QImage> WindowCaptureProvider::captureNow(quint32 windowID, const 
     std::optional<QImage> privateImage;
     if (m_routes.privateCapture)
         if (const auto raw = m_routes.privateCapture(windowID))
-            privateImage = makeImage(*raw);
+            privateImage = makeImage(*raw, m_routes.capturesOwnPixels && m_routes.capturesOwnPixels(windowID));
     if (privateImage) {
         if (!WindowPreviewCaptureQualityPolicy::shouldUseScreenCaptureKit(QSizeF(privateImage->size()), expectedFrame))
             return privateImage;
@@ -178,9 +179,9 @@ bool WindowCaptureProvider::isBlankPreviewImage(const QImage& image)
     return true;
 }
 
-std::optional<QImage> WindowCaptureProvider::makeImage(const QImage& image)
+std::optional<QImage> WindowCaptureProvider::makeImage(const QImage& image, bool ownPixels)
 {
-    if (image.width() < 2 || image.height() < 2 || isBlankPreviewImage(image))
+    if (image.width() < 2 || image.height() < 2 || (!ownPixels && isBlankPreviewImage(image)))
         return std::nullopt;
     const int longer = std::max(image.width(), image.height());
     if (longer <= maximumPixelSide) {

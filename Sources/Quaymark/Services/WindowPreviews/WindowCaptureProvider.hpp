@@ -49,6 +49,8 @@ private:
 struct WindowCaptureRoutes {
     std::function<bool()> isScreenRecordingAllowed;
     std::function<std::optional<QImage>(quint32)> privateCapture;
+    // Whether the compositor capture of a window is its own pixels, kept even in one colour.
+    std::function<bool(quint32)> capturesOwnPixels;
     std::function<std::optional<QImage>(quint32, platform::WindowImageOptions)> windowListImage;
     std::function<std::optional<QList<platform::WindowServerShareableWindow>>()> shareableWindows;
     std::function<std::optional<QImage>(quint32, QSize)> screenshot;
@@ -82,8 +84,9 @@ public:
     // (the clock belongs to the main thread).
     std::optional<QImage> captureNow(quint32 windowID, const std::optional<QRectF>& expectedFrame, Duration now) const;
 
-    // Rejects pictures under 2 pixels a side or blank; scales larger ones down to the cap.
-    static std::optional<QImage> makeImage(const QImage& image);
+    // Rejects pictures under 2 pixels a side or blank (`ownPixels`: the window's own pixels, kept
+    // even in one colour); scales larger ones down to the cap.
+    static std::optional<QImage> makeImage(const QImage& image, bool ownPixels = false);
     // Every sampled byte (about 4000 samples) equals the first, or there are none.
     static bool isBlankPreviewImage(const QImage& image);
     // The screenshot size of a window frame: its points scaled to fit the cap, at least 1 a side.

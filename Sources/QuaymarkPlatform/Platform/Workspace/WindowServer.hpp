@@ -92,6 +92,13 @@ public:
         Q_UNUSED(number)
         return std::nullopt;
     }
+    // Whether that capture is the window's own pixels as drawn: a picture of one colour is then the
+    // window's (an empty window), not a capture that came back blank.
+    virtual bool capturesOwnPixels(quint32 number) const
+    {
+        Q_UNUSED(number)
+        return false;
+    }
     // Why the server gives no picture of a window, once it refused one to this program (a
     // line for the window's card); empty otherwise. Main thread.
     virtual QString pictureRefusal(quint32 number) const

@@ -292,7 +292,8 @@ TEST_F(PlasmaWithoutEntryStartup, KWinGivesNoWindowListAndThePanelSaysWhatPlasma
 
 // KWin offers no screencopy: a native window's card has its picture through KWin's screenshot
 // interface, the window's own pixels, never those of a window over it (here an xterm of another
-// colour laid at the same corner), where the program's desktop entry names the interface. Where
+// colour laid at the same corner), where the program's desktop entry names the interface; the
+// window is of one colour, which its card shows as the window's own, not as a blank capture. Where
 // it does not, KWin refuses, the card keeps its icon and says why, and the log says which line the
 // entry needs.
 class PlasmaWindowPicturesStartup : public PlasmaStartupBase {
@@ -320,6 +321,48 @@ protected:
         std::optional<QImage> picture;
         runUntil([&] { return (picture = platform.windowServer->hardwareCaptureWindow(number)).has_value() || refusals() > 0; });
         return picture;
+    }
+    // The native window's card from the program's own preview session, once it shows a picture or
+    // says why it has none. This program's panel is drawn offscreen, so X never has the pointer over
+    // it and the panel closes the session when it hides: the session is opened again as the panel
+    // opens it, until the card is drawn.
+    QPointer<WindowPreviewCard> nativeCard(WindowPreviewDrawerView& view, quint32 number)
+    {
+        QPointer<WindowPreviewCard> card;
+        if (!runUntil([&] { return app(QStringLiteral("Example Terminal")).has_value(); })) {
+            ADD_FAILURE() << listed().toStdString();
+            return card;
+        }
+        const RunningAppInfo native = *app(QStringLiteral("Example Terminal"));
+        WindowPreviewSessionControl* session = delegate->mainPanel()->hoverDrawers()->windowPreview().session();
+        if (!session) {
+            ADD_FAILURE() << "no preview session";
+            return card;
+        }
+        view.resize(540, 420);
+        view.setPlacedApp(native);
+        view.show();
+        EXPECT_TRUE(runUntil([&] {
+            if (!session->isPanelOpen() || session->selectedAppID() != native.id) {
+                session->setPanelOpen(true);
+                session->select(native);
+                session->setDrawerVisible(true);
+            }
+            card = nullptr;
+            for (WindowPreviewCard* candidate : view.cards())
+                if (candidate->snapshot().id == number)
+                    card = candidate;
+            return card && (card->showsThumbnail() || !card->shownPictureNote().isEmpty());
+        })) << "the native window's card shows a picture or says why it has none: cards " << view.cards().size()
+            << ", notes " << session->pictureNotes().size();
+        return card;
+    }
+    quint32 nativeNumber() const
+    {
+        for (const auto& window : platform.windowServer->windowList({}).value_or(QList<platform::WindowServerWindow>{}))
+            if (window.title == QStringLiteral("native shell"))
+                return window.number;
+        return 0;
     }
     qsizetype refusals()
     {
@@ -354,6 +397,21 @@ TEST_F(PlasmaWithWindowPicturesStartup, ANativeWindowsCardHasItsOwnPixelsThrough
             others += pixel.alpha() > 0 && pixel.red() > 180 && pixel.blue() > 180 && pixel.green() < 80;
         }
     EXPECT_EQ(others, 0) << "pixels of the xterm over it";
+
+    // The card the program's own preview session draws has that picture, not a blank well.
+    WindowPreviewSessionControl* session = delegate->mainPanel()->hoverDrawers()->windowPreview().session();
+    ASSERT_NE(session, nullptr);
+    WindowPreviewDrawerView view(*session);
+    const QPointer<WindowPreviewCard> card = nativeCard(view, nativeNumber());
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->showsThumbnail()) << "note: " << card->shownPictureNote().toStdString();
+    EXPECT_EQ(card->shownPictureNote(), QString());
+    const QImage drawn = card->grab().toImage();
+    const QColor middle = drawn.pixelColor(card->pictureRect().center().toPoint() * drawn.devicePixelRatio());
+    EXPECT_TRUE(middle.red() < 40 && middle.green() > 160 && middle.blue() < 40) << "the picture's middle: " << middle.name().toStdString();
+    if (const QString folder = qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        EXPECT_TRUE(drawn.save(QDir(folder).filePath(QStringLiteral("wayland-kwin-picture-card.png"))));
+    }
 }
 
 class PlasmaRefusingWindowPicturesStartup : public PlasmaWindowPicturesStartup {
@@ -366,41 +424,18 @@ TEST_F(PlasmaRefusingWindowPicturesStartup, KWinRefusesAndTheLogSaysWhatTheEntry
     ASSERT_FALSE(kwin.waylandDisplay().isEmpty()) << kwin.failure().toStdString();
     EXPECT_FALSE(nativePicture(kwin).has_value());
     // Asked again, KWin refuses again; the log says it once.
-    quint32 number = 0;
-    for (const auto& window : platform.windowServer->windowList({}).value_or(QList<platform::WindowServerWindow>{}))
-        if (window.title == QStringLiteral("native shell"))
-            number = window.number;
+    const quint32 number = nativeNumber();
     ASSERT_NE(number, 0u);
     EXPECT_FALSE(platform.windowServer->hardwareCaptureWindow(number).has_value());
     EXPECT_EQ(refusals(), 1) << log.snapshot().persistentEntries.join(u'\n').toStdString();
 
     // The native window's card from the program's own preview session: its icon card, with the
-    // reason under the icon. This program's panel is drawn offscreen, so X never has the pointer over
-    // it and the panel closes the session when it hides: the session is opened again as the panel
-    // opens it, until the card is drawn.
+    // reason under the icon.
     const QString refusal = QStringLiteral("KWin shares window pictures only with the installed program");
-    ASSERT_TRUE(runUntil([&] { return app(QStringLiteral("Example Terminal")).has_value(); })) << listed().toStdString();
-    const RunningAppInfo native = *app(QStringLiteral("Example Terminal"));
     WindowPreviewSessionControl* session = delegate->mainPanel()->hoverDrawers()->windowPreview().session();
     ASSERT_NE(session, nullptr);
     WindowPreviewDrawerView view(*session);
-    view.resize(540, 420);
-    view.setPlacedApp(native);
-    view.show();
-    QPointer<WindowPreviewCard> card;
-    EXPECT_TRUE(runUntil([&] {
-        if (!session->isPanelOpen() || session->selectedAppID() != native.id) {
-            session->setPanelOpen(true);
-            session->select(native);
-            session->setDrawerVisible(true);
-        }
-        card = nullptr;
-        for (WindowPreviewCard* candidate : view.cards())
-            if (candidate->snapshot().id == number)
-                card = candidate;
-        return card && !card->shownPictureNote().isEmpty();
-    })) << "the native window's card says why it has no picture: cards " << view.cards().size() << ", notes "
-        << session->pictureNotes().size();
+    const QPointer<WindowPreviewCard> card = nativeCard(view, number);
     ASSERT_NE(card, nullptr);
     EXPECT_FALSE(card->showsThumbnail());
     EXPECT_EQ(card->shownPictureNote(), refusal);
