@@ -9,6 +9,7 @@
 #include "Support/Apps/AppNameTooltip.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
+#include "Support/Style/QuaymarkMotion.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/Browsers/Favicons/FaviconImageCache.hpp"
 #include "Views/TabPreviews/BrowserTabPreviewControlBar.hpp"
@@ -16,10 +17,12 @@
 #include "Views/TabPreviews/WebPreviewChrome.hpp"
 
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -141,6 +144,16 @@ BrowserTabPreviewDrawerView::BrowserTabPreviewDrawerView(BrowserTabPreviewSessio
     column->addWidget(m_cardHost);
 
     m_bubble = new PreviewFeedbackBubble(PreviewFeedbackBubble::defaultTextWidth, 1, this);
+    m_bubbleOpacity = new QGraphicsOpacityEffect(m_bubble);
+    m_bubbleOpacity->setOpacity(1);
+    m_bubble->setGraphicsEffect(m_bubbleOpacity);
+    m_bubbleFade = new QPropertyAnimation(m_bubbleOpacity, "opacity", this);
+    m_bubbleFade->setDuration(QuaymarkMotion::kSmallAnimationMilliseconds);
+    m_bubbleFade->setEasingCurve(QuaymarkMotion::smallAnimationCurve());
+    connect(m_bubbleFade, &QPropertyAnimation::finished, this, [this] {
+        if (m_bubbleOpacity->opacity() <= 0)
+            m_bubble->hide();
+    });
 
     QuaymarkSetting<double> fontSetting(QStringLiteral("Quaymark.panelFontSize"), 14);
     fontSetting.setOwner(this);
@@ -258,13 +271,35 @@ void BrowserTabPreviewDrawerView::reloadFeedback()
     m_bar->update(m_feedback.isCopied(), m_callbacks.performAction);
     const auto& value = m_feedback.value();
     if (!value) {
-        m_bubble->hide();
+        if (!m_bubble->isHidden())
+            fadeBubble(0);
         return;
     }
+    const bool appears = m_bubble->isHidden() || m_bubbleFade->endValue().toDouble() < 1;
     m_bubble->setText(BrowserTabPreviewDrawerActions::feedbackText(*value));
     placeBubble();
+    if (m_bubble->isHidden())
+        m_bubbleOpacity->setOpacity(0);
     m_bubble->show();
     m_bubble->raise();
+    if (appears)
+        fadeBubble(1);
+}
+
+// Eases the bubble in or out; without small animations it changes at once.
+void BrowserTabPreviewDrawerView::fadeBubble(double opacity)
+{
+    m_bubbleFade->stop();
+    if (!QuaymarkMotion::smallAnimationsAllowed()) {
+        m_bubbleFade->setEndValue(opacity);
+        m_bubbleOpacity->setOpacity(opacity);
+        if (opacity <= 0)
+            m_bubble->hide();
+        return;
+    }
+    m_bubbleFade->setStartValue(m_bubbleOpacity->opacity());
+    m_bubbleFade->setEndValue(opacity);
+    m_bubbleFade->start();
 }
 
 void BrowserTabPreviewDrawerView::placeBubble()

@@ -10,7 +10,9 @@
 #include <functional>
 #include <optional>
 
+class QGraphicsOpacityEffect;
 class QLabel;
+class QPropertyAnimation;
 
 namespace quaymark {
 
@@ -119,6 +121,7 @@ private:
     QImage favicon();
     void reloadFeedback();
     void placeBubble();
+    void fadeBubble(double opacity);
     void scheduleMeasurement();
     void measure();
     double panelFontSize() const;
@@ -136,6 +139,8 @@ private:
     QWidget* m_cardHost = nullptr;
     ConversationPreviewCardView* m_card = nullptr;
     PreviewFeedbackBubble* m_bubble = nullptr;
+    QGraphicsOpacityEffect* m_bubbleOpacity = nullptr;
+    QPropertyAnimation* m_bubbleFade = nullptr;
     bool m_measurementScheduled = false;
     std::optional<BrowserTabPreviewContentMeasurement> m_published;
     std::optional<BrowserTabPreviewContentMeasurement> m_reported;

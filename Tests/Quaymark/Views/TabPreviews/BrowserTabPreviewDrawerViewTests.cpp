@@ -2,6 +2,7 @@
 // its clicks, and the control bar's buttons.
 #include "Services/TabPreviews/BrowserTabLoadingObserver.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewRecording.hpp"
+#include "Support/Style/QuaymarkMotion.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/TabPreviews/BrowserTabPreviewControlBar.hpp"
 #include "Views/TabPreviews/BrowserTabPreviewDrawerView.hpp"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QTest>
 
@@ -183,13 +185,43 @@ TEST(BrowserTabPreviewPageTip, LeavesOutTheEmptyLines)
 
 TEST_F(BrowserTabPreviewDrawerViewTest, AFailedActionShowsItsNoteUntilTheFeedbackClears)
 {
-    EXPECT_TRUE(view->feedbackBubble()->isHidden());
-    feedback.show({BrowserTabPreviewDrawerAction::copyTitleAndLink, BrowserTabPreviewActionFeedback::Kind::failed});
-    EXPECT_FALSE(view->feedbackBubble()->isHidden());
-    EXPECT_EQ(view->feedbackBubble()->text(), QStringLiteral("Copy Failed. Try Again"));
-    EXPECT_TRUE(view->feedbackBubble()->testAttribute(Qt::WA_TransparentForMouseEvents));
-    scheduler.advance(BrowserTabPreviewActionFeedbackModel::shownFor);
-    EXPECT_TRUE(view->feedbackBubble()->isHidden());
+    struct Case {
+        const char* name;
+        bool panelAnimation;
+        bool reduceMotion;
+        bool eases;
+    };
+    const Case cases[] = {
+        {"animated", true, false, true},
+        {"reduce motion", true, true, false},
+        {"panel animation off", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuaymarkMotion::setPanelAnimationEnabledProvider([on = c.panelAnimation] { return on; });
+        QuaymarkMotion::setReduceMotionOverride(c.reduceMotion);
+        auto* bubble = view->feedbackBubble();
+        auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(bubble->graphicsEffect());
+        ASSERT_NE(opacity, nullptr);
+        EXPECT_TRUE(bubble->isHidden());
+        feedback.show({BrowserTabPreviewDrawerAction::copyTitleAndLink, BrowserTabPreviewActionFeedback::Kind::failed});
+        EXPECT_FALSE(bubble->isHidden());
+        EXPECT_EQ(bubble->text(), QStringLiteral("Copy Failed. Try Again"));
+        EXPECT_TRUE(bubble->testAttribute(Qt::WA_TransparentForMouseEvents));
+        // Eased in from transparent, or fully there at once.
+        if (c.eases) {
+            EXPECT_LT(opacity->opacity(), 1.0);
+        } else {
+            EXPECT_EQ(opacity->opacity(), 1.0);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opacity->opacity() == 1.0; }, 10000));
+        scheduler.advance(BrowserTabPreviewActionFeedbackModel::shownFor);
+        // Eased out before it hides, or gone at once.
+        EXPECT_EQ(bubble->isHidden(), !c.eases);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bubble->isHidden(); }, 10000));
+    }
+    QuaymarkMotion::setPanelAnimationEnabledProvider({});
+    QuaymarkMotion::setReduceMotionOverride(std::nullopt);
 }
 
 // --- the control bar ----------------------------------------------------------------------------
