@@ -3,13 +3,13 @@
 #include "Models/Apps/RunningAppInfo.hpp"
 #include "Views/DockTiles/MenuGestureHost.hpp"
 
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 #include <optional>
 
-class QMenu;
 class QWidget;
 
 namespace quaymark {

@@ -7,6 +7,7 @@
 #include "Views/AppLibrary/ApplicationDrawerHoverActionWindowService.hpp"
 
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>

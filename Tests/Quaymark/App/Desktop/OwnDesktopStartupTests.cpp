@@ -41,6 +41,7 @@
 #include <QGuiApplication>
 #include <QFile>
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
