@@ -67,6 +67,15 @@ protected:
         scheduler.advance(by);
         QCoreApplication::processEvents();
     }
+    // The scans run on worker threads: real time passes as well as the program's.
+    bool settleUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            settle(20ms);
+            QThread::msleep(5);
+        }
+        return done();
+    }
 
     // Moves the pointer onto the first tile, as the window system and the desktop see it.
     void restOnFirstTile()
@@ -147,14 +156,6 @@ TEST_F(WindowPreviewHoverStartup, AnApplicationWithoutWindowsShowsTheEmptyCardWh
     QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(strip, &move);
 
-    // The scans run on worker threads: real time passes as well as the program's.
-    const auto settleUntil = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < 300 && !done(); ++i) {
-            settle(20ms);
-            QThread::msleep(5);
-        }
-        return done();
-    };
     WindowPreviewDrawerView* content = nullptr;
     ASSERT_TRUE(settleUntil([&] {
         auto* drawerWindow = dynamic_cast<QWidget*>(previews->drawer().panel());
@@ -182,13 +183,6 @@ TEST_F(WindowPreviewHoverStartup, QuittingTheShownApplicationClosesTheDrawerAndK
     desktop->movePointer(pointer);
     QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(strip, &move);
-    const auto settleUntil = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < 300 && !done(); ++i) {
-            settle(20ms);
-            QThread::msleep(5);
-        }
-        return done();
-    };
     ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && previews->session() && previews->session()->isDrawerVisible(); }));
     EdgeHoverMonitor& edge = delegate->mainPanel()->edgeHover();
     ASSERT_FALSE(edge.panelActionProtection().anchor.has_value()) << "nothing armed it before the quit";
@@ -212,13 +206,6 @@ TEST_F(WindowPreviewHoverStartup, WithoutScreenRecordingTheDrawerGrowsByTheBarSo
     desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
     QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(strip, &move);
-    const auto settleUntil = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < 300 && !done(); ++i) {
-            settle(20ms);
-            QThread::msleep(5);
-        }
-        return done();
-    };
     auto* window = dynamic_cast<QWidget*>(previews->drawer().panel());
     WindowPreviewDrawerView* content = nullptr;
     ASSERT_TRUE(settleUntil([&] {
@@ -264,14 +251,6 @@ TEST_F(WindowPreviewHoverStartup, TheProgramsSessionShowsACardPerWindowAcrossSpa
     QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(strip, &move);
 
-    // The scans run on worker threads: real time passes as well as the program's.
-    const auto settleUntil = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < 300 && !done(); ++i) {
-            settle(20ms);
-            QThread::msleep(5);
-        }
-        return done();
-    };
     WindowPreviewDrawerView* content = nullptr;
     ASSERT_TRUE(settleUntil([&] {
         content = dynamic_cast<QWidget*>(previews->drawer().panel()) ? dynamic_cast<QWidget*>(previews->drawer().panel())->findChild<WindowPreviewDrawerView*>() : nullptr;
@@ -324,13 +303,6 @@ TEST_F(WindowPreviewHoverStartup, TheProgramsSessionHasAPictureOfEachOfTerminals
     QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(strip, &move);
     // Scans and captures run on worker threads: real time passes as well as the program's.
-    const auto settleUntil = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < 300 && !done(); ++i) {
-            settle(20ms);
-            QThread::msleep(5);
-        }
-        return done();
-    };
     ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && previews->session()->snapshots().size() == 3; }));
     EXPECT_TRUE(settleUntil([&] { return previews->session()->thumbnails().size() == 3; }))
         << "pictures: " << previews->session()->thumbnails().size();
@@ -360,14 +332,6 @@ TEST_F(WindowPreviewHoverStartup, TheDrawersWindowTakesTheHeightOfItsFrameWhenTh
     desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
     QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(strip, &move);
-    // The scans run on worker threads: real time passes as well as the program's.
-    const auto settleUntil = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < 300 && !done(); ++i) {
-            settle(20ms);
-            QThread::msleep(5);
-        }
-        return done();
-    };
     auto* window = dynamic_cast<QWidget*>(previews->drawer().panel());
     WindowPreviewDrawerView* content = window ? window->findChild<WindowPreviewDrawerView*>() : nullptr;
     ASSERT_TRUE(settleUntil([&] {
