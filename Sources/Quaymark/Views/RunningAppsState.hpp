@@ -75,6 +75,14 @@ public:
         Q_UNUSED(app);
         Q_UNUSED(window);
     }
+    // A group's segment of the toolbar's tray was built: its group's context menu, for the group's
+    // window (or none), may be attached to it.
+    virtual void barSegmentBuilt(QWidget& segment, const RunningAppInfo& app, const std::optional<WindowInfo>& window)
+    {
+        Q_UNUSED(segment);
+        Q_UNUSED(app);
+        Q_UNUSED(window);
+    }
     // The VPN state of the Shadowrocket client; disconnected where nobody reads it.
     virtual ShadowrocketInfo shadowrocketInfo() const { return {}; }
     // Bundle identifiers of the applications the user locked; none until the app-lock service
@@ -82,6 +90,11 @@ public:
     virtual QSet<QString> lockedBundleIdentifiers() const { return {}; }
     // Whether the application is one of the tracked browsers; none are where nobody tracks them.
     virtual bool isBrowser(const RunningAppInfo&) const { return false; }
+    // Asks every vertical list over this state to look up its active window again after the delay.
+    void requestActiveVerticalWindowRefresh(int delayMilliseconds)
+    {
+        Q_EMIT activeVerticalWindowRefreshRequested(delayMilliseconds);
+    }
     // The browser and AI-program access snapshots by application id; none where nobody keeps them.
     virtual QHash<QString, BrowserProgramAccessSnapshot> browserProgramAccessByID() const { return {}; }
     // Starts the permission flow that unlocks the programs' rows, titled featureName.
@@ -210,6 +223,8 @@ Q_SIGNALS:
     void applicationActivated();
     // A window appeared, went, or changed its order or visibility: the window in front may differ.
     void windowStackingChanged();
+    // Someone raised a window from outside the list (the toolbar's tray): its active window may differ.
+    void activeVerticalWindowRefreshRequested(int delayMilliseconds);
     void shadowrocketInfoChanged();
     void lockedBundleIdentifiersChanged();
     void browserProgramAccessChanged();

@@ -6,6 +6,7 @@
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/Panel/List/PanelListNavigator.hpp"
 #include "Views/Panel/List/PanelListScrollSpy.hpp"
+#include "Views/DockTiles/WindowRowContextMenuHostView.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/RunningAppsList/Drag/NativeItemDragOverlay.hpp"
 #include "Views/RunningAppsList/Rows/VerticalListToolbar.hpp"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEnterEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -223,4 +225,32 @@ TEST_F(ListToolbarStartup, InAppModeASegmentScrollsTheListToItsGroup)
     else
         EXPECT_TRUE(spy.pendingGroupID() == target || spy.headerTop(target).has_value());
     EXPECT_EQ(navigator->timeFilterGroupID(), std::nullopt);
+}
+
+TEST_F(ListToolbarStartup, ARightClickOnASegmentOpensItsGroupsApplicationMenu)
+{
+    navigator->switchMode(PanelListNavigator::appMode, 0);
+    advance(500ms);
+    toolbar->toolbarState().openBarTray();
+    advance(500ms);
+    ASSERT_NE(toolbar->tray(), nullptr);
+    const auto segments = toolbar->traySegments();
+    ASSERT_GE(segments.size(), 2);
+    for (auto* segment : segments)
+        EXPECT_NE(WindowRowContextMenuHostView::of(*segment), nullptr) << "every segment has its menu's hit area";
+
+    VerticalListBarSegment* segment = segments.first();
+    WindowRowContextMenuHostView* host = WindowRowContextMenuHostView::of(*segment);
+    ASSERT_NE(host, nullptr);
+    QWidget* window = segment->window();
+    const QPoint centre = segment->mapTo(window, segment->rect().center());
+    QTest::mousePress(window->windowHandle(), Qt::RightButton, {}, centre);
+    QCoreApplication::processEvents();
+    QMenu* menu = host->shownMenu();
+    ASSERT_NE(menu, nullptr) << "the press passed the segment's drag layer to its menu";
+    EXPECT_FALSE(menu->actions().isEmpty());
+    menu->close();
+    QTest::mouseRelease(window->windowHandle(), Qt::RightButton, {}, centre);
+    advance(100ms);
+    EXPECT_EQ(navigator->timeFilterGroupID(), std::nullopt) << "a right click selects nothing";
 }

@@ -67,10 +67,12 @@ void install(const Inputs& inputs)
     };
     inputs.view.setTileStripHook([tiles](HorizontalTileStrip& strip) { HorizontalAppHitHostView::install(strip, tiles); });
 
-    // A window row's menu is its application's, with the row's window and its copy path.
+    // A window row's menu is its application's, with the row's window and its copy path; a tray
+    // segment's the same, with its group's window or none.
     QPointer<AppState> state(inputs.state);
     std::weak_ptr<AppContextMenuFactory> menus = inputs.menus;
-    inputs.runningApps.windowRowMenu = [view, state, menus](QWidget& row, const RunningAppInfo& app, const WindowInfo& window) {
+    inputs.runningApps.windowRowMenu = [view, state, menus](QWidget& row, const RunningAppInfo& app,
+                                                            const std::optional<WindowInfo>& window) {
         WindowRowContextMenuHostView::Binding binding;
         binding.app = app;
         binding.window = window;

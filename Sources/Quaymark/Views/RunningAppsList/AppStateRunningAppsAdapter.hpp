@@ -33,12 +33,17 @@ public:
     ~AppStateRunningAppsAdapter() override;
 
     QList<RunningAppInfo> runningApps() const override;
-    // Attaches a window row's context menu (none: the rows keep the panel's own menu).
-    std::function<void(QWidget& row, const RunningAppInfo& app, const WindowInfo& window)> windowRowMenu;
+    // Attaches a window row's or a tray segment's context menu (none: they keep the panel's own menu).
+    std::function<void(QWidget& row, const RunningAppInfo& app, const std::optional<WindowInfo>& window)> windowRowMenu;
     void windowRowBuilt(QWidget& row, const RunningAppInfo& app, const WindowInfo& window) override
     {
         if (windowRowMenu)
             windowRowMenu(row, app, window);
+    }
+    void barSegmentBuilt(QWidget& segment, const RunningAppInfo& app, const std::optional<WindowInfo>& window) override
+    {
+        if (windowRowMenu)
+            windowRowMenu(segment, app, window);
     }
     QList<MountedVolumeInfo> mountedVolumes() const override;
     int trashItemCount() const override;

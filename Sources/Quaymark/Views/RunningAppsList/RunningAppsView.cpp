@@ -152,6 +152,10 @@ RunningAppsView::RunningAppsView(RunningAppsContentScope scope, RunningAppsListM
                     [this] { refreshActiveVerticalWindowSoon(60); });
             connect(m_state, &RunningAppsState::windowStackingChanged, this,
                     [this] { refreshActiveVerticalWindowSoon(0); });
+            connect(m_state, &RunningAppsState::activeVerticalWindowRefreshRequested, this, [this](int delayMilliseconds) {
+                if (m_model)
+                    refreshActiveVerticalWindow(m_model->verticalApps(), delayMilliseconds);
+            });
         }
         listedWindowsMayHaveChanged();
     }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace quaymark::testing {
@@ -126,6 +127,15 @@ public:
     }
     ShadowrocketInfo shadowrocketInfo() const override { return shadowrocket; }
     QSet<QString> lockedBundleIdentifiers() const override { return locked; }
+    // The tray segments built, by application id, with the window their menu is for.
+    QList<std::pair<QString, std::optional<quint32>>> segmentMenus;
+    void barSegmentBuilt(QWidget&, const RunningAppInfo& app, const std::optional<WindowInfo>& window) override
+    {
+        segmentMenus.append({app.id, window ? std::optional(window->id) : std::nullopt});
+    }
+    // Application ids that count as browsers.
+    QSet<QString> browsers;
+    bool isBrowser(const RunningAppInfo& app) const override { return browsers.contains(app.id); }
 
     void setLocked(QSet<QString> bundleIdentifiers)
     {

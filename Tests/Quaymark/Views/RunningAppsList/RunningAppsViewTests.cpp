@@ -4,6 +4,7 @@
 #include "Persistence/QuaymarkSetting.hpp"
 #include "Support/Apps/AppNameTooltip.hpp"
 #include "Support/Apps/AppIconView.hpp"
+#include "Views/RunningAppsList/Rows/VerticalListToolbar.hpp"
 
 #include <QApplication>
 #include <QLabel>
@@ -399,6 +400,46 @@ TEST_F(RunningAppsViewTest, TheFrontmostApplicationsWindowInFrontBecomesTheActiv
         EXPECT_EQ(view->activeVerticalWindowID(), std::nullopt) << bundle.toStdString();
         EXPECT_EQ(list->row(state.apps[2].id)->currentWindowIDs(), QList<quint32>{});
     }
+}
+
+TEST_F(RunningAppsViewTest, AWindowRaisedFromTheToolbarTrayIsLookedUpAgain80MillisecondsLater)
+{
+    using std::chrono::milliseconds;
+    state.frontmost = QStringLiteral("com.apple.Safari");
+    state.frontWindow = 101;
+    feed();
+    // The list and the toolbar above it: two views over one state, as the panel builds them.
+    auto* list = make(RunningAppsContentScope::verticalOnly);
+    auto* bar = make(RunningAppsContentScope::verticalToolbar);
+    ASSERT_NE(bar->verticalToolbar(), nullptr);
+    state.timers.runDue();
+    ASSERT_EQ(list->activeVerticalWindowID(), 101u);
+    const qsizetype queries = state.windowQueries.size();
+
+    // Terminal's window comes forward from the tray; the workspace tells of no activation here.
+    PanelListGroup group;
+    group.id = QStringLiteral("w:terminal");
+    group.appID = state.apps[2].id;
+    group.window = state.apps[2].windows.first();
+    state.frontmost = QStringLiteral("com.apple.Terminal");
+    state.frontWindow = 131;
+    bar->verticalToolbar()->selectBarGroup(group);
+    ASSERT_EQ(state.activatedWindows, (QList<quint32>{131}));
+    state.timers.advance(milliseconds(79));
+    EXPECT_EQ(state.windowQueries.size(), queries);
+    EXPECT_EQ(list->activeVerticalWindowID(), 101u);
+    state.timers.advance(milliseconds(1));
+    ASSERT_EQ(state.windowQueries.size(), queries + 1);
+    EXPECT_EQ(state.windowQueries.last(), (QSet<quint32>{131}));
+    EXPECT_EQ(list->activeVerticalWindowID(), 131u);
+
+    // A browser's group comes forward the way the Dock brings it: no lookup of its own.
+    group.appID = state.apps[0].id;
+    group.window = state.apps[0].windows.first();
+    state.browsers.insert(state.apps[0].id);
+    bar->verticalToolbar()->selectBarGroup(group);
+    state.timers.advance(milliseconds(200));
+    EXPECT_EQ(state.windowQueries.size(), queries + 1);
 }
 
 TEST_F(RunningAppsViewTest, StaleActiveWindowAnswersAreDropped)

@@ -213,6 +213,21 @@ TEST_F(VerticalListToolbarTest, FilterHoverOpensTheTrayAndASegmentFiltersTheTime
     EXPECT_EQ(navigator->timeFilterGroupID(), std::nullopt);
 }
 
+TEST_F(VerticalListToolbarTest, EachSegmentCarriesItsGroupsMenuForTheGroupsWindow)
+{
+    state.segmentMenus.clear();
+    ASSERT_NO_FATAL_FAILURE(openTray());
+    QList<std::pair<QString, std::optional<quint32>>> expected;
+    for (const auto& group : model.groups())
+        if (group.hasContent) {
+            ASSERT_TRUE(group.window.has_value());
+            expected.append({group.appID, group.window->id});
+        }
+    ASSERT_GE(expected.size(), 3);
+    ASSERT_GE(state.segmentMenus.size(), expected.size());
+    EXPECT_EQ(state.segmentMenus.mid(state.segmentMenus.size() - expected.size()), expected);
+}
+
 TEST_F(VerticalListToolbarTest, TheOpenTrayFillsNothingBehindItsSegments)
 {
     ASSERT_NO_FATAL_FAILURE(openTray());

@@ -442,6 +442,7 @@ void VerticalListToolbar::rebuildTray()
                 segment->setText(group.help);
                 reorderTarget(segment, m_barZone, group.id);
                 installSegmentDrag(segment, group);
+                installSegmentMenu(*segment, group);
                 m_segments.append(segment);
             }
         }
@@ -568,6 +569,7 @@ void VerticalListToolbar::selectBarGroup(PanelListGroup group)
     // Browsers come forward the way the Dock brings them; other windows are raised themselves.
     if (group.window && !m_state->isBrowser(*app)) {
         m_state->activate(*group.window);
+        m_state->requestActiveVerticalWindowRefresh(activatedWindowRefreshDelayMilliseconds);
         return;
     }
     m_state->prepareForContentActivation();
@@ -595,6 +597,18 @@ void VerticalListToolbar::installSegmentDrag(VerticalListBarSegment* segment, co
     overlay.reorder = m_barDrop->drag(id, barDragHandlers());
     overlay.preview = [icon = iconOf(group.appID)] { return new ToolbarDragImage(icon); };
     overlay.install(segment);
+}
+
+void VerticalListToolbar::installSegmentMenu(VerticalListBarSegment& segment, const PanelListGroup& group)
+{
+    const RunningAppInfo* app = m_model ? m_model->app(group.appID) : nullptr;
+    if (!app || !m_state)
+        return;
+    // The group's window, else the application's first, else none.
+    std::optional<WindowInfo> window = group.window;
+    if (!window && !app->windows.isEmpty())
+        window = app->windows.first();
+    m_state->barSegmentBuilt(segment, *app, window);
 }
 
 ReorderDragZone<QString>::Handlers VerticalListToolbar::barDragHandlers()

@@ -37,6 +37,8 @@ class VerticalListToolbar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int barHeight = 30;
+    // After raising a window of a group without rows, the list looks its active window up again.
+    static constexpr int activatedWindowRefreshDelayMilliseconds = 80;
 
     VerticalListToolbar(RunningAppsListModel* model, RunningAppsState* state, Scheduler& scheduler,
                         PanelListNavigator& navigator, QWidget* parent = nullptr);
@@ -100,6 +102,8 @@ private:
     void exclusionHover(bool hovering) const;
     void applyTitleFont();
     void installSegmentDrag(VerticalListBarSegment* segment, const PanelListGroup& group);
+    // The group's context menu on its segment.
+    void installSegmentMenu(VerticalListBarSegment& segment, const PanelListGroup& group);
     ReorderDragZone<QString>::Handlers barDragHandlers();
     void barDragMoved(QPointF global);
 
