@@ -193,3 +193,24 @@ TEST(AppStateAutoQuitRules, TopLevelApplicationsAndTrackedProcesses)
     kept.bundleURL = QUrl::fromLocalFile(QStringLiteral("/Applications/A.app"));
     EXPECT_TRUE(AppState::canKeepInDock(kept));
 }
+
+TEST(AppStateAutoQuitRules, AnApplicationsKeyIsTheOneItsExceptionIsStoredUnder)
+{
+    Harness h;
+    enableAutoQuit(h, {{QStringLiteral("path:/Applications/A.app"), AutoQuitChoice::oneHour}});
+    AppState& state = h.create();
+    const QUrl a = QUrl::fromLocalFile(QStringLiteral("/Applications/./A.app"));
+    const QUrl b = QUrl::fromLocalFile(QStringLiteral("/Applications/B.app"));
+    const struct {
+        std::optional<QString> bundle;
+        std::optional<QUrl> url;
+        std::optional<QString> key;
+    } cases[] = {
+        {QStringLiteral("com.a"), a, QStringLiteral("path:/Applications/A.app")}, // its exception's key, not the first
+        {QStringLiteral("com.b"), b, QStringLiteral("bundle:com.b")},             // none stored: the first key
+        {std::nullopt, b, QStringLiteral("path:/Applications/B.app")},
+        {QString(), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(state.autoQuitKey(c.bundle, c.url), c.key) << qPrintable(c.key.value_or(QStringLiteral("none")));
+}
