@@ -5,8 +5,12 @@
 #include "Stores/TabHistory/BrowserTabRecentKeys.hpp"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace quaymark {
+
+// Views compare revisions for inequality only; unsigned, the count wraps from its top to 0.
+static_assert(std::is_unsigned_v<decltype(AppStateTabValues::browserTabSnapshotRevision)>);
 
 void AppState::setChromeTabsByChromeWindowID(QHash<QString, ChromeWindowTabsInfo> tabs)
 {
