@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 
 using namespace quaymark;
@@ -434,4 +435,32 @@ TEST_F(VerticalListToolbarTest, TheWheelOverThePageDotsTurnsThePage)
 TEST_F(VerticalListToolbarTest, TheAllIconIsTheBundledResource)
 {
     EXPECT_FALSE(verticalListAllGroupsIcon().isNull());
+}
+
+// An application icon whose artwork fills its middle 70 %, as icons leave a margin round theirs.
+TEST(VerticalListBarSegmentIcon, AnApplicationsArtworkFillsTheCircleAsA21PointIconAtItsVisibleScale)
+{
+    QPixmap icon(100, 100);
+    icon.fill(Qt::transparent);
+    {
+        QPainter painter(&icon);
+        painter.fillRect(QRect(15, 15, 70, 70), Qt::red);
+    }
+    const auto paint = [&](bool application) {
+        QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        VerticalListBarSegment::paintCircularIcon(painter, QRectF(11, 11, 18, 18), icon, false, application);
+        return image;
+    };
+    // Centre 20: drawn 21 x 1.22 = 25.6 across, the artwork reaches 8.97 from it, the circle 9.
+    const QImage application = paint(true);
+    EXPECT_GT(qAlpha(application.pixel(28, 20)), 200) << "the artwork reaches the circle's edge";
+    EXPECT_GT(qAlpha(application.pixel(20, 11)), 200);
+    EXPECT_EQ(qAlpha(application.pixel(12, 12)), 0) << "clipped to the circle";
+    // The "All" artwork is drawn as it stands: 18 across, its middle 70 % reaching 6.3 from the centre.
+    const QImage plain = paint(false);
+    EXPECT_LT(qAlpha(plain.pixel(28, 20)), 30);
+    EXPECT_GT(qAlpha(plain.pixel(25, 20)), 200);
 }

@@ -288,8 +288,9 @@ void VerticalListBarSegment::paintCircularIcon(QPainter& painter, const QRectF& 
     circle.addEllipse(frame);
     painter.setClipPath(circle);
     if (icon && !icon->isNull()) {
-        // Application icons carry a margin: drawn 1.22 times the frame so the artwork fills the circle.
-        const double grow = scaledIcon ? 1.22 : 1.0;
+        // Application icons carry a margin: drawn as the larger icon, scaled, so the artwork fills the circle.
+        const double grow =
+            scaledIcon ? circularAppIconSize / circularIconFrameSide * circularAppIconVisibleScale : 1.0;
         const QSizeF side = frame.size() * grow;
         painter.drawPixmap(QRectF(frame.center() - QPointF(side.width() / 2, side.height() / 2), side), *icon,
                            QRectF(icon->rect()));

@@ -106,7 +106,14 @@ public:
     void setLifted(bool lifted);
     const std::optional<QPixmap>& icon() const { return m_icon; }
 
-    // Paints a circular segment icon (or an empty circle without one) into `frame`.
+    // An application's icon in the 18-point circle: drawn as a 21-point icon at 1.22 times, so its
+    // artwork fills the circle.
+    static constexpr double circularIconFrameSide = 18;
+    static constexpr double circularAppIconSize = 21;
+    static constexpr double circularAppIconVisibleScale = 1.22;
+
+    // Paints a circular segment icon (or an empty circle without one) into `frame`; `scaledIcon`:
+    // an application's icon (above), else the icon as it stands (the "All" artwork).
     static void paintCircularIcon(QPainter& painter, const QRectF& frame, const std::optional<QPixmap>& icon,
                                   bool isPrivate, bool scaledIcon);
 
