@@ -194,6 +194,37 @@ TEST(WindowLayoutPaletteViewTest, OnlyThePalettePointerIsOnIsFullyOpaqueAndPaint
         hovered.save(out);
 }
 
+// The spot under the pointer is not drawn over its own preview, the others stay; the header button
+// under the pointer gets its ink square and nothing else lights up.
+TEST(WindowLayoutPaletteViewTest, TheHoveredHeaderButtonAndSpotShowAsTheyShould)
+{
+    Model model;
+    model.setCanRestoreSize(true);
+    View view(&model, landscape());
+    const auto grabAt = [&](QPointF pointer) {
+        model.pointerMoved(pointer, 2);
+        EXPECT_TRUE(testing::processEventsUntil([&] { return view.currentOpacity() == 1.0; }));
+        return view.grab().toImage();
+    };
+    const auto at = [](const QImage& image, QPointF point) { return image.pixelColor((point * image.devicePixelRatio()).toPoint()); };
+
+    // The left tile's screen area is 90 x 54 at (25, 61); its top-left spot is at (47.5, 74.5), its
+    // bottom-left one at (47.5, 101.5).
+    const QImage onSpot = grabAt(QPointF(47, 77));
+    EXPECT_EQ(at(onSpot, {47.5, 74.5}), at(onSpot, {35, 66})) << "the hovered spot vanishes into the quarter it previews";
+    EXPECT_NE(at(onSpot, {47.5, 101.5}), at(onSpot, {35, 96})) << "the other spot is still drawn";
+
+    const QImage plain = grabAt(QPointF(5, 5));
+    const QImage onRestore = grabAt(QPointF(330, 26));
+    EXPECT_EQ(view.caption(), QStringLiteral("Restore your custom size"));
+    EXPECT_NE(at(onRestore, {320, 26}), at(plain, {320, 26})) << "the restore button's square shows its ink";
+    EXPECT_EQ(at(onRestore, {348, 26}), at(plain, {348, 26})) << "the more menu stays plain";
+    EXPECT_EQ(at(onRestore, {18, 90}), at(plain, {18, 90})) << "no tile lights up";
+    const QImage onMore = grabAt(QPointF(358, 26));
+    EXPECT_NE(at(onMore, {348, 26}), at(plain, {348, 26})) << "the more menu's square shows its ink";
+    EXPECT_EQ(at(onMore, {320, 26}), at(plain, {320, 26}));
+}
+
 } // namespace
 } // namespace quaymark
 

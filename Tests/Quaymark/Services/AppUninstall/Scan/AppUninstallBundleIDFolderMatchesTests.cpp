@@ -88,4 +88,22 @@ TEST(AppUninstallBundleIDFolderMatchesStage, CancelledScanAddsNothing)
     EXPECT_TRUE(run.stage(AppUninstallBundleIDFolderMatches::scanOneLevelBundleIDMatches).certain.isEmpty());
 }
 
+// The first group container found cancels the scan: the rest of that listing, the later rows and
+// the second identifier find nothing.
+TEST(AppUninstallBundleIDFolderMatchesStage, CancellingDuringARowLeavesItAndStartsNoFurtherIdentifier)
+{
+    FakeTree tree{
+        {"home/Library/Group Containers/ONE.com.example.app", Node::folder},
+        {"home/Library/Group Containers/TWO.com.example.app", Node::folder},
+        {"home/Library/Containers/com.example.app", Node::folder},
+        {"root/Library/Receipts/com.example.app.bom", Node::file},
+        {"home/Library/Preferences/com.example.beta.plist", Node::file},
+    };
+    StageRun run(tree, {"Example", "com.example.app", {"com.example.beta"}});
+    run.cancelAtTheFirstFinding();
+    const QStringList found = run.stage(AppUninstallBundleIDFolderMatches::scanOneLevelBundleIDMatches).certain;
+    ASSERT_EQ(found.size(), 1) << found.join(", ").toStdString();
+    EXPECT_TRUE(found.first().startsWith("home/Library/Group Containers/")) << found.first().toStdString();
+}
+
 } // namespace app_uninstall_bundle_id_folder_matches_test

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <stop_token>
+
 // A temporary system tree with a home below it, for the uninstaller's scan.
 class AppUninstallFakeTree {
 public:
@@ -59,4 +61,19 @@ public:
 
 private:
     mutable qint64 m_reads = 0;
+};
+
+// Asks the scan to stop the first time the collector reads it, that is while sizing the first item.
+class AppUninstallStoppingClock final : public quaymark::Clock {
+public:
+    explicit AppUninstallStoppingClock(std::stop_source stop) : m_stop(std::move(stop)) {}
+    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC); }
+    quaymark::Duration monotonic() const override
+    {
+        m_stop.request_stop();
+        return quaymark::Duration(0);
+    }
+
+private:
+    mutable std::stop_source m_stop;
 };

@@ -109,6 +109,86 @@ TEST(AppUninstallScanner, ExactBundleIDLocationsOnAFakeHome)
     EXPECT_EQ(AppUninstallBundleIDExactPaths::iCloudContainerPaths(tree.roots, QStringLiteral("iCloud.com.example.notes")).first(), mobile);
 }
 
+// Every fixed location of an identifier and of an iCloud container, written out, is found; with no
+// identifier and no container nothing is.
+TEST(AppUninstallScanner, EveryExactLocationOfTheTablesIsFound)
+{
+    AppUninstallFakeTree tree;
+    const char* const homeRows[] = {
+        "/Library/Application Support/com.example.notes",
+        "/Library/Caches/com.example.notes",
+        "/Library/Logs/com.example.notes",
+        "/Library/Preferences/com.example.notes.plist",
+        "/Library/Preferences/com.example.notes",
+        "/Library/Saved Application State/com.example.notes.savedState",
+        "/Library/Containers/com.example.notes",
+        "/Library/Group Containers/com.example.notes",
+        "/Library/WebKit/com.example.notes",
+        "/Library/WebKit/com.apple.WebKit.WebContent/com.example.notes",
+        "/Library/HTTPStorages/com.example.notes",
+        "/Library/HTTPStorages/com.example.notes.binarycookies",
+        "/Library/Cookies/com.example.notes.binarycookies",
+        "/Library/Application Scripts/com.example.notes",
+        "/Library/Input Methods/com.example.notes.app",
+        "/Library/Autosave Information/com.example.notes",
+        "/Library/SyncedPreferences/com.example.notes.plist",
+        "/Library/Caches/com.apple.nsurlsessiond/Downloads/com.example.notes",
+        "/Library/Application Support/FileProvider/com.example.notes",
+        "/.cache/com.example.notes",
+    };
+    const char* const systemRows[] = {
+        "/Library/Application Support/com.example.notes",
+        "/Library/Caches/com.example.notes",
+        "/Library/Preferences/com.example.notes.plist",
+        "/Library/LaunchAgents/com.example.notes.plist",
+        "/Library/LaunchDaemons/com.example.notes.plist",
+        "/Library/Receipts/com.example.notes.bom",
+        "/Library/Receipts/com.example.notes.plist",
+        "/private/var/db/receipts/com.example.notes.bom",
+        "/private/var/db/receipts/com.example.notes.plist",
+        "/Users/Shared/com.example.notes",
+    };
+    const char* const iCloudRows[] = {
+        "/Library/Mobile Documents/iCloud~com~example~notes",
+        "/Library/Application Support/CloudDocs/session/containers/iCloud.com.example.notes",
+        "/Library/Application Support/CloudDocs/session/containers/iCloud.com.example.notes.plist",
+    };
+    QStringList expected;
+    for (const char* row : homeRows)
+        expected.append(AppUninstallFakeTree::file(tree.home(QString::fromUtf8(row))));
+    for (const char* row : systemRows)
+        expected.append(AppUninstallFakeTree::file(tree.system(QString::fromUtf8(row))));
+    QStringList iCloud;
+    for (const char* row : iCloudRows)
+        iCloud.append(AppUninstallFakeTree::file(tree.home(QString::fromUtf8(row))));
+    expected += iCloud;
+    expected.sort();
+
+    const AppUninstallTarget target = scannerTarget(tree.home(QStringLiteral("/notes.desktop")), QStringLiteral("com.example.notes"));
+    const AppUninstallScanner scanner(target, tree.roots, {});
+    AppUninstallCollector collector(target, {QStringLiteral("com.example.notes")}, {QStringLiteral("iCloud.com.example.notes")}, {},
+                                    AppUninstallCollector::Environment{&SystemClock::shared(), {}, tree.roots});
+    AppUninstallBundleIDExactPaths::scan(scanner, collector);
+    QStringList found;
+    for (const AppUninstallItem& item : collector.items()) {
+        found.append(item.path);
+        // The collector holds the iCloud Drive folder for review, the finding's reason in front.
+        if (item.path != iCloud.first()) {
+            EXPECT_EQ(item.risk, AppUninstallRisk::certain) << item.path.toStdString();
+        }
+        EXPECT_TRUE(item.reason.startsWith(iCloud.contains(item.path) ? QStringLiteral("iCloud container match: iCloud.com.example.notes")
+                                                                      : QStringLiteral("Exact bundle ID match: com.example.notes")))
+            << item.path.toStdString() << ": " << item.reason.toStdString();
+    }
+    found.sort();
+    EXPECT_EQ(found, expected);
+
+    AppUninstallCollector nothing(target, {QStringLiteral("notes")}, {}, {},
+                                  AppUninstallCollector::Environment{&SystemClock::shared(), {}, tree.roots});
+    AppUninstallBundleIDExactPaths::scan(scanner, nothing);
+    EXPECT_EQ(nothing.count(), 0) << "no valid identifier and no container probe nothing";
+}
+
 TEST(AppUninstallScanner, ExactLocationsStopAtTheNextIdentifierOnceCancelled)
 {
     AppUninstallFakeTree tree;
@@ -223,25 +303,6 @@ TEST(AppUninstallScanner, NestedBundlesAddTheirIdentifiersWithoutBeingWalked)
     EXPECT_EQ(scanner.relatedIdentifiers().bundleIDs, expected)
         << "nothing below a nested bundle is visited, and \"PrefPane\" is no bundle extension";
 }
-
-namespace {
-
-// Asks the scan to stop the first time the collector reads it, that is while sizing the first item.
-class AppUninstallStoppingClock final : public Clock {
-public:
-    explicit AppUninstallStoppingClock(std::stop_source stop) : m_stop(std::move(stop)) {}
-    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC); }
-    Duration monotonic() const override
-    {
-        m_stop.request_stop();
-        return Duration(0);
-    }
-
-private:
-    mutable std::stop_source m_stop;
-};
-
-} // namespace
 
 TEST(AppUninstallScanner, AnIdentifierBeingProbedWhenTheScanIsCancelledIsFinished)
 {

@@ -74,4 +74,25 @@ TEST(AppUninstallSmallNameMatchesStage, CancelledScanListsNothing)
     EXPECT_TRUE(run.stage(AppUninstallSmallNameMatches::scanSmallNameMatches).possible.isEmpty());
 }
 
+// The first vendor folder found cancels the scan: the rest of that vendor folder, the other base
+// folders and every later row find nothing.
+TEST(AppUninstallSmallNameMatchesStage, CancellingDuringTheVendorRowStopsEveryLaterListing)
+{
+    FakeTree tree{
+        {"home/Library/Application Support/Example/FooBar Data", Node::folder},
+        {"home/Library/Application Support/Example/FooBar Cache", Node::folder},
+        {"home/Library/Caches/Example/FooBar", Node::folder},
+        {"root/Users/Shared/Data.com.example.tool.v2", Node::folder},
+        {"home/Library/Group Containers/TEAM.foobar", Node::folder},
+        {"home/Library/Logs/DiagnosticReports/FooBar-2024.ips", Node::file},
+        {"home/Library/Application Support/CrashReporter/FooBar_1.plist", Node::file},
+    };
+    StageRun run(tree, {"FooBar", "com.example.tool"});
+    run.cancelAtTheFirstFinding();
+    const StageFindings found = run.stage(AppUninstallSmallNameMatches::scanSmallNameMatches);
+    EXPECT_TRUE(found.certain.isEmpty()) << found.certain.join(", ").toStdString();
+    ASSERT_EQ(found.possible.size(), 1) << found.possible.join(", ").toStdString();
+    EXPECT_TRUE(found.possible.first().startsWith("home/Library/Application Support/Example/FooBar ")) << found.possible.first().toStdString();
+}
+
 } // namespace app_uninstall_small_name_matches_test

@@ -58,11 +58,14 @@ public:
     }
 
     void cancel() { m_stop.request_stop(); }
+    // The scan is cancelled while the first finding is sized, that is right after it was added.
+    void cancelAtTheFirstFinding() { m_clock = &m_stoppingClock; }
 
     StageFindings stage(Stage run) const
     {
         const AppUninstallScanner scanner(m_target, roots, {}, m_stop.get_token());
         AppUninstallCollector::Environment environment;
+        environment.clock = m_clock;
         environment.stop = m_stop.get_token();
         environment.roots = roots;
         AppUninstallCollector collector(m_target, m_bundleIDs, {}, AppUninstallNameVariants::make(m_target), environment);
@@ -85,6 +88,8 @@ private:
     AppUninstallTarget m_target;
     QSet<QString> m_bundleIDs;
     std::stop_source m_stop;
+    AppUninstallStoppingClock m_stoppingClock{m_stop};
+    const Clock* m_clock = &SystemClock::shared();
 
 public:
     AppUninstallRoots roots;
