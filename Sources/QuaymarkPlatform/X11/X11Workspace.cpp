@@ -429,41 +429,65 @@ bool X11Workspace::followWindows(const X11DesktopChange& change, const X11Deskto
     };
     QSet<qint32> touched;  // processes whose windows, listed or stacked, came or went
     QSet<qint32> unnamed;  // applications whose naming window went
-    for (const quint32 id : std::as_const(unlisted)) {
-        ++m_windowsLookedAt;
-        const X11ClientWindow* window = recordBefore(id);
-        if (!counts(window))
-            continue;
-        ApplicationWindows& of = counted(window->pid);
+    QList<qint32> launched;
+    // A window that makes an application no more, and one that makes one from now on.
+    const auto leaves = [&](quint32 id, const X11ClientWindow& window) {
+        ApplicationWindows& of = counted(window.pid);
         if (--of.all < 0)
             return false;
-        of.minimized -= window->minimized;
+        of.minimized -= window.minimized;
         if (id == of.first)
-            unnamed.insert(window->pid);
-        touched.insert(window->pid);
-    }
-    // The windows listed before and after whose records came, went or changed.
-    const auto stillListed = [&](quint32 id) { return !unlisted.contains(id) && !listed.contains(id) && now.contains(id); };
-    const auto followRecord = [&](const X11ClientWindow* was, const X11ClientWindow* is) {
-        ++m_windowsLookedAt;
-        if (counts(was) != counts(is))
-            return false; // a listed window that now makes an application, or no longer does
-        if (!counts(is))
-            return true;
-        if (is->pid != was->pid || is->desktopFileHint != was->desktopFileHint || is->instanceName != was->instanceName
-            || is->className != was->className || is->executable != was->executable)
-            return false;
-        counted(is->pid).minimized += int(is->minimized) - int(was->minimized);
+            unnamed.insert(window.pid);
+        touched.insert(window.pid);
         return true;
     };
+    const auto enters = [&](quint32 id, const X11ClientWindow& window) {
+        ApplicationWindows& of = counted(window.pid);
+        if (of.all++ == 0) {
+            if (m_applicationWindows.value(window.pid).all > 0 || trayShows(window.pid))
+                return false; // went and came again in the change, or a tray item's accessory takes a window
+            of.first = id;
+            launched.append(window.pid);
+        }
+        of.minimized += window.minimized;
+        touched.insert(window.pid);
+        return true;
+    };
+    for (const quint32 id : std::as_const(unlisted)) {
+        ++m_windowsLookedAt;
+        if (const X11ClientWindow* window = recordBefore(id); counts(window) && !leaves(id, *window))
+            return false;
+    }
+    // The windows listed before and after whose records came, went or changed: a window manager
+    // may change its stacking list before or after its client list, so a listed window's record
+    // may go before the window is unlisted, or come after it was listed.
+    const auto stillListed = [&](quint32 id) { return !unlisted.contains(id) && !listed.contains(id) && now.contains(id); };
+    const auto followRecord = [&](quint32 id, const X11ClientWindow* was, const X11ClientWindow* is) {
+        ++m_windowsLookedAt;
+        if (counts(was) && counts(is)) {
+            if (is->pid != was->pid || is->desktopFileHint != was->desktopFileHint || is->instanceName != was->instanceName
+                || is->className != was->className || is->executable != was->executable)
+                return false;
+            counted(is->pid).minimized += int(is->minimized) - int(was->minimized);
+            return true;
+        }
+        if (counts(was))
+            return leaves(id, *was);
+        if (!counts(is))
+            return true;
+        // A window of an application listed before the one that names it would name it instead.
+        if (const ApplicationWindows& of = counted(is->pid); of.all > 0 && now.indexOf(id) < now.indexOf(of.first))
+            return false;
+        return enters(id, *is);
+    };
     for (auto it = change.before.cbegin(); it != change.before.cend(); ++it)
-        if (stillListed(it.key()) && !followRecord(&*it, current.window(it.key())))
+        if (stillListed(it.key()) && !followRecord(it.key(), &*it, current.window(it.key())))
             return false;
     for (const quint32 id : change.added)
-        if (stillListed(id) && !followRecord(nullptr, current.window(id)))
+        if (stillListed(id) && !followRecord(id, nullptr, current.window(id)))
             return false;
     for (const X11ClientWindow& window : change.removed)
-        if (stillListed(window.id) && !followRecord(&window, nullptr))
+        if (stillListed(window.id) && !followRecord(window.id, &window, nullptr))
             return false;
     // Windows stacked and not listed count for the top window an application's icon is asked of.
     for (const quint32 id : change.added)
@@ -479,21 +503,10 @@ bool X11Workspace::followWindows(const X11DesktopChange& change, const X11Deskto
             touched.insert(it->pid);
         }
     }
-    QList<qint32> launched;
     for (const quint32 id : listed) {
         ++m_windowsLookedAt;
-        const X11ClientWindow* window = current.window(id);
-        if (!counts(window))
-            continue;
-        ApplicationWindows& of = counted(window->pid);
-        if (of.all++ == 0) {
-            if (m_applicationWindows.value(window->pid).all > 0 || trayShows(window->pid))
-                return false; // went and came again in the change, or a tray item's accessory takes a window
-            of.first = id;
-            launched.append(window->pid);
-        }
-        of.minimized += window->minimized;
-        touched.insert(window->pid);
+        if (const X11ClientWindow* window = current.window(id); counts(window) && !enters(id, *window))
+            return false;
     }
     for (const qint32 pid : std::as_const(touched)) {
         const int all = windows.contains(pid) ? windows.value(pid).all : m_applicationWindows.value(pid).all;

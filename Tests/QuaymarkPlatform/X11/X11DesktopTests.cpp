@@ -868,8 +868,8 @@ TEST_F(X11DesktopListsTest, AnEntryWhoseIconTheThemeLacksKeepsTheIconItsApplicat
     EXPECT_EQ(kept.pixel(0, 0), 0xffff0000u);
 }
 
-// A window of a new process comes (stacked first, listed after, as a window manager takes it in),
-// is minimised, and goes, among few windows and among many: the applications after each step are
+// A window of a new process comes, is minimised and goes, its two lists changed in either order,
+// among few windows and among many: the applications after each step are
 // those of the whole snapshot, and making them looks at as many windows in both.
 TEST_F(X11DesktopListsTest, AWindowComingAndGoingIsFollowedAtItsWindowsHoweverManyAreOpen)
 {
@@ -915,8 +915,12 @@ TEST_F(X11DesktopListsTest, AWindowComingAndGoingIsFollowedAtItsWindowsHoweverMa
             {"stacked, not listed yet", flock, flock + QList<quint32>{newcomer}, {}, false},
             {"listed", flock + QList<quint32>{newcomer}, flock + QList<quint32>{newcomer}, {}, true},
             {"minimised", flock + QList<quint32>{newcomer}, flock + QList<quint32>{newcomer}, {hiddenAtom}, true},
+            // A window manager may change either list first.
+            {"unstacked, still listed", flock + QList<quint32>{newcomer}, flock, {hiddenAtom}, false},
             {"unlisted", flock, flock, {hiddenAtom}, false},
             {"its state cleared while unlisted", flock, flock, {}, false},
+            {"listed, not stacked yet", flock + QList<quint32>{newcomer}, flock, {}, false},
+            {"stacked after", flock + QList<quint32>{newcomer}, flock + QList<quint32>{newcomer}, {}, true},
         };
         for (const auto& step : steps) {
             SCOPED_TRACE(step.step);
