@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace quaymark {
 
@@ -54,6 +55,10 @@ void BrowserTabPreviewActionButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A clear round face: nothing is filled, and the icon stays inside the round shape.
+    QPainterPath face;
+    face.addRoundedRect(QRectF(rect()), cornerRadius(), cornerRadius());
+    painter.setClipPath(face);
     const qreal ratio = devicePixelRatioF();
     const QPixmap icon =
         QuaymarkIcons::pixmap(BrowserTabPreviewDrawerActions::iconName(m_action), iconSize, iconColor(), ratio);

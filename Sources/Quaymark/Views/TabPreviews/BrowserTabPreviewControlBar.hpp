@@ -6,6 +6,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 
 class QLabel;
@@ -27,6 +28,8 @@ public:
     BrowserTabPreviewDrawerAction action() const { return m_action; }
     bool isPointerInside() const { return m_pointerInside; }
     QColor iconColor() const;
+    // Half the smaller side of its current size: the round shape the button paints within.
+    qreal cornerRadius() const { return std::min(width(), height()) / 2.0; }
     // The check, made hidden on first use.
     QLabel* checkBadge();
     bool isBadgeVisible() const;

@@ -176,6 +176,22 @@ TEST_F(PlayerCommands, TheReconciliationWaitsOutARunningReadAndStopsAtANewerComm
     EXPECT_EQ(h.player->refreshes, 2);
 }
 
+TEST_F(PlayerCommands, RequestsDuringARunningReadRunItExactlyOnceMore)
+{
+    state->refreshNowPlaying(); // the fake keeps it running
+    ASSERT_EQ(h.player->refreshes, 1);
+    for (int i = 0; i < 3; ++i)
+        state->refreshNowPlaying();
+    EXPECT_EQ(h.player->refreshes, 1) << "one read at a time";
+    std::exchange(h.player->lastFinal, nullptr)({});
+    h.deliver();
+    EXPECT_EQ(h.player->refreshes, 2) << "the requests made during the read run it once more";
+    std::exchange(h.player->lastFinal, nullptr)({});
+    h.deliver();
+    h.advance(2s);
+    EXPECT_EQ(h.player->refreshes, 2) << "and only once";
+}
+
 TEST_F(PlayerCommands, SeeksAreKeptWithinTheTrack)
 {
     show({systemItem("a", true, now(), 200, 10)});
