@@ -125,7 +125,8 @@ QJsonObject runInChromium(const QList<PageCase>& cases)
     browser.setProcessEnvironment(environment);
     browser.setProcessChannelMode(QProcess::SeparateChannels);
     browser.start(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                             QStringLiteral("--no-first-run"), QStringLiteral("--user-data-dir=") + dir.filePath(QStringLiteral("profile")),
+                             QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+                             QStringLiteral("--disable-component-update"), QStringLiteral("--user-data-dir=") + dir.filePath(QStringLiteral("profile")),
                              QStringLiteral("--dump-dom"), QUrl::fromLocalFile(page.fileName()).toString()});
     EXPECT_TRUE(browser.waitForFinished(180000)) << "chromium did not finish";
     const QString dom = QString::fromUtf8(browser.readAllStandardOutput());

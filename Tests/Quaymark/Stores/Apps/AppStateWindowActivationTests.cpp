@@ -416,6 +416,54 @@ TEST_F(PlayerSourceActivationFixture, ASafariMediaPlayerBringsItsTabElseSafariEl
     EXPECT_EQ(beeps, 0);
 }
 
+// A player in a tab of a scripted Chromium browser other than Chrome.
+TEST_F(PlayerSourceActivationFixture, AnotherChromiumBrowsersPlayerAsksForItsAutomationThenShowsItsTab)
+{
+    constexpr qint32 edgePID = 733;
+    const QString edge = QStringLiteral("com.microsoft.edgemac");
+    NowPlayingInfo player;
+    player.id = QStringLiteral("edge-player");
+    player.title = QStringLiteral("Edge Song");
+    player.source = QStringLiteral("Terminal"); // what the application route would look for
+    player.sourceURL = QUrl(QStringLiteral("https://music.example/play"));
+    player.duration = 60;
+    player.isPlaying = true;
+    player.commandTarget = MediaCommandTarget::chromeTab(QStringLiteral("Microsoft Edge"), QStringLiteral("2"), QStringLiteral("201"));
+    const auto front = [&] { return h->desktop->workspace().frontmostApplication()->pid; };
+    const auto putMailInFront = [&] {
+        ASSERT_TRUE(h->desktop->workspace().activate(1230, platform::ActivationOption::None));
+        ASSERT_EQ(front(), 1230);
+    };
+
+    // Without Automation of that browser: its guidance, under the feature's name, and nothing else.
+    h->desktop->setAutomationPermission(edge, platform::PermissionStatus::Denied);
+    putMailInFront();
+    state().activateNowPlayingLink(player);
+    settle();
+    EXPECT_EQ(blockedFeatures, QStringList{QStringLiteral("Locate Player Tab")});
+    EXPECT_EQ(pendingKinds(), QList<ActivationPermissionKind>{ActivationPermissionKind::automation});
+    EXPECT_EQ(front(), 1230);
+
+    // Allowed: the tab by its window and tab ids.
+    h->desktop->setAutomationPermission(edge, platform::PermissionStatus::Allowed);
+    blockedFeatures.clear();
+    state().activateNowPlayingLink(player);
+    settle();
+    const auto* browserWindow = h->desktop->browserWindowFor(3102);
+    ASSERT_NE(browserWindow, nullptr);
+    EXPECT_EQ(browserWindow->activeTabIndex, 1) << "tab 201, the first of window 2";
+    EXPECT_EQ(front(), edgePID);
+    EXPECT_TRUE(blockedFeatures.isEmpty());
+
+    // A tab that is gone: the application route.
+    putMailInFront();
+    player.commandTarget = MediaCommandTarget::chromeTab(QStringLiteral("Microsoft Edge"), QStringLiteral("2"), QStringLiteral("299"));
+    state().activateNowPlayingLink(player);
+    settle();
+    EXPECT_EQ(front(), 1188) << "the application its source names";
+    EXPECT_EQ(beeps, 0);
+}
+
 // A player whose id names a window of its application raises exactly that window.
 TEST_F(PlayerSourceActivationFixture, APlayerNamingAWindowRaisesThatWindow)
 {

@@ -84,6 +84,24 @@ TEST_F(PlayerTabCommands, AReadThatFinishesAfterANewerCommandChangesNothing)
     EXPECT_DOUBLE_EQ(shown().elapsed, 30);
 }
 
+TEST_F(PlayerTabCommands, AFailedSeekReadsThePlayersAtOnceAndAgainSoon)
+{
+    state().updateNowPlaying({tabItem(true)}, false);
+    // Not scriptable without asking: the seek fails without running a script.
+    h.desktop->setAutomationPermission(chromeID, platform::PermissionStatus::Denied);
+    const int before = h.player->refreshes;
+    state().seekPlayer(30, shown());
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents();
+        return h.player->refreshes == before + 1;
+    })) << "read at once, before any wait";
+    std::exchange(h.player->lastFinal, nullptr)({});
+    h.deliver();
+    EXPECT_EQ(h.player->refreshes, before + 1);
+    h.advance(160ms);
+    EXPECT_EQ(h.player->refreshes, before + 2) << "and the reconciliation read after it";
+}
+
 TEST_F(PlayerTabCommands, ReadStatesReplaceOnlyWhatDiffers)
 {
     using State = ChromeTabsService::MediaPlaybackState;
