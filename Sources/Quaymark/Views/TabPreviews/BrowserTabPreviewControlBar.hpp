@@ -15,7 +15,7 @@ namespace quaymark {
 
 // One round icon button of the tab-preview drawer's control bar: 22 x 22 points, its icon in the
 // accent colour while the pointer is on it and in the secondary label colour otherwise, and a
-// small green check at its bottom-right corner while asked to show one. Never takes focus.
+// small green check at its bottom-trailing corner while asked to show one. Never takes focus.
 class BrowserTabPreviewActionButton final : public QAbstractButton {
     Q_OBJECT
 public:
@@ -41,8 +41,12 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The badge's place: the bottom-trailing corner (bottom-left in right-to-left layouts).
+    void placeBadge();
+
     BrowserTabPreviewDrawerAction m_action;
     bool m_pointerInside = false;
     QLabel* m_badge = nullptr;

@@ -192,6 +192,49 @@ TEST_F(PlayerCommands, RequestsDuringARunningReadRunItExactlyOnceMore)
     EXPECT_EQ(h.player->refreshes, 2) << "and only once";
 }
 
+TEST_F(PlayerCommands, AnAudioChangeReadsTwiceAndANewerChangeReplacesIt)
+{
+    const auto finishRead = [&] {
+        std::exchange(h.player->lastFinal, nullptr)({});
+        h.deliver();
+    };
+    state->refreshNowPlayingAfterAudioChange();
+    h.advance(299ms);
+    EXPECT_EQ(h.player->refreshes, 0);
+    h.advance(1ms);
+    EXPECT_EQ(h.player->refreshes, 1) << "the first pass after 300 ms";
+    finishRead();
+    h.advance(1199ms);
+    EXPECT_EQ(h.player->refreshes, 1);
+    h.advance(1ms);
+    EXPECT_EQ(h.player->refreshes, 2) << "the second 1200 ms later";
+    finishRead();
+    h.advance(5s);
+    EXPECT_EQ(h.player->refreshes, 2) << "two passes only";
+
+    // A newer change replaces the task; a pass that finds a read running asks for one more run.
+    state->refreshNowPlayingAfterAudioChange();
+    h.advance(200ms);
+    state->refreshNowPlayingAfterAudioChange();
+    h.advance(100ms);
+    EXPECT_EQ(h.player->refreshes, 2) << "the replaced task's pass never runs";
+    h.advance(200ms);
+    EXPECT_EQ(h.player->refreshes, 3);
+    h.advance(1200ms); // the read still runs
+    EXPECT_EQ(h.player->refreshes, 3);
+    finishRead();
+    EXPECT_EQ(h.player->refreshes, 4) << "the pass that met the running read";
+    finishRead();
+
+    // Only while the player widget is shown.
+    AppSettings hidden = state->settings();
+    hidden.showPlayer = false;
+    state->setSettings(hidden);
+    state->refreshNowPlayingAfterAudioChange();
+    h.advance(5s);
+    EXPECT_EQ(h.player->refreshes, 4);
+}
+
 TEST_F(PlayerCommands, SeeksAreKeptWithinTheTrack)
 {
     show({systemItem("a", true, now(), 200, 10)});

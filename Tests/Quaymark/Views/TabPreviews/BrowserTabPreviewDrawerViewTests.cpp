@@ -277,6 +277,21 @@ TEST(BrowserTabPreviewActionButtonTest, ThePointerTurnsTheIconToTheAccentColour)
     EXPECT_EQ(button.iconColor(), resting);
 }
 
+TEST(BrowserTabPreviewActionButtonTest, TheCheckSitsAtTheBottomTrailingCorner)
+{
+    BrowserTabPreviewActionButton button(BrowserTabPreviewDrawerAction::copyTitleAndLink);
+    button.show(); // resizes reach a shown button at once
+    const QLabel* badge = button.checkBadge();
+    EXPECT_TRUE(badge->isHidden());
+    EXPECT_EQ(badge->geometry(), QRect(11, 11, 11, 11));
+    button.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(badge->geometry(), QRect(0, 11, 11, 11)) << "trailing is the left in right-to-left layouts";
+    button.setFixedSize(30, 26);
+    EXPECT_EQ(badge->geometry().bottomLeft(), QPoint(0, 25));
+    button.setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(badge->geometry().bottomRight(), QPoint(29, 25));
+}
+
 TEST(BrowserTabPreviewActionButtonTest, ItsClearFaceIsRoundAtHalfItsSmallerSide)
 {
     BrowserTabPreviewActionButton button(BrowserTabPreviewDrawerAction::more);
