@@ -122,11 +122,15 @@ QJsonObject runInChromium(const QList<PageCase>& cases)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
         environment.insert(QString::fromLatin1(name), dir.filePath(QStringLiteral("home")));
+    // Nothing of the host's session: no bus, no display, no keyring.
+    for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
     browser.setProcessEnvironment(environment);
     browser.setProcessChannelMode(QProcess::SeparateChannels);
     browser.start(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
                              QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
-                             QStringLiteral("--disable-component-update"), QStringLiteral("--user-data-dir=") + dir.filePath(QStringLiteral("profile")),
+                             QStringLiteral("--disable-component-update"), QStringLiteral("--password-store=basic"),
+                             QStringLiteral("--user-data-dir=") + dir.filePath(QStringLiteral("profile")),
                              QStringLiteral("--dump-dom"), QUrl::fromLocalFile(page.fileName()).toString()});
     EXPECT_TRUE(browser.waitForFinished(180000)) << "chromium did not finish";
     const QString dom = QString::fromUtf8(browser.readAllStandardOutput());
