@@ -464,6 +464,24 @@ TEST_F(PlayerSourceActivationFixture, AnotherChromiumBrowsersPlayerAsksForItsAut
     EXPECT_EQ(beeps, 0);
 }
 
+// A player of an application the panel does not list: found among everything running.
+TEST_F(PlayerSourceActivationFixture, APlayerOfAnUnlistedApplicationActivatesItFromTheWorkspace)
+{
+    constexpr qint32 agentPID = 1013;
+    for (const RunningAppInfo& app : state().runningApps())
+        ASSERT_NE(app.pid, agentPID) << "the agent is not in the panel's list";
+    ASSERT_NE(h->desktop->workspace().frontmostApplication()->pid, agentPID);
+    NowPlayingInfo player;
+    player.id = QStringLiteral("app:com.openai.dived.LoginAgent");
+    player.title = QStringLiteral("Chime");
+    player.source = QStringLiteral("Login Helper"); // names no application
+    player.duration = 5;
+    player.commandTarget = MediaCommandTarget::uncontrollable();
+    state().activateNowPlayingLink(player);
+    settle();
+    EXPECT_EQ(h->desktop->workspace().frontmostApplication()->pid, agentPID);
+}
+
 // A player whose id names a window of its application raises exactly that window.
 TEST_F(PlayerSourceActivationFixture, APlayerNamingAWindowRaisesThatWindow)
 {
