@@ -121,7 +121,12 @@ public:
     {
         modeChanges.push_back({mode, target, std::move(completion)});
     }
-    QSet<QString> audibleGenericTabIDs(const QList<NowPlayingInfo>&, const QList<GenericTabInfo>&) const override { return {}; }
+    // The generic tabs said to play the items.
+    QSet<QString> audibleTabIDs;
+    QSet<QString> audibleGenericTabIDs(const QList<NowPlayingInfo>&, const QList<GenericTabInfo>&) const override
+    {
+        return audibleTabIDs;
+    }
     bool isAudibleGenericBrowserSession(const NowPlayingInfo&) const override { return false; }
     std::optional<QString> frontID(const QList<NowPlayingInfo>&, const QList<NowPlayingInfo>& items,
                                    const std::optional<QString>&) const override

@@ -77,18 +77,20 @@ QString BrowserTabPreviewCache::logicalIdentity(const BrowserTabPreviewKey& key)
         // The tab itself: its pictures follow it through moves and closes of others.
         tab = elementIdentityMark + key.element;
     } else if (key.browserKind == BrowserTabPreviewBrowserKind::accessibility) {
-        // At most three splits: the fourth piece keeps any further colons.
+        // At most three splits, counting only pieces that are not empty: the fourth piece keeps
+        // any further colons.
         QStringList parts;
         QString rest = key.tabID;
-        for (int split = 0; split < 3; ++split) {
+        while (parts.size() < 3) {
             const qsizetype colon = rest.indexOf(QLatin1Char(':'));
             if (colon < 0)
                 break;
-            parts.append(rest.left(colon));
+            if (colon > 0)
+                parts.append(rest.left(colon));
             rest = rest.mid(colon + 1);
         }
-        parts.append(rest);
-        parts.removeAll(QString());
+        if (!rest.isEmpty())
+            parts.append(rest);
         if (parts.size() >= 3)
             tab = parts.at(2);
     }

@@ -15,8 +15,31 @@ bool tabPreviewIsKnownAccessibilityBrowser(const BrowserTabPreviewTarget& target
     if (target.key.browserKind != BrowserTabPreviewBrowserKind::accessibility || !target.bundleIdentifier ||
         target.bundleIdentifier->trimmed().isEmpty())
         return false;
-    const std::optional<BrowserProgramKind> kind = BrowserProgramAccessPolicy::kind(target.bundleIdentifier, false);
-    return kind && isBrowserKind(*kind);
+    // Any program the policy does not list counts as some other browser; assistants and Chrome
+    // do not count.
+    const std::optional<BrowserProgramKind> kind = BrowserProgramAccessPolicy::kind(target.bundleIdentifier, true);
+    return kind && isBrowserKind(*kind) && *kind != BrowserProgramKind::chrome;
+}
+
+// The host as the address writes it (QUrl lower-cases it); the parsed host when the text's own
+// differs from it by more than letter case.
+QString tabPreviewHostAsWritten(const QString& text, const QUrl& parsed)
+{
+    const QString host = parsed.host();
+    const qsizetype scheme = text.indexOf(QStringLiteral("://"));
+    if (scheme < 0)
+        return host;
+    const qsizetype start = scheme + 3;
+    qsizetype end = start;
+    while (end < text.size() && text[end] != QLatin1Char('/') && text[end] != QLatin1Char('?') && text[end] != QLatin1Char('#'))
+        ++end;
+    const qsizetype at = text.lastIndexOf(QLatin1Char('@'), end - 1);
+    const QString authority = text.mid(at >= start ? at + 1 : start, end - (at >= start ? at + 1 : start));
+    for (const QString& candidate : {authority, authority.section(QLatin1Char(':'), 0, 0)}) {
+        if (candidate.compare(host, Qt::CaseInsensitive) == 0)
+            return candidate;
+    }
+    return host;
 }
 
 } // namespace
@@ -49,7 +72,7 @@ std::optional<QString> displayURL(const std::optional<QString>& url)
     const QUrl parsed(trimmed);
     const bool isFile = parsed.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0;
     if (!isFile && !parsed.host().isEmpty()) {
-        QString host = parsed.host();
+        QString host = tabPreviewHostAsWritten(trimmed, parsed);
         if (host.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
             host = host.mid(4);
         return host;
@@ -64,6 +87,8 @@ BrowserTabPreviewTarget replacingURL(const BrowserTabPreviewTarget& target, cons
     BrowserTabPreviewTarget copy = target;
     copy.url = url;
     copy.key.navigationFingerprint = BrowserTabPreviewKey::fingerprint(url, target.title);
+    copy.key.ownerPID = target.ownerPID;
+    copy.key.windowID = target.windowID;
     return copy;
 }
 

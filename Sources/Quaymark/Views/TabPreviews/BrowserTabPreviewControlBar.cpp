@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace quaymark {
 
@@ -39,7 +40,7 @@ QLabel* BrowserTabPreviewActionButton::checkBadge()
         QPixmap check = QuaymarkIcons::pixmap(QStringLiteral("checkmark.circle.fill"), badgeSide,
                                               QColor::fromRgbF(0.204f, 0.78f, 0.349f), ratio);
         m_badge->setPixmap(check);
-        m_badge->move(width() - badgeSide, height() - badgeSide);
+        placeBadge();
         m_badge->hide();
     }
     return m_badge;
@@ -54,6 +55,10 @@ void BrowserTabPreviewActionButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A clear round face: nothing is filled, and the icon stays inside the round shape.
+    QPainterPath face;
+    face.addRoundedRect(QRectF(rect()), cornerRadius(), cornerRadius());
+    painter.setClipPath(face);
     const qreal ratio = devicePixelRatioF();
     const QPixmap icon =
         QuaymarkIcons::pixmap(BrowserTabPreviewDrawerActions::iconName(m_action), iconSize, iconColor(), ratio);
@@ -78,8 +83,20 @@ void BrowserTabPreviewActionButton::leaveEvent(QEvent* event)
 void BrowserTabPreviewActionButton::resizeEvent(QResizeEvent* event)
 {
     QAbstractButton::resizeEvent(event);
+    placeBadge();
+}
+
+void BrowserTabPreviewActionButton::changeEvent(QEvent* event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        placeBadge();
+}
+
+void BrowserTabPreviewActionButton::placeBadge()
+{
     if (m_badge)
-        m_badge->move(width() - badgeSide, height() - badgeSide);
+        m_badge->move(layoutDirection() == Qt::RightToLeft ? 0 : width() - badgeSide, height() - badgeSide);
 }
 
 BrowserTabPreviewControlBar::BrowserTabPreviewControlBar(QWidget* parent) : QWidget(parent)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 
 class QLabel;
@@ -14,7 +15,7 @@ namespace quaymark {
 
 // One round icon button of the tab-preview drawer's control bar: 22 x 22 points, its icon in the
 // accent colour while the pointer is on it and in the secondary label colour otherwise, and a
-// small green check at its bottom-right corner while asked to show one. Never takes focus.
+// small green check at its bottom-trailing corner while asked to show one. Never takes focus.
 class BrowserTabPreviewActionButton final : public QAbstractButton {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ public:
     BrowserTabPreviewDrawerAction action() const { return m_action; }
     bool isPointerInside() const { return m_pointerInside; }
     QColor iconColor() const;
+    // Half the smaller side of its current size: the round shape the button paints within.
+    qreal cornerRadius() const { return std::min(width(), height()) / 2.0; }
     // The check, made hidden on first use.
     QLabel* checkBadge();
     bool isBadgeVisible() const;
@@ -38,8 +41,12 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The badge's place: the bottom-trailing corner (bottom-left in right-to-left layouts).
+    void placeBadge();
+
     BrowserTabPreviewDrawerAction m_action;
     bool m_pointerInside = false;
     QLabel* m_badge = nullptr;

@@ -21,7 +21,11 @@ TEST(BrowserTabFaviconKey, NormalizesAddressesForFavicons)
         {QStringLiteral("about:Blank#x"), QStringLiteral("about:Blank")},
         // Text that is no address keeps its case and is only cut at its first "#".
         {QStringLiteral("Not An Address #one #two"), QStringLiteral("Not An Address ")},
-        {QStringLiteral("#only-fragment"), QStringLiteral("")},
+        // Nothing before the fragment: the text that follows the "#" marks.
+        {QStringLiteral("#only-fragment"), QStringLiteral("only-fragment")},
+        {QStringLiteral(" ##a#b"), QStringLiteral("a")},
+        {QStringLiteral("#"), QStringLiteral("")},
+        {QStringLiteral("https://Example.com/#a"), QStringLiteral("https://example.com/")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input.value_or(QStringLiteral("<none>")).toStdString());
@@ -35,8 +39,10 @@ TEST(BrowserTabFaviconKey, KeysNeedABrowserAndAnAddressAndSeparatePrivateWindows
               (BrowserTabFaviconKey{QStringLiteral("com.apple.Safari"), QStringLiteral("https://a.example/"), true}));
     EXPECT_EQ(BrowserTabFaviconKey::make(QStringLiteral("  "), QStringLiteral("https://a.example/"), false), std::nullopt);
     EXPECT_EQ(BrowserTabFaviconKey::make(std::nullopt, QStringLiteral("https://a.example/"), false), std::nullopt);
-    EXPECT_EQ(BrowserTabFaviconKey::make(QStringLiteral("com.apple.Safari"), QStringLiteral("#top"), false), std::nullopt)
-        << "an address with nothing before its fragment has no key";
+    EXPECT_EQ(BrowserTabFaviconKey::make(QStringLiteral("com.apple.Safari"), QStringLiteral("#top"), false),
+              (BrowserTabFaviconKey{QStringLiteral("com.apple.Safari"), QStringLiteral("top"), false}));
+    EXPECT_EQ(BrowserTabFaviconKey::make(QStringLiteral("com.apple.Safari"), QStringLiteral("#"), false), std::nullopt)
+        << "an address of nothing but a mark has no key";
 
     ChromeTabInfo chrome;
     chrome.url = QStringLiteral("https://a.example/");

@@ -220,7 +220,7 @@ TEST_F(BrowserTabPreviewCaptureServiceTest, CapturesOnlyTheActiveWebPageOfTheFro
     EXPECT_FALSE(run(*service, captureTarget(), true, false));
     BrowserTabPreviewTarget page = captureTarget();
     page.key.browserKind = BrowserTabPreviewBrowserKind::accessibility;
-    page.bundleIdentifier = QStringLiteral("com.unknown.app");
+    page.bundleIdentifier.reset(); // no browser known: only web and file addresses are pages
     page.url = QStringLiteral("about:blank");
     EXPECT_FALSE(run(*service, page, true, true)); // not a web page
     EXPECT_EQ(captures, 0);

@@ -41,6 +41,8 @@ struct WindowActivationFixture : ::testing::Test {
     QStringList blockedFeatures;
     // Dia driven through its scripts, as start-up installs it (else Dia windows are restored).
     bool withDia = false;
+    // The test player seam, for clicks on a player's source.
+    bool withPlayer = false;
 
     void SetUp() override
     {
@@ -69,6 +71,8 @@ struct WindowActivationFixture : ::testing::Test {
                 env.diaTabsService = std::make_shared<DiaTabsService>(std::move(dia));
             }
             env.seams.panel = h->panel;
+            if (withPlayer)
+                env.seams.player = h->player;
             env.browserWindowInventory = std::make_shared<BrowserWindowInventoryService>(BrowserWindowInventoryService::standard(
                 served.windowServer, served.permissions, env.accessibilityService,
                 std::make_shared<SkyLightSpaceAPI>(served.windowServer)));
@@ -352,6 +356,165 @@ TEST_F(WindowActivationFixture, SelectingATabMarksItAtOnceThenTheBrowserShowsIt)
     EXPECT_EQ(browserWindow->activeTabIndex - 1, chosen->index) << "the browser's active tab";
     EXPECT_EQ(frontWindow(), activationEdgeWindow);
     EXPECT_EQ(beeps, 0);
+}
+
+struct PlayerSourceActivationFixture : WindowActivationFixture {
+    void SetUp() override
+    {
+        withPlayer = true;
+        WindowActivationFixture::SetUp();
+    }
+};
+
+// A player whose sound comes from Safari's media process, clicked in the player drawer.
+TEST_F(PlayerSourceActivationFixture, ASafariMediaPlayerBringsItsTabElseSafariElseItsApplicationForward)
+{
+    constexpr qint32 safariPID = 845;
+    constexpr quint32 safariWindow = 4101;
+    const GenericWindowTabsInfo read = publishReadTabs(safariPID, safariWindow);
+    ASSERT_GE(read.tabs.size(), 2);
+    const auto chosen = std::find_if(read.tabs.cbegin(), read.tabs.cend(), [](const GenericTabInfo& t) { return !t.isSelected; });
+    ASSERT_NE(chosen, read.tabs.cend());
+    NowPlayingInfo player;
+    player.id = QStringLiteral("system");
+    player.title = QStringLiteral("Evening Radio");
+    player.source = QStringLiteral("Terminal"); // what the application route would look for
+    player.duration = 300;
+    player.isPlaying = true;
+    player.commandTarget = MediaCommandTarget::systemNowPlaying(QStringLiteral("com.apple.WebKit.GPU"));
+    const auto front = [&] { return h->desktop->workspace().frontmostApplication()->pid; };
+    const auto putTerminalInFront = [&] {
+        ASSERT_TRUE(h->desktop->workspace().activate(1188, platform::ActivationOption::None));
+        ASSERT_EQ(front(), 1188);
+    };
+
+    // The tab that plays it.
+    putTerminalInFront();
+    h->player->audibleTabIDs = {chosen->id};
+    state().activateNowPlayingLink(player);
+    settle();
+    const auto* browserWindow = h->desktop->browserWindowFor(safariWindow);
+    ASSERT_NE(browserWindow, nullptr);
+    EXPECT_EQ(browserWindow->activeTabIndex - 1, chosen->index) << "the playing tab is shown";
+    EXPECT_EQ(frontWindow(), safariWindow);
+
+    // No tab plays it: Safari itself.
+    putTerminalInFront();
+    h->player->audibleTabIDs.clear();
+    state().activateNowPlayingLink(player);
+    settle();
+    EXPECT_EQ(front(), safariPID);
+
+    // Safari gone: the application route.
+    ASSERT_TRUE(h->desktop->workspace().activate(1230, platform::ActivationOption::None)); // Mail
+    ASSERT_TRUE(h->desktop->workspace().forceTerminate(safariPID));
+    state().refreshRunningApps(false, false);
+    h->deliver();
+    state().activateNowPlayingLink(player);
+    settle();
+    EXPECT_EQ(front(), 1188) << "the application its source names";
+    EXPECT_EQ(beeps, 0);
+}
+
+// A player in a tab of a scripted Chromium browser other than Chrome.
+TEST_F(PlayerSourceActivationFixture, AnotherChromiumBrowsersPlayerAsksForItsAutomationThenShowsItsTab)
+{
+    constexpr qint32 edgePID = 733;
+    const QString edge = QStringLiteral("com.microsoft.edgemac");
+    NowPlayingInfo player;
+    player.id = QStringLiteral("edge-player");
+    player.title = QStringLiteral("Edge Song");
+    player.source = QStringLiteral("Terminal"); // what the application route would look for
+    player.sourceURL = QUrl(QStringLiteral("https://music.example/play"));
+    player.duration = 60;
+    player.isPlaying = true;
+    player.commandTarget = MediaCommandTarget::chromeTab(QStringLiteral("Microsoft Edge"), QStringLiteral("2"), QStringLiteral("201"));
+    const auto front = [&] { return h->desktop->workspace().frontmostApplication()->pid; };
+    const auto putMailInFront = [&] {
+        ASSERT_TRUE(h->desktop->workspace().activate(1230, platform::ActivationOption::None));
+        ASSERT_EQ(front(), 1230);
+    };
+
+    // Without Automation of that browser: its guidance, under the feature's name, and nothing else.
+    h->desktop->setAutomationPermission(edge, platform::PermissionStatus::Denied);
+    putMailInFront();
+    state().activateNowPlayingLink(player);
+    settle();
+    EXPECT_EQ(blockedFeatures, QStringList{QStringLiteral("Locate Player Tab")});
+    EXPECT_EQ(pendingKinds(), QList<ActivationPermissionKind>{ActivationPermissionKind::automation});
+    EXPECT_EQ(front(), 1230);
+
+    // Allowed: the tab by its window and tab ids.
+    h->desktop->setAutomationPermission(edge, platform::PermissionStatus::Allowed);
+    blockedFeatures.clear();
+    state().activateNowPlayingLink(player);
+    settle();
+    const auto* browserWindow = h->desktop->browserWindowFor(3102);
+    ASSERT_NE(browserWindow, nullptr);
+    EXPECT_EQ(browserWindow->activeTabIndex, 1) << "tab 201, the first of window 2";
+    EXPECT_EQ(front(), edgePID);
+    EXPECT_TRUE(blockedFeatures.isEmpty());
+
+    // A tab that is gone: the application route.
+    putMailInFront();
+    player.commandTarget = MediaCommandTarget::chromeTab(QStringLiteral("Microsoft Edge"), QStringLiteral("2"), QStringLiteral("299"));
+    state().activateNowPlayingLink(player);
+    settle();
+    EXPECT_EQ(front(), 1188) << "the application its source names";
+    EXPECT_EQ(beeps, 0);
+}
+
+// A player of an application the panel does not list: found among everything running.
+TEST_F(PlayerSourceActivationFixture, APlayerOfAnUnlistedApplicationActivatesItFromTheWorkspace)
+{
+    constexpr qint32 agentPID = 1013;
+    for (const RunningAppInfo& app : state().runningApps())
+        ASSERT_NE(app.pid, agentPID) << "the agent is not in the panel's list";
+    ASSERT_NE(h->desktop->workspace().frontmostApplication()->pid, agentPID);
+    NowPlayingInfo player;
+    player.id = QStringLiteral("app:com.openai.dived.LoginAgent");
+    player.title = QStringLiteral("Chime");
+    player.source = QStringLiteral("Login Helper"); // names no application
+    player.duration = 5;
+    player.commandTarget = MediaCommandTarget::uncontrollable();
+    state().activateNowPlayingLink(player);
+    settle();
+    EXPECT_EQ(h->desktop->workspace().frontmostApplication()->pid, agentPID);
+}
+
+// A player whose id names a window of its application raises exactly that window.
+TEST_F(PlayerSourceActivationFixture, APlayerNamingAWindowRaisesThatWindow)
+{
+    ASSERT_TRUE(listedWindow(8101).has_value());
+    ASSERT_NE(frontWindow(), 8101u);
+    NowPlayingInfo player;
+    player.id = QStringLiteral("app-window:com.apple.Terminal:8101");
+    player.title = QStringLiteral("Build log");
+    player.source = QStringLiteral("Terminal");
+    player.duration = 60;
+    player.commandTarget = MediaCommandTarget::uncontrollable();
+    state().activateNowPlayingLink(player);
+    settle();
+    EXPECT_EQ(frontWindow(), 8101u);
+    EXPECT_TRUE(blockedFeatures.isEmpty());
+
+    // A Chrome-route click while Chrome's failure check runs only beeps.
+    h->desktop->setAutomationPermission(QStringLiteral("com.google.Chrome"), platform::PermissionStatus::Denied);
+    state().reportChromeAutomationFailure(QStringLiteral("Locate Player Tab"), ChromeAutomationFailureContext::browserAction);
+    ASSERT_TRUE(state().tabActionValues().isChromeAutomationFailureProbeInProgress);
+    NowPlayingInfo web;
+    web.id = QStringLiteral("chrome-tab:2:21");
+    web.title = QStringLiteral("Clip");
+    web.source = QStringLiteral("Google Chrome");
+    web.sourceURL = QUrl(QStringLiteral("https://video.example/watch"));
+    web.duration = 60;
+    web.commandTarget = MediaCommandTarget::uncontrollable();
+    const quint32 before = frontWindow();
+    const int beepsBefore = beeps;
+    state().activateNowPlayingLink(web);
+    EXPECT_EQ(beeps, beepsBefore + 1);
+    settle();
+    EXPECT_EQ(frontWindow(), before);
 }
 
 TEST_F(WindowActivationFixture, ATabNoLongerCachedOrADeadProcessIsNotSelected)

@@ -100,6 +100,20 @@ TEST(AppStateNowPlayingMerge, PausedItemsAreDismissedAfterTenMinutesUntilTheyPla
     EXPECT_TRUE(state.dismissedIDs.isEmpty());
 }
 
+TEST(AppStateNowPlayingMerge, APauseDateLastsUntilThePlayerPlaysOrGoes)
+{
+    NowPlayingMerge::State state;
+    merge(state, {item("a", false), item("b", false)}, false, context(), mergeT0);
+    merge(state, {item("a", false), item("b", false)}, false, context(), mergeT0.addSecs(30));
+    EXPECT_EQ(state.pausedSince.value("a"), mergeT0) << "the first pause date stays";
+    merge(state, {item("a", true), item("b", false)}, false, context(), mergeT0.addSecs(60));
+    EXPECT_FALSE(state.pausedSince.contains("a")) << "playing drops it";
+    EXPECT_EQ(state.pausedSince.value("b"), mergeT0);
+    merge(state, {item("a", false)}, false, context(), mergeT0.addSecs(90));
+    EXPECT_EQ(state.pausedSince.value("a"), mergeT0.addSecs(90)) << "a new pause starts a new date";
+    EXPECT_FALSE(state.pausedSince.contains("b")) << "a player that went loses its date";
+}
+
 TEST(AppStateNowPlayingMerge, ADismissedTitleMatchesAcrossCaseAccentsWidthAndInvisibleCharacters)
 {
     NowPlayingMerge::State state;

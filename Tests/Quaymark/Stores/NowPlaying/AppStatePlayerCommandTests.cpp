@@ -176,6 +176,65 @@ TEST_F(PlayerCommands, TheReconciliationWaitsOutARunningReadAndStopsAtANewerComm
     EXPECT_EQ(h.player->refreshes, 2);
 }
 
+TEST_F(PlayerCommands, RequestsDuringARunningReadRunItExactlyOnceMore)
+{
+    state->refreshNowPlaying(); // the fake keeps it running
+    ASSERT_EQ(h.player->refreshes, 1);
+    for (int i = 0; i < 3; ++i)
+        state->refreshNowPlaying();
+    EXPECT_EQ(h.player->refreshes, 1) << "one read at a time";
+    std::exchange(h.player->lastFinal, nullptr)({});
+    h.deliver();
+    EXPECT_EQ(h.player->refreshes, 2) << "the requests made during the read run it once more";
+    std::exchange(h.player->lastFinal, nullptr)({});
+    h.deliver();
+    h.advance(2s);
+    EXPECT_EQ(h.player->refreshes, 2) << "and only once";
+}
+
+TEST_F(PlayerCommands, AnAudioChangeReadsTwiceAndANewerChangeReplacesIt)
+{
+    const auto finishRead = [&] {
+        std::exchange(h.player->lastFinal, nullptr)({});
+        h.deliver();
+    };
+    state->refreshNowPlayingAfterAudioChange();
+    h.advance(299ms);
+    EXPECT_EQ(h.player->refreshes, 0);
+    h.advance(1ms);
+    EXPECT_EQ(h.player->refreshes, 1) << "the first pass after 300 ms";
+    finishRead();
+    h.advance(1199ms);
+    EXPECT_EQ(h.player->refreshes, 1);
+    h.advance(1ms);
+    EXPECT_EQ(h.player->refreshes, 2) << "the second 1200 ms later";
+    finishRead();
+    h.advance(5s);
+    EXPECT_EQ(h.player->refreshes, 2) << "two passes only";
+
+    // A newer change replaces the task; a pass that finds a read running asks for one more run.
+    state->refreshNowPlayingAfterAudioChange();
+    h.advance(200ms);
+    state->refreshNowPlayingAfterAudioChange();
+    h.advance(100ms);
+    EXPECT_EQ(h.player->refreshes, 2) << "the replaced task's pass never runs";
+    h.advance(200ms);
+    EXPECT_EQ(h.player->refreshes, 3);
+    h.advance(1200ms); // the read still runs
+    EXPECT_EQ(h.player->refreshes, 3);
+    finishRead();
+    EXPECT_EQ(h.player->refreshes, 4) << "the pass that met the running read";
+    finishRead();
+
+    // Only while the player widget is shown.
+    AppSettings hidden = state->settings();
+    hidden.showPlayer = false;
+    state->setSettings(hidden);
+    state->refreshNowPlayingAfterAudioChange();
+    h.advance(5s);
+    EXPECT_EQ(h.player->refreshes, 4);
+}
+
 TEST_F(PlayerCommands, SeeksAreKeptWithinTheTrack)
 {
     show({systemItem("a", true, now(), 200, 10)});

@@ -58,6 +58,50 @@ TEST_F(PlayerTabCommands, PlayPauseRunsInThePageAndIsReadBackSoon)
     EXPECT_FALSE(state().sendChromePlayerCommand(MediaCommand::cyclePlaybackMode, shown()));
 }
 
+TEST_F(PlayerTabCommands, AReadThatFinishesAfterANewerCommandChangesNothing)
+{
+    ASSERT_TRUE(pagePlays());
+    const auto readFinished = [&] {
+        return waitUntil([&] {
+            QCoreApplication::processEvents();
+            return !state().chromeTabValues().isSyncingChromePlayerStates;
+        });
+    };
+    // Without a newer command the read shows what the page does.
+    state().updateNowPlaying({tabItem(false)}, false);
+    state().syncChromePlayerStates();
+    ASSERT_TRUE(state().chromeTabValues().isSyncingChromePlayerStates);
+    ASSERT_TRUE(readFinished());
+    EXPECT_TRUE(shown().isPlaying);
+
+    state().updateNowPlaying({tabItem(false)}, false);
+    ASSERT_FALSE(shown().isPlaying);
+    state().syncChromePlayerStates();
+    ASSERT_TRUE(state().chromeTabValues().isSyncingChromePlayerStates);
+    state().seekPlayer(30, shown()); // a newer command while the read runs
+    ASSERT_TRUE(readFinished());
+    EXPECT_FALSE(shown().isPlaying) << "the outdated read is dropped whole";
+    EXPECT_DOUBLE_EQ(shown().elapsed, 30);
+}
+
+TEST_F(PlayerTabCommands, AFailedSeekReadsThePlayersAtOnceAndAgainSoon)
+{
+    state().updateNowPlaying({tabItem(true)}, false);
+    // Not scriptable without asking: the seek fails without running a script.
+    h.desktop->setAutomationPermission(chromeID, platform::PermissionStatus::Denied);
+    const int before = h.player->refreshes;
+    state().seekPlayer(30, shown());
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents();
+        return h.player->refreshes == before + 1;
+    })) << "read at once, before any wait";
+    std::exchange(h.player->lastFinal, nullptr)({});
+    h.deliver();
+    EXPECT_EQ(h.player->refreshes, before + 1);
+    h.advance(160ms);
+    EXPECT_EQ(h.player->refreshes, before + 2) << "and the reconciliation read after it";
+}
+
 TEST_F(PlayerTabCommands, ReadStatesReplaceOnlyWhatDiffers)
 {
     using State = ChromeTabsService::MediaPlaybackState;

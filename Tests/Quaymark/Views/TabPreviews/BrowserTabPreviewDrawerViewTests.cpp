@@ -277,6 +277,43 @@ TEST(BrowserTabPreviewActionButtonTest, ThePointerTurnsTheIconToTheAccentColour)
     EXPECT_EQ(button.iconColor(), resting);
 }
 
+TEST(BrowserTabPreviewActionButtonTest, TheCheckSitsAtTheBottomTrailingCorner)
+{
+    BrowserTabPreviewActionButton button(BrowserTabPreviewDrawerAction::copyTitleAndLink);
+    button.show(); // resizes reach a shown button at once
+    const QLabel* badge = button.checkBadge();
+    EXPECT_TRUE(badge->isHidden());
+    EXPECT_EQ(badge->geometry(), QRect(11, 11, 11, 11));
+    button.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(badge->geometry(), QRect(0, 11, 11, 11)) << "trailing is the left in right-to-left layouts";
+    button.setFixedSize(30, 26);
+    EXPECT_EQ(badge->geometry().bottomLeft(), QPoint(0, 25));
+    button.setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(badge->geometry().bottomRight(), QPoint(29, 25));
+}
+
+TEST(BrowserTabPreviewActionButtonTest, ItsClearFaceIsRoundAtHalfItsSmallerSide)
+{
+    BrowserTabPreviewActionButton button(BrowserTabPreviewDrawerAction::more);
+    EXPECT_EQ(button.cornerRadius(), 11.0);
+    for (const QSize size : {QSize(30, 22), QSize(22, 40), QSize(40, 30)}) {
+        button.setFixedSize(size);
+        EXPECT_EQ(button.cornerRadius(), std::min(size.width(), size.height()) / 2.0) << size.width() << "x" << size.height();
+    }
+    // Nothing fills the face: outside the icon the button leaves what is underneath.
+    button.setFixedSize(22, 22);
+    QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    button.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            drawn += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+    EXPECT_GT(drawn, 0) << "the icon is drawn";
+    for (const QPoint corner : {QPoint(0, 0), QPoint(21, 0), QPoint(0, 21), QPoint(21, 21), QPoint(11, 0), QPoint(0, 11)})
+        EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << corner.x() << "," << corner.y();
+}
+
 TEST_F(BrowserTabPreviewDrawerViewTest, DrawsItsHeaderPillAndPlateWithTheSharedChromeAndShowsTheTabLoading)
 {
     BrowserTabLoadingObserver loading(scheduler);

@@ -19,6 +19,15 @@ bool faviconKeyIsPlainAscii(const QString& text)
     return true;
 }
 
+// The first piece of the text between "#" marks that is not empty: what a text that starts with
+// "#" keeps when the address form has nothing before its fragment.
+QString faviconKeyFirstPiece(const QString& text)
+{
+    for (const QString& piece : text.split(QLatin1Char('#'), Qt::SkipEmptyParts))
+        return piece;
+    return QString();
+}
+
 } // namespace
 
 std::optional<QString> BrowserTabFaviconKey::normalize(const std::optional<QString>& url)
@@ -32,6 +41,8 @@ std::optional<QString> BrowserTabFaviconKey::normalize(const std::optional<QStri
     QString withoutFragment = hash < 0 ? trimmed : trimmed.left(hash);
     // Only an address that parses as it stands is rewritten; the rest keeps its text.
     const QUrl parsed(trimmed, QUrl::StrictMode);
+    if (withoutFragment.isEmpty())
+        return faviconKeyFirstPiece(trimmed);
     if (!parsed.isValid() || !faviconKeyIsPlainAscii(trimmed))
         return withoutFragment;
     const qsizetype colon = withoutFragment.indexOf(QLatin1Char(':'));

@@ -7,10 +7,10 @@
 #include "Platform/System/Permissions.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/Accessibility/AccessibilityWindowMatchingPolicy.hpp"
-#include "Models/Browsers/BrowserCapabilityCatalog.hpp"
 #include "Services/Browsers/BrowserWindowRegistry.hpp"
 #include "Services/Browsers/Chromium/ChromeTabsService.hpp"
 #include "Services/Browsers/Chromium/ChromeWindowMatchingPolicy.hpp"
+#include "Services/NowPlaying/ChromeTabPlayerControl.hpp"
 #include "Stores/AppState/AppStateTasks.hpp"
 #include "Stores/NowPlaying/ChromeTabAudioStateResolver.hpp"
 
@@ -634,16 +634,8 @@ void AppState::syncChromePlayerStates()
             PlayerSeam::ChromePlayerStates states;
             for (auto it = targetsByBrowser.cbegin(); it != targetsByBrowser.cend(); ++it) {
                 const QString& browserName = it.key();
-                std::optional<QString> target;
-                if (browserName == ChromeTabAudioStateResolver::chromeBrowserName)
-                    target = chromeBundleID;
-                const QString lookupName =
-                    browserName == QLatin1String("Google Chrome Canary") ? QStringLiteral("Chrome Canary") : browserName;
-                for (const KnownBrowserCapability& row : BrowserCapabilityCatalog::rows()) {
-                    if (!target && row.automationAppName == lookupName)
-                        target = row.bundleIdentifier;
-                }
-                if (!target || permissions->automationStatus(*target) != platform::PermissionStatus::Allowed)
+                // The same prompt-free test as the commands: browsers that would ask are skipped.
+                if (!ChromeTabPlayerControl::canScriptWithoutPrompt(*permissions, browserName))
                     continue;
                 const auto read = service->mediaPlaybackStates(it.value(), browserName);
                 for (auto state = read.cbegin(); state != read.cend(); ++state)
