@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
+#include <QThread>
 
 namespace quaymark::platform {
 
@@ -111,6 +112,22 @@ void WaylandWorkspace::rebuild()
     }
     m_firstSeen = std::move(seen);
     m_applications = std::move(applications);
+    const std::lock_guard held(m_publishedLock);
+    m_publishedApplications = m_applications;
+}
+
+QList<RunningApplication> WaylandWorkspace::applicationsHere() const
+{
+    // The window previews activate and sample from their own threads.
+    if (QThread::currentThread() == thread())
+        return m_applications;
+    const std::lock_guard held(m_publishedLock);
+    return m_publishedApplications;
+}
+
+QList<RunningApplication> WaylandWorkspace::runningApplications() const
+{
+    return applicationsHere();
 }
 
 QStringList WaylandWorkspace::themeIconNamesFor(const QString& compositorIconName, const QString& appId)
@@ -164,7 +181,8 @@ QImage WaylandWorkspace::themeIcon(const QString& name) const
 
 std::optional<RunningApplication> WaylandWorkspace::application(qint32 pid) const
 {
-    for (const RunningApplication& application : m_applications)
+    const QList<RunningApplication> applications = applicationsHere();
+    for (const RunningApplication& application : applications)
         if (application.pid == pid)
             return application;
     return std::nullopt;
@@ -172,7 +190,8 @@ std::optional<RunningApplication> WaylandWorkspace::application(qint32 pid) cons
 
 std::optional<RunningApplication> WaylandWorkspace::frontmostApplication() const
 {
-    for (const RunningApplication& application : m_applications)
+    const QList<RunningApplication> applications = applicationsHere();
+    for (const RunningApplication& application : applications)
         if (application.isActive)
             return application;
     return std::nullopt;

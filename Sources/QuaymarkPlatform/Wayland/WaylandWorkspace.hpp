@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <memory>
+#include <mutex>
 
 namespace quaymark::platform {
 
@@ -28,7 +29,8 @@ public:
     WaylandWorkspace(std::shared_ptr<WaylandDesktop> desktop, std::shared_ptr<X11Workspace> xwayland,
                      std::shared_ptr<LiveDesktopEntryIndex> entries, std::shared_ptr<const FreedesktopApplicationIcons> icons = nullptr);
 
-    QList<RunningApplication> runningApplications() const override { return m_applications; }
+    // Any thread: off this object's thread, the applications of the last finished rebuild.
+    QList<RunningApplication> runningApplications() const override;
     std::optional<RunningApplication> application(qint32 pid) const override;
     std::optional<RunningApplication> frontmostApplication() const override;
     bool activate(qint32 pid, ActivationOption options = ActivationOption::AllWindows) override;
@@ -47,6 +49,7 @@ public:
 
 private:
     void rebuild();
+    QList<RunningApplication> applicationsHere() const;
     // The toplevels of a native application, or of an X11 one that the compositor lists.
     QList<quint32> toplevelsOf(qint32 pid) const;
     QImage themeIcon(const QString& name) const;
@@ -61,6 +64,8 @@ private:
     std::shared_ptr<X11Workspace> m_xwayland;
     std::shared_ptr<LiveDesktopEntryIndex> m_entries;
     QList<RunningApplication> m_applications;
+    mutable std::mutex m_publishedLock; // guards m_publishedApplications
+    QList<RunningApplication> m_publishedApplications;
     QHash<qint32, QDateTime> m_firstSeen; // native applications' launches: at most one per listed toplevel
     std::shared_ptr<const FreedesktopApplicationIcons> m_icons;
     mutable SerialQueue m_iconReads{QStringLiteral("Wayland icons")};

@@ -126,6 +126,20 @@ X11DesktopConnection::X11DesktopConnection(std::shared_ptr<X11SharedConnection> 
         refreshNamed();
     });
     update();
+    publish();
+}
+
+X11DesktopSnapshot X11DesktopConnection::publishedSnapshot() const
+{
+    const std::lock_guard held(m_publishedLock);
+    return m_published;
+}
+
+void X11DesktopConnection::publish()
+{
+    // Shares the lists with the live snapshot until the next read changes them.
+    const std::lock_guard held(m_publishedLock);
+    m_published = m_snapshot;
 }
 
 X11DesktopConnection::~X11DesktopConnection()
@@ -266,6 +280,7 @@ void X11DesktopConnection::refreshNamed()
     m_listsWait->stop();
     m_refreshQueued = false;
     const X11DesktopChange change = update();
+    publish();
     if (change.isEmpty(m_snapshot))
         return;
     Q_EMIT snapshotChanged(change, m_snapshot);

@@ -112,7 +112,10 @@ public:
     bool hasWindowManager() const;
     // The name the window manager's check window gives itself (_NET_WM_NAME); empty: none.
     QString windowManagerName() const;
+    // The connection's own thread: it changes this snapshot in place while it reads.
     const X11DesktopSnapshot& snapshot() const { return m_snapshot; }
+    // From any thread: a copy of the snapshot as the last finished read left it.
+    X11DesktopSnapshot publishedSnapshot() const;
     // Reads the desktop now (the events do it too): what changed since the last read.
     void refresh();
     // Reads every window's hints afresh, as the first read does.
@@ -189,6 +192,8 @@ private:
     void internAtoms();
     // Reads what is stale into the snapshot: what changed.
     X11DesktopChange update();
+    // Hands the snapshot the read left to the other threads.
+    void publish();
     // The windows of the snapshot are made anew from the order; the records read replace theirs.
     // Only the windows between the common start and end of the old order and the new are placed
     // anew, when they are few.
@@ -220,6 +225,8 @@ private:
     std::unique_ptr<X11ReplyBarrier> m_barrier; // nullptr: replies are taken as they come
     mutable std::mutex m_barrierLock;           // one marker at a time
     X11DesktopSnapshot m_snapshot;
+    mutable std::mutex m_publishedLock; // guards m_published
+    X11DesktopSnapshot m_published;
     // The managed windows of the last read, with their hints: at most maximumWindows.
     QHash<quint32, KnownWindow> m_known;
     QSet<quint32> m_stale;  // known windows with hints to read again

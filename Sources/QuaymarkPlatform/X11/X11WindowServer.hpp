@@ -11,6 +11,8 @@ namespace quaymark::platform {
 
 // The window server of an X11 desktop: the window manager's client list front to back, its
 // virtual desktops as Spaces (one display), and events from the changes it announces.
+// Its reads may come from any thread; off the connection's thread they see the desktop as the
+// last finished read left it.
 class X11WindowServer final : public WindowServer {
     Q_OBJECT
 public:
@@ -43,6 +45,8 @@ public:
 
 private:
     void snapshotChanged(const X11DesktopChange& change, const X11DesktopSnapshot& current);
+    // The live snapshot on the connection's thread, the last published one on any other.
+    X11DesktopSnapshot readSnapshot() const;
 
     std::shared_ptr<X11DesktopConnection> m_connection;
     quint32 m_displayId = 0;

@@ -10,6 +10,7 @@
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QSet>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -178,6 +179,7 @@ X11Workspace::X11Workspace(std::shared_ptr<X11DesktopConnection> connection, std
         announceChanges(previous);
     }, Qt::QueuedConnection);
     rebuild();
+    publishApplications();
 }
 
 X11Workspace::~X11Workspace()
@@ -611,7 +613,32 @@ void X11Workspace::setTrayProcesses(QList<StatusNotifierProcess> processes)
 
 void X11Workspace::announceChanges(const QList<RunningApplication>& previous)
 {
+    publishApplications();
     announceWorkspaceChanges(*this, previous, m_applications);
+}
+
+void X11Workspace::publishApplications()
+{
+    const std::lock_guard held(m_publishedLock);
+    m_publishedApplications = m_applications;
+}
+
+QList<RunningApplication> X11Workspace::applicationsHere() const
+{
+    // The window previews activate and sample from their own threads.
+    if (QThread::currentThread() == thread())
+        return m_applications;
+    const std::lock_guard held(m_publishedLock);
+    return m_publishedApplications;
+}
+
+X11DesktopSnapshot X11Workspace::snapshotHere() const
+{
+    if (!m_connection)
+        return {};
+    if (QThread::currentThread() == m_connection->thread())
+        return m_connection->snapshot();
+    return m_connection->publishedSnapshot();
 }
 
 QImage X11Workspace::themeIcon(const QString& name) const
@@ -628,7 +655,8 @@ QList<quint32> X11Workspace::windowsOf(qint32 pid) const
     QList<quint32> windows;
     if (!m_connection)
         return windows;
-    for (const X11ClientWindow& window : m_connection->snapshot().windows)
+    const X11DesktopSnapshot snapshot = snapshotHere();
+    for (const X11ClientWindow& window : snapshot.windows)
         if (window.pid == pid && isApplicationWindow(window))
             windows.append(window.id);
     return windows;
@@ -640,7 +668,8 @@ QHash<qint32, quint32> X11Workspace::topWindowsOf(const QList<qint32>& pids) con
     if (!m_connection || pids.isEmpty())
         return tops;
     const QSet<qint32> wanted(pids.cbegin(), pids.cend());
-    for (const X11ClientWindow& window : m_connection->snapshot().windows)
+    const X11DesktopSnapshot snapshot = snapshotHere();
+    for (const X11ClientWindow& window : snapshot.windows)
         if (wanted.contains(window.pid) && isApplicationWindow(window))
             tops.insert(window.pid, window.id); // bottom to top: the last stays
     return tops;
@@ -648,12 +677,13 @@ QHash<qint32, quint32> X11Workspace::topWindowsOf(const QList<qint32>& pids) con
 
 QList<RunningApplication> X11Workspace::runningApplications() const
 {
-    return m_applications;
+    return applicationsHere();
 }
 
 std::optional<RunningApplication> X11Workspace::application(qint32 pid) const
 {
-    for (const RunningApplication& application : m_applications)
+    const QList<RunningApplication> applications = applicationsHere();
+    for (const RunningApplication& application : applications)
         if (application.pid == pid)
             return application;
     return std::nullopt;
@@ -661,7 +691,8 @@ std::optional<RunningApplication> X11Workspace::application(qint32 pid) const
 
 std::optional<RunningApplication> X11Workspace::frontmostApplication() const
 {
-    for (const RunningApplication& application : m_applications)
+    const QList<RunningApplication> applications = applicationsHere();
+    for (const RunningApplication& application : applications)
         if (application.isActive)
             return application;
     return std::nullopt;

@@ -13,6 +13,7 @@
 #include <xcb/xcb.h>
 
 #include <memory>
+#include <mutex>
 
 namespace quaymark::platform {
 
@@ -85,6 +86,11 @@ private:
     // What the walk of a rebuild learnt of each application's windows, to follow changes with.
     void noteWindows(const X11DesktopSnapshot& snapshot);
     void announceChanges(const QList<RunningApplication>& previous);
+    // Hands the applications as they are now to the other threads.
+    void publishApplications();
+    // The live lists on this object's thread; on any other those of the last finished change.
+    QList<RunningApplication> applicationsHere() const;
+    X11DesktopSnapshot snapshotHere() const;
     // The icon theme's picture for a desktop entry's Icon, looked up once per name.
     QImage themeIcon(const QString& name) const;
     QDateTime launchDateOf(qint32 pid) const;
@@ -94,6 +100,8 @@ private:
     std::shared_ptr<const ProcessRecords> m_processes;
     std::shared_ptr<const AppBindings> m_bindings;
     QList<RunningApplication> m_applications;
+    mutable std::mutex m_publishedLock; // guards m_publishedApplications
+    QList<RunningApplication> m_publishedApplications;
     // Of each application with windows: its application windows of the mapping order, those
     // minimised and the first, which names it. Kept only while the snapshot and the mapping order
     // list each window once (m_windowsFollowed).

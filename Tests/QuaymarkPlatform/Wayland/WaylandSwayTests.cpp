@@ -25,7 +25,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
+#include <thread>
 #include <vector>
 
 using namespace quaymark::platform;
@@ -167,6 +169,46 @@ TEST_F(WaylandSwayTest, ActivatingEitherWindowFocusesItInSway)
             return !windows.isEmpty() && windows.first().title == title;
         }, kDeadline)) << "first in the list: " << title.toStdString() << "; " << listed().toStdString();
     }
+}
+
+// Activation and its samples ask the workspace from worker threads while the focus moves: they
+// see whole lists, and the last one once the compositor is still.
+TEST_F(WaylandSwayTest, TheWorkspaceAskedOnAnotherThreadSeesFinishedListsWhileTheFocusMoves)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return bothListed(); }, kDeadline)) << listed().toStdString();
+    const qint32 nativePid = named(QStringLiteral("Example Terminal"))->pid;
+    const qint32 x11Pid = named(QStringLiteral("Example X Terminal"))->pid;
+    std::atomic<bool> done{false};
+    std::atomic<int> strange{0};
+    std::thread reader([&] {
+        do {
+            const QList<RunningApplication> running = workspace->runningApplications();
+            const bool whole = running.size() == 2
+                && std::all_of(running.cbegin(), running.cend(), [](const RunningApplication& a) { return !a.name.isEmpty(); });
+            if (!whole || !workspace->application(nativePid))
+                ++strange;
+        } while (!done.load());
+    });
+    const auto focus = [&](const QString& title, qint32 pid) {
+        if (!sway.command(QStringLiteral("[title=\"%1\"] focus").arg(title)))
+            return false;
+        return processEventsUntil([&] {
+            const auto front = workspace->frontmostApplication();
+            return front && front->pid == pid;
+        }, kDeadline);
+    };
+    bool followed = true;
+    for (int i = 0; i < 6 && followed; ++i)
+        followed = focus(QStringLiteral("native shell"), nativePid) && focus(QStringLiteral("x11 shell"), x11Pid);
+    done = true;
+    reader.join();
+    ASSERT_TRUE(followed) << listed().toStdString();
+    EXPECT_EQ(strange.load(), 0);
+
+    std::optional<RunningApplication> front;
+    std::thread([&] { front = workspace->frontmostApplication(); }).join();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->pid, x11Pid);
 }
 
 TEST_F(WaylandSwayTest, TheAccessibilityButtonsSetFullScreenAndClose)

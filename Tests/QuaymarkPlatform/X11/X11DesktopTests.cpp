@@ -20,10 +20,12 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <tuple>
 
 #include <unistd.h>
@@ -380,6 +382,95 @@ TEST_F(X11DesktopTest, VirtualDesktopsAreSpacesAndFrontingAWindowSwitchesToIt)
     EXPECT_TRUE(processEventsUntil([&] { return activeWindow() == there.window; }));
     EXPECT_FALSE(spaceChanged.isEmpty());
     EXPECT_TRUE(processEventsUntil([&] { return windowServer->window(there.window)->isOnScreen; }));
+}
+
+// The window previews read the window server from worker threads while the desktop changes: a
+// read there sees whole records of a finished read, and the last one once the desktop is still.
+TEST_F(X11DesktopTest, ReadsOnAnotherThreadSeeFinishedReadsWhileAWindowIsRetitled)
+{
+    const auto client = desktop.startClient({"--class", "Titled", "--title", "title 0"});
+    ASSERT_NE(client.window, 0u);
+    connectBackends();
+    ASSERT_TRUE(processEventsUntil([&] { return windowServer->window(client.window).has_value(); }));
+    const auto titled = [](const std::optional<WindowServerWindow>& window) {
+        return window && window->title && window->title->startsWith(QLatin1String("title "));
+    };
+    std::atomic<bool> done{false};
+    std::atomic<int> strange{0};
+    std::thread reader([&] {
+        do {
+            if (const auto list = windowServer->windowList(WindowListOption::None)) {
+                for (const WindowServerWindow& window : *list)
+                    if (window.number == client.window && !titled(window))
+                        ++strange;
+            }
+            if (!titled(windowServer->window(client.window)))
+                ++strange;
+            const auto numbers = windowServer->windowNumbers({1});
+            if (!numbers || !numbers->contains(client.window))
+                ++strange;
+        } while (!done.load());
+    });
+    constexpr int kTitles = 150;
+    bool followed = true;
+    for (int i = 1; i <= kTitles && followed; ++i) {
+        const QString title = QStringLiteral("title %1").arg(i);
+        followed = desktop.retitle(client.window, title.toUtf8()) && processEventsUntil([&] {
+            const X11ClientWindow* read = connection->snapshot().window(client.window);
+            return read && read->title == title;
+        });
+    }
+    done = true;
+    reader.join();
+    ASSERT_TRUE(followed);
+    EXPECT_EQ(strange.load(), 0);
+
+    std::optional<WindowServerWindow> seen;
+    std::thread([&] { seen = windowServer->window(client.window); }).join();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->title, QStringLiteral("title %1").arg(kTitles));
+}
+
+// Activation and its samples ask the workspace from worker threads while the active application
+// changes: they see whole lists, and the last one once the desktop is still.
+TEST_F(X11DesktopTest, TheWorkspaceAskedOnAnotherThreadSeesFinishedChangesWhileTheActiveApplicationChanges)
+{
+    const auto first = desktop.startClient({"--class", "First", "--title", "First"});
+    const auto second = desktop.startClient({"--class", "Second", "--title", "Second"});
+    ASSERT_NE(second.window, 0u);
+    connectBackends();
+    ASSERT_TRUE(processEventsUntil([&] { return applicationOf(first.pid()) && applicationOf(second.pid()); }));
+    std::atomic<bool> done{false};
+    std::atomic<int> strange{0};
+    std::thread reader([&] {
+        do {
+            const QList<RunningApplication> running = workspace->runningApplications();
+            int listed = 0;
+            for (const RunningApplication& application : running)
+                if ((application.pid == first.pid() || application.pid == second.pid()) && !application.name.isEmpty())
+                    ++listed;
+            if (listed != 2 || !workspace->application(first.pid()))
+                ++strange;
+        } while (!done.load());
+    });
+    const auto frontIs = [&](qint32 pid) {
+        const auto front = workspace->frontmostApplication();
+        return front && front->pid == pid;
+    };
+    bool followed = true;
+    for (int i = 0; i < 15 && followed; ++i) {
+        for (const qint32 pid : {first.pid(), second.pid()})
+            followed = followed && workspace->activate(pid) && processEventsUntil([&] { return frontIs(pid); });
+    }
+    done = true;
+    reader.join();
+    ASSERT_TRUE(followed);
+    EXPECT_EQ(strange.load(), 0);
+
+    std::optional<RunningApplication> front;
+    std::thread([&] { front = workspace->frontmostApplication(); }).join();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->pid, second.pid());
 }
 
 TEST_F(X11DesktopTest, HideMinimisesAndTerminateClosesPolitely)

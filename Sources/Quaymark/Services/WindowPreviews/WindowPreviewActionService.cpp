@@ -6,6 +6,8 @@
 #include "Platform/Workspace/WindowServer.hpp"
 #include "Services/WindowPreviews/WindowPreviewActionQueue.hpp"
 
+#include <algorithm>
+
 namespace quaymark {
 
 using platform::AccessibilityValue;
@@ -117,8 +119,13 @@ void WindowPreviewActionService::waitForCloseToSettle(const WindowPreviewSnapsho
     runFixedSchedule(closeSettleDelays(), *m_sleeper, [this, &snapshot](int) {
         if (!m_windowServer)
             return false;
-        const auto window = m_windowServer->window(snapshot.id);
-        return !window || window->ownerPid != snapshot.ownerPID;
+        // A server that gives no list says nothing of the window: the wait goes on.
+        const auto windows = m_windowServer->windowList(platform::WindowListOption::None);
+        if (!windows)
+            return false;
+        return std::none_of(windows->cbegin(), windows->cend(), [&snapshot](const platform::WindowServerWindow& window) {
+            return window.number == snapshot.id && window.ownerPid == snapshot.ownerPID;
+        });
     });
 }
 

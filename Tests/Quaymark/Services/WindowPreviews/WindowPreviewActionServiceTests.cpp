@@ -121,6 +121,14 @@ TEST_F(WindowPreviewActionTest, ACloseThatDoesNotSettleStillSucceedsAfterFourChe
     EXPECT_EQ(sleeper.pauses(), (QList<Duration>{Duration(20), Duration(40), Duration(80), Duration(160)}));
 }
 
+TEST_F(WindowPreviewActionTest, AWindowServerThatGivesNoListNeverEndsTheSettleWaitEarly)
+{
+    desktop->windowServer().setAvailable(false);
+    EXPECT_TRUE(perform(WindowPreviewAction::close, 1));
+    EXPECT_EQ(desktop->window(1), nullptr);
+    EXPECT_EQ(sleeper.pauses(), (QList<Duration>{Duration(20), Duration(40), Duration(80), Duration(160)}));
+}
+
 TEST_F(WindowPreviewActionTest, WithoutAccessibilityTrustNothingIsQueued)
 {
     desktop->setPermission(platform::PrivacyPermission::Accessibility, platform::PermissionStatus::Denied);

@@ -249,6 +249,22 @@ TEST_F(WindowPreviewActivationOnDesktop, WithoutAccessibilityTheApplicationsActi
     EXPECT_EQ(desktop->windowServer().currentSpace(1), 11u);
 }
 
+TEST_F(WindowPreviewActivationOnDesktop, AFullyTransparentWindowInFrontIsNeverTheActiveOne)
+{
+    // Window 1 is drawn fully transparent; window 2, restored, stands right behind it.
+    auto state = desktop->state();
+    for (auto& w : state.windows) {
+        if (w.number == 1)
+            w.alpha = 0.0;
+        if (w.number == 2)
+            w.isMinimized = false;
+    }
+    desktop = make(state);
+    EXPECT_EQ(service().activateNow(snapshot(1), {2, 3}), ActivationOutcome::unverified);
+    EXPECT_EQ(desktop->state().windows.first().number, 1u);
+    EXPECT_EQ(sleeper.sleepCount(), 10) << "both passes ran whole: window 2 counted as the one in front";
+}
+
 TEST_F(WindowPreviewActivationOnDesktop, ARestartedProcessIsFoundByItsBundle)
 {
     const auto found = WindowPreviewActivationService::currentRunningApplication(desktop->workspace(), snapshot(1, 4242));

@@ -166,6 +166,20 @@ TEST_F(WindowPreviewEventMonitorTest, AFocusChangeOnTheApplicationReadsItsFocuse
     EXPECT_EQ(WindowPreviewEventMonitor::eventWindowID(accessibility, appElement, "AXWindowCreated"), std::nullopt);
 }
 
+// A silent application holds each read for its messaging time-out, not the system's default.
+TEST_F(WindowPreviewEventMonitorTest, ObservedApplicationsAndNotifyingWindowsGetShortMessagingTimeouts)
+{
+    auto& accessibility = desktop->accessibility();
+    observeNotes();
+    EXPECT_EQ(accessibility.messagingTimeout(accessibility.applicationElement(100)), WindowPreviewEventMonitor::applicationMessagingTimeout);
+    EXPECT_FALSE(accessibility.messagingTimeout(accessibility.applicationElement(200)).has_value());
+    desktop->openWindow(window(9, 100, "New", QRectF(0, 0, 300, 200)));
+    flushMonitorPostedWork();
+    ASSERT_TRUE(received.contains(MonitorLifecycle::windowCreated(9)));
+    EXPECT_EQ(accessibility.messagingTimeout(accessibility.windowElement(9)),
+              WindowPreviewEventMonitor::notifyingElementMessagingTimeout);
+}
+
 TEST_F(WindowPreviewEventMonitorTest, ObservingAgainReplacesTheObservers)
 {
     observeNotes();

@@ -470,6 +470,17 @@ TEST_F(RecentActivityModelTest, ComingBackShowsTheRememberedDisplayWithItsFavico
     EXPECT_TRUE(model->faviconDataByItemID().isEmpty());
 }
 
+TEST_F(RecentActivityModelTest, AStoredMenuShowsWithTheOpenTabsOwnIconsWithinTheSelection)
+{
+    storeSnapshots.insert(kChrome.id, history({QStringLiteral("Docs"), QStringLiteral("Mail")}));
+    selectBrowser(kChrome, {tab(QStringLiteral("Docs"), QStringLiteral("https://docs.example/"), QByteArray("D")),
+                            tab(QStringLiteral("Mail"), QStringLiteral("https://mail.example/"), QByteArray("M"), true)});
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Docs"), QStringLiteral("Mail")}));
+    EXPECT_EQ(model->faviconDataByItemID().value(QStringLiteral("browser:recentVisit:0")), QByteArray("D"));
+    EXPECT_FALSE(model->faviconDataByItemID().contains(QStringLiteral("browser:recentVisit:1"))) << "a fallback icon is not the page's";
+    EXPECT_EQ(faviconTitleCalls + faviconKeyCalls, 0) << "no favicon pass has run yet";
+}
+
 TEST_F(RecentActivityModelTest, LeavingANinthBrowserEmptiesTheRememberedDisplays)
 {
     for (int i = 0; i < 9; ++i) {

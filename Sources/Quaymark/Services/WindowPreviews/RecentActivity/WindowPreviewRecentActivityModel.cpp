@@ -209,7 +209,8 @@ void WindowPreviewRecentActivityModel::select(const std::optional<RunningAppInfo
     else
         setFavicons({});
     setSections(browserSections(*shown));
-    applyMemoryFavicons(QHash<QString, BrowserTabPreviewTarget>());
+    // The open tabs' own icons show with the entries, before any favicon pass.
+    applyMemoryFavicons();
     load(false);
 }
 
