@@ -17,6 +17,8 @@
 #include <QMouseEvent>
 #include <QThread>
 
+#include <functional>
+
 // The started program's window-preview drawer lists the recent activity of the application the
 // pointer rests on: a browser's History-menu entries, Finder's recent and sidebar folders.
 
@@ -159,8 +161,10 @@ TEST_F(RecentActivityStartup, TheDrawersListTellsTheModelOfThePointerAndExpandsO
 
     // Two entries per group: nothing to expand, so the list's toggle leaves the model alone.
     ASSERT_FALSE(model->canExpand());
-    ASSERT_TRUE(list->content().toggleExpanded);
-    list->content().toggleExpanded();
+    // A copy, as the list's own button runs it: the answer replaces the list's content.
+    const std::function<void()> toggle = list->content().toggleExpanded;
+    ASSERT_TRUE(toggle);
+    toggle();
     EXPECT_FALSE(model->isExpanded());
 }
 
