@@ -103,6 +103,11 @@ void WindowPreviewDrawerWiring::install(WindowPreviewDrawerController& drawer, W
             if (owner)
                 owner->closeDrawer(true);
         };
+        // The current window's card counts while the central state lists the application active.
+        callbacks.isAppActive = [state](const QString& appID) {
+            const QList<RunningAppInfo>& apps = state->runningApps();
+            return std::any_of(apps.cbegin(), apps.cend(), [&](const RunningAppInfo& app) { return app.id == appID && app.isActive; });
+        };
         // Pictures need Screen Recording; the request of the bar waits for a permission guide
         // that covers it.
         callbacks.screenRecordingState = [permissions] {

@@ -212,8 +212,9 @@ WindowPreviewDrawerView::WindowPreviewDrawerView(WindowPreviewSessionControl& se
     const int inset = int(WindowPreviewDrawerLayout::inset);
     const int outset = int(drawerSelectionOutset);
     // The grid's scroll container reaches 5 points past the content edges so a highlighted card's
-    // selection is not clipped; the other rows take those 5 points back as margins.
-    column->setContentsMargins(inset - outset, 0, inset - outset, inset);
+    // selection is not clipped; the other rows take those 5 points back as margins. The section
+    // keeps the inset above it as below.
+    column->setContentsMargins(inset - outset, inset, inset - outset, inset);
     column->setSpacing(0);
     // The drawer sizes the view; the content never pushes it larger.
     column->setSizeConstraint(QLayout::SetNoConstraint);
@@ -480,7 +481,10 @@ void WindowPreviewDrawerView::screenRecordingDidChange()
 
 void WindowPreviewDrawerView::runningAppsDidChange(const QList<RunningAppInfo>& apps)
 {
-    if (!m_session.isDrawerVisible() || !m_app)
+    if (!m_app)
+        return;
+    applyHighlight();
+    if (!m_session.isDrawerVisible())
         return;
     const bool processRunning = m_callbacks.isProcessRunning && m_callbacks.isProcessRunning(m_app->pid);
     if (placedAppQuit(*m_app, apps, processRunning) && m_callbacks.closeDrawer)
@@ -801,7 +805,7 @@ void WindowPreviewDrawerView::applyHighlight()
     QList<quint32> ids;
     std::optional<quint32> current;
     // The current window counts only while its application is the active one.
-    const bool appActive = m_app && m_app->isActive;
+    const bool appActive = m_app && (m_callbacks.isAppActive ? m_callbacks.isAppActive(m_app->id) : m_app->isActive);
     for (const WindowPreviewSnapshot& snapshot : snapshots) {
         ids.append(snapshot.id);
         if (appActive && !current && snapshot.isCurrentWindow)

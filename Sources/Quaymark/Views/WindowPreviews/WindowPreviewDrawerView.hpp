@@ -93,6 +93,9 @@ public:
         // The empty card was pressed: bring the application forward (or launch it) and close the
         // drawer at once.
         std::function<void(const RunningAppInfo&)> openApp;
+        // Whether the application is the active one now, as the running applications say; none:
+        // the placed record's own flag.
+        std::function<bool(const QString& appID)> isAppActive;
         // The Screen Recording state; none: pictures can be taken.
         std::function<ScreenRecordingEffectiveState()> screenRecordingState;
         // Guides the user to the Screen Recording permission for a feature and runs the function
@@ -182,7 +185,7 @@ public:
     // The Screen Recording permission changed: the section and its bar follow at once.
     void screenRecordingDidChange();
     // The running applications changed: closes the drawer while it shows when the placed
-    // application quit.
+    // application quit, and the current window's card follows the active application.
     void runningAppsDidChange(const QList<RunningAppInfo>& apps);
     // The quit rule: reserved entries never quit; a placed application still listed as running
     // stays; otherwise it quit when its process is gone.

@@ -81,8 +81,9 @@ WindowPreviewRecentActivityRow::WindowPreviewRecentActivityRow(WindowPreviewRece
         update();
     });
     QObject::connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_perform)
-            m_perform();
+        // A copy: what it does may give the row new content, and with it a new function.
+        if (const std::function<void()> perform = m_perform)
+            perform();
     });
     quaymarkTip(this, [this] { return m_item.title; });
     setContent(std::move(item), std::move(faviconData), std::move(iconImage), panelFontSize, std::move(perform));
@@ -284,9 +285,10 @@ WindowPreviewRecentActivityList::WindowPreviewRecentActivityList(QWidget* parent
     setClearScrollContent(m_scroll, m_groups);
     m_expand = new WindowPreviewRecentActivityExpandButton(m_groups);
     m_expand->hide();
+    // Copies: the owner answers with new content, which replaces the functions being run.
     QObject::connect(m_expand, &QAbstractButton::clicked, this, [this] {
-        if (m_content.toggleExpanded)
-            m_content.toggleExpanded();
+        if (const std::function<void()> toggle = m_content.toggleExpanded)
+            toggle();
     });
 
     QuaymarkSetting<double> fontSetting(QStringLiteral("Quaymark.panelFontSize"), 14);
@@ -408,8 +410,8 @@ void WindowPreviewRecentActivityList::rebuild()
                 std::optional<QByteArray> favicon = m_content.faviconData ? m_content.faviconData(item) : std::nullopt;
                 QPointer<WindowPreviewRecentActivityRow> row = unused.take(item.id);
                 std::function<void()> perform = [this, item] {
-                    if (m_content.perform)
-                        m_content.perform(item);
+                    if (const auto performItem = m_content.perform)
+                        performItem(item);
                 };
                 if (row)
                     row->setContent(item, std::move(favicon), m_content.iconImage, fontSize, std::move(perform));
@@ -483,8 +485,8 @@ void WindowPreviewRecentActivityList::setHistoryHovered(bool hovered)
         return;
     m_isHistoryHovered = hovered;
     updateExpandButton();
-    if (m_content.onHoverChange)
-        m_content.onHoverChange(hovered);
+    if (const auto report = m_content.onHoverChange)
+        report(hovered);
 }
 
 void WindowPreviewRecentActivityList::enterEvent(QEnterEvent* event)
@@ -502,8 +504,8 @@ void WindowPreviewRecentActivityList::leaveEvent(QEvent* event)
 void WindowPreviewRecentActivityList::hideEvent(QHideEvent* event)
 {
     // The owner hears that the pointer left; the list's own hover flag stays as it was.
-    if (m_content.onHoverChange)
-        m_content.onHoverChange(false);
+    if (const auto report = m_content.onHoverChange)
+        report(false);
     QWidget::hideEvent(event);
 }
 

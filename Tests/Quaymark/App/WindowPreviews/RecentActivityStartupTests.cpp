@@ -13,8 +13,11 @@
 #include "Views/WindowPreviews/WindowPreviewRecentActivityView.hpp"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QThread>
+
+#include <functional>
 
 // The started program's window-preview drawer lists the recent activity of the application the
 // pointer rests on: a browser's History-menu entries, Finder's recent and sidebar folders.
@@ -136,6 +139,33 @@ TEST_F(RecentActivityStartup, HoveringABrowserListsItsHistoryMenuEntriesAndSizes
     const auto extent = previews->recentActivity(*model->selectedAppID());
     ASSERT_TRUE(extent);
     EXPECT_DOUBLE_EQ(extent(1), WindowPreviewRecentActivityLayoutPolicy::naturalHeight(model->metrics(), 1));
+}
+
+TEST_F(RecentActivityStartup, TheDrawersListTellsTheModelOfThePointerAndExpandsOnlyWhenItCan)
+{
+    ASSERT_NO_FATAL_FAILURE(restOn(QStringLiteral("com.google.Chrome")));
+    const auto window = [&]() -> QWidget* { return dynamic_cast<QWidget*>(previews->drawer().panel()); };
+    WindowPreviewRecentActivityList* list = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        QWidget* shown = window();
+        list = shown ? shown->findChild<WindowPreviewRecentActivityList*>() : nullptr;
+        return previews->isDrawerShowing() && model->isInitialLoadComplete() && list && !list->rows().isEmpty();
+    }));
+
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), list->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(list, &enter);
+    EXPECT_TRUE(model->isInteractingWithList()) << "the list holds the model back while the pointer is on it";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(list, &leave);
+    EXPECT_FALSE(model->isInteractingWithList());
+
+    // Two entries per group: nothing to expand, so the list's toggle leaves the model alone.
+    ASSERT_FALSE(model->canExpand());
+    // A copy, as the list's own button runs it: the answer replaces the list's content.
+    const std::function<void()> toggle = list->content().toggleExpanded;
+    ASSERT_TRUE(toggle);
+    toggle();
+    EXPECT_FALSE(model->isExpanded());
 }
 
 TEST_F(RecentActivityStartup, HoveringFinderListsTheGoMenusRecentFoldersAndAClickPressesTheFolder)

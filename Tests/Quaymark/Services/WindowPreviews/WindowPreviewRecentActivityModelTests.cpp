@@ -204,7 +204,10 @@ protected:
         deps.isAccessibilityTrusted = [this] { return trusted; };
         deps.openFolder = [this](const QUrl& url, std::function<void(bool)> done) {
             opened.append(url);
-            done(openSucceeds);
+            if (opensLater)
+                openDone.push_back(std::move(done));
+            else
+                done(openSucceeds);
         };
         deps.showAlert = [this](WindowPreviewRecentActivityAlertKind kind) {
             events.append(kind == WindowPreviewRecentActivityAlertKind::menuChanged ? QStringLiteral("alert menuChanged")
@@ -290,6 +293,9 @@ protected:
     bool finderPressSucceeds = true;
     bool trusted = true;
     bool openSucceeds = true;
+    // Folder opens answer only when the test says so.
+    bool opensLater = false;
+    std::deque<std::function<void(bool)>> openDone;
     QList<QUrl> opened;
     QStringList events;
     QList<PermissionActionRequest> permissionRequests;
@@ -677,6 +683,51 @@ TEST_F(RecentActivityModelTest, FaviconsComeFromTheTabThenTheCacheByKeyByTitleAn
     EXPECT_EQ(model->faviconData(own), QByteArray("own"));
 }
 
+TEST_F(RecentActivityModelTest, NewTargetsReplaceTheTabsOwnIconsAtOnceAndAClosedTabKeepsItsIconAndKey)
+{
+    const QString url = QStringLiteral("https://own.example/");
+    cachedByTitle.insert(QStringLiteral("Own"), QByteArray("cached-by-title"));
+    selectBrowser(kChrome, {tab(QStringLiteral("Own"), url, QByteArray("own-1"))});
+    completeInitialLoad(history({QStringLiteral("Own")}));
+    finishFaviconLookups();
+    const QString id = QStringLiteral("browser:recentVisit:0");
+    ASSERT_EQ(model->faviconDataByItemID().value(id), QByteArray("own-1"));
+
+    selectBrowser(kChrome, {tab(QStringLiteral("Own"), url, QByteArray("own-2"))});
+    EXPECT_EQ(model->faviconDataByItemID().value(id), QByteArray("own-2")) << "the tab's new icon wins at once";
+    finishFaviconLookups();
+
+    // The tab closes: its icon stays, and the key learnt from it is asked again, not the title.
+    const int titleCalls = faviconTitleCalls;
+    const int keyCalls = faviconKeyCalls;
+    selectBrowser(kChrome, {});
+    finishFaviconLookups();
+    EXPECT_EQ(model->faviconDataByItemID().value(id), QByteArray("own-2"));
+    EXPECT_EQ(faviconKeyCalls, keyCalls + 1);
+    EXPECT_EQ(faviconTitleCalls, titleCalls);
+    cachedByURL.insert(url, QByteArray("cached-by-key"));
+    model->refreshFavicons();
+    finishFaviconLookups();
+    EXPECT_EQ(model->faviconDataByItemID().value(id), QByteArray("cached-by-key"));
+    EXPECT_FALSE(model->isLoadingFavicons());
+}
+
+TEST_F(RecentActivityModelTest, LearntFaviconKeysAreBounded)
+{
+    const int limit = WindowPreviewRecentActivityModel::kRememberedFaviconKeys;
+    QStringList titles;
+    QList<BrowserTabPreviewTarget> tabs;
+    for (int i = 0; i <= limit; ++i) {
+        titles.append(QStringLiteral("Page %1").arg(i));
+        tabs.append(tab(titles.last(), QStringLiteral("https://p%1.example/").arg(i), QByteArray("icon")));
+    }
+    selectBrowser(kChrome, tabs);
+    completeInitialLoad(history(titles));
+    finishFaviconLookups();
+    EXPECT_GT(model->rememberedFaviconKeyCount(), 0);
+    EXPECT_LE(model->rememberedFaviconKeyCount(), limit);
+}
+
 TEST_F(RecentActivityModelTest, APrivateTabsTitleIsNeitherRememberedNorLookedUpBeyondTheCache)
 {
     BrowserTabPreviewTarget secret = tab(QStringLiteral("Secret"), QStringLiteral("https://secret.example/"), QByteArray("s"));
@@ -824,6 +875,42 @@ TEST_F(RecentActivityModelTest, FinderRecentFoldersArePressedOnlyWhileTheMenuSti
     EXPECT_EQ(opened.size(), 2);
 }
 
+TEST_F(RecentActivityModelTest, AFinderPressUnderWayDropsEveryClickAndAFailedPressReloads)
+{
+    currentFinderMenus = finderMenus({QStringLiteral("Projects"), QStringLiteral("Screenshots")});
+    sidebar.append(FinderDrawerFolder{QStringLiteral("/d"), QStringLiteral("Documents"), QUrl::fromLocalFile(QStringLiteral("/d")),
+                                      {}, {}, {}, false, 0, {}});
+    sidebar.append(FinderDrawerFolder{QStringLiteral("/m"), QStringLiteral("Music"), QUrl::fromLocalFile(QStringLiteral("/m")),
+                                      {}, {}, {}, false, 0, {}});
+    selectFinder();
+    runJobs();
+    const auto recent = model->sections()[0].items;
+    const auto places = model->sections()[1].items;
+    finderPressSucceeds = false;
+    model->perform(recent[0], {}, {});
+    model->perform(recent[1], {}, {});
+    model->perform(places[0], {}, {});
+    EXPECT_TRUE(opened.isEmpty()) << "a sidebar click waits for nothing but is dropped while a press runs";
+    EXPECT_TRUE(model->isPerformingAction());
+    const int readsBefore = finderMenuReads;
+    runJobs();
+    EXPECT_EQ(presses, QStringList{QStringLiteral("Projects")}) << "the second folder click was dropped";
+    EXPECT_EQ(events, QStringList{QStringLiteral("alert menuChanged")}) << "a failed press while trusted reloads";
+    EXPECT_GE(finderMenuReads, readsBefore + 2) << "the action's own read, then the forced reload";
+    EXPECT_FALSE(model->isPerformingAction());
+
+    // Sidebar folders hold no action: two quick clicks open both, the first still unanswered.
+    opensLater = true;
+    model->perform(places[0], {}, {});
+    model->perform(places[1], {}, {});
+    EXPECT_EQ(opened, (QList<QUrl>{*places[0].folderURL, *places[1].folderURL}));
+    EXPECT_FALSE(model->isPerformingAction());
+    while (!openDone.empty()) {
+        openDone.front()(true);
+        openDone.pop_front();
+    }
+}
+
 TEST_F(RecentActivityModelTest, AFinderFolderClickedWithoutAccessibilityOpensOnceItIsGranted)
 {
     currentFinderMenus = finderMenus({QStringLiteral("Projects")});
@@ -838,6 +925,8 @@ TEST_F(RecentActivityModelTest, AFinderFolderClickedWithoutAccessibilityOpensOnc
     EXPECT_TRUE(presses.isEmpty());
     const PermissionActionRequest request = permissionRequests.first();
     EXPECT_EQ(request.featureName, QStringLiteral("Recent Folders"));
+    EXPECT_EQ(request.permissions, QList<QuaymarkPermission>{QuaymarkPermission::accessibility()});
+    EXPECT_EQ(request.resumePolicy, PermissionResumePolicy::automaticOnce);
     EXPECT_TRUE(request.isStillValid());
     trusted = true;
     request.action();

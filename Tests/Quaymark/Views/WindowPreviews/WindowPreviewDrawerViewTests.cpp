@@ -127,9 +127,11 @@ struct DrawerViewHarness {
     int closes = 0;
     QSet<qint32> runningPIDs;
     QList<QString> opened;
+    // The applications the running list has active; read only by a harness made to follow it.
+    QSet<QString> activeApps;
     std::unique_ptr<WindowPreviewDrawerView> view;
 
-    DrawerViewHarness()
+    explicit DrawerViewHarness(bool followsRunningApps = false)
     {
         WindowPreviewDrawerView::Callbacks callbacks;
         callbacks.activate = [this](const WindowPreviewSnapshot& snapshot) { activated.append(snapshot.id); };
@@ -139,6 +141,8 @@ struct DrawerViewHarness {
         callbacks.closeDrawer = [this] { ++closes; };
         callbacks.isProcessRunning = [this](qint32 pid) { return runningPIDs.contains(pid); };
         callbacks.openApp = [this](const RunningAppInfo& app) { opened.append(app.id); };
+        if (followsRunningApps)
+            callbacks.isAppActive = [this](const QString& appID) { return activeApps.contains(appID); };
         view = std::make_unique<WindowPreviewDrawerView>(*h.session, callbacks);
         view->resize(540, 420);
     }
@@ -317,9 +321,10 @@ TEST(WindowPreviewDrawerViewWidget, CardsAreFixedSizeWithACaptionOnlyForSeveralW
         }
         EXPECT_EQ(lefts.size(), c.columns);
         QCoreApplication::processEvents(); // pending layout requests
-        // Cards start at the drawer's 10-point inset, under the 24-point header and 8 of spacing.
+        // Cards start at the drawer's 10-point inset, under the section's 10 above, the 24-point
+        // header and 8 of spacing.
         const QPoint first = d.view->cards()[0]->mapTo(d.view.get(), QPoint(0, 0));
-        EXPECT_EQ(first, QPoint(10, 32));
+        EXPECT_EQ(first, QPoint(10, 42));
     }
 }
 
@@ -390,6 +395,28 @@ TEST(WindowPreviewDrawerViewWidget, HoverAndTheActiveAppsCurrentWindowPickTheHig
     EXPECT_EQ(d.view->highlightedWindowID(), std::nullopt) << "an inactive application has no current card";
 }
 
+TEST(WindowPreviewDrawerViewWidget, TheCurrentWindowsCardFollowsTheRunningListNotTheHoveredRecord)
+{
+    DrawerViewHarness d(true);
+    RunningAppInfo editor = d.h.editor();
+    editor.isActive = false;
+    d.h.setScan(editor, {windowSnapshot(1), windowSnapshot(2, QStringLiteral("Current"), true)});
+    d.view->setPlacedApp(editor);
+    d.view->show();
+    d.h.openSettled(editor);
+    d.h.advance(Duration(0));
+    ASSERT_EQ(d.view->cards().size(), 2);
+    EXPECT_EQ(d.view->highlightedWindowID(), std::nullopt);
+
+    // The application came to the front after its tile was hovered.
+    d.activeApps.insert(editor.id);
+    d.view->runningAppsDidChange({editor});
+    EXPECT_EQ(d.view->highlightedWindowID(), std::optional<quint32>(2));
+    d.activeApps.clear();
+    d.view->runningAppsDidChange({editor});
+    EXPECT_EQ(d.view->highlightedWindowID(), std::nullopt);
+}
+
 TEST(WindowPreviewDrawerViewWidget, TheEmptyCardStandsForNoWindowsAndForAQuitApplication)
 {
     struct Case {
@@ -419,7 +446,7 @@ TEST(WindowPreviewDrawerViewWidget, TheEmptyCardStandsForNoWindowsAndForAQuitApp
         if (!empty)
             continue;
         QCoreApplication::processEvents(); // pending layout requests
-        EXPECT_EQ(empty->mapTo(d.view.get(), QPoint(0, 0)), QPoint(10, 32));
+        EXPECT_EQ(empty->mapTo(d.view.get(), QPoint(0, 0)), QPoint(10, 42));
         QTest::mouseClick(empty, Qt::LeftButton, {}, QPoint(120, 75));
         EXPECT_EQ(d.opened, QList<QString>{editor.id});
         QTest::mouseClick(empty, Qt::LeftButton, {}, QPoint(400, 75));
@@ -582,6 +609,11 @@ TEST(WindowPreviewSectionStates, SectionHeightsWithAndWithoutTheScreenRecordingB
             EXPECT_EQ(s.view->cards()[0]->size(), QSize(240, 150));
             EXPECT_FALSE(s.view->cards()[0]->showsCaption());
         }
+        QCoreApplication::processEvents();
+        const QWidget* header = s.view->title()->parentWidget();
+        EXPECT_EQ(header->mapTo(s.view.get(), QPoint(0, 0)).y(), 10) << "10 above the section";
+        const QWidget* firstCard = s.view->cards().first();
+        EXPECT_EQ(firstCard->mapTo(s.view.get(), QPoint(0, 0)).y(), 10 + 24 + 8) << "8 under the 24-point header";
         if (!c.bar)
             continue;
         ScreenshotPermissionBar* bar = s.view->permissionBar();

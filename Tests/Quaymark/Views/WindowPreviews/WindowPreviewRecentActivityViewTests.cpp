@@ -12,6 +12,9 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace quaymark;
@@ -194,6 +197,60 @@ TEST(WindowPreviewRecentActivityListView, ExpandButtonShowsInTheFirstHeaderOnlyW
         EXPECT_EQ(h.toggles, 1);
         sendLeave(h.list);
         EXPECT_EQ(h.list->expandButton(), nullptr);
+    }
+}
+
+// Set when the last copy of a function's captured state goes.
+bool recentListStateGone = false;
+bool recentListStateGoneDuringCall = false;
+
+struct RecentListCallState {
+    ~RecentListCallState() { recentListStateGone = true; }
+};
+
+// An owner whose model changed: it hands the list its new content at once, then goes on. Only the
+// function itself holds its state.
+std::function<void()> answerWithNewContent(WindowPreviewRecentActivityList* list)
+{
+    return [list, state = std::make_shared<RecentListCallState>()] {
+        WindowPreviewRecentActivityList::Content next;
+        next.sections = {recentSection(RecentKind::recentlyClosed, 6)};
+        next.columns = 1;
+        next.maximumHeight = 400;
+        list->setContent(std::move(next));
+        recentListStateGoneDuringCall = recentListStateGone;
+    };
+}
+
+TEST(WindowPreviewRecentActivityListView, AnOwnerAnsweringAClickWithNewContentKeepsTheRunningFunctionAlive)
+{
+    for (const bool expandButton : {true, false}) {
+        SCOPED_TRACE(expandButton ? "expand button" : "row");
+        RecentListHarness h;
+        recentListStateGone = false;
+        recentListStateGoneDuringCall = false;
+        WindowPreviewRecentActivityList* list = h.list;
+        WindowPreviewRecentActivityList::Content content;
+        content.sections = {recentSection(RecentKind::recentlyClosed, 6)};
+        content.columns = 1;
+        content.maximumHeight = 400;
+        content.canExpand = true;
+        if (expandButton)
+            content.toggleExpanded = answerWithNewContent(list);
+        else
+            content.perform = [answer = answerWithNewContent(list)](const WindowPreviewRecentActivityItem&) { answer(); };
+        list->setContent(std::move(content));
+        list->resize(520, list->height());
+        h.host.show();
+        if (expandButton) {
+            sendEnter(list);
+            ASSERT_NE(list->expandButton(), nullptr);
+            list->expandButton()->click();
+        } else {
+            list->rows().first()->click();
+        }
+        EXPECT_FALSE(recentListStateGoneDuringCall) << "the function's state went while it still ran";
+        EXPECT_TRUE(recentListStateGone) << "and went once the call was over";
     }
 }
 

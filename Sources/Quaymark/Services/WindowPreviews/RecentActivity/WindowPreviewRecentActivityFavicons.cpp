@@ -143,6 +143,8 @@ void WindowPreviewRecentActivityModel::loadFavicons(TaskSlot::Token token, quint
         if (match != matches.constEnd())
             key = BrowserTabFaviconKey::make(match->bundleIdentifier, match->url, match->isPrivate);
         if (key) {
+            if (m_rememberedFaviconKeys.size() >= kRememberedFaviconKeys && !m_rememberedFaviconKeys.contains(remembered))
+                m_rememberedFaviconKeys.clear();
             m_rememberedFaviconKeys.insert(remembered, *key);
             if (match->faviconData && !match->faviconIsFallback)
                 continue;

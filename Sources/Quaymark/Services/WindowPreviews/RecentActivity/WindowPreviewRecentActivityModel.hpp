@@ -94,6 +94,8 @@ public:
     static constexpr int kCollapsedLimit = 5;
     static constexpr int kExpandedLimit = 20;
     static constexpr int kRememberedBrowserDisplays = 8;
+    // Favicon keys learnt by application and page title; a full map starts over.
+    static constexpr int kRememberedFaviconKeys = 2000;
     static constexpr Duration kFinderCacheFreshness = Duration(2000);
     // Forced reloads after failed reads of the initial load, 120 ms apart; then the load ends.
     static constexpr int kMaximumSettleRetries = 5;
@@ -175,6 +177,7 @@ public:
     std::optional<QByteArray> faviconData(const WindowPreviewRecentActivityItem& item) const;
     void applyMemoryFavicons(const std::optional<QHash<QString, BrowserTabPreviewTarget>>& matches = std::nullopt);
     bool isLoadingFavicons() const { return !m_faviconTask.isEmpty(); }
+    int rememberedFaviconKeyCount() const { return int(m_rememberedFaviconKeys.size()); }
 
     // Actions: reopens the item; the outcome arrives through the callbacks, the permission flow or
     // an alert. One action at a time; clicks meanwhile are dropped.
