@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -348,11 +349,61 @@ TEST(PreviewDrawerChromeViews, MoreButtonOpensTheMenuWithEitherButtonAndReportsO
         EXPECT_TRUE(button->isMenuOpen());
         EXPECT_NE(button->iconColor(), idle) << "the accent stays while the menu is open";
         QCoreApplication::processEvents(); // the menu pops up on the next turn
+        EXPECT_EQ(button->openMenu()->pos(), button->mapToGlobal(QPoint(0, 17 + 4))) << "4 points below the bottom-left corner";
         button->openMenu()->close();
         QCoreApplication::processEvents();
         EXPECT_EQ(reports, (QList<bool>{true, false}));
         EXPECT_FALSE(button->isMenuOpen());
         EXPECT_EQ(button->iconColor(), idle);
+    }
+}
+
+TEST(PreviewDrawerChromeViews, MoreButtonWithNoMenuToShowShowsNoneAndReportsNothing)
+{
+    QList<bool> reports;
+    QWidget host;
+    auto* button = new PreviewHeaderMoreButton(
+        RunningAppInfo{}, [](const RunningAppInfo&) -> QMenu* { return nullptr; }, [] () -> QMenu* { return nullptr; },
+        [&reports](bool open) { reports.append(open); }, &host);
+    host.show();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, 8));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(button->openMenu(), nullptr);
+    EXPECT_FALSE(button->isMenuOpen());
+    EXPECT_TRUE(reports.isEmpty());
+}
+
+// The pointer is over the button only inside the circle inscribed in its 17-point square.
+TEST(PreviewDrawerChromeViews, MoreButtonHoversOnlyInsideItsCircle)
+{
+    QWidget host;
+    host.resize(60, 60);
+    auto* button = new PreviewHeaderMoreButton(
+        RunningAppInfo{}, [](const RunningAppInfo&) { return new QMenu; }, {}, [](bool) {}, &host);
+    button->move(20, 20);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QWindow* handle = host.windowHandle();
+    const QColor idle = button->iconColor();
+    struct Step {
+        const char* name;
+        QPoint at; // in the button's coordinates
+        bool hovered;
+    };
+    const Step steps[] = {
+        {"beside the button", {-10, 8}, false},
+        {"a corner of the square", {1, 1}, false},
+        {"the centre", {8, 8}, true},
+        {"the far corner", {16, 16}, false},
+        {"the circle's right edge", {16, 8}, true},
+        {"off the button", {30, 8}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        QTest::mouseMove(handle, button->mapTo(&host, step.at));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(button->isHovered(), step.hovered);
+        EXPECT_EQ(button->iconColor() != idle, step.hovered);
     }
 }
 
