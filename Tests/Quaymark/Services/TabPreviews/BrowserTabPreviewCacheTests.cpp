@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -146,7 +147,9 @@ TEST_F(BrowserTabPreviewCacheTest, StoringTwiceKeepsOneRecordAndTheNewImageOnly)
     BrowserTabPreviewKey navigated = key;
     navigated.navigationFingerprint = QStringLiteral("https://b.example/");
     EXPECT_FALSE(restarted->image(navigated));
-    EXPECT_EQ(restarted->stats().count, 1);
+    EXPECT_EQ(restarted->stats().count, 1) << "in memory and on disk, counted once";
+    EXPECT_EQ(restarted->stats().cost, QFileInfo(folder() + QLatin1Char('/') + second.first()).size())
+        << "the bytes of the stored image";
 }
 
 struct IndexCleanUpCase {

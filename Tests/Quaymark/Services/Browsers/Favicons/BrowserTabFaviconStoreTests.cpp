@@ -93,6 +93,23 @@ TEST_F(BrowserTabFaviconStoreTest, TheSameBytesAndTitleWriteNothingTheSecondTime
     EXPECT_EQ(makeCache()->favicon(key), icon);
 }
 
+TEST_F(BrowserTabFaviconStoreTest, AfterARestartTheSameBytesAndTitleAreTakenFromDiskWithoutAWrite)
+{
+    const BrowserTabFaviconKey key = faviconStoreKey(QStringLiteral("https://a.example/page"));
+    const QByteArray icon = faviconStorePng(qRgb(10, 20, 30));
+    makeCache()->storeFavicon(icon, key, BrowserTabFaviconSource::network, QStringLiteral("Inbox"));
+    const QStringList images = faviconFiles(QStringLiteral(".favicon"));
+    ASSERT_EQ(images.size(), 1);
+    ASSERT_EQ(announced.size(), 1);
+
+    auto restarted = makeCache();
+    tick();
+    restarted->storeFavicon(icon, key, BrowserTabFaviconSource::browserDatabase, QStringLiteral("Inbox"));
+    EXPECT_EQ(faviconFiles(QStringLiteral(".favicon")), images) << "the image on disk is the same: nothing is written";
+    EXPECT_EQ(announced.size(), 1) << "nothing changed, nothing is announced";
+    EXPECT_EQ(restarted->favicon(key), icon);
+}
+
 TEST_F(BrowserTabFaviconStoreTest, BytesAlreadyHeldAreNotDecodedAgain)
 {
     auto cache = makeCache();
