@@ -480,6 +480,23 @@ TEST_F(BrowserTabPreviewCacheTest, AnImageThatCannotBeEncodedNeverReplacesAHeldP
     EXPECT_EQ(filesWithSuffix(QStringLiteral(".json")).size(), 1);
 }
 
+TEST_F(BrowserTabPreviewCacheTest, APictureWhoseRecordCannotBeWrittenStaysInMemoryAndNeverReplacesAHeldOne)
+{
+    const BrowserTabPreviewKey key = previewKey(QStringLiteral("1"));
+    // A folder where the tab's record file belongs: the record cannot be written.
+    ASSERT_TRUE(QDir().mkpath(recordPath(key)));
+    auto cache = makeCache();
+    cache->store(previewPicture(4, 4), key, {}, QStringLiteral("first"), std::nullopt, false);
+    EXPECT_TRUE(filesWithSuffix(QStringLiteral(".preview")).isEmpty()) << "the image written before the record is taken back";
+    ASSERT_TRUE(cache->image(key));
+    EXPECT_EQ(cache->image(key)->title, QStringLiteral("first"));
+    tick();
+    cache->store(previewPicture(4, 4, qRgb(1, 2, 3)), key, {}, QStringLiteral("second"), std::nullopt, false);
+    EXPECT_EQ(cache->image(key)->title, QStringLiteral("first")) << "a picture not written never replaces the one held";
+    EXPECT_TRUE(filesWithSuffix(QStringLiteral(".preview")).isEmpty());
+    EXPECT_FALSE(makeCache()->image(key)) << "nothing of it is on disk";
+}
+
 TEST_F(BrowserTabPreviewCacheTest, AnImageGoneAfterLoadRemovesTheRecord)
 {
     const BrowserTabPreviewKey key = previewKey(QStringLiteral("1"));

@@ -338,6 +338,19 @@ TEST_F(BrowserTabFaviconStoreTest, AnIconTheFolderRefusesStaysInMemory)
     EXPECT_TRUE(QFileInfo(favicons()).isFile());
 }
 
+TEST_F(BrowserTabFaviconStoreTest, ARecordThatCannotBeWrittenTakesItsNewImageBack)
+{
+    const BrowserTabFaviconKey key = faviconStoreKey(QStringLiteral("https://a.example/page"));
+    // A folder where the record file belongs: the image is written, the record is not.
+    ASSERT_TRUE(QDir().mkpath(recordPath(key)));
+    const QByteArray icon = faviconStorePng(qRgb(10, 20, 30));
+    auto cache = makeCache();
+    cache->storeFavicon(icon, key, BrowserTabFaviconSource::network, QStringLiteral("Inbox"));
+    EXPECT_TRUE(faviconFiles(QStringLiteral(".favicon")).isEmpty()) << "no image is left without its record";
+    EXPECT_EQ(cache->favicon(key), icon) << "held in memory while the program runs";
+    EXPECT_FALSE(makeCache()->favicon(key));
+}
+
 TEST_F(BrowserTabFaviconStoreTest, RecordsUnderTheOldBase64NameAreReadAndRenamed)
 {
     const BrowserTabFaviconKey key = faviconStoreKey(QStringLiteral("https://old.example/"));
