@@ -497,6 +497,23 @@ TEST_F(BrowserTabPreviewCacheTest, APictureWhoseRecordCannotBeWrittenStaysInMemo
     EXPECT_FALSE(makeCache()->image(key)) << "nothing of it is on disk";
 }
 
+TEST_F(BrowserTabPreviewCacheTest, AFolderThatCannotBeListedLeavesTheIndexEmptyAndWhatStandsThereAlone)
+{
+    // A file where the folder belongs; with a disk limit of one byte a trim would remove all it knew.
+    QFile blocker(folder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("x");
+    blocker.close();
+    auto cache = makeCache(1);
+    cache->loadIndex();
+    EXPECT_EQ(cache->stats().count, 0);
+    const BrowserTabPreviewKey key = previewKey(QStringLiteral("1"));
+    cache->store(previewPicture(4, 4), key, {}, QStringLiteral("A"), std::nullopt, false);
+    EXPECT_TRUE(cache->image(key)) << "held in memory only";
+    EXPECT_TRUE(QFileInfo(folder()).isFile());
+    EXPECT_EQ(QFileInfo(folder()).size(), 1);
+}
+
 TEST_F(BrowserTabPreviewCacheTest, AnImageGoneAfterLoadRemovesTheRecord)
 {
     const BrowserTabPreviewKey key = previewKey(QStringLiteral("1"));

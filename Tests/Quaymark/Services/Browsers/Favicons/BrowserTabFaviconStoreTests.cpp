@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -274,6 +275,39 @@ TEST_F(BrowserTabFaviconStoreTest, IndexLoadKeepsTheLaterOfTwoRecordsAndDropsFor
     EXPECT_FALSE(cache->favicon(other));
     EXPECT_FALSE(QFile::exists(recordPath(other)));
     EXPECT_EQ(faviconFiles(QStringLiteral(".favicon")), QStringList{secondImage});
+}
+
+// A record is indexed under its browser trimmed and its address normalised again; one whose
+// address normalises to nothing is deleted.
+TEST_F(BrowserTabFaviconStoreTest, IndexLoadNormalisesTheRecordsIdentity)
+{
+    const BrowserTabFaviconKey key = faviconStoreKey(QStringLiteral("https://a.example/page"));
+    const BrowserTabFaviconKey blank = faviconStoreKey(QStringLiteral("https://b.example/"));
+    const QByteArray icon = faviconStorePng(qRgb(10, 20, 30));
+    {
+        auto cache = makeCache();
+        cache->storeFavicon(icon, key, BrowserTabFaviconSource::network, QStringLiteral("A"));
+        cache->storeFavicon(icon, blank, BrowserTabFaviconSource::network, QStringLiteral("B"));
+    }
+    const auto rewrite = [](const QString& path, const QString& browser, const QString& url) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        record.insert(QStringLiteral("browserIdentifier"), browser);
+        record.insert(QStringLiteral("normalizedURL"), url);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(record).toJson());
+    };
+    rewrite(recordPath(key), QStringLiteral("  ") + faviconStoreChrome + QStringLiteral("\n"),
+            QStringLiteral("HTTPS://A.Example/page#top"));
+    rewrite(recordPath(blank), faviconStoreChrome, QStringLiteral("   "));
+
+    auto cache = makeCache();
+    EXPECT_EQ(cache->favicon(key), icon);
+    EXPECT_FALSE(cache->favicon(blank));
+    EXPECT_FALSE(QFile::exists(recordPath(blank)));
+    EXPECT_EQ(faviconFiles(QStringLiteral(".favicon")).size(), 1) << "the deleted record's image is swept";
 }
 
 TEST_F(BrowserTabFaviconStoreTest, MemoryDropsTheOldestIconsAndReadsThemBackFromDisk)
