@@ -137,6 +137,15 @@ TEST(WindowPreviewCardView, ThePictureAreaShowsThePictureOrTheIconAtSeventyTwoPe
     EXPECT_TRUE(near(QColor(withPicture.pixel(120, 75)), Qt::blue));
     EXPECT_TRUE(near(QColor(withPicture.pixel(120, 4)), Qt::blue)) << "the picture fills the area to its top";
     EXPECT_EQ(QColor(withPicture.pixel(1, 1)), QColor(Qt::white));
+
+    // Neither: the window glyph in a 24-point box at the centre, the well around it.
+    const QImage bare = render(std::nullopt, std::nullopt);
+    int inked = 0;
+    for (int y = 75 - 12; y < 75 + 12; ++y)
+        for (int x = 120 - 12; x < 120 + 12; ++x)
+            inked += near(QColor(bare.pixel(x, y)), well) ? 0 : 1;
+    EXPECT_GT(inked, 20) << "the glyph is drawn";
+    EXPECT_TRUE(near(QColor(bare.pixel(120, 30)), well));
 }
 
 TEST(WindowPreviewCardView, ControlsFollowTheWindowsFlags)
