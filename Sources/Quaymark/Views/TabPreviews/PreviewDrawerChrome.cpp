@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointF>
 #include <QTextLayout>
 #include <QTimer>
 
@@ -234,6 +235,8 @@ PreviewHeaderMoreButton::PreviewHeaderMoreButton(RunningAppInfo app, StandardMen
 {
     setFixedSize(int(side), int(side));
     setAttribute(Qt::WA_Hover);
+    // The hover follows the pointer inside the circle, so it is told of moves within the square.
+    setMouseTracking(true);
     setObjectName(QStringLiteral("previewHeaderMoreButton"));
     quaymarkTip(this, [] { return QuaymarkL10n::string(QStringLiteral("appMenu.moreActions"), QStringLiteral("More App Actions")); });
     setAccessibleName(QuaymarkL10n::string(QStringLiteral("appMenu.moreActions"), QStringLiteral("More App Actions")));
@@ -312,17 +315,35 @@ void PreviewHeaderMoreButton::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
+bool PreviewHeaderMoreButton::inCircle(const QPointF& point)
+{
+    const QPointF offset = point - QPointF(side / 2, side / 2);
+    return std::hypot(offset.x(), offset.y()) <= side / 2;
+}
+
+void PreviewHeaderMoreButton::setHovered(bool hovered)
+{
+    if (hovered == m_isHovered)
+        return;
+    m_isHovered = hovered;
+    update();
+}
+
+void PreviewHeaderMoreButton::mouseMoveEvent(QMouseEvent* event)
+{
+    setHovered(inCircle(event->position()));
+    QWidget::mouseMoveEvent(event);
+}
+
 void PreviewHeaderMoreButton::enterEvent(QEnterEvent* event)
 {
-    m_isHovered = true;
-    update();
+    setHovered(inCircle(event->position()));
     QWidget::enterEvent(event);
 }
 
 void PreviewHeaderMoreButton::leaveEvent(QEvent* event)
 {
-    m_isHovered = false;
-    update();
+    setHovered(false);
     QWidget::leaveEvent(event);
 }
 

@@ -176,7 +176,8 @@ private:
 // The ellipsis at the right of the title bar: opens the caller's menu, or the application's own
 // context menu, 4 points below its bottom-left corner on a press of either mouse button, and
 // reports the menu opening (before it shows) and closing (after it went). The ellipsis takes the
-// accent colour while hovered or while the menu is open.
+// accent colour while hovered or while the menu is open; the pointer hovers it only inside the
+// circle inscribed in its square, while a press anywhere in the square opens the menu.
 class PreviewHeaderMoreButton final : public QWidget, public WindowPreviewAppMenuAnchor {
     Q_OBJECT
 public:
@@ -223,11 +224,14 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
     void menuClosed();
+    void setHovered(bool hovered);
+    static bool inCircle(const QPointF& point);
 
     RunningAppInfo m_app;
     StandardMenu m_standardMenu;

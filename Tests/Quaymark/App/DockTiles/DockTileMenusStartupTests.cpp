@@ -211,6 +211,37 @@ TEST_F(DockTileMenusStartup, TheMenuButtonsTrackedMenuHoldsThePanelAndClosesOnce
     QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, button->mapTo(window, button->rect().center()));
 }
 
+// The drawer's ellipsis takes the accent only while the pointer is inside its circle; its hit
+// area, which takes the presses, lets the moves through to it.
+TEST_F(DockTileMenusStartup, TheDrawersMenuButtonLightsUpOnlyInsideItsCircle)
+{
+    const int chrome = tileOf(chromeBundle);
+    ASSERT_GE(chrome, 0);
+    const QPointF centre = QRectF(strip->tileFrame(chrome)).center();
+    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
+    QMouseEvent rest(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &rest);
+    PreviewHeaderMoreButton* button = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        auto* drawerWindow = dynamic_cast<QWidget*>(previews->drawer().panel());
+        button = drawerWindow ? drawerWindow->findChild<PreviewHeaderMoreButton*>() : nullptr;
+        return previews->isDrawerShowing() && button && button->isVisible();
+    }));
+    ASSERT_NE(AppMenuButtonHostView::of(*button), nullptr);
+    const QColor idle = button->iconColor();
+    const struct {
+        const char* name;
+        QPoint at;
+        bool hovered;
+    } steps[] = {{"a corner of the square", {1, 1}, false}, {"the centre", {8, 8}, true}, {"the far corner", {16, 16}, false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        moveOver(button, button->mapToGlobal(step.at));
+        EXPECT_EQ(button->isHovered(), step.hovered);
+        EXPECT_EQ(button->iconColor() != idle, step.hovered);
+    }
+}
+
 TEST_F(DockTileMenusStartup, EveryWindowRowOfTheListGetsItsHitArea)
 {
     PanelView* view = delegate->panelView();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -146,7 +147,9 @@ TEST_F(BrowserTabPreviewCacheTest, StoringTwiceKeepsOneRecordAndTheNewImageOnly)
     BrowserTabPreviewKey navigated = key;
     navigated.navigationFingerprint = QStringLiteral("https://b.example/");
     EXPECT_FALSE(restarted->image(navigated));
-    EXPECT_EQ(restarted->stats().count, 1);
+    EXPECT_EQ(restarted->stats().count, 1) << "in memory and on disk, counted once";
+    EXPECT_EQ(restarted->stats().cost, QFileInfo(folder() + QLatin1Char('/') + second.first()).size())
+        << "the bytes of the stored image";
 }
 
 struct IndexCleanUpCase {
@@ -475,6 +478,40 @@ TEST_F(BrowserTabPreviewCacheTest, AnImageThatCannotBeEncodedNeverReplacesAHeldP
     ASSERT_TRUE(cache->image(fresh));
     EXPECT_EQ(cache->image(fresh)->imageByteCount, 1);
     EXPECT_EQ(filesWithSuffix(QStringLiteral(".json")).size(), 1);
+}
+
+TEST_F(BrowserTabPreviewCacheTest, APictureWhoseRecordCannotBeWrittenStaysInMemoryAndNeverReplacesAHeldOne)
+{
+    const BrowserTabPreviewKey key = previewKey(QStringLiteral("1"));
+    // A folder where the tab's record file belongs: the record cannot be written.
+    ASSERT_TRUE(QDir().mkpath(recordPath(key)));
+    auto cache = makeCache();
+    cache->store(previewPicture(4, 4), key, {}, QStringLiteral("first"), std::nullopt, false);
+    EXPECT_TRUE(filesWithSuffix(QStringLiteral(".preview")).isEmpty()) << "the image written before the record is taken back";
+    ASSERT_TRUE(cache->image(key));
+    EXPECT_EQ(cache->image(key)->title, QStringLiteral("first"));
+    tick();
+    cache->store(previewPicture(4, 4, qRgb(1, 2, 3)), key, {}, QStringLiteral("second"), std::nullopt, false);
+    EXPECT_EQ(cache->image(key)->title, QStringLiteral("first")) << "a picture not written never replaces the one held";
+    EXPECT_TRUE(filesWithSuffix(QStringLiteral(".preview")).isEmpty());
+    EXPECT_FALSE(makeCache()->image(key)) << "nothing of it is on disk";
+}
+
+TEST_F(BrowserTabPreviewCacheTest, AFolderThatCannotBeListedLeavesTheIndexEmptyAndWhatStandsThereAlone)
+{
+    // A file where the folder belongs; with a disk limit of one byte a trim would remove all it knew.
+    QFile blocker(folder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("x");
+    blocker.close();
+    auto cache = makeCache(1);
+    cache->loadIndex();
+    EXPECT_EQ(cache->stats().count, 0);
+    const BrowserTabPreviewKey key = previewKey(QStringLiteral("1"));
+    cache->store(previewPicture(4, 4), key, {}, QStringLiteral("A"), std::nullopt, false);
+    EXPECT_TRUE(cache->image(key)) << "held in memory only";
+    EXPECT_TRUE(QFileInfo(folder()).isFile());
+    EXPECT_EQ(QFileInfo(folder()).size(), 1);
 }
 
 TEST_F(BrowserTabPreviewCacheTest, AnImageGoneAfterLoadRemovesTheRecord)

@@ -1,6 +1,7 @@
 #include "Foundation/NotificationCenter.hpp"
 #include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
+#include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/FadingSingleLineTitle.hpp"
 #include "Views/TabPreviews/PreviewDrawerChrome.hpp"
 #include "Views/WindowPreviews/WindowPreviewCard.hpp"
@@ -8,11 +9,16 @@
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QMenu>
+#include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace quaymark;
 
@@ -94,6 +100,52 @@ TEST(WindowPreviewCardView, APictureOfAnotherShapeFillsTheAreaAndIsCutOff)
     EXPECT_EQ(WindowPreviewCard::filledRect(QSizeF(400, 100), area), QRectF(-180, 0, 600, 150));
     EXPECT_EQ(WindowPreviewCard::filledRect(QSizeF(100, 200), area), QRectF(0, -165, 240, 480));
     EXPECT_EQ(WindowPreviewCard::filledRect(QSizeF(320, 200), area), area);
+}
+
+// The picture area as drawn on white: rounded corners cut away, the picture filling it, or
+// without one the application's icon at 72 % over the well colour.
+TEST(WindowPreviewCardView, ThePictureAreaShowsThePictureOrTheIconAtSeventyTwoPercent)
+{
+    const auto render = [](const std::optional<QImage>& picture, const std::optional<QIcon>& icon) {
+        CardHarness h;
+        h.card.setContent(h.card.snapshot(), picture, icon, 14);
+        QImage shot(h.card.size(), QImage::Format_RGB32);
+        shot.fill(Qt::white);
+        h.card.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        return shot;
+    };
+    const auto over = [](QColor top, double opacity, QColor below) {
+        const double a = top.alphaF() * opacity;
+        return QColor::fromRgbF(float(a * top.redF() + (1 - a) * below.redF()), float(a * top.greenF() + (1 - a) * below.greenF()),
+                                float(a * top.blueF() + (1 - a) * below.blueF()));
+    };
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
+    };
+    QPixmap red(64, 64);
+    red.fill(Qt::red);
+    const QImage withIcon = render(std::nullopt, QIcon(red));
+    const QColor well = over(QuaymarkThemeColors::contentWell().resolve(), 1, Qt::white);
+    EXPECT_EQ(QColor(withIcon.pixel(1, 1)), QColor(Qt::white)) << "the rounded corner is cut away";
+    const QColor iconed = QColor(withIcon.pixel(120, 75));
+    EXPECT_TRUE(near(iconed, over(Qt::red, 0.72, well))) << iconed.name().toStdString();
+    EXPECT_TRUE(near(QColor(withIcon.pixel(120, 10)), well)) << "outside the 42-point icon the well shows";
+
+    QImage wide(400, 100, QImage::Format_ARGB32);
+    wide.fill(Qt::blue);
+    const QImage withPicture = render(wide, QIcon(red));
+    EXPECT_TRUE(near(QColor(withPicture.pixel(120, 75)), Qt::blue));
+    EXPECT_TRUE(near(QColor(withPicture.pixel(120, 4)), Qt::blue)) << "the picture fills the area to its top";
+    EXPECT_EQ(QColor(withPicture.pixel(1, 1)), QColor(Qt::white));
+
+    // Neither: the window glyph in a 24-point box at the centre, the well around it.
+    const QImage bare = render(std::nullopt, std::nullopt);
+    int inked = 0;
+    for (int y = 75 - 12; y < 75 + 12; ++y)
+        for (int x = 120 - 12; x < 120 + 12; ++x)
+            inked += near(QColor(bare.pixel(x, y)), well) ? 0 : 1;
+    EXPECT_GT(inked, 20) << "the glyph is drawn";
+    EXPECT_TRUE(near(QColor(bare.pixel(120, 30)), well));
 }
 
 TEST(WindowPreviewCardView, ControlsFollowTheWindowsFlags)
@@ -348,11 +400,61 @@ TEST(PreviewDrawerChromeViews, MoreButtonOpensTheMenuWithEitherButtonAndReportsO
         EXPECT_TRUE(button->isMenuOpen());
         EXPECT_NE(button->iconColor(), idle) << "the accent stays while the menu is open";
         QCoreApplication::processEvents(); // the menu pops up on the next turn
+        EXPECT_EQ(button->openMenu()->pos(), button->mapToGlobal(QPoint(0, 17 + 4))) << "4 points below the bottom-left corner";
         button->openMenu()->close();
         QCoreApplication::processEvents();
         EXPECT_EQ(reports, (QList<bool>{true, false}));
         EXPECT_FALSE(button->isMenuOpen());
         EXPECT_EQ(button->iconColor(), idle);
+    }
+}
+
+TEST(PreviewDrawerChromeViews, MoreButtonWithNoMenuToShowShowsNoneAndReportsNothing)
+{
+    QList<bool> reports;
+    QWidget host;
+    auto* button = new PreviewHeaderMoreButton(
+        RunningAppInfo{}, [](const RunningAppInfo&) -> QMenu* { return nullptr; }, [] () -> QMenu* { return nullptr; },
+        [&reports](bool open) { reports.append(open); }, &host);
+    host.show();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, 8));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(button->openMenu(), nullptr);
+    EXPECT_FALSE(button->isMenuOpen());
+    EXPECT_TRUE(reports.isEmpty());
+}
+
+// The pointer is over the button only inside the circle inscribed in its 17-point square.
+TEST(PreviewDrawerChromeViews, MoreButtonHoversOnlyInsideItsCircle)
+{
+    QWidget host;
+    host.resize(60, 60);
+    auto* button = new PreviewHeaderMoreButton(
+        RunningAppInfo{}, [](const RunningAppInfo&) { return new QMenu; }, {}, [](bool) {}, &host);
+    button->move(20, 20);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QWindow* handle = host.windowHandle();
+    const QColor idle = button->iconColor();
+    struct Step {
+        const char* name;
+        QPoint at; // in the button's coordinates
+        bool hovered;
+    };
+    const Step steps[] = {
+        {"beside the button", {-10, 8}, false},
+        {"a corner of the square", {1, 1}, false},
+        {"the centre", {8, 8}, true},
+        {"the far corner", {16, 16}, false},
+        {"the circle's right edge", {16, 8}, true},
+        {"off the button", {30, 8}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        QTest::mouseMove(handle, button->mapTo(&host, step.at));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(button->isHovered(), step.hovered);
+        EXPECT_EQ(button->iconColor() != idle, step.hovered);
     }
 }
 

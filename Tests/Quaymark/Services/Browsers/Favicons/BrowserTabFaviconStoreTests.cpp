@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -91,6 +92,23 @@ TEST_F(BrowserTabFaviconStoreTest, TheSameBytesAndTitleWriteNothingTheSecondTime
 
     // A new process reads the stored bytes back from disk.
     EXPECT_EQ(makeCache()->favicon(key), icon);
+}
+
+TEST_F(BrowserTabFaviconStoreTest, AfterARestartTheSameBytesAndTitleAreTakenFromDiskWithoutAWrite)
+{
+    const BrowserTabFaviconKey key = faviconStoreKey(QStringLiteral("https://a.example/page"));
+    const QByteArray icon = faviconStorePng(qRgb(10, 20, 30));
+    makeCache()->storeFavicon(icon, key, BrowserTabFaviconSource::network, QStringLiteral("Inbox"));
+    const QStringList images = faviconFiles(QStringLiteral(".favicon"));
+    ASSERT_EQ(images.size(), 1);
+    ASSERT_EQ(announced.size(), 1);
+
+    auto restarted = makeCache();
+    tick();
+    restarted->storeFavicon(icon, key, BrowserTabFaviconSource::browserDatabase, QStringLiteral("Inbox"));
+    EXPECT_EQ(faviconFiles(QStringLiteral(".favicon")), images) << "the image on disk is the same: nothing is written";
+    EXPECT_EQ(announced.size(), 1) << "nothing changed, nothing is announced";
+    EXPECT_EQ(restarted->favicon(key), icon);
 }
 
 TEST_F(BrowserTabFaviconStoreTest, BytesAlreadyHeldAreNotDecodedAgain)
@@ -259,6 +277,39 @@ TEST_F(BrowserTabFaviconStoreTest, IndexLoadKeepsTheLaterOfTwoRecordsAndDropsFor
     EXPECT_EQ(faviconFiles(QStringLiteral(".favicon")), QStringList{secondImage});
 }
 
+// A record is indexed under its browser trimmed and its address normalised again; one whose
+// address normalises to nothing is deleted.
+TEST_F(BrowserTabFaviconStoreTest, IndexLoadNormalisesTheRecordsIdentity)
+{
+    const BrowserTabFaviconKey key = faviconStoreKey(QStringLiteral("https://a.example/page"));
+    const BrowserTabFaviconKey blank = faviconStoreKey(QStringLiteral("https://b.example/"));
+    const QByteArray icon = faviconStorePng(qRgb(10, 20, 30));
+    {
+        auto cache = makeCache();
+        cache->storeFavicon(icon, key, BrowserTabFaviconSource::network, QStringLiteral("A"));
+        cache->storeFavicon(icon, blank, BrowserTabFaviconSource::network, QStringLiteral("B"));
+    }
+    const auto rewrite = [](const QString& path, const QString& browser, const QString& url) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        record.insert(QStringLiteral("browserIdentifier"), browser);
+        record.insert(QStringLiteral("normalizedURL"), url);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(record).toJson());
+    };
+    rewrite(recordPath(key), QStringLiteral("  ") + faviconStoreChrome + QStringLiteral("\n"),
+            QStringLiteral("HTTPS://A.Example/page#top"));
+    rewrite(recordPath(blank), faviconStoreChrome, QStringLiteral("   "));
+
+    auto cache = makeCache();
+    EXPECT_EQ(cache->favicon(key), icon);
+    EXPECT_FALSE(cache->favicon(blank));
+    EXPECT_FALSE(QFile::exists(recordPath(blank)));
+    EXPECT_EQ(faviconFiles(QStringLiteral(".favicon")).size(), 1) << "the deleted record's image is swept";
+}
+
 TEST_F(BrowserTabFaviconStoreTest, MemoryDropsTheOldestIconsAndReadsThemBackFromDisk)
 {
     const QByteArray a = faviconStorePng(qRgb(1, 0, 0));
@@ -319,6 +370,19 @@ TEST_F(BrowserTabFaviconStoreTest, AnIconTheFolderRefusesStaysInMemory)
     EXPECT_EQ(cache->favicon(key), icon);
     EXPECT_EQ(announced, QStringList{faviconStoreChrome});
     EXPECT_TRUE(QFileInfo(favicons()).isFile());
+}
+
+TEST_F(BrowserTabFaviconStoreTest, ARecordThatCannotBeWrittenTakesItsNewImageBack)
+{
+    const BrowserTabFaviconKey key = faviconStoreKey(QStringLiteral("https://a.example/page"));
+    // A folder where the record file belongs: the image is written, the record is not.
+    ASSERT_TRUE(QDir().mkpath(recordPath(key)));
+    const QByteArray icon = faviconStorePng(qRgb(10, 20, 30));
+    auto cache = makeCache();
+    cache->storeFavicon(icon, key, BrowserTabFaviconSource::network, QStringLiteral("Inbox"));
+    EXPECT_TRUE(faviconFiles(QStringLiteral(".favicon")).isEmpty()) << "no image is left without its record";
+    EXPECT_EQ(cache->favicon(key), icon) << "held in memory while the program runs";
+    EXPECT_FALSE(makeCache()->favicon(key));
 }
 
 TEST_F(BrowserTabFaviconStoreTest, RecordsUnderTheOldBase64NameAreReadAndRenamed)
