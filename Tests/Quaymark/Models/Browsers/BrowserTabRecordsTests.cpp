@@ -55,7 +55,7 @@ TEST(ChromeWindowTabsInfo, TabOrderMattersAndEmptyWindowsAreValid)
     EXPECT_NE(closedWindowGone, (ChromeTabCloseResult{true, ChromeTabOperationResult{QStringLiteral("1"), 1, {}}}));
 }
 
-TEST(ChromeTabInsertionResult, ReadsOnlyThreePartAnswers)
+TEST(ChromeTabInsertionResultRecord, ReadsOnlyThreePartAnswers)
 {
     EXPECT_EQ(ChromeTabInsertionResult::parse(QStringLiteral("12|345|3\n")),
               (ChromeTabInsertionResult{QStringLiteral("12"), QStringLiteral("345"), 3}));
