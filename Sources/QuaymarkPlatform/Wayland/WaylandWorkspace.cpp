@@ -112,8 +112,7 @@ void WaylandWorkspace::rebuild()
     }
     m_firstSeen = std::move(seen);
     m_applications = std::move(applications);
-    const std::lock_guard held(m_publishedLock);
-    m_publishedApplications = m_applications;
+    m_publishedApplications.publish(m_applications);
 }
 
 QList<RunningApplication> WaylandWorkspace::applicationsHere() const
@@ -121,8 +120,7 @@ QList<RunningApplication> WaylandWorkspace::applicationsHere() const
     // The window previews activate and sample from their own threads.
     if (QThread::currentThread() == thread())
         return m_applications;
-    const std::lock_guard held(m_publishedLock);
-    return m_publishedApplications;
+    return m_publishedApplications.read();
 }
 
 QList<RunningApplication> WaylandWorkspace::runningApplications() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/PublishedCopy.hpp"
+
 #include "Foundation/SerialQueue.hpp"
 #include "Freedesktop/Applications/FreedesktopApplicationIcons.hpp"
 #include "Platform/Workspace/Workspace.hpp"
@@ -11,7 +13,6 @@
 #include <QSet>
 
 #include <memory>
-#include <mutex>
 
 namespace quaymark::platform {
 
@@ -64,8 +65,7 @@ private:
     std::shared_ptr<X11Workspace> m_xwayland;
     std::shared_ptr<LiveDesktopEntryIndex> m_entries;
     QList<RunningApplication> m_applications;
-    mutable std::mutex m_publishedLock; // guards m_publishedApplications
-    QList<RunningApplication> m_publishedApplications;
+    PublishedCopy<QList<RunningApplication>> m_publishedApplications;
     QHash<qint32, QDateTime> m_firstSeen; // native applications' launches: at most one per listed toplevel
     std::shared_ptr<const FreedesktopApplicationIcons> m_icons;
     mutable SerialQueue m_iconReads{QStringLiteral("Wayland icons")};

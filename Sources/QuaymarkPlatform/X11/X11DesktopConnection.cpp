@@ -131,15 +131,13 @@ X11DesktopConnection::X11DesktopConnection(std::shared_ptr<X11SharedConnection> 
 
 X11DesktopSnapshot X11DesktopConnection::publishedSnapshot() const
 {
-    const std::lock_guard held(m_publishedLock);
-    return m_published;
+    return m_published.read();
 }
 
 void X11DesktopConnection::publish()
 {
     // Shares the lists with the live snapshot until the next read changes them.
-    const std::lock_guard held(m_publishedLock);
-    m_published = m_snapshot;
+    m_published.publish(m_snapshot);
 }
 
 X11DesktopConnection::~X11DesktopConnection()

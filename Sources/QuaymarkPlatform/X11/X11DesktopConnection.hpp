@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/PublishedCopy.hpp"
+
 #include "X11/X11PropertyDecoders.hpp"
 
 #include <QByteArray>
@@ -225,8 +227,7 @@ private:
     std::unique_ptr<X11ReplyBarrier> m_barrier; // nullptr: replies are taken as they come
     mutable std::mutex m_barrierLock;           // one marker at a time
     X11DesktopSnapshot m_snapshot;
-    mutable std::mutex m_publishedLock; // guards m_published
-    X11DesktopSnapshot m_published;
+    PublishedCopy<X11DesktopSnapshot> m_published;
     // The managed windows of the last read, with their hints: at most maximumWindows.
     QHash<quint32, KnownWindow> m_known;
     QSet<quint32> m_stale;  // known windows with hints to read again

@@ -619,8 +619,7 @@ void X11Workspace::announceChanges(const QList<RunningApplication>& previous)
 
 void X11Workspace::publishApplications()
 {
-    const std::lock_guard held(m_publishedLock);
-    m_publishedApplications = m_applications;
+    m_publishedApplications.publish(m_applications);
 }
 
 QList<RunningApplication> X11Workspace::applicationsHere() const
@@ -628,8 +627,7 @@ QList<RunningApplication> X11Workspace::applicationsHere() const
     // The window previews activate and sample from their own threads.
     if (QThread::currentThread() == thread())
         return m_applications;
-    const std::lock_guard held(m_publishedLock);
-    return m_publishedApplications;
+    return m_publishedApplications.read();
 }
 
 X11DesktopSnapshot X11Workspace::snapshotHere() const

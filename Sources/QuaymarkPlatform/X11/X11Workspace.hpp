@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/PublishedCopy.hpp"
+
 #include "Platform/Accessibility/AppBindings.hpp"
 #include "Platform/Workspace/ProcessRecords.hpp"
 #include "Platform/Workspace/StatusNotifierProcess.hpp"
@@ -13,7 +15,6 @@
 #include <xcb/xcb.h>
 
 #include <memory>
-#include <mutex>
 
 namespace quaymark::platform {
 
@@ -100,8 +101,7 @@ private:
     std::shared_ptr<const ProcessRecords> m_processes;
     std::shared_ptr<const AppBindings> m_bindings;
     QList<RunningApplication> m_applications;
-    mutable std::mutex m_publishedLock; // guards m_publishedApplications
-    QList<RunningApplication> m_publishedApplications;
+    PublishedCopy<QList<RunningApplication>> m_publishedApplications;
     // Of each application with windows: its application windows of the mapping order, those
     // minimised and the first, which names it. Kept only while the snapshot and the mapping order
     // list each window once (m_windowsFollowed).
