@@ -91,6 +91,25 @@ protected:
         return -1;
     }
 
+    // Chrome's tile hovered until its window previews show their menu button: that button.
+    PreviewHeaderMoreButton* drawerMenuButtonOfChrome()
+    {
+        const int chrome = tileOf(chromeBundle);
+        if (chrome < 0)
+            return nullptr;
+        const QPointF centre = QRectF(strip->tileFrame(chrome)).center();
+        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
+        QMouseEvent rest(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &rest);
+        PreviewHeaderMoreButton* button = nullptr;
+        const bool shown = settleUntil([&] {
+            auto* drawerWindow = dynamic_cast<QWidget*>(previews->drawer().panel());
+            button = drawerWindow ? drawerWindow->findChild<PreviewHeaderMoreButton*>() : nullptr;
+            return previews->isDrawerShowing() && button && button->isVisible();
+        });
+        return shown ? button : nullptr;
+    }
+
     static void moveOver(QWidget* receiver, QPoint global)
     {
         QCursor::setPos(global);
@@ -163,18 +182,8 @@ TEST_F(DockTileMenusStartup, AMenuOpeningWhileATileIsHoveredCancelsThePendingPre
 
 TEST_F(DockTileMenusStartup, TheMenuButtonsTrackedMenuHoldsThePanelAndClosesOnceThePointerLeftIt)
 {
-    const int chrome = tileOf(chromeBundle);
-    ASSERT_GE(chrome, 0);
-    const QPointF centre = QRectF(strip->tileFrame(chrome)).center();
-    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
-    QMouseEvent rest(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(strip, &rest);
-    PreviewHeaderMoreButton* button = nullptr;
-    ASSERT_TRUE(settleUntil([&] {
-        auto* drawerWindow = dynamic_cast<QWidget*>(previews->drawer().panel());
-        button = drawerWindow ? drawerWindow->findChild<PreviewHeaderMoreButton*>() : nullptr;
-        return previews->isDrawerShowing() && button && button->isVisible();
-    }));
+    PreviewHeaderMoreButton* button = drawerMenuButtonOfChrome();
+    ASSERT_NE(button, nullptr);
     AppMenuButtonHostView* host = AppMenuButtonHostView::of(*button);
     ASSERT_NE(host, nullptr) << "the button registered its hit area as the drawer's menu anchor";
 
@@ -215,18 +224,8 @@ TEST_F(DockTileMenusStartup, TheMenuButtonsTrackedMenuHoldsThePanelAndClosesOnce
 // area, which takes the presses, lets the moves through to it.
 TEST_F(DockTileMenusStartup, TheDrawersMenuButtonLightsUpOnlyInsideItsCircle)
 {
-    const int chrome = tileOf(chromeBundle);
-    ASSERT_GE(chrome, 0);
-    const QPointF centre = QRectF(strip->tileFrame(chrome)).center();
-    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
-    QMouseEvent rest(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(strip, &rest);
-    PreviewHeaderMoreButton* button = nullptr;
-    ASSERT_TRUE(settleUntil([&] {
-        auto* drawerWindow = dynamic_cast<QWidget*>(previews->drawer().panel());
-        button = drawerWindow ? drawerWindow->findChild<PreviewHeaderMoreButton*>() : nullptr;
-        return previews->isDrawerShowing() && button && button->isVisible();
-    }));
+    PreviewHeaderMoreButton* button = drawerMenuButtonOfChrome();
+    ASSERT_NE(button, nullptr);
     ASSERT_NE(AppMenuButtonHostView::of(*button), nullptr);
     const QColor idle = button->iconColor();
     const struct {
