@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QThread>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -129,8 +130,11 @@ X11DesktopConnection::X11DesktopConnection(std::shared_ptr<X11SharedConnection> 
     publish();
 }
 
-X11DesktopSnapshot X11DesktopConnection::publishedSnapshot() const
+X11DesktopSnapshot X11DesktopConnection::snapshotHere() const
 {
+    // The window previews' inventory, activation and actions read from their own threads.
+    if (QThread::currentThread() == thread())
+        return m_snapshot;
     return m_published.read();
 }
 

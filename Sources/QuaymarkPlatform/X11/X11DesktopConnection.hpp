@@ -116,8 +116,9 @@ public:
     QString windowManagerName() const;
     // The connection's own thread: it changes this snapshot in place while it reads.
     const X11DesktopSnapshot& snapshot() const { return m_snapshot; }
-    // From any thread: a copy of the snapshot as the last finished read left it.
-    X11DesktopSnapshot publishedSnapshot() const;
+    // From any thread: a copy of the snapshot, live on the connection's thread, elsewhere as the
+    // last finished read left it.
+    X11DesktopSnapshot snapshotHere() const;
     // Reads the desktop now (the events do it too): what changed since the last read.
     void refresh();
     // Reads every window's hints afresh, as the first read does.

@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QThread>
 
 #include <algorithm>
 
@@ -34,14 +33,6 @@ X11WindowServer::X11WindowServer(std::shared_ptr<X11DesktopConnection> connectio
     : m_connection(std::move(connection)), m_displayId(displayId), m_pictures(std::move(pictures)), m_scale(scale)
 {
     connect(m_connection.get(), &X11DesktopConnection::snapshotChanged, this, &X11WindowServer::snapshotChanged);
-}
-
-X11DesktopSnapshot X11WindowServer::readSnapshot() const
-{
-    // The inventory, the activation and the window actions read from their own threads.
-    if (QThread::currentThread() == m_connection->thread())
-        return m_connection->snapshot();
-    return m_connection->publishedSnapshot();
 }
 
 int X11WindowServer::layer(const X11ClientWindow& window)
@@ -75,7 +66,7 @@ WindowServerWindow X11WindowServer::describe(const X11ClientWindow& window, cons
 
 std::optional<QList<WindowServerWindow>> X11WindowServer::windowList(WindowListOptions options) const
 {
-    const X11DesktopSnapshot snapshot = readSnapshot();
+    const X11DesktopSnapshot snapshot = m_connection->snapshotHere();
     QList<WindowServerWindow> list;
     for (auto it = snapshot.windows.crbegin(); it != snapshot.windows.crend(); ++it) {
         WindowServerWindow described = describe(*it, snapshot, m_scale);
@@ -90,7 +81,7 @@ std::optional<QList<WindowServerWindow>> X11WindowServer::windowList(WindowListO
 
 std::optional<WindowServerWindow> X11WindowServer::window(quint32 number) const
 {
-    const X11DesktopSnapshot snapshot = readSnapshot();
+    const X11DesktopSnapshot snapshot = m_connection->snapshotHere();
     if (const X11ClientWindow* found = snapshot.window(number))
         return describe(*found, snapshot, m_scale);
     return std::nullopt;
@@ -99,7 +90,7 @@ std::optional<WindowServerWindow> X11WindowServer::window(quint32 number) const
 QList<Space> X11WindowServer::spaces() const
 {
     QList<Space> result;
-    const int desktops = readSnapshot().numberOfDesktops;
+    const int desktops = m_connection->snapshotHere().numberOfDesktops;
     for (int i = 0; i < desktops; ++i)
         result.append({quint64(i) + 1, m_displayId, SpaceType::User});
     return result;
@@ -109,12 +100,12 @@ std::optional<quint64> X11WindowServer::currentSpace(quint32 displayId) const
 {
     if (displayId != m_displayId)
         return std::nullopt;
-    return quint64(readSnapshot().currentDesktop) + 1;
+    return quint64(m_connection->snapshotHere().currentDesktop) + 1;
 }
 
 std::optional<QList<quint32>> X11WindowServer::windowNumbers(const QList<quint64>& spaceIDs) const
 {
-    const X11DesktopSnapshot snapshot = readSnapshot();
+    const X11DesktopSnapshot snapshot = m_connection->snapshotHere();
     QList<quint32> numbers;
     for (auto it = snapshot.windows.crbegin(); it != snapshot.windows.crend(); ++it) {
         const bool onAsked = it->desktop < 0 || spaceIDs.contains(quint64(it->desktop) + 1);
@@ -126,7 +117,7 @@ std::optional<QList<quint32>> X11WindowServer::windowNumbers(const QList<quint64
 
 std::optional<QHash<quint32, WindowServerState>> X11WindowServer::windowStates(const QList<quint32>& numbers) const
 {
-    const X11DesktopSnapshot snapshot = readSnapshot();
+    const X11DesktopSnapshot snapshot = m_connection->snapshotHere();
     QHash<quint32, WindowServerState> states;
     for (const quint32 number : numbers) {
         const X11ClientWindow* window = snapshot.window(number);
@@ -152,7 +143,7 @@ void X11WindowServer::requestWindowNotifications(const QSet<quint32>& windowNumb
 
 bool X11WindowServer::frontProcessWithWindow(qint32 pid, quint32 windowNumber)
 {
-    const X11DesktopSnapshot snapshot = readSnapshot();
+    const X11DesktopSnapshot snapshot = m_connection->snapshotHere();
     const X11ClientWindow* window = snapshot.window(windowNumber);
     if (!window || window->pid != pid)
         return false;

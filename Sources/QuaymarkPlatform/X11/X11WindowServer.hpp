@@ -45,8 +45,6 @@ public:
 
 private:
     void snapshotChanged(const X11DesktopChange& change, const X11DesktopSnapshot& current);
-    // The live snapshot on the connection's thread, the last published one on any other.
-    X11DesktopSnapshot readSnapshot() const;
 
     std::shared_ptr<X11DesktopConnection> m_connection;
     quint32 m_displayId = 0;

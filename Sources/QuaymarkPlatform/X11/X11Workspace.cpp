@@ -632,11 +632,7 @@ QList<RunningApplication> X11Workspace::applicationsHere() const
 
 X11DesktopSnapshot X11Workspace::snapshotHere() const
 {
-    if (!m_connection)
-        return {};
-    if (QThread::currentThread() == m_connection->thread())
-        return m_connection->snapshot();
-    return m_connection->publishedSnapshot();
+    return m_connection ? m_connection->snapshotHere() : X11DesktopSnapshot{};
 }
 
 QImage X11Workspace::themeIcon(const QString& name) const
