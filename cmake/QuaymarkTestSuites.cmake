@@ -7,7 +7,6 @@
 #   QUAYMARK_SUITES_ENVIRONMENT their environment (a list)
 #   QUAYMARK_CONFIGURED_TESTS   (read from QUAYMARK_CONFIGURED_TESTS_FILE) the entries the build configured by name: a suite of the same name
 #                               (run there under a window system) is named "<program>:<suite>" here
-cmake_policy(SET CMP0057 NEW)
 if(EXISTS "${QUAYMARK_SUITES_FILE}" AND "${QUAYMARK_SUITES_FILE}" IS_NEWER_THAN "${QUAYMARK_SUITES_EXECUTABLE}"
    AND "${QUAYMARK_SUITES_FILE}" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}"
    AND "${QUAYMARK_SUITES_FILE}" IS_NEWER_THAN "${QUAYMARK_CONFIGURED_TESTS_FILE}")
@@ -49,7 +48,10 @@ string(JOIN ";" environment ${QUAYMARK_SUITES_ENVIRONMENT})
 set(script "")
 foreach(suite IN LISTS suites)
   set(entry "${suite}")
-  if(suite IN_LIST QUAYMARK_CONFIGURED_TESTS)
+  # list(FIND), not IN_LIST: ctest reads this without a policy version, and a policy set here
+  # would warn in every listing.
+  list(FIND QUAYMARK_CONFIGURED_TESTS "${suite}" configured)
+  if(NOT configured EQUAL -1)
     set(entry "${program}:${suite}")
   endif()
   # Suites of more cases start first (without timings of an earlier run to go by).
