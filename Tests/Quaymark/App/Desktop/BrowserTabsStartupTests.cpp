@@ -14,6 +14,7 @@
 #include "App/Desktop/DesktopChoice.hpp"
 #include "Freedesktop/Accessibility/AtspiAccessibility.hpp"
 #include "Foundation/SerialQueue.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/System/InMemorySystemLog.hpp"
 #include "Platform/Workspace/ScreenGeometry.hpp"
@@ -253,6 +254,9 @@ protected:
         if (inItsOwnProfile) {
             // A fresh home for the browser and the program alike, with no configuration home set:
             // the browser makes its default profile where it does, and the program looks there.
+            // The process-wide settings store keeps the run's folder it was made for: made here,
+            // it would write into this home after the home is gone.
+            (void)QuaymarkConfigurationStore::shared();
             homeVariable.emplace("HOME", QFile::encodeName(profile.path()));
             configHomeVariable.emplace("XDG_CONFIG_HOME", std::nullopt);
             environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
