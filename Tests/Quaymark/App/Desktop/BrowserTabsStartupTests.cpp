@@ -1146,8 +1146,26 @@ TEST_P(BrowserTabsStartup, ABrowserThatStopsAnsweringKeepsItsRowsAndClosesNoTab)
             seen = rowTitles();
         return seen == pageTitles;
     };
-    EXPECT_TRUE(runAlongTheWall([&] { return !rowsStay() || (stale() && !atspi->applicationSilences(pid)); }))
-        << "the stopped browser's read was never found unanswered";
+    // What a failure says: whether reads ran at all while the browser stood still, and what the
+    // accessibility connection made of its calls.
+    int readsWhileStopped = 0;
+    bool reading = false;
+    const auto countReads = [&] {
+        const bool now = state->isRefreshingAccessibilityTabs();
+        readsWhileStopped += reading && !now ? 1 : 0;
+        reading = now;
+    };
+    const auto connectionState = [&] {
+        const std::optional<quint64> silences = atspi->applicationSilences(pid);
+        return "reads finished " + std::to_string(readsWhileStopped) + ", stale " + (stale() ? "yes" : "no") + ", "
+               + (silences ? "answering (" + std::to_string(*silences) + " silences)" : std::string("unresponsive")) + ", calls timed out "
+               + std::to_string(atspi->timedOutCalls()) + ", refused " + std::to_string(atspi->refusedCalls()) + ", reads pending "
+               + std::to_string(atspi->pendingReads()) + ", known " + (atspi->knowsApplication(pid) ? "yes" : "no");
+    };
+    EXPECT_TRUE(runAlongTheWall([&] {
+        countReads();
+        return !rowsStay() || (stale() && !atspi->applicationSilences(pid));
+    })) << "the stopped browser's read was never found unanswered: " << connectionState() << "; " << describe();
     EXPECT_TRUE(stale()) << "rows read while stopped: " << describe();
     // Its rows say so: drawn as last read, in the secondary colour, their tips saying why.
     const auto rowsDrawnStale = [&](bool wanted) {
