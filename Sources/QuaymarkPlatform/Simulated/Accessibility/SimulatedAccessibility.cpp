@@ -220,6 +220,8 @@ bool SimulatedAccessibility::exists(const Key& key) const
 
 std::optional<QString> SimulatedAccessibility::elementIdentity(const AccessibilityElement& element) const
 {
+    // Other workers' reads add elements to the table meanwhile.
+    const auto guard = m_desktop.lock();
     const auto it = m_keys.constFind(element.token);
     if (element.isNull() || it == m_keys.cend() || !exists(*it))
         return std::nullopt;

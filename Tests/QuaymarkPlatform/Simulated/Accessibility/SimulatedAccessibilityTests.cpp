@@ -254,3 +254,28 @@ TEST_F(AccessibilityTree, WorkersReadTreesWhileTheDesktopChanges)
     worker.join();
     EXPECT_EQ(desktop->windowsOf(401).size(), 2);
 }
+
+// An element's identity is asked on one worker while another worker's reads hand out new
+// elements: the table of known elements grows under both (the sanitized build sees a read of
+// freed memory where the identity is read unguarded).
+TEST_F(AccessibilityTree, IdentitiesAreReadWhileOtherReadsMakeNewElements)
+{
+    auto& simulated = desktop->accessibility();
+    const auto window = simulated.windowElement(101);
+    const std::optional<QString> identity = ax.elementIdentity(window);
+    ASSERT_TRUE(identity.has_value());
+    std::atomic<bool> done = false;
+    std::atomic<int> asked = 0;
+    std::thread reader([&] {
+        while (!done) {
+            EXPECT_EQ(ax.elementIdentity(window), identity);
+            ++asked;
+        }
+    });
+    for (int i = 0; i < 20000; ++i)
+        (void)simulated.tabElement(401, QStringLiteral("tab-%1").arg(i));
+    while (asked < 50)
+        std::this_thread::yield();
+    done = true;
+    reader.join();
+}
