@@ -1150,6 +1150,10 @@ TEST_P(BrowserTabsStartup, ABrowserThatStopsAnsweringKeepsItsRowsAndClosesNoTab)
     // accessibility connection made of its calls.
     int readsWhileStopped = 0;
     bool reading = false;
+    const bool readingAtStop = state->isRefreshingAccessibilityTabs();
+    const bool windowsReadingAtStop = state->browserWindowInventoryState().isRefreshing();
+    const int requestsAtStop = state->genericTabInventoryValues().accessibilityRefreshRequests;
+    const int skipsAtStop = state->genericTabInventoryValues().settledAccessibilityReadsSkipped;
     const auto countReads = [&] {
         const bool now = state->isRefreshingAccessibilityTabs();
         readsWhileStopped += reading && !now ? 1 : 0;
@@ -1160,7 +1164,12 @@ TEST_P(BrowserTabsStartup, ABrowserThatStopsAnsweringKeepsItsRowsAndClosesNoTab)
         return "reads finished " + std::to_string(readsWhileStopped) + ", stale " + (stale() ? "yes" : "no") + ", "
                + (silences ? "answering (" + std::to_string(*silences) + " silences)" : std::string("unresponsive")) + ", calls timed out "
                + std::to_string(atspi->timedOutCalls()) + ", refused " + std::to_string(atspi->refusedCalls()) + ", reads pending "
-               + std::to_string(atspi->pendingReads()) + ", known " + (atspi->knowsApplication(pid) ? "yes" : "no");
+               + std::to_string(atspi->pendingReads()) + ", known " + (atspi->knowsApplication(pid) ? "yes" : "no")
+               + ", tab read running at the stop " + (readingAtStop ? "yes" : "no") + " and now " + (reading ? "yes" : "no")
+               + ", window read running at the stop " + (windowsReadingAtStop ? "yes" : "no") + " and now "
+               + (state->browserWindowInventoryState().isRefreshing() ? "yes" : "no") + ", tab reads asked "
+               + std::to_string(state->genericTabInventoryValues().accessibilityRefreshRequests - requestsAtStop) + ", skipped as settled "
+               + std::to_string(state->genericTabInventoryValues().settledAccessibilityReadsSkipped - skipsAtStop);
     };
     EXPECT_TRUE(runAlongTheWall([&] {
         countReads();
