@@ -21,6 +21,7 @@
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
 #include "Services/TabHistory/BrowserClosedTabStore.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewCache.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
@@ -1136,6 +1137,11 @@ TEST_P(BrowserTabsStartup, ABrowserThatStopsAnsweringKeepsItsRowsAndClosesNoTab)
         const auto tabs = state->genericTabs(window);
         return tabs && tabs->isStale;
     };
+    // The user keeps the panel in view (pinned): a hidden panel reads no tabs, and a browser
+    // window that takes the keyboard late (a busy machine) would hide the panel shown at start.
+    PanelController& shown = delegate->mainPanel()->panel();
+    shown.show(PanelDisplayReason::pinned(), shown.interactionScreen(), false, false, false);
+    ASSERT_TRUE(runUntil([&] { return shown.isShown(); })) << "the pinned panel is not shown";
 
     // Stopped as a debugger or a heavy page stops it: its calls run out of time, and its rows stay.
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
@@ -1169,7 +1175,8 @@ TEST_P(BrowserTabsStartup, ABrowserThatStopsAnsweringKeepsItsRowsAndClosesNoTab)
                + ", window read running at the stop " + (windowsReadingAtStop ? "yes" : "no") + " and now "
                + (state->browserWindowInventoryState().isRefreshing() ? "yes" : "no") + ", tab reads asked "
                + std::to_string(state->genericTabInventoryValues().accessibilityRefreshRequests - requestsAtStop) + ", skipped as settled "
-               + std::to_string(state->genericTabInventoryValues().settledAccessibilityReadsSkipped - skipsAtStop);
+               + std::to_string(state->genericTabInventoryValues().settledAccessibilityReadsSkipped - skipsAtStop) + ", panel "
+               + (shown.isShown() ? "shown" : "hidden");
     };
     EXPECT_TRUE(runAlongTheWall([&] {
         countReads();
