@@ -71,11 +71,16 @@ protected:
             settle();
         }
     }
+    // Between ticks the loop runs, the clock standing, until `done` or half a second of the wall
+    // has gone: work off the shared pool (a queue of its own, the toolkit's) finishes then on a
+    // busy machine too.
     bool tickUntil(const std::function<bool()>& done)
     {
         for (int i = 0; i < 30 && !done(); ++i) {
             scheduler.advance(std::chrono::seconds(1));
             settle();
+            if (!done())
+                waitUntil(done, 500);
         }
         return done();
     }
