@@ -1160,6 +1160,7 @@ TEST_P(BrowserTabsStartup, ABrowserThatStopsAnsweringKeepsItsRowsAndClosesNoTab)
     const bool windowsReadingAtStop = state->browserWindowInventoryState().isRefreshing();
     const int requestsAtStop = state->genericTabInventoryValues().accessibilityRefreshRequests;
     const int skipsAtStop = state->genericTabInventoryValues().settledAccessibilityReadsSkipped;
+    const qint64 ticksAtStop = state->refreshLoopValues().ticksRun;
     const auto countReads = [&] {
         const bool now = state->isRefreshingAccessibilityTabs();
         readsWhileStopped += reading && !now ? 1 : 0;
@@ -1176,7 +1177,10 @@ TEST_P(BrowserTabsStartup, ABrowserThatStopsAnsweringKeepsItsRowsAndClosesNoTab)
                + (state->browserWindowInventoryState().isRefreshing() ? "yes" : "no") + ", tab reads asked "
                + std::to_string(state->genericTabInventoryValues().accessibilityRefreshRequests - requestsAtStop) + ", skipped as settled "
                + std::to_string(state->genericTabInventoryValues().settledAccessibilityReadsSkipped - skipsAtStop) + ", panel "
-               + (shown.isShown() ? "shown" : "hidden");
+               + (shown.isShown() ? "shown" : "hidden") + ", refresh ticks run " + std::to_string(state->refreshLoopValues().ticksRun - ticksAtStop)
+               + ", resting until tick " + std::to_string(state->refreshLoopValues().restsUntilTick) + " (now "
+               + std::to_string(state->refreshLoopValues().refreshTick) + "), a drag "
+               + (state->seams().panel && state->seams().panel->isAnyDragActive() ? "active" : "none");
     };
     EXPECT_TRUE(runAlongTheWall([&] {
         countReads();
