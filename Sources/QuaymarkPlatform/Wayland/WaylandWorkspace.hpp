@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Foundation/PublishedCopy.hpp"
-
 #include "Foundation/SerialQueue.hpp"
 #include "Freedesktop/Applications/FreedesktopApplicationIcons.hpp"
 #include "Platform/Workspace/Workspace.hpp"

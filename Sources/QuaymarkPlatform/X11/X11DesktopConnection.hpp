@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Foundation/PublishedCopy.hpp"
-
 #include "X11/X11PropertyDecoders.hpp"
 
 #include <QByteArray>

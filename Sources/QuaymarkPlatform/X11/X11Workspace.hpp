@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Foundation/PublishedCopy.hpp"
-
 #include "Platform/Accessibility/AppBindings.hpp"
 #include "Platform/Workspace/ProcessRecords.hpp"
 #include "Platform/Workspace/StatusNotifierProcess.hpp"

@@ -1154,25 +1154,19 @@ TEST_P(BrowserTabsStartup, ABrowserThatStopsAnsweringKeepsItsRowsAndClosesNoTab)
     };
     // What a failure says: whether reads ran at all while the browser stood still, and what the
     // accessibility connection made of its calls.
-    int readsWhileStopped = 0;
-    bool reading = false;
     const bool readingAtStop = state->isRefreshingAccessibilityTabs();
     const bool windowsReadingAtStop = state->browserWindowInventoryState().isRefreshing();
     const int requestsAtStop = state->genericTabInventoryValues().accessibilityRefreshRequests;
     const int skipsAtStop = state->genericTabInventoryValues().settledAccessibilityReadsSkipped;
     const qint64 ticksAtStop = state->refreshLoopValues().ticksRun;
-    const auto countReads = [&] {
-        const bool now = state->isRefreshingAccessibilityTabs();
-        readsWhileStopped += reading && !now ? 1 : 0;
-        reading = now;
-    };
     const auto connectionState = [&] {
         const std::optional<quint64> silences = atspi->applicationSilences(pid);
-        return "reads finished " + std::to_string(readsWhileStopped) + ", stale " + (stale() ? "yes" : "no") + ", "
+        return std::string("stale ") + (stale() ? "yes" : "no") + ", "
                + (silences ? "answering (" + std::to_string(*silences) + " silences)" : std::string("unresponsive")) + ", calls timed out "
                + std::to_string(atspi->timedOutCalls()) + ", refused " + std::to_string(atspi->refusedCalls()) + ", reads pending "
                + std::to_string(atspi->pendingReads()) + ", known " + (atspi->knowsApplication(pid) ? "yes" : "no")
-               + ", tab read running at the stop " + (readingAtStop ? "yes" : "no") + " and now " + (reading ? "yes" : "no")
+               + ", tab read running at the stop " + (readingAtStop ? "yes" : "no") + " and now "
+               + (state->isRefreshingAccessibilityTabs() ? "yes" : "no")
                + ", window read running at the stop " + (windowsReadingAtStop ? "yes" : "no") + " and now "
                + (state->browserWindowInventoryState().isRefreshing() ? "yes" : "no") + ", tab reads asked "
                + std::to_string(state->genericTabInventoryValues().accessibilityRefreshRequests - requestsAtStop) + ", skipped as settled "
@@ -1182,10 +1176,8 @@ TEST_P(BrowserTabsStartup, ABrowserThatStopsAnsweringKeepsItsRowsAndClosesNoTab)
                + std::to_string(state->refreshLoopValues().refreshTick) + "), a drag "
                + (state->seams().panel && state->seams().panel->isAnyDragActive() ? "active" : "none");
     };
-    EXPECT_TRUE(runAlongTheWall([&] {
-        countReads();
-        return !rowsStay() || (stale() && !atspi->applicationSilences(pid));
-    })) << "the stopped browser's read was never found unanswered: " << connectionState() << "; " << describe();
+    EXPECT_TRUE(runAlongTheWall([&] { return !rowsStay() || (stale() && !atspi->applicationSilences(pid)); }))
+        << "the stopped browser's read was never found unanswered: " << connectionState() << "; " << describe();
     EXPECT_TRUE(stale()) << "rows read while stopped: " << describe();
     // Its rows say so: drawn as last read, in the secondary colour, their tips saying why.
     const auto rowsDrawnStale = [&](bool wanted) {
