@@ -97,7 +97,8 @@ ToolkitPlatformChoice ToolkitPlatformChoice::choose(const QByteArray& qpaPlatfor
         bool any = false;
         for (const QByteArray& entry : qpaPlatform.split(';')) {
             const qsizetype options = entry.indexOf(':');
-            const QByteArray name = (options < 0 ? entry : entry.first(options)).trimmed();
+            // The toolkit matches its plugins' names in any letter case ("XCB", "Wayland").
+            const QByteArray name = (options < 0 ? entry : entry.first(options)).trimmed().toLower();
             if (name.isEmpty())
                 continue;
             if (name == "xcb") {

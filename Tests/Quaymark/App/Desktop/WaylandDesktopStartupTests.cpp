@@ -385,6 +385,10 @@ TEST(DesktopChoiceWaylandTest, TheWaylandSessionIsChosenAndTheToolkitGoesThrough
         {"wayland;xcb", "wayland-0", ":0", noWaylandPlugin, "", true, "as QT_QPA_PLATFORM asks"}, // the toolkit falls back itself
         {"xcb;wayland", "wayland-0", ":0", xwaylandGone, "", true, "as QT_QPA_PLATFORM asks"},    // to the compositor
         {"xcb:nograb", "", ":0", all, "", true, "as QT_QPA_PLATFORM asks"},                       // options after the name
+        // Names in any letter case, as the toolkit takes them.
+        {"XCB", "", "", all, "", false, "but DISPLAY is not set"},
+        {"Wayland", "wayland-0", ":0", nothingAnswers, "", false, "does not answer on WAYLAND_DISPLAY"},
+        {"Wayland;XCB", "", ":0", nothingAnswers, "", false, "no Wayland compositor answers"},
         // Asked for or listed, and nothing of it can show a window: the toolkit would abort.
         {"xcb", "", ":5", xwaylandGone, "", false, "but no X server answers on DISPLAY \":5\"; no display can be used"},
         {"xcb", "", "", all, "", false, "but DISPLAY is not set"},
