@@ -31,6 +31,9 @@
 #include "Platform/System/FilePreferenceDomains.hpp"
 
 #include <QApplication>
+
+#include <cstdlib>
+#include <utility>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -111,6 +114,18 @@ struct WindowManagerWait {
 
 // Where no window manager runs on the X11 display yet, the event loop runs until one announces
 // itself, the X server goes or a signal ends the program.
+// The delegate while the main loop runs; none before and after.
+AppDelegate* runningDelegate = nullptr;
+
+void quitAfterDisplayLoss()
+{
+    AppDelegate* delegate = std::exchange(runningDelegate, nullptr);
+    if (!delegate)
+        return;
+    QuaymarkDiagnostics::error(QStringLiteral("The connection to the display ended: the program quits"));
+    delegate->applicationWillTerminate();
+}
+
 WindowManagerWait waitForWindowManager(const QuaymarkTerminationSignals& terminationSignals)
 {
     const std::unique_ptr<platform::X11WindowManagerArrival> arrival = platform::X11WindowManagerArrival::connect();
@@ -312,7 +327,14 @@ int QuaymarkApp::main(int argc, char* argv[])
     // A signal the start-up's own loops heard quits as soon as the main loop runs.
     if (terminationSignals.received())
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // The toolkit ends the process itself (exit) when the display's connection breaks: the X
+    // server or the compositor gone. The program's own quit path still runs then.
+    runningDelegate = &delegate;
+    static const bool quitPathAtExit = std::atexit(quitAfterDisplayLoss) == 0;
+    if (!quitPathAtExit)
+        QuaymarkDiagnostics::error(QStringLiteral("Windows: no quit path is kept for a lost display"));
     const int status = app.exec();
+    runningDelegate = nullptr;
     // A job still running on the worker pool must not use the statics that go with the process;
     // bounded, since a job may wait on this thread.
     SerialQueue::waitForSharedPoolWork(std::chrono::seconds(2));

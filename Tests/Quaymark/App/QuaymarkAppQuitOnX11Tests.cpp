@@ -12,7 +12,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <xcb/xcb.h>
+
 #include <csignal>
+#include <cstdlib>
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -164,12 +168,54 @@ protected:
     QProcess m_terminal;
 };
 
+class QuaymarkAppQuitOnX11Connection : public QuaymarkAppQuitOnX11 {};
+
 TEST_P(QuaymarkAppQuitOnX11, EndsWithStatusZeroAndNoFaultEachTime)
 {
     for (int run = 1; run <= runsPerWay; ++run) {
         SCOPED_TRACE(run);
         EXPECT_EQ(runAndEnd(GetParam()), "");
     }
+}
+
+// The display's connection broken under the running program (the X server or the compositor
+// gone; here the server drops the program's connection, as xkill does): the toolkit ends the
+// process itself, and the program's own quit path still runs and says why in its log.
+TEST_F(QuaymarkAppQuitOnX11Connection, ADisplayThatGoesEndsThroughTheQuitPathWithALogLine)
+{
+    QTemporaryDir home;
+    const QString log = home.filePath(QStringLiteral(".local/state/quaymark/diagnostics.log"));
+    QProcess program;
+    program.setProcessEnvironment(programEnvironment(home));
+    program.start(QStringLiteral(QUAYMARK_APP_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted(20000));
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            return program.state() != QProcess::Running
+                   || (fileBytes(log).contains("[INFO] Application services started\n") && m_user.showsTopLevel(panelName));
+        },
+        120000));
+    ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+    // The panel's window names the program's connection; the server closes it.
+    QProcess search;
+    QProcessEnvironment searchEnvironment = QProcessEnvironment::systemEnvironment();
+    searchEnvironment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_desktop.display()));
+    search.setProcessEnvironment(searchEnvironment);
+    search.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
+                 {QStringLiteral("search"), QStringLiteral("--pid"), QString::number(program.processId())});
+    ASSERT_TRUE(search.waitForFinished(20000));
+    const QList<QByteArray> windows = search.readAllStandardOutput().trimmed().split('\n');
+    bool ok = false;
+    const quint32 window = windows.value(0).toUInt(&ok);
+    ASSERT_TRUE(ok) << "no window of the program is known to the window manager";
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(m_desktop.display().constData(), nullptr),
+                                                                          &xcb_disconnect);
+    ASSERT_FALSE(xcb_connection_has_error(connection.get()));
+    std::free(xcb_request_check(connection.get(), xcb_kill_client_checked(connection.get(), window)));
+    ASSERT_TRUE(processEventsUntil([&] { return program.state() == QProcess::NotRunning; }, 120000)) << "the program went on";
+    const QByteArray written = fileBytes(log);
+    EXPECT_TRUE(written.contains("The connection to the display ended: the program quits")) << written.right(2000).toStdString();
+    EXPECT_FALSE(reportsAFault(program.readAllStandardError()));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, QuaymarkAppQuitOnX11,
