@@ -181,7 +181,10 @@ QString NowPlayingProbeRoutes::installedTool(const QString& applicationDirectory
 
 QString NowPlayingProbeRoutes::loaderScript()
 {
+    // The host names itself for the probe it runs (its command line and, cut to the kernel's 15
+    // bytes, its process name), so ps and top show the probe rather than an interpreter.
     return QStringList{
+        QStringLiteral("$0 = \"%1\";").arg(QLatin1String(hostProcessName)),
         QStringLiteral("use DynaLoader;"),
         QStringLiteral("my $h = DynaLoader::dl_load_file($ARGV[0], 0) or die DynaLoader::dl_error();"),
         QStringLiteral("my $s = DynaLoader::dl_find_symbol($h, \"QuaymarkMediaProbeMain\") or die DynaLoader::dl_error();"),

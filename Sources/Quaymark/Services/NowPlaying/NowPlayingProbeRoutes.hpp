@@ -85,6 +85,8 @@ public:
     static QString installedTool(const QString& applicationDirectory);
     // The loader perl runs with "-e"; the library path is its one argument.
     static QString loaderScript();
+    // The name the probe's host process runs under.
+    static constexpr const char* hostProcessName = "quaymark-media-probe";
 
     static QString perlRequest(const QStringList& arguments);
     static std::optional<QList<ProbeSnapshot>> decodeSnapshots(const QByteArray& bytes);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -122,6 +123,54 @@ TEST_P(DemoSessionsThroughTheProbe, ReadTheDemoPlayerWhereTheBusHasNone)
         EXPECT_EQ(music.commandTarget.asSystemNowPlaying()->bundleIdentifier, QStringLiteral("com.apple.Music"));
     }
     EXPECT_EQ(queue->submit([&] { return routes->perlFailureCount(); }).result(), 0);
+    release(routes);
+}
+
+// The child processes of this test program, as the kernel lists them for each of its threads.
+QList<pid_t> childProcesses()
+{
+    QList<pid_t> children;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task + QStringLiteral("/children")));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& pid : file.readAll().split(' ')) {
+            bool ok = false;
+            const int value = pid.trimmed().toInt(&ok);
+            if (ok && value > 0)
+                children.append(pid_t(value));
+        }
+    }
+    return children;
+}
+
+QByteArray procFile(pid_t pid, const char* name)
+{
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The host of the probe library shows in ps and top as the probe, not as the interpreter.
+TEST_F(ProbeRouteRun, TheHostedProbeRunsUnderItsOwnName)
+{
+    auto routes = std::make_unique<NowPlayingProbeRoutes>(options(noBus, demoDesktop()), queue, clock);
+    ASSERT_TRUE(read(*routes));
+    ASSERT_EQ(queue->submit([&] { return routes->perlFailureCount(); }).result(), 0);
+    const QByteArray name(NowPlayingProbeRoutes::hostProcessName);
+    QStringList seen;
+    bool found = false;
+    for (pid_t child : childProcesses()) {
+        const QByteArray command = procFile(child, "cmdline");
+        const QByteArray comm = procFile(child, "comm").trimmed();
+        seen << QStringLiteral("%1 %2 [%3]").arg(child).arg(QString::fromLocal8Bit(comm), QString::fromLocal8Bit(command).replace(QChar(0), u' '));
+        EXPECT_NE(comm, QByteArray("perl")) << "a probe host still shows as perl";
+        if (command.split('\0').value(0) == name) {
+            EXPECT_EQ(comm, name.left(15)) << "the kernel's process name is the probe's, cut to 15 bytes";
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found) << "no child runs as " << name.constData() << ": " << seen.join(QStringLiteral("; ")).toStdString();
     release(routes);
 }
 
