@@ -21,14 +21,6 @@ QString decodedErrorText(const QByteArray& bytes)
 
 OsascriptScriptRunner::OsascriptScriptRunner(QString program) : m_program(std::move(program)) {}
 
-std::shared_ptr<OsascriptScriptRunner> OsascriptScriptRunner::ifInstalled(const QString& program)
-{
-    const QFileInfo info(program);
-    if (!info.isFile() || !info.isExecutable())
-        return nullptr;
-    return std::make_shared<OsascriptScriptRunner>(program);
-}
-
 QStringList OsascriptScriptRunner::arguments(ScriptLanguage language, const QString& source)
 {
     if (language == ScriptLanguage::JavaScript)

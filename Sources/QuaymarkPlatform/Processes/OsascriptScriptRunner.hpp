@@ -11,15 +11,12 @@ namespace quaymark::platform {
 // while the child runs, and a child past its time-out is terminated, then killed, and reaped.
 class OsascriptScriptRunner final : public ScriptRunner {
 public:
-    static inline const QString defaultProgram = QStringLiteral("/usr/bin/osascript");
     // A request without a limit gets this one.
     static constexpr Duration defaultTimeout = seconds(30);
 
-    explicit OsascriptScriptRunner(QString program = defaultProgram);
-
-    // A runner when the interpreter exists at that path; none elsewhere (this includes Linux,
-    // where the user's own desktop runs no script).
-    static std::shared_ptr<OsascriptScriptRunner> ifInstalled(const QString& program = defaultProgram);
+    // No interpreter is ever looked for on its own: Linux has none, and the user's own desktop
+    // runs no script. The program's path is given.
+    explicit OsascriptScriptRunner(QString program);
 
     // The interpreter's arguments for a script.
     static QStringList arguments(ScriptLanguage language, const QString& source);

@@ -122,14 +122,8 @@ TEST_F(OsascriptScriptRunnerTest, AHangingChildIsKilledAtItsTimeOutAndTheNextCal
     EXPECT_EQ(*next, QStringLiteral("still here\n"));
 }
 
-TEST(OsascriptScriptRunner, IsOfferedOnlyWhereTheInterpreterIsInstalled)
+TEST(OsascriptScriptRunner, AMissingInterpreterIsSaidSo)
 {
-    test::FakeScriptInterpreter interpreter;
-    EXPECT_EQ(OsascriptScriptRunner::ifInstalled(QStringLiteral("/nonexistent/osascript")), nullptr);
-    const auto installed = OsascriptScriptRunner::ifInstalled(interpreter.path());
-    ASSERT_NE(installed, nullptr);
-    EXPECT_EQ(installed->program(), interpreter.path());
-
     const OsascriptScriptRunner missing(QStringLiteral("/nonexistent/osascript"));
     const ScriptResult result = runScript(missing, QStringLiteral("anything"));
     ASSERT_FALSE(result.has_value());

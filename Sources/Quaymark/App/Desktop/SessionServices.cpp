@@ -14,7 +14,6 @@
 #include "Freedesktop/Settings/PortalDesktopAppearance.hpp"
 #include "Localization/DesktopSessionWords.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
-#include "Processes/OsascriptScriptRunner.hpp"
 #include "Processes/PactlAudioActivity.hpp"
 #include "Qt/QtDisplays.hpp"
 #include "Qt/QtPaletteDesktopAppearance.hpp"
@@ -80,10 +79,8 @@ SessionServices SessionServices::install(LoadedDesktop& desktop, const SessionSe
     platform.systemLog = std::make_shared<platform::SyslogSystemLog>(QLatin1String(QuaymarkDiagnostics::subsystem));
     platform.loginItems = std::make_shared<platform::XdgAutostartLoginItems>(request.applicationPath);
     std::tie(platform.hotKeys, installed.hotKeysNote) = sessionHotKeys(request.windowSystem);
-    // Scripts go to the system's script interpreter where one is installed; without one (Linux)
-    // the user's own desktop answers that none runs and a simulated desktop's applications answer.
-    if (auto interpreter = platform::OsascriptScriptRunner::ifInstalled())
-        platform.scriptRunner = std::move(interpreter);
+    // No script interpreter is looked for: the user's own desktop answers that none runs, and a
+    // simulated desktop's applications answer its scripts.
     // The sound server's output devices on the user's own desktop, where its client is installed;
     // the demo desktop's players play on its simulated output and the machine's server is left alone.
     if (own)
