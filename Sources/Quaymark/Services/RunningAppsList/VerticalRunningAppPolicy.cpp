@@ -3,8 +3,12 @@
 #include "Models/StandardizedPath.hpp"
 #include "Models/Browsers/BrowserCapabilityCatalog.hpp"
 #include "Storage/PropertyListReader.hpp"
+#include "Foundation/ProcessRunner.hpp"
+#include "Freedesktop/Applications/XdgAppBindings.hpp"
+#include "X11/X11DesktopEntries.hpp"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QVariantMap>
@@ -66,6 +70,46 @@ bool hasChromiumResources(const QString& resourcesPath)
         && QFileInfo(resources.filePath(QStringLiteral("icudtl.dat"))).isFile();
 }
 
+// On the user's own desktop an application is its desktop entry file; a folder is a simulated
+// desktop's application bundle.
+bool isDesktopEntryFile(const QString& path)
+{
+    return path.endsWith(QLatin1String(".desktop")) && QFileInfo(path).isFile();
+}
+
+std::optional<platform::XdgAppBindings::DesktopEntry> readDesktopEntry(const QString& path)
+{
+    QFile file(path);
+    if (file.size() > platform::XdgAppBindings::maximumFileBytes || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return platform::XdgAppBindings::parseDesktopEntry(file.read(platform::XdgAppBindings::maximumFileBytes));
+}
+
+// The folder of the program an entry runs, links followed: a Chromium-based browser keeps its
+// runtime files beside its program. Empty when the program cannot be found.
+QString entryProgramFolder(const QString& entryPath)
+{
+    const auto entry = readDesktopEntry(entryPath);
+    if (!entry)
+        return {};
+    const QString program = platform::x11_desktop_entries::execCommand(entry->exec).value(0);
+    if (program.isEmpty())
+        return {};
+    const QString found = QFileInfo(program).isAbsolute() ? program : ProcessRunner::resolveProgram(program);
+    const QString real = found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath();
+    return real.isEmpty() ? QString() : QFileInfo(real).absolutePath();
+}
+
+// An Electron application ships the same runtime files beside its program, with its own code
+// in "resources": it is not a browser.
+bool isElectronFolder(const QDir& folder)
+{
+    for (const char* name : {"resources/app.asar", "resources/app", "resources/default_app.asar"})
+        if (QFileInfo::exists(folder.filePath(QLatin1String(name))))
+            return true;
+    return false;
+}
+
 } // namespace
 
 ChromiumBrowserResultCache& chromiumBrowserCache()
@@ -103,6 +147,13 @@ std::optional<BrowserTabMoveCapability> browserTabMoveCapability(const std::opti
 
 bool declaresWebSchemes(const QString& bundlePath)
 {
+    if (isDesktopEntryFile(bundlePath)) {
+        const auto entry = readDesktopEntry(bundlePath);
+        return entry && entry->mimeTypes.contains(QLatin1String("x-scheme-handler/http"))
+            && entry->mimeTypes.contains(QLatin1String("x-scheme-handler/https"));
+    }
+    if (!QFileInfo(bundlePath).isDir())
+        return false;
     const auto plist = PropertyListReader::readFile(QDir(bundlePath).filePath(QStringLiteral("Contents/Info.plist")));
     if (!plist || plist->typeId() != QMetaType::QVariantMap)
         return false;
@@ -128,6 +179,12 @@ bool declaresWebSchemes(const QString& bundlePath)
 
 bool containsChromiumRuntime(const QString& bundlePath)
 {
+    if (isDesktopEntryFile(bundlePath)) {
+        const QString folder = entryProgramFolder(bundlePath);
+        return !folder.isEmpty() && hasChromiumResources(folder) && !isElectronFolder(QDir(folder));
+    }
+    if (!QFileInfo(bundlePath).isDir())
+        return false;
     const QDir frameworks(QDir(bundlePath).filePath(QStringLiteral("Contents/Frameworks")));
     if (!frameworks.exists())
         return false;

@@ -125,6 +125,8 @@ std::optional<XdgAppBindings::DesktopEntry> XdgAppBindings::parseDesktopEntry(co
             entry.name = value;
         else if (key.startsWith(QStringLiteral("Name[")) && key.endsWith(QLatin1Char(']')))
             entry.localizedNames.insert(key.mid(5, key.size() - 6), value);
+        else if (key == QStringLiteral("Exec"))
+            entry.exec = value;
         else if (key == QStringLiteral("MimeType")) {
             for (const QString& type : value.split(QLatin1Char(';'), Qt::SkipEmptyParts))
                 entry.mimeTypes.append(canonical(type));

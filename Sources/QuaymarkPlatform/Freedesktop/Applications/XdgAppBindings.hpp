@@ -62,6 +62,7 @@ public:
         QString name;
         QHash<QString, QString> localizedNames;
         QStringList mimeTypes;
+        QString exec;
     };
     static std::optional<DesktopEntry> parseDesktopEntry(const QByteArray& bytes);
     // The text with `desktopID` first in the type's [Default Applications] line (its other ids kept

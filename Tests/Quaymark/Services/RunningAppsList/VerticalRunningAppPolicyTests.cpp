@@ -144,3 +144,67 @@ TEST(VerticalRunningAppPolicy, MoveCapabilityFollowsTheCatalogueFirst)
 }
 
 } // namespace
+
+namespace {
+
+// A desktop entry running a program in its own folder, with or without a browser's runtime
+// files beside it, reached through a link in a "bin" folder as packages install them.
+struct EntryBuilder {
+    QTemporaryDir root;
+
+    QString make(const QString& name, const QString& mimeTypes, bool runtime, bool electron = false, bool linked = true)
+    {
+        const QString folder = root.filePath(QStringLiteral("opt/") + name);
+        const QString program = folder + QStringLiteral("/") + name;
+        writeFile(program, "#!/bin/sh\n");
+        QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+        if (runtime) {
+            writeFile(folder + QStringLiteral("/chrome_100_percent.pak"));
+            writeFile(folder + QStringLiteral("/icudtl.dat"));
+        }
+        if (electron)
+            writeFile(folder + QStringLiteral("/resources/app.asar"));
+        QString exec = program;
+        if (linked) {
+            QDir().mkpath(root.filePath(QStringLiteral("bin")));
+            exec = root.filePath(QStringLiteral("bin/") + name);
+            QFile::link(program, exec);
+        }
+        const QString entry = root.filePath(QStringLiteral("applications/") + name + QStringLiteral(".desktop"));
+        writeFile(entry, QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %U\nMimeType=%3\n")
+                             .arg(name, exec, mimeTypes)
+                             .toUtf8());
+        return entry;
+    }
+};
+
+} // namespace
+
+// On the user's own desktop an application is its desktop entry: a browser says it opens web
+// addresses, and its program's folder holds the Chromium runtime.
+TEST(VerticalRunningAppPolicy, DesktopEntriesAreExaminedByWhatTheyOpenAndTheirProgramsFolder)
+{
+    EntryBuilder entries;
+    const QString web = QStringLiteral("text/html;x-scheme-handler/http;x-scheme-handler/https;");
+    struct Case {
+        const char* name;
+        QString entry;
+        bool isChromium;
+    };
+    const std::vector<Case> cases{
+        {"browser through a link", entries.make("kite", web, true), true},
+        {"browser by its own path", entries.make("gull", web, true, false, false), true},
+        {"electron application", entries.make("chatty", web, true, true), false},
+        {"https only", entries.make("secure", QStringLiteral("x-scheme-handler/https;"), true), false},
+        {"no runtime", entries.make("plain", web, false), false},
+        {"missing entry", entries.root.filePath(QStringLiteral("applications/missing.desktop")), false},
+    };
+    for (const auto& c : cases) {
+        const bool result = VerticalRunningAppPolicy::declaresWebSchemes(c.entry)
+            && VerticalRunningAppPolicy::containsChromiumRuntime(c.entry);
+        EXPECT_EQ(result, c.isChromium) << c.name;
+    }
+    const QUrl kite = QUrl::fromLocalFile(cases[0].entry);
+    EXPECT_TRUE(VerticalRunningAppPolicy::prewarmChromiumBrowserCache({kite}));
+    EXPECT_TRUE(VerticalRunningAppPolicy::allows(std::nullopt, kite));
+}
