@@ -565,7 +565,10 @@ void AppDelegate::startServices()
         SettingsDrawerWiring::Dependencies settingsDrawer;
         settingsDrawer.scheduler = &m_scheduler;
         settingsDrawer.settingsPanes = m_platform.settingsPanes;
-        settingsDrawer.preferences = m_platform.preferenceDomains;
+        // The demo desktop's preferences say whether its game-controller pane is on; the user's own
+        // desktop is asked whether its settings program has that page.
+        if (DesktopIdentity::isDemoDesktop(m_platform))
+            settingsDrawer.preferences = m_platform.preferenceDomains;
         settingsDrawer.sessionCommands = m_platform.sessionCommands;
         SettingsDrawerRecentUseTracker* settingsRecentUse = SettingsDrawerWiring::install(drawers->settings(), this, std::move(settingsDrawer));
         // What the settings drawer's tiles do: panes, quick switches and the session commands.

@@ -10,6 +10,9 @@ namespace quaymark {
 // Whether the user's preferences switch the game-controller pane on ("showGCPrefsPane" of
 // "com.apple.GameController" is a true Boolean). A missing domain or another type: off.
 bool showsGameControllerPane(const platform::PreferenceDomains& preferences);
+// The game-controller tile's settings id; without preferences (the user's own desktop) the tile
+// is offered where the desktop's settings program has that page.
+inline constexpr const char* gameControllerSettingsID = "com.apple.Game-Controller-Settings.extension";
 
 // The catalogue's environment over the desktop's settings program (anything with
 // `supports(settingsID)` and `hasLegacyPane(name)`) and the preference store; the mouse is asked
@@ -33,6 +36,8 @@ SettingsDrawerCatalog::Environment settingsDrawerCatalogEnvironment(std::shared_
     }
     if (preferences)
         environment.showsGameControllerPane = [preferences] { return showsGameControllerPane(*preferences); };
+    else if (panes)
+        environment.showsGameControllerPane = [panes] { return panes->supports(QLatin1String(gameControllerSettingsID)); };
     return environment;
 }
 

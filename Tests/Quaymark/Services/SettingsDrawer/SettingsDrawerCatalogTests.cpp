@@ -284,5 +284,23 @@ TEST_F(SettingsDrawerCatalogTest, TheGameControllerPaneFollowsOnlyATrueBooleanPr
     EXPECT_TRUE(bare.hasMouse);
 }
 
+// The user's own desktop keeps no preferences of that pane: the tile is offered where the
+// desktop's settings program has a game-controller page, and not otherwise.
+TEST_F(SettingsDrawerCatalogTest, WithoutPreferencesTheGameControllerTileFollowsTheSettingsProgram)
+{
+    for (const bool hasPage : {true, false}) {
+        SCOPED_TRACE(hasPage);
+        auto panes = std::make_shared<FixturePanes>();
+        panes->pages = {QStringLiteral("com.apple.Sound-Settings.extension")};
+        if (hasPage)
+            panes->pages.insert(QLatin1String(gameControllerSettingsID));
+        auto environment = settingsDrawerCatalogEnvironment(panes, nullptr);
+        environment.hasMouse = [] { return false; };
+        const QStringList offered = catalogIDs(Catalog::availableItems(Catalog::items(), environment));
+        EXPECT_EQ(offered.contains("game-controller"), hasPage);
+        EXPECT_TRUE(offered.contains("sound"));
+    }
+}
+
 } // namespace
 } // namespace quaymark
