@@ -18,8 +18,10 @@ SettingsDrawerRecentUseTracker* SettingsDrawerWiring::install(SettingsDrawerCont
                                                               Dependencies dependencies)
 {
     SettingsDrawerCatalog::Environment catalogEnvironment = settingsDrawerCatalogEnvironment(dependencies.settingsPanes, dependencies.preferences);
-    if (const std::shared_ptr<platform::SessionCommands> commands = dependencies.sessionCommands)
+    if (const std::shared_ptr<platform::SessionCommands> commands = dependencies.sessionCommands) {
         catalogEnvironment.offersLockScreen = [commands] { return commands->offers(platform::SessionCommand::lockScreen); };
+        catalogEnvironment.offersMachineCommand = [commands](platform::SessionCommand command) { return commands->offers(command); };
+    }
     SettingsDrawerCatalog::installEnvironment(std::move(catalogEnvironment));
     SettingsDrawerRecentUseTracker::Dependencies history;
     history.runtimeStore = dependencies.runtimeStore ? dependencies.runtimeStore : &QuaymarkRuntimeStore::shared();

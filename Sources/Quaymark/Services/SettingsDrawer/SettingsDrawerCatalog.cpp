@@ -321,8 +321,16 @@ void resetForTesting()
 
 bool isAvailable(const SettingsDrawerItem& item, const Environment& environment)
 {
-    if (item.action)
-        return item.action->kind != Kind::lockScreen || !environment.offersLockScreen || environment.offersLockScreen();
+    if (item.action) {
+        const Kind kind = item.action->kind;
+        if (kind == Kind::lockScreen)
+            return !environment.offersLockScreen || environment.offersLockScreen();
+        const std::optional<platform::SessionCommand> machine = kind == Kind::sleep ? std::optional(platform::SessionCommand::sleep)
+            : kind == Kind::restart                                                  ? std::optional(platform::SessionCommand::restart)
+            : kind == Kind::shutDown ? std::optional(platform::SessionCommand::shutDown)
+                                     : std::nullopt;
+        return !machine || !environment.offersMachineCommand || environment.offersMachineCommand(*machine);
+    }
     if (item.requiresLocalSupport) {
         if (item.id == u"mouse" && !(environment.hasMouse && environment.hasMouse()))
             return false;

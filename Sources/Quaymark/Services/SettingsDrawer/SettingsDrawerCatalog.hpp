@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/System/SessionCommands.hpp"
+
 #include "Models/SettingsDrawer/SettingsDrawerItem.hpp"
 
 #include <QHash>
@@ -34,6 +36,8 @@ struct Environment {
     std::function<bool()> hasSettingsProgram;
     // Whether anything here locks the screen; empty: Lock Screen is offered.
     std::function<bool()> offersLockScreen;
+    // Whether anything here takes the machine's sleep, restart or shut down; empty: offered.
+    std::function<bool(platform::SessionCommand)> offersMachineCommand;
 };
 
 inline constexpr qsizetype kFixedItemCount = 46;

@@ -78,7 +78,8 @@ ScreenLockerSessionCommands::ScreenLockerSessionCommands(QStringList searchPath,
 
 bool ScreenLockerSessionCommands::offers(SessionCommand command) const
 {
-    return command != SessionCommand::lockScreen || m_offersLock;
+    // Without logind nothing here sleeps, restarts or shuts the machine down.
+    return command == SessionCommand::lockScreen && m_offersLock;
 }
 
 QCoro::Task<std::optional<SessionCommandFailure>> ScreenLockerSessionCommands::run(SessionCommand command)

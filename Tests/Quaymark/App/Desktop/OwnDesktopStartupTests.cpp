@@ -303,19 +303,16 @@ bool offersTile(const char* id)
     return false;
 }
 
-TEST_F(OwnDesktopStartup, WithoutLogindSleepSaysWhyAndWithoutALockerThereIsNoLockScreen)
+TEST_F(OwnDesktopStartup, WithoutLogindOrALockerNoMachineOrLockTileIsOffered)
 {
-    auto* actions = delegate->findChild<SettingsDrawerActions*>(QStringLiteral("settingsDrawerActions"));
-    ASSERT_NE(actions, nullptr);
-    answerAlerts();
-    // No system bus here: sleeping can't run, and says so.
-    actions->handleItemTap(tileOf("sleep"));
-    ASSERT_TRUE(runUntil([&] { return !alerts.isEmpty(); })) << "the press did nothing, silently";
-    EXPECT_TRUE(alerts.last().startsWith(QStringLiteral("Couldn’t Start Sleep|"))) << qPrintable(alerts.last());
-    EXPECT_TRUE(alerts.last().contains(QStringLiteral("logind"))) << qPrintable(alerts.last());
-    // Nothing here locks the screen: no Lock Screen tile, rather than one that can only fail.
-    EXPECT_TRUE(offersTile("sleep"));
-    EXPECT_FALSE(offersTile("lock-screen-action"));
+    // No system bus here, so nothing takes sleep, restart or shut down, and nothing here locks
+    // the screen: none of those tiles is offered, rather than one that can only fail.
+    for (const char* id : {"sleep", "restart", "shut-down", "lock-screen-action"}) {
+        const auto& all = SettingsDrawerCatalog::items();
+        EXPECT_TRUE(std::any_of(all.cbegin(), all.cend(), [&](const SettingsDrawerItem& item) { return item.id == QLatin1String(id); }))
+            << id << " is no tile at all";
+        EXPECT_FALSE(offersTile(id)) << id;
+    }
 }
 
 // A bare window manager with xdg-screensaver installed: it can't lock without a screen saver it

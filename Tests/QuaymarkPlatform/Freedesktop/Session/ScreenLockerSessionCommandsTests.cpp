@@ -112,7 +112,8 @@ TEST_F(ScreenLockersTest, LockScreenIsOfferedOnlyWhereSomethingCanLock)
         EXPECT_EQ(ready, c.ready);
         const ScreenLockerSessionCommands commands(options(c.desktops));
         EXPECT_EQ(commands.offers(SessionCommand::lockScreen), !c.ready.isEmpty());
-        EXPECT_TRUE(commands.offers(SessionCommand::sleep)) << "sleep says why it can't run";
+        for (const SessionCommand machine : {SessionCommand::sleep, SessionCommand::restart, SessionCommand::shutDown})
+            EXPECT_FALSE(commands.offers(machine)) << "without logind the machine's commands are not offered";
     }
 }
 
