@@ -368,4 +368,34 @@ TEST_F(PlayerLinks, AnAddressOfAnotherSchemeIsNeverOpened)
     EXPECT_EQ(frontmost(), QStringLiteral("com.apple.Terminal")) << "the application route instead";
 }
 
+// A player playing a file of this computer comes forward: the file is not opened again, which
+// would start a second player. A player that is not running gets its file opened.
+TEST_F(PlayerLinks, APlayedFileBringsItsRunningPlayerForwardInsteadOfOpeningIt)
+{
+    state->loadInitialRunningApps();
+    ASSERT_NE(frontmost(), QStringLiteral("com.apple.Terminal"));
+    QList<QUrl> opened;
+    QObject::connect(h.desktop.get(), &platform::SimulatedDesktop::urlOpened, h.desktop.get(),
+                     [&](const QUrl& url, const QString&) { opened.append(url); });
+    NowPlayingInfo player;
+    player.id = QStringLiteral("app:com.apple.Terminal");
+    player.title = QStringLiteral("Harbour Lights");
+    player.source = QStringLiteral("Terminal");
+    player.sourceURL = QUrl::fromLocalFile(QStringLiteral("/home/user/Music/harbour lights.ogg"));
+    player.duration = 60;
+    player.commandTarget = MediaCommandTarget::systemNowPlaying(QStringLiteral("com.apple.Terminal"));
+    state->activateNowPlayingLink(player);
+    h.deliver();
+    EXPECT_TRUE(opened.isEmpty()) << "the file was opened again: " << opened.value(0).toString().toStdString();
+    EXPECT_EQ(frontmost(), QStringLiteral("com.apple.Terminal"));
+
+    NowPlayingInfo gone = player;
+    gone.id = QStringLiteral("app:org.example.GonePlayer");
+    gone.source = QStringLiteral("Gone Player");
+    gone.commandTarget = MediaCommandTarget::systemNowPlaying(QStringLiteral("org.example.GonePlayer"));
+    state->activateNowPlayingLink(gone);
+    h.deliver();
+    EXPECT_EQ(opened, QList<QUrl>{*gone.sourceURL}) << "with no player running the file is opened";
+}
+
 } // namespace app_state_player_source_tests

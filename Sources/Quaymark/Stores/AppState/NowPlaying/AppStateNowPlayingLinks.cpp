@@ -161,6 +161,10 @@ void AppStatePlayers::activateNowPlayingAppRoutes(const NowPlayingInfo& item)
 {
     if (activateNowPlayingAppWindow(item))
         return;
+    // A file the player plays is the player's own: the running player comes forward. Opened
+    // again, the file would start another player.
+    if (item.sourceURL && item.sourceURL->isLocalFile() && activateNowPlayingAppSource(item))
+        return;
     if (openNowPlayingSourceURL(item))
         return;
     activateNowPlayingAppSource(item);
