@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -25,6 +26,9 @@ namespace {
 // How far past the side crossed the pointer is told to be: beyond the 12-pixel margin the drawers
 // keep open around themselves (a point within it would keep the drawer and the panel open).
 constexpr int kPastSide = 32;
+// How long X may take to follow the pointer into another X11 window before a leave it never
+// follows counts (X follows within a frame or two).
+constexpr int kFollowWait = 250;
 
 #if QUAYMARK_HAS_XCB
 // The root's child that holds the window (a window manager's frame around it, or the window
@@ -106,6 +110,7 @@ bool XWaylandPointerLeave::eventFilter(QObject* watched, QEvent* event)
     auto* window = static_cast<QWindow*>(watched);
     if (type == QEvent::Enter) {
         m_away.reset();
+        ++m_leaveGeneration;
         armFor(window);
         return false;
     }
@@ -146,11 +151,7 @@ void XWaylandPointerLeave::noteLeave(QWindow* window)
         return;
     const double scale = window->devicePixelRatio() > 0 ? window->devicePixelRatio() : 1.0;
     QRect frame = window->geometry();
-    // A window manager's frame around the window left (KWin's) may still have the pointer where X
-    // last saw it: that is no other X11 window. Any other one is: X follows the pointer there.
     const auto own = topLevelFrame(connection, xcb_window_t(window->winId()), screen->root);
-    if (pointer->child != XCB_NONE && (!own || own->first != pointer->child))
-        return;
     if (own)
         frame = frame.united(QRect(QPoint(qRound(own->second.x() / scale), qRound(own->second.y() / scale)),
                                    QSize(qRound(own->second.width() / scale), qRound(own->second.height() / scale))));
@@ -160,7 +161,30 @@ void XWaylandPointerLeave::noteLeave(QWindow* window)
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens.append(screen->geometry());
-    m_away = Away{frame, pastNearestSide(frame, last, screens)};
+    const Away away{frame, pastNearestSide(frame, last, screens)};
+    // A window manager's frame around the window left (KWin's) may still have the pointer where X
+    // last saw it: that is no other X11 window. Another X11 window under the pointer in X's order
+    // (one beneath the window left, which took X's leave) may be where the pointer went, and X
+    // then follows it there; where X never sees it move or enter again, it went to a Wayland
+    // window, and the leave counts after a moment.
+    if (pointer->child != XCB_NONE && (!own || own->first != pointer->child)) {
+        const quint64 generation = ++m_leaveGeneration;
+        QTimer::singleShot(kFollowWait, this, [this, generation, away, rootX = pointer->root_x, rootY = pointer->root_y] {
+            if (generation != m_leaveGeneration)
+                return;
+            auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+            xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+            const xcb_screen_t* screen = connection ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data : nullptr;
+            if (!screen)
+                return;
+            std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> now(
+                xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr), &std::free);
+            if (now && now->root_x == rootX && now->root_y == rootY)
+                m_away = away;
+        });
+        return;
+    }
+    m_away = away;
 #else
     Q_UNUSED(window);
 #endif

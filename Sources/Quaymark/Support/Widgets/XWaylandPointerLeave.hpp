@@ -16,7 +16,7 @@ namespace quaymark {
 // X11 windows: once the pointer leaves one of the program's windows for a Wayland window, X keeps
 // it where it last saw it, inside the window left, with no X window under it. On such a leave
 // (the window's Leave event, X naming no window under the pointer while it is still inside the
-// window's frame) the pointer's look is a point just past the window's nearest side, until the
+// window's frame, or naming another X11 window there but never seeing the pointer move) the pointer's look is a point just past the window's nearest side, until the
 // pointer enters one of the program's windows again or X sees it move. The panel then hides as it
 // does over an X11 window. Main thread.
 class XWaylandPointerLeave final : public QObject {
@@ -50,6 +50,8 @@ private:
         QPoint outside; // what is told instead
     };
     std::optional<Away> m_away;
+    // Counts entries and leaves: a leave's later check is dropped after either.
+    quint64 m_leaveGeneration = 0;
     std::function<void(const QRect&)> m_arm;
     QPointer<QWindow> m_entered;
 };
