@@ -28,6 +28,10 @@ private:
     std::function<void()> m_closed;
     bool m_open = false;
 };
+int doubled(int value);
+// Called only from a template's body.
+template <class T>
+int twice(T value) { return doubled(int(value)); }
 } // namespace app
 """
 
@@ -37,6 +41,7 @@ namespace app {
 void Panel::open() { m_open = true; QMetaObject::invokeMethod(this, "refresh"); }
 void Panel::refresh() {}
 void Panel::paintEvent(QPaintEvent*) {}
+int doubled(int value) { return value * 2; }
 } // namespace app
 """
 
@@ -71,6 +76,7 @@ int main()
 {
     app::Panel panel;
     panel.open();
+    app::twice(2.0);
     %(wire)s
     std::shared_ptr<app::Store> store = makeStore();
     store->write(store->read());
@@ -125,7 +131,8 @@ class Unreached(unittest.TestCase):
             ("a handler setter only a test calls and a wrapper that drops a member fail it",
              False, False, [probe], None, [], 1,
              ["Panel::setClosedHandler", "CachingStore::name", "Panel::countDown"],
-             ["Panel::isOpen", "Panel::open", "Panel::refresh", "Panel::paintEvent", "CachingStore::read"]),
+             ["Panel::isOpen", "Panel::open", "Panel::refresh", "Panel::paintEvent", "CachingStore::read", "doubled",
+              "twice"]),
             ("the same tree wired and forwarding passes it",
              True, True, [probe], None, [], 0, [], ["Panel::setClosedHandler", "CachingStore::name"]),
             ("a probe that is not on the list fails it",
