@@ -245,7 +245,7 @@ TEST(RawEnum, ConvertsExactRawTextsOnly)
     EXPECT_EQ(fromRaw<Flavour>(u"ExtraHot"), std::nullopt);
     EXPECT_EQ(fromRaw<Flavour>(u""), std::nullopt);
     constexpr auto cases = allCases<Flavour>();
-    EXPECT_EQ(cases.size(), 2u);
+    ASSERT_EQ(cases.size(), 2u);
     EXPECT_EQ(cases[0], Flavour::plain);
     EXPECT_EQ(qHash(Flavour::plain, 7), qHash(QStringLiteral("plain"), 7));
 }

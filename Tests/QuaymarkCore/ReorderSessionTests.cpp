@@ -1,4 +1,5 @@
 #include "Ordering/ReorderSession.hpp"
+#include "Support/RequiredValue.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,7 @@ const QString C = QStringLiteral("C");
 Session start(int item, const QString& section, const Lists& lists)
 {
     auto session = Session::start(item, section, lists);
-    EXPECT_TRUE(session.has_value());
-    return *session;
+    return quaymark::test_checks::required(std::move(session), "the session");
 }
 
 TEST(ReorderSession, StartsAtTheItemsOwnPlaceOrNotAtAll)

@@ -1,6 +1,7 @@
 #include "Simulated/Browsers/SimulatedBrowserBehavior.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/Workspace/SimulatedKeyEvents.hpp"
+#include "Support/RequiredValue.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,8 @@ constexpr quint64 keysCommandKey = 0x100000;
 std::shared_ptr<SimulatedDesktop> keysDesktop()
 {
     auto desktop = SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_TEST_FIXTURES "/Desktop/minimal.json"));
-    EXPECT_TRUE(desktop.has_value()) << qPrintable(desktop.error().message());
+    if (!desktop)
+        quaymark::test_checks::endCase(desktop.error().message().toStdString());
     return *desktop;
 }
 

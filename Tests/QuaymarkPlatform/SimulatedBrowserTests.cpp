@@ -1,6 +1,7 @@
 #include "Simulated/Accessibility/SimulatedAccessibility.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/Workspace/SimulatedWindowServer.hpp"
+#include "Support/RequiredValue.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,8 @@ namespace {
 std::shared_ptr<SimulatedDesktop> browserDesktop()
 {
     auto desktop = SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_TEST_FIXTURES "/Desktop/minimal.json"));
-    EXPECT_TRUE(desktop.has_value()) << qPrintable(desktop.error().message());
+    if (!desktop)
+        quaymark::test_checks::endCase(desktop.error().message().toStdString());
     return *desktop;
 }
 

@@ -7,6 +7,7 @@
 #include "Simulated/Workspace/SimulatedWorkspace.hpp"
 
 #include "SignalLog.hpp"
+#include "Support/RequiredValue.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,8 @@ namespace {
 std::shared_ptr<SimulatedDesktop> minimalDesktop(const Clock& clock = SystemClock::shared())
 {
     auto desktop = SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_TEST_FIXTURES "/Desktop/minimal.json"), clock);
-    EXPECT_TRUE(desktop.has_value()) << qPrintable(desktop.error().message());
+    if (!desktop)
+        quaymark::test_checks::endCase(desktop.error().message().toStdString());
     return *desktop;
 }
 
@@ -49,7 +51,7 @@ struct Heard {
 std::unique_ptr<AccessibilityObserver> listen(SimulatedDesktop& desktop, qint32 pid, const QStringList& names, Heard& heard)
 {
     auto observer = desktop.accessibility().createObserver(pid);
-    EXPECT_TRUE(observer.has_value());
+    quaymark::test_checks::required(observer, "the observer");
     const auto app = desktop.accessibility().applicationElement(pid);
     for (const auto& name : names)
         EXPECT_TRUE((*observer)->addNotification(app, name).has_value()) << qPrintable(name);

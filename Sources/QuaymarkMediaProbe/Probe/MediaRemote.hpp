@@ -121,9 +121,10 @@ public:
     virtual void getNowPlayingClients(Completion<std::vector<NowPlayingClient>> completion) = 0;
     virtual void getNowPlayingInfoForClient(const NowPlayingClient& client, const MediaOrigin& origin, int flags,
                                             Completion<std::optional<InfoDictionary>> completion) = 0;
-    virtual std::optional<std::string> clientBundleIdentifier(const NowPlayingClient& client) const;
-    virtual std::optional<std::string> clientDisplayName(const NowPlayingClient& client) const;
-    virtual std::int32_t clientProcessIdentifier(const NowPlayingClient& client) const;
+    // What every remote's clients carry.
+    std::optional<std::string> clientBundleIdentifier(const NowPlayingClient& client) const;
+    std::optional<std::string> clientDisplayName(const NowPlayingClient& client) const;
+    std::int32_t clientProcessIdentifier(const NowPlayingClient& client) const;
     virtual MediaOrigin localOrigin() const { return {}; }
     virtual void getNowPlayingInfo(Completion<std::optional<InfoDictionary>> completion) = 0;
     virtual void getSupportedCommands(Completion<std::vector<CommandDescription>> completion) = 0;

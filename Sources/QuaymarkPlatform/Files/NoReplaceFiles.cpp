@@ -223,15 +223,6 @@ int createDirectory(const QString& path)
     return ::mkdir(nativePath(path).constData(), 0777) == 0 ? 0 : errno;
 }
 
-int removeTree(const QString& path)
-{
-    const QByteArray native = nativePath(path);
-    struct stat info {};
-    if (::lstat(native.constData(), &info) != 0)
-        return errno;
-    return removeTreeAt(native, info.st_dev, 0);
-}
-
 int removeEmptyDirectory(const QString& path)
 {
     if (::rmdir(nativePath(path).constData()) == 0)

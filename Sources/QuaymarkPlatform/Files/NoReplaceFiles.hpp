@@ -32,8 +32,6 @@ int copyExclusive(const QString& source, const QString& destination);
 int moveNoReplace(const QString& source, const QString& destination);
 // A new folder (mode 0777 before the umask), without intermediate folders.
 int createDirectory(const QString& path);
-// Removes a file, link or folder tree, never leaving the tree's file system.
-int removeTree(const QString& path);
 // Removes an empty folder; ENOTEMPTY when it holds anything.
 int removeEmptyDirectory(const QString& path);
 

@@ -109,15 +109,6 @@ public:
         const Node node = field(key);
         return node.isAbsent() ? fallback : asNumber(node);
     }
-    QJsonArray arrayOrEmpty(const char* key) const
-    {
-        const Node node = field(key);
-        if (node.isAbsent())
-            return {};
-        if (!node.value.isArray())
-            wrongType(node, QStringLiteral("an array"));
-        return node.value.toArray();
-    }
 
     static QString asString(const Node& node)
     {

@@ -73,6 +73,19 @@ PermissionStatus X11DesktopPermissions::status(PrivacyPermission permission) con
     return m_fallback ? m_fallback->status(permission) : PermissionStatus::Unknown;
 }
 
+PermissionStatus X11DesktopPermissions::freshProcessStatus(PrivacyPermission permission) const
+{
+    if (permission == PrivacyPermission::Accessibility && m_fallback)
+        return m_fallback->freshProcessStatus(permission);
+    return status(permission);
+}
+
+bool X11DesktopPermissions::publishForFreshProcesses(const QString& path)
+{
+    (void)path;
+    return false;
+}
+
 bool X11DesktopPermissions::answersInPlace(PrivacyPermission permission) const
 {
     switch (permission) {

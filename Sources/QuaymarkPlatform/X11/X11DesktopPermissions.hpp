@@ -26,6 +26,11 @@ public:
     // Screen Recording's fixed answer; Full Disk Access once its kept answer is watched; the
     // fallback's for those it gives.
     bool answersInPlace(PrivacyPermission permission) const override;
+    // A new copy reads the same system; for the permissions the fallback answers, the fallback's.
+    PermissionStatus freshProcessStatus(PrivacyPermission permission) const override;
+    // No file: a new copy tests the system itself, as this one does (nor the fallback's, whose
+    // Full Disk Access and screen answers are not this desktop's).
+    bool publishForFreshProcesses(const QString& path) override;
 
     // Allowed when `path` opens read-only (close-on-exec, never waiting on a pipe), denied on EACCES or EPERM, unknown for
     // any other failure (a missing path says nothing about the grant).

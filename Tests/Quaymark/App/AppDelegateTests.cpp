@@ -36,6 +36,7 @@
 #include "Support/OwnUserFolders.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
+#include "Support/RequiredValue.hpp"
 
 #include <gtest/gtest.h>
 
@@ -278,10 +279,7 @@ DemoDelegate AppDelegateTest::demoDelegate(const QuaymarkConfigurationStore::Mut
     DemoDelegate demo;
     auto loaded = platform::SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json"),
                                                        scheduler.clock());
-    EXPECT_TRUE(loaded.has_value());
-    if (!loaded)
-        return demo;
-    demo.desktop = *loaded;
+    demo.desktop = quaymark::test_checks::required(std::move(loaded), "the demo desktop");
     demo.platform = demo.desktop->platform();
     demo.platform.hotKeys = hotKeys;
     demo.platform.loginItems = loginItems;

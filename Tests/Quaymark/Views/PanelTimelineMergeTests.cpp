@@ -297,7 +297,7 @@ TEST_F(PanelTimelineMergeTest, AThreadInTwoProjectsIsTakenByTheFirstThatShowsOrD
                                  mergeProject(QStringLiteral("second"), {shared}),
                                  mergeProject(QStringLiteral("third"), {shared})});
     const auto result = merge({timelineTestApp(mergeDived, 40)});
-    EXPECT_EQ(result.entries.size(), 6);
+    ASSERT_EQ(result.entries.size(), 6);
     EXPECT_EQ(idsOf(result.entries).count(QStringLiteral("thread:s")), 1);
     const PanelTimelineEntry& listed = result.entries.last();
     EXPECT_EQ(listed.id, QStringLiteral("thread:s"));

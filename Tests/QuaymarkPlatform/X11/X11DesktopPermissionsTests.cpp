@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -81,6 +82,16 @@ TEST(X11DesktopPermissionsTest, ScreenPicturesNeedNoGrantAndTheRestComesFromTheF
     desktop->setPermission(PrivacyPermission::Accessibility, PermissionStatus::Denied);
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(permissions.status(PrivacyPermission::Accessibility), PermissionStatus::Denied);
+
+    // A new copy: the fallback's answer after its restart where the fallback answers, and no
+    // file for it, since it tests the system itself.
+    desktop->setPermission(PrivacyPermission::Accessibility, PermissionStatus::Allowed,
+                           SimulatedDesktop::PermissionTakesEffect::afterRestart);
+    EXPECT_EQ(permissions.status(PrivacyPermission::Accessibility), PermissionStatus::Denied);
+    EXPECT_EQ(permissions.freshProcessStatus(PrivacyPermission::Accessibility), PermissionStatus::Allowed);
+    EXPECT_EQ(permissions.freshProcessStatus(PrivacyPermission::ScreenRecording), PermissionStatus::Allowed);
+    EXPECT_FALSE(permissions.publishForFreshProcesses(dir.filePath(QStringLiteral("states"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("states"))));
 
     // The program's own: the window manager needs no grant, and Linux has no Automation one.
     X11DesktopPermissions alone(nullptr, dir.path());

@@ -27,7 +27,6 @@ public:
     PanelPageTransition& pageTransition() const { return *m_transition; }
     PanelListScrollSpy& scrollSpy() const { return *m_spy; }
     TabRowFrameRegistry& rowFrames() const { return *m_rowFrames; }
-    PanelRowRemovalTransition& rowRemoval() const { return *m_rowRemoval; }
 
 private:
     PanelListScrollSpy* m_spy = nullptr;

@@ -23,8 +23,6 @@ public:
     // Follows the view's reports for as long as both exist.
     void follow(PanelView& view, AppState& state);
 
-    bool isTileDragActive() const { return m_tileDragActive; }
-
     bool isShown() const override { return m_panel && m_panel->isShown(); }
     bool isVisibleOnScreen() const override { return m_panel && m_panel->isVisibleOnScreen(); }
     bool isApplicationDrawerVisible() const override { return m_panel && m_panel->isApplicationDrawerVisible(); }

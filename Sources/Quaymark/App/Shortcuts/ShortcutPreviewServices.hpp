@@ -50,8 +50,6 @@ public:
     ~ShortcutPreviewServices() override;
 
     OpenItemsService& openItems() const { return *m_openItems; }
-    LinkShortcutPreview& linkHandlers() const { return *m_linkHandlers; }
-    LinkShortcutPreviewStore& linkPreviews() const { return *m_linkPreviews; }
     // The browser web addresses open in, read again each time a web shortcut's preview opens.
     WebDefaultBrowser& defaultBrowser() const { return *m_defaultBrowser; }
 

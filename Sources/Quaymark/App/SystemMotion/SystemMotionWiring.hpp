@@ -27,7 +27,6 @@ public:
     static QString onlyDesktopMotionReason();
 
     SystemMotionEffectsService& service() { return *m_service; }
-    SystemMotionEffectsSettingsWindowService& windowService() { return *m_windowService; }
 
 private:
     std::unique_ptr<SystemMotionEffectsService> m_service;

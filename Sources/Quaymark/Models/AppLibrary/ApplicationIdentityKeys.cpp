@@ -10,8 +10,6 @@ QString pathKey(const QUrl& url) { return pathPrefix + standardizedPath(url); }
 
 QString pathKey(const QString& path) { return pathPrefix + standardizedPath(path); }
 
-QString pidKey(qint32 pid) { return pidPrefix + QString::number(pid); }
-
 QString runtimeKey(const QString& appID) { return runtimePrefix + appID; }
 
 QString catalogueID(const std::optional<QString>& bundleIdentifier, const QUrl& appURL)

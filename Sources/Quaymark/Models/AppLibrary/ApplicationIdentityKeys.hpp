@@ -22,7 +22,6 @@ QString bundleKey(const QString& bundleIdentifier);
 // "path:" + the standardised path of a file URL or path.
 QString pathKey(const QUrl& url);
 QString pathKey(const QString& path);
-QString pidKey(qint32 pid);
 QString runtimeKey(const QString& appID);
 
 // A catalogue id: the bundle key when the identifier is non-empty, else the path key.

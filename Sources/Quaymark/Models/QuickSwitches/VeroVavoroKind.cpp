@@ -21,13 +21,4 @@ QString toRaw(VeroVavoroKind kind)
     return {};
 }
 
-std::optional<VeroVavoroKind> veroVavoroKindFromRaw(const QString& raw)
-{
-    for (VeroVavoroKind kind : allVeroVavoroKinds) {
-        if (toRaw(kind) == raw)
-            return kind;
-    }
-    return std::nullopt;
-}
-
 } // namespace quaymark

@@ -32,7 +32,6 @@ inline constexpr std::array<VeroVavoroKind, 12> allVeroVavoroKinds{
 };
 
 QString toRaw(VeroVavoroKind kind);
-std::optional<VeroVavoroKind> veroVavoroKindFromRaw(const QString& raw);
 
 inline size_t qHash(VeroVavoroKind kind, size_t seed = 0) noexcept
 {

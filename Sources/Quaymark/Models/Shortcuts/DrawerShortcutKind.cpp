@@ -12,15 +12,6 @@ QString toRaw(DrawerShortcutKind kind)
     return {};
 }
 
-std::optional<DrawerShortcutKind> drawerShortcutKindFromRaw(const QString& raw)
-{
-    for (auto kind : allDrawerShortcutKinds) {
-        if (toRaw(kind) == raw)
-            return kind;
-    }
-    return std::nullopt;
-}
-
 QUuid drawerShortcutID(DrawerShortcutKind kind)
 {
     static const QUuid settings{QStringLiteral("E7A4D950-00B1-4D8C-A6A4-6B2E1A1B1F00")};

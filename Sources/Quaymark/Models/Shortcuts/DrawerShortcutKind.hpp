@@ -18,7 +18,6 @@ inline constexpr std::array<DrawerShortcutKind, 3> allDrawerShortcutKinds{
 
 // The raw value, also the drawer's id with the hover coordinator.
 QString toRaw(DrawerShortcutKind kind);
-std::optional<DrawerShortcutKind> drawerShortcutKindFromRaw(const QString& raw);
 
 // The fixed identifier of the kind's shortcut.
 QUuid drawerShortcutID(DrawerShortcutKind kind);

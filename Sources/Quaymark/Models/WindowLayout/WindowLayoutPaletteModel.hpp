@@ -76,7 +76,6 @@ public:
     // each tile's spots in the order of its subs). Written by the palette views only.
     QList<Region> regions(quint32 displayID) const { return m_regions.value(displayID); }
     void setRegions(quint32 displayID, const QList<Region>& regions);
-    const QHash<quint32, QList<Region>>& allRegions() const { return m_regions; }
 
     // The pointer at a point of the given display's palette, or (none) gone from the palettes,
     // the display being the one it was last over. A spot wins over its tile, a tile over a

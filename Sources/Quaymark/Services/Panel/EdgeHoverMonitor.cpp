@@ -143,11 +143,6 @@ void EdgeHoverMonitor::updateEdgeStrips()
     m_strips->update(isSide(settings.displayPosition), settings.triggerWidth);
 }
 
-QList<QRect> EdgeHoverMonitor::edgeStripFrames() const
-{
-    return m_strips ? m_strips->frames() : QList<QRect>{};
-}
-
 QList<QRectF> EdgeHoverMonitor::edgeBandAreas() const
 {
     QList<QRectF> areas;

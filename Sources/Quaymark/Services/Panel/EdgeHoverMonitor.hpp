@@ -83,8 +83,6 @@ public:
     // Whether the hidden panel's sleeping tick has the global monitor watch the edge bands for
     // the pointer's arrival (then nothing looks at the pointer while it rests).
     bool watchesEdgeArrivals() const { return m_watchesArrivals; }
-    // The edge strips' frames (Qt's coordinates); none where the display reports the pointer everywhere.
-    QList<QRect> edgeStripFrames() const;
     // The ticks run so far, and the looks of a resting shown panel.
     quint64 tickCount() const { return m_tickCount; }
     quint64 restCheckCount() const { return m_restCheckCount; }

@@ -78,7 +78,6 @@ public:
     bool isClosing() const { return m_isClosing; }
     bool hasPendingClose() const { return m_closeTask.isPending(); }
     std::optional<QRectF> anchorFrame() const { return m_anchorFrame; }
-    int presentationGeneration() const { return m_presentationGeneration; }
 
     // Owner hooks, set once after creation.
     std::function<bool()> isAutoCloseBlocked = [] { return false; };

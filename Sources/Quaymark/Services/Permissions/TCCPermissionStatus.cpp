@@ -51,14 +51,4 @@ QString statusWord(TCCPermissionStatus status)
     return QStringLiteral("unknown");
 }
 
-std::optional<TCCPermissionStatus> fromStatusWord(const QString& word)
-{
-    for (auto status : {TCCPermissionStatus::allowed, TCCPermissionStatus::denied, TCCPermissionStatus::notDetermined,
-                        TCCPermissionStatus::unknown}) {
-        if (statusWord(status) == word)
-            return status;
-    }
-    return std::nullopt;
-}
-
 } // namespace quaymark::TCCPermissionStatuses

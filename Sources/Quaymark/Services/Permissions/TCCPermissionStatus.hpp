@@ -17,7 +17,6 @@ platform::PermissionStatus toPlatformPermissionStatus(TCCPermissionStatus status
 namespace TCCPermissionStatuses {
 // The status word of logs and exports: "allowed", "denied", "not_determined", "unknown".
 QString statusWord(TCCPermissionStatus status);
-std::optional<TCCPermissionStatus> fromStatusWord(const QString& word);
 } // namespace TCCPermissionStatuses
 
 } // namespace quaymark

@@ -42,7 +42,6 @@ public:
     ShortcutActions(ApplicationDrawerPinningState& state, ShortcutActionsEnvironment environment);
 
     void setOpenEditor(std::function<void(const ShortcutItem&, bool isUncommon, bool isNew)> openEditor);
-    bool hasEditor() const { return bool(m_env.openEditor); }
 
     bool isPinned(const QUuid& id) const;
     // The first stored shortcut with the id.

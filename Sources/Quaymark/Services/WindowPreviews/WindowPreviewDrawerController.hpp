@@ -102,7 +102,6 @@ public:
     // The last window count the session reported per application identifier.
     const QHash<QString, int>& windowCounts() const { return m_windowCounts; }
     const std::optional<QString>& requestedAppID() const { return m_requestedAppID; }
-    const std::optional<QPointF>& requestedAnchorPoint() const { return m_requestedAnchorPoint; }
     bool hasPendingHoverCommit() const { return m_pendingHoverTarget.has_value(); }
     bool isDwelling() const { return m_hoverCommitTask.isPending(); }
     bool isReplacingVisibleContent() const { return m_isReplacingVisibleContent; }

@@ -96,11 +96,6 @@ WindowPreviewDrawerArea availableArea(const QRectF& s, const QRectF& p)
     return {QRectF(x, y, std::max(maxX(s) - x, 1.0), height), WindowPreviewDrawerSide::trailing};
 }
 
-QRectF availableFrame(const QRectF& screenFrame, const QRectF& mainPanelFrame)
-{
-    return availableArea(screenFrame, mainPanelFrame).frame;
-}
-
 QRectF frame(const QRectF& iconFrame, int windowCount, const WindowPreviewRecentActivityExtent& recentActivity,
              double footerHeight, const WindowPreviewDrawerArea& area)
 {

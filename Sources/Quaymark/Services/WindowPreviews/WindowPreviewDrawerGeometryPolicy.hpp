@@ -62,7 +62,6 @@ WindowPreviewDrawerSide side(const QRectF& screenFrame, const QRectF& mainPanelF
 // The area on the chosen side: 8 pt from the panel's edge, from the panel's bottom up; always at
 // least 1 x 1 pt on the screen.
 WindowPreviewDrawerArea availableArea(const QRectF& screenFrame, const QRectF& mainPanelFrame);
-QRectF availableFrame(const QRectF& screenFrame, const QRectF& mainPanelFrame);
 
 // The drawer hanging from the icon's top edge, as wide as it must be for its height to fit.
 QRectF frame(const QRectF& iconFrame, int windowCount, const WindowPreviewRecentActivityExtent& recentActivity,

@@ -447,11 +447,6 @@ void NotionSidebarStoreRegistry::setReaderFactory(bool obsidian, ReaderFactory f
     Q_EMIT readersChanged();
 }
 
-bool NotionSidebarStoreRegistry::hasReader(bool obsidian) const
-{
-    return bool(m_factories[obsidian ? 1 : 0]);
-}
-
 std::shared_ptr<NotionSidebarStore> NotionSidebarStoreRegistry::kept(qint32 pid, bool obsidian)
 {
     const int kind = obsidian ? 1 : 0;

@@ -179,7 +179,6 @@ public:
     void makeCurrent();
 
     void setReaderFactory(bool obsidian, ReaderFactory factory);
-    bool hasReader(bool obsidian) const;
     const Roots& roots() const { return m_roots; }
     std::shared_ptr<NotionSidebarStore> kept(qint32 pid, bool obsidian);
     // The kind's store, if one was made.

@@ -112,7 +112,6 @@ public:
 
     bool isVisible() const;
     QString visibleText() const;
-    std::optional<AppNameTooltipPlacement> lastPlacement() const { return m_lastPlacement; }
     QWidget* panel() const { return m_panel; }
 
 private:

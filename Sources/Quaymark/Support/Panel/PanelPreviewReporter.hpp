@@ -44,7 +44,6 @@ public:
     PanelPreviewReporter(QWidget* window, Sink sink, QObject* parent = nullptr);
     ~PanelPreviewReporter() override;
 
-    QWidget* trackedWindow() const { return m_window.data(); }
     // Follows another window (or none): the first one is no longer observed; judged a turn later.
     void follow(QWidget* window);
     // Evaluates now and reports.

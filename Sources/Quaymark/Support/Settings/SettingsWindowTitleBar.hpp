@@ -19,8 +19,6 @@ public:
     explicit SettingsWindowCloseButton(QWidget* parent = nullptr);
 
     bool isCloseHovered() const { return m_hovered; }
-    // 0 at rest, 1 fully hovered (mid-way while the colours change).
-    double hoverProgress() const { return m_progress; }
     QColor glyphColor() const;
     QColor circleColor() const;
 

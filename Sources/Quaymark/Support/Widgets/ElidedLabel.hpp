@@ -18,7 +18,6 @@ public:
     QSize minimumSizeHint() const override;
     // What is drawn at the current width.
     QString shownText() const;
-    Qt::TextElideMode elideMode() const { return m_elideMode; }
     void setElideMode(Qt::TextElideMode mode);
 
 protected:

@@ -129,7 +129,6 @@ public:
     void cancelTooltip();
     void cancelHoverActions();
     const std::optional<QString>& visibleTooltipAppID() const { return m_visibleTooltipAppID; }
-    const std::optional<QString>& visibleHoverActionAppID() const { return m_visibleHoverActionAppID; }
 
     // Slots, and the hooks of the reorder animation.
     IconSlotView* slot(const QString& appID) const;

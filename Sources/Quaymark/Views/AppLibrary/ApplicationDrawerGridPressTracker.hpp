@@ -28,8 +28,6 @@ public:
     void reset();
 
     State state() const;
-    const std::optional<QString>& pressedAppID() const { return m_appID; }
-    const std::optional<QPointF>& pressPoint() const { return m_point; }
 
 private:
     bool withinTolerance(const QPointF& point) const;

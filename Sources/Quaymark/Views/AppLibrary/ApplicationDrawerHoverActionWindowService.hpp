@@ -53,7 +53,6 @@ public:
 
     QWidget* visibleAnchorView() const { return m_anchor; }
     bool isVisible() const;
-    bool isHoveringPanel() const { return m_isHoveringPanel; }
     bool isHidePending() const { return m_hideTask.isPending(); }
     QRectF anchorFrame() const { return m_anchorFrame; }
     ApplicationDrawerHoverActionBar* window() const { return m_panel; }

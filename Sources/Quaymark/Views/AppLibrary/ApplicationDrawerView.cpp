@@ -263,14 +263,6 @@ std::optional<LaunchpadAppInfo> ApplicationDrawerView::selectedSearchApp() const
     return results.at(std::clamp(m_selectedSearchIndex, 0, int(results.size()) - 1));
 }
 
-std::optional<LaunchpadAppInfo> ApplicationDrawerView::firstSearchResult() const
-{
-    const QList<LaunchpadAppInfo> results = searchResultApps();
-    if (results.isEmpty())
-        return std::nullopt;
-    return results.first();
-}
-
 std::optional<LaunchpadAppInfo> ApplicationDrawerView::matchedLibraryApp(const ShortcutItem& link) const
 {
     return m_environment.library ? DrawerLinkApp::matchedApp(link, m_environment.library->apps()) : std::nullopt;

@@ -136,8 +136,6 @@ public:
     bool isSearchActive() const;
     QList<LaunchpadAppInfo> searchResultApps() const;
     std::optional<LaunchpadAppInfo> selectedSearchApp() const;
-    // The first result of the current query.
-    std::optional<LaunchpadAppInfo> firstSearchResult() const;
     bool isIndexReady() const { return m_indexReady; }
     const QString& searchIndexSignature() const { return m_searchIndexSignature; }
     // How many times the search indexes were asked to build (for the rebuild rules' tests).

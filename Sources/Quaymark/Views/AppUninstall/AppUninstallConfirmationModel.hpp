@@ -50,8 +50,6 @@ public:
     bool isAllSelected() const;
     static QString byteText(const std::optional<qint64>& bytes);
     QString headerSizeText() const;
-    // The target as the scan read it (none before its entry was read).
-    const std::optional<AppUninstallTarget>& scannedTarget() const { return m_scannedTarget; }
     // For an application its package manager owns, the command that removes it, as shown to the
     // user (arguments with blanks quoted); none otherwise.
     std::optional<QString> removeCommandText() const;

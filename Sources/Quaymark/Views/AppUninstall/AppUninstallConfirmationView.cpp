@@ -359,11 +359,6 @@ QWidget* AppUninstallConfirmationView::buildFooter()
     return m_footer;
 }
 
-QWidget* AppUninstallConfirmationView::shownContent() const
-{
-    return m_content->currentWidget();
-}
-
 QWidget* AppUninstallConfirmationView::shownFooter() const
 {
     return m_footer->currentWidget();

@@ -83,13 +83,10 @@ public:
     QScrollArea* list() const { return m_list; }
     QList<AppUninstallItemRow*> rows() const;
     AppUninstallItemRow* row(const QString& itemID) const { return m_rows.value(itemID); }
-    QWidget* shownContent() const;
     QWidget* shownFooter() const;
     QLabel* summaryCertainLabel() const { return m_certain; }
     QLabel* summaryPossibleLabel() const { return m_possible; }
-    QLabel* scanStatusLabel() const { return m_scanStatus; }
     QLabel* deletingDetailLabel() const { return m_deletingDetail; }
-    QLabel* removeCommandLabel() const { return m_removeCommand; }
 
     static std::shared_ptr<AppUninstallConfirmationModel> makeModel(AppUninstallConfirmationModel::ExistsAtPath exists);
 

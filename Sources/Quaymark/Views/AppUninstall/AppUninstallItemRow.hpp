@@ -46,7 +46,6 @@ public:
     QLabel* sizeLabel() const { return m_size; }
     QLabel* failureLabel() const { return m_failure; }
     QLabel* nameLabel() const { return m_name; }
-    QLabel* pathLabel() const { return m_path; }
 
     // The badge's colours by risk: orange for possible, green for certain.
     static QColor riskColor(AppUninstallRisk risk);

@@ -83,7 +83,6 @@ public:
     // The option menu's pick; none is its "Auto Quit Option" item.
     void setSelectedChoice(std::optional<AutoQuitChoice> choice);
 
-    const QList<AutoQuitCandidate>& runningCandidates() const { return m_runningCandidates; }
     const std::optional<AutoQuitCandidate>& manualCandidate() const { return m_manualCandidate; }
     const QSet<QString>& selectedIDs() const { return m_selectedIDs; }
     std::optional<AutoQuitChoice> selectedChoice() const { return m_selectedChoice; }

@@ -54,7 +54,6 @@ public:
     SettingsDesignMenuPicker* rulePicker() const { return m_picker; }
     AutoQuitApplicationIcon* icon() const { return m_icon; }
     QLabel* nameLabel() const { return m_name; }
-    QLabel* timeLabel() const { return m_time; }
 
     // The quit moment as month, day, hour and minute in the locale's order and clock; no year
     // and no seconds.

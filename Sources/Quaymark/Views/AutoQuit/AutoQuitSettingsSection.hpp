@@ -60,7 +60,6 @@ public:
 
     bool showsExceptions() const { return m_showsExceptions; }
     bool showsHistory() const { return m_showsHistory; }
-    bool showsAddSheet() const { return m_sheet != nullptr; }
     void setShowsExceptions(bool shows);
     void setShowsHistory(bool shows);
     // Opens the add sheet over the window (the "Add" buttons).

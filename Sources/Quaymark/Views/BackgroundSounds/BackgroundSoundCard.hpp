@@ -25,7 +25,6 @@ public:
     bool isHovered() const { return m_hovered; }
     // The badge; none while the sound is downloaded.
     QWidget* downloadBadge() const;
-    QWidget* selectionDot() const { return m_dot; }
     // The title's point size (the font size rule of the cards).
     double titlePointSize() const { return m_titlePointSize; }
 

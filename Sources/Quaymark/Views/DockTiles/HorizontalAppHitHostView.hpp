@@ -52,7 +52,6 @@ public:
 
     bool hasPress() const { return m_mouseDownPoint.has_value(); }
     bool isDraggingApp() const { return m_isDraggingApp; }
-    bool suppressesActivationOnMouseUp() const { return m_suppressActivationOnMouseUp; }
     // The menu a gesture opened last, while it is on screen.
     QMenu* shownMenu() const { return m_shownMenu; }
 

@@ -84,7 +84,6 @@ public:
     bool isHovered() const { return m_hovered; }
     bool showsChevron() const { return m_fields.entry.hasChildren && m_hovered; }
     bool showsBackground() const { return m_hovered || m_fields.highlighted; }
-    const std::optional<QImage>& loadedImage() const { return m_image; }
     QRectF iconSlotRect() const;
     QRectF titleRect() const;
     bool hasFrameReader() const { return m_frameReader != nullptr; }

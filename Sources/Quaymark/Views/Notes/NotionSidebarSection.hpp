@@ -30,7 +30,6 @@ class NotionSidebarGroupHeader final : public QAbstractButton {
 public:
     NotionSidebarGroupHeader(QString title, bool collapsed, double fontSize, RunningChildListDensity density,
                              QWidget* parent = nullptr);
-    bool isCollapsed() const { return m_collapsed; }
     QSize sizeHint() const override;
 
 protected:

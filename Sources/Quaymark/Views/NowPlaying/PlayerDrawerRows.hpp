@@ -86,7 +86,6 @@ public:
     bool isFront() const { return m_isFront; }
     bool isHovering() const { return m_isHovering; }
     bool isExpanded() const { return m_isExpanded; }
-    bool hasPendingHoverTask() const { return m_hoverTask.isPending(); }
     // The pointer entered (true) or left (false) the row.
     void hoverChanged(bool hovering);
 

@@ -54,10 +54,7 @@ public:
     // widget stack puts its indicator in it.
     QWidget* cardContent() const;
     PlayerIconButton* primaryButton() const { return m_primary; }
-    PlayerIconButton* artworkButton() const { return m_artwork; }
-    PlayerIconButton* titleButton() const { return m_title; }
     ProgressScrubber* progressScrubber() const { return m_thinScrubber; }
-    ProgressScrubber* fullProgressScrubber() const { return m_fullScrubber; }
     PlayerControlBar* controlBar() const { return m_controlBar; }
     bool isDraggingProgress() const { return m_isDraggingProgress; }
     double draggedElapsed() const { return m_draggedElapsed; }

@@ -26,7 +26,6 @@ public:
     void setRange(double lower, double upper);
     double lower() const { return m_lower; }
     double upper() const { return m_upper; }
-    bool isScrubbingEnabled() const { return m_enabled; }
     void setScrubbingEnabled(bool enabled);
     // Resolved at each paint.
     void setColors(const QuaymarkThemeColor& active, const QuaymarkThemeColor& inactive);
@@ -37,7 +36,6 @@ public:
     // A hidden track draws nothing but keeps a drag that is running (hiding the widget would drop
     // its pointer grab and lose the release).
     void setTrackHidden(bool hidden);
-    bool isTrackHidden() const { return m_trackHidden; }
 
     // Called with each value a drag writes.
     std::function<void(double)> onValueChanged;

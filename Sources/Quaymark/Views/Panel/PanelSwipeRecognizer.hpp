@@ -39,9 +39,6 @@ public:
     // The direction of the swipe this event completes (true: toward the next page), else none.
     std::optional<bool> handle(const PanelSwipeScroll& scroll);
 
-    bool hasFired() const { return m_fired; }
-    QPointF summedDelta() const { return {m_deltaX, m_deltaY}; }
-
 private:
     const Clock& m_clock;
     double m_deltaX = 0;

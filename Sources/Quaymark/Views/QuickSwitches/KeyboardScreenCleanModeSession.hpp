@@ -45,8 +45,6 @@ public:
     void tearDown(bool shouldNotify) override;
 
     const QList<QPointer<KeyboardScreenCleanModeOverlay>>& overlayWindows() const { return m_overlayWindows; }
-    bool holdsKeyboard() const { return bool(m_keyboardHold); }
-    platform::PowerAssertionID displaySleepAssertionID() const { return m_displaySleepAssertionID; }
     int observerCount() const { return int(m_observers.size()); }
 
 private:

@@ -24,8 +24,6 @@ public:
     // The fan's items by choice id, while open.
     QList<QAbstractButton*> fanItems() const;
     QAbstractButton* fanItem(const QString& choiceID) const;
-    // The choices the open fan shows, in order.
-    const QList<NewItemChoice>& shownChoices() const { return m_choices; }
     // How far the fan is out: 0 closed, 1 open (springs past 1 for a moment).
     double openProgress() const { return m_progress; }
 

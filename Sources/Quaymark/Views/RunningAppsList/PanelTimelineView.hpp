@@ -67,7 +67,6 @@ public:
     QWidget* rowWidget(const QString& key) const { return m_widgets.value(key); }
     QList<QWidget*> rows() const;
     QWidget* placeholder() const { return m_placeholder; }
-    int buildCount() const { return m_builds; }
 
     // The card of a note row: the note as its reader finds it (an Obsidian note by its file), under
     // the icon of its application (`appIcon` of "md.obsidian" or "notion.id"), no project name.

@@ -30,8 +30,6 @@ public:
     RunningAppsContentScope scope() const { return m_scope; }
     HorizontalTileStrip* tileStrip() const { return m_strip; }
     RunningAppsVerticalList* verticalList() const { return m_list; }
-    // The list's time section (in place of the applications while the list is in the time mode).
-    PanelTimelineView* timelineView() const { return m_timeline; }
     // The toolbar above the list (the toolbar scope with a central state), else null.
     VerticalListToolbar* verticalToolbar() const { return m_toolbar; }
     // Below the list: the card of the programs that wait for access (hidden when none does).

@@ -96,8 +96,6 @@ public:
     QRectF iconRect() const;
     QRectF switchRect() const;
     SettingsDrawerIconGlyph* glyph() const { return m_glyph; }
-    SettingsDrawerActionSwitch* actionSwitch() const { return m_switch; }
-    SettingsDrawerProgressCapsule* progressCapsule() const { return m_capsule; }
     QMenu* openMenu() const { return m_openMenu; }
 
     // The card as the drag image shows it: highlighted, without transparency.

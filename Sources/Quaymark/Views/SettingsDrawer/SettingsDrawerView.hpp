@@ -86,7 +86,6 @@ public:
     QList<SettingsDrawerItem> searchedItems() const;
     std::optional<SettingsDrawerItem> selectedSearchItem() const;
     int selectedSearchIndex() const { return m_selectedSearchIndex; }
-    const std::optional<QString>& hoveredItemKey() const { return m_hoveredItemKey; }
     const std::optional<QString>& hoveredGroupID() const { return m_hoveredGroupID; }
     int scrollResetToken() const { return m_scrollResetToken; }
     // The grid for the current width.

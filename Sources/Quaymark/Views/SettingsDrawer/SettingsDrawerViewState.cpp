@@ -18,11 +18,6 @@ SettingsDrawerSettings::SettingsDrawerSettings(QuaymarkConfigurationStore* store
 {
 }
 
-QList<SettingsDrawerRecentUseEntry> SettingsDrawerSettings::recentUseEntries() const
-{
-    return SettingsDrawerRecentUseStore::entries(recentUseData.value());
-}
-
 void SettingsDrawerSettings::setOwner(const QObject* owner)
 {
     panelFontSize.setOwner(owner);

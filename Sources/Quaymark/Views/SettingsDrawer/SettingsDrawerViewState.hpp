@@ -28,8 +28,6 @@ struct SettingsDrawerSettings {
     QuaymarkSetting<QString> itemCategoryOverridesData;
     QuaymarkSetting<QString> recentUseData;
 
-    // The recorded history (empty for empty or unreadable text).
-    QList<SettingsDrawerRecentUseEntry> recentUseEntries() const;
     void setOwner(const QObject* owner);
 };
 

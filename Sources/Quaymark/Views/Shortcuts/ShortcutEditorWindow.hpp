@@ -49,7 +49,6 @@ public:
     QPushButton* chooseButton() const { return m_choose; }
     QCheckBox* uncommonBox() const { return m_uncommon; }
     ShortcutEditorIconControls* iconControls() const { return m_icons; }
-    ShortcutEditorIconView* titleIcon() const { return m_titleIcon; }
     QString editorTitle() const;
 
     void chooseShortcutTarget();

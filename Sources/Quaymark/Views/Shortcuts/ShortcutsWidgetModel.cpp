@@ -59,14 +59,6 @@ QList<ShortcutItem> ShortcutsWidgetModel::displayedCommonShortcuts() const
     return displayedShortcuts(ShortcutSection::common, items);
 }
 
-QList<QUuid> ShortcutsWidgetModel::displayedCommonIDs() const
-{
-    QList<QUuid> ids;
-    for (const ShortcutItem& item : displayedCommonShortcuts())
-        ids.append(item.id);
-    return ids;
-}
-
 void ShortcutsWidgetModel::setDraggedShortcutID(std::optional<QUuid> id)
 {
     if (id == m_draggedShortcutID)

@@ -50,8 +50,6 @@ public:
     // What the widget shows as buttons: the common items, without the application shortcuts the
     // dock row shows as pinned tiles (dock-row mode only), with the shadow applied.
     QList<ShortcutItem> displayedCommonShortcuts() const;
-    // The displayed ids, in order.
-    QList<QUuid> displayedCommonIDs() const;
 
     // --- View state ------------------------------------------------------------------------------
     const std::optional<QUuid>& draggedShortcutID() const { return m_draggedShortcutID; }

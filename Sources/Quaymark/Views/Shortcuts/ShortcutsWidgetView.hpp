@@ -87,8 +87,6 @@ public:
     std::optional<ShortcutItem> shortcut(const QUuid& id) const;
     // The own grid's buttons are on their way to new cells after a change of order.
     bool isSlidingButtons() const;
-    // The open indicator as computed at the last update.
-    const ShortcutOpenIndicator& openIndicator() const { return m_openIndicator; }
 
     // A drawer behind a built-in shortcut was shown or closed.
     void toolDrawerEvent(const QUuid& id, bool opened);

@@ -51,7 +51,6 @@ public:
     const QSet<QString>& selectedIDs() const { return m_selectedIDs; }
     bool isSaving() const { return m_isSaving; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
-    const std::optional<QString>& hoveredOptionID() const { return m_hoveredOptionID; }
 
     void toggle(const QString& optionID);
     void selectAll();

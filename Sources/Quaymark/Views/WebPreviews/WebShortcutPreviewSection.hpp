@@ -92,7 +92,6 @@ public:
 
     QList<WebTabPreviewCard*> cards() const { return m_cards; }
     std::optional<QString> highlightedTabID() const { return m_highlightedID; }
-    const std::optional<QString>& hoveredTabID() const { return m_hoveredID; }
     WebAddressPill* addressPill() const { return m_pill; }
     PreviewHeaderMoreButton* moreButton() const { return m_more; }
     // The Close All Tabs action while pages show; none otherwise.

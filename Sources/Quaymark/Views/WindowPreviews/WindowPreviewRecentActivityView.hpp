@@ -157,7 +157,6 @@ public:
     double naturalHeight() const;
     // min(maximumHeight, natural height); 0 when the list draws nothing.
     double listHeight() const;
-    bool isEmptyList() const { return listHeight() <= 0; }
     bool scrolls() const;
     bool isHistoryHovered() const { return m_isHistoryHovered; }
     // The expand button while it shows; none otherwise.

@@ -41,7 +41,6 @@ public:
     bool frontProcessWithWindow(qint32 pid, quint32 windowNumber) override;
     // What clients asked for last, and how many requests there were.
     QSet<quint32> requestedWindowNotifications() const;
-    int windowNotificationRequestCount() const;
     // Sends an event; one about a single window only when that window was asked for. The desktop
     // calls it for each change.
     void post(const WindowServerEvent& event);

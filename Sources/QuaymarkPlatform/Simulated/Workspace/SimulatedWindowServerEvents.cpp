@@ -21,12 +21,6 @@ QSet<quint32> SimulatedWindowServer::requestedWindowNotifications() const
     return m_requestedWindows;
 }
 
-int SimulatedWindowServer::windowNotificationRequestCount() const
-{
-    const auto guard = m_desktop.lock();
-    return m_requestCount;
-}
-
 void SimulatedWindowServer::post(const WindowServerEvent& event)
 {
     {

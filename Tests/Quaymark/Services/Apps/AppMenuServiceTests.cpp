@@ -77,7 +77,7 @@ TEST_F(AppMenus, ReadsTheMenuBarWithTruePathsAndShortcuts)
     const auto& recent = menus[1].children[1];
     EXPECT_EQ(recent.children[0].title, QString("Groceries"));
     // Three levels are read (File, Open Recent, Groceries); the fourth is not.
-    EXPECT_EQ(recent.children.size(), 2);
+    ASSERT_EQ(recent.children.size(), 2);
     EXPECT_TRUE(recent.children[0].children.isEmpty());
     EXPECT_FALSE(menus[1].children[2].isSeparator); // disabled with a title
 

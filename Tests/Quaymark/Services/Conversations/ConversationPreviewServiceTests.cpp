@@ -152,7 +152,7 @@ TEST_F(ConversationPreviewFixture, BothMapsAreEmptiedWholeOncePastTheirLimit)
     EXPECT_EQ(service.shownDetailCount(), ConversationPreviewService::cacheLimit + 1);
     cache.store(ConversationPreviewDetail{QStringLiteral("m")}, QStringLiteral("next"), previewT1);
     service.recordShownDetail(ConversationPreviewDetail{}, thread(ConversationPreviewKind::dived, QStringLiteral("next"), previewT1));
-    EXPECT_EQ(cache.count(), 1);
+    ASSERT_EQ(cache.count(), 1);
     EXPECT_EQ(service.shownDetailCount(), 1);
     EXPECT_TRUE(cache.value(QStringLiteral("next"), previewT1).has_value());
 }

@@ -194,7 +194,7 @@ TEST_F(NowPlayingServiceTest, FullRefreshPutsTabsInPlaceOfTheirBrowsersOwnEntry)
     setLanes(Items{chromeEntry, radio}, ChromePlaybackSnapshot{{tab(QStringLiteral("Google Chrome"), QStringLiteral("7"))}, true});
     Calls system;
     const Items final = refresh(&system);
-    EXPECT_EQ(system.count(), 1);
+    ASSERT_EQ(system.count(), 1);
     EXPECT_EQ(ids(system.last()), (QStringList{chromeEntry.id, radio.id}));
     EXPECT_EQ(ids(final), (QStringList{radio.id, QStringLiteral("chrome-tab:1:7")}));
     const NowPlayingInfo& tabItem = final[1];
@@ -271,7 +271,7 @@ TEST_F(NowPlayingServiceTest, LateArtworkIsAttachedThreeSecondsAfterTheNewestRef
     scheduler.advance(std::chrono::milliseconds(1499));
     drain();
     EXPECT_EQ(firstArtwork.count(), 0) << "a newer refresh has started";
-    EXPECT_EQ(secondArtwork.count(), 0);
+    ASSERT_EQ(secondArtwork.count(), 0);
     scheduler.advance(std::chrono::milliseconds(1501));
     ASSERT_TRUE(arrived(secondArtwork, 1));
     ASSERT_EQ(secondArtwork.last().size(), 1);

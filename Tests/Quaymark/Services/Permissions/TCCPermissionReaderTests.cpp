@@ -98,14 +98,14 @@ TEST(TCCPermissionReaderTargets, MergesPreferredTargetsFirstIgnoringCase)
     }
     const auto preferChrome = TCCPermissionReader::automationTargets({target("Chrome", "com.google.chrome")});
     EXPECT_FALSE(identifiers(preferChrome).contains(QStringLiteral("com.google.Chrome")));
-    EXPECT_EQ(table.size(), 13);
+    ASSERT_EQ(table.size(), 13);
     EXPECT_EQ(table.last(), QStringLiteral("com.apple.systemevents"));
 }
 
 TEST(TCCPermissionReaderTargets, NowPlayingLeavesOutThreeBrowsers)
 {
     const QStringList ids = identifiers(TCCPermissionReader::nowPlayingAutomationTargets());
-    EXPECT_EQ(ids.size(), 10);
+    ASSERT_EQ(ids.size(), 10);
     for (const char* left : {"company.thebrowser.dia", "net.imput.helium", "company.thebrowser.Browser"}) {
         EXPECT_FALSE(ids.contains(QString::fromUtf8(left))) << left;
     }
@@ -120,7 +120,7 @@ TEST_F(TCCPermissionReaderTest, StoredGrantsWinAndTheRestFallBack)
     const auto statuses = TCCPermissionReader::automationStatuses(
         {QStringLiteral("com.apple.Safari"), QStringLiteral("com.apple.finder"), QStringLiteral("com.google.Chrome"),
          QStringLiteral("com.apple.Safari"), QStringLiteral("com.apple.safari")});
-    EXPECT_EQ(statuses.size(), 4) << "one entry per distinct identifier";
+    ASSERT_EQ(statuses.size(), 4) << "one entry per distinct identifier";
     EXPECT_EQ(statuses.value(QStringLiteral("com.apple.Safari")), TCCPermissionStatus::allowed);
     EXPECT_EQ(statuses.value(QStringLiteral("com.apple.finder")), TCCPermissionStatus::denied);
     EXPECT_EQ(statuses.value(QStringLiteral("com.google.Chrome")), TCCPermissionStatus::notDetermined);

@@ -67,7 +67,7 @@ TEST_F(SettingsDrawerCatalogTest, QuickSwitchesComeFirstThenTheFixedTilesEachWit
     const QStringList ids = catalogIDs(items);
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 58);
     const auto& positions = Catalog::defaultIndexByID();
-    EXPECT_EQ(positions.size(), 58);
+    ASSERT_EQ(positions.size(), 58);
     QSet<int> places;
     for (const QString& id : ids) {
         ASSERT_TRUE(positions.contains(id)) << id.toStdString();

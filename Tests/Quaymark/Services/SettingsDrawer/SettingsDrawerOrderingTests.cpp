@@ -106,7 +106,7 @@ TEST(SettingsDrawerOrdering, SectionsFollowTheSavedOrderThenTheDefaultOrder)
 {
     const Layout none;
     const auto sections = Ordering::savedItemSections(none, known());
-    EXPECT_EQ(sections.size(), 7);
+    ASSERT_EQ(sections.size(), 7);
     EXPECT_EQ(sections.value("hardware-devices"), kHardwareDefault);
 
     Layout saved;
@@ -183,9 +183,9 @@ TEST(SettingsDrawerOrdering, CleaningKeepsTheChoicesForTilesAbsentAtThisLaunch)
 
     // The first show writes every category and the default tile orders.
     const Layout pruned = Ordering::pruneSavedLayout(firstShow, known());
-    EXPECT_EQ(pruned.categoryOrder.size(), 7);
+    ASSERT_EQ(pruned.categoryOrder.size(), 7);
     EXPECT_EQ(pruned.categoryOrder.front(), "common-actions");
-    EXPECT_EQ(pruned.itemOrderByCategory.size(), 7);
+    ASSERT_EQ(pruned.itemOrderByCategory.size(), 7);
     EXPECT_EQ(pruned.itemOrderByCategory.value("hardware-devices"), kHardwareDefault);
     EXPECT_TRUE(pruned.itemCategoryOverrides.isEmpty());
     EXPECT_EQ(Ordering::pruneSavedLayout(pruned, known()), pruned) << "cleaning twice changes nothing";

@@ -4,6 +4,7 @@
 #include "Services/Accessibility/AXRemoteWindowResolver.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/Workspace/SimulatedWindowServer.hpp"
+#include "Support/RequiredValue.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,7 @@ protected:
     static std::shared_ptr<platform::SimulatedDesktop> load()
     {
         auto loaded = platform::SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json"));
-        EXPECT_TRUE(loaded.has_value());
-        return *loaded;
+        return quaymark::test_checks::required(std::move(loaded), "the demo desktop");
     }
     static WindowPreviewTarget target(const char* name, qint32 pid)
     {

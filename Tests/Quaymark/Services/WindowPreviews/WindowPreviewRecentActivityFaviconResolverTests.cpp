@@ -104,7 +104,7 @@ TEST(WindowPreviewRecentActivityFaviconResolver, MatchesEveryItemButFolders)
     closed.id = QStringLiteral("closed");
     folder.id = QStringLiteral("folder");
     const auto result = WindowPreviewRecentActivityFaviconResolver::matches({visit, closed, folder}, tabs);
-    EXPECT_EQ(result.size(), 2);
+    ASSERT_EQ(result.size(), 2);
     EXPECT_EQ(result.value(visit.id).id, QStringLiteral("b"));
     EXPECT_EQ(result.value(closed.id), tabs[0]);
     EXPECT_FALSE(result.contains(folder.id));

@@ -753,7 +753,7 @@ TEST_F(RecentActivityModelTest, RequestsWhileAPassRunsCauseExactlyOneMorePass)
     model->refreshFavicons();
     missingCompletions.front()({});
     missingCompletions.pop_front();
-    EXPECT_EQ(missingCompletions.size(), 1u);
+    ASSERT_EQ(missingCompletions.size(), 1u);
     missingCompletions.front()({});
     missingCompletions.pop_front();
     EXPECT_TRUE(missingCompletions.empty());

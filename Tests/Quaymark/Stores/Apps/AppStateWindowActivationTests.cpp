@@ -11,6 +11,7 @@
 
 #include "Foundation/SerialQueue.hpp"
 #include "Simulated/Workspace/SimulatedWorkspace.hpp"
+#include "Support/RequiredValue.hpp"
 
 #include <gtest/gtest.h>
 
@@ -145,10 +146,9 @@ struct WindowActivationFixture : ::testing::Test {
     GenericWindowTabsInfo publishReadTabs(qint32 pid, quint32 number)
     {
         const auto window = listedWindow(number);
-        EXPECT_TRUE(window.has_value());
         AccessibilityTabScanTarget target;
         target.ownerPID = pid;
-        target.windows = {*window};
+        target.windows = {quaymark::test_checks::required(window, "the listed window")};
         const auto service = state().accessibilityTabsService();
         const AccessibilityTabsSnapshot snapshot = std::async(std::launch::async, [&] {
                                                        return service->snapshot({target}, fullDiskAccess.snapshot());

@@ -426,7 +426,7 @@ TEST_F(RunningAppsViewTest, AWindowRaisedFromTheToolbarTrayIsLookedUpAgain80Mill
     bar->verticalToolbar()->selectBarGroup(group);
     ASSERT_EQ(state.activatedWindows, (QList<quint32>{131}));
     state.timers.advance(milliseconds(79));
-    EXPECT_EQ(state.windowQueries.size(), queries);
+    ASSERT_EQ(state.windowQueries.size(), queries);
     EXPECT_EQ(list->activeVerticalWindowID(), 101u);
     state.timers.advance(milliseconds(1));
     ASSERT_EQ(state.windowQueries.size(), queries + 1);

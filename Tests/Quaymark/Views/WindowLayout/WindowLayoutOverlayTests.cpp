@@ -83,10 +83,10 @@ TEST_F(WindowLayoutOverlayTest, PanelsAreReusedAndRebuiltOnlyWhenTheirDisplayOrT
     desktop->setDisplays({display(1, {0, 0, 1512, 982}, {0, 0, 1512, 900}, true)});
     overlay->show(false);
     ASSERT_EQ(overlay->slots().size(), 1u);
-    EXPECT_EQ(built.size(), 3u);
+    ASSERT_EQ(built.size(), 3u);
     EXPECT_EQ(overlay->slots().at(1).panel.data(), first);
     overlay->show(true);
-    EXPECT_EQ(built.size(), 4u);
+    ASSERT_EQ(built.size(), 4u);
     EXPECT_TRUE(built.back().showsQuarters);
 }
 

@@ -21,7 +21,7 @@ TEST(GnomeApplicationState, KeepsTheLatestLastSeenOfEachIDAcrossContexts)
         "<application id=\"c.desktop\" last-seen=\"soon\"/><application last-seen=\"1700000000\"/>"
         "<application id=\"d.desktop\" last-seen=\"-5\"/><application id=\"e.desktop\" last-seen=\"99999999999999\"/></context>\n"
         "</application-state>\n");
-    EXPECT_EQ(dates.size(), 2);
+    ASSERT_EQ(dates.size(), 2);
     EXPECT_EQ(dates.value(QStringLiteral("a.desktop")), seen(1700000500));
     EXPECT_EQ(dates.value(QStringLiteral("b.desktop")), seen(1600000000));
 }

@@ -2,6 +2,7 @@
 #include "Simulated/SimulatedDesktop.hpp"
 
 #include "QuaymarkPlatform/SignalLog.hpp"
+#include "Support/RequiredValue.hpp"
 
 #include <atomic>
 #include <thread>
@@ -17,7 +18,8 @@ namespace {
 std::shared_ptr<SimulatedDesktop> accessibilityDesktop()
 {
     auto desktop = SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_TEST_FIXTURES "/Desktop/minimal.json"));
-    EXPECT_TRUE(desktop.has_value()) << qPrintable(desktop.error().message());
+    if (!desktop)
+        quaymark::test_checks::endCase(desktop.error().message().toStdString());
     return *desktop;
 }
 

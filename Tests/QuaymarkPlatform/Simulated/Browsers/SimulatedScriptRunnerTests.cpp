@@ -1,6 +1,7 @@
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/Browsers/SimulatedScriptRunner.hpp"
 #include "Simulated/Workspace/SimulatedWorkspace.hpp"
+#include "Support/RequiredValue.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,8 @@ namespace {
 std::shared_ptr<SimulatedDesktop> scriptDesktop()
 {
     auto desktop = SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_TEST_FIXTURES "/Desktop/minimal.json"));
-    EXPECT_TRUE(desktop.has_value()) << qPrintable(desktop.error().message());
+    if (!desktop)
+        quaymark::test_checks::endCase(desktop.error().message().toStdString());
     return *desktop;
 }
 

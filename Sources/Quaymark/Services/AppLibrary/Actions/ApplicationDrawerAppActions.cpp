@@ -277,11 +277,6 @@ ApplicationSearchAliases ApplicationDrawerAppActions::appSearchAliases() const
     return m_deps.readAliasesText ? ApplicationSearchAliasCodec::decode(m_deps.readAliasesText()) : ApplicationSearchAliases{};
 }
 
-QString ApplicationDrawerAppActions::normalizedSearchAlias(const QString& text)
-{
-    return ApplicationSearchAliasCodec::savedAliasText(text);
-}
-
 void ApplicationDrawerAppActions::showSearchAliasEditor(const LaunchpadAppInfo& app)
 {
     if (!m_deps.openAliasEditor)

@@ -84,8 +84,6 @@ public:
     QUrl finderRevealTargetURL(const LaunchpadAppInfo& app) const;
     void showSearchAliasEditor(const LaunchpadAppInfo& app);
     ApplicationSearchAliases appSearchAliases() const;
-    // Whitespace runs become one space, without leading or trailing ones.
-    static QString normalizedSearchAlias(const QString& text);
 
     // Lookups.
     std::optional<ApplicationDrawerRuntimeItem> runtimeItem(const LaunchpadAppInfo& app) const;

@@ -60,11 +60,6 @@ constexpr std::array<Location, 12> kNameSystemLocations{{
 
 } // namespace
 
-std::span<const Location> homeLocations()
-{
-    return kNameHomeLocations;
-}
-
 std::span<const Location> systemLocations()
 {
     return kNameSystemLocations;

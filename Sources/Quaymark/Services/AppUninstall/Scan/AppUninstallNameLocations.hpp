@@ -23,8 +23,6 @@ struct Location {
     const char* suffix;
 };
 
-// The thirty home-relative locations (after the home path), in probing order.
-std::span<const Location> homeLocations();
 // The twelve system-level locations (the text as it stands), in probing order.
 std::span<const Location> systemLocations();
 

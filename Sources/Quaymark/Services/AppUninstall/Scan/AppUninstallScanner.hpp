@@ -60,7 +60,6 @@ public:
     const AppUninstallRoots& roots() const { return m_roots; }
     const QString& homePath() const { return m_roots.home; }
     bool isCancelled() const { return m_stop.stop_requested(); }
-    const std::stop_token& stopToken() const { return m_stop; }
 
     // Stage 0 and then every stage, an update after each (on this thread); stops between stages
     // once cancelled. Returns the items collected. The finished update is the caller's.

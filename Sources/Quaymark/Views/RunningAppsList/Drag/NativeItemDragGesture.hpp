@@ -54,7 +54,6 @@ public:
     bool releasePress();
 
     bool isPressed() const { return m_pressPoint.has_value(); }
-    bool suppressesClick() const { return m_suppressClick; }
 
     // The frame of an icon's drag image around `frame`: 7 % larger on every side while motion is on.
     static QRectF iconFrame(const QRectF& frame, bool motion);

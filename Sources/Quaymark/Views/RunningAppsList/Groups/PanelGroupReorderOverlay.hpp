@@ -38,8 +38,6 @@ public:
     QHash<QString, QPointF> chipPositions() const { return m_chipY.isEmpty() ? QHash<QString, QPointF>{} : positions(); }
     std::optional<QPointF> liftedChipPosition() const;
     double chipWidth() const;
-    // The cover's opacity now: 0 without a drag, 1 while one runs.
-    double coverOpacity() const { return m_fade.value(); }
     bool isCovering() const { return m_shown.has_value(); }
 
 protected:

@@ -230,11 +230,6 @@ QWidget* VerticalListToolbar::tray() const
     return m_layout.trayOpen ? m_tray : nullptr;
 }
 
-QWidget* VerticalListToolbar::segmentRow() const
-{
-    return m_layout.trayOpen ? m_segmentRow : nullptr;
-}
-
 QList<VerticalListBarSegment*> VerticalListToolbar::traySegments() const
 {
     return m_layout.trayOpen ? m_segments : QList<VerticalListBarSegment*>{};

@@ -64,8 +64,6 @@ public:
     QLabel* title() const { return m_title; }
     QWidget* tray() const;
     QScrollArea* trayScroll() const { return m_trayScroll; }
-    // The row of group segments, the drag's target; null on the closed page.
-    QWidget* segmentRow() const;
     QList<VerticalListBarSegment*> traySegments() const;
     VerticalListBarSegment* allSegment() const { return m_allSegment; }
 
@@ -76,7 +74,6 @@ public:
     // The segments' reorder zone: the row under "__barTray__" and each group segment under its id.
     // A segment's item drag layer hands its drag to it, and it runs on the icon drag controller.
     static inline const QString barTrayTarget = QStringLiteral("__barTray__");
-    ReorderDragZone<QString>& barReorderZone() { return m_barZone; }
     // The controller the segment drags run on (null: the shared one); set before the tray opens.
     void setIconDragController(IconDragController* controller);
 

@@ -33,7 +33,6 @@ public:
     const std::optional<QString>& draggedBarGroupID() const { return m_draggedBarGroupID; }
     const std::optional<QStringList>& barOrderDraft() const { return m_barOrderDraft; }
     bool barSiblingMovesPaused() const { return m_barSiblingMovesPaused; }
-    bool isCollapsePending() const { return m_collapseTask.isPending(); }
 
     // The pointer entered or left the toolbar; leaving collapses hover and tray 0.25 s later
     // unless it comes back first.

@@ -20,7 +20,6 @@ public:
 
     const OpenSourceLicense& license() const { return m_license; }
     QAbstractButton* closeButton() const { return m_close; }
-    QAbstractButton* homepageButton() const { return m_homepage; }
     QPlainTextEdit* textView() const { return m_text; }
     QLabel* titleLabel() const { return m_title; }
     // The symbol of the header's icon tile.

@@ -51,7 +51,6 @@ public:
     // The failure text, shown in place of the approval hint.
     QLabel* launchAtLoginMessage() const { return m_launchAtLoginMessage; }
     QWidget* launchAtLoginApproval() const { return m_launchAtLoginApproval; }
-    QPushButton* openLoginItemsButton() const { return m_openLoginItems; }
     SettingsChromeRow* systemDockRow() const { return m_dockRow; }
     SettingsDesignMenuPicker* systemDockPicker() const { return m_dockPicker; }
     QLabel* systemDockDescription() const { return m_dockDescription; }

@@ -238,17 +238,6 @@ void SettingsPermissionsController::updateWatching()
     m_loops->setSystemSettingsFrontmost(isSystemSettingsFrontmost());
 }
 
-bool SettingsPermissionsController::currentPermissionFlowIncludesAutomation() const
-{
-    if (!coordinator() || !coordinator()->presentation())
-        return false;
-    for (const QString& id : coordinator()->presentation()->orderedPermissionIDs) {
-        if (id.startsWith(QLatin1String("automation:")))
-            return true;
-    }
-    return false;
-}
-
 void SettingsPermissionsController::setBrowserJavaScriptMenuPath(const QString& bundleIdentifier,
                                                                  const std::optional<QString>& menuPath)
 {

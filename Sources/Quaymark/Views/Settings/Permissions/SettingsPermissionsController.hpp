@@ -92,14 +92,9 @@ public:
     const QHash<QString, TCCPermissionStatus>& storedAutomationStatuses() const { return m_storedAutomationStatuses; }
     // Targets whose request or re-read runs.
     const QSet<QString>& automationPermissionRequests() const { return m_automationPermissionRequests; }
-    quint64 automationStatusRefreshGeneration() const { return m_automationStatusRefreshGeneration; }
     bool hasLoadedStoredAutomationStatuses() const { return m_hasLoadedStoredAutomationStatuses; }
     bool isRefreshingAutomationStatuses() const { return m_isRefreshingAutomationStatuses; }
-    // The browser JavaScript guide's menu path per browser bundle identifier.
-    const QHash<QString, QString>& browserJavaScriptMenuPaths() const { return m_browserJavaScriptMenuPaths; }
     void setBrowserJavaScriptMenuPath(const QString& bundleIdentifier, const std::optional<QString>& menuPath);
-    // A flow is shown and it asks for an Automation permission.
-    bool currentPermissionFlowIncludesAutomation() const;
     SystemSettingsWatchLoops& watchLoops() const { return *m_loops; }
 
     // ---- Refreshes -----------------------------------------------------------------------------

@@ -1,0 +1,167 @@
+"""scripts/unreached over small trees: a forgotten handler setter and a wrapper that drops a member
+of its interface fail it; what the program reaches, test probes on the list and pending findings
+with --allow-pending pass it."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "unreached")
+
+PANEL = """
+#pragma once
+#include <functional>
+namespace app {
+class Panel : public QWidget {
+    Q_OBJECT
+public:
+    void setClosedHandler(std::function<void()> handler) { m_closed = std::move(handler); }
+    void open();
+    bool isOpen() const { return m_open; }
+    int countDown(int n) { return n == 0 ? 0 : countDown(n - 1); }
+public Q_SLOTS:
+    void refresh();
+protected:
+    void paintEvent(QPaintEvent* event) override;
+private:
+    std::function<void()> m_closed;
+    bool m_open = false;
+};
+int doubled(int value);
+// Called only from a template's body.
+template <class T>
+int twice(T value) { return doubled(int(value)); }
+} // namespace app
+"""
+
+PANEL_SOURCE = """
+#include "Panel.hpp"
+namespace app {
+void Panel::open() { m_open = true; QMetaObject::invokeMethod(this, "refresh"); }
+void Panel::refresh() {}
+void Panel::paintEvent(QPaintEvent*) {}
+int doubled(int value) { return value * 2; }
+} // namespace app
+"""
+
+STORE = """
+#pragma once
+#include <memory>
+namespace app {
+class Store {
+public:
+    virtual ~Store() = default;
+    virtual int read() const = 0;
+    virtual void write(int value) = 0;
+    virtual QString name() const { return {}; }
+};
+// Keeps the last value; everything else goes to the inner store.
+class CachingStore final : public Store {
+public:
+    explicit CachingStore(std::shared_ptr<Store> inner) : m_inner(std::move(inner)) {}
+    int read() const override { return m_inner->read(); }
+    void write(int value) override { m_inner->write(value); }
+%(forward)s
+private:
+    std::shared_ptr<Store> m_inner;
+};
+} // namespace app
+"""
+
+MAIN = """
+#include "Lib/Panel.hpp"
+#include "Lib/Store.hpp"
+int main()
+{
+    app::Panel panel;
+    panel.open();
+    app::twice(2.0);
+    %(wire)s
+    std::shared_ptr<app::Store> store = makeStore();
+    store->write(store->read());
+    qInfo() << store->name();
+}
+"""
+
+TEST = """
+#include "Lib/Panel.hpp"
+TEST(Panel, ClosesAndCountsDown)
+{
+    app::Panel panel;
+    bool closed = false;
+    panel.setClosedHandler([&] { closed = true; });
+    EXPECT_FALSE(panel.isOpen());
+    EXPECT_EQ(panel.countDown(3), 0);
+}
+"""
+
+
+def write(folder, relative, text):
+    path = os.path.join(folder, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as handle:
+        handle.write(text)
+
+
+def tree(folder, wired, forwarded, probes, pending=None):
+    write(folder, "Sources/Lib/Panel.hpp", PANEL)
+    write(folder, "Sources/Lib/Panel.cpp", PANEL_SOURCE)
+    write(folder, "Sources/Lib/Store.hpp", STORE % {
+        "forward": "    QString name() const override { return m_inner->name(); }" if forwarded else ""})
+    write(folder, "Sources/App/main.cpp", MAIN % {
+        "wire": "panel.setClosedHandler([] {}); panel.countDown(2);" if wired else ""})
+    write(folder, "Tests/PanelTests.cpp", TEST)
+    write(folder, "scripts/unreached-probes.txt", "# probes\n" + "".join(f"{line}\n" for line in probes))
+    if pending is not None:
+        write(folder, "scripts/unreached-pending.txt", "".join(f"{line}\n" for line in pending))
+
+
+def run(folder, *arguments):
+    done = subprocess.run([sys.executable, SCRIPT, "--root", folder, *arguments],
+                          capture_output=True, text=True)
+    return done.returncode, done.stdout + done.stderr
+
+
+class Unreached(unittest.TestCase):
+    def test_findings_and_exit_status(self):
+        probe = "Panel::isOpen whether the panel is open, read by tests"
+        cases = [
+            # name, wired, forwarded, probes, pending, arguments, exit status, failing keys, keys not failing
+            ("a handler setter only a test calls and a wrapper that drops a member fail it",
+             False, False, [probe], None, [], 1,
+             ["Panel::setClosedHandler", "CachingStore::name", "Panel::countDown"],
+             ["Panel::isOpen", "Panel::open", "Panel::refresh", "Panel::paintEvent", "CachingStore::read", "doubled",
+              "twice"]),
+            ("the same tree wired and forwarding passes it",
+             True, True, [probe], None, [], 0, [], ["Panel::setClosedHandler", "CachingStore::name"]),
+            ("a probe that is not on the list fails it",
+             True, True, [], None, [], 1, ["Panel::isOpen"], []),
+            ("a listed name that is no longer found fails it",
+             True, True, [probe, "Panel::open is read by tests"], None, [], 1, ["`Panel::open` is listed"], []),
+            ("pending findings fail it without --allow-pending",
+             False, False, [probe], ["Panel::setClosedHandler wire it", "CachingStore::name forward it",
+                                     "Panel::countDown remove it"], [], 1, [], []),
+            ("pending findings pass it with --allow-pending",
+             False, False, [probe], ["Panel::setClosedHandler wire it", "CachingStore::name forward it",
+                                     "Panel::countDown remove it"], ["--allow-pending"], 0, [], []),
+        ]
+        for name, wired, forwarded, probes, pending, arguments, status, failing, passing in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                tree(folder, wired, forwarded, probes, pending)
+                code, output = run(folder, *arguments)
+                self.assertEqual(code, status, output)
+                lines = [line for line in output.splitlines() if not line.startswith("pending:")]
+                for key in failing:
+                    self.assertTrue(any(line.startswith(key) for line in lines), f"{key} in:\n{output}")
+                for key in passing:
+                    self.assertFalse(any(line.startswith(key + " ") for line in lines), f"{key} in:\n{output}")
+                if pending and "--allow-pending" in arguments:
+                    self.assertIn(f"{len(pending)} pending", output)
+                elif pending:
+                    for line in pending:
+                        self.assertIn("pending: " + line.split()[0], output)
+
+
+if __name__ == "__main__":
+    unittest.main()
