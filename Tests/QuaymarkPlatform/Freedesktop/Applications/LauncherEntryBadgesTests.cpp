@@ -39,6 +39,31 @@ QDBusMessage updateSignal(const QString& uri, const QVariantMap& properties)
     return message;
 }
 
+// The properties as the bus value reader hands them out: a map of texts to variants.
+AtspiWireValue wireProperties(const QVariantMap& properties)
+{
+    AtspiWireValue map;
+    map.kind = AtspiWireValue::Kind::Map;
+    for (auto entry = properties.cbegin(); entry != properties.cend(); ++entry) {
+        AtspiWireValue key;
+        key.kind = AtspiWireValue::Kind::Text;
+        key.text = entry.key();
+        AtspiWireValue inner;
+        switch (entry.value().metaType().id()) {
+        case QMetaType::Bool: inner.kind = AtspiWireValue::Kind::Boolean; inner.boolean = entry.value().toBool(); break;
+        case QMetaType::Int:
+        case QMetaType::LongLong: inner.kind = AtspiWireValue::Kind::Signed; inner.number = entry.value().toLongLong(); break;
+        case QMetaType::Double: inner.kind = AtspiWireValue::Kind::Real; inner.real = entry.value().toDouble(); break;
+        default: inner.kind = AtspiWireValue::Kind::Text; inner.text = entry.value().toString(); break;
+        }
+        AtspiWireValue variant;
+        variant.kind = AtspiWireValue::Kind::Variant;
+        variant.items.append(inner);
+        map.items << key << variant;
+    }
+    return map;
+}
+
 } // namespace
 
 TEST(LauncherEntryAnswers, UpdatesNameADesktopEntryAndTakeOnlyTheBadgesPropertiesOfTheirTypes)
@@ -68,9 +93,7 @@ TEST(LauncherEntryAnswers, UpdatesNameADesktopEntryAndTakeOnlyTheBadgesPropertie
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::optional<AtspiWireValue> wire = AtspiAnswers::read(QVariant::fromValue(c.properties));
-        ASSERT_TRUE(wire);
-        const std::optional<LauncherEntryUpdate> update = LauncherEntryAnswers::update(c.uri, *wire);
+        const std::optional<LauncherEntryUpdate> update = LauncherEntryAnswers::update(c.uri, wireProperties(c.properties));
         ASSERT_EQ(update.has_value(), c.identifier.has_value());
         if (!update)
             continue;
