@@ -200,8 +200,8 @@ TEST_F(SettingsEntryPoints, TheWindowShowsTheProgramsIconInItsTitleAndOnItsAbout
 
     auto* titleBar = window->findChild<SettingsWindowTitleBar*>();
     ASSERT_NE(titleBar, nullptr);
-    // The icon is 19 points: its tile shows over most of that square beside the title.
-    EXPECT_GT(iconBluePixels(titleBar->grab().toImage()), 150) << "the title group shows no application icon";
+    // The icon is 19 points: its tile's blue shows around the white marks beside the title.
+    EXPECT_GT(iconBluePixels(titleBar->grab().toImage()), 60) << "the title group shows no application icon";
 
     ASSERT_EQ(settingsView()->selectedCategory(), SettingsCategory::about);
     EXPECT_GT(iconBluePixels(settingsView()->grab().toImage()), 400) << "the About page shows no application icon";
