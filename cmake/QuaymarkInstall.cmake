@@ -36,7 +36,9 @@ if(TARGET QuaymarkMediaProbeTool)
   install(TARGETS QuaymarkMediaProbeTool RUNTIME DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/quaymark")
 endif()
 install(DIRECTORY "${QUAYMARK_RESOURCE_DIR}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/quaymark")
-install(FILES "${CMAKE_SOURCE_DIR}/Packaging/quaymark.svg" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
+# The program's icon: in the icon theme for launchers, and among the resources for its own windows.
+install(FILES "${CMAKE_SOURCE_DIR}/Resources/ApplicationIcon.svg" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
+        RENAME quaymark.svg)
 # The app lock's owner-authentication action; polkit reads only its system folder
 # (/usr/share/polkit-1/actions), so the lock asks for it only in an install under /usr.
 install(FILES "${CMAKE_SOURCE_DIR}/Packaging/polkit/org.quaymark.app-lock.policy"

@@ -1,6 +1,7 @@
 #include "App/AppDelegate.hpp"
 
 #include "App/BackgroundReads.hpp"
+#include "Foundation/ResourceLocator.hpp"
 
 #include "App/AppLibrary/ApplicationLibraryIconsWiring.hpp"
 #include "App/Notes/NotesWiring.hpp"
@@ -147,7 +148,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QPixmapCache>
 #include <QWidget>
 #include <QPointer>
@@ -172,6 +175,18 @@ AppDelegate::AppDelegate(platform::Platform platform, Scheduler& scheduler, Quay
 namespace {
 
 constexpr int backgroundReadsShutdownWaitMilliseconds = 5000;
+
+// The program's own icon: the copy among its resources (the build's, or share/quaymark where it
+// is installed), else the icon theme's "quaymark" (share/icons/hicolor, where the install puts it
+// for launchers); null when neither is found.
+QIcon applicationIcon()
+{
+    const QString own = ResourceLocator::resourcePath(QStringLiteral("ApplicationIcon.svg"));
+    if (!own.isEmpty())
+        if (QIcon icon(own); !icon.pixmap(QSize(32, 32)).isNull())
+            return icon;
+    return QIcon::fromTheme(QStringLiteral("quaymark"));
+}
 // The library refresh runs 2 s after start-up and the prewarm 2 s after that.
 constexpr Duration kFinderDrawerPrewarmDelay{4000};
 
@@ -218,6 +233,9 @@ void AppDelegate::applicationDidFinishLaunching()
     QuaymarkDiagnostics::prepare();
     QuaymarkDiagnostics::info(QStringLiteral("Application launch started"));
     QPixmapCache::setCacheLimit(sharedPixmapCacheKilobytes);
+    // The program's icon on its windows (the settings window's title and About page show it).
+    if (const QIcon icon = applicationIcon(); !icon.isNull())
+        QApplication::setWindowIcon(icon);
     // Translucent windows without a compositing manager: shaped on an opaque ground.
     QuaymarkWindowShape::install(m_platform.ownWindowCompositing);
     // The texts name the Mac and Finder on the demo desktop, this computer and its file manager

@@ -108,6 +108,9 @@ QPoint QtDisplays::cursorPosition() const
 
 unsigned QtDisplays::pressedMouseButtons() const
 {
+    if (m_pressedButtons)
+        if (const std::optional<unsigned> held = m_pressedButtons())
+            return *held;
     const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
     unsigned result = 0;
     if (buttons & Qt::LeftButton)

@@ -33,6 +33,10 @@ public:
     // connection whose answer the main thread reads itself); nothing from it: QCursor.
     void setPointerSource(std::function<std::optional<QPoint>()> source) { m_pointerSource = std::move(source); }
 
+    // Where the held buttons are read instead of Qt (which knows only its own windows' presses),
+    // as `MouseButton` bits; nothing from it: Qt's.
+    void setPressedButtonsSource(std::function<std::optional<unsigned>()> source) { m_pressedButtons = std::move(source); }
+
     QList<Display> displays() const override;
     std::optional<Display> primaryDisplay() const override;
     QPointF pointerLocation() const override;
@@ -50,6 +54,7 @@ private:
 
     std::function<std::optional<quint64>()> m_pointerActivity;
     std::function<std::optional<QPoint>()> m_pointerSource;
+    std::function<std::optional<unsigned>()> m_pressedButtons;
     // The screens as last read; none until read, and none again after a change.
     mutable std::optional<QList<Display>> m_displays;
     // The last answer and what it was read at.

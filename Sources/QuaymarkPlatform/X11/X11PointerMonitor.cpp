@@ -2,6 +2,7 @@
 
 #include "Qt/QtThreadBound.hpp"
 
+#include "Platform/Workspace/Display.hpp"
 #include "X11/X11Properties.hpp"
 #include "X11/X11SharedConnection.hpp"
 
@@ -21,7 +22,8 @@ constexpr quint64 kMoveTypes = eventMask(GlobalEventType::MouseMoved) | eventMas
 constexpr quint64 kPressTypes = eventMask(GlobalEventType::LeftMouseDown) | eventMask(GlobalEventType::RightMouseDown)
                                 | eventMask(GlobalEventType::OtherMouseDown)
                                 | eventMask(GlobalEventType::ScrollWheel) | eventMask(GlobalEventType::LeftMouseDragged);
-constexpr quint32 kButton1Mask = 1u << 8; // in a query-pointer answer's mask
+constexpr quint32 kButton1Mask = 1u << 8; // in a query-pointer answer's mask (buttons 1 to 5 from here)
+constexpr quint32 kWheelButtons = (1u << 4) | (1u << 5) | (1u << 6) | (1u << 7); // never held
 constexpr quint32 kEscapeKeysym = 0xff1b;
 constexpr quint16 kEscapeKeyCode = 53; // the platform's key code of Escape
 
@@ -149,6 +151,27 @@ std::optional<QPointF> X11PointerMonitor::currentPointerLocation() const
     return QPointF(pointer->root_x, pointer->root_y) / m_scale.pixelsPerPoint;
 }
 
+void X11PointerMonitor::followPressedButtons()
+{
+    m_followsButtons = true;
+    select();
+}
+
+std::optional<unsigned> X11PointerMonitor::pressedButtons() const
+{
+    if (!m_buttonsKnown.load(std::memory_order_acquire) || xcb_connection_has_error(m_connection))
+        return std::nullopt;
+    const quint32 held = m_heldButtons.load(std::memory_order_acquire);
+    unsigned buttons = 0;
+    if (held & (1u << 1))
+        buttons |= unsigned(MouseButton::Left);
+    if (held & (1u << 3))
+        buttons |= unsigned(MouseButton::Right);
+    if (held & ~((1u << 1) | (1u << 3) | kWheelButtons | 1u))
+        buttons |= unsigned(MouseButton::Other);
+    return buttons;
+}
+
 std::optional<quint64> X11PointerMonitor::pointerActivity() const
 {
     if (!(m_selected & XCB_INPUT_XI_EVENT_MASK_RAW_MOTION) || !m_connection || xcb_connection_has_error(m_connection))
@@ -164,7 +187,7 @@ void X11PointerMonitor::select()
     quint32 raw = 0;
     if (wanted & kMoveTypes)
         raw |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
-    if (wanted & kPressTypes)
+    if ((wanted & kPressTypes) || m_followsButtons)
         raw |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
     if ((wanted & eventMask(GlobalEventType::KeyDown)) && !m_escapeKeycodes.empty())
         raw |= XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS;
@@ -175,6 +198,12 @@ void X11PointerMonitor::select()
         X11Reply<xcb_query_pointer_reply_t> pointer(
             xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr), &std::free);
         m_leftButtonDown = pointer && (pointer->mask & kButton1Mask);
+        // Buttons 1 to 5 sit in the mask's bits 8 to 12; higher ones are told by their events.
+        const quint32 held = pointer ? (quint32(pointer->mask) >> 8 & 0x1f) << 1 & ~kWheelButtons : 0;
+        m_heldButtons.store(held, std::memory_order_release);
+        m_buttonsKnown.store(pointer != nullptr, std::memory_order_release);
+    } else if (!(raw & XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS)) {
+        m_buttonsKnown.store(false, std::memory_order_release);
     }
     // Checked: once a monitor is added the server delivers what it selected, whatever another
     // client sends next.
@@ -224,6 +253,8 @@ void X11PointerMonitor::take(const void* data)
         m_movePending = true;
         break;
     case XCB_INPUT_RAW_BUTTON_PRESS:
+        if (raw->detail < 32)
+            m_heldButtons.fetch_or(1u << raw->detail, std::memory_order_acq_rel);
         if (raw->detail == 1) {
             m_leftButtonDown = true;
             deliver(GlobalEventType::LeftMouseDown);
@@ -243,6 +274,8 @@ void X11PointerMonitor::take(const void* data)
         break;
     }
     case XCB_INPUT_RAW_BUTTON_RELEASE:
+        if (raw->detail < 32)
+            m_heldButtons.fetch_and(~(1u << raw->detail), std::memory_order_acq_rel);
         if (raw->detail == 1)
             m_leftButtonDown = false;
         break;

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,13 @@ public:
     // inside for X.
     bool ownWindowsHearPointerCrossings() const { return m_hearsCrossings; }
     void setOwnWindowsHearPointerCrossings(bool hears) { m_hearsCrossings = hears; }
+    // From now on the server's button presses and releases are followed whether or not a
+    // monitor asks for them (a click costs two events, a pointer at rest nothing), so that
+    // `pressedButtons` knows the buttons held over every program's windows.
+    void followPressedButtons();
+    // The mouse buttons held now (`MouseButton` bits), as the raw events last told; none before
+    // `followPressedButtons` or once the connection broke. No round trip; any thread.
+    std::optional<unsigned> pressedButtons() const;
     // The areas' windows now mapped (in pixels of the root).
     QList<QRect> arrivalWindowFrames() const;
 
@@ -90,6 +98,9 @@ private:
     quint32 m_selected = 0; // the XInput raw event mask now selected on the root
     std::vector<quint8> m_escapeKeycodes;
     bool m_leftButtonDown = false;
+    bool m_followsButtons = false;
+    std::atomic<bool> m_buttonsKnown = false;
+    std::atomic<quint32> m_heldButtons = 0; // bit n: X button n held
     bool m_movePending = false;
     bool m_scrollPending = false;
     quint64 m_pointerActivity = 0;

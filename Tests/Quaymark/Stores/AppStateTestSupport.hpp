@@ -210,6 +210,11 @@ public:
     {
         return m_labels->statusLabel(pid);
     }
+    std::expected<std::optional<QString>, platform::StatusLabelError> applicationStatusLabel(qint32 pid,
+                                                                                           const QString& identifier) const override
+    {
+        return m_labels->applicationStatusLabel(pid, identifier);
+    }
     int reads() const { return m_reads.load(); }
 
 private:

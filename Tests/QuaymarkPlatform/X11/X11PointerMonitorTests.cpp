@@ -1,5 +1,7 @@
 #include "X11/X11PointerMonitor.hpp"
 
+#include "Platform/Workspace/Display.hpp"
+
 #include "Support/X11TestServer.hpp"
 
 #include <gtest/gtest.h>
@@ -134,6 +136,46 @@ TEST(X11PointerMonitor, PointerActivityCountsRawMovesAndButtonsOnlyWhileMovesAre
     monitor->removeMonitor(*moves);
     EXPECT_EQ(monitor->pointerActivity(), std::nullopt);
     monitor->removeMonitor(*presses);
+}
+
+// The buttons held anywhere on the server, known without a monitor and without a round trip: a
+// button held before the following began, presses and releases after it, wheel turns never held.
+TEST(X11PointerMonitor, FollowedButtonsTellWhatIsHeldOverAnyWindowWithoutAMonitor)
+{
+    PrivateXServer server;
+    if (server.display().isEmpty())
+        GTEST_SKIP() << "no Xvfb to start";
+    auto monitor = X11PointerMonitor::connect(server.display());
+    ASSERT_TRUE(monitor);
+    XTestKeyboard user(server.display());
+    ASSERT_TRUE(user.isConnected());
+    EXPECT_EQ(monitor->pressedButtons(), std::nullopt) << "nothing is followed yet";
+
+    user.pressButton(3, true);
+    monitor->followPressedButtons();
+    EXPECT_EQ(monitor->pressedButtons(), unsigned(MouseButton::Right)) << "a button held before the following began";
+    EXPECT_EQ(monitor->pointerActivity(), std::nullopt) << "following buttons asks for no moves";
+
+    user.pressButton(1, true);
+    ASSERT_TRUE(processEventsUntil([&] { return monitor->pressedButtons() == (unsigned(MouseButton::Left) | unsigned(MouseButton::Right)); }));
+    user.pressButton(3, false);
+    ASSERT_TRUE(processEventsUntil([&] { return monitor->pressedButtons() == unsigned(MouseButton::Left); }));
+    user.pressButton(1, false);
+    user.pressButton(2, true);
+    ASSERT_TRUE(processEventsUntil([&] { return monitor->pressedButtons() == unsigned(MouseButton::Other); }));
+    user.pressButton(2, false);
+    ASSERT_TRUE(processEventsUntil([&] { return monitor->pressedButtons() == 0u; }));
+    user.pressButton(4, true); // a wheel turn's press and release come as one
+    user.pressButton(4, false);
+    user.pressButton(1, true);
+    ASSERT_TRUE(processEventsUntil([&] { return monitor->pressedButtons() == unsigned(MouseButton::Left); }));
+
+    // A monitor that comes and goes leaves the following on.
+    const auto token = monitor->addGlobalMonitor(eventMask(GlobalEventType::LeftMouseDown), [](const GlobalEvent&) {});
+    ASSERT_TRUE(token);
+    monitor->removeMonitor(*token);
+    user.pressButton(1, false);
+    ASSERT_TRUE(processEventsUntil([&] { return monitor->pressedButtons() == 0u; }));
 }
 
 // The top-level window under the pointer, as another client of the server sees it (none: the root).

@@ -3,6 +3,7 @@
 #include "App/Finder/FinderFileServices.hpp"
 #include "Foundation/ProcessRunner.hpp"
 #include "Freedesktop/Applications/DesktopEntryApplicationBundles.hpp"
+#include "Freedesktop/Applications/LauncherEntryBadges.hpp"
 #include "Freedesktop/Applications/XdgAutostartLoginItems.hpp"
 #include "Freedesktop/Session/LogindSessionEvents.hpp"
 #include "Freedesktop/Session/PolkitLocalAuthentication.hpp"
@@ -106,6 +107,12 @@ SessionServices SessionServices::install(LoadedDesktop& desktop, const SessionSe
         platform.systemSettings = std::make_shared<platform::GnomeSystemSettings>(std::move(settings));
         platform.applicationBundles = std::make_shared<platform::DesktopEntryApplicationBundles>(
             platform::DesktopEntryApplicationBundles::localesFromEnvironment());
+        // The badge counts applications announce on the session bus, by desktop entry; without a
+        // real display the session bus is left alone.
+        if (request.realDisplay && request.sessionBus.isConnected())
+            platform.statusLabels = std::make_shared<platform::LauncherEntryBadges>(request.sessionBus);
+        else
+            platform.statusLabels = nullptr;
     }
     // Light or dark and reduced motion: the desktop's settings portal where one answers, else
     // GNOME's colour scheme key as it changes, else Qt's palette; without a real display the
@@ -154,6 +161,15 @@ SessionServices SessionServices::install(LoadedDesktop& desktop, const SessionSe
         auto pointer = platform::X11PointerMonitor::connect({}, platform::X11PointScale::of(scale));
         if (pointer)
             pointer->setOwnWindowsHearPointerCrossings(request.waylandDisplay.isEmpty());
+        // The buttons held over any program's window (a click beside the panel), where Qt knows
+        // only its own windows' presses.
+        if (pointer && request.realDisplays) {
+            pointer->followPressedButtons();
+            request.realDisplays->setPressedButtonsSource([monitor = std::weak_ptr<platform::X11PointerMonitor>(pointer)] {
+                const auto events = monitor.lock();
+                return events ? events->pressedButtons() : std::nullopt;
+            });
+        }
         platform.pointerMonitor = std::move(pointer);
     }
     const std::shared_ptr<platform::QtDisplays>& realDisplays = request.realDisplays;

@@ -175,7 +175,7 @@ NotificationBadgeService::readLaunchServicesBadges(const QList<RegularRunningApp
         for (const auto& application : applications) {
             if (!application.bundleIdentifier)
                 continue;
-            const auto label = statusLabels->statusLabel(application.processID);
+            const auto label = statusLabels->applicationStatusLabel(application.processID, *application.bundleIdentifier);
             if (!label)
                 continue;
             const qint64 count = parseBadgeLabel(*label);

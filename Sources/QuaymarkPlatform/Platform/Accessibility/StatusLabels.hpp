@@ -23,6 +23,15 @@ public:
     virtual bool isAvailable() const = 0;
     // The label of one process: nullopt when the application shows none.
     virtual std::expected<std::optional<QString>, StatusLabelError> statusLabel(qint32 pid) const = 0;
+    // The label of a running application by its process and its identifier (a desktop entry's id
+    // on the user's own desktop): a source that keeps labels by application answers from the
+    // identifier; by default the process's label.
+    virtual std::expected<std::optional<QString>, StatusLabelError> applicationStatusLabel(qint32 pid,
+                                                                                         const QString& identifier) const
+    {
+        (void)identifier;
+        return statusLabel(pid);
+    }
 
     // Whether every change of a label (or of the set of labelled processes) is announced to the
     // change handler; when it is, nobody has to poll the labels.

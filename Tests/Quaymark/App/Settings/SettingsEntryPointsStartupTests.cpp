@@ -11,11 +11,13 @@
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Services/Settings/SettingsWindowService.hpp"
+#include "Support/Settings/SettingsWindowTitleBar.hpp"
 #include "Views/QuaymarkMainMenu.hpp"
 #include "Views/Settings/SettingsView.hpp"
 #include "Views/Shortcuts/ShortcutEditorWindowService.hpp"
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -168,6 +170,41 @@ TEST_F(SettingsEntryPoints, TheWindowsLaunchAtLoginSwitchRegistersTheDesktopsLog
     view->launchAtLoginBinding().set(false);
     EXPECT_EQ(items->status(), platform::LoginItemStatus::NotRegistered);
     EXPECT_FALSE(view->local().launchAtLoginMessage.has_value());
+}
+
+// The pixels of the program's icon in a picture: its dark blue tile.
+int iconBluePixels(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            count += std::abs(qRed(pixel) - 0x1f) + std::abs(qGreen(pixel) - 0x5f) + std::abs(qBlue(pixel) - 0x8b) <= 24;
+        }
+    return count;
+}
+
+TEST_F(SettingsEntryPoints, TheWindowShowsTheProgramsIconInItsTitleAndOnItsAboutPage)
+{
+    service->navigation().setSelectedCategory(SettingsCategory::about);
+    std::unique_ptr<QMenu> menu(QuaymarkMainMenu::shared().make(true));
+    QAction* settings = item(*menu, QStringLiteral("openSettings"));
+    ASSERT_NE(settings, nullptr);
+    settings->trigger();
+    ASSERT_TRUE(settleUntil([&] { return settingsView() != nullptr && service->window()->isVisible(); }));
+    settle();
+    QWidget* window = service->window();
+    EXPECT_FALSE(window->windowIcon().isNull()) << "the window has no icon for the window manager";
+    EXPECT_GT(iconBluePixels(window->windowIcon().pixmap(QSize(32, 32)).toImage()), 100) << "the window's icon is not the program's";
+
+    auto* titleBar = window->findChild<SettingsWindowTitleBar*>();
+    ASSERT_NE(titleBar, nullptr);
+    // The icon is 19 points: its tile's blue shows around the white marks beside the title.
+    EXPECT_GT(iconBluePixels(titleBar->grab().toImage()), 60) << "the title group shows no application icon";
+
+    ASSERT_EQ(settingsView()->selectedCategory(), SettingsCategory::about);
+    EXPECT_GT(iconBluePixels(settingsView()->grab().toImage()), 400) << "the About page shows no application icon";
 }
 
 } // namespace settings_entry_points_startup_test

@@ -215,6 +215,18 @@ TEST(BrowserTabQuickLinkPolicy, InsertOnAnExistingShortcutReportsWhetherAnything
         EXPECT_EQ(state.uncommon, QSet<QUuid>{state.items[0].id});
     }
     {
+        SCOPED_TRACE("duplicates are removed when the kept one stays in its group");
+        FakeQuickLinkState state;
+        ShortcutItem first = shortcut(QStringLiteral("a"), QStringLiteral("https://example.com/"));
+        ShortcutItem kept = shortcut(QStringLiteral("b"), QStringLiteral("https://example.com/"));
+        first.defaultIconImagePath = kept.defaultIconImagePath = QStringLiteral("/icons/old.png");
+        state.items = {first, shortcut(QStringLiteral("other"), QStringLiteral("https://other.example/")), kept};
+        EXPECT_TRUE(BrowserTabQuickLinkPolicy::insert(QStringLiteral("x"), url("https://example.com/"), std::nullopt, false, state,
+                                                      noImport));
+        EXPECT_EQ(state.titles(), (QStringList{QStringLiteral("other"), QStringLiteral("b")}));
+        EXPECT_TRUE(state.uncommon.isEmpty());
+    }
+    {
         SCOPED_TRACE("an automatic shortcut without a default icon gets the tab's icon");
         FakeQuickLinkState state;
         ShortcutItem item = shortcut(QStringLiteral("a"), QStringLiteral("https://example.com/"));

@@ -4,6 +4,10 @@
 #include "Views/NowPlaying/PlayerEqualizerBars.hpp"
 #include "Views/NowPlaying/PlayerStackDrawer.hpp"
 #include "Views/NowPlaying/PlayerStackDrawerSection.hpp"
+#include "Views/NowPlaying/ProgressScrubber.hpp"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +225,49 @@ TEST(PlayerControlBarSpinner, TurnsOnceASecond)
     EXPECT_DOUBLE_EQ(PlayerControlBar::spinnerAngle(0), 0);
     EXPECT_DOUBLE_EQ(PlayerControlBar::spinnerAngle(250), 90);
     EXPECT_DOUBLE_EQ(PlayerControlBar::spinnerAngle(1250), 90);
+}
+
+// A drag over the track, as the pointer makes it: a press, moves with the button held, a release.
+void dragScrubber(ProgressScrubber& scrubber, const QList<int>& xs)
+{
+    const auto send = [&](QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons held) {
+        const QPointF at(x, scrubber.height() / 2.0);
+        QMouseEvent event(type, at, scrubber.mapToGlobal(at), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(&scrubber, &event);
+    };
+    send(QEvent::MouseButtonPress, xs.first(), Qt::LeftButton, Qt::LeftButton);
+    for (qsizetype i = 1; i + 1 < xs.size(); ++i)
+        send(QEvent::MouseMove, xs[i], Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, xs.last(), Qt::LeftButton, Qt::NoButton);
+}
+
+TEST(ProgressScrubber, ADragReportsItsStartOnceAndItsEndOnceAndWritesTheBoundsPastTheEnds)
+{
+    ProgressScrubber scrubber;
+    scrubber.resize(200, 12);
+    scrubber.setRange(10, 110);
+    QList<bool> editing;
+    QList<double> values;
+    scrubber.onEditingChanged = [&](bool started) { editing << started; };
+    scrubber.onValueChanged = [&](double value) { values << value; };
+
+    dragScrubber(scrubber, {20, 60, 100, 140, 180, 260});
+    EXPECT_EQ(editing, (QList<bool>{true, false})) << "the start is told once per drag, however many moves come";
+    EXPECT_FALSE(scrubber.isScrubbing());
+    EXPECT_EQ(scrubber.value(), 110) << "past the right end: the upper bound";
+    EXPECT_GE(values.size(), 5);
+
+    dragScrubber(scrubber, {100, 50, -40});
+    EXPECT_EQ(editing, (QList<bool>{true, false, true, false}));
+    EXPECT_EQ(scrubber.value(), 10) << "past the left end: the lower bound";
+
+    // Disabled: a drag neither starts nor writes.
+    scrubber.setScrubbingEnabled(false);
+    values.clear();
+    dragScrubber(scrubber, {20, 120, 180});
+    EXPECT_EQ(editing.size(), 4);
+    EXPECT_TRUE(values.isEmpty());
+    EXPECT_EQ(scrubber.value(), 10);
 }
 
 } // namespace
