@@ -166,6 +166,7 @@ TEST_F(TabCommands, ClosingWithTheTabsCloseButtonOrCommandW)
     EXPECT_EQ(titles(workWindow), QStringList({"Inbox", "Docs"}));
     EXPECT_EQ(desktop->frontmostPid(), editorPid);
 
+    setTraits([](SimulatedBrowserTraits& t) { t.tabButtonsHaveCloseButtons = false; });
     // Without close buttons the selected tab gets command-W, posted to the browser once its window has the focus.
     desktop->raiseWindow(otherWindow);
     EXPECT_EQ(service->closeUsingAccessibility(remembered(workWindow, 0, "Inbox", true)), Result::closedTab);
@@ -301,15 +302,14 @@ TEST_F(TabCommands, ATabsNameOutlivesTheElementsTheBrowserMakesAnew)
     const QStringList afterClose = names(read());
     EXPECT_EQ(afterClose, (QStringList{before[0], before[2], before[3]}));
 
-    // s2 closed in the browser and s3 made anew: s3 might be either, so it takes no gone name.
+    // s2 closed in the browser and s3 made anew: of the two alike titles gone, its address tells it.
     ASSERT_TRUE(desktop->closeTab(browserPid, "s2"));
     renewing->renew(simulated("s3"));
     const QList<GenericTabInfo> last = read();
     ASSERT_EQ(last.size(), 2);
     EXPECT_EQ(last[0].element, before[0]);
-    EXPECT_NE(last[1].element, before[2]) << "the closed tab's name went to another tab";
-    EXPECT_NE(last[1].element, before[3]);
-    EXPECT_FALSE(last[1].element.isEmpty());
+    ASSERT_TRUE(last[1].url.has_value());
+    EXPECT_EQ(last[1].element, before[3]) << "the closed tab's name went to another tab, or none came";
 }
 
 TEST_F(TabCommands, ACloseThatDoesNotShowIsNotReportedAsDone)
