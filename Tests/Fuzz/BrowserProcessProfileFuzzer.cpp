@@ -20,6 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const bool folder = own->kind != P::OwnProfile::Kind::geckoName;
         if (own->value.size() > commandLine.size() || (folder && !own->value.isEmpty() && !own->value.startsWith('/')))
             __builtin_trap();
+        // Where a spaced value may end: each a non-empty start of the value, the value first.
+        const QList<QByteArray> candidates = P::spacedCandidates(*own);
+        if (candidates.size() > P::maximumSpacedCandidates || (!candidates.isEmpty() && candidates.front() != own->value))
+            __builtin_trap();
+        for (const QByteArray& candidate : candidates)
+            if (candidate.isEmpty() || !own->value.startsWith(candidate) || (folder && !candidate.startsWith('/')))
+                __builtin_trap();
         if (own->kind == P::OwnProfile::Kind::geckoName) {
             const auto path = P::namedProfile(list, own->value);
             if (path && (path->isEmpty() || path->startsWith('/') || path->size() > list.size()))

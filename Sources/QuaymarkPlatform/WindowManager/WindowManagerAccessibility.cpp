@@ -573,6 +573,20 @@ bool WindowManagerAccessibility::hasRemoteTokenElements() const
     return m_fallback && m_fallback->hasRemoteTokenElements();
 }
 
+std::optional<quint64> WindowManagerAccessibility::applicationSilences(qint32 pid) const
+{
+    return m_fallback ? m_fallback->applicationSilences(pid) : std::optional<quint64>(0);
+}
+
+std::optional<QString> WindowManagerAccessibility::elementIdentity(const AccessibilityElement& element) const
+{
+    if (!isOwn(element))
+        return m_fallback ? m_fallback->elementIdentity(element) : std::nullopt;
+    // A window's number stays while the window lives, across this program's runs too; told
+    // without asking the window manager.
+    return QStringLiteral("window-manager:%1:%2:%3").arg(quint64(kindOf(element))).arg(subjectOf(element)).arg(element.pid);
+}
+
 std::optional<AccessibilityElement> WindowManagerAccessibility::elementForRemoteToken(const QByteArray& token) const
 {
     return m_fallback ? m_fallback->elementForRemoteToken(token) : std::nullopt;

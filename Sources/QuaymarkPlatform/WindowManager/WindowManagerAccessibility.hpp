@@ -57,7 +57,12 @@ public:
     std::shared_ptr<const AccessibilityPassSeed> readPassSeed(qint32 pid) const override;
     std::shared_ptr<void> beginSeededReadPass(const std::shared_ptr<const AccessibilityPassSeed>& seed) const override;
     std::optional<AccessibilityElement> elementForRemoteToken(const QByteArray& token) const override;
-    std::optional<quint64> applicationSilences(qint32 pid) const override { return m_fallback->applicationSilences(pid); }
+    std::optional<quint64> applicationSilences(qint32 pid) const override;
+    // The window manager's answers change with no count kept of them: none, whatever the
+    // fallback keeps (each read asks).
+    std::optional<quint64> answerGeneration() const override { return std::nullopt; }
+    // Own elements are named by their kind, window and process; the rest by the fallback.
+    std::optional<QString> elementIdentity(const AccessibilityElement& element) const override;
 
     // The kinds of element this backend hands out; the token says which and of what.
     enum class Kind : quint64 { Application = 1, Window, CloseButton, MinimizeButton, ZoomButton, FullScreenButton };

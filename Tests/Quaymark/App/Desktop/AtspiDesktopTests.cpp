@@ -13,6 +13,7 @@
 #include "Support/X11TestDesktop.hpp"
 #include "Support/X11TestServer.hpp"
 
+#include <QSet>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,20 @@ TEST_F(AtspiDesktop, TheWindowManagersWindowShowsTheApplicationsTabsAndMenus)
         return titles == QStringList{"Inbox", "Drafts", "Sent"};
     }, 60000)) << qPrintable(titles.join(u','));
     ASSERT_EQ(tabs.size(), 3);
+    // Each tab is named by the application's own tree, the same name by a second walk's handle.
+    QStringList identities;
+    for (const auto& tab : tabs)
+        identities << accessibility->elementIdentity(tab).value_or(QString());
+    EXPECT_FALSE(identities.contains(QString())) << qPrintable(identities.join(u','));
+    EXPECT_EQ(QSet<QString>(identities.cbegin(), identities.cend()).size(), 3) << qPrintable(identities.join(u','));
+    const auto again = find(window, QStringLiteral("AXTabGroup"));
+    const auto tabsAgain = again ? elements(*again, QStringLiteral("AXTabs")) : QList<platform::AccessibilityElement>{};
+    ASSERT_EQ(tabsAgain.size(), 3);
+    EXPECT_EQ(accessibility->elementIdentity(tabsAgain[1]), std::optional(identities[1]));
+    // The window manager's own elements are named too, apart from the application's.
+    const auto windowIdentity = accessibility->elementIdentity(window);
+    ASSERT_TRUE(windowIdentity.has_value());
+    EXPECT_FALSE(identities.contains(*windowIdentity));
     ASSERT_TRUE(accessibility->performAction(tabs[1], ax::kPress).has_value());
     EXPECT_TRUE(session->waitForLine("page 1"));
 

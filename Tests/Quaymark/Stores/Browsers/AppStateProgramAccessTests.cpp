@@ -189,6 +189,42 @@ TEST(AppStateProgramAccess, ReconcileMakesOneCheckingSnapshotPerProgramAndReplac
     EXPECT_TRUE(p.state->browserProgramAccessByID().isEmpty());
 }
 
+// A second process of a running browser (another profile, the one now in front) comes to
+// represent the program: the access checked for the first stays, no read of its windows stops.
+TEST(AppStateProgramAccess, ASecondProcessOfARunningProgramKeepsItsCheckedAccess)
+{
+    AccessProbing p;
+    p.h.desktop->setAutomationPermission(QStringLiteral("com.google.Chrome"), platform::PermissionStatus::Allowed);
+    const RunningAppInfo chrome = p.start(QStringLiteral("com.google.Chrome"), QStringLiteral("Google Chrome"));
+    ASSERT_TRUE(p.finishProbeRun());
+    const BrowserProgramAccessSnapshot checked = p.snapshot(chrome);
+    ASSERT_EQ(checked.state, Access::unlocked);
+
+    RunningAppInfo both = chrome;
+    both.pid = chrome.pid + 100;
+    both.windows = {WindowInfo{501, chrome.pid, {}, std::nullopt, QStringLiteral("first"), QRectF(0, 0, 800, 600)},
+                    WindowInfo{502, both.pid, {}, std::nullopt, QStringLiteral("second"), QRectF(40, 40, 800, 600)}};
+    EXPECT_TRUE(p.state->reconcileBrowserProgramAccess({both}));
+    EXPECT_EQ(p.snapshot(chrome).state, Access::unlocked);
+    EXPECT_EQ(p.snapshot(chrome).accessGeneration, checked.accessGeneration);
+    EXPECT_EQ(p.snapshot(chrome).processID, both.pid);
+
+    // And back to the first while both run.
+    RunningAppInfo back = both;
+    back.pid = chrome.pid;
+    EXPECT_TRUE(p.state->reconcileBrowserProgramAccess({back}));
+    EXPECT_EQ(p.snapshot(chrome).state, Access::unlocked);
+    EXPECT_EQ(p.snapshot(chrome).accessGeneration, checked.accessGeneration);
+
+    // The first gone and a new one alone: checked again.
+    RunningAppInfo relaunched = chrome;
+    relaunched.pid = chrome.pid + 200;
+    relaunched.windows = {WindowInfo{503, relaunched.pid, {}, std::nullopt, QStringLiteral("new"), QRectF(0, 0, 800, 600)}};
+    EXPECT_TRUE(p.state->reconcileBrowserProgramAccess({relaunched}));
+    EXPECT_EQ(p.snapshot(chrome).state, Access::checking);
+    EXPECT_GT(p.snapshot(chrome).accessGeneration, checked.accessGeneration);
+}
+
 TEST(AppStateProgramAccess, ProbeRequestsDuringARunBecomeExactlyOneMoreRun)
 {
     AccessProbing p;

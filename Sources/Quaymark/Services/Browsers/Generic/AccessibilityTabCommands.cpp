@@ -30,6 +30,7 @@ using quaymark::platform::ax::kPress;
 using quaymark::platform::ax::kRaise;
 using quaymark::platform::ax::kCloseButton;
 using quaymark::platform::ax::kButton;
+using quaymark::platform::ax::kValue;
 const QString kFirefox = QStringLiteral("org.mozilla.firefox");
 } // namespace
 
@@ -231,14 +232,45 @@ AccessibilityTabCloseResult AccessibilityTabsService::closeUsingAccessibility(co
     }
     if (const auto button = closeButton(found->element); button && ax.performAction(*button, kPress))
         return closeResult(tab, count, target->window);
-    // Command-W closes the selected tab of the browser's key window: only for the selected tab,
-    // and only once its window has the keyboard focus.
-    if (!found->isSelected)
-        return AccessibilityTabCloseResult::notClosed;
+    // Command-W closes the selected tab of the browser's key window, once that window has the
+    // keyboard focus: a tab in the background (no close button of its own in the tree, as a
+    // narrow tab has none) is selected first, and the selection given back after.
+    const auto selected = std::find_if(target->tabs.cbegin(), target->tabs.cend(), [](const IndexedTab& t) { return t.isSelected; });
+    const std::optional<IndexedTab> before = found->isSelected || selected == target->tabs.cend() ? std::nullopt : std::optional(*selected);
     focusAndRaise(target->window, app);
+    if (!found->isSelected) {
+        (void)ax.performAction(found->element, kPress);
+        if (!waitForSelectedTab(found->index, target->window, selectionTimeout)
+            && (!ax.setAttribute(found->element, kValue, AccessibilityValue(true))
+                || !waitForSelectedTab(found->index, target->window, forcedSelectionTimeout)))
+            return AccessibilityTabCloseResult::notClosed;
+    }
     if (!waitForBrowserKeyboardFocus(found->index, target->window, app, keyboardFocusTimeout))
         return AccessibilityTabCloseResult::notClosed;
-    return postCommandW(tab.ownerPID) ? closeResult(tab, count, target->window) : AccessibilityTabCloseResult::notClosed;
+    const AccessibilityTabCloseResult result =
+        postCommandW(tab.ownerPID) ? closeResult(tab, count, target->window) : AccessibilityTabCloseResult::notClosed;
+    if (before && result == AccessibilityTabCloseResult::closedTab)
+        giveSelectionBack(*before, found->index, target->window);
+    return result;
+}
+
+void AccessibilityTabsService::giveSelectionBack(const IndexedTab& before, int closedIndex, const Element& window) const
+{
+    const auto tabs = indexedTabs(window, 1);
+    if (!tabs)
+        return;
+    // By its lasting name; else by its place (one less past the closed tab) and title.
+    const auto named = before.identity.isEmpty() ? tabs->cend() : std::find_if(tabs->cbegin(), tabs->cend(), [&](const IndexedTab& t) {
+        return t.identity == before.identity;
+    });
+    const auto again = named != tabs->cend() ? std::optional(*named)
+                                             : matchingTab(before.index > closedIndex ? before.index - 1 : before.index, before.title, *tabs);
+    if (!again || again->isSelected)
+        return;
+    auto& ax = *m_deps.accessibility;
+    (void)ax.performAction(again->element, kPress);
+    if (!waitForSelectedTab(again->index, window, selectionTimeout))
+        (void)ax.setAttribute(again->element, kValue, AccessibilityValue(true));
 }
 
 std::optional<QString> AccessibilityTabsService::chromiumStableTabID(const GenericTabInfo& tab,

@@ -31,6 +31,108 @@ using quaymark::platform::ax::kWebArea;
 
 AccessibilityTabsService::AccessibilityTabsService(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
 
+QString AccessibilityTabsService::TabNames::lasting(const QString& name) const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_lasting.value(name, name);
+}
+
+void AccessibilityTabsService::TabNames::carry(quint32 window, QList<GenericTabInfo>& tabs)
+{
+    const QMutexLocker lock(&m_mutex);
+    const QList<Seen> previous = m_windows.value(window);
+    QSet<QString> before;
+    for (const Seen& seen : previous)
+        before.insert(seen.name);
+    // The tabs whose (lasting) names the last read had stay; the rest are new elements.
+    QSet<QString> used;
+    QList<qsizetype> fresh;
+    for (qsizetype i = 0; i < tabs.size(); ++i) {
+        GenericTabInfo& tab = tabs[i];
+        if (tab.element.isEmpty())
+            continue;
+        const QString name = m_lasting.value(tab.element, tab.element);
+        if (before.contains(name) && !used.contains(name)) {
+            tab.element = name;
+            used.insert(name);
+        } else {
+            fresh.append(i);
+        }
+    }
+    QList<qsizetype> gone;
+    for (qsizetype j = 0; j < previous.size(); ++j)
+        if (!used.contains(previous[j].name))
+            gone.append(j);
+    QSet<qsizetype> paired;
+    QSet<qsizetype> taken;
+    const auto pair = [&](qsizetype i, qsizetype j) {
+        m_lasting.insert(tabs[i].element, previous[j].name);
+        tabs[i].element = previous[j].name;
+        used.insert(previous[j].name);
+        paired.insert(i);
+        taken.insert(j);
+    };
+    // By an address only the new tab and one gone show.
+    if (!fresh.isEmpty() && !gone.isEmpty()) {
+        QHash<QString, int> freshAddresses;
+        QHash<QString, QList<qsizetype>> goneAddresses;
+        for (const qsizetype i : std::as_const(fresh))
+            if (tabs[i].url && !tabs[i].url->isEmpty())
+                ++freshAddresses[*tabs[i].url];
+        for (const qsizetype j : std::as_const(gone))
+            if (previous[j].url && !previous[j].url->isEmpty())
+                goneAddresses[*previous[j].url].append(j);
+        for (const qsizetype i : std::as_const(fresh)) {
+            if (!tabs[i].url || freshAddresses.value(*tabs[i].url) != 1)
+                continue;
+            const QList<qsizetype> matching = goneAddresses.value(*tabs[i].url);
+            if (matching.size() == 1)
+                pair(i, matching.front());
+        }
+        // By title, in order, where as many of it came as went.
+        QHash<QString, QList<qsizetype>> freshTitles;
+        QHash<QString, QList<qsizetype>> goneTitles;
+        for (const qsizetype i : std::as_const(fresh))
+            if (!paired.contains(i))
+                freshTitles[tabs[i].title].append(i);
+        for (const qsizetype j : std::as_const(gone))
+            if (!taken.contains(j))
+                goneTitles[previous[j].title].append(j);
+        for (auto it = freshTitles.cbegin(); it != freshTitles.cend(); ++it) {
+            const QList<qsizetype> went = goneTitles.value(it.key());
+            if (went.size() != it->size())
+                continue;
+            for (qsizetype k = 0; k < went.size(); ++k)
+                pair(it->at(k), went.at(k));
+        }
+    }
+    // A new tab keeps a name carried before (from another window) where no tab here has it.
+    for (const qsizetype i : std::as_const(fresh)) {
+        if (paired.contains(i))
+            continue;
+        const QString name = m_lasting.value(tabs[i].element, tabs[i].element);
+        if (!used.contains(name))
+            tabs[i].element = name;
+        used.insert(tabs[i].element);
+    }
+    QList<Seen> seen;
+    seen.reserve(tabs.size());
+    for (const GenericTabInfo& tab : std::as_const(tabs))
+        if (!tab.element.isEmpty())
+            seen.append({tab.element, tab.title, tab.url});
+    if (m_windows.size() >= maximumWindows && !m_windows.contains(window))
+        m_windows.clear();
+    m_windows.insert(window, std::move(seen));
+    if (m_lasting.size() > maximumNames) {
+        // Past the bound only the names of this read are kept.
+        QHash<QString, QString> kept;
+        for (auto it = m_lasting.cbegin(); it != m_lasting.cend(); ++it)
+            if (used.contains(it.value()))
+                kept.insert(it.key(), it.value());
+        m_lasting = std::move(kept);
+    }
+}
+
 QList<AccessibilityElement> AccessibilityTabsService::elementsAttribute(const QString& name, const Element& element) const
 {
     const auto value = m_deps.accessibility->copyAttribute(element, name);
@@ -138,8 +240,9 @@ std::optional<QList<AccessibilityTabsService::IndexedTab>> AccessibilityTabsServ
         const auto title = tabTitle(element);
         if (!title)
             continue;
+        const QString identity = m_deps.accessibility->elementIdentity(element).value_or(QString());
         tabs.append({static_cast<int>(i), *title, urlStringAttribute(kURL, element), isSelected(element), element,
-                     m_deps.accessibility->elementIdentity(element).value_or(QString())});
+                     identity.isEmpty() ? identity : m_names->lasting(identity)});
     }
     return tabs;
 }
@@ -556,6 +659,8 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
                 finalTabs.append(std::move(tab));
             }
 
+            // Elements the browser made anew keep the names of the tabs they stand for.
+            m_names->carry(window.id, finalTabs);
             GenericWindowTabsInfo record;
             record.id = window.id;
             record.ownerPID = target.ownerPID;

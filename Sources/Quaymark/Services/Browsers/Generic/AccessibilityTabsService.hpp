@@ -17,6 +17,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QPointF>
 #include <QSet>
 #include <QSizeF>
@@ -147,7 +148,35 @@ public:
         QString title;
     };
 
+    // The lasting names of tabs, carried across the browser's own re-creation of their elements
+    // (a moved tab, every tab after a dialog closed): a tab whose element is new takes the name of
+    // the one gone from its window's last read that it stands for, by its address where only it
+    // and that one show it, else by its title where as many of that title came as went, in their
+    // order. Shared by every copy of the service; any thread. At most a bounded number of windows
+    // and names are kept.
+    class TabNames {
+    public:
+        static constexpr qsizetype maximumWindows = 512;
+        static constexpr qsizetype maximumNames = 8192;
+        // Renames the window's tabs (GenericTabInfo::element) to their lasting names, and keeps
+        // them as the window's last read.
+        void carry(quint32 window, QList<GenericTabInfo>& tabs);
+        // The lasting name of an element's name; the name itself where it was never carried.
+        QString lasting(const QString& name) const;
+
+    private:
+        struct Seen {
+            QString name;
+            QString title;
+            std::optional<QString> url;
+        };
+        mutable QMutex m_mutex;
+        QHash<QString, QString> m_lasting; // an element's name → the lasting one, where they differ
+        QHash<quint32, QList<Seen>> m_windows;
+    };
+
     explicit AccessibilityTabsService(Dependencies dependencies);
+    const std::shared_ptr<TabNames>& tabNames() const { return m_names; }
     // The tab icon service when it is made after the reader (the program's start-up wiring). Main
     // thread: every read works on a copy of the service taken there.
     void setIconService(std::shared_ptr<GenericTabIconLookup> iconService) { m_deps.iconService = std::move(iconService); }
@@ -285,6 +314,8 @@ public:
     // The command rule (a unique address, else index and title).
     static std::optional<IndexedTab> matchingCloseTab(const GenericTabInfo& tab, const QList<IndexedTab>& tabs);
     AccessibilityTabCloseResult closeResult(const GenericTabInfo& tab, int previousCount, const Element& window) const;
+    // Selects again the tab that was selected before the one at closedIndex was selected and closed.
+    void giveSelectionBack(const IndexedTab& before, int closedIndex, const Element& window) const;
     std::optional<Element> closeButton(const Element& tab) const;
     std::optional<Element> windowCloseButton(const Element& window) const;
     static bool isCloseButtonLabel(const QString& label);
@@ -371,6 +402,7 @@ private:
     bool closeReopenedSource(const MoveRequest& request, const Element& appElement) const;
 
     Dependencies m_deps;
+    std::shared_ptr<TabNames> m_names = std::make_shared<TabNames>();
 };
 
 } // namespace quaymark

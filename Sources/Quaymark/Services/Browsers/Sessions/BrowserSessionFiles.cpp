@@ -236,14 +236,22 @@ QList<BrowserSessionFiles::Location> BrowserSessionFiles::locations(qint32 owner
     using OwnProfile = BrowserProcessProfile::OwnProfile;
     if (const auto own = BrowserProcessProfile::ownProfile(commandLine(ownerPID), gecko)) {
         QList<Location> found;
-        if (own->value.isEmpty())
-            return found;
+        // A value read from a joined title ends where a folder (or a listed name) is found.
+        const QList<QByteArray> candidates = BrowserProcessProfile::spacedCandidates(*own);
+        const auto existingFolder = [&]() -> std::optional<QByteArray> {
+            for (const QByteArray& candidate : candidates)
+                if (!own->spaced || isDirectory(candidate))
+                    return candidate;
+            return std::nullopt;
+        };
         switch (own->kind) {
         case OwnProfile::Kind::chromiumDataFolder:
-            chromiumLocations(own->value, found);
+            if (const auto folder = existingFolder())
+                chromiumLocations(*folder, found);
             break;
         case OwnProfile::Kind::geckoFolder:
-            found.append({joined(own->value, "sessionstore-backups/recovery.jsonlz4"), Format::firefox});
+            if (const auto folder = existingFolder())
+                found.append({joined(*folder, "sessionstore-backups/recovery.jsonlz4"), Format::firefox});
             break;
         case OwnProfile::Kind::geckoName:
             for (const Folder& folder : folders(browser)) {
@@ -251,12 +259,15 @@ QList<BrowserSessionFiles::Location> BrowserSessionFiles::locations(qint32 owner
                 if (base.isEmpty())
                     continue;
                 const QByteArray root = joined(base, folder.path);
-                const auto path = BrowserProcessProfile::namedProfile(smallFile(joined(root, "profiles.ini"), maximumProfileListBytes),
-                                                                      own->value);
-                if (path) {
-                    found.append({joined(joined(root, *path), "sessionstore-backups/recovery.jsonlz4"), Format::firefox});
-                    break;
+                const QByteArray list = smallFile(joined(root, "profiles.ini"), maximumProfileListBytes);
+                for (const QByteArray& candidate : candidates) {
+                    if (const auto path = BrowserProcessProfile::namedProfile(list, candidate)) {
+                        found.append({joined(joined(root, *path), "sessionstore-backups/recovery.jsonlz4"), Format::firefox});
+                        break;
+                    }
                 }
+                if (!found.isEmpty())
+                    break;
             }
             break;
         }

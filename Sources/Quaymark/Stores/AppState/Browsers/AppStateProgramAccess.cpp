@@ -12,6 +12,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <limits>
 
 namespace quaymark {
@@ -36,12 +37,19 @@ bool AppState::isBrowserProgramScanTokenCurrent(const BrowserProgramScanToken& t
 {
     const auto found = m_tabs.browserProgramAccessByID.constFind(token.programID);
     if (found == m_tabs.browserProgramAccessByID.constEnd() || found->state != BrowserProgramAccessState::unlocked
-        || found->programID != token.programID || found->processID != token.processID
-        || found->accessGeneration != token.accessGeneration)
+        || found->programID != token.programID || found->accessGeneration != token.accessGeneration)
         return false;
     for (const RunningAppInfo& app : m_apps.runningApps) {
-        if (app.id == token.programID)
-            return app.pid == token.processID;
+        if (app.id != token.programID)
+            continue;
+        if (app.pid != found->processID)
+            return false;
+        // A scan of one process of the program stays current while another one represents it
+        // and that process still runs (its windows are listed).
+        if (token.processID == app.pid)
+            return true;
+        return found->processID != token.processID
+            && std::any_of(app.windows.cbegin(), app.windows.cend(), [&](const WindowInfo& window) { return window.ownerPID == token.processID; });
     }
     return false;
 }
@@ -80,7 +88,35 @@ bool AppState::applyCheckingBrowserProgramAccess(const QList<BrowserProgramDescr
 
 bool AppState::reconcileBrowserProgramAccess(const QList<RunningAppInfo>& apps)
 {
-    return applyCheckingBrowserProgramAccess(browserProgramDescriptors(apps), false);
+    const QList<BrowserProgramDescriptor> descriptors = browserProgramDescriptors(apps);
+    QHash<QString, QSet<qint32>> processes;
+    for (const BrowserProgramDescriptor& descriptor : descriptors)
+        processes.insert(descriptor.programID, {});
+    for (const RunningAppInfo& app : apps) {
+        const auto found = processes.find(app.id);
+        if (!app.isRunning || found == processes.end())
+            continue;
+        found->insert(app.pid);
+        for (const WindowInfo& window : app.windows)
+            found->insert(window.ownerPID);
+    }
+    // Another process of a program (a second profile, the one now in front) represents it while
+    // the checked one still runs: the program's access stays as it was checked.
+    QHash<QString, BrowserProgramAccessSnapshot> snapshots = m_tabs.browserProgramAccessByID;
+    bool moved = false;
+    for (const BrowserProgramDescriptor& descriptor : descriptors) {
+        const auto found = snapshots.find(descriptor.programID);
+        const QSet<qint32>& running = processes[descriptor.programID];
+        if (found == snapshots.end() || found->processID == descriptor.processID || found->kind != descriptor.kind
+            || found->permissions != BrowserProgramAccessPolicy::permissions(descriptor) || !running.contains(found->processID)
+            || !running.contains(descriptor.processID))
+            continue;
+        found->processID = descriptor.processID;
+        moved = true;
+    }
+    if (moved)
+        applyBrowserProgramAccessSnapshots(std::move(snapshots));
+    return applyCheckingBrowserProgramAccess(descriptors, false) || moved;
 }
 
 void AppState::markBrowserProgramAccessChecking(const QList<BrowserProgramDescriptor>& descriptors)

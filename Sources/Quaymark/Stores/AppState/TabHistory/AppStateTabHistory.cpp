@@ -70,8 +70,12 @@ QSet<QString> AppStateTabHistory::quitGenericTabBundles(const QSet<quint32>& kee
 {
     using namespace app_state_tab_history_detail;
     QSet<qint32> running;
-    for (const RunningAppInfo& app : m_apps.runningApps)
+    // Every process of an application runs, not only the one that represents it.
+    for (const RunningAppInfo& app : m_apps.runningApps) {
         running.insert(app.pid);
+        for (const WindowInfo& window : app.windows)
+            running.insert(window.ownerPID);
+    }
     QSet<QString> gone;
     QSet<QString> staying;
     for (auto it = m_tabs.genericTabsByWindowID.cbegin(); it != m_tabs.genericTabsByWindowID.cend(); ++it) {

@@ -86,6 +86,24 @@ private:
     std::optional<QUrl> m_held;
 };
 
+// Accessibility of a browser that makes new elements for some tabs (a moved tab, every tab after
+// a dialog closed): those tabs answer under names they never had.
+class RenewingAccessibility final : public ForwardingAccessibility {
+public:
+    using ForwardingAccessibility::ForwardingAccessibility;
+    std::optional<QString> elementIdentity(const AccessibilityElement& element) const override
+    {
+        const auto name = inner().elementIdentity(element);
+        const int renewed = name ? m_renewed.value(*name) : 0;
+        return renewed > 0 ? std::optional(*name + QStringLiteral("#%1").arg(renewed)) : name;
+    }
+    // `tab`'s element made anew (its simulated name, "sim:<pid>:tab:<id>").
+    void renew(const QString& tab) { ++m_renewed[tab]; }
+
+private:
+    QHash<QString, int> m_renewed;
+};
+
 class TabCommands : public BrowserTabsDesktop {
 protected:
     // The browser's "Tab" menu with the given commands (none: the browser has no such menu).
@@ -148,13 +166,8 @@ TEST_F(TabCommands, ClosingWithTheTabsCloseButtonOrCommandW)
     EXPECT_EQ(titles(workWindow), QStringList({"Inbox", "Docs"}));
     EXPECT_EQ(desktop->frontmostPid(), editorPid);
 
-    // Without close buttons a background tab stays, and no command-W is sent.
     setTraits([](SimulatedBrowserTraits& t) { t.tabButtonsHaveCloseButtons = false; });
-    EXPECT_EQ(service->closeUsingAccessibility(remembered(workWindow, 1, "Docs")), Result::notClosed);
-    EXPECT_EQ(titles(workWindow), QStringList({"Inbox", "Docs"}));
-    EXPECT_EQ(keyCount(platform::VirtualKey::W), 0);
-
-    // The selected tab gets command-W, posted to the browser once its window has the focus.
+    // Without close buttons the selected tab gets command-W, posted to the browser once its window has the focus.
     desktop->raiseWindow(otherWindow);
     EXPECT_EQ(service->closeUsingAccessibility(remembered(workWindow, 0, "Inbox", true)), Result::closedTab);
     EXPECT_EQ(titles(workWindow), QStringList({"Docs"}));
@@ -162,6 +175,30 @@ TEST_F(TabCommands, ClosingWithTheTabsCloseButtonOrCommandW)
     ASSERT_EQ(keyCount(platform::VirtualKey::W), 1);
     EXPECT_EQ(desktop->keyEvents().posted().front().targetPid, browserPid);
     EXPECT_NE(desktop->window(editorWindow), nullptr);
+}
+
+// A tab in the background with no close button of its own (a narrow one) is selected, closed
+// with command-W, and the tab selected before is selected again, one place earlier when it came
+// after the closed one.
+TEST_F(TabCommands, ABackgroundTabWithoutACloseButtonIsSelectedClosedAndTheSelectionGivenBack)
+{
+    setTraits([](SimulatedBrowserTraits& t) { t.tabButtonsHaveCloseButtons = false; });
+    ASSERT_TRUE(desktop->addTab(workWindow, tab("t5", "Maps", "https://maps.example/"), -1, false));
+    ASSERT_EQ(selectedTitle(workWindow), QStringLiteral("Inbox"));
+
+    EXPECT_EQ(service->closeUsingAccessibility(remembered(workWindow, 1, "Docs")), Result::closedTab);
+    EXPECT_EQ(titles(workWindow), QStringList({"Inbox", "Board", "Maps"}));
+    EXPECT_EQ(selectedTitle(workWindow), QStringLiteral("Inbox"));
+    ASSERT_EQ(keyCount(platform::VirtualKey::W), 1);
+    EXPECT_EQ(desktop->keyEvents().posted().front().targetPid, browserPid);
+
+    ASSERT_TRUE(desktop->selectTab(browserPid, "t5"));
+    makeService(); // a new service keeps no handle of the last one
+    EXPECT_EQ(service->closeUsingAccessibility(remembered(workWindow, 0, "Inbox")), Result::closedTab);
+    EXPECT_EQ(titles(workWindow), QStringList({"Board", "Maps"}));
+    EXPECT_EQ(selectedTitle(workWindow), QStringLiteral("Maps"));
+    EXPECT_EQ(keyCount(platform::VirtualKey::W), 2);
+    EXPECT_EQ(titles(otherWindow), QStringList({"News"}));
 }
 
 TEST_F(TabCommands, CommandWWaitsUntilTheTabsWindowHasTheFocus)
@@ -215,6 +252,64 @@ TEST_F(TabCommands, ARowsCloseReachesItsOwnTabAmongAlikeTitlesThatMoved)
     desktop->addTab(number, tab("s4", "same", "http://local.test/same4.html"), -1, false);
     EXPECT_EQ(service->closeUsingAccessibility(read[1]), Result::notClosed);
     EXPECT_EQ(ids(), (QStringList{"i1", "s4"}));
+}
+
+// A tab whose element the browser made anew keeps its name (and so its picture, its address, its
+// row's commands) where what stays of it tells it: among alike titles after a move, every tab
+// after a dialog; a tab that might be either of two gone ones takes neither's name.
+TEST_F(TabCommands, ATabsNameOutlivesTheElementsTheBrowserMakesAnew)
+{
+    auto renewing = std::make_shared<RenewingAccessibility>(platform.accessibility);
+    deps.accessibility = renewing;
+    makeService();
+    SimulatedBrowserWindow alike;
+    alike.tabs = {tab("i1", "Inbox", "http://local.test/inbox.html"), tab("s1", "same", "http://local.test/same1.html"),
+                  tab("s2", "same", "http://local.test/same2.html"), tab("s3", "same", "http://local.test/same3.html")};
+    alike.activeTabIndex = 1;
+    const quint32 number = *desktop->openBrowserWindow(browserPid, alike, QRectF(300, 60, 1000, 700));
+    AccessibilityTabScanTarget target;
+    target.ownerPID = browserPid;
+    target.windows = {windowInfo(number)};
+    const auto read = [&] { return service->snapshot({target}, FullDiskAccessSnapshot{}).tabsByWindowID.value(number).tabs; };
+    const auto names = [](const QList<GenericTabInfo>& tabs) {
+        QStringList list;
+        for (const GenericTabInfo& t : tabs)
+            list << t.element;
+        return list;
+    };
+    const auto simulated = [&](const char* id) { return QStringLiteral("sim:%1:tab:%2").arg(browserPid).arg(QLatin1String(id)); };
+    const QList<GenericTabInfo> first = read();
+    ASSERT_EQ(first.size(), 4);
+    const QStringList before = names(first);
+
+    // s1 moved last, as a new element.
+    ASSERT_TRUE(desktop->moveTab(browserPid, "s1", number, -1));
+    renewing->renew(simulated("s1"));
+    const QList<GenericTabInfo> moved = read();
+    EXPECT_EQ(names(moved), (QStringList{before[0], before[2], before[3], before[1]}));
+
+    // A dialog closed: every tab a new element, each keeps its name.
+    for (const char* id : {"i1", "s1", "s2", "s3"})
+        renewing->renew(simulated(id));
+    EXPECT_EQ(names(read()), names(moved));
+
+    // The row read before the move still closes its own tab.
+    EXPECT_EQ(service->closeUsingAccessibility(first[1]), Result::closedTab);
+    QStringList ids;
+    for (const auto& t : desktop->browserWindowFor(number)->tabs)
+        ids << t.id;
+    EXPECT_EQ(ids, (QStringList{"i1", "s2", "s3"}));
+    const QStringList afterClose = names(read());
+    EXPECT_EQ(afterClose, (QStringList{before[0], before[2], before[3]}));
+
+    // s2 closed in the browser and s3 made anew: of the two alike titles gone, its address tells it.
+    ASSERT_TRUE(desktop->closeTab(browserPid, "s2"));
+    renewing->renew(simulated("s3"));
+    const QList<GenericTabInfo> last = read();
+    ASSERT_EQ(last.size(), 2);
+    EXPECT_EQ(last[0].element, before[0]);
+    ASSERT_TRUE(last[1].url.has_value());
+    EXPECT_EQ(last[1].element, before[3]) << "the closed tab's name went to another tab, or none came";
 }
 
 TEST_F(TabCommands, ACloseThatDoesNotShowIsNotReportedAsDone)

@@ -203,6 +203,14 @@ TEST_F(BrowserSessionFilesTest, AProcessOnAProfileOfItsOwnIsReadFromThatProfileA
     commandLine(92, {"/usr/lib/chromium/chromium", "--user-data-dir", path("second")});
     commandLine(93, {"/usr/lib/chromium/chromium", "--user-data-dir=second"});
     commandLine(94, {"/usr/lib/chromium/chromium", "http://local.test/"});
+    // Chromium's rewritten title: a spaced folder, a page after it; a folder that is not there.
+    copyFixture("chromium-Session", "my second/Default/Sessions/Session_7");
+    const auto title = [&](qint32 pid, const QByteArray& text) {
+        write(QStringLiteral("proc/%1/cmdline").arg(pid), text + QByteArray(40, '\0'));
+    };
+    title(95, "/usr/lib/chromium/chromium --no-first-run --user-data-dir=" + path("my second") + " http://local.test/a b");
+    title(96, "/usr/lib/chromium/chromium --user-data-dir=\"" + path("my second") + "\" --no-first-run");
+    title(97, "/usr/lib/chromium/chromium --user-data-dir=" + path("gone away") + " --no-first-run");
     commandLine(71, {"/usr/lib/firefox-esr/firefox-esr", "-P", "work", "--new-window"});
     commandLine(72, {"/usr/lib/firefox-esr/firefox-esr", "--profile", path("elsewhere")});
     commandLine(73, {"/usr/lib/firefox-esr/firefox-esr", "-P", "nobody"});
@@ -223,6 +231,9 @@ TEST_F(BrowserSessionFilesTest, AProcessOnAProfileOfItsOwnIsReadFromThatProfileA
         {92, "chromium", {"second/Default/Sessions/Session_9"}},
         {93, "chromium", {}}, // a relative folder is the process's working folder's: not told
         {94, "chromium", {".config/chromium/Default/Sessions/Session_5"}},
+        {95, "chromium", {"my second/Default/Sessions/Session_7"}},
+        {96, "chromium", {"my second/Default/Sessions/Session_7"}},
+        {97, "chromium", {}}, // never the default profile's files for a profile of its own
         {71, "firefox-esr", {".mozilla/firefox/b.work/sessionstore-backups/recovery.jsonlz4"}},
         {72, "firefox-esr", {"elsewhere/sessionstore-backups/recovery.jsonlz4"}},
         {73, "firefox-esr", {}},
@@ -270,9 +281,35 @@ TEST(BrowserProcessProfile, TheProfileACommandLineNames)
         {"a name that is a page", line({"firefox", "http://local.test/-P"}), firefox, std::nullopt},
         {"no terminating NUL", QByteArray("firefox\0-P\0work", 15), firefox, P{K::geckoName, "work"}},
         {"empty", QByteArray(), firefox, std::nullopt},
+        // A program whose path holds a space, its arguments apart: each argument as it stands.
+        {"apart, a spaced program and path", line({"/opt/my apps/chromium", "--user-data-dir=/a b"}), chromium,
+         P{K::chromiumDataFolder, "/a b"}},
+        // Chromium's browser process rewrites its arguments to one title, joined by spaces.
+        {"a title", QByteArray("/usr/lib/chromium/chromium --no-first-run --user-data-dir=/home/u/p --flag") + QByteArray(3, '\0'), chromium,
+         P{K::chromiumDataFolder, "/home/u/p"}},
+        {"a title, the switch apart", "chromium --user-data-dir /home/u/p --flag", chromium, P{K::chromiumDataFolder, "/home/u/p"}},
+        {"a title, a spaced path", "chromium --user-data-dir=/home/u/my  profile --flag", chromium,
+         P{K::chromiumDataFolder, "/home/u/my  profile", true}},
+        {"a title, a spaced path, a page after", "chromium --user-data-dir=/home/u/my profile http://local.test/", chromium,
+         P{K::chromiumDataFolder, "/home/u/my profile http://local.test/", true}},
+        {"a title, a quoted path", "chromium --user-data-dir=\"/home/u/my profile\" http://local.test/", chromium,
+         P{K::chromiumDataFolder, "/home/u/my profile"}},
+        {"a title, a quoted path with a dash inside", "chromium --user-data-dir='/home/u/a -b' --flag", chromium,
+         P{K::chromiumDataFolder, "/home/u/a -b"}},
+        {"a title, an unclosed quote", "chromium --user-data-dir=\"/home/u/p --flag", chromium, P{K::chromiumDataFolder, {}}},
+        {"a title, a lone quote", "chromium --user-data-dir=\"", chromium, P{K::chromiumDataFolder, {}}},
+        {"a title, relative", "chromium --user-data-dir=p q", chromium, P{K::chromiumDataFolder, {}}},
+        {"a title, another program's switch", "chromium --type=renderer --user-data-dir=/a --x", chromium, P{K::chromiumDataFolder, "/a"}},
+        {"a title, a spaced Gecko name", "firefox -P my work --new-window", firefox, P{K::geckoName, "my work", true}},
+        {"a title, a Gecko folder", "firefox --profile /home/u/f", firefox, P{K::geckoFolder, "/home/u/f"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BrowserProcessProfile::ownProfile(c.commandLine, c.gecko), c.expected) << c.name;
+
+    // A spaced value may end at any of its spaces: longest first.
+    EXPECT_EQ(BrowserProcessProfile::spacedCandidates(P{K::chromiumDataFolder, "/a b c", true}), (QByteArrayList{"/a b c", "/a b", "/a"}));
+    EXPECT_EQ(BrowserProcessProfile::spacedCandidates(P{K::chromiumDataFolder, "/a b", false}), QByteArrayList{"/a b"});
+    EXPECT_TRUE(BrowserProcessProfile::spacedCandidates(P{K::chromiumDataFolder, {}, true}).isEmpty());
 
     const QByteArray list = "[Profile0]\nName=default\nIsRelative=1\nPath=a.default\n"
                             "[Profile1]\nName=abs\nIsRelative=0\nPath=/elsewhere/b\n"
