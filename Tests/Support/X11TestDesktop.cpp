@@ -158,16 +158,17 @@ bool PrivateX11Desktop::retitle(quint32 window, const QByteArray& title) const
     return done;
 }
 
-PrivateX11Desktop::PrivateX11Desktop(QSize screen, const QStringList& serverArguments, NewWindows newWindows)
+PrivateX11Desktop::PrivateX11Desktop(QSize screen, const QStringList& serverArguments, NewWindows newWindows, WindowManager windowManager)
     : m_server(screen, serverArguments)
 {
     if (m_server.display().isEmpty()) {
         m_skipReason = QStringLiteral("Xvfb did not start");
         return;
     }
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    const QString name = windowManager == WindowManager::fluxbox ? QStringLiteral("fluxbox") : QStringLiteral("openbox");
+    const QString openbox = QStandardPaths::findExecutable(name);
     if (openbox.isEmpty()) {
-        m_skipReason = QStringLiteral("openbox is not installed (scripts/bootstrap installs it)");
+        m_skipReason = QStringLiteral("%1 is not installed (scripts/bootstrap installs it)").arg(name);
         return;
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -175,6 +176,11 @@ PrivateX11Desktop::PrivateX11Desktop(QSize screen, const QStringList& serverArgu
     // Its own configuration and cache folders: nothing of the user's session is read.
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_configuration.path() + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_configuration.path() + QStringLiteral("/cache"));
+    // fluxbox keeps its configuration in the home's ".fluxbox": a home of its own.
+    if (windowManager == WindowManager::fluxbox) {
+        QDir().mkpath(m_configuration.path() + QStringLiteral("/home"));
+        environment.insert(QStringLiteral("HOME"), m_configuration.path() + QStringLiteral("/home"));
+    }
     if (newWindows == NewWindows::leftUnfocused) {
         // A configuration of its own: new windows keep out of the focus, a click focuses and
         // raises, four desktops as usual; openbox's defaults for the rest.
@@ -196,14 +202,14 @@ PrivateX11Desktop::PrivateX11Desktop(QSize screen, const QStringList& serverArgu
     m_windowManager->setProcessEnvironment(environment);
     m_windowManager->setStandardOutputFile(QProcess::nullDevice());
     m_windowManager->setStandardErrorFile(QProcess::nullDevice());
-    m_windowManager->start(openbox, {QStringLiteral("--sm-disable")});
+    m_windowManager->start(openbox, windowManager == WindowManager::fluxbox ? QStringList{} : QStringList{QStringLiteral("--sm-disable")});
     if (!m_windowManager->waitForStarted(20000)) {
-        m_skipReason = QStringLiteral("openbox did not start");
+        m_skipReason = QStringLiteral("%1 did not start").arg(name);
         return;
     }
     const QByteArray display = m_server.display();
     if (!processEventsUntil([&] { return windowManagerRuns(display); }, 30000)) {
-        m_skipReason = QStringLiteral("openbox did not announce itself (state %1, exit %2, display %3)").arg(int(m_windowManager->state())).arg(m_windowManager->exitCode()).arg(QString::fromLatin1(display));
+        m_skipReason = QStringLiteral("%1 did not announce itself (state %2, exit %3, display %4)").arg(name).arg(int(m_windowManager->state())).arg(m_windowManager->exitCode()).arg(QString::fromLatin1(display));
         return;
     }
     m_display = display;

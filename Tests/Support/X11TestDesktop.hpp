@@ -19,9 +19,13 @@ public:
     // Whether openbox gives a new window the focus (its usual configuration) or leaves the focus
     // where it is, as `<focusNew>no</focusNew>` in a user's configuration does.
     enum class NewWindows { focused, leftUnfocused };
+    // The window manager: openbox, or fluxbox with its own defaults (it focuses new windows that
+    // take input, and lists windows in its toolbar's taskbar). Replacing and restarting it are
+    // openbox's.
+    enum class WindowManager { openbox, fluxbox };
 
     explicit PrivateX11Desktop(QSize screen = QSize(1280, 800), const QStringList& serverArguments = {},
-                               NewWindows newWindows = NewWindows::focused);
+                               NewWindows newWindows = NewWindows::focused, WindowManager windowManager = WindowManager::openbox);
     ~PrivateX11Desktop();
     PrivateX11Desktop(const PrivateX11Desktop&) = delete;
     PrivateX11Desktop& operator=(const PrivateX11Desktop&) = delete;

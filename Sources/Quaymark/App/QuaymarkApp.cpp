@@ -288,6 +288,7 @@ int QuaymarkApp::main(int argc, char* argv[])
     sessionRequest.realDisplay = realDisplay;
     sessionRequest.waylandDisplay = desktopRequest.waylandDisplay;
     sessionRequest.applicationPath = QCoreApplication::applicationFilePath();
+    sessionRequest.currentDesktop = machineRequest.currentDesktop;
     sessionRequest.sessionBus = QDBusConnection::sessionBus();
     sessionRequest.systemBus = QDBusConnection::systemBus();
     sessionRequest.realDisplays = realDisplays;

@@ -13,6 +13,7 @@
 #include "Freedesktop/Settings/GnomeSystemSettings.hpp"
 #include "Freedesktop/Settings/GsettingsColorSchemeFollower.hpp"
 #include "Freedesktop/Settings/PortalDesktopAppearance.hpp"
+#include "Freedesktop/Settings/XfconfThemeFollower.hpp"
 #include "Localization/DesktopSessionWords.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Processes/PactlAudioActivity.hpp"
@@ -114,16 +115,19 @@ SessionServices SessionServices::install(LoadedDesktop& desktop, const SessionSe
         else
             platform.statusLabels = nullptr;
     }
-    // Light or dark and reduced motion: the desktop's settings portal where one answers, else
-    // GNOME's colour scheme key as it changes, else Qt's palette; without a real display the
-    // session bus is left alone.
+    // Light or dark and reduced motion, each read at start and then followed: the desktop's
+    // settings portal where one answers, else Xfce's own theme where xfconf answers, else GNOME's
+    // colour scheme and theme keys, else Qt's palette; without a real display the session bus is
+    // left alone.
     auto palette = std::make_shared<platform::QtPaletteDesktopAppearance>();
-    if (request.realDisplay)
-        platform.desktopAppearance = std::make_shared<platform::PortalDesktopAppearance>(
-            request.sessionBus,
-            std::make_shared<platform::GsettingsColorSchemeFollower>(platform::GsettingsColorSchemeFollower::Options{}, palette));
-    else
+    if (request.realDisplay) {
+        auto gnome = std::make_shared<platform::GsettingsColorSchemeFollower>(platform::GsettingsColorSchemeFollower::Options{}, palette);
+        const bool xfce = request.currentDesktop.split(u':').contains(QLatin1String("XFCE"), Qt::CaseInsensitive);
+        auto xfconf = std::make_shared<platform::XfconfThemeFollower>(request.sessionBus, xfce, std::move(gnome));
+        platform.desktopAppearance = std::make_shared<platform::PortalDesktopAppearance>(request.sessionBus, std::move(xfconf));
+    } else {
         platform.desktopAppearance = palette;
+    }
     // File names: the file index on the session bus, else a bounded walk; reveal: the file
     // manager on the session bus. Without a real display the session bus is left alone.
     FinderFileServices finderFiles = FinderFileServices::choose(request.realDisplay, request.sessionBus);

@@ -22,6 +22,7 @@ struct SessionServicesRequest {
     bool realDisplay = false;   // the program shows on a real display (not offscreen)
     QByteArray waylandDisplay;  // the Wayland session's display; empty: none
     QString applicationPath;    // this program, for its autostart entry
+    QString currentDesktop;     // the session's desktops (XDG_CURRENT_DESKTOP)
     QDBusConnection sessionBus{QString()};
     QDBusConnection systemBus{QString()};
     // The real screens (the loaded desktop's on a real display); none: the pointer is not fed.

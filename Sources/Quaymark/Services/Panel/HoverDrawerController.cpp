@@ -136,6 +136,10 @@ void HoverDrawerController::makePanel()
     panel->setSettingsShortcutAction(m_configuration.settingsShortcutAction);
     panel->setPreservesTextInputFocus(m_configuration.preservesTextInputFocus);
     panel->setTakesKeysOnShow(m_configuration.makesKeyOnShow);
+    // A drawer with nothing to type into never takes the keyboard, whatever the window manager's
+    // focus rule (its input hint says so).
+    if (!m_configuration.makesKeyOnShow && !m_configuration.preservesTextInputFocus)
+        panel->setAcceptsFocus(false);
     if (m_configuration.makeRootView)
         panel->setContentView(m_configuration.makeRootView());
     m_panel = std::move(panel);

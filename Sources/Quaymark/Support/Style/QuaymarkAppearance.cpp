@@ -18,7 +18,7 @@ QuaymarkAppearance& QuaymarkAppearance::shared()
 QuaymarkAppearance::QuaymarkAppearance()
 {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        m_systemDark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+        m_platformDark = m_systemDark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
     update();
 }
 
@@ -76,7 +76,12 @@ void QuaymarkAppearance::update()
     const bool looksOtherwise = !(next == QuaymarkColorEnvironment::current());
     QuaymarkColorEnvironment::publish(next);
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        if (m_theme == QuaymarkTheme::system) {
+        if (!m_paletteReplaced)
+            m_platformDark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+        // The platform's palette where it is as light or dark as the desktop asks; the theme's
+        // otherwise (a desktop dark by its own settings under a toolkit that draws light): a
+        // widget's default text is never black on a dark window.
+        if (m_theme == QuaymarkTheme::system && m_platformDark == next.dark) {
             if (m_paletteReplaced) {
                 // A palette without explicit roles gives the platform's palette back, as it is now.
                 QApplication::setPalette(QPalette());

@@ -52,6 +52,8 @@ private:
     bool m_increasedContrast = false;
     QColor m_accent;
     bool m_paletteReplaced = false;
+    // Whether the platform's own palette is dark, as it was while last in use.
+    bool m_platformDark = false;
 };
 
 // How a widget keeps a theme colour it holds (a palette role, a tinted pixmap, a colour handed

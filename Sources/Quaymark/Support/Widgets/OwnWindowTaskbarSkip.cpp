@@ -31,6 +31,8 @@ constexpr quint32 kMaximumStates = 64;
 constexpr quint32 kStateAdd = 1;         // _NET_WM_STATE_ADD
 constexpr quint32 kApplicationSource = 1; // the message comes from the window's own program
 #endif
+// The most shown windows kept: the program's own, a few dozen at most.
+constexpr qsizetype kMaximumShown = 256;
 
 } // namespace
 
@@ -76,7 +78,16 @@ bool OwnWindowTaskbarSkip::skips(Qt::WindowFlags flags)
     const Qt::WindowType type = Qt::WindowType(int(flags & Qt::WindowType_Mask));
     if (type == Qt::Popup || type == Qt::ToolTip)
         return false;
+    // A window of its own that draws its own frame (settings) is listed as a window.
+    if (type == Qt::Window && !(flags & Qt::X11BypassWindowManagerHint))
+        return false;
     return (flags & Qt::FramelessWindowHint) || type == Qt::Tool;
+}
+
+QWidget* OwnWindowTaskbarSkip::skippingWindow(quint32 window)
+{
+    QWidget* widget = QWidget::find(WId(window));
+    return widget && widget->isWindow() && skips(widget->windowFlags()) ? widget : nullptr;
 }
 
 bool OwnWindowTaskbarSkip::eventFilter(QObject* watched, QEvent* event)
@@ -89,11 +100,17 @@ bool OwnWindowTaskbarSkip::eventFilter(QObject* watched, QEvent* event)
             // Sent before the toolkit maps the window: its state is set while unmapped.
             if (type == QEvent::Show) {
                 markUnmapped(window);
-                m_shown.insert(window);
+                if (m_shown.size() < kMaximumShown)
+                    m_shown.insert(window);
             } else {
                 m_shown.remove(window);
             }
         }
+    } else if (type == QEvent::WinIdChange && watched->isWidgetType()) {
+        // A window made anew: its states before it maps.
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() && widget->internalWinId() && skips(widget->windowFlags()))
+            markUnmapped(quint32(widget->internalWinId()));
     }
     return QObject::eventFilter(watched, event);
 }
@@ -104,7 +121,24 @@ bool OwnWindowTaskbarSkip::nativeEventFilter(const QByteArray& eventType, void* 
     if (!m_connection || eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
+    const auto kind = event->response_type & ~0x80;
+    // Every window the program maps, made again or not: one that is mapped without its states
+    // (a window the toolkit made anew for a shown widget) gets them through the window manager.
+    if (kind == XCB_MAP_NOTIFY) {
+        const auto* map = static_cast<const xcb_map_notify_event_t*>(message);
+        if (map->event == map->window && !m_shown.contains(map->window) && m_shown.size() < kMaximumShown && skippingWindow(map->window)) {
+            m_shown.insert(map->window);
+            markShown(map->window);
+        }
+        return false;
+    }
+    if (kind == XCB_UNMAP_NOTIFY) {
+        const auto* unmap = static_cast<const xcb_unmap_notify_event_t*>(message);
+        if (unmap->event == unmap->window)
+            m_shown.remove(unmap->window);
+        return false;
+    }
+    if (kind != XCB_PROPERTY_NOTIFY)
         return false;
     const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
     // Another window manager: the shown windows tell it their states again.

@@ -14,8 +14,10 @@ namespace quaymark {
 // window's state before it maps (the toolkit keeps states it did not set), and again for the shown
 // ones when another window manager announces itself (_NET_SUPPORTING_WM_CHECK changes), which
 // reads the states as it takes the windows in: in the property, and through the window manager's
-// state message for one that took them already. The program's framed windows (settings, editors)
-// stay listed. On the application's own X connection; main thread; does nothing off X11.
+// state message for one that took them already. A window the toolkit makes anew gets them before
+// it maps, and one mapped without them gets them through the message. The program's windows of
+// their own (settings, editors) stay listed. On the application's own X connection; main thread;
+// does nothing off X11.
 class OwnWindowTaskbarSkip final : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
@@ -26,6 +28,8 @@ public:
 
     // Whether a window of these flags is kept out of the taskbar and the pager.
     static bool skips(Qt::WindowFlags flags);
+    // The program's window of this X id that is kept out of them; none for any other.
+    static QWidget* skippingWindow(quint32 window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

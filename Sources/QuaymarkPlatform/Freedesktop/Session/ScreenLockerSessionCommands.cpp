@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace quaymark::platform {
@@ -23,9 +24,9 @@ SerialQueue& screenLockerQueue()
     return shared;
 }
 
-ScreenLocker locker(const char* program, QStringList arguments, const char* daemon = "")
+ScreenLocker locker(const char* program, QStringList arguments, QList<QByteArray> daemons = {})
 {
-    return {QString::fromLatin1(program), std::move(arguments), QByteArray(daemon)};
+    return {QString::fromLatin1(program), std::move(arguments), std::move(daemons)};
 }
 
 } // namespace
@@ -33,16 +34,17 @@ ScreenLocker locker(const char* program, QStringList arguments, const char* daem
 QList<ScreenLocker> ScreenLockerSessionCommands::candidates(const QStringList& desktops)
 {
     QList<ScreenLocker> lockers;
-    // Xfce's own locker, which asks Xfce's chosen screen saver.
+    // Xfce's own locker, which asks the screen saver or locker that runs (their kernel names,
+    // at most 15 bytes); with none it fails.
     if (desktops.contains(QStringLiteral("XFCE"), Qt::CaseInsensitive))
-        lockers << locker("xflock4", {});
-    lockers << locker("xfce4-screensaver-command", {QStringLiteral("--lock")}, "xfce4-screensaver")
-            << locker("cinnamon-screensaver-command", {QStringLiteral("--lock")}, "cinnamon-screensaver")
-            << locker("mate-screensaver-command", {QStringLiteral("--lock")}, "mate-screensaver")
-            << locker("gnome-screensaver-command", {QStringLiteral("--lock")}, "gnome-screensaver")
-            << locker("light-locker-command", {QStringLiteral("--lock")}, "light-locker")
-            << locker("xscreensaver-command", {QStringLiteral("-lock")}, "xscreensaver")
-            << locker("xdg-screensaver", {QStringLiteral("lock")}, "xautolock");
+        lockers << locker("xflock4", {}, {"xfce4-screensaver", "xscreensaver", "light-locker", "gnome-screensaver", "mate-screensaver"});
+    lockers << locker("xfce4-screensaver-command", {QStringLiteral("--lock")}, {"xfce4-screensaver"})
+            << locker("cinnamon-screensaver-command", {QStringLiteral("--lock")}, {"cinnamon-screensaver"})
+            << locker("mate-screensaver-command", {QStringLiteral("--lock")}, {"mate-screensaver"})
+            << locker("gnome-screensaver-command", {QStringLiteral("--lock")}, {"gnome-screensaver"})
+            << locker("light-locker-command", {QStringLiteral("--lock")}, {"light-locker"})
+            << locker("xscreensaver-command", {QStringLiteral("-lock")}, {"xscreensaver"})
+            << locker("xdg-screensaver", {QStringLiteral("lock")}, {"xautolock"});
     return lockers;
 }
 
@@ -56,8 +58,10 @@ QList<ScreenLocker> ScreenLockerSessionCommands::readyLockers(const Options& opt
         const QString program = QStandardPaths::findExecutable(candidate.program, options.searchPath);
         if (program.isEmpty())
             continue;
-        if (!candidate.daemon.isEmpty()
-            && !DesktopShellSettings::ownProcessRuns(options.processRoot, candidate.daemon, uid, options.display, options.waylandDisplay))
+        const bool daemonRuns = std::ranges::any_of(candidate.daemons, [&](const QByteArray& daemon) {
+            return DesktopShellSettings::ownProcessRuns(options.processRoot, daemon, uid, options.display, options.waylandDisplay);
+        });
+        if (!candidate.daemons.isEmpty() && !daemonRuns)
             continue;
         candidate.program = program;
         ready << candidate;

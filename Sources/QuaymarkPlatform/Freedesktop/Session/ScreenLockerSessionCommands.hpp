@@ -19,11 +19,13 @@ namespace quaymark::platform {
 struct ScreenLocker {
     QString program; // looked for in the search path
     QStringList arguments;
-    QByteArray daemon; // the kernel name of the process that must run; empty: none needed
+    // The kernel names of the processes one of which must run; empty: none needed.
+    QList<QByteArray> daemons;
 };
 
 // The session commands of a machine where no login manager answers on the system bus: locking
-// through the desktop's own locker (xflock4 on Xfce) or a running screen saver's client
+// through the desktop's own locker (xflock4 on Xfce, where a screen saver or locker it drives
+// runs: without one it can only fail) or a running screen saver's client
 // (xfce4-screensaver, Cinnamon's, MATE's and GNOME's screen savers, light-locker, xscreensaver;
 // xdg-screensaver only beside xautolock, the one locker it drives that the others don't cover);
 // where none is there, locking is not offered. Sleep, restart and shut down say why they can't

@@ -469,8 +469,28 @@ std::expected<void, SystemSettingError> DesktopShellSettings::setFlag(SystemSett
     case Route::xfceDesktop:
         return setXfconfInteger(xfceDesktopChannel, kXfceIconStyle, on ? kXfceNoIcons : kXfceFileIcons);
     case Route::xfceDockPanel:
-    case Route::xfceTopPanel:
-        return setXfconfInteger(xfcePanelChannel, panelProperty(setting), on ? kXfceAlwaysHide : kXfceNeverHide);
+    case Route::xfceTopPanel: {
+        const QString property = panelProperty(setting);
+        const auto current = xfconfInteger(xfcePanelChannel, property, kXfceNeverHide);
+        // A panel that hides already keeps its own way of hiding ("intelligently" or "always");
+        // one shown again hides as it did before.
+        if (current && (*current != kXfceNeverHide) == on)
+            return {};
+        int wanted = kXfceNeverHide;
+        if (on) {
+            const std::lock_guard lock(m_hideModesLock);
+            bool known = false;
+            const int before = m_hideModes.take(property).toInt(&known);
+            wanted = known && before != kXfceNeverHide ? before : kXfceAlwaysHide;
+        }
+        if (const auto done = setXfconfInteger(xfcePanelChannel, property, wanted); !done)
+            return done;
+        if (!on && current) {
+            const std::lock_guard lock(m_hideModesLock);
+            m_hideModes.insert(property, QString::number(*current));
+        }
+        return {};
+    }
     }
     return unavailable(setting);
 }

@@ -103,7 +103,7 @@ private:
     std::once_flag m_probed;
     Routes m_routes;
     std::mutex m_hideModesLock;
-    QHash<QString, QString> m_hideModes; // each plank dock's way of hiding before it was shown
+    QHash<QString, QString> m_hideModes; // each plank dock's (Xfce panel's) way of hiding before it was shown
 };
 
 } // namespace quaymark::platform

@@ -130,9 +130,9 @@ std::optional<bool> GnomeSystemSettings::portalPrefersDark() const
 std::optional<QString> GnomeSystemSettings::themeVariant(const QString& theme, bool dark, bool icons,
                                                          const std::function<bool(const QString&)>& installed)
 {
-    // GTK 3 draws these without any theme folder.
-    static const QStringList builtIn{QStringLiteral("Adwaita"), QStringLiteral("Adwaita-dark"), QStringLiteral("HighContrast"),
-                                     QStringLiteral("HighContrastInverse")};
+    // GTK 3 draws these without any theme folder; its dark Adwaita only as a variant it is asked
+    // for, never by this name.
+    static const QStringList builtIn{QStringLiteral("Adwaita"), QStringLiteral("HighContrast"), QStringLiteral("HighContrastInverse")};
     const auto present = [&](const QString& name) { return (!icons && builtIn.contains(name)) || (installed && installed(name)); };
     const QString darkSuffix = QStringLiteral("-dark");
     const bool isDark = theme.endsWith(darkSuffix, Qt::CaseInsensitive);
@@ -142,7 +142,8 @@ std::optional<QString> GnomeSystemSettings::themeVariant(const QString& theme, b
         for (const QString& suffix : {darkSuffix, QStringLiteral("-Dark")})
             if (present(theme + suffix))
                 return theme + suffix;
-        return icons ? std::nullopt : std::optional(QStringLiteral("Adwaita-dark"));
+        const QString adwaitaDark = QStringLiteral("Adwaita-dark");
+        return !icons && installed && installed(adwaitaDark) ? std::optional(adwaitaDark) : std::nullopt;
     }
     if (!isDark)
         return theme;
@@ -180,7 +181,9 @@ bool GnomeSystemSettings::themeInstalled(const QString& kind, const QString& nam
     for (const QString& folder : folders) {
         const QString base = folder == home && QDir::isAbsolutePath(home) ? folder + u'/' + u'.' + kind : folder + u'/' + kind;
         const QString theme = base + u'/' + name;
-        if (kind == QLatin1String("icons") ? QFileInfo(theme + QStringLiteral("/index.theme")).isFile() : QFileInfo(theme).isDir())
+        // A widget theme GTK 3 can draw has its gtk-3.0 folder.
+        if (kind == QLatin1String("icons") ? QFileInfo(theme + QStringLiteral("/index.theme")).isFile()
+                                           : QFileInfo(theme + QStringLiteral("/gtk-3.0")).isDir())
             return true;
     }
     return false;
@@ -206,6 +209,11 @@ std::optional<std::expected<void, SystemSettingError>> GnomeSystemSettings::setX
         }
         if (!wanted)
             wanted = themeVariant(*current, dark, icons, [&](const QString& name) { return themeInstalled(kind, name); });
+        // Without a dark widget theme nothing of Xfce darkens: nothing is written, and it is said.
+        if (!wanted && !icons)
+            return failed(QStringLiteral("Xfce has no dark theme installed: neither \u201c%1-dark\u201d nor \u201cAdwaita-dark\u201d "
+                                         "is in a themes folder.")
+                              .arg(*current));
         if (!wanted || *wanted == *current)
             continue;
         const ToolAnswer answer =
@@ -228,6 +236,9 @@ std::expected<bool, SystemSettingError> GnomeSystemSettings::flag(SystemSetting 
     case SystemSetting::darkMode: {
         if (const std::optional<bool> dark = portalPrefersDark())
             return *dark;
+        // Xfce's programs draw by its own theme.
+        if (const std::optional<QString> theme = xsettingsName(xfceThemeProperty))
+            return theme->endsWith(QLatin1String("-dark"), Qt::CaseInsensitive);
         const auto output = gsettingsGet(interfaceSchema, kColorSchemeKey);
         if (!output)
             return std::unexpected(output.error());
@@ -277,13 +288,14 @@ std::expected<void, SystemSettingError> GnomeSystemSettings::setFlag(SystemSetti
     const QString value = on ? QStringLiteral("true") : QStringLiteral("false");
     switch (setting) {
     case SystemSetting::darkMode: {
-        const auto gnome = gsettingsSet(interfaceSchema, kColorSchemeKey, on ? QStringLiteral("prefer-dark") : QStringLiteral("default"));
-        // Xfce draws by its own theme, whatever GNOME's key says.
+        // Xfce draws by its own theme, whatever GNOME's key says: where it has none to draw dark
+        // by, neither is written.
         const auto xfce = setXfceDark(on);
+        if (xfce && !*xfce)
+            return *xfce;
+        const auto gnome = gsettingsSet(interfaceSchema, kColorSchemeKey, on ? QStringLiteral("prefer-dark") : QStringLiteral("default"));
         if (!xfce)
             return gnome;
-        if (!*xfce)
-            return *xfce;
         if (!gnome && !gnome.error().unavailable)
             return gnome;
         return {};

@@ -43,7 +43,8 @@ public:
 
     // The theme that stands for `theme` in dark (or light) mode: itself when it is already so;
     // its "-dark"/"-Dark" variant (or the name without it) where `installed` has it; else for the
-    // widget theme GTK's built-in "Adwaita-dark" ("Adwaita"), for icons none.
+    // widget theme "Adwaita-dark" where installed (GTK's built-in "Adwaita" for light), for icons
+    // none; none for a dark widget theme where neither is installed.
     static std::optional<QString> themeVariant(const QString& theme, bool dark, bool icons,
                                                const std::function<bool(const QString&)>& installed);
 
@@ -74,7 +75,8 @@ private:
     // Xfce's themes made dark or light; none where xfconf has no xsettings theme (not Xfce).
     std::optional<std::expected<void, SystemSettingError>> setXfceDark(bool dark);
     std::optional<QString> xsettingsName(const QString& property) const;
-    // Whether a theme of this name is installed in a folder of `kind` ("themes", "icons").
+    // Whether a theme of this name is installed in a folder of `kind` ("themes" with GTK 3's
+    // folder, "icons" with its index).
     bool themeInstalled(const QString& kind, const QString& name) const;
 
     Options m_options;

@@ -3,6 +3,8 @@
 #include "Platform/Workspace/DesktopAppearance.hpp"
 
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -13,12 +15,14 @@ class QProcess;
 
 namespace quaymark::platform {
 
-// GNOME's colour scheme key (org.gnome.desktop.interface color-scheme) followed as the desktop's
-// programs change it, through `gsettings monitor` (the settings' own change notices; nothing is
-// asked on a timer). Once the key changed, its scheme counts ('prefer-dark' dark, 'prefer-light'
-// and 'default' light); until then the fallback's does, and the fallback gives the rest. The
-// monitor is long-running by design: it lives as long as this object; one that ends is started
-// again a few times, a moment apart, then left. Main thread.
+// GNOME's interface keys for light and dark (org.gnome.desktop.interface color-scheme, and
+// gtk-theme, whose "-dark" theme stands for dark where the scheme is 'default'): read once at
+// start (`gsettings get`, without blocking), then followed as the desktop's programs change them
+// through `gsettings monitor` (the settings' own change notices; nothing is asked on a timer).
+// Once a key is known, its scheme counts ('prefer-dark' or a dark theme dark, the rest light);
+// until then the fallback's does, and the fallback gives the rest. The monitor is long-running by
+// design: it lives as long as this object; one that ends is started again a few times, a moment
+// apart, then left. Main thread.
 class GsettingsColorSchemeFollower final : public DesktopAppearance {
     Q_OBJECT
 public:
@@ -29,6 +33,7 @@ public:
     };
     static inline const QString schema = QStringLiteral("org.gnome.desktop.interface");
     static constexpr const char* key = "color-scheme";
+    static constexpr const char* themeKey = "gtk-theme";
     // Starts of the monitor after the first one that ended.
     static constexpr int maximumRestarts = 3;
 
@@ -37,22 +42,31 @@ public:
     ~GsettingsColorSchemeFollower() override;
 
     AppearancePreferences preferences() const override;
-    // The scheme a value of the key stands for.
+    // The scheme a value of the colour scheme key stands for.
     static ColorScheme schemeOf(const QString& value);
-    // Whether the monitor runs (the tool is there and answers for the key).
+    // The scheme both keys stand for together; unknown while neither is known.
+    static ColorScheme schemeOf(const std::optional<QString>& colorScheme, const std::optional<QString>& theme);
+    // Whether the monitor runs (the tool is there and answers for the keys).
     bool isFollowing() const;
+    // Whether the values at start have been read (or could not be).
+    bool hasReadStart() const { return m_readers.isEmpty(); }
 
 private:
     void start();
+    void readStart(const char* name);
     void readLines();
     void ended();
+    void take(const QString& name, const QString& value);
 
     Options m_options;
     std::shared_ptr<DesktopAppearance> m_fallback;
     QProcess* m_monitor = nullptr;
+    QList<QProcess*> m_readers; // the reads at start still running
     QByteArray m_pending; // a line not yet ended, bounded
     int m_restarts = 0;
-    ColorScheme m_changed = ColorScheme::Unknown;
+    QHash<QString, QString> m_values; // by key, as last read or told
+    QSet<QString> m_monitored;        // keys the monitor told of: a read at start is older
+    ColorScheme m_scheme = ColorScheme::Unknown;
 };
 
 } // namespace quaymark::platform

@@ -44,7 +44,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -327,13 +329,54 @@ TEST_F(OwnDesktopWithXdgScreensaverStartup, XdgScreensaverAloneOffersNoLockScree
     EXPECT_FALSE(offersTile("lock-screen-action"));
 }
 
-// Xfce without logind: Lock Screen goes to Xfce's own locker; a locker that fails is said in
-// plain words, not by its output.
+// Xfce without logind, a locker that Xfce's own locker drives running on the display: Lock Screen
+// goes to Xfce's own locker; a locker that fails is said in plain words, not by its output.
 class OwnXfceDesktopStartup : public OwnDesktopStartup {
 protected:
     QString currentDesktop() const override { return QStringLiteral("XFCE"); }
-    void beforeMachine() override { writeTool(QStringLiteral("xflock4")); }
+    void beforeMachine() override
+    {
+        writeTool(QStringLiteral("xflock4"));
+        if (runsLocker()) {
+            ASSERT_NO_FATAL_FAILURE(startLocker());
+        }
+    }
+    virtual bool runsLocker() const { return true; }
+    // A process the kernel names "light-locker", of the test's user on the test's display.
+    void startLocker()
+    {
+        const QString locker = tools + QStringLiteral("/light-locker");
+        ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), locker));
+        sessionDisplay.emplace("DISPLAY", x11.display());
+        m_locker.setProgram(locker);
+        m_locker.setArguments({QStringLiteral("600")});
+        m_locker.start();
+        ASSERT_TRUE(m_locker.waitForStarted(20000));
+    }
+    void TearDown() override
+    {
+        if (m_locker.state() != QProcess::NotRunning) {
+            m_locker.kill();
+            m_locker.waitForFinished(10000);
+        }
+        OwnDesktopStartup::TearDown();
+        sessionDisplay.reset();
+    }
+
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> sessionDisplay;
+    QProcess m_locker;
 };
+
+// Xfce's own locker with no screen saver or locker running can only fail: not offered.
+class OwnXfceDesktopWithoutLockerStartup : public OwnXfceDesktopStartup {
+protected:
+    bool runsLocker() const override { return false; }
+};
+
+TEST_F(OwnXfceDesktopWithoutLockerStartup, XfcesLockerWithNothingToLockWithOffersNoLockScreen)
+{
+    EXPECT_FALSE(offersTile("lock-screen-action"));
+}
 
 TEST_F(OwnXfceDesktopStartup, LockScreenGoesToXfcesOwnLocker)
 {

@@ -3,7 +3,8 @@
 // in it asks for the settings window, and another drawer opening closes it and ends the session.
 // Its content shows the seven categories of the demo desktop's tiles, typing filters them, the
 // keyboard opens a result's pane, a click on a quick-switch tile flips the switch and a right press
-// opens the tile's menu with "Move To".
+// opens the tile's menu with "Move To". On a dark desktop under a toolkit that draws light, the
+// quick drawers' titles and search prompts read on their dark backgrounds.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Shortcuts/ShortcutsWiring.hpp"
@@ -25,12 +26,17 @@
 #include "Views/SettingsDrawer/SettingsDrawerView.hpp"
 
 #include "Foundation/NotificationCenter.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
+#include "Support/Style/QuaymarkAppearance.hpp"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -264,6 +270,97 @@ TEST_F(SettingsDrawerStartup, EveryTileTitleTakesAtMostTwoLinesInsideItsBox)
         }
     }
     EXPECT_GT(tiles, 7);
+}
+
+namespace {
+
+double luminance(const QColor& color)
+{
+    const auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of the text drawn in this area with the area's ground, as the screen shows it
+// where nothing is behind the window: the ground is the area's most common colour, the text its
+// colour farthest from it.
+double textContrastIn(const QImage& window, const QRect& area)
+{
+    QHash<QRgb, int> counts;
+    const QRect inside = area.intersected(window.rect());
+    QList<QColor> colors;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor pixel = window.pixelColor(x, y);
+            // Over black, as an uncomposited screen shows a translucent window.
+            const QColor shown = QColor::fromRgbF(pixel.redF() * pixel.alphaF(), pixel.greenF() * pixel.alphaF(), pixel.blueF() * pixel.alphaF());
+            colors.append(shown);
+            ++counts[shown.rgb()];
+        }
+    if (colors.isEmpty())
+        return 0;
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    double best = 1;
+    for (const QColor& color : std::as_const(colors))
+        best = std::max(best, contrast(color, QColor::fromRgb(ground)));
+    return best;
+}
+
+} // namespace
+
+TEST_F(SettingsDrawerStartup, OnADarkDesktopTheQuickDrawersTitlesAndSearchPromptsRead)
+{
+    // The desktop is dark; the toolkit's own palette (offscreen's) stays light.
+    ASSERT_GE(QGuiApplication::palette().color(QPalette::Window).lightness(), 128);
+    QuaymarkAppearance::shared().setSystemDark(true);
+    const auto lightAgain = qScopeGuard([] { QuaymarkAppearance::shared().setSystemDark(false); });
+    struct Case {
+        const char* what;
+        DrawerShortcutKind kind;
+        const char* title;
+    };
+    for (const Case& c : {Case{"Quick Settings", DrawerShortcutKind::settings, "settingsDrawerTitle"},
+                          Case{"Quick Apps", DrawerShortcutKind::application, "applicationDrawerTitle"}}) {
+        SCOPED_TRACE(c.what);
+        ShortcutsWiring* shortcuts = ShortcutsWiring::shared();
+        ASSERT_NE(shortcuts, nullptr);
+        shortcuts->openers().click(c.kind);
+        HoverDrawerOwner& controller = c.kind == DrawerShortcutKind::settings ? static_cast<HoverDrawerOwner&>(drawers->settings())
+                                                                             : drawers->application();
+        ASSERT_TRUE(settleUntil([&] { return controller.isVisible() && controller.contentHost(); }));
+        auto* window = dynamic_cast<QWidget*>(controller.drawer().panel());
+        ASSERT_NE(window, nullptr);
+        auto* title = window->findChild<QLabel*>(QLatin1String(c.title));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), QLatin1String(c.what));
+        auto* search = window->findChild<DrawerSearchField*>();
+        ASSERT_NE(search, nullptr);
+        auto* edit = search->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->text().isEmpty());
+        ASSERT_FALSE(edit->placeholderText().isEmpty());
+        settleUntil([] { return false; }); // the slide in ends
+        const qreal scale = window->devicePixelRatioF();
+        QImage shown = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        shown.setDevicePixelRatio(1);
+        const auto inWindow = [&](const QWidget* widget) {
+            const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+            return QRect((area.topLeft() * scale), (area.size() * scale));
+        };
+        EXPECT_GE(textContrastIn(shown, inWindow(title)), 4.5) << "the title does not read on the drawer";
+        EXPECT_GE(textContrastIn(shown, inWindow(edit)), 3.0) << "the search prompt does not read on its field";
+    }
 }
 
 } // namespace settings_drawer_startup_test

@@ -141,7 +141,16 @@ TEST_F(QuaymarkAppearanceTest, SystemThemeFollowsTheDesktopAndForcedThemesDoNot)
     appearance.setSystemDark(true);
     EXPECT_TRUE(QuaymarkAppearance::currentEnvironment().dark);
     expectColor(T::windowBackground().resolve(), {31, 31, 33, 1}, "follows dark desktop");
+    // A desktop dark under a toolkit that draws light (offscreen's palette here): the theme's
+    // palette, so that no widget's default text is black on the program's dark windows.
+    ASSERT_GE(original.color(QPalette::Window).lightness(), 128);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor::fromRgbF(31 / 255.f, 31 / 255.f, 33 / 255.f));
+    EXPECT_GE(QApplication::palette().color(QPalette::WindowText).lightness(), 200);
+    EXPECT_GE(QApplication::palette().color(QPalette::PlaceholderText).lightness(), 128);
+    // Light again, as the toolkit draws: its own palette back.
+    appearance.setSystemDark(false);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), original.color(QPalette::Window));
+    EXPECT_EQ(QApplication::palette().resolveMask(), 0u);
 
     appearance.applyTheme(QuaymarkTheme::light);
     EXPECT_FALSE(QuaymarkAppearance::currentEnvironment().dark);

@@ -127,6 +127,17 @@ TEST(DesktopShellSettingsTest, XfcesPanelsServeTheDockAndTheTopBarAndNothingIsWr
     EXPECT_EQ(onWorker([&] { return shell.flag(SystemSetting::dockAutoHide); }), true);
     ASSERT_TRUE(onWorker([&] { return shell.setFlag(SystemSetting::dockAutoHide, false); }).has_value());
     EXPECT_EQ(xfconf.value(QStringLiteral("xfce4-panel"), QStringLiteral("/panels/panel-2/autohide-behavior")), "0");
+
+    // A panel the user set to hide "intelligently" (1): shown, then hidden again, it hides as it
+    // did; turned on while it hides already, it keeps its way.
+    const QString dockBehaviour = QStringLiteral("/panels/panel-2/autohide-behavior");
+    xfconf.setValue(QStringLiteral("xfce4-panel"), dockBehaviour, "1\n");
+    ASSERT_TRUE(onWorker([&] { return shell.setFlag(SystemSetting::dockAutoHide, true); }).has_value());
+    EXPECT_EQ(xfconf.value(QStringLiteral("xfce4-panel"), dockBehaviour), "1") << "a hiding panel was written over";
+    ASSERT_TRUE(onWorker([&] { return shell.setFlag(SystemSetting::dockAutoHide, false); }).has_value());
+    EXPECT_EQ(xfconf.value(QStringLiteral("xfce4-panel"), dockBehaviour), "0");
+    ASSERT_TRUE(onWorker([&] { return shell.setFlag(SystemSetting::dockAutoHide, true); }).has_value());
+    EXPECT_EQ(xfconf.value(QStringLiteral("xfce4-panel"), dockBehaviour), "1") << "the panel's own way of hiding is lost";
 }
 
 // plank's schemas as plank installs them: its docks listed by name, each dock's settings at its

@@ -221,46 +221,73 @@ TEST_F(GnomeSystemSettingsTest, DarkModeReadsThePortalFirst)
     EXPECT_EQ(readWhileServing(), true);
 }
 
-// On Xfce dark mode writes Xfce's own themes too: the widget theme's dark variant (GTK's own
+// On Xfce dark mode writes Xfce's own themes too: the widget theme's dark variant (an installed
 // Adwaita-dark where it has none) and the icon theme's where one is installed; light again puts
-// back the themes it had.
+// back the themes it had. A theme folder without GTK 3's part is no theme to draw by, and where no
+// dark theme is installed nothing is written and the switch says why.
 TEST_F(GnomeSystemSettingsTest, DarkModeOnXfceWritesXfcesOwnThemes)
 {
     tool_fakes::FakeXfconfQuery xfconf;
     ASSERT_TRUE(xfconf.ok);
     QTemporaryDir data;
-    ASSERT_TRUE(data.isValid());
-    for (const char* folder : {"themes/Greybird", "themes/Greybird-dark", "icons/elementary-xfce", "icons/elementary-xfce-dark", "icons/Lonely"})
+    QTemporaryDir withAdwaitaDark;
+    ASSERT_TRUE(data.isValid() && withAdwaitaDark.isValid());
+    for (const char* folder : {"themes/Greybird/gtk-3.0", "themes/Greybird-dark/gtk-3.0", "themes/Numix-dark/xfwm4", "icons/elementary-xfce",
+                               "icons/elementary-xfce-dark", "icons/Lonely"})
         ASSERT_TRUE(QDir(data.path()).mkpath(QLatin1String(folder)));
     for (const char* index : {"icons/elementary-xfce/index.theme", "icons/elementary-xfce-dark/index.theme", "icons/Lonely/index.theme"}) {
         QFile file(data.filePath(QLatin1String(index)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    GnomeSystemSettings::Options withXfce = options(gsettings);
-    withXfce.xfconfQuery = xfconf.program();
-    withXfce.environment->removeIf([](const QString& entry) { return entry.startsWith(QLatin1String("XDG_DATA_HOME=")); });
-    withXfce.environment->append(QStringLiteral("XDG_DATA_HOME=") + data.path());
+    ASSERT_TRUE(QDir(withAdwaitaDark.path()).mkpath(QStringLiteral("themes/Adwaita-dark/gtk-3.0")));
+    const auto withXfce = [&](bool adwaitaDark) {
+        GnomeSystemSettings::Options result = options(gsettings);
+        result.xfconfQuery = xfconf.program();
+        result.environment->removeIf([](const QString& entry) {
+            return entry.startsWith(QLatin1String("XDG_DATA_HOME=")) || entry.startsWith(QLatin1String("XDG_DATA_DIRS="));
+        });
+        result.environment->append(QStringLiteral("XDG_DATA_HOME=") + data.path());
+        result.environment->append(QStringLiteral("XDG_DATA_DIRS=") + (adwaitaDark ? withAdwaitaDark.path() : data.filePath(QStringLiteral("none"))));
+        return result;
+    };
     const struct {
         const char* what;
+        bool adwaitaDark;
         QByteArray theme;
         QByteArray icons;
-        QByteArray darkTheme;
+        QByteArray darkTheme; // empty: nothing can be dark, nothing is written
         QByteArray darkIcons;
     } cases[] = {
-        {"both have dark variants", "Greybird", "elementary-xfce", "Greybird-dark", "elementary-xfce-dark"},
-        {"no variant installed: GTK's own dark theme, the icons kept", "Numix", "Lonely", "Adwaita-dark", "Lonely"},
-        {"already dark", "Greybird-dark", "elementary-xfce-dark", "Greybird-dark", "elementary-xfce-dark"},
+        {"both have dark variants", false, "Greybird", "elementary-xfce", "Greybird-dark", "elementary-xfce-dark"},
+        {"no variant, Adwaita-dark installed: it, the icons kept", true, "Numix", "Lonely", "Adwaita-dark", "Lonely"},
+        {"already dark", false, "Greybird-dark", "elementary-xfce-dark", "Greybird-dark", "elementary-xfce-dark"},
+        {"no dark theme GTK 3 draws by", false, "Numix", "elementary-xfce", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         xfconf.setValue(GnomeSystemSettings::xsettingsChannel, GnomeSystemSettings::xfceThemeProperty, c.theme + '\n');
         xfconf.setValue(GnomeSystemSettings::xsettingsChannel, GnomeSystemSettings::xfceIconThemeProperty, c.icons + '\n');
-        GnomeSystemSettings settings(withXfce);
+        ASSERT_TRUE(onWorker([&] { return GnomeSystemSettings(options(gsettings)).setFlag(SystemSetting::darkMode, false); }).has_value());
+        GnomeSystemSettings settings(withXfce(c.adwaitaDark));
+        // The switch reads Xfce's own theme.
+        const auto before = onWorker([&] { return settings.flag(SystemSetting::darkMode); });
+        ASSERT_TRUE(before.has_value());
+        EXPECT_EQ(*before, c.theme.endsWith("-dark"));
         const auto dark = onWorker([&] { return settings.setFlag(SystemSetting::darkMode, true); });
+        if (c.darkTheme.isEmpty()) {
+            ASSERT_FALSE(dark.has_value()) << "dark mode with nothing to draw it by";
+            EXPECT_FALSE(dark.error().unavailable);
+            EXPECT_TRUE(dark.error().message.contains(QStringLiteral("Xfce has no dark theme installed"))) << qPrintable(dark.error().message);
+            EXPECT_EQ(xfconf.value(GnomeSystemSettings::xsettingsChannel, GnomeSystemSettings::xfceThemeProperty), c.theme);
+            EXPECT_FALSE(gsettings.keyfile().contains("color-scheme='prefer-dark'")) << "GNOME's key was written alone";
+            continue;
+        }
         ASSERT_TRUE(dark.has_value()) << qPrintable(dark.error().message);
         EXPECT_EQ(xfconf.value(GnomeSystemSettings::xsettingsChannel, GnomeSystemSettings::xfceThemeProperty), c.darkTheme);
         EXPECT_EQ(xfconf.value(GnomeSystemSettings::xsettingsChannel, GnomeSystemSettings::xfceIconThemeProperty), c.darkIcons);
         EXPECT_TRUE(gsettings.keyfile().contains("color-scheme='prefer-dark'")) << "GNOME's key as well";
+        const auto reads = onWorker([&] { return settings.flag(SystemSetting::darkMode); });
+        EXPECT_TRUE(reads.has_value() && *reads) << "the switch reads on";
         const auto light = onWorker([&] { return settings.setFlag(SystemSetting::darkMode, false); });
         ASSERT_TRUE(light.has_value()) << qPrintable(light.error().message);
         // The themes it had; an already dark theme goes to its light one.
@@ -287,9 +314,9 @@ TEST(GnomeSystemSettingsThemes, TheVariantOfAThemeInDarkAndLight)
         {"Arc-Dark", false, false, QStringLiteral("Arc")},
         {"Arc-Dark", true, false, QStringLiteral("Arc-Dark")},
         {"Arc", false, false, QStringLiteral("Arc")},
-        {"Adwaita", true, false, QStringLiteral("Adwaita-dark")},
+        {"Adwaita", true, false, std::nullopt},
         {"Adwaita-dark", false, false, QStringLiteral("Adwaita")},
-        {"Unknown", true, false, QStringLiteral("Adwaita-dark")},
+        {"Unknown", true, false, std::nullopt},
         {"Plain-dark", false, false, QStringLiteral("Adwaita")},
         {"Papirus", true, true, QStringLiteral("Papirus-Dark")},
         {"Unknown", true, true, std::nullopt},
@@ -299,6 +326,11 @@ TEST(GnomeSystemSettingsThemes, TheVariantOfAThemeInDarkAndLight)
     for (const auto& c : cases)
         EXPECT_EQ(GnomeSystemSettings::themeVariant(QLatin1String(c.theme), c.dark, c.icons, has), c.expected)
             << c.theme << (c.dark ? " dark" : " light") << (c.icons ? " icons" : "");
+    // An installed dark Adwaita stands for a widget theme without a dark variant, never for icons.
+    const auto withAdwaitaDark = [&](const QString& name) { return has(name) || name == QLatin1String("Adwaita-dark"); };
+    EXPECT_EQ(GnomeSystemSettings::themeVariant(QStringLiteral("Unknown"), true, false, withAdwaitaDark), QStringLiteral("Adwaita-dark"));
+    EXPECT_EQ(GnomeSystemSettings::themeVariant(QStringLiteral("Adwaita"), true, false, withAdwaitaDark), QStringLiteral("Adwaita-dark"));
+    EXPECT_EQ(GnomeSystemSettings::themeVariant(QStringLiteral("Unknown"), true, true, withAdwaitaDark), std::nullopt);
 }
 
 TEST(SystemToolAnswers, XfconfThemeNames)
