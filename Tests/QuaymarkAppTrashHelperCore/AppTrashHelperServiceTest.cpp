@@ -456,3 +456,35 @@ TEST(AppTrashHelperService, AHomeIsFollowedOnlyThroughLinksInFoldersOfTheHelpers
     std::filesystem::permissions(folder.host("/links"), std::filesystem::perms(0755));
   }
 }
+
+// A folder of another owner exchanged for the checked one while the administrator is about to be
+// asked: the question names the owner of the entry the checks hold, and the move, comparing with
+// that same entry, takes neither; both stay where they are.
+TEST(AppTrashHelperService, TheQuestionNamesTheEntryTheChecksHoldAndASwappedOneDoesNotMove) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "only root can give folders to other users";
+  }
+  constexpr uid_t checkedOwner = 60002;
+  constexpr uid_t swappedOwner = 60003;
+  HelperTestFolder folder;
+  folder.makeFile("/opt/box/run", "checked");
+  folder.makeFile("/opt/other/run", "swapped in");
+  ASSERT_EQ(::chown(folder.host("/opt/box").c_str(), checkedOwner, checkedOwner), 0);
+  ASSERT_EQ(::chown(folder.host("/opt/other").c_str(), swappedOwner, swappedOwner), 0);
+  folder.applications = {{"/usr/share/applications/box.desktop", "/opt/box/run", "/opt/box/run"}};
+  folder.authorizes = true;
+  auto settings = folder.settings();
+  settings.beforeQuestion = [&] {
+    ASSERT_EQ(::renameat2(AT_FDCWD, folder.host("/opt/box").c_str(), AT_FDCWD, folder.host("/opt/other").c_str(), RENAME_EXCHANGE), 0);
+  };
+  AppTrashHelperService service(::geteuid(), settings);
+  const auto result = service.moveToTrash("/opt/box");
+  ASSERT_EQ(folder.authorizationOwners.size(), 1u);
+  EXPECT_EQ(folder.authorizationOwners[0], std::optional<uid_t>(checkedOwner));
+  EXPECT_EQ(folder.authorizationRequests, std::vector<std::string>{"/opt/box"});
+  EXPECT_FALSE(result.success);
+  EXPECT_EQ(codeName(result), "symbolicLink") << result.message;
+  EXPECT_EQ(folder.read("/opt/box/run"), "swapped in");
+  EXPECT_EQ(folder.read("/opt/other/run"), "checked");
+  EXPECT_FALSE(folder.exists(std::string(trashFiles) + "box"));
+}

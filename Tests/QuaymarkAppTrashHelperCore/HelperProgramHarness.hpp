@@ -438,6 +438,10 @@ public:
 
     // As root: the helper's state folder (systemd's StateDirectory=), kept across its starts.
     std::filesystem::path stateFolder() const { return base / "state"; }
+    // As root: what the helper is started through (a program that ends by running the one it is
+    // given last, as `setpriv ... --` does), and its umask; set before start.
+    std::vector<std::string> launcher;
+    std::optional<mode_t> helperUmask;
     // As root: more of the helper's environment, set before start.
     std::vector<std::pair<std::string, std::string>> extraEnvironment;
 
@@ -526,8 +530,13 @@ private:
                            QString::fromStdString(busAddress.empty() ? "unix:path=" + (base / "no-bus").string() : busAddress));
         m_process.setProcessEnvironment(environment);
         m_process.setProgram(QStringLiteral("/bin/sh"));
-        m_process.setArguments({QStringLiteral("-c"), QStringLiteral("LISTEN_PID=$$ LISTEN_FDS=1 exec \"$0\""),
-                                QString::fromLatin1(QUAYMARK_TRASH_HELPER_PROGRAM)});
+        // The launcher, when set, runs in the same process (it execs the helper) and so keeps LISTEN_PID true.
+        const QString umask = helperUmask ? QStringLiteral("umask %1; ").arg(*helperUmask, 4, 8, QLatin1Char('0')) : QString();
+        QStringList arguments{QStringLiteral("-c"), umask + QStringLiteral("LISTEN_PID=$$ LISTEN_FDS=1 exec \"$0\" \"$@\"")};
+        for (const std::string& word : launcher)
+            arguments << QString::fromStdString(word);
+        arguments << QString::fromLatin1(QUAYMARK_TRASH_HELPER_PROGRAM);
+        m_process.setArguments(arguments);
         // A later start of the same harness adds to the journal of the one before.
         m_process.setStandardErrorFile(QString::fromStdString((base / "journal.log").string()), QIODevice::Append);
         m_process.start();

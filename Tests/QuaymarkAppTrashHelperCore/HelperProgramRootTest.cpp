@@ -203,7 +203,8 @@ TEST_F(HelperAsRoot, NothingBecomesTheRequestersThatWasNot)
 
 // Under /usr/local no folder moves, whatever its name: the hierarchy's folders are made by the
 // system's layout, packages (/usr/local/share/sgml, xml) and the administrator alike. Refused
-// before polkit is asked; a file an application installed there goes on to polkit.
+// before polkit is asked; a file an application installed there on another file system than the
+// Trash is refused as such, before polkit is asked too.
 TEST_F(HelperAsRoot, UnderUsrLocalNoFolderReachesPolkit)
 {
     // In the helper's own namespace /usr/local/bin is a tmpfs of its own.
@@ -217,8 +218,8 @@ TEST_F(HelperAsRoot, UnderUsrLocalNoFolderReachesPolkit)
     ASSERT_EQ(replies.size(), 2u) << helper.journal();
     ASSERT_TRUE(replies[0] && replies[1]) << helper.journal();
     EXPECT_EQ(replies[0]->errorCode, AppTrashHelperErrorCode::dangerousPath) << replies[0]->message;
-    // No polkit answers on this bus: the file is refused there.
-    EXPECT_EQ(replies[1]->errorCode, AppTrashHelperErrorCode::permissionDenied) << replies[1]->message;
+    // /usr/local/bin is a tmpfs of the helper's own: the move could not be done, so no one is asked.
+    EXPECT_EQ(replies[1]->errorCode, AppTrashHelperErrorCode::io) << replies[1]->message;
     EXPECT_TRUE(std::filesystem::exists(bin / "texmf/ls-R"));
     EXPECT_TRUE(std::filesystem::exists(bin / "quaymark-tool"));
 }

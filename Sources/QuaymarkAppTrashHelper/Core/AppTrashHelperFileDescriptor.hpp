@@ -27,6 +27,8 @@ public:
 
   [[nodiscard]] int get() const { return m_fd; }
   [[nodiscard]] bool isOpen() const { return m_fd >= 0; }
+  // The descriptor, no longer closed by this.
+  [[nodiscard]] int release() { return std::exchange(m_fd, -1); }
   void reset(int fd = -1) {
     if (m_fd >= 0) {
       ::close(m_fd);

@@ -29,6 +29,7 @@ namespace {
 using app_trash_helper::TrashFolders;
 using app_trash_helper::candidateName;
 using app_trash_helper::openBeneath;
+using app_trash_helper::openBeneathWithin;
 using app_trash_helper::openTrash;
 using app_trash_helper::realPathOf;
 using app_trash_helper::reserveTrashInfo;
@@ -49,6 +50,8 @@ constexpr std::string_view messageBusy = "文件正在使用，请退出相关 A
 constexpr std::string_view messageGroupPutBack = "没能把项目交给当前用户的组，已把它放回原处。";
 constexpr std::string_view messageNotRecorded = "没能记下这次移动，为防止文件丢失已停止。";
 constexpr std::string_view messageGroupInTrash = "没能把项目交给当前用户的组，它已在废纸篓中，但没能放回原处。";
+constexpr std::string_view messageGivenUp = "文件系统太久没有回应，这次请求已经放弃，没有移动任何文件。";
+constexpr std::string_view messageTooManyStuck = "还有请求在等待没有回应的文件系统，请稍后重试。";
 
 AppTrashHelperMoveResult failed(AppTrashHelperErrorCode code, std::string_view message) {
   return AppTrashHelperMoveResult{false, std::nullopt, code, std::string(message)};
@@ -57,6 +60,10 @@ AppTrashHelperMoveResult failed(AppTrashHelperErrorCode code, std::string_view m
 AppTrashHelperMoveResult openFailure(int error) {
   if (error == EXDEV) {
     return failed(AppTrashHelperErrorCode::invalidPath, messageInvalid);
+  }
+  // On a file system the Trash is not reached through: nothing was looked up there.
+  if (error == EREMOTE) {
+    return failed(AppTrashHelperErrorCode::io, messageOtherDisk);
   }
   return AppTrashHelperService::failureResult(error);
 }
@@ -83,6 +90,10 @@ std::optional<AppTrashHelperErrorCode> policyRefusal(std::string_view path, cons
     return AppTrashHelperErrorCode::dangerousPath;
   }
   return std::nullopt;
+}
+
+AppTrashHelperMoveResult gaveUp() {
+  return failed(AppTrashHelperErrorCode::busy, messageGivenUp);
 }
 
 AppTrashHelperMoveResult refusalResult(AppTrashHelperErrorCode code) {
@@ -117,19 +128,77 @@ private:
     const std::string parentRelative = slash == 0 ? std::string(".") : m_path.substr(1, slash - 1);
     m_leaf = m_path.substr(slash + 1);
 
-    int parentFd = openBeneath(m_settings.rootDirectoryFd, parentRelative, O_PATH | O_DIRECTORY);
-    int itemFd = parentFd >= 0 ? openBeneath(parentFd, m_leaf, O_PATH | O_NOFOLLOW) : parentFd;
+    // The Trash first, as the requester, as far as it stands (nothing made yet): the mounts it
+    // is reached through are the only ones the item's look-up may enter.
+    app_trash_helper::MountSet reached;
+    std::optional<TrashFolders> trash = openTrash(m_settings.rootDirectoryFd, m_user, m_home, &reached, false);
+    if (!goOn()) {
+      return gaveUp();
+    }
+    const auto openItem = [&](int& parentFd, int& itemFd) {
+      const app_trash_helper::MountSet& mounts = trash ? trash->mounts : reached;
+      parentFd = openBeneathWithin(m_settings.rootDirectoryFd, parentRelative, O_PATH | O_DIRECTORY, mounts);
+      // The item's folder itself a mount point of another file system: nothing in it was asked.
+      parentFd = parentFd == -EBUSY ? -EREMOTE : parentFd;
+      itemFd = parentFd >= 0 ? openBeneathWithin(parentFd, m_leaf, O_PATH | O_NOFOLLOW, mounts) : parentFd;
+    };
+    int parentFd = -1;
+    int itemFd = -1;
+    openItem(parentFd, itemFd);
+    bool openedAsRoot = false;
     if (parentFd == -EACCES || itemFd == -EACCES) {
-      // Behind a folder the requester may not search: only the administrator opens it.
+      // Behind a folder the requester may not search: opened with root's rights and checked,
+      // and moved only after the administrator's yes for the entry so opened.
       if (parentFd >= 0) {
         ::close(parentFd);
       }
-      if (!askAdministrator(m_path)) {
-        return notAllowed(m_path);
+      if (!m_identity.becomeOwn()) {
+        return failed(AppTrashHelperErrorCode::permissionDenied, messageUnknownUser);
       }
-      parentFd = openBeneath(m_settings.rootDirectoryFd, parentRelative, O_PATH | O_DIRECTORY);
-      itemFd = parentFd >= 0 ? openBeneath(parentFd, m_leaf, O_PATH | O_NOFOLLOW) : parentFd;
+      openedAsRoot = true;
+      openItem(parentFd, itemFd);
     }
+    auto result = checkOpened(parentFd, itemFd);
+    if (!result && !trash) {
+      // Made where missing, as the requester.
+      const bool asRoot = openedAsRoot;
+      if (asRoot) {
+        keepRequester();
+      }
+      trash = openTrash(m_settings.rootDirectoryFd, m_user, m_home);
+      if (asRoot && !m_identity.becomeOwn()) {
+        return failed(AppTrashHelperErrorCode::permissionDenied, messageUnknownUser);
+      }
+    }
+    if (!result && !trash) {
+      result = failed(AppTrashHelperErrorCode::permissionDenied, messageTrashUnsafe);
+    }
+    // Only a move within one file system is ever done: known before anyone is asked.
+    if (!result && m_device != trash->device) {
+      result = failed(AppTrashHelperErrorCode::io, messageOtherDisk);
+    }
+    if (result) {
+      if (openedAsRoot) {
+        keepRequester();
+      }
+      return *result;
+    }
+    m_outsideHome = AppTrashHelperPathPolicy::requiresAuthorization(m_path, m_home);
+    if ((openedAsRoot || m_outsideHome) && !askAdministrator()) {
+      return notAllowed(m_path);
+    }
+    if (!goOn()) {
+      return gaveUp();
+    }
+    if (m_settings.beforeRename) {
+      m_settings.beforeRename();
+    }
+    return moveInto(*trash);
+  }
+
+  // The checks of the opened item, all before the administrator could be asked: a failure, or
+  // none when the item may go on. Takes the descriptors.
+  std::optional<AppTrashHelperMoveResult> checkOpened(int parentFd, int itemFd) {
     if (parentFd < 0) {
       return openFailure(-parentFd);
     }
@@ -157,6 +226,7 @@ private:
     }
     m_device = makedev(itemStatus.stx_dev_major, itemStatus.stx_dev_minor);
     m_inode = itemStatus.stx_ino;
+    m_owner = itemStatus.stx_uid;
 
     // The opened item's real path, seen from the root, is the one the policy allowed.
     const auto rootReal = realPathOf(m_settings.rootDirectoryFd);
@@ -174,41 +244,29 @@ private:
     if (S_ISDIR(itemStatus.stx_mode) && !AppTrashHelperPathPolicy::allowsFolder(m_path)) {
       return failed(AppTrashHelperErrorCode::dangerousPath, messageDangerous);
     }
-    m_outsideHome = AppTrashHelperPathPolicy::requiresAuthorization(m_path, m_home);
-    if (m_outsideHome && !m_administrator && !askAdministrator(m_path)) {
-      return notAllowed(m_path);
-    }
-
-    // The Trash is the requester's: opened, and made where missing, as the requester.
-    std::optional<TrashFolders> trash;
-    if (!asRequester([&] { trash = openTrash(m_settings.rootDirectoryFd, m_user, m_home); }) || !trash) {
-      return failed(AppTrashHelperErrorCode::permissionDenied, messageTrashUnsafe);
-    }
-    if (m_device != trash->device) {
-      return failed(AppTrashHelperErrorCode::io, messageOtherDisk);
-    }
-    if (m_settings.beforeRename) {
-      m_settings.beforeRename();
-    }
-    return moveInto(*trash);
+    return std::nullopt;
   }
 
-  // Asks polkit as the helper itself; a yes leaves the thread with root's rights.
-  bool askAdministrator(const std::string& path) {
+  bool goOn(bool commit = false) const { return !m_settings.mayGoOn || m_settings.mayGoOn(commit); }
+
+  // Asks polkit as the helper itself about the entry the checks hold, naming the owner read from
+  // its descriptor then; a yes leaves the thread with root's rights.
+  bool askAdministrator() {
     if (!m_identity.becomeOwn()) {
       return false;
     }
-    // Whose the item is, as root sees it: the administrator is told.
-    std::optional<uid_t> owner;
-    const std::string relative = path.size() > 1 ? path.substr(1) : std::string(".");
-    if (const int fd = openBeneath(m_settings.rootDirectoryFd, relative, O_PATH | O_NOFOLLOW); fd >= 0) {
-      struct ::stat status {};
-      if (::fstat(fd, &status) == 0) {
-        owner = status.st_uid;
-      }
-      ::close(fd);
+    if (m_settings.beforeQuestion) {
+      m_settings.beforeQuestion();
     }
-    if (m_settings.authorize && m_settings.authorize(path, owner)) {
+    if (m_settings.administratorStep) {
+      m_settings.administratorStep(0);
+    }
+    std::optional<uid_t> owner = m_owner;
+    struct ::stat status {};
+    if (::fstat(m_item.get(), &status) == 0 && status.st_dev == m_device && status.st_ino == m_inode) {
+      owner = status.st_uid;
+    }
+    if (m_settings.authorize && m_settings.authorize(m_path, owner)) {
       m_administrator = true;
       return true;
     }
@@ -255,6 +313,10 @@ private:
       if (m_administrator && !recordStaged(candidate, deletedAt)) {
         return failed(AppTrashHelperErrorCode::io, messageNotRecorded);
       }
+      // From its reservation on, a move is finished, however long it takes.
+      if (!goOn(true)) {
+        return gaveUp();
+      }
       int reserved = 0;
       if (!asRequester([&] { reserved = reserve(trash.info.get(), infoName, info); })) {
         return failed(AppTrashHelperErrorCode::permissionDenied, messageTrashUnsafe);
@@ -269,13 +331,15 @@ private:
       int error = 0;
       if (!m_administrator) {
         error = ::renameat2(m_parent.get(), m_leaf.c_str(), trash.files.get(), candidate.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
-        if ((error == EACCES || error == EPERM) && !askAdministrator(m_path)) {
+        if (error == EACCES || error == EPERM) {
+          // No reservation stays while the administrator is asked: after a yes the same name is
+          // tried again, its record written before its reservation.
           dropReservation();
-          return notAllowed(m_path);
-        }
-        if (m_administrator && !recordStaged(candidate, deletedAt)) {
-          dropReservation();
-          return failed(AppTrashHelperErrorCode::io, messageNotRecorded);
+          if (!askAdministrator()) {
+            return notAllowed(m_path);
+          }
+          --number;
+          continue;
         }
       }
       if (m_administrator) {
@@ -548,6 +612,7 @@ private:
   AppTrashHelperThreadIdentity m_identity;
   bool m_administrator = false;
   bool m_outsideHome = false;
+  std::optional<uid_t> m_owner;
   AppTrashHelperFileDescriptor m_parent;
   AppTrashHelperFileDescriptor m_item;
   AppTrashHelperFileDescriptor m_stagingRoot;
@@ -584,12 +649,15 @@ AppTrashHelperMoveResult AppTrashHelperService::failureResult(int error) {
   }
 }
 
-AppTrashHelperMoveResult AppTrashHelperService::moveToTrash(std::string_view requestedPath) {
-  const auto user = m_settings.lookUpUser ? m_settings.lookUpUser(m_userID) : std::nullopt;
-  const auto listedHome = user ? AppTrashHelperPathPolicy::standardisedHome(user->home) : std::nullopt;
+namespace {
+
+// One move, on the thread it runs on: the home resolved, the path judged, then the move itself.
+AppTrashHelperMoveResult moveOnThisThread(const AppTrashHelperServiceSettings& settings, const AppTrashHelperUser& user,
+                                          std::string_view requestedPath) {
+  const auto listedHome = AppTrashHelperPathPolicy::standardisedHome(user.home);
   // The home as it really lies, reached through links only root could have made.
-  const auto home = listedHome ? appTrashHelperRealPathThroughRootsLinks(m_settings.rootDirectoryFd, *listedHome) : std::nullopt;
-  if (!user || !home || *home == "/") {
+  const auto home = listedHome ? appTrashHelperRealPathThroughRootsLinks(settings.rootDirectoryFd, *listedHome) : std::nullopt;
+  if (!home || *home == "/") {
     return failed(AppTrashHelperErrorCode::permissionDenied, messageUnknownUser);
   }
   // A path through the listed home is judged as the same path through the real one.
@@ -597,13 +665,70 @@ AppTrashHelperMoveResult AppTrashHelperService::moveToTrash(std::string_view req
   if (*home != *listedHome && path.starts_with(*listedHome + "/")) {
     path = *home + path.substr(listedHome->size());
   }
-  if (auto code = policyRefusal(path, *home, m_settings)) {
+  if (auto code = policyRefusal(path, *home, settings)) {
     return refusalResult(*code);
   }
+  return TrashMove(settings, user, *home, path).run();
+}
+
+} // namespace
+
+AppTrashHelperMoveResult AppTrashHelperService::moveToTrash(std::string_view requestedPath) {
+  const auto user = m_settings.lookUpUser ? m_settings.lookUpUser(m_userID) : std::nullopt;
+  if (!user || !AppTrashHelperPathPolicy::standardisedHome(user->home)) {
+    return failed(AppTrashHelperErrorCode::permissionDenied, messageUnknownUser);
+  }
   // Every file operation runs on a thread of its own with the requester's identity.
-  AppTrashHelperMoveResult result;
-  runOnOwnThread([&] { result = TrashMove(m_settings, *user, *home, path).run(); });
-  return result;
+  const std::string path(requestedPath);
+  if (m_settings.requestDeadline <= std::chrono::milliseconds::zero()) {
+    AppTrashHelperMoveResult result;
+    runOnOwnThread([&] { result = moveOnThisThread(m_settings, *user, path); });
+    return result;
+  }
+  // Bounded: the thread owns all it uses, as it may outlive this request. What lives only while
+  // the request waits (the connection, its journal) is reached through the gate alone.
+  struct Work {
+    AppTrashHelperServiceSettings settings;
+    AppTrashHelperUser user;
+    std::string path;
+    AppTrashHelperMoveResult result;
+  };
+  const auto gate = std::make_shared<AppTrashHelperRequestGate>();
+  const auto work = std::make_shared<Work>(Work{m_settings, *user, path, {}});
+  const auto paused = [gate](auto&& call) {
+    if (!gate->enterPause()) {
+      return false;
+    }
+    call();
+    gate->leavePause();
+    return true;
+  };
+  if (m_settings.authorize) {
+    work->settings.authorize = [paused, inner = m_settings.authorize](std::string_view item, std::optional<uid_t> owner) {
+      bool yes = false;
+      return paused([&] { yes = inner(item, owner); }) && yes;
+    };
+  }
+  if (m_settings.journal) {
+    work->settings.journal = [paused, inner = m_settings.journal](std::string_view line) { (void)paused([&] { inner(line); }); };
+  }
+  work->settings.mayGoOn = [gate, inner = m_settings.mayGoOn](bool commit) { return gate->mayGoOn(commit) && (!inner || inner(commit)); };
+  if (runOnOwnThreadWithin(m_settings.requestDeadline, m_userID, gate,
+                           [work] { work->result = moveOnThisThread(work->settings, work->user, work->path); })) {
+    return work->result;
+  }
+  if (!gate->mayGoOn()) {
+    if (m_settings.journal) {
+      m_settings.journal("gave up a move of " + appTrashHelperJournalQuoted(path) + " after " +
+                         std::to_string(m_settings.requestDeadline.count()) + " ms: the file system did not answer; " +
+                         std::to_string(appTrashHelperThreadsLeftBehind()) + " threads wait for it");
+    }
+    return gaveUp();
+  }
+  if (m_settings.journal) {
+    m_settings.journal("refused a move of " + appTrashHelperJournalQuoted(path) + ": earlier moves of this uid still wait for a file system");
+  }
+  return failed(AppTrashHelperErrorCode::busy, messageTooManyStuck);
 }
 
 std::optional<std::string> appTrashHelperRealPathThroughRootsLinks(int rootFd, std::string_view path) {

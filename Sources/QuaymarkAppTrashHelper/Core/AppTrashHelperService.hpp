@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <ctime>
 #include <functional>
@@ -45,6 +46,16 @@ struct AppTrashHelperServiceSettings {
   std::function<bool(std::string_view path, std::optional<uid_t> owner)> authorize;
   // One line per request.
   std::function<void(std::string_view line)> journal;
+  // A move that has not reached its first change this long after it began (the administrator's
+  // answer not counted) is given up with a reply saying so; its thread, when stuck in the kernel,
+  // is left to end by itself (0: never given up).
+  std::chrono::milliseconds requestDeadline{0};
+  // Asked before each step of a move; false once it was given up. With true, the move goes on
+  // to its first change and is no longer given up. None: always goes on.
+  std::function<bool(bool commit)> mayGoOn;
+  // Runs after the item was opened and checked, before the administrator is asked about it
+  // (tests race it).
+  std::function<void()> beforeQuestion;
   // Runs after every check and before the rename (tests race it).
   std::function<void()> beforeRename;
   // Runs after the rename into the Trash, before what it moved is compared (tests race it).
@@ -54,7 +65,8 @@ struct AppTrashHelperServiceSettings {
   // Where the administrator's path writes each staged move down before it starts (none: nowhere).
   std::shared_ptr<AppTrashHelperStagedMoveJournal> stagedMoves;
   // Told each step the administrator's path reaches, 1 (its record written) to 8 (all done but
-  // the record's removal); tests stop the helper there.
+  // the record's removal), and 0 as the administrator is about to be asked; tests stop the
+  // helper there.
   std::function<void(int step)> administratorStep;
   std::function<std::time_t()> now = [] { return std::time(nullptr); };
 };

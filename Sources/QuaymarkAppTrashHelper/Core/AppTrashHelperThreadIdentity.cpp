@@ -3,6 +3,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <map>
+#include <system_error>
 #include <thread>
 
 namespace quaymark {
@@ -54,6 +56,122 @@ bool AppTrashHelperThreadIdentity::becomeOwn() const {
 void runOnOwnThread(const std::function<void()>& work) {
   std::thread thread(work);
   thread.join();
+}
+
+bool AppTrashHelperRequestGate::mayGoOn(bool commit) {
+  std::lock_guard lock(m_lock);
+  if (m_givenUp) {
+    return false;
+  }
+  m_committed = m_committed || commit;
+  return true;
+}
+
+bool AppTrashHelperRequestGate::enterPause() {
+  std::lock_guard lock(m_lock);
+  if (m_givenUp) {
+    return false;
+  }
+  if (m_pauses++ == 0) {
+    m_pausedSince = std::chrono::steady_clock::now();
+  }
+  return true;
+}
+
+void AppTrashHelperRequestGate::leavePause() {
+  {
+    std::lock_guard lock(m_lock);
+    if (m_pauses > 0 && --m_pauses == 0) {
+      m_pausedFor += std::chrono::steady_clock::now() - m_pausedSince;
+    }
+  }
+  m_changed.notify_all();
+}
+
+void AppTrashHelperRequestGate::finish() {
+  {
+    std::lock_guard lock(m_lock);
+    m_done = true;
+  }
+  m_changed.notify_all();
+}
+
+bool AppTrashHelperRequestGate::waitWithin(std::chrono::milliseconds limit) {
+  std::unique_lock lock(m_lock);
+  while (!m_done) {
+    if (m_pauses > 0 || m_committed) {
+      m_changed.wait(lock);
+      continue;
+    }
+    const auto deadline = m_started + limit + m_pausedFor;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      m_givenUp = true;
+      return false;
+    }
+    m_changed.wait_until(lock, deadline);
+  }
+  return true;
+}
+
+namespace {
+
+// Never destroyed: a thread left behind may end while the process exits.
+std::mutex& leftLock = *new std::mutex;
+std::map<uid_t, std::size_t>& leftByUid = *new std::map<uid_t, std::size_t>;
+std::size_t leftInAll = 0;
+
+} // namespace
+
+std::size_t appTrashHelperThreadsLeftBehind() {
+  std::lock_guard lock(leftLock);
+  return leftInAll;
+}
+
+bool runOnOwnThreadWithin(std::chrono::milliseconds limit, uid_t uid, const std::shared_ptr<AppTrashHelperRequestGate>& gate,
+                          std::function<void()> work) {
+  {
+    std::lock_guard lock(leftLock);
+    const auto found = leftByUid.find(uid);
+    if (leftInAll >= appTrashHelperLeftThreads || (found != leftByUid.end() && found->second >= appTrashHelperLeftThreadsPerUid)) {
+      return false;
+    }
+  }
+  // Told by the waiter whether it left the thread behind, so that the thread's end counts it out.
+  struct Leaving {
+    std::mutex lock;
+    bool waiterGone = false;
+    bool left = false;
+    bool ended = false;
+  };
+  const auto leaving = std::make_shared<Leaving>();
+  try {
+    std::thread([gate, leaving, uid, work = std::move(work)] {
+      work();
+      gate->finish();
+      std::lock_guard lock(leaving->lock);
+      leaving->ended = true;
+      if (leaving->left) {
+        std::lock_guard counted(leftLock);
+        --leftInAll;
+        if (--leftByUid[uid] == 0) {
+          leftByUid.erase(uid);
+        }
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  const bool done = gate->waitWithin(limit);
+  if (!done) {
+    std::lock_guard lock(leaving->lock);
+    if (!leaving->ended) {
+      leaving->left = true;
+      std::lock_guard counted(leftLock);
+      ++leftInAll;
+      ++leftByUid[uid];
+    }
+  }
+  return done;
 }
 
 } // namespace quaymark

@@ -13,7 +13,6 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,13 +106,12 @@ std::optional<std::string> readProcFile(int procFolder, const char* name, std::s
     return text;
 }
 
-// Whether the process a pidfd names still runs (a zombie does not).
+// Whether the process a pidfd names still runs (a zombie does not): a pidfd reads ready once its
+// process ended. No signal is sent, so no right to signal another uid's process is needed.
 bool isAlive(int pidfd)
 {
     struct pollfd ended{pidfd, POLLIN, 0};
-    if (::poll(&ended, 1, 0) != 0)
-        return false;
-    return ::syscall(SYS_pidfd_send_signal, pidfd, 0, nullptr, 0) == 0;
+    return ::poll(&ended, 1, 0) == 0;
 }
 
 // The environment's loader variable, read in pieces; none when it cannot be read.

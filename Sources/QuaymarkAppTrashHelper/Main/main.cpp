@@ -4,6 +4,7 @@
 // requests are done.
 #include "AppTrashHelperConstants.hpp"
 #include "AppTrashHelperKernelProtections.hpp"
+#include "AppTrashHelperThreadIdentity.hpp"
 #include "DpkgFileListReader.hpp"
 #include "HelperListener.hpp"
 #include "HelperOptions.hpp"
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <mutex>
@@ -97,8 +99,12 @@ int main(int argc, char** argv)
         }
         settings.stagedMoves = std::move(*staged);
     }
-    // The tests' stop at a step of the administrator's path: systemd starts the helper with an
-    // environment of its own, which no requester sets.
+    // A move not done this long after it began is given up (the administrator's answer not counted).
+    settings.requestDeadline = std::chrono::milliseconds(15'000);
+    // The tests' shorter one, and their stop at a step of the administrator's path: systemd
+    // starts the helper with an environment of its own, which no requester sets.
+    if (const char* deadline = std::getenv("QUAYMARK_TRASH_HELPER_TEST_REQUEST_DEADLINE_MS"); deadline && std::atoi(deadline) > 0)
+        settings.requestDeadline = std::chrono::milliseconds(std::atoi(deadline));
     if (const char* stop = std::getenv("QUAYMARK_TRASH_HELPER_TEST_KILL_AT_STEP")) {
         const int step = std::atoi(stop);
         settings.administratorStep = [step](int reached) {
@@ -150,5 +156,10 @@ int main(int argc, char** argv)
         [&program](const HelperPeer& peer, int senderPidfd) { return checkRecordSender(peer, senderPidfd, *program); },
         [&dispatcher](std::span<const std::uint8_t> packet, const HelperConnectionView& connection) { return dispatcher(packet, connection); },
         journal, limits);
-    return listener.run();
+    const int ended = listener.run();
+    // A move given up while its thread waits in the kernel (a file system that never answers)
+    // keeps the process until the kernel lets that thread go; nothing is served meanwhile.
+    if (const std::size_t left = appTrashHelperThreadsLeftBehind(); left > 0)
+        journal("ended serving; " + std::to_string(left) + " given-up moves still wait for their file system");
+    return ended;
 }
