@@ -248,6 +248,22 @@ QString execProgram(const QString& exec)
     return desktopEntryExecProgram(exec);
 }
 
+int execArgumentsRank(const QString& exec)
+{
+    const QStringList command = execCommand(exec);
+    int rank = 0;
+    for (qsizetype i = 1; i < command.size(); ++i) {
+        const QString& argument = command.at(i);
+        // A field code alone stands for what the entry is opened with.
+        if (argument.size() == 2 && argument.at(0) == u'%')
+            continue;
+        if (!argument.startsWith(u'-'))
+            return 2;
+        rank = 1;
+    }
+    return rank;
+}
+
 bool isShownIn(const X11DesktopEntry& entry, const QStringList& currentDesktops)
 {
     const auto named = [&currentDesktops](const QStringList& desktops) {
@@ -461,15 +477,16 @@ X11DesktopEntryIndex::X11DesktopEntryIndex(QList<X11DesktopEntry> entries)
         m_byId.insert(entry.id, index);
         keepFirst(m_byPath, entry.path, index);
         keepFirst(m_byStartupWMClass, entry.startupWMClass, index);
-        keepFirst(m_byProgram, desktopEntryExecProgram(entry.exec), index);
+        const int rank = x11_desktop_entries::execArgumentsRank(entry.exec);
+        keepBest(m_byProgram, desktopEntryExecProgram(entry.exec), index, rank);
         if (!entry.tryExec.isEmpty())
-            keepFirst(m_byProgram, desktopEntryProgramName(entry.tryExec), index);
+            keepBest(m_byProgram, desktopEntryProgramName(entry.tryExec), index, rank);
         // Flatpak ids are reverse domain names; Snap ids are "<snap>_<application>".
         const QString stem = desktopEntryStem(entry.id);
         keepFirst(m_byIdStem, stem.toCaseFolded(), index);
-        keepFirst(m_byIdStem, stem.section(u'.', -1).toCaseFolded(), index);
+        keepFirst(m_byIdTail, stem.section(u'.', -1).toCaseFolded(), index);
         if (stem.contains(u'_'))
-            keepFirst(m_byIdStem, stem.section(u'_', -1).toCaseFolded(), index);
+            keepFirst(m_byIdTail, stem.section(u'_', -1).toCaseFolded(), index);
         m_entries.append(std::move(entry));
     }
 }
@@ -478,6 +495,17 @@ void X11DesktopEntryIndex::keepFirst(QHash<QString, int>& table, const QString& 
 {
     if (!key.isEmpty() && !table.contains(key))
         table.insert(key, index);
+}
+
+void X11DesktopEntryIndex::keepBest(QHash<QString, RankedIndex>& table, const QString& key, int index, int rank)
+{
+    if (key.isEmpty())
+        return;
+    const auto found = table.find(key);
+    if (found == table.end())
+        table.insert(key, RankedIndex{index, rank});
+    else if (rank < found->rank)
+        *found = RankedIndex{index, rank};
 }
 
 const X11DesktopEntry* X11DesktopEntryIndex::first(const QHash<QString, int>& table, const QStringList& keys) const
@@ -541,6 +569,7 @@ const X11DesktopEntry* X11DesktopEntryIndex::entryAtPath(const QString& path) co
 
 const X11DesktopEntry* X11DesktopEntryIndex::match(const X11WindowIdentity& window) const
 {
+    // The window's own application id first.
     if (!window.desktopFileHint.isEmpty()) {
         const QString hint = desktopEntryProgramName(window.desktopFileHint);
         if (const X11DesktopEntry* found = entry(hint.endsWith(QLatin1String(".desktop")) ? hint : hint + QStringLiteral(".desktop")))
@@ -549,11 +578,26 @@ const X11DesktopEntry* X11DesktopEntryIndex::match(const X11WindowIdentity& wind
     for (const QString& wmClass : {window.className, window.instanceName})
         if (const X11DesktopEntry* found = first(m_byStartupWMClass, {wmClass}))
             return found;
-    if (const X11DesktopEntry* found = first(m_byProgram, {desktopEntryProgramName(window.executable)}))
-        return found;
-    for (const QString& wmClass : {window.className, window.instanceName})
-        if (const X11DesktopEntry* found = wmClass.isEmpty() ? nullptr : first(m_byIdStem, {wmClass.toCaseFolded()}))
+    // Then its class against the entries' ids: whole, then the last part of either.
+    QStringList classes;
+    for (const QString& name : {window.desktopFileHint, window.className, window.instanceName})
+        if (const QString folded = desktopEntryStem(desktopEntryProgramName(name)).toCaseFolded();
+            !folded.isEmpty() && !classes.contains(folded))
+            classes << folded;
+    for (const QString& name : std::as_const(classes))
+        if (const X11DesktopEntry* found = first(m_byIdStem, {name}))
             return found;
+    for (const QString& name : std::as_const(classes)) {
+        const QString tail = name.section(u'.', -1);
+        if (const X11DesktopEntry* found = first(m_byIdStem, {tail}))
+            return found;
+        if (const X11DesktopEntry* found = first(m_byIdTail, {name, tail}))
+            return found;
+    }
+    // The program last: of the entries that run it, the one with the fewest arguments.
+    if (const QString program = desktopEntryProgramName(window.executable); !program.isEmpty())
+        if (const auto found = m_byProgram.constFind(program); found != m_byProgram.constEnd())
+            return &m_entries.at(found->index);
     return nullptr;
 }
 

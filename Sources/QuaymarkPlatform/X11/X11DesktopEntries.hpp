@@ -78,6 +78,9 @@ QStringList splitList(const QString& value);
 QStringList execCommand(const QString& exec);
 // The program an Exec line runs (its file name), past a leading "env NAME=value ..."; empty when none.
 QString execProgram(const QString& exec);
+// How much an Exec line adds to its program: 0 for field codes alone (or nothing), 1 for options
+// alone, 2 when it names something to open (a file, a URL, a subcommand).
+int execArgumentsRank(const QString& exec);
 // OnlyShowIn / NotShowIn against the desktops of $XDG_CURRENT_DESKTOP (split at ':').
 bool isShownIn(const X11DesktopEntry& entry, const QStringList& currentDesktops);
 // TryExec names a program that exists: an absolute path that is an executable file, else a name
@@ -104,20 +107,31 @@ public:
     const QList<X11DesktopEntry>& entries() const { return m_entries; }
     const X11DesktopEntry* entry(const QString& id) const;
     const X11DesktopEntry* entryAtPath(const QString& path) const;
-    // Desktop file id, then StartupWMClass, then the executable against Exec/TryExec, then the class.
+    // As the desktops' task managers do: the window's application id against the ids, its class
+    // against StartupWMClass, then its class (and application id) against the ids case aside,
+    // whole before their last dotted part, and the executable against Exec/TryExec last, of
+    // those the entry that adds the fewest arguments (a helper entry running the same program
+    // with a URL or a subcommand loses).
     const X11DesktopEntry* match(const X11WindowIdentity& window) const;
 
 private:
+    struct RankedIndex {
+        int index = 0;
+        int rank = 0;
+    };
     // The first entry (lowest index) for each key; made once with the index, so a match is a few lookups.
     static void keepFirst(QHash<QString, int>& table, const QString& key, int index);
+    // The entry of the lowest rank for each key, the first of those.
+    static void keepBest(QHash<QString, RankedIndex>& table, const QString& key, int index, int rank);
     const X11DesktopEntry* first(const QHash<QString, int>& table, const QStringList& keys) const;
 
     QList<X11DesktopEntry> m_entries;
     QHash<QString, int> m_byId;
     QHash<QString, int> m_byPath;
     QHash<QString, int> m_byStartupWMClass;
-    QHash<QString, int> m_byProgram;  // Exec's program, TryExec's
-    QHash<QString, int> m_byIdStem;   // case-folded: the id's stem, its last dotted part, its Snap application
+    QHash<QString, RankedIndex> m_byProgram; // Exec's program, TryExec's
+    QHash<QString, int> m_byIdStem; // case-folded: the id without ".desktop"
+    QHash<QString, int> m_byIdTail; // case-folded: the stem's last dotted part, its Snap application
 };
 
 } // namespace quaymark::platform

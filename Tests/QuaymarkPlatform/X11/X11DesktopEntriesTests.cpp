@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -148,6 +150,77 @@ TEST(X11DesktopEntriesTest, WindowsMatchInTheOrderIdThenWmClassThenExecutableThe
         const X11DesktopEntry* found = index.match(c.window);
         EXPECT_EQ(found ? found->id : QString(), QString::fromLatin1(c.expected)) << c.what;
     }
+}
+
+// Packages ship helper entries that run the main program with arguments (a file manager's bulk
+// renamer, a player's disc entry), often before the main entry in the folder's order: the window's
+// class names the main entry, and the program alone names the entry that adds nothing to it.
+TEST(X11DesktopEntriesTest, TwoEntriesRunningOneProgramNameTheWindowByItsClassThenByTheLeanerEntry)
+{
+    auto make = [](const char* id, const char* name, const char* exec, const char* wmClass = "") {
+        X11DesktopEntry entry;
+        entry.id = QString::fromLatin1(id);
+        entry.path = QStringLiteral("/apps/") + entry.id;
+        entry.name = QString::fromLatin1(name);
+        entry.exec = QString::fromLatin1(exec);
+        entry.startupWMClass = QString::fromLatin1(wmClass);
+        return entry;
+    };
+    const X11DesktopEntryIndex index({
+        make("thunar-bulk-rename.desktop", "Bulk Rename", "thunar --bulk-rename %F"),
+        make("thunar-settings.desktop", "File Manager Settings", "thunar-settings"),
+        make("thunar.desktop", "Thunar File Manager", "thunar %F"),
+        make("vlc-bluray.desktop", "VLC media player (Blu-ray)", "/usr/bin/vlc bluray://"),
+        make("vlc-opts.desktop", "VLC (options)", "/usr/bin/vlc --started-from-file %U"),
+        make("vlc.desktop", "VLC media player", "/usr/bin/vlc %U"),
+        make("player-disc.desktop", "Player Disc", "player dvd://"),
+        make("player-open.desktop", "Player Open", "player --open"),
+        make("org.example.Viewer.desktop", "Viewer", "viewer %U"),
+        make("viewer-slides.desktop", "Slides", "viewer --slides", "ViewerSlides"),
+    });
+    struct Case {
+        const char* what;
+        X11WindowIdentity window;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"class before program", {"", "thunar", "Thunar", "/usr/bin/thunar"}, "thunar.desktop"},
+        {"class before program, another package", {"", "vlc", "vlc", "/usr/bin/vlc"}, "vlc.desktop"},
+        {"application id's last part against the ids", {"org.xfce.thunar", "", "", "/usr/bin/thunar"}, "thunar.desktop"},
+        {"wayland app id, passed as id and class", {"thunar", "thunar", "thunar", ""}, "thunar.desktop"},
+        {"StartupWMClass before the ids", {"", "viewer", "ViewerSlides", "/usr/bin/viewer"}, "viewer-slides.desktop"},
+        {"class against a reverse domain id", {"", "viewer", "Viewer", "/usr/bin/viewer"}, "org.example.Viewer.desktop"},
+        {"class case aside", {"", "VLC", "VLC", ""}, "vlc.desktop"},
+        {"program alone: field codes alone win", {"", "x", "X", "/usr/bin/vlc"}, "vlc.desktop"},
+        {"program alone: options before a URL", {"", "x", "X", "/usr/bin/player"}, "player-open.desktop"},
+        {"program alone: options lose to none", {"", "x", "X", "/usr/bin/thunar"}, "thunar.desktop"},
+    };
+    for (const Case& c : cases) {
+        const X11DesktopEntry* found = index.match(c.window);
+        EXPECT_EQ(found ? found->id : QString(), QString::fromLatin1(c.expected)) << c.what;
+    }
+    // The same entries in the other order name the same windows.
+    QList<X11DesktopEntry> reversed = index.entries();
+    std::reverse(reversed.begin(), reversed.end());
+    const X11DesktopEntryIndex backwards(reversed);
+    for (const Case& c : cases) {
+        const X11DesktopEntry* found = backwards.match(c.window);
+        EXPECT_EQ(found ? found->id : QString(), QString::fromLatin1(c.expected)) << c.what << " (reversed)";
+    }
+}
+
+TEST(X11DesktopEntriesTest, ExecArgumentsRankFieldCodesThenOptionsThenTargets)
+{
+    const struct {
+        const char* exec;
+        int rank;
+    } cases[] = {
+        {"vlc", 0},          {"vlc %U", 0},          {"env A=b vlc %f", 0},   {"\"/opt/my app/run\" %F", 0},
+        {"vlc --fast", 1},   {"vlc --fast %U", 1},   {"vlc bluray://", 2},    {"vlc --x file.iso", 2},
+        {"thunar --bulk-rename %F", 1}, {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(x11_desktop_entries::execArgumentsRank(QString::fromLatin1(c.exec)), c.rank) << c.exec;
 }
 
 TEST(X11DesktopEntriesTest, EarlierDataFoldersWinAndTheirHiddenEntriesMaskLaterOnes)

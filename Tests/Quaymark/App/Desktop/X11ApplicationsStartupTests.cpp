@@ -1,8 +1,10 @@
 // The program started on a real X11 desktop (Xvfb and openbox): an application installed while it
 // runs opens from the application drawer and names its window, a terminal application opens in the
 // user's terminal, applications that ran before the start keep the kernel's launch dates, and the
-// card of a window that names no process (xlogo) minimises and closes it, and a card draws the
-// picture of a window whose pixels' fourth byte is 0 (drawn with core requests, as xterm draws).
+// card of a window that names no process (xlogo) minimises and closes it, a window of a program
+// two entries run is named by its class, then by the entry that adds nothing to the program, and
+// a card draws the picture of a window whose pixels' fourth byte is 0 (drawn with core requests,
+// as xterm draws).
 // With QUAYMARK_SCREENSHOT_DIR set, x11-xlogo-card.png and x11-terminal-entry.png are saved there.
 #include "Quaymark/App/Desktop/X11DesktopStartup.hpp"
 
@@ -233,6 +235,68 @@ TEST_F(X11LateApplicationsFolderStartup, AnEntryInAnApplicationsFolderMadeAfterT
         ASSERT_TRUE(QDir().mkpath(folder.path()));
         writeApplication(folder, QLatin1String(c.id), "[Desktop Entry]\nType=Application\nName=" + QByteArray(c.name) + "\nExec=true\n");
         EXPECT_TRUE(runUntil([&] { return lists(QLatin1String(c.name)); })) << c.name << " shows in the library";
+    }
+}
+
+// Two entries run one program: a helper entry that opens a disc, in the first data folder, and the
+// main entry in a later one. A window whose class is the main entry's id is named by it, and a
+// window of the program whose class names no entry by the entry that adds nothing to the program.
+class X11SharedProgramEntriesStartup : public X11ApplicationsStartup {
+protected:
+    void beforeStart(const QDir& applications) override
+    {
+        ASSERT_TRUE(work.isValid());
+        const QDir system(work.filePath(QStringLiteral("share/applications")));
+        ASSERT_TRUE(QDir().mkpath(system.path()));
+        previousDataDirs = qgetenv("XDG_DATA_DIRS");
+        hadDataDirs = qEnvironmentVariableIsSet("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(work.filePath(QStringLiteral("share"))));
+        const QByteArray program = "\"" + QByteArray(QUAYMARK_X11_TEST_CLIENT) + "\"";
+        writeApplication(applications, QStringLiteral("twin-disc.desktop"),
+                         "[Desktop Entry]\nType=Application\nName=Twin Disc\nExec=" + program + " disc://\n");
+        writeApplication(system, QStringLiteral("org.example.Twin.desktop"),
+                         "[Desktop Entry]\nType=Application\nName=Twin Player\nExec=" + program + " %U\n");
+    }
+    void TearDown() override
+    {
+        X11ApplicationsStartup::TearDown();
+        if (hadDataDirs)
+            qputenv("XDG_DATA_DIRS", previousDataDirs);
+        else
+            qunsetenv("XDG_DATA_DIRS");
+    }
+    QByteArray previousDataDirs;
+    bool hadDataDirs = false;
+};
+
+TEST_F(X11SharedProgramEntriesStartup, AWindowIsNamedByItsClassThenByTheEntryThatAddsNothingToItsProgram)
+{
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(runUntil([&] {
+        return std::any_of(library->apps().cbegin(), library->apps().cend(),
+                           [](const LaunchpadAppInfo& app) { return app.name == QStringLiteral("Twin Player"); });
+    })) << "the first scan ran";
+    const struct {
+        const char* what;
+        const char* className;
+        const char* instance;
+    } cases[] = {
+        {"the class names the main entry", "Twin", "twin"},
+        {"the class names no entry", "Lone", "lone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto client = x11.startClient({"--class", QString::fromLatin1(c.className), "--instance", QString::fromLatin1(c.instance),
+                                             "--title", QString::fromLatin1(c.className)});
+        ASSERT_NE(client.window, 0u);
+        EXPECT_TRUE(runUntil([&] { return app(client.pid()) && app(client.pid())->name == QStringLiteral("Twin Player"); }))
+            << listed().toStdString();
+        const auto running = platform.workspace->application(client.pid());
+        ASSERT_TRUE(running.has_value());
+        EXPECT_EQ(running->bundleIdentifier, QStringLiteral("org.example.Twin"));
+        EXPECT_EQ(running->name, QStringLiteral("Twin Player"));
+        launched << client.pid();
     }
 }
 
