@@ -164,33 +164,6 @@ void HoverDrawerPanel::endTextEditing(bool onlyTextInputs)
     focused->clearFocus();
 }
 
-void HoverDrawerPanel::keyPressEvent(QKeyEvent* event)
-{
-    QWidget* content = contentView();
-    if (m_forwardingKey || !content) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    QWidget* target = nullptr;
-    for (QWidget* view : content->findChildren<QWidget*>())
-        if ((view->focusPolicy() & Qt::ClickFocus) && view->isVisible() && view->isEnabled()
-            && !HoverDrawerViews::isInsideTextInput(view)) {
-            target = view;
-            break;
-        }
-    if (!target) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    // An ignored key climbs back up to this window: it stops here then.
-    m_forwardingKey = true;
-    QPointer<HoverDrawerPanel> self(this);
-    event->ignore();
-    QCoreApplication::sendEvent(target, event);
-    if (self)
-        m_forwardingKey = false;
-}
-
 void HoverDrawerPanel::paintEvent(QPaintEvent*)
 {
     Q_EMIT painted();

@@ -15,8 +15,7 @@ class RoundedHoverDrawerClipView;
 // may take the keyboard later); one rounded, clipped content view over a translucent backdrop.
 // Every event of the window passes its routing first: Command-comma runs the drawer's settings
 // action and reaches no view, and a click ends text editing unless it went into a text input of a
-// drawer that keeps text focus. A key that reaches the window itself (no view holds the keyboard)
-// goes to the content's first view that takes keys, text inputs aside.
+// drawer that keeps text focus.
 class HoverDrawerPanel : public QWidget, public HoverDrawerWindow {
     Q_OBJECT
 public:
@@ -60,7 +59,6 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -72,7 +70,6 @@ private:
     int m_level = kFloatingLevel;
     bool m_acceptsFocus = true;
     bool m_takesKeysOnShow = false;
-    bool m_forwardingKey = false;
     QMetaObject::Connection m_closingAction;
 };
 
