@@ -241,8 +241,9 @@ TEST_F(TabPreviewDrawerOnTheDemoDesktop, AfterThePageSlidUnderTheStillPointerThe
     ASSERT_FALSE(moved && QRectF(QPointF(moved->mapToGlobal(QPoint(0, 0))), QSizeF(moved->size())).contains(at))
         << "the new page has the same row under the pointer";
     // The drawer either closed or shows the row now under the pointer, never the one that went.
-    if (!tabs->drawer().isVisible())
+    if (!tabs->drawer().isVisible()) {
         EXPECT_FALSE(tabs->highlightedTargetID());
+    }
     EXPECT_NE(tabs->highlightedTargetID(), std::optional<QString>(shown->id)) << "the drawer kept the row that slid away";
 }
 
