@@ -203,9 +203,11 @@ TEST_P(QuaymarkAppOwnWindowsOnX11, TheXtermTypedInKeepsTheKeyboardWhileThePointe
     ASSERT_TRUE(m_user.showsTopLevel(ownCardsName)) << "the cards closed under the pointer";
     EXPECT_EQ(m_desktop.activeWindow(), terminal) << "the window manager gave a window of the program the keyboard";
     const quint32 focus = keyboardFocus(m_desktop.display());
-    for (const XTestKeyboard::ListedWindow& window : m_user.listedWindows())
-        if (window.pid == m_program.processId())
+    for (const XTestKeyboard::ListedWindow& window : m_user.listedWindows()) {
+        if (window.pid == m_program.processId()) {
             EXPECT_NE(window.id, focus) << window.name.toStdString() << " has the keyboard";
+        }
+    }
 }
 
 TEST_P(QuaymarkAppOwnWindowsOnX11, SettingsOpenedAndClosedIsListedItselfAndLeavesThePanelOffTheTaskbar)

@@ -203,6 +203,12 @@ void install(BrowserTabPreviewDrawerController& drawer, AppState& state, Running
             if (owner)
                 panel->setPreviewHighlightID(owner->highlightedTargetID());
         });
+    // After the list's page slid (the list mode switched, the closed page came or went), the
+    // open card follows the row now under the pointer or closes.
+    PanelListNavigator::shared().setListReplacedHandler([owner] {
+        if (owner)
+            owner->refreshAtMouseAfterListReplaced();
+    });
     // The shown tab follows its title and address as the tab lists refresh.
     QObject::connect(&state, &AppState::browserTabSnapshotRevisionChanged, &drawer, [owner, live] {
         if (owner && live)

@@ -6,7 +6,11 @@
 #include "Platform/Workspace/KeyEvents.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/Apps/NewWindowActionPolicy.hpp"
+#include "Foundation/ProcessRunner.hpp"
+#include "X11/X11DesktopEntries.hpp"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPromise>
 
 #include <qcoro/qcorofuture.h>
@@ -73,11 +77,13 @@ NewWindowCommandService::NewWindowCommandService(Dependencies dependencies) : m_
 
 QCoro::Task<bool> NewWindowCommandService::perform(qint32 processIdentifier)
 {
-    if (!m_deps.accessibility || !m_deps.accessibility->isProcessTrusted())
-        co_return false;
     // A process that has gone (or never was) gets nothing.
     if (!m_deps.workspace || !m_deps.workspace->application(processIdentifier))
         co_return false;
+    if (!m_deps.accessibility || !m_deps.accessibility->isProcessTrusted()) {
+        const bool started = co_await startAnotherInstance(processIdentifier);
+        co_return started;
+    }
     // The job keeps the accessibility alive on its own; the clock is the program's, which outlives it.
     const Clock& clock = m_deps.clock ? *m_deps.clock : static_cast<const Clock&>(SystemClock::shared());
     auto future = runDetached([accessibility = m_deps.accessibility, &clock, processIdentifier] {
@@ -86,6 +92,9 @@ QCoro::Task<bool> NewWindowCommandService::perform(qint32 processIdentifier)
     // Awaited into a local: GCC 12 destroys coroutine parameters twice after "co_return co_await".
     const bool pressed = co_await future;
     if (pressed)
+        co_return true;
+    const bool started = co_await startAnotherInstance(processIdentifier);
+    if (started)
         co_return true;
     co_return postNewWindowShortcut(processIdentifier);
 }
@@ -134,6 +143,34 @@ bool NewWindowCommandService::pressNewWindowMenuItem(Accessibility& ax, const Cl
         }
     }
     return false;
+}
+
+QCoro::Task<bool> NewWindowCommandService::startAnotherInstance(qint32 processIdentifier)
+{
+    // The process may have gone while its menus were searched.
+    const auto app = m_deps.startsAnotherInstance && m_deps.workspace ? m_deps.workspace->application(processIdentifier)
+                                                                       : std::nullopt;
+    if (!app || app->bundlePath.isEmpty())
+        co_return false;
+    auto future = runDetached([path = app->bundlePath] { return startEntryAgain(path); });
+    const bool started = co_await future;
+    co_return started;
+}
+
+bool NewWindowCommandService::startEntryAgain(const QString& entryPath)
+{
+    // A desktop entry is a few kilobytes; anything past this is no entry.
+    constexpr qint64 largestEntry = 1 << 20;
+    QFile file(entryPath);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > largestEntry)
+        return false;
+    const QByteArray contents = file.read(largestEntry);
+    const auto entry = platform::x11_desktop_entries::parse(QFileInfo(entryPath).fileName(), entryPath, contents, {});
+    // A terminal entry would need the user's terminal: the keystroke is left to try then.
+    if (!entry || entry->terminal)
+        return false;
+    const auto request = platform::x11_desktop_entries::launchRequest(*entry, {}, {});
+    return request && ProcessRunner::startDetached(*request).has_value();
 }
 
 bool NewWindowCommandService::postNewWindowShortcut(qint32 processIdentifier)

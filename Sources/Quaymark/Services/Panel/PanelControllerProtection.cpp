@@ -71,6 +71,13 @@ void PanelController::handleResignation(bool applicationResigned)
     // this is not a click elsewhere. Leaving the program still hides the panel.
     if (!applicationResigned && m_hoverDrawers && m_hoverDrawers->hasKeyDrawer())
         return;
+    // The pointer rests on the shown panel: no click went elsewhere. The window system moved the
+    // focus on its own (a drawer that held the keyboard closed as the pointer came back, and the
+    // focus fell back to the window before).
+    if (applicationResigned && isShown() && AppKitRect::contains(reach(), m_displays.pointerLocation())) {
+        QuaymarkDiagnostics::debug(QStringLiteral("app_resign_ignored source=pointer_over_panel"));
+        return;
+    }
     hide(PanelDisplayReason::menu(), true, false);
 }
 

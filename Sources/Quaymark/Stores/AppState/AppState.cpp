@@ -142,7 +142,9 @@ AppStateEnvironment AppStateEnvironment::forPlatform(const platform::Platform& p
     env.browserTabMoveCoordinator = std::make_shared<BrowserTabMoveCoordinator>(std::move(moves));
     RunningAppsService::Dependencies running{platform.workspace, windows, AppState::ownBundleIdentifier(), accessibility, runtime};
     running.newWindowCommand = std::make_shared<NewWindowCommandService>(NewWindowCommandService::Dependencies{
-        platform.accessibility, platform.workspace, platform.keyEvents, &scheduler.clock()});
+        platform.accessibility, platform.workspace, platform.keyEvents, &scheduler.clock(),
+        // The desktop's applications open a window each time they start.
+        QuaymarkDesktopWords::isOwnDesktop()});
     running.openCommand = platform.openCommand;
     running.scriptRunner = platform.scriptRunner;
     running.scheduler = &scheduler;

@@ -19,6 +19,9 @@
 #include "Views/TabPreviews/WebPreviewChrome.hpp"
 #include "Views/Browsers/BrowserTabRow.hpp"
 #include "Views/Browsers/BrowserTabRowsController.hpp"
+#include "Views/Panel/List/PanelListNavigator.hpp"
+#include "Views/Panel/PanelPageTransition.hpp"
+#include "Views/Panel/PanelSwipeMonitor.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/RunningAppsList/Rows/RunningAppsVerticalList.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
@@ -26,6 +29,8 @@
 #include <QScrollArea>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QWheelEvent>
+#include <QWindow>
 
 // Resting on a tab row of the started panel opens the tab-preview drawer with the tab's cached
 // page picture; moving away closes it.
@@ -192,6 +197,54 @@ TEST_F(TabPreviewDrawerOnTheDemoDesktop, RestingOnATabRowShowsItsPictureAndMovin
     EXPECT_FALSE(tabs->highlightedTargetID());
     EXPECT_FALSE(tabRows->listState().previewHighlightID);
     EXPECT_FALSE(tabs->requestedTarget());
+}
+
+TEST_F(TabPreviewDrawerOnTheDemoDesktop, AfterThePageSlidUnderTheStillPointerTheDrawerShowsTheRowNowThereOrCloses)
+{
+    std::optional<BrowserTabPreviewTarget> shown;
+    ASSERT_TRUE(runUntil([&] {
+        shown = activeTab(2101);
+        return shown && rowOf(*shown);
+    }, std::chrono::milliseconds(500)));
+    BrowserTabRow* row = settledRowOf(*shown);
+    ASSERT_NE(row, nullptr);
+    const QRectF rowFrame(QPointF(row->mapToGlobal(QPoint(0, 0))), QSizeF(row->size()));
+    const QPointF at = rowFrame.center();
+    const KeepPanelUp keep;
+    pointAt(at);
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), at);
+    QApplication::sendEvent(row, &enter);
+    ASSERT_TRUE(runUntil([&] { return tabs->drawer().isVisible(); }, std::chrono::milliseconds(20)));
+    ASSERT_EQ(tabs->highlightedTargetID(), shown->id);
+
+    // Two fingers sideways over that row, as the window system hands them to the panel's window;
+    // the pointer stays where it is.
+    PanelListNavigator& navigator = PanelListNavigator::shared();
+    const QString before = navigator.mode();
+    QWidget* top = row->window();
+    const QPointF local = top->mapFromGlobal(at);
+    const int dx = before == PanelListNavigator::timeMode ? 120 : -120;
+    const auto send = [&](QPoint pixels, Qt::ScrollPhase phase) {
+        QWheelEvent wheel(local, at, pixels, pixels, Qt::NoButton, Qt::NoModifier, phase, false);
+        QCoreApplication::sendEvent(top->windowHandle(), &wheel);
+    };
+    send({}, Qt::ScrollBegin);
+    for (int i = 0; i < 3; ++i)
+        send(QPoint(dx / 3, 2), Qt::ScrollUpdate);
+    send({}, Qt::ScrollEnd);
+    ASSERT_NE(navigator.mode(), before) << "the swipe switched the list's mode";
+    ASSERT_TRUE(runUntil([&] { return !PanelPageTransition::shared().isActive(); }, std::chrono::milliseconds(20)));
+    QCoreApplication::processEvents();
+
+    // The row that was under the pointer slid away with the old page.
+    BrowserTabRow* moved = rowOf(*shown);
+    ASSERT_FALSE(moved && QRectF(QPointF(moved->mapToGlobal(QPoint(0, 0))), QSizeF(moved->size())).contains(at))
+        << "the new page has the same row under the pointer";
+    // The drawer either closed or shows the row now under the pointer, never the one that went.
+    if (!tabs->drawer().isVisible()) {
+        EXPECT_FALSE(tabs->highlightedTargetID());
+    }
+    EXPECT_NE(tabs->highlightedTargetID(), std::optional<QString>(shown->id)) << "the drawer kept the row that slid away";
 }
 
 TEST_F(TabPreviewDrawerOnTheDemoDesktop, AReloadPressMarksTheTabLoadingInTheAddressLineUntilTheMarkExpires)

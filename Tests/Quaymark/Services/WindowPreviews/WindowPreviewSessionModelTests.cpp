@@ -563,6 +563,39 @@ TEST(WindowPreviewSessionActions, SuccessRefreshesOnItsScheduleAndFailureBeeps)
     EXPECT_TRUE(h.actions.isEmpty()) << "a window that is not listed is left alone";
 }
 
+TEST(WindowPreviewSessionActions, ANewWindowOfTheShownApplicationReloadsAtOnceThenOnItsScheduleAndOfAnotherNothing)
+{
+    struct Case {
+        const char* name;
+        bool panelOpen;
+        bool ofTheShownApplication;
+        QList<Duration> expectedScans; // after the new window was reported
+    };
+    // The three later reads are 0.06 s, 0.15 s and 0.3 s apart, each after the one before.
+    const Case cases[] = {
+        {"the shown application", true, true, {Duration(0), Duration(60), Duration(210), Duration(510)}},
+        {"another application", true, false, {}},
+        {"a closed drawer", false, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionHarness h;
+        h.setScan(h.editor(), {windowSnapshot(1)});
+        h.openSettled(h.editor());
+        if (!c.panelOpen)
+            h.session->setPanelOpen(false);
+        h.advance(Duration(3000));
+        h.scanTimes.clear();
+        const Duration reported = h.now();
+        h.session->refreshAfterNewWindow(c.ofTheShownApplication ? h.editor().id : h.viewer().id);
+        h.advance(Duration(1000));
+        QList<Duration> scans;
+        for (Duration at : h.scanTimes)
+            scans.append(at - reported);
+        EXPECT_EQ(scans, c.expectedScans);
+    }
+}
+
 TEST(WindowPreviewSessionActivation, UntrustedProcessGoesThroughThePermissionFlow)
 {
     SessionHarness h;
