@@ -294,9 +294,12 @@ TEST_F(GenericTabActionsFixture, ClosingAWindowsLastTabClosesTheWindowAndForgets
 
 TEST_F(GenericTabActionsFixture, ATabTheAccessibilityCloseLeftOpenIsClosedByScriptOrBeeps)
 {
-    // Edge's tab buttons lose their close buttons: an unselected tab stays open.
+    // Edge's tab buttons lose their close buttons and take no selection: an unselected tab can be
+    // neither pressed closed nor selected for the close key, and stays open.
     auto traits = h->desktop->browserBehavior().traits(gtaEdgePID);
     traits.tabButtonsHaveCloseButtons = false;
+    traits.ignoresTabPress = true;
+    traits.ignoresTabValue = true;
     h->desktop->browserBehavior().setTraits(gtaEdgePID, traits);
     const GenericTabInfo first = unselectedTab(3103);
     state().close(first);
