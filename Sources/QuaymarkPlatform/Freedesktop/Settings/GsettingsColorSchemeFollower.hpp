@@ -48,8 +48,6 @@ public:
     static ColorScheme schemeOf(const std::optional<QString>& colorScheme, const std::optional<QString>& theme);
     // Whether the monitor runs (the tool is there and answers for the keys).
     bool isFollowing() const;
-    // Whether the values at start have been read (or could not be).
-    bool hasReadStart() const { return m_readers.isEmpty(); }
 
 private:
     void start();

@@ -32,6 +32,12 @@ public:
                         QObject* parent = nullptr);
 
     AppearancePreferences preferences() const override;
+    // The program's own write is the fallback's to take.
+    void takeWrittenColorScheme(ColorScheme scheme) override
+    {
+        if (m_fallback)
+            m_fallback->takeWrittenColorScheme(scheme);
+    }
     // The scheme a theme name stands for; unknown for a name no theme has.
     static ColorScheme schemeOf(const QString& theme);
     // The theme as last read or told; none while unknown.

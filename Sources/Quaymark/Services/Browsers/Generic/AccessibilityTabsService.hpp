@@ -176,7 +176,6 @@ public:
     };
 
     explicit AccessibilityTabsService(Dependencies dependencies);
-    const std::shared_ptr<TabNames>& tabNames() const { return m_names; }
     // The tab icon service when it is made after the reader (the program's start-up wiring). Main
     // thread: every read works on a copy of the service taken there.
     void setIconService(std::shared_ptr<GenericTabIconLookup> iconService) { m_deps.iconService = std::move(iconService); }
