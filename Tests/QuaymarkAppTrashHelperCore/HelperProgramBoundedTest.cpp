@@ -67,10 +67,10 @@ TEST(HelperAsRootStalling, AnItemOnAFileSystemThatNeverAnswersIsRefusedBeforeItI
     }
     ASSERT_TRUE(replies.back()) << helper.journal();
     EXPECT_TRUE(replies.back()->ok) << replies.back()->message;
-    EXPECT_EQ(fuse.requestsSeen(), 0u) << "the helper asked the file system that never answers";
-    std::printf("stalling FUSE, item on it: %zu requests, %zu answered, %zu requests reached the file system\n", steps.size(),
+    EXPECT_EQ(fuse.requestsFrom(static_cast<pid_t>(helper.processId())), 0u) << "the helper asked the file system that never answers";
+    std::printf("stalling FUSE, item on it: %zu requests, %zu answered, %zu requests of the helper (%zu of any program) reached the file system\n", steps.size(),
                 static_cast<std::size_t>(std::count_if(replies.begin(), replies.end(), [](const auto& reply) { return reply.has_value(); })),
-                fuse.requestsSeen());
+                fuse.requestsFrom(static_cast<pid_t>(helper.processId())), fuse.requestsSeen());
 }
 
 // The requester's home on a FUSE mount whose server never answers (their Trash's own file

@@ -10,8 +10,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +62,13 @@ public:
     bool isMounted() const { return m_mounted; }
     // Requests the kernel sent after the start, none of them answered.
     std::size_t requestsSeen() const { return m_requests; }
+    // Those of them a thread of that process asked (other programs on the machine may look at
+    // every mount, as a file manager or a disk-usage tool does).
+    std::size_t requestsFrom(pid_t process) const
+    {
+        std::lock_guard lock(m_senderLock);
+        return static_cast<std::size_t>(std::count(m_senders.begin(), m_senders.end(), process));
+    }
     // Why it is not mounted.
     std::string why;
 
@@ -79,6 +89,12 @@ private:
             fuse_in_header in{};
             std::memcpy(&in, buffer.data(), sizeof in);
             if (in.opcode != FUSE_INIT) {
+                // The kernel names the asking thread; its process is what the tests judge.
+                const pid_t process = processOfThread(static_cast<pid_t>(in.pid));
+                {
+                    std::lock_guard lock(m_senderLock);
+                    m_senders.push_back(process);
+                }
                 ++m_requests;
                 continue;
             }
@@ -102,6 +118,18 @@ private:
         }
     }
 
+    static pid_t processOfThread(pid_t thread)
+    {
+        std::ifstream status("/proc/" + std::to_string(thread) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("Tgid:", 0) == 0)
+                return static_cast<pid_t>(std::atoi(line.c_str() + 5));
+        return thread;
+    }
+
+    mutable std::mutex m_senderLock;
+    std::vector<pid_t> m_senders;
     std::filesystem::path m_at;
     int m_fd = -1;
     bool m_mounted = false;

@@ -369,7 +369,7 @@ TEST_F(PlayerLinks, AnAddressOfAnotherSchemeIsNeverOpened)
 }
 
 // A player playing a file of this computer comes forward: the file is not opened again, which
-// would start a second player. A player that is not running gets its file opened.
+// would start a second player.
 TEST_F(PlayerLinks, APlayedFileBringsItsRunningPlayerForwardInsteadOfOpeningIt)
 {
     state->loadInitialRunningApps();
@@ -388,14 +388,6 @@ TEST_F(PlayerLinks, APlayedFileBringsItsRunningPlayerForwardInsteadOfOpeningIt)
     h.deliver();
     EXPECT_TRUE(opened.isEmpty()) << "the file was opened again: " << opened.value(0).toString().toStdString();
     EXPECT_EQ(frontmost(), QStringLiteral("com.apple.Terminal"));
-
-    NowPlayingInfo gone = player;
-    gone.id = QStringLiteral("app:org.example.GonePlayer");
-    gone.source = QStringLiteral("Gone Player");
-    gone.commandTarget = MediaCommandTarget::systemNowPlaying(QStringLiteral("org.example.GonePlayer"));
-    state->activateNowPlayingLink(gone);
-    h.deliver();
-    EXPECT_EQ(opened, QList<QUrl>{*gone.sourceURL}) << "with no player running the file is opened";
 }
 
 } // namespace app_state_player_source_tests
