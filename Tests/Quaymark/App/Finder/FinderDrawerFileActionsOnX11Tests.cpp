@@ -254,9 +254,9 @@ TEST_F(FinderDrawerFileActionsOnX11, NewFolderWithSelectionSelectsTheFolderAndOp
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->selectedText(), QStringLiteral("New Folder With Items")) << "the whole name selected";
 
-    type(QStringLiteral("Gathered"));
+    type(QStringLiteral("gathered")); // lower case: the keys are sent without Shift
     key(keysymReturn);
-    const QString renamed = home.filePath(QStringLiteral("Gathered"));
+    const QString renamed = home.filePath(QStringLiteral("gathered"));
     EXPECT_TRUE(stepUntil([&] { return QFileInfo::exists(renamed + QStringLiteral("/alpha.txt")); }))
         << "the typed name is the folder's";
     EXPECT_FALSE(QFileInfo::exists(made));
