@@ -579,8 +579,8 @@ struct FreedesktopTrash::PutBackItem {
         const qsizetype slash = original.lastIndexOf(QLatin1Char('/'));
         destinationFolderPath = slash == 0 ? QStringLiteral("/") : original.left(slash);
         destinationName = NativePath::toNative(original.mid(slash + 1));
-        // An item put back into a Trash's own folders would stay there without its information
-        // (into a trashed folder it goes with that folder).
+        // An item put back anywhere inside a Trash would stay there without its information
+        // (the folders themselves are compared once held).
         QStringList trashes = otherTrashes;
         trashes.prepend(trash);
         for (const QString& folder : std::as_const(trashes)) {
@@ -588,8 +588,7 @@ struct FreedesktopTrash::PutBackItem {
             if (clean.isEmpty())
                 continue;
             const QString base = clean == QLatin1String("/") ? QString() : clean;
-            if (original == clean || destinationFolderPath == clean || destinationFolderPath == base + QStringLiteral("/files")
-                || destinationFolderPath == base + QStringLiteral("/info"))
+            if (original == clean || original.startsWith(base + QLatin1Char('/')))
                 return fail(PutBackFailure::placeInTrash, EINVAL);
         }
         return true;
@@ -634,28 +633,82 @@ struct FreedesktopTrash::PutBackItem {
         }
     }
 
-    // Whether the folder held is one of the Trash's own, reached under another name.
-    bool destinationIsTrashFolder() const
+    // The Trash folders (device and inode) an item may not go into: its own and the others.
+    std::vector<std::pair<dev_t, ino_t>> trashIdentities() const
     {
-        struct stat destination {};
-        if (::fstat(destinationFolder, &destination) != 0)
-            return false;
-        for (const int own : {filesFolder, infoFolder}) {
+        std::vector<std::pair<dev_t, ino_t>> identities;
+        struct stat own {};
+        if (::fstatat(filesFolder, "..", &own, 0) == 0)
+            identities.emplace_back(own.st_dev, own.st_ino);
+        for (const QString& other : otherTrashes) {
             struct stat status {};
-            if (::fstat(own, &status) == 0 && status.st_dev == destination.st_dev && status.st_ino == destination.st_ino)
-                return true;
+            if (!other.isEmpty() && ::stat(NativePath::toNative(other).constData(), &status) == 0)
+                identities.emplace_back(status.st_dev, status.st_ino);
         }
-        return false;
+        return identities;
+    }
+
+    // Whether the folder is a Trash folder or lies anywhere inside one, its parents followed by
+    // "..", so a folder reached under another name or through a link is known too.
+    bool liesInTrash(int folder) const
+    {
+        const auto identities = trashIdentities();
+        if (identities.empty())
+            return false;
+        int current = ::openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        constexpr int maximumDepth = 4096;
+        for (int depth = 0; current >= 0 && depth < maximumDepth; ++depth) {
+            struct stat status {};
+            struct stat above {};
+            const int parent = ::fstat(current, &status) == 0 ? ::openat(current, "..", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
+            ::close(current);
+            current = -1;
+            if (std::find(identities.begin(), identities.end(), std::pair(status.st_dev, status.st_ino)) != identities.end()) {
+                if (parent >= 0)
+                    ::close(parent);
+                return true;
+            }
+            if (parent < 0)
+                return false;
+            if (::fstat(parent, &above) != 0 || (above.st_dev == status.st_dev && above.st_ino == status.st_ino)) {
+                ::close(parent); // the root
+                return false;
+            }
+            current = parent;
+        }
+        if (current >= 0)
+            ::close(current);
+        // Deeper than any real tree: not put back.
+        return true;
+    }
+
+    // Whether the destination folder, or the nearest folder above it that is there, lies in a
+    // Trash; asked before any missing folder is made, so none is made inside one.
+    bool destinationPlaceLiesInTrash() const
+    {
+        QString path = destinationFolderPath;
+        for (;;) {
+            const OwnedDescriptor folder(::open(NativePath::toNative(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (folder.isValid())
+                return liesInTrash(folder.get());
+            if (errno != ENOENT || path == QLatin1String("/"))
+                return false;
+            const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+            path = slash <= 0 ? QStringLiteral("/") : path.left(slash);
+        }
     }
 
     // The destination's folder is reached without a link: a link planted in the recorded path
-    // after the item was listed cannot send it anywhere else.
+    // after the item was listed cannot send it anywhere else. Nothing goes anywhere inside a
+    // Trash: it would stay there without its information.
     bool holdDestination(HeldFolders& folders)
     {
+        if (destinationPlaceLiesInTrash())
+            return fail(PutBackFailure::placeInTrash, EINVAL);
         destinationFolder = folders.folder(destinationFolderPath, [&] { return openDestinationFolder(); });
         if (destinationFolder < 0)
             return fail(PutBackFailure::destinationFolder, -destinationFolder);
-        if (destinationIsTrashFolder())
+        if (liesInTrash(destinationFolder))
             return fail(PutBackFailure::placeInTrash, EINVAL);
         return true;
     }

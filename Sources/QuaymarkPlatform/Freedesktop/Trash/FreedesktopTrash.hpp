@@ -23,8 +23,9 @@ namespace quaymark::platform {
 // file. An item whose recorded folder is on another file system is copied there under a hidden
 // temporary name (links kept as links, every file and folder synced), renamed into place without
 // replacing anything, and only then removed from the Trash; a copy that fails is removed again and
-// the item stays in the Trash. An item whose recorded place is the Trash folder or
-// lies directly in it or in its "files" or "info" (the home Trash's too) stays where it is.
+// the item stays in the Trash. An item whose recorded place is the Trash folder or lies anywhere
+// inside it (the home Trash's too), by name or by the folders' device and inode, stays where it is
+// and no folder is made there.
 class FreedesktopTrash final : public FileRecycler {
 public:
     struct Locations {

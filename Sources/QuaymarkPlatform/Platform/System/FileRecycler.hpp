@@ -30,7 +30,7 @@ enum class PutBackFailure {
     informationNotPlain, // the information file is a link or no plain file: not trusted
     informationUnreadable,
     informationNamesNoPlace, // no original path, or one that leaves its folder
-    placeInTrash,            // the recorded place lies directly in a Trash's own folders
+    placeInTrash,            // the recorded place lies inside a Trash folder
     destinationFolder,       // the original folder is gone (and could not be made) or is a link
     move,                    // the move itself (EEXIST: the name is taken; EXDEV: another file system)
 };

@@ -191,7 +191,7 @@ TEST_F(PutBackPath, AnInformationFileThatIsALinkIsNotRead)
     EXPECT_EQ(readText(inTrash), "a");
 }
 
-TEST_F(PutBackPath, ARunOfPutBacksFollowsTheFoldersItsOwnItemsMove)
+TEST_F(PutBackPath, ItemsRecordedInsideATrashedFolderStayAndTheFolderStillComesBack)
 {
     FreedesktopTrash recycler = trash();
     writeText(path(QStringLiteral("home/w/dir/sub/kept.txt")), "kept");
@@ -209,13 +209,18 @@ TEST_F(PutBackPath, ARunOfPutBacksFollowsTheFoldersItsOwnItemsMove)
     }
     HeldFolders run;
 
-    EXPECT_EQ(recycler.putBackWith(y, run).error, 0) << "into the trashed folder, which the run now holds";
+    const PutBackOutcome intoTrashedFolder = recycler.putBackWith(y, run);
+    EXPECT_EQ(intoTrashedFolder.failure, PutBackFailure::placeInTrash) << "a trashed folder is inside the Trash";
     EXPECT_EQ(recycler.putBackWith(dir, run).error, 0);
-    const PutBackOutcome back = recycler.putBackWith(z, run);
+    const PutBackOutcome afterIt = recycler.putBackWith(z, run);
 
-    EXPECT_EQ(back.error, ENOENT) << "the folder it names went with the folder put back";
-    EXPECT_EQ(readText(z), "z");
-    EXPECT_EQ(readText(path(QStringLiteral("home/w/dir/sub/y.txt"))), "y");
+    EXPECT_EQ(afterIt.failure, PutBackFailure::placeInTrash) << "the place it names is still inside the Trash";
+    for (const QString& item : {y, z}) {
+        EXPECT_TRUE(QFileInfo::exists(item)) << "stays in the Trash";
+        EXPECT_TRUE(QFileInfo::exists(infoOf(item))) << "with its information";
+    }
+    EXPECT_EQ(readText(path(QStringLiteral("home/w/dir/sub/kept.txt"))), "kept");
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("home/w/dir/sub/y.txt"))));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("home/w/dir/sub/z.txt"))));
 }
 
