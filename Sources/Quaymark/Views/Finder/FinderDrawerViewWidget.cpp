@@ -585,6 +585,8 @@ void FinderDrawerViewWidget::rebuildFocused(const FinderDrawerFolder& root)
     QWidget* list = fileList(root, shown, pane, QStringLiteral("finderDrawerFocusedList"));
     layout->addWidget(list, 1);
     static_cast<QHBoxLayout*>(m_focused->layout())->addWidget(pane, 0, Qt::AlignLeft);
+    // Shown now, not on the layout's queued show: a click meanwhile would miss the list.
+    pane->show();
     if (m_previewPane && state.showsPreviewPane()) {
         auto* divider = new QFrame(m_focused);
         divider->setObjectName(QStringLiteral("finderDrawerFocusedDivider"));
