@@ -1,5 +1,6 @@
 #include "App/Finder/FinderDrawerContentWiring.hpp"
 
+#include "App/Finder/FinderDrawerFileActionsWiring.hpp"
 #include "App/Finder/FinderDrawerPreviewWiring.hpp"
 #include "App/Finder/FinderDrawerNewFileWiring.hpp"
 #include "App/Finder/FinderDrawerFileListMenuWiring.hpp"
@@ -82,6 +83,7 @@ void install(FinderDrawerController& controller, QObject* owner, Scheduler* sche
         };
         FinderDrawerFileListMenuWiring::install(*view, controller);
         FinderDrawerFileOperationsWiring::connectView(*view, controller);
+        FinderDrawerFileActionsWiring::connectView(*view, controller);
         FinderDrawerFolderHeaderWiring::install(*view, controller);
         view->setOpenDefaultApps([defaultApps] {
             if (defaultApps)

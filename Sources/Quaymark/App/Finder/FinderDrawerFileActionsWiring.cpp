@@ -6,6 +6,7 @@
 #include "Freedesktop/Applications/XdgAppBindings.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
+#include "Services/Finder/Operations/FinderDrawerFileOperationFlow.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Views/Finder/FinderDrawerTrashRefusalAlert.hpp"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QMimeData>
 #include <QPointer>
 
@@ -43,7 +45,8 @@ FinderDrawerFileActions* FinderDrawerFileActionsWiring::install(FinderDrawerCont
         if (!drawer)
             return;
         drawer->protectFocusedResizeTransit();
-        drawer->protectUserActionFor(2.5);
+        drawer->protectUserActionFor(FinderDrawerController::kUserActionProtectionSeconds);
+        drawer->drawer().cancelPendingClose();
     };
     host.beep = [] { QApplication::beep(); };
     host.showTrashRefusal = [](const QString& name, const QString& reason, std::function<void()> deleteImmediately) {
@@ -89,6 +92,38 @@ FinderDrawerFileActions* FinderDrawerFileActionsWiring::install(FinderDrawerCont
     auto* actions = new FinderDrawerFileActions(std::move(dependencies), std::move(host), &controller);
     actions->setObjectName(QStringLiteral("finderDrawerFileActions"));
     return actions;
+}
+
+void FinderDrawerFileActionsWiring::connectView(FinderDrawerViewWidget& view, FinderDrawerController& controller)
+{
+    auto* actions = controller.findChild<FinderDrawerFileActions*>(QStringLiteral("finderDrawerFileActions"),
+                                                                   Qt::FindDirectChildrenOnly);
+    if (!actions)
+        return;
+    QPointer<FinderDrawerViewWidget> widget(&view);
+    FinderDrawerFileActions::Host& host = actions->host();
+    host.rememberRecentAccess = [widget](const QUrl& folder, bool refreshesVisibleFolder) {
+        if (widget)
+            widget->state().rememberRecentAccess(folder, refreshesVisibleFolder);
+    };
+    host.refreshChangedFolders = [widget](const QList<QUrl>& folders, const QList<QUrl>& clearSelection) {
+        if (!widget)
+            return false;
+        FinderDrawerView& state = widget->state();
+        const auto reloads = FinderDrawerFileOperationFlow::foldersToReload(folders, state.displayedRootFolders(), state.navigationStacks);
+        for (const auto& reload : reloads)
+            state.refreshFolder(reload.folder, reload.rootID, QList<QUrl>{}, std::nullopt, clearSelection, true);
+        return !reloads.isEmpty();
+    };
+    host.refreshAll = [widget] {
+        if (widget)
+            widget->state().refresh(false);
+    };
+    host.refreshFolder = [widget](const FinderDrawerFolder& folder, const QString& rootID, std::optional<QUrl> select,
+                                  std::optional<QUrl> rename) {
+        if (widget)
+            widget->state().refreshFolder(folder, rootID, select, rename);
+    };
 }
 
 } // namespace quaymark

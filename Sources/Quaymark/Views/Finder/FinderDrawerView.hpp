@@ -193,6 +193,8 @@ public:
     std::optional<QStringList> folderReorderDraft;
     std::optional<QString> hoveredColumnID;
     QString searchText;
+    // Whether the search field's prompt is hidden (the field hides it when clicked).
+    bool isSearchPromptHidden = false;
     int selectedSearchIndex = 0;
     QList<FinderDrawerFileItem> spotlightItems;
     // Sort modes of the folders the Dock shows as stacks; replaced on every reloadDockSortModes().

@@ -221,7 +221,12 @@ void FinderDrawerView::searchDrawerDidClose()
     m_searchReset->drawerDidClose([self = QPointer<FinderDrawerView>(this)] {
         if (!self)
             return;
-        self->setSearchText(QString());
+        // The prompt shows again.
+        self->isSearchPromptHidden = false;
+        if (self->searchText.isEmpty())
+            Q_EMIT self->changed();
+        else
+            self->setSearchText(QString());
     });
 }
 

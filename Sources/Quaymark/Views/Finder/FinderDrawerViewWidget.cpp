@@ -23,7 +23,9 @@
 #include "Views/Finder/Preview/FinderDrawerPreviewPane.hpp"
 #include "Views/Finder/Columns/FinderDrawerColumnDrag.hpp"
 #include "Views/Finder/Columns/FinderDrawerHeaderTools.hpp"
+#include "Views/Finder/FinderDrawerSearchRow.hpp"
 #include "Views/Finder/FinderDrawerShowCoordinator.hpp"
+#include "Support/Panel/DrawerSearchField.hpp"
 #include "Views/Finder/Columns/FinderDrawerVerticalScrollConfigurator.hpp"
 
 #include <QApplication>
@@ -151,12 +153,9 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
     foot->addWidget(m_defaultApps, 0, Qt::AlignLeft);
     root->addLayout(foot);
 
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("finderDrawerSearchField"));
-    m_search->setPlaceholderText(QuaymarkL10n::string(QStringLiteral("finder.search"), QStringLiteral("Search Files")));
-    m_search->setClearButtonEnabled(true);
-    m_search->installEventFilter(this);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { m_state->setSearchText(text); });
+    m_searchRow = new FinderDrawerSearchRow(*m_state, this);
+    m_search = m_searchRow->field();
+    m_search->setParent(this);
 
     // Folded: the first-use view with its unfold button.
     if (!m_controller)
@@ -278,11 +277,9 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
     m_pages->addWidget(browsing);
 
     connect(m_state, &FinderDrawerView::changed, this, [this] {
-        // The query the state keeps (emptied by opening a result, link mode or the delayed clear).
-        if (m_search->text() != m_state->searchText) {
-            const QSignalBlocker quiet(m_search);
-            m_search->setText(m_state->searchText);
-        }
+        // The query the state keeps (emptied by opening a result, link mode or the delayed clear),
+        // its highlighted result and their count.
+        m_searchRow->followState();
         QMetaObject::invokeMethod(this, &FinderDrawerViewWidget::rebuild, Qt::QueuedConnection);
     });
     m_notifications.observe(FinderDrawerController::willShowNotification, &m_observerContext,
@@ -290,7 +287,7 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
     m_notifications.observe(FinderDrawerController::didShowNotification, &m_observerContext,
                             [this](const Notification&) {
                                 m_state->handleDidShow();
-                                resetSearchPromptIfNeeded();
+                                m_searchRow->drawerDidShow();
                             });
     m_showCoordinator = new FinderDrawerShowCoordinator(*m_state, m_controller, m_notifications, this);
     m_columnDrag = new FinderDrawerColumnDrag(*m_state, this);
@@ -302,16 +299,6 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
             [this] { m_scrollConfigurator->update(true, kFinderColumnsResetID); });
     takeFoldersBeforeShow();
     rebuild();
-}
-
-void FinderDrawerViewWidget::resetSearchPromptIfNeeded()
-{
-    // Once shown the field takes the keys; a query left from before is selected, so typing replaces it.
-    QTimer::singleShot(0, m_search, [search = m_search] {
-        search->setFocus(Qt::OtherFocusReason);
-        if (!search->text().trimmed().isEmpty())
-            search->selectAll();
-    });
 }
 
 FinderDrawerViewWidget::~FinderDrawerViewWidget()
@@ -598,6 +585,8 @@ void FinderDrawerViewWidget::rebuildFocused(const FinderDrawerFolder& root)
     QWidget* list = fileList(root, shown, pane, QStringLiteral("finderDrawerFocusedList"));
     layout->addWidget(list, 1);
     static_cast<QHBoxLayout*>(m_focused->layout())->addWidget(pane, 0, Qt::AlignLeft);
+    // Shown now, not on the layout's queued show: a click meanwhile would miss the list.
+    pane->show();
     if (m_previewPane && state.showsPreviewPane()) {
         auto* divider = new QFrame(m_focused);
         divider->setObjectName(QStringLiteral("finderDrawerFocusedDivider"));
@@ -633,31 +622,6 @@ void FinderDrawerViewWidget::setPreviewPane(FinderDrawerPreviewPane* pane)
 
 bool FinderDrawerViewWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_search && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        switch (key->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Left:
-            m_state->moveSearchSelection(-1);
-            return true;
-        case Qt::Key_Down:
-        case Qt::Key_Right:
-            m_state->moveSearchSelection(1);
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            m_state->openSelectedSearchResult();
-            return true;
-        case Qt::Key_Escape:
-            if (!m_search->text().isEmpty())
-                m_search->clear();
-            else if (m_state->closeDrawer)
-                m_state->closeDrawer();
-            return true;
-        default:
-            break;
-        }
-    }
     if (watched == m_columnsScroll->viewport() && event->type() == QEvent::Resize &&
         static_cast<QResizeEvent*>(event)->oldSize().height() != static_cast<QResizeEvent*>(event)->size().height() &&
         m_content->currentIndex() == 1)
@@ -701,6 +665,18 @@ void FinderDrawerViewWidget::setFileListActions(FinderDrawerTableFileActions::En
         if (auto* actions = FinderDrawerTableFileActions::of(m_fileLists->coordinator(root.id), *m_fileListActions))
             actions->openMenu(root, shown, items, globalPos);
     };
+    // A rename the drawer asks for (a new folder, a new file) opens in the list that shows it.
+    m_fileLists->startPendingRename = [this](const QString& rootID) {
+        if (!m_fileListActions)
+            return;
+        for (const FinderDrawerFolder& root : m_state->displayedRootFolders()) {
+            if (root.id != rootID)
+                continue;
+            if (auto* actions = FinderDrawerTableFileActions::of(m_fileLists->coordinator(root.id), *m_fileListActions))
+                actions->startPendingRename(root, m_state->visibleFolder(root));
+            return;
+        }
+    };
     rebuild();
 }
 
@@ -720,6 +696,11 @@ void FinderDrawerViewWidget::setOpenDefaultApps(std::function<void()> action)
 QPushButton* FinderDrawerViewWidget::unfoldButton() const
 {
     return m_onboarding->unfoldButton();
+}
+
+QLineEdit* FinderDrawerViewWidget::searchField() const
+{
+    return m_searchRow->lineEdit();
 }
 
 QStringList FinderDrawerViewWidget::placeNames() const

@@ -21,6 +21,7 @@ class QVBoxLayout;
 
 namespace quaymark {
 
+class DrawerSearchField;
 class FinderDrawerColumnDrag;
 class FinderDrawerController;
 class FinderDrawerOnboardingView;
@@ -28,6 +29,7 @@ class FinderDrawerRecentLocationsButton;
 class FinderDrawerFileListHost;
 class FinderDrawerTableView;
 class FinderDrawerPreviewPane;
+class FinderDrawerSearchRow;
 class FinderDrawerHeaderTools;
 class FinderDrawerShowCoordinator;
 class FinderDrawerVerticalScrollConfigurator;
@@ -46,7 +48,9 @@ public:
     ~FinderDrawerViewWidget() override;
 
     FinderDrawerView& state() { return *m_state; }
-    QLineEdit* searchField() const { return m_search; }
+    // The search row's line edit, and the drawers' search field around it.
+    QLineEdit* searchField() const;
+    DrawerSearchField* searchRow() const { return m_search; }
     QPushButton* unfoldButton() const;
     FinderDrawerOnboardingView* onboardingView() const { return m_onboarding; }
     QToolButton* backButton() const { return m_back; }
@@ -88,7 +92,6 @@ private:
     // The folders of the start-up load, and the link folder, taken before the drawer shows.
     void takeFoldersBeforeShow();
     void rebuild();
-    void resetSearchPromptIfNeeded();
     void rebuildFolded();
     void rebuildColumns();
     void rebuildFocused(const FinderDrawerFolder& root);
@@ -114,7 +117,8 @@ private:
     QToolButton* m_forward = nullptr;
     QToolButton* m_foldButton = nullptr;
     FinderDrawerRecentLocationsButton* m_recentLocations = nullptr;
-    QLineEdit* m_search = nullptr;
+    FinderDrawerSearchRow* m_searchRow = nullptr;
+    DrawerSearchField* m_search = nullptr;
     QWidget* m_browsingSearchSlot = nullptr;
     QStackedWidget* m_content = nullptr;
     QScrollArea* m_columnsScroll = nullptr;

@@ -17,6 +17,7 @@
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -169,7 +170,13 @@ TEST_F(FinderDrawerFolderHeaderStartupTest, NewFromATemplateSelectsTheFileAndOpe
     EXPECT_TRUE(settleUntil([&] { return view->entryNames(homeName).contains(created); }));
     const QString createdPath = home.filePath(created);
     EXPECT_EQ(state.selectedItemIDs, QSet<QString>{createdPath}) << "the new file is selected";
-    EXPECT_EQ(state.pendingRenameItemID, createdPath) << "and its rename is armed";
+    // The list takes the armed rename: the drawer's mark is cleared and the name opens in place.
+    QLineEdit* renameField = nullptr;
+    EXPECT_TRUE(settleUntil([&] {
+        renameField = view->findChild<QLineEdit*>(QStringLiteral("finderDrawerInlineRename"));
+        return !state.pendingRenameItemID && renameField && renameField->isVisible() && renameField->text() == created;
+    })) << "and its name is open for editing";
+    EXPECT_EQ(state.selectedItemIDs, QSet<QString>{createdPath}) << "the file stays selected while its name is edited";
     EXPECT_TRUE(drawers->finder().isVisible()) << "without Open After Creating the drawer stays";
     const QList<FinderDrawerRecentAccessEntry> recent = state.recentAccessEntries();
     ASSERT_FALSE(recent.isEmpty());

@@ -180,9 +180,9 @@ TEST_F(FinderDrawerMenuEdgeOnX11, AMenuPastTheEdgeOfTheDrawerOpenedNarrowKeepsIt
     click(1);
     ASSERT_TRUE(processEventsUntil([&] { return drawer().width() > 500; }, 60000)) << "unfolded: " << describe(drawer());
     // The home folder's column: its fourth row, "notes.txt", once drawn.
-    ASSERT_TRUE(processEventsUntil([&] { return rowShowsText(drawer().x() + 30, drawer().y() + 246); }, 60000));
+    ASSERT_TRUE(processEventsUntil([&] { return rowShowsText(drawer().x() + 30, drawer().y() + 267); }, 60000));
     frame = drawer();
-    const QPoint homeNotes = frame.topLeft() + QPoint(84, 246);
+    const QPoint homeNotes = frame.topLeft() + QPoint(84, 267);
     moveAlong({m_pointer, homeNotes});
     click(1);
     ASSERT_TRUE(processEventsUntil([&] { return shows(drawerName) && drawer().width() <= 320; }, 60000))
@@ -195,12 +195,12 @@ TEST_F(FinderDrawerMenuEdgeOnX11, AMenuPastTheEdgeOfTheDrawerOpenedNarrowKeepsIt
     ASSERT_NO_FATAL_FAILURE(openDrawerFromTheEdge());
     ASSERT_TRUE(processEventsUntil([&] { return drawer().width() <= 320; }, 60000)) << "opened narrow: " << describe(drawer());
     // Its sixth row, "report.pdf", once drawn.
-    ASSERT_TRUE(processEventsUntil([&] { return rowShowsText(drawer().x() + 30, drawer().y() + 262); }, 60000))
+    ASSERT_TRUE(processEventsUntil([&] { return rowShowsText(drawer().x() + 30, drawer().y() + 283); }, 60000))
         << "the list shows report.pdf: " << describe(drawer());
     frame = drawer();
 
     // A right click on "report.pdf" near the list's right side: the menu reaches past the edge.
-    const QPoint row(frame.x() + frame.width() - 56, frame.y() + 262);
+    const QPoint row(frame.x() + frame.width() - 56, frame.y() + 283);
     moveAlong({m_pointer, {frame.center().x(), row.y()}, row});
     click(3);
     ASSERT_TRUE(processEventsUntil([&] { return menus().size() == 1; }, 60000)) << "the right click opened the menu";

@@ -251,21 +251,15 @@ void FinderDrawerFileListCoordinator::reportContentHeight()
 
 void FinderDrawerFileListCoordinator::checkPendingRename()
 {
-    if (!m_parent.pendingRenameItemID) {
-        m_scheduledRenameItemID.reset();
-        return;
-    }
-    if (m_scheduledRenameItemID == m_parent.pendingRenameItemID || !m_parent.beginRename)
-        return;
-    const QList<FinderDrawerFileListRow>& rows = m_table->rows();
-    for (int row = 0; row < rows.size(); ++row) {
-        if (rows.at(row).isGroup() || rows.at(row).item.id != *m_parent.pendingRenameItemID)
-            continue;
-        m_scheduledRenameItemID = m_parent.pendingRenameItemID;
-        m_table->scrollRowToVisible(row);
-        m_parent.beginRename(rows.at(row).item, m_table->titleRect(row));
-        return;
-    }
+    if (m_parent.pendingRenameItemID && m_parent.startPendingRename)
+        m_parent.startPendingRename();
+}
+
+void FinderDrawerFileListCoordinator::clearPendingRenameItemID()
+{
+    m_parent.pendingRenameItemID.reset();
+    if (m_parent.clearPendingRenameItemID)
+        m_parent.clearPendingRenameItemID();
 }
 
 void FinderDrawerFileListCoordinator::setRenamingItem(std::optional<QString> itemID)

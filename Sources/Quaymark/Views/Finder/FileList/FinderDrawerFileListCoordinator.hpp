@@ -30,11 +30,13 @@ struct FinderDrawerFileListView {
     QSet<QString> selectedItemIDs;
     std::function<void(const QSet<QString>&)> setSelectedItemIDs;
     std::optional<QString> pendingRenameItemID;
+    // The binding's other side: the drawer forgets the pending rename once the list takes it.
+    std::function<void()> clearPendingRenameItemID;
     FinderDrawerFileListCallbacks callbacks;
-    // Seams others fill: the context menu for the items of a secondary click, an inline rename of
-    // an item over its title.
+    // Seams others fill: the context menu for the items of a secondary click, and the inline
+    // rename that takes a pending rename once its item is listed (asked after every update).
     std::function<void(const QList<FinderDrawerFileItem>&, QPoint globalPos)> contextMenu;
-    std::function<void(const FinderDrawerFileItem&, QRect titleRect)> beginRename;
+    std::function<void()> startPendingRename;
 };
 
 // The file list's coordinator: the table's rows from the drawer's state (reloaded only when the
@@ -55,6 +57,8 @@ public:
     void update(FinderDrawerFileListView view);
     // Paints the rename band over that item's row (none: no band).
     void setRenamingItem(std::optional<QString> itemID);
+    // The pending rename was taken: forgotten here and by the drawer.
+    void clearPendingRenameItemID();
 
     // Held modifiers (the hover rule); the application's by default.
     std::function<Qt::KeyboardModifiers()> currentModifiers;
@@ -95,7 +99,6 @@ private:
     QStringList m_renderedItemIDs;
     std::optional<QString> m_renderedFolderID;
     std::optional<QString> m_editingItemID;
-    std::optional<QString> m_scheduledRenameItemID;
     quint64 m_hoverPreviewTask = 0;
     std::optional<double> m_lastReportedContentHeight;
     int m_reloadCount = 0;

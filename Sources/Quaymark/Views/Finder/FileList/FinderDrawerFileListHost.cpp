@@ -141,7 +141,12 @@ FinderDrawerTableView* FinderDrawerFileListHost::list(const FinderDrawerFolder& 
         view.contextMenu = [menu = contextMenu, root, shown](const QList<FinderDrawerFileItem>& items, QPoint globalPos) {
             menu(root, shown, items, globalPos);
         };
-    view.beginRename = beginRename;
+    view.clearPendingRenameItemID = [state] {
+        if (state)
+            state->pendingRenameItemID.reset();
+    };
+    if (startPendingRename)
+        view.startPendingRename = [start = startPendingRename, rootID] { start(rootID); };
     coordinator->update(std::move(view));
     return table;
 }

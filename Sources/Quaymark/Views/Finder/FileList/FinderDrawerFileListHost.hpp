@@ -28,7 +28,8 @@ public:
     std::function<void(const FinderDrawerFolder& root, const FinderDrawerFolder& shown, const QList<FinderDrawerFileItem>&,
                        QPoint globalPos)>
         contextMenu;
-    std::function<void(const FinderDrawerFileItem&, QRect titleRect)> beginRename;
+    // The inline rename of the list of that root takes the drawer's pending rename.
+    std::function<void(const QString& rootID)> startPendingRename;
     FinderDrawerTableView::IconProvider iconProvider;
     FinderDrawerTableView::ThumbnailProvider thumbnailProvider;
     // A drop was taken: the drawer's file operations copy or move the items (none set: nothing).

@@ -173,7 +173,7 @@ void FinderDrawerRenameTextField::showEvent(QShowEvent* event)
         return;
     const Resume resume = *m_resume;
     m_resume.reset();
-    QTimer::singleShot(0, this, [this, resume] {
+    const auto takeBack = [this, resume] {
         if (!isVisible() || !window()->isVisible())
             return;
         setFocus(Qt::OtherFocusReason);
@@ -181,7 +181,13 @@ void FinderDrawerRenameTextField::showEvent(QShowEvent* event)
             setSelection(int(resume.selection.location), int(resume.selection.length));
         else
             setCursorPosition(resume.cursor);
-    });
+    };
+    // On show within a shown window the keys come back at once: a key typed before a later turn
+    // would reach whatever took the focus while the field was hidden.
+    if (isVisible() && window()->isVisible())
+        takeBack();
+    else
+        QTimer::singleShot(0, this, takeBack);
 }
 
 } // namespace quaymark

@@ -42,7 +42,17 @@ FinderDrawerTableFileActions::FinderDrawerTableFileActions(FinderDrawerFileListC
             m_coordinator->selectionDidChange();
         }
     };
-    rename.scrollToItem = [](const QString&) {};
+    rename.scrollToItem = [this](const QString& id) {
+        if (const std::optional<int> row = rowOf(id))
+            m_coordinator->tableView()->scrollRowToVisible(*row);
+    };
+    rename.pendingRenameItemID = [this]() -> std::optional<QString> {
+        return m_coordinator ? m_coordinator->parentView().pendingRenameItemID : std::nullopt;
+    };
+    rename.clearPendingRenameItemID = [this] {
+        if (m_coordinator)
+            m_coordinator->clearPendingRenameItemID();
+    };
     rename.setRenamingItem = [this](std::optional<QString> id) {
         if (m_coordinator)
             m_coordinator->setRenamingItem(std::move(id));
@@ -99,6 +109,13 @@ void FinderDrawerTableFileActions::openMenu(const FinderDrawerFolder& root, cons
 void FinderDrawerTableFileActions::startRenaming(const QString& itemID)
 {
     m_rename->startRenaming(itemID);
+}
+
+void FinderDrawerTableFileActions::startPendingRename(const FinderDrawerFolder& root, const FinderDrawerFolder& shown)
+{
+    m_root = root;
+    m_shown = shown;
+    m_rename->startPendingRenameIfNeeded();
 }
 
 std::optional<int> FinderDrawerTableFileActions::rowOf(const QString& id) const

@@ -35,6 +35,9 @@ public:
     void openMenu(const FinderDrawerFolder& root, const FinderDrawerFolder& shown, const QList<FinderDrawerFileItem>& items,
                   const QPoint& globalPos);
     void startRenaming(const QString& itemID);
+    // After an update of the list of `root` showing `shown`: the drawer's pending rename starts
+    // once its item is listed.
+    void startPendingRename(const FinderDrawerFolder& root, const FinderDrawerFolder& shown);
     FinderDrawerInlineRename* rename() const { return m_rename; }
 
 private:

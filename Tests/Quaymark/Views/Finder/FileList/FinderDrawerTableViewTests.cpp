@@ -3,6 +3,7 @@
 #include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 
 #include <QImage>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace quaymark {
 namespace {
@@ -64,6 +67,61 @@ TEST(FinderDrawerTableView, BandsShowTheDropTargetAndNoHoverOverASelectedRow)
     table.setHoveredRow(-1);
     EXPECT_EQ(tablePicture(table).pixel(inHover), selected) << "a selected row shows no hover fill";
     EXPECT_NE(selected, hovered);
+}
+
+// What the table tells its handler about the pointer, in order.
+struct HoverRecorder final : FinderDrawerTableEventHandler {
+    std::vector<std::string> log;
+    void cancelHoverPreview() override { log.push_back("cancel"); }
+    void hoveredRowDidChange(int row) override { log.push_back("hover " + std::to_string(row)); }
+    void primaryClick(int, Qt::KeyboardModifiers) override {}
+    void doubleClick() override {}
+    void selectionDidChange() override {}
+    void finishedTracking() override {}
+    void contextMenu(const QPoint&) override {}
+    void dropFiles(const QList<QUrl>&, const QUrl&, Qt::KeyboardModifiers, bool) override {}
+};
+
+TEST(FinderDrawerTableView, TheHoveredRowFollowsThePointerAndIsReportedOncePerChange)
+{
+    FinderDrawerTableView table;
+    table.resize(240, 200);
+    QList<FinderDrawerFileListRow> rows;
+    for (int i = 0; i < 4; ++i) {
+        FinderDrawerFileItem item;
+        item.id = QStringLiteral("/h/%1").arg(i);
+        item.name = QStringLiteral("h%1").arg(i);
+        rows.append(FinderDrawerFileListRow::fileItem(item));
+    }
+    table.setRows(rows);
+    HoverRecorder recorder;
+    table.eventHandler = &recorder;
+    const auto move = [&](QPoint at) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(table.viewport()->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(table.viewport(), &event);
+    };
+    const auto inRow = [&](int row, int dy = 0) { return table.visualRowRect(row).center() + QPoint(0, dy); };
+
+    move(inRow(1));
+    move(inRow(1, 2)); // still row 1: nothing new
+    move(inRow(3));
+    move(QPoint(120, table.visualRowRect(3).bottom() + 40)); // below the last row
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"hover 1", "hover 3", "hover -1"}));
+    EXPECT_EQ(table.hoveredRow(), -1);
+
+    recorder.log.clear();
+    move(inRow(0));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&table, &leave);
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"hover 0", "hover -1"})) << "leaving the table drops the row";
+
+    recorder.log.clear();
+    move(inRow(2));
+    table.cancelHoverForScrolling();
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"hover 2", "hover -1", "cancel"}))
+        << "scrolling drops the row, then the preview";
+    table.eventHandler = nullptr;
 }
 
 class FinderDrawerTableWheelTest : public ::testing::Test {
