@@ -7,9 +7,9 @@
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/Apps/NewWindowActionPolicy.hpp"
 #include "Foundation/ProcessRunner.hpp"
+#include "Freedesktop/Files/XdgUserDirectories.hpp"
 #include "X11/X11DesktopEntries.hpp"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPromise>
 
@@ -161,11 +161,10 @@ bool NewWindowCommandService::startEntryAgain(const QString& entryPath)
 {
     // A desktop entry is a few kilobytes; anything past this is no entry.
     constexpr qint64 largestEntry = 1 << 20;
-    QFile file(entryPath);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > largestEntry)
+    const std::optional<QByteArray> contents = platform::XdgUserDirectories::readSmallFile(entryPath, largestEntry);
+    if (!contents)
         return false;
-    const QByteArray contents = file.read(largestEntry);
-    const auto entry = platform::x11_desktop_entries::parse(QFileInfo(entryPath).fileName(), entryPath, contents, {});
+    const auto entry = platform::x11_desktop_entries::parse(QFileInfo(entryPath).fileName(), entryPath, *contents, {});
     // A terminal entry would need the user's terminal: the keystroke is left to try then.
     if (!entry || entry->terminal)
         return false;

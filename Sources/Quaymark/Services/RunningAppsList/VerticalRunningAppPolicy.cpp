@@ -5,10 +5,10 @@
 #include "Storage/PropertyListReader.hpp"
 #include "Foundation/ProcessRunner.hpp"
 #include "Freedesktop/Applications/XdgAppBindings.hpp"
+#include "Freedesktop/Files/XdgUserDirectories.hpp"
 #include "X11/X11DesktopEntries.hpp"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QVariantMap>
@@ -79,10 +79,8 @@ bool isDesktopEntryFile(const QString& path)
 
 std::optional<platform::XdgAppBindings::DesktopEntry> readDesktopEntry(const QString& path)
 {
-    QFile file(path);
-    if (file.size() > platform::XdgAppBindings::maximumFileBytes || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return platform::XdgAppBindings::parseDesktopEntry(file.read(platform::XdgAppBindings::maximumFileBytes));
+    const auto bytes = platform::XdgUserDirectories::readSmallFile(path, platform::XdgAppBindings::maximumFileBytes);
+    return bytes ? platform::XdgAppBindings::parseDesktopEntry(*bytes) : std::nullopt;
 }
 
 // The folder of the program an entry runs, links followed: a Chromium-based browser keeps its

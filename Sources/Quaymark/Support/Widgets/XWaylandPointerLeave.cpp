@@ -54,6 +54,24 @@ std::optional<std::pair<xcb_window_t, QRect>> topLevelFrame(xcb_connection_t* co
     }
     return std::nullopt;
 }
+
+// The program's own X connection and its screen's root; none off X11.
+std::optional<std::pair<xcb_connection_t*, xcb_window_t>> ownRoot()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    const xcb_screen_t* screen = connection ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data : nullptr;
+    if (!screen)
+        return std::nullopt;
+    return std::pair{connection, screen->root};
+}
+
+using PointerReply = std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)>;
+
+PointerReply queryPointer(xcb_connection_t* connection, xcb_window_t root)
+{
+    return PointerReply(xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr), &std::free);
+}
 #endif
 
 } // namespace
@@ -124,13 +142,11 @@ void XWaylandPointerLeave::armFor(QWindow* window)
         return;
     m_entered = window;
 #if QUAYMARK_HAS_XCB
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    const xcb_screen_t* screen = connection ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data : nullptr;
-    if (!screen)
+    const auto root = ownRoot();
+    if (!root)
         return;
     // The window with the window manager's frame around it, in X's pixels.
-    if (const auto own = topLevelFrame(connection, xcb_window_t(window->winId()), screen->root))
+    if (const auto own = topLevelFrame(root->first, xcb_window_t(window->winId()), root->second))
         m_arm(own->second);
 #endif
 }
@@ -138,20 +154,16 @@ void XWaylandPointerLeave::armFor(QWindow* window)
 void XWaylandPointerLeave::noteLeave(QWindow* window)
 {
 #if QUAYMARK_HAS_XCB
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection || !window->isVisible() || window->parent())
+    const auto root = ownRoot();
+    if (!root || !window->isVisible() || window->parent())
         return;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (!screen)
-        return;
-    std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> pointer(
-        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr), &std::free);
+    const auto [connection, rootWindow] = *root;
+    const PointerReply pointer = queryPointer(connection, rootWindow);
     if (!pointer)
         return;
     const double scale = window->devicePixelRatio() > 0 ? window->devicePixelRatio() : 1.0;
     QRect frame = window->geometry();
-    const auto own = topLevelFrame(connection, xcb_window_t(window->winId()), screen->root);
+    const auto own = topLevelFrame(connection, xcb_window_t(window->winId()), rootWindow);
     if (own)
         frame = frame.united(QRect(QPoint(qRound(own->second.x() / scale), qRound(own->second.y() / scale)),
                                    QSize(qRound(own->second.width() / scale), qRound(own->second.height() / scale))));
@@ -172,13 +184,8 @@ void XWaylandPointerLeave::noteLeave(QWindow* window)
         QTimer::singleShot(kFollowWait, this, [this, generation, away, rootX = pointer->root_x, rootY = pointer->root_y] {
             if (generation != m_leaveGeneration)
                 return;
-            auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-            xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-            const xcb_screen_t* screen = connection ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data : nullptr;
-            if (!screen)
-                return;
-            std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> now(
-                xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr), &std::free);
+            const auto root = ownRoot();
+            const PointerReply now = root ? queryPointer(root->first, root->second) : PointerReply(nullptr, &std::free);
             if (now && now->root_x == rootX && now->root_y == rootY)
                 m_away = away;
         });
