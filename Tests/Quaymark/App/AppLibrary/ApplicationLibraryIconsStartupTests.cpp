@@ -75,10 +75,12 @@ TEST_F(ApplicationLibraryIconsStartup, AnEntrysThemeIconLoadsIntoTheCacheFolder)
     EXPECT_EQ(QColor(icon.pixel(64, 64)), QColor(0, 200, 0));
     EXPECT_TRUE(icons->requestIcon("bundle:startup-editor", url));
 
-    // One cache file for the entry (its name starts with the entry path's hash), beside those of
-    // the demo's applications that the library preloaded.
-    const QString entryPrefix =
-        QString::fromLatin1(QCryptographicHash::hash(url.toLocalFile().toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    // One cache file for the entry's icon (its name starts with the icon file path's hash), beside
+    // those of the demo's applications that the library preloaded.
+    const QString iconPrefix = QString::fromLatin1(
+        QCryptographicHash::hash(dir.filePath("data-home/icons/hicolor/48x48/apps/quaymark-startup-icon.png").toUtf8(), QCryptographicHash::Sha256)
+            .toHex()
+            .left(16));
     // The demo's icons may still be written beside it: a file being written has a temporary name
     // until it is complete, so the folder is read once no write is under way.
     const auto listing = [&] { return QDir(dir.filePath("cache/quaymark/AppIcons")).entryList(QDir::Files); };
@@ -90,7 +92,7 @@ TEST_F(ApplicationLibraryIconsStartup, AnEntrysThemeIconLoadsIntoTheCacheFolder)
     }
     for (const QString& file : files)
         EXPECT_TRUE(ApplicationIconDiskCache::isCacheFileName(file)) << file.toStdString();
-    EXPECT_EQ(files.filter(QRegularExpression(QStringLiteral("^") + entryPrefix)).size(), 1);
+    EXPECT_EQ(files.filter(QRegularExpression(QStringLiteral("^") + iconPrefix)).size(), 1);
 }
 
 } // namespace

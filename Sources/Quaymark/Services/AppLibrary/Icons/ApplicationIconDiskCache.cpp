@@ -23,7 +23,7 @@ namespace quaymark {
 
 namespace {
 
-constexpr qsizetype kIconCachePrefixDigits = 16;
+constexpr qsizetype kIconCachePrefixDigits = ApplicationIconDiskCache::kPrefixDigits;
 constexpr qsizetype kIconCacheKeyDigits = 32;
 
 QString iconCacheHex(const QByteArray& text, qsizetype digits)
@@ -38,16 +38,29 @@ struct IconCacheFile {
     qint64 modified = 0;
 };
 
+// The names of our files in the folder, from the folder's listing alone.
+QStringList iconCacheFileNames(const QString& folder)
+{
+    QStringList names;
+    QDirIterator iterator(folder, QDir::Files | QDir::NoSymLinks | QDir::Hidden);
+    while (iterator.hasNext()) {
+        const QString name = QFileInfo(iterator.next()).fileName();
+        if (ApplicationIconDiskCache::isCacheFileName(name))
+            names.append(name);
+    }
+    return names;
+}
+
+// Our files with their sizes and times (one lstat each, in UTC: no time-zone look-up a file).
 QList<IconCacheFile> iconCacheFiles(const QString& folder)
 {
     QList<IconCacheFile> files;
-    QDirIterator iterator(folder, QDir::Files | QDir::NoSymLinks | QDir::Hidden);
-    while (iterator.hasNext()) {
-        iterator.next();
-        const QFileInfo info = iterator.fileInfo();
-        if (!ApplicationIconDiskCache::isCacheFileName(info.fileName()))
+    for (const QString& name : iconCacheFileNames(folder)) {
+        const QString path = folder + u'/' + name;
+        struct stat status {};
+        if (::lstat(NativePath::toNative(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
             continue;
-        files.append({info.filePath(), info.fileName(), info.size(), info.lastModified().toMSecsSinceEpoch()});
+        files.append({path, name, qint64(status.st_size), qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000});
     }
     return files;
 }
@@ -87,17 +100,17 @@ QString ApplicationIconDiskCache::secondsText(double seconds)
 
 QString ApplicationIconDiskCache::digestText(const Key& key)
 {
-    return key.entryPath + u'|' + secondsText(key.entryModified) + u'|' + key.iconPath + u'|' + secondsText(key.iconModified);
+    return key.iconPath + u'|' + secondsText(key.iconModified);
 }
 
-QString ApplicationIconDiskCache::entryPrefix(const QString& entryPath)
+QString ApplicationIconDiskCache::iconPrefix(const QString& iconPath)
 {
-    return iconCacheHex(entryPath.toUtf8(), kIconCachePrefixDigits);
+    return iconCacheHex(iconPath.toUtf8(), kIconCachePrefixDigits);
 }
 
 QString ApplicationIconDiskCache::fileName(const Key& key)
 {
-    return entryPrefix(key.entryPath) + u'-' + iconCacheHex(digestText(key).toUtf8(), kIconCacheKeyDigits) + QStringLiteral(".png");
+    return iconPrefix(key.iconPath) + u'-' + iconCacheHex(digestText(key).toUtf8(), kIconCacheKeyDigits) + QStringLiteral(".png");
 }
 
 bool ApplicationIconDiskCache::isCacheFileName(const QString& name)
@@ -149,28 +162,28 @@ bool ApplicationIconDiskCache::write(const Key& key, const QImage& icon) const
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly) || !icon.save(&file, "png") || !file.commit())
         return false;
-    const QString prefix = entryPrefix(key.entryPath);
+    const QString prefix = iconPrefix(key.iconPath);
     const QString written = fileName(key);
-    for (const IconCacheFile& other : iconCacheFiles(m_folder)) {
-        if (other.name.startsWith(prefix) && other.name != written)
-            QFile::remove(other.path);
+    for (const QString& other : iconCacheFileNames(m_folder)) {
+        if (other.startsWith(prefix) && other != written)
+            QFile::remove(m_folder + u'/' + other);
     }
     return true;
 }
 
-ApplicationIconDiskCache::PruneResult ApplicationIconDiskCache::prune(const std::optional<QStringList>& liveEntryPaths) const
+ApplicationIconDiskCache::PruneResult ApplicationIconDiskCache::prune(const std::optional<QStringList>& liveIconPaths) const
 {
     PruneResult result;
     if (m_folder.isEmpty())
         return result;
     QSet<QString> live;
-    if (liveEntryPaths) {
-        for (const QString& path : *liveEntryPaths)
-            live.insert(entryPrefix(path));
+    if (liveIconPaths) {
+        for (const QString& path : *liveIconPaths)
+            live.insert(iconPrefix(path));
     }
     QList<IconCacheFile> kept;
     for (IconCacheFile& file : iconCacheFiles(m_folder)) {
-        if (liveEntryPaths && !live.contains(file.name.left(kIconCachePrefixDigits))) {
+        if (liveIconPaths && !live.contains(file.name.left(kIconCachePrefixDigits))) {
             if (QFile::remove(file.path))
                 ++result.removed;
             continue;

@@ -10,11 +10,12 @@ namespace quaymark {
 
 class QuaymarkFolders;
 
-// Rendered application icons as PNG files in one folder. A file's name is made of the entry's path
-// and the modification times of the entry file and of its icon file, so a changed application or
-// icon misses and is rendered again; the older file of the same entry is removed then. Bounded in
-// files and bytes; files of applications no longer installed are pruned. Reads and writes files:
-// never on the main thread.
+// Rendered application icons as PNG files in one folder. A picture is drawn from its icon file
+// alone, so a file's name is made of the icon file's path and modification time: entries that
+// share an icon share one file, and a changed icon misses and is drawn again (the older file of
+// the same icon is removed then). An entry that names no icon file gets the generic icon, kept
+// under the empty path. Bounded in files and bytes; files of icons no installed application
+// names any more are pruned. Reads and writes files: never on the main thread.
 class ApplicationIconDiskCache {
 public:
     static constexpr const char* kFolderName = "AppIcons";
@@ -24,12 +25,12 @@ public:
     static constexpr qint64 kMaximumFileBytes = 1024 * 1024;
     // A cached picture larger than this on a side is treated as corrupt.
     static constexpr int kMaximumPixelSize = 512;
+    // The hex digits of a file name's icon prefix.
+    static constexpr qsizetype kPrefixDigits = 16;
 
     // What a cached icon depends on.
     struct Key {
-        QString entryPath; // as given, not standardised
-        double entryModified = 0;
-        QString iconPath; // empty: the entry names no icon found
+        QString iconPath; // as given, not standardised; empty: the generic icon
         double iconModified = 0;
     };
 
@@ -44,10 +45,10 @@ public:
     static double modificationSeconds(const QString& path);
     // The shortest text that reads back as the same number, always with a fraction ("12.0").
     static QString secondsText(double seconds);
-    // "entry path|entry seconds|icon path|icon seconds".
+    // "icon path|icon seconds".
     static QString digestText(const Key& key);
-    // 16 lower-case hex digits of the SHA-256 of the entry path: every file of one entry starts so.
-    static QString entryPrefix(const QString& entryPath);
+    // 16 lower-case hex digits of the SHA-256 of the icon path: every file of one icon starts so.
+    static QString iconPrefix(const QString& iconPath);
     // "<entry prefix>-<32 hex digits of the SHA-256 of the digest text>.png".
     static QString fileName(const Key& key);
     // Whether a name is one of ours (other files in the folder are left alone).
@@ -56,8 +57,8 @@ public:
     std::optional<QString> filePath(const Key& key) const;
     // The cached picture; a null image on a miss, an unreadable or a corrupt file.
     QImage read(const Key& key) const;
-    // Writes the picture as PNG atomically, then removes the other files of the same entry;
-    // false when there is no folder or the write failed.
+    // Writes the picture as PNG atomically, then removes the other files of the same icon (their
+    // names are read, nothing else); false when there is no folder or the write failed.
     bool write(const Key& key, const QImage& icon) const;
 
     struct PruneResult {
@@ -65,9 +66,9 @@ public:
         int files = 0;
         qint64 bytes = 0;
     };
-    // Removes the files of entries not among liveEntryPaths (when given), then the oldest files
+    // Removes the files of icons not among liveIconPaths (when given), then the oldest files
     // until at most kMaximumFiles files and kMaximumBytes bytes remain.
-    PruneResult prune(const std::optional<QStringList>& liveEntryPaths) const;
+    PruneResult prune(const std::optional<QStringList>& liveIconPaths) const;
 
 private:
     QString m_folder;

@@ -1,5 +1,7 @@
 #include "Services/AppLibrary/Icons/ApplicationIconFileLoader.hpp"
 
+#include <QSet>
+
 namespace quaymark {
 
 namespace {
@@ -26,8 +28,6 @@ ApplicationIconFileLoader::ApplicationIconFileLoader(std::shared_ptr<platform::A
 ApplicationIconDiskCache::Key ApplicationIconFileLoader::cacheKey(const QString& entryPath) const
 {
     ApplicationIconDiskCache::Key key;
-    key.entryPath = entryPath;
-    key.entryModified = ApplicationIconDiskCache::modificationSeconds(entryPath);
     if (!entryPath.isEmpty()) {
         if (const std::optional<QString> file = m_icons->iconFile(entryPath, kIconPointSize, kIconScale)) {
             key.iconPath = *file;
@@ -54,15 +54,40 @@ ApplicationIconLoadResult ApplicationIconFileLoader::load(const LaunchpadIconTar
 {
     const QString entryPath = iconEntryPath(target.appURL);
     const ApplicationIconDiskCache::Key key = cacheKey(entryPath);
+    if (!entryPath.isEmpty())
+        m_iconPathOfEntry.insert(entryPath, key.iconPath);
+    const QString name = ApplicationIconDiskCache::fileName(key);
+    if (const auto shown = m_shownPictures.constFind(name); shown != m_shownPictures.cend())
+        return {*shown, true};
+    const auto share = [&](QImage image) {
+        if (m_shownPictures.size() >= ApplicationIconDiskCache::kMaximumFiles)
+            m_shownPictures.clear();
+        image = shownAtIconPoints(std::move(image));
+        m_shownPictures.insert(name, image);
+        return image;
+    };
     if (QImage cached = m_cache.read(key); !cached.isNull())
-        return {shownAtIconPoints(std::move(cached)), true};
+        return {share(std::move(cached)), true};
 
     QImage image = rendered(key);
     if (m_cache.write(key, image) && ++m_writesSinceCheck >= kWritesBetweenBoundChecks) {
         m_writesSinceCheck = 0;
-        m_cache.prune(m_liveEntryPaths);
+        if (m_liveEntryPaths)
+            m_cache.prune(iconPathsOf(*m_liveEntryPaths));
+        else
+            m_cache.prune(std::nullopt);
     }
-    return {shownAtIconPoints(std::move(image)), false};
+    return {share(std::move(image)), false};
+}
+
+QStringList ApplicationIconFileLoader::iconPathsOf(const QStringList& entryPaths) const
+{
+    QSet<QString> icons;
+    for (const QString& entry : entryPaths) {
+        const auto known = m_iconPathOfEntry.constFind(entry);
+        icons.insert(known != m_iconPathOfEntry.cend() ? *known : cacheKey(entry).iconPath);
+    }
+    return QStringList(icons.cbegin(), icons.cend());
 }
 
 void ApplicationIconFileLoader::retainOnly(const QList<QUrl>& appURLs)
@@ -72,9 +97,18 @@ void ApplicationIconFileLoader::retainOnly(const QList<QUrl>& appURLs)
         if (const QString path = iconEntryPath(url); !path.isEmpty())
             paths.append(path);
     }
+    const QStringList iconPaths = iconPathsOf(paths);
+    const QSet<QString> liveEntries(paths.cbegin(), paths.cend());
+    for (auto it = m_iconPathOfEntry.begin(); it != m_iconPathOfEntry.end();)
+        it = liveEntries.contains(it.key()) ? std::next(it) : m_iconPathOfEntry.erase(it);
+    QSet<QString> liveNames;
+    for (const QString& icon : iconPaths)
+        liveNames.insert(ApplicationIconDiskCache::iconPrefix(icon));
+    for (auto it = m_shownPictures.begin(); it != m_shownPictures.end();)
+        it = liveNames.contains(it.key().left(ApplicationIconDiskCache::kPrefixDigits)) ? std::next(it) : m_shownPictures.erase(it);
     m_liveEntryPaths = paths;
     m_writesSinceCheck = 0;
-    m_cache.prune(m_liveEntryPaths);
+    m_cache.prune(iconPaths);
 }
 
 } // namespace quaymark

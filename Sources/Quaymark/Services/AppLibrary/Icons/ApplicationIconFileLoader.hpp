@@ -4,6 +4,8 @@
 #include "Services/AppLibrary/Icons/ApplicationIconDiskCache.hpp"
 #include "Services/AppLibrary/Icons/ApplicationIconLoader.hpp"
 
+#include <QHash>
+#include <QImage>
 #include <QStringList>
 
 #include <memory>
@@ -11,9 +13,9 @@
 
 namespace quaymark {
 
-// The icon of an application's entry: from the disk cache when its entry and icon file are
-// unchanged, else drawn from the icon theme at 128 × 128 pixels (shown at 64 × 64 points) and
-// stored. Runs on the icon loader's thread.
+// The icon of an application's entry: from the disk cache when its icon file is unchanged, else
+// drawn from the icon theme at 128 × 128 pixels (shown at 64 × 64 points) and stored. Entries that
+// share an icon file share one picture in memory as on disk. Runs on the icon loader's thread.
 class ApplicationIconFileLoader final : public ApplicationIconLoader {
 public:
     static constexpr int kIconPointSize = 64;
@@ -34,11 +36,17 @@ public:
 
 private:
     QImage rendered(const ApplicationIconDiskCache::Key& key) const;
+    QStringList iconPathsOf(const QStringList& entryPaths) const;
 
     std::shared_ptr<platform::ApplicationIcons> m_icons;
     ApplicationIconDiskCache m_cache;
     int m_writesSinceCheck = 0;
     std::optional<QStringList> m_liveEntryPaths;
+    // The icon file each entry loaded last named ("" for the generic icon); the catalogue's entries.
+    QHash<QString, QString> m_iconPathOfEntry;
+    // The pictures handed out, by cache file name: one copy for every entry of one icon. At most
+    // the catalogue's icons (and the disk cache's bound).
+    QHash<QString, QImage> m_shownPictures;
 };
 
 } // namespace quaymark

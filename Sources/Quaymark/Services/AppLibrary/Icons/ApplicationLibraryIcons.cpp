@@ -74,12 +74,17 @@ void ApplicationLibraryIcons::catalogueChangeFollowed(const QList<LaunchpadAppIn
 void ApplicationLibraryIcons::preloadIcons(const QList<LaunchpadAppInfo>& apps)
 {
     QSet<QUrl> urls;
-    for (const LaunchpadAppInfo& app : ApplicationIconPreloadPolicy::orderedApps(apps)) {
+    urls.reserve(apps.size());
+    // Only the applications without an icon are ordered: the stable order of a part is the
+    // whole's order restricted to it, and after a change that is the changed entries alone.
+    QList<LaunchpadAppInfo> missing;
+    for (const LaunchpadAppInfo& app : apps) {
         urls.insert(app.appURL);
-        if (m_iconCache.contains(app.id))
-            continue;
-        enqueue(app.id, app.appURL, false);
+        if (!m_iconCache.contains(app.id))
+            missing.append(app);
     }
+    for (const LaunchpadAppInfo& app : ApplicationIconPreloadPolicy::orderedApps(missing))
+        enqueue(app.id, app.appURL, false);
     // The disk cache keeps the files of this catalogue only (an empty list is no catalogue),
     // told once the loader is idle.
     if (!urls.isEmpty() && urls != m_retainedURLs) {

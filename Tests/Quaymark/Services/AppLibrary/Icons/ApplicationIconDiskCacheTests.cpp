@@ -1,5 +1,5 @@
 // The icon disk cache: its key text and names, hits and misses after a change, atomic writes that
-// replace the older file of an entry, and pruning of applications gone and past the bounds.
+// replace the older file of an icon, and pruning of icons no entry names and past the bounds.
 #include "Services/AppLibrary/Icons/ApplicationIconDiskCache.hpp"
 #include "Services/AppLibrary/Icons/ApplicationIconFileLoader.hpp"
 
@@ -52,45 +52,44 @@ TEST(ApplicationIconDiskCacheTest, SecondsAreWrittenShortestWithAFraction)
         EXPECT_EQ(ApplicationIconDiskCache::secondsText(seconds), text) << seconds;
 }
 
-TEST(ApplicationIconDiskCacheTest, TheNameDigestsTheEntryPathAndBothTimes)
+TEST(ApplicationIconDiskCacheTest, TheNameDigestsTheIconPathAndItsTime)
 {
-    const Key key{"/apps/editor.desktop", 1.5, "/icons/editor.png", 2};
-    EXPECT_EQ(ApplicationIconDiskCache::digestText(key), "/apps/editor.desktop|1.5|/icons/editor.png|2.0");
+    const Key key{"/icons/editor.png", 2};
+    EXPECT_EQ(ApplicationIconDiskCache::digestText(key), "/icons/editor.png|2.0");
     const QString name = ApplicationIconDiskCache::fileName(key);
-    const QByteArray full = QCryptographicHash::hash("/apps/editor.desktop|1.5|/icons/editor.png|2.0", QCryptographicHash::Sha256).toHex();
-    const QByteArray prefix = QCryptographicHash::hash("/apps/editor.desktop", QCryptographicHash::Sha256).toHex();
+    const QByteArray full = QCryptographicHash::hash("/icons/editor.png|2.0", QCryptographicHash::Sha256).toHex();
+    const QByteArray prefix = QCryptographicHash::hash("/icons/editor.png", QCryptographicHash::Sha256).toHex();
     EXPECT_EQ(name, QString::fromLatin1(prefix.left(16) + "-" + full.left(32) + ".png"));
     EXPECT_TRUE(ApplicationIconDiskCache::isCacheFileName(name));
 
-    Key entryChanged = key;
-    entryChanged.entryModified = 1.75;
     Key iconChanged = key;
     iconChanged.iconModified = 3;
     Key otherSpelling = key;
-    otherSpelling.entryPath = "/apps/./editor.desktop";
-    const QSet<QString> names{name, ApplicationIconDiskCache::fileName(entryChanged), ApplicationIconDiskCache::fileName(iconChanged),
-                              ApplicationIconDiskCache::fileName(otherSpelling)};
+    otherSpelling.iconPath = "/icons/./editor.png";
+    const Key generic{"", 0};
+    const QSet<QString> names{name, ApplicationIconDiskCache::fileName(iconChanged), ApplicationIconDiskCache::fileName(otherSpelling),
+                              ApplicationIconDiskCache::fileName(generic)};
     EXPECT_EQ(names.size(), 4);
-    EXPECT_TRUE(ApplicationIconDiskCache::fileName(entryChanged).startsWith(name.left(16)));
+    EXPECT_TRUE(ApplicationIconDiskCache::fileName(iconChanged).startsWith(name.left(16)));
 
     for (const char* other : {"notes.txt", "0123456789abcdef-0123456789abcdef0123456789abcdef.jpg",
                               "0123456789ABCDEF-0123456789abcdef0123456789abcdef.png", "0123456789abcdef0123456789abcdef.png"})
         EXPECT_FALSE(ApplicationIconDiskCache::isCacheFileName(other)) << other;
 }
 
-TEST(ApplicationIconDiskCacheTest, AWrittenIconIsReadBackAndTheEntrysOlderFileGoes)
+TEST(ApplicationIconDiskCacheTest, AWrittenIconIsReadBackAndTheIconsOlderFileGoes)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const ApplicationIconDiskCache cache(root.filePath("cache/AppIcons"));
-    const Key first{"/apps/a.desktop", 10, "/icons/a.png", 20};
+    const Key first{"/icons/a.png", 20};
     EXPECT_TRUE(cache.read(first).isNull());
     ASSERT_TRUE(cache.write(first, diskCacheIcon(Qt::red)));
     const QImage read = cache.read(first);
     ASSERT_EQ(read.size(), QSize(128, 128));
     EXPECT_EQ(QColor(read.pixel(5, 5)), QColor(Qt::red));
 
-    const Key other{"/apps/b.desktop", 10, "", 0};
+    const Key other{"", 0};
     ASSERT_TRUE(cache.write(other, diskCacheIcon(Qt::green)));
     Key changed = first;
     changed.iconModified = 21;
@@ -106,7 +105,7 @@ TEST(ApplicationIconDiskCacheTest, ACorruptOrOversizedFileIsAMiss)
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const ApplicationIconDiskCache cache(root.path());
-    const Key key{"/apps/a.desktop", 10, "", 0};
+    const Key key{"", 0};
     QFile file(*cache.filePath(key));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("\x89PNG\r\n\x1a\nbroken");
@@ -119,30 +118,29 @@ TEST(ApplicationIconDiskCacheTest, ACorruptOrOversizedFileIsAMiss)
 TEST(ApplicationIconDiskCacheTest, WithoutAFolderNothingIsReadOrWritten)
 {
     const ApplicationIconDiskCache cache{QString()};
-    const Key key{"/apps/a.desktop", 1, "", 0};
+    const Key key{"/icons/a.png", 1};
     EXPECT_FALSE(cache.filePath(key));
     EXPECT_FALSE(cache.write(key, diskCacheIcon(Qt::red)));
     EXPECT_TRUE(cache.read(key).isNull());
     EXPECT_EQ(cache.prune(QStringList()).files, 0);
 }
 
-TEST(ApplicationIconDiskCacheTest, PruningRemovesApplicationsGoneAndLeavesOtherFiles)
+TEST(ApplicationIconDiskCacheTest, PruningRemovesIconsNoEntryNamesAndLeavesOtherFiles)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const ApplicationIconDiskCache cache(root.path());
-    ASSERT_TRUE(cache.write({"/apps/kept.desktop", 1, "", 0}, diskCacheIcon(Qt::red)));
-    ASSERT_TRUE(cache.write({"/apps/gone.desktop", 1, "", 0}, diskCacheIcon(Qt::red)));
+    ASSERT_TRUE(cache.write({"/icons/kept.png", 1}, diskCacheIcon(Qt::red)));
+    ASSERT_TRUE(cache.write({"/icons/gone.png", 1}, diskCacheIcon(Qt::red)));
     QFile foreign(root.filePath("notes.txt"));
     ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
     foreign.close();
 
     EXPECT_EQ(cache.prune(std::nullopt).removed, 0) << "without the catalogue only the bounds apply";
-    const auto result = cache.prune(QStringList{"/apps/kept.desktop"});
+    const auto result = cache.prune(QStringList{"/icons/kept.png"});
     EXPECT_EQ(result.removed, 1);
     EXPECT_EQ(result.files, 1);
-    EXPECT_EQ(cacheFileNames(root.path()),
-              sortedNames({ApplicationIconDiskCache::fileName({"/apps/kept.desktop", 1, "", 0}), "notes.txt"}));
+    EXPECT_EQ(cacheFileNames(root.path()), sortedNames({ApplicationIconDiskCache::fileName({"/icons/kept.png", 1}), "notes.txt"}));
 }
 
 // Files named as the cache names them, each older than the next.
@@ -150,7 +148,7 @@ void writeCacheFiles(const QString& folder, int count, qint64 bytes)
 {
     const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
     for (int index = 0; index < count; ++index) {
-        const QString path = folder + u'/' + ApplicationIconDiskCache::fileName({QStringLiteral("/apps/%1.desktop").arg(index), 1, "", 0});
+        const QString path = folder + u'/' + ApplicationIconDiskCache::fileName({QStringLiteral("/icons/%1.png").arg(index), 1});
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_TRUE(file.resize(bytes));
@@ -168,7 +166,7 @@ TEST(ApplicationIconDiskCacheTest, PruningKeepsTheMostFilesAndRemovesTheOldestPa
         const auto result = ApplicationIconDiskCache(root.path()).prune(std::nullopt);
         EXPECT_EQ(result.files, ApplicationIconDiskCache::kMaximumFiles) << count;
         EXPECT_EQ(result.removed, count - ApplicationIconDiskCache::kMaximumFiles) << count;
-        EXPECT_EQ(QFile::exists(root.filePath(ApplicationIconDiskCache::fileName({"/apps/0.desktop", 1, "", 0}))),
+        EXPECT_EQ(QFile::exists(root.filePath(ApplicationIconDiskCache::fileName({"/icons/0.png", 1}))),
                   count == ApplicationIconDiskCache::kMaximumFiles)
             << "the oldest goes first";
     }
@@ -181,7 +179,7 @@ TEST(ApplicationIconDiskCacheTest, PruningKeepsTheMostBytesAndRemovesTheOldestPa
         ASSERT_TRUE(root.isValid());
         // Two files of half the bound each, then the newest of `extra` bytes (sparse files).
         writeCacheFiles(root.path(), 2, ApplicationIconDiskCache::kMaximumBytes / 2);
-        const QString newest = root.filePath(ApplicationIconDiskCache::fileName({"/apps/new.desktop", 1, "", 0}));
+        const QString newest = root.filePath(ApplicationIconDiskCache::fileName({"/icons/new.png", 1}));
         QFile file(newest);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_TRUE(file.resize(extra));
@@ -189,7 +187,7 @@ TEST(ApplicationIconDiskCacheTest, PruningKeepsTheMostBytesAndRemovesTheOldestPa
         const auto result = ApplicationIconDiskCache(root.path()).prune(std::nullopt);
         EXPECT_LE(result.bytes, ApplicationIconDiskCache::kMaximumBytes);
         EXPECT_EQ(result.removed, int(extra)) << extra;
-        EXPECT_EQ(QFile::exists(root.filePath(ApplicationIconDiskCache::fileName({"/apps/0.desktop", 1, "", 0}))), extra == 0);
+        EXPECT_EQ(QFile::exists(root.filePath(ApplicationIconDiskCache::fileName({"/icons/0.png", 1}))), extra == 0);
     }
 }
 
@@ -198,6 +196,7 @@ class CountingApplicationIcons final : public platform::ApplicationIcons {
 public:
     QHash<QString, QString> iconFiles; // entry path -> icon file
     mutable std::atomic<int> renders{0};
+    mutable std::atomic<int> generics{0};
 
     std::optional<QString> iconFile(const QString& applicationPath, int, int) const override
     {
@@ -213,60 +212,77 @@ public:
     }
     QImage genericIcon(int pixelSize) const override
     {
+        ++generics;
         QImage image(pixelSize, pixelSize, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::gray);
         return image;
     }
 };
 
-TEST(ApplicationIconFileLoaderTest, RendersOnceThenServesFromDiskUntilTheEntryOrIconChanges)
+TEST(ApplicationIconFileLoaderTest, EntriesOfOneIconShareOnePictureAndFileUntilTheIconChanges)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    const QString entry = root.filePath("editor.desktop");
-    const QString icon = root.filePath("editor.png");
-    for (const QString& path : {entry, icon}) {
+    const QString editor = root.filePath("editor.desktop");
+    const QString viewer = root.filePath("viewer.desktop");
+    const QString icon = root.filePath("shared.png");
+    for (const QString& path : {editor, viewer, icon}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     auto icons = std::make_shared<CountingApplicationIcons>();
-    icons->iconFiles.insert(entry, icon);
-    ApplicationIconFileLoader loader(icons, ApplicationIconDiskCache(root.filePath("AppIcons")));
-    const LaunchpadIconTarget target{"bundle:editor", QUrl::fromLocalFile(entry)};
+    icons->iconFiles.insert(editor, icon);
+    icons->iconFiles.insert(viewer, icon);
+    const QString folder = root.filePath("AppIcons");
+    ApplicationIconFileLoader loader(icons, ApplicationIconDiskCache(folder));
+    const LaunchpadIconTarget editorTarget{"bundle:editor", QUrl::fromLocalFile(editor)};
+    const LaunchpadIconTarget viewerTarget{"bundle:viewer", QUrl::fromLocalFile(viewer)};
 
-    const ApplicationIconLoadResult first = loader.load(target);
+    const ApplicationIconLoadResult first = loader.load(editorTarget);
     EXPECT_FALSE(first.fromDiskCache);
     EXPECT_EQ(first.icon.size(), QSize(128, 128));
     EXPECT_EQ(first.icon.deviceIndependentSize(), QSizeF(64, 64));
-    const ApplicationIconLoadResult second = loader.load(target);
+    const ApplicationIconLoadResult second = loader.load(viewerTarget);
     EXPECT_TRUE(second.fromDiskCache);
-    EXPECT_EQ(second.icon.deviceIndependentSize(), QSizeF(64, 64));
+    EXPECT_EQ(second.icon.cacheKey(), first.icon.cacheKey()) << "one picture in memory for both entries";
     EXPECT_EQ(QColor(second.icon.pixel(10, 10)), QColor(Qt::magenta));
+    EXPECT_EQ(cacheFileNames(folder).size(), 1);
     EXPECT_EQ(icons->renders.load(), 1);
 
-    for (const QString& changed : {entry, icon}) {
-        setModified(changed, QDateTime::currentDateTimeUtc().addSecs(changed == entry ? 100 : 200));
-        EXPECT_FALSE(loader.load(target).fromDiskCache) << changed.toStdString();
-        EXPECT_TRUE(loader.load(target).fromDiskCache);
-        EXPECT_EQ(cacheFileNames(root.filePath("AppIcons")).size(), 1) << "the older file of the entry went";
-    }
-    EXPECT_EQ(icons->renders.load(), 3);
+    // A program started later finds the file; an entry changed without its icon still finds it.
+    setModified(editor, QDateTime::currentDateTimeUtc().addSecs(100));
+    ApplicationIconFileLoader later(icons, ApplicationIconDiskCache(folder));
+    const ApplicationIconLoadResult fromDisk = later.load(editorTarget);
+    EXPECT_TRUE(fromDisk.fromDiskCache);
+    EXPECT_EQ(fromDisk.icon.deviceIndependentSize(), QSizeF(64, 64));
+    EXPECT_EQ(later.load(viewerTarget).icon.cacheKey(), fromDisk.icon.cacheKey());
+    EXPECT_EQ(icons->renders.load(), 1);
 
-    loader.retainOnly({QUrl::fromLocalFile(root.filePath("other.desktop"))});
-    EXPECT_TRUE(cacheFileNames(root.filePath("AppIcons")).isEmpty()) << "an application gone loses its file";
+    setModified(icon, QDateTime::currentDateTimeUtc().addSecs(200));
+    EXPECT_FALSE(later.load(editorTarget).fromDiskCache) << "a changed icon file is drawn again";
+    EXPECT_TRUE(later.load(viewerTarget).fromDiskCache);
+    EXPECT_EQ(icons->renders.load(), 2);
+    EXPECT_EQ(cacheFileNames(folder).size(), 1) << "the older file of the icon went";
+
+    later.retainOnly({editorTarget.appURL});
+    EXPECT_EQ(cacheFileNames(folder).size(), 1) << "an icon an installed entry names stays";
+    later.retainOnly({QUrl::fromLocalFile(root.filePath("other.desktop"))});
+    EXPECT_TRUE(cacheFileNames(folder).isEmpty()) << "an icon no installed entry names loses its file";
 }
 
-TEST(ApplicationIconFileLoaderTest, WithoutADiskCacheEveryIconIsRenderedAndAnEntryWithoutIconGetsTheGenericOne)
+TEST(ApplicationIconFileLoaderTest, WithoutADiskCacheAnEntryWithoutIconGetsTheGenericOneDrawnOnce)
 {
     auto icons = std::make_shared<CountingApplicationIcons>();
     ApplicationIconFileLoader loader(icons, ApplicationIconDiskCache(QString()));
     const LaunchpadIconTarget target{"bundle:plain", QUrl::fromLocalFile("/nowhere/plain.desktop")};
-    for (int round = 0; round < 2; ++round) {
-        const ApplicationIconLoadResult result = loader.load(target);
-        EXPECT_FALSE(result.fromDiskCache);
-        EXPECT_EQ(QColor(result.icon.pixel(64, 64)), QColor(Qt::gray));
-    }
+    const LaunchpadIconTarget other{"bundle:other", QUrl::fromLocalFile("/nowhere/other.desktop")};
+    const ApplicationIconLoadResult first = loader.load(target);
+    EXPECT_FALSE(first.fromDiskCache);
+    EXPECT_EQ(QColor(first.icon.pixel(64, 64)), QColor(Qt::gray));
+    const ApplicationIconLoadResult second = loader.load(other);
+    EXPECT_EQ(second.icon.cacheKey(), first.icon.cacheKey());
     EXPECT_EQ(icons->renders.load(), 0);
+    EXPECT_EQ(icons->generics.load(), 1);
 }
 
 } // namespace
