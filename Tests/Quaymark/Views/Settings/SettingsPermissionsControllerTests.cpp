@@ -1,6 +1,8 @@
 // The permission data of one settings view: one fresh-process sampling per permission at a time,
 // one batch read of the Automation statuses at a time whose result a newer single read replaces,
-// and decided targets sent to the desktop's Automation page instead of being asked again.
+// decided targets sent to the desktop's Automation page instead of being asked again, and an
+// Allow answered in the program's own prompt resuming the waiting action even when the program
+// holds no focus for the moment the prompt closes.
 #include "Quaymark/Services/SimulatedDesktopBuilder.hpp"
 
 #include "Foundation/Scheduler.hpp"
@@ -9,6 +11,7 @@
 #include "Platform/System/SettingsPanes.hpp"
 #include "Services/Permissions/FullDiskAccessGate.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
+#include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Services/Settings/SettingsWindowService.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Stores/AppState/AppStateEnvironment.hpp"
@@ -72,6 +75,8 @@ struct Fixture {
     QHash<QString, TCCPermissionStatus> batchAnswer;
     std::unique_ptr<SettingsView> view;
     SettingsPermissionsController* controller = nullptr;
+    std::atomic<bool> active{true};
+    std::function<AutomationPermissionSystemStatus(const QString&)> requestAutomation; // on a pool thread
 
     Fixture()
     {
@@ -79,6 +84,12 @@ struct Fixture {
         env.configuration = &configuration;
         env.runtime = &runtime;
         env.homeDirectory = folder.path();
+        // The flow reads the desktop's own answers.
+        PermissionFlowCoordinator::Dependencies flowDeps;
+        flowDeps.scheduler = &scheduler;
+        flowDeps.permissions = desktop->platform().permissions;
+        flowDeps.accessibility = desktop->platform().accessibility;
+        env.permissionFlow = std::make_shared<PermissionFlowCoordinator>(std::move(flowDeps));
         state = std::make_unique<AppState>(std::move(env));
         FullDiskAccessGate::Readers readers;
         readers.status = [] { return TCCPermissionStatus::allowed; };
@@ -112,6 +123,9 @@ struct Fixture {
         };
         deps.prepareTarget = [](QString) -> QCoro::Task<bool> { co_return true; };
         deps.refreshTarget = [](QString) -> QCoro::Task<TCCPermissionStatus> { co_return TCCPermissionStatus::denied; };
+        deps.coordinator = state->permissionFlow();
+        deps.isProgramActive = [this] { return active.load(); };
+        deps.requestAutomation = [this](const QString& target) { return requestAutomation ? requestAutomation(target) : AutomationPermissionSystemStatus::unavailable; };
         controller = new SettingsPermissionsController(*view, deps);
     }
     ~Fixture()
@@ -205,6 +219,43 @@ TEST(SettingsPermissionsController, ADecidedTargetOpensTheAutomationPageInsteadO
             EXPECT_EQ(f.controller->automationPermissionRequests().size(), 1);
             ASSERT_TRUE(waitUntil([&] { return f.controller->automationPermissionRequests().isEmpty(); }));
         }
+    }
+}
+
+TEST(SettingsPermissionsController, AnAllowAnsweredInTheProgramsOwnPromptResumesTheActionOnceWhateverHoldsTheFocusAfter)
+{
+    const QString safari = QStringLiteral("com.apple.Safari");
+    const struct {
+        bool activeWhenAsked;
+        bool activeWhenAnswered;
+        int runs;
+    } cases[] = {{true, true, 1}, {true, false, 1}, {false, true, 1}, {false, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "active when asked " << c.activeWhenAsked << ", when answered " << c.activeWhenAnswered);
+        Fixture f;
+        f.release = true;
+        f.desktop->setAutomationPermission(safari, platform::PermissionStatus::NotDetermined);
+        int ran = 0;
+        f.state->runAfterAutomationPermission(QStringLiteral("Reload Tabs"), QStringLiteral("Safari"), safari,
+                                              PermissionResumePolicy::automaticOnce, {}, {}, [&] { ++ran; });
+        ASSERT_TRUE(waitUntil([&] {
+            f.scheduler.advance(Duration(0));
+            return f.state->permissionFlow()->presentation().has_value();
+        })) << "the action was not held for the permission";
+        // The user allows in the prompt; it closes, and the focus may not be back yet.
+        f.requestAutomation = [&](const QString& target) {
+            f.desktop->setAutomationPermission(target, platform::PermissionStatus::Allowed);
+            f.active = c.activeWhenAnswered;
+            return AutomationPermissionSystemStatus::allowed;
+        };
+        f.active = c.activeWhenAsked;
+        f.controller->requestAutomationPermission(
+            AutomationPermissionStatusItem{safari, QStringLiteral("Safari"), QImage(), PermissionDisplayStatus::notGranted});
+        ASSERT_TRUE(waitUntil([&] {
+            f.scheduler.advance(Duration(0));
+            return !f.state->permissionFlow()->pendingRequest().has_value();
+        })) << "the request was never answered";
+        EXPECT_EQ(ran, c.runs);
     }
 }
 

@@ -473,6 +473,9 @@ QCoro::Task<bool> SettingsPermissionsController::targetPrepared(AutomationPermis
 QCoro::Task<void> SettingsPermissionsController::runAutomationRequest(AutomationPermissionStatusItem item)
 {
     const std::shared_ptr<bool> alive = m_alive;
+    // The prompt is the program's own window here: the program counts as active when the user
+    // asked from it, also in the moment between the prompt closing and this window taking focus.
+    const bool activeWhenAsked = isProgramActive();
     const bool prepared = co_await targetPrepared(item);
     if (!prepared)
         co_return;
@@ -502,7 +505,7 @@ QCoro::Task<void> SettingsPermissionsController::runAutomationRequest(Automation
     co_await refreshStoredAutomationStatuses(false);
     if (!*alive)
         co_return;
-    recheckFlow(answer == AutomationPermissionSystemStatus::allowed && isProgramActive());
+    recheckFlow(answer == AutomationPermissionSystemStatus::allowed && (activeWhenAsked || isProgramActive()));
     if (answer == AutomationPermissionSystemStatus::denied)
         openAutomationSettings();
     else if (answer == AutomationPermissionSystemStatus::unavailable)
