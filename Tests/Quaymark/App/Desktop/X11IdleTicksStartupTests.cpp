@@ -74,8 +74,10 @@ TEST_F(X11IdleTicksStartup, HiddenTicksCompareTheProcessListOnlyAfterAProgramSta
     const auto late = x11.startClient({"--class", "LateMain", "--instance", "late", "--title", "Late"});
     ASSERT_NE(late.window, 0u);
     ASSERT_TRUE(runUntil([&] { return app(late.pid()).has_value(); })) << listed().toStdString();
-    runFor(2s);
-    EXPECT_GT(state->runningAppProcessListComparisons(), before);
+    // The listing and the tick that compares come by separate events; on a busy machine either
+    // may be first.
+    EXPECT_TRUE(runUntil([&] { return state->runningAppProcessListComparisons() > before; }))
+        << "no tick compared the process list after a program started";
     EXPECT_TRUE(ticksCompareNothing());
     EXPECT_TRUE(app(late.pid()).has_value());
     EXPECT_EQ(state->runningApps().size(), 3);
