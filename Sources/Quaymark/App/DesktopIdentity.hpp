@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Platform.hpp"
+#include "Platform/System/FileReveal.hpp"
 
 #include <QString>
 
@@ -10,13 +11,15 @@ namespace quaymark::DesktopIdentity {
 // workspace is the simulated one. False on the user's own desktop.
 bool isDemoDesktop(const platform::Platform& platform);
 
-// The name of the desktop's file manager: the Name of the desktop entry that opens folders
-// (inode/directory); empty when none is set. Reads files: off the main thread.
-QString fileManagerName();
-
-// The desktop entry's id (without ".desktop") of the application that opens folders; empty when
-// none is set. Reads files: off the main thread.
-QString fileManagerIdentifier();
+// The desktop's file manager: the application that takes "show this item" (the program that
+// answers for `reveal`, or that the desktop starts for it) where its entry is found, else the
+// desktop entry that opens folders (inode/directory). Reads files and asks the bus: off the main
+// thread.
+struct FileManagerEntry {
+    QString name; // the entry's Name; empty when none is known
+    QString id;   // the entry's id without ".desktop"; empty when none is known
+};
+FileManagerEntry fileManager(platform::FileReveal* reveal);
 
 // Makes the texts speak of the shown desktop: at once for the demo desktop; for the user's own,
 // at once with a general word for its file manager and then with its name, read off the main

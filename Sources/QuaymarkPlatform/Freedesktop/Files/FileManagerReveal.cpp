@@ -1,5 +1,6 @@
 #include "Freedesktop/Files/FileManagerReveal.hpp"
 #include "Foundation/NativePath.hpp"
+#include "Freedesktop/Files/XdgUserDirectories.hpp"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -8,6 +9,9 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QDBusPendingCallWatcher>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QStringList>
 
 namespace quaymark::platform {
@@ -79,6 +83,78 @@ std::optional<FileManagerWindows> FileManagerReveal::openWindows(Duration timeou
     if (!owner.isValid() || owner.value() == 0)
         return std::nullopt;
     return FileManagerWindows{qint64(owner.value()), windowsOf(value)};
+}
+
+std::optional<QString> FileManagerReveal::activationProgram(const QByteArray& file, const QString& name)
+{
+    bool inGroup = false;
+    QString named;
+    QString exec;
+    for (const QByteArray& rawLine : file.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        if (line.startsWith('[')) {
+            inGroup = line == "[D-BUS Service]";
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (!inGroup || equals <= 0)
+            continue;
+        const QByteArray key = line.left(equals).trimmed();
+        const QString value = QString::fromUtf8(line.mid(equals + 1).trimmed());
+        if (key == "Name")
+            named = value;
+        else if (key == "Exec")
+            exec = value;
+    }
+    if (named != name)
+        return std::nullopt;
+    const QString program = exec.section(u' ', 0, 0, QString::SectionSkipEmpty);
+    if (program.isEmpty())
+        return std::nullopt;
+    return program;
+}
+
+std::optional<QString> FileManagerReveal::answeringProgram(Duration timeout)
+{
+    if (!m_connection.isConnected())
+        return std::nullopt;
+    const auto ask = [&](const QString& member, const QVariantList& arguments) {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                           QStringLiteral("org.freedesktop.DBus"), member);
+        call.setArguments(arguments);
+        return m_connection.call(call, QDBus::Block, int(timeout.count()));
+    };
+    const QDBusMessage owner = ask(QStringLiteral("GetConnectionUnixProcessID"), {service});
+    if (owner.type() == QDBusMessage::ReplyMessage && owner.arguments().size() == 1) {
+        const uint pid = owner.arguments().constFirst().toUInt();
+        if (pid > 0) {
+            const QString executable = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+            return executable.isEmpty() ? std::nullopt : std::optional<QString>(executable);
+        }
+    }
+    const QDBusMessage activatable = ask(QStringLiteral("ListActivatableNames"), {});
+    if (activatable.type() != QDBusMessage::ReplyMessage || activatable.arguments().size() != 1
+        || !activatable.arguments().constFirst().toStringList().contains(service))
+        return std::nullopt;
+    // The session bus's activation folders: dbus-1/services below the data folders, first wins.
+    QStringList folders{qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"))};
+    const QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    folders += (dataDirs.isEmpty() ? QStringLiteral("/usr/local/share:/usr/share") : dataDirs).split(u':', Qt::SkipEmptyParts);
+    qsizetype read = 0;
+    for (const QString& folder : std::as_const(folders)) {
+        QDirIterator files(folder + QStringLiteral("/dbus-1/services"), {QStringLiteral("*.service")}, QDir::Files);
+        while (files.hasNext() && read < maximumActivationFiles) {
+            ++read;
+            const std::optional<QByteArray> bytes = XdgUserDirectories::readSmallFile(files.next(), maximumActivationFileBytes);
+            if (!bytes)
+                continue;
+            if (std::optional<QString> program = activationProgram(*bytes, service))
+                return program;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace quaymark::platform

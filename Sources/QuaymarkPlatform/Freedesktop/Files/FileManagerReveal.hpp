@@ -25,6 +25,16 @@ public:
 
     void showItems(QList<QUrl> urls, Duration timeout, QObject* context, std::function<void(bool)> done) override;
     std::optional<FileManagerWindows> openWindows(Duration timeout) override;
+    // The name's owner's executable (/proc/<pid>/exe); without an owner, the program of the bus's
+    // activation file for the name, when the bus can start it.
+    std::optional<QString> answeringProgram(Duration timeout) override;
+
+    // The program an activation file (".service", "[D-BUS Service]" group) starts for `name`: the
+    // first word of its Exec; none when the file names another service or no program.
+    static std::optional<QString> activationProgram(const QByteArray& file, const QString& name);
+    // Activation files read at most, and bytes of one.
+    static constexpr qsizetype maximumActivationFiles = 4096;
+    static constexpr qsizetype maximumActivationFileBytes = 64 * 1024;
 
     // The windows of the property's value: only absolute local file URLs kept, in the order given;
     // a window without one is left out. Within the bounds above.

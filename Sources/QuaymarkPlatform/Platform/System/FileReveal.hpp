@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
 #include <QUrl>
 
 #include <functional>
@@ -35,6 +36,14 @@ public:
     // The folders the file manager's windows show; none where the file manager does not tell
     // them (or gives no answer within `timeout`). Blocking: any thread but the main one.
     virtual std::optional<FileManagerWindows> openWindows(Duration timeout)
+    {
+        (void)timeout;
+        return std::nullopt;
+    }
+    // The program that takes the requests: the executable of the process that answers them now,
+    // else the one the desktop starts for them; none when neither is known (or no answer within
+    // `timeout`). Blocking: any thread but the main one.
+    virtual std::optional<QString> answeringProgram(Duration timeout)
     {
         (void)timeout;
         return std::nullopt;

@@ -564,6 +564,27 @@ TEST_F(OwnDesktopFolderWindowsStartup, AFileManagerWindowsRowCopiesTheFolderItSh
     ASSERT_TRUE(runUntil([&] { return QGuiApplication::clipboard()->text() == projects(); })) << qPrintable(QGuiApplication::clipboard()->text());
 }
 
+// "Show in File Manager" goes to whoever owns FileManager1, here another file manager than the
+// one that opens folders: the texts name the one that answers, and its windows are the folder windows.
+class OwnDesktopAnsweringFileManagerStartup : public OwnDesktopFolderWindowsStartup {
+protected:
+    void beforeMachine() override
+    {
+        // The fake serves from this process: the entry whose program this is answers.
+        writeFile(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications/org.example.Served.desktop"),
+                  QStringLiteral("[Desktop Entry]\nType=Application\nName=Served Files\nExec=%1 %U\n")
+                      .arg(QCoreApplication::applicationFilePath())
+                      .toUtf8());
+    }
+};
+
+TEST_F(OwnDesktopAnsweringFileManagerStartup, TheTextsNameTheFileManagerThatAnswersNotTheFolderOpener)
+{
+    ASSERT_TRUE(runUntil([] { return QuaymarkDesktopWords::folderWindowsApplication() == QLatin1String("org.example.Served"); }))
+        << "folder windows of " << QuaymarkDesktopWords::folderWindowsApplication().toStdString();
+    EXPECT_EQ(QuaymarkDesktopWords::fileManagerName(), QStringLiteral("Served Files"));
+}
+
 // A file manager that does not tell its windows' folders: no Copy Path on its rows.
 class OwnDesktopSilentFileManagerStartup : public OwnDesktopFolderWindowsStartup {
 protected:

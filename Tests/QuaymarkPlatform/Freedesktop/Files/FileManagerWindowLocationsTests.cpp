@@ -13,6 +13,7 @@
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QFile>
 
 #include <future>
 
@@ -95,6 +96,46 @@ TEST(FileManagerWindowLocations, OnlyLocalFoldersAreKeptWithinBounds)
     for (int i = 0; i < 200; ++i)
         crowd.insert(QStringLiteral("w%1").arg(i, 3, 10, QChar(u'0')), {QStringLiteral("file:///x")});
     EXPECT_EQ(FileManagerReveal::windowsOf(crowd).size(), FileManagerReveal::maximumWindows);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FileManagerWindowLocationsTest, TheAnsweringProgramIsTheExecutableOfTheNamesOwner)
+{
+    FileManagerReveal reveal(client);
+    const auto ask = [&] {
+        auto answer = std::async(std::launch::async, [&] { return reveal.answeringProgram(seconds(30)); });
+        while (answer.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            QCoreApplication::processEvents();
+        return answer.get();
+    };
+    EXPECT_EQ(ask(), std::nullopt) << "nobody owns the name and the private bus starts nothing";
+    ASSERT_NO_FATAL_FAILURE(serve());
+    const std::optional<QString> program = ask();
+    ASSERT_TRUE(program.has_value());
+    EXPECT_EQ(*program, QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))) << "this process serves the name";
+}
+
+TEST(FileManagerActivationFile, TheProgramIsTheFirstWordOfExecForTheNamedService)
+{
+    const QString name = FileManagerReveal::service;
+    const struct {
+        const char* file;
+        std::optional<QString> program;
+    } cases[] = {
+        {"[D-BUS Service]\nName=org.freedesktop.FileManager1\nExec=/usr/bin/thunar --daemon\n", QStringLiteral("/usr/bin/thunar")},
+        {"# comment\n[D-BUS Service]\nExec=/usr/bin/nautilus --gapplication-service\nName=org.freedesktop.FileManager1\n",
+         QStringLiteral("/usr/bin/nautilus")},
+        {"[D-BUS Service]\nName=org.freedesktop.Notifications\nExec=/usr/bin/dunst\n", std::nullopt},
+        {"[Other]\nName=org.freedesktop.FileManager1\nExec=/usr/bin/wrong\n", std::nullopt},
+        {"[D-BUS Service]\nName=org.freedesktop.FileManager1\n", std::nullopt},
+        {"[D-BUS Service]\nName=org.freedesktop.FileManager1\nExec=   \n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileManagerReveal::activationProgram(QByteArray(c.file), name), c.program) << c.file;
 }
 
 } // namespace
