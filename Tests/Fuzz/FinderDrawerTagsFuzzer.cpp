@@ -22,18 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const FinderDrawerCustomTag& tag : tags) {
         catalogue.append({tag.name, tag.labelNumber});
     }
-    const QStringList names = FinderDrawerColorTags::parseAttribute(input);
-    if (names.size() > FinderDrawerColorTags::kMaximumTagCount)
-        __builtin_trap();
-    const QByteArray written = FinderDrawerColorTags::attributeValue(names);
-    (void)FinderDrawerColorTags::parseAttribute(written);
-    if (!names.isEmpty())
-        (void)FinderDrawerColorTags::toggled(names, names.first());
-
     // The attribute's values: what is written back reads as the same values.
     const QStringList values = FinderDrawerTagAttribute::decode(input);
     if (values.size() > FinderDrawerTagAttribute::kMaximumValues)
         __builtin_trap();
+    if (!values.isEmpty())
+        (void)FinderDrawerColorTags::toggled(values, values.first());
     if (FinderDrawerTagAttribute::decode(FinderDrawerTagAttribute::encode(values)) != values)
         __builtin_trap();
     const QList<int> labels = FinderDrawerSystemTags::labelNumbersForTags(values, 0, catalogue);

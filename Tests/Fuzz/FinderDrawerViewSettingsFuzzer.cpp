@@ -26,6 +26,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     (void)FinderDrawerView::searchKey(text);
     (void)FinderDrawerView::spotlightAccepts(text.trimmed());
-    (void)FinderDrawerView::localizedStandardContains(text, text.left(3));
     return 0;
 }

@@ -55,6 +55,7 @@ void install(FinderDrawerController& controller, QObject* owner, Scheduler* sche
                                                                    {}});
              };
              dependencies.runtimeStore = &QuaymarkRuntimeStore::shared();
+             dependencies.defaultsChanged = &FinderDrawerPreviewWiring::defaultApplicationsChanged;
              return dependencies;
          },
          [drawer = QPointer<FinderDrawerController>(&controller)]() -> const QWidget* {

@@ -11,6 +11,7 @@
 #include "Stores/AppState/AppState.hpp"
 #include "Views/Finder/FinderDrawerTrashRefusalAlert.hpp"
 #include "Views/Finder/FinderDrawerView.hpp"
+#include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Views/Finder/Columns/FinderDrawerFolderChooser.hpp"

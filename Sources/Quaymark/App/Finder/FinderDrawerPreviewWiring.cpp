@@ -90,6 +90,12 @@ void install(FinderDrawerController&, FinderDrawerMetadataService& metadata, Fin
     services.scheduler = scheduler;
 }
 
+void defaultApplicationsChanged()
+{
+    if (FinderDrawerMetadataService* metadata = previewServices().metadata)
+        metadata->defaultApplicationsChanged();
+}
+
 void addPreviewPane(FinderDrawerViewWidget* view, FinderDrawerController& controller)
 {
     const PreviewServices& services = previewServices();

@@ -14,6 +14,8 @@ namespace FinderDrawerPreviewWiring {
 // The services every inspector of the drawer uses (they outlive the drawer's content).
 void install(FinderDrawerController& controller, FinderDrawerMetadataService& metadata, FinderDrawerDefaultAppService& defaultApps,
              Scheduler* scheduler);
+// The default applications changed: no inspector shows a file's old one.
+void defaultApplicationsChanged();
 // Puts an inspector beside the view's focused list.
 void addPreviewPane(FinderDrawerViewWidget* view, FinderDrawerController& controller);
 } // namespace FinderDrawerPreviewWiring

@@ -130,7 +130,6 @@ public:
 
     // After start-up: the root folders read off the main thread and the window made (not shown).
     void prewarm();
-    bool isPrewarming() const { return m_isPrewarming; }
     // Opens the drawer once Full Disk Access is confirmed; without it the guidance opens.
     void requestShow(std::optional<QPointF> anchorPoint, std::optional<QUrl> linkFolderURL);
     // Runs `allowed` once the permission flow of the drawer's feature lets it (Full Disk Access),

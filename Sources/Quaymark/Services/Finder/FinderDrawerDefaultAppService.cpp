@@ -124,12 +124,6 @@ QString pathExtension(const QUrl& url)
     return QFileInfo(url.path()).suffix();
 }
 
-QFuture<FinderDrawerDefaultAppApplicationsResult> startLoading(SerialQueue& queue, FinderDrawerDefaultAppService service,
-                                                               FinderDrawerDefaultAppType type)
-{
-    return queue.submit([service = std::move(service), type = std::move(type)] { return service.applicationsAndDefaults(type); });
-}
-
 QFuture<FinderDrawerDefaultAppService::Preparation> startPreparation(SerialQueue& queue, FinderDrawerDefaultAppService service,
                                                                      QUrl app, FinderDrawerDefaultAppType type,
                                                                      std::optional<QUrl> reference)
@@ -456,13 +450,6 @@ FinderDrawerDefaultAppApplicationsResult FinderDrawerDefaultAppService::applicat
         return BrowserDefaultAppService::compareNamesNaturally(a.name, b.name) < 0;
     });
     return result;
-}
-
-QCoro::Task<FinderDrawerDefaultAppApplicationsResult> FinderDrawerDefaultAppService::loadApplicationsAndDefaults(FinderDrawerDefaultAppType type) const
-{
-    auto queue = std::make_shared<SerialQueue>(QStringLiteral("com.quaymark.defaultApps"));
-    FinderDrawerDefaultAppApplicationsResult result = co_await default_app_detail::startLoading(*queue, *this, std::move(type));
-    co_return result;
 }
 
 // ---- Changing the default --------------------------------------------------------------------

@@ -121,8 +121,6 @@ public:
     QList<QMimeType> contentTypes(const FinderDrawerDefaultAppType& type) const;
 
     FinderDrawerDefaultAppApplicationsResult applicationsAndDefaults(const FinderDrawerDefaultAppType& type) const;
-    // applicationsAndDefaults() on a worker thread; resumes the caller on its own thread.
-    QCoro::Task<FinderDrawerDefaultAppApplicationsResult> loadApplicationsAndDefaults(FinderDrawerDefaultAppType type) const;
 
     // Makes the application the default for every extension of the type, each set and then
     // verified on its own. A failing extension is put to the handler (on the caller's thread):

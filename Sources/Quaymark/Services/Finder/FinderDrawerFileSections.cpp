@@ -114,11 +114,6 @@ QString sectionID(FinderDrawerSortMode mode, qsizetype position, const QString& 
     return FinderDrawerSortModes::identifier(mode) + u'-' + QString::number(position) + u'-' + title;
 }
 
-QString dateGroupTitle(const std::optional<QDateTime>& date, const DateContext& context)
-{
-    return SectionTitler(context).date(date);
-}
-
 QString sizeGroupTitle(const std::optional<qint64>& bytes)
 {
     if (!bytes)

@@ -28,7 +28,6 @@ inline const QString untitledID = QStringLiteral("all");
 // "<mode>-<position>-<title>".
 QString sectionID(FinderDrawerSortMode mode, qsizetype position, const QString& title);
 
-QString dateGroupTitle(const std::optional<QDateTime>& date, const DateContext& context);
 QString sizeGroupTitle(const std::optional<qint64>& bytes);
 // A date's month and year in the language ("December 2026", "2026年12月").
 QString monthYearTitle(QDate date, QuaymarkLanguage language);

@@ -17,19 +17,6 @@ namespace quaymark::FinderDrawerItemOrder {
 
 namespace {
 
-// Newest first, a present date first, else `tie` decides.
-template <typename Tie>
-bool dateBefore(const std::optional<QDateTime>& left, const std::optional<QDateTime>& right, Tie tie)
-{
-    if (left && right && *left != *right)
-        return *left > *right;
-    if (left && !right)
-        return true;
-    if (!left && right)
-        return false;
-    return tie();
-}
-
 const std::optional<QDateTime>& dateOf(const FinderDrawerFileItem& item, FinderDrawerSortMode mode)
 {
     switch (mode) {
@@ -73,13 +60,6 @@ QCollator makeCollator()
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator;
-}
-
-bool compareDate(const std::optional<QDateTime>& left, const std::optional<QDateTime>& right,
-                 const FinderDrawerFileItem& fallbackLeft, const FinderDrawerFileItem& fallbackRight,
-                 const QCollator& collator)
-{
-    return dateBefore(left, right, [&] { return collator.compare(fallbackLeft.name, fallbackRight.name) < 0; });
 }
 
 QString pathExtension(const FinderDrawerFileItem& item)

@@ -26,11 +26,6 @@ QString downloadsFolderPath();
 // sort pass, never per comparison.
 QCollator makeCollator();
 
-// Newest first; a present date before a missing one; otherwise the names in collator order.
-bool compareDate(const std::optional<QDateTime>& left, const std::optional<QDateTime>& right,
-                 const FinderDrawerFileItem& fallbackLeft, const FinderDrawerFileItem& fallbackRight,
-                 const QCollator& collator);
-
 // The positions of the items in the mode's order; none keeps them as they are. Stable.
 std::vector<qsizetype> sortedOrder(const QList<FinderDrawerFileItem>& items, FinderDrawerSortMode mode);
 

@@ -277,22 +277,6 @@ FinderDrawerMetadataService::snapshot(QUrl url, FinderDrawerMetadataIsCancelled 
     co_return result;
 }
 
-FinderDrawerMetadataResult<FinderDrawerMetadataSnapshot>
-FinderDrawerMetadataService::snapshotBlocking(const QUrl& url, const FinderDrawerMetadataIsCancelled& isCancelled)
-{
-    CacheKey key = cacheKey(url);
-    {
-        const std::lock_guard lock(m_cache->mutex);
-        key.defaultApplicationsGeneration = m_cache->generation;
-    }
-    if (std::optional<Snapshot> hit = m_cache->find(key))
-        return *hit;
-    FinderDrawerMetadataResult<Snapshot> built = fullSnapshot(url, m_environment, isCancelled);
-    if (built)
-        m_cache->store(key, *built);
-    return built;
-}
-
 void FinderDrawerMetadataService::defaultApplicationsChanged()
 {
     m_cache->clear();

@@ -104,8 +104,6 @@ public:
     // The full snapshot, from the cache when the file is unchanged. Never blocks the caller: the
     // work runs on the service's workers and the result comes back on the caller's thread.
     QCoro::Task<FinderDrawerMetadataResult<Snapshot>> snapshot(QUrl url, FinderDrawerMetadataIsCancelled isCancelled = {});
-    // The same on the calling thread (a worker's), blocking it.
-    FinderDrawerMetadataResult<Snapshot> snapshotBlocking(const QUrl& url, const FinderDrawerMetadataIsCancelled& isCancelled = {});
 
     // A default application was changed: no cached snapshot keeps the old name.
     void defaultApplicationsChanged();

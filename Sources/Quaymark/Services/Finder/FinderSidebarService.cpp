@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -276,30 +275,6 @@ QList<FinderDrawerFileItem> FinderSidebarService::fileItems(const QList<QUrl>& u
 bool FinderSidebarService::shouldShowHiddenFiles()
 {
     return platform::GtkShowHiddenSetting::shared().value();
-}
-
-QList<FinderSidebarItem> FinderSidebarService::standardPlaces()
-{
-    const QList<QStandardPaths::StandardLocation> locations{
-        QStandardPaths::HomeLocation,     QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
-        QStandardPaths::DownloadLocation, QStandardPaths::PicturesLocation, QStandardPaths::MusicLocation,
-        QStandardPaths::MoviesLocation};
-    QList<FinderSidebarItem> places;
-    QSet<QString> seen;
-    for (const auto location : locations) {
-        const QString path = QStandardPaths::writableLocation(location);
-        if (path.isEmpty() || !QFileInfo(path).isDir())
-            continue;
-        const QString id = standardizedPath(path);
-        // A standard folder that is the home folder itself (no desktop folder) is listed once.
-        if (seen.contains(id))
-            continue;
-        seen.insert(id);
-        // The folders' own names: the desktop names them in the user's language already (Qt's
-        // display names are fixed English ones, "Download" among them).
-        places.append(FinderSidebarItem{id, QFileInfo(id).fileName(), QUrl::fromLocalFile(id)});
-    }
-    return places;
 }
 
 QList<FinderSidebarItem> FinderSidebarService::externalVolumeItems(const QList<platform::MountedVolume>& mounted)

@@ -70,9 +70,6 @@ public:
     // GTK's show-hidden choice (read at most once a second; on the main thread the last value).
     static bool shouldShowHiddenFiles();
 
-    // The standard places that exist, home first, each listed once, named by their folders.
-    static QList<FinderSidebarItem> standardPlaces();
-
     // The mounted volumes as places: local ones only (no network shares), never "/", only those
     // whose root is a folder here; named by the volume, else by the folder.
     static QList<FinderSidebarItem> externalVolumeItems(const QList<platform::MountedVolume>& mounted);

@@ -234,8 +234,6 @@ public:
     static bool spotlightAccepts(const QString& trimmed);
     // The form compared by the search: decomposed, marks dropped, case folded.
     static QString searchKey(const QString& text);
-    // Whether `text` contains `query` ignoring case, diacritics and width.
-    static bool localizedStandardContains(const QString& text, const QString& query);
     bool matchesSearch(const FinderDrawerFileItem& item) const;
 
     // --- Sort modes, sections and the header's submenus ---
@@ -283,7 +281,6 @@ public:
     // one when a file result was opened from it (at once when the drawer shows again first).
     void searchDrawerDidShow();
     void searchDrawerDidClose();
-    DrawerSearchReset& searchReset() const { return *m_searchReset; }
 
     // --- Navigation ---
     void enter(const FinderDrawerFileItem& item, const FinderDrawerFolder& root);
@@ -466,9 +463,6 @@ public:
     // Removes a root folder from the drawer at once; the lists are written once the default
     // places are read, then the drawer refreshes.
     void deleteFolder(const FinderDrawerFolder& folder);
-    // The unavailable-recent-folder alert: shown while a message is set; false dismisses it.
-    bool isRecentAccessUnavailableShown() const { return recentAccessUnavailableMessage.has_value(); }
-    void setRecentAccessUnavailableShown(bool shown);
     // Lists the folder again, then selects the items named (one retry when none is listed yet),
     // arms the rename and drops a selection of items that are gone.
     void refreshFolder(const FinderDrawerFolder& folder, const QString& rootID, const QList<QUrl>& selectURLs,

@@ -84,12 +84,4 @@ void FinderDrawerView::deleteFolder(const FinderDrawerFolder& folder)
     });
 }
 
-void FinderDrawerView::setRecentAccessUnavailableShown(bool shown)
-{
-    if (shown || !recentAccessUnavailableMessage)
-        return;
-    recentAccessUnavailableMessage.reset();
-    Q_EMIT changed();
-}
-
 } // namespace quaymark

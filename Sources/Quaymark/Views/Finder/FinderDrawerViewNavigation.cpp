@@ -124,7 +124,19 @@ void FinderDrawerView::finishLoading(const FinderDrawerFolder& folder, const QLi
                                      const QString& rootID)
 {
     loadingFolderPaths.remove(folder.id);
-    replaceFolder(folder, rootID, items);
+    // A listing that lands after the folder left its stack is dropped.
+    auto stack = navigationStacks.find(rootID);
+    for (qsizetype i = stack == navigationStacks.end() ? -1 : stack->size() - 1; i >= 0; --i) {
+        if (stack->at(i).id != folder.id)
+            continue;
+        FinderDrawerFolder listed = folder;
+        listed.items = items;
+        (*stack)[i] = std::move(listed);
+        if (focusedRootFolderID == rootID && visibleFolder(FinderDrawerFolder{rootID}).id == folder.id)
+            applySizeForFolder(items.size());
+        break;
+    }
+    Q_EMIT changed();
 }
 
 void FinderDrawerView::refreshFolder(const FinderDrawerFolder& folder, const QString& rootID)
@@ -134,7 +146,15 @@ void FinderDrawerView::refreshFolder(const FinderDrawerFolder& folder, const QSt
 
 void FinderDrawerView::listInBackground(const FinderDrawerFolder& folder, const QString& rootID)
 {
-    refreshFolder(folder, rootID, {}, std::nullopt, {}, false);
+    loadingFolderPaths.insert(folder.id);
+    const QString path = folder.url.toLocalFile();
+    QPointer<FinderDrawerView> self(this);
+    executor(
+        this, [lister = lister, path] { return lister(path); },
+        [self, folder, rootID](QList<FinderDrawerFileItem> items) {
+            if (self)
+                self->finishLoading(folder, items, rootID);
+        });
 }
 
 bool FinderDrawerView::showsPreviewPane() const

@@ -201,7 +201,6 @@ void FinderDrawerView::syncRecentAccessFolderIfNeeded(const FinderDrawerFolder& 
     if (!recentAccessFolder || standardizedPath(recentAccessFolder->url) != standardizedPath(folder.url))
         return;
     recentAccessFolder = recentAccessFolderCopy(folder);
-    Q_EMIT changed();
 }
 
 void FinderDrawerView::removeRecentAccess(const QString& path)

@@ -320,6 +320,7 @@ void FinderDrawerView::replaceFolder(const FinderDrawerFolder& folder, const QSt
             updated.items = items;
             (*stack)[i] = updated;
             replaced = true;
+            syncRecentAccessFolderIfNeeded(updated);
         }
     }
     if (!replaced && recentAccessFolder && recentAccessFolder->id == folder.id) {
@@ -336,6 +337,7 @@ void FinderDrawerView::replaceFolder(const FinderDrawerFolder& folder, const QSt
                 continue;
             root.items = items;
             replaced = true;
+            syncRecentAccessFolderIfNeeded(root);
             break;
         }
     }

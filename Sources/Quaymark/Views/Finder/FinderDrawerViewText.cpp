@@ -48,9 +48,4 @@ QString FinderDrawerView::searchKey(const QString& text)
     return stripped.toCaseFolded();
 }
 
-bool FinderDrawerView::localizedStandardContains(const QString& text, const QString& query)
-{
-    return searchKey(text).contains(searchKey(query));
-}
-
 } // namespace quaymark

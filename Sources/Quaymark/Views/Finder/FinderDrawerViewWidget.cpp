@@ -4,6 +4,7 @@
 #include "Localization/QuaymarkDesktopWords.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/StandardizedPath.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
@@ -131,6 +132,14 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
             for (const QUrl& url : urls)
                 QDesktopServices::openUrl(url);
         };
+        // The drawer fits its focused width to the view's list width, now and whenever the
+        // stored one changes.
+        const auto followListWidth = [drawer, state = QPointer<FinderDrawerView>(m_state)] {
+            if (drawer && state)
+                drawer->updateFocusedListWidth(state->focusedListWidth());
+        };
+        followListWidth();
+        connect(&m_controller->configurationStore(), &QuaymarkConfigurationStore::changed, this, followListWidth);
     }
 
     auto* root = new QVBoxLayout(this);

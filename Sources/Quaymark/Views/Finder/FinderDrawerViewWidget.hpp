@@ -54,7 +54,6 @@ public:
     QPushButton* unfoldButton() const;
     FinderDrawerOnboardingView* onboardingView() const { return m_onboarding; }
     QToolButton* backButton() const { return m_back; }
-    QToolButton* forwardButton() const { return m_forward; }
     // The title bar's fold button: back to the folded list of places.
     QToolButton* foldButton() const { return m_foldButton; }
     // The names of the folded list's places, in order.

@@ -3,6 +3,7 @@
 // mimeapps.list in place of the viewer there, and only an editor opened for a file counts as a window over the drawer.
 #include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
 
+#include "Services/Finder/FinderDrawerMetadataService.hpp"
 #include "Views/Finder/DefaultApps/FinderDrawerDefaultAppEditorState.hpp"
 #include "Views/Finder/DefaultApps/FinderDrawerDefaultAppEditorView.hpp"
 #include "Views/Finder/DefaultApps/FinderDrawerDefaultAppWindowService.hpp"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+
+#include <QCoroTask>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +50,16 @@ protected:
         QFile list(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list"));
         ASSERT_TRUE(list.open(QIODevice::WriteOnly));
         list.write("[Default Applications]\ntext/markdown=org.example.MarkdownViewer.desktop\n");
+        QFile notes(home.filePath(QStringLiteral("a.md")));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("# Notes\n");
+    }
+    // The application the inspector names for the file, as the drawer's metadata gives it.
+    std::optional<QString> inspectedDefaultApp(const QString& name)
+    {
+        const auto snapshot = QCoro::waitFor(drawers->finderMetadata().snapshot(QUrl::fromLocalFile(home.filePath(name))));
+        EXPECT_TRUE(snapshot.has_value());
+        return snapshot ? snapshot->defaultApplicationName : std::nullopt;
     }
 };
 
@@ -55,6 +68,7 @@ TEST_F(DefaultAppEditorStartupTest, TheDrawersDefaultAppsSavesAPickToTheUsersMim
     FinderDrawerController& finder = drawers->finder();
     scheduler.advance(std::chrono::seconds(4));
     settle();
+    EXPECT_EQ(inspectedDefaultApp(QStringLiteral("a.md")), QStringLiteral("Fixture MarkdownViewer"));
     ASSERT_NO_FATAL_FAILURE(showFiles());
     ASSERT_TRUE(finder.isVisible());
     ASSERT_NE(finder.contentHost(), nullptr);
@@ -97,6 +111,8 @@ TEST_F(DefaultAppEditorStartupTest, TheDrawersDefaultAppsSavesAPickToTheUsersMim
     const QByteArray text = list.readAll();
     EXPECT_TRUE(text.contains("text/markdown=org.example.MarkdownEditor.desktop")) << text.constData();
     EXPECT_TRUE(editor->applyButton()->isHidden()) << "the pick is the default now";
+    EXPECT_EQ(inspectedDefaultApp(QStringLiteral("a.md")), QStringLiteral("Fixture MarkdownEditor"))
+        << "the inspector keeps no old name for a file it read before";
 
     // Opened for a file it holds the drawer open, once; the close control lets go.
     service->openEditor(FinderDrawerPreviewItem{.name = QStringLiteral("a.md"), .url = QUrl::fromLocalFile(home.filePath(QStringLiteral("a.md")))}, 13, {});

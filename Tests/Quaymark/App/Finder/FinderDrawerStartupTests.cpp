@@ -3,6 +3,7 @@
 // the home folder once Full Disk Access is in force.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Services/Finder/FinderDrawerRecentAccessStore.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 
 #include "Foundation/SerialQueue.hpp"
@@ -141,6 +142,32 @@ TEST_F(FinderDrawerStartupTest, ShowFilesOpensTheDrawerBesideThePanelOnTheHomeFo
     ASSERT_FALSE(view->placeNames().isEmpty());
     EXPECT_EQ(view->placeNames().first(), QFileInfo(home.path()).fileName());
     EXPECT_TRUE(view->unfoldButton()->isVisible());
+}
+
+// The focused list width the view reads from the settings is the one the drawer fits its focused
+// width to, when the view is made and when the stored width changes (an import, a reset).
+TEST_F(FinderDrawerStartupTest, TheDrawerFitsTheFocusedWidthToTheStoredListWidth)
+{
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    FinderDrawerController& finder = drawers->finder();
+    QuaymarkConfigurationStore& store = finder.configurationStore();
+    store.set(260.0, FinderDrawerView::focusedListWidthKey);
+    scheduler.advance(std::chrono::seconds(4));
+    settle();
+    showFilesFromThePanelMenu();
+    ASSERT_TRUE(finder.isVisible());
+    ASSERT_NE(finder.contentHost()->findChild<FinderDrawerViewWidget*>(), nullptr);
+    EXPECT_EQ(finder.widthState.focusedListWidth, 260);
+
+    const struct {
+        double stored;
+        double taken;
+    } cases[] = {{480, 480}, {9000, 600}, {10, 240}};
+    for (const auto& c : cases) {
+        store.set(c.stored, FinderDrawerView::focusedListWidthKey);
+        settle();
+        EXPECT_EQ(finder.widthState.focusedListWidth, c.taken) << c.stored;
+    }
 }
 
 // A disk mounted on the desktop joins the drawer's root folders after the home and standard

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -56,7 +57,9 @@ TEST_F(FinderDrawerTagEditorStartupTest, TheDrawersTagActionsOpenOneCountedEdito
     EXPECT_EQ(finder.externalWindowPresentationCount, 1);
     EXPECT_TRUE(panel.lowersForExternalWindow());
 
-    service->content()->setTypedName(QStringLiteral(" Invoices "));
+    auto* name = service->content()->findChild<QLineEdit*>(QStringLiteral("tagName"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral(" Invoices "));
     service->content()->selectLabelNumber(4);
     service->content()->commitCreate();
     EXPECT_EQ(service->window(), nullptr);

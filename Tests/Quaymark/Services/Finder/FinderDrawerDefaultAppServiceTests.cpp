@@ -264,7 +264,7 @@ TEST_F(DefaultAppServiceTest, candidatesAreUniqueByResolvedPathSortedNaturallyAn
     bindings->defaultByExtension.insert(QStringLiteral("mdx"), editor);
     bindings->defaultByType.insert(markdown, viewer);
 
-    const auto result = QCoro::waitFor(service.loadApplicationsAndDefaults(catalogueType("markdown")));
+    const auto result = service.applicationsAndDefaults(catalogueType("markdown"));
     QStringList names;
     QStringList paths;
     for (const auto& app : result.apps) {

@@ -33,6 +33,14 @@ FinderDrawerFileItem sectionItem(const QString& name)
     return item;
 }
 
+// The section title of an item modified at that date.
+QString dateTitle(const std::optional<QDateTime>& date, const Context& context)
+{
+    FinderDrawerFileItem item = sectionItem(QStringLiteral("dated"));
+    item.modifiedAt = date;
+    return FinderDrawerFileSections::groupTitle(item, FinderDrawerSortMode::modified, context);
+}
+
 TEST(FinderDrawerFileSections, DateTitlesCountCalendarDaysAcrossMidnightAndMonthEnds)
 {
     struct Case {
@@ -62,7 +70,7 @@ TEST(FinderDrawerFileSections, DateTitlesCountCalendarDaysAcrossMidnightAndMonth
     };
     for (const Case& c : cases) {
         ManualClock clock(c.now);
-        EXPECT_EQ(FinderDrawerFileSections::dateGroupTitle(c.date, contextAt(clock, z)), QString::fromUtf8(c.expected)) << c.name;
+        EXPECT_EQ(dateTitle(c.date, contextAt(clock, z)), QString::fromUtf8(c.expected)) << c.name;
     }
 }
 
@@ -70,11 +78,11 @@ TEST(FinderDrawerFileSections, DaysAreCalendarDaysAlsoWhenTheClocksChange)
 {
     // New York skips 02:00 on 8 March 2026: that day has 23 hours.
     ManualClock clock(local(kNewYork, 2026, 3, 9, 0, 10));
-    EXPECT_EQ(FinderDrawerFileSections::dateGroupTitle(local(kNewYork, 2026, 3, 8, 0, 20), contextAt(clock, kNewYork)), "Yesterday");
-    EXPECT_EQ(FinderDrawerFileSections::dateGroupTitle(local(kNewYork, 2026, 3, 9, 0, 0), contextAt(clock, kNewYork)), "Today");
+    EXPECT_EQ(dateTitle(local(kNewYork, 2026, 3, 8, 0, 20), contextAt(clock, kNewYork)), "Yesterday");
+    EXPECT_EQ(dateTitle(local(kNewYork, 2026, 3, 9, 0, 0), contextAt(clock, kNewYork)), "Today");
     // The clock moves on past midnight: what was today is yesterday.
     clock.advance(seconds(24 * 3600));
-    EXPECT_EQ(FinderDrawerFileSections::dateGroupTitle(local(kNewYork, 2026, 3, 9, 0, 0), contextAt(clock, kNewYork)), "Yesterday");
+    EXPECT_EQ(dateTitle(local(kNewYork, 2026, 3, 9, 0, 0), contextAt(clock, kNewYork)), "Yesterday");
 }
 
 TEST(FinderDrawerFileSections, MonthTitlesAreInTheInterfaceLanguage)
@@ -91,7 +99,7 @@ TEST(FinderDrawerFileSections, MonthTitlesAreInTheInterfaceLanguage)
     for (const Case& c : cases)
         EXPECT_EQ(FinderDrawerFileSections::monthYearTitle(c.date, c.language), QString::fromUtf8(c.expected)) << c.expected;
     ManualClock clock(local(kShanghai, 2026, 3, 1));
-    EXPECT_EQ(FinderDrawerFileSections::dateGroupTitle(local(kShanghai, 2025, 7, 4),
+    EXPECT_EQ(dateTitle(local(kShanghai, 2025, 7, 4),
                                                        contextAt(clock, kShanghai, QuaymarkLanguage::simplifiedChinese)),
               QString::fromUtf8("2025年7月"));
 }

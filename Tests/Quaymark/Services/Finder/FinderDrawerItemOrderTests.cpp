@@ -255,26 +255,6 @@ TEST(FinderDrawerItemOrder, TheDateModesReadTheirOwnDates)
     }
 }
 
-TEST(FinderDrawerItemOrder, CompareDateIsNewestFirstThenPresentThenByName)
-{
-    const QCollator collator = FinderDrawerItemOrder::makeCollator();
-    const FinderDrawerFileItem a = orderItem("a 2");
-    const FinderDrawerFileItem b = orderItem("a 10");
-    const std::optional<QDateTime> none;
-    struct Case {
-        std::optional<QDateTime> left, right;
-        bool leftFirst;
-    };
-    const Case cases[] = {{kNoon, kNoon.addSecs(-1), true}, {kNoon.addSecs(-1), kNoon, false}, {kNoon, none, true},
-                          {none, kNoon, false},           {none, none, true},                 {kNoon, kNoon, true}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(FinderDrawerItemOrder::compareDate(c.left, c.right, a, b, collator), c.leftFirst);
-        // Strict: never both ways.
-        EXPECT_FALSE(FinderDrawerItemOrder::compareDate(c.left, c.right, a, b, collator)
-                     && FinderDrawerItemOrder::compareDate(c.right, c.left, b, a, collator));
-    }
-}
-
 TEST(FinderDrawerItemOrder, EveryModeGivesOneOrderWhateverTheListingOrder)
 {
     QList<FinderDrawerFileItem> items;

@@ -320,30 +320,30 @@ TEST_F(FinderDrawerMetadataServiceTest, FailuresAndCancellationArePassedOnAndNot
 {
     Service service(environment);
     ASSERT_TRUE(QFile::link(path("nowhere.txt"), path("dangling.txt")));
-    const auto unreadable = service.snapshotBlocking(url("dangling.txt"));
+    const auto unreadable = QCoro::waitFor(service.snapshot(url("dangling.txt")));
     ASSERT_FALSE(unreadable.has_value());
     EXPECT_EQ(unreadable.error().kind, FinderDrawerMetadataErrorKind::unreadable);
 
     ASSERT_TRUE(writeMetadataFixture(path("clip.wav"), "RIFF"));
     media->result = std::unexpected(QStringLiteral("moov atom not found"));
-    const auto broken = service.snapshotBlocking(url("clip.wav"));
+    const auto broken = QCoro::waitFor(service.snapshot(url("clip.wav")));
     ASSERT_FALSE(broken.has_value());
     EXPECT_EQ(broken.error().kind, FinderDrawerMetadataErrorKind::mediaLoadFailed);
     EXPECT_EQ(service.cachedSnapshotCount(), 0);
     platform::MediaInfo fixed;
     fixed.durationSeconds = 3;
     media->result = fixed;
-    const auto retried = service.snapshotBlocking(url("clip.wav"));
+    const auto retried = QCoro::waitFor(service.snapshot(url("clip.wav")));
     ASSERT_TRUE(retried.has_value()) << "the next request tries again";
     EXPECT_EQ(serviceRowValue(*retried, "media-duration"), "0:03");
 
     ASSERT_TRUE(writeMetadataFixture(path("a.txt"), "a"));
-    const auto stopped = service.snapshotBlocking(url("a.txt"), [] { return true; });
+    const auto stopped = QCoro::waitFor(service.snapshot(url("a.txt"), [] { return true; }));
     ASSERT_FALSE(stopped.has_value());
     EXPECT_EQ(stopped.error().kind, FinderDrawerMetadataErrorKind::cancelled);
     // Cancelled after the detail rows: the second check.
     int asked = 0;
-    const auto late = service.snapshotBlocking(url("a.txt"), [&] { return ++asked > 2; });
+    const auto late = QCoro::waitFor(service.snapshot(url("a.txt"), [&] { return ++asked > 2; }));
     ASSERT_FALSE(late.has_value());
     EXPECT_EQ(late.error().kind, FinderDrawerMetadataErrorKind::cancelled);
     EXPECT_EQ(service.cachedSnapshotCount(), 1) << "only the media file";
@@ -359,7 +359,7 @@ public:
     }
     FinderDrawerMetadataSnapshot take()
     {
-        auto result = service->snapshotBlocking(url("notes.txt"));
+        auto result = QCoro::waitFor(service->snapshot(url("notes.txt")));
         EXPECT_TRUE(result.has_value());
         return result.value_or(FinderDrawerMetadataSnapshot{});
     }
@@ -434,16 +434,16 @@ TEST_F(FinderDrawerMetadataCacheTest, TheCacheIsBoundedAndDropsTheLeastRecentlyU
     for (int i = 0; i < files; ++i)
         ASSERT_TRUE(writeMetadataFixture(path(QStringLiteral("f%1.txt").arg(i)), "x"));
     for (int i = 0; i < files - 1; ++i)
-        ASSERT_TRUE(service->snapshotBlocking(url(QStringLiteral("f%1.txt").arg(i))).has_value());
+        ASSERT_TRUE(QCoro::waitFor(service->snapshot(url(QStringLiteral("f%1.txt").arg(i)))).has_value());
     // f0 is used again, so f1 is now the oldest.
-    ASSERT_TRUE(service->snapshotBlocking(url("f0.txt")).has_value());
-    ASSERT_TRUE(service->snapshotBlocking(url(QStringLiteral("f%1.txt").arg(files - 1))).has_value());
+    ASSERT_TRUE(QCoro::waitFor(service->snapshot(url("f0.txt"))).has_value());
+    ASSERT_TRUE(QCoro::waitFor(service->snapshot(url(QStringLiteral("f%1.txt").arg(files - 1)))).has_value());
     EXPECT_EQ(service->cachedSnapshotCount(), Service::cacheCapacity);
 
     int builds = spotlight->calls;
-    ASSERT_TRUE(service->snapshotBlocking(url("f0.txt")).has_value());
+    ASSERT_TRUE(QCoro::waitFor(service->snapshot(url("f0.txt"))).has_value());
     EXPECT_EQ(spotlight->calls, builds) << "kept";
-    ASSERT_TRUE(service->snapshotBlocking(url("f1.txt")).has_value());
+    ASSERT_TRUE(QCoro::waitFor(service->snapshot(url("f1.txt"))).has_value());
     EXPECT_EQ(spotlight->calls, builds + 1) << "dropped, so built again";
 }
 

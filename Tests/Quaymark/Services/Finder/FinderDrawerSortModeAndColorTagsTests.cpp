@@ -93,21 +93,5 @@ TEST(FinderDrawerColorTags, ColoursAreNamedInTheInterfaceLanguage)
     EXPECT_EQ(FinderDrawerColorTags::localizedName(0), QString());
 }
 
-TEST(FinderDrawerColorTags, AttributeValuesDropEmptiesAndRepeats)
-{
-    struct Row {
-        QByteArray value;
-        QStringList tags;
-    };
-    const Row rows[] = {{"Work,Red,红色,,Work", {"Work", "Red"}}, {"", {}}, {",,,", {}}, {"报告", {"报告"}}, {"a\nb,c", {"a\nb", "c"}}};
-    for (const Row& row : rows)
-        EXPECT_EQ(FinderDrawerColorTags::parseAttribute(row.value), row.tags) << row.value.constData();
-    EXPECT_EQ(FinderDrawerColorTags::attributeValue({"Work", "a,b", "Red\n6", "红色", ""}), "Work,ab,Red");
-    QByteArray many;
-    for (int index = 0; index < FinderDrawerColorTags::kMaximumTagCount * 2; ++index)
-        many += QByteArray::number(index) + ',';
-    EXPECT_EQ(FinderDrawerColorTags::parseAttribute(many).size(), FinderDrawerColorTags::kMaximumTagCount);
-}
-
 } // namespace sort_and_color_tests
 } // namespace quaymark

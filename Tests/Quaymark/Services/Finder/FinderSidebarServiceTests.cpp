@@ -122,22 +122,6 @@ TEST_F(FinderSidebarServiceTest, MountedDisksJoinTheRootFoldersAndSharesDoNot)
 }
 
 // The standard places go by their folders' names, home first.
-TEST_F(FinderSidebarServiceTest, StandardPlacesAreNamedByTheirFolders)
-{
-    ASSERT_TRUE(QDir(path("Home")).mkpath(QStringLiteral("Downloads")));
-    std::optional<quaymark::testing::ScopedEnvironmentVariable> previousHome(std::in_place, "HOME");
-    std::optional<quaymark::testing::ScopedEnvironmentVariable> previousConfig(std::in_place, "XDG_CONFIG_HOME");
-    qputenv("HOME", path("Home").toUtf8());
-    qputenv("XDG_CONFIG_HOME", path("Home/.config").toUtf8());
-    const QList<FinderSidebarItem> places = FinderSidebarService::standardPlaces();
-    previousHome.reset();
-    previousConfig.reset();
-    QStringList names;
-    for (const FinderSidebarItem& place : places)
-        names << place.name;
-    EXPECT_EQ(names, QStringList({"Home", "Downloads"})) << "only folders that exist; not Qt's \"Download\"";
-}
-
 TEST_F(FinderSidebarServiceTest, VolumeItemsKeepLocalFoldersOnlyAndNameThemByTheVolume)
 {
     ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Disk")));

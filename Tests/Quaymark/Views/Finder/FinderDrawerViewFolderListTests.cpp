@@ -161,18 +161,5 @@ TEST_F(FinderDrawerFolderListView, OnlyTheVisibleRootsKeepTheirNavigation)
     EXPECT_TRUE(view->focusedPathStartURLs.isEmpty());
 }
 
-TEST_F(FinderDrawerFolderListView, TheUnavailableAlertIsShownWhileAMessageIsSetAndDismissedByFalse)
-{
-    EXPECT_FALSE(view->isRecentAccessUnavailableShown());
-    view->setRecentAccessUnavailableShown(true);
-    EXPECT_FALSE(view->isRecentAccessUnavailableShown()) << "true sets nothing";
-    view->recentAccessUnavailableMessage = QStringLiteral("The folder is gone.");
-    EXPECT_TRUE(view->isRecentAccessUnavailableShown());
-    view->setRecentAccessUnavailableShown(true);
-    EXPECT_EQ(view->recentAccessUnavailableMessage, QStringLiteral("The folder is gone."));
-    view->setRecentAccessUnavailableShown(false);
-    EXPECT_FALSE(view->recentAccessUnavailableMessage);
-}
-
 } // namespace
 } // namespace quaymark

@@ -418,27 +418,54 @@ TEST_F(FinderDrawerViewRefreshTest, ClearingDropsOnlyASelectionOfTheItemsGone)
 TEST_F(FinderDrawerViewRefreshTest, TheListingLandsInTheFirstPlaceThatShowsTheFolder)
 {
     const FinderDrawerFolder sub = refreshFolderAt(QStringLiteral("/h/Sub"));
-    FinderDrawerFolder recent = refreshFolderAt(QStringLiteral("/h/Sub"));
     view->folders = roots;
     view->navigationStacks[QStringLiteral("/h")] = {roots.first(), sub};
-    view->recentAccessFolder = recent;
+    view->recentAccessFolder = FinderDrawerView::recentAccessFolderCopy(sub);
     listed[QStringLiteral("/h/Sub")] = {refreshItem(QStringLiteral("/h/Sub/x"))};
     view->refreshFolder(sub, QStringLiteral("/h"));
     finishListings();
     EXPECT_EQ(view->navigationStacks[QStringLiteral("/h")].last().items.size(), 1);
-    EXPECT_TRUE(view->recentAccessFolder->items.isEmpty()) << "only the stack entry";
+    ASSERT_TRUE(view->recentAccessFolder);
+    EXPECT_EQ(view->recentAccessFolder->id, QStringLiteral("recent:/h/Sub"));
+    EXPECT_EQ(view->recentAccessFolder->items, view->navigationStacks[QStringLiteral("/h")].last().items)
+        << "the stack entry, and the recent column of the same folder follows it";
 
-    // Shown nowhere else: the root folders.
+    // Shown nowhere else: the root folders; the recent column of the root's path follows too.
+    view->recentAccessFolder = FinderDrawerView::recentAccessFolderCopy(roots.last());
     listed[QStringLiteral("/h/Documents")] = {refreshItem(QStringLiteral("/h/Documents/y"))};
     view->refreshFolder(roots.last(), QStringLiteral("/h/Documents"));
     finishListings();
     EXPECT_EQ(view->folders.last().items.size(), 1);
+    EXPECT_EQ(view->recentAccessFolder->items, view->folders.last().items);
 
     // Shown nowhere: nothing changes.
     const QList<FinderDrawerFolder> before = view->folders;
     view->refreshFolder(refreshFolderAt(QStringLiteral("/nowhere")), QStringLiteral("/nowhere"));
     finishListings();
     EXPECT_EQ(view->folders, before);
+}
+
+TEST_F(FinderDrawerViewRefreshTest, AnOpenedFolderIsListedIntoItsStackAndALateListingIsDropped)
+{
+    view->folders = roots;
+    const FinderDrawerFolder home = roots.first();
+    listed[QStringLiteral("/h/Sub")] = {refreshItem(QStringLiteral("/h/Sub/x"))};
+    view->enter(refreshItem(QStringLiteral("/h/Sub"), true), home);
+    EXPECT_TRUE(view->loadingFolderPaths.contains(QStringLiteral("/h/Sub")));
+    finishListings();
+    EXPECT_FALSE(view->loadingFolderPaths.contains(QStringLiteral("/h/Sub")));
+    ASSERT_EQ(view->navigationStacks.value(QStringLiteral("/h")).size(), 2);
+    EXPECT_EQ(view->navigationStacks.value(QStringLiteral("/h")).last().items, listed.value(QStringLiteral("/h/Sub")));
+
+    // Documents, also a root folder, opened from the home and left before its listing lands.
+    view->goBack(home);
+    listed[QStringLiteral("/h/Documents")] = {refreshItem(QStringLiteral("/h/Documents/y"))};
+    view->enter(refreshItem(QStringLiteral("/h/Documents"), true), home);
+    view->goBack(home);
+    finishListings();
+    EXPECT_FALSE(view->loadingFolderPaths.contains(QStringLiteral("/h/Documents")));
+    EXPECT_TRUE(view->folders.last().items.isEmpty()) << "the late listing goes nowhere, not into the root folder";
+    EXPECT_FALSE(view->navigationStacks.contains(QStringLiteral("/h")));
 }
 
 TEST_F(FinderDrawerViewRefreshTest, SelectionContainsAnyComparesStandardizedPaths)

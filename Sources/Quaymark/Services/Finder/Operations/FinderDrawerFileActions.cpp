@@ -581,21 +581,6 @@ void FinderDrawerFileActions::chooseMoveTarget(const QList<QUrl>& urls)
         m_host.showMenu(menu, nullptr);
 }
 
-QList<QUrl> FinderDrawerFileActions::rememberedMoveTargets(const QList<QUrl>& targets, const QUrl& folder)
-{
-    return FinderDrawerRecentMoveTargets::remembered(targets, folder);
-}
-
-QList<QUrl> FinderDrawerFileActions::decodeMoveTargets(const QString& text)
-{
-    return FinderDrawerRecentMoveTargets::decode(text);
-}
-
-QString FinderDrawerFileActions::encodeMoveTargets(const QList<QUrl>& targets)
-{
-    return FinderDrawerRecentMoveTargets::encode(targets);
-}
-
 void FinderDrawerFileActions::showTagMenu(const FinderDrawerPreviewItem& item, const QStringList& currentTags)
 {
     const QStringList names = FinderDrawerSystemTags::currentNames(currentTags);

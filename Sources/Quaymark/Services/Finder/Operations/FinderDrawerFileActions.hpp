@@ -146,11 +146,6 @@ public:
 
     // Recent move targets kept at most.
     static constexpr int maximumRecentMoveTargets = FinderDrawerRecentMoveTargets::kMaximumTargets;
-    // The folder first, an entry of the same path dropped, at most the maximum kept.
-    static QList<QUrl> rememberedMoveTargets(const QList<QUrl>& targets, const QUrl& folder);
-    // The stored JSON array of paths as folder URLs, repeated paths once; none for other text.
-    static QList<QUrl> decodeMoveTargets(const QString& text);
-    static QString encodeMoveTargets(const QList<QUrl>& targets);
 
     // An application bundle below "/Applications/".
     static bool requiresFullDiskAccessPermission(const QList<QUrl>& urls);

@@ -237,22 +237,6 @@ FinderDrawerFileOperationFlow::SelectionMap FinderDrawerFileOperationFlow::selec
     return map;
 }
 
-QList<QUrl> FinderDrawerFileOperationFlow::changedFolderURLs(const QList<FinderDrawerFileChange>& changes)
-{
-    QList<QUrl> folders;
-    QSet<QString> seen;
-    for (const FinderDrawerFileChange& change : changes) {
-        for (const QUrl& url : {change.source, change.destination}) {
-            const QString parent = flowParentPath(url);
-            if (!seen.contains(parent)) {
-                seen.insert(parent);
-                folders.append(QUrl::fromLocalFile(parent));
-            }
-        }
-    }
-    return folders;
-}
-
 QList<QUrl> FinderDrawerFileOperationFlow::removedURLs(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoDirection direction)
 {
     QList<QUrl> urls;

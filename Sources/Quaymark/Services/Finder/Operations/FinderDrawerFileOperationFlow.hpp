@@ -73,8 +73,6 @@ public:
     static QList<QUrl> movedSourceURLs(const QList<FinderDrawerFileChange>& changes);
     // The URLs, standardized, under the standardized path of their folder; input order kept.
     static SelectionMap selectedURLsByFolder(const QList<QUrl>& urls);
-    // The distinct standardized folders of every change's source and destination.
-    static QList<QUrl> changedFolderURLs(const QList<FinderDrawerFileChange>& changes);
     // The items a replay in this direction made disappear, in change order.
     static QList<QUrl> removedURLs(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoDirection direction);
 

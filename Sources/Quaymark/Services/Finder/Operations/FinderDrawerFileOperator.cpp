@@ -38,16 +38,6 @@ QUrl parentFolder(const QUrl& url)
     return operatorURL(QUrl::fromLocalFile(QFileInfo(operatorPath(url)).path()));
 }
 
-QString lastComponent(const QUrl& url)
-{
-    return QFileInfo(operatorPath(url)).fileName();
-}
-
-QUrl childURL(const QUrl& folder, const QString& name)
-{
-    return QUrl::fromLocalFile(operatorPath(folder) + QLatin1Char('/') + name);
-}
-
 // `ancestor` is the item itself or one of its folders.
 bool isSameOrInside(const QString& path, const QString& ancestor)
 {
@@ -322,17 +312,6 @@ QString numberedName(const QString& name, int attempt)
 QString newFolderBaseName()
 {
     return QuaymarkL10n::string(QStringLiteral("finder.newFolderWithSelection.name"), QStringLiteral("New Folder With Items"));
-}
-
-QUrl destinationURL(const QUrl& item, const QUrl& folder)
-{
-    const QString name = lastComponent(item);
-    for (int attempt = 1; attempt <= kMaximumNumberedName; ++attempt) {
-        const QUrl url = childURL(folder, numberedName(name, attempt));
-        if (!NoReplace::exists(operatorPath(url)))
-            return url;
-    }
-    return childURL(folder, uuidName(name));
 }
 
 Result perform(const QList<QUrl>& urls, const QUrl& targetFolder, int operation, const BeforePlacing& beforePlacing)

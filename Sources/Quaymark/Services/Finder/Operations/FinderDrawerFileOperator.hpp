@@ -65,10 +65,6 @@ QString numberedName(const QString& name, int attempt);
 // The base name of a new folder with selected items, in the interface language.
 QString newFolderBaseName();
 
-// The free destination for the item in the folder: its name, then the numbered names up to 999,
-// then "<UUID>-name".
-QUrl destinationURL(const QUrl& item, const QUrl& folder);
-
 // Runs after a free name was found and before the item is claimed there (tests take the name).
 using BeforePlacing = std::function<void(const QString& target)>;
 

@@ -100,17 +100,6 @@ const QList<FinderDrawerFileTemplateGroup>& groups()
     return catalogue;
 }
 
-std::optional<FinderDrawerFileTemplate> templateWithID(const QString& id)
-{
-    for (const FinderDrawerFileTemplateGroup& group : groups()) {
-        for (const FinderDrawerFileTemplate& fileTemplate : group.templates) {
-            if (fileTemplate.id == id)
-                return fileTemplate;
-        }
-    }
-    return std::nullopt;
-}
-
 } // namespace FinderDrawerFileTemplateCatalog
 
 } // namespace quaymark

@@ -53,8 +53,6 @@ namespace FinderDrawerFileTemplateCatalog {
 
 // Built once on first use, in the interface language of that moment.
 const QList<FinderDrawerFileTemplateGroup>& groups();
-// The template with the id; none for an unknown id.
-std::optional<FinderDrawerFileTemplate> templateWithID(const QString& id);
 
 } // namespace FinderDrawerFileTemplateCatalog
 

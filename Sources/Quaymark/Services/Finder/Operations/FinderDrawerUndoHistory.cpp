@@ -100,16 +100,6 @@ bool requiresFullDiskAccessPermission(const QList<QUrl>& urls, const QUrl& targe
     return std::any_of(urls.cbegin(), urls.cend(), [](const QUrl& url) { return isApplicationBundle(ruleStandardizedPath(url)); });
 }
 
-FailureResponse failureResponse(bool encounteredPOSIXPermissionError, std::optional<bool> fullDiskAccessWasEffective,
-                                bool& didRecheckFailure)
-{
-    if (encounteredPOSIXPermissionError && fullDiskAccessWasEffective.value_or(false) && !didRecheckFailure) {
-        didRecheckFailure = true;
-        return FailureResponse::recheckFullDiskAccess;
-    }
-    return FailureResponse::beep;
-}
-
 } // namespace FinderDrawerFileOperationRules
 
 } // namespace quaymark

@@ -62,12 +62,6 @@ bool requiresFullDiskAccessPermission(const QList<QUrl>& urls);
 // "/Applications/", or copying or moving one into "/Applications" or below.
 bool requiresFullDiskAccessPermission(const QList<QUrl>& urls, const QUrl& targetFolder, int operation);
 
-enum class FailureResponse { beep, recheckFullDiskAccess };
-// A failed operation beeps, except that a permission denial of an action that began with Full Disk
-// Access effective re-checks it once per action (`didRecheckFailure` is set then).
-FailureResponse failureResponse(bool encounteredPOSIXPermissionError, std::optional<bool> fullDiskAccessWasEffective,
-                                bool& didRecheckFailure);
-
 } // namespace FinderDrawerFileOperationRules
 
 } // namespace quaymark

@@ -88,23 +88,6 @@ QStringList toggled(const QStringList& tags, const QString& tag)
     return uniqueTags(result);
 }
 
-QStringList parseAttribute(const QByteArray& value)
-{
-    QStringList names;
-    for (const QByteArray& part : value.split(','))
-        names.append(QString::fromUtf8(part));
-    return uniqueTags(names);
-}
-
-QByteArray attributeValue(const QStringList& tags)
-{
-    QStringList names;
-    for (const QString& tag : uniqueTags(tags))
-        names.append(displayText(tag).remove(QLatin1Char(',')));
-    names.removeAll(QString());
-    return names.join(QLatin1Char(',')).toUtf8();
-}
-
 QColor labelColor(int labelNumber)
 {
     switch (labelNumber) {

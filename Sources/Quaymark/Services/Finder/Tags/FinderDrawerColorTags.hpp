@@ -44,10 +44,6 @@ QStringList toggled(const QStringList& tags, const QString& tag);
 // The colour of a label number 1...7; invalid for any other number.
 QColor labelColor(int labelNumber);
 
-// The "user.xdg.tags" value: names separated by commas, empty names dropped, repeats removed.
-QStringList parseAttribute(const QByteArray& value);
-QByteArray attributeValue(const QStringList& tags);
-
 } // namespace FinderDrawerColorTags
 
 } // namespace quaymark

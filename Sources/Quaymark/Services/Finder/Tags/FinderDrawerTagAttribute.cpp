@@ -82,11 +82,6 @@ WriteOutcome editFinderTagValues(const QString& path, const FinderDrawerTagStore
     return {error, error == 0};
 }
 
-WriteOutcome replaceFinderTagValues(const QStringList& values, const QString& path, const FinderDrawerTagStore& store)
-{
-    return editFinderTagValues(path, store, [&values](const QStringList&) { return values; });
-}
-
 WriteOutcome removeFinderTag(const QString& name, const QString& path, const FinderDrawerTagStore& store)
 {
     return editFinderTagValues(path, store, [&name](const QStringList& current) {
@@ -115,18 +110,6 @@ QStringList uniquePaths(const QStringList& paths)
         seen.insert(path);
         unique.append(std::move(path));
     }
-    return unique;
-}
-
-QList<QUrl> uniqueURLs(const QList<QUrl>& urls)
-{
-    QStringList paths;
-    paths.reserve(urls.size());
-    for (const QUrl& url : urls)
-        paths.append(localPath(url));
-    QList<QUrl> unique;
-    for (const QString& path : uniquePaths(paths))
-        unique.append(QUrl::fromLocalFile(path));
     return unique;
 }
 

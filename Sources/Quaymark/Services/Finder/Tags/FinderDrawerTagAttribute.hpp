@@ -54,15 +54,11 @@ struct WriteOutcome {
 // what the file holds (compared as written). A read error writes nothing.
 using Edit = std::function<QStringList(const QStringList& current)>;
 WriteOutcome editFinderTagValues(const QString& path, const FinderDrawerTagStore& store, const Edit& edit);
-// Reads the values afresh and writes `values` only when they differ from what the file holds.
-WriteOutcome replaceFinderTagValues(const QStringList& values, const QString& path, const FinderDrawerTagStore& store);
 // Drops the values whose clean name equals `name` exactly (case-sensitive); writes only when one was
 // dropped. A read error writes nothing.
 WriteOutcome removeFinderTag(const QString& name, const QString& path, const FinderDrawerTagStore& store);
 
-// Standardized (dot segments resolved), the first URL of each path kept, in input order.
-QList<QUrl> uniqueURLs(const QList<QUrl>& urls);
-// The same for paths: each made absolute and clean, the first of each kept.
+// Each path made absolute and clean, the first of each kept, in input order.
 QStringList uniquePaths(const QStringList& paths);
 // A local file's path, or the address's path.
 QString localPath(const QUrl& url);

@@ -18,11 +18,6 @@ FinderDrawerTagWriter& FinderDrawerTagWriter::shared()
     return *writer;
 }
 
-void FinderDrawerTagWriter::setValues(const QString& path, const QStringList& values, std::function<void(WriteOutcome)> done)
-{
-    editValues(path, [values](const QStringList&) { return values; }, std::move(done));
-}
-
 void FinderDrawerTagWriter::editValues(const QString& path, FinderDrawerTagAttribute::Edit edit, std::function<void(WriteOutcome)> done)
 {
     m_queue.submit([store = m_store, path, edit = std::move(edit)] { return FinderDrawerTagAttribute::editFinderTagValues(path, store, edit); })

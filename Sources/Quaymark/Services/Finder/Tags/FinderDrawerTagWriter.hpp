@@ -27,7 +27,6 @@ public:
     // edits wait at most one part.
     static constexpr int removalPartSize = 256;
 
-    void setValues(const QString& path, const QStringList& values, std::function<void(WriteOutcome)> done = {});
     // Edits what the file holds when the job runs (`edit` runs on the queue's thread).
     void editValues(const QString& path, FinderDrawerTagAttribute::Edit edit, std::function<void(WriteOutcome)> done = {});
     // Toggles the tag (either spelling of a colour) in the file's tags as they are when the job

@@ -1,29 +1,12 @@
 #include "Views/Finder/Columns/FinderDrawerFolderReorder.hpp"
 
 #include "Ordering/ReorderSwapGate.hpp"
-#include "Persistence/QuaymarkConfigurationStore.hpp"
 
 #include "Views/Finder/FinderDrawerRefresh.hpp"
 
 #include <QSet>
 
 namespace quaymark {
-
-void FinderDrawerFolderReorder::useConfigurationStore(QuaymarkConfigurationStore& store)
-{
-    readSavedOrder = [&store] {
-        return store.withConfiguration([](const QuaymarkConfiguration& configuration) {
-            return FinderDrawerSavedFolderOrder{configuration.finderDrawer.sidebarOrder,
-                                                configuration.finderDrawer.hasCustomSidebarOrder};
-        });
-    };
-    writeSavedOrder = [&store](const QStringList& order) {
-        store.updateConfiguration([&order](QuaymarkConfiguration& configuration) {
-            configuration.finderDrawer.hasCustomSidebarOrder = true;
-            configuration.finderDrawer.sidebarOrder = order;
-        });
-    };
-}
 
 QStringList FinderDrawerFolderReorder::mergedFolderOrder(const QStringList& listed,
                                                          const FinderDrawerSavedFolderOrder& saved)

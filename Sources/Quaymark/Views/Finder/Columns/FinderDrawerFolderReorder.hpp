@@ -14,8 +14,6 @@
 
 namespace quaymark {
 
-class QuaymarkConfigurationStore;
-
 // The saved order of the drawer's root folders and whether the user made it.
 struct FinderDrawerSavedFolderOrder {
     QStringList sidebarOrder;
@@ -45,8 +43,6 @@ public:
     std::optional<QString> forbiddenFolderDropID;
     std::optional<Session> folderReorder;
 
-    // Reads and writes the saved order through the configuration store.
-    void useConfigurationStore(QuaymarkConfigurationStore& store);
 
     // The listed ids (repeats dropped, first wins) without a custom order; else the saved ids that
     // are still listed (first wins), then the listed ids the saved order lacks.

@@ -3,6 +3,7 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Menus/ActionMenuView.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
+#include "Views/Finder/FinderDrawerConfirmations.hpp"
 #include "Views/Finder/FinderDrawerView.hpp"
 
 #include <QMenu>
@@ -53,18 +54,14 @@ void FinderDrawerRecentLocationsButton::followState()
     setVisible(!m_state->isLinkMode() && !m_state->recentAccessDisplayEntries().isEmpty());
     if (!m_state->recentAccessUnavailableMessage || m_alert)
         return;
-    auto* alert = new QMessageBox(QMessageBox::Warning,
-                                  QuaymarkL10n::string(QStringLiteral("finder.recent.unavailable.title"),
-                                                       QStringLiteral("Recent Folder Unavailable")),
-                                  *m_state->recentAccessUnavailableMessage, QMessageBox::Ok, window());
+    QMessageBox* alert =
+        FinderDrawerConfirmation::recentFolderUnavailable(m_state->recentAccessUnavailableMessage).present(window(), {});
     alert->setObjectName(QStringLiteral("finderDrawerRecentUnavailableAlert"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
     connect(alert, &QMessageBox::finished, this, [state = m_state] {
         if (state)
             state->recentAccessUnavailableMessage.reset();
     });
     m_alert = alert;
-    alert->open();
 }
 
 } // namespace quaymark

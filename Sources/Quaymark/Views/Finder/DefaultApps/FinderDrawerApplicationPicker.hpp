@@ -39,7 +39,6 @@ public:
     static QPointer<FinderDrawerApplicationPicker> chooseApplication(const QString& title, std::function<void(const QUrl&)> onSelection,
                                                                      Environment environment);
 
-    QList<FinderDrawerOpenWithApp> listedApplications() const { return m_apps; }
     bool isLoaded() const { return m_loaded; }
     // Picks the listed entry at that row and accepts.
     void choose(int row);

@@ -517,6 +517,9 @@ QCoro::Task<void> FinderDrawerDefaultAppEditorState::runSave(QList<Change> chang
     }
     if (!self)
         co_return;
+    // Also after a failure: the changes before it were made.
+    if (m_dependencies.defaultsChanged)
+        m_dependencies.defaultsChanged();
     if (failure) {
         isSaving = false;
         errorText = failure;

@@ -71,6 +71,8 @@ public:
         // Opens the application picker; its callback runs on the main thread, at most once.
         std::function<void(const QString& title, std::function<void(const QUrl&)> onSelection)> chooseApplication;
         QuaymarkRuntimeStore* runtimeStore = nullptr; // none: nothing remembered
+        // Runs on the main thread once a save has set defaults (all, or those before a failure).
+        std::function<void()> defaultsChanged;
         // Where sample files go; empty: the system's temporary folder.
         QString temporaryRoot;
     };

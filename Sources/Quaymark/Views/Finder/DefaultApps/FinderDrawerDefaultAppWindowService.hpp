@@ -59,7 +59,6 @@ public:
 
     QWidget* window() const { return m_window; }
     FinderDrawerDefaultAppEditorView* editorView() const;
-    bool protectsFinderDrawer() const { return m_protectsFinderDrawer; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

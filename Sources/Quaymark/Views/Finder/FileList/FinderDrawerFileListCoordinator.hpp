@@ -68,7 +68,6 @@ public:
     std::function<void(QObject* context, std::function<std::optional<bool>()> work,
                        std::function<void(std::optional<bool>)> deliver)> fileSystemExecutor;
 
-    bool hasHoverPreviewTask() const { return m_hoverPreviewTask != 0; }
     int reloadCount() const { return m_reloadCount; }
 
     // FinderDrawerTableEventHandler

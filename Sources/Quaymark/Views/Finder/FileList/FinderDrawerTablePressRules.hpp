@@ -68,10 +68,7 @@ public:
 
     bool isTracking() const { return m_mouseDownPoint.has_value(); }
     bool canStartFileDrag() const { return m_canStartFileDrag; }
-    bool didStartFileDrag() const { return m_didStartFileDrag; }
     bool isNativeFileDragActive() const { return m_isNativeFileDragActive; }
-    bool isDraggingMouse() const { return m_isDraggingMouse; }
-    std::optional<int> selectionAnchorRow() const { return m_selectionAnchorRow; }
     // The drag data was handed out (only while canStartFileDrag).
     void markFileDragStarted() { m_didStartFileDrag = true; }
     void fileDragBegan() { m_isNativeFileDragActive = true; }

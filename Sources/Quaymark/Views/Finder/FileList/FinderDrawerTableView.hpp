@@ -111,8 +111,6 @@ public:
     bool isFileDragPoint(int row, const QPointF& point) const override;
     FinderDrawerRowSet selectable(const FinderDrawerRowSet& proposal) const override;
 
-    FinderDrawerFileScrollRouting& scrollRouting() { return m_routing; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -62,14 +62,6 @@ void FinderDrawerFileName::setText(const QString& text)
     update();
 }
 
-void FinderDrawerFileName::setFontSize(double fontSize)
-{
-    m_fontSize = fontSize;
-    setFont(nameFont(m_fontSize));
-    updateGeometry();
-    update();
-}
-
 FinderDrawerFileName::Lines FinderDrawerFileName::lines(const QString& text, const QFont& font, double width)
 {
     width = std::max(width, 1.0);

@@ -25,7 +25,6 @@ public:
 
     void setText(const QString& text);
     QString text() const { return m_text; }
-    void setFontSize(double fontSize);
     double fontSize() const { return m_fontSize; }
 
     static QFont nameFont(double fontSize);

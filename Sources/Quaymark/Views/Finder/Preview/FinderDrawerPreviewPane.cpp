@@ -62,11 +62,6 @@ QLineEdit* FinderDrawerPreviewPane::renameField() const
     return m_renameField;
 }
 
-QMenu* FinderDrawerPreviewPane::openWithMenu() const
-{
-    return m_openWithMenu;
-}
-
 void FinderDrawerPreviewPane::setSelection(const FinderDrawerSelection& selection)
 {
     m_state->setSelection(selection);

@@ -87,8 +87,6 @@ public:
     // Builds the open-with menu for the applications found (the pane shows it when the lookup ends).
     QMenu* makeOpenWithMenu(const FinderDrawerPreviewItem& item, const QList<FinderDrawerOpenWithApp>& apps, QWidget* parent,
                             const QStringList& iconNames = {});
-    // The menu shown last (while it exists).
-    QMenu* openWithMenu() const;
     // The menu half's press: looks the applications up off the main thread, then shows the menu.
     void showOpenWithMenu(const FinderDrawerPreviewItem& item, QWidget* anchor);
     // The "Default App" row's edit button and the menu's entry.

@@ -91,14 +91,6 @@ void FinderDrawerThumbnailView::setPreferredSize(QSize size)
     updateGeometry();
 }
 
-void FinderDrawerThumbnailView::setShowsFrame(bool showsFrame)
-{
-    if (showsFrame == m_showsFrame)
-        return;
-    m_showsFrame = showsFrame;
-    update();
-}
-
 QRectF FinderDrawerThumbnailView::pictureRect(const QSizeF& imageSize, const QRectF& bounds, Qt::LayoutDirection direction)
 {
     if (imageSize.isEmpty() || bounds.isEmpty())

@@ -29,7 +29,6 @@ public:
 
     void setUrl(const QUrl& url);
     QUrl url() const { return m_url; }
-    void setShowsFrame(bool showsFrame);
     bool showsFrame() const { return m_showsFrame; }
 
     const QImage& image() const { return m_loader->image(); }

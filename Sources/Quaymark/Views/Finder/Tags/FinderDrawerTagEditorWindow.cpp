@@ -424,12 +424,6 @@ QString FinderDrawerTagEditorWindow::refusal() const
     return m_refusal ? m_refusal->text() : QString();
 }
 
-void FinderDrawerTagEditorWindow::setTypedName(const QString& name)
-{
-    if (m_name)
-        m_name->setText(name);
-}
-
 void FinderDrawerTagEditorWindow::selectLabelNumber(int labelNumber)
 {
     m_selectedLabelNumber = labelNumber;

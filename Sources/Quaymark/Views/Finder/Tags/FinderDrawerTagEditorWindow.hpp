@@ -90,8 +90,7 @@ public:
     // The refusal shown under the fields; empty while none.
     QString refusal() const;
 
-    // What typing, a colour button, Add and a row's delete button do.
-    void setTypedName(const QString& name);
+    // What a colour button, Add and a row's delete button do.
     void selectLabelNumber(int labelNumber);
     // The trimmed name to onCreate with the chosen colour, then onClose; nothing for a blank name;
     // a name with a comma or a line break is refused with a message and the window stays.

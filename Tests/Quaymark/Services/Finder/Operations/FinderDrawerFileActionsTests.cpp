@@ -560,13 +560,13 @@ TEST(FinderDrawerMoveTargets, RememberingPutsTheFolderFirstAndKeepsThree)
     for (const Case& test : {Case{"into none", {}, folder("/a/"), {folder("/a")}},
                              Case{"a fourth drops the oldest", three, folder("/d"), {folder("/d"), folder("/a"), folder("/b")}},
                              Case{"one already there moves first", three, folder("/c/./"), {folder("/c"), folder("/a"), folder("/b")}}}) {
-        EXPECT_EQ(FinderDrawerFileActions::rememberedMoveTargets(test.before, test.remembered), test.after) << test.what;
+        EXPECT_EQ(FinderDrawerRecentMoveTargets::remembered(test.before, test.remembered), test.after) << test.what;
     }
-    const QList<QUrl> decoded = FinderDrawerFileActions::decodeMoveTargets(QStringLiteral("[\"/a\",\"/a/\",3,\"relative\",\"/b\",\"/c\",\"/d\"]"));
+    const QList<QUrl> decoded = FinderDrawerRecentMoveTargets::decode(QStringLiteral("[\"/a\",\"/a/\",3,\"relative\",\"/b\",\"/c\",\"/d\"]"));
     EXPECT_EQ(decoded, three) << "repeats, non-paths and entries beyond the bound are dropped";
-    EXPECT_EQ(FinderDrawerFileActions::decodeMoveTargets(FinderDrawerFileActions::encodeMoveTargets(three)), three);
+    EXPECT_EQ(FinderDrawerRecentMoveTargets::decode(FinderDrawerRecentMoveTargets::encode(three)), three);
     for (const char* text : {"", "not json", "{\"a\":1}"})
-        EXPECT_TRUE(FinderDrawerFileActions::decodeMoveTargets(QString::fromLatin1(text)).isEmpty()) << text;
+        EXPECT_TRUE(FinderDrawerRecentMoveTargets::decode(QString::fromLatin1(text)).isEmpty()) << text;
 }
 
 TEST_F(FinderDrawerFileActionsTest, TheMoveMenuOffersAtMostThreeFoldersThatStillExist)
@@ -574,7 +574,7 @@ TEST_F(FinderDrawerFileActionsTest, TheMoveMenuOffersAtMostThreeFoldersThatStill
     for (const char* name : {"one", "two", "three"})
         QDir().mkpath(path(QString::fromLatin1(name)));
     QuaymarkRuntimeStore store(path(QStringLiteral("runtime.json")));
-    store.setData(FinderDrawerFileActions::encodeMoveTargets({url(path(QStringLiteral("one"))), url(path(QStringLiteral("gone"))),
+    store.setData(FinderDrawerRecentMoveTargets::encode({url(path(QStringLiteral("one"))), url(path(QStringLiteral("gone"))),
                                                               url(path(QStringLiteral("two")))})
                       .toUtf8(),
                   FinderDrawerRecentMoveTargets::key);

@@ -22,9 +22,12 @@ using Kind = FinderDrawerFileCreationError::Kind;
 
 FinderDrawerFileTemplate catalogueTemplate(const char* id)
 {
-    const auto found = FinderDrawerFileTemplateCatalog::templateWithID(QString::fromUtf8(id));
-    EXPECT_TRUE(found) << id;
-    return found.value_or(FinderDrawerFileTemplate{});
+    for (const FinderDrawerFileTemplateGroup& group : FinderDrawerFileTemplateCatalog::groups())
+        for (const FinderDrawerFileTemplate& fileTemplate : group.templates)
+            if (fileTemplate.id == QString::fromUtf8(id))
+                return fileTemplate;
+    ADD_FAILURE() << id;
+    return {};
 }
 
 QByteArray readAll(const QString& path)

@@ -377,9 +377,6 @@ TEST(FinderDrawerFileOperationResults, RemovedItemsFollowTheKindAndDirection)
     EXPECT_EQ(Flow::removedURLs(all, Direction::redo), QList<QUrl>{fileURL("/w/b")});
     EXPECT_EQ(Flow::selectDestinationURLs(all), (QList<QUrl>{fileURL("/x/a"), fileURL("/x/b")}));
     EXPECT_EQ(Flow::movedSourceURLs(all), QList<QUrl>{fileURL("/w/b")});
-    QList<QUrl> folders = Flow::changedFolderURLs(all);
-    std::sort(folders.begin(), folders.end());
-    EXPECT_EQ(folders, (QList<QUrl>{fileURL("/w"), fileURL("/x")}));
     EXPECT_EQ(Flow::selectedURLsByFolder({fileURL("/x/./b"), fileURL("/w/a"), fileURL("/x//a")}),
               (Flow::SelectionMap{{"/x", {fileURL("/x/b"), fileURL("/x/a")}}, {"/w", {fileURL("/w/a")}}}));
 }

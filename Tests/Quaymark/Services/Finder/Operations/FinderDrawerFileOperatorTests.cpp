@@ -479,7 +479,9 @@ TEST_F(FinderDrawerFileOperatorTest, AFullNumberedSequenceFallsBackToAUUIDName)
     writeFile(path("a/x.txt"), "x");
     for (int number = 2; number <= Operator::kMaximumNumberedName; ++number)
         writeFile(path(QStringLiteral("a/x %1.txt").arg(number)), "");
-    const QString name = Operator::destinationURL(url(path("a/x.txt")), url(path("a"))).fileName();
+    const auto made = Operator::perform({url(path("a/x.txt"))}, url(path("a")), Operator::kCopyOperation);
+    ASSERT_EQ(made.changes.size(), 1);
+    const QString name = made.changes.first().destination.fileName();
     EXPECT_EQ(name.size(), 36 + 1 + 5);
     EXPECT_TRUE(name.endsWith("-x.txt"));
 }
@@ -591,28 +593,6 @@ TEST(FinderDrawerFileOperationRules, TheFullDiskAccessPreflightIsForApplications
         for (const QString& path : row.paths)
             urls << QUrl::fromLocalFile(path);
         EXPECT_EQ(FinderDrawerFileOperationRules::requiresFullDiskAccessPermission(urls), row.required) << row.paths.join(",").toStdString();
-    }
-}
-
-TEST(FinderDrawerFileOperationRules, APermissionDenialRechecksOncePerAction)
-{
-    using Response = FinderDrawerFileOperationRules::FailureResponse;
-    struct Row {
-        bool permissionError;
-        std::optional<bool> effective;
-        bool didRecheck;
-        Response response;
-        bool didRecheckAfter;
-    };
-    const Row rows[] = {{true, true, false, Response::recheckFullDiskAccess, true},
-                        {true, true, true, Response::beep, true},
-                        {true, false, false, Response::beep, false},
-                        {true, std::nullopt, false, Response::beep, false},
-                        {false, true, false, Response::beep, false}};
-    for (const Row& row : rows) {
-        bool didRecheck = row.didRecheck;
-        EXPECT_EQ(FinderDrawerFileOperationRules::failureResponse(row.permissionError, row.effective, didRecheck), row.response);
-        EXPECT_EQ(didRecheck, row.didRecheckAfter);
     }
 }
 

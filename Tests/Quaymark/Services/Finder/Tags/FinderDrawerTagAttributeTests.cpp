@@ -72,7 +72,8 @@ TEST(FinderDrawerTagAttribute, AnUnreadableOrOversizedAttributeIsAnErrorAndNothi
     fake.readErrors.insert(kTagFile, EACCES);
     EXPECT_EQ(readError(Tags::finderTagValues(kTagFile, fake.store())), EACCES);
     EXPECT_EQ(Tags::removeFinderTag(QStringLiteral("Work"), kTagFile, fake.store()), (Tags::WriteOutcome{EACCES, false}));
-    EXPECT_EQ(Tags::replaceFinderTagValues({QStringLiteral("Home")}, kTagFile, fake.store()).error, EACCES);
+    EXPECT_EQ(Tags::editFinderTagValues(kTagFile, fake.store(), [](const QStringList&) { return QStringList{QStringLiteral("Home")}; }).error,
+              EACCES);
 
     fake.readErrors.clear();
     fake.values.insert(kTagFile, QByteArray("Work,") + QByteArray(Tags::kMaximumValueBytes, 'x'));
@@ -91,14 +92,6 @@ TEST(FinderDrawerTagAttribute, ValuesRoundTripWithoutBlanksOrCommasInsideAName)
     EXPECT_EQ(Tags::decode(many).size(), Tags::kMaximumValues);
 }
 
-TEST(FinderDrawerTagAttribute, UniqueURLsKeepTheFirstOfEachPathStandardized)
-{
-    const QList<QUrl> urls = {QUrl::fromLocalFile(QStringLiteral("/a/b/../c")), QUrl::fromLocalFile(QStringLiteral("/a/c")),
-                              QUrl::fromLocalFile(QStringLiteral("/a/d/"))};
-    EXPECT_EQ(Tags::uniqueURLs(urls),
-              (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/a/c")), QUrl::fromLocalFile(QStringLiteral("/a/d"))}));
-}
-
 TEST(FinderDrawerTagWriter, EveryWriteReReadsTheFileFirstAndSkipsAnUnchangedList)
 {
     FakeTagAttributes fake;
@@ -107,9 +100,10 @@ TEST(FinderDrawerTagWriter, EveryWriteReReadsTheFileFirstAndSkipsAnUnchangedList
     // Another program changed the file since the drawer read it.
     fake.values.insert(kTagFile, QByteArray("Home"));
     QList<Tags::WriteOutcome> outcomes;
-    writer.setValues(kTagFile, {QStringLiteral("Home")}, [&](Tags::WriteOutcome outcome) { outcomes.append(outcome); });
-    writer.setValues(kTagFile, {QStringLiteral("Home"), QStringLiteral("Red\n6")},
-                     [&](Tags::WriteOutcome outcome) { outcomes.append(outcome); });
+    const auto replacing = [](QStringList values) { return [values](const QStringList&) { return values; }; };
+    writer.editValues(kTagFile, replacing({QStringLiteral("Home")}), [&](Tags::WriteOutcome outcome) { outcomes.append(outcome); });
+    writer.editValues(kTagFile, replacing({QStringLiteral("Home"), QStringLiteral("Red\n6")}),
+                      [&](Tags::WriteOutcome outcome) { outcomes.append(outcome); });
     writer.waitUntilIdle();
     const QDeadlineTimer deadline(30'000);
     while (outcomes.size() < 2 && !deadline.hasExpired())

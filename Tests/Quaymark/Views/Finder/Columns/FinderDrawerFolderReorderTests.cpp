@@ -1,9 +1,6 @@
 #include "Views/Finder/Columns/FinderDrawerFolderReorder.hpp"
 
 #include "Ordering/ReorderSwapGate.hpp"
-#include "Persistence/QuaymarkConfigurationStore.hpp"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -163,29 +160,6 @@ TEST_F(ReorderFixture, ACommitAgainstListsThatLostTheDraggedFolderStoresNothing)
     EXPECT_FALSE(reorder.commitFolderDrop());
     EXPECT_EQ(writes, 0);
     EXPECT_FALSE(reorder.beginFolderDrag(QStringLiteral("gone")));
-}
-
-TEST(FinderDrawerFolderReorderStore, TheDropWritesTheOrderAndTheFlagIntoTheConfiguration)
-{
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("configuration.json"));
-    {
-        QuaymarkConfigurationStore store(path);
-        FinderDrawerFolderReorder reorder;
-        reorder.useConfigurationStore(store);
-        reorder.folderIDs = [] { return QStringList{"/home/u/Downloads", "/home/u"}; };
-        ASSERT_TRUE(reorder.beginFolderDrag(QStringLiteral("/home/u")));
-        ReorderSwapGate::lastSwapMouse.reset();
-        reorder.moveDraggedFolder(QStringLiteral("/home/u/Downloads"), {10, 10});
-        ASSERT_TRUE(reorder.commitFolderDrop());
-        ASSERT_TRUE(store.flush().has_value());
-        ReorderSwapGate::lastSwapMouse.reset();
-    }
-    QuaymarkConfigurationStore reopened(path);
-    const QuaymarkConfiguration configuration = reopened.configuration();
-    EXPECT_TRUE(configuration.finderDrawer.hasCustomSidebarOrder);
-    EXPECT_EQ(configuration.finderDrawer.sidebarOrder, (QStringList{"/home/u", "/home/u/Downloads"}));
 }
 
 } // namespace

@@ -57,10 +57,13 @@ TEST_F(FinderDrawerRecentLocationsButtonTest, TheMenuListsLocationsOutsideTheRoo
     button.followState();
     ASSERT_NE(button.unavailableAlert(), nullptr) << "a gone location says so";
     EXPECT_EQ(button.unavailableAlert()->windowTitle(), QStringLiteral("Recent Folder Unavailable"));
-    EXPECT_EQ(button.unavailableAlert()->text(),
+    EXPECT_EQ(button.unavailableAlert()->informativeText(),
               QStringLiteral("This recent folder can't be opened and was removed from the list."));
     EXPECT_EQ(recentPaths(), QStringList({projects, home}));
-    button.unavailableAlert()->done(QMessageBox::Ok);
+    const QList<QAbstractButton*> answers = button.unavailableAlert()->buttons();
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers.first()->text(), QStringLiteral("Got It"));
+    answers.first()->click();
     EXPECT_FALSE(view->recentAccessUnavailableMessage) << "dismissed";
 
     view->linkFolder = rootAt(QStringLiteral("link:/x"));

@@ -15,6 +15,14 @@
 namespace quaymark {
 namespace tag_editor_window_tests {
 
+// Puts the text into the window's name field, as typing does.
+void typeName(FinderDrawerTagEditorWindow* window, const QString& name)
+{
+    auto* field = window->findChild<QLineEdit*>(QStringLiteral("tagName"));
+    ASSERT_NE(field, nullptr);
+    field->setText(name);
+}
+
 class FinderDrawerTagEditorWindowServiceTest : public ::testing::Test {
 protected:
     FinderDrawerTagEditorWindowService::Environment environment()
@@ -120,7 +128,7 @@ TEST_F(FinderDrawerTagEditorWindowServiceTest, CreatingHandsOnTheTrimmedNameThen
         QList<std::pair<QString, int>> made;
         service.openCreate(colors, 4, [&](const QString& name, int label) { made.append({name, label}); });
         service.content()->selectLabelNumber(6);
-        service.content()->setTypedName(QString::fromUtf8(row.typed));
+        typeName(service.content(), QString::fromUtf8(row.typed));
         service.content()->commitCreate();
         if (row.created) {
             EXPECT_EQ(made, (QList<std::pair<QString, int>>{{"Work", 6}}));
@@ -142,13 +150,13 @@ TEST_F(FinderDrawerTagEditorWindowServiceTest, ANameWithACommaOrALineBreakIsRefu
         int made = 0;
         service.openCreate(colors, 6, [&](const QString&, int) { ++made; });
         FinderDrawerTagEditorWindow* content = service.content();
-        content->setTypedName(QString::fromUtf8(typed));
+        typeName(content, QString::fromUtf8(typed));
         EXPECT_TRUE(content->refusal().isEmpty());
         content->commitCreate();
         EXPECT_EQ(made, 0) << typed;
         EXPECT_NE(service.window(), nullptr) << "the window stays open: " << typed;
         EXPECT_EQ(content->refusal(), QStringLiteral("A tag name cannot contain a comma or a line break.")) << typed;
-        content->setTypedName(QStringLiteral("Work"));
+        typeName(content, QStringLiteral("Work"));
         EXPECT_TRUE(content->refusal().isEmpty()) << "typing clears the message";
         content->commitCreate();
         EXPECT_EQ(made, 1);
@@ -169,9 +177,9 @@ TEST_F(FinderDrawerTagEditorWindowServiceTest, TheCreateWindowStartsOnItsDefault
     EXPECT_EQ(add->text(), QStringLiteral("Add"));
     EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
     EXPECT_FALSE(add->isEnabled());
-    content->setTypedName(QStringLiteral(" \n "));
+    typeName(content, QStringLiteral(" \n "));
     EXPECT_FALSE(add->isEnabled());
-    content->setTypedName(QStringLiteral(" Work "));
+    typeName(content, QStringLiteral(" Work "));
     EXPECT_TRUE(add->isEnabled());
     auto* blue = content->findChild<QAbstractButton*>(QStringLiteral("tagColor4"));
     ASSERT_NE(blue, nullptr);
@@ -222,7 +230,8 @@ TEST_F(FinderDrawerTagEditorWindowServiceTest, EscapeClosesEitherModeAndCreatesN
             service.openManage(colors, {{"Work", 4}}, [&](const QString&) { ++deleted; });
         else
             service.openCreate(colors, 6, [&](const QString&, int) { ++made; });
-        service.content()->setTypedName(QStringLiteral("Work"));
+        if (!manage)
+            typeName(service.content(), QStringLiteral("Work")); // managing has no name field
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(service.content(), &escape);
         EXPECT_EQ(service.window(), nullptr) << manage;
