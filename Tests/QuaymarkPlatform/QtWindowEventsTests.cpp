@@ -18,13 +18,7 @@ using namespace quaymark::platform;
 
 namespace {
 
-class QtWindowEventsTest : public ::testing::Test {
-protected:
-    void SetUp() override { QtWindowEvents::setClock(&clock); }
-    void TearDown() override { QtWindowEvents::setClock(nullptr); }
-
-    ManualClock clock;
-};
+class QtWindowEventsTest : public ::testing::Test {};
 
 TEST_F(QtWindowEventsTest, ButtonsAndKeysOfTheProgramsWindowsCountPointerMovesDoNot)
 {
@@ -36,17 +30,26 @@ TEST_F(QtWindowEventsTest, ButtonsAndKeysOfTheProgramsWindowsCountPointerMovesDo
     const quint32 screen = QtScreens::displayID(window.screen());
     ASSERT_NE(screen, 0u);
 
-    clock.advance(seconds(10));
+    // Times on the clock the scheduler uses, taken as the event comes.
+    const Duration beforeClick = QtWindowEvents::now();
     QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(20, 20));
-    EXPECT_EQ(displays.lastWindowEvent(), (WindowEvent{seconds(10), screen}));
+    const std::optional<WindowEvent> clicked = displays.lastWindowEvent();
+    ASSERT_TRUE(clicked.has_value());
+    EXPECT_EQ(clicked->windowDisplay, std::optional(screen));
+    EXPECT_GE(clicked->time, beforeClick);
+    EXPECT_LE(clicked->time, QtWindowEvents::now());
 
-    clock.advance(seconds(1));
+    QTest::qWait(20);
     QTest::mouseMove(&window, QPoint(60, 40));
-    EXPECT_EQ(displays.lastWindowEvent()->time, seconds(10));
+    EXPECT_EQ(displays.lastWindowEvent(), clicked) << "a pointer move counted";
 
-    clock.advance(seconds(1));
+    const Duration beforeKey = QtWindowEvents::now();
+    ASSERT_GT(beforeKey, clicked->time);
     QTest::keyClick(&window, Qt::Key_A);
-    EXPECT_EQ(displays.lastWindowEvent(), (WindowEvent{seconds(12), screen}));
+    const std::optional<WindowEvent> typed = displays.lastWindowEvent();
+    ASSERT_TRUE(typed.has_value());
+    EXPECT_EQ(typed->windowDisplay, std::optional(screen));
+    EXPECT_GE(typed->time, beforeKey);
 }
 
 TEST_F(QtWindowEventsTest, TheKeyWindowIsTheFocusWindow)

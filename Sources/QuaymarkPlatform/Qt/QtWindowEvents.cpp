@@ -11,13 +11,12 @@ namespace quaymark::platform::QtWindowEvents {
 
 namespace {
 
-const Clock* installedClock = nullptr;
 std::optional<WindowEvent> lastEvent;
 quint64 pointerEventCount = 0;
 
 const Clock& clock()
 {
-    return installedClock ? *installedClock : SystemClock::shared();
+    return SystemClock::shared();
 }
 
 class Recorder final : public QObject {
@@ -67,11 +66,6 @@ void install()
         return;
     recorder = new Recorder(qApp);
     qApp->installEventFilter(recorder);
-}
-
-void setClock(const Clock* c)
-{
-    installedClock = c;
 }
 
 Duration now()
