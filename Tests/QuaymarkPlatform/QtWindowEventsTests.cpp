@@ -18,7 +18,13 @@ using namespace quaymark::platform;
 
 namespace {
 
-class QtWindowEventsTest : public ::testing::Test {};
+class QtWindowEventsTest : public ::testing::Test {
+protected:
+    void SetUp() override { QtWindowEvents::setClock(&clock); }
+    void TearDown() override { QtWindowEvents::setClock(nullptr); }
+
+    ManualClock clock;
+};
 
 TEST_F(QtWindowEventsTest, ButtonsAndKeysOfTheProgramsWindowsCountPointerMovesDoNot)
 {
@@ -30,26 +36,17 @@ TEST_F(QtWindowEventsTest, ButtonsAndKeysOfTheProgramsWindowsCountPointerMovesDo
     const quint32 screen = QtScreens::displayID(window.screen());
     ASSERT_NE(screen, 0u);
 
-    // Times on the clock the scheduler uses, taken as the event comes.
-    const Duration beforeClick = QtWindowEvents::now();
+    clock.advance(seconds(10));
     QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(20, 20));
-    const std::optional<WindowEvent> clicked = displays.lastWindowEvent();
-    ASSERT_TRUE(clicked.has_value());
-    EXPECT_EQ(clicked->windowDisplay, std::optional(screen));
-    EXPECT_GE(clicked->time, beforeClick);
-    EXPECT_LE(clicked->time, QtWindowEvents::now());
+    EXPECT_EQ(displays.lastWindowEvent(), (WindowEvent{seconds(10), screen}));
 
-    QTest::qWait(20);
+    clock.advance(seconds(1));
     QTest::mouseMove(&window, QPoint(60, 40));
-    EXPECT_EQ(displays.lastWindowEvent(), clicked) << "a pointer move counted";
+    EXPECT_EQ(displays.lastWindowEvent()->time, seconds(10));
 
-    const Duration beforeKey = QtWindowEvents::now();
-    ASSERT_GT(beforeKey, clicked->time);
+    clock.advance(seconds(1));
     QTest::keyClick(&window, Qt::Key_A);
-    const std::optional<WindowEvent> typed = displays.lastWindowEvent();
-    ASSERT_TRUE(typed.has_value());
-    EXPECT_EQ(typed->windowDisplay, std::optional(screen));
-    EXPECT_GE(typed->time, beforeKey);
+    EXPECT_EQ(displays.lastWindowEvent(), (WindowEvent{seconds(12), screen}));
 }
 
 TEST_F(QtWindowEventsTest, TheKeyWindowIsTheFocusWindow)

@@ -11,12 +11,13 @@ namespace quaymark::platform::QtWindowEvents {
 
 namespace {
 
+const Clock* installedClock = nullptr;
 std::optional<WindowEvent> lastEvent;
 quint64 pointerEventCount = 0;
 
 const Clock& clock()
 {
-    return SystemClock::shared();
+    return installedClock ? *installedClock : SystemClock::shared();
 }
 
 class Recorder final : public QObject {
@@ -66,6 +67,11 @@ void install()
         return;
     recorder = new Recorder(qApp);
     qApp->installEventFilter(recorder);
+}
+
+void setClock(const Clock* c)
+{
+    installedClock = c;
 }
 
 Duration now()

@@ -14,7 +14,9 @@ namespace QtWindowEvents {
 
 // Starts recording; later calls, and calls without a QGuiApplication, do nothing.
 void install();
-// The monotonic time of the system clock (the one event times are taken from) now.
+// The clock event times are taken from (nullptr: the system clock).
+void setClock(const Clock* clock);
+// The monotonic time of that clock now.
 Duration now();
 std::optional<WindowEvent> last();
 // Records an event now, as if a window on that display had received it.
