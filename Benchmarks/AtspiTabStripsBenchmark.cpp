@@ -48,7 +48,7 @@ public:
             return;
         AtspiAccessibility::Options options;
         options.callTimeout = std::chrono::milliseconds(5000);
-        m_backend = std::make_unique<AtspiAccessibility>(m_session->sessionBus(), nullptr, options);
+        m_backend = std::make_unique<AtspiAccessibility>(m_session->sessionBus(), options);
         m_backend->start();
         if (!quaymark::testing::processEventsUntil([&] { return m_backend->knowsApplication(m_pid); }, 60000))
             return;

@@ -7,6 +7,7 @@
 #include "X11/X11WindowPictures.hpp"
 #include "X11/X11WindowServer.hpp"
 #include "X11/X11Workspace.hpp"
+#include "Support/WalkedDesktopEntries.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -78,7 +79,7 @@ public:
             QThread::msleep(20);
         }
         m_entries = X11DesktopEntryIndex::fromFolders({}, {});
-        m_workspace = std::make_unique<X11Workspace>(m_connection, LiveDesktopEntryIndex::holding(m_entries));
+        m_workspace = std::make_unique<X11Workspace>(m_connection, test_entries::walkedEntryIndex());
         m_windowServer = std::make_unique<X11WindowServer>(m_connection, 1);
         m_pictures = X11WindowPictures::connect(m_desktop.display());
         // The events of the windows' arrival are handled before anything is measured.

@@ -15,6 +15,7 @@
 #include "X11/X11SharedConnection.hpp"
 #include "X11/X11WindowServer.hpp"
 #include "X11/X11Workspace.hpp"
+#include "Support/WalkedDesktopEntries.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -70,7 +71,7 @@ public:
         m_connection = X11DesktopConnection::connect(m_desktop.display());
         if (!m_connection)
             return;
-        m_workspace = std::make_shared<X11Workspace>(m_connection, LiveDesktopEntryIndex::holding(X11DesktopEntryIndex::fromFolders({}, {})));
+        m_workspace = std::make_shared<X11Workspace>(m_connection, test_entries::walkedEntryIndex());
         m_windowServer = std::make_shared<X11WindowServer>(m_connection, 1);
         m_actions = X11WindowActions::connect(m_desktop.display());
         if (!m_actions)

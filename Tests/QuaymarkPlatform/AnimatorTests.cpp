@@ -177,20 +177,12 @@ TEST_F(AnimatorTest, StepsFramesOnTheClockAndCompletesOnceAtTheEnd)
 
 TEST_F(AnimatorTest, AnAnimationDrawsOneFrameAtEachOfItsFrameIntervals)
 {
-    struct Case {
-        Duration interval;
-        int frames; // over one second, besides the first at the start
-    };
-    const Case cases[] = {{Duration(0), 62}, {Animator::kFrameInterval, 62}, {Duration(60), 16}, {Duration(100), 10}};
-    for (const Case& c : cases) {
-        animator.setValue(0);
-        frames.clear();
-        animator.setFrameInterval(c.interval);
-        animator.animate(1, AnimationTiming::curve(10), record());
-        for (int ms = 0; ms < 1000; ms += 2)
-            scheduler.advance(Duration(2));
-        EXPECT_EQ(frames.size() - 1, c.frames) << c.interval.count() << " ms";
-    }
+    ASSERT_EQ(animator.frameInterval(), Animator::kFrameInterval);
+    animator.animate(1, AnimationTiming::curve(10), record());
+    for (int ms = 0; ms < 1000; ms += 2)
+        scheduler.advance(Duration(2));
+    // Over one second, besides the first at the start.
+    EXPECT_EQ(frames.size() - 1, qsizetype(1000 / Animator::kFrameInterval.count())) << Animator::kFrameInterval.count() << " ms";
     animator.stop();
 }
 

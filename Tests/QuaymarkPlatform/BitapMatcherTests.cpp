@@ -117,16 +117,21 @@ TEST(BitapMatcher, TheSkipBoundIsTheLongestCommonSubsequence)
         return text;
     };
     BitapMatcher matcher(searchOptions());
+    const auto longestCommonSubsequence = [&](const QString& text) {
+        std::u16string folded;
+        matcher.appendFolded(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())), folded);
+        return matcher.foldedLongestCommonSubsequence(folded);
+    };
     for (int round = 0; round < 400; ++round) {
         const QString pattern = word(1 + int(random() % 64));
         const QString text = word(int(random() % 90));
         matcher.prepare(pattern);
-        EXPECT_EQ(matcher.longestCommonSubsequence(text), commonSubsequenceByTable(pattern, text))
+        EXPECT_EQ(longestCommonSubsequence(text), commonSubsequenceByTable(pattern, text))
             << pattern.toStdString() << " / " << text.toStdString();
     }
     // Folded as the search folds: case does not count.
     matcher.prepare(QStringLiteral("EdItR"));
-    EXPECT_EQ(matcher.longestCommonSubsequence(QStringLiteral("editor")), 5);
+    EXPECT_EQ(longestCommonSubsequence(QStringLiteral("editor")), 5);
 }
 
 

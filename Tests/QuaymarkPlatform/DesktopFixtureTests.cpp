@@ -367,25 +367,6 @@ TEST(DesktopFixture, FilesThatAreNoDesktopAreRejectedAsAWhole)
     EXPECT_TRUE(missing.error().message().startsWith(fixture(QStringLiteral("no-such-desktop.json")) + QStringLiteral(": cannot read")));
 }
 
-TEST(DesktopFixture, ARejectedFixtureLeavesTheLoadedDesktopAsItWas)
-{
-    auto desktop = SimulatedDesktop::fromFile(fixture(QStringLiteral("minimal.json")));
-    ASSERT_TRUE(desktop.has_value());
-    const auto before = (*desktop)->workspace().runningApplications();
-    int windowListChanges = 0;
-    QObject::connect(&(*desktop)->windowServer(), &WindowServer::windowListChanged, [&] { ++windowListChanges; });
-
-    const auto result = (*desktop)->loadFixture(fixture(QStringLiteral("broken-owner.json")));
-    ASSERT_FALSE(result.has_value());
-    EXPECT_EQ((*desktop)->workspace().runningApplications(), before);
-    EXPECT_EQ((*desktop)->state().windows.size(), 5);
-    EXPECT_EQ(windowListChanges, 0);
-
-    ASSERT_TRUE((*desktop)->loadFixture(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json")).has_value());
-    EXPECT_GT((*desktop)->workspace().runningApplications().size(), before.size());
-    EXPECT_EQ(windowListChanges, 1);
-}
-
 namespace {
 
 AccessibilityElement historyFixtureChild(Accessibility& ax, const AccessibilityElement& element, int index)

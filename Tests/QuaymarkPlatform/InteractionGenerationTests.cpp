@@ -74,24 +74,3 @@ TEST(GenerationSerialExecutor, InvalidationStopsOlderWorkQueuedAfterItAndKeepsAr
     EXPECT_EQ(order, (QList<int>{1, 2, 4}));
 }
 
-TEST(GenerationSerialExecutor, InvalidationForgetsAnActivationOfAnotherGeneration)
-{
-    struct Case {
-        quint64 invalidatedWith;
-        bool stillActivated;
-    };
-    // The activation was made under 4: invalidating with 4 itself keeps it, any other drops it.
-    const QList<Case> cases{{4, true}, {5, false}, {3, false}};
-    for (const Case& c : cases) {
-        GenerationSerialExecutor executor(QStringLiteral("test"));
-        (void)executor.perform(4, [&] {
-            executor.setActivatedGeneration(4);
-            return true;
-        });
-        (void)executor.invalidate(c.invalidatedWith);
-        const auto activated =
-            executor.perform(std::max<quint64>(c.invalidatedWith, 4), [&] { return executor.activatedGeneration(); }).result();
-        ASSERT_TRUE(activated.has_value()) << "the read runs";
-        EXPECT_EQ(activated->has_value(), c.stillActivated) << "invalidated with " << c.invalidatedWith;
-    }
-}

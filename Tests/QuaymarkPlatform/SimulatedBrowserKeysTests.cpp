@@ -112,18 +112,6 @@ TEST(SimulatedBrowserKeys, TabMenuCommandsActOnTheSelectedTab)
     EXPECT_EQ(desktop->browserWindowFor(201)->activeTabIndex, 4);
 }
 
-TEST(SimulatedBrowserKeys, AReplacedDesktopForgetsBrowserTraits)
-{
-    auto desktop = keysDesktop();
-    SimulatedBrowserTraits traits;
-    traits.ignoresTabPress = true;
-    desktop->browserBehavior().setTraits(500, traits);
-    stroke(*desktop, VirtualKey::L, keysCommandKey, 500);
-    ASSERT_TRUE(desktop->loadFixture(QStringLiteral(QUAYMARK_TEST_FIXTURES "/Desktop/minimal.json")).has_value());
-    EXPECT_EQ(desktop->browserBehavior().traits(500), SimulatedBrowserTraits{});
-    EXPECT_FALSE(desktop->browserBehavior().addressField(500));
-}
-
 // Back and forward walk the selected tab's history, by key or by the History menu; command-shift-T
 // (or "Reopen Closed Tab") brings the last closed tab back in its place with its history.
 TEST(SimulatedBrowserKeys, HistoryKeysAndReopenActOnTheSelectedTab)

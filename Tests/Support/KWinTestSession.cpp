@@ -267,7 +267,10 @@ QString KWinTestSession::screenshot(const QString& path) const
     {
         QDBusConnection bus = QDBusConnection::connectToBus(m_busAddress, name);
         const quaymark::platform::KWinScreenShot shots(bus);
-        const auto picture = shots.areaPicture(QRect(QPoint(0, 0), m_output), std::chrono::seconds(20));
+        // The whole output, every window on it and the panel.
+        const QVariantMap options{{QStringLiteral("include-cursor"), false}, {QStringLiteral("native-resolution"), false}};
+        const auto picture = shots.capture(QStringLiteral("CaptureArea"),
+                                           {0, 0, uint(m_output.width()), uint(m_output.height()), options}, std::chrono::seconds(20));
         if (!picture)
             why = picture.error();
         else if (!picture->save(path, "PNG"))
@@ -367,6 +370,12 @@ int KWinTestSession::currentDesktop() const
 {
     const QDBusMessage answer = askKWin(m_busAddress, QStringLiteral("currentDesktop"), {});
     return answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty() ? answer.arguments().first().toInt() : 0;
+}
+
+bool KWinTestSession::setCurrentDesktop(int desktop) const
+{
+    const QDBusMessage answer = askKWin(m_busAddress, QStringLiteral("setCurrentDesktop"), {desktop});
+    return answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty() && answer.arguments().first().toBool();
 }
 
 } // namespace quaymark::testing

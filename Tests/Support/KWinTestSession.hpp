@@ -55,6 +55,8 @@ public:
 
     // KWin's current virtual desktop (from 1), through its D-Bus; 0 when it does not answer.
     int currentDesktop() const;
+    // Makes KWin go to that virtual desktop, as its user would; whether KWin took it.
+    bool setCurrentDesktop(int desktop) const;
 
     // Moves KWin's own pointer to a point of the output, as a mouse does (KWin's fake input, with
     // fakeInput); whether KWin took it. Along a path: `steps` moves a leg, `stepMs` apart.

@@ -62,9 +62,7 @@ public:
     // Ends the running animation where it is, without its completion.
     void stop();
 
-    // The time between frames of the animations started from now on (kFrameInterval by default);
-    // a slow, small motion such as a spinner needs far fewer frames than the screen shows.
-    void setFrameInterval(Duration interval) { m_frameInterval = interval > Duration(0) ? interval : kFrameInterval; }
+    // The time between frames of the animations.
     Duration frameInterval() const { return m_frameInterval; }
 
     bool isAnimating() const { return m_running.has_value(); }

@@ -148,26 +148,12 @@ void BitapMatcher::foldText(const QString& text)
         m_text[size_t(i)] = folded(text.at(i).unicode());
 }
 
-std::u16string BitapMatcher::foldedText(const QString& text) const
-{
-    std::u16string result(size_t(text.size()), u'\0');
-    for (qsizetype i = 0; i < text.size(); ++i)
-        result[size_t(i)] = folded(text.at(i).unicode());
-    return result;
-}
-
 void BitapMatcher::appendFolded(std::u16string_view text, std::u16string& out) const
 {
     const size_t at = out.size();
     out.resize(at + text.size());
     for (size_t i = 0; i < text.size(); ++i)
         out[at + i] = folded(text[i]);
-}
-
-int BitapMatcher::longestCommonSubsequence(const QString& text)
-{
-    foldText(text);
-    return foldedTextCommonSubsequence(m_text);
 }
 
 std::optional<double> BitapMatcher::search(const QString& text)

@@ -37,19 +37,15 @@ public:
     // within the threshold (or the pattern is empty).
     std::optional<double> search(const QString& text);
 
-    // The text as search() folds it: a caller that searches the same texts for many patterns
-    // folds each once and calls searchFolded() with the result.
-    std::u16string foldedText(const QString& text) const;
-    // foldedText() of the text, appended to `out`.
+    // The text as search() folds it, appended to `out`: a caller that searches the same texts for
+    // many patterns folds each once and calls searchFolded() with the result.
     void appendFolded(std::u16string_view text, std::u16string& out) const;
-    // search() of a text foldedText() gave.
+    // search() of a text appendFolded() gave.
     std::optional<double> searchFolded(std::u16string_view folded);
 
     // The length of the longest common subsequence of the pattern (cut as prepare() cuts it) and
-    // the text, folded as the search folds them: the bound by which search() skips a text.
-    int longestCommonSubsequence(const QString& text);
-    // The same of a text foldedText() gave. A match's score is at least the pattern characters
-    // outside it divided by the pattern's length.
+    // a text appendFolded() gave: the bound by which search() skips a text. A match's score is at
+    // least the pattern characters outside it divided by the pattern's length.
     int foldedLongestCommonSubsequence(std::u16string_view folded) const { return foldedTextCommonSubsequence(folded); }
     // searchFolded() of a text whose foldedLongestCommonSubsequence() the caller has already.
     std::optional<double> searchFolded(std::u16string_view folded, int commonSubsequence);

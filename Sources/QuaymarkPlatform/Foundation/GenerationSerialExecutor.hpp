@@ -30,29 +30,20 @@ public:
         });
     }
 
-    // Work queued after this call with an older generation will not run, and a tab activated
-    // under another generation no longer counts as activated.
+    // Work queued after this call with an older generation will not run.
     QFuture<void> invalidate(quint64 generation)
     {
         return m_queue.submit([this, generation] {
             if (generation > m_latestGeneration)
                 m_latestGeneration = generation;
-            if (m_activatedGeneration != generation)
-                m_activatedGeneration.reset();
         });
     }
-
-    // The generation whose tab activation the last operation carried out; read and written only by
-    // operations running on the executor.
-    std::optional<quint64> activatedGeneration() const { return m_activatedGeneration; }
-    void setActivatedGeneration(std::optional<quint64> generation) { m_activatedGeneration = generation; }
 
     // Blocks until every call made before this one has run. Never from the executor's own thread.
     void waitUntilIdle() { m_queue.waitUntilIdle(); }
 
 private:
     quint64 m_latestGeneration = 0; // touched on the worker thread only
-    std::optional<quint64> m_activatedGeneration; // likewise
     SerialQueue m_queue;            // last: its thread ends before the members it uses
 };
 

@@ -101,27 +101,6 @@ std::expected<std::shared_ptr<SimulatedDesktop>, FixtureError> SimulatedDesktop:
     return desktop;
 }
 
-std::expected<void, FixtureError> SimulatedDesktop::loadFixture(const QString& path)
-{
-    const ChangeNote changeNote(*this);
-    const auto guard = lock();
-    auto state = DesktopFixture::loadFile(path);
-    if (!state)
-        return std::unexpected(state.error());
-    m_state = std::move(*state);
-    m_iconCache.clear();
-    m_accessibility->reset();
-    m_tabStrip->reset();
-    m_browserBehavior->reset();
-    m_statusLabels->sync(m_state);
-    m_networkConfiguration->setServices(m_state.networkServices);
-    m_mediaRemote->setSessions(m_state.mediaSessions);
-    Q_EMIT m_displays->screenParametersChanged();
-    Q_EMIT m_permissions->permissionsChanged();
-    windowListChanged();
-    return {};
-}
-
 Platform SimulatedDesktop::platform()
 {
     const std::shared_ptr<SimulatedDesktop> self = shared_from_this();

@@ -57,8 +57,6 @@ public:
     static std::expected<std::shared_ptr<SimulatedDesktop>, FixtureError>
     fromFile(const QString& path, const Clock& clock = SystemClock::shared());
 
-    // Replaces the whole desktop with a fixture's; on failure nothing changes.
-    std::expected<void, FixtureError> loadFixture(const QString& path);
 
     // The interface set served by this desktop; it keeps the desktop alive.
     Platform platform();

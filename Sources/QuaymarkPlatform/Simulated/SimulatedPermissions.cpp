@@ -55,7 +55,8 @@ FreshProcessPermissionStates SimulatedPermissions::freshProcessStates() const
     states.screenRecording = freshProcessStatus(PrivacyPermission::ScreenRecording);
     states.accessibility = freshProcessStatus(PrivacyPermission::Accessibility);
     states.automation = m_desktop.state().permissions.automation;
-    states.readsSystem = m_freshProcessReadsSystem;
+    // The demo desktop's copies read its states, never the system's.
+    states.readsSystem = false;
     for (const RunningApplication& app : m_desktop.workspace().runningApplications()) {
         if (app.hasBundleIdentifier() && states.running.size() < PermissionStateFile::maximumRunning)
             states.running.insert(app.bundleIdentifier);
@@ -78,17 +79,6 @@ bool SimulatedPermissions::publishForFreshProcesses(const QString& path)
         connect(&m_desktop.workspace(), &Workspace::applicationTerminated, this, &SimulatedPermissions::publish);
     }
     return PermissionStateFile::write(path, freshProcessStates());
-}
-
-void SimulatedPermissions::setFreshProcessReadsSystem(bool readsSystem)
-{
-    {
-        const auto guard = m_desktop.lock();
-        if (m_freshProcessReadsSystem == readsSystem)
-            return;
-        m_freshProcessReadsSystem = readsSystem;
-    }
-    publish();
 }
 
 void SimulatedPermissions::publish()

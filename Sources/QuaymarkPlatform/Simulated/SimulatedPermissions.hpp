@@ -19,9 +19,6 @@ public:
     bool answersInPlace(PrivacyPermission) const override { return true; }
     bool publishForFreshProcesses(const QString& path) override;
 
-    // On the user's own desktop a newly started copy reads Full Disk Access and Screen Recording
-    // from the system; only Automation stays simulated.
-    void setFreshProcessReadsSystem(bool readsSystem);
     // What a newly started copy reads now.
     FreshProcessPermissionStates freshProcessStates() const;
 
@@ -30,7 +27,6 @@ private:
 
     SimulatedDesktop& m_desktop;
     QString m_publishedPath;
-    bool m_freshProcessReadsSystem = false;
     bool m_followsWorkspace = false;
 };
 

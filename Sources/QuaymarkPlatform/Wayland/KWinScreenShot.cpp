@@ -59,15 +59,6 @@ std::expected<QImage, QString> KWinScreenShot::windowPicture(const QString& uuid
     return capture(QStringLiteral("CaptureWindow"), {uuid, options}, timeout);
 }
 
-std::expected<QImage, QString> KWinScreenShot::areaPicture(const QRect& area, std::chrono::milliseconds timeout) const
-{
-    if (area.isEmpty())
-        return std::unexpected(QStringLiteral("an empty area"));
-    const QVariantMap options{{QStringLiteral("include-cursor"), false}, {QStringLiteral("native-resolution"), false}};
-    return capture(QStringLiteral("CaptureArea"),
-                   {area.x(), area.y(), uint(area.width()), uint(area.height()), options}, timeout);
-}
-
 std::expected<QImage, QString> KWinScreenShot::capture(const QString& method, const QVariantList& arguments,
                                                        std::chrono::milliseconds timeout) const
 {

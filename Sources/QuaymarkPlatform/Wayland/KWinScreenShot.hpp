@@ -29,9 +29,6 @@ public:
     // The window's picture, or why there is none.
     std::expected<QImage, QString> windowPicture(const QString& uuid,
                                                  std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
-    // The picture of an area of the workspace, in its coordinates: every window there and the panel.
-    std::expected<QImage, QString> areaPicture(const QRect& area,
-                                               std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
     // KWin refused the program (its desktop entry lacks the line); set after the first refusal.
     bool refused() const { return m_refused.load(std::memory_order_relaxed); }
 
@@ -39,9 +36,12 @@ public:
     static const QString path;
     static const QString interface;
 
-private:
+    // One capture call of the interface (CaptureWindow, CaptureArea, ...) with its arguments
+    // before the pipe the picture comes through.
     std::expected<QImage, QString> capture(const QString& method, const QVariantList& arguments,
                                            std::chrono::milliseconds timeout) const;
+
+private:
     QDBusConnection m_bus;
     mutable std::mutex m_lock;
     mutable std::atomic_bool m_refused{false};

@@ -354,13 +354,6 @@ void WaylandPlasmaProtocol::close(WaylandToplevelList::Handle& handle)
         org_kde_plasma_window_close(handle.plasma);
 }
 
-void WaylandPlasmaProtocol::activateDesktop(WaylandToplevelList& list, const QString& id)
-{
-    for (WaylandToplevelList::Desktop* desktop : std::as_const(list.m_desktops))
-        if (desktop->id == id)
-            org_kde_plasma_virtual_desktop_request_activate(desktop->proxy);
-}
-
 QList<WaylandVirtualDesktop> WaylandPlasmaProtocol::desktops(const WaylandToplevelList& list)
 {
     QList<WaylandVirtualDesktop> result;

@@ -21,7 +21,6 @@ struct WaylandPlasmaProtocol {
 
     static void setState(WaylandToplevelList::Handle& handle, quint32 bit, bool on);
     static void close(WaylandToplevelList::Handle& handle);
-    static void activateDesktop(WaylandToplevelList& list, const QString& id);
     // The desktops with a complete record, by position.
     static QList<WaylandVirtualDesktop> desktops(const WaylandToplevelList& list);
 };

@@ -242,11 +242,6 @@ std::optional<QImage> WaylandScreencopy::windowPicture(const WaylandNativeWindow
     return own;
 }
 
-std::optional<QImage> WaylandScreencopy::outputPicture(QPoint point, std::chrono::milliseconds timeout) const
-{
-    return captureOutput(point, timeout, nullptr);
-}
-
 std::optional<QImage> WaylandScreencopy::captureOutput(QPoint point, std::chrono::milliseconds timeout, QRect* outputGeometry) const
 {
     const std::lock_guard held(m_lock);

@@ -22,8 +22,6 @@ public:
     // nullptr when no compositor answers or it offers no screencopy.
     static std::shared_ptr<WaylandScreencopy> create(const QByteArray& displayName = {});
 
-    // The output's area in the global space (logical pixels) that holds the point; none: no output does.
-    std::optional<QImage> outputPicture(QPoint point, std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
     // A native window's own picture: its region of its output's picture while that region is the
     // window's alone (windowRegion), else the last such picture of it; none when it never was.
     // ownWindows: the frames of this program's shown windows, which may lie above it.

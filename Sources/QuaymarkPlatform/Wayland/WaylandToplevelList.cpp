@@ -302,14 +302,6 @@ quint32 WaylandToplevelList::outputNameOf(wl_output* proxy) const
     return 0;
 }
 
-wl_output* WaylandToplevelList::outputOf(quint32 name) const
-{
-    for (const Output* output : m_outputs)
-        if (output->name == name)
-            return output->proxy;
-    return nullptr;
-}
-
 void WaylandToplevelList::readEvents()
 {
     if (wl_display_prepare_read(m_display) == 0) {
@@ -500,20 +492,6 @@ bool WaylandToplevelList::close(quint32 number)
         else
             zwlr_foreign_toplevel_handle_v1_close(handle.proxy);
     });
-}
-
-bool WaylandToplevelList::activateDesktop(const QString& id)
-{
-    bool listed = false;
-    for (const WaylandVirtualDesktop& desktop : virtualDesktops())
-        listed |= desktop.id == id;
-    if (!listed)
-        return false;
-    QMetaObject::invokeMethod(this, [this, id] {
-        WaylandPlasmaProtocol::activateDesktop(*this, id);
-        flush();
-    }, QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
-    return true;
 }
 
 } // namespace quaymark::platform

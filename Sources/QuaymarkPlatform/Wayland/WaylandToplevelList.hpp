@@ -97,8 +97,6 @@ public:
     bool setMaximized(quint32 number, bool maximized);
     bool setFullScreen(quint32 number, bool fullScreen);
     bool close(quint32 number);
-    // Makes the virtual desktop current (Plasma); false when it is not listed.
-    bool activateDesktop(const QString& id);
 
     // Waits for the compositor to answer everything asked so far (tests; start-up).
     bool roundTrip();
@@ -158,7 +156,6 @@ private:
     bool request(quint32 number, void (*send)(WaylandToplevelList&, Handle&));
     Handle* handleOf(quint32 number) const;
     quint32 outputNameOf(wl_output* output) const;
-    wl_output* outputOf(quint32 name) const;
     void publish();
     quint32 nextNumber();
 

@@ -264,11 +264,6 @@ AccessibilityElement WindowManagerAccessibility::applicationElement(qint32 pid) 
     return m_fallback ? m_fallback->applicationElement(pid) : AccessibilityElement{};
 }
 
-AccessibilityElement WindowManagerAccessibility::systemWideElement() const
-{
-    return m_fallback ? m_fallback->systemWideElement() : AccessibilityElement{};
-}
-
 std::expected<AccessibilityValue, AccessibilityError> WindowManagerAccessibility::copyAttribute(const AccessibilityElement& element,
                                                                                            const QString& attribute) const
 {
@@ -362,43 +357,6 @@ std::expected<AccessibilityValue, AccessibilityError> WindowManagerAccessibility
     if (const auto inside = content(*window))
         return m_fallback->copyAttribute(*inside, attribute);
     return managedAxFailure(AccessibilityError::AttributeUnsupported);
-}
-
-std::expected<QStringList, AccessibilityError> WindowManagerAccessibility::attributeNames(const AccessibilityElement& element) const
-{
-    if (!isOwn(element))
-        return m_fallback ? m_fallback->attributeNames(element) : managedAxFailure(AccessibilityError::InvalidElement);
-    switch (kindOf(element)) {
-    case Kind::Application: {
-        QStringList names{ax::kRole, ax::kWindows, ax::kFrontmost, ax::kFocusedWindow, kManagedMainWindow};
-        if (m_contents)
-            names << kManagedMenuBar;
-        return names;
-    }
-    case Kind::Window: {
-        QStringList names{ax::kRole,      ax::kSubrole,      ax::kTitle,       ax::kPosition,      ax::kSize,
-                          ax::kMinimized, ax::kFullScreen,   ax::kMain,        ax::kFocused,       kManagedWindowNumber,
-                          ax::kParent,    ax::kCloseButton,  kManagedMinimizeButton, kManagedZoomButton, kManagedFullScreenButton};
-        if (m_contents)
-            names << ax::kChildren << kManagedMenuBar;
-        return names;
-    }
-    default: return QStringList{ax::kRole, ax::kSubrole, ax::kEnabled, ax::kParent};
-    }
-}
-
-std::expected<bool, AccessibilityError> WindowManagerAccessibility::isAttributeSettable(const AccessibilityElement& element,
-                                                                                   const QString& attribute) const
-{
-    if (!isOwn(element))
-        return m_fallback ? m_fallback->isAttributeSettable(element, attribute) : managedAxFailure(AccessibilityError::InvalidElement);
-    static const QStringList windowSettable{ax::kMinimized, ax::kFullScreen, ax::kPosition, ax::kSize, ax::kMain, ax::kFocused};
-    static const QStringList applicationSettable{ax::kFrontmost, ax::kFocusedWindow};
-    switch (kindOf(element)) {
-    case Kind::Application: return applicationSettable.contains(attribute);
-    case Kind::Window: return windowSettable.contains(attribute);
-    default: return false;
-    }
 }
 
 std::expected<void, AccessibilityError> WindowManagerAccessibility::setAttribute(const AccessibilityElement& element,

@@ -19,13 +19,6 @@ LiveDesktopEntryIndex::LiveDesktopEntryIndex(QStringList locales)
 {
 }
 
-std::shared_ptr<LiveDesktopEntryIndex> LiveDesktopEntryIndex::holding(X11DesktopEntryIndex entries)
-{
-    auto index = std::make_shared<LiveDesktopEntryIndex>();
-    index->m_current = std::make_shared<const X11DesktopEntryIndex>(std::move(entries));
-    return index;
-}
-
 std::shared_ptr<const X11DesktopEntryIndex> LiveDesktopEntryIndex::current() const
 {
     const std::lock_guard lock(m_lock);
@@ -127,25 +120,6 @@ void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found
     }
     if (changed)
         Q_EMIT this->changed();
-}
-
-std::optional<X11DesktopEntry> LiveDesktopEntryIndex::entryOf(const ApplicationCatalogueEntry& found) const
-{
-    const std::shared_ptr<const X11DesktopEntry> entry = sharedEntryOf(found);
-    return entry ? std::optional<X11DesktopEntry>(*entry) : std::nullopt;
-}
-
-std::shared_ptr<const X11DesktopEntry> LiveDesktopEntryIndex::sharedEntryOf(const ApplicationCatalogueEntry& found) const
-{
-    std::shared_ptr<const QHash<QString, Read>> read;
-    {
-        const std::lock_guard lock(m_lock);
-        read = m_read;
-    }
-    if (const auto known = read->constFind(found.path); known != read->constEnd() && isSameFile(*known, found))
-        return known->entry ? std::shared_ptr<const X11DesktopEntry>(read, &*known->entry) : nullptr;
-    std::optional<X11DesktopEntry> entry = readEntry(found);
-    return entry ? std::make_shared<const X11DesktopEntry>(std::move(*entry)) : nullptr;
 }
 
 const X11DesktopEntry* LiveDesktopEntryIndex::entryHere(const ApplicationCatalogueEntry& found,

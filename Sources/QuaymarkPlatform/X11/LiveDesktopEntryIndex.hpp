@@ -25,23 +25,17 @@ class LiveDesktopEntryIndex final : public QObject {
     Q_OBJECT
 public:
     explicit LiveDesktopEntryIndex(QStringList locales = {});
-    // An index that holds these entries until a walk is followed.
-    static std::shared_ptr<LiveDesktopEntryIndex> holding(X11DesktopEntryIndex entries);
 
     // The index now; never null.
     std::shared_ptr<const X11DesktopEntryIndex> current() const;
     // Takes a walk's entries (root after root, the first of an id only): files new or changed since
     // the last walk are read, those no longer found are dropped. changed() when the index differs.
     void follow(const QList<ApplicationCatalogueEntry>& found);
-    // The entry the file found by a walk holds: from the index when the file is unchanged since
-    // it was read, else read now. None when it is no application entry or cannot be read.
-    std::optional<X11DesktopEntry> entryOf(const ApplicationCatalogueEntry& found) const;
-    // The same entry without a copy of one the index holds (the pointer keeps it); null when none.
-    std::shared_ptr<const X11DesktopEntry> sharedEntryOf(const ApplicationCatalogueEntry& found) const;
-    // The same entry for a look at it now, on a thread that looks up many: from this thread's hold
-    // of the index's entries (taken again only after a walk changed them, so threads looking up at
-    // once share no lock or count), else read now into `readNow`. Good until this thread's next
-    // look-up; null when none.
+    // The entry the file found by a walk holds, for a look at it now, on a thread that looks up
+    // many: when the file is unchanged since it was read, from this thread's hold of the index's
+    // entries (taken again only after a walk changed them, so threads looking up at once share no
+    // lock or count), else read now into `readNow`. Good until this thread's next look-up; null
+    // when it is no application entry or cannot be read.
     const X11DesktopEntry* entryHere(const ApplicationCatalogueEntry& found, std::optional<X11DesktopEntry>& readNow) const;
 
     // The file's bytes, read within X11DesktopEntryIndex::maximumEntryFileBytes; none when it

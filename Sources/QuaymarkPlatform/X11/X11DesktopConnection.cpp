@@ -801,15 +801,4 @@ bool X11DesktopConnection::mapWindow(quint32 window)
     return error == nullptr;
 }
 
-bool X11DesktopConnection::configureWindow(quint32 window, const QRect& frame)
-{
-    const quint32 values[] = {quint32(frame.x()), quint32(frame.y()), quint32(frame.width()), quint32(frame.height())};
-    const auto cookie = xcb_configure_window_checked(
-        m_connection, window,
-        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
-    xcb_generic_error_t* error = xcb_request_check(m_connection, cookie);
-    std::free(error);
-    return error == nullptr;
-}
-
 } // namespace quaymark::platform

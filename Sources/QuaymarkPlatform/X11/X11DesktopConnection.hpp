@@ -126,7 +126,6 @@ public:
     // A client message to the root window as a pager sends it (_NET_ACTIVE_WINDOW and others).
     bool sendRootMessage(quint32 window, const char* type, const std::array<quint32, 5>& data);
     bool mapWindow(quint32 window);
-    bool configureWindow(quint32 window, const QRect& frame);
     quint32 atom(const char* name) const;
     xcb_connection_t* raw() const { return m_connection; }
     quint32 root() const { return m_root; }

@@ -122,11 +122,6 @@ void X11HotKeys::setKeyDownAction(const QString& name, QObject* context, std::fu
     m_registry.setKeyDownAction(name, context, std::move(action));
 }
 
-void X11HotKeys::setKeyUpAction(const QString& name, QObject* context, std::function<void()> action)
-{
-    m_registry.setKeyUpAction(name, context, std::move(action));
-}
-
 bool X11HotKeys::registerHotKey(HotKeyID id, HotKeyShortcut shortcut, QObject* context, HotKeyHandler handler)
 {
     if (!handler)

@@ -59,7 +59,6 @@ public:
     bool isProcessTrusted() const override { return true; }
     bool promptForTrust() override { return true; }
     AccessibilityElement applicationElement(qint32 pid) const override { return {0, pid}; }
-    AccessibilityElement systemWideElement() const override { return {}; }
     std::expected<AccessibilityValue, AccessibilityError> copyAttribute(const AccessibilityElement& element,
                                                                        const QString& attribute) const override
     {
@@ -70,8 +69,6 @@ public:
             return std::unexpected(AccessibilityError::AttributeUnsupported);
         return it->value(attribute);
     }
-    std::expected<QStringList, AccessibilityError> attributeNames(const AccessibilityElement&) const override { return QStringList(); }
-    std::expected<bool, AccessibilityError> isAttributeSettable(const AccessibilityElement&, const QString&) const override { return false; }
     std::expected<void, AccessibilityError> setAttribute(const AccessibilityElement&, const QString&, const AccessibilityValue&) override
     {
         return std::unexpected(AccessibilityError::Failure);

@@ -18,18 +18,9 @@ public:
     bool isProcessTrusted() const override { return m_inner->isProcessTrusted(); }
     bool promptForTrust() override { return m_inner->promptForTrust(); }
     AccessibilityElement applicationElement(qint32 pid) const override { return m_inner->applicationElement(pid); }
-    AccessibilityElement systemWideElement() const override { return m_inner->systemWideElement(); }
     std::expected<AccessibilityValue, AccessibilityError> copyAttribute(const AccessibilityElement& e, const QString& a) const override
     {
         return m_inner->copyAttribute(e, a);
-    }
-    std::expected<QStringList, AccessibilityError> attributeNames(const AccessibilityElement& e) const override
-    {
-        return m_inner->attributeNames(e);
-    }
-    std::expected<bool, AccessibilityError> isAttributeSettable(const AccessibilityElement& e, const QString& a) const override
-    {
-        return m_inner->isAttributeSettable(e, a);
     }
     std::expected<void, AccessibilityError> setAttribute(const AccessibilityElement& e, const QString& a,
                                                          const AccessibilityValue& v) override

@@ -129,11 +129,10 @@ TEST_F(PublishedPermissions, EveryChangeIsWrittenForTheProgramsCopies)
 {
     desktop->setPermission(PrivacyPermission::ScreenRecording, PermissionStatus::Allowed);
     desktop->setAutomationPermission(QStringLiteral("com.apple.finder"), PermissionStatus::Denied);
-    desktop->permissions().setFreshProcessReadsSystem(true);
     const FreshProcessPermissionStates states = published();
     EXPECT_EQ(states.screenRecording, PermissionStatus::Allowed);
     EXPECT_EQ(states.automation.value(QStringLiteral("com.apple.finder")), PermissionStatus::Denied);
-    EXPECT_TRUE(states.readsSystem);
+    EXPECT_FALSE(states.readsSystem) << "the demo desktop's copies read its states";
     // Publishing stops when no file is named.
     desktop->permissions().publishForFreshProcesses({});
     desktop->setPermission(PrivacyPermission::ScreenRecording, PermissionStatus::Denied);

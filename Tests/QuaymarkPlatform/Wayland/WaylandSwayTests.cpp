@@ -12,6 +12,7 @@
 
 #include "Support/SwayTestSession.hpp"
 #include "Support/X11TestServer.hpp"
+#include "Support/WalkedDesktopEntries.hpp"
 
 
 #include <gtest/gtest.h>
@@ -42,16 +43,15 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(sway.waylandDisplay().isEmpty()) << sway.failure().toStdString();
-        X11DesktopEntry terminal;
-        terminal.id = QStringLiteral("org.example.Term.desktop");
-        terminal.path = QStringLiteral("/usr/share/applications/org.example.Term.desktop");
-        terminal.name = QStringLiteral("Example Terminal");
-        X11DesktopEntry xtermEntry;
-        xtermEntry.id = QStringLiteral("org.example.XTerm.desktop");
-        xtermEntry.path = QStringLiteral("/usr/share/applications/org.example.XTerm.desktop");
-        xtermEntry.name = QStringLiteral("Example X Terminal");
-        xtermEntry.startupWMClass = QStringLiteral("ExampleX");
-        entries = LiveDesktopEntryIndex::holding(X11DesktopEntryIndex(QList<X11DesktopEntry>{terminal, xtermEntry}));
+        ASSERT_TRUE(entryData.isValid());
+        ASSERT_TRUE(QDir().mkpath(entryData.filePath(QStringLiteral("applications"))));
+        const auto writeEntry = [&](const char* name, const QByteArray& lines) {
+            QFile file(entryData.filePath(QStringLiteral("applications/") + QLatin1String(name)));
+            return file.open(QIODevice::WriteOnly) && file.write("[Desktop Entry]\nType=Application\n" + lines) > 0;
+        };
+        ASSERT_TRUE(writeEntry("org.example.Term.desktop", "Name=Example Terminal\nExec=foot\n"));
+        ASSERT_TRUE(writeEntry("org.example.XTerm.desktop", "Name=Example X Terminal\nExec=xterm\nStartupWMClass=ExampleX\n"));
+        entries = test_entries::walkedEntryIndex({entryData.path()});
 
         foot = sway.startFoot(QStringLiteral("org.example.Term"), QStringLiteral("native shell"));
         xterm = sway.startXterm(QStringLiteral("ExampleX"), QStringLiteral("x11 shell"));
@@ -112,6 +112,7 @@ protected:
     bool bothListed() const { return named(QStringLiteral("Example Terminal")) && named(QStringLiteral("Example X Terminal")); }
 
     quaymark::testing::SwayTestSession sway;
+    QTemporaryDir entryData;
     std::shared_ptr<LiveDesktopEntryIndex> entries;
     std::unique_ptr<QProcess> foot;
     std::unique_ptr<QProcess> xterm;

@@ -6,6 +6,7 @@
 #include "X11/X11WindowServer.hpp"
 #include "X11/X11Workspace.hpp"
 #include "Support/X11TestDesktop.hpp"
+#include "Support/WalkedDesktopEntries.hpp"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ protected:
     {
         connection = X11DesktopConnection::connect(desktop.display());
         ASSERT_TRUE(connection);
-        workspace = std::make_unique<X11Workspace>(connection, LiveDesktopEntryIndex::holding(X11DesktopEntryIndex::fromFolders({data.path()}, {})));
+        workspace = std::make_unique<X11Workspace>(connection, test_entries::walkedEntryIndex({data.path()}));
         windowServer = std::make_unique<X11WindowServer>(connection, 7);
     }
 
@@ -898,7 +899,7 @@ TEST_F(X11DesktopListsTest, AWindowsIconReadOnceStillFollowsItsChanges)
     manager->write(first, pidAtom, XCB_ATOM_CARDINAL, {quint32(returning)});
     list({first}, {first});
     connectDesktop();
-    X11Workspace workspace(connection, LiveDesktopEntryIndex::holding(X11DesktopEntryIndex::fromFolders({}, {})));
+    X11Workspace workspace(connection, test_entries::walkedEntryIndex());
     const auto iconOf = [&](qint32 pid) {
         const std::optional<RunningApplication> application = workspace.application(pid);
         return application ? application->icon : QImage();
@@ -944,7 +945,7 @@ TEST_F(X11DesktopListsTest, AnEntryWhoseIconTheThemeLacksKeepsTheIconItsApplicat
                    {2, 2, 0xffff0000u, 0xffff0000u, 0xffff0000u, 0xffff0000u});
     list({window}, {window});
     connectDesktop();
-    X11Workspace workspace(connection, LiveDesktopEntryIndex::holding(X11DesktopEntryIndex::fromFolders({data.path()}, {})));
+    X11Workspace workspace(connection, test_entries::walkedEntryIndex({data.path()}));
     ASSERT_TRUE(processEventsUntil([&] {
         const std::optional<RunningApplication> application = workspace.application(pid);
         return application && !application->icon.isNull();
@@ -969,7 +970,7 @@ TEST_F(X11DesktopListsTest, AWindowComingAndGoingIsFollowedAtItsWindowsHoweverMa
     const xcb_atom_t hiddenAtom = manager->atom("_NET_WM_STATE_HIDDEN");
     constexpr qint32 flockPid = 4'100'020;
     constexpr qint32 newcomerPid = 4'100'021;
-    const std::shared_ptr<LiveDesktopEntryIndex> entries = LiveDesktopEntryIndex::holding(X11DesktopEntryIndex::fromFolders({}, {}));
+    const std::shared_ptr<LiveDesktopEntryIndex> entries = test_entries::walkedEntryIndex();
     QList<quint32> flock;
     const xcb_window_t newcomer = mapWindow("Newcomer");
     manager->write(newcomer, pidAtom, XCB_ATOM_CARDINAL, {quint32(newcomerPid)});

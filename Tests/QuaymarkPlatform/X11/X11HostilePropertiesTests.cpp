@@ -7,6 +7,7 @@
 #include "X11/X11WindowServer.hpp"
 #include "X11/X11Workspace.hpp"
 #include "Support/X11TestDesktop.hpp"
+#include "Support/WalkedDesktopEntries.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ protected:
     {
         connection = X11DesktopConnection::connect(desktop.display());
         ASSERT_TRUE(connection);
-        workspace = std::make_unique<X11Workspace>(connection, LiveDesktopEntryIndex::holding(X11DesktopEntryIndex::fromFolders({data.path()}, {})));
+        workspace = std::make_unique<X11Workspace>(connection, test_entries::walkedEntryIndex({data.path()}));
         windowServer = std::make_unique<X11WindowServer>(connection, 7);
     }
 
@@ -137,7 +138,7 @@ TEST(X11HostileIconTest, AnIconWhoseSidesOverflowIsRefusedNotReadPastTheProperty
     QTemporaryDir data;
     const auto connection = X11DesktopConnection::connect(server.display());
     ASSERT_TRUE(connection);
-    X11Workspace workspace(connection, LiveDesktopEntryIndex::holding(X11DesktopEntryIndex::fromFolders({data.path()}, {})));
+    X11Workspace workspace(connection, test_entries::walkedEntryIndex({data.path()}));
     const qint32 pid = qint32(client.processId());
     ASSERT_TRUE(processEventsUntil([&] { return workspace.application(pid).has_value(); })) << [&] {
         const X11ClientWindow* listed = connection->snapshot().window(window);

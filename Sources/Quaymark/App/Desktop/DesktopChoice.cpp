@@ -382,7 +382,7 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
         if (actions || waylandActions) {
             platform::AtspiAccessibility::Options atspiOptions;
             atspiOptions.pixelsPerPoint = scale.pixelsPerPoint;
-            auto atspi = std::make_shared<platform::AtspiAccessibility>(sessionBus, nullptr, atspiOptions);
+            auto atspi = std::make_shared<platform::AtspiAccessibility>(sessionBus, atspiOptions);
             atspi->start();
             loaded.atspi = atspi;
             // The Accessibility permission is the session's switch, which the user turns on.

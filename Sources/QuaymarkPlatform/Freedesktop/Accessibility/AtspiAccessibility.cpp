@@ -6,9 +6,8 @@ namespace quaymark::platform {
 
 using namespace atspi_detail;
 
-AtspiAccessibility::AtspiAccessibility(QDBusConnection sessionBus, std::shared_ptr<Accessibility> fallback, Options options)
+AtspiAccessibility::AtspiAccessibility(QDBusConnection sessionBus, Options options)
     : m_sessionBus(std::move(sessionBus)),
-      m_fallback(std::move(fallback)),
       m_options(options),
       m_hub(std::make_shared<ObserverHub>()),
       m_defaultTimeout(options.callTimeout),
@@ -614,23 +613,19 @@ AtspiAccessibility::Answer AtspiAccessibility::property(const AtspiReference& ta
 
 bool AtspiAccessibility::isProcessTrusted() const
 {
-    return m_fallback ? m_fallback->isProcessTrusted() : true;
+    return true;
 }
 
 bool AtspiAccessibility::promptForTrust()
 {
-    return m_fallback ? m_fallback->promptForTrust() : true;
+    return true;
 }
 
 std::expected<void, AccessibilityError> AtspiAccessibility::setMessagingTimeout(const AccessibilityElement& element, Duration timeout)
 {
     const Duration bounded = std::clamp(timeout, kAtspiShortestTimeout, kAtspiLongestTimeout);
     if (!isOwn(element)) {
-        if (m_fallback && element == m_fallback->systemWideElement()) {
-            QMutexLocker lock(&m_mutex);
-            m_defaultTimeout = bounded;
-        }
-        return m_fallback ? m_fallback->setMessagingTimeout(element, timeout) : std::unexpected(AccessibilityError::InvalidElement);
+        return std::unexpected(AccessibilityError::InvalidElement);
     }
     const auto found = entry(element);
     if (!found)

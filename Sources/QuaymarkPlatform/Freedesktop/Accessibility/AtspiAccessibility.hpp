@@ -37,8 +37,8 @@ class AtspiObserver;
 // application that let a call time out is refused at once (the main thread gets its last
 // answers) until it answers an asynchronous probe again, asked less often the longer it stays
 // silent. Finding the bus, connecting and following the applications and their events never wait
-// on the main thread. Elements of other processes, and every process while accessibility is off,
-// go to the fallback.
+// on the main thread. Elements of other backends, and every process while accessibility is off,
+// are answered as unknown.
 class AtspiAccessibility final : public Accessibility, public WindowContents {
     Q_OBJECT
 public:
@@ -71,9 +71,9 @@ public:
     // The longest page address a web document's URL reads.
     static constexpr qsizetype maximumAddressLength = 8192;
 
-    AtspiAccessibility(QDBusConnection sessionBus, std::shared_ptr<Accessibility> fallback, Options options);
-    AtspiAccessibility(QDBusConnection sessionBus, std::shared_ptr<Accessibility> fallback)
-        : AtspiAccessibility(std::move(sessionBus), std::move(fallback), Options{})
+    AtspiAccessibility(QDBusConnection sessionBus, Options options);
+    explicit AtspiAccessibility(QDBusConnection sessionBus)
+        : AtspiAccessibility(std::move(sessionBus), Options{})
     {
     }
     ~AtspiAccessibility() override;
@@ -95,12 +95,8 @@ public:
     bool isProcessTrusted() const override;
     bool promptForTrust() override;
     AccessibilityElement applicationElement(qint32 pid) const override;
-    AccessibilityElement systemWideElement() const override;
     std::expected<AccessibilityValue, AccessibilityError> copyAttribute(const AccessibilityElement& element,
                                                                        const QString& attribute) const override;
-    std::expected<QStringList, AccessibilityError> attributeNames(const AccessibilityElement& element) const override;
-    std::expected<bool, AccessibilityError> isAttributeSettable(const AccessibilityElement& element,
-                                                               const QString& attribute) const override;
     std::expected<void, AccessibilityError> setAttribute(const AccessibilityElement& element, const QString& attribute,
                                                         const AccessibilityValue& value) override;
     std::expected<QStringList, AccessibilityError> actionNames(const AccessibilityElement& element) const override;
@@ -113,8 +109,6 @@ public:
     // hitTestSteps steps; children not showing are passed over.
     std::expected<AccessibilityElement, AccessibilityError> elementAtPosition(const AccessibilityElement& application,
                                                                              QPointF point) const override;
-    bool hasRemoteTokenElements() const override;
-    std::optional<AccessibilityElement> elementForRemoteToken(const QByteArray& token) const override;
     std::optional<quint64> applicationSilences(qint32 pid) const override;
     std::optional<QString> elementIdentity(const AccessibilityElement& element) const override;
 
@@ -228,7 +222,6 @@ private:
     std::optional<AccessibilityElement> showingChildAt(const Entry& entry, QPoint pixel) const;
 
     QDBusConnection m_sessionBus;
-    std::shared_ptr<Accessibility> m_fallback;
     Options m_options;
     std::atomic<bool> m_enabled{false};
     mutable std::atomic<quint64> m_timedOutCalls{0};

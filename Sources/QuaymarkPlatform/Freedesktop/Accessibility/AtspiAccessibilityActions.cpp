@@ -60,7 +60,7 @@ QString AtspiAccessibility::axAction(const QString& atspiAction)
 std::expected<QStringList, AccessibilityError> AtspiAccessibility::actionNames(const AccessibilityElement& element) const
 {
     if (!isOwn(element))
-        return m_fallback ? m_fallback->actionNames(element) : std::unexpected(AccessibilityError::InvalidElement);
+        return std::unexpected(AccessibilityError::InvalidElement);
     const auto found = entry(element);
     if (!found)
         return std::unexpected(AccessibilityError::InvalidElement);
@@ -88,7 +88,7 @@ std::expected<QStringList, AccessibilityError> AtspiAccessibility::actionNames(c
 std::expected<void, AccessibilityError> AtspiAccessibility::performAction(const AccessibilityElement& element, const QString& action)
 {
     if (!isOwn(element))
-        return m_fallback ? m_fallback->performAction(element, action) : std::unexpected(AccessibilityError::InvalidElement);
+        return std::unexpected(AccessibilityError::InvalidElement);
     const auto found = entry(element);
     if (!found)
         return std::unexpected(AccessibilityError::InvalidElement);

@@ -33,7 +33,7 @@ AccessibilityElement AtspiAccessibility::element(const AtspiReference& reference
 std::optional<QString> AtspiAccessibility::elementIdentity(const AccessibilityElement& element) const
 {
     if (!isOwn(element))
-        return m_fallback ? m_fallback->elementIdentity(element) : std::nullopt;
+        return std::nullopt;
     const auto found = entry(element);
     if (!found || found->menuList || found->reference.isNull())
         return std::nullopt;
@@ -233,7 +233,7 @@ std::expected<AccessibilityElement, AccessibilityError> AtspiAccessibility::elem
                                                                                              QPointF point) const
 {
     if (!isOwn(application))
-        return m_fallback ? m_fallback->elementAtPosition(application, point) : std::unexpected(AccessibilityError::InvalidElement);
+        return std::unexpected(AccessibilityError::InvalidElement);
     const auto applicationEntry = entry(application);
     if (!applicationEntry)
         return std::unexpected(AccessibilityError::InvalidElement);
@@ -339,19 +339,14 @@ AccessibilityElement AtspiAccessibility::applicationElement(qint32 pid) const
         return element({*bus, kAtspiRootPath}, pid);
     if (isConnected())
         scheduleApplicationRefresh();
-    return m_fallback ? m_fallback->applicationElement(pid) : AccessibilityElement{};
-}
-
-AccessibilityElement AtspiAccessibility::systemWideElement() const
-{
-    return m_fallback ? m_fallback->systemWideElement() : AccessibilityElement{};
+    return AccessibilityElement{};
 }
 
 std::expected<AccessibilityValue, AccessibilityError> AtspiAccessibility::copyAttribute(const AccessibilityElement& element,
                                                                                        const QString& attribute) const
 {
     if (!isOwn(element))
-        return m_fallback ? m_fallback->copyAttribute(element, attribute) : std::unexpected(AccessibilityError::InvalidElement);
+        return std::unexpected(AccessibilityError::InvalidElement);
     const auto found = entry(element);
     if (!found)
         return std::unexpected(AccessibilityError::InvalidElement);
@@ -519,66 +514,11 @@ std::expected<AccessibilityValue, AccessibilityError> AtspiAccessibility::copyAt
     return std::unexpected(AccessibilityError::AttributeUnsupported);
 }
 
-std::expected<QStringList, AccessibilityError> AtspiAccessibility::attributeNames(const AccessibilityElement& element) const
-{
-    if (!isOwn(element))
-        return m_fallback ? m_fallback->attributeNames(element) : std::unexpected(AccessibilityError::InvalidElement);
-    const auto found = entry(element);
-    if (!found)
-        return std::unexpected(AccessibilityError::InvalidElement);
-    if (found->menuList)
-        return QStringList{ax::kRole, ax::kEnabled, ax::kParent, ax::kChildren};
-    const auto kind = role(element, *found);
-    if (!kind)
-        return std::unexpected(kind.error());
-    QStringList names{ax::kRole,     kAtspiRoleDescription, ax::kTitle,    ax::kDescription, ax::kIdentifier, ax::kChildren,
-                      ax::kParent,   ax::kPosition,         ax::kSize,     ax::kEnabled,     ax::kFocused,    ax::kSelected};
-    if (!axRole(*kind).second.isEmpty())
-        names << ax::kSubrole;
-    if (*kind == RolePageTab || atspiIsCheckable(*kind) || axRole(*kind).first == ax::kStaticText || atspiIsTextField(*kind))
-        names << ax::kValue;
-    if (atspiIsRange(*kind))
-        names << ax::kValue << kAtspiMinValue << kAtspiMaxValue;
-    if (*kind == RolePageTabList)
-        names << kAtspiTabs;
-    if (*kind == RoleDocumentWeb)
-        names << ax::kURL;
-    if (*kind == RoleApplication)
-        names << ax::kWindows << kAtspiMenuBar;
-    if (atspiIsWindowRole(*kind))
-        names << ax::kMinimized << kAtspiMenuBar;
-    return names;
-}
-
-std::expected<bool, AccessibilityError> AtspiAccessibility::isAttributeSettable(const AccessibilityElement& element,
-                                                                               const QString& attribute) const
-{
-    if (!isOwn(element))
-        return m_fallback ? m_fallback->isAttributeSettable(element, attribute) : std::unexpected(AccessibilityError::InvalidElement);
-    const auto found = entry(element);
-    if (!found)
-        return std::unexpected(AccessibilityError::InvalidElement);
-    if (found->menuList)
-        return false;
-    const auto kind = role(element, *found);
-    if (!kind)
-        return std::unexpected(kind.error());
-    if (attribute == ax::kSelected || attribute == ax::kValue)
-        return *kind == RolePageTab;
-    if (attribute == ax::kFocused) {
-        const auto mask = states(*found);
-        if (!mask)
-            return std::unexpected(mask.error());
-        return atspiHasState(*mask, StateFocusable);
-    }
-    return false;
-}
-
 std::expected<void, AccessibilityError> AtspiAccessibility::setAttribute(const AccessibilityElement& element, const QString& attribute,
                                                                         const AccessibilityValue& value)
 {
     if (!isOwn(element))
-        return m_fallback ? m_fallback->setAttribute(element, attribute, value) : std::unexpected(AccessibilityError::InvalidElement);
+        return std::unexpected(AccessibilityError::InvalidElement);
     const auto found = entry(element);
     if (!found)
         return std::unexpected(AccessibilityError::InvalidElement);
@@ -630,24 +570,15 @@ std::expected<void, AccessibilityError> AtspiAccessibility::setAttribute(const A
 std::optional<std::expected<quint32, AccessibilityError>> AtspiAccessibility::windowNumber(const AccessibilityElement& window) const
 {
     if (!isOwn(window))
-        return m_fallback ? m_fallback->windowNumber(window) : std::nullopt;
+        return std::nullopt;
     // The window manager's element of the window has the number.
     return std::expected<quint32, AccessibilityError>(std::unexpected(AccessibilityError::AttributeUnsupported));
 }
 
-std::optional<AccessibilityElement> AtspiAccessibility::remoteWindowElement(qint32 pid, quint32 windowNumber, Duration budget) const
+std::optional<AccessibilityElement> AtspiAccessibility::remoteWindowElement(qint32, quint32, Duration) const
 {
-    return m_fallback ? m_fallback->remoteWindowElement(pid, windowNumber, budget) : std::nullopt;
-}
-
-bool AtspiAccessibility::hasRemoteTokenElements() const
-{
-    return m_fallback && m_fallback->hasRemoteTokenElements();
-}
-
-std::optional<AccessibilityElement> AtspiAccessibility::elementForRemoteToken(const QByteArray& token) const
-{
-    return m_fallback ? m_fallback->elementForRemoteToken(token) : std::nullopt;
+    // Windows on other virtual desktops are the window manager's.
+    return std::nullopt;
 }
 
 std::optional<AccessibilityElement> AtspiAccessibility::windowContent(qint32 pid, quint32 windowNumber, const QString& title,

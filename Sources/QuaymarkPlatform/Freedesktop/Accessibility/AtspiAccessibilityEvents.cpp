@@ -257,8 +257,6 @@ void AtspiAccessibility::deliver(qint32 pid, const AccessibilityElement& element
 std::expected<std::unique_ptr<AccessibilityObserver>, AccessibilityError> AtspiAccessibility::createObserver(qint32 pid)
 {
     if (!knowsApplication(pid)) {
-        if (m_fallback)
-            return m_fallback->createObserver(pid);
         return std::unexpected(AccessibilityError::NotificationUnsupported);
     }
     return std::unique_ptr<AccessibilityObserver>(std::make_unique<AtspiObserver>(pid, m_hub, this));

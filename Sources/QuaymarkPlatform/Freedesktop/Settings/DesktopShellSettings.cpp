@@ -285,11 +285,6 @@ bool anyProcessNamed(const QString& processRoot, const QByteArray& name, const s
 
 } // namespace
 
-bool DesktopShellSettings::processRuns(const QString& processRoot, const QByteArray& name)
-{
-    return anyProcessNamed(processRoot, name, [](const QByteArray&) { return true; });
-}
-
 
 bool DesktopShellSettings::ownProcessRuns(const QString& processRoot, const QByteArray& name, unsigned uid, const QByteArray& display,
                                           const QByteArray& waylandDisplay)

@@ -61,9 +61,8 @@ public:
     std::expected<bool, SystemSettingError> flag(SystemSetting setting);
     std::expected<void, SystemSettingError> setFlag(SystemSetting setting, bool on);
 
-    // Whether a process of this name (its kernel name, at most 15 bytes) runs under `processRoot`.
-    static bool processRuns(const QString& processRoot, const QByteArray& name);
-    // The same for a process of user `uid` on this display: its environment's DISPLAY is the
+    // Whether a process of this name (its kernel name, at most 15 bytes) of user `uid` runs under
+    // `processRoot` on this display: its environment's DISPLAY is the
     // same X display as `display` (screens aside), or its WAYLAND_DISPLAY is `waylandDisplay`.
     // Empty names match nothing.
     static bool ownProcessRuns(const QString& processRoot, const QByteArray& name, unsigned uid, const QByteArray& display,

@@ -42,6 +42,12 @@ public:
     ~GsettingsColorSchemeFollower() override;
 
     AppearancePreferences preferences() const override;
+    // The program's own write is the fallback's to take: the keys' monitor tells this one's.
+    void takeWrittenColorScheme(ColorScheme scheme) override
+    {
+        if (m_fallback)
+            m_fallback->takeWrittenColorScheme(scheme);
+    }
     // The scheme a value of the colour scheme key stands for.
     static ColorScheme schemeOf(const QString& value);
     // The scheme both keys stand for together; unknown while neither is known.

@@ -280,11 +280,6 @@ QStringList FreedesktopTrash::volumeTrashes(const QString& topDirectory, uid_t u
     return trashes;
 }
 
-std::optional<FreedesktopTrash::Target> FreedesktopTrash::targetFor(const QString& path) const
-{
-    return targetForFolder(QFileInfo(QDir::cleanPath(path)).path(), readMountPoints());
-}
-
 std::optional<FreedesktopTrash::Target> FreedesktopTrash::targetForFolder(const QString& parent, const QStringList& mountPoints) const
 {
     dev_t itemDevice = 0;

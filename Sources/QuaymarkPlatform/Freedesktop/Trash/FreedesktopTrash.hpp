@@ -55,7 +55,6 @@ public:
         QString trash;
         QString topDirectory; // empty for the home Trash
     };
-    std::optional<Target> targetFor(const QString& path) const;
 
     PutBackOutcome putBack(const QString& trashedPath) override;
     // Makes the missing folders of the recorded path (mode 0777 less the umask) below the nearest

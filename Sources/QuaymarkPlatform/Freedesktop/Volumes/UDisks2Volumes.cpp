@@ -325,28 +325,4 @@ EjectOutcome UDisks2Volumes::detachDiskImage(const QString& wholeDeviceIdentifie
     return {reply.type() == QDBusMessage::ReplyMessage, {}};
 }
 
-EjectOutcome UDisks2Volumes::removeDrive(const QString& deviceIdentifier)
-{
-    const std::optional<QList<UDisks2Volume>> volumes = query();
-    if (!volumes || deviceIdentifier.isEmpty())
-        return {};
-    QString drive;
-    for (const UDisks2Volume& volume : *volumes)
-        if (volume.volume.deviceIdentifier == deviceIdentifier)
-            drive = volume.driveObject;
-    if (drive.isEmpty())
-        return {};
-    for (const UDisks2Volume& volume : *volumes) {
-        if (volume.driveObject != drive || !volume.isMounted())
-            continue;
-        const EjectOutcome unmounted = unmount(volume);
-        if (!unmounted.didEject)
-            return unmounted;
-    }
-    // A medium that can be ejected is; a drive that can be powered off then is too.
-    const QDBusMessage ejected = callAction(drive, UDisks2Inventory::driveInterface, QStringLiteral("Eject"), {udisksInteractiveOptions()});
-    const QDBusMessage off = callAction(drive, UDisks2Inventory::driveInterface, QStringLiteral("PowerOff"), {udisksInteractiveOptions()});
-    return {ejected.type() == QDBusMessage::ReplyMessage || off.type() == QDBusMessage::ReplyMessage, {}};
-}
-
 } // namespace quaymark::platform

@@ -45,8 +45,6 @@ public:
     bool mount(const QString& deviceIdentifier) override;
     bool attachDiskImage(const QString& imagePath) override;
     EjectOutcome detachDiskImage(const QString& wholeDeviceIdentifier) override;
-    // Unmounts every file system of the device's drive, then ejects its medium or powers it off.
-    EjectOutcome removeDrive(const QString& deviceIdentifier);
 
     // The volume sources of a machine: the given ones, then UDisks2's on the bus when it is
     // connected (empty where the bus has no UDisks2), then the mount table.

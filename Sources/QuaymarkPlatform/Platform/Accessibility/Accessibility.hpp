@@ -54,13 +54,9 @@ public:
     virtual bool promptForTrust() = 0;
 
     virtual AccessibilityElement applicationElement(qint32 pid) const = 0;
-    virtual AccessibilityElement systemWideElement() const = 0;
 
     virtual std::expected<AccessibilityValue, AccessibilityError> copyAttribute(const AccessibilityElement& element,
                                                                                const QString& attribute) const = 0;
-    virtual std::expected<QStringList, AccessibilityError> attributeNames(const AccessibilityElement& element) const = 0;
-    virtual std::expected<bool, AccessibilityError> isAttributeSettable(const AccessibilityElement& element,
-                                                                       const QString& attribute) const = 0;
     virtual std::expected<void, AccessibilityError> setAttribute(const AccessibilityElement& element,
                                                                 const QString& attribute,
                                                                 const AccessibilityValue& value) = 0;

@@ -22,11 +22,6 @@ void HotKeyRegistry::setKeyDownAction(const QString& name, QObject* context, std
     m_named[name].keyDown = Action{context, context != nullptr, std::move(action)};
 }
 
-void HotKeyRegistry::setKeyUpAction(const QString& name, QObject* context, std::function<void()> action)
-{
-    m_named[name].keyUp = Action{context, context != nullptr, std::move(action)};
-}
-
 std::optional<HotKeyShortcut> HotKeyRegistry::addHotKey(HotKeyID id, HotKeyShortcut shortcut, QObject* context,
                                                         HotKeyHandler handler)
 {
@@ -93,8 +88,8 @@ bool HotKeyRegistry::dispatch(const HotKeyShortcut& shortcut, bool pressed)
     for (auto it = m_named.cbegin(); it != m_named.cend(); ++it) {
         if (it->shortcut != shortcut)
             continue;
-        const Action action = pressed ? it->keyDown : it->keyUp;
-        if (action.isLive())
+        const Action action = it->keyDown;
+        if (pressed && action.isLive())
             action.run();
         return true;
     }

@@ -16,7 +16,6 @@ public:
     bool setShortcut(const QString& name, std::optional<HotKeyShortcut> shortcut);
     std::optional<HotKeyShortcut> shortcut(const QString& name) const;
     void setKeyDownAction(const QString& name, QObject* context, std::function<void()> action);
-    void setKeyUpAction(const QString& name, QObject* context, std::function<void()> action);
 
     // The shortcut the identifier held before, if any.
     std::optional<HotKeyShortcut> addHotKey(HotKeyID id, HotKeyShortcut shortcut, QObject* context, HotKeyHandler handler);
@@ -29,7 +28,8 @@ public:
     QList<HotKeyShortcut> shortcutsInUse() const;
 
     // The key of a shortcut went down or up. Identified hot keys answer a press first; one that
-    // declines leaves the press to a named shortcut. True when something took the key.
+    // declines leaves the press to a named shortcut, whose action runs on the press. True when
+    // something took the key.
     bool dispatch(const HotKeyShortcut& shortcut, bool pressed);
 
 private:
@@ -42,7 +42,6 @@ private:
     struct NamedEntry {
         std::optional<HotKeyShortcut> shortcut;
         Action keyDown;
-        Action keyUp;
     };
     struct HotKeyEntry {
         HotKeyShortcut shortcut;

@@ -71,9 +71,9 @@ public:
     // Replaces the name's shortcut; nothing clears it.
     virtual void setShortcut(const QString& name, std::optional<HotKeyShortcut> shortcut) = 0;
     virtual std::optional<HotKeyShortcut> shortcut(const QString& name) const = 0;
-    // One action per name and phase; a new one replaces the old. It goes away with its context.
+    // One action per name, run as its key goes down; a new one replaces the old. It goes away
+    // with its context.
     virtual void setKeyDownAction(const QString& name, QObject* context, std::function<void()> action) = 0;
-    virtual void setKeyUpAction(const QString& name, QObject* context, std::function<void()> action) = 0;
 
     // Takes the key for the identifier until it is unregistered or the context goes; a second
     // registration of an identifier replaces the first. False when the key cannot be taken (no

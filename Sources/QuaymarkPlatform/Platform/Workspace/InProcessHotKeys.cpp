@@ -28,11 +28,6 @@ void InProcessHotKeys::setKeyDownAction(const QString& name, QObject* context, s
     m_registry.setKeyDownAction(name, context, std::move(action));
 }
 
-void InProcessHotKeys::setKeyUpAction(const QString& name, QObject* context, std::function<void()> action)
-{
-    m_registry.setKeyUpAction(name, context, std::move(action));
-}
-
 bool InProcessHotKeys::registerHotKey(HotKeyID id, HotKeyShortcut shortcut, QObject* context, HotKeyHandler handler)
 {
     if (!shortcut.toQt() || !handler)

@@ -17,7 +17,6 @@ public:
     void setShortcut(const QString& name, std::optional<HotKeyShortcut> shortcut) override;
     std::optional<HotKeyShortcut> shortcut(const QString& name) const override;
     void setKeyDownAction(const QString& name, QObject* context, std::function<void()> action) override;
-    void setKeyUpAction(const QString& name, QObject* context, std::function<void()> action) override;
     bool registerHotKey(HotKeyID id, HotKeyShortcut shortcut, QObject* context, HotKeyHandler handler) override;
     void unregisterHotKey(HotKeyID id) override;
     bool isHotKeyRegistered(HotKeyID id) const override;

@@ -90,12 +90,6 @@ AccessibilityElement SimulatedAccessibility::applicationElement(qint32 pid) cons
     return element(Key{Kind::Application, pid, 0, {}, {}});
 }
 
-AccessibilityElement SimulatedAccessibility::systemWideElement() const
-{
-    const auto guard = m_desktop.lock();
-    return element(Key{Kind::SystemWide, 0, 0, {}, {}});
-}
-
 AccessibilityElement SimulatedAccessibility::windowElement(quint32 number) const
 {
     const auto guard = m_desktop.lock();
@@ -344,29 +338,6 @@ std::expected<AccessibilityValue, AccessibilityError> SimulatedAccessibility::co
     if (key->kind == Kind::Application && (attribute == QLatin1String("AXFocusedWindow") || attribute == QLatin1String("AXMainWindow")))
         return std::unexpected(AccessibilityError::NoValue);
     return std::unexpected(AccessibilityError::AttributeUnsupported);
-}
-
-std::expected<QStringList, AccessibilityError> SimulatedAccessibility::attributeNames(const AccessibilityElement& element) const
-{
-    const auto guard = m_desktop.lock();
-    const auto key = resolve(element);
-    if (!key)
-        return std::unexpected(key.error());
-    QStringList names;
-    const Attributes all = attributes(*key);
-    for (const auto& [name, value] : all)
-        names << name;
-    return names;
-}
-
-std::expected<bool, AccessibilityError> SimulatedAccessibility::isAttributeSettable(const AccessibilityElement& element,
-                                                                                   const QString& attribute) const
-{
-    const auto guard = m_desktop.lock();
-    const auto key = resolve(element);
-    if (!key)
-        return std::unexpected(key.error());
-    return settableAttributes(*key).contains(attribute);
 }
 
 std::expected<void, AccessibilityError> SimulatedAccessibility::setAttribute(const AccessibilityElement& element,

@@ -49,12 +49,8 @@ public:
     bool isProcessTrusted() const override;
     bool promptForTrust() override;
     AccessibilityElement applicationElement(qint32 pid) const override;
-    AccessibilityElement systemWideElement() const override;
     std::expected<AccessibilityValue, AccessibilityError> copyAttribute(const AccessibilityElement& element,
                                                                        const QString& attribute) const override;
-    std::expected<QStringList, AccessibilityError> attributeNames(const AccessibilityElement& element) const override;
-    std::expected<bool, AccessibilityError> isAttributeSettable(const AccessibilityElement& element,
-                                                               const QString& attribute) const override;
     std::expected<void, AccessibilityError> setAttribute(const AccessibilityElement& element, const QString& attribute,
                                                         const AccessibilityValue& value) override;
     std::expected<QStringList, AccessibilityError> actionNames(const AccessibilityElement& element) const override;

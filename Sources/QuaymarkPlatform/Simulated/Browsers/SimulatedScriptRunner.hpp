@@ -35,7 +35,6 @@ public:
     void markReadOnly(const QString& name);
     // How many answers were given again from the kept ones (for tests).
     int repeatedAnswers() const { return m_repeatedAnswers; }
-    bool hasOperation(const QString& name) const { return m_operations.contains(name); }
 
     // The desktop whose applications answer.
     SimulatedDesktop& desktop() const { return m_desktop; }

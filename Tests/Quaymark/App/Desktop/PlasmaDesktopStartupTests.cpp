@@ -250,7 +250,7 @@ TEST_F(PlasmaDesktopStartup, KWinsVirtualDesktopsAreTheSpaces)
     EXPECT_TRUE(platform.windowServer->windowNumbers({2}).value_or(QList<quint32>{}).isEmpty()) << "the second desktop is empty";
 
     // KWin going to its second desktop makes that Space current.
-    ASSERT_TRUE(observer->activateDesktop(observer->virtualDesktops().at(1).id));
+    ASSERT_TRUE(kwin.setCurrentDesktop(2));
     EXPECT_TRUE(runUntil([&] { return kwin.currentDesktop() == 2; }));
     EXPECT_TRUE(runUntil([&] { return platform.windowServer->currentSpace(displayId) == std::optional<quint64>(2); }));
     EXPECT_TRUE(runUntil([&] {

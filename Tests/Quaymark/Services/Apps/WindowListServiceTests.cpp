@@ -32,22 +32,12 @@ public:
     bool isProcessTrusted() const override { return m_inner->isProcessTrusted(); }
     bool promptForTrust() override { return m_inner->promptForTrust(); }
     platform::AccessibilityElement applicationElement(qint32 pid) const override { return m_inner->applicationElement(pid); }
-    platform::AccessibilityElement systemWideElement() const override { return m_inner->systemWideElement(); }
     std::expected<platform::AccessibilityValue, platform::AccessibilityError>
     copyAttribute(const platform::AccessibilityElement& element, const QString& attribute) const override
     {
         if (attribute == QLatin1String("AXRole"))
             ++const_cast<UntoldAccessibility*>(this)->windowReads;
         return m_inner->copyAttribute(element, attribute);
-    }
-    std::expected<QStringList, platform::AccessibilityError> attributeNames(const platform::AccessibilityElement& e) const override
-    {
-        return m_inner->attributeNames(e);
-    }
-    std::expected<bool, platform::AccessibilityError> isAttributeSettable(const platform::AccessibilityElement& e,
-                                                                          const QString& a) const override
-    {
-        return m_inner->isAttributeSettable(e, a);
     }
     std::expected<void, platform::AccessibilityError> setAttribute(const platform::AccessibilityElement& e, const QString& a,
                                                                    const platform::AccessibilityValue& v) override

@@ -431,7 +431,6 @@ public:
     bool isProcessTrusted() const override { return true; }
     bool promptForTrust() override { return true; }
     Element applicationElement(qint32 pid) const override { return {1, pid}; }
-    Element systemWideElement() const override { return {999, 0}; }
     std::expected<platform::AccessibilityValue, platform::AccessibilityError> copyAttribute(const Element& element,
                                                                                           const QString& name) const override
     {
@@ -439,14 +438,6 @@ public:
         if (!values.contains(name))
             return std::unexpected(platform::AccessibilityError::NoValue);
         return values.value(name);
-    }
-    std::expected<QStringList, platform::AccessibilityError> attributeNames(const Element& element) const override
-    {
-        return attributes.value(element.token).keys();
-    }
-    std::expected<bool, platform::AccessibilityError> isAttributeSettable(const Element&, const QString&) const override
-    {
-        return false;
     }
     std::expected<void, platform::AccessibilityError> setAttribute(const Element&, const QString&,
                                                                    const platform::AccessibilityValue&) override

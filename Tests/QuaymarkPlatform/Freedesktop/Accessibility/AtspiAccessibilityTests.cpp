@@ -40,7 +40,7 @@ protected:
         options.callTimeout = std::chrono::milliseconds(1500);
         // The test's thread waits for its answers, as the program's workers do.
         options.mainThreadTimeout = options.callTimeout;
-        backend = std::make_unique<AtspiAccessibility>(session->sessionBus(), nullptr, options);
+        backend = std::make_unique<AtspiAccessibility>(session->sessionBus(), options);
         backend->start();
         ASSERT_TRUE(processEventsUntil([&] { return backend->knowsApplication(pid); }, 60000)) << "the notebook never joined";
         application = backend->applicationElement(pid);
@@ -248,7 +248,7 @@ TEST_F(AtspiAccessibilityTest, AMainThreadCallGivesUpAtTheMainThreadsBound)
     // The longest time-out an application may be given, 40 times the main thread's bound.
     options.callTimeout = std::chrono::seconds(10);
     options.mainThreadTimeout = std::chrono::milliseconds(250);
-    AtspiAccessibility bounded(session->sessionBus(), nullptr, options);
+    AtspiAccessibility bounded(session->sessionBus(), options);
     bounded.start();
     ASSERT_TRUE(processEventsUntil([&] { return bounded.knowsApplication(pid); }, 60000)) << "the notebook never joined";
     const AccessibilityElement app = bounded.applicationElement(pid);
@@ -312,7 +312,7 @@ TEST_F(AtspiAccessibilityTest, OnTheMainThreadAStoppedApplicationIsAnsweredFromW
     // The program's own settings: its main thread never waits.
     AtspiAccessibility::Options options;
     options.callTimeout = std::chrono::milliseconds(1500);
-    AtspiAccessibility quiet(session->sessionBus(), nullptr, options);
+    AtspiAccessibility quiet(session->sessionBus(), options);
     quiet.start();
     ASSERT_TRUE(processEventsUntil([&] { return quiet.knowsApplication(pid); }, 60000));
     const AccessibilityElement start = quiet.applicationElement(pid);
@@ -365,7 +365,7 @@ TEST_F(AtspiAccessibilityTest, OnTheMainThreadPressesGoOutFromTheWorker)
 {
     AtspiAccessibility::Options options;
     options.callTimeout = std::chrono::milliseconds(1500);
-    AtspiAccessibility quiet(session->sessionBus(), nullptr, options);
+    AtspiAccessibility quiet(session->sessionBus(), options);
     quiet.start();
     ASSERT_TRUE(processEventsUntil([&] { return quiet.knowsApplication(pid); }, 60000));
     const AccessibilityElement start = quiet.applicationElement(pid);

@@ -108,7 +108,7 @@ protected:
         options.callTimeout = std::chrono::milliseconds(10000);
         options.mainThreadTimeout = options.callTimeout;
         options.pixelsPerPoint = 2.0;
-        backend = std::make_unique<AtspiAccessibility>(session->sessionBus(), nullptr, options);
+        backend = std::make_unique<AtspiAccessibility>(session->sessionBus(), options);
         backend->start();
         ASSERT_TRUE(processEventsUntil([&] { return backend->knowsApplication(pid); }, 60000)) << "the application never joined";
         application = backend->applicationElement(pid);
@@ -233,7 +233,6 @@ TEST_F(AtspiFakeApplicationTest, TextFieldsGiveTheirTextBoundedAndPasswordsNothi
     const auto secret = backend->copyAttribute(password, ax::kValue);
     ASSERT_FALSE(secret.has_value());
     EXPECT_EQ(secret.error(), AccessibilityError::NoValue);
-    EXPECT_FALSE(backend->attributeNames(password).value_or(QStringList{}).contains(ax::kValue));
     // Neither its size nor its text was asked: the application's lines are in order, so all
     // before this press are in once it is.
     ASSERT_TRUE(backend->performAction(find("reload"), ax::kPress).has_value());
@@ -266,7 +265,6 @@ TEST_F(AtspiFakeApplicationTest, AWebDocumentGivesThePageAddressItNames)
             EXPECT_FALSE(value.has_value()) << c.id;
         }
     }
-    EXPECT_TRUE(backend->attributeNames(find("gecko")).value_or(QStringList{}).contains(ax::kURL));
 }
 
 TEST_F(AtspiFakeApplicationTest, RangesGiveValueMinimumAndMaximum)
@@ -282,8 +280,6 @@ TEST_F(AtspiFakeApplicationTest, RangesGiveValueMinimumAndMaximum)
         EXPECT_EQ(backend->copyAttribute(element, ax::kValue).value_or(AccessibilityValue()).toNumber(), std::optional(c.value));
         EXPECT_EQ(backend->copyAttribute(element, "AXMinValue").value_or(AccessibilityValue()).toNumber(), std::optional(c.minimum));
         EXPECT_EQ(backend->copyAttribute(element, "AXMaxValue").value_or(AccessibilityValue()).toNumber(), std::optional(c.maximum));
-        const QStringList names = backend->attributeNames(element).value_or(QStringList{});
-        EXPECT_TRUE(names.contains("AXMinValue") && names.contains("AXMaxValue") && names.contains(ax::kValue));
     }
     // A push button has no range.
     EXPECT_EQ(backend->copyAttribute(find("menu"), "AXMinValue").error(), AccessibilityError::AttributeUnsupported);

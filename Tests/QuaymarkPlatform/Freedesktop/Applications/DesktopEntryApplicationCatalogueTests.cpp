@@ -122,9 +122,9 @@ TEST_F(DesktopEntryApplicationCatalogueTest, EntryPathsAndIdsAreTheBytesOfFolder
     EXPECT_EQ(found, wantedIDs);
 }
 
-// An entry handed out stays whole when a later walk replaces the index; a file changed since the
-// walk that read it is read again, and one that is gone gives none.
-TEST_F(DesktopEntryApplicationCatalogueTest, ASharedEntryOutlivesTheWalkThatReplacesIt)
+// The index handed out stays whole when a later walk replaces it; a file changed since the walk
+// that read it is read again, and one that is gone gives none.
+TEST_F(DesktopEntryApplicationCatalogueTest, AHeldIndexOutlivesTheWalkThatReplacesIt)
 {
     LiveDesktopEntryIndex index;
     const QString present = root(1) + QStringLiteral("/present.desktop");
@@ -132,9 +132,9 @@ TEST_F(DesktopEntryApplicationCatalogueTest, ASharedEntryOutlivesTheWalkThatRepl
     const QDateTime stamp = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
     const QList<ApplicationCatalogueEntry> walk{{present, QStringLiteral("present.desktop"), std::nullopt, stamp, stamp, std::nullopt}};
     index.follow(walk);
-    const std::shared_ptr<const X11DesktopEntry> held = index.sharedEntryOf(walk[0]);
-    ASSERT_NE(held, nullptr);
-    EXPECT_EQ(held->name, QStringLiteral("Present"));
+    const std::shared_ptr<const X11DesktopEntryIndex> held = index.current();
+    ASSERT_NE(held->entryAtPath(present), nullptr);
+    EXPECT_EQ(held->entryAtPath(present)->name, QStringLiteral("Present"));
     // A look on this thread, and in another index between two looks, sees each index's entries.
     std::optional<X11DesktopEntry> readNow;
     ASSERT_NE(index.entryHere(walk[0], readNow), nullptr);
@@ -152,10 +152,8 @@ TEST_F(DesktopEntryApplicationCatalogueTest, ASharedEntryOutlivesTheWalkThatRepl
     QList<ApplicationCatalogueEntry> touched = walk;
     touched[0].modifiedAt = stamp.addSecs(1);
     index.follow(touched);
-    EXPECT_EQ(held->name, QStringLiteral("Present")) << "the entry handed out is the one read then";
-    EXPECT_EQ(index.sharedEntryOf(touched[0])->name, QStringLiteral("Rewritten"));
-    EXPECT_EQ(index.sharedEntryOf(walk[0])->name, QStringLiteral("Rewritten")) << "another date: read now";
-    EXPECT_EQ(index.entryOf(touched[0]), *index.sharedEntryOf(touched[0]));
+    EXPECT_EQ(held->entryAtPath(present)->name, QStringLiteral("Present")) << "the index handed out is the one read then";
+    EXPECT_EQ(index.current()->entryAtPath(present)->name, QStringLiteral("Rewritten"));
     EXPECT_EQ(index.entryHere(touched[0], readNow)->name, QStringLiteral("Rewritten")) << "the walk that changed the index is seen";
     EXPECT_FALSE(readNow.has_value());
     EXPECT_EQ(index.entryHere(walk[0], readNow)->name, QStringLiteral("Rewritten"));
@@ -163,9 +161,7 @@ TEST_F(DesktopEntryApplicationCatalogueTest, ASharedEntryOutlivesTheWalkThatRepl
 
     ApplicationCatalogueEntry gone = walk[0];
     gone.path = root(1) + QStringLiteral("/gone.desktop");
-    EXPECT_EQ(index.sharedEntryOf(gone), nullptr);
     EXPECT_EQ(index.entryHere(gone, readNow), nullptr);
-    EXPECT_EQ(index.entryOf(gone), std::nullopt);
 }
 
 TEST_F(DesktopEntryApplicationCatalogueTest, LeavesOutWhatIsNoApplicationToList)

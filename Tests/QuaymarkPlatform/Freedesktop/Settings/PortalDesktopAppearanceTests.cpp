@@ -1,3 +1,4 @@
+#include "Freedesktop/Settings/GsettingsColorSchemeFollower.hpp"
 #include "Freedesktop/Settings/PortalDesktopAppearance.hpp"
 #include "Simulated/SimulatedDesktopAppearance.hpp"
 
@@ -233,6 +234,21 @@ TEST_F(PortalDesktopAppearanceTest, TheSchemeTheProgramWroteGivesWayToTheDesktop
     fallback->setColorScheme(ColorScheme::Dark);
     fallback->setColorScheme(ColorScheme::Light);
     EXPECT_EQ(alone.preferences().colorScheme, ColorScheme::Light) << "the written dark outlives the desktop's change to light";
+}
+
+// GNOME's keys unknown (no tool answers here), the light or dark the program wrote goes on to the
+// fallback, whose answer counts until a key is known.
+TEST(GsettingsColorSchemeFollower, TheSchemeTheProgramWroteGoesOnToTheFallbackWhileNoKeyIsKnown)
+{
+    auto inner = std::make_shared<PortalDesktopAppearance>(QDBusConnection(QStringLiteral("no such connection")));
+    GsettingsColorSchemeFollower follower({.gsettings = QStringLiteral("quaymark-no-such-gsettings")}, inner);
+    SignalLog<> changed(&follower, &DesktopAppearance::changed);
+    for (const ColorScheme written : {ColorScheme::Dark, ColorScheme::Light}) {
+        follower.takeWrittenColorScheme(written);
+        EXPECT_EQ(inner->preferences().colorScheme, written);
+        EXPECT_EQ(follower.preferences().colorScheme, written);
+    }
+    EXPECT_EQ(changed.count(), 2) << "each write the fallback takes is told";
 }
 
 } // namespace

@@ -272,35 +272,4 @@ TEST_F(UDisks2VolumesTest, TheProgramsVolumesPutUDisks2BeforeTheMountTable)
     EXPECT_TRUE(tableOnly[0].identity.isEmpty());
 }
 
-TEST_F(UDisks2VolumesTest, RemovingADriveUnmountsAllItsFileSystemsBeforeItGoes)
-{
-    const QString block1 = "/org/freedesktop/UDisks2/block_devices/sdb1";
-    const QString block2 = "/org/freedesktop/UDisks2/block_devices/sdb2";
-    const QString drive = "/org/freedesktop/UDisks2/drives/S";
-    for (const bool busy : {false, true}) {
-        offerMountedStick();
-        const QString second = mounts.filePath("Second");
-        QDir().mkpath(second);
-        fake.objects.insert(udisks2ObjectsFromText(QStringLiteral("block_devices/sdb2 Block Device ay /dev/sdb2\n"
-                                                                  "block_devices/sdb2 Block Drive o drives/S\n"
-                                                                  "block_devices/sdb2 Block IdLabel s Second\n"
-                                                                  "block_devices/sdb2 Filesystem MountPoints aay %1\n")
-                                                       .arg(second)
-                                                       .toUtf8()));
-        fake.busyBlocks.clear();
-        if (busy)
-            fake.busyBlocks.insert(block2);
-        fake.calls.clear();
-        UDisks2Volumes volumes(client);
-        const EjectOutcome outcome = offMainThread([&] { return volumes.removeDrive("sdb1"); });
-        EXPECT_EQ(outcome.didEject, !busy);
-        const QStringList actions = fake.calls.filter(QRegularExpression("^(Unmount|Eject|PowerOff) "));
-        if (busy) {
-            EXPECT_EQ(actions, (QStringList{"Unmount " + block1, "Unmount " + block2})) << "the drive stays while one is busy";
-        } else {
-            EXPECT_EQ(actions, (QStringList{"Unmount " + block1, "Unmount " + block2, "Eject " + drive, "PowerOff " + drive}));
-        }
-    }
-}
-
 } // namespace

@@ -58,51 +58,48 @@ TEST(InProcessHotKeys, NamedShortcutsFireTheirActionsUntilCleared)
     InProcessHotKeys hotKeys;
     QObject context;
     int downs = 0;
-    int ups = 0;
     hotKeys.setShortcut("showMainPanel", S{0x31, S::optionModifier});
-    hotKeys.setKeyUpAction("showMainPanel", &context, [&] { ++ups; });
     hotKeys.setKeyDownAction("showMainPanel", &context, [&] { ++downs; });
 
     const QKeyCombination optionSpace(Qt::AltModifier, Qt::Key_Space);
     EXPECT_TRUE(hotKeys.deliver(optionSpace, true));
-    EXPECT_TRUE(hotKeys.deliver(optionSpace, false));
+    EXPECT_TRUE(hotKeys.deliver(optionSpace, false)) << "the release belongs to the shortcut too";
     EXPECT_FALSE(hotKeys.deliver(QKeyCombination(Qt::Key_Space), true));
     EXPECT_EQ(downs, 1);
-    EXPECT_EQ(ups, 1);
 
     hotKeys.setShortcut("showMainPanel", std::nullopt);
     EXPECT_EQ(hotKeys.shortcut("showMainPanel"), std::nullopt);
-    EXPECT_FALSE(hotKeys.deliver(optionSpace, false));
-    EXPECT_EQ(ups, 1);
+    EXPECT_FALSE(hotKeys.deliver(optionSpace, true));
+    EXPECT_EQ(downs, 1);
 }
 
 TEST(InProcessHotKeys, ActionGoesAwayWithItsContext)
 {
     InProcessHotKeys hotKeys;
-    int ups = 0;
+    int downs = 0;
     hotKeys.setShortcut("windowLayout", S{0x25, S::commandModifier});
     {
         QObject context;
-        hotKeys.setKeyUpAction("windowLayout", &context, [&] { ++ups; });
+        hotKeys.setKeyDownAction("windowLayout", &context, [&] { ++downs; });
     }
-    hotKeys.deliver(QKeyCombination(Qt::ControlModifier, Qt::Key_L), false);
-    EXPECT_EQ(ups, 0);
+    hotKeys.deliver(QKeyCombination(Qt::ControlModifier, Qt::Key_L), true);
+    EXPECT_EQ(downs, 0);
 }
 
 TEST(InProcessHotKeys, KeysTypedInTheProgramsWindowsReachTheRegistrar)
 {
     InProcessHotKeys hotKeys;
-    int ups = 0;
+    int downs = 0;
     hotKeys.setShortcut("showMainPanel", S{0x2B, S::commandModifier});
-    hotKeys.setKeyUpAction("showMainPanel", nullptr, [&] { ++ups; });
+    hotKeys.setKeyDownAction("showMainPanel", nullptr, [&] { ++downs; });
     QWidget widget;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Comma, Qt::ControlModifier);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Comma, Qt::ControlModifier);
-    QKeyEvent other(QEvent::KeyRelease, Qt::Key_Period, Qt::ControlModifier);
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_Period, Qt::ControlModifier);
     QCoreApplication::sendEvent(&widget, &press);
     QCoreApplication::sendEvent(&widget, &release);
     QCoreApplication::sendEvent(&widget, &other);
-    EXPECT_EQ(ups, 1);
+    EXPECT_EQ(downs, 1);
     EXPECT_TRUE(press.isAccepted());
 }
 

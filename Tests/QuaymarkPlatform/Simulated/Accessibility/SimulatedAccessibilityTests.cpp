@@ -175,7 +175,6 @@ TEST_F(AccessibilityTree, WindowAttributesMoveAndFocusTheWindow)
     EXPECT_EQ(desktop->window(101)->bounds, QRectF(5, 30, 640, 480));
     EXPECT_EQ(ax.setAttribute(downloads, QStringLiteral("AXPosition"), QStringLiteral("left")).error(), AccessibilityError::IllegalArgument);
     EXPECT_EQ(ax.setAttribute(downloads, QStringLiteral("AXTitle"), QStringLiteral("x")).error(), AccessibilityError::AttributeUnsupported);
-    EXPECT_EQ(ax.isAttributeSettable(downloads, QStringLiteral("AXMinimized")).value(), true);
 
     ASSERT_TRUE(ax.setAttribute(finder, QStringLiteral("AXFrontmost"), true).has_value());
     EXPECT_EQ(desktop->frontmostPid(), 401);
@@ -216,15 +215,6 @@ TEST_F(AccessibilityTree, TrustTimeOutsAndDeadProcessesGiveTheirErrors)
     ASSERT_TRUE(desktop->quit(600, true));
     EXPECT_EQ(ax.copyAttribute(editor, QStringLiteral("AXTitle")).error(), AccessibilityError::InvalidElement);
     EXPECT_EQ(ax.createObserver(600).error(), AccessibilityError::IllegalArgument);
-}
-
-TEST_F(AccessibilityTree, SystemWideElementFollowsTheFrontmostApplication)
-{
-    const auto system = ax.systemWideElement();
-    EXPECT_EQ(value(system, "AXFocusedApplication").toElement(), ax.applicationElement(500));
-    desktop->activate(401);
-    EXPECT_EQ(value(system, "AXFocusedApplication").toElement(), ax.applicationElement(401));
-    EXPECT_EQ(value(system, "AXFocusedUIElement").toElement(), desktop->accessibility().windowElement(101));
 }
 
 TEST_F(AccessibilityTree, WorkersReadTreesWhileTheDesktopChanges)

@@ -54,7 +54,6 @@ public:
     bool isProcessTrusted() const override { return m_inner->isProcessTrusted(); }
     bool promptForTrust() override { return m_inner->promptForTrust(); }
     platform::AccessibilityElement applicationElement(qint32 pid) const override { return m_inner->applicationElement(pid); }
-    platform::AccessibilityElement systemWideElement() const override { return m_inner->systemWideElement(); }
     std::expected<platform::AccessibilityValue, platform::AccessibilityError> copyAttribute(const platform::AccessibilityElement& element,
                                                                                          const QString& attribute) const override
     {
@@ -65,15 +64,6 @@ public:
                 return *own;
         }
         return m_inner->copyAttribute(element, attribute);
-    }
-    std::expected<QStringList, platform::AccessibilityError> attributeNames(const platform::AccessibilityElement& element) const override
-    {
-        return m_inner->attributeNames(element);
-    }
-    std::expected<bool, platform::AccessibilityError> isAttributeSettable(const platform::AccessibilityElement& element,
-                                                                         const QString& attribute) const override
-    {
-        return m_inner->isAttributeSettable(element, attribute);
     }
     std::expected<void, platform::AccessibilityError> setAttribute(const platform::AccessibilityElement& element, const QString& attribute,
                                                                   const platform::AccessibilityValue& value) override
