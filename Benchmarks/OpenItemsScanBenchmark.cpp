@@ -46,8 +46,8 @@ struct FakeProc {
                     (void)document.open(QIODevice::WriteOnly);
                 }
                 }
-                (void)::symlink(QFile::encodeName(target).constData(),
-                                QFile::encodeName(folder + "/fd/" + QString::number(fd)).constData());
+                if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(folder + "/fd/" + QString::number(fd)).constData()) != 0)
+                    qFatal("cannot link the open file %d", fd);
             }
             pids.append(pid);
         }
