@@ -90,9 +90,7 @@ public:
     // Where Full Disk Access is sampled and kept; by default a gate over the platform's
     // permissions and the shared store. Set before start-up.
     void useFullDiskAccess(FullDiskAccessGate* gate, FullDiskAccessSnapshotStore* store);
-    // The folders the program writes its caches and demo data to (the environment's by default);
-    // before applicationDidFinishLaunching.
-    void useFolders(QuaymarkFolders folders) { m_folders = std::move(folders); }
+    // The folders the program writes its caches and demo data to: the environment's when it was made.
     const QuaymarkFolders& folders() const { return m_folders; }
     // The addresses the favicon loader may connect to; by default public ones only (tests allow
     // their own loopback server). Set before start-up.

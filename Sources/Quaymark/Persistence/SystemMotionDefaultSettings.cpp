@@ -68,25 +68,6 @@ QList<MotionDefaultSetting> SystemMotionDefaultSettings::settings(const QSet<QSt
     return result;
 }
 
-QSet<QString> SystemMotionDefaultSettings::selectionFromText(const QString& text)
-{
-    QSet<QString> ids;
-    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts))
-        ids.insert(line);
-    ids &= allOptionIDs();
-    return ids.isEmpty() ? allOptionIDs() : ids;
-}
-
-QString SystemMotionDefaultSettings::textForSelection(const QSet<QString>& ids)
-{
-    QSet<QString> known = storedChoice(ids);
-    if (known.isEmpty())
-        known = allOptionIDs();
-    QStringList sorted(known.begin(), known.end());
-    std::sort(sorted.begin(), sorted.end());
-    return sorted.join(u'\n');
-}
-
 bool SystemMotionDefaultSettings::isKnownPreference(const QString& domain, const QString& key)
 {
     const MotionDefaultSetting& desktop = desktopAnimationsSetting();

@@ -65,11 +65,6 @@ public:
     // the reduce-motion option when asked for.
     static QList<MotionDefaultSetting> settings(const QSet<QString>& selectedIDs, bool withDesktopAnimations = false);
 
-    // A choice kept as text: ids one per line. Unknown ids and empty lines are dropped; nothing
-    // known left means all options.
-    static QSet<QString> selectionFromText(const QString& text);
-    // The known ids (all options when none is known), sorted, joined by line feeds.
-    static QString textForSelection(const QSet<QString>& ids);
 
     // Whether a restore may write this preference: one of the table's (or the desktop switch).
     static bool isKnownPreference(const QString& domain, const QString& key);

@@ -35,7 +35,6 @@ bool fileChangeIsBelow(const QString& path, const QString& folder)
 struct FileChangeWatcher::MainSide {
     Scheduler* scheduler = nullptr;
     std::function<void()> onChange;
-    std::function<void()> coverageChanged;
     std::weak_ptr<MainSide> self;
     std::weak_ptr<State> state;
     Duration pollInterval{0};
@@ -95,9 +94,6 @@ struct FileChangeWatcher::MainSide {
                                               side->poll();
                                       }));
         }
-        const std::function<void()> changed = coverageChanged;
-        if (changed)
-            changed();
     }
 
     void poll();
@@ -425,11 +421,6 @@ FileChangeWatcher::~FileChangeWatcher()
 const FileWatchCoverage& FileChangeWatcher::coverage() const
 {
     return m_main->coverage;
-}
-
-void FileChangeWatcher::setCoverageChanged(std::function<void()> changed)
-{
-    m_main->coverageChanged = std::move(changed);
 }
 
 QStringList FileChangeWatcher::watchedPaths() const

@@ -59,8 +59,6 @@ public:
     // What the watcher follows as far as the main thread has heard (the roots until the first
     // listing of the tree comes back).
     const FileWatchCoverage& coverage() const;
-    // Called on the main thread each time the coverage changed.
-    void setCoverageChanged(std::function<void()> changed);
     // For tests: the folders watched once the queue has run what it had.
     QStringList watchedPaths() const;
 

@@ -13,6 +13,7 @@
 #include "Support/Apps/AppNameTooltip.hpp"
 
 #include "Support/OwnUserFolders.hpp"
+#include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,9 @@
 #include <algorithm>
 #include <functional>
 #include <future>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace quaymark {
 
@@ -86,6 +90,35 @@ public:
     }
 };
 
+// The base folders of one test, in the environment the program reads them from: home, data,
+// configuration, state, cache and runtime folders below `root`, the earlier ones put back afterwards.
+class OwnBaseFolders {
+public:
+    explicit OwnBaseFolders(const QTemporaryDir& root)
+    {
+        const auto use = [&](const char* name, const QString& path) {
+            m_variables.push_back(std::make_unique<testing::ScopedEnvironmentVariable>(name, QFile::encodeName(path)));
+        };
+        // The home folder is not made: the program finds none of a user's files there.
+        use("HOME", root.filePath("home"));
+        for (const auto& [name, folder] : {std::pair{"XDG_CONFIG_HOME", "config"}, std::pair{"XDG_DATA_HOME", "data-home"},
+                                            std::pair{"XDG_STATE_HOME", "state"}, std::pair{"XDG_CACHE_HOME", "cache"}}) {
+            QDir().mkpath(root.filePath(QLatin1String(folder)));
+            use(name, root.filePath(QLatin1String(folder)));
+        }
+        // The runtime folder is the user's alone.
+        const QString runtime = root.filePath("run");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        use("XDG_RUNTIME_DIR", runtime);
+    }
+    OwnBaseFolders(const OwnBaseFolders&) = delete;
+    OwnBaseFolders& operator=(const OwnBaseFolders&) = delete;
+
+private:
+    std::vector<std::unique_ptr<testing::ScopedEnvironmentVariable>> m_variables;
+};
+
 // The program started on the demo desktop, as it starts for a new user. A test loads the desktop,
 // adjusts `platform` if it needs to, then starts the delegate.
 class DemoDesktopStartup : public ::testing::Test {
@@ -123,7 +156,6 @@ protected:
                 c.applicationDrawerShortcutEnabled = false;
             });
         delegate = std::make_unique<AppDelegate>(platform, scheduler, configuration.get());
-        delegate->useFolders(folders());
         if (prepareDelegate)
             prepareDelegate(*delegate);
         gate = std::make_unique<FullDiskAccessGate>(FullDiskAccessGate::platformReaders(platform.permissions),
@@ -164,18 +196,8 @@ protected:
     }
 
     // The program's folders, each below the test's folder.
-    QuaymarkFolders folders() const
-    {
-        QuaymarkFolders::Bases bases;
-        bases.home = dir.filePath("home");
-        bases.configHome = dir.filePath("config");
-        bases.dataHome = dir.filePath("data-home");
-        bases.stateHome = dir.filePath("state");
-        bases.cacheHome = dir.filePath("cache");
-        bases.runtimeHome = dir.filePath("run");
-        bases.temporary = dir.filePath("tmp");
-        return QuaymarkFolders(bases);
-    }
+    // The program's folders: those of this test's environment (OwnBaseFolders).
+    static QuaymarkFolders folders() { return QuaymarkFolders::fromEnvironment(); }
 
     // Full Disk Access granted and in force, as the gate reports it once the user allowed it.
     void applyEffectiveFullDiskAccess()
@@ -191,6 +213,7 @@ protected:
     OwnUserFolders userFolders;
     FreshProcessState processState;
     QTemporaryDir dir;
+    OwnBaseFolders baseFolders{dir};
     DiagnosticLogStore log{dir.filePath("data/diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
     ManualScheduler scheduler;
     std::shared_ptr<platform::SimulatedDesktop> desktop;

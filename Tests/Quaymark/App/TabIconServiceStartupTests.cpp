@@ -107,8 +107,9 @@ TEST_F(TabIconServiceStartup, DemoBrowsersAnswerByAddressAndByTitleFromTheirProf
     ASSERT_TRUE(privateTab.has_value());
     const auto privateTitle = offMainThread([&] { return icons->iconDataByTitle({privateTab->title}, context, {}, true); });
     EXPECT_EQ(privateTitle.value(privateTab->title), context.fallbackIconData.value_or(QByteArray()));
-    // The stale copy was swept at start-up; the reads left no copy behind.
-    EXPECT_EQ(base.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Another-program"});
+    // The stale copy was swept at start-up; the reads left no copy folder behind (the program's
+    // own files of its runtime folder stay).
+    EXPECT_EQ(base.entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Another-program"});
 }
 
 TEST(DemoBrowserHome, FirefoxProfilesAreWrittenAsFirefoxKeepsThem)

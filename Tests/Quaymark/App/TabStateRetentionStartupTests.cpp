@@ -38,7 +38,7 @@ protected:
     }
 
     // One accessibility scan of Edge's front window by the state's own tab service.
-    GenericWindowTabsInfo scanEdgeWindow(const GenericTabIconContext& context) const
+    AccessibilityTabsSnapshot scanEdgeWindow(const GenericTabIconContext& context) const
     {
         AccessibilityTabScanTarget target;
         target.ownerPID = edgePid;
@@ -47,9 +47,14 @@ protected:
                                      window->title, window->bounds}};
         target.iconContext = context;
         const auto tabs = state->accessibilityTabsService();
-        const AccessibilityTabsSnapshot snapshot =
-            offMainThread([&] { return tabs->snapshot({target}, FullDiskAccessSnapshot::unavailable()); });
-        return snapshot.tabsByWindowID.value(edgeWindow);
+        return offMainThread([&] { return tabs->snapshot({target}, FullDiskAccessSnapshot::unavailable()); });
+    }
+
+    // The state's record of Edge's window after it took in a scan.
+    GenericWindowTabsInfo publish(const AccessibilityTabsSnapshot& snapshot) const
+    {
+        state->updateGenericTabs(snapshot, {edgeWindow}, false, std::nullopt);
+        return state->genericTabsByWindowID().value(edgeWindow);
     }
 
     static constexpr qint32 edgePid = 733;
@@ -74,7 +79,9 @@ TEST_F(TabStateOnTheDemoDesktop, AScanKeepsWhatTheNextScanLacksAndTheFaviconQueu
     EXPECT_EQ(state->genericTabIconContext(*app), context);
 
     // Without Full Disk Access the tabs show the fallback icon.
-    const GenericWindowTabsInfo first = scanEdgeWindow(context);
+    const AccessibilityTabsSnapshot firstScan = scanEdgeWindow(context);
+    ASSERT_TRUE(firstScan.observedWindowIDs.contains(edgeWindow));
+    const GenericWindowTabsInfo first = firstScan.tabsByWindowID.value(edgeWindow);
     const QList<GenericTabInfo> tabs = first.allTabs();
     ASSERT_GE(tabs.size(), 2);
     // The selected tab's address comes from its web area.
@@ -83,15 +90,17 @@ TEST_F(TabStateOnTheDemoDesktop, AScanKeepsWhatTheNextScanLacksAndTheFaviconQueu
     const qsizetype i = withURL - tabs.cbegin();
     EXPECT_TRUE(tabs[i].iconIsFallback);
     EXPECT_EQ(tabs[i].iconData, context.fallbackIconData);
-    state->setGenericTabsByWindowID({{edgeWindow, state->genericWindowRetainingPublishedState(first)}});
+    state->setGenericTabsByWindowID({});
+    EXPECT_EQ(publish(firstScan), first);
 
     // A later scan reads that tab while it loads: no address, no icon yet. The row keeps both.
-    GenericWindowTabsInfo loading = scanEdgeWindow(context);
+    AccessibilityTabsSnapshot loadingScan = scanEdgeWindow(context);
+    GenericWindowTabsInfo& loading = loadingScan.tabsByWindowID[edgeWindow];
     ASSERT_EQ(loading.tabs.size(), tabs.size());
     loading.tabs[i].url.reset();
     loading.tabs[i].iconData.reset();
     loading.tabs[i].iconIsFallback = false;
-    const GenericWindowTabsInfo kept = state->genericWindowRetainingPublishedState(loading);
+    const GenericWindowTabsInfo kept = publish(loadingScan);
     EXPECT_EQ(kept.tabs[i].url, tabs[i].url);
     EXPECT_EQ(kept.tabs[i].iconData, context.fallbackIconData);
     EXPECT_TRUE(kept.tabs[i].iconIsFallback);
@@ -104,7 +113,7 @@ TEST_F(TabStateOnTheDemoDesktop, AScanKeepsWhatTheNextScanLacksAndTheFaviconQueu
     ASSERT_TRUE(state->queueObservedBrowserFavicon(*key, true));
     EXPECT_EQ(state->pendingBrowserFaviconRefreshes().value(*key).context, context);
     // Still published under its real case, the key's tab is not found: publishing prunes it.
-    // (The demo's Chrome tabs have entries of their own in the same queue.)
+    // (The published tabs and the demo's Chrome tabs have entries of their own in the same queue.)
     const auto edgeEntries = [&] {
         QList<BrowserTabFaviconKey> keys;
         for (auto entry = state->pendingBrowserFaviconRefreshes().cbegin(); entry != state->pendingBrowserFaviconRefreshes().cend(); ++entry) {
@@ -114,7 +123,7 @@ TEST_F(TabStateOnTheDemoDesktop, AScanKeepsWhatTheNextScanLacksAndTheFaviconQueu
         return keys;
     };
     state->setGenericTabsByWindowID({{edgeWindow, kept}});
-    EXPECT_TRUE(edgeEntries().isEmpty());
+    EXPECT_FALSE(state->pendingBrowserFaviconRefreshes().contains(*key));
 
     const std::optional<BrowserTabFaviconKey> published = BrowserTabFaviconKey::forTab(tabs[i]);
     ASSERT_TRUE(state->queueObservedBrowserFavicon(*published, true));

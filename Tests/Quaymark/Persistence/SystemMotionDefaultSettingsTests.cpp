@@ -70,13 +70,8 @@ TEST(SystemMotionDefaultSettings, SelectionsKeepTableOrderAndDropUnknownIDs)
     EXPECT_EQ(withDesktop, (QStringList{QStringLiteral("reduceMotion"), QStringLiteral("enable-animations"), QStringLiteral("QLPanelAnimationDuration")}));
 }
 
-TEST(SystemMotionDefaultSettings, TextChoicesReadAndWriteOneIDPerLine)
+TEST(SystemMotionDefaultSettings, AChoiceOfUnknownIDsStoresNothing)
 {
-    EXPECT_EQ(SystemMotionDefaultSettings::selectionFromText(QStringLiteral("windowResize\n\nnotAnOption\nquickLook")),
-              (QSet<QString>{QStringLiteral("windowResize"), QStringLiteral("quickLook")}));
-    EXPECT_EQ(SystemMotionDefaultSettings::selectionFromText(QStringLiteral("nothing\nknown")), SystemMotionDefaultSettings::allOptionIDs());
-    EXPECT_EQ(SystemMotionDefaultSettings::textForSelection({QStringLiteral("quickLook"), QStringLiteral("dockLaunch"), QStringLiteral("x")}),
-              QStringLiteral("dockLaunch\nquickLook"));
     EXPECT_EQ(SystemMotionDefaultSettings::storedChoice({QStringLiteral("x")}), QSet<QString>());
 }
 

@@ -26,8 +26,6 @@ public:
     void setTabPreviews(TabPreviewsSource previews) { m_previews = std::move(previews); }
 
     BrowserTabRecentStore& recentStore() { return *m_recent; }
-    BrowserClosedTabStore& closedTabStore() { return *m_closed; }
-    TimelineClosedItemStore& timelineClosedItemStore() { return *m_timelineClosed; }
 
     void noteOpenTabs(const QHash<QString, QString>& recentKeysByStableID, const QDateTime& at) override;
     void noteClosedTabTrackingTabs(const QList<BrowserOpenTab>& tabs, const QSet<QString>& completeBundles,

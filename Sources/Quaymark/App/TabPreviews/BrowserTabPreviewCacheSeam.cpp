@@ -168,11 +168,6 @@ void BrowserTabPreviewCacheSeam::startRecorder()
         m_recorder->start();
 }
 
-bool BrowserTabPreviewCacheSeam::isRecorderRunning() const
-{
-    return m_recorder && m_recorder->isRunning();
-}
-
 std::shared_ptr<BrowserTabPreviewRecorderCache> BrowserTabPreviewCacheSeam::recorderCache() const
 {
     return std::make_shared<TabPreviewRecorderCacheAccess>(m_cache, m_queue);

@@ -40,7 +40,6 @@ public:
     QCoro::Task<void> storePreview(QImage image, BrowserTabPreviewTarget target);
 
     void startRecorder() override;
-    bool isRecorderRunning() const;
     QCoro::Task<void> ensureCacheIndexLoaded() override;
     void ingest(const BrowserTabPreviewSnapshot& snapshot) override;
 

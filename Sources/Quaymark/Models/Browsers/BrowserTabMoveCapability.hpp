@@ -14,13 +14,4 @@ inline QString toRaw(BrowserTabMoveCapability capability)
     return capability == BrowserTabMoveCapability::safari ? QStringLiteral("safari") : QStringLiteral("chromium");
 }
 
-inline std::optional<BrowserTabMoveCapability> browserTabMoveCapabilityFromRaw(const QString& raw)
-{
-    if (raw == QLatin1String("safari"))
-        return BrowserTabMoveCapability::safari;
-    if (raw == QLatin1String("chromium"))
-        return BrowserTabMoveCapability::chromium;
-    return std::nullopt;
-}
-
 } // namespace quaymark

@@ -109,20 +109,6 @@ QString rawValue(NotionSidebarGroupKind kind)
     return {};
 }
 
-QList<NotionSidebarGroupKind> allNotionSidebarGroupKinds()
-{
-    return {NotionSidebarGroupKind::Recents, NotionSidebarGroupKind::Favorites, NotionSidebarGroupKind::PrivatePages,
-            NotionSidebarGroupKind::Files};
-}
-
-std::optional<NotionSidebarGroupKind> notionSidebarGroupKind(const QString& raw)
-{
-    for (const NotionSidebarGroupKind kind : allNotionSidebarGroupKinds())
-        if (rawValue(kind) == raw)
-            return kind;
-    return std::nullopt;
-}
-
 qsizetype NotesText::characterCount(const QString& text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);

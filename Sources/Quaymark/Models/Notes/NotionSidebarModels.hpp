@@ -74,8 +74,6 @@ struct NotionSidebarEntry {
 
 enum class NotionSidebarGroupKind { Recents, Favorites, PrivatePages, Files };
 QString rawValue(NotionSidebarGroupKind kind);
-std::optional<NotionSidebarGroupKind> notionSidebarGroupKind(const QString& raw);
-QList<NotionSidebarGroupKind> allNotionSidebarGroupKinds();
 
 struct NotionSidebarGroup {
     NotionSidebarGroupKind id = NotionSidebarGroupKind::Recents;

@@ -20,11 +20,6 @@ QString app(const QString& bundleIdentifier)
     return QStringLiteral("app:") + bundleIdentifier;
 }
 
-QString appProcess(qint32 pid)
-{
-    return QStringLiteral("app:pid:") + QString::number(pid);
-}
-
 QString browserTag(const QString& browserName)
 {
     QString tag;

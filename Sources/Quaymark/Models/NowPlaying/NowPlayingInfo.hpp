@@ -20,9 +20,8 @@ inline const QString system = QStringLiteral("system");
 inline const QString empty = QStringLiteral("empty");
 // A probe item without an identifier of its own: "system" for the first, "player-<n>" after.
 QString probeFallback(qsizetype position);
-// "app:<bundle identifier>", or "app:pid:<process>".
+// "app:<bundle identifier>".
 QString app(const QString& bundleIdentifier);
-QString appProcess(qint32 pid);
 // "chrome-tab:<window>:<tab>" for the browser named exactly "Google Chrome";
 // "browser-tab:<tag>:<window>:<tab>" for any other scriptable browser.
 QString browserTab(const QString& browserName, const QString& windowID, const QString& tabID);

@@ -21,14 +21,6 @@ QString rawValue(WindowPreviewAction action)
     return {};
 }
 
-std::optional<WindowPreviewAction> windowPreviewActionFromRawValue(const QString& text)
-{
-    for (auto action : {WindowPreviewAction::close, WindowPreviewAction::minimize, WindowPreviewAction::toggleFullscreen})
-        if (rawValue(action) == text)
-            return action;
-    return std::nullopt;
-}
-
 QString featureName(WindowPreviewAction action)
 {
     switch (action) {

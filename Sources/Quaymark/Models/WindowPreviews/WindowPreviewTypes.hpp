@@ -115,8 +115,6 @@ enum class WindowPreviewActivationOutcome { verified, windowMissing, unverified,
 enum class WindowPreviewAction { close, minimize, toggleFullscreen };
 
 QString rawValue(WindowPreviewAction action);
-// Exactly the three raw values; nothing for any other text.
-std::optional<WindowPreviewAction> windowPreviewActionFromRawValue(const QString& text);
 // Names the feature in the Accessibility permission request.
 QString featureName(WindowPreviewAction action);
 

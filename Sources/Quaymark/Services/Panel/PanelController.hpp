@@ -224,7 +224,6 @@ public:
     // The four tab keys, taken only while the panel is on screen; they go when it leaves.
     void registerBrowserTabHotKeysIfNeeded();
     void unregisterBrowserTabHotKeys();
-    bool hasBrowserTabHotKeys() const { return !m_browserTabHotKeys.isEmpty(); }
     platform::HotKeyResult handleBrowserTabHotKey(quint32 number);
     // Nothing in the panel keeps the keyboard focus, now and after the next turn of the loop.
     void clearPanelKeyboardFocus();

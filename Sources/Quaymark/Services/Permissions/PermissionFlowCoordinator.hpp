@@ -121,7 +121,6 @@ public:
     // helper's daemon service exists).
     void setAppBackgroundActivityEnabled(std::function<bool()> enabled) { m_deps.appBackgroundActivityEnabled = std::move(enabled); }
     // Replace one reader; checks already started keep the ones they took.
-    void setFullDiskAccessSnapshotReader(FullDiskAccessSnapshotReader reader) { m_deps.fullDiskAccessSnapshotReader = std::move(reader); }
     void setScreenRecordingSnapshotReader(ScreenRecordingSnapshotReader reader) { m_deps.screenRecordingSnapshotReader = std::move(reader); }
     void setPrepareAutomationTarget(AutomationTargetPreparer prepare) { m_deps.prepareAutomationTarget = std::move(prepare); }
 

@@ -5,7 +5,6 @@
 #include "Services/Panel/PointingDeviceService.hpp"
 #include "Services/QuickSwitches/VeroVavoroItem.hpp"
 
-#include "Foundation/SerialQueue.hpp"
 
 #include <mutex>
 
@@ -288,11 +287,6 @@ Environment machineEnvironment()
     Environment environment;
     environment.hasMouse = [] { return PointingDeviceService::hasMouse(); };
     return environment;
-}
-
-void prepareInBackground()
-{
-    SerialQueue::runConcurrently([] { hasMouseDevice(); });
 }
 
 void installEnvironment(Environment environment)

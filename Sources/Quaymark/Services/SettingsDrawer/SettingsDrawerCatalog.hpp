@@ -58,9 +58,6 @@ bool hasMouseDevice();
 void installEnvironment(Environment environment);
 // The environment without a settings program: only the mouse, from the kernel's input device list.
 Environment machineEnvironment();
-// Asks the machine's slow questions (the input device list) on the shared pool, so the drawer's
-// first build finds them answered. Call after installEnvironment.
-void prepareInBackground();
 // Forgets every computed value and the installed environment (tests).
 void resetForTesting();
 

@@ -29,7 +29,6 @@ public:
     static QString tabKey(const QString& targetID);
 
     const QSet<QString>& loadingTabIDs() const { return m_loadingTabIDs; }
-    const QSet<QString>& scannedLoadingTabIDs() const { return m_scannedLoadingTabIDs; }
     // The central state's latest set of loading tab keys.
     void setScannedLoadingTabIDs(QSet<QString> tabKeys);
     // The tab counts as loading from now for 2.5 s; a newer mark of the same tab starts again.

@@ -172,11 +172,6 @@ void AppState::installShared(std::unique_ptr<AppState> state)
     sharedSlot() = std::move(state);
 }
 
-bool AppState::hasShared()
-{
-    return sharedSlot() != nullptr;
-}
-
 QString AppStateAutoQuit::ownBundleIdentifier()
 {
     return AutoQuitSelfProtection::bundleIdentifier().value_or(QString());

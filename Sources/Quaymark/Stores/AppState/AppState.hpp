@@ -38,7 +38,6 @@ public:
     // Makes the given instance the shared one (a host that builds its own environment); before
     // the first use of shared() only.
     static void installShared(std::unique_ptr<AppState> state);
-    static bool hasShared();
 
     // How long after a change of the window list the shown panel's listed windows are read again:
     // a drawer draws the change first, and a burst of changes (a title typed into) is read once.
@@ -121,12 +120,6 @@ public:
     void refreshGenericTabAudioStates();
     void setLoadingBrowserTabs(QSet<QString> chromeLoading, QSet<QString> diaLoading);
     void updateVisibleLoadingBrowserTabs();
-    // A scanned window with the tab details the scan lacks kept from the published record of the
-    // same window: a scripted window's favicons (by id, else url) with the scan's audio states, a
-    // generic window's addresses and then icons.
-    ChromeWindowTabsInfo chromeWindowPreservingPublishedState(ChromeWindowTabsInfo scanned,
-                                                              const QHash<QString, ChromeTabAudioState>& audioStatesByTabID) const;
-    GenericWindowTabsInfo genericWindowRetainingPublishedState(const GenericWindowTabsInfo& scanned) const;
 
     // ---- Favicons --------------------------------------------------------------------------------
     // Where a running browser keeps its page icons; its fallback icon is rendered once per

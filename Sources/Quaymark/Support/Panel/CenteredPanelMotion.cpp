@@ -116,16 +116,6 @@ QPolygonF wingOutline(ButterflySide side, QSizeF hostSize, double progress)
     return polygon;
 }
 
-QPainterPath wingsOutline(QSizeF hostSize, double progress)
-{
-    QPainterPath path;
-    path.addPolygon(wingOutline(ButterflySide::left, hostSize, progress));
-    path.closeSubpath();
-    path.addPolygon(wingOutline(ButterflySide::right, hostSize, progress));
-    path.closeSubpath();
-    return path;
-}
-
 ButterflyKeyframes butterflyKeyframes(QSizeF hostSize, bool shown)
 {
     ButterflyKeyframes keyframes;

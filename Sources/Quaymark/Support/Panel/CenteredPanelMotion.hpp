@@ -51,8 +51,6 @@ Transform3D wingPlacement(ButterflySide side, QSizeF hostSize, const Transform3D
 // the top edge, the outer corners (radius min(22, W/2, H/2)) and the outer edge back along the
 // bottom edge: 43 points.
 QPolygonF wingOutline(ButterflySide side, QSizeF hostSize, double progress);
-// Both outlines in one path, left first.
-QPainterPath wingsOutline(QSizeF hostSize, double progress);
 
 // The 65 poses and outlines of a butterfly towards shown or hidden, computed when it starts.
 struct ButterflyKeyframes {

@@ -20,15 +20,6 @@ QString toRaw(SettingsCategory category)
     return {};
 }
 
-std::optional<SettingsCategory> settingsCategoryFromRaw(const QString& raw)
-{
-    for (SettingsCategory category : allSettingsCategories()) {
-        if (toRaw(category) == raw)
-            return category;
-    }
-    return std::nullopt;
-}
-
 const QList<SettingsCategory>& allSettingsCategories()
 {
     static const QList<SettingsCategory> all{

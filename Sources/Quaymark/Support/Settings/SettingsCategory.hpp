@@ -20,7 +20,6 @@ enum class SettingsCategory {
 };
 
 QString toRaw(SettingsCategory category);
-std::optional<SettingsCategory> settingsCategoryFromRaw(const QString& raw);
 
 // Every page in sidebar order.
 const QList<SettingsCategory>& allSettingsCategories();

@@ -151,16 +151,6 @@ void trackInteractions()
     platform::QtWindowEvents::install();
 }
 
-void setClock(const Clock* c)
-{
-    platform::QtWindowEvents::setClock(c);
-}
-
-void noteEvent(std::optional<quint32> windowDisplay)
-{
-    platform::QtWindowEvents::note(windowDisplay);
-}
-
 std::optional<QuaymarkDisplay> primaryScreen()
 {
     return QuaymarkScreenSelection::primary(QuaymarkScreens::displays(), mainDisplayID());

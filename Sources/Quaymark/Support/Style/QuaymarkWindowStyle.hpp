@@ -85,10 +85,6 @@ std::optional<QuaymarkDisplay> displayOf(const QWidget* window);
 
 // Starts recording the input events of the program's windows (done on first use anyway).
 void trackInteractions();
-// The clock the event ages are measured with; tests install a manual one (nullptr: system).
-void setClock(const Clock* clock);
-// Records an event as if a window on that display had just received it (tests).
-void noteEvent(std::optional<quint32> windowDisplay);
 
 // Presents an open or save dialog free-standing (not as a sheet) centred on the display (else the
 // interaction screen); completion gets the result on a later turn of the event loop, exactly once.

@@ -51,16 +51,4 @@ inline bool isRetired(const QWidget* widget)
     return false;
 }
 
-// The first widget of type T inside `parent` that is not retired, if any.
-template <typename T>
-T* findLiveChild(const QObject* parent)
-{
-    if (!parent)
-        return nullptr;
-    for (T* child : parent->template findChildren<T*>())
-        if (!isRetired(child))
-            return child;
-    return nullptr;
-}
-
 } // namespace quaymark

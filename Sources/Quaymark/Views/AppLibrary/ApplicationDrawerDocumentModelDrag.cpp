@@ -381,13 +381,11 @@ void ApplicationDrawerDocumentModel::flyPendingPin()
 
 void ApplicationDrawerDocumentModel::vanishPendingUnpin(const QList<ApplicationDrawerSection>& next)
 {
-    if (!IconFlight::pendingUnpin)
+    // A record 1 s old or older is cleared by the read.
+    const std::optional<IconFlight::PendingUnpin> target = IconFlight::pendingUnpinTarget();
+    if (!target)
         return;
-    const IconFlight::PendingUnpin pending = *IconFlight::pendingUnpin;
-    if (pending.date.msecsTo(IconFlight::clock().now()) >= qint64(IconFlight::kPendingLifetimeSeconds * 1000)) {
-        IconFlight::pendingUnpin.reset();
-        return;
-    }
+    const IconFlight::PendingUnpin pending = *target;
     const SectionLayout* pinnedLayout = layout(Role::pinned);
     ApplicationDrawerSectionGrid* pinnedGrid = pinnedLayout ? grid(pinnedLayout->section.id) : nullptr;
     if (!pinnedGrid)
@@ -402,7 +400,7 @@ void ApplicationDrawerDocumentModel::vanishPendingUnpin(const QList<ApplicationD
                 return;
             break;
         }
-    IconFlight::pendingUnpin.reset();
+    IconFlight::clearPendingUnpin();
     if (m_drag)
         return;
     const QList<LaunchpadAppInfo>& previous = pinnedLayout->section.apps;

@@ -34,12 +34,6 @@ AppUninstallScrollTopFadeReporter::~AppUninstallScrollTopFadeReporter()
     stopWatching();
 }
 
-void AppUninstallScrollTopFadeReporter::setBinding(Binding binding)
-{
-    m_binding = std::move(binding);
-    refreshScrollView();
-}
-
 bool AppUninstallScrollTopFadeReporter::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);

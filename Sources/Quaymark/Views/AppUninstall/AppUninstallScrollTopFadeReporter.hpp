@@ -28,8 +28,6 @@ public:
     explicit AppUninstallScrollTopFadeReporter(Binding binding, QWidget* parent = nullptr);
     ~AppUninstallScrollTopFadeReporter() override;
 
-    // A new binding (the list was rebuilt), then a fresh look at the scroll area.
-    void setBinding(Binding binding);
     QAbstractScrollArea* watchedScrollArea() const { return m_scrollArea; }
 
     void refreshScrollView();

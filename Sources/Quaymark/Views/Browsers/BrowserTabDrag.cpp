@@ -261,19 +261,6 @@ bool BrowserTabDragSource::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-namespace browser_tab_drag_detail {
-BrowserTabDragSource::DragRunner& defaultDragRunner()
-{
-    static BrowserTabDragSource::DragRunner runner;
-    return runner;
-}
-} // namespace browser_tab_drag_detail
-
-void BrowserTabDragSource::setDefaultDragRunner(DragRunner runner)
-{
-    browser_tab_drag_detail::defaultDragRunner() = std::move(runner);
-}
-
 void BrowserTabDragSource::startDrag()
 {
     const QPoint hotSpot = m_pressPosition.value_or(QPoint());
@@ -291,7 +278,7 @@ void BrowserTabDragSource::startDrag()
     // The row itself follows the pointer, held where it was pressed.
     drag->setPixmap(m_row->grab());
     drag->setHotSpot(hotSpot);
-    const DragRunner runner = m_runner ? m_runner : browser_tab_drag_detail::defaultDragRunner();
+    const DragRunner runner = m_runner; // a copy: the run may end this source
     if (runner)
         runner(*drag);
     else

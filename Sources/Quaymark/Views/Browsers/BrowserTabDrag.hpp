@@ -138,9 +138,6 @@ public:
 
     BrowserTabDragSource(QWidget* row, BrowserTabDragState* state, TabProvider tab);
     void setDragRunner(DragRunner runner) { m_runner = std::move(runner); }
-    // The runner of every source without one of its own (a desktop whose pointer cannot drive a
-    // drag, such as the offscreen one); empty: QDrag::exec.
-    static void setDefaultDragRunner(DragRunner runner);
     bool isDragging() const { return m_dragging; }
 
     // The payload of a drag of that tab.

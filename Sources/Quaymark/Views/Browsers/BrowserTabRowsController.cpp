@@ -43,11 +43,6 @@ void BrowserTabRowsController::setRemovalTransition(PanelRowRemovalTransition* t
     m_removal = transition;
 }
 
-void BrowserTabRowsController::setNavigator(PanelListNavigator* navigator)
-{
-    m_navigator = navigator;
-}
-
 PanelRowRemovalTransition& BrowserTabRowsController::removalTransition() const
 {
     return m_removal ? *m_removal : PanelRowRemovalTransition::shared();
@@ -82,22 +77,6 @@ void BrowserTabRowsController::setPreviewHighlightID(std::optional<QString> rowI
     if (rowID == m_list.previewHighlightID)
         return;
     m_list.previewHighlightID = std::move(rowID);
-    Q_EMIT listStateChanged();
-}
-
-void BrowserTabRowsController::setLoadingTabIDs(QSet<QString> ids)
-{
-    if (ids == m_list.loadingTabIDs)
-        return;
-    m_list.loadingTabIDs = std::move(ids);
-    Q_EMIT listStateChanged();
-}
-
-void BrowserTabRowsController::setAudibleGenericTabIDs(QSet<QString> ids)
-{
-    if (ids == m_list.audibleGenericTabIDs)
-        return;
-    m_list.audibleGenericTabIDs = std::move(ids);
     Q_EMIT listStateChanged();
 }
 
@@ -195,7 +174,7 @@ void BrowserTabRowsController::close(const BrowserTabRow& row)
             tabActions->close(generic->tab);
     });
     // In the time mode a closed tab that is not private makes the closed-items control pulse.
-    PanelListNavigator& navigator = m_navigator ? *m_navigator : PanelListNavigator::shared();
+    PanelListNavigator& navigator = PanelListNavigator::shared();
     const bool isPrivate = chrome ? chrome->tab.isIncognito : generic->tab.isPrivate;
     if (navigator.mode() == PanelListNavigator::timeMode && !isPrivate)
         navigator.raiseClosedPulse();

@@ -15,7 +15,6 @@ namespace quaymark {
 
 class BrowserTabActions;
 class BrowserTabRow;
-class PanelListNavigator;
 class PanelRowRemovalTransition;
 
 // What all tab rows of the vertical list share: the list's one multi-selection, its active window
@@ -37,9 +36,8 @@ public:
     void setCallbacks(RunningAppsViewCallbacks callbacks) { m_callbacks = std::move(callbacks); }
     // Restarts the list's active-window refresh after the delay (the running-apps view's).
     void setActiveWindowRefresh(std::function<void(int delayMilliseconds)> refresh) { m_refresh = std::move(refresh); }
-    // The row-removal transition and the navigator; the shared ones when not set.
+    // The row-removal transition; the shared one when not set.
     void setRemovalTransition(PanelRowRemovalTransition* transition);
-    void setNavigator(PanelListNavigator* navigator);
     PanelRowRemovalTransition& removalTransition() const;
 
     // Whether the tab lists place an empty widget at each drop slot (for drop targets), or plain
@@ -50,8 +48,6 @@ public:
     void setSelection(const BrowserTabSelectionState& selection);
     void setActiveWindowID(std::optional<quint32> windowID);
     void setPreviewHighlightID(std::optional<QString> rowID);
-    void setLoadingTabIDs(QSet<QString> ids);
-    void setAudibleGenericTabIDs(QSet<QString> ids);
 
     // --- What a row asks for ----------------------------------------------------------------------
     // A plain click: the panel's callback, the row's tab alone as the anchor of a new selection,
@@ -74,7 +70,6 @@ private:
     RunningAppsViewCallbacks m_callbacks;
     std::function<void(int)> m_refresh;
     QPointer<PanelRowRemovalTransition> m_removal;
-    QPointer<PanelListNavigator> m_navigator;
     BrowserTabRowListState m_list;
     bool m_slotWidgets = false;
 };

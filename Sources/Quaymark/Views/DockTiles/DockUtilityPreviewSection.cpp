@@ -157,11 +157,6 @@ bool DockUtilityPreviewSection::showsConfirmation() const
     return m_binding.isConfirmingEmptyTrash && m_binding.isConfirmingEmptyTrash();
 }
 
-bool DockUtilityPreviewSection::showsPermissionCard() const
-{
-    return m_state && m_state->isTrashInfoUnavailable();
-}
-
 void DockUtilityPreviewSection::setTitle(const QString& title)
 {
     m_titleText = title;

@@ -55,7 +55,6 @@ public:
 
     DockUtilityItem item() const { return m_item; }
     bool showsConfirmation() const;
-    bool showsPermissionCard() const;
     TrashPreviewCard* trashCard() const { return m_trashCard; }
     QAbstractButton* cancelButton() const { return m_cancel; }
     QAbstractButton* emptyButton() const { return m_empty; }

@@ -59,13 +59,6 @@ TrashPreviewCard::TrashPreviewCard(TrashInfo info, double width, std::function<v
     setAccessibleName(countText(info));
 }
 
-void TrashPreviewCard::setInfo(TrashInfo info)
-{
-    m_info = info;
-    setAccessibleName(countText(info));
-    update();
-}
-
 QString TrashPreviewCard::countText(const TrashInfo& info)
 {
     return QuaymarkL10n::format(QStringLiteral("trash.summary.items"), QStringLiteral("%d Items"), info.itemCount);

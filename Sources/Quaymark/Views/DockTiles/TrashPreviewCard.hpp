@@ -28,7 +28,6 @@ public:
 
     TrashPreviewCard(TrashInfo info, double width, std::function<void()> activate, QWidget* parent = nullptr);
 
-    void setInfo(TrashInfo info);
     const TrashInfo& info() const { return m_info; }
     bool isHovered() const { return m_hovered; }
     double fillOpacity() const { return m_hovered ? hoveredFill : restingFill; }

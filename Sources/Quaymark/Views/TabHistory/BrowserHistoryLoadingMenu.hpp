@@ -48,11 +48,8 @@ public:
 
     BrowserHistoryLoadingMenu(Context context, const QString& title, QWidget* parent);
 
-    // The context-menu item holding this menu (the menu's own action).
-    QAction* parentItem() const { return m_parentItem; }
     bool isLoading() const { return m_isLoading; }
     bool hasInstalledSnapshot() const { return m_hasInstalledSnapshot; }
-    const QList<BrowserHistoryMenuActionTarget*>& retainedStatusTargets() const { return m_retainedStatusTargets; }
 
     void beginLoad();
     void apply(const BrowserHistoryMenuLoadResult& result);
@@ -67,6 +64,7 @@ private:
     void perform(const BrowserHistoryMenuNode& node, const BrowserHistoryMenuSnapshot& snapshot);
 
     Context m_context;
+    // The context-menu item holding this menu (the menu's own action).
     QPointer<QAction> m_parentItem;
     QList<BrowserHistoryMenuActionTarget*> m_retainedStatusTargets;
     bool m_isLoading = false;

@@ -339,7 +339,6 @@ void BrowserTabPreviewDrawerView::measure()
     m_published = measurement;
     if (!measurement.targetID || measurement.targetID != m_session.contentIdentity())
         return;
-    m_reported = measurement;
     if (m_callbacks.onContentHeight)
         m_callbacks.onContentHeight(measurement);
 }

@@ -105,8 +105,6 @@ public:
     // The conversation card is the face shown (else the mini browser).
     bool showsCard() const;
     PreviewFeedbackBubble* feedbackBubble() const { return m_bubble; }
-    // The last measurement handed on.
-    const std::optional<BrowserTabPreviewContentMeasurement>& reportedMeasurement() const { return m_reported; }
 
     QSize sizeHint() const override;
 
@@ -143,7 +141,6 @@ private:
     QPropertyAnimation* m_bubbleFade = nullptr;
     bool m_measurementScheduled = false;
     std::optional<BrowserTabPreviewContentMeasurement> m_published;
-    std::optional<BrowserTabPreviewContentMeasurement> m_reported;
 };
 
 } // namespace quaymark

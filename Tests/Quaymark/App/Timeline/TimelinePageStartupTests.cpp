@@ -29,6 +29,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The first widget of type T inside `parent` that is not retired, if any.
+template <typename T>
+T* findLiveChild(const QObject* parent)
+{
+    if (!parent)
+        return nullptr;
+    for (T* child : parent->template findChildren<T*>())
+        if (!isRetired(child))
+            return child;
+    return nullptr;
+}
+
 const QString timelineChromeBundle = QStringLiteral("com.google.Chrome");
 
 void timelineClick(QWidget* widget)

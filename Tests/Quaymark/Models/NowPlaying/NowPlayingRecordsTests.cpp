@@ -98,7 +98,6 @@ TEST(NowPlayingIDs, FormsForProbeItemsAndBrowserTabs)
 {
     EXPECT_EQ(NowPlayingIDs::probeFallback(0), "system");
     EXPECT_EQ(NowPlayingIDs::probeFallback(1), "player-1");
-    EXPECT_EQ(NowPlayingIDs::appProcess(77), "app:pid:77");
     EXPECT_EQ(NowPlayingIDs::browserTab("Google Chrome", "5", "9"), "chrome-tab:5:9");
     EXPECT_EQ(NowPlayingIDs::browserTab("Google Chrome Canary", "5", "9"), "browser-tab:google-chrome-canary:5:9");
     EXPECT_EQ(NowPlayingIDs::browserTag(" Arc  Browser (Beta)!"), "arc-browser-beta");

@@ -1,4 +1,5 @@
 #include "Localization/QuaymarkL10n.hpp"
+#include "Services/Conversations/AIConversationURLs.hpp"
 #include "Services/Conversations/DSH/DSHSessionService.hpp"
 
 #include <gtest/gtest.h>
@@ -282,7 +283,7 @@ TEST_F(DSHHome, SessionFilePathsStayInTheSessionsFolder)
                               QStringLiteral("a/b"), QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")})
         EXPECT_FALSE(service.sessionFilePath(id)) << id.toStdString();
     EXPECT_EQ(DSHSessionService::forHome(home.path()).directory(), dsh());
-    EXPECT_EQ(DSHSessionService::openAppURL(), QUrl(QStringLiteral("dsh://open")));
+    EXPECT_EQ(AIConversationURLs::dshOpen(), QUrl(QStringLiteral("dsh://open")));
 }
 
 // The cache decodes a file again only when its size or modification time changed.

@@ -1,4 +1,5 @@
 #include "Localization/QuaymarkL10n.hpp"
+#include "Services/Conversations/AIConversationURLs.hpp"
 #include "WorkBuddyFixture.hpp"
 
 #include <QTimeZone>
@@ -285,12 +286,12 @@ TEST(WorkBuddyTaskGroup, IsAddedInFrontOnlyWhenMissing)
 
 TEST(WorkBuddyAddresses, ConversationIdsBecomeOneEncodedSegment)
 {
-    EXPECT_EQ(WorkBuddySessionService::sessionURL(QStringLiteral("abc-123_x"))->toString(QUrl::FullyEncoded),
+    EXPECT_EQ(AIConversationURLs::workBuddySession(QStringLiteral("abc-123_x"))->toString(QUrl::FullyEncoded),
               QStringLiteral("workbuddy://chat/abc-123_x"));
-    EXPECT_EQ(WorkBuddySessionService::sessionURL(QStringLiteral("a b/c?d#e"))->toString(QUrl::FullyEncoded),
+    EXPECT_EQ(AIConversationURLs::workBuddySession(QStringLiteral("a b/c?d#e"))->toString(QUrl::FullyEncoded),
               QStringLiteral("workbuddy://chat/a%20b%2Fc%3Fd%23e"));
-    EXPECT_FALSE(WorkBuddySessionService::sessionURL(QString()));
-    EXPECT_EQ(WorkBuddySessionService::newSessionURL(), QUrl(QStringLiteral("workbuddy://home")));
+    EXPECT_FALSE(AIConversationURLs::workBuddySession(QString()));
+    EXPECT_EQ(AIConversationURLs::workBuddyHome(), QUrl(QStringLiteral("workbuddy://home")));
 }
 
 } // namespace

@@ -525,16 +525,6 @@ TEST(BrowserRecentActivityExtractor, SameMenuPathGivesOneEntry)
     EXPECT_EQ(titles(sections[0]), QStringList{QStringLiteral("First")});
 }
 
-// ---- Families -----------------------------------------------------------------------------------
-
-TEST(BrowserRecentActivityFamily, RawValuesRoundTripAndAreCaseSensitive)
-{
-    for (Family family : {Family::chromium, Family::safari, Family::firefox, Family::generic})
-        EXPECT_EQ(browserRecentActivityFamilyFromRaw(rawValue(family)), family);
-    for (const char* raw : {"Chromium", "SAFARI", "", "firefox "})
-        EXPECT_FALSE(browserRecentActivityFamilyFromRaw(QString::fromUtf8(raw))) << raw;
-}
-
 RunningAppInfo application(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL)
 {
     RunningAppInfo app;

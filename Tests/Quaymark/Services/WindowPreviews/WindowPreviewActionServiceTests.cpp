@@ -174,13 +174,11 @@ TEST(WindowPreviewActionQueueOrder, OperationsStartInTheOrderTheyWereQueued)
     EXPECT_EQ(log, (QList<int>{0, 1, 2, 3, 4}));
 }
 
-TEST(WindowPreviewActionRawValues, OnlyTheThreeExactNamesMakeAnAction)
+TEST(WindowPreviewActionRawValues, TheThreeActionsHaveTheirExactNames)
 {
-    for (auto action : {WindowPreviewAction::close, WindowPreviewAction::minimize, WindowPreviewAction::toggleFullscreen})
-        EXPECT_EQ(windowPreviewActionFromRawValue(rawValue(action)), action) << rawValue(action).toStdString();
+    EXPECT_EQ(rawValue(WindowPreviewAction::close), QStringLiteral("close"));
+    EXPECT_EQ(rawValue(WindowPreviewAction::minimize), QStringLiteral("minimize"));
     EXPECT_EQ(rawValue(WindowPreviewAction::toggleFullscreen), QStringLiteral("toggleFullscreen"));
-    for (const char* text : {"Close", "MINIMIZE", "togglefullscreen", " close", "close ", "minimise", ""})
-        EXPECT_FALSE(windowPreviewActionFromRawValue(QString::fromUtf8(text))) << text;
 }
 
 } // namespace

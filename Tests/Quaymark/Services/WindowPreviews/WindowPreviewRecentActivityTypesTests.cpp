@@ -25,13 +25,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecentActivityNaturalHeight,
                                          HeightCase{{}, 2, 0}, HeightCase{{0, 5, 0}, 1, 165}, HeightCase{{5}, 0, 165},
                                          HeightCase{{5}, -2, 165}, HeightCase{{4}, 2, 87}, HeightCase{{5}, 2, 113}));
 
-TEST(RecentActivityTypes, KindsComeOnlyFromTheirExactRawValues)
+TEST(RecentActivityTypes, TheEmptyMetricsHoldNoSection)
 {
-    for (auto kind : {WindowPreviewRecentActivityKind::recentVisit, WindowPreviewRecentActivityKind::recentlyClosed,
-                      WindowPreviewRecentActivityKind::recentFolder, WindowPreviewRecentActivityKind::sidebarFolder})
-        EXPECT_EQ(recentActivityKindFromRaw(rawValue(kind)), kind);
-    EXPECT_EQ(recentActivityKindFromRaw("RecentVisit"), std::nullopt);
-    EXPECT_EQ(recentActivityKindFromRaw(""), std::nullopt);
     EXPECT_EQ(WindowPreviewRecentActivityMetrics::empty.sectionItemCounts.size(), 0);
 }
 

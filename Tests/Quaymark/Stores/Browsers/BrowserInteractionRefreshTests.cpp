@@ -1,5 +1,7 @@
 #include "GenericTabInventoryFixture.hpp"
 
+#include "Models/Browsers/Favicons/BrowserTabFaviconKey.hpp"
+
 // The refresh 80 ms after a click or tab shortcut in the frontmost browser: which events schedule
 // one, what it refreshes, what ends it before it runs, and how close requests combine.
 
@@ -229,4 +231,35 @@ TEST_F(BrowserInteractionRefresh, WhileATabMovesBrowserEventsScheduleNothing)
     state->finishChromeTabMove(ChromeTabMoveOutcome::moved);
     state->handleBrowserInteraction(key(17, Flag::Command));
     EXPECT_TRUE(pending());
+}
+
+// Command-R in the frontmost browser asks for its selected tab's favicon again; other tab
+// shortcuts do not.
+TEST_F(BrowserInteractionRefresh, AReloadAsksForTheSelectedTabsFaviconAgain)
+{
+    const auto tab = [](QString id, QString url, bool selected) {
+        GenericTabInfo made;
+        made.id = std::move(id);
+        made.title = made.id;
+        made.url = std::move(url);
+        made.bundleIdentifier = browserBundle;
+        made.iconData = QByteArray("icon");
+        made.isSelected = selected;
+        return made;
+    };
+    GenericWindowTabsInfo window;
+    window.id = workWindow;
+    window.ownerPID = browserPid;
+    window.tabs = {tab(QStringLiteral("a"), QStringLiteral("https://mail.example/"), false),
+                   tab(QStringLiteral("b"), QStringLiteral("https://docs.example/"), true)};
+    state->setGenericTabsByWindowID({{workWindow, window}});
+    const std::optional<BrowserTabFaviconKey> selected = BrowserTabFaviconKey::forTab(window.tabs[1]);
+    ASSERT_TRUE(selected);
+    ASSERT_FALSE(state->pendingBrowserFaviconRefreshes().contains(*selected)) << "the shown icons ask for nothing";
+
+    state->handleBrowserInteraction(key(17, Flag::Command)); // Command-T
+    EXPECT_FALSE(state->pendingBrowserFaviconRefreshes().contains(*selected));
+    state->handleBrowserInteraction(key(15, Flag::Command)); // Command-R
+    EXPECT_TRUE(state->pendingBrowserFaviconRefreshes().contains(*selected));
+    EXPECT_FALSE(state->pendingBrowserFaviconRefreshes().contains(*BrowserTabFaviconKey::forTab(window.tabs[0])));
 }

@@ -149,7 +149,6 @@ TEST(CenteredPanelMotionTest, FlatWingsFormTheWholePanelWithRoundedOuterCorners)
         }
         // The 9-point arcs cut the corners a little short of the true circle.
         EXPECT_NEAR(area, c.size.width() * c.size.height() - cornerLoss, 0.1 * cornerLoss + 1e-6);
-        EXPECT_EQ(CenteredPanelMotion::wingsOutline(c.size, 1).toSubpathPolygons().size(), 2);
     }
 }
 

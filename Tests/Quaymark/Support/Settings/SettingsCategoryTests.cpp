@@ -6,18 +6,13 @@ using namespace quaymark;
 
 namespace {
 
-TEST(SettingsCategoryTest, RawValuesRoundTripAndUnknownGivesNothing)
+TEST(SettingsCategoryTest, RawValuesAreThePagesNamesInOrder)
 {
     QStringList raws;
-    for (SettingsCategory category : allSettingsCategories()) {
+    for (SettingsCategory category : allSettingsCategories())
         raws << toRaw(category);
-        EXPECT_EQ(settingsCategoryFromRaw(toRaw(category)), category);
-    }
     EXPECT_EQ(raws, (QStringList{"general", "appearance", "permissions", "dock", "browser", "advanced",
                                  "acknowledgements", "about"}));
-    EXPECT_EQ(settingsCategoryFromRaw("credits"), std::nullopt);
-    EXPECT_EQ(settingsCategoryFromRaw("General"), std::nullopt);
-    EXPECT_EQ(settingsCategoryFromRaw(""), std::nullopt);
 }
 
 TEST(SettingsCategoryTest, SidebarRowsFollowThePageOrderInFiveGroups)

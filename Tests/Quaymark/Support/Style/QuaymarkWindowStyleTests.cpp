@@ -1,3 +1,4 @@
+#include "Qt/QtWindowEvents.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/Workspace/SimulatedDisplays.hpp"
 #include "Support/Style/QuaymarkWindowStyle.hpp"
@@ -177,13 +178,14 @@ TEST(QuaymarkWindowStyleTest, QtScreensAndRecentEvents)
     EXPECT_TRUE(QuaymarkWindowStyle::screenContaining(displays->frame.center()));
 
     ManualClock clock;
-    QuaymarkWindowStyle::setClock(&clock);
-    QuaymarkWindowStyle::noteEvent(displays->id);
+    // The events the program's windows receive, as the event filter records them.
+    platform::QtWindowEvents::setClock(&clock);
+    platform::QtWindowEvents::note(displays->id);
     clock.advance(seconds(0.8));
     EXPECT_TRUE(QuaymarkWindowStyle::recentEventScreen(0.8));
     clock.advance(seconds(0.01));
     EXPECT_FALSE(QuaymarkWindowStyle::recentEventScreen(0.8));
-    QuaymarkWindowStyle::setClock(nullptr);
+    platform::QtWindowEvents::setClock(nullptr);
     EXPECT_EQ(QuaymarkWindowStyle::currentContext().displayID, displays->id);
 }
 

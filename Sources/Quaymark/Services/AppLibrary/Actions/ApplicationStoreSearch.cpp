@@ -44,11 +44,6 @@ std::optional<FoundSoftwareCentre> findSoftwareCentre(const std::function<bool(c
     return std::nullopt;
 }
 
-QString softwareCentrePath(bool entryInstalled)
-{
-    return entryInstalled ? ProcessRunner::resolveProgram(softwareCentreProgram) : QString();
-}
-
 bool startSoftwareCentreSearch(const QString& program, const QString& query)
 {
     return !program.isEmpty() && ProcessRunner::startDetached(softwareCentreRequest(program, query)).has_value();

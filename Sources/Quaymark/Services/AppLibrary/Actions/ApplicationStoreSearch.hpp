@@ -44,9 +44,6 @@ std::optional<QUrl> appStoreSearchURL(const QString& query);
 
 // GNOME Software's search for `query`: the program with "--search" and the query.
 ProcessRequest softwareCentreRequest(const QString& program, const QString& query);
-// The software centre's program when its desktop entry is installed and the program is on PATH;
-// empty otherwise.
-QString softwareCentrePath(bool entryInstalled);
 // Starts the software centre's search; it outlives the drawer, so it is not waited for. False
 // when it could not start.
 bool startSoftwareCentreSearch(const QString& program, const QString& query);

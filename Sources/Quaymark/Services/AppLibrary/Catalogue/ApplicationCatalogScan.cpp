@@ -81,11 +81,6 @@ LaunchpadAppCatalogSignature catalogSignature(const QList<LaunchpadAppCatalogEnt
     return signature;
 }
 
-LaunchpadAppCatalogSignature currentCatalogSignature(const platform::ApplicationCatalogueSource& source)
-{
-    return catalogSignature(source.entries());
-}
-
 std::optional<QString> normalizedAppDisplayName(const QString& name)
 {
     const QString trimmed = name.trimmed();

@@ -41,8 +41,6 @@ FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource&
                                      const ApplicationLaunchHistory::LaunchTimes& history,
                                      const std::shared_ptr<const CatalogueFactsMemo>& previous,
                                      std::optional<QList<LaunchpadAppCatalogEntry>> found = std::nullopt);
-// The signature of the catalogue as it is now; reads no entry's contents.
-LaunchpadAppCatalogSignature currentCatalogSignature(const platform::ApplicationCatalogueSource& source);
 // Sorted by the path's plain byte order, so two scans of one state always compare equal.
 LaunchpadAppCatalogSignature catalogSignature(const QList<LaunchpadAppCatalogEntry>& entries);
 

@@ -160,14 +160,6 @@ const QList<std::pair<QString, QString>>& desktopCategoryTable()
     return rows;
 }
 
-std::optional<QString> idForDesktopCategories(const QStringList& categories)
-{
-    for (const auto& [desktopCategory, id] : desktopCategoryTable())
-        if (categories.contains(desktopCategory))
-            return id;
-    return std::nullopt;
-}
-
 LaunchpadAppCategory categoryForDesktopCategories(const QStringList& categories)
 {
     struct Rows {

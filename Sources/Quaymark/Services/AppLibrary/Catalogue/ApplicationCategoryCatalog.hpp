@@ -28,11 +28,9 @@ std::optional<QString> normalizedID(const std::optional<QString>& declaredType);
 // The category of a declared type: its id and title when the id is known, else the fallback.
 LaunchpadAppCategory category(const std::optional<QString>& declaredType);
 
-// The id of a desktop entry's Categories: the first row of the table (specific categories before
-// the main ones) whose freedesktop category the entry declares; none when no row matches.
-std::optional<QString> idForDesktopCategories(const QStringList& categories);
-// category(idForDesktopCategories(categories)), looked up by category with each row's category
-// made once: a scan asks it for every entry.
+// The category of a desktop entry's Categories: that of the first row of the table (specific
+// categories before the main ones) whose freedesktop category the entry declares, else the
+// fallback. Each row's category is made once: a scan asks it for every entry.
 LaunchpadAppCategory categoryForDesktopCategories(const QStringList& categories);
 // The rows of that table, in order: freedesktop category, id.
 const QList<std::pair<QString, QString>>& desktopCategoryTable();

@@ -89,7 +89,6 @@ public:
     // thread). A folder missing then is awaited through the nearest folder above it that exists,
     // and watched, and checked once, when it appears; one that goes is awaited again.
     void startWatchingCatalogue();
-    bool isWatchingCatalogue() const { return !m_watches.empty(); }
     // The folders that watch these roots: each root that is a folder, else the nearest existing
     // folder above it; each once, in the roots' order.
     static QStringList catalogueWatchFolders(const QStringList& roots);

@@ -275,9 +275,4 @@ QRectF ApplicationDrawerController::drawerPanelFrame() const
     return drawer().panel() ? drawer().frame() : QRectF();
 }
 
-void ApplicationDrawerController::followMainPanelFrame()
-{
-    drawer().updateFrameAfterMainPanelChanged(false);
-}
-
 } // namespace quaymark

@@ -107,7 +107,6 @@ public:
     bool isPanelVisible() const;
     // The zero rectangle while there is no window (AppKit coordinates).
     QRectF drawerPanelFrame() const;
-    void followMainPanelFrame();
     // Level 0 under a settings preview or an outside window, else floating; nothing without a window.
     void applyWindowLevel();
 

@@ -24,16 +24,6 @@ QString toRaw(ChromeTabsSnapshotStatus status)
     return {};
 }
 
-std::optional<ChromeTabsSnapshotStatus> chromeTabsSnapshotStatusFromRaw(const QString& raw)
-{
-    for (const auto status : {ChromeTabsSnapshotStatus::noWindows, ChromeTabsSnapshotStatus::scriptFailed,
-                              ChromeTabsSnapshotStatus::decodeFailed, ChromeTabsSnapshotStatus::success}) {
-        if (toRaw(status) == raw)
-            return status;
-    }
-    return std::nullopt;
-}
-
 namespace chrome_tabs_snapshot_detail {
 
 std::optional<QString> requiredText(const QJsonObject& object, QLatin1String key)

@@ -20,7 +20,6 @@ enum class ChromeTabsSnapshotStatus {
 };
 
 QString toRaw(ChromeTabsSnapshotStatus status);
-std::optional<ChromeTabsSnapshotStatus> chromeTabsSnapshotStatusFromRaw(const QString& raw);
 
 // The browser's windows paired with window-server windows, and the loading tabs.
 struct ChromeTabsSnapshot {

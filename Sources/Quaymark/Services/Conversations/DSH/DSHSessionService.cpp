@@ -2,7 +2,6 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Conversations/AIConversationData.hpp"
-#include "Services/Conversations/AIConversationURLs.hpp"
 
 #include <QDir>
 #include <QSet>
@@ -41,11 +40,6 @@ DSHSessionService::DSHSessionService(QString directory, const Clock& clock, dsh:
 DSHSessionService DSHSessionService::forHome(const QString& home, const Clock& clock)
 {
     return DSHSessionService(QDir(home).filePath(QStringLiteral(".dsh")), clock);
-}
-
-QUrl DSHSessionService::openAppURL()
-{
-    return AIConversationURLs::dshOpen();
 }
 
 dsh::SessionFileCache& DSHSessionService::sharedFileCache()

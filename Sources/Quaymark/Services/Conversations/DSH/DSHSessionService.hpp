@@ -27,8 +27,6 @@ public:
 
     const QString& directory() const { return m_directory; }
 
-    // "dsh://open": brings the app forward; the app has no address for one conversation.
-    static QUrl openAppURL();
 
     // The projects in display order. `processLaunchDate` is the launch of the running DSH process:
     // an open turn written well before it is left over from an earlier run unless it is recent.

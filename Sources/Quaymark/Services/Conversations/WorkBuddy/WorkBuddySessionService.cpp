@@ -2,7 +2,6 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Conversations/AIConversationData.hpp"
-#include "Services/Conversations/AIConversationURLs.hpp"
 
 #include <QDir>
 #include <QHash>
@@ -55,16 +54,6 @@ WorkBuddySessionService::WorkBuddySessionService(QString directory) : m_director
 WorkBuddySessionService WorkBuddySessionService::forHome(const QString& home)
 {
     return WorkBuddySessionService(QDir(home).filePath(QStringLiteral(".workbuddy")));
-}
-
-std::optional<QUrl> WorkBuddySessionService::sessionURL(const QString& conversationID)
-{
-    return AIConversationURLs::workBuddySession(conversationID);
-}
-
-QUrl WorkBuddySessionService::newSessionURL()
-{
-    return AIConversationURLs::workBuddyHome();
 }
 
 DivedSidebarThreadInfo WorkBuddySessionService::threadRecord(const Session& session)

@@ -58,10 +58,6 @@ public:
     // account changed while reading.
     QList<DivedSidebarProjectInfo> snapshot() const;
 
-    // "workbuddy://chat/<id>" with the id percent-encoded into one segment; none for an empty id.
-    static std::optional<QUrl> sessionURL(const QString& conversationID);
-    // "workbuddy://home": starts a new conversation.
-    static QUrl newSessionURL();
     // The projects with an empty task project in front when they hold none.
     static QList<DivedSidebarProjectInfo> includingTaskGroup(QList<DivedSidebarProjectInfo> projects);
 

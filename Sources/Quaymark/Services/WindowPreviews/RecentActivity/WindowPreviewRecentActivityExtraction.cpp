@@ -321,16 +321,6 @@ QString rawValue(BrowserRecentActivityFamily family)
     return {};
 }
 
-std::optional<BrowserRecentActivityFamily> browserRecentActivityFamilyFromRaw(const QString& raw)
-{
-    for (auto family : {BrowserRecentActivityFamily::chromium, BrowserRecentActivityFamily::safari,
-                        BrowserRecentActivityFamily::firefox, BrowserRecentActivityFamily::generic}) {
-        if (rawValue(family) == raw)
-            return family;
-    }
-    return std::nullopt;
-}
-
 std::optional<BrowserRecentActivityFamily> resolveBrowserRecentActivityFamily(const RunningAppInfo& app)
 {
     if (!BrowserHistoryMenuPolicy::supports(app.bundleIdentifier, app.bundleURL))

@@ -20,8 +20,6 @@ namespace quaymark {
 // ---- Browser families ---------------------------------------------------------------------------
 
 QString rawValue(BrowserRecentActivityFamily family);
-// Exactly "chromium", "safari", "firefox" and "generic", case-sensitive.
-std::optional<BrowserRecentActivityFamily> browserRecentActivityFamilyFromRaw(const QString& raw);
 inline size_t qHash(BrowserRecentActivityFamily family, size_t seed = 0)
 {
     return ::qHash(int(family), seed);

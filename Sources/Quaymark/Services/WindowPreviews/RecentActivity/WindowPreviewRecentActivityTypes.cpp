@@ -15,16 +15,6 @@ QString rawValue(WindowPreviewRecentActivityKind kind)
     return {};
 }
 
-std::optional<WindowPreviewRecentActivityKind> recentActivityKindFromRaw(const QString& raw)
-{
-    for (auto kind : {WindowPreviewRecentActivityKind::recentVisit, WindowPreviewRecentActivityKind::recentlyClosed,
-                      WindowPreviewRecentActivityKind::recentFolder, WindowPreviewRecentActivityKind::sidebarFolder}) {
-        if (rawValue(kind) == raw)
-            return kind;
-    }
-    return std::nullopt;
-}
-
 double WindowPreviewRecentActivityLayoutPolicy::naturalHeight(const WindowPreviewRecentActivityMetrics& metrics,
                                                               int columns)
 {

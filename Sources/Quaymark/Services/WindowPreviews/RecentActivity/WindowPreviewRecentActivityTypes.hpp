@@ -12,8 +12,6 @@ namespace quaymark {
 enum class WindowPreviewRecentActivityKind { recentVisit, recentlyClosed, recentFolder, sidebarFolder };
 
 QString rawValue(WindowPreviewRecentActivityKind kind);
-// Exactly the four raw values, case-sensitive.
-std::optional<WindowPreviewRecentActivityKind> recentActivityKindFromRaw(const QString& raw);
 
 // One entry of the recent-activity list under the window cards.
 struct WindowPreviewRecentActivityItem {

@@ -16,6 +16,7 @@ const QString interactionDiaBundleIdentifier = QStringLiteral("company.thebrowse
 constexpr double titleBarBandHeight = 84;
 constexpr quint16 commandWKeyCode = 13;
 constexpr quint16 commandNKeyCode = 45;
+constexpr quint16 commandRKeyCode = 15;
 constexpr int windowInventoryWaitRounds = 20;
 constexpr Duration interactionPollInterval = Duration(20);
 
@@ -74,8 +75,9 @@ void AppState::handleBrowserInteraction(const BrowserTabInteractionFilter::Inter
             && interaction.keyCode == BrowserTabInteractionFilter::tabKeyCode;
         if (!commandKey && !controlTab)
             return;
-        // Command-R asks for the browser's favicons once the favicon runtime is there; nothing
-        // else about it differs here.
+        // A reload asks for the shown tab's favicon again, whatever the throttle below decides.
+        if (commandKey && interaction.keyCode == commandRKeyCode)
+            requestActiveBrowserFaviconRefresh(*app);
         if (panelShown || hasWindows) {
             refreshes = true;
             refreshesWindowInventory = commandKey

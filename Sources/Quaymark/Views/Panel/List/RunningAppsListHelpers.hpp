@@ -47,31 +47,6 @@ QList<PanelClosedFilterOption> closedFilterOptions(const QList<PanelClosedFilter
                                                    const std::function<QString(const QString&)>& fallbackName,
                                                    const std::function<std::optional<QPixmap>(const QString&)>& fallbackIcon);
 
-// Sorts newest first, stably (equal dates keep their order); an item without a date counts as the
-// distant past and goes after every dated one.
-template <typename T, typename DateOf>
-void sortNewestFirst(QList<T>& items, DateOf dateOf)
-{
-    std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) {
-        const std::optional<QDateTime> da = dateOf(a);
-        const std::optional<QDateTime> db = dateOf(b);
-        if (!da || !db)
-            return da.has_value() && !db.has_value();
-        return *da > *db;
-    });
-}
-
-// A dictionary from pairs where a repeated key keeps the value of its first pair.
-template <typename K, typename V>
-QHash<K, V> dictionaryKeepingFirst(const QList<std::pair<K, V>>& pairs)
-{
-    QHash<K, V> result;
-    for (const auto& [key, value] : pairs)
-        if (!result.contains(key))
-            result.insert(key, value);
-    return result;
-}
-
 } // namespace RunningAppsListHelpers
 
 } // namespace quaymark

@@ -49,12 +49,6 @@ void RunningAppsListModel::setInputs(RunningAppsListInputs inputs)
     rebuild();
 }
 
-void RunningAppsListModel::setRunningApps(QList<RunningAppInfo> apps)
-{
-    m_inputs.runningApps = std::move(apps);
-    rebuild();
-}
-
 void RunningAppsListModel::setContent(RunningAppsListContent content)
 {
     m_content = std::move(content);

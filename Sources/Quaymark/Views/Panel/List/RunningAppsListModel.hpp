@@ -97,7 +97,6 @@ public:
     explicit RunningAppsListModel(QObject* parent = nullptr);
 
     void setInputs(RunningAppsListInputs inputs);
-    void setRunningApps(QList<RunningAppInfo> apps);
     void setContent(RunningAppsListContent content);
     const RunningAppsListInputs& inputs() const { return m_inputs; }
 

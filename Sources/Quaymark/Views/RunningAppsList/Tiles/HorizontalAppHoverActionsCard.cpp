@@ -59,14 +59,6 @@ HorizontalAppHoverActionsCard::HorizontalAppHoverActionsCard(QList<HorizontalApp
     setFixedSize(size);
 }
 
-void HorizontalAppHoverActionsCard::setUsesNativeSymbols(bool uses)
-{
-    if (uses == m_usesNativeSymbols)
-        return;
-    m_usesNativeSymbols = uses;
-    update();
-}
-
 QMargins HorizontalAppHoverActionsCard::shadowMargins()
 {
     const int blur = int(std::ceil(kShadowBlur));

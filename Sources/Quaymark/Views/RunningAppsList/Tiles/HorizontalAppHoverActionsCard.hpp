@@ -35,8 +35,6 @@ public:
     const QList<HorizontalAppHoverAction>& actions() const { return m_actions; }
     bool showsBackground() const { return m_showsBackground; }
     bool usesNativeSymbols() const { return m_usesNativeSymbols; }
-    void setUsesNativeSymbols(bool uses);
-    void setPerformAction(std::optional<PerformAction> performAction) { m_performAction = std::move(performAction); }
     const std::optional<QString>& hoveredActionID() const { return m_hoveredActionID; }
 
     // Room kept around the plate for its shadow.

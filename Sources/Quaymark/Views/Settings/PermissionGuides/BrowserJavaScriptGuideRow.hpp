@@ -76,7 +76,6 @@ public:
     BrowserJavaScriptMenuPathTask(BrowserJavaScriptGuide& guide, QString bundleIdentifier, QWidget* row);
 
     bool isRunning() const { return m_running; }
-    bool isSearching() const { return m_searching; }
     bool isWaiting() const { return m_retry.isPending(); }
     int attempts() const { return m_attempts; }
 

@@ -238,20 +238,6 @@ void SettingsPermissionsController::updateWatching()
     m_loops->setSystemSettingsFrontmost(isSystemSettingsFrontmost());
 }
 
-void SettingsPermissionsController::setBrowserJavaScriptMenuPath(const QString& bundleIdentifier,
-                                                                 const std::optional<QString>& menuPath)
-{
-    constexpr qsizetype maximumPaths = 64;
-    if (menuPath) {
-        if (!m_browserJavaScriptMenuPaths.contains(bundleIdentifier) && m_browserJavaScriptMenuPaths.size() >= maximumPaths)
-            return;
-        m_browserJavaScriptMenuPaths.insert(bundleIdentifier, *menuPath);
-    } else if (!m_browserJavaScriptMenuPaths.remove(bundleIdentifier)) {
-        return;
-    }
-    Q_EMIT changed();
-}
-
 SettingsPermissionSnapshot::Sources SettingsPermissionsController::snapshotSources() const
 {
     SettingsPermissionSnapshot::Sources sources;

@@ -94,7 +94,6 @@ public:
     const QSet<QString>& automationPermissionRequests() const { return m_automationPermissionRequests; }
     bool hasLoadedStoredAutomationStatuses() const { return m_hasLoadedStoredAutomationStatuses; }
     bool isRefreshingAutomationStatuses() const { return m_isRefreshingAutomationStatuses; }
-    void setBrowserJavaScriptMenuPath(const QString& bundleIdentifier, const std::optional<QString>& menuPath);
     SystemSettingsWatchLoops& watchLoops() const { return *m_loops; }
 
     // ---- Refreshes -----------------------------------------------------------------------------
@@ -166,7 +165,6 @@ private:
     bool m_hasLoadedStoredAutomationStatuses = false;
     bool m_isRefreshingAutomationStatuses = false;
     bool m_pageTasksActive = false;
-    QHash<QString, QString> m_browserJavaScriptMenuPaths;
     // Installed targets and their icons, read off the main thread with the statuses.
     QSet<QString> m_installedTargets;
     QHash<QString, QImage> m_icons;

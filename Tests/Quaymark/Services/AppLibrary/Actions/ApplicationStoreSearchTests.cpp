@@ -53,9 +53,12 @@ TEST(ApplicationStoreSearch, TheSoftwareCentreGetsTheQueryAsOneArgumentWithoutAS
     std::optional<quaymark::testing::ScopedEnvironmentVariable> previousPath(std::in_place, "PATH");
     qputenv("PATH", QFile::encodeName(dir.path()) + ":" + previousPath->previous().value_or(QByteArray()));
 
-    EXPECT_TRUE(ApplicationStoreSearch::softwareCentrePath(false).isEmpty()) << "no desktop entry: no store search";
-    const QString program = ApplicationStoreSearch::softwareCentrePath(true);
+    EXPECT_FALSE(ApplicationStoreSearch::findSoftwareCentre([](const QString&) { return false; })) << "no desktop entry: no store search";
+    const auto found = ApplicationStoreSearch::findSoftwareCentre(
+        [](const QString& identifier) { return identifier == ApplicationStoreSearch::softwareCentreIdentifier; });
     previousPath.reset();
+    ASSERT_TRUE(found);
+    const QString program = found->program;
     ASSERT_EQ(program, script);
 
     const QString query = QStringLiteral("text editor; touch ") + dir.filePath(QStringLiteral("pwned")) + QStringLiteral(" $(id) `id` 'q' \"r\" *");

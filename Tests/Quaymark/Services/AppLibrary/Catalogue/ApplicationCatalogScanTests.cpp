@@ -92,8 +92,14 @@ TEST(ApplicationCatalogScan, SearchNamesAreToldApartByTheirLowerCaseBeyondAscii)
 TEST(ApplicationCatalogScan, TheCategoryOfDesktopCategoriesIsTheFirstDeclaredRowsCategory)
 {
     namespace catalog = ApplicationCategoryCatalog;
-    const auto slow = [](const QStringList& categories) { return catalog::category(catalog::idForDesktopCategories(categories)); };
     const auto& table = catalog::desktopCategoryTable();
+    // The plain reading: the first row, in table order, whose category is among them.
+    const auto slow = [&table](const QStringList& categories) {
+        for (const auto& [desktopCategory, id] : table)
+            if (categories.contains(desktopCategory))
+                return catalog::category(id);
+        return catalog::category(std::nullopt);
+    };
     ASSERT_FALSE(table.isEmpty());
     QList<QStringList> lists{{}, {QStringLiteral("NoSuchCategory")}, {QStringLiteral("utility")}};
     for (qsizetype row = 0; row < table.size(); ++row) {

@@ -80,7 +80,7 @@ TEST(ApplicationCategoryCatalog, DesktopCategoriesMapThroughOneTableWhoseFirstMa
         {{}, QStringLiteral("other")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ApplicationCategoryCatalog::category(ApplicationCategoryCatalog::idForDesktopCategories(c.categories)).id, c.id)
+        EXPECT_EQ(ApplicationCategoryCatalog::categoryForDesktopCategories(c.categories).id, c.id)
             << qPrintable(c.categories.join(u';'));
     // Every row leads to a known id.
     for (const auto& [desktopCategory, id] : ApplicationCategoryCatalog::desktopCategoryTable())

@@ -187,8 +187,6 @@ TEST(ChromeTabsInventory, StatusTellsHowFarTheReadGot)
         EXPECT_TRUE(s.service.allTabsSnapshot().isEmpty()) << c.name;
     }
     EXPECT_EQ(toRaw(ChromeTabsSnapshotStatus::decodeFailed), QStringLiteral("decode_failed"));
-    EXPECT_EQ(chromeTabsSnapshotStatusFromRaw(QStringLiteral("no_windows")), ChromeTabsSnapshotStatus::noWindows);
-    EXPECT_EQ(chromeTabsSnapshotStatusFromRaw(QStringLiteral("success ")), std::nullopt);
 }
 
 TEST(ChromeTabsInventory, DecodesAndPairsALargeAnswer)

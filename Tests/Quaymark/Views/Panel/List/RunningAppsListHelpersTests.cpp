@@ -196,29 +196,3 @@ TEST(NewItemFanOffsets, MatchTheTableOfOffsets)
     }
     EXPECT_NEAR(NewItemChoices::fanRadius(5), 91.67, 0.01);
 }
-
-TEST(TimeModeOrders, NewestFirstStableWithUndatedEntriesLast)
-{
-    struct Entry {
-        const char* name;
-        std::optional<QDateTime> date;
-    };
-    const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
-    QList<Entry> entries = {
-        {"undated A", std::nullopt}, {"old", t0}, {"new A", t0.addSecs(60)}, {"undated B", std::nullopt},
-        {"new B", t0.addSecs(60)},   {"newest", t0.addSecs(3600)}, {"oldest", t0.addSecs(-1)},
-    };
-    RunningAppsListHelpers::sortNewestFirst(entries, [](const Entry& e) { return e.date; });
-    QStringList names;
-    for (const auto& e : entries)
-        names.append(QString::fromLatin1(e.name));
-    EXPECT_EQ(names, idList({"newest", "new A", "new B", "old", "oldest", "undated A", "undated B"}));
-}
-
-TEST(TimeModeOrders, DictionariesFromPairsKeepTheFirstValueOfAKey)
-{
-    const QList<std::pair<QString, QString>> pairs = {
-        {"g1", "chrome"}, {"g2", "finder"}, {"g1", "safari"}, {"g3", "chrome"}, {"g2", "mail"}};
-    const QHash<QString, QString> dictionary = RunningAppsListHelpers::dictionaryKeepingFirst(pairs);
-    EXPECT_EQ(dictionary, (QHash<QString, QString>{{"g1", "chrome"}, {"g2", "finder"}, {"g3", "chrome"}}));
-}

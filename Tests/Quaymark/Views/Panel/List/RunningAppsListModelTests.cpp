@@ -44,6 +44,14 @@ const auto notion = makeApp(QStringLiteral("notion.id"), QStringLiteral("Notion"
 const auto dived = makeApp(QStringLiteral("com.openai.dived"), QStringLiteral("Dived"), 14,
                            {makeWindow(141, 14, QStringLiteral("Dived")), makeWindow(142, 14, QStringLiteral("Other"))});
 
+// New running applications, the other inputs kept.
+void setRunningApps(RunningAppsListModel& model, QList<RunningAppInfo> apps)
+{
+    RunningAppsListInputs inputs = model.inputs();
+    inputs.runningApps = std::move(apps);
+    model.setInputs(std::move(inputs));
+}
+
 DivedSidebarProjectInfo project(const char* id)
 {
     DivedSidebarProjectInfo result;
@@ -268,7 +276,7 @@ TEST(RunningAppsListModel, AnnouncesOnlyTheBlocksThatChanged)
     RunningAppsListModel model;
     QSignalSpy list(&model, &RunningAppsListModel::listChanged);
     QSignalSpy tiles(&model, &RunningAppsListModel::tilesChanged);
-    model.setRunningApps({safari, mail});
+    setRunningApps(model, {safari, mail});
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list.last().at(0).toStringList(), (QStringList{safari.id, mail.id}));
     EXPECT_TRUE(list.last().at(1).toBool());
@@ -276,16 +284,16 @@ TEST(RunningAppsListModel, AnnouncesOnlyTheBlocksThatChanged)
 
     auto badged = mail;
     badged.notificationBadgeCount = 9;
-    model.setRunningApps({safari, badged});
+    setRunningApps(model, {safari, badged});
     EXPECT_EQ(list.last().at(0).toStringList(), (QStringList{mail.id}));
     EXPECT_FALSE(list.last().at(1).toBool());
     EXPECT_EQ(tiles.size(), 2);
 
-    model.setRunningApps({safari, badged});
+    setRunningApps(model, {safari, badged});
     EXPECT_TRUE(list.last().at(0).toStringList().isEmpty());
     EXPECT_EQ(tiles.size(), 2);
 
-    model.setRunningApps({badged});
+    setRunningApps(model, {badged});
     EXPECT_TRUE(list.last().at(1).toBool());
     EXPECT_EQ(appIDs(model.verticalApps()), (QStringList{mail.id}));
 }
@@ -294,19 +302,19 @@ TEST(RunningAppsListModel, ARelaunchOrADensityChangeAnnouncesTheBlocks)
 {
     RunningAppsListModel model;
     QSignalSpy list(&model, &RunningAppsListModel::listChanged);
-    model.setRunningApps({safari, mail});
+    setRunningApps(model, {safari, mail});
 
     // Same id, a new process with its windows: rows act on the new process.
     auto relaunched = safari;
     relaunched.pid = 91;
     for (auto& window : relaunched.windows)
         window.ownerPID = 91;
-    model.setRunningApps({relaunched, mail});
+    setRunningApps(model, {relaunched, mail});
     EXPECT_EQ(list.last().at(0).toStringList(), (QStringList{safari.id}));
 
     auto active = mail;
     active.isActive = true;
-    model.setRunningApps({relaunched, active});
+    setRunningApps(model, {relaunched, active});
     EXPECT_EQ(list.last().at(0).toStringList(), (QStringList{mail.id}));
 
     // The density sets every row's spacing and heights.
