@@ -293,11 +293,6 @@ std::size_t HelperListener::requestsWaitingForTurn() const
     return m_waitingTurnCount;
 }
 
-std::size_t HelperListener::requestsWaitingForAdministrator() const
-{
-    return m_administratorWaitCount;
-}
-
 bool HelperListener::enterAdministratorWait(std::uint64_t id, uid_t uid)
 {
     std::lock_guard lock(m_lock);
@@ -306,7 +301,6 @@ bool HelperListener::enterAdministratorWait(std::uint64_t id, uid_t uid)
         || m_administratorWaits.size() >= m_limits.maxAdministratorWaits)
         return false;
     m_administratorWaits.emplace(uid, id);
-    m_administratorWaitCount = m_administratorWaits.size();
     self->second.waitingAdministrator = true;
     return true;
 }
@@ -317,7 +311,6 @@ void HelperListener::leaveAdministratorWait(std::uint64_t id, uid_t uid)
         std::lock_guard lock(m_lock);
         if (const auto found = m_administratorWaits.find(uid); found != m_administratorWaits.end() && found->second == id)
             m_administratorWaits.erase(found);
-        m_administratorWaitCount = m_administratorWaits.size();
         if (const auto self = m_threads.find(id); self != m_threads.end())
             self->second.waitingAdministrator = false;
     }

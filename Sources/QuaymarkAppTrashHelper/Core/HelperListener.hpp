@@ -90,8 +90,6 @@ public:
     std::size_t connectionsHeld() const;
     // Requests waiting for their uid's turn now, from any thread.
     std::size_t requestsWaitingForTurn() const;
-    // Requests waiting for an administrator now, from any thread.
-    std::size_t requestsWaitingForAdministrator() const;
 
 private:
     struct Connection {
@@ -161,7 +159,6 @@ private:
     std::map<uid_t, RefusalFold> m_refusals;
     std::map<uid_t, RequestBucket> m_buckets; // under m_lock
     std::map<uid_t, std::uint64_t> m_administratorWaits; // uid to its waiting connection, under m_lock
-    std::atomic<std::size_t> m_administratorWaitCount{0};
 };
 
 // The socket systemd passed (LISTEN_PID is this process, LISTEN_FDS is 1: fd 3), checked to be a

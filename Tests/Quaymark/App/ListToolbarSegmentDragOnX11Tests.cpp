@@ -4,7 +4,9 @@
 // pulls it past the last one and lets go over the toolbar. The segment's item drag layer hands
 // the drag to the tray's reorder zone on the icon drag controller: the segment's icon floats
 // under the pointer, the tray moves the segment, and the drop saves the new group order. A drag
-// let go away from the panel flies back and saves nothing.
+// let go away from the panel flies back and saves nothing. And the panel's menu opened on the
+// toolbar: Settings clicked in it opens the settings window, and the toolbar, which the pointer
+// left for the menu, hides its hover buttons once the pointer is elsewhere.
 // Runs through xcb under Xvfb and openbox as ListToolbarSegmentDragOnX11 (skipped elsewhere).
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
@@ -13,6 +15,8 @@
 #include "Qt/QtDisplays.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
+#include "Services/Settings/SettingsWindowService.hpp"
+#include "Support/Widgets/OpenMenus.hpp"
 #include "Support/RunningAppsList/IconDragController.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Panel/DockPanel.hpp"
@@ -24,8 +28,10 @@
 #include "Support/ScopedEnvironmentVariable.hpp"
 #include "Support/X11TestServer.hpp"
 
+#include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QMenu>
 #include <QThread>
 
 using namespace quaymark;
@@ -75,6 +81,8 @@ protected:
         if (user)
             user->pressButton(1, false);
         user.reset();
+        if (SettingsWindowService* settings = SettingsWindowService::shared(); settings && settings->window())
+            settings->window()->close();
         if (navigator) {
             navigator->setTimeFilterGroupID(std::nullopt);
             navigator->switchMode(modeBefore, 0);
@@ -220,6 +228,75 @@ TEST_F(ListToolbarSegmentDragOnX11, ASegmentDraggedPastTheLastFloatsAsAnIconAndI
         const QStringList now = noteGroupIDs();
         return now.size() == before.size() && now.last() == before.first();
     })) << "the drop saved the order with the dragged group last";
+}
+
+class ListToolbarMenuOnX11 : public ListToolbarSegmentDragOnX11 {
+protected:
+    // Whether a point of the toolbar lies on one of its controls: the page dots or a button.
+    bool isOnControl(int x, int y) const
+    {
+        for (QWidget* widget = toolbar->childAt(x, y); widget && widget != toolbar; widget = widget->parentWidget())
+            if (widget == toolbar->pageDots() || qobject_cast<VerticalListToolbarButton*>(widget))
+                return true;
+        return false;
+    }
+    // A point of the toolbar a few pixels clear of its controls, on the side of its filter button.
+    std::optional<QPoint> emptyToolbarPoint() const
+    {
+        const int y = VerticalListToolbar::barHeight / 2;
+        for (int x = toolbar->width() / 2; x + 8 < toolbar->width(); ++x)
+            if (!isOnControl(x, y) && !isOnControl(x + 4, y) && !isOnControl(x + 8, y))
+                return toolbar->mapToGlobal(QPoint(x + 4, y));
+        return std::nullopt;
+    }
+    void clickAt(QPoint at, quint8 button)
+    {
+        moveAlong(at);
+        user->pressButton(button, true);
+        step();
+        user->pressButton(button, false);
+        step();
+    }
+};
+
+TEST_F(ListToolbarMenuOnX11, SettingsChosenFromThePanelMenuOnTheToolbarLeavesTheToolbarUnhovered)
+{
+    moveAlong(toolbar->mapToGlobal(QPoint(toolbar->width() / 2, VerticalListToolbar::barHeight / 2)));
+    ASSERT_TRUE(stepUntil([&] { return toolbar->closedButton() && toolbar->closedButton()->isVisible(); }))
+        << "hovering the toolbar in time mode shows its closed button";
+    const std::optional<QPoint> empty = emptyToolbarPoint();
+    ASSERT_TRUE(empty.has_value());
+    clickAt(*empty, 3);
+    ASSERT_TRUE(stepUntil([] { return OpenMenus::isAnyOpen(); })) << "a context click on the toolbar opens the panel's menu";
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* settings = menu->findChild<QAction*>(QStringLiteral("openSettings"));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(settings->isEnabled());
+    // Into the menu to its Settings item, clicked.
+    const QPoint item = menu->mapToGlobal(menu->actionGeometry(settings).center());
+    moveAlong(QPoint(item.x(), pointer.y()));
+    clickAt(item, 1);
+
+    SettingsWindowService* service = SettingsWindowService::shared();
+    ASSERT_NE(service, nullptr);
+    ASSERT_TRUE(stepUntil([&] { return service->window() && service->window()->isVisible(); }))
+        << "Settings opens the settings window";
+    EXPECT_FALSE(OpenMenus::isAnyOpen());
+    // The pointer goes on straight down from the item, over none of the program's windows: no
+    // window of it sees the pointer come or go.
+    auto* panelWindow = dynamic_cast<QWidget*>(delegate->mainPanel()->panel().panel());
+    ASSERT_NE(panelWindow, nullptr);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect column(item.x(), item.y(), 1, screen.bottom() - 20 - item.y());
+    ASSERT_FALSE(column.intersects(panelWindow->frameGeometry())) << "the Settings item lies beside the panel";
+    ASSERT_FALSE(column.intersects(service->window()->frameGeometry())) << "and beside the settings window";
+    moveAlong(column.bottomLeft());
+
+    EXPECT_TRUE(stepUntil([&] { return !toolbar->toolbarState().isBarHovering(); }))
+        << "the toolbar knows the pointer left it";
+    EXPECT_TRUE(stepUntil([&] { return !toolbar->closedButton() && !toolbar->filterButton(); }))
+        << "its closed and filter buttons go with the hover";
 }
 
 } // namespace list_toolbar_segment_drag_x11_test

@@ -26,27 +26,21 @@ void AppUninstallRunWiring::setHelper(AppUninstallHelper* helper)
         flow->setAppBackgroundActivityEnabled([helper] { return helper && helper->isEnabled(); });
 }
 
-AppUninstallRun::Environment AppUninstallRunWiring::environment() const
+AppUninstallBatchEnvironment AppUninstallRunWiring::batch() const
 {
-    AppUninstallRun::Environment environment;
-    environment.permissionFlow = m_state.permissionFlow().get();
-    environment.batch.moves.recycler = m_recycler;
-    environment.batch.moves.helper = m_helper;
-    environment.batch.moves.scheduler = &m_scheduler;
-    environment.batch.moves.fileQueue = m_fileQueue.get();
-    environment.batch.moves.effectiveUserID = geteuid();
+    AppUninstallBatchEnvironment batch;
+    batch.moves.recycler = m_recycler;
+    batch.moves.helper = m_helper;
+    batch.moves.scheduler = &m_scheduler;
+    batch.moves.fileQueue = m_fileQueue.get();
+    batch.moves.effectiveUserID = geteuid();
     AppUninstallHelper* helper = m_helper;
     FullDiskAccessSnapshotStore* fullDiskAccess = &m_fullDiskAccess;
-    environment.batch.permissionState = [helper, fullDiskAccess] {
+    batch.permissionState = [helper, fullDiskAccess] {
         return AppUninstallPermissionState{helper && helper->isEnabled(),
                                            fullDiskAccess->effectiveState() == FullDiskAccessEffectiveState::effective};
     };
-    QPointer<AppState> state(&m_state);
-    environment.refreshTrashInfoSoon = [state] {
-        if (state)
-            state->refreshTrashInfoSoon();
-    };
-    return environment;
+    return batch;
 }
 
 } // namespace quaymark

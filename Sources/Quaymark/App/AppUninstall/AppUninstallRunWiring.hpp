@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/AppUninstall/Run/AppUninstallRun.hpp"
+#include "Services/AppUninstall/Run/AppUninstallBatch.hpp"
 
 #include <memory>
 
@@ -11,9 +11,9 @@ class FullDiskAccessSnapshotStore;
 class Scheduler;
 class SerialQueue;
 
-// What the uninstall window's runs use of the program, made once at start-up: the central state's
-// permission flow and Trash summary, the user's own Trash on one file queue, the program's
-// scheduler and the root Trash helper. Until the helper's client is joined (setHelper) no helper
+// What the uninstall windows' batches use of the program, made once at start-up: the user's own
+// Trash on one file queue, the program's scheduler, Full Disk Access and the root Trash helper
+// (whose daemon the central state's permission flow asks about). Until the helper's client is joined (setHelper) no helper
 // stands behind the runs: the flow then never finds the helper's daemon allowed and no run starts.
 class AppUninstallRunWiring {
 public:
@@ -23,8 +23,8 @@ public:
     // The helper and its daemon; must outlive the wiring's runs.
     void setHelper(AppUninstallHelper* helper);
     AppUninstallHelper* helper() const { return m_helper; }
-    // The environment of one window's run.
-    AppUninstallRun::Environment environment() const;
+    // The environment of one window's batch.
+    AppUninstallBatchEnvironment batch() const;
 
 private:
     AppState& m_state;

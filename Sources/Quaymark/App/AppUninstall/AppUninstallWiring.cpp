@@ -20,6 +20,31 @@
 
 namespace quaymark::AppUninstallWiring {
 
+QCoro::Task<AppUninstallRunResult> moveThroughBatch(QList<AppUninstallItem> items,
+                                                    AppUninstallWindowFlow::PermissionRequest requestPermission,
+                                                    AppUninstallWindowFlow::ItemFinished onItemFinished,
+                                                    AppUninstallBatchEnvironment batch)
+{
+    auto moving = AppUninstallService::moveItemsToTrash(std::move(items), std::move(requestPermission), std::move(onItemFinished),
+                                                        std::move(batch));
+    const auto result = co_await std::move(moving);
+    if (result)
+        co_return *result;
+    AppUninstallRunStop stop;
+    switch (result.error()) {
+    case AppUninstallBatchStop::openedSettings:
+        stop.kind = AppUninstallRunStop::Kind::permissionOpenedSettings;
+        break;
+    case AppUninstallBatchStop::canceled:
+        stop.kind = AppUninstallRunStop::Kind::permissionCanceled;
+        break;
+    case AppUninstallBatchStop::cancelled:
+        stop.kind = AppUninstallRunStop::Kind::cancelled;
+        break;
+    }
+    co_return std::unexpected(stop);
+}
+
 std::shared_ptr<AppUninstallWindowService> install(Services services)
 {
     if (!services.recycler)
@@ -42,25 +67,9 @@ std::shared_ptr<AppUninstallWindowService> install(Services services)
                     AppUninstallDirectRun::moveItemsToTrash(recycler, queue, std::move(items), std::move(onItemFinished));
                 co_return co_await std::move(direct);
             }
-            // The service's batch: its permission gate, the helper for what is not the user's own.
-            auto batch = AppUninstallService::moveItemsToTrash(std::move(items), std::move(requestPermission), std::move(onItemFinished),
-                                                               runs->environment().batch);
-            const auto result = co_await std::move(batch);
-            if (result)
-                co_return *result;
-            AppUninstallRunStop stop;
-            switch (result.error()) {
-            case AppUninstallBatchStop::openedSettings:
-                stop.kind = AppUninstallRunStop::Kind::permissionOpenedSettings;
-                break;
-            case AppUninstallBatchStop::canceled:
-                stop.kind = AppUninstallRunStop::Kind::permissionCanceled;
-                break;
-            case AppUninstallBatchStop::cancelled:
-                stop.kind = AppUninstallRunStop::Kind::cancelled;
-                break;
-            }
-            co_return std::unexpected(stop);
+            QCoro::Task<AppUninstallRunResult> batch =
+                moveThroughBatch(std::move(items), std::move(requestPermission), std::move(onItemFinished), runs->batch());
+            co_return co_await std::move(batch);
         };
     }
 
@@ -95,7 +104,7 @@ std::shared_ptr<AppUninstallWindowService> install(Services services)
         // Without the helper no right to run it can be granted: the run needs Full Disk Access only;
         // with it, the helper's service only for items that are not the user's to move.
         if (runs && runs->helper())
-            dependencies.permissionsFor = [](const QList<AppUninstallItem>& items) { return AppUninstallRun::requiredPermissions(items); };
+            dependencies.permissionsFor = [](const QList<AppUninstallItem>& items) { return AppUninstallService::requiredPermissions(items); };
         return new AppUninstallConfirmationView(target, appIcon, std::move(onFinish), std::move(onClose), std::move(dependencies));
     };
     // A run moving items keeps its window's page when the application is chosen again.

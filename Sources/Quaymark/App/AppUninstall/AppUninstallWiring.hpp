@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/AppUninstall/AppUninstallWindowFlow.hpp"
+#include "Services/AppUninstall/Run/AppUninstallBatch.hpp"
 
 #include <memory>
 
@@ -32,6 +33,13 @@ struct Services {
     AppUninstallWindowFlow flow;
     AppUninstallRunWiring* runs = nullptr; // outlives the windows' runs
 };
+
+// A window's run through the uninstall service's batch in the environment: its permission gate,
+// the helper for what is not the user's own; a stop of the batch is the run's.
+QCoro::Task<AppUninstallRunResult> moveThroughBatch(QList<AppUninstallItem> items,
+                                                    AppUninstallWindowFlow::PermissionRequest requestPermission,
+                                                    AppUninstallWindowFlow::ItemFinished onItemFinished,
+                                                    AppUninstallBatchEnvironment batch);
 
 // The window service, ready to be the drawer's uninstaller; its windows go with it.
 std::shared_ptr<AppUninstallWindowService> install(Services services);

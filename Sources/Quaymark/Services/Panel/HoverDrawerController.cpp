@@ -136,6 +136,7 @@ void HoverDrawerController::makePanel()
     panel->setSettingsShortcutAction(m_configuration.settingsShortcutAction);
     panel->setPreservesTextInputFocus(m_configuration.preservesTextInputFocus);
     panel->setTakesKeysOnShow(m_configuration.makesKeyOnShow);
+    panel->setTakesKeysOnClick(m_configuration.takesKeysOnClick);
     // A drawer with nothing to type into never takes the keyboard, whatever the window manager's
     // focus rule (its input hint says so).
     if (!m_configuration.makesKeyOnShow && !m_configuration.preservesTextInputFocus)

@@ -46,6 +46,8 @@ public:
         bool keepsOpenWhileMouseIsPressed = true;
         bool preservesTextInputFocus = false;
         bool makesKeyOnShow = false;
+        // The drawer's views answer keys (Escape) once it is clicked, though it has nothing to type into.
+        bool takesKeysOnClick = false;
         bool animatesOpacity = true;
         bool animatesPosition = true;
         QString willShowNotification;

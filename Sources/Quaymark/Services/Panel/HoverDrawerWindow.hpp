@@ -40,6 +40,9 @@ public:
     // The drawer takes the keyboard when it shows (a search field): where the program places its
     // windows past the window manager, that is a window the compositor gives the keyboard to.
     virtual void setTakesKeysOnShow(bool takes) { (void)takes; }
+    // A window that does not take the keyboard when it shows takes it when clicked (its views
+    // answer keys, as Escape); it gives it up again when it hides.
+    virtual void setTakesKeysOnClick(bool takes) { (void)takes; }
     // Gives the window the keyboard focus; whether it has it.
     virtual void makeKey() = 0;
     virtual bool isKey() const = 0;

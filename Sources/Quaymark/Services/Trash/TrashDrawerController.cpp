@@ -2,6 +2,8 @@
 
 #include "Foundation/NotificationCenter.hpp"
 
+#include <QWidget>
+
 #include <algorithm>
 
 namespace quaymark {
@@ -61,6 +63,8 @@ HoverDrawerController::Configuration TrashDrawerController::configuration(const 
     c.cornerRadius = 28;
     c.preservesTextInputFocus = false;
     c.makesKeyOnShow = false;
+    // Escape withdraws the inline confirmation, else closes the drawer.
+    c.takesKeysOnClick = true;
     c.didShowNotification = didShowNotification;
     c.didCloseNotification = didCloseNotification;
     c.settingsShortcutAction = environment.openSettings;
@@ -98,8 +102,12 @@ void TrashDrawerController::setContent(TrashDrawerContent* content, std::functio
 
 void TrashDrawerController::contentHostCreated(QWidget* host)
 {
-    if (m_makeView)
-        fillContentHost(host, m_makeView());
+    if (!m_makeView)
+        return;
+    QWidget* view = m_makeView();
+    fillContentHost(host, view);
+    // The window hands the view the Escape that reaches it while no view has the keyboard.
+    host->setFocusProxy(view);
 }
 
 void TrashDrawerController::show()

@@ -38,8 +38,6 @@ std::optional<QString> MenuBarBadgeView::appID(const QPointF& point) const
 
 QColor MenuBarBadgeView::effectiveTintColor() const
 {
-    if (m_tintOverride)
-        return *m_tintOverride;
     // The menu bar follows the desktop's scheme, not the program's own theme.
     QuaymarkColorEnvironment environment;
     environment.dark = QuaymarkAppearance::shared().systemIsDark();

@@ -44,11 +44,9 @@ public:
     QSizeF intrinsicContentSize() const { return {layoutWidth(), statusBarThickness}; }
     std::optional<QString> appID(const QPointF& point) const;
 
-    QFont menuBarFont() const { return m_font; }
     double textWidth(const QString& text) const;
-    // The label colour of the desktop's scheme; a tint set here overrides it (tests, previews).
+    // The label colour of the desktop's scheme.
     QColor effectiveTintColor() const;
-    void setTintOverride(std::optional<QColor> tint) { m_tintOverride = std::move(tint); }
 
     // Clears `bounds` to transparent and draws the strip in it.
     void draw(QPainter& painter, const QRectF& bounds) const;
@@ -86,7 +84,6 @@ private:
     QList<RunningAppInfo> m_apps;
     QList<MenuBarBadgeLayout::Item> m_items;
     QFont m_font;
-    std::optional<QColor> m_tintOverride;
     // Each entry keeps its icon alive, so no other icon can take its address (part of the key).
     mutable QHash<PreparedKey, std::pair<MenuBarIconHandle, QImage>> m_preparedIcons;
     mutable QHash<PreparedKey, QStaticText> m_preparedCounts;

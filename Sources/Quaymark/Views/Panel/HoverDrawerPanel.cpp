@@ -47,6 +47,14 @@ void HoverDrawerPanel::orderFront()
     OpenMenus::raiseAbove();
 }
 
+void HoverDrawerPanel::orderOut()
+{
+    // A window that took the keyboard for a click does not take it when it shows again.
+    if (QWindow* window = windowHandle(); window && !m_acceptsFocus)
+        window->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+    hide();
+}
+
 void HoverDrawerPanel::setAcceptsFocus(bool accepts)
 {
     if (accepts == m_acceptsFocus)
@@ -130,6 +138,8 @@ bool HoverDrawerPanel::routeWindowEvent(QObject* window, QEvent* event)
                 QMetaObject::invokeMethod(this, [action = settingsShortcutAction] { action(); }, Qt::QueuedConnection);
             return true;
         }
+        if (type == QEvent::KeyPress && forwardExitCommand(key))
+            return true;
         return false;
     }
     const bool isPress = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
@@ -139,6 +149,8 @@ bool HoverDrawerPanel::routeWindowEvent(QObject* window, QEvent* event)
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton)
         return false;
+    if (isPress)
+        takeKeysForClick();
     bool madeKey = false;
     if (preservesTextInputFocus && eventHitsTextInput(mouse->position())) {
         makeKey();
@@ -150,6 +162,30 @@ bool HoverDrawerPanel::routeWindowEvent(QObject* window, QEvent* event)
     if (self && !madeKey)
         self->endTextEditing(isPress);
     return true;
+}
+
+// The window's own flag stays (it is the widget's); the platform window takes input until it hides.
+void HoverDrawerPanel::takeKeysForClick()
+{
+    QWindow* window = windowHandle();
+    if (!m_takesKeysOnClick || !window || isActiveWindow())
+        return;
+    window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    window->requestActivate();
+}
+
+bool HoverDrawerPanel::forwardExitCommand(QKeyEvent* key)
+{
+    if (key->key() != Qt::Key_Escape || focusWidget())
+        return false;
+    QWidget* target = contentView();
+    while (target && target->focusProxy())
+        target = target->focusProxy();
+    if (!target || target == contentView())
+        return false;
+    key->setAccepted(false);
+    QApplication::sendEvent(target, key);
+    return key->isAccepted();
 }
 
 // No view keeps the keyboard. On the mouse-down only a text input loses it: a button that lost

@@ -15,7 +15,8 @@ class RoundedHoverDrawerClipView;
 // may take the keyboard later); one rounded, clipped content view over a translucent backdrop.
 // Every event of the window passes its routing first: Command-comma runs the drawer's settings
 // action and reaches no view, and a click ends text editing unless it went into a text input of a
-// drawer that keeps text focus.
+// drawer that keeps text focus. Escape that reaches the window with no view focused goes to the
+// content's focus proxy (the drawer's root view), which answers it.
 class HoverDrawerPanel : public QWidget, public HoverDrawerWindow {
     Q_OBJECT
 public:
@@ -35,12 +36,13 @@ public:
     void setTitle(const QString& title) override { setWindowTitle(title); }
     void setFrame(const QRect& frame) override { setGeometry(frame); }
     void orderFront() override;
-    void orderOut() override { hide(); }
+    void orderOut() override;
     bool isOnScreen() const override { return isVisible(); }
     void setLevel(int level) override;
     int level() const override { return m_level; }
     void setAcceptsFocus(bool accepts) override;
     void setTakesKeysOnShow(bool takes) override;
+    void setTakesKeysOnClick(bool takes) override { m_takesKeysOnClick = takes; }
     double opacity() const override { return windowOpacity(); }
     void setOpacity(double opacity) override { setWindowOpacity(opacity); }
     void makeKey() override;
@@ -64,12 +66,15 @@ protected:
 private:
     bool routeWindowEvent(QObject* window, QEvent* event);
     void endTextEditing(bool onlyTextInputs);
+    void takeKeysForClick();
+    bool forwardExitCommand(QKeyEvent* key);
     void applyFlags();
 
     RoundedHoverDrawerClipView* m_clip = nullptr;
     int m_level = kFloatingLevel;
     bool m_acceptsFocus = true;
     bool m_takesKeysOnShow = false;
+    bool m_takesKeysOnClick = false;
     QMetaObject::Connection m_closingAction;
 };
 

@@ -79,7 +79,6 @@ public:
     QScrollArea* scrollArea() const { return m_scroll; }
     FinderDrawerThumbnailView* thumbnailView() const { return m_thumbnail; }
     FinderDrawerPreviewValueLabel* titleLabel() const { return m_title; }
-    QWidget* actionRow() const { return m_actions; }
     QWidget* infoSection() const { return m_info; }
     DrawerFilledButton* putBackButton() const { return m_putBack; }
     DrawerFilledButton* deleteButton() const { return m_delete; }

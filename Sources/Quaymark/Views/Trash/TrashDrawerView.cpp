@@ -15,7 +15,6 @@
 #include "Support/Trash/EmptyTrashIconProvider.hpp"
 #include "Support/Trash/TrashIconProvider.hpp"
 #include "Support/Widgets/SkeletonViews.hpp"
-#include "Support/Panel/DrawerFilledButton.hpp"
 #include "Views/Panel/QuickToolPermissionView.hpp"
 #include "Views/Trash/TrashDrawerFileList.hpp"
 #include "Views/Trash/TrashDrawerFileRow.hpp"
@@ -247,7 +246,6 @@ QWidget* TrashDrawerView::buildContent()
     retry->setFocusPolicy(Qt::NoFocus);
     retry->setAccessibleName(QuaymarkL10n::string(QStringLiteral("trash.list.refresh"), QStringLiteral("Refresh")));
     connect(retry, &QAbstractButton::clicked, this, [this] { m_model.refresh(); });
-    m_retry = retry;
     failedLayout->addWidget(failedText, 0, Qt::AlignHCenter);
     failedLayout->addWidget(retry, 0, Qt::AlignHCenter);
     failedLayout->addStretch();
@@ -434,11 +432,6 @@ void TrashDrawerView::renderCard()
 QuickToolPermissionView* TrashDrawerView::permissionCard() const
 {
     return m_cardView;
-}
-
-QWidget* TrashDrawerView::permissionCardButton() const
-{
-    return m_cardView ? m_cardView->enableButton()->button() : nullptr;
 }
 
 void TrashDrawerView::renderHeader()

@@ -60,7 +60,6 @@ public:
     Content content() const;
 
     const std::optional<QString>& hoveredItemID() const { return m_hoveredItemID; }
-    const std::optional<QString>& previewedItemID() const { return m_previewedItemID; }
     // The item the pane shows: the previewed one, else the first.
     std::optional<TrashItem> previewedItem() const;
     bool trashHasItems() const;
@@ -82,8 +81,6 @@ public:
     QWidget* progressIndicator() const { return m_progress; }
     // The bar inside it: determinate while an emptying reports how far it got.
     QProgressBar* progressBar() const { return m_progressBar; }
-    QWidget* retryButton() const { return m_retry; }
-    QWidget* permissionCardButton() const;
     QuickToolPermissionView* permissionCard() const;
     TrashDrawerFileList* fileList() const { return m_list; }
     QScrollArea* listScrollArea() const { return m_scroll; }
@@ -136,7 +133,6 @@ private:
     QStackedWidget* m_content = nullptr;
     SkeletonRows* m_skeleton = nullptr;
     QWidget* m_failed = nullptr;
-    QWidget* m_retry = nullptr;
     QWidget* m_cleared = nullptr;
     QLabel* m_clearedText = nullptr;
     QWidget* m_listArea = nullptr;

@@ -1,9 +1,11 @@
 // The drawer's Uninstall as a user meets it on the demo desktop, over a temporary home holding
 // leftovers of the demo's Slack: the window opens over the drawer, lists the leftovers as the scan
-// finds them, and Move to Trash puts the chosen ones into the user's Trash. The demo's entries are
-// copies in the test's folder, so nothing of the source tree can be moved.
+// finds them, and Move to Trash puts the chosen ones into the user's Trash, with or without a root
+// helper joined (the user's own leftovers never go to it). The demo's entries are copies in the
+// test's folder, so nothing of the source tree can be moved.
 #include "Quaymark/App/AppLibrary/ApplicationDrawerStartup.hpp"
 
+#include "App/AppUninstall/AppUninstallRunWiring.hpp"
 #include "Services/AppUninstall/AppUninstallWindowService.hpp"
 #include "Views/AppUninstall/AppUninstallConfirmationView.hpp"
 #include "Views/AppUninstall/AppUninstallItemRow.hpp"
@@ -21,6 +23,19 @@ namespace quaymark {
 namespace {
 
 const QString uninstallSlackName = QStringLiteral("Slack");
+
+// A root helper whose daemon is allowed and healthy; it notes what it is asked to move.
+class AllowedStartupHelper final : public AppUninstallHelper {
+public:
+    QCoro::Task<AppUninstallHelperResult> trashItem(QString path) override
+    {
+        asked.append(path);
+        co_return AppUninstallHelperResult{};
+    }
+    QCoro::Task<bool> checkHealth() override { co_return true; }
+    bool isEnabled() const override { return true; }
+    QStringList asked;
+};
 
 class AppUninstallStartupTest : public ApplicationDrawerStartup {
 protected:
@@ -197,6 +212,40 @@ TEST_F(AppUninstallStartupTest, ChoosingUninstallAgainForAWindowLeftOnItsComplet
         listed << item.path;
     EXPECT_TRUE(listed.contains(cache)) << listed.join(u',').toStdString();
     EXPECT_FALSE(listed.contains(config)) << "what went to the Trash is not found again";
+}
+
+TEST_F(AppUninstallStartupTest, WithTheHelpersDaemonAllowedTheUsersOwnLeftoverGoesStraightIntoTheTrash)
+{
+    const QString id = QStringLiteral("com.tinyspeck.slackmacgap");
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + u'/' + id;
+    write(QDir(dir.path()).relativeFilePath(config + QStringLiteral("/settings.json")), R"({"theme":"dark"})");
+    AppUninstallRunWiring* runs = delegate->uninstallRuns();
+    ASSERT_NE(runs, nullptr);
+    AppUninstallHelper* programHelper = runs->helper();
+    AllowedStartupHelper helper;
+    runs->setHelper(&helper);
+    const struct Restore {
+        AppUninstallRunWiring* runs;
+        AppUninstallHelper* helper;
+        ~Restore() { runs->setHelper(helper); }
+    } restore{runs, programHelper};
+
+    ApplicationDrawerAppGridView* all = openAllGrid();
+    ASSERT_NE(all, nullptr);
+    ASSERT_TRUE(chooseUninstall(*all, uninstallSlackName));
+    AppUninstallConfirmationView* view = openedView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(runUntil([&] { return !view->model().isScanning(); }));
+    for (const AppUninstallItem& item : view->model().items())
+        if (view->model().selectedIDs().contains(item.id) != (item.path == config))
+            QTest::mouseClick(view->row(item.id)->checkBox(), Qt::LeftButton);
+    ASSERT_EQ(view->model().selectedIDs().size(), 1);
+    QTest::mouseClick(view->moveToTrashButton(), Qt::LeftButton);
+    EXPECT_TRUE(runUntil([&] { return view->model().didCompleteDeletion() || !view->model().failures().isEmpty(); }));
+    EXPECT_TRUE(view->model().didCompleteDeletion()) << "the permission flow asks for no daemon the leftover does not need";
+    EXPECT_FALSE(QFileInfo::exists(config));
+    EXPECT_TRUE(helper.asked.isEmpty()) << "the user's own folder went straight to the Trash";
+    EXPECT_TRUE(QFileInfo::exists(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/") + id + QStringLiteral("/settings.json")));
 }
 
 } // namespace

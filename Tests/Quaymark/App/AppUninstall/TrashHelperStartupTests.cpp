@@ -52,8 +52,8 @@ TEST_F(TrashHelperStartup, StartUpAsksAnEnabledHelperAndClearsAnEarlierRunsFlag)
     EXPECT_EQ(delegate->appTrashHelperClient()->trustedPeerUid(), ::geteuid());
     ASSERT_TRUE(waitUntil([&] { return service->isEnabled(); }));
     EXPECT_EQ(helper.checks, 1);
-    service->flushWrites();
-    EXPECT_FALSE(QuaymarkRuntimeStore::shared().value<bool>(unresponsiveKey, false));
+    // The flag's write happens off the main thread.
+    EXPECT_TRUE(waitUntil([&] { return !QuaymarkRuntimeStore::shared().value<bool>(unresponsiveKey, false); }));
 }
 
 TEST_F(TrashHelperStartup, AHelperAnsweringAnotherProtocolVersionIsTakenAsUnresponsive)

@@ -2,7 +2,9 @@
 // a real X server with the pointer moved through XTest along a path: the pointer at the left edge
 // reveals the hidden panel, a click on the tile opens its drawer, and the pointer moving on into
 // the drawer keeps the drawer and the panel; once it leaves both, the drawer closes and the panel
-// goes. Runs through xcb under Xvfb and openbox as TrashDrawerEdgeOnX11 (skipped elsewhere).
+// goes. In the Trash drawer, Escape typed after a click on Empty Trash withdraws the question and
+// a second one closes the drawer. Runs through xcb under Xvfb and openbox as TrashDrawerEdgeOnX11
+// (skipped elsewhere).
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Models/Shortcuts/DrawerShortcutKind.hpp"
@@ -12,16 +14,27 @@
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
+#include "Services/Trash/TrashService.hpp"
+#include "Stores/Trash/TrashDrawerModel.hpp"
 #include "Support/RunningAppsList/MainPanelIconFrames.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
+#include "Support/Panel/DrawerHoverButton.hpp"
+#include "Views/Trash/TrashDrawerView.hpp"
+#include "Views/Trash/TrashInlineConfirmation.hpp"
 
 #include "Support/X11TestServer.hpp"
 
 #include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
+
+#include <X11/keysym.h>
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -158,6 +171,51 @@ TEST_F(TrashDrawerEdgeOnX11, ThePointerMovingIntoTheDrawerOfATileKeepsItAndThePa
         EXPECT_TRUE(stepUntil([&] { return !c.drawer->isVisible() && !panel().isShown(); }))
             << "drawer " << c.drawer->isVisible() << " panel " << panel().isShown();
     }
+}
+
+TEST_F(TrashDrawerEdgeOnX11, EscapeTypedAfterAClickOnEmptyTrashWithdrawsTheQuestionThenClosesTheDrawer)
+{
+    const QString trashFiles = TrashService::userTrashDirectory();
+    ASSERT_TRUE(QDir::cleanPath(trashFiles).startsWith(QDir::cleanPath(QDir::tempPath())));
+    ASSERT_TRUE(QDir().mkpath(trashFiles));
+    const auto emptied = qScopeGuard([&] { QDir(QFileInfo(trashFiles).absolutePath()).removeRecursively(); });
+    {
+        QFile file(trashFiles + QStringLiteral("/kept.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    TrashDrawerController& trash = drawers->trash();
+    ASSERT_NO_FATAL_FAILURE(openDrawerFromTheEdge(true, trash.drawer()));
+    auto* window = dynamic_cast<QWidget*>(trash.drawer().panel());
+    ASSERT_NE(window, nullptr);
+    TrashDrawerView* view = window->findChild<TrashDrawerView*>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(stepUntil([&] { return view->emptyButton()->isVisible() && view->emptyButton()->isEnabled(); }))
+        << "the drawer lists the Trash";
+    auto* model = dynamic_cast<TrashDrawerModel*>(trash.content());
+    ASSERT_NE(model, nullptr);
+
+    // Into the drawer and onto Empty Trash, clicked.
+    const QRect frame = window->frameGeometry();
+    moveAlong({frame.left() + frame.width() / 2, frame.top() + frame.height() / 2});
+    moveAlong(view->emptyButton()->mapToGlobal(view->emptyButton()->rect().center()));
+    click();
+    ASSERT_TRUE(stepUntil([&] { return view->rightControl() == view->emptyConfirmation(); })) << "the click asked to empty";
+
+    const auto typeEscape = [&] {
+        user->press(XK_Escape);
+        step();
+        user->release(XK_Escape);
+        step();
+    };
+    typeEscape();
+    EXPECT_TRUE(stepUntil([&] { return !model->confirmation(); }, 200)) << "Escape withdrew the question";
+    EXPECT_EQ(view->rightControl(), view->emptyButton());
+    EXPECT_TRUE(trash.isVisible()) << "the first Escape only withdraws the question";
+    EXPECT_TRUE(QFileInfo::exists(trashFiles + QStringLiteral("/kept.txt")));
+
+    typeEscape();
+    EXPECT_TRUE(stepUntil([&] { return !trash.isVisible(); }, 200)) << "the second Escape closed the drawer";
 }
 
 } // namespace trash_drawer_edge_x11_test

@@ -133,7 +133,14 @@ protected:
     }};
     QHash<QString, MenuBarIconHandle> icons;
     int iconRequests = 0;
-    void SetUp() override { view.setTintOverride(QColor(0, 0, 0)); }
+    // The desktop's light scheme: the strip is drawn in its label colour.
+    void SetUp() override
+    {
+        wasDark = QuaymarkAppearance::shared().systemIsDark();
+        QuaymarkAppearance::shared().setSystemDark(false);
+    }
+    void TearDown() override { QuaymarkAppearance::shared().setSystemDark(wasDark); }
+    bool wasDark = false;
 };
 
 TEST_F(MenuBarBadgeViewTest, TheGlyphAloneIsCentredInTwentySixPoints)
@@ -165,7 +172,8 @@ TEST_F(MenuBarBadgeViewTest, DrawsSeparatorIconAndCountOfEachApplication)
     EXPECT_TRUE(isDrawn(image, 23, 11)) << "separator at x 23";
     EXPECT_FALSE(isDrawn(image, 23, 3)) << "separator 14 points high";
     EXPECT_FALSE(columnsHaveInk(image, 24, 29));
-    EXPECT_EQ(image.pixelColor(38, 11), QColor(0, 0, 0)) << "the template takes the tint";
+    EXPECT_EQ(image.pixelColor(38, 11).rgba(), QuaymarkSystemColors::label().resolve(QuaymarkColorEnvironment{}).rgba())
+        << "the template takes the tint";
     const int second = int(29 + w + 23 + 5);
     EXPECT_EQ(image.pixelColor(second + 9, 11), QColor(255, 0, 0)) << "a colour icon keeps its colours";
     EXPECT_TRUE(columnsHaveInk(image, int(29 + 23), int(29 + 23 + w))) << "the count after the icon";
@@ -191,7 +199,6 @@ TEST_F(MenuBarBadgeViewTest, AnEmptyNameShowsAnEmptyTintedTile)
 
 TEST_F(MenuBarBadgeViewTest, FollowsTheDesktopsSchemeNotTheProgramsTheme)
 {
-    view.setTintOverride(std::nullopt);
     QuaymarkAppearance& appearance = QuaymarkAppearance::shared();
     const bool wasDark = appearance.systemIsDark();
     appearance.applyTheme(QuaymarkTheme::light);

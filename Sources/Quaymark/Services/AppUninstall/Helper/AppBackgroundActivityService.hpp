@@ -63,8 +63,6 @@ public:
     QCoro::Task<std::expected<void, AppBackgroundActivityError>> requestEnable();
 
     AppTrashHelperClient& client() const { return m_client; }
-    // Returns once the flag's writes asked for so far are in the runtime store.
-    void flushWrites() { m_writer.waitUntilIdle(); }
 
 Q_SIGNALS:
     void changed();

@@ -19,6 +19,13 @@ bool AppUninstallBatchEnvironment::anyRequiresHelper(const QList<AppUninstallIte
 
 namespace AppUninstallService {
 
+QList<QuaymarkPermission> requiredPermissions(const QList<AppUninstallItem>& items, const AppUninstallBatchEnvironment& batch)
+{
+    if (batch.anyRequiresHelper(items))
+        return {QuaymarkPermission::appBackgroundActivity(), QuaymarkPermission::fullDiskAccess()};
+    return {QuaymarkPermission::fullDiskAccess()};
+}
+
 QList<QList<AppUninstallItem>> mergedByFileIdentity(const QList<AppUninstallItem>& items)
 {
     QList<QList<AppUninstallItem>> groups;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/Permissions/QuaymarkPermission.hpp"
 #include "Services/AppUninstall/AppUninstallService.hpp"
 
 #include <expected>
@@ -33,6 +34,10 @@ namespace AppUninstallService {
 QCoro::Task<std::expected<QList<AppUninstallFailure>, AppUninstallBatchStop>>
 moveItemsToTrash(QList<AppUninstallItem> items, AppUninstallPermissionRequester requestPermission,
                  AppUninstallItemFinished onItemFinished, AppUninstallBatchEnvironment environment);
+
+// What a batch of these items needs: Full Disk Access, and the root helper's service only when
+// an item is not the user's to move (the user's own leftovers need no root helper).
+QList<QuaymarkPermission> requiredPermissions(const QList<AppUninstallItem>& items, const AppUninstallBatchEnvironment& batch = {});
 
 // The items without a later copy of the same directory entry (device and inode equal, one link).
 QList<QList<AppUninstallItem>> mergedByFileIdentity(const QList<AppUninstallItem>& items);

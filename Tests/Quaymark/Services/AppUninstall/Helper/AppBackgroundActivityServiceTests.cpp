@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QThread>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 
@@ -67,8 +68,14 @@ protected:
         EXPECT_TRUE(done());
     }
     bool storedFlag() const { return runtime->value<bool>(QString::fromLatin1(AppBackgroundActivityService::unresponsiveKey), false); }
-    // The flag's write happens off the main thread; this waits for it.
-    void settle(AppBackgroundActivityService& service) { service.flushWrites(); }
+    // The flag's write happens off the main thread; this waits until the store holds `flag`.
+    bool storesFlag(bool flag)
+    {
+        QDeadlineTimer deadline(20000);
+        while (storedFlag() != flag && !deadline.hasExpired())
+            QThread::msleep(5);
+        return storedFlag() == flag;
+    }
 
     QTemporaryDir folder;
     std::unique_ptr<QuaymarkRuntimeStore> runtime;
@@ -90,8 +97,7 @@ TEST_F(AppBackgroundActivityServiceTest, AFreshInstallIsEnabledAndItsHealthyHelp
     EXPECT_EQ(services->units.value(unit), ServiceStatus::enabled);
     EXPECT_TRUE(service->isEnabled());
     EXPECT_EQ(service->permissionStatus(), platform::PermissionStatus::Allowed);
-    settle(*service);
-    EXPECT_FALSE(storedFlag());
+    EXPECT_TRUE(storesFlag(false));
     EXPECT_EQ(services->approvalSettingsOpened, 0);
 }
 
@@ -141,8 +147,7 @@ TEST_F(AppBackgroundActivityServiceTest, AnEnabledButSilentHelperIsReinstalledAn
     EXPECT_EQ(helper.checks, 2);
     EXPECT_EQ(services->approvalSettingsOpened, 1);
     EXPECT_TRUE(service->isMarkedUnresponsive());
-    settle(*service);
-    EXPECT_TRUE(storedFlag());
+    EXPECT_TRUE(storesFlag(true));
 }
 
 TEST_F(AppBackgroundActivityServiceTest, ARegistrationThatDoesNotGoAwayEndsAfterFiftyPolls)
@@ -181,8 +186,7 @@ TEST_F(AppBackgroundActivityServiceTest, AHealthCheckOfAHelperNotEnabledFailsAtO
     EXPECT_FALSE(run(service->checkHealth()));
     EXPECT_EQ(helper.checks, 0);
     EXPECT_EQ(service->permissionStatus(), platform::PermissionStatus::Denied);
-    settle(*service);
-    EXPECT_TRUE(storedFlag());
+    EXPECT_TRUE(storesFlag(true));
 }
 
 // A flag left by an earlier run keeps the helper unused until a health check succeeds.
@@ -200,8 +204,7 @@ TEST_F(AppBackgroundActivityServiceTest, AStaleFlagHoldsUntilAHealthCheckSucceed
     helper.healthy = true;
     run(service->refreshHealthIfEnabled());
     EXPECT_TRUE(service->isEnabled());
-    settle(*service);
-    EXPECT_FALSE(storedFlag());
+    EXPECT_TRUE(storesFlag(false));
 }
 
 } // namespace

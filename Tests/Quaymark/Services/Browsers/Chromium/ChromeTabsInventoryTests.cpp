@@ -74,10 +74,6 @@ struct Service {
     ChromeTabsService service{runner};
 };
 
-} // namespace chrome_tabs_inventory_tests
-
-using namespace chrome_tabs_inventory_tests;
-
 TEST(ChromeTabsInventory, ScriptsAreTheExactTexts)
 {
     const QString snapshot = QStringLiteral(
@@ -391,3 +387,5 @@ TEST(ChromeTabsInventory, TheSimulatedBrowserAnswersAsTheScriptPrints)
     EXPECT_EQ(snapshot.matchedTabCount, snapshot.scriptTabCount);
     EXPECT_GE(snapshot.scriptWindowCount, 3);
 }
+
+} // namespace chrome_tabs_inventory_tests

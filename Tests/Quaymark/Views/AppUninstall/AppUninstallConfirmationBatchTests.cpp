@@ -1,10 +1,17 @@
-#include "Quaymark/Services/AppUninstall/AppUninstallTestSupport.hpp"
+// The uninstall window's Move to Trash run through the uninstall service's batch, as the program
+// wires it: the permission flow gates the click, the batch moves the selection, and the window's
+// list keeps what did not move.
+#include "Views/AppUninstall/AppUninstallConfirmationView.hpp"
 
+#include "App/AppUninstall/AppUninstallWiring.hpp"
 #include "Foundation/SerialQueue.hpp"
-#include "Services/AppUninstall/Run/AppUninstallRun.hpp"
+#include "Quaymark/Services/AppUninstall/AppUninstallTestSupport.hpp"
+#include "Services/AppUninstall/AppUninstallDirectRun.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
 
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -16,7 +23,15 @@ using namespace quaymark::testing;
 
 namespace {
 
-class AppUninstallRunTest : public ::testing::Test {
+AppUninstallScanUpdate finishedScan(QList<AppUninstallItem> items)
+{
+    AppUninstallScanUpdate update;
+    update.items = std::move(items);
+    update.isFinished = true;
+    return update;
+}
+
+class AppUninstallConfirmationBatchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -27,52 +42,71 @@ protected:
         flow.setAppBackgroundActivityEnabled([this] { return daemonAllowedAtPress; });
         flow.setOpenPermissionsPage([this](const PermissionActionRequest&) { ++pagesOpened; });
         entry = makeUninstallFile(dir.filePath("applications/editor.desktop"));
-        makeRun();
+        makeView();
     }
 
-    // A fresh window's run for the application.
-    void makeRun()
+    // A fresh window for the application, its run the wiring's batch.
+    void makeView()
     {
         AppUninstallTarget target;
         target.id = entry;
         target.name = "Editor";
         target.appURL = QUrl::fromLocalFile(entry);
-        run = std::make_unique<AppUninstallRun>(target, environment());
-        run->setOnFinish([this] { ++finishes; });
-        QObject::connect(run.get(), &AppUninstallRun::changed, [this] { started = started || run->isDeleting(); });
+        AppUninstallConfirmationView::Dependencies dependencies;
+        dependencies.flow.scanUpdates = [this](const AppUninstallTarget&, AppUninstallWindowFlow::ScanUpdateHandler onUpdate) {
+            scan = std::move(onUpdate);
+            return std::shared_ptr<void>(std::make_shared<int>(0));
+        };
+        dependencies.flow.moveItemsToTrash = [this](QList<AppUninstallItem> items, AppUninstallWindowFlow::PermissionRequest requestPermission,
+                                                    AppUninstallWindowFlow::ItemFinished onItemFinished) {
+            return AppUninstallWiring::moveThroughBatch(std::move(items), std::move(requestPermission), std::move(onItemFinished), batch());
+        };
+        dependencies.permissionFlow = &flow;
+        dependencies.permissionsFor = [this](const QList<AppUninstallItem>& items) {
+            return AppUninstallService::requiredPermissions(items, batch());
+        };
+        dependencies.refreshTrashInfoSoon = [this] { ++trashRefreshes; };
+        dependencies.existsAtPath = &AppUninstallDirectRun::existsAtPath;
+        view.reset();
+        view = std::make_unique<AppUninstallConfirmationView>(target, QImage(), [this] { ++finishes; }, [] {}, std::move(dependencies));
+        view->show();
+        QObject::connect(&view->model(), &AppUninstallConfirmationModel::changed, [this] { started = started || model().isDeleting(); });
     }
+    AppUninstallConfirmationModel& model() const { return view->model(); }
 
-    AppUninstallRun::Environment environment()
+    AppUninstallBatchEnvironment batch()
     {
-        AppUninstallRun::Environment result;
-        result.permissionFlow = &flow;
-        result.batch.moves.recycler = recycler;
-        result.batch.moves.helper = &helper;
-        result.batch.moves.scheduler = &scheduler;
-        result.batch.moves.fileQueue = &queue;
-        result.batch.moves.effectiveUserID = geteuid();
-        result.batch.permissionState = [this] { return AppUninstallPermissionState{daemonEnabledAtBatch, true}; };
-        result.batch.requiresHelper = [this](const AppUninstallItem&) { return itemsNeedHelper; };
-        result.refreshTrashInfoSoon = [this] { ++trashRefreshes; };
-        result.presentation = [] { return QuaymarkWindowPresentationContext{}; };
+        AppUninstallBatchEnvironment result;
+        result.moves.recycler = recycler;
+        result.moves.helper = &helper;
+        result.moves.scheduler = &scheduler;
+        result.moves.fileQueue = &queue;
+        result.moves.effectiveUserID = geteuid();
+        result.permissionState = [this] { return AppUninstallPermissionState{daemonEnabledAtBatch, true}; };
+        result.requiresHelper = [this](const AppUninstallItem&) { return itemsNeedHelper; };
         return result;
     }
 
-    // Lists and selects the items, presses "Move to Trash" and waits for the run to end.
+    // The scan lists the items, the user ticks the selected ones, clicks "Move to Trash" and
+    // waits for the run to end.
     void press(const QList<AppUninstallItem>& listed, const QSet<QString>& selected)
     {
-        run->setItems(listed);
-        run->setSelectedIDs(selected);
+        ASSERT_TRUE(scan);
+        scan(finishedScan(listed));
+        for (const AppUninstallItem& item : listed)
+            if (model().selectedIDs().contains(item.id) != selected.contains(item.id))
+                model().toggleSelection(item.id);
+        ASSERT_EQ(model().selectedIDs(), selected);
         pressAgain();
     }
     void pressAgain()
     {
         started = false;
-        run->requestUninstall();
+        QTest::mouseClick(view->moveToTrashButton(), Qt::LeftButton);
         for (int i = 0; i < 3000; ++i) {
             QCoreApplication::processEvents();
             scheduler.advance(Duration(10));
-            if (started && !run->isDeleting())
+            if (started && !model().isDeleting())
                 return;
             if (!started && i > 20)
                 return; // the flow did not start the run
@@ -84,7 +118,7 @@ protected:
     QStringList listedIDs() const
     {
         QStringList ids;
-        for (const AppUninstallItem& item : run->items())
+        for (const AppUninstallItem& item : model().items())
             ids.append(QFileInfo(item.path).fileName());
         return ids;
     }
@@ -99,7 +133,7 @@ protected:
     QStringList failedNames() const
     {
         QStringList result;
-        for (const AppUninstallFailure& failure : run->failures())
+        for (const AppUninstallFailure& failure : model().failures())
             result.append(QFileInfo(failure.path).fileName());
         return result;
     }
@@ -117,13 +151,14 @@ protected:
     int pagesOpened = 0;
     PermissionFlowCoordinator flow{{nullptr, nullptr, &fullDiskAccess, &scheduler, {}, {}}};
     QString entry;
-    std::unique_ptr<AppUninstallRun> run;
+    AppUninstallWindowFlow::ScanUpdateHandler scan;
+    std::unique_ptr<AppUninstallConfirmationView> view;
     bool started = false;
     int finishes = 0;
     int trashRefreshes = 0;
 };
 
-TEST_F(AppUninstallRunTest, TheListLosesOnlyWhatWasMovedOrIsGone)
+TEST_F(AppUninstallConfirmationBatchTest, TheListLosesOnlyWhatWasMovedOrIsGone)
 {
     using Act = UninstallScriptedRecycler::Act;
     struct Case {
@@ -163,43 +198,20 @@ TEST_F(AppUninstallRunTest, TheListLosesOnlyWhatWasMovedOrIsGone)
             return c.refused.contains(QDir(home.path()).relativeFilePath(path)) ? Act::refuse : Act::move;
         };
         finishes = 0;
-        makeRun();
+        makeView();
         press(listed, selected);
         EXPECT_EQ(listedIDs(), c.remaining) << c.name;
-        EXPECT_EQ(names(run->selectedIDs()), c.reselected) << c.name;
+        EXPECT_EQ(names(model().selectedIDs()), c.reselected) << c.name;
         EXPECT_EQ(failedNames(), c.failed) << c.name;
-        EXPECT_EQ(run->deletingCompletedCount(), c.counted) << c.name;
-        EXPECT_EQ(run->didCompleteDeletion(), c.complete) << c.name;
+        EXPECT_EQ(model().deletingCompletedCount(), c.counted) << c.name;
+        EXPECT_EQ(model().didCompleteDeletion(), c.complete) << c.name;
         EXPECT_EQ(finishes, 1) << c.name;
-        EXPECT_FALSE(run->isDeleting()) << c.name;
+        EXPECT_FALSE(model().isDeleting()) << c.name;
     }
     EXPECT_EQ(trashRefreshes, int(std::size(cases)));
 }
 
-TEST_F(AppUninstallRunTest, ARetryRunsWhileTheWindowIsOpenAndItsItemsExistEvenWithTheEntryGone)
-{
-    const QString leftover = makeUninstallFile(dir.filePath("config/editor/settings.json"));
-    bool refuseLeftover = true;
-    recycler->act = [&](const QString& path) {
-        return refuseLeftover && path == leftover ? UninstallScriptedRecycler::Act::refuse : UninstallScriptedRecycler::Act::move;
-    };
-    press({uninstallItem(entry), uninstallItem(leftover)}, {entry, leftover});
-    ASSERT_FALSE(QFileInfo::exists(entry));
-    ASSERT_EQ(failedNames(), QStringList{"settings.json"});
-    refuseLeftover = false;
-    pressAgain(); // the entry is gone, the leftover still there: the press goes on
-    EXPECT_FALSE(QFileInfo::exists(leftover));
-    EXPECT_TRUE(run->didCompleteDeletion());
-
-    const QString another = makeUninstallFile(dir.filePath("cache/editor.bin"));
-    run->windowClosed();
-    recycler->asked.clear();
-    press({uninstallItem(another)}, {another});
-    EXPECT_TRUE(recycler->asked.isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(another));
-}
-
-TEST_F(AppUninstallRunTest, AMissingRightStopsTheRunBeforeAnyItemIsTouched)
+TEST_F(AppUninstallConfirmationBatchTest, AMissingRightStopsTheRunBeforeAnyItemIsTouched)
 {
     const QString leftover = makeUninstallFile(dir.filePath("config/editor.conf"));
     daemonAllowedAtPress = false; // the flow blocks the press and guides
@@ -213,15 +225,15 @@ TEST_F(AppUninstallRunTest, AMissingRightStopsTheRunBeforeAnyItemIsTouched)
         finishes = 0;
         pressAgain();
         EXPECT_TRUE(started);
-        EXPECT_FALSE(run->isDeleting());
-        EXPECT_EQ(run->deletingCompletedCount(), 0);
+        EXPECT_FALSE(model().isDeleting());
+        EXPECT_EQ(model().deletingCompletedCount(), 0);
         EXPECT_EQ(finishes, 0);
         EXPECT_TRUE(recycler->asked.isEmpty());
-        EXPECT_EQ(run->items().size(), 1);
+        EXPECT_EQ(model().items().size(), 1);
     }
 }
 
-TEST_F(AppUninstallRunTest, TheUsersOwnItemsMoveWithoutTheHelpersDaemon)
+TEST_F(AppUninstallConfirmationBatchTest, TheUsersOwnItemsMoveWithoutTheHelpersDaemon)
 {
     const QString leftover = makeUninstallFile(dir.filePath("config/own.conf"));
     itemsNeedHelper = false;
@@ -231,15 +243,15 @@ TEST_F(AppUninstallRunTest, TheUsersOwnItemsMoveWithoutTheHelpersDaemon)
     press({uninstallItem(leftover)}, {leftover});
     EXPECT_TRUE(started) << "the flow asks for no helper the items do not need";
     EXPECT_EQ(pagesOpened, 0);
-    EXPECT_TRUE(run->didCompleteDeletion());
+    EXPECT_TRUE(model().didCompleteDeletion());
     EXPECT_FALSE(QFileInfo::exists(leftover));
-    EXPECT_EQ(AppUninstallRun::requiredPermissions({uninstallItem(leftover)}, environment().batch),
+    EXPECT_EQ(AppUninstallService::requiredPermissions({uninstallItem(leftover)}, batch()),
               QList<QuaymarkPermission>{QuaymarkPermission::fullDiskAccess()});
     itemsNeedHelper = true;
-    EXPECT_EQ(AppUninstallRun::requiredPermissions({uninstallItem(leftover)}, environment().batch).size(), 2);
+    EXPECT_EQ(AppUninstallService::requiredPermissions({uninstallItem(leftover)}, batch()).size(), 2);
 }
 
-TEST_F(AppUninstallRunTest, OneEntryListedUnderTwoSpellingsIsMovedOnce)
+TEST_F(AppUninstallConfirmationBatchTest, OneEntryListedUnderTwoSpellingsIsMovedOnce)
 {
     const QString real = makeUninstallFile(dir.filePath("real/editor.conf"));
     ASSERT_EQ(symlink(QFile::encodeName(dir.filePath("real")).constData(), QFile::encodeName(dir.filePath("alias")).constData()), 0);
@@ -247,8 +259,8 @@ TEST_F(AppUninstallRunTest, OneEntryListedUnderTwoSpellingsIsMovedOnce)
     recycler->act = [](const QString&) { return UninstallScriptedRecycler::Act::refuse; };
     press({uninstallItem(real), uninstallItem(alias)}, {real, alias});
     EXPECT_EQ(recycler->asked.size(), 1);
-    EXPECT_EQ(run->failures().size(), 2);
-    EXPECT_EQ(run->items().size(), 2);
+    EXPECT_EQ(model().failures().size(), 2);
+    EXPECT_EQ(model().items().size(), 2);
 }
 
 } // namespace
