@@ -97,9 +97,9 @@ BENCHMARK(BM_CatalogueFullScan)->Unit(benchmark::kMillisecond);
 void BM_CatalogueCheckUnchanged(benchmark::State& state)
 {
     CatalogueTree& tree = catalogueTree();
-    const LaunchpadAppCatalogSignature previous = ApplicationCatalogScan::currentCatalogSignature(*tree.catalogue);
+    const LaunchpadAppCatalogSignature previous = ApplicationCatalogScan::catalogSignature(tree.catalogue->entries());
     for (auto _ : state) {
-        const LaunchpadAppCatalogSignature current = ApplicationCatalogScan::currentCatalogSignature(*tree.catalogue);
+        const LaunchpadAppCatalogSignature current = ApplicationCatalogScan::catalogSignature(tree.catalogue->entries());
         if (!(current == previous))
             state.SkipWithError("the unchanged catalogue compared unequal");
     }
