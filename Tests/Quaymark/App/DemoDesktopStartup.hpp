@@ -99,7 +99,8 @@ public:
         const auto use = [&](const char* name, const QString& path) {
             m_variables.push_back(std::make_unique<testing::ScopedEnvironmentVariable>(name, QFile::encodeName(path)));
         };
-        // The home folder is not made: the program finds none of a user's files there.
+        // A home as a new user's: there, and empty.
+        QDir().mkpath(root.filePath("home"));
         use("HOME", root.filePath("home"));
         for (const auto& [name, folder] : {std::pair{"XDG_CONFIG_HOME", "config"}, std::pair{"XDG_DATA_HOME", "data-home"},
                                             std::pair{"XDG_STATE_HOME", "state"}, std::pair{"XDG_CACHE_HOME", "cache"}}) {
