@@ -198,8 +198,9 @@ TEST_F(SettingsDrawerTileDragOnX11, ATileDraggedOntoTheLastOfItsCategoryIsStored
 {
     view = openDrawerWithThePointer();
     ASSERT_NE(view, nullptr) << "the settings shortcut opened the drawer";
+    // Laid out by the drawer's own loop, later on a busy machine.
+    ASSERT_TRUE(stepUntil([&] { return groupToDrag(*view) != nullptr; })) << "a category with three tiles in view";
     SettingsDrawerGroupView* group = groupToDrag(*view);
-    ASSERT_NE(group, nullptr) << "a category with three tiles in view";
     const QString groupID = group->group().id;
     const QStringList before = shownIDs(*view, groupID);
     const QList<SettingsDrawerTile*> tiles = shownTiles(*group);

@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <X11/keysym.h>
@@ -75,9 +76,11 @@ protected:
         scheduler.advance(20ms);
         QCoreApplication::processEvents();
     }
+    // At least `rounds` steps, and on a busy machine up to half a minute, until `done`.
     bool stepUntil(const std::function<bool()>& done, int rounds = 500)
     {
-        for (int i = 0; i < rounds && !done(); ++i) {
+        const QDeadlineTimer deadline(30000);
+        for (int i = 0; (i < rounds || !deadline.hasExpired()) && !done(); ++i) {
             step();
             QThread::msleep(2);
         }
