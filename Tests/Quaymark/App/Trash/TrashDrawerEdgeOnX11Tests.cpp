@@ -27,12 +27,13 @@
 
 #include "Support/X11TestServer.hpp"
 
+#include <QApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QDeadlineTimer>
 #include <QThread>
 
 #include <X11/keysym.h>
@@ -198,10 +199,24 @@ TEST_F(TrashDrawerEdgeOnX11, EscapeTypedAfterAClickOnEmptyTrashWithdrawsTheQuest
     auto* model = dynamic_cast<TrashDrawerModel*>(trash.content());
     ASSERT_NE(model, nullptr);
 
-    // Into the drawer and onto Empty Trash, clicked.
+    // The drawer settles where its opening puts it (later on a busy machine).
+    QRect last;
+    int still = 0;
+    ASSERT_TRUE(stepUntil([&] {
+        const QRect now = window->frameGeometry();
+        still = now == last ? still + 1 : 0;
+        last = now;
+        return still >= 25;
+    })) << "the drawer never came to rest";
+    // Into the drawer and onto Empty Trash, clicked once the pointer is over it.
     const QRect frame = window->frameGeometry();
     moveAlong({frame.left() + frame.width() / 2, frame.top() + frame.height() / 2});
-    moveAlong(view->emptyButton()->mapToGlobal(view->emptyButton()->rect().center()));
+    QWidget* empty = view->emptyButton();
+    moveAlong(empty->mapToGlobal(empty->rect().center()));
+    ASSERT_TRUE(stepUntil([&] {
+        const QWidget* under = QApplication::widgetAt(QCursor::pos());
+        return under && (under == empty || empty->isAncestorOf(under));
+    })) << "the pointer is not over Empty Trash";
     click();
     ASSERT_TRUE(stepUntil([&] { return view->rightControl() == view->emptyConfirmation(); })) << "the click asked to empty";
 
