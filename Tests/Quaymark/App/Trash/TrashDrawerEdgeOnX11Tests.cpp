@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QScopeGuard>
 #include <QThread>
 
@@ -226,6 +227,9 @@ TEST_F(TrashDrawerEdgeOnX11, EscapeTypedAfterAClickOnEmptyTrashWithdrawsTheQuest
         user->release(XK_Escape);
         step();
     };
+    // The click gave the drawer the keyboard: what the user types next goes to it.
+    ASSERT_TRUE(stepUntil([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }))
+        << "the clicked drawer never took the keyboard";
     typeEscape();
     EXPECT_TRUE(stepUntil([&] { return !model->confirmation(); }, 200)) << "Escape withdrew the question";
     EXPECT_EQ(view->rightControl(), view->emptyButton());

@@ -362,7 +362,9 @@ TEST_F(BrowserTabPreviewDrawerViewTest, TheTabsFaviconReachesThePlateAndThePillO
     session.select(tab);
     WebFaviconPlate* plate = view->page()->faviconPlate();
     ASSERT_NE(plate, nullptr);
-    for (const QDeadlineTimer deadline(std::chrono::minutes(1)); plate->showsGlobe() && !deadline.hasExpired();) {
+    // The plate and the pill each take the decoded icon as it reaches them, one after the other.
+    for (const QDeadlineTimer deadline(std::chrono::minutes(1));
+         (plate->showsGlobe() || !view->addressPill()->showsSiteIcon()) && !deadline.hasExpired();) {
         QCoreApplication::processEvents();
         QThread::msleep(5);
     }
