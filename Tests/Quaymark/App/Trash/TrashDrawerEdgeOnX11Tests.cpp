@@ -231,7 +231,12 @@ TEST_F(TrashDrawerEdgeOnX11, EscapeTypedAfterAClickOnEmptyTrashWithdrawsTheQuest
     ASSERT_TRUE(stepUntil([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }))
         << "the clicked drawer never took the keyboard";
     typeEscape();
-    EXPECT_TRUE(stepUntil([&] { return !model->confirmation(); }, 200)) << "Escape withdrew the question";
+    EXPECT_TRUE(stepUntil([&] { return !model->confirmation(); }, 200))
+        << "Escape withdrew the question; the keyboard is with "
+        << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName().toStdString() + " / "
+                                                 + QGuiApplication::focusWindow()->title().toStdString()
+                                           : std::string("no window of the program"))
+        << ", the focused widget " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     EXPECT_EQ(view->rightControl(), view->emptyButton());
     EXPECT_TRUE(trash.isVisible()) << "the first Escape only withdraws the question";
     EXPECT_TRUE(QFileInfo::exists(trashFiles + QStringLiteral("/kept.txt")));
