@@ -126,6 +126,16 @@ void XTestKeyboard::focus(quint32 window)
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
+quint32 XTestKeyboard::inputFocus()
+{
+    if (!m_connection)
+        return 0;
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+    const quint32 window = reply ? reply->focus : 0;
+    std::free(reply);
+    return window;
+}
+
 namespace {
 
 QByteArray windowName(xcb_connection_t* connection, xcb_window_t window)

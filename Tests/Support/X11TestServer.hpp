@@ -63,6 +63,8 @@ public:
     bool closeTopLevel(const QByteArray& name);
     // The keyboard's focus given to this window (back to the pointer's window when it goes).
     void focus(quint32 window);
+    // The window that holds the keyboard's focus at the server (0 when none, 1 for the pointer's root).
+    quint32 inputFocus();
     // Whether a top-level window on screen (a child of the root, or of a window manager's frame
     // there) has this WM_NAME.
     bool showsTopLevel(const QByteArray& name);

@@ -1,4 +1,5 @@
 #include "App/TabHistory/BrowserTabHistory.hpp"
+#include "Support/Widgets/OwnWindowFrames.hpp"
 
 #include <QApplication>
 #include <QWidget>
@@ -58,7 +59,7 @@ bool BrowserTabHistory::isOnProgramWindow(QPointF point)
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return false;
     for (const QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && widget->frameGeometry().contains(point.toPoint()))
+        if (widget->isVisible() && OwnWindowFrames::outline(*widget).contains(point.toPoint()))
             return true;
     }
     return false;

@@ -26,6 +26,13 @@ HoverDrawerInstances::HoverDrawerInstances(const HoverDrawerOwnerEnvironment& en
         m_settings.hidePanel(true, true);
         m_browserTabPreview.closeDrawer();
     };
+    m_windowPreview.isTileDrawerShowing = [this](const QRectF& iconFrame) {
+        const std::array<const HoverDrawerOwner*, 4> fromTiles{&m_application, &m_finder, &m_settings, &m_trash};
+        return std::any_of(fromTiles.begin(), fromTiles.end(), [&](const HoverDrawerOwner* owner) {
+            const std::optional<QRectF> anchor = owner->drawer().anchorFrame();
+            return owner->isVisible() && !owner->drawer().isClosing() && anchor && anchor->contains(iconFrame.center());
+        });
+    };
     // Before the Finder drawer opens, the drawers it replaces make way.
     m_finder.pauseAndHideTrashDrawer = [this] { m_trash.pauseAndHide(); };
     m_finder.closeApplicationDrawerForSwitch = [this] { m_application.closeForDrawerSwitch(); };

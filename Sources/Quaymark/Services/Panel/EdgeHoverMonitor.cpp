@@ -1,4 +1,5 @@
 #include "Services/Panel/EdgeHoverMonitor.hpp"
+#include "Support/Widgets/OwnWindowFrames.hpp"
 
 #include "Platform/Platform.hpp"
 #include "Platform/Workspace/ScreenGeometry.hpp"
@@ -46,7 +47,7 @@ EdgeHoverMonitor::EdgeHoverMonitor(PanelController& panel, QObject* parent)
         const QPointF topLeft = primary ? platform::ScreenGeometry::toTopLeft(mouse, primary->frame) : mouse;
         for (auto* widget : QApplication::topLevelWidgets())
             if (widget->isVisible() && !widget->isMinimized() && widget->objectName() != QLatin1String(EdgeStrips::windowName)
-                && widget->frameGeometry().contains(topLeft.toPoint()))
+                && OwnWindowFrames::outline(*widget).contains(topLeft.toPoint()))
                 return true;
         return false;
     };

@@ -106,6 +106,8 @@ void WindowPreviewDrawerController::hover(const RunningAppInfo& app, bool isHove
     // While a menu is open the drawer keeps what it shows: hovers under the menu are not taken.
     if (isHovering && OpenMenus::isAnyOpen())
         return;
+    if (isHovering && isTileDrawerShowing && isTileDrawerShowing(iconFrame))
+        return;
     if (isHovering) {
         const auto decision = m_hoverState.beginHover({app.id, iconFrame}, isDrawerShowing());
         m_pendingHoverTarget = PendingHoverTarget{app, iconFrame, std::move(titleProvider), std::move(actionsProvider),

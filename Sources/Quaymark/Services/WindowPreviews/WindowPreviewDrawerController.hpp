@@ -61,6 +61,9 @@ public:
     // Hooks set by whoever builds the drawers.
     // Closes the application, Trash, Finder, settings and tab-preview drawers before this opens.
     std::function<void()> closeOtherDrawers;
+    // Whether a drawer opened from the tile at this frame shows: that tile's hover, read after its
+    // click, opens no previews over it.
+    std::function<bool(const QRectF& iconFrame)> isTileDrawerShowing;
     // Keeps the panel while the pointer rests where it is (an application is being quit).
     std::function<void()> armPanelActionProtection;
     // What the shown content leaves behind when the drawer is closed (a blocked player's notice).

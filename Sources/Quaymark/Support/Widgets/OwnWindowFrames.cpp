@@ -42,12 +42,17 @@ bool OwnWindowFrames::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+QRect OwnWindowFrames::outline(const QWidget& window)
+{
+    return window.frameGeometry().united(window.geometry());
+}
+
 void OwnWindowFrames::refresh()
 {
     QList<QRect> frames;
     for (const QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible() && !window->property(paintsNothingProperty).toBool())
-            frames.append(window->frameGeometry());
+            frames.append(outline(*window));
     const std::lock_guard held(m_lock);
     m_frames = std::move(frames);
 }

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QRect>
 
+class QWidget;
+
 #include <memory>
 #include <mutex>
 
@@ -16,6 +18,11 @@ namespace quaymark {
 class OwnWindowFrames final : public QObject {
     Q_OBJECT
 public:
+    // Where a top-level window shows on screen, its frame included: never less than its own area
+    // (the toolkit's frame margins, read while a window manager is still framing the window, can
+    // be left over from a one-pixel frame).
+    static QRect outline(const QWidget& window);
+
     // A window with this property set true paints nothing (the edge strips): its frame is left out.
     static constexpr const char* paintsNothingProperty = "quaymarkPaintsNothing";
 

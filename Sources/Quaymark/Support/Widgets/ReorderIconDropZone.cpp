@@ -1,4 +1,5 @@
 #include "Support/Widgets/ReorderIconDropZone.hpp"
+#include "Support/Widgets/OwnWindowFrames.hpp"
 
 #include "Support/Apps/AppNameTooltip.hpp"
 #include "Support/RunningAppsList/IconDragController.hpp"
@@ -136,7 +137,7 @@ std::optional<QRectF> ReorderIconDropZone::iconDropFrameOnScreen() const
     const QWidget* window = iconDropWindow();
     if (!window || !window->isVisible())
         return std::nullopt;
-    return QRectF(window->frameGeometry());
+    return QRectF(OwnWindowFrames::outline(*window));
 }
 
 std::optional<QSizeF> ReorderIconDropZone::iconDragDisplaySize(const IconDragItem&) const
@@ -199,7 +200,7 @@ void ReorderIconDropZone::autoscroll(QPointF screenPoint)
 {
     QAbstractScrollArea* area = (leftButtonDown && leftButtonDown()) ? scrollArea() : nullptr;
     // Only the scroll area of the window the pointer is in.
-    if (!area || !area->window()->isVisible() || !area->window()->frameGeometry().contains(screenPoint.toPoint())) {
+    if (!area || !area->window()->isVisible() || !OwnWindowFrames::outline(*area->window()).contains(screenPoint.toPoint())) {
         stopAutoscroll();
         return;
     }

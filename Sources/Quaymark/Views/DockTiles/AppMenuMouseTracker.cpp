@@ -1,4 +1,5 @@
 #include "Views/DockTiles/AppMenuMouseTracker.hpp"
+#include "Support/Widgets/OwnWindowFrames.hpp"
 
 #include <QApplication>
 #include <QCursor>
@@ -131,7 +132,7 @@ bool AppMenuMouseTracker::isInsideMenu(QPoint point)
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
     return std::any_of(windows.cbegin(), windows.cend(), [point](const QWidget* window) {
-        return isProgramMenuWindow(window) && window->frameGeometry().contains(point);
+        return isProgramMenuWindow(window) && OwnWindowFrames::outline(*window).contains(point);
     });
 }
 
@@ -146,7 +147,7 @@ void AppMenuMouseTracker::replayMouseMove(QPoint point, QWidget* fallbackWindow)
             QWidget* target = QApplication::widgetAt(point);
             if (isProgramMenuWindow(target ? target->window() : nullptr))
                 target = nullptr;
-            if (!target && fallback && fallback->isVisible() && fallback->frameGeometry().contains(point)) {
+            if (!target && fallback && fallback->isVisible() && OwnWindowFrames::outline(*fallback).contains(point)) {
                 QWidget* child = fallback->childAt(fallback->mapFromGlobal(point));
                 target = child ? child : fallback.data();
             }

@@ -15,6 +15,7 @@
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Services/Trash/TrashService.hpp"
+#include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
 #include "Stores/Trash/TrashDrawerModel.hpp"
 #include "Support/RunningAppsList/MainPanelIconFrames.hpp"
 #include "Views/MainPanel/PanelView.hpp"
@@ -88,10 +89,19 @@ protected:
         }
         return done();
     }
-    // The pointer moved through XTest in 8-pixel steps, the program's time going on between them.
+    // The pointer moved through XTest in 8-pixel steps, 20 ms of the program's time for each once the
+    // server has it there: a busy machine slows the test, never the hand (the program's clock stands
+    // while the server catches up, so no close delay runs out mid-gesture).
     void moveAlong(QPoint to)
     {
-        user->movePointerAlong({pointer, to}, 8, [&](QPoint at) { stepUntil([&] { return QCursor::pos() == at; }, 200); });
+        user->movePointerAlong({pointer, to}, 8, [&](QPoint at) {
+            const QDeadlineTimer deadline(30000);
+            while (QCursor::pos() != at && !deadline.hasExpired()) {
+                QCoreApplication::processEvents();
+                QThread::msleep(1);
+            }
+            step();
+        });
         pointer = to;
     }
     void click()
@@ -121,8 +131,9 @@ protected:
         const int index = int(strip->tileKeys().indexOf(UnifiedDockOrder::trashKey()));
         return strip->mapToGlobal(strip->tileFrame(index).center());
     }
-    // Hides the panel, reveals it at the left edge and clicks the tile of the drawer.
-    void openDrawerFromTheEdge(bool trash, HoverDrawerController& drawer)
+    // Hides the panel, reveals it at the left edge and clicks the tile of the drawer. A quick hand
+    // comes to rest beside the tile and clicks it in one go, before the program reads the hover.
+    void openDrawerFromTheEdge(bool trash, HoverDrawerController& drawer, bool quick = false)
     {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         moveAlong(screen.center());
@@ -135,8 +146,22 @@ protected:
         // Settled where the reveal put it.
         for (int i = 0; i < 20; ++i)
             step();
-        moveAlong(*tileCentre(trash));
-        click();
+        const QPoint centre = *tileCentre(trash);
+        if (quick) {
+            moveAlong({screen.left() + 1, centre.y()});
+            user->movePointer(centre.x(), centre.y());
+            user->pressButton(1, true);
+            user->pressButton(1, false);
+            const QDeadlineTimer deadline(30000);
+            while (!drawer.isVisible() && !deadline.hasExpired()) {
+                QCoreApplication::processEvents();
+                QThread::msleep(2);
+            }
+            pointer = centre;
+        } else {
+            moveAlong(centre);
+            click();
+        }
         ASSERT_TRUE(stepUntil([&] { return drawer.isVisible(); })) << "the tile opened the drawer";
     }
 
@@ -161,7 +186,7 @@ TEST_F(TrashDrawerEdgeOnX11, ThePointerMovingIntoTheDrawerOfATileKeepsItAndThePa
         auto* window = dynamic_cast<QWidget*>(c.drawer->panel());
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(stepUntil([&] { return window->isVisible() && window->width() >= 300; }));
-        const QRect frame = window->frameGeometry();
+        const QRect frame = window->geometry();
 
         // Across the gap and into the drawer, then resting there well past its close delay.
         moveAlong({frame.left() + frame.width() / 2, frame.top() + frame.height() / 2});
@@ -176,6 +201,19 @@ TEST_F(TrashDrawerEdgeOnX11, ThePointerMovingIntoTheDrawerOfATileKeepsItAndThePa
         EXPECT_TRUE(stepUntil([&] { return !c.drawer->isVisible() && !panel().isShown(); }))
             << "drawer " << c.drawer->isVisible() << " panel " << panel().isShown();
     }
+}
+
+// The click reached the program before the tile's hover was read: the Trash drawer it opened
+// stays under the pointer, and the Trash's window previews do not come over it.
+TEST_F(TrashDrawerEdgeOnX11, ATileClickedBeforeItsHoverIsReadKeepsTheDrawerItOpened)
+{
+    TrashDrawerController& trash = drawers->trash();
+    ASSERT_NO_FATAL_FAILURE(openDrawerFromTheEdge(true, trash.drawer(), true));
+    // Well past the previews' rest delay, the pointer still on the tile.
+    for (int i = 0; i < 100; ++i)
+        step();
+    EXPECT_TRUE(trash.isVisible()) << "the Trash drawer closed under the pointer";
+    EXPECT_FALSE(drawers->windowPreview().drawer().isVisible()) << "the Trash's previews came over its drawer";
 }
 
 TEST_F(TrashDrawerEdgeOnX11, EscapeTypedAfterAClickOnEmptyTrashWithdrawsTheQuestionThenClosesTheDrawer)
@@ -200,24 +238,40 @@ TEST_F(TrashDrawerEdgeOnX11, EscapeTypedAfterAClickOnEmptyTrashWithdrawsTheQuest
     auto* model = dynamic_cast<TrashDrawerModel*>(trash.content());
     ASSERT_NE(model, nullptr);
 
-    // The drawer settles where its opening puts it (later on a busy machine).
+    // The drawer settles where its opening puts it (later on a busy machine); its own area, as the
+    // toolkit's frame can be left at one pixel while the window manager frames it.
     QRect last;
     int still = 0;
     ASSERT_TRUE(stepUntil([&] {
-        const QRect now = window->frameGeometry();
+        const QRect now = window->geometry();
         still = now == last ? still + 1 : 0;
         last = now;
         return still >= 25;
     })) << "the drawer never came to rest";
-    // Into the drawer and onto Empty Trash, clicked once the pointer is over it.
-    const QRect frame = window->frameGeometry();
+    // Into the drawer and onto Empty Trash as a user aims: to where the button shows, and again
+    // where it shows now if the pointer did not land on it.
+    const QRect frame = window->geometry();
     moveAlong({frame.left() + frame.width() / 2, frame.top() + frame.height() / 2});
     QWidget* empty = view->emptyButton();
-    moveAlong(empty->mapToGlobal(empty->rect().center()));
-    ASSERT_TRUE(stepUntil([&] {
+    const auto overEmpty = [&] {
         const QWidget* under = QApplication::widgetAt(QCursor::pos());
         return under && (under == empty || empty->isAncestorOf(under));
-    })) << "the pointer is not over Empty Trash";
+    };
+    for (int attempt = 0; attempt < 5 && trash.isVisible() && !overEmpty(); ++attempt) {
+        moveAlong(empty->mapToGlobal(empty->rect().center()));
+        for (int i = 0; i < 100 && !overEmpty(); ++i) {
+            step();
+            QThread::msleep(5);
+        }
+    }
+    const QWidget* under = QApplication::widgetAt(QCursor::pos());
+    ASSERT_TRUE(overEmpty()) << "the pointer is not over Empty Trash: the pointer at " << QCursor::pos().x() << ","
+                             << QCursor::pos().y() << ", the button at "
+                             << empty->mapToGlobal(QPoint()).x() << "," << empty->mapToGlobal(QPoint()).y() << " ("
+                             << empty->width() << "x" << empty->height() << "), the drawer "
+                             << (trash.isVisible() ? "open" : "closed") << " at " << window->x() << "," << window->y()
+                             << ", under the pointer " << (under ? under->metaObject()->className() : "nothing of the program")
+                             << (under ? " in " + under->window()->objectName().toStdString() : std::string());
     click();
     ASSERT_TRUE(stepUntil([&] { return view->rightControl() == view->emptyConfirmation(); })) << "the click asked to empty";
 
@@ -227,9 +281,11 @@ TEST_F(TrashDrawerEdgeOnX11, EscapeTypedAfterAClickOnEmptyTrashWithdrawsTheQuest
         user->release(XK_Escape);
         step();
     };
-    // The click gave the drawer the keyboard: what the user types next goes to it.
-    ASSERT_TRUE(stepUntil([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }))
-        << "the clicked drawer never took the keyboard";
+    // The click gave the drawer the keyboard, at the server and in the program: what the user types
+    // next goes to it.
+    ASSERT_TRUE(stepUntil([&] {
+        return QGuiApplication::focusWindow() == window->windowHandle() && user->inputFocus() == quint32(window->winId());
+    })) << "the clicked drawer never took the keyboard";
     typeEscape();
     EXPECT_TRUE(stepUntil([&] { return !model->confirmation(); }, 200))
         << "Escape withdrew the question; the keyboard is with "

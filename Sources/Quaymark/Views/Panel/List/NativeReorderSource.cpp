@@ -1,4 +1,5 @@
 #include "Views/Panel/List/NativeReorderSource.hpp"
+#include "Support/Widgets/OwnWindowFrames.hpp"
 
 #include "Support/RunningAppsList/IconDragWindow.hpp"
 #include "Views/Panel/DockPanel.hpp"
@@ -37,7 +38,7 @@ QWidget* nativeReorderProgramWindowAt(QPointF globalPoint)
             || window->windowFlags().testFlag(Qt::WindowTransparentForInput))
             continue;
         // The active window stands above the others.
-        if (window->frameGeometry().contains(point) && (!found || window == QApplication::activeWindow()))
+        if (OwnWindowFrames::outline(*window).contains(point) && (!found || window == QApplication::activeWindow()))
             found = window;
     }
     return found;

@@ -1,4 +1,5 @@
 #include "Views/WindowLayout/Assist/WindowLayoutAssist.hpp"
+#include "Support/Widgets/OwnWindowFrames.hpp"
 
 #include "Support/Style/QuaymarkEveryDesktop.hpp"
 #include "Views/WindowLayout/Assist/WindowLayoutAssistPill.hpp"
@@ -128,7 +129,7 @@ void WindowLayoutAssist::hide()
 
 bool WindowLayoutAssist::pillContains(QPointF point) const
 {
-    return m_panel && m_panel->isVisible() && QRectF(m_panel->frameGeometry()).contains(point);
+    return m_panel && m_panel->isVisible() && QRectF(OwnWindowFrames::outline(*m_panel)).contains(point);
 }
 
 QWidget* WindowLayoutAssist::content() const
