@@ -284,6 +284,7 @@ ApplicationDrawerAppActions* ApplicationDrawerActionsWiring::join(ApplicationDra
     const QPointer<AppLockService> lock(services.appLock);
     if (lock) {
         menuDeps.isLocked = [lock](const QString& identifier) { return lock && lock->isLocked(identifier); };
+        menuDeps.offersLock = [lock](const QString& identifier) { return lock && lock->offersLock(identifier); };
         menuDeps.toggleLock = [lock](const QString& identifier, const QString& name) {
             if (lock)
                 lock->toggle(identifier, name);

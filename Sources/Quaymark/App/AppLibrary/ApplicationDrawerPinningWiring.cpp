@@ -111,6 +111,7 @@ void ApplicationDrawerPinningWiring::fill(ApplicationDrawerViewEnvironment& envi
     if (lock) {
         const QPointer<AppLockService> guardedLock(lock);
         actions.isLocked = [guardedLock](const QString& identifier) { return guardedLock && guardedLock->isLocked(identifier); };
+        actions.offersLock = [guardedLock](const QString& identifier) { return guardedLock && guardedLock->offersLock(identifier); };
         actions.toggleLock = [guardedLock](const QString& identifier, const QString& name) {
             if (guardedLock)
                 guardedLock->toggle(identifier, name);

@@ -88,6 +88,7 @@ std::shared_ptr<AppContextMenuFactory> make(const Inputs& inputs)
     if (inputs.appLock) {
         const QPointer<AppLockService> lock(inputs.appLock);
         env.isLocked = [lock](const QString& identifier) { return lock && lock->isLocked(identifier); };
+        env.offersLock = [lock](const QString& identifier) { return lock && lock->offersLock(identifier); };
         env.toggleLock = [lock](const QString& identifier, const QString& name) {
             if (lock)
                 lock->toggle(identifier, name);

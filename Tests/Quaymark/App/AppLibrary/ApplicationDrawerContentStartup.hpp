@@ -21,6 +21,7 @@
 #include "Services/AppLibrary/Drawer/ApplicationDrawerSettings.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
+#include "Support/ScriptedLocalAuthentication.hpp"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -48,6 +49,8 @@ protected:
     {
         keepOnlyDemoApplications();
         loadDemoDesktop();
+        // The owner can be asked (the lock is offered); a case may make that impossible.
+        platform.localAuthentication = owner;
         startDelegate();
         takeDrawers();
     }
@@ -81,6 +84,9 @@ protected:
             names << cell.app.name;
         return names;
     }
+
+    std::shared_ptr<quaymark::testing::ScriptedLocalAuthentication> owner =
+        std::make_shared<quaymark::testing::ScriptedLocalAuthentication>();
 };
 
 } // namespace

@@ -73,6 +73,51 @@ TEST_F(ApplicationDrawerContentStartupTest, ItShowsTheLibraryFindsByInitialsAndO
 }
 
 
+// Where nobody can be asked (no authentication agent), an icon's menu offers no lock: it could
+// only keep the application closed for good.
+class ApplicationDrawerWithoutOwnerCheckStartupTest : public ApplicationDrawerContentStartupTest {
+protected:
+    void SetUp() override
+    {
+        owner->unavailable = QStringLiteral("no authentication agent");
+        ApplicationDrawerContentStartupTest::SetUp();
+    }
+};
+
+TEST_F(ApplicationDrawerWithoutOwnerCheckStartupTest, AnIconsMenuOffersNoLock)
+{
+    ApplicationDrawerView* view = openDrawer();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(runUntil([&] {
+        ApplicationDrawerAppGridView* all = grid(*view, ApplicationDrawerView::allSectionID);
+        return all && all->apps().size() == 17;
+    }));
+    ApplicationDrawerAppGridView* all = grid(*view, ApplicationDrawerView::allSectionID);
+    const int calculator = int(std::find_if(all->apps().cbegin(), all->apps().cend(),
+                                            [](const ApplicationDrawerGridApp& cell) { return cell.app.name == QStringLiteral("Calculator"); }) -
+                               all->apps().cbegin());
+    ASSERT_LT(calculator, all->apps().size());
+    const QPoint centre = all->iconRect(all->rectForItem(calculator)).center().toPoint();
+    QTest::mousePress(all, Qt::RightButton, {}, centre);
+    QContextMenuEvent context(QContextMenuEvent::Mouse, centre, all->mapToGlobal(centre));
+    QCoreApplication::sendEvent(all, &context);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
+                menu = shown;
+        return menu != nullptr;
+    }));
+    QStringList optionTitles;
+    for (QAction* action : menu->actions())
+        if (QMenu* options = action->menu())
+            for (QAction* option : options->actions())
+                if (!option->isSeparator())
+                    optionTitles << option->text();
+    menu->close();
+    EXPECT_EQ(optionTitles, QStringList({"Keep in Dock", "Pin in Quick Apps", "Show in Finder", "Set Search Aliases"}));
+}
+
 TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuLocksTheApplicationAndItsIconShowsTheBadge)
 {
     ApplicationLibraryService* library = delegate->applicationLibrary();

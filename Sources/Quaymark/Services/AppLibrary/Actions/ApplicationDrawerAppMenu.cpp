@@ -170,7 +170,8 @@ std::shared_ptr<const ActionMenu> ApplicationDrawerAppMenu::optionsMenu(const La
     options->items.append(drawerAction(QuaymarkDesktopWords::text(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder"), QStringLiteral("Show in {fileManager}")), guarded,
                                        [app](ApplicationDrawerAppActions& a) { a.revealInFinder(app); }));
     const std::optional<QString> ownIdentifier = actions.dependencies().environment.ownBundleIdentifier;
-    if (app.bundleIdentifier && !app.bundleIdentifier->isEmpty() && app.bundleIdentifier != ownIdentifier && m_deps.toggleLock) {
+    if (app.bundleIdentifier && !app.bundleIdentifier->isEmpty() && app.bundleIdentifier != ownIdentifier && m_deps.toggleLock
+        && (!m_deps.offersLock || m_deps.offersLock(*app.bundleIdentifier))) {
         const QString identifier = *app.bundleIdentifier;
         options->items.append(ActionMenuItem::separator());
         options->items.append(checkedItem(ActionMenuItem::action(QuaymarkL10n::string(QStringLiteral("appLock.menu.lock"), QStringLiteral("Verify When Opening")),

@@ -38,6 +38,8 @@ public:
         std::shared_ptr<ApplicationDrawerSettings> settings; // the drawer's display settings
         std::function<bool(const QString& bundleIdentifier)> isLocked;
         std::function<void(const QString& bundleIdentifier, const QString& appName)> toggleLock;
+        // Whether the lock is offered for this application (empty: wherever it can be toggled).
+        std::function<bool(const QString& bundleIdentifier)> offersLock;
         // The main panel's tile of an application path, and holding a dock row slot open while
         // the removed tile's icon flies off; none: no main panel, the placements fly nothing.
         std::function<std::optional<ApplicationDrawerMainPanelTile>(const QString& appPath)> mainPanelTile;

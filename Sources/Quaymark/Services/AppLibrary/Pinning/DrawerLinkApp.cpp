@@ -152,6 +152,7 @@ ActionMenu menu(const ShortcutItem& shortcut, ApplicationDrawerPinningState& sta
                                                      [reveal = actions.revealInFinder, url = *file] { reveal(url); }));
     }
     if (matchedApp && matchedApp->bundleIdentifier && !matchedApp->bundleIdentifier->isEmpty() && actions.toggleLock &&
+        (!actions.offersLock || actions.offersLock(*matchedApp->bundleIdentifier)) &&
         (!actions.ownBundleIdentifier || *actions.ownBundleIdentifier != *matchedApp->bundleIdentifier)) {
         const QString identifier = *matchedApp->bundleIdentifier;
         options->items.append(ActionMenuItem::separator());

@@ -66,6 +66,8 @@ struct MenuActions {
     std::function<void(const QUrl&)> revealInFinder;
     std::function<bool(const QString& bundleIdentifier)> isLocked;
     std::function<void(const QString& bundleIdentifier, const QString& name)> toggleLock;
+    // Whether the lock is offered for this application (empty: wherever it can be toggled).
+    std::function<bool(const QString& bundleIdentifier)> offersLock;
     std::function<bool(const QUrl& appURL)> isSystemApplication;
     std::optional<QString> ownBundleIdentifier;
     std::function<void()> setSearchAlias; // none for the Trash link

@@ -58,12 +58,26 @@ void AppLockService::start()
     if (m_started)
         return;
     m_started = true;
+    readWhetherOwnerCanBeAsked(QPointer<AppLockService>(this));
     if (m_environment.workspace)
         m_launchObserver = connect(m_environment.workspace.get(), &platform::Workspace::applicationLaunched, this,
                                    [this](const platform::RunningApplication& application) { guardLaunch(application); });
     NotificationCenter& notifications = m_environment.notifications ? *m_environment.notifications : NotificationCenter::shared();
     m_configurationObserver = notifications.observe(QuaymarkConfigurationStore::didChangeNotification, this,
                                                     [this](const Notification&) { syncLockedBundleIdentifiers(); });
+}
+
+QCoro::Task<void> AppLockService::readWhetherOwnerCanBeAsked(QPointer<AppLockService> service)
+{
+    std::shared_ptr<platform::LocalAuthentication> authentication = service->m_environment.authentication;
+    if (!authentication) {
+        service->m_canAskOwner = false;
+        co_return;
+    }
+    QCoro::Task<std::expected<void, QString>> checking = authentication->canEvaluateOwnerAuth();
+    const std::expected<void, QString> available = co_await checking;
+    if (service)
+        service->m_canAskOwner = available.has_value();
 }
 
 void AppLockService::syncLockedBundleIdentifiers()
@@ -102,10 +116,15 @@ QCoro::Task<void> AppLockService::runUnlock(QPointer<AppLockService> service, QS
                                                 appName);
     // Named arguments and tasks: GCC 12 mishandles temporaries with destructors in a co_await.
     std::shared_ptr<platform::LocalAuthentication> authentication = service->m_environment.authentication;
-    QCoro::Task<bool> asking = authenticate(std::move(authentication), reason);
-    const bool authenticated = co_await asking;
-    if (!service || !authenticated)
+    QCoro::Task<Verdict> asking = authenticate(std::move(authentication), reason);
+    const Verdict verdict = co_await asking;
+    if (!service)
         co_return;
+    service->m_canAskOwner = verdict != Verdict::nobodyToAsk;
+    if (verdict == Verdict::refused)
+        co_return;
+    if (verdict == Verdict::nobodyToAsk)
+        QuaymarkDiagnostics::info(QStringLiteral("App lock removed without asking: nobody can be asked on this desktop"));
     service->configuration().updateConfiguration([&](QuaymarkConfiguration& c) {
         c.applicationDrawer.lockedAppBundleIdentifiers.remove(bundleIdentifier);
     });
@@ -183,10 +202,12 @@ QCoro::Task<void> AppLockService::runPrompt(QPointer<AppLockService> service, QS
                                             QString reason)
 {
     std::shared_ptr<platform::LocalAuthentication> authentication = service->m_environment.authentication;
-    QCoro::Task<bool> asking = authenticate(std::move(authentication), reason);
-    const bool authenticated = co_await asking;
+    QCoro::Task<Verdict> asking = authenticate(std::move(authentication), reason);
+    const Verdict verdict = co_await asking;
     if (!service)
         co_return;
+    service->m_canAskOwner = verdict != Verdict::nobodyToAsk;
+    const bool authenticated = verdict == Verdict::proved;
     service->m_promptingBundleIDs.remove(bundleIdentifier);
     if (!authenticated || bundlePath.isEmpty() || !service->m_environment.workspace)
         co_return;
@@ -216,22 +237,23 @@ void AppLockService::relaunchAnswered(const QString& bundleIdentifier, quint64 t
         guardLaunch(application);
 }
 
-QCoro::Task<bool> AppLockService::authenticate(std::shared_ptr<platform::LocalAuthentication> authentication, QString reason)
+QCoro::Task<AppLockService::Verdict> AppLockService::authenticate(std::shared_ptr<platform::LocalAuthentication> authentication,
+                                                                  QString reason)
 {
     static const QString unavailable = QStringLiteral("App lock authentication unavailable: ");
     if (!authentication) {
         QuaymarkDiagnostics::error(unavailable);
-        co_return false;
+        co_return Verdict::nobodyToAsk;
     }
     QCoro::Task<std::expected<void, QString>> checking = authentication->canEvaluateOwnerAuth();
     const std::expected<void, QString> available = co_await checking;
     if (!available) {
         QuaymarkDiagnostics::error(unavailable + available.error());
-        co_return false;
+        co_return Verdict::nobodyToAsk;
     }
     QCoro::Task<bool> evaluating = authentication->evaluate(reason);
     const bool authenticated = co_await evaluating;
-    co_return authenticated;
+    co_return authenticated ? Verdict::proved : Verdict::refused;
 }
 
 QHash<QString, int> AppLockService::decodeOpenCounts(const QByteArray& data)

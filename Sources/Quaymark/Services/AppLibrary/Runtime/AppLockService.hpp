@@ -23,7 +23,9 @@ class QuaymarkConfigurationStore;
 class QuaymarkRuntimeStore;
 
 // Stops locked applications when the workspace reports their launch and opens them again after
-// the owner authenticated; removing a lock also asks the owner, adding one does not. The lock
+// the owner authenticated; removing a lock also asks the owner, adding one does not. A new lock is
+// offered only where the owner can be asked; where nobody can be asked a lock set earlier still
+// keeps its application closed, and removing it asks nothing (else it could never be removed). The lock
 // acts after the launch and by desktop entry id: a deterrent, not a security boundary.
 //
 // One successful authentication lets one launch pass, and only a narrow one: the launch must come
@@ -69,6 +71,9 @@ public:
     bool isLocked(const QString& bundleIdentifier) const { return m_lockedBundleIdentifiers.contains(bundleIdentifier); }
     // Locks at once, or asks the owner before the lock is removed.
     void toggle(const QString& bundleIdentifier, const QString& appName);
+    // Whether the menus offer the lock for this application: where the owner can be asked (read at
+    // start and after each ask), or where it is locked already.
+    bool offersLock(const QString& bundleIdentifier) const { return m_canAskOwner || isLocked(bundleIdentifier); }
 
     // What the service holds now for one application.
     bool isPrompting(const QString& bundleIdentifier) const { return m_promptingBundleIDs.contains(bundleIdentifier); }
@@ -104,7 +109,9 @@ private:
     bool isExpired(const Allowance& allowance) const;
     int recordOpen(const QString& bundleIdentifier);
 
-    static QCoro::Task<bool> authenticate(std::shared_ptr<platform::LocalAuthentication> authentication, QString reason);
+    enum class Verdict { proved, refused, nobodyToAsk };
+    static QCoro::Task<Verdict> authenticate(std::shared_ptr<platform::LocalAuthentication> authentication, QString reason);
+    static QCoro::Task<void> readWhetherOwnerCanBeAsked(QPointer<AppLockService> service);
     static QCoro::Task<void> runUnlock(QPointer<AppLockService> service, QString bundleIdentifier, QString appName);
     static QCoro::Task<void> runPrompt(QPointer<AppLockService> service, QString bundleIdentifier, QString bundlePath,
                                        QString reason);
@@ -113,6 +120,7 @@ private:
     Environment m_environment;
     QSet<QString> m_lockedBundleIdentifiers;
     bool m_started = false;
+    bool m_canAskOwner = false;
     QMetaObject::Connection m_launchObserver;
     NotificationCenter::ObserverId m_configurationObserver = 0;
     QSet<QString> m_promptingBundleIDs;

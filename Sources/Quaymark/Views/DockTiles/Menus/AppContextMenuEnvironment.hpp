@@ -51,6 +51,8 @@ struct AppContextMenuEnvironment {
     std::optional<QString> ownBundleIdentifier;
     std::function<bool(const QString& bundleIdentifier)> isLocked;
     std::function<void(const QString& bundleIdentifier, const QString& name)> toggleLock;
+    // Whether the lock is offered for this application (empty: wherever it can be toggled).
+    std::function<bool(const QString& bundleIdentifier)> offersLock;
     std::shared_ptr<BrowserDefaultAppService> defaultBrowser;
     std::function<BrowserDefaultAppFailureChoice(const BrowserDefaultAppFailurePrompt&)> askDefaultBrowserRetry;
     std::function<QSet<QString>()> hiddenListAppIDs;

@@ -205,7 +205,8 @@ void AppContextMenuFactory::addOptionsSubmenu(ActionMenu& parent, const RunningA
                                    },
                                    app.bundleURL.has_value()));
     options->addSeparatorIfNeeded();
-    if (app.bundleIdentifier && !app.bundleIdentifier->isEmpty() && app.bundleIdentifier != env->ownBundleIdentifier && env->toggleLock) {
+    if (app.bundleIdentifier && !app.bundleIdentifier->isEmpty() && app.bundleIdentifier != env->ownBundleIdentifier && env->toggleLock
+        && (!env->offersLock || env->offersLock(*app.bundleIdentifier))) {
         const QString identifier = *app.bundleIdentifier;
         options->items.append(checkItem(QuaymarkL10n::string(QStringLiteral("appLock.menu.lock"), QStringLiteral("Verify When Opening")),
                                         env->isLocked && env->isLocked(identifier),

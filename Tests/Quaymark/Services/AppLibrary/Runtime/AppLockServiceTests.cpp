@@ -299,22 +299,66 @@ TEST_F(AppLockServiceTest, ALockChangedElsewhereIsFollowedAndStartingTwiceObserv
     EXPECT_EQ(authentication->reasons.size(), 1);
 }
 
-TEST_F(AppLockServiceTest, WithoutOwnerAuthenticationLockedAppsStayClosedAndLocksStay)
+// Nobody to ask: a locked application is still stopped at each launch and not reopened; only
+// removing the lock goes through unasked.
+TEST_F(AppLockServiceTest, WithoutOwnerAuthenticationLockedAppsStayClosedUntilTheLockIsRemoved)
 {
     authentication->unavailable = QStringLiteral("no system bus");
     AppLockService& lock = make();
     workspace->report(AppLockFakeWorkspace::editor(100));
     QCoreApplication::processEvents();
     workspace->report(AppLockFakeWorkspace::editor(101));
-    lock.toggle(lockedEditorID, QStringLiteral("Editor"));
     EXPECT_EQ(workspace->forceTerminated, (QList<qint32>{100, 101}));
     EXPECT_TRUE(workspace->opened.isEmpty());
     EXPECT_TRUE(lock.isLocked(lockedEditorID));
     EXPECT_FALSE(lock.isPrompting(lockedEditorID));
+    lock.toggle(lockedEditorID, QStringLiteral("Editor"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(lock.isLocked(lockedEditorID));
+    workspace->report(AppLockFakeWorkspace::editor(102));
+    EXPECT_EQ(workspace->forceTerminated, (QList<qint32>{100, 101})) << "an unlocked launch runs";
     log.flush();
     const QStringList lines = errors();
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines.first().endsWith(QStringLiteral("App lock authentication unavailable: no system bus")));
+}
+
+
+// The lock is offered where the owner can be asked, and where it is set already; where nobody can
+// be asked, removing a lock asks nothing, so no lock is ever a trap.
+TEST_F(AppLockServiceTest, TheLockIsOfferedWhereTheOwnerCanBeAskedAndAnyLockCanBeRemoved)
+{
+    const struct {
+        const char* name;
+        std::optional<QString> unavailable;
+        bool offeredUnlocked;
+    } cases[] = {
+        {"an authentication agent answers", std::nullopt, true},
+        {"nobody can be asked", QStringLiteral("no polkit"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        configuration.updateConfiguration([](QuaymarkConfiguration& q) { q.applicationDrawer.lockedAppBundleIdentifiers.clear(); });
+        authentication = std::make_shared<quaymark::testing::ScriptedLocalAuthentication>();
+        authentication->unavailable = c.unavailable;
+        AppLockService& lock = make(false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(lock.offersLock(lockedEditorID), c.offeredUnlocked);
+
+        configuration.updateConfiguration([](QuaymarkConfiguration& q) { q.applicationDrawer.lockedAppBundleIdentifiers.insert(lockedEditorID); });
+        ASSERT_TRUE(lock.isLocked(lockedEditorID));
+        EXPECT_TRUE(lock.offersLock(lockedEditorID)) << "a set lock shows its check";
+        lock.toggle(lockedEditorID, QStringLiteral("Editor"));
+        QCoreApplication::processEvents();
+        if (c.unavailable) {
+            EXPECT_TRUE(authentication->reasons.isEmpty());
+            EXPECT_FALSE(lock.isLocked(lockedEditorID)) << "removed without an ask nobody could answer";
+        } else {
+            ASSERT_EQ(authentication->pending(), 1);
+            ASSERT_TRUE(authentication->answer(false));
+            EXPECT_TRUE(lock.isLocked(lockedEditorID)) << "a refusal keeps it";
+        }
+    }
 }
 
 } // namespace
