@@ -92,7 +92,7 @@ TEST(AppSettings, ConstructorClampsButAssignmentDoesNot)
     EXPECT_EQ(settings.centeredPanelWidth, 620);
     EXPECT_EQ(settings.triggerWidth, 12);
     EXPECT_EQ(settings.shortcutIconSize, 22);
-    EXPECT_TRUE(std::isnan(AppSettings::clampedPanelWidth(std::nan(""))));
+    EXPECT_EQ(AppSettings::clampedPanelWidth(std::nan("")), 240) << "a width that is no number is the narrowest";
 
     settings.panelWidth = 100;
     EXPECT_EQ(settings.panelWidth, 100);

@@ -5,7 +5,7 @@ namespace {
 
 double clamp(double value, double lower, double upper)
 {
-    if (value <= lower)
+    if (!(value > lower)) // a NaN too
         value = lower;
     if (value > upper)
         value = upper;

@@ -8,12 +8,7 @@ using namespace AppKitRect;
 
 double panelWidth(const AppSettings& settings)
 {
-    const double wanted = isSide(settings.displayPosition)
-                              ? settings.panelWidth
-                              : settings.centeredPanelWidth.value_or(AppSettings::defaultCenteredPanelWidth);
-    if (!(wanted > kMinimumWidth))
-        return kMinimumWidth;
-    return std::min(wanted, kMaximumWidth);
+    return settings.effectivePanelWidth(settings.displayPosition);
 }
 
 QRectF mainFrame(PanelDisplayPosition position, const QRectF& visibleFrame, double width)

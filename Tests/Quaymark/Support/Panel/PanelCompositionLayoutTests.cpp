@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace quaymark {
 namespace {
 
@@ -60,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(Widths, PanelWidthTest,
                                            WidthCase{"sideWide", PanelDisplayPosition::side, 900, {}, 620},
                                            WidthCase{"sideInRange", PanelDisplayPosition::side, 333, 700, 333},
                                            WidthCase{"centeredWide", PanelDisplayPosition::center, 300, 700, 620},
-                                           WidthCase{"centeredDefault", PanelDisplayPosition::centerTop, 300, {}, 420}),
+                                           WidthCase{"centeredDefault", PanelDisplayPosition::centerTop, 300, {}, 420},
+                                           WidthCase{"sideNotANumber", PanelDisplayPosition::side, std::nan(""), {}, 240},
+                                           WidthCase{"centeredNotANumber", PanelDisplayPosition::center, 300, std::nan(""), 240}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct QuickCase {
