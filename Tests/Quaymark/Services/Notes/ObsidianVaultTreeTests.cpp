@@ -3,6 +3,7 @@
 #include "Services/Notes/Obsidian/ObsidianVaultTree.hpp"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QThread>
 
 using namespace quaymark;
@@ -93,7 +94,7 @@ TEST_F(ObsidianVaultTreeTest, ShowsTheKnownExtensionsAndNoHiddenItems)
     EXPECT_TRUE(files[1].editedAt.has_value());
 }
 
-TEST(ObsidianVaultTreeFiles, AFileIsShownByItsLastExtensionInAnyCase)
+TEST_F(ObsidianVaultTreeTest, AFileIsShownByItsLastExtensionInAnyCase)
 {
     const std::vector<std::pair<QString, bool>> cases{
         {QStringLiteral("Plan.md"), true},          {QStringLiteral("Plan.Md"), true},
@@ -104,7 +105,12 @@ TEST(ObsidianVaultTreeFiles, AFileIsShownByItsLastExtensionInAnyCase)
         {QStringLiteral("Straße.JPEG"), true},      {QStringLiteral("Photo.jpe"), false},
     };
     for (const auto& [name, shown] : cases)
-        EXPECT_EQ(ObsidianVaultTree::isShownFile(name), shown) << name.toStdString();
+        note(name);
+    QStringList listed;
+    for (const NotionSidebarEntry& entry : group(snapshot(), Kind::Files))
+        listed << QFileInfo(entry.filePath.value_or(QString())).fileName();
+    for (const auto& [name, shown] : cases)
+        EXPECT_EQ(listed.contains(name), shown) << name.toStdString();
 }
 
 TEST_F(ObsidianVaultTreeTest, BuildsEachBookmarkKind)

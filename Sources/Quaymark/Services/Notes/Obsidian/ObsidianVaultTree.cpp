@@ -92,11 +92,6 @@ struct ObsidianVaultTree::Frame {
     QList<QUuid> ancestors;
 };
 
-bool ObsidianVaultTree::isShownFile(QStringView name)
-{
-    return obsidianShowsFile(name);
-}
-
 QUuid ObsidianVaultTree::id(const QString& text)
 {
     const QByteArray digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5);

@@ -20,8 +20,6 @@ public:
     static constexpr int maximumEntries = 5000;
     static constexpr int maximumAncestors = 12;
 
-    // Whether the tree shows a file of this name (by its extension, in any case).
-    static bool isShownFile(QStringView name);
     // The id of a path or key: the 16 bytes of the MD5 digest of its UTF-8 bytes.
     static QUuid id(const QString& text);
 
