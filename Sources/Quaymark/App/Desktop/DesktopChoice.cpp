@@ -413,6 +413,14 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
                                  : QStringLiteral("Accessibility: the X11 applications' windows answer through the window manager, "
                                                   "their contents through AT-SPI while the session's accessibility is on"));
     }
+    // Without XWayland the program's own windows are the compositor's to place: the list says so.
+    if (loaded.choice.kind == DesktopChoice::Kind::Wayland && request.windowSystem == QLatin1String("wayland")) {
+        const QString placed = QuaymarkL10n::string(
+            "runningApps.waylandOwnWindows",
+            "Without XWayland this compositor places Quaymark's panel like any other window: it may not keep to the "
+            "screen's edge or come back there. A session with XWayland keeps it there.");
+        loaded.windowListNote = loaded.windowListNote.isEmpty() ? placed : loaded.windowListNote + u' ' + placed;
+    }
     // The words the About page and the running-apps list say of this desktop.
     QuaymarkDesktopWords::setDesktopNote(loaded.choice.note);
     QuaymarkDesktopWords::setWindowListNote(loaded.windowListNote);

@@ -351,6 +351,34 @@ TEST_F(WaylandWithoutToplevelsStartup, ThePanelSaysGnomeListsNoWindowsAboveTheX1
     EXPECT_EQ(view->verticalListView()->layout()->indexOf(said), 0) << "the note is the list's first row";
 }
 
+// A Wayland session without XWayland: the program's own windows are Wayland windows, which the
+// compositor places; the list's quiet row says so.
+class WaylandWithoutXWaylandStartup : public WaylandStartupBase {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(compositor.socketPath().isEmpty()) << "the test's compositor comes up";
+        DesktopRequest request;
+        request.windowSystem = QStringLiteral("wayland");
+        request.waylandDisplay = compositor.socketPath();
+        request.currentDesktop = QStringLiteral("sway");
+        ASSERT_NO_FATAL_FAILURE(start(request));
+    }
+    quaymark::testing::FakeToplevelCompositor compositor{true};
+};
+
+TEST_F(WaylandWithoutXWaylandStartup, ThePanelSaysTheCompositorPlacesItsWindows)
+{
+    PanelView* view = showPanel();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->verticalListView(), nullptr);
+    QLabel* said = windowListNote(view);
+    ASSERT_NE(said, nullptr) << "the panel says why it may not keep its place";
+    ASSERT_TRUE(runUntil([&] { return said->isVisible(); }));
+    EXPECT_EQ(said->text(), QStringLiteral("Without XWayland this compositor places Quaymark's panel like any other window: it may "
+                                           "not keep to the screen's edge or come back there. A session with XWayland keeps it there."));
+}
+
 TEST(DesktopChoiceWaylandTest, TheWaylandSessionIsChosenAndTheToolkitGoesThroughXWayland)
 {
     using Kind = DesktopChoice::Kind;
