@@ -15,11 +15,6 @@ SettingsItemGrid SettingsItemGridLayout::gridLayout(int availableWidth)
     return {itemWidth, columns};
 }
 
-SettingsItemGrid SettingsItemGridLayout::gridLayoutForDrawerWidth(int drawerWidth)
-{
-    return gridLayout(drawerWidth - drawerHorizontalInsets);
-}
-
 QList<int> SettingsItemGridLayout::rowHeights(const QList<int>& itemHeights, int columns)
 {
     const int perRow = std::max(columns, 1);

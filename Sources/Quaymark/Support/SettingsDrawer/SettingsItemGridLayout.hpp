@@ -24,13 +24,9 @@ public:
     static constexpr int itemMinWidth = 106;
     static constexpr int columnSpacing = 18;
     static constexpr int rowSpacing = 18;
-    // The drawer's insets around the grid: leading 14, trailing 10, scroll room 2, group 2 + 2.
-    static constexpr int drawerHorizontalInsets = 30;
 
     // The grid for an available width: as many columns of at least itemMinWidth as fit, at least one.
     static SettingsItemGrid gridLayout(int availableWidth);
-    // The grid of a drawer this wide (its insets taken off first).
-    static SettingsItemGrid gridLayoutForDrawerWidth(int drawerWidth);
 
     // One height per row for tiles of these heights.
     static QList<int> rowHeights(const QList<int>& itemHeights, int columns);

@@ -8,18 +8,18 @@
 namespace quaymark {
 namespace {
 
-TEST(SettingsItemGridLayout, ColumnsForADrawerWidth)
+// The width the drawer's insets leave (the drawer's width less 30).
+TEST(SettingsItemGridLayout, ColumnsForTheAvailableWidth)
 {
     struct Case {
-        int drawerWidth;
+        int availableWidth;
         SettingsItemGrid grid;
     };
-    for (const Case c : {Case{780, {110, 6}}, Case{400, {111, 3}}, Case{300, {126, 2}}, Case{130, {106, 1}},
-                         Case{60, {106, 1}}, Case{0, {106, 1}}, Case{260, {106, 2}}, Case{259, {229, 1}}}) {
-        SCOPED_TRACE(c.drawerWidth);
-        EXPECT_EQ(SettingsItemGridLayout::gridLayoutForDrawerWidth(c.drawerWidth), c.grid);
+    for (const Case c : {Case{750, {110, 6}}, Case{370, {111, 3}}, Case{270, {126, 2}}, Case{100, {106, 1}},
+                         Case{30, {106, 1}}, Case{-30, {106, 1}}, Case{230, {106, 2}}, Case{229, {229, 1}}}) {
+        SCOPED_TRACE(c.availableWidth);
+        EXPECT_EQ(SettingsItemGridLayout::gridLayout(c.availableWidth), c.grid);
     }
-    EXPECT_EQ(SettingsItemGridLayout::gridLayout(750), (SettingsItemGrid{110, 6}));
 }
 
 TEST(SettingsItemGridLayout, RowsTakeTheirTallestTileAndFillFromTheLeft)
@@ -64,7 +64,7 @@ TEST(SettingsItemGridLayout, LaysOutRealWidgets)
 {
     QWidget group;
     auto* grid = new SettingsItemGridLayout(&group);
-    grid->setGrid(SettingsItemGridLayout::gridLayoutForDrawerWidth(300));
+    grid->setGrid(SettingsItemGridLayout::gridLayout(270));
     QList<Tile*> tiles;
     for (int height : {98, 124, 98}) {
         tiles.append(new Tile(height));
