@@ -56,7 +56,6 @@ public:
     void showDockFailure(const QString& message);
 
     QString title(VeroVavoroKind kind) const;
-    void setAlertPresenter(AlertPresenter presenter) { m_presentAlert = std::move(presenter); }
     // The program's alert: an informational message box with one OK button, over other windows,
     // centred on the interaction screen, not blocking the event loop.
     static AlertPresenter messageBoxPresenter();

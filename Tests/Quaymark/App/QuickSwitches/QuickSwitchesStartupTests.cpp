@@ -18,8 +18,12 @@
 #include "Services/QuickSwitches/VeroVavoroSwitches.hpp"
 #include "Services/SystemMotion/SystemMotionEffectsService.hpp"
 #include "Support/FakeDesktopTools.hpp"
+
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "QuaymarkPlatform/FakeSettingsPortal.hpp"
+
+#include <QApplication>
+#include <QMessageBox>
 
 #include <QProcess>
 
@@ -66,7 +70,6 @@ protected:
         ok = delegate->didStart() && service;
         if (!ok)
             return *service;
-        service->setAlertPresenter([this](const QString& title, const QString& message) { alerts.append(title + u':' + message); });
         service->refresh(true);
         ok = settleUntil([&] { return !service->isRefreshing(); });
         const VeroVavoroState before = service->state(VeroVavoroKind::darkMode);
@@ -116,7 +119,7 @@ protected:
 
         bool ok = false;
         VeroVavoroService& service = startAndToggleDarkMode(ok);
-        ASSERT_TRUE(ok) << qPrintable(alerts.join(u'\n'));
+        ASSERT_TRUE(ok) << qPrintable(alerts().join(u'\n'));
         // The panel's window colour, as it paints it.
         const auto panelIsDark = [] {
             return QuaymarkThemeColors::windowBackground().resolve(QuaymarkAppearance::shared().environment()).lightness() < 128;
@@ -147,14 +150,22 @@ protected:
             ASSERT_TRUE(setKey("prefer-dark"));
         EXPECT_TRUE(settleUntil([&] { return shows(true); }))
             << "dark set elsewhere: panel dark " << panelIsDark() << ", switch on " << service.state(VeroVavoroKind::darkMode).isOn;
-        EXPECT_TRUE(alerts.isEmpty()) << qPrintable(alerts.join(u'\n'));
+        EXPECT_TRUE(alerts().isEmpty()) << qPrintable(alerts().join(u'\n'));
         server.unregisterService(platform::PortalDesktopAppearance::service);
         QDBusConnection::disconnectFromBus(QStringLiteral("scheme-portal"));
         QDBusConnection::disconnectFromBus(QStringLiteral("scheme-client"));
     }
 
     tool_fakes::FakeDefaultsTool tool;
-    QStringList alerts;
+    // The program's alerts on screen, "title:message".
+    static QStringList alerts()
+    {
+        QStringList shown;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                shown << box->text() + u':' + box->informativeText();
+        return shown;
+    }
 };
 
 TEST_F(QuickSwitchesStartup, ASchemeTheSettingsPortalChangesIsFollowedByThePanelAndTheSwitch)
@@ -171,7 +182,7 @@ TEST_F(QuickSwitchesStartup, DarkModeOnTheDemoDesktopGoesToItsAppearancePreferen
 {
     bool ok = false;
     VeroVavoroService& service = startAndToggleDarkMode(ok);
-    ASSERT_TRUE(ok) << qPrintable(alerts.join(u'\n'));
+    ASSERT_TRUE(ok) << qPrintable(alerts().join(u'\n'));
     const auto style = desktop->preferenceDomains()->read(QStringLiteral("-g"), QStringLiteral("AppleInterfaceStyle"));
     ASSERT_TRUE(style.has_value());
     EXPECT_EQ(style->value.toString(), QStringLiteral("Dark"));
@@ -191,7 +202,7 @@ TEST_F(QuickSwitchesStartup, DarkModeOnTheDemoDesktopGoesToItsAppearancePreferen
         return !state.isOn && !state.isBusy;
     }));
     EXPECT_FALSE(desktop->preferenceDomains()->read(QStringLiteral("-g"), QStringLiteral("AppleInterfaceStyle")).has_value());
-    EXPECT_TRUE(alerts.isEmpty()) << qPrintable(alerts.join(u'\n'));
+    EXPECT_TRUE(alerts().isEmpty()) << qPrintable(alerts().join(u'\n'));
 }
 
 TEST_F(QuickSwitchesStartup, DarkModeOnADesktopWithGsettingsGoesToGnomesKey)
@@ -215,7 +226,7 @@ TEST_F(QuickSwitchesStartup, DarkModeOnADesktopWithGsettingsGoesToGnomesKey)
 
     bool ok = false;
     VeroVavoroService& service = startAndToggleDarkMode(ok);
-    ASSERT_TRUE(ok) << qPrintable(alerts.join(u'\n'));
+    ASSERT_TRUE(ok) << qPrintable(alerts().join(u'\n'));
     EXPECT_TRUE(gsettings.keyfile().contains("color-scheme='prefer-dark'")) << gsettings.keyfile().constData();
     EXPECT_TRUE(QuaymarkAppearance::shared().systemIsDark()) << "the panel follows the dark it wrote to the desktop";
     service.toggle(VeroVavoroKind::darkMode);
@@ -227,7 +238,7 @@ TEST_F(QuickSwitchesStartup, DarkModeOnADesktopWithGsettingsGoesToGnomesKey)
     QDBusConnection::disconnectFromBus(QStringLiteral("quick-switches-appearance"));
     EXPECT_FALSE(desktop->preferenceDomains()->read(QStringLiteral("-g"), QStringLiteral("AppleInterfaceStyle")).has_value());
     EXPECT_TRUE(service.state(VeroVavoroKind::nightShift).isAvailable);
-    EXPECT_TRUE(alerts.isEmpty()) << qPrintable(alerts.join(u'\n'));
+    EXPECT_TRUE(alerts().isEmpty()) << qPrintable(alerts().join(u'\n'));
 }
 
 // The switches other services own are joined to them: keep awake through the quick switches
@@ -238,7 +249,6 @@ TEST_F(QuickSwitchesStartup, KeepAwakeAndReducedMotionAreTheirServicesOwnSwitche
     ASSERT_TRUE(delegate->didStart());
     VeroVavoroService* service = VeroVavoroService::shared();
     ASSERT_NE(service, nullptr);
-    service->setAlertPresenter([this](const QString& title, const QString& message) { alerts.append(title + u':' + message); });
     service->refresh(true);
     ASSERT_TRUE(settleUntil([&] { return !service->isRefreshing(); }));
     ScreenAwakeService* awake = ScreenAwakeService::shared();
@@ -255,7 +265,7 @@ TEST_F(QuickSwitchesStartup, KeepAwakeAndReducedMotionAreTheirServicesOwnSwitche
         EXPECT_TRUE(service->state(kind).isAvailable);
         ASSERT_FALSE(service->state(kind).isOn);
         service->toggle(kind);
-        ASSERT_TRUE(settled(kind, true)) << qPrintable(alerts.join(u'\n'));
+        ASSERT_TRUE(settled(kind, true)) << qPrintable(alerts().join(u'\n'));
     }
     EXPECT_TRUE(awake->isEnabled());
     EXPECT_TRUE(motion->isEnabled());
@@ -266,7 +276,7 @@ TEST_F(QuickSwitchesStartup, KeepAwakeAndReducedMotionAreTheirServicesOwnSwitche
     }
     EXPECT_FALSE(awake->isEnabled());
     EXPECT_FALSE(motion->isEnabled());
-    EXPECT_TRUE(alerts.isEmpty()) << qPrintable(alerts.join(u'\n'));
+    EXPECT_TRUE(alerts().isEmpty()) << qPrintable(alerts().join(u'\n'));
 }
 
 // A script System Events refuses (its automation denied) leaves the quick switches' guidance

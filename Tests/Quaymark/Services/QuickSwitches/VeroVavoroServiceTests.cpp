@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+
 #include <QTemporaryDir>
 
 using namespace quaymark;
@@ -38,12 +41,13 @@ protected:
         environment->keepScreenAwake = {[this] { return awake; }, [this](bool on) { return store(&awake, on); }};
         environment->restartProcess = [this](const QString& name) { restarted.append(name); };
         service = std::make_unique<VeroVavoroService>(environment, clock, notifications);
-        service->setAlertPresenter([this](const QString& title, const QString& message) { alerts.append({title, message}); });
         QObject::connect(service.get(), &VeroVavoroService::statesChanged, [this] { ++publications; });
     }
 
     void TearDown() override
     {
+        for (QMessageBox* box : shownAlertBoxes())
+            box->close();
         service.reset();
         Shell::setDefaultsProgram(QString());
         SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30));
@@ -64,7 +68,22 @@ protected:
     std::shared_ptr<ScriptedSwitchRunner> runner = std::make_shared<ScriptedSwitchRunner>();
     std::shared_ptr<VeroVavoroEnvironment> environment = std::make_shared<VeroVavoroEnvironment>();
     std::unique_ptr<VeroVavoroService> service;
-    QList<std::pair<QString, QString>> alerts;
+    // The alerts the service put on screen: their title and message.
+    static QList<QMessageBox*> shownAlertBoxes()
+    {
+        QList<QMessageBox*> boxes;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                boxes.append(box);
+        return boxes;
+    }
+    static QList<std::pair<QString, QString>> alerts()
+    {
+        QList<std::pair<QString, QString>> shown;
+        for (QMessageBox* box : shownAlertBoxes())
+            shown.append({box->text(), box->informativeText()});
+        return shown;
+    }
     QStringList restarted;
     bool awake = false;
     int publications = 0;
@@ -125,7 +144,7 @@ TEST_F(VeroVavoroServiceTest, ABusySwitchKeepsItsChangeThroughAFullRefresh)
     ASSERT_TRUE(idle(VeroVavoroKind::mute));
     EXPECT_EQ(runner->count(op::volumeSetOutputMuted), 1);
     EXPECT_TRUE(service->state(VeroVavoroKind::mute).isOn);
-    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_TRUE(alerts().isEmpty());
 }
 
 TEST_F(VeroVavoroServiceTest, AFailedChangeShowsTheAlertAndTheStateTheSystemReports)
@@ -136,9 +155,9 @@ TEST_F(VeroVavoroServiceTest, AFailedChangeShowsTheAlertAndTheStateTheSystemRepo
                            std::unexpected(platform::ScriptError{platform::ScriptErrorKind::ExitStatus, 1, QStringLiteral("execution error: boom (-50)")}));
     service->toggle(VeroVavoroKind::mute);
     ASSERT_TRUE(idle(VeroVavoroKind::mute));
-    ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts[0].first, QStringLiteral("Couldn’t change Mute"));
-    EXPECT_EQ(alerts[0].second, QStringLiteral("execution error: boom (-50)"));
+    ASSERT_EQ(alerts().size(), 1);
+    EXPECT_EQ(alerts()[0].first, QStringLiteral("Couldn’t change Mute"));
+    EXPECT_EQ(alerts()[0].second, QStringLiteral("execution error: boom (-50)"));
     const VeroVavoroState mute = service->state(VeroVavoroKind::mute);
     EXPECT_FALSE(mute.isOn);
     EXPECT_TRUE(mute.isAvailable);
@@ -161,7 +180,7 @@ TEST_F(VeroVavoroServiceTest, UnavailableSwitchesIgnoreTogglesAndOwnedOnesChange
     ASSERT_TRUE(idle(VeroVavoroKind::keepScreenAwake));
     EXPECT_TRUE(awake);
     EXPECT_TRUE(service->state(VeroVavoroKind::keepScreenAwake).isOn);
-    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_TRUE(alerts().isEmpty());
 }
 
 TEST_F(VeroVavoroServiceTest, AnExternalChangeForcesARefresh)
@@ -200,9 +219,9 @@ TEST_F(VeroVavoroServiceTest, AFailedDockRestoreLeavesAutoHideUnwritten)
     service->setDockAutoHide(true);
     ASSERT_TRUE(idle(VeroVavoroKind::autohideDock));
     EXPECT_TRUE(dockWrites.isEmpty());
-    ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts[0].first, QStringLiteral("Couldn’t change System Dock"));
-    EXPECT_EQ(alerts[0].second, QStringLiteral("Couldn't restore the system Dock. Please try again."));
+    ASSERT_EQ(alerts().size(), 1);
+    EXPECT_EQ(alerts()[0].first, QStringLiteral("Couldn’t change System Dock"));
+    EXPECT_EQ(alerts()[0].second, QStringLiteral("Couldn't restore the system Dock. Please try again."));
 
     environment->restoreSystemDock = [] { return true; };
     service->setDockAutoHide(true);
