@@ -22,7 +22,6 @@ QDateTime IconFlight::s_pendingPinDate;
 
 namespace {
 
-const Clock* g_iconFlightClock = nullptr;
 IconFlightEnvironment g_iconFlightEnvironment;
 
 Scheduler& iconFlightScheduler()
@@ -96,15 +95,8 @@ void IconFlight::setEnvironment(IconFlightEnvironment environment)
     g_iconFlightEnvironment = std::move(environment);
 }
 
-void IconFlight::setClock(const Clock* clock)
-{
-    g_iconFlightClock = clock;
-}
-
 const Clock& IconFlight::clock()
 {
-    if (g_iconFlightClock)
-        return *g_iconFlightClock;
     if (g_iconFlightEnvironment.scheduler)
         return g_iconFlightEnvironment.scheduler->clock();
     return SystemClock::shared();

@@ -53,8 +53,6 @@ public:
     static std::optional<PendingUnpin> pendingUnpin;
 
     static void setEnvironment(IconFlightEnvironment environment);
-    // The clock of the records; null: the system clock.
-    static void setClock(const Clock* clock);
     static const Clock& clock();
 
     // A path as a file URL, standardised with its letter case: the form every match compares.

@@ -24,7 +24,6 @@ protected:
         environment.scheduler = &scheduler;
         environment.motionAllowed = [this] { return motion; };
         IconFlight::setEnvironment(environment);
-        IconFlight::setClock(&scheduler.clock());
         IconFlight::clearPendingPin();
         IconFlight::clearPendingUnpin();
         IconFlight::menuSource.reset();
@@ -36,7 +35,6 @@ protected:
         IconFlight::menuSource.reset();
         IconFlight::observerForTesting = {};
         IconFlight::setEnvironment({});
-        IconFlight::setClock(nullptr);
     }
     static QImage icon()
     {

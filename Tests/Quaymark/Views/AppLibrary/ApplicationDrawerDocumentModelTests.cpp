@@ -100,7 +100,9 @@ protected:
     void SetUp() override
     {
         QuaymarkMotion::setReduceMotionOverride(true);
-        IconFlight::setClock(&scheduler.clock());
+        IconFlightEnvironment flights;
+        flights.scheduler = &scheduler;
+        IconFlight::setEnvironment(flights);
         IconFlight::pendingUnpin.reset();
         IconFlight::clearPendingPin();
         for (int i = 1; i <= 5; ++i)
@@ -124,7 +126,7 @@ protected:
     {
         controller.cancelImmediately();
         IconFlight::observerForTesting = nullptr;
-        IconFlight::setClock(nullptr);
+        IconFlight::setEnvironment({});
         IconFlight::pendingUnpin.reset();
         QuaymarkMotion::setReduceMotionOverride(std::nullopt);
     }
