@@ -24,11 +24,6 @@ bool isRecentUseGroup(const QString& groupID)
     return groupID == QLatin1String(SettingsDrawerReorder::automaticGroupID);
 }
 
-std::chrono::milliseconds steadyNow()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
-}
-
 } // namespace
 
 SettingsDrawerDragReorder::SettingsDrawerDragReorder(LayoutSource layout, StoreLayout store, Scheduler& scheduler,
@@ -36,7 +31,6 @@ SettingsDrawerDragReorder::SettingsDrawerDragReorder(LayoutSource layout, StoreL
     : QObject(parent)
     , m_layout(std::move(layout))
     , m_store(std::move(store))
-    , m_now(steadyNow)
     , m_scheduler(scheduler)
     , m_shake(std::make_unique<RefusedDragShake>(scheduler))
 {
@@ -234,7 +228,7 @@ Handlers SettingsDrawerDragReorder::itemHandlers()
         if (!self)
             return;
         const std::optional<SettingsReorderTarget> target = key ? targetOfKey(*key) : std::nullopt;
-        if (self->m_reorder.moveDraggedItem(target, self->m_drop->lastPointer(), self->m_now()))
+        if (self->m_reorder.moveDraggedItem(target, self->m_drop->lastPointer(), std::chrono::duration_cast<std::chrono::milliseconds>(self->m_scheduler.clock().monotonic())))
             Q_EMIT self->previewChanged();
     };
     handlers.drop = [self]() -> std::function<void()> {

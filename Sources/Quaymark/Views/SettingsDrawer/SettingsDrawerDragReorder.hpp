@@ -42,15 +42,12 @@ public:
 
     using LayoutSource = std::function<SettingsDrawerReorder::Layout()>;
     using StoreLayout = std::function<void(const SettingsDrawerSavedLayout&)>;
-    // Monotonic time of the swap guard (tests pass a manual clock's).
-    using Now = std::function<std::chrono::milliseconds()>;
     // A new widget drawn into the drag image (the layer deletes it).
     using Preview = std::function<QWidget*()>;
 
     SettingsDrawerDragReorder(LayoutSource layout, StoreLayout store, Scheduler& scheduler, QObject* parent = nullptr);
     ~SettingsDrawerDragReorder() override;
 
-    void setNow(Now now) { m_now = std::move(now); }
     // The controller the drags run on (null: the shared one); set before widgets are installed.
     void setIconDragController(IconDragController* controller);
     // The widget that holds the pointer while a drag runs (the drawer's view); none: nothing.
@@ -115,7 +112,6 @@ private:
 
     LayoutSource m_layout;
     StoreLayout m_store;
-    Now m_now;
     Scheduler& m_scheduler;
     SettingsDrawerReorder m_reorder;
     ReorderDragZone<QString> m_zone;

@@ -97,7 +97,7 @@ protected:
                 ++writes;
             },
             scheduler);
-        reorder->setNow([this] { return now; });
+        scheduler.manualClock().advance(1000ms);
         reorder->setIconDragController(iconDrags.get());
         reorder->setPointerHolder(&window);
         install();
@@ -142,7 +142,7 @@ protected:
     // The pointer moves over a widget, the swap guard's time and distance passed.
     void moveOver(QWidget* target)
     {
-        now += 1s;
+        scheduler.manualClock().advance(1s);
         sendGlobalMouse(&window, QEvent::MouseMove, centreOf(target), Qt::NoButton, Qt::LeftButton);
     }
     void releaseAt(QPoint global) { sendGlobalMouse(&window, QEvent::MouseButtonRelease, global, Qt::LeftButton, Qt::NoButton); }
@@ -153,7 +153,6 @@ protected:
     QHash<QString, QPushButton*> tiles;
     QStringList clicked;
     ManualScheduler scheduler;
-    std::chrono::milliseconds now = 1000ms;
     SettingsDrawerSavedLayout saved;
     int writes = 0;
     int previews = 0;
