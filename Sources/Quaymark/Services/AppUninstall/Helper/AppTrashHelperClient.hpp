@@ -69,9 +69,11 @@ class AppTrashHelperClient : public QObject {
 public:
     static constexpr Duration healthCheckTimeout{1500};
     static constexpr Duration trashItemTimeout{8000};
-    // An item outside the home needs the administrator's answer, which the helper awaits first.
+    // An item outside the home needs the administrator's answer, which the helper awaits first
+    // (after its turn to ask, when others wait for answers too).
     static constexpr Duration administratorTrashItemTimeout =
-        trashItemTimeout + std::chrono::duration_cast<Duration>(AppTrashHelperConstants::administratorAnswerTimeout);
+        trashItemTimeout + std::chrono::duration_cast<Duration>(AppTrashHelperConstants::administratorAnswerTimeout)
+        + std::chrono::duration_cast<Duration>(AppTrashHelperConstants::administratorTurnWait);
     // Calls waiting on the one connection at once; one more answers as a connection failure.
     static constexpr std::size_t maxPendingCalls = 64;
     // A connection no call waits on is closed after this long, so the helper can end.
