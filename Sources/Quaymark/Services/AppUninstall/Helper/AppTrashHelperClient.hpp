@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -106,6 +107,12 @@ public:
     // Asks the helper to move the item at the absolute path into the user's Trash.
     void trashItem(const QString& path, std::function<void(AppTrashHelperClientResult)> answer);
     QCoro::Task<AppTrashHelperClientResult> trashItem(QString path);
+
+    // Asks the helper the administrator's one question about the items at these absolute paths,
+    // which the moves asked for next on the same connection then take as answered; true for a yes,
+    // or when none of them needs one. At most the wire's count of items at once.
+    void askAboutItems(const QStringList& paths, std::function<void(bool)> answer);
+    QCoro::Task<bool> askAboutItems(QStringList paths);
 
     // How many connections were opened so far (a dropped one is opened afresh).
     int connectionsOpened() const { return m_connectionsOpened; }
