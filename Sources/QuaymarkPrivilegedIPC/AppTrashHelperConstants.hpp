@@ -20,6 +20,9 @@ inline constexpr std::string_view polkitActionIdentifier = "com.quaymark.Quaymar
 // How long the helper waits for the administrator's answer to that action (a password prompt)
 // before it takes it as a no; a request that may need one is waited for this much longer.
 inline constexpr std::chrono::milliseconds administratorAnswerTimeout{60'000};
+// With every place for such a wait taken, how long a request waits its turn for one before the
+// administrator is asked; a request that may need an answer is waited for this much longer too.
+inline constexpr std::chrono::milliseconds administratorTurnWait{30'000};
 inline constexpr std::uint32_t protocolVersion = 1;
 
 // Bounds of the wire, in bytes: one message is one SOCK_SEQPACKET record of at most

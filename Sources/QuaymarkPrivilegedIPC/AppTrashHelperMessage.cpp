@@ -11,8 +11,10 @@ using MessageError = AppTrashHelperMessageError;
 enum class MessageKind : std::uint16_t {
   healthRequest = 1,
   trashRequest = 2,
+  questionRequest = 3,
   healthReply = 129,
   trashReply = 130,
+  questionReply = 131,
 };
 
 class MessageWriter {
@@ -120,7 +122,8 @@ private:
 };
 
 std::expected<void, MessageError> checkMoveReply(const AppTrashHelperReply& reply) {
-  const bool agrees = reply.ok ? reply.errorCode == AppTrashHelperErrorCode::none && !reply.trashedPath.empty() &&
+  const bool question = reply.operation == AppTrashHelperOperation::askAboutItems;
+  const bool agrees = reply.ok ? reply.errorCode == AppTrashHelperErrorCode::none && reply.trashedPath.empty() == question &&
                                      reply.message.empty()
                                : reply.errorCode != AppTrashHelperErrorCode::none && reply.trashedPath.empty();
   if (!agrees) {
@@ -173,6 +176,20 @@ encodeAppTrashHelperRequest(const AppTrashHelperRequest& request) {
     writer.putField(request.path);
     return writer.finish();
   }
+  case AppTrashHelperOperation::askAboutItems: {
+    if (request.paths.empty() || request.paths.size() > appTrashHelperMaximumQuestionItems || !request.path.empty()) {
+      return std::unexpected(MessageError::inconsistentReply);
+    }
+    MessageWriter writer(MessageKind::questionRequest, request.id);
+    writer.put(request.paths.size(), 4);
+    for (const std::string& path : request.paths) {
+      if (auto checked = MessageReader::checkText(path, AppTrashHelperConstants::kMaxPathBytes, MessageError::pathTooLong); !checked) {
+        return std::unexpected(checked.error());
+      }
+      writer.putField(path);
+    }
+    return writer.finish();
+  }
   }
   return std::unexpected(MessageError::unknownKind);
 }
@@ -195,6 +212,22 @@ decodeAppTrashHelperRequest(std::span<const std::uint8_t> record) {
       return std::unexpected(path.error());
     }
     request.path = std::move(*path);
+  } else if (header->first == static_cast<std::uint16_t>(MessageKind::questionRequest)) {
+    request.operation = AppTrashHelperOperation::askAboutItems;
+    const auto count = reader.integer(4);
+    if (!count) {
+      return std::unexpected(count.error());
+    }
+    if (*count == 0 || *count > appTrashHelperMaximumQuestionItems) {
+      return std::unexpected(MessageError::inconsistentReply);
+    }
+    for (std::uint64_t index = 0; index < *count; ++index) {
+      auto path = reader.field(AppTrashHelperConstants::kMaxPathBytes, MessageError::pathTooLong);
+      if (!path) {
+        return std::unexpected(path.error());
+      }
+      request.paths.push_back(std::move(*path));
+    }
   } else {
     return std::unexpected(MessageError::unknownKind);
   }
@@ -214,9 +247,10 @@ encodeAppTrashHelperReply(const AppTrashHelperReply& reply) {
     writer.put(static_cast<std::uint64_t>(reply.protocolVersion), 8);
     return writer.finish();
   }
-  if (reply.operation != AppTrashHelperOperation::trashItem) {
+  if (reply.operation != AppTrashHelperOperation::trashItem && reply.operation != AppTrashHelperOperation::askAboutItems) {
     return std::unexpected(MessageError::unknownKind);
   }
+  const bool question = reply.operation == AppTrashHelperOperation::askAboutItems;
   if (reply.protocolVersion != 0) {
     return std::unexpected(MessageError::inconsistentReply);
   }
@@ -233,10 +267,12 @@ encodeAppTrashHelperReply(const AppTrashHelperReply& reply) {
       !checked) {
     return std::unexpected(checked.error());
   }
-  MessageWriter writer(MessageKind::trashReply, reply.id);
+  MessageWriter writer(question ? MessageKind::questionReply : MessageKind::trashReply, reply.id);
   writer.put(reply.ok ? 1 : 0, 1);
   writer.put(static_cast<std::uint64_t>(toRaw(reply.errorCode)), 8);
-  writer.putField(reply.trashedPath);
+  if (!question) {
+    writer.putField(reply.trashedPath);
+  }
   writer.putField(reply.message);
   return writer.finish();
 }
@@ -255,8 +291,11 @@ decodeAppTrashHelperReply(std::span<const std::uint8_t> record) {
       return std::unexpected(version.error());
     }
     reply = appTrashHelperHealthReply(header->second, static_cast<std::int64_t>(*version));
-  } else if (header->first == static_cast<std::uint16_t>(MessageKind::trashReply)) {
+  } else if (header->first == static_cast<std::uint16_t>(MessageKind::trashReply) ||
+             header->first == static_cast<std::uint16_t>(MessageKind::questionReply)) {
+    const bool question = header->first == static_cast<std::uint16_t>(MessageKind::questionReply);
     reply.id = header->second;
+    reply.operation = question ? AppTrashHelperOperation::askAboutItems : AppTrashHelperOperation::trashItem;
     const auto ok = reader.integer(1);
     const auto code = ok ? reader.integer(8) : ok;
     if (!code) {
@@ -267,7 +306,8 @@ decodeAppTrashHelperReply(std::span<const std::uint8_t> record) {
     }
     reply.ok = *ok == 1;
     reply.errorCode = codeFromWire(*code);
-    auto trashedPath = reader.field(AppTrashHelperConstants::kMaxPathBytes, MessageError::pathTooLong);
+    auto trashedPath = question ? std::expected<std::string, MessageError>(std::string())
+                                : reader.field(AppTrashHelperConstants::kMaxPathBytes, MessageError::pathTooLong);
     if (!trashedPath) {
       return std::unexpected(trashedPath.error());
     }

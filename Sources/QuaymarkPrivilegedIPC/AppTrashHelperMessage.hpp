@@ -16,13 +16,21 @@ namespace quaymark {
 enum class AppTrashHelperOperation : std::uint16_t {
   healthCheck = 1,
   trashItem = 2,
+  // One question to the administrator about a set of items, asked before they are moved one by one.
+  askAboutItems = 3,
 };
 
-// One request: a health check (no path) or the move of one path into the requester's Trash.
+// At most this many items go with one question.
+inline constexpr std::size_t appTrashHelperMaximumQuestionItems = 256;
+
+// One request: a health check (no path), the move of one path into the requester's Trash, or
+// the one question about the paths of a set that the moves after it on the same connection take
+// as answered.
 struct AppTrashHelperRequest {
   std::uint64_t id = 0;
   AppTrashHelperOperation operation = AppTrashHelperOperation::healthCheck;
   std::string path;
+  std::vector<std::string> paths;
 
   friend bool operator==(const AppTrashHelperRequest&, const AppTrashHelperRequest&) = default;
 };
@@ -30,6 +38,8 @@ struct AppTrashHelperRequest {
 // The one answer to the request of the same id and operation. A health reply carries only the
 // helper's protocol version (and reads as ok). A move reply is ok with its trashed path, code
 // none and no message, or failed with a code of 1 to 9, no path and the helper's display text.
+// A question reply is the same without a path: ok when the administrator said yes (or no item
+// needed an answer).
 struct AppTrashHelperReply {
   std::uint64_t id = 0;
   bool ok = false;
@@ -65,8 +75,10 @@ enum class AppTrashHelperMessageError : std::uint8_t {
 // Then by kind:
 //   1 health request   nothing
 //   2 trash request    field path
+//   3 question request u32 count (1 to 256), then that many fields, each a path
 //   129 health reply   i64 protocol version
 //   130 trash reply    u8 ok, i64 code, field trashed path, field message
+//   131 question reply u8 ok, i64 code, field message
 // A field is a u32 byte count and that many bytes of UTF-8 without NUL. Nothing may follow.
 inline constexpr std::uint32_t appTrashHelperMessageMagic = 0x48544D51; // "QMTH"
 inline constexpr std::uint16_t appTrashHelperWireVersion = 1;

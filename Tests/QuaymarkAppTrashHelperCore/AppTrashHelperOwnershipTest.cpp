@@ -315,14 +315,18 @@ TEST(AppTrashHelperOwnership, AsRootAFailedGroupChangeChangesBackEveryGroupItCha
   if (::geteuid() != 0) {
     GTEST_SKIP() << "changing owners needs root";
   }
-  // The system's calls, but for one entry the kernel is taken to refuse.
+  // The system's calls, but for one entry the kernel is taken to refuse its group change or,
+  // after that change, the clearing of its set-id bits.
   struct RefusingOne final : AppTrashHelperOwnership {
     AppTrashHelperSystemOwnership system;
     ino_t refused = 0;
+    bool refusesClearing = false;
     bool changeOwner(int fd, const struct ::stat& status, uid_t uid, gid_t gid) override {
-      return status.st_ino != refused && system.changeOwner(fd, status, uid, gid);
+      return (refusesClearing || status.st_ino != refused) && system.changeOwner(fd, status, uid, gid);
     }
-    bool clearSetIdBits(int fd, const struct ::stat& status) override { return system.clearSetIdBits(fd, status); }
+    bool clearSetIdBits(int fd, const struct ::stat& status) override {
+      return !(refusesClearing && status.st_ino == refused) && system.clearSetIdBits(fd, status);
+    }
     bool restoreMode(int fd, const struct ::stat& status, mode_t mode) override { return system.restoreMode(fd, status, mode); }
   };
   RootScene scene;
@@ -332,17 +336,30 @@ TEST(AppTrashHelperOwnership, AsRootAFailedGroupChangeChangesBackEveryGroupItCha
     scene.folder.makeFile(item + entry, "mine");
   }
   for (const std::string& entry : entries) {
-    scene.own(item + entry, requester, sharedGroup, entry == "/a/one" ? 02755 : 0755);
+    scene.own(item + entry, requester, sharedGroup, entry == "/a/one" || entry.empty() ? 02755 : 0755);
   }
   std::map<std::string, struct ::stat> before;
   for (const std::string& entry : entries) {
     before[entry] = scene.folder.status(item + entry);
   }
-  // Whichever entry the walk reaches: each run refuses another, the folder itself last.
-  for (const std::string& refused : entries) {
-    SCOPED_TRACE("refused: " + (refused.empty() ? std::string("the item") : refused));
+  // Whichever entry the walk reaches: each run refuses another, the folder itself last; and once
+  // the folder's own set-id bit cannot be cleared after its group changed, when every group was
+  // changed, the folder's own too.
+  struct Refusal {
+    std::string entry;
+    bool clearing;
+  };
+  std::vector<Refusal> refusals;
+  for (const std::string& entry : entries) {
+    refusals.push_back({entry, false});
+  }
+  refusals.push_back({"", true});
+  for (const Refusal& refusal : refusals) {
+    const std::string& refused = refusal.entry;
+    SCOPED_TRACE("refused: " + std::string(refusal.clearing ? "clearing " : "") + (refused.empty() ? std::string("the item") : refused));
     auto ownership = std::make_shared<RefusingOne>();
     ownership->refused = before[refused].st_ino;
+    ownership->refusesClearing = refusal.clearing;
     auto settings = scene.folder.settings();
     settings.ownership = ownership;
     settings.lookUpUser = [](uid_t uid) -> std::optional<AppTrashHelperUser> {

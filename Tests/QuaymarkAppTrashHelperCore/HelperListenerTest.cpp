@@ -13,11 +13,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <poll.h>
@@ -650,3 +653,123 @@ TEST(HelperListener, AUidsRequestsBeyondItsBurstWaitForTheirTurn)
 }
 
 } // namespace
+
+namespace {
+
+// A handler whose record "ask" waits, as the administrator's question does, in one of the places
+// kept for that, until the test lets that uid's question go; any other record is echoed.
+struct AdministratorQuestions {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<uid_t> entered; // the uids that took a place, in order
+    std::map<uid_t, int> released; // questions let go, by uid
+
+    HelperRequestHandler handler()
+    {
+        return [this](std::span<const std::uint8_t> packet, const HelperConnectionView& view) -> std::optional<std::vector<std::uint8_t>> {
+            const std::string text(packet.begin(), packet.end());
+            if (text != "ask")
+                return echo()(packet, view);
+            if (!view.enterAdministratorWait())
+                return std::vector<std::uint8_t>{'r', 'e', 'f', 'u', 's', 'e', 'd'};
+            std::unique_lock held(lock);
+            const int mine = static_cast<int>(std::count(entered.begin(), entered.end(), view.peer.uid));
+            entered.push_back(view.peer.uid);
+            changed.notify_all();
+            changed.wait_for(held, kPatience, [&] { return released[view.peer.uid] >= mine + 1; });
+            held.unlock();
+            view.leaveAdministratorWait();
+            return std::vector<std::uint8_t>{'a', 's', 'k', 'e', 'd'};
+        };
+    }
+    bool waitUntilEntered(std::size_t count)
+    {
+        std::unique_lock held(lock);
+        return changed.wait_for(held, kPatience, [&] { return entered.size() >= count; });
+    }
+    void release(uid_t uid)
+    {
+        std::lock_guard held(lock);
+        ++released[uid];
+        changed.notify_all();
+    }
+};
+
+} // namespace
+
+// A request waiting for the administrator's answer holds none of the places connections are served
+// in: with a single such place, another uid is served meanwhile.
+TEST(HelperListener, ARequestWaitingForTheAdministratorHoldsNoConnectionsPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "connections of other uids need root";
+    AdministratorQuestions questions;
+    HelperListenerLimits limits = patientLimits();
+    limits.maxConnections = 1;
+    ListenerHarness harness(questions.handler(), peerOfSocket, limits);
+    ASSERT_TRUE(harness.isUp());
+    ASSERT_TRUE(harness.openToAll());
+    const int waiting = connectAs(harness, 70201);
+    ASSERT_GE(waiting, 0);
+    ASSERT_EQ(::send(waiting, "ask", 3, MSG_NOSIGNAL), 3);
+    ASSERT_TRUE(questions.waitUntilEntered(1));
+    const int other = connectAs(harness, 70202);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(ask(other, "served"), "served for 70202");
+    questions.release(70201);
+    char reply[16] = {};
+    EXPECT_EQ(::recv(waiting, reply, sizeof reply, 0), 5);
+    EXPECT_EQ(std::string(reply), "asked");
+    ::close(other);
+    ::close(waiting);
+    ASSERT_TRUE(harness.hasEnded(kPatience));
+}
+
+// With every place for a wait taken, another uid is not refused but waits its turn, and the uid
+// whose question just ended, asking again, waits behind it: accounts that hold the places cannot
+// keep another from ever being asked about.
+TEST(HelperListener, WaitsForTheAdministratorGoToUidsInTurn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "connections of other uids need root";
+    AdministratorQuestions questions;
+    HelperListenerLimits limits = patientLimits();
+    limits.maxAdministratorWaits = 1;
+    limits.administratorTurnWait = kPatience;
+    ListenerHarness harness(questions.handler(), peerOfSocket, limits);
+    ASSERT_TRUE(harness.isUp());
+    ASSERT_TRUE(harness.openToAll());
+    const uid_t holder = 70301;
+    const uid_t newcomer = 70302;
+    const int first = connectAs(harness, holder);
+    const int again = connectAs(harness, holder);
+    const int other = connectAs(harness, newcomer);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(again, 0);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::send(first, "ask", 3, MSG_NOSIGNAL), 3);
+    ASSERT_TRUE(questions.waitUntilEntered(1));
+    ASSERT_EQ(::send(other, "ask", 3, MSG_NOSIGNAL), 3);
+    ASSERT_TRUE(waitForLine(harness, "uid=70302 waits its turn to ask the administrator: 1 in line"));
+    const auto expectAsked = [](int fd) {
+        char reply[16] = {};
+        EXPECT_EQ(::recv(fd, reply, sizeof reply, 0), 5) << fd;
+        EXPECT_EQ(std::string(reply), "asked");
+    };
+    questions.release(holder);
+    expectAsked(first);
+    ASSERT_EQ(::send(again, "ask", 3, MSG_NOSIGNAL), 3);
+    ASSERT_TRUE(questions.waitUntilEntered(2));
+    questions.release(newcomer);
+    expectAsked(other);
+    ASSERT_TRUE(questions.waitUntilEntered(3));
+    questions.release(holder);
+    expectAsked(again);
+    {
+        std::lock_guard held(questions.lock);
+        EXPECT_EQ(questions.entered, (std::vector<uid_t>{holder, newcomer, holder}));
+    }
+    for (const int fd : {first, other, again})
+        ::close(fd);
+    ASSERT_TRUE(harness.hasEnded(kPatience));
+}

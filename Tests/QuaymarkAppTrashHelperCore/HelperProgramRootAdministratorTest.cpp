@@ -6,6 +6,19 @@ using namespace helper_root_test;
 
 namespace {
 
+// The helper started with /opt on its base folder, where an application /opt/App has a program
+// of root's and an entry naming it.
+bool startWithOptApplication(HelperProgramHarness& helper, const std::string& busAddress)
+{
+    helper.optIsBase = true;
+    if (!helper.start(HelperProgramHarness::ownExecutable(), busAddress))
+        return false;
+    std::filesystem::create_directories(helper.base / "App/bin");
+    std::ofstream(helper.base / "App/bin/app") << "root's";
+    std::ofstream(helper.localApplications() / "app.desktop") << "[Desktop Entry]\nType=Application\nName=App\nExec=/opt/App/bin/app\n";
+    return true;
+}
+
 // Eight users each ask four moves of root's files in their homes, and the administrator leaves
 // every question open: each user waits for one answer at most (its other moves are refused at
 // once), and a ninth user is served while the eight wait.
@@ -183,11 +196,7 @@ TEST(HelperAsRootAdministrator, ATrashFolderOfRootsTakesNothingEvenAfterTheAdmin
     polkit.polkit.authorizes = true;
     HelperProgramHarness helper(true);
     ASSERT_TRUE(helper.isReady());
-    helper.optIsBase = true;
-    ASSERT_TRUE(helper.start(HelperProgramHarness::ownExecutable(), polkit.address())) << helper.journal();
-    std::filesystem::create_directories(helper.base / "App/bin");
-    std::ofstream(helper.base / "App/bin/app") << "root's";
-    std::ofstream(helper.localApplications() / "app.desktop") << "[Desktop Entry]\nType=Application\nName=App\nExec=/opt/App/bin/app\n";
+    ASSERT_TRUE(startWithOptApplication(helper, polkit.address())) << helper.journal();
     const std::filesystem::path trash = helper.optHost(helper.home + "/.local/share/Trash");
     for (const char* folder : {"files", "info"})
         std::filesystem::create_directories(trash / folder);
@@ -283,4 +292,46 @@ TEST(HelperAsRootKilled, AKillAtAnyStepOfTheAdministratorsPathLosesNothing)
         }
         EXPECT_NE(helper.journal().find("was left by a helper that ended"), std::string::npos) << helper.journal();
     }
+}
+
+// An uninstall's eight system leftovers: one question names them all and, after the yes, all eight
+// move, the bound of questions a minute counting that one question once.
+TEST(HelperAsRootAdministrator, AnUninstallsLeftoversAreAskedAboutInOneQuestion)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the helper runs as root only for root";
+    RootTestPolkit polkit(QStringLiteral("helper-root-test-polkit-set"));
+    if (!polkit.up)
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    polkit.polkit.authorizes = true;
+    HelperProgramHarness helper(true);
+    ASSERT_TRUE(helper.isReady());
+    ASSERT_TRUE(startWithOptApplication(helper, polkit.address())) << helper.journal();
+    std::filesystem::create_directories(helper.base / "App/share");
+    AppTrashHelperRequest question{1, AppTrashHelperOperation::askAboutItems, {}};
+    std::vector<AppTrashHelperRequest> requests;
+    for (int item = 0; item < 8; ++item) {
+        const std::string name = "item" + std::to_string(item);
+        std::ofstream(helper.base / "App/share" / name) << "root's";
+        question.paths.push_back("/opt/App/share/" + name);
+        requests.push_back(trashRecord(static_cast<std::uint64_t>(item + 2), question.paths.back()));
+    }
+    requests.insert(requests.begin(), question);
+    const auto replies = helper.askAsServedUser(requests, [] { QCoreApplication::processEvents(); });
+    ASSERT_EQ(replies.size(), 9u) << helper.journal();
+    for (const auto& reply : replies) {
+        ASSERT_TRUE(reply) << helper.journal();
+        EXPECT_TRUE(reply->ok) << reply->message << "\n" << helper.journal();
+    }
+    EXPECT_EQ(replies[0]->operation, AppTrashHelperOperation::askAboutItems);
+    ASSERT_EQ(polkit.polkit.checks.size(), 1) << helper.journal();
+    const std::string named = polkit.polkit.checks[0].details.value(QStringLiteral("path")).toStdString();
+    EXPECT_TRUE(named.starts_with("8 items: ")) << named;
+    for (const std::string& path : question.paths) {
+        EXPECT_NE(named.find(path), std::string::npos) << named;
+        EXPECT_FALSE(std::filesystem::exists(helper.base / path.substr(std::string("/opt/").size())));
+    }
+    EXPECT_EQ(polkit.polkit.checks[0].details.value(QStringLiteral("owner")).toStdString(), "root (uid 0)");
+    for (int item = 0; item < 8; ++item)
+        EXPECT_TRUE(std::filesystem::exists(helper.optHost(helper.home + "/.local/share/Trash/files/item" + std::to_string(item)))) << item;
 }

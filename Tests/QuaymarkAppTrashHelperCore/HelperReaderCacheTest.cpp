@@ -1,4 +1,5 @@
 #include "HelperReaderCache.hpp"
+#include "InstalledApplicationReader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ struct ReaderScene {
     int packageReads = 0;
     int applicationReads = 0;
     bool complete = true;
+    std::string lastRealProgram;
 
     ReaderScene()
     {
@@ -68,11 +70,12 @@ struct ReaderScene {
         const auto applications = HelperReaderCache(state, rootFd).applications(
             [this] {
                 ++applicationReads;
-                return HelperReaderCache::Applications(std::make_shared<AppTrashHelperInstalledApplications>(
-                    AppTrashHelperInstalledApplications{{"/usr/share/applications/a.desktop", "/opt/A/a", "/opt/A/a"}}));
+                return InstalledApplicationReader::read(rootFd);
             },
             &source);
         EXPECT_EQ(applications->size(), 1u);
+        if (!applications->empty())
+            lastRealProgram = applications->front().realProgram;
         return source;
     }
 };
@@ -144,6 +147,34 @@ TEST(HelperReaderCache, ApplicationsAreKeptWhileTheirEntriesAreUnchanged)
     std::filesystem::create_directories(scene.root / "usr/local/share/applications");
     EXPECT_EQ(scene.applications(scene.stateFd), HelperReaderCache::Source::read);
     EXPECT_EQ(scene.applicationReads, 3);
+}
+
+// A program reached through root's links (the alternatives system's): repointing a link changes
+// no entry, yet the next start reads the applications anew and so sees where the program now is.
+TEST(HelperReaderCache, ARepointedLinkOfAProgramReadsTheApplicationsAnew)
+{
+    ReaderScene scene;
+    ASSERT_TRUE(scene.base.isValid());
+    for (const char* folder : {"usr/bin", "etc/alternatives", "opt/A", "opt/B"})
+        std::filesystem::create_directories(scene.root / folder);
+    for (const char* program : {"opt/A/a", "opt/B/a"})
+        std::ofstream(scene.root / program) << "program";
+    std::filesystem::create_symlink("/etc/alternatives/a", scene.root / "usr/bin/a");
+    std::filesystem::create_symlink("/opt/A/a", scene.root / "etc/alternatives/a");
+    rewrite(scene.root / "usr/share/applications/a.desktop", "[Desktop Entry]\nExec=/usr/bin/a\n");
+    EXPECT_EQ(scene.applications(scene.stateFd), HelperReaderCache::Source::read);
+    EXPECT_EQ(scene.lastRealProgram, "/opt/A/a");
+    EXPECT_EQ(scene.applications(scene.stateFd), HelperReaderCache::Source::kept);
+    EXPECT_EQ(scene.lastRealProgram, "/opt/A/a");
+
+    // Replaced whole by a rename, as the alternatives system does.
+    std::filesystem::create_symlink("/opt/B/a", scene.root / "etc/alternatives/a.new");
+    std::filesystem::rename(scene.root / "etc/alternatives/a.new", scene.root / "etc/alternatives/a");
+    EXPECT_EQ(scene.applications(scene.stateFd), HelperReaderCache::Source::read);
+    EXPECT_EQ(scene.lastRealProgram, "/opt/B/a");
+    EXPECT_EQ(scene.applications(scene.stateFd), HelperReaderCache::Source::kept);
+    EXPECT_EQ(scene.lastRealProgram, "/opt/B/a");
+    EXPECT_EQ(scene.applicationReads, 2);
 }
 
 // A kept file is read only whole, under the key it was kept with.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace quaymark;
 using namespace quaymark::helper;
 using quaymark::testing::HelperTestFolder;
@@ -58,4 +60,65 @@ TEST(HelperRequestDispatcher, TheRequestersUserEntryIsLookedUpOncePerConnection)
     ASSERT_TRUE(other);
     EXPECT_TRUE(other->ok) << other->message;
     EXPECT_EQ(lookups, 3);
+}
+
+// A set's one question names the entries that need an answer as the checks hold them, and counts
+// once. After a yes each of those entries moves without another question, each still checked on
+// its own: an entry put in one's place since is asked about anew. After a no they are refused
+// without asking again.
+TEST(HelperRequestDispatcher, ASetsOneQuestionCoversExactlyTheEntriesItNamed)
+{
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "the administrator says yes" : "the administrator says no");
+        HelperTestFolder folder;
+        folder.applications = {{"/usr/share/applications/app.desktop", "/opt/App/bin/app", "/opt/App/bin/app"}};
+        std::vector<std::string> items;
+        for (int index = 0; index < 8; ++index) {
+            items.push_back("/opt/App/share/item" + std::to_string(index));
+            folder.makeFile(items.back());
+        }
+        folder.makeFile("/home/u/.config/own");
+        std::vector<HelperRequestDispatcher::Question> questions;
+        const HelperRequestDispatcher dispatcher(
+            folder.settings(),
+            [&](const HelperPeer&, const HelperRequestDispatcher::Question& question) {
+                questions.push_back(question);
+                return yes;
+            },
+            [](const std::string&) {});
+        HelperPeer peer;
+        peer.uid = ::geteuid();
+        const HelperConnectionView connection{peer, -1};
+
+        AppTrashHelperRequest ask{1, AppTrashHelperOperation::askAboutItems, {}};
+        ask.paths = items;
+        ask.paths.push_back("/home/u/.config/own");
+        const auto asked = dispatcher(encodeAppTrashHelperRequest(ask).value(), connection);
+        ASSERT_TRUE(asked);
+        const auto answer = decodeAppTrashHelperReply(*asked);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->operation, AppTrashHelperOperation::askAboutItems);
+        EXPECT_EQ(answer->ok, yes);
+        ASSERT_EQ(questions.size(), 1u);
+        std::string named = "8 items: ";
+        for (const std::string& item : items)
+            named += (item == items.front() ? "" : ", ") + item;
+        EXPECT_EQ(questions[0].path, named) << "the user's own item needs no answer";
+        EXPECT_NE(questions[0].owner.find("uid " + std::to_string(::geteuid())), std::string::npos) << questions[0].owner;
+        for (const std::string& item : items)
+            EXPECT_TRUE(folder.exists(item)) << "asking moves nothing";
+
+        // The last one is replaced by another file since the question.
+        folder.makeFile("/opt/App/share/other", "put in its place");
+        std::filesystem::rename(folder.host("/opt/App/share/other"), folder.host(items.back()));
+        for (std::size_t index = 0; index < items.size(); ++index) {
+            const auto reply = dispatchedMove(dispatcher, connection, index + 2, items[index]);
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(reply->ok, yes) << items[index] << ": " << reply->message;
+            EXPECT_EQ(folder.exists(items[index]), !yes) << items[index];
+        }
+        // Only the replaced entry was asked about again; a no refused the others unasked.
+        ASSERT_EQ(questions.size(), 2u);
+        EXPECT_EQ(questions.back().path, items.back());
+    }
 }

@@ -62,7 +62,14 @@ TEST(AppTrashHelperMessage, EachRefusedRequestFormIsRefusedForItsReason) {
       {"header cut short", [] { Bytes b = RecordBuilder().header(1).bytes; b.pop_back(); return b; }(), Error::shortRecord},
       {"wrong magic", RecordBuilder().header(1, 7, 0x48544D52).bytes, Error::wrongMagic},
       {"wrong version", RecordBuilder().header(1, 7, appTrashHelperMessageMagic, 2).bytes, Error::wrongVersion},
-      {"unknown kind", RecordBuilder().header(3).bytes, Error::unknownKind},
+      {"unknown kind", RecordBuilder().header(4).bytes, Error::unknownKind},
+      {"question without its count", RecordBuilder().header(3).bytes, Error::lengthPastEnd},
+      {"question about no item", RecordBuilder().header(3).integer(0, 4).bytes, Error::inconsistentReply},
+      {"question about more items than allowed",
+       RecordBuilder().header(3).integer(appTrashHelperMaximumQuestionItems + 1, 4).bytes, Error::inconsistentReply},
+      {"question short of an item", RecordBuilder().header(3).integer(2, 4).field("/a").bytes, Error::lengthPastEnd},
+      {"question with trailing bytes", RecordBuilder().header(3).integer(1, 4).field("/a").raw({1}).bytes, Error::trailingBytes},
+      {"question with a NUL", RecordBuilder().header(3).integer(1, 4).field(std::string("/a\0b", 4)).bytes, Error::containsNul},
       {"a reply's kind", RecordBuilder().header(129).integer(1, 8).bytes, Error::unknownKind},
       {"health with trailing bytes", RecordBuilder().header(1).raw({0}).bytes, Error::trailingBytes},
       {"trash without its field", RecordBuilder().header(2).bytes, Error::lengthPastEnd},
@@ -149,6 +156,7 @@ TEST(AppTrashHelperMessage, ValidMessagesRoundTripAndLayOutAsDocumented) {
       {3, AppTrashHelperOperation::trashItem, "/home/a/.config/Foo Bär 文件"},
       {4, AppTrashHelperOperation::trashItem, longestPath},
       {5, AppTrashHelperOperation::trashItem, ""}, // the path policy, not the wire, refuses it
+      {6, AppTrashHelperOperation::askAboutItems, {}, {"/opt/App", "/usr/local/bin/app 文件"}},
   };
   for (const AppTrashHelperRequest& request : requests) {
     const auto encoded = encodeAppTrashHelperRequest(request);
@@ -161,6 +169,8 @@ TEST(AppTrashHelperMessage, ValidMessagesRoundTripAndLayOutAsDocumented) {
   EXPECT_EQ(*encodeAppTrashHelperRequest({9, AppTrashHelperOperation::trashItem, "/a"}),
             RecordBuilder().header(2, 9).field("/a").bytes);
   EXPECT_EQ(*encodeAppTrashHelperRequest({9, AppTrashHelperOperation::healthCheck, {}}), RecordBuilder().header(1, 9).bytes);
+  EXPECT_EQ(*encodeAppTrashHelperRequest({9, AppTrashHelperOperation::askAboutItems, {}, {"/a", "/b"}}),
+            RecordBuilder().header(3, 9).integer(2, 4).field("/a").field("/b").bytes);
 
   const std::vector<AppTrashHelperReply> replies = {
       appTrashHelperHealthReply(1, 1),
@@ -169,6 +179,8 @@ TEST(AppTrashHelperMessage, ValidMessagesRoundTripAndLayOutAsDocumented) {
       {4, true, longestPath, AppTrashHelperErrorCode::none, {}},
       appTrashHelperFailureReply(5, AppTrashHelperErrorCode::symbolicLink, "路径中包含符号链接"),
       appTrashHelperFailureReply(6, AppTrashHelperErrorCode::io, ""),
+      {7, true, {}, AppTrashHelperErrorCode::none, {}, AppTrashHelperOperation::askAboutItems},
+      {8, false, {}, AppTrashHelperErrorCode::permissionDenied, "no", AppTrashHelperOperation::askAboutItems},
   };
   for (const AppTrashHelperReply& reply : replies) {
     const auto encoded = encodeAppTrashHelperReply(reply);
@@ -180,6 +192,8 @@ TEST(AppTrashHelperMessage, ValidMessagesRoundTripAndLayOutAsDocumented) {
   EXPECT_EQ(*encodeAppTrashHelperReply(appTrashHelperHealthReply(9, 1)), RecordBuilder().header(129, 9).integer(1, 8).bytes);
   EXPECT_EQ(*encodeAppTrashHelperReply(appTrashHelperFailureReply(9, AppTrashHelperErrorCode::missing, "gone")),
             trashReply(0, 4, "", "gone", 9).bytes);
+  EXPECT_EQ(*encodeAppTrashHelperReply({9, true, {}, AppTrashHelperErrorCode::none, {}, AppTrashHelperOperation::askAboutItems}),
+            RecordBuilder().header(131, 9).integer(1, 1).integer(0, 8).field("").bytes);
 }
 
 TEST(AppTrashHelperMessage, TheEncodersRefuseWhatTheDecodersWouldRefuse) {
@@ -187,7 +201,11 @@ TEST(AppTrashHelperMessage, TheEncodersRefuseWhatTheDecodersWouldRefuse) {
   EXPECT_FALSE(encodeAppTrashHelperRequest({1, AppTrashHelperOperation::trashItem, std::string("/a\0", 3)}));
   EXPECT_FALSE(encodeAppTrashHelperRequest({1, AppTrashHelperOperation::trashItem, "/a\xFF"}));
   EXPECT_FALSE(encodeAppTrashHelperRequest({1, AppTrashHelperOperation::healthCheck, "/a"}));
-  EXPECT_FALSE(encodeAppTrashHelperRequest({1, static_cast<AppTrashHelperOperation>(3), {}}));
+  EXPECT_FALSE(encodeAppTrashHelperRequest({1, static_cast<AppTrashHelperOperation>(4), {}}));
+  EXPECT_FALSE(encodeAppTrashHelperRequest({1, AppTrashHelperOperation::askAboutItems, {}}));
+  EXPECT_FALSE(encodeAppTrashHelperRequest({1, AppTrashHelperOperation::askAboutItems, {}, {"/a\xFF"}}));
+  EXPECT_FALSE(encodeAppTrashHelperRequest({1, AppTrashHelperOperation::askAboutItems, {}, std::vector<std::string>(3, std::string(4000, 'a'))}));
+  EXPECT_FALSE(encodeAppTrashHelperReply({1, true, "/t/a", AppTrashHelperErrorCode::none, {}, AppTrashHelperOperation::askAboutItems}));
   EXPECT_FALSE(encodeAppTrashHelperReply({1, true, "/t/a", AppTrashHelperErrorCode::busy, {}}));
   EXPECT_FALSE(encodeAppTrashHelperReply({1, false, {}, AppTrashHelperErrorCode::none, "no"}));
   EXPECT_FALSE(encodeAppTrashHelperReply({1, false, "/t/a", AppTrashHelperErrorCode::busy, "no"}));

@@ -184,6 +184,16 @@ private:
       return *result;
     }
     m_outsideHome = AppTrashHelperPathPolicy::requiresAuthorization(m_path, m_home);
+    if (m_settings.collectQuestion) {
+      // Only what a set's one question names: nothing moves.
+      if (openedAsRoot || m_outsideHome) {
+        m_settings.collectQuestion(heldEntry());
+      }
+      if (openedAsRoot) {
+        keepRequester();
+      }
+      return failed(AppTrashHelperErrorCode::permissionDenied, messageNotAuthorised);
+    }
     if ((openedAsRoot || m_outsideHome) && !askAdministrator()) {
       return notAllowed(m_path);
     }
@@ -255,23 +265,36 @@ private:
     if (!m_identity.becomeOwn()) {
       return false;
     }
+    if (const auto before = m_settings.answeredBefore ? m_settings.answeredBefore(heldEntry()) : std::nullopt) {
+      if (*before) {
+        m_administrator = true;
+        return true;
+      }
+      keepRequester();
+      return false;
+    }
     if (m_settings.beforeQuestion) {
       m_settings.beforeQuestion();
     }
     if (m_settings.administratorStep) {
       m_settings.administratorStep(0);
     }
-    std::optional<uid_t> owner = m_owner;
-    struct ::stat status {};
-    if (::fstat(m_item.get(), &status) == 0 && status.st_dev == m_device && status.st_ino == m_inode) {
-      owner = status.st_uid;
-    }
-    if (m_settings.authorize && m_settings.authorize(m_path, owner)) {
+    if (m_settings.authorize && m_settings.authorize(m_path, heldEntry().owner)) {
       m_administrator = true;
       return true;
     }
     keepRequester();
     return false;
+  }
+
+  // The entry the checks hold, its owner read through its descriptor now.
+  AppTrashHelperHeldEntry heldEntry() const {
+    AppTrashHelperHeldEntry entry{m_path, m_owner, m_device, m_inode};
+    struct ::stat status {};
+    if (::fstat(m_item.get(), &status) == 0 && status.st_dev == m_device && status.st_ino == m_inode) {
+      entry.owner = status.st_uid;
+    }
+    return entry;
   }
 
   // Back to the requester's identity. A root thread the kernel would not give it back to would

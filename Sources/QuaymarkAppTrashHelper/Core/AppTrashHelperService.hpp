@@ -29,6 +29,17 @@ struct AppTrashHelperMoveResult {
   std::string message;
 };
 
+// An entry the checks hold where the administrator would be asked about it: its real path, its
+// owner read through its descriptor (none when it cannot be told) and its identity.
+struct AppTrashHelperHeldEntry {
+  std::string path;
+  std::optional<uid_t> owner;
+  dev_t device = 0;
+  ino_t inode = 0;
+
+  friend bool operator==(const AppTrashHelperHeldEntry&, const AppTrashHelperHeldEntry&) = default;
+};
+
 // Everything the service reaches outside itself. The program gives "/" as the root and the
 // system's user database, owner changes and package lists; tests give a temporary folder.
 struct AppTrashHelperServiceSettings {
@@ -44,6 +55,12 @@ struct AppTrashHelperServiceSettings {
   // item outside the requester's home or one in it the requester could not have moved
   // themselves; false refuses.
   std::function<bool(std::string_view path, std::optional<uid_t> owner)> authorize;
+  // Set for the one question about a set of items: the checks run, each entry the administrator
+  // would be asked about is told here, and nothing is moved.
+  std::function<void(const AppTrashHelperHeldEntry& entry)> collectQuestion;
+  // The administrator's answer to this very entry in a set's one question (taking it), when there
+  // was one: a yes goes on and a no refuses, without asking again. None: always asked.
+  std::function<std::optional<bool>(const AppTrashHelperHeldEntry& entry)> answeredBefore;
   // One line per request.
   std::function<void(std::string_view line)> journal;
   // A move that has not reached its first change this long after it began (the administrator's

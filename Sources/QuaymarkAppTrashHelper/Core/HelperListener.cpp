@@ -162,7 +162,7 @@ int HelperListener::run()
         const auto held = static_cast<std::size_t>(
             std::count_if(m_threads.begin(), m_threads.end(), [](const auto& entry) { return holdsPlace(entry.second); }));
         // Closed connections leave within moments; never more of them than places.
-        if (m_threads.size() >= 2 * m_limits.maxConnections + m_limits.maxAdministratorWaits
+        if (m_threads.size() >= 2 * (m_limits.maxConnections + m_limits.maxAdministratorWaits)
             || (held >= m_limits.maxConnections && !evictForLocked(uid))) {
             lock.unlock();
             refusal(uid, "refused a connection " + who + ": " + std::to_string(m_limits.maxConnections) + " are served already");
@@ -295,14 +295,51 @@ std::size_t HelperListener::requestsWaitingForTurn() const
 
 bool HelperListener::enterAdministratorWait(std::uint64_t id, uid_t uid)
 {
-    std::lock_guard lock(m_lock);
+    std::unique_lock lock(m_lock);
     const auto self = m_threads.find(id);
-    if (self == m_threads.end() || self->second.evicted || m_administratorWaits.contains(uid)
-        || m_administratorWaits.size() >= m_limits.maxAdministratorWaits)
+    const auto queued = [&] {
+        return std::ranges::any_of(m_administratorQueue, [uid](const auto& entry) { return entry.second == uid; });
+    };
+    if (self == m_threads.end() || self->second.evicted || m_administratorWaits.contains(uid) || queued())
         return false;
-    m_administratorWaits.emplace(uid, id);
+    const auto takePlace = [&] {
+        m_administratorWaits.emplace(uid, id);
+        self->second.waitingAdministrator = true;
+    };
+    if (m_administratorQueue.empty() && m_administratorWaits.size() < m_limits.maxAdministratorWaits) {
+        takePlace();
+        return true;
+    }
+    // Every place taken: the uid waits its turn behind the uids that came before it, holding no
+    // place of those connections are served in, until a place is its own, its client hangs up or
+    // its time is up.
+    if (m_administratorQueue.size() >= m_limits.maxAdministratorWaits)
+        return false;
+    m_administratorQueue.emplace_back(id, uid);
     self->second.waitingAdministrator = true;
-    return true;
+    m_journal("uid=" + std::to_string(uid) + " waits its turn to ask the administrator: " + std::to_string(m_administratorQueue.size())
+              + " in line, every place for a wait taken");
+    const auto giveUpAt = std::chrono::steady_clock::now() + m_limits.administratorTurnWait;
+    const int socket = m_admitted.contains(id) ? m_admitted.at(id) : -1;
+    for (;;) {
+        if (m_administratorQueue.front().first == id && m_administratorWaits.size() < m_limits.maxAdministratorWaits) {
+            m_administratorQueue.pop_front();
+            takePlace();
+            m_administratorPlaceFreed.notify_all();
+            return true;
+        }
+        struct pollfd state{socket, POLLRDHUP, 0};
+        const bool hungUp = socket >= 0 && ::poll(&state, 1, 0) > 0 && (state.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+        if (std::chrono::steady_clock::now() >= giveUpAt || hungUp)
+            break;
+        // Woken by a place freed; a hang-up is looked for now and then.
+        m_administratorPlaceFreed.wait_for(lock, std::chrono::milliseconds(250));
+    }
+    std::erase_if(m_administratorQueue, [id](const auto& entry) { return entry.first == id; });
+    if (const auto still = m_threads.find(id); still != m_threads.end())
+        still->second.waitingAdministrator = false;
+    m_administratorPlaceFreed.notify_all();
+    return false;
 }
 
 void HelperListener::leaveAdministratorWait(std::uint64_t id, uid_t uid)
@@ -314,7 +351,9 @@ void HelperListener::leaveAdministratorWait(std::uint64_t id, uid_t uid)
         if (const auto self = m_threads.find(id); self != m_threads.end())
             self->second.waitingAdministrator = false;
     }
-    // A connection refused while every place was held may find one now.
+    // The first uid waiting its turn takes the place; a connection refused while every place was
+    // held may find one now.
+    m_administratorPlaceFreed.notify_all();
     wake();
 }
 

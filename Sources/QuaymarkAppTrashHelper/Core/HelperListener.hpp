@@ -1,11 +1,13 @@
 #pragma once
 
+#include "AppTrashHelperConstants.hpp"
 #include "HelperPeerAdmission.hpp"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,8 +28,10 @@ struct HelperConnectionView {
     // after another; gone with the connection.
     mutable std::shared_ptr<void> handlerState;
     // Takes one of the places kept for requests that wait for an administrator: the connection
-    // then holds none of the places others are served in. False when its uid waits already or
-    // every such place is taken. Without a listener (tests of the handler alone) always true.
+    // then holds none of the places others are served in. With every such place taken it waits
+    // its uid's turn for one (the uids before it served first); false when its uid waits already,
+    // too many wait their turn, or its turn did not come in time. Without a listener (tests of
+    // the handler alone) always true.
     std::function<bool()> enterAdministratorWait;
     // Gives that place back once the administrator answered.
     std::function<void()> leaveAdministratorWait;
@@ -52,6 +56,9 @@ struct HelperListenerLimits {
     // Requests waiting for an administrator's answer, of all users; of one uid at most one. Such
     // a connection holds none of the places above while it waits.
     std::size_t maxAdministratorWaits = 16;
+    // With every such place taken, as many uids more wait their turn for one, first come first
+    // served, each at most this long (holding no place above either); beyond, one is refused.
+    std::chrono::milliseconds administratorTurnWait = AppTrashHelperConstants::administratorTurnWait;
     // A connection that sends nothing this long after it connected or after its last reply is
     // closed; with no connection at all this long, the helper ends (systemd starts it again).
     std::chrono::milliseconds idleTimeout{5000};
@@ -159,6 +166,8 @@ private:
     std::map<uid_t, RefusalFold> m_refusals;
     std::map<uid_t, RequestBucket> m_buckets; // under m_lock
     std::map<uid_t, std::uint64_t> m_administratorWaits; // uid to its waiting connection, under m_lock
+    std::deque<std::pair<std::uint64_t, uid_t>> m_administratorQueue; // waiting their turn for one, first first, under m_lock
+    std::condition_variable m_administratorPlaceFreed;
 };
 
 // The socket systemd passed (LISTEN_PID is this process, LISTEN_FDS is 1: fd 3), checked to be a

@@ -2,6 +2,7 @@
 
 #include "AppTrashHelperFileDescriptor.hpp"
 #include "AppTrashHelperRecordFields.hpp"
+#include "AppTrashHelperService.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -239,7 +240,14 @@ HelperReaderCache::Applications HelperReaderCache::applications(const std::funct
 {
     const std::string key = applicationsKey();
     if (const auto bytes = readKept(applicationsName)) {
-        if (auto kept = decodeApplications(*bytes, key)) {
+        auto kept = decodeApplications(*bytes, key);
+        // Each program is kept with the real path its links led to: a link repointed since (as
+        // the alternatives system does, changing no entry) reads anew.
+        if (kept && std::ranges::any_of(*kept, [this](const AppTrashHelperInstalledApplication& application) {
+                return appTrashHelperRealPathThroughRootsLinks(m_root, application.program).value_or(std::string()) != application.realProgram;
+            }))
+            kept.reset();
+        if (kept) {
             if (source)
                 *source = Source::kept;
             return std::make_shared<const AppTrashHelperInstalledApplications>(std::move(*kept));

@@ -13,7 +13,8 @@ namespace quaymark::helper {
 
 // The readers' results kept across the helper's starts, in its state folder: the package
 // manager's file lists while its database (var/lib/dpkg/info and status) has not changed, the
-// system's applications while their entry folders (and the entries in them) have not. Each is one
+// system's applications while their entry folders (and the entries in them) have not and each
+// program's links still lead where they led when it was read. Each is one
 // file of the helper's alone, written whole; a start reads it instead of asking again when the
 // change times it was kept under are still the same. Without a state folder nothing is kept.
 class HelperReaderCache {

@@ -12,9 +12,20 @@
 
 #include <ctime>
 
+#include <algorithm>
+#include <mutex>
+
 #include <array>
 
 namespace quaymark::helper {
+
+// The entries the administrator said yes to in a set's one question on this connection; each is
+// taken by the one move of that very entry. Shared with moves whose threads may outlive a request.
+struct HelperAnsweredEntries {
+    std::mutex lock;
+    std::vector<AppTrashHelperHeldEntry> entries;
+    bool yes = false;
+};
 
 namespace {
 
@@ -33,6 +44,18 @@ std::vector<std::uint8_t> encodedReply(const AppTrashHelperReply& reply)
 struct ConnectionUser {
     uid_t uid = 0;
     std::optional<AppTrashHelperUser> user;
+};
+
+// What the handler keeps of a connection.
+struct ConnectionState {
+    ConnectionUser user;
+    std::shared_ptr<HelperAnsweredEntries> answered = std::make_shared<HelperAnsweredEntries>();
+};
+
+// The entries of a set's one question, told from the moves' threads.
+struct CollectedEntries {
+    std::mutex lock;
+    std::vector<AppTrashHelperHeldEntry> entries;
 };
 
 // "name (uid N)", or "uid N" without a name in the user database.
@@ -141,6 +164,27 @@ bool HelperRequestDispatcher::takeQuestion(uid_t uid) const
     return true;
 }
 
+bool HelperRequestDispatcher::askOnce(const HelperConnectionView& connection, const Question& question) const
+{
+    const std::string who = "uid=" + std::to_string(connection.peer.uid) + " pid=" + std::to_string(connection.peer.pid);
+    if (connection.enterAdministratorWait && !connection.enterAdministratorWait()) {
+        m_journal("not asking the administrator about " + appTrashHelperJournalQuoted(question.path) + " for " + who
+                  + ": a request of this uid already waits for an answer, or every place for one is taken");
+        return false;
+    }
+    if (!takeQuestion(connection.peer.uid)) {
+        if (connection.leaveAdministratorWait)
+            connection.leaveAdministratorWait();
+        m_journal("not asking the administrator about " + appTrashHelperJournalQuoted(question.path) + " for " + who + ": "
+                  + std::to_string(questionsPerUidAndMinute) + " questions for this uid in the last minute");
+        return false;
+    }
+    const bool yes = m_authorizer(connection.peer, question);
+    if (connection.leaveAdministratorWait)
+        connection.leaveAdministratorWait();
+    return yes && !connection.clientHasHungUp();
+}
+
 HelperRequestDispatcher::HelperRequestDispatcher(AppTrashHelperServiceSettings settings, Authorizer authorizer, HelperJournal journal,
                                                  PackageFilesLoader packageFiles, ApplicationsLoader applications)
     : m_settings(std::move(settings)),
@@ -165,21 +209,23 @@ std::optional<std::vector<std::uint8_t>> HelperRequestDispatcher::operator()(std
         m_journal("request=" + std::to_string(request->id) + " uid=" + std::to_string(connection.peer.uid) + pid + " not carried out: the client hung up");
         return std::vector<std::uint8_t>{};
     }
+    const bool moves = request->operation != AppTrashHelperOperation::healthCheck;
     AppTrashHelperServiceSettings settings = m_settings;
-    if (request->operation == AppTrashHelperOperation::trashItem && m_loadPackageFiles) {
+    if (moves && m_loadPackageFiles) {
         std::call_once(m_packageFilesLoaded, [this] { m_packageFiles = m_loadPackageFiles(); });
         settings.packageFiles = m_packageFiles;
     }
-    if (request->operation == AppTrashHelperOperation::trashItem && m_loadApplications) {
+    if (moves && m_loadApplications) {
         std::call_once(m_applicationsLoaded, [this] { m_applications = m_loadApplications(); });
         settings.applications = m_applications;
     }
-    if (request->operation == AppTrashHelperOperation::trashItem && m_settings.lookUpUser) {
-        auto kept = std::static_pointer_cast<ConnectionUser>(connection.handlerState);
-        if (!kept) {
-            kept = std::make_shared<ConnectionUser>();
-            connection.handlerState = kept;
-        }
+    auto state = std::static_pointer_cast<ConnectionState>(connection.handlerState);
+    if (!state) {
+        state = std::make_shared<ConnectionState>();
+        connection.handlerState = state;
+    }
+    if (moves && m_settings.lookUpUser) {
+        const std::shared_ptr<ConnectionUser> kept(state, &state->user);
         // The home is the user database's; the groups are the process's, as the kernel holds them.
         settings.lookUpUser = [kept, lookUp = m_settings.lookUpUser, groups = connection.peer.groups](uid_t uid) -> std::optional<AppTrashHelperUser> {
             std::optional<AppTrashHelperUser> user;
@@ -199,28 +245,82 @@ std::optional<std::vector<std::uint8_t>> HelperRequestDispatcher::operator()(std
             return user;
         };
     }
-    settings.authorize = [this, &connection, &pid](std::string_view path, std::optional<uid_t> owner) {
-        const std::string who = "uid=" + std::to_string(connection.peer.uid) + pid;
-        if (connection.enterAdministratorWait && !connection.enterAdministratorWait()) {
-            m_journal("not asking the administrator about " + appTrashHelperJournalQuoted(path) + " for " + who
-                      + ": a request of this uid already waits for an answer, or every place for one is taken");
-            return false;
-        }
-        if (!takeQuestion(connection.peer.uid)) {
-            if (connection.leaveAdministratorWait)
-                connection.leaveAdministratorWait();
-            m_journal("not asking the administrator about " + appTrashHelperJournalQuoted(path) + " for " + who + ": "
-                      + std::to_string(questionsPerUidAndMinute) + " questions for this uid in the last minute");
-            return false;
-        }
-        const bool yes = m_authorizer(connection.peer, Question{std::string(path), ownerNamed(owner)});
-        if (connection.leaveAdministratorWait)
-            connection.leaveAdministratorWait();
-        return yes && !connection.clientHasHungUp();
+    settings.authorize = [this, &connection](std::string_view path, std::optional<uid_t> owner) {
+        return askOnce(connection, Question{std::string(path), ownerNamed(owner)});
+    };
+    settings.answeredBefore = [answered = state->answered](const AppTrashHelperHeldEntry& entry) -> std::optional<bool> {
+        std::lock_guard lock(answered->lock);
+        const auto found = std::ranges::find(answered->entries, entry);
+        if (found == answered->entries.end())
+            return std::nullopt;
+        answered->entries.erase(found);
+        return answered->yes;
     };
     settings.journal = [this, &pid](std::string_view line) { m_journal(std::string(line) + pid); };
+    if (request->operation == AppTrashHelperOperation::askAboutItems)
+        return encodedReply(askAboutItems(*request, std::move(settings), connection, *state->answered));
     AppTrashHelperService service(connection.peer.uid, std::move(settings));
     return encodedReply(service.handle(*request));
+}
+
+AppTrashHelperReply HelperRequestDispatcher::askAboutItems(const AppTrashHelperRequest& request, AppTrashHelperServiceSettings settings,
+                                                       const HelperConnectionView& connection, HelperAnsweredEntries& answered) const
+{
+    // Each item checked as its move would be, up to the question; nothing moves.
+    const auto collected = std::make_shared<CollectedEntries>();
+    settings.collectQuestion = [collected](const AppTrashHelperHeldEntry& entry) {
+        std::lock_guard lock(collected->lock);
+        collected->entries.push_back(entry);
+    };
+    settings.authorize = nullptr;
+    settings.answeredBefore = nullptr;
+    const auto journal = settings.journal;
+    settings.journal = nullptr;
+    AppTrashHelperService service(connection.peer.uid, std::move(settings));
+    for (const std::string& path : request.paths)
+        (void)service.moveToTrash(path);
+    std::vector<AppTrashHelperHeldEntry> entries;
+    {
+        std::lock_guard lock(collected->lock);
+        entries = collected->entries;
+    }
+    const std::string line = "request=" + std::to_string(request.id) + " uid=" + std::to_string(connection.peer.uid) + " operation=askAboutItems items="
+        + std::to_string(request.paths.size()) + " asking about " + std::to_string(entries.size());
+    const auto answer = [&](AppTrashHelperErrorCode code, std::string_view why) {
+        if (journal)
+            journal(line + " result=" + std::string(appTrashHelperErrorCodeName(code)) + (why.empty() ? "" : ": " + std::string(why)));
+        if (code == AppTrashHelperErrorCode::none) {
+            AppTrashHelperReply reply{request.id, true, {}, AppTrashHelperErrorCode::none, {}};
+            reply.operation = AppTrashHelperOperation::askAboutItems;
+            return reply;
+        }
+        AppTrashHelperReply reply = appTrashHelperFailureReply(request.id, code, "移动这些项目需要管理员授权。");
+        reply.operation = AppTrashHelperOperation::askAboutItems;
+        return reply;
+    };
+    if (entries.empty())
+        return answer(AppTrashHelperErrorCode::none, "no item needs an answer");
+    // One question for them all, named as the checks hold them.
+    Question question;
+    std::vector<std::string> owners;
+    for (const AppTrashHelperHeldEntry& entry : entries) {
+        question.path += (question.path.empty() ? "" : ", ") + entry.path;
+        const std::string owner = ownerNamed(entry.owner);
+        if (std::ranges::find(owners, owner) == owners.end())
+            owners.push_back(owner);
+    }
+    if (entries.size() > 1)
+        question.path = std::to_string(entries.size()) + " items: " + question.path;
+    for (const std::string& owner : owners)
+        question.owner += (question.owner.empty() ? "" : ", ") + owner;
+    const bool yes = askOnce(connection, question);
+    {
+        // A no is kept too: the moves of these entries are refused without asking again.
+        std::lock_guard lock(answered.lock);
+        answered.entries = std::move(entries);
+        answered.yes = yes;
+    }
+    return yes ? answer(AppTrashHelperErrorCode::none, {}) : answer(AppTrashHelperErrorCode::permissionDenied, "not authorised");
 }
 
 } // namespace quaymark::helper

@@ -12,11 +12,14 @@
 
 namespace quaymark::helper {
 
+struct HelperAnsweredEntries;
+
 // Answers one request record of an admitted peer through a Trash service acting for the peer's
 // uid. A move outside the peer's home goes ahead only when polkit authorised that very process,
 // asked about that item and its owner, and the peer still waits for the answer; while the
 // answer is awaited the connection holds a place of its own (one per uid), and a uid is asked a
-// bounded number of times a minute; a request whose client hung up is not carried out.
+// bounded number of times a minute, a set's one question counting once however many items it
+// names; a request whose client hung up is not carried out.
 // Each request's journal line names the peer's pid. A record the codec refuses gets no reply:
 // its connection is closed and no file is touched.
 class HelperRequestDispatcher {
@@ -56,6 +59,14 @@ private:
     ApplicationsLoader m_loadApplications;
     mutable std::once_flag m_applicationsLoaded;
     mutable std::shared_ptr<const AppTrashHelperInstalledApplications> m_applications;
+    // The administrator asked once, the connection waiting in a place of its own meanwhile; true
+    // only for a yes while its client still waits.
+    bool askOnce(const HelperConnectionView& connection, const Question& question) const;
+    // A set's one question: each item checked up to its question, then one question naming every
+    // entry that needs an answer; after a yes each of those entries moves, by a later request on
+    // this connection, without being asked about again.
+    AppTrashHelperReply askAboutItems(const AppTrashHelperRequest& request, AppTrashHelperServiceSettings settings,
+                                      const HelperConnectionView& connection, HelperAnsweredEntries& answered) const;
     // Whether the uid may be asked about once more this minute (taking that question).
     bool takeQuestion(uid_t uid) const;
     mutable std::mutex m_questionsLock;

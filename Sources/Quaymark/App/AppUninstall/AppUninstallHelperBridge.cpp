@@ -26,6 +26,13 @@ QCoro::Task<AppUninstallHelperResult> AppUninstallHelperBridge::trashItem(QStrin
     co_return answer;
 }
 
+QCoro::Task<bool> AppUninstallHelperBridge::askAboutItems(QStringList paths)
+{
+    if (!m_client)
+        co_return false;
+    co_return co_await m_client->askAboutItems(std::move(paths));
+}
+
 QCoro::Task<bool> AppUninstallHelperBridge::checkHealth()
 {
     if (!m_service)

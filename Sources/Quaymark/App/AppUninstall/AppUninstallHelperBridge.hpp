@@ -16,6 +16,7 @@ public:
     AppUninstallHelperBridge(AppTrashHelperClient& client, AppBackgroundActivityService& service);
 
     QCoro::Task<AppUninstallHelperResult> trashItem(QString path) override;
+    QCoro::Task<bool> askAboutItems(QStringList paths) override;
     QCoro::Task<bool> checkHealth() override;
     bool isEnabled() const override;
 

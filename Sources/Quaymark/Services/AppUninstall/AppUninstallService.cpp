@@ -152,13 +152,6 @@ bool requiresPrivilegedHelperFirst(const AppUninstallItem& item, uid_t effective
     return !uninstallItemIsDeletable(path, effectiveUserID);
 }
 
-bool anyRequiresPrivilegedHelper(const QList<AppUninstallItem>& items)
-{
-    const uid_t user = geteuid();
-    return std::any_of(items.cbegin(), items.cend(),
-                       [user](const AppUninstallItem& item) { return requiresPrivilegedHelperFirst(item, user); });
-}
-
 QCoro::Task<RecycleResult> trashItem(QString path, const AppUninstallMoveEnvironment& environment)
 {
     std::shared_ptr<platform::FileRecycler> recycler = environment.recycler;

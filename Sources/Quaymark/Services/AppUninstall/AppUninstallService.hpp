@@ -51,6 +51,10 @@ public:
     virtual ~AppUninstallHelper() = default;
     // Bounded by the client's own time-out; never fails otherwise.
     virtual QCoro::Task<AppUninstallHelperResult> trashItem(QString path) = 0;
+    // The administrator's one question about the items a batch moves through the helper next, so
+    // that they are not asked about one by one; true for a yes (or when none needs one). A helper
+    // that cannot ask about a set answers false, and each item is asked about as it moves.
+    virtual QCoro::Task<bool> askAboutItems(QStringList paths) = 0;
     // Whether the helper answered its health check as healthy.
     virtual QCoro::Task<bool> checkHealth() = 0;
     // The daemon may run and is not marked unresponsive.
@@ -109,8 +113,6 @@ std::unique_ptr<AppUninstallScanStream> scanUpdates(const AppUninstallTarget& ta
 // "/Applications/", an item owned by root while the program is not, or one the user may not
 // remove from its folder.
 bool requiresPrivilegedHelperFirst(const AppUninstallItem& item, uid_t effectiveUserID);
-// Whether any of the items goes to the root helper first for this process's user.
-bool anyRequiresPrivilegedHelper(const QList<AppUninstallItem>& items);
 
 // Directly into the user's Trash, on the environment's file queue.
 QCoro::Task<RecycleResult> trashItem(QString path, const AppUninstallMoveEnvironment& environment);

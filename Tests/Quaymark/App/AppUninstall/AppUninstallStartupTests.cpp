@@ -32,6 +32,11 @@ public:
         asked.append(path);
         co_return AppUninstallHelperResult{};
     }
+    QCoro::Task<bool> askAboutItems(QStringList paths) override
+    {
+        asked.append(paths);
+        co_return true;
+    }
     QCoro::Task<bool> checkHealth() override { co_return true; }
     bool isEnabled() const override { return true; }
     QStringList asked;

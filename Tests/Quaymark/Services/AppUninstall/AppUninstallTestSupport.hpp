@@ -75,6 +75,16 @@ public:
         asked.append(path);
         co_return answer(path);
     }
+    // The sets asked about in one question each, in order, and how many of their items had moved
+    // by then.
+    QList<QStringList> questions;
+    QList<int> movedByQuestion;
+    QCoro::Task<bool> askAboutItems(QStringList paths) override
+    {
+        questions.append(paths);
+        movedByQuestion.append(int(std::count_if(paths.cbegin(), paths.cend(), [](const QString& path) { return !QFileInfo::exists(path); })));
+        co_return true;
+    }
     QCoro::Task<bool> checkHealth() override { co_return healthy; }
     bool isEnabled() const override { return enabled; }
 };

@@ -4,6 +4,7 @@
 #include "Views/AppUninstall/AppUninstallConfirmationView.hpp"
 
 #include "App/AppUninstall/AppUninstallWiring.hpp"
+#include "AppTrashHelperMessage.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Quaymark/Services/AppUninstall/AppUninstallTestSupport.hpp"
 #include "Services/AppUninstall/AppUninstallDirectRun.hpp"
@@ -249,6 +250,50 @@ TEST_F(AppUninstallConfirmationBatchTest, TheUsersOwnItemsMoveWithoutTheHelpersD
               QList<QuaymarkPermission>{QuaymarkPermission::fullDiskAccess()});
     itemsNeedHelper = true;
     EXPECT_EQ(AppUninstallService::requiredPermissions({uninstallItem(leftover)}, batch()).size(), 2);
+}
+
+// The items that go to the helper first are asked about in one question before any of them moves,
+// however many they are; only a set too large for one record of the wire takes more, each of
+// which the wire carries.
+TEST_F(AppUninstallConfirmationBatchTest, ItemsGoingToTheHelperAreAskedAboutInOneQuestionBeforeAnyMoves)
+{
+    struct Case {
+        int items;
+        int nameBytes;
+        int questions;
+    };
+    for (const Case c : {Case{8, 8, 1}, Case{300, 4, 2}, Case{40, 200, 2}}) {
+        SCOPED_TRACE(std::to_string(c.items) + " items");
+        helper.questions.clear();
+        helper.movedByQuestion.clear();
+        QList<AppUninstallItem> listed;
+        QSet<QString> selected;
+        QStringList paths;
+        for (int index = 0; index < c.items; ++index) {
+            const QString name = QString::number(index).rightJustified(c.nameBytes, u'0') + QStringLiteral(".conf");
+            const QString path = makeUninstallFile(dir.filePath(QStringLiteral("system/") + name));
+            listed.append(uninstallItem(path));
+            selected.insert(path);
+            paths.append(path);
+        }
+        makeView();
+        press(listed, selected);
+        EXPECT_TRUE(model().didCompleteDeletion());
+        ASSERT_EQ(helper.questions.size(), c.questions);
+        QStringList asked;
+        for (qsizetype question = 0; question < helper.questions.size(); ++question) {
+            EXPECT_EQ(helper.movedByQuestion[question], 0) << "asked before any moved";
+            AppTrashHelperRequest request;
+            request.operation = AppTrashHelperOperation::askAboutItems;
+            for (const QString& path : helper.questions[question])
+                request.paths.push_back(path.toStdString());
+            EXPECT_TRUE(encodeAppTrashHelperRequest(request).has_value()) << "one record of the wire carries it";
+            asked += helper.questions[question];
+        }
+        asked.sort();
+        paths.sort();
+        EXPECT_EQ(asked, paths);
+    }
 }
 
 TEST_F(AppUninstallConfirmationBatchTest, OneEntryListedUnderTwoSpellingsIsMovedOnce)

@@ -395,6 +395,19 @@ void AppTrashHelperClient::trashItem(const QString& path, std::function<void(App
     send(std::move(call), trashItemAnswerTimeout(path, m_homeDirectory));
 }
 
+void AppTrashHelperClient::askAboutItems(const QStringList& paths, std::function<void(bool)> answer)
+{
+    auto call = std::make_shared<Call>();
+    call->request.id = m_nextID++;
+    call->request.operation = AppTrashHelperOperation::askAboutItems;
+    for (const QString& path : paths)
+        call->request.paths.push_back(path.toStdString());
+    call->gate = std::make_shared<AppTrashHelperGate<AppTrashHelperCallOutcome>>([answer = std::move(answer)](AppTrashHelperCallOutcome outcome) {
+        answer(outcome.kind == AppTrashHelperCallOutcome::Kind::replied && outcome.reply.ok);
+    });
+    send(std::move(call), administratorTrashItemTimeout);
+}
+
 namespace {
 
 // Suspends a coroutine until a callback call answers, at once when it answered inside the call.
@@ -455,6 +468,20 @@ QCoro::Task<AppTrashHelperClientResult> AppTrashHelperClient::trashItem(QString 
         });
     AppTrashHelperClientResult result = co_await answered;
     co_return result;
+}
+
+QCoro::Task<bool> AppTrashHelperClient::askAboutItems(QStringList paths)
+{
+    QPointer<AppTrashHelperClient> self(this);
+    AppTrashHelperAnswerAwaiter<bool> answered([self, paths = std::move(paths)](std::function<void(bool)> answer) {
+        if (!self) {
+            answer(false);
+            return;
+        }
+        self->askAboutItems(paths, std::move(answer));
+    });
+    const bool yes = co_await answered;
+    co_return yes;
 }
 
 } // namespace quaymark

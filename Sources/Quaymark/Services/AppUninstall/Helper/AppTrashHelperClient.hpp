@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -69,9 +70,11 @@ class AppTrashHelperClient : public QObject {
 public:
     static constexpr Duration healthCheckTimeout{1500};
     static constexpr Duration trashItemTimeout{8000};
-    // An item outside the home needs the administrator's answer, which the helper awaits first.
+    // An item outside the home needs the administrator's answer, which the helper awaits first
+    // (after its turn to ask, when others wait for answers too).
     static constexpr Duration administratorTrashItemTimeout =
-        trashItemTimeout + std::chrono::duration_cast<Duration>(AppTrashHelperConstants::administratorAnswerTimeout);
+        trashItemTimeout + std::chrono::duration_cast<Duration>(AppTrashHelperConstants::administratorAnswerTimeout)
+        + std::chrono::duration_cast<Duration>(AppTrashHelperConstants::administratorTurnWait);
     // Calls waiting on the one connection at once; one more answers as a connection failure.
     static constexpr std::size_t maxPendingCalls = 64;
     // A connection no call waits on is closed after this long, so the helper can end.
@@ -104,6 +107,12 @@ public:
     // Asks the helper to move the item at the absolute path into the user's Trash.
     void trashItem(const QString& path, std::function<void(AppTrashHelperClientResult)> answer);
     QCoro::Task<AppTrashHelperClientResult> trashItem(QString path);
+
+    // Asks the helper the administrator's one question about the items at these absolute paths,
+    // which the moves asked for next on the same connection then take as answered; true for a yes,
+    // or when none of them needs one. At most the wire's count of items at once.
+    void askAboutItems(const QStringList& paths, std::function<void(bool)> answer);
+    QCoro::Task<bool> askAboutItems(QStringList paths);
 
     // How many connections were opened so far (a dropped one is opened afresh).
     int connectionsOpened() const { return m_connectionsOpened; }

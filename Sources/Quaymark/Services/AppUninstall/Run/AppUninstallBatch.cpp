@@ -1,10 +1,14 @@
 #include "Services/AppUninstall/Run/AppUninstallBatch.hpp"
 #include "Foundation/NativePath.hpp"
 
+#include "AppTrashHelperConstants.hpp"
+#include "AppTrashHelperMessage.hpp"
+
 #include <QFile>
 #include <QHash>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -12,9 +16,12 @@ namespace quaymark {
 
 bool AppUninstallBatchEnvironment::anyRequiresHelper(const QList<AppUninstallItem>& items) const
 {
-    if (!requiresHelper)
-        return AppUninstallService::anyRequiresPrivilegedHelper(items);
-    return std::any_of(items.cbegin(), items.cend(), [this](const AppUninstallItem& item) { return requiresHelper(item); });
+    return std::any_of(items.cbegin(), items.cend(), [this](const AppUninstallItem& item) { return requiresHelperFirst(item); });
+}
+
+bool AppUninstallBatchEnvironment::requiresHelperFirst(const AppUninstallItem& item) const
+{
+    return requiresHelper ? requiresHelper(item) : AppUninstallService::requiresPrivilegedHelperFirst(item, geteuid());
 }
 
 namespace AppUninstallService {
@@ -73,6 +80,24 @@ moveItemsToTrash(QList<AppUninstallItem> items, AppUninstallPermissionRequester 
         const bool healthy = environment.moves.helper && co_await environment.moves.helper->checkHealth();
         if (!healthy)
             co_return stopForPermission();
+        // One question for every item that goes to the helper first, before the first of them
+        // moves, in as few records as the wire allows.
+        QList<QStringList> questions;
+        qsizetype bytes = 0;
+        for (const AppUninstallItem& item : firsts) {
+            if (!environment.requiresHelperFirst(item) || !fileExistsOrSymlink(item.path))
+                continue;
+            const qsizetype size = item.path.toUtf8().size() + 4;
+            if (questions.isEmpty() || questions.last().size() >= qsizetype(appTrashHelperMaximumQuestionItems)
+                || bytes + size > qsizetype(AppTrashHelperConstants::kMaxMessageBytes) - 32) {
+                questions.append(QStringList());
+                bytes = 0;
+            }
+            questions.last().append(item.path);
+            bytes += size;
+        }
+        for (const QStringList& paths : questions)
+            (void)co_await environment.moves.helper->askAboutItems(paths);
     }
 
     for (const QList<AppUninstallItem>& group : targets) {

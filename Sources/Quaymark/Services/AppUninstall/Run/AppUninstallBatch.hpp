@@ -20,6 +20,7 @@ struct AppUninstallBatchEnvironment {
     std::function<bool(const AppUninstallItem&)> requiresHelper;
 
     bool anyRequiresHelper(const QList<AppUninstallItem>& items) const;
+    bool requiresHelperFirst(const AppUninstallItem& item) const;
 };
 
 using AppUninstallPermissionRequester = std::function<bool(AppUninstallPermissionRequirement)>;

@@ -165,6 +165,59 @@ TEST_F(AppTrashHelperClientTest, ASuccessfulMoveGivesWhereTheItemWent)
     EXPECT_EQ(::recv(connection, &byte, 1, 0), 0);
 }
 
+// A set's one question goes as one record naming every path, and the moves asked for next go on
+// the same connection, where the helper keeps its answer; a no, a move's reply in its stead or no
+// answer in time all read as no.
+TEST_F(AppTrashHelperClientTest, ASetsQuestionGoesOnTheConnectionItsMovesFollowOn)
+{
+    struct Case {
+        const char* what;
+        bool ok;
+        AppTrashHelperOperation operation;
+        bool answered;
+    };
+    int connection = -1;
+    for (const Case& c : {Case{"yes", true, AppTrashHelperOperation::askAboutItems, true},
+                         Case{"no", false, AppTrashHelperOperation::askAboutItems, true},
+                         Case{"a move's reply", true, AppTrashHelperOperation::trashItem, true},
+                         Case{"no answer in time", true, AppTrashHelperOperation::askAboutItems, false}}) {
+        SCOPED_TRACE(c.what);
+        Answers<bool> answers;
+        const int opened = client.connectionsOpened();
+        client.askAboutItems({QStringLiteral("/opt/App"), QStringLiteral("/usr/local/bin/app")}, answers.sink());
+        if (client.connectionsOpened() != opened)
+            connection = helper.accept();
+        const auto request = ScriptedHelper::read(connection);
+        ASSERT_TRUE(request.has_value());
+        EXPECT_EQ(request->operation, AppTrashHelperOperation::askAboutItems);
+        EXPECT_EQ(request->paths, (std::vector<std::string>{"/opt/App", "/usr/local/bin/app"}));
+        if (c.answered) {
+            AppTrashHelperReply reply = c.operation == AppTrashHelperOperation::trashItem
+                ? AppTrashHelperReply{request->id, true, "/t/App", AppTrashHelperErrorCode::none, {}}
+                : c.ok ? AppTrashHelperReply{request->id, true, {}, AppTrashHelperErrorCode::none, {}, c.operation}
+                       : AppTrashHelperReply{request->id, false, {}, AppTrashHelperErrorCode::permissionDenied, "no", c.operation};
+            ScriptedHelper::answer(connection, reply);
+        } else {
+            scheduler.advance(AppTrashHelperClient::administratorTrashItemTimeout);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !answers.values.empty(); }));
+        ASSERT_EQ(answers.values.size(), 1u);
+        EXPECT_EQ(answers.values.front(), c.ok && c.answered && c.operation == AppTrashHelperOperation::askAboutItems);
+        if (c.ok && c.answered && c.operation == AppTrashHelperOperation::askAboutItems) {
+            // The move asked for next reaches the same connection.
+            Answers<AppTrashHelperClientResult> moved;
+            client.trashItem(QStringLiteral("/opt/App"), moved.sink());
+            const auto move = ScriptedHelper::read(connection);
+            ASSERT_TRUE(move.has_value());
+            EXPECT_EQ(move->path, "/opt/App");
+            ScriptedHelper::answer(connection, {move->id, true, "/t/App", AppTrashHelperErrorCode::none, {}});
+            ASSERT_TRUE(waitUntil([&] { return !moved.values.empty(); }));
+            EXPECT_TRUE(moved.values.front().success);
+            EXPECT_EQ(client.connectionsOpened(), opened + 1);
+        }
+    }
+}
+
 TEST_F(AppTrashHelperClientTest, AHelperThatNeverAnswersTimesOutAfterEightSecondsAndTheNextCallConnectsAfresh)
 {
     Answers<AppTrashHelperClientResult> answers;
