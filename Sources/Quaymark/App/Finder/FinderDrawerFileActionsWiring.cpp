@@ -41,6 +41,12 @@ FinderDrawerFileActions* FinderDrawerFileActionsWiring::install(FinderDrawerCont
         flow->setPendingRequest(std::move(request));
         flow->refresh(true, PermissionFlowCoordinator::CheckIntent::initialAction, std::nullopt);
     };
+    host.recheckFullDiskAccess = [flow](const FinderDrawerFileActions::Context& context, const QString& feature,
+                                        std::function<void()> stillGranted) {
+        if (flow)
+            flow->recheckFullDiskAccessAfterPOSIXPermissionFailure(
+                context, feature, QuaymarkWindowPresentationContext::of(QuaymarkWindowStyle::interactionScreen()), std::move(stillGranted));
+    };
     host.refreshTrashInfoSoon = [state = &state] { state->refreshTrashInfoSoon(); };
     host.protectDrawer = [drawer] {
         if (!drawer)

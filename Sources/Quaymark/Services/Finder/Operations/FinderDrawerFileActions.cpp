@@ -130,15 +130,9 @@ bool FinderDrawerFileActions::handleFileOperationFailure(bool encounteredPOSIXPe
 {
     const bool sawGrant = context && context->fullDiskAccessSnapshot
         && context->fullDiskAccessSnapshot->effectiveState == FullDiskAccessEffectiveState::effective;
-    if (encounteredPOSIXPermissionError && sawGrant && !context->didRecheckFailure && m_host.requestPermission) {
+    if (encounteredPOSIXPermissionError && sawGrant && !context->didRecheckFailure && m_host.recheckFullDiskAccess) {
         context->didRecheckFailure = true;
-        PermissionActionRequest request;
-        request.context = context;
-        request.featureName = feature;
-        request.permissions = {QuaymarkPermission::fullDiskAccess()};
-        request.resumePolicy = PermissionResumePolicy::manualRetry;
-        request.presentationContext = QuaymarkWindowPresentationContext::of(QuaymarkWindowStyle::interactionScreen());
-        m_host.requestPermission(std::move(request));
+        m_host.recheckFullDiskAccess(context, feature, m_host.beep);
         return true;
     }
     if (m_host.beep)

@@ -41,6 +41,9 @@ public:
     // What the drawer does with the outcome; every member may be empty.
     struct Host {
         std::function<void(PermissionActionRequest)> requestPermission;
+        // Reads Full Disk Access again after a refusal despite a grant: still granted, `stillGranted`
+        // runs; otherwise the permission is asked for the feature.
+        std::function<void(const Context&, const QString& feature, std::function<void()> stillGranted)> recheckFullDiskAccess;
         // Told of each entry after it joined the undo history.
         std::function<void(const QList<FinderDrawerFileChange>&, FinderDrawerUndoOperation)> pushUndoEntry;
         std::function<void(const QUrl& folder, bool refreshesVisibleFolder)> rememberRecentAccess;

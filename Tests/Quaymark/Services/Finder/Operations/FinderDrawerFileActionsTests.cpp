@@ -101,6 +101,9 @@ struct RecordingHost {
     QList<FolderRefresh> folderRefreshes;
     QList<std::pair<QUrl, QUrl>> containingRefreshes;
     QList<PermissionActionRequest> requests;
+    // Full Disk Access read again: the context and feature, and what runs while it is still granted.
+    QList<std::pair<std::shared_ptr<PermissionActionContext>, QString>> rechecks;
+    std::function<void()> stillGranted;
     QList<FinderDrawerActionMenu> menus;
     QList<bool> externalWindow;
     QString clipboard;
@@ -127,6 +130,11 @@ struct RecordingHost {
     {
         FinderDrawerFileActions::Host host;
         host.requestPermission = [this](PermissionActionRequest request) { requests.append(std::move(request)); };
+        host.recheckFullDiskAccess = [this](const FinderDrawerFileActions::Context& context, const QString& feature,
+                                            std::function<void()> still) {
+            rechecks.append({context, feature});
+            stillGranted = std::move(still);
+        };
         host.pushUndoEntry = [this](const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoOperation operation) {
             undos.append({changes, operation});
         };
@@ -508,10 +516,17 @@ TEST_F(FinderDrawerFileActionsTest, APermissionDenialDespiteAGrantLooksAgainOnce
     actions->handleFileOperationFailure(true, context, QStringLiteral("Copy App"));
     actions->handleFileOperationFailure(false, PermissionActionContext::make(), QStringLiteral("Copy App"));
 
-    ASSERT_EQ(recorder.requests.size(), 1);
-    EXPECT_EQ(recorder.requests[0].context, context);
+    // Access is read again once, nothing asked yet; the other two failures beep.
+    ASSERT_EQ(recorder.rechecks.size(), 1);
+    EXPECT_EQ(recorder.rechecks[0].first, context);
+    EXPECT_EQ(recorder.rechecks[0].second, QStringLiteral("Copy App"));
+    EXPECT_TRUE(recorder.requests.isEmpty());
     EXPECT_TRUE(context->didRecheckFailure);
     EXPECT_EQ(recorder.beeps, 2);
+    // Still granted: the refusal was the file's own, and it beeps.
+    ASSERT_TRUE(recorder.stillGranted);
+    recorder.stillGranted();
+    EXPECT_EQ(recorder.beeps, 3);
 }
 
 TEST_F(FinderDrawerFileActionsTest, CopiedPathsAreOneLineEach)
