@@ -410,7 +410,8 @@ TEST_F(ApplicationDrawerContentStartupTest, AShowRebuildsOnlyWhatChangedAndAnAli
     // Only an alias changes: both indexes are built again, and the alias finds its application.
     const QString before = view->searchIndexSignature();
     const int beforeAlias = view->searchIndexBuildCount();
-    ApplicationDrawerSettings().saveSearchAlias(QStringLiteral("bundle:com.apple.calculator"), QStringLiteral("abacus"));
+    ApplicationDrawerSettings().appSearchAliasesData.setValue(
+        ApplicationSearchAliasCodec::encode({{QStringLiteral("bundle:com.apple.calculator"), QStringLiteral("abacus")}}));
     ASSERT_TRUE(runUntil([&] { return view->searchIndexBuildCount() == beforeAlias + 1; }));
     EXPECT_NE(view->searchIndexSignature(), before);
     QTest::keyClicks(view->searchField(), QStringLiteral("abacus"));

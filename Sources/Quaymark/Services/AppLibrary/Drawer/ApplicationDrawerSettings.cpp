@@ -17,10 +17,4 @@ ApplicationSearchAliases ApplicationDrawerSettings::searchAliases() const
     return ApplicationSearchAliasCodec::decode(appSearchAliasesData.value());
 }
 
-void ApplicationDrawerSettings::saveSearchAlias(const QString& appID, const QString& typed) const
-{
-    appSearchAliasesData.setValue(
-        ApplicationSearchAliasCodec::encode(ApplicationSearchAliasCodec::withSavedAlias(searchAliases(), appID, typed)));
-}
-
 } // namespace quaymark

@@ -19,8 +19,6 @@ struct ApplicationDrawerSettings {
 
     // The decoded aliases (empty when the stored text is unreadable).
     ApplicationSearchAliases searchAliases() const;
-    // Stores the alias the user saved for the application (empty text: removes it).
-    void saveSearchAlias(const QString& appID, const QString& typed) const;
 };
 
 } // namespace quaymark

@@ -22,11 +22,11 @@ TEST(ApplicationDrawerSettings, BindsTheDrawerKeysWithTheirDefaultsAndStoresSave
     EXPECT_EQ(settings.appSearchAliasesData.key(), QStringLiteral("Quaymark.launchpadAppSearchAliases.v1"));
     EXPECT_TRUE(settings.searchAliases().isEmpty());
 
-    settings.saveSearchAlias(QStringLiteral("bundle:org.mozilla.firefox"), QStringLiteral("  ff \n web "));
-    EXPECT_EQ(settings.searchAliases(),
-              (ApplicationSearchAliases{{QStringLiteral("bundle:org.mozilla.firefox"), QStringLiteral("ff web")}}));
+    const ApplicationSearchAliases aliases{{QStringLiteral("bundle:org.mozilla.firefox"), QStringLiteral("ff web")}};
+    settings.appSearchAliasesData.setValue(ApplicationSearchAliasCodec::encode(aliases));
+    EXPECT_EQ(settings.searchAliases(), aliases);
     // The configuration document holds the same map in its field.
-    EXPECT_EQ(store.configuration().applicationDrawer.searchAliases, settings.searchAliases());
-    settings.saveSearchAlias(QStringLiteral("bundle:org.mozilla.firefox"), QStringLiteral(" "));
+    EXPECT_EQ(store.configuration().applicationDrawer.searchAliases, aliases);
+    settings.appSearchAliasesData.setValue(ApplicationSearchAliasCodec::encode({}));
     EXPECT_TRUE(settings.searchAliases().isEmpty());
 }
