@@ -372,13 +372,6 @@ qsizetype ShortcutReorderController::shortcutInsertIndexForPanelShadow(ShortcutS
     return end;
 }
 
-std::optional<QString> ShortcutReorderController::addQuickAppToGrid(const LaunchpadAppDragPayload& payload)
-{
-    if (!m_environment.state)
-        return std::nullopt;
-    return ShortcutAppInsertion::addQuickApp(*m_environment.state, payload, m_environment.home);
-}
-
 void ShortcutReorderController::removeUnusedEmptyPlaceholdersFromSettings()
 {
     if (!m_environment.state)

@@ -119,8 +119,6 @@ public:
                                      const std::optional<QUuid>& targetID, bool insertAfterTarget);
     // The flat index the gap stands for in `shortcuts`.
     qsizetype shortcutInsertIndexForPanelShadow(ShortcutSection section, const QList<ShortcutItem>& shortcuts) const;
-    // The dock row's drop of an application: the key of its shortcut's tile, none when none.
-    std::optional<QString> addQuickAppToGrid(const LaunchpadAppDragPayload& payload);
     // The clean-up of the widget's appearance; saves only when a shortcut went.
     void removeUnusedEmptyPlaceholdersFromSettings();
 

@@ -2,6 +2,8 @@
 // gate, its commit, cancel and refusals; an application from the drawer with its gap and drop.
 #include "Services/Shortcuts/ShortcutReorderController.hpp"
 
+#include "Services/Shortcuts/ShortcutAppInsertion.hpp"
+
 #include "Models/Shortcuts/ShortcutDragPayload.hpp"
 #include "Ordering/ReorderSwapGate.hpp"
 #include "Services/AppLibrary/Pinning/DrawerLinkApp.hpp"
@@ -418,18 +420,20 @@ TEST_F(ShortcutReorderControllerTest, TheShowingCleanUpSavesOnlyWhenAShortcutWen
     EXPECT_EQ(state.titles(), (QStringList{"a", "b", "c", "d"}));
 }
 
+// The insertion the dock row's drop zone runs (through the dock order's state).
 TEST_F(ShortcutReorderControllerTest, TheDockRowsDropAnswersTheExistingTileOrAppendsOneBehindTheCommonShortcuts)
 {
     state.value.shortcuts.append(letterItem('u'));
     state.uncommon = {letterID('u')};
     state.value.shortcuts.append(ShortcutItem::empty());
-    const QString key = *controller->addQuickAppToGrid(kEditor);
+    const QString key = *ShortcutAppInsertion::addQuickApp(state, kEditor, QStringLiteral("/home/user"));
     ASSERT_EQ(state.titles(), (QStringList{"a", "b", "c", "d", "Editor", "u"})) << "behind the last common, placeholder gone";
     EXPECT_EQ(key, QStringLiteral("s:") + state.value.shortcuts[4].id.toString(QUuid::WithoutBraces).toUpper());
     const int writes = state.settingsWrites;
-    EXPECT_EQ(controller->addQuickAppToGrid(kEditor), key) << "already in the row: its key, nothing changes";
+    EXPECT_EQ(ShortcutAppInsertion::addQuickApp(state, kEditor, QStringLiteral("/home/user")), key) << "already in the row: its key, nothing changes";
     EXPECT_EQ(state.settingsWrites, writes);
-    EXPECT_EQ(controller->addQuickAppToGrid({QStringLiteral("x"), QStringLiteral(""), std::nullopt, QStringLiteral("/x.desktop")}),
+    EXPECT_EQ(ShortcutAppInsertion::addQuickApp(state, {QStringLiteral("x"), QStringLiteral(""), std::nullopt, QStringLiteral("/x.desktop")},
+                                                QStringLiteral("/home/user")),
               std::nullopt);
 }
 
