@@ -88,11 +88,18 @@ TEST(AppStateRefreshLoop, VisiblePanelRefreshesDetailsEveryTickAndTheTrashEveryT
     const qint64 scansBefore = s.state.browserWindowInventoryState().generation();
     const int chromeBefore = s.state.chromeTabValues().unforcedRefreshRequests;
     int trashReads = 0;
+    // Each tick's window scan back before the next (a busy machine's worker may lag the clock).
+    const auto scansDone = [&] {
+        const std::lock_guard held(s.h.scans->lock);
+        return s.h.scans->started == s.h.scans->finished;
+    };
     for (int tick = 1; tick <= 24; ++tick) {
         s.h.advance(1s);
         trashReads += int(s.h.reads->trashReads.size());
         s.finishTrashReads();
         ASSERT_TRUE(s.h.settleAccessProbes());
+        s.h.deliver();
+        ASSERT_TRUE(waitUntil(scansDone, 30000)) << "a window scan did not end";
         s.h.deliver();
     }
     EXPECT_EQ(trashReads, 8);
