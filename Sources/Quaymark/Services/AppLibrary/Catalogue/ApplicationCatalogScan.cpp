@@ -337,6 +337,7 @@ FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource&
         memo->byPath.insert(entry.path, std::move(read));
     }
     scan.memo = std::move(memo);
+    scan.entries = entries;
     return scan;
 }
 

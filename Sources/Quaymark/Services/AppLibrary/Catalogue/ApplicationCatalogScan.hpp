@@ -30,6 +30,7 @@ struct CatalogueFactsMemo {
 
 struct FollowingScan {
     LaunchpadAppCatalogSnapshot snapshot;
+    QList<LaunchpadAppCatalogEntry> entries;        // as the walk found them, in its order
     std::shared_ptr<const CatalogueFactsMemo> memo; // never null
     qsizetype factsRead = 0;   // entries whose facts the source read
     QSet<QString> changedIDs;  // the records made from facts read anew
