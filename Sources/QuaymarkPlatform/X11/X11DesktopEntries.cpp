@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <vector>
+
 namespace quaymark::platform {
 
 namespace {
@@ -494,18 +496,19 @@ X11DesktopEntryIndex::X11DesktopEntryIndex(QList<X11DesktopEntry> entries)
 X11DesktopEntryIndex::X11DesktopEntryIndex(QList<X11DesktopEntry> entries, const QList<Keys>& keys)
 {
     const qsizetype most = std::min<qsizetype>(entries.size(), maximumEntries);
-    m_entries.reserve(most);
     for (QHash<QString, int>* table : {&m_byId, &m_byPath, &m_byStartupWMClass, &m_byIdStem, &m_byIdTail})
         table->reserve(most);
     m_byProgram.reserve(most);
+    std::vector<qsizetype> kept;
+    kept.reserve(size_t(most));
     for (qsizetype at = 0; at < entries.size() && at < keys.size(); ++at) {
-        if (m_entries.size() >= maximumEntries)
+        if (qsizetype(kept.size()) >= maximumEntries)
             break;
-        X11DesktopEntry& entry = entries[at];
+        const X11DesktopEntry& entry = entries.at(at);
         if (m_byId.contains(entry.id))
             continue;
         const Keys& key = keys.at(at);
-        const int index = int(m_entries.size());
+        const int index = int(kept.size());
         m_byId.insert(entry.id, index);
         keepFirst(m_byPath, entry.path, index);
         keepFirst(m_byStartupWMClass, entry.startupWMClass, index);
@@ -514,8 +517,16 @@ X11DesktopEntryIndex::X11DesktopEntryIndex(QList<X11DesktopEntry> entries, const
         keepFirst(m_byIdStem, key.idStem, index);
         keepFirst(m_byIdTail, key.idTail, index);
         keepFirst(m_byIdTail, key.snapTail, index);
-        m_entries.append(std::move(entry));
+        kept.push_back(at);
     }
+    // Every entry kept: the list is taken whole.
+    if (qsizetype(kept.size()) == entries.size()) {
+        m_entries = std::move(entries);
+        return;
+    }
+    m_entries.reserve(qsizetype(kept.size()));
+    for (const qsizetype at : kept)
+        m_entries.append(std::move(entries[at]));
 }
 
 void X11DesktopEntryIndex::keepFirst(QHash<QString, int>& table, const QString& key, int index)
