@@ -25,7 +25,7 @@ struct CatalogueFactsMemo {
         LaunchpadAppCatalogEntry entry;           // its last-used date left out
         std::optional<LaunchpadAppRecord> record; // undated; none: the entry is no application to list
     };
-    QHash<QString, Read> byPath;
+    QHash<QString, std::shared_ptr<const Read>> byPath; // never null; shared with the scans that keep it
 };
 
 struct FollowingScan {
