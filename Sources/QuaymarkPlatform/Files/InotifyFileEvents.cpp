@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -33,6 +34,8 @@ constexpr std::uint32_t inotifyFolderAndEntriesMask = inotifyFolderMask | IN_MOD
 constexpr std::uint32_t inotifyEndMask = IN_DELETE_SELF | IN_IGNORED | IN_UNMOUNT;
 // Reads of one wake-up before the events are handed out (the rest wait for the next wake-up).
 constexpr int inotifyReadsPerWake = 16;
+// Entry names told with one event at most; past them the whole folder counts as changed.
+constexpr std::size_t inotifyNamesPerEvent = 256;
 
 } // namespace
 
@@ -210,6 +213,12 @@ void InotifyFileEvents::readAvailable()
             Touch& touch = touched[record.watch];
             touch.mask |= record.mask;
             touch.ended = touch.ended || (record.mask & inotifyEndMask) != 0;
+            if (record.name.isEmpty() || touch.names.size() >= inotifyNamesPerEvent)
+                touch.unnamed = true;
+            if (touch.unnamed)
+                touch.names.clear();
+            else
+                touch.names.insert(record.name.toByteArray());
         }
     }
     if (overflowed || !touched.empty())
@@ -259,12 +268,15 @@ void InotifyFileEvents::dispatch(const std::map<int, Touch>& touched, bool overf
                 if (watch == m_kernelWatches.end())
                     continue; // ended by its owner, its last events still queued
                 const std::set<quint64> ids = watch->second;
+                QStringList names;
+                for (const QByteArray& name : touch.names)
+                    names << NativePath::fromNative(name);
                 for (const quint64 id : ids) {
                     const std::shared_ptr<Entry>& entry = m_entries.at(id);
                     // Events another entry of the kernel watch asked for are not this one's.
                     if (!ended && (touch.mask & entry->mask) == 0)
                         continue;
-                    calls.emplace_back(entry, Event{entry->path, checkGone(id, *entry, ended), false});
+                    calls.emplace_back(entry, Event{entry->path, checkGone(id, *entry, ended), false, names});
                 }
                 if (ended)
                     m_kernelWatches.erase(descriptor);

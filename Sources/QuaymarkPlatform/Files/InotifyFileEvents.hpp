@@ -3,6 +3,7 @@
 #include "Files/OwnedDescriptor.hpp"
 #include "Platform/System/FileEvents.hpp"
 
+#include <QByteArray>
 #include <QMutex>
 
 #include <cstdint>
@@ -44,10 +45,13 @@ private:
     };
     class WatchHandle;
 
-    // What one wake-up read for one kernel watch: the events' kinds, and whether the watch ended.
+    // What one wake-up read for one kernel watch: the events' kinds, the entries they named
+    // (cleared once one named none or too many came), and whether the watch ended.
     struct Touch {
         std::uint32_t mask = 0;
         bool ended = false;
+        bool unnamed = false;
+        std::set<QByteArray> names;
     };
 
     std::unique_ptr<Watch> add(const QString& path, Handler handler, bool withEntries);

@@ -83,7 +83,8 @@ void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found
     // Read outside the lock: the main thread's look-ups never wait on a file.
     QHash<QString, Read> now;
     now.reserve(found.size());
-    QList<X11DesktopEntry> entries;
+    std::vector<const Parsed*> listed;
+    listed.reserve(size_t(found.size()));
     bool wholeRead = true;
     for (const ApplicationCatalogueEntry& file : found) {
         if (now.contains(file.path))
@@ -99,22 +100,42 @@ void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found
                 wholeRead = false;
                 continue; // unreadable now: read again by the next walk
             }
-            read = Read{file.entryID, file.modifiedAt, file.addedAt,
-                        x11_desktop_entries::parse(file.entryID, file.path, *contents, m_locales)};
+            read = Read{file.entryID, file.modifiedAt, file.addedAt, nullptr};
+            if (std::optional<X11DesktopEntry> entry = x11_desktop_entries::parse(file.entryID, file.path, *contents, m_locales)) {
+                X11DesktopEntryIndex::Keys keys = X11DesktopEntryIndex::keysOf(*entry);
+                read.parsed = std::make_shared<const Parsed>(Parsed{std::move(*entry), std::move(keys)});
+            }
         }
-        if (read.entry)
-            entries.append(*read.entry);
+        if (read.parsed)
+            listed.push_back(read.parsed.get());
         now.insert(file.path, std::move(read));
     }
     m_lastWalk = found;
     m_lastWalkWholeRead = wholeRead;
+    // A file read again that says what it said before keeps the index.
+    bool same = listed.size() == m_currentParsed.size();
+    for (size_t i = 0; same && i < listed.size(); ++i)
+        same = listed[i] == m_currentParsed[i] || listed[i]->entry == m_currentParsed[i]->entry;
+    std::shared_ptr<const X11DesktopEntryIndex> made;
+    if (!same) {
+        QList<X11DesktopEntry> entries;
+        QList<X11DesktopEntryIndex::Keys> keys;
+        entries.reserve(qsizetype(listed.size()));
+        keys.reserve(qsizetype(listed.size()));
+        for (const Parsed* parsed : listed) {
+            entries.append(parsed->entry);
+            keys.append(parsed->keys);
+        }
+        made = std::make_shared<const X11DesktopEntryIndex>(std::move(entries), keys);
+    }
+    m_currentParsed = std::move(listed);
     bool changed = false;
     {
         const std::lock_guard lock(m_lock);
         m_read = std::make_shared<const QHash<QString, Read>>(std::move(now));
         m_readGeneration.fetch_add(1, std::memory_order_release);
-        if (entries != m_current->entries()) {
-            m_current = std::make_shared<const X11DesktopEntryIndex>(std::move(entries));
+        if (made) {
+            m_current = std::move(made);
             changed = true;
         }
     }
@@ -138,7 +159,7 @@ const X11DesktopEntry* LiveDesktopEntryIndex::entryHere(const ApplicationCatalog
         hold = Hold{m_instance, m_readGeneration.load(std::memory_order_relaxed), m_read};
     }
     if (const auto known = hold.read->constFind(found.path); known != hold.read->constEnd() && isSameFile(*known, found))
-        return known->entry ? &*known->entry : nullptr;
+        return known->parsed ? &known->parsed->entry : nullptr;
     readNow = readEntry(found);
     return readNow ? &*readNow : nullptr;
 }

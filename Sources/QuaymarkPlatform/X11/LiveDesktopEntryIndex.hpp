@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace quaymark::platform {
 
@@ -48,11 +49,16 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // A file's entry as read, with its keys; shared by the walks that find the file unchanged.
+    struct Parsed {
+        X11DesktopEntry entry;
+        X11DesktopEntryIndex::Keys keys;
+    };
     struct Read {
         QString entryID;
         std::optional<QDateTime> modifiedAt;
         std::optional<QDateTime> addedAt;
-        std::optional<X11DesktopEntry> entry; // none: the file is no application entry
+        std::shared_ptr<const Parsed> parsed; // null: the file is no application entry
     };
     static bool isSameFile(const Read& read, const ApplicationCatalogueEntry& found);
     std::optional<X11DesktopEntry> readEntry(const ApplicationCatalogueEntry& found) const;
@@ -61,6 +67,8 @@ private:
     std::mutex m_followLock; // one walk at a time is followed; guards the last walk
     QList<ApplicationCatalogueEntry> m_lastWalk; // at most what a walk finds
     bool m_lastWalkWholeRead = false;
+    // The entries the index was made of, in order; each held by m_read.
+    std::vector<const Parsed*> m_currentParsed;
     const quint64 m_instance; // unique among the indexes of the process, for the threads' holds
     std::atomic<quint64> m_readGeneration{0}; // counts the replacements of m_read
     std::atomic<quint64> m_filesRead{0};

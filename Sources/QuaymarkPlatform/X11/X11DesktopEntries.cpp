@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <vector>
+
 namespace quaymark::platform {
 
 namespace {
@@ -466,29 +468,65 @@ std::optional<QList<ExecArgument>> splitExecArguments(const QString& exec)
 } // namespace
 
 
+X11DesktopEntryIndex::Keys X11DesktopEntryIndex::keysOf(const X11DesktopEntry& entry)
+{
+    Keys keys;
+    keys.program = desktopEntryExecProgram(entry.exec);
+    if (!entry.tryExec.isEmpty())
+        keys.tryExecProgram = desktopEntryProgramName(entry.tryExec);
+    keys.rank = x11_desktop_entries::execArgumentsRank(entry.exec);
+    // Flatpak ids are reverse domain names; Snap ids are "<snap>_<application>".
+    const QString stem = desktopEntryStem(entry.id);
+    keys.idStem = stem.toCaseFolded();
+    keys.idTail = stem.section(u'.', -1).toCaseFolded();
+    if (stem.contains(u'_'))
+        keys.snapTail = stem.section(u'_', -1).toCaseFolded();
+    return keys;
+}
+
 X11DesktopEntryIndex::X11DesktopEntryIndex(QList<X11DesktopEntry> entries)
 {
-    for (X11DesktopEntry& entry : entries) {
-        if (m_entries.size() >= maximumEntries)
+    QList<Keys> keys;
+    keys.reserve(entries.size());
+    for (const X11DesktopEntry& entry : std::as_const(entries))
+        keys.append(keysOf(entry));
+    *this = X11DesktopEntryIndex(std::move(entries), keys);
+}
+
+X11DesktopEntryIndex::X11DesktopEntryIndex(QList<X11DesktopEntry> entries, const QList<Keys>& keys)
+{
+    const qsizetype most = std::min<qsizetype>(entries.size(), maximumEntries);
+    for (QHash<QString, int>* table : {&m_byId, &m_byPath, &m_byStartupWMClass, &m_byIdStem, &m_byIdTail})
+        table->reserve(most);
+    m_byProgram.reserve(most);
+    std::vector<qsizetype> kept;
+    kept.reserve(size_t(most));
+    for (qsizetype at = 0; at < entries.size() && at < keys.size(); ++at) {
+        if (qsizetype(kept.size()) >= maximumEntries)
             break;
+        const X11DesktopEntry& entry = entries.at(at);
         if (m_byId.contains(entry.id))
             continue;
-        const int index = int(m_entries.size());
+        const Keys& key = keys.at(at);
+        const int index = int(kept.size());
         m_byId.insert(entry.id, index);
         keepFirst(m_byPath, entry.path, index);
         keepFirst(m_byStartupWMClass, entry.startupWMClass, index);
-        const int rank = x11_desktop_entries::execArgumentsRank(entry.exec);
-        keepBest(m_byProgram, desktopEntryExecProgram(entry.exec), index, rank);
-        if (!entry.tryExec.isEmpty())
-            keepBest(m_byProgram, desktopEntryProgramName(entry.tryExec), index, rank);
-        // Flatpak ids are reverse domain names; Snap ids are "<snap>_<application>".
-        const QString stem = desktopEntryStem(entry.id);
-        keepFirst(m_byIdStem, stem.toCaseFolded(), index);
-        keepFirst(m_byIdTail, stem.section(u'.', -1).toCaseFolded(), index);
-        if (stem.contains(u'_'))
-            keepFirst(m_byIdTail, stem.section(u'_', -1).toCaseFolded(), index);
-        m_entries.append(std::move(entry));
+        keepBest(m_byProgram, key.program, index, key.rank);
+        keepBest(m_byProgram, key.tryExecProgram, index, key.rank);
+        keepFirst(m_byIdStem, key.idStem, index);
+        keepFirst(m_byIdTail, key.idTail, index);
+        keepFirst(m_byIdTail, key.snapTail, index);
+        kept.push_back(at);
     }
+    // Every entry kept: the list is taken whole.
+    if (qsizetype(kept.size()) == entries.size()) {
+        m_entries = std::move(entries);
+        return;
+    }
+    m_entries.reserve(qsizetype(kept.size()));
+    for (const qsizetype at : kept)
+        m_entries.append(std::move(entries[at]));
 }
 
 void X11DesktopEntryIndex::keepFirst(QHash<QString, int>& table, const QString& key, int index)

@@ -98,8 +98,22 @@ public:
     // A desktop entry file is small; a larger file is no entry.
     static constexpr qint64 maximumEntryFileBytes = 256 * 1024;
 
+    // What an entry is looked up by besides its id and path, made from it once.
+    struct Keys {
+        QString program;        // Exec's program
+        QString tryExecProgram; // TryExec's
+        int rank = 0;           // x11_desktop_entries::execArgumentsRank of Exec
+        QString idStem;         // case-folded
+        QString idTail;         // case-folded
+        QString snapTail;       // case-folded; empty when the stem has no '_'
+        bool operator==(const Keys& other) const = default;
+    };
+    static Keys keysOf(const X11DesktopEntry& entry);
+
     X11DesktopEntryIndex() = default;
     explicit X11DesktopEntryIndex(QList<X11DesktopEntry> entries);
+    // With each entry's keys made before (one per entry, in order).
+    X11DesktopEntryIndex(QList<X11DesktopEntry> entries, const QList<Keys>& keys);
     // From $XDG_DATA_HOME and $XDG_DATA_DIRS (their defaults when unset).
     static X11DesktopEntryIndex fromEnvironment();
     static X11DesktopEntryIndex fromFolders(const QStringList& dataFolders, const QStringList& locales);

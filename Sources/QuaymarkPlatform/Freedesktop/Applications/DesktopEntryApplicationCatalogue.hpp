@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QSet>
+
 #include <memory>
+#include <mutex>
 
 namespace quaymark::platform {
 
@@ -43,11 +46,30 @@ public:
 
     QStringList roots() const override { return m_options.roots; }
     QList<ApplicationCatalogueEntry> entries() const override;
+    // Looks at the changed files alone (and at the files of their ids in the other roots); walks
+    // again when one is a folder, or could be hidden by or hide an entry of a subfolder.
+    QList<ApplicationCatalogueEntry> entriesAfterChanges(const QList<ApplicationCatalogueEntry>& before,
+                                                         const QStringList& changedPaths) const override;
     std::optional<ApplicationCatalogueFacts> facts(const ApplicationCatalogueEntry& entry) const override;
 
 private:
+    // The folders right below the roots as the last walk found them: a change to one, or to a
+    // file whose id starts as the ids of one's entries do ("kde-"), needs a walk.
+    struct RootFolders {
+        bool walked = false;
+        QSet<QString> paths;
+        QStringList idPrefixes;
+    };
+    // Last-use dates from the desktop's record, on entries that had theirs cleared.
+    void addLastUse(QList<ApplicationCatalogueEntry>& found) const;
+    // The root the entry was found under, in the walk's order; -1 when none.
+    int rootIndexOf(const QString& path) const;
+
     Options m_options;
     std::shared_ptr<LiveDesktopEntryIndex> m_index;
+    bool m_rootsNested = false; // a root lies inside another: every change walks again
+    mutable std::mutex m_rootFoldersLock;
+    mutable RootFolders m_rootFolders;
 };
 
 } // namespace quaymark::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -20,6 +21,9 @@ public:
         // The backend lost events (its kernel queue overflowed): anything below any watch may
         // have changed. Sent to every handler.
         bool isOverflow = false;
+        // For a folder: the names of the entries the events were about. Empty when one was about
+        // the folder itself, too many came, or the backend does not tell: anything in it may have changed.
+        QStringList touchedNames;
     };
     using Handler = std::function<void(const Event&)>;
 

@@ -45,6 +45,14 @@ public:
     virtual QStringList roots() const = 0;
     // Every entry found under the roots, root after root; the first entry of an id wins.
     virtual QList<ApplicationCatalogueEntry> entries() const = 0;
+    // The entries after the files at `changedPaths` (each directly in a root) were written, made or
+    // removed, given what a walk found `before` (in its order): as entries() would find them. A
+    // source that cannot follow single files walks again.
+    virtual QList<ApplicationCatalogueEntry> entriesAfterChanges(const QList<ApplicationCatalogueEntry>& /*before*/,
+                                                                 const QStringList& /*changedPaths*/) const
+    {
+        return entries();
+    }
     // The entry's facts; none when the entry is no application to list (not an application, hidden,
     // not for this desktop, its program missing, unreadable).
     virtual std::optional<ApplicationCatalogueFacts> facts(const ApplicationCatalogueEntry& entry) const = 0;

@@ -250,18 +250,18 @@ bool sameEntryFile(const LaunchpadAppCatalogEntry& kept, const LaunchpadAppCatal
 // Every entry's undated record in order (none where the entry is left out): made from the facts
 // the source reads for it, or taken from `previous` where its file is unchanged (not marked in
 // `readAnew` then). Long lists are read by several threads.
-std::vector<CatalogueFactsMemo::Read> catalogueReads(const platform::ApplicationCatalogueSource& source,
+std::vector<std::shared_ptr<const CatalogueFactsMemo::Read>> catalogueReads(const platform::ApplicationCatalogueSource& source,
                                                      const QList<LaunchpadAppCatalogEntry>& entries,
                                                      const CatalogueFactsMemo* previous, std::vector<char>& readAnew)
 {
-    std::vector<CatalogueFactsMemo::Read> reads(size_t(entries.size()));
+    std::vector<std::shared_ptr<const CatalogueFactsMemo::Read>> reads(size_t(entries.size()));
     readAnew.assign(size_t(entries.size()), 1);
     std::vector<qsizetype> toRead;
     toRead.reserve(size_t(entries.size()));
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (previous) {
             const auto kept = previous->byPath.constFind(entries.at(i).path);
-            if (kept != previous->byPath.constEnd() && sameEntryFile(kept->entry, entries.at(i))) {
+            if (kept != previous->byPath.constEnd() && sameEntryFile((*kept)->entry, entries.at(i))) {
                 reads[size_t(i)] = *kept;
                 readAnew[size_t(i)] = 0;
                 continue;
@@ -273,11 +273,12 @@ std::vector<CatalogueFactsMemo::Read> catalogueReads(const platform::Application
     const auto read = [&] {
         for (size_t at = next++; at < toRead.size(); at = next++) {
             const qsizetype i = toRead[at];
-            CatalogueFactsMemo::Read& made = reads[size_t(i)];
+            CatalogueFactsMemo::Read made;
             made.entry = entries.at(i);
             made.entry.lastUsedAt.reset();
             if (const std::optional<platform::ApplicationCatalogueFacts> facts = source.facts(entries.at(i)))
                 made.record = undatedRecord(entries.at(i), *facts);
+            reads[size_t(i)] = std::make_shared<const CatalogueFactsMemo::Read>(std::move(made));
         }
     };
     const qsizetype readers = std::clamp<qsizetype>(qsizetype(toRead.size()) / kEntriesPerFactReader, 1, kCatalogueFactReaders);
@@ -314,7 +315,7 @@ FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource&
     const QSet<qint64> ignored = ApplicationInstallDatePolicy::metadataAddedDatesToIgnore(
         added, ApplicationInstallDatePolicy::minimumBatchSize, ApplicationInstallDatePolicy::maximumGap);
     std::vector<char> readAnew;
-    std::vector<CatalogueFactsMemo::Read> reads = catalogueReads(source, entries, previous.get(), readAnew);
+    std::vector<std::shared_ptr<const CatalogueFactsMemo::Read>> reads = catalogueReads(source, entries, previous.get(), readAnew);
     auto memo = std::make_shared<CatalogueFactsMemo>();
     memo->byPath.reserve(entries.size());
     scan.snapshot.records.reserve(entries.size());
@@ -322,7 +323,7 @@ FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource&
     seen.reserve(entries.size());
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const LaunchpadAppCatalogEntry& entry = entries.at(i);
-        CatalogueFactsMemo::Read& read = reads[size_t(i)];
+        const CatalogueFactsMemo::Read& read = *reads[size_t(i)];
         if (readAnew[size_t(i)])
             ++scan.factsRead;
         if (read.record && !seen.contains(read.record->id)) {
@@ -334,9 +335,10 @@ FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource&
             dateRecord(made, entry, ignoresAddedAt, history);
             scan.snapshot.records.append(std::move(made));
         }
-        memo->byPath.insert(entry.path, std::move(read));
+        memo->byPath.insert(entry.path, std::move(reads[size_t(i)]));
     }
     scan.memo = std::move(memo);
+    scan.entries = entries;
     return scan;
 }
 

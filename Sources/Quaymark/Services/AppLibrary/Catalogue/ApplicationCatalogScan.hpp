@@ -25,11 +25,12 @@ struct CatalogueFactsMemo {
         LaunchpadAppCatalogEntry entry;           // its last-used date left out
         std::optional<LaunchpadAppRecord> record; // undated; none: the entry is no application to list
     };
-    QHash<QString, Read> byPath;
+    QHash<QString, std::shared_ptr<const Read>> byPath; // never null; shared with the scans that keep it
 };
 
 struct FollowingScan {
     LaunchpadAppCatalogSnapshot snapshot;
+    QList<LaunchpadAppCatalogEntry> entries;        // as the walk found them, in its order
     std::shared_ptr<const CatalogueFactsMemo> memo; // never null
     qsizetype factsRead = 0;   // entries whose facts the source read
     QSet<QString> changedIDs;  // the records made from facts read anew

@@ -88,6 +88,7 @@ void ApplicationLibraryService::refresh(bool force, bool followChange, std::opti
             scan.memo = std::move(read.memo);
             scan.entriesRead = read.factsRead;
             scan.changedIDs = std::move(read.changedIDs);
+            scan.entries = std::move(read.entries);
             return scan;
         },
         [this](SortedScan scan) { publishScan(std::move(scan)); });
@@ -118,6 +119,7 @@ void ApplicationLibraryService::publishScan(SortedScan scan)
     publishApps(std::move(apps));
     m_catalogSignature = std::move(scan.signature);
     m_factsMemo = std::move(scan.memo);
+    m_lastWalk = std::move(scan.entries);
     m_lastScanEntriesRead = scan.entriesRead;
     m_lastRefreshAt = now();
     setLoading(false);
@@ -135,20 +137,29 @@ void ApplicationLibraryService::refreshIfApplicationCatalogChanged()
         return;
     if (m_lastCatalogCheckAt && now() - *m_lastCatalogCheckAt <= catalogCheckInterval)
         return;
-    startCatalogCheck();
+    startCatalogCheck(false);
 }
 
-void ApplicationLibraryService::startCatalogCheck()
+void ApplicationLibraryService::startCatalogCheck(bool afterFolderEvents)
 {
     m_lastCatalogCheckAt = now();
     const std::optional<LaunchpadAppCatalogSignature> previous = m_catalogSignature;
     const auto catalogue = m_environment.catalogue;
+    std::optional<QList<LaunchpadAppCatalogEntry>> before;
+    QStringList changed;
+    if (afterFolderEvents && m_lastWalk && !m_changeNeedsWalk && !m_changedEntryPaths.isEmpty()) {
+        before = m_lastWalk;
+        changed = QStringList(m_changedEntryPaths.cbegin(), m_changedEntryPaths.cend());
+    }
+    // The check reads every change told so far.
+    m_changedEntryPaths.clear();
+    m_changeNeedsWalk = false;
     m_checkToken = m_pool.start<CatalogCheck>(
         libraryCheckKey,
-        [catalogue] {
+        [catalogue, before = std::move(before), changed = std::move(changed)] {
             CatalogCheck check;
             if (catalogue) {
-                check.entries = catalogue->entries();
+                check.entries = before ? catalogue->entriesAfterChanges(*before, changed) : catalogue->entries();
                 check.signature = ApplicationCatalogScan::catalogSignature(check.entries);
             }
             return check;
@@ -161,6 +172,7 @@ void ApplicationLibraryService::finishCatalogCheck(const std::optional<Launchpad
 {
     LaunchpadAppCatalogSignature& current = check.signature;
     m_checkToken.reset();
+    m_lastWalk = check.entries;
     if (!previous) {
         refreshIfNeeded(true);
     } else if (current == *previous) {
@@ -304,9 +316,9 @@ void ApplicationLibraryService::updateCatalogueWatches()
     const platform::FileEvents::Handler handler = [guard = QPointer(this)](const platform::FileEvents::Event& event) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [guard, folder = event.path, gone = event.isGone, overflow = event.isOverflow] {
+            [guard, folder = event.path, gone = event.isGone, overflow = event.isOverflow, names = event.touchedNames] {
                 if (guard)
-                    guard->noteCatalogueWatchEvent(folder, gone, overflow);
+                    guard->noteCatalogueWatchEvent(folder, gone, overflow, names);
             },
             Qt::QueuedConnection);
     };
@@ -320,9 +332,13 @@ void ApplicationLibraryService::updateCatalogueWatches()
             for (int round = 0; round < 256; ++round) {
                 set->folders = catalogueWatchFolders(roots);
                 for (const QString& folder : std::as_const(set->folders))
-                    if (!held.contains(folder) && !set->made.contains(folder))
-                        if (auto watch = fileEvents->watch(folder, handler))
+                    if (!held.contains(folder) && !set->made.contains(folder)) {
+                        // A root's watch also hears an entry written in place.
+                        auto watch = roots.contains(folder) ? fileEvents->watchFolderAndEntries(folder, handler)
+                                                            : fileEvents->watch(folder, handler);
+                        if (watch)
                             set->made.emplace(folder, std::move(watch));
+                    }
                 if (catalogueWatchFolders(roots) == set->folders)
                     break;
             }
@@ -343,20 +359,31 @@ void ApplicationLibraryService::updateCatalogueWatches()
             const bool rootAppeared = m_watchesArmed && !(watchedRoots - m_watchedRoots).isEmpty();
             m_watchedRoots = std::move(watchedRoots);
             m_watchesArmed = true;
-            if (rootAppeared)
+            if (rootAppeared) {
+                m_changeNeedsWalk = true;
                 noteCatalogueFolderEvent();
+            }
             if (std::exchange(m_watchUpdateAgain, false))
                 updateCatalogueWatches();
         });
 }
 
-void ApplicationLibraryService::noteCatalogueWatchEvent(const QString& folder, bool gone, bool overflow)
+void ApplicationLibraryService::noteCatalogueWatchEvent(const QString& folder, bool gone, bool overflow,
+                                                        const QStringList& touchedNames)
 {
     // A watch that reports its folder gone reports nothing more.
     if (gone)
         m_watches.erase(folder);
-    if (m_watchedRoots.contains(folder) || overflow)
+    if (m_watchedRoots.contains(folder) || overflow) {
+        if (gone || overflow || touchedNames.isEmpty() || m_changedEntryPaths.size() + touchedNames.size() > maximumChangedEntries) {
+            m_changeNeedsWalk = true;
+            m_changedEntryPaths.clear();
+        } else if (!m_changeNeedsWalk) {
+            for (const QString& name : touchedNames)
+                m_changedEntryPaths.insert(folder + u'/' + name);
+        }
         noteCatalogueFolderEvent();
+    }
     // A root not watched yet may have appeared below a watched folder; a gone one is awaited again.
     if (gone || overflow || m_watchedRoots.size() < m_catalogueRoots.size())
         updateCatalogueWatches();
@@ -382,7 +409,7 @@ void ApplicationLibraryService::runFolderEventCheck()
         m_checkAfterCurrentWork = true;
         return;
     }
-    startCatalogCheck();
+    startCatalogCheck(true);
 }
 
 void ApplicationLibraryService::runCheckAskedDuringWork()
@@ -390,7 +417,7 @@ void ApplicationLibraryService::runCheckAskedDuringWork()
     if (!m_checkAfterCurrentWork || m_isLoading || m_checkToken)
         return;
     m_checkAfterCurrentWork = false;
-    startCatalogCheck();
+    startCatalogCheck(true);
 }
 
 } // namespace quaymark

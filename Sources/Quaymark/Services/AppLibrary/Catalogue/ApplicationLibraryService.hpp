@@ -36,6 +36,8 @@ public:
     static constexpr Duration catalogCheckInterval{30'000};
     // Events in the watched folders within this time make one check.
     static constexpr Duration folderEventCheckDelay{2'000};
+    // Entries told changed before one check at most; past them the check walks the folders.
+    static constexpr qsizetype maximumChangedEntries = 1024;
 
     struct Environment {
         std::shared_ptr<const platform::ApplicationCatalogueSource> catalogue;
@@ -105,6 +107,7 @@ private:
         qsizetype entriesRead = 0;
         QSet<QString> changedIDs;
         bool followed = false; // read only the entries changed since the scan before
+        QList<LaunchpadAppCatalogEntry> entries; // as its walk found them
     };
     // A forced refresh that follows a change the check found reads only the changed entries, of
     // those the check's walk found.
@@ -116,11 +119,13 @@ private:
     void publishApps(QList<LaunchpadAppInfo> apps);
     void setLoading(bool loading);
     void publishScan(SortedScan scan);
-    void startCatalogCheck();
+    // After folder events that named every changed entry, the check looks at those entries alone
+    // (over the last walk's); otherwise it walks the folders.
+    void startCatalogCheck(bool afterFolderEvents);
     void finishCatalogCheck(const std::optional<LaunchpadAppCatalogSignature>& previous, CatalogCheck current);
     void noteCatalogueFolderEvent();
     void updateCatalogueWatches();
-    void noteCatalogueWatchEvent(const QString& folder, bool gone, bool overflow);
+    void noteCatalogueWatchEvent(const QString& folder, bool gone, bool overflow, const QStringList& touchedNames);
     void runFolderEventCheck();
     void runCheckAskedDuringWork();
     Duration now() const;
@@ -142,6 +147,11 @@ private:
     // A folder event waits out its delay, or asked for a check while a scan or check ran.
     bool m_folderEventPending = false;
     bool m_checkAfterCurrentWork = false;
+    // What the folder events since the last check told: the entries changed, or that anything may have.
+    QSet<QString> m_changedEntryPaths;
+    bool m_changeNeedsWalk = false;
+    // What the last walk published found; none before the first.
+    std::optional<QList<LaunchpadAppCatalogEntry>> m_lastWalk;
     // By folder: the roots that exist, and the nearest existing folder above each that does not.
     std::map<QString, std::unique_ptr<platform::FileEvents::Watch>> m_watches;
     QStringList m_catalogueRoots;

@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace quaymark {
 
 namespace {
@@ -96,6 +98,15 @@ void ApplicationIconFileLoader::retainOnly(const QList<QUrl>& appURLs)
     for (const QUrl& url : appURLs) {
         if (const QString path = iconEntryPath(url); !path.isEmpty())
             paths.append(path);
+    }
+    // Nothing left the catalogue: every file kept stays live, and the bounds are checked as
+    // files are written.
+    if (m_liveEntryPaths) {
+        const QSet<QString> now(paths.cbegin(), paths.cend());
+        if (std::all_of(m_liveEntryPaths->cbegin(), m_liveEntryPaths->cend(), [&now](const QString& kept) { return now.contains(kept); })) {
+            m_liveEntryPaths = std::move(paths);
+            return;
+        }
     }
     const QStringList iconPaths = iconPathsOf(paths);
     const QSet<QString> liveEntries(paths.cbegin(), paths.cend());

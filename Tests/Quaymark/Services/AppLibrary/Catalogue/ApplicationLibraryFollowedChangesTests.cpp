@@ -1,0 +1,209 @@
+// The library over real desktop entries and real inotify events: after a folder event the check
+// looks at the entries the event named alone, and what it publishes is what a walk of the folders
+// would give; a change it cannot follow by name walks the folders again.
+#include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
+
+#include "Files/InotifyFileEvents.hpp"
+#include "Freedesktop/Applications/DesktopEntryApplicationCatalogue.hpp"
+#include "Services/AppLibrary/Catalogue/ApplicationCatalogScan.hpp"
+#include "Support/InotifyQueueFilling.hpp"
+#include "X11/LiveDesktopEntryIndex.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+
+namespace quaymark {
+namespace {
+
+class ApplicationLibraryFollowedChangesTest : public ::testing::Test {
+public:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QString root(int index) const { return dir.filePath(QStringLiteral("data%1/applications").arg(index)); }
+    std::shared_ptr<platform::DesktopEntryApplicationCatalogue> makeCatalogue() const
+    {
+        platform::DesktopEntryApplicationCatalogue::Options options;
+        options.roots = {root(1), root(2)};
+        return std::make_shared<platform::DesktopEntryApplicationCatalogue>(options);
+    }
+    static void write(const QString& path, const QByteArray& name, const QByteArray& icon = "utilities-terminal")
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[Desktop Entry]\nType=Application\nName=" + name + "\nExec=/usr/bin/true --" + name.toLower()
+                   + "\nIcon=" + icon + "\n");
+    }
+    // Written beside and renamed over the entry, as package managers put files in place.
+    void replace(const QString& path, const QByteArray& name, const QByteArray& icon = "utilities-terminal")
+    {
+        const QString staged = QFileInfo(path).absolutePath() + QStringLiteral("/.staged");
+        write(staged, name, icon);
+        ASSERT_EQ(::rename(QFile::encodeName(staged).constData(), QFile::encodeName(path).constData()), 0);
+    }
+
+    std::unique_ptr<ApplicationLibraryService> makeService()
+    {
+        ApplicationLibraryService::Environment environment;
+        environment.catalogue = catalogue;
+        environment.scheduler = &scheduler;
+        environment.fileEvents = fileEvents;
+        environment.runner = [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
+        auto made = std::make_unique<ApplicationLibraryService>(std::move(environment));
+        ApplicationLibraryService::IconHooks hooks;
+        hooks.preloadIcons = [](const QList<LaunchpadAppInfo>&) {};
+        hooks.preloadChangedIcons = [this](const QList<LaunchpadAppInfo>&, const QSet<QString>& ids) { changedIcons = ids; };
+        made->setIconHooks(hooks);
+        return made;
+    }
+    void runJobs()
+    {
+        while (!jobs.empty()) {
+            auto job = std::move(jobs.front());
+            jobs.pop_front();
+            job();
+            QCoreApplication::processEvents();
+        }
+    }
+    // Delivers the backend's events until one asked for a check, then runs it and what it starts.
+    bool runCheckAfterEvents()
+    {
+        const QDeadlineTimer patience(30'000);
+        while (jobs.empty() && !patience.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            scheduler.advance(ApplicationLibraryService::folderEventCheckDelay);
+        }
+        if (jobs.empty())
+            return false;
+        runJobs();
+        return true;
+    }
+    QStringList publishedNames() const
+    {
+        QStringList names;
+        for (const LaunchpadAppInfo& app : service->apps())
+            names << app.name;
+        return names;
+    }
+    // What a walk of the folders now finds, through a catalogue of its own.
+    QStringList walkedNames() const
+    {
+        QStringList names;
+        for (const LaunchpadAppRecord& record : ApplicationCatalogScan::scanApplicationCatalog(*makeCatalogue(), {}).records)
+            names << record.name;
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<platform::DesktopEntryApplicationCatalogue> catalogue = makeCatalogue();
+    std::shared_ptr<platform::InotifyFileEvents> fileEvents = std::make_shared<platform::InotifyFileEvents>();
+    ManualScheduler scheduler;
+    std::deque<std::function<void()>> jobs;
+    QSet<QString> changedIcons;
+    std::unique_ptr<ApplicationLibraryService> service;
+};
+
+// Each change is followed by the entries it named, or by a walk where names do not say enough.
+// An entry put into a subfolder without an event of the watched roots shows whether the folders
+// were walked: only a walk finds it.
+TEST_F(ApplicationLibraryFollowedChangesTest, TheCheckAfterAFolderEventPublishesWhatAWalkFinds)
+{
+    const struct {
+        const char* name;
+        std::function<void(ApplicationLibraryFollowedChangesTest&)> change;
+        bool walks;
+        QStringList shown;     // names the change makes appear
+        QStringList gone;      // names it takes away
+        QStringList newIcons;  // ids whose icons load again
+        bool readTogether = true; // the change's events are read at once, as one event of the root
+    } cases[] = {
+        {"an entry written", [](auto& t) { t.write(t.root(1) + QStringLiteral("/fresh.desktop"), "Fresh"); }, false,
+         {QStringLiteral("Fresh")}, {}, {QStringLiteral("bundle:fresh")}},
+        {"an entry rewritten in place", [](auto& t) { t.write(t.root(1) + QStringLiteral("/beta.desktop"), "Bravo"); },
+         false, {QStringLiteral("Bravo")}, {QStringLiteral("Beta")}, {QStringLiteral("bundle:beta")}},
+        {"an entry removed", [](auto& t) { ASSERT_TRUE(QFile::remove(t.root(1) + QStringLiteral("/beta.desktop"))); }, false,
+         {}, {QStringLiteral("Beta")}, {}},
+        {"an entry renamed over", [](auto& t) { t.replace(t.root(1) + QStringLiteral("/beta.desktop"), "Bear"); }, false,
+         {QStringLiteral("Bear")}, {QStringLiteral("Beta")}, {QStringLiteral("bundle:beta")}},
+        {"an entry's icon changed", [](auto& t) { t.replace(t.root(1) + QStringLiteral("/beta.desktop"), "Beta", "web-browser"); },
+         false, {}, {}, {QStringLiteral("bundle:beta")}},
+        {"the first root's entry of an id removed", [](auto& t) { ASSERT_TRUE(QFile::remove(t.root(1) + QStringLiteral("/shared.desktop"))); },
+         false, {QStringLiteral("Shared Below")}, {QStringLiteral("Shared Above")}, {QStringLiteral("bundle:shared")}},
+        {"an entry of an id written above the second root's", [](auto& t) { t.write(t.root(1) + QStringLiteral("/gamma.desktop"), "Gamma Above"); },
+         false, {QStringLiteral("Gamma Above")}, {QStringLiteral("Gamma")}, {QStringLiteral("bundle:gamma")}},
+        {"a subfolder removed", [](auto& t) { ASSERT_TRUE(QDir(t.root(1) + QStringLiteral("/kde")).removeRecursively()); }, true,
+         {}, {QStringLiteral("Konsole")}, {}},
+        {"a subfolder's id written in the root", [](auto& t) { t.write(t.root(1) + QStringLiteral("/kde-konsole.desktop"), "Konsole Top"); },
+         true, {}, {QStringLiteral("Konsole Top")}, {}},
+        {"the backend lost events", [](auto& t) { ASSERT_TRUE(test_inotify::overflowQueue(*t.fileEvents, t.root(2))); }, true, {}, {}, {}, false},
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(QDir(dir.path()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(dir.path()));
+        write(root(1) + QStringLiteral("/alpha.desktop"), "Alpha");
+        write(root(1) + QStringLiteral("/beta.desktop"), "Beta");
+        write(root(1) + QStringLiteral("/shared.desktop"), "Shared Above");
+        write(root(1) + QStringLiteral("/kde/konsole.desktop"), "Konsole");
+        ASSERT_TRUE(QDir().mkpath(root(1) + QStringLiteral("/gnome")));
+        write(root(2) + QStringLiteral("/shared.desktop"), "Shared Below");
+        write(root(2) + QStringLiteral("/gamma.desktop"), "Gamma");
+        write(root(2) + QStringLiteral("/zeta.desktop"), "Zeta");
+        catalogue = makeCatalogue();
+        jobs.clear();
+        service = makeService();
+        service->startWatchingCatalogue();
+        runJobs();
+        service->refreshIfNeeded(true);
+        runJobs();
+        const QStringList before = publishedNames();
+        ASSERT_TRUE(before.contains(QStringLiteral("Beta")));
+
+        write(root(1) + QStringLiteral("/gnome/unheard.desktop"), "Unheard");
+        changedIcons.clear();
+        if (!step.readTogether) {
+            step.change(*this);
+        } else {
+            test_inotify::InotifyReadHold hold(*fileEvents);
+            ASSERT_TRUE(test_inotify::wakeIntoHold(hold, root(1)));
+            step.change(*this);
+        }
+        ASSERT_TRUE(runCheckAfterEvents());
+        ASSERT_FALSE(service->isLoading());
+
+        QStringList published = publishedNames();
+        std::sort(published.begin(), published.end());
+        QStringList walked = walkedNames();
+        ASSERT_TRUE(walked.contains(QStringLiteral("Unheard")));
+        EXPECT_EQ(published.contains(QStringLiteral("Unheard")), step.walks);
+        if (!step.walks)
+            walked.removeAll(QStringLiteral("Unheard"));
+        EXPECT_EQ(published, walked);
+        for (const QString& name : step.shown)
+            EXPECT_TRUE(published.contains(name) && !before.contains(name)) << name.toStdString();
+        for (const QString& name : step.gone)
+            EXPECT_FALSE(published.contains(name)) << name.toStdString();
+        if (!step.walks) {
+            EXPECT_EQ(changedIcons, QSet<QString>(step.newIcons.cbegin(), step.newIcons.cend()));
+        }
+        // The launcher and window matching see what the list shows.
+        for (const QString& name : step.shown)
+            EXPECT_TRUE(std::any_of(catalogue->index()->current()->entries().cbegin(), catalogue->index()->current()->entries().cend(),
+                                    [&](const platform::X11DesktopEntry& entry) { return entry.name == name; }))
+                << name.toStdString();
+        service.reset();
+    }
+}
+
+} // namespace
+} // namespace quaymark
