@@ -14,7 +14,8 @@ class BrowserDialogStartup : public BrowserTabsStartup {};
 
 // Firefox's "Clear browsing data and cookies" dialog (Ctrl+Shift+Delete) takes the window's tab
 // list out of its tree while it is up: such a read is no answer about the tabs. The rows stay,
-// drawn as last read, no tab goes to Recently Closed, and once the dialog is gone the rows are live.
+// drawn live (the browser answers: it is no silence), no tab goes to Recently Closed, and once the
+// dialog is gone the window is read as before.
 TEST_P(BrowserDialogStartup, ADialogThatHidesTheTabStripClosesNoTab)
 {
     ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !activeRowTitle().isEmpty(); })) << describe();
@@ -22,9 +23,15 @@ TEST_P(BrowserDialogStartup, ADialogThatHidesTheTabStripClosesNoTab)
     ASSERT_NE(closed, nullptr);
     ASSERT_TRUE(runUntil([&] { return closed->comparesBrowser(GetParam().entryId); })) << describe();
     const WindowInfo window = app()->windows.front();
-    const auto stale = [&] {
+    const auto behindDialog = [&] {
         const auto tabs = state->genericTabs(window);
-        return tabs && tabs->isStale;
+        return tabs && tabs->isBehindDialog && !tabs->isStale;
+    };
+    const auto rowsDrawnLive = [&] {
+        const QList<BrowserTabRow*> shown = rows();
+        return !shown.isEmpty() && std::none_of(shown.cbegin(), shown.cend(), [](const BrowserTabRow* r) {
+            return r->drawn().isStale || r->drawn().tooltip.value_or(QString()).contains(QStringLiteral("not answering"));
+        });
     };
     const auto press = [&](const QString& key) {
         QProcess keys;
@@ -44,14 +51,16 @@ TEST_P(BrowserDialogStartup, ADialogThatHidesTheTabStripClosesNoTab)
 
     ASSERT_TRUE(press(QStringLiteral("ctrl+shift+Delete")));
     // A read found the window without its tab list: the rows are the last read's now.
-    EXPECT_TRUE(runAlongTheWall([&] { return !rowsStay() || stale(); }, 30000)) << "no read found the strip hidden: " << describe();
+    EXPECT_TRUE(runAlongTheWall([&] { return !rowsStay() || behindDialog(); }, 30000)) << "no read found the strip hidden: " << describe();
+    EXPECT_TRUE(rowsDrawnLive()) << "the rows of a window behind its dialog are drawn as not answering";
     QElapsedTimer up;
     up.start();
     runAlongTheWall([&] { return !rowsStay() || up.elapsed() > 8000; }, 60000);
     EXPECT_EQ(seen, pageTitles) << "the rows left the panel while the dialog was up";
+    EXPECT_TRUE(rowsDrawnLive()) << "the rows of a window behind its dialog are drawn as not answering";
 
     ASSERT_TRUE(press(QStringLiteral("Escape")));
-    EXPECT_TRUE(runAlongTheWall([&] { return !rowsStay() || !stale(); }, 30000)) << "the rows stay marked: " << describe();
+    EXPECT_TRUE(runAlongTheWall([&] { return !rowsStay() || !behindDialog(); }, 30000)) << "the rows stay marked: " << describe();
     EXPECT_EQ(seen, pageTitles);
     QStringList recorded;
     for (const BrowserClosedTabStore::Entry& entry : closed->entries())
