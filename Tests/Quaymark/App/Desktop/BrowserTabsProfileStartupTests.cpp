@@ -2,6 +2,10 @@
 // each browser in a fresh home with a default profile of its own.
 #include "BrowserTabsStartup.hpp"
 
+#include "Services/Browsers/Generic/GenericTabDisplayTitle.hpp"
+
+#include <QScopeGuard>
+
 using namespace browser_tabs_startup;
 
 
@@ -66,6 +70,95 @@ TEST_P(BrowserDialogStartup, ADialogThatHidesTheTabStripClosesNoTab)
     for (const BrowserClosedTabStore::Entry& entry : closed->entries())
         recorded << entry.title + QStringLiteral(" <") + entry.url + u'>';
     EXPECT_TRUE(recorded.isEmpty()) << "recorded as closed: " << recorded.join(QStringLiteral(", ")).toStdString();
+}
+
+// A second profile of the browser started beside the first, and quit again: the first's tabs stay
+// listed all along, and none of them is recorded as closed.
+TEST_P(BrowserTabsStartup, ASecondProfileStartedAndQuitBesideTheFirstClosesNoneOfItsTabs)
+{
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !activeRowTitle().isEmpty(); })) << describe();
+    BrowserClosedTabStore* closed = BrowserClosedTabStore::shared();
+    ASSERT_NE(closed, nullptr);
+    ASSERT_TRUE(runUntil([&] { return closed->comparesBrowser(GetParam().entryId); })) << describe();
+    const qint32 first = app()->pid;
+    const auto recorded = [&] {
+        QStringList entries;
+        for (const BrowserClosedTabStore::Entry& entry : closed->entries())
+            entries << entry.title + QStringLiteral(" <") + entry.url + u'>';
+        return entries.join(QStringLiteral(", ")).toStdString();
+    };
+    // The second process's windows, as the state lists them.
+    const auto secondWindows = [&] {
+        qsizetype count = 0;
+        for (const RunningAppInfo& candidate : state->runningApps())
+            if (candidate.bundleIdentifier == GetParam().entryId)
+                for (const WindowInfo& window : candidate.windows)
+                    count += window.ownerPID != first ? 1 : 0;
+        return count;
+    };
+
+    // Pinned: the second browser's window takes the keyboard, which would hide a panel shown otherwise.
+    PanelController& shown = delegate->mainPanel()->panel();
+    shown.show(PanelDisplayReason::pinned(), shown.interactionScreen(), false, false, false);
+    ASSERT_TRUE(runUntil([&] { return shown.isShown(); })) << "the pinned panel is not shown";
+
+    QTemporaryDir secondProfile;
+    ASSERT_TRUE(secondProfile.isValid());
+    QStringList arguments = GetParam().arguments(secondProfile.path());
+    if (GetParam().entryId.startsWith(QLatin1String("firefox"))) {
+        QFile settings(QDir(secondProfile.path()).filePath(QStringLiteral("user.js")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(firefoxSettings);
+        arguments << QStringLiteral("-no-remote");
+    }
+    QProcess second;
+    second.setProcessEnvironment(browser.processEnvironment());
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.setStandardOutputFile(QProcess::nullDevice());
+    second.start(GetParam().program, arguments << urls.value(3));
+    ASSERT_TRUE(second.waitForStarted(30000));
+    const auto stop = qScopeGuard([&] {
+        second.terminate();
+        if (!second.waitForFinished(15000)) {
+            second.kill();
+            second.waitForFinished(5000);
+        }
+    });
+    // The first process's tabs as the state holds them.
+    const auto firstTitles = [&] {
+        QStringList titles;
+        for (const RunningAppInfo& candidate : state->runningApps())
+            if (candidate.bundleIdentifier == GetParam().entryId)
+                for (const WindowInfo& window : candidate.windows)
+                    if (const auto tabs = state->genericTabs(window); tabs && window.ownerPID == first)
+                        for (const GenericTabInfo& tab : tabs->allTabs())
+                            titles << GenericTabDisplayTitle::cleaned(tab.title);
+        return titles;
+    };
+    QStringList seen = pageTitles;
+    const auto rowsStay = [&] {
+        if (firstTitles() != pageTitles)
+            seen = firstTitles();
+        return seen == pageTitles;
+    };
+    EXPECT_TRUE(runAlongTheWall([&] { return !rowsStay() || !closed->entries().isEmpty() || secondWindows() > 0; }))
+        << "the second profile's window is not listed: " << describe();
+    QElapsedTimer beside;
+    beside.start();
+    runAlongTheWall([&] { return !rowsStay() || !closed->entries().isEmpty() || beside.elapsed() > 10000; }, 60000);
+    EXPECT_TRUE(closed->entries().isEmpty()) << "recorded as closed while the second profile started: " << recorded();
+
+    second.terminate();
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_TRUE(runAlongTheWall([&] { return secondWindows() == 0; })) << describe();
+    beside.restart();
+    runAlongTheWall([&] { return !rowsStay() || beside.elapsed() > 6000; }, 60000);
+    EXPECT_EQ(seen, pageTitles) << "the first profile's tabs changed";
+    // The quit closed the second's own tab only (a quit's tabs are listed as a window's close's are).
+    const QStringList firstURLs = urls.mid(0, 3);
+    EXPECT_TRUE(std::none_of(closed->entries().cbegin(), closed->entries().cend(), [&](const BrowserClosedTabStore::Entry& entry) {
+        return firstURLs.contains(entry.url) || pageTitles.contains(GenericTabDisplayTitle::cleaned(entry.title));
+    })) << "recorded as closed: " << recorded();
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, BrowserDialogStartup, ::testing::Values(browserCases()[0]),
