@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 # A small GTK 3 window for the AT-SPI tests: a menu bar (File > Mark, File > Add Tab) and a
 # notebook of tabs. It prints "page N" when the current page changes, "marked" when the Mark
-# item runs and "ready" once shown; "add" on its standard input adds a tab named "Added".
+# item runs and "ready" once shown; "add" on its standard input adds a tab named "Added";
+# "dialog" opens a modal dialog over the first window and takes its notebook out of the window, as
+# a browser's dialog takes its tab strip out of its tree ("dialog up" once done); "undialog" closes
+# the dialog and puts the notebook back ("dialog down").
 # "--windows N" first shows N such windows ("Notebook Test 1" to "Notebook Test N"), each with
 # every tab, as a browser with N windows.
 # "--class NAME" (before "--windows") gives the windows that class (their program name), as
@@ -48,8 +51,13 @@ def main():
         if not line:
             Gtk.main_quit()
             return False
-        if line.strip() == "add":
+        command = line.strip()
+        if command == "add":
             windows[0].add_page("Added")
+        elif command == "dialog":
+            windows[0].open_dialog()
+        elif command == "undialog":
+            windows[0].close_dialog()
         return True
 
     GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, read_line)
@@ -97,6 +105,28 @@ def make_window(name, titles, preferences=False):
     notebook.connect("switch-page", lambda _nb, _page, number: say("page %d" % number))
     window.connect("destroy", Gtk.main_quit)
     window.add_page = add_page
+    dialogs = []
+
+    def open_dialog():
+        if dialogs:
+            return
+        dialog = Gtk.Dialog(title="Print", transient_for=window, modal=True)
+        dialog.add_button("Cancel", Gtk.ResponseType.CANCEL)
+        dialog.show_all()
+        dialogs.append(dialog)
+        box.remove(notebook)
+        say("dialog up")
+
+    def close_dialog():
+        if not dialogs:
+            return
+        dialogs.pop().destroy()
+        box.pack_start(notebook, True, True, 0)
+        notebook.show_all()
+        say("dialog down")
+
+    window.open_dialog = open_dialog
+    window.close_dialog = close_dialog
     window.show_all()
     return window
 

@@ -30,6 +30,7 @@ protected:
         desktop->setScheduler(&scheduler);
         desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        beforeStart();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
@@ -45,6 +46,8 @@ protected:
         clearStoredHistory();
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
     }
+    // What an earlier run left, written before the program starts.
+    virtual void beforeStart() {}
     static void clearStoredHistory()
     {
         QuaymarkRuntimeStore::shared().setData(std::nullopt, BrowserClosedTabStore::runtimeKey);
@@ -89,10 +92,10 @@ protected:
                 urls << tab.url;
         return urls;
     }
-    bool isClosedEntry(const QString& url) const
+    bool isClosedEntry(const QString& url, const QString& bundle = tabHistoryChromeBundle) const
     {
         for (const auto& entry : closed->entries())
-            if (entry.url == url && entry.bundleIdentifier == tabHistoryChromeBundle)
+            if (entry.url == url && entry.bundleIdentifier == bundle)
                 return true;
         return false;
     }
@@ -112,7 +115,61 @@ protected:
     BrowserClosedTabStore* closed = nullptr;
 };
 
+// An earlier run left, in the stored list, Firefox's close of the page Chrome's second tab shows.
+class TabHistoryFromAnEarlierRun : public TabHistoryStartup {
+protected:
+    void beforeStart() override
+    {
+        std::unique_lock<QRecursiveMutex> held = desktop->lock();
+        for (const platform::SimulatedApplication& app : desktop->state().applications) {
+            if (app.info.bundleIdentifier != tabHistoryChromeBundle || !app.isRunning)
+                continue;
+            for (const platform::SimulatedWindow* window : desktop->windowsOf(app.info.pid)) {
+                if (const auto* browser = desktop->browserWindowFor(window->number); browser && browser->tabs.size() >= 2) {
+                    page = browser->tabs.at(1);
+                    break;
+                }
+            }
+            break;
+        }
+        ASSERT_FALSE(page.url.isEmpty()) << "Chrome has a window of two tabs";
+        earlier = BrowserClosedTabStore::Entry{page.url, QStringLiteral("Firefox's copy"), firefoxBundle,
+                                               QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)};
+        QuaymarkRuntimeStore::shared().setData(BrowserClosedTabStore::encode({earlier}), BrowserClosedTabStore::runtimeKey);
+    }
+
+    const QString firefoxBundle = QStringLiteral("org.mozilla.firefox");
+    platform::SimulatedTab page;
+    BrowserClosedTabStore::Entry earlier;
+};
+
 } // namespace
+
+// Recently Closed keeps entries per browser: Chrome's close of a page leaves Firefox's entry of it
+// from an earlier run, and reopening Chrome's entry leaves Firefox's too.
+TEST_F(TabHistoryFromAnEarlierRun, AClosedPageKeepsAnotherBrowsersEntryOfIt)
+{
+    ASSERT_EQ(closed->entries(), QList<BrowserClosedTabStore::Entry>{earlier}) << "the stored list is read at start";
+    const quint32 window = listedChromeWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(desktop->closeTab(chrome()->pid, page.id));
+    const auto listed = [&] {
+        QStringList shown;
+        for (const BrowserClosedTabStore::Entry& entry : closed->entries())
+            shown << entry.url + QLatin1Char('@') + entry.bundleIdentifier;
+        return shown.join(QStringLiteral(", ")).toStdString();
+    };
+    ASSERT_TRUE(ticksUntil([&] { return isClosedEntry(page.url); }, 10)) << "the next complete read notices it: " << listed();
+    ASSERT_EQ(closed->entries().size(), 2) << listed();
+    EXPECT_EQ(closed->entries().first().bundleIdentifier, tabHistoryChromeBundle);
+    EXPECT_EQ(closed->entries().last(), earlier);
+
+    closed->reopen(closed->entries().first());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closed->entries(), QList<BrowserClosedTabStore::Entry>{earlier});
+    EXPECT_TRUE(ticksUntil([&] { return listedURLs(window).contains(page.url); }, 10));
+    EXPECT_TRUE(isClosedEntry(page.url, firefoxBundle));
+}
 
 TEST_F(TabHistoryStartup, AClosedTabIsListedAfterTheReadsAndReopensInItsBrowser)
 {

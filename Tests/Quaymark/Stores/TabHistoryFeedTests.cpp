@@ -189,9 +189,10 @@ TEST(TabHistoryFeed, ABrowserThatDoesNotAnswerKeepsItsTabsMarkedStale)
     EXPECT_EQ(h.history->lastCompleteBundles, QSet<QString>{feedBundle});
 }
 
-// A window found without any tab (Firefox's Quit or clear-data dialog hides its tab strip) keeps
-// its last tabs, drawn stale, read after read: none of them is handed to the closed-tab store as
-// closed, and the first read with tabs takes the mark off.
+// A window found without any tab (Firefox's Quit or clear-data dialog hides its tab strip) while
+// its browser answers keeps its last tabs, held as behind a dialog and not as not answering, read
+// after read: none of them is handed to the closed-tab store as closed, and the first read with
+// tabs takes the mark off. A browser that then stops answering is marked so instead.
 TEST(TabHistoryFeed, AWindowFoundWithoutTabsKeepsItsTabsAndClosesNone)
 {
     Harness h;
@@ -204,14 +205,19 @@ TEST(TabHistoryFeed, AWindowFoundWithoutTabsKeepsItsTabsAndClosesNone)
         SCOPED_TRACE(read);
         state.updateGenericTabs(tablessRead({1}, {feedWindow(2, {"c"})}), {1, 2}, false, std::nullopt);
         ASSERT_TRUE(state.genericTabsByWindowID().contains(1)) << "no miss is counted";
-        EXPECT_TRUE(state.genericTabsByWindowID().value(1).isStale);
+        EXPECT_TRUE(state.genericTabsByWindowID().value(1).isBehindDialog);
+        EXPECT_FALSE(state.genericTabsByWindowID().value(1).isStale) << "its browser answered";
         EXPECT_EQ(state.genericTabsByWindowID().value(1).allTabs().size(), 2);
         EXPECT_FALSE(state.genericTabsByWindowID().value(2).isStale);
         EXPECT_EQ(state.closedTabTrackingTabs(), open);
         EXPECT_FALSE(h.history->lastCompleteBundles.contains(feedBundle));
     }
+    state.updateGenericTabs(unansweredRead({1, 2}), {1, 2}, false, std::nullopt);
+    EXPECT_TRUE(state.genericTabsByWindowID().value(1).isStale);
+    EXPECT_FALSE(state.genericTabsByWindowID().value(1).isBehindDialog);
     state.updateGenericTabs(first, {1, 2}, false, std::nullopt);
     EXPECT_FALSE(state.genericTabsByWindowID().value(1).isStale);
+    EXPECT_FALSE(state.genericTabsByWindowID().value(1).isBehindDialog);
     EXPECT_EQ(h.history->lastCompleteBundles, QSet<QString>{feedBundle});
 
     // Its window goes while the dialog is up (the quit went ahead): its tabs are closed then.

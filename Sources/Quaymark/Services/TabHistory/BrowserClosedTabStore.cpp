@@ -129,12 +129,13 @@ void BrowserClosedTabStore::noteOpenTabs(const QList<OpenTab>& tabs, const QSet<
     if (!captures.isEmpty() && m_deps.storeFavicons)
         m_deps.storeFavicons(std::move(captures));
 
-    QSet<QString> closedURLs;
+    // A newer close of an address in a browser replaces that browser's older entry only.
+    QSet<std::pair<QString, QString>> closedPages;
     for (const Entry& entry : std::as_const(closed))
-        closedURLs.insert(entry.url);
+        closedPages.insert({entry.bundleIdentifier, entry.url});
     QList<Entry> list = std::move(closed);
     for (const Entry& entry : std::as_const(m_entries)) {
-        if (!closedURLs.contains(entry.url))
+        if (!closedPages.contains({entry.bundleIdentifier, entry.url}))
             list.append(entry);
     }
     if (list.size() > capacity)
@@ -152,7 +153,7 @@ void BrowserClosedTabStore::publish(QList<Entry> entries)
 void BrowserClosedTabStore::reopen(const Entry& entry)
 {
     QList<Entry> kept = m_entries;
-    kept.removeIf([&](const Entry& e) { return e.url == entry.url; });
+    kept.removeIf([&](const Entry& e) { return e.url == entry.url && e.bundleIdentifier == entry.bundleIdentifier; });
     publish(std::move(kept));
 
     const QDateTime at = now();

@@ -147,6 +147,7 @@ RecentlyClosed recentlyClosed(const ShortcutItem& shortcut, const QList<BrowserT
         if (const auto key = pageKey(tab.url))
             openPages.insert(*key);
     const int limit = isExpanded ? kRecentlyClosedExpanded : kRecentlyClosedCollapsed;
+    QSet<QString> listedPages;
     int kept = 0;
     const bool plainSite = isPlainSiteHost(*site);
     for (const BrowserClosedTabStore::Entry& entry : entries) {
@@ -158,6 +159,10 @@ RecentlyClosed recentlyClosed(const ShortcutItem& shortcut, const QList<BrowserT
         const std::optional<QString> key = pageKey(entry.url);
         if (!key || openPages.contains(*key))
             continue;
+        // A page closed in two browsers is listed once, by its newest close.
+        if (listedPages.contains(*key))
+            continue;
+        listedPages.insert(*key);
         if (kept < limit)
             result.items.append(entry);
         ++kept;

@@ -119,6 +119,10 @@ BrowserTabRowDrawn generic(const GenericTabInfo& tab, const GenericWindowTabsInf
         drawn.tooltip = drawn.title + QLatin1Char('\n')
             + QuaymarkL10n::string(QStringLiteral("browser.tab.notAnswering"),
                                    QStringLiteral("The browser is not answering: the tab as it was last read"));
+    else if (window.isBehindDialog)
+        drawn.tooltip = drawn.title + QLatin1Char('\n')
+            + QuaymarkL10n::string(QStringLiteral("browser.tab.behindDialog"),
+                                   QStringLiteral("A dialog of the browser is open over this window"));
     drawn.faviconKey = faviconCacheKey(tab);
     return drawn;
 }

@@ -13,10 +13,10 @@ QString PanelRecentlyClosed::Item::filterKey() const
 int PanelRecentlyClosed::observe(const QList<BrowserClosedTabStore::Entry>& entries)
 {
     QList<Item> items;
-    QSet<std::pair<QString, qint64>> known;
+    QSet<Identity> known;
     int added = 0;
     for (const BrowserClosedTabStore::Entry& entry : entries) {
-        const std::pair<QString, qint64> identity{entry.url, entry.closedAt.toMSecsSinceEpoch()};
+        const Identity identity{entry.bundleIdentifier, entry.url, entry.closedAt.toMSecsSinceEpoch()};
         if (m_seen && !m_known.contains(identity))
             ++added;
         known.insert(identity);

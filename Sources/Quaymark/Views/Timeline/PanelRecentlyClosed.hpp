@@ -34,8 +34,19 @@ public:
     int timelineTotal(const QList<RunningAppInfo>& apps, bool includeOpenEntries) const;
 
 private:
+    // Browser, address and closing time of an item.
+    struct Identity {
+        QString bundleIdentifier;
+        QString url;
+        qint64 closedAt = 0;
+        bool operator==(const Identity&) const = default;
+        friend size_t qHash(const Identity& identity, size_t seed = 0)
+        {
+            return qHashMulti(seed, identity.bundleIdentifier, identity.url, identity.closedAt);
+        }
+    };
     bool m_seen = false;
-    QSet<std::pair<QString, qint64>> m_known; // address and closing time of each item
+    QSet<Identity> m_known;
     QList<Item> m_items;
 };
 

@@ -2,7 +2,8 @@
 // session's accessibility bus (the test notebook under Firefox ESR's window class and desktop
 // entry) and whose profile holds the session file Debian's firefox-esr wrote for the same four
 // pages: the tree gives the tabs' titles only, the session file their addresses, background tabs'
-// among them.
+// among them. A dialog of the browser over its window takes the strip out of the tree while the
+// browser answers.
 #include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
@@ -11,6 +12,11 @@
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
+#include "Services/TabHistory/BrowserClosedTabStore.hpp"
+#include "Views/Browsers/BrowserTabRow.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+#include "Views/RunningAppsList/Rows/RunningAppsVerticalList.hpp"
+#include "Views/RunningAppsList/RunningAppsView.hpp"
 
 #include "AtspiStartupRequest.hpp"
 #include "Support/PrivateAtspiSession.hpp"
@@ -108,6 +114,35 @@ protected:
         return listed;
     }
 
+    // The tab rows the panel shows for the browser.
+    QList<BrowserTabRow*> rows() const
+    {
+        QList<BrowserTabRow*> found;
+        const auto app = browser();
+        PanelView* panel = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* view = top->findChild<PanelView*>())
+                panel = view;
+        if (!app || !panel || !panel->verticalListView())
+            return found;
+        RunningAppListRow* row = panel->verticalListView()->verticalList()->row(app->id);
+        if (!row)
+            return found;
+        for (QWidget* widget : row->genericTabRows())
+            if (auto* tabRow = qobject_cast<BrowserTabRow*>(widget); tabRow && tabRow->isVisibleTo(row))
+                found << tabRow;
+        return found;
+    }
+    // Each shown row as "title|stale|tip".
+    QStringList drawnRows() const
+    {
+        QStringList drawn;
+        for (const BrowserTabRow* row : rows())
+            drawn << row->drawn().title + (row->drawn().isStale ? QStringLiteral("|stale|") : QStringLiteral("|live|"))
+                         + row->drawn().tooltip.value_or(QString());
+        return drawn;
+    }
+
     quaymark::testing::PrivateX11Desktop x11;
     QTemporaryDir home;
     std::optional<quaymark::testing::ScopedEnvironmentVariable> homeVariable;
@@ -134,6 +169,56 @@ TEST_F(BrowserSessionTabsStartup, BackgroundTabsTakeTheirAddressesFromTheBrowser
                 return false;
         return listed.size() == file.size() && listed.contains(background[0]) && listed.contains(background[1]);
     })) << qPrintable(tabs().join(u'\n'));
+}
+
+// The browser answers while its dialog is up: its rows stay, drawn live with a word about the
+// dialog and never as not answering, nothing is recorded closed, and the strip's return is read.
+TEST_F(BrowserSessionTabsStartup, AWindowBehindItsDialogIsNotTakenForABrowserThatDoesNotAnswer)
+{
+    ASSERT_TRUE(runUntil([&] { return browser().has_value(); })) << "the browser's window is not listed";
+    PanelController& panel = delegate->mainPanel()->panel();
+    panel.show(PanelDisplayReason::pinned(), panel.interactionScreen(), false, false, false);
+    const QStringList titles{"Alpha page", "Delta page", "Beta page", "Gamma page"};
+    const auto shownTitles = [&] {
+        QStringList shown;
+        for (const BrowserTabRow* row : rows())
+            shown << row->drawn().title;
+        return shown;
+    };
+    ASSERT_TRUE(runUntil([&] { return shownTitles() == titles; })) << qPrintable(drawnRows().join(u'\n'));
+    BrowserClosedTabStore* closed = BrowserClosedTabStore::shared();
+    ASSERT_NE(closed, nullptr);
+    const QString bundle = browser()->bundleIdentifier.value_or(QString());
+    ASSERT_TRUE(runUntil([&] { return closed->comparesBrowser(bundle); })) << bundle.toStdString();
+    const WindowInfo window = browser()->windows.front();
+    const auto held = [&](bool behind) {
+        const auto tabs = state->genericTabs(window);
+        return tabs && tabs->isBehindDialog == behind && !tabs->isStale && tabs->allTabs().size() == titles.size();
+    };
+
+    // Every row drawn live, each with (or each without) the word about the dialog.
+    const auto rowsDrawnLive = [&](bool namingTheDialog) {
+        const QStringList drawn = drawnRows();
+        return drawn.size() == titles.size() && std::all_of(drawn.cbegin(), drawn.cend(), [&](const QString& row) {
+            return row.contains(QStringLiteral("|live|")) && row.contains(QStringLiteral("dialog")) == namingTheDialog;
+        });
+    };
+    const struct {
+        const char* command;
+        const char* done;
+        bool behind;
+    } steps[] = {{"dialog", "dialog up", true}, {"undialog", "dialog down", false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.command);
+        session->send(step.command);
+        ASSERT_TRUE(session->waitForLine(step.done));
+        ASSERT_TRUE(runUntil([&] { return held(step.behind); })) << "no read saw the strip go or come while the browser answered";
+        ASSERT_TRUE(runUntil([&] { return rowsDrawnLive(step.behind); })) << qPrintable(drawnRows().join(u'\n'));
+        for (const QString& row : drawnRows())
+            EXPECT_FALSE(row.contains(QStringLiteral("not answering"))) << row.toStdString();
+        EXPECT_EQ(shownTitles(), titles);
+    }
+    EXPECT_TRUE(closed->entries().isEmpty()) << "a tab behind the dialog was recorded as closed";
 }
 
 } // namespace browser_session_startup_test

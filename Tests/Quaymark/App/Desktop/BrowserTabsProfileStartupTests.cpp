@@ -2,6 +2,10 @@
 // each browser in a fresh home with a default profile of its own.
 #include "BrowserTabsStartup.hpp"
 
+#include "Services/Browsers/Generic/GenericTabDisplayTitle.hpp"
+
+#include <QScopeGuard>
+
 using namespace browser_tabs_startup;
 
 
@@ -14,7 +18,8 @@ class BrowserDialogStartup : public BrowserTabsStartup {};
 
 // Firefox's "Clear browsing data and cookies" dialog (Ctrl+Shift+Delete) takes the window's tab
 // list out of its tree while it is up: such a read is no answer about the tabs. The rows stay,
-// drawn as last read, no tab goes to Recently Closed, and once the dialog is gone the rows are live.
+// drawn live (the browser answers: it is no silence), no tab goes to Recently Closed, and once the
+// dialog is gone the window is read as before.
 TEST_P(BrowserDialogStartup, ADialogThatHidesTheTabStripClosesNoTab)
 {
     ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !activeRowTitle().isEmpty(); })) << describe();
@@ -22,9 +27,15 @@ TEST_P(BrowserDialogStartup, ADialogThatHidesTheTabStripClosesNoTab)
     ASSERT_NE(closed, nullptr);
     ASSERT_TRUE(runUntil([&] { return closed->comparesBrowser(GetParam().entryId); })) << describe();
     const WindowInfo window = app()->windows.front();
-    const auto stale = [&] {
+    const auto behindDialog = [&] {
         const auto tabs = state->genericTabs(window);
-        return tabs && tabs->isStale;
+        return tabs && tabs->isBehindDialog && !tabs->isStale;
+    };
+    const auto rowsDrawnLive = [&] {
+        const QList<BrowserTabRow*> shown = rows();
+        return !shown.isEmpty() && std::none_of(shown.cbegin(), shown.cend(), [](const BrowserTabRow* r) {
+            return r->drawn().isStale || r->drawn().tooltip.value_or(QString()).contains(QStringLiteral("not answering"));
+        });
     };
     const auto press = [&](const QString& key) {
         QProcess keys;
@@ -44,19 +55,110 @@ TEST_P(BrowserDialogStartup, ADialogThatHidesTheTabStripClosesNoTab)
 
     ASSERT_TRUE(press(QStringLiteral("ctrl+shift+Delete")));
     // A read found the window without its tab list: the rows are the last read's now.
-    EXPECT_TRUE(runAlongTheWall([&] { return !rowsStay() || stale(); }, 30000)) << "no read found the strip hidden: " << describe();
+    EXPECT_TRUE(runAlongTheWall([&] { return !rowsStay() || behindDialog(); }, 30000)) << "no read found the strip hidden: " << describe();
+    EXPECT_TRUE(rowsDrawnLive()) << "the rows of a window behind its dialog are drawn as not answering";
     QElapsedTimer up;
     up.start();
     runAlongTheWall([&] { return !rowsStay() || up.elapsed() > 8000; }, 60000);
     EXPECT_EQ(seen, pageTitles) << "the rows left the panel while the dialog was up";
+    EXPECT_TRUE(rowsDrawnLive()) << "the rows of a window behind its dialog are drawn as not answering";
 
     ASSERT_TRUE(press(QStringLiteral("Escape")));
-    EXPECT_TRUE(runAlongTheWall([&] { return !rowsStay() || !stale(); }, 30000)) << "the rows stay marked: " << describe();
+    EXPECT_TRUE(runAlongTheWall([&] { return !rowsStay() || !behindDialog(); }, 30000)) << "the rows stay marked: " << describe();
     EXPECT_EQ(seen, pageTitles);
     QStringList recorded;
     for (const BrowserClosedTabStore::Entry& entry : closed->entries())
         recorded << entry.title + QStringLiteral(" <") + entry.url + u'>';
     EXPECT_TRUE(recorded.isEmpty()) << "recorded as closed: " << recorded.join(QStringLiteral(", ")).toStdString();
+}
+
+// A second profile of the browser started beside the first, and quit again: the first's tabs stay
+// listed all along, and none of them is recorded as closed.
+TEST_P(BrowserTabsStartup, ASecondProfileStartedAndQuitBesideTheFirstClosesNoneOfItsTabs)
+{
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !activeRowTitle().isEmpty(); })) << describe();
+    BrowserClosedTabStore* closed = BrowserClosedTabStore::shared();
+    ASSERT_NE(closed, nullptr);
+    ASSERT_TRUE(runUntil([&] { return closed->comparesBrowser(GetParam().entryId); })) << describe();
+    const qint32 first = app()->pid;
+    const auto recorded = [&] {
+        QStringList entries;
+        for (const BrowserClosedTabStore::Entry& entry : closed->entries())
+            entries << entry.title + QStringLiteral(" <") + entry.url + u'>';
+        return entries.join(QStringLiteral(", ")).toStdString();
+    };
+    // The second process's windows, as the state lists them.
+    const auto secondWindows = [&] {
+        qsizetype count = 0;
+        for (const RunningAppInfo& candidate : state->runningApps())
+            if (candidate.bundleIdentifier == GetParam().entryId)
+                for (const WindowInfo& window : candidate.windows)
+                    count += window.ownerPID != first ? 1 : 0;
+        return count;
+    };
+
+    // Pinned: the second browser's window takes the keyboard, which would hide a panel shown otherwise.
+    PanelController& shown = delegate->mainPanel()->panel();
+    shown.show(PanelDisplayReason::pinned(), shown.interactionScreen(), false, false, false);
+    ASSERT_TRUE(runUntil([&] { return shown.isShown(); })) << "the pinned panel is not shown";
+
+    QTemporaryDir secondProfile;
+    ASSERT_TRUE(secondProfile.isValid());
+    QStringList arguments = GetParam().arguments(secondProfile.path());
+    if (GetParam().entryId.startsWith(QLatin1String("firefox"))) {
+        QFile settings(QDir(secondProfile.path()).filePath(QStringLiteral("user.js")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(firefoxSettings);
+        arguments << QStringLiteral("-no-remote");
+    }
+    QProcess second;
+    second.setProcessEnvironment(browser.processEnvironment());
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.setStandardOutputFile(QProcess::nullDevice());
+    second.start(GetParam().program, arguments << urls.value(3));
+    ASSERT_TRUE(second.waitForStarted(30000));
+    const auto stop = qScopeGuard([&] {
+        second.terminate();
+        if (!second.waitForFinished(15000)) {
+            second.kill();
+            second.waitForFinished(5000);
+        }
+    });
+    // The first process's tabs as the state holds them.
+    const auto firstTitles = [&] {
+        QStringList titles;
+        for (const RunningAppInfo& candidate : state->runningApps())
+            if (candidate.bundleIdentifier == GetParam().entryId)
+                for (const WindowInfo& window : candidate.windows)
+                    if (const auto tabs = state->genericTabs(window); tabs && window.ownerPID == first)
+                        for (const GenericTabInfo& tab : tabs->allTabs())
+                            titles << GenericTabDisplayTitle::cleaned(tab.title);
+        return titles;
+    };
+    QStringList seen = pageTitles;
+    const auto rowsStay = [&] {
+        if (firstTitles() != pageTitles)
+            seen = firstTitles();
+        return seen == pageTitles;
+    };
+    EXPECT_TRUE(runAlongTheWall([&] { return !rowsStay() || !closed->entries().isEmpty() || secondWindows() > 0; }))
+        << "the second profile's window is not listed: " << describe();
+    QElapsedTimer beside;
+    beside.start();
+    runAlongTheWall([&] { return !rowsStay() || !closed->entries().isEmpty() || beside.elapsed() > 10000; }, 60000);
+    EXPECT_TRUE(closed->entries().isEmpty()) << "recorded as closed while the second profile started: " << recorded();
+
+    second.terminate();
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_TRUE(runAlongTheWall([&] { return secondWindows() == 0; })) << describe();
+    beside.restart();
+    runAlongTheWall([&] { return !rowsStay() || beside.elapsed() > 6000; }, 60000);
+    EXPECT_EQ(seen, pageTitles) << "the first profile's tabs changed";
+    // The quit closed the second's own tab only (a quit's tabs are listed as a window's close's are).
+    const QStringList firstURLs = urls.mid(0, 3);
+    EXPECT_TRUE(std::none_of(closed->entries().cbegin(), closed->entries().cend(), [&](const BrowserClosedTabStore::Entry& entry) {
+        return firstURLs.contains(entry.url) || pageTitles.contains(GenericTabDisplayTitle::cleaned(entry.title));
+    })) << "recorded as closed: " << recorded();
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, BrowserDialogStartup, ::testing::Values(browserCases()[0]),

@@ -163,15 +163,25 @@ TEST_F(ClosedTabStoreTest, OnlyInventoriesReadInFullAreCompared)
     EXPECT_EQ(urlsOf(store->entries()), QStringList{"b"});
 }
 
-TEST_F(ClosedTabStoreTest, ANewClosureOfAListedAddressMovesItToTheFront)
+// Entries are kept per browser: a close of an address replaces that browser's older entry of it
+// and leaves another browser's entry of the same address.
+TEST_F(ClosedTabStoreTest, ANewClosureOfAnAddressReplacesOnlyItsOwnBrowsersEntry)
 {
+    const auto listed = [&] {
+        QStringList shown;
+        for (const BrowserClosedTabStore::Entry& entry : store->entries())
+            shown << entry.url + QLatin1Char('@') + entry.bundleIdentifier;
+        return shown;
+    };
     store->noteOpenTabs(tabs({"a", "b"}) + tabs({"a"}, browserY), {browserX, browserY}, now());
     store->noteOpenTabs(tabs({"b"}) + tabs({"a"}, browserY), {browserX, browserY}, now());
     store->noteOpenTabs(tabs({}) + tabs({"a"}, browserY), {browserX, browserY}, now());
-    ASSERT_EQ(urlsOf(store->entries()), (QStringList{"b", "a"}));
+    ASSERT_EQ(listed(), (QStringList{"b@" + browserX, "a@" + browserX}));
     store->noteOpenTabs({}, {browserX, browserY}, now());
-    EXPECT_EQ(urlsOf(store->entries()), (QStringList{"a", "b"}));
-    EXPECT_EQ(store->entries().first().bundleIdentifier, browserY);
+    EXPECT_EQ(listed(), (QStringList{"a@" + browserY, "b@" + browserX, "a@" + browserX}));
+    store->noteOpenTabs(tabs({"a"}), {browserX, browserY}, now());
+    store->noteOpenTabs({}, {browserX, browserY}, now());
+    EXPECT_EQ(listed(), (QStringList{"a@" + browserX, "a@" + browserY, "b@" + browserX}));
 }
 
 TEST_F(ClosedTabStoreTest, TheListKeepsTheNewestTwoHundred)
@@ -253,7 +263,7 @@ TEST_F(ClosedTabStoreTest, FaviconsOfClosedTabsGoToThePreviewCacheWhenTheyCanBeK
     EXPECT_EQ(captures[0].title, QStringLiteral("Title of https://A.example/p#x"));
 }
 
-TEST_F(ClosedTabStoreTest, ReopenRemovesTheAddressTellsTheRecentStoreAndOpensWithTheBrowser)
+TEST_F(ClosedTabStoreTest, ReopenRemovesItsBrowsersEntryTellsTheRecentStoreAndOpensWithTheBrowser)
 {
     struct Case {
         const char* name;
@@ -280,7 +290,14 @@ TEST_F(ClosedTabStoreTest, ReopenRemovesTheAddressTellsTheRecentStoreAndOpensWit
         });
         ASSERT_NE(entry, store->entries().cend());
         store->reopen(BrowserClosedTabStore::Entry(*entry));
-        EXPECT_EQ(urlsOf(store->entries()), QStringList{otherURL}) << c.name; // every entry of that address
+        // Its browser's entry of that address only; the other browser's stays.
+        QStringList left;
+        for (const BrowserClosedTabStore::Entry& e : store->entries())
+            left << e.url + QLatin1Char('@') + e.bundleIdentifier;
+        left.sort();
+        QStringList kept{otherURL + QLatin1Char('@') + c.bundle, c.url + QLatin1Char('@') + browserY};
+        kept.sort();
+        EXPECT_EQ(left, kept) << c.name;
         EXPECT_TRUE(store->hasPendingSave());
         EXPECT_EQ(recent->updatedAt(*BrowserTabRecentStore::key(c.bundle, c.url, false)), now()) << c.name;
         if (c.openedWith) {

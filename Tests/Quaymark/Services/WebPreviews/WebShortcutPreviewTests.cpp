@@ -228,6 +228,20 @@ TEST(WebShortcutPreview, RecentlyClosedPagesAreLimitedAndHiddenWhileOpenAgain)
                                                     closed("https://news.example.com/a", "News")};
     EXPECT_EQ(W::recentlyClosed(site, {}, mixed, false).items, (QList<BrowserClosedTabStore::Entry>{mixed.at(2)}));
     EXPECT_TRUE(W::recentlyClosed(shortcut("example"), {}, docs, false).items.isEmpty()) << "no site, no entries";
+
+    // A page closed in two browsers is one row, its newest close, and counts once toward the limit.
+    BrowserClosedTabStore::Entry inFirefox = closed("https://example.com/docs", "Older");
+    inFirefox.bundleIdentifier = QStringLiteral("org.mozilla.firefox");
+    QList<BrowserClosedTabStore::Entry> twice = entries(5);
+    twice.insert(1, closed("https://example.com/p0"));
+    twice.prepend(closed("https://example.com/docs", "Newest"));
+    twice.append(inFirefox);
+    const W::RecentlyClosed folded = W::recentlyClosed(site, {}, twice, true);
+    QStringList shown;
+    for (const BrowserClosedTabStore::Entry& entry : folded.items)
+        shown << entry.url.section(u'/', -1) + QLatin1Char('=') + entry.title;
+    EXPECT_EQ(shown, (QStringList{"docs=Newest", "p0=", "p1=", "p2=", "p3=", "p4="}));
+    EXPECT_TRUE(folded.canExpand);
 }
 
 TEST(WebShortcutPreview, LockedBrowsersAreRunningBrowsersWithACurrentSnapshotNotUnlocked)

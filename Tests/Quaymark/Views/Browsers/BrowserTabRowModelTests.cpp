@@ -171,6 +171,16 @@ TEST(BrowserTabRowModel, AnotherBrowsersRowUsesItsSelectedFlagTheAudibleSetAndTh
     EXPECT_TRUE(stale.tooltip->contains(QStringLiteral("not answering")));
     EXPECT_NE(stale, drawn) << "the row is drawn again when its browser stops or starts answering";
 
+    // A window behind its browser's dialog is drawn live; its tip names the dialog, not a silence.
+    GenericWindowTabsInfo underDialog = window;
+    underDialog.isBehindDialog = true;
+    const BrowserTabRowDrawn behind = BrowserTabRowModel::generic(tab, underDialog, systemWindow(9, 42), list, false);
+    EXPECT_FALSE(behind.isStale);
+    ASSERT_TRUE(behind.tooltip.has_value());
+    EXPECT_TRUE(behind.tooltip->startsWith(QStringLiteral("Inbox\n")));
+    EXPECT_TRUE(behind.tooltip->contains(QStringLiteral("dialog")));
+    EXPECT_FALSE(behind.tooltip->contains(QStringLiteral("not answering")));
+
     // A selection of the same window number in another process is another window.
     list.selection.modifiedClick(tab.id, {tab.id}, BrowserTabSelectionGroup::accessibility(43, 9), true, false);
     EXPECT_EQ(BrowserTabRowModel::generic(tab, window, systemWindow(9, 42), list, false).background, Background::current);

@@ -28,7 +28,7 @@ size_t qHash(const GenericTabInfo& tab, size_t seed)
 
 size_t qHash(const GenericWindowTabsInfo& window, size_t seed)
 {
-    seed = qHashMulti(seed, window.id, window.ownerPID, window.isPrivate, window.isStale);
+    seed = qHashMulti(seed, window.id, window.ownerPID, window.isPrivate, window.isStale, window.isBehindDialog);
     for (const auto& tab : window.tabs)
         seed = qHash(tab, seed);
     return window.singleTab ? qHash(*window.singleTab, qHashMulti(seed, true)) : qHashMulti(seed, false);

@@ -61,6 +61,9 @@ struct GenericWindowTabsInfo {
     std::optional<GenericTabInfo> singleTab;
     // The tabs of the last read its browser answered: the latest read found it not answering.
     bool isStale = false;
+    // The tabs of the last read with tabs: the browser answered the latest read, but a dialog over
+    // the window took the tabs out of its tree.
+    bool isBehindDialog = false;
 
     // Every tab in strip order, whichever field holds them.
     QList<GenericTabInfo> allTabs() const { return singleTab ? QList<GenericTabInfo>{*singleTab} : tabs; }

@@ -104,11 +104,14 @@ void AppState::updateGenericTabs(const AccessibilityTabsSnapshot& snapshot, cons
             }
             if (held == merged.end())
                 continue;
-            // Found without any tab (a dialog over it): its last tabs stay, drawn as the last read,
-            // and no miss is counted; a read with tabs or the window's going ends that.
+            // Found without any tab (a dialog over it) while its browser answered: its last tabs
+            // stay, drawn as usual, and no miss is counted; a read with tabs or the window's going
+            // ends that.
             if (snapshot.tablessWindowIDs.contains(windowID)) {
-                if (!held->isStale)
-                    held->isStale = true;
+                if (!held->isBehindDialog || held->isStale) {
+                    held->isBehindDialog = true;
+                    held->isStale = false;
+                }
                 continue;
             }
             const int count = misses.value(windowID, 0) + 1;
@@ -122,8 +125,10 @@ void AppState::updateGenericTabs(const AccessibilityTabsSnapshot& snapshot, cons
         // A browser that did not answer keeps its last tabs, marked stale; no miss is counted.
         for (const quint32 windowID : snapshot.unansweredWindowIDs) {
             const auto held = merged.find(windowID);
-            if (held != merged.end() && !held->isStale)
+            if (held != merged.end() && (!held->isStale || held->isBehindDialog)) {
                 held->isStale = true;
+                held->isBehindDialog = false;
+            }
         }
     }
 
