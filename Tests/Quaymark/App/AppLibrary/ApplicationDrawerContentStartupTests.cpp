@@ -93,21 +93,10 @@ TEST_F(ApplicationDrawerWithoutOwnerCheckStartupTest, AnIconsMenuOffersNoLock)
         return all && all->apps().size() == 17;
     }));
     ApplicationDrawerAppGridView* all = grid(*view, ApplicationDrawerView::allSectionID);
-    const int calculator = int(std::find_if(all->apps().cbegin(), all->apps().cend(),
-                                            [](const ApplicationDrawerGridApp& cell) { return cell.app.name == QStringLiteral("Calculator"); }) -
-                               all->apps().cbegin());
+    const int calculator = indexOf(*all, QStringLiteral("Calculator"));
     ASSERT_LT(calculator, all->apps().size());
-    const QPoint centre = all->iconRect(all->rectForItem(calculator)).center().toPoint();
-    QTest::mousePress(all, Qt::RightButton, {}, centre);
-    QContextMenuEvent context(QContextMenuEvent::Mouse, centre, all->mapToGlobal(centre));
-    QCoreApplication::sendEvent(all, &context);
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
-                menu = shown;
-        return menu != nullptr;
-    }));
+    QMenu* menu = openIconMenu(*all, calculator);
+    ASSERT_NE(menu, nullptr);
     QStringList optionTitles;
     for (QAction* action : menu->actions())
         if (QMenu* options = action->menu())
@@ -129,24 +118,12 @@ TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuLocksTheApplicationAndIts
         return all && all->apps().size() == 17;
     }));
     ApplicationDrawerAppGridView* all = grid(*view, ApplicationDrawerView::allSectionID);
-    const int calculator = int(std::find_if(all->apps().cbegin(), all->apps().cend(),
-                                            [](const ApplicationDrawerGridApp& cell) { return cell.app.name == QStringLiteral("Calculator"); }) -
-                               all->apps().cbegin());
+    const int calculator = indexOf(*all, QStringLiteral("Calculator"));
     ASSERT_LT(calculator, all->apps().size());
     EXPECT_FALSE(all->apps().at(calculator).isLocked);
 
-    // A right press on its icon, then the context-menu event the window system sends after it.
-    const QPoint centre = all->iconRect(all->rectForItem(calculator)).center().toPoint();
-    QTest::mousePress(all, Qt::RightButton, {}, centre);
-    QContextMenuEvent context(QContextMenuEvent::Mouse, centre, all->mapToGlobal(centre));
-    QCoreApplication::sendEvent(all, &context);
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
-                menu = shown;
-        return menu != nullptr;
-    }));
+    QMenu* menu = openIconMenu(*all, calculator);
+    ASSERT_NE(menu, nullptr);
     // The lock sits in the menu's Options, with the placement and the reveal.
     QStringList titles;
     QStringList optionTitles;
