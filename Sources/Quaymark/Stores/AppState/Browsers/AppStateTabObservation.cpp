@@ -3,6 +3,7 @@
 #include "Services/Browsers/BrowserTabChangeFollower.hpp"
 #include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
 #include "Services/Browsers/Sessions/BrowserSessionTabLookup.hpp"
+#include "Stores/Browsers/Generic/AccessibilityTreelessWindows.hpp"
 
 #include "Models/StandardizedPath.hpp"
 #include "Platform/Workspace/Workspace.hpp"
@@ -328,8 +329,13 @@ void AppState::followRunningBrowsersTabChanges()
     const auto& service = m_env.accessibilityTabsService;
     const std::shared_ptr<BrowserSessionTabLookup> sessions = service ? service->sessionTabs() : nullptr;
     QSet<qint32> running;
+    const AccessibilityTreelessWindows& treeless = AccessibilityTreelessWindows::shared();
     for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
         if (!app.isRunning || app.pid <= 0 || !browserProgramKind(app))
+            continue;
+        // A window that shows no tree tells nothing of its tabs: the tick reads it, and sees its
+        // tree once it comes.
+        if (std::any_of(app.windows.cbegin(), app.windows.cend(), [&](const WindowInfo& window) { return treeless.isTreeless(window.id); }))
             continue;
         running.insert(app.pid);
         follower->follow(app.pid, sessions ? sessions->sessionFolders(app.pid) : QStringList{});
