@@ -133,8 +133,12 @@ bool AppState::backgroundTabReadHolds(qint32 pid) const
 
 bool AppState::browserTabsFollowed(qint32 pid) const
 {
-    // A page still loading ends with no sign the follower hears: the tick reads on until then.
-    return m_env.browserTabChanges && m_env.browserTabChanges->follows(pid) && m_tabs.diaLoadingTabIDs.isEmpty();
+    // A page still loading, or a browser that stopped answering, ends with no sign the follower
+    // hears: the tick reads on until then.
+    if (!m_env.browserTabChanges || !m_env.browserTabChanges->follows(pid) || !m_tabs.diaLoadingTabIDs.isEmpty())
+        return false;
+    return std::none_of(m_tabs.genericTabsByWindowID.cbegin(), m_tabs.genericTabsByWindowID.cend(),
+                        [](const GenericWindowTabsInfo& tabs) { return tabs.isStale; });
 }
 
 void AppState::restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreviewFeatureOn)
