@@ -3,6 +3,7 @@
 #include "AppTrashHelperErrorCode.hpp"
 #include "AppTrashHelperMessage.hpp"
 #include "AppTrashHelperOwnership.hpp"
+#include "AppTrashHelperRootLinks.hpp"
 #include "AppTrashHelperStagedMoves.hpp"
 #include "AppTrashHelperUser.hpp"
 #include "DpkgFileListIndex.hpp"
@@ -122,10 +123,6 @@ private:
   AppTrashHelperServiceSettings m_settings;
 };
 
-// The real path of `path` beneath the root folder, following only links that are root's (or,
-// run as a user, the helper's own) in folders no one else may write; none when another link
-// stands on the way or a piece is missing.
-[[nodiscard]] std::optional<std::string> appTrashHelperRealPathThroughRootsLinks(int rootFd, std::string_view path);
 
 // A journal line's value: quoted, with quotes, backslashes and control bytes escaped.
 [[nodiscard]] std::string appTrashHelperJournalQuoted(std::string_view text);

@@ -69,30 +69,6 @@ protected:
                 return view;
         return nullptr;
     }
-    // The index of the named application in a grid (its size when none).
-    static int indexOf(const ApplicationDrawerAppGridView& grid, const QString& name)
-    {
-        const auto found = std::find_if(grid.apps().cbegin(), grid.apps().cend(),
-                                        [&](const ApplicationDrawerGridApp& cell) { return cell.app.name == name; });
-        return int(found - grid.apps().cbegin());
-    }
-    // A right press on an icon, then the context-menu event the window system sends after it: the
-    // menu that shows, null when none does.
-    QMenu* openIconMenu(ApplicationDrawerAppGridView& grid, int index)
-    {
-        const QPoint centre = grid.iconRect(grid.rectForItem(index)).center().toPoint();
-        QTest::mousePress(&grid, Qt::RightButton, {}, centre);
-        QContextMenuEvent context(QContextMenuEvent::Mouse, centre, grid.mapToGlobal(centre));
-        QCoreApplication::sendEvent(&grid, &context);
-        QMenu* menu = nullptr;
-        runUntil([&] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
-                    menu = shown;
-            return menu != nullptr;
-        });
-        return menu;
-    }
     // The grid widget of a section, once the document placed it.
     ApplicationDrawerAppGridView* grid(ApplicationDrawerView& view, const QString& sectionID) const
     {

@@ -94,7 +94,7 @@ TEST_F(ApplicationDrawerWithoutOwnerCheckStartupTest, AnIconsMenuOffersNoLock)
     }));
     ApplicationDrawerAppGridView* all = grid(*view, ApplicationDrawerView::allSectionID);
     const int calculator = indexOf(*all, QStringLiteral("Calculator"));
-    ASSERT_LT(calculator, all->apps().size());
+    ASSERT_GE(calculator, 0);
     QMenu* menu = openIconMenu(*all, calculator);
     ASSERT_NE(menu, nullptr);
     QStringList optionTitles;
@@ -119,7 +119,7 @@ TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuLocksTheApplicationAndIts
     }));
     ApplicationDrawerAppGridView* all = grid(*view, ApplicationDrawerView::allSectionID);
     const int calculator = indexOf(*all, QStringLiteral("Calculator"));
-    ASSERT_LT(calculator, all->apps().size());
+    ASSERT_GE(calculator, 0);
     EXPECT_FALSE(all->apps().at(calculator).isLocked);
 
     QMenu* menu = openIconMenu(*all, calculator);
