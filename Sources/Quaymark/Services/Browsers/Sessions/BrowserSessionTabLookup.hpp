@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -18,13 +17,6 @@ public:
     // The windows of the session files of the browser the process runs (named by its desktop
     // entry); none for a browser whose files are not read.
     virtual QList<BrowserSessionWindow> windows(qint32 ownerPID, const std::optional<QString>& bundleIdentifier) = 0;
-    // The folders of the files the last windows() call for the process read, from what that call
-    // kept (no file is looked at); none where no file was read.
-    virtual QStringList sessionFolders(qint32 ownerPID) const
-    {
-        Q_UNUSED(ownerPID);
-        return {};
-    }
 };
 
 } // namespace quaymark
