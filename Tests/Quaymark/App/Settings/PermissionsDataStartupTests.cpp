@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QDeadlineTimer>
 #include <QThread>
 
 using namespace quaymark;
@@ -53,6 +54,13 @@ protected:
             scheduler.advance(20ms);
             QCoreApplication::processEvents();
             QThread::msleep(2);
+        }
+        // What other threads do (the desktop's answer, the stored statuses' read) takes real time
+        // on a busy machine; the program's clock stays where it is meanwhile.
+        const QDeadlineTimer deadline(std::chrono::seconds(30));
+        while (!done() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
         }
         return done();
     }
