@@ -53,6 +53,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include "Support/InlineExecutors.hpp"
 
 using namespace quaymark;
 using platform::HotKeyShortcut;
@@ -121,7 +122,7 @@ protected:
 
     // Full Disk Access read at once from the platform's permissions, kept in this test's store.
     FullDiskAccessGate& readFullDiskAccessAtOnce(AppDelegate& delegate, const platform::Platform& from,
-                                                 FullDiskAccessGate::Executor executor = FullDiskAccessGate::inlineExecutor())
+                                                 FullDiskAccessGate::Executor executor = quaymark::testing::inlineReadings<FullDiskAccessGate::Reading>())
     {
         gates.push_back(std::make_unique<FullDiskAccessGate>(FullDiskAccessGate::platformReaders(from.permissions),
                                                              scheduler.clock(), std::move(executor)));

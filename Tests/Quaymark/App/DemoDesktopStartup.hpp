@@ -34,6 +34,7 @@
 #include <memory>
 #include <utility>
 #include <vector>
+#include "Support/InlineExecutors.hpp"
 
 namespace quaymark {
 
@@ -160,7 +161,7 @@ protected:
         if (prepareDelegate)
             prepareDelegate(*delegate);
         gate = std::make_unique<FullDiskAccessGate>(FullDiskAccessGate::platformReaders(platform.permissions),
-                                                    scheduler.clock(), FullDiskAccessGate::inlineExecutor());
+                                                    scheduler.clock(), quaymark::testing::inlineReadings<FullDiskAccessGate::Reading>());
         delegate->useFullDiskAccess(gate.get(), &fullDiskAccessStore);
         delegate->applicationDidFinishLaunching();
         scheduler.advance(std::chrono::seconds(1));

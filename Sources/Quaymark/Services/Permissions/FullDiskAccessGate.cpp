@@ -12,11 +12,6 @@ FullDiskAccessGate::Executor FullDiskAccessGate::workerExecutor()
     return PermissionReadingExecutors::worker<Reading>();
 }
 
-FullDiskAccessGate::Executor FullDiskAccessGate::inlineExecutor()
-{
-    return PermissionReadingExecutors::inlined<Reading>();
-}
-
 FullDiskAccessGate::Readers FullDiskAccessGate::platformReaders(std::shared_ptr<platform::Permissions> permissions, Reader fresh)
 {
     Readers readers;

@@ -46,8 +46,6 @@ public:
 
     // Reads on the global thread pool and delivers through the gate's event loop.
     static Executor workerExecutor();
-    // Reads and delivers at once, on the caller's thread (readers that never block).
-    static Executor inlineExecutor();
     // The readers over the platform's permissions, with `fresh` as the fresh reader (may be empty).
     static Readers platformReaders(std::shared_ptr<platform::Permissions> permissions, Reader fresh = {});
 

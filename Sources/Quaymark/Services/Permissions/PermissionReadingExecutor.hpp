@@ -39,13 +39,6 @@ PermissionReadingExecutor<Reading> worker()
     };
 }
 
-// Reads and delivers at once on the caller's thread (readers that never block, tests).
-template <class Reading>
-PermissionReadingExecutor<Reading> inlined()
-{
-    return [](QObject*, std::function<Reading()> read, std::function<void(Reading)> deliver) { deliver(read()); };
-}
-
 } // namespace PermissionReadingExecutors
 
 } // namespace quaymark

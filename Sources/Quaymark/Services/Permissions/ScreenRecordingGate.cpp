@@ -12,11 +12,6 @@ ScreenRecordingGate::Executor ScreenRecordingGate::workerExecutor()
     return PermissionReadingExecutors::worker<Reading>();
 }
 
-ScreenRecordingGate::Executor ScreenRecordingGate::inlineExecutor()
-{
-    return PermissionReadingExecutors::inlined<Reading>();
-}
-
 ScreenRecordingGate::Readers ScreenRecordingGate::platformReaders(std::shared_ptr<platform::Permissions> permissions, Reader fresh)
 {
     Readers readers;

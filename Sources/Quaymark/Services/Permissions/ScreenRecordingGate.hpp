@@ -41,7 +41,6 @@ public:
     using Completion = std::function<void(ScreenRecordingSnapshot)>;
 
     static Executor workerExecutor();
-    static Executor inlineExecutor();
     // This process's reading through the platform (cached for a second), `fresh` beside it.
     static Readers platformReaders(std::shared_ptr<platform::Permissions> permissions, Reader fresh = {});
 

@@ -98,14 +98,6 @@ QCoro::Task<bool> Shell::boolDefaults(QString domain, QString key, bool defaultV
     co_return value;
 }
 
-QCoro::Task<QString> Shell::stringDefaults(QString domain, QString key, QString defaultValue)
-{
-    std::function<QString()> job = [domain, key, defaultValue] { return readStringDefaults(domain, key, defaultValue); };
-    PoolJob<QString> waiting(std::move(job));
-    const QString value = co_await waiting;
-    co_return value;
-}
-
 QCoro::Task<std::expected<void, VeroVavoroError>> Shell::writeBoolDefaults(QString domain, QString key, bool value)
 {
     QStringList arguments;

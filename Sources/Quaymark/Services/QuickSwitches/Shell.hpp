@@ -47,8 +47,7 @@ public:
 
     // Readers give the fallback on every failure (missing key, tool failure, unreadable answer).
     static QCoro::Task<bool> boolDefaults(QString domain, QString key, bool defaultValue);
-    static QCoro::Task<QString> stringDefaults(QString domain, QString key, QString defaultValue);
-    // The same two, blocking the calling worker thread.
+    // A text, blocking the calling worker thread, as the bool reader does.
     static bool readBoolDefaults(const QString& domain, const QString& key, bool defaultValue);
     static QString readStringDefaults(const QString& domain, const QString& key, const QString& defaultValue);
     static QCoro::Task<std::expected<void, VeroVavoroError>> writeBoolDefaults(QString domain, QString key, bool value);

@@ -74,14 +74,6 @@ WindowCaptureProvider::Executor WindowCaptureProvider::threadPoolExecutor()
     };
 }
 
-WindowCaptureProvider::Executor WindowCaptureProvider::inlineExecutor()
-{
-    return [](std::function<void()> work, std::function<void()> resume) {
-        work();
-        resume();
-    };
-}
-
 namespace {
 
 // Awaits one blocking capture run through the executor.

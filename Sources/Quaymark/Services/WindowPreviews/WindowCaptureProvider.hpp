@@ -73,8 +73,6 @@ public:
     // The routes of the platform's window server, gated by its Screen Recording permission.
     static WindowCaptureRoutes platformRoutes(const platform::Platform& platform);
     static Executor threadPoolExecutor();
-    // Work and resume on the calling thread (tests).
-    static Executor inlineExecutor();
 
     const Clock& clock() const { return *m_clock; }
 

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include "Support/InlineExecutors.hpp"
 
 using namespace quaymark;
 using platform::HotKeyID;
@@ -44,7 +45,7 @@ protected:
         });
         delegate = std::make_unique<AppDelegate>(platform, scheduler, configuration.get());
         gate = std::make_unique<FullDiskAccessGate>(FullDiskAccessGate::platformReaders(platform.permissions),
-                                                    scheduler.clock(), FullDiskAccessGate::inlineExecutor());
+                                                    scheduler.clock(), quaymark::testing::inlineReadings<FullDiskAccessGate::Reading>());
         delegate->useFullDiskAccess(gate.get(), &fullDiskAccessStore);
         delegate->applicationDidFinishLaunching();
         scheduler.advance(std::chrono::seconds(1));

@@ -17,6 +17,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include <gtest/gtest.h>
+#include "Support/InlineExecutors.hpp"
 
 namespace quaymark {
 namespace {
@@ -55,7 +56,7 @@ protected:
             configuration->updateConfiguration(change);
         delegate = std::make_unique<AppDelegate>(platform, scheduler, configuration.get());
         gate = std::make_unique<FullDiskAccessGate>(FullDiskAccessGate::platformReaders(platform.permissions),
-                                                    scheduler.clock(), FullDiskAccessGate::inlineExecutor());
+                                                    scheduler.clock(), quaymark::testing::inlineReadings<FullDiskAccessGate::Reading>());
         delegate->useFullDiskAccess(gate.get(), &fullDiskAccess);
         delegate->applicationDidFinishLaunching();
         for (int step = 0; step < 400 && !delegate->didStart(); ++step) {

@@ -18,6 +18,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include <gtest/gtest.h>
+#include "Support/InlineExecutors.hpp"
 
 namespace quaymark {
 namespace {
@@ -50,7 +51,7 @@ protected:
         configuration->updateConfiguration(change);
         delegate = std::make_unique<AppDelegate>(platform, scheduler, configuration.get());
         gate = std::make_unique<FullDiskAccessGate>(FullDiskAccessGate::platformReaders(platform.permissions),
-                                                    scheduler.clock(), FullDiskAccessGate::inlineExecutor());
+                                                    scheduler.clock(), quaymark::testing::inlineReadings<FullDiskAccessGate::Reading>());
         delegate->useFullDiskAccess(gate.get(), &fullDiskAccess);
         delegate->applicationDidFinishLaunching();
         scheduler.advance(std::chrono::seconds(1));

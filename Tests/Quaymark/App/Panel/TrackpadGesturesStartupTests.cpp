@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include "Support/InlineExecutors.hpp"
 
 using namespace quaymark;
 using platform::MultitouchContact;
@@ -68,7 +69,7 @@ protected:
             c.trackpadTopCenterOpensMainPanel = true;
         });
         gate = std::make_unique<FullDiskAccessGate>(FullDiskAccessGate::platformReaders(platform.permissions),
-                                                    scheduler.clock(), FullDiskAccessGate::inlineExecutor());
+                                                    scheduler.clock(), quaymark::testing::inlineReadings<FullDiskAccessGate::Reading>());
         delegate = std::make_unique<AppDelegate>(platform, scheduler, configuration.get());
         delegate->useFullDiskAccess(gate.get(), &fullDiskAccess);
         delegate->applicationDidFinishLaunching();

@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <deque>
+#include "Support/InlineExecutors.hpp"
 
 using namespace quaymark;
 using platform::PermissionStatus;
@@ -117,7 +118,7 @@ TEST(FullDiskAccessGateTest, RemembersEarlierSamplingsToTellAUsableGrantFromOneT
     for (const StoryCase& story : stories) {
         ScriptedReaders scripted;
         ManualClock clock;
-        FullDiskAccessGate gate(scripted.readers(), clock, FullDiskAccessGate::inlineExecutor());
+        FullDiskAccessGate gate(scripted.readers(), clock, quaymark::testing::inlineReadings<FullDiskAccessGate::Reading>());
         quint64 generation = 0;
         for (const Step& step : story.steps) {
             (step.fresh ? scripted.fresh : scripted.inProcess).push_back(step.reading);
@@ -181,7 +182,7 @@ TEST(FullDiskAccessGateTest, DecidesEachReadingByTheFirstMatchingRowOfItsMemory)
     };
     ManualClock clock;
     for (const DecisionRow& row : rows) {
-        FullDiskAccessGate gate({}, clock, FullDiskAccessGate::inlineExecutor());
+        FullDiskAccessGate gate({}, clock, quaymark::testing::inlineReadings<FullDiskAccessGate::Reading>());
         gate.setMemory(row.before);
         const FullDiskAccessSnapshot snapshot =
             gate.finishQuery(row.reading, row.currentProcessCanRead, 7, row.usedFreshReader);
@@ -216,7 +217,7 @@ TEST(FullDiskAccessGateTest, TestsTheCurrentProcessOnlyWhileTheStartupGrantIsInD
 {
     ScriptedReaders scripted;
     ManualClock clock;
-    FullDiskAccessGate gate(scripted.readers(), clock, FullDiskAccessGate::inlineExecutor());
+    FullDiskAccessGate gate(scripted.readers(), clock, quaymark::testing::inlineReadings<FullDiskAccessGate::Reading>());
     scripted.currentProcess = Status::allowed;
     scripted.inProcess = {Status::allowed, Status::allowed, Status::allowed};
     EXPECT_EQ(sampleNow(gate).effectiveState, State::effective);
@@ -275,7 +276,7 @@ TEST(FullDiskAccessGateTest, WithoutAFreshReaderAFreshRequestReadsInProcess)
 {
     ScriptedReaders scripted;
     ManualClock clock;
-    FullDiskAccessGate gate(scripted.readers(false), clock, FullDiskAccessGate::inlineExecutor());
+    FullDiskAccessGate gate(scripted.readers(false), clock, quaymark::testing::inlineReadings<FullDiskAccessGate::Reading>());
     scripted.inProcess = {Status::denied, Status::allowed};
     sampleNow(gate);
     // Granted later and not usable: in-process, so a fresh request cannot clear anything either.
@@ -320,7 +321,7 @@ TEST(FullDiskAccessGateTest, AwaitingResumesWithTheSnapshotWhetherAnsweredAtOnce
     readers.status = [] { return Status::allowed; };
     readers.currentProcess = readers.status;
 
-    FullDiskAccessGate atOnce(readers, clock, FullDiskAccessGate::inlineExecutor());
+    FullDiskAccessGate atOnce(readers, clock, quaymark::testing::inlineReadings<FullDiskAccessGate::Reading>());
     std::optional<FullDiskAccessSnapshot> immediate;
     awaitSnapshot(atOnce, immediate);
     ASSERT_TRUE(immediate.has_value());

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include "Support/InlineExecutors.hpp"
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -64,14 +65,14 @@ struct GuideFixture {
             return fullDiskAccess;
         };
         fda.currentProcess = [this] { return fullDiskAccessUsable ? Status::allowed : Status::denied; };
-        fullDiskAccessGate = std::make_unique<FullDiskAccessGate>(fda, scheduler.clock(), FullDiskAccessGate::inlineExecutor());
+        fullDiskAccessGate = std::make_unique<FullDiskAccessGate>(fda, scheduler.clock(), quaymark::testing::inlineReadings<FullDiskAccessGate::Reading>());
         ScreenRecordingGate::Readers sr;
         sr.currentStatus = [this] { return screenRecordingOwn; };
         sr.fresh = [this] {
             ++screenRecordingSamplings;
             return screenRecordingFresh;
         };
-        screenRecordingGate = std::make_unique<ScreenRecordingGate>(sr, scheduler.clock(), ScreenRecordingGate::inlineExecutor());
+        screenRecordingGate = std::make_unique<ScreenRecordingGate>(sr, scheduler.clock(), quaymark::testing::inlineReadings<ScreenRecordingGate::Reading>());
 
         PermissionGuideService::Dependencies deps;
         deps.scheduler = &scheduler;

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <deque>
+#include "Support/InlineExecutors.hpp"
 
 using namespace quaymark;
 using platform::PermissionStatus;
@@ -132,7 +133,7 @@ TEST(ScreenRecordingGateTest, RemembersNothingBetweenSamplings)
     for (const Story& story : stories) {
         ScriptedReaders scripted;
         ManualClock clock;
-        ScreenRecordingGate gate(scripted.readers(), clock, ScreenRecordingGate::inlineExecutor());
+        ScreenRecordingGate gate(scripted.readers(), clock, quaymark::testing::inlineReadings<ScreenRecordingGate::Reading>());
         quint64 generation = 0;
         for (const Step& step : story.steps) {
             scripted.own.push_back(step.own);
@@ -189,7 +190,7 @@ TEST(ScreenRecordingGateTest, WithoutAFreshReaderTheOwnReadingStandsForBoth)
 {
     ScriptedReaders scripted;
     ManualClock clock;
-    ScreenRecordingGate gate(scripted.readers(false), clock, ScreenRecordingGate::inlineExecutor());
+    ScreenRecordingGate gate(scripted.readers(false), clock, quaymark::testing::inlineReadings<ScreenRecordingGate::Reading>());
     scripted.own = {Status::allowed};
     const ScreenRecordingSnapshot snapshot = sampleNow(gate, true);
     EXPECT_EQ(snapshot.systemStatus, PermissionStatus::Allowed);

@@ -49,13 +49,13 @@ TEST_F(ShellDefaultsTest, ReadersFallBackOnEveryFailure)
 {
     const QString domain = QStringLiteral("com.example.test");
     EXPECT_TRUE(QCoro::waitFor(Shell::boolDefaults(domain, QStringLiteral("missing"), true)));
-    EXPECT_EQ(QCoro::waitFor(Shell::stringDefaults(domain, QStringLiteral("missing"), QStringLiteral("Light"))), QStringLiteral("Light"));
+    EXPECT_EQ(Shell::readStringDefaults(domain, QStringLiteral("missing"), QStringLiteral("Light")), QStringLiteral("Light"));
     tool.setValue(domain, QStringLiteral("odd"), "maybe\n");
     EXPECT_FALSE(QCoro::waitFor(Shell::boolDefaults(domain, QStringLiteral("odd"), false)));
     tool.setValue(domain, QStringLiteral("blank"), " \n\t\n");
-    EXPECT_EQ(QCoro::waitFor(Shell::stringDefaults(domain, QStringLiteral("blank"), QStringLiteral("Light"))), QStringLiteral("Light"));
+    EXPECT_EQ(Shell::readStringDefaults(domain, QStringLiteral("blank"), QStringLiteral("Light")), QStringLiteral("Light"));
     tool.setValue(domain, QStringLiteral("style"), "  Dark\n");
-    EXPECT_EQ(QCoro::waitFor(Shell::stringDefaults(domain, QStringLiteral("style"), QStringLiteral("Light"))), QStringLiteral("Dark"));
+    EXPECT_EQ(Shell::readStringDefaults(domain, QStringLiteral("style"), QStringLiteral("Light")), QStringLiteral("Dark"));
 
     Shell::setDefaultsProgram(QStringLiteral("/nonexistent/quaymark-defaults"));
     EXPECT_TRUE(QCoro::waitFor(Shell::boolDefaults(domain, QStringLiteral("odd"), true)));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include "Support/InlineExecutors.hpp"
 
 using namespace quaymark;
 
@@ -105,7 +106,7 @@ TEST_P(CaptureProviderRoutes, TakesThePictureFromTheRightRoute)
         screenshotSize = size;
         return answer(c.screenAnswer, size, screenColour);
     };
-    const WindowCaptureProvider provider(routes, clock, WindowCaptureProvider::inlineExecutor());
+    const WindowCaptureProvider provider(routes, clock, quaymark::testing::inlineCaptures());
 
     const std::optional<QImage> image = QCoro::waitFor(provider.capture(42, c.expectedFrame));
 
@@ -247,7 +248,7 @@ TEST(WindowCaptureProviderScreenCapture, CapturesWithinASecondShareTheWindowList
         return QList<platform::WindowServerShareableWindow>{{1, QRectF(0, 0, 200, 100)}, {2, QRectF(0, 0, 100, 100)}};
     };
     routes.screenshot = [](quint32, QSize size) { return std::optional<QImage>(captureProviderPicture(size.width(), size.height(), screenColour)); };
-    const WindowCaptureProvider provider(routes, clock, WindowCaptureProvider::inlineExecutor());
+    const WindowCaptureProvider provider(routes, clock, quaymark::testing::inlineCaptures());
     const std::pair<std::chrono::milliseconds, int> steps[] = {{std::chrono::milliseconds(0), 1}, {std::chrono::milliseconds(900), 1}, {std::chrono::milliseconds(100), 2}};
     for (const auto& [advance, expectedListings] : steps) {
         clock.advance(advance);
