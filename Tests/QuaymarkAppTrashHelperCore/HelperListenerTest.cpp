@@ -663,6 +663,7 @@ struct AdministratorQuestions {
     std::condition_variable changed;
     std::vector<uid_t> entered; // the uids that took a place, in order
     std::map<uid_t, int> released; // questions let go, by uid
+    bool allReleased = false;
 
     HelperRequestHandler handler()
     {
@@ -676,7 +677,7 @@ struct AdministratorQuestions {
             const int mine = static_cast<int>(std::count(entered.begin(), entered.end(), view.peer.uid));
             entered.push_back(view.peer.uid);
             changed.notify_all();
-            changed.wait_for(held, kPatience, [&] { return released[view.peer.uid] >= mine + 1; });
+            changed.wait_for(held, kPatience, [&] { return allReleased || released[view.peer.uid] >= mine + 1; });
             held.unlock();
             view.leaveAdministratorWait();
             return std::vector<std::uint8_t>{'a', 's', 'k', 'e', 'd'};
@@ -693,6 +694,33 @@ struct AdministratorQuestions {
         ++released[uid];
         changed.notify_all();
     }
+    void releaseAll()
+    {
+        std::lock_guard held(lock);
+        allReleased = true;
+        changed.notify_all();
+    }
+};
+
+// A test's client sockets; a failed check leaves none open, and no question waiting, so that the
+// listener ends before the harness goes.
+struct QuestionClients {
+    AdministratorQuestions& questions;
+    std::vector<int> sockets;
+    int add(int fd)
+    {
+        if (fd >= 0)
+            sockets.push_back(fd);
+        return fd;
+    }
+    void closeAll()
+    {
+        questions.releaseAll();
+        for (const int fd : sockets)
+            ::close(fd);
+        sockets.clear();
+    }
+    ~QuestionClients() { closeAll(); }
 };
 
 } // namespace
@@ -707,21 +735,21 @@ TEST(HelperListener, ARequestWaitingForTheAdministratorHoldsNoConnectionsPlace)
     HelperListenerLimits limits = patientLimits();
     limits.maxConnections = 1;
     ListenerHarness harness(questions.handler(), peerOfSocket, limits);
+    QuestionClients clients{questions};
     ASSERT_TRUE(harness.isUp());
     ASSERT_TRUE(harness.openToAll());
-    const int waiting = connectAs(harness, 70201);
+    const int waiting = clients.add(connectAs(harness, 70201));
     ASSERT_GE(waiting, 0);
     ASSERT_EQ(::send(waiting, "ask", 3, MSG_NOSIGNAL), 3);
     ASSERT_TRUE(questions.waitUntilEntered(1));
-    const int other = connectAs(harness, 70202);
+    const int other = clients.add(connectAs(harness, 70202));
     ASSERT_GE(other, 0);
     EXPECT_EQ(ask(other, "served"), "served for 70202");
     questions.release(70201);
     char reply[16] = {};
     EXPECT_EQ(::recv(waiting, reply, sizeof reply, 0), 5);
     EXPECT_EQ(std::string(reply), "asked");
-    ::close(other);
-    ::close(waiting);
+    clients.closeAll();
     ASSERT_TRUE(harness.hasEnded(kPatience));
 }
 
@@ -737,13 +765,14 @@ TEST(HelperListener, WaitsForTheAdministratorGoToUidsInTurn)
     limits.maxAdministratorWaits = 1;
     limits.administratorTurnWait = kPatience;
     ListenerHarness harness(questions.handler(), peerOfSocket, limits);
+    QuestionClients clients{questions};
     ASSERT_TRUE(harness.isUp());
     ASSERT_TRUE(harness.openToAll());
     const uid_t holder = 70301;
     const uid_t newcomer = 70302;
-    const int first = connectAs(harness, holder);
-    const int again = connectAs(harness, holder);
-    const int other = connectAs(harness, newcomer);
+    const int first = clients.add(connectAs(harness, holder));
+    const int again = clients.add(connectAs(harness, holder));
+    const int other = clients.add(connectAs(harness, newcomer));
     ASSERT_GE(first, 0);
     ASSERT_GE(again, 0);
     ASSERT_GE(other, 0);
@@ -769,7 +798,6 @@ TEST(HelperListener, WaitsForTheAdministratorGoToUidsInTurn)
         std::lock_guard held(questions.lock);
         EXPECT_EQ(questions.entered, (std::vector<uid_t>{holder, newcomer, holder}));
     }
-    for (const int fd : {first, other, again})
-        ::close(fd);
+    clients.closeAll();
     ASSERT_TRUE(harness.hasEnded(kPatience));
 }

@@ -313,7 +313,10 @@ bool HelperListener::enterAdministratorWait(std::uint64_t id, uid_t uid)
     // Every place taken: the uid waits its turn behind the uids that came before it, holding no
     // place of those connections are served in, until a place is its own, its client hangs up or
     // its time is up.
-    if (m_administratorQueue.size() >= m_limits.maxAdministratorWaits)
+    // A place freed but not yet taken by the first in line is that one's: it counts as no longer
+    // waiting, so that a uid coming meanwhile is queued, not refused.
+    const std::size_t freePlaces = m_limits.maxAdministratorWaits - std::min(m_administratorWaits.size(), m_limits.maxAdministratorWaits);
+    if (m_administratorQueue.size() >= m_limits.maxAdministratorWaits + freePlaces)
         return false;
     m_administratorQueue.emplace_back(id, uid);
     self->second.waitingAdministrator = true;
