@@ -228,19 +228,6 @@ std::expected<void, FileOperationError> QuaymarkAtomicFile::copy(const QString& 
     return commit(target, temporaryPrefix, [&](int out) { return copyAll(in.get(), out); }, replace);
 }
 
-std::expected<void, FileOperationError> QuaymarkAtomicFile::keepAs(const QString& source, const QString& target,
-                                                                   const QString& temporaryPrefix)
-{
-    const QFileInfo targetInfo(target);
-    auto kept = keptTemporary(source, target, temporaryPrefix);
-    if (!kept)
-        return std::unexpected(kept.error());
-    if (!kept->putInPlace(NativePath::toNative(targetInfo.absoluteFilePath())))
-        return std::unexpected(systemError(QStringLiteral("Replacing"), target, errno));
-    syncFolder(targetInfo.absolutePath());
-    return {};
-}
-
 std::expected<void, FileOperationError> QuaymarkAtomicFile::writeKeepingPrevious(const QString& path, const QByteArray& bytes,
                                                                                  const QString& previous,
                                                                                  const QString& temporaryPrefix)

@@ -33,17 +33,11 @@ public:
     static std::expected<void, FileOperationError> copy(const QString& source, const QString& target,
                                                         const QString& temporaryPrefix, bool replace = true);
 
-    // Puts `target` in place, replacing it, holding what `source` holds now. A regular file of one
-    // name that this class only ever replaces (never writes in place) gets `target` as a second
-    // name: no bytes are copied, and the next replacement of `source` leaves `target` alone. Any
-    // other file (a link, a file of several names) is copied as copy() does.
-    static std::expected<void, FileOperationError> keepAs(const QString& source, const QString& target,
-                                                          const QString& temporaryPrefix);
-
-    // Replaces `path` with `bytes` as write() does and keeps what it held before as `previous`, as
-    // keepAs() does: both are synced before either name changes, `previous` is put in place first,
-    // and the folder is synced once after both. `path` must exist; on any failure it holds what it
-    // held (`previous` may then hold it too).
+    // Replaces `path` with `bytes` as write() does and keeps what it held before as `previous`: a
+    // regular file of one name that this class only ever replaces gets `previous` as a second name
+    // (no bytes copied), any other file is copied. Both are synced before either name changes,
+    // `previous` is put in place first, and the folder is synced once after both. `path` must
+    // exist; on any failure it holds what it held (`previous` may then hold it too).
     static std::expected<void, FileOperationError> writeKeepingPrevious(const QString& path, const QByteArray& bytes,
                                                                         const QString& previous,
                                                                         const QString& temporaryPrefix);

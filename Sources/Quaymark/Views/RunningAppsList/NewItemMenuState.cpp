@@ -30,21 +30,6 @@ void NewItemMenuState::closeAfter(Duration delay)
     m_closeTask = ScheduledTask(&m_scheduler, m_scheduler.after(std::max(delay, Duration::zero()), this, [this] { setOpen(false); }));
 }
 
-Duration NewItemMenuState::delayFromSeconds(double seconds)
-{
-    if (!(seconds > 0)) // also NaN
-        return Duration::zero();
-    const double milliseconds = seconds * 1000.0;
-    if (milliseconds >= double(Duration::max().count()))
-        return Duration::max();
-    return Duration(Duration::rep(std::llround(milliseconds)));
-}
-
-void NewItemMenuState::closeAfterSeconds(double seconds)
-{
-    closeAfter(delayFromSeconds(seconds));
-}
-
 void NewItemMenuState::hoverChanged(bool entered)
 {
     if (m_exclusionHover)

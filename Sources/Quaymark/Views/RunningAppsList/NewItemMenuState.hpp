@@ -33,10 +33,6 @@ public:
     // Cancels a pending close and closes after `delay` unless something cancels it first. A
     // negative delay closes on the next turn of the scheduler.
     void closeAfter(Duration delay);
-    // The same with a delay in seconds; one that is not a number counts as 0, one too long for a
-    // Duration as the longest.
-    void closeAfterSeconds(double seconds);
-    static Duration delayFromSeconds(double seconds);
 
     // The pointer entered (true) or left one part of the button: the button, an item or the circle.
     void hoverChanged(bool entered);

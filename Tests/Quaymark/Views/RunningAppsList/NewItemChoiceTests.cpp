@@ -600,29 +600,6 @@ TEST_F(NewItemMenuFixture, ClosingAClosedMenuOnlyCancelsAPendingCloseAndKeepsThe
     EXPECT_EQ(menu.hoverCount(), 2);
 }
 
-TEST_F(NewItemMenuFixture, DelaysInSecondsAreClampedInsteadOfFailing)
-{
-    struct Case {
-        double seconds;
-        Duration expected;
-    };
-    for (const Case& c : {Case{0.3, 300ms}, Case{0, 0ms}, Case{-2, 0ms}, Case{std::nan(""), 0ms}, Case{1e300, Duration::max()},
-                          Case{std::numeric_limits<double>::infinity(), Duration::max()}})
-        EXPECT_EQ(NewItemMenuState::delayFromSeconds(c.seconds), c.expected) << c.seconds;
-
-    offer(2);
-    menu.setOpen(true);
-    menu.closeAfterSeconds(std::nan(""));
-    scheduler.advance(0ms);
-    EXPECT_FALSE(menu.isOpen());
-    menu.setOpen(true);
-    menu.closeAfterSeconds(0.3);
-    scheduler.advance(299ms);
-    EXPECT_TRUE(menu.isOpen());
-    scheduler.advance(1ms);
-    EXPECT_FALSE(menu.isOpen());
-}
-
 TEST(NewItemFloatingButtonLook, TheFaceIsRaisedWhileOpenUnlessItKeepsItsRestingBackground)
 {
     using Look = NewItemFloatingButton::CircleLook;
