@@ -79,6 +79,8 @@ public:
     // The one service of the program: the official-build gate from this build's channel, the
     // network gate from the configuration (read at every check), the framework of this build.
     static QuaymarkUpdateService& shared();
+    // Whether a check can find an update: a build updated with the system's packages has no feed.
+    bool offersChecks() const { return m_framework.hasFeed(); }
     // Reads the configuration's networkAccessEnabled under the store's lock.
     static bool networkAccessEnabledInConfiguration();
 

@@ -10,6 +10,8 @@ class OfflineSoftwareUpdateFramework final : public SoftwareUpdateFramework {
 public:
     static constexpr int noFeedCode = 2;
 
+    bool hasFeed() const override { return false; }
+
     std::unique_ptr<SoftwareUpdater> makeUpdater(SoftwareUpdaterUserDriver& driver,
                                                  SoftwareUpdaterDelegate& delegate) override;
 };

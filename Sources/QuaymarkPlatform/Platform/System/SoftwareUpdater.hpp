@@ -74,6 +74,8 @@ public:
 class SoftwareUpdateFramework {
 public:
     virtual ~SoftwareUpdateFramework() = default;
+    // Whether a check can find anything: false for a build whose updates come another way.
+    virtual bool hasFeed() const { return true; }
     // The driver and the delegate outlive the updater.
     virtual std::unique_ptr<SoftwareUpdater> makeUpdater(SoftwareUpdaterUserDriver& driver,
                                                          SoftwareUpdaterDelegate& delegate) = 0;

@@ -147,10 +147,17 @@ TEST_F(GeneralAndAboutPagesStartup, TheAboutPageShowsThisBuildAndKeepsTheCheckCl
     const AboutBundleInfo build = AboutBundleInfo::ofThisBuild();
     EXPECT_EQ(page->versionLabel()->text(), build.appVersionText());
     EXPECT_TRUE(page->versionLabel()->text().contains(QStringLiteral(QUAYMARK_VERSION)));
-    // This build is packaged for no official channel: the button stays shut and says why.
-    ASSERT_FALSE(build.isOfficialDistribution());
-    EXPECT_FALSE(page->updateButton()->isEnabled());
-    EXPECT_FALSE(page->officialOnlyNote()->isHidden());
+    // This build has no update feed (its updates come with the system's packages): no check that
+    // could only fail is offered, a plain line says where updates come from.
+    ASSERT_FALSE(QuaymarkUpdateService::shared().offersChecks());
+    EXPECT_EQ(page->updateButton(), nullptr);
+    EXPECT_EQ(page->officialOnlyNote(), nullptr);
+    const auto* updates = page->findChild<QLabel*>(QStringLiteral("settings.about.updates"));
+    ASSERT_NE(updates, nullptr);
+    EXPECT_EQ(updates->text(), QStringLiteral("Updates come with your system's packages"));
+    for (const QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+        EXPECT_NE(button->text(), QStringLiteral("Check for Updates"));
+    }
     EXPECT_FALSE(QuaymarkUpdateService::shared().state().isBusy());
     // The help row holds the help link and the contact button.
     EXPECT_NE(page->helpButton(), nullptr);

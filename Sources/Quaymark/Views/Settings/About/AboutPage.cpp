@@ -78,9 +78,17 @@ SettingsChromeRow* AboutPage::makeProgramRow()
     m_version = secondaryLabel(m_services.bundle.appVersionText());
     m_version->setObjectName(QStringLiteral("settings.about.version"));
     lines->addWidget(m_version);
-    QLabel* manualOnly = secondaryLabel(
-        QuaymarkL10n::string("about.update.manualOnly", "Doesn't connect automatically; click Check for Updates manually"), 12);
-    lines->addWidget(manualOnly);
+    // A build without an update feed offers no check that could only fail: it says where its
+    // updates come from.
+    const bool checks = m_services.updates && m_services.updates->offersChecks();
+    QLabel* updates = checks ? secondaryLabel(QuaymarkL10n::string("about.update.manualOnly",
+                                                                   "Doesn't connect automatically; click Check for Updates manually"),
+                                              12)
+                             : secondaryLabel(QuaymarkL10n::string("about.update.fromPackages",
+                                                                   "Updates come with your system's packages"),
+                                              12);
+    updates->setObjectName(QStringLiteral("settings.about.updates"));
+    lines->addWidget(updates);
     lines->addWidget(secondaryLabel(copyright()));
     // Which desktop the program sees, and why.
     if (const QString desktop = QuaymarkDesktopWords::desktopNote(); !desktop.isEmpty()) {
@@ -97,6 +105,10 @@ SettingsChromeRow* AboutPage::makeProgramRow()
         lines->addWidget(gestures);
     }
 
+    const QIcon icon = QApplication::windowIcon();
+    const auto iconImage = SettingsChromeIcon::plainImage(icon.isNull() ? std::nullopt : std::optional(icon));
+    if (!checks)
+        return new SettingsChromeRow(iconImage, QStringLiteral("Quaymark"), true, SettingsChromeRowAlignment::center, detail, nullptr);
     auto* accessory = new QWidget;
     auto* stack = new QVBoxLayout(accessory);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -121,9 +133,7 @@ SettingsChromeRow* AboutPage::makeProgramRow()
     m_officialOnly->setVisible(!m_services.bundle.isOfficialDistribution());
     stack->addWidget(m_officialOnly, 0, Qt::AlignRight);
 
-    const QIcon icon = QApplication::windowIcon();
-    return new SettingsChromeRow(SettingsChromeIcon::plainImage(icon.isNull() ? std::nullopt : std::optional(icon)),
-                                 QStringLiteral("Quaymark"), true, SettingsChromeRowAlignment::center, detail, accessory);
+    return new SettingsChromeRow(iconImage, QStringLiteral("Quaymark"), true, SettingsChromeRowAlignment::center, detail, accessory);
 }
 
 SettingsChromeRow* AboutPage::makeHelpRow()
@@ -173,6 +183,8 @@ SettingsChromeRow* AboutPage::makePrivacyRow()
 
 void AboutPage::refreshUpdateButton()
 {
+    if (!m_updateButton)
+        return;
     const bool busy = m_services.updates && m_services.updates->state().isBusy();
     const bool official = m_services.bundle.isOfficialDistribution();
     m_updateButton->setText(busy ? QString() : QuaymarkL10n::string("about.update.check", "Check for Updates"));
