@@ -155,6 +155,9 @@ TEST_F(GeneralAndAboutPagesStartup, TheAboutPageShowsThisBuildAndKeepsTheCheckCl
     const auto* updates = page->findChild<QLabel*>(QStringLiteral("settings.about.updates"));
     ASSERT_NE(updates, nullptr);
     EXPECT_EQ(updates->text(), QStringLiteral("Updates come with your system's packages"));
+    const auto* privacy = page->findChild<QLabel*>(QStringLiteral("settings.about.privacy"));
+    ASSERT_NE(privacy, nullptr);
+    EXPECT_FALSE(privacy->text().contains(QStringLiteral("update"))) << privacy->text().toStdString();
     for (const QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
         EXPECT_NE(button->text(), QStringLiteral("Check for Updates"));
     }

@@ -173,9 +173,13 @@ SettingsChromeRow* AboutPage::makePrivacyRow()
     m_terms = new SettingsDesignSecondaryButton(QuaymarkL10n::string("about.terms", "Terms of Service"));
     connect(m_terms, &SettingsDesignSecondaryButton::clicked, this,
             [this] { m_view.updateLocal([](SettingsViewLocalState& local) { local.showsServiceTerms = true; }); });
-    QLabel* description = secondaryLabel(QuaymarkL10n::string(
-        "about.privacy.description",
-        "Quaymark goes online only when you check for updates, or to fetch some browser tab icons and player artwork; everything else is processed on this computer and never uploaded."));
+    const bool checks = m_services.updates && m_services.updates->offersChecks();
+    QLabel* description = secondaryLabel(
+        checks ? QuaymarkL10n::string("about.privacy.description",
+                                      "Quaymark goes online only when you check for updates, or to fetch some browser tab icons and player artwork; everything else is processed on this computer and never uploaded.")
+               : QuaymarkL10n::string("about.privacy.descriptionWithoutUpdates",
+                                      "Quaymark goes online only to fetch some browser tab icons and player artwork; everything else is processed on this computer and never uploaded."));
+    description->setObjectName(QStringLiteral("settings.about.privacy"));
     return new SettingsChromeRow(SettingsChromeIcon::system(QStringLiteral("shield")),
                                  QuaymarkL10n::string("about.privacy", "Privacy"), false,
                                  SettingsChromeRowAlignment::center, description, m_terms);
