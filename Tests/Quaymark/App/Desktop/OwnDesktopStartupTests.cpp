@@ -12,6 +12,8 @@
 #include "Services/Settings/SettingsWindowService.hpp"
 #include "Views/Settings/Appearance/MenuBarSettingsCard.hpp"
 #include "Views/Settings/Dock/DefaultPlayerBinding.hpp"
+#include "Support/Settings/SettingsChromeSection.hpp"
+#include "Support/Settings/SettingsDesignMenuPicker.hpp"
 #include "Views/Settings/General/GeneralPage.hpp"
 #include "Views/Settings/SettingsView.hpp"
 #include "Freedesktop/Files/FileManagerReveal.hpp"
@@ -463,7 +465,7 @@ TEST_F(OwnDesktopStartup, TheDefaultPlayerFromAnInstalledEntryIsAcceptedAndStart
 }
 
 // What this desktop lacks is not offered: no touchpad row where the touchpad tells no tap
-// positions, no menu-bar settings link, no Lock Screen gear and no General tile where the desktop
+// positions, no System Dock row without a dock, no menu-bar settings link, no Lock Screen gear and no General tile where the desktop
 // has no page or program behind them.
 TEST_F(OwnDesktopStartup, NoControlIsOfferedThatCanOnlyFail)
 {
@@ -482,6 +484,9 @@ TEST_F(OwnDesktopStartup, NoControlIsOfferedThatCanOnlyFail)
     const bool tapPositions = platform.multitouch && platform.multitouch->reportsContactPositions();
     EXPECT_EQ(general->trackpadToggle() != nullptr, tapPositions);
     EXPECT_FALSE(tapPositions) << "the X server's touchpad gestures tell no finger positions";
+    // openbox has no dock whose hiding could be chosen: once the switch is read, no System Dock row.
+    EXPECT_TRUE(runUntil([&] { return !general->systemDockRow()->isVisibleTo(general); }))
+        << "the System Dock row stays: " << general->systemDockPicker()->selection().title.toStdString();
 
     // The menu bar card's hint links to a page openbox has no program for: it is not shown.
     std::unique_ptr<QWidget> placed(menuBarCard(*view));

@@ -177,8 +177,9 @@ QWidget* GeneralPage::systemDockSection()
     m_dockRow = new SettingsChromeRow(SettingsChromeIcon::system(QStringLiteral("dock.arrow.down.rectangle")), title, false,
                                       SettingsChromeRowAlignment::center, m_dockDescription, m_dockPicker);
     m_dockRow->setObjectName(QStringLiteral("settings.general.systemDock"));
+    m_dockSection = untitledSection(m_dockRow);
     refreshSystemDock();
-    return untitledSection(m_dockRow);
+    return m_dockSection;
 }
 
 void GeneralPage::refreshSystemDock()
@@ -188,6 +189,10 @@ void GeneralPage::refreshSystemDock()
     m_dockPicker->setSelection({SystemDockModes::rawValue(mode), SystemDockModeRules::title(mode, autohide), std::nullopt});
     m_dockDescription->setVisible(mode == SystemDockMode::alwaysHide);
     m_dockRow->setEnabled(SystemDockModeRules::isRowEnabled(mode, autohide));
+    // A desktop without a dock to hide offers no row that could only read "Unavailable".
+    const bool noDock = mode == SystemDockMode::unknown && autohide && !autohide->isAvailable && !autohide->isLoading;
+    if (m_dockSection)
+        m_dockSection->setVisible(!noDock);
 }
 
 QWidget* GeneralPage::revealSection()

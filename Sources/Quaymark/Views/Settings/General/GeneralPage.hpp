@@ -76,6 +76,7 @@ private:
     SettingsChromeRow* m_dockRow = nullptr;
     SettingsDesignMenuPicker* m_dockPicker = nullptr;
     QLabel* m_dockDescription = nullptr;
+    QWidget* m_dockSection = nullptr;
     SettingsDesignMenuPicker* m_positionPicker = nullptr;
     MainPanelShortcutRecorder* m_recorder = nullptr;
     SettingsDesignToggle* m_trackpadToggle = nullptr;
