@@ -111,22 +111,35 @@ QString xfconfDaemonProgram()
     return {};
 }
 
+// xfwm4's settings: its daemon on a bus of its own.
+struct PrivateX11Desktop::SettingsSession {
+    platform::testing::PrivateBus bus;
+    QProcess daemon;
+    ~SettingsSession()
+    {
+        if (daemon.state() != QProcess::NotRunning) {
+            daemon.kill();
+            daemon.waitForFinished(10000);
+        }
+    }
+};
+
 bool PrivateX11Desktop::startXfconf(QProcessEnvironment& environment)
 {
     const QString daemon = xfconfDaemonProgram();
-    m_settingsBus = std::make_unique<platform::testing::PrivateBus>();
-    if (daemon.isEmpty() || !m_settingsBus->isUp())
+    m_settings = std::make_unique<SettingsSession>();
+    if (daemon.isEmpty() || !m_settings->bus.isUp())
         return false;
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_settingsBus->address());
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_settings->bus.address());
     // No accessibility bus: nothing on the private bus starts one.
     environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
-    m_settingsDaemon.setProcessEnvironment(environment);
-    m_settingsDaemon.setStandardOutputFile(QProcess::nullDevice());
-    m_settingsDaemon.setStandardErrorFile(QProcess::nullDevice());
-    m_settingsDaemon.start(daemon, {});
-    if (!m_settingsDaemon.waitForStarted(20000))
+    m_settings->daemon.setProcessEnvironment(environment);
+    m_settings->daemon.setStandardOutputFile(QProcess::nullDevice());
+    m_settings->daemon.setStandardErrorFile(QProcess::nullDevice());
+    m_settings->daemon.start(daemon, {});
+    if (!m_settings->daemon.waitForStarted(20000))
         return false;
-    QDBusConnection bus = m_settingsBus->connect(QStringLiteral("x11-desktop-settings"));
+    QDBusConnection bus = m_settings->bus.connect(QStringLiteral("x11-desktop-settings"));
     return processEventsUntil([&] { return bus.interface()->isServiceRegistered(QStringLiteral("org.xfce.Xfconf")).value(); }, 60000);
 }
 
@@ -296,10 +309,7 @@ PrivateX11Desktop::~PrivateX11Desktop()
             m_windowManager->waitForFinished(10000);
         }
     }
-    if (m_settingsDaemon.state() != QProcess::NotRunning) {
-        m_settingsDaemon.kill();
-        m_settingsDaemon.waitForFinished(10000);
-    }
+    m_settings.reset();
 }
 
 PrivateX11Desktop::Client PrivateX11Desktop::startProgram(const QString& program, const QStringList& arguments)

@@ -10,10 +10,6 @@
 
 #include <memory>
 
-namespace quaymark::platform::testing {
-class PrivateBus;
-}
-
 namespace quaymark::testing {
 
 // Xfce's settings daemon, in its multiarch folder; empty where none is installed.
@@ -73,9 +69,9 @@ private:
     // xfwm4's settings daemon on a private bus, into the window manager's environment.
     bool startXfconf(QProcessEnvironment& environment);
 
+    struct SettingsSession;
     PrivateXServer m_server;
-    std::unique_ptr<platform::testing::PrivateBus> m_settingsBus;
-    QProcess m_settingsDaemon;
+    std::unique_ptr<SettingsSession> m_settings;
     std::unique_ptr<QProcess> m_windowManager = std::make_unique<QProcess>();
     QProcessEnvironment m_windowManagerEnvironment;
     QTemporaryDir m_configuration;
