@@ -1,6 +1,10 @@
 #include "Support/X11TestDesktop.hpp"
 
+#include "Support/PrivateBus.hpp"
+
+#include <QDBusConnectionInterface>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -75,7 +79,69 @@ bool windowManagerRuns(const QByteArray& display)
     return rootWindowProperty(display, "_NET_SUPPORTING_WM_CHECK").has_value();
 }
 
+// Whether a client owns the selection (a compositing manager's _NET_WM_CM_S0).
+bool selectionOwned(const QByteArray& display, const char* name)
+{
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    bool owned = false;
+    if (!xcb_connection_has_error(connection)) {
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        if (atom && atom->atom != XCB_ATOM_NONE) {
+            xcb_get_selection_owner_reply_t* owner =
+                xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+            owned = owner && owner->owner != XCB_NONE;
+            std::free(owner);
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(connection);
+    return owned;
+}
+
 } // namespace
+
+QString xfconfDaemonProgram()
+{
+    for (const QFileInfo& folder : QDir(QStringLiteral("/usr/lib")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QFileInfo daemon(folder.filePath() + QStringLiteral("/xfce4/xfconf/xfconfd"));
+        if (daemon.isExecutable())
+            return daemon.filePath();
+    }
+    return {};
+}
+
+// xfwm4's settings: its daemon on a bus of its own.
+struct PrivateX11Desktop::SettingsSession {
+    platform::testing::PrivateBus bus;
+    QProcess daemon;
+    ~SettingsSession()
+    {
+        if (daemon.state() != QProcess::NotRunning) {
+            daemon.kill();
+            daemon.waitForFinished(10000);
+        }
+    }
+};
+
+bool PrivateX11Desktop::startXfconf(QProcessEnvironment& environment)
+{
+    const QString daemon = xfconfDaemonProgram();
+    m_settings = std::make_unique<SettingsSession>();
+    if (daemon.isEmpty() || !m_settings->bus.isUp())
+        return false;
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_settings->bus.address());
+    // No accessibility bus: nothing on the private bus starts one.
+    environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    m_settings->daemon.setProcessEnvironment(environment);
+    m_settings->daemon.setStandardOutputFile(QProcess::nullDevice());
+    m_settings->daemon.setStandardErrorFile(QProcess::nullDevice());
+    m_settings->daemon.start(daemon, {});
+    if (!m_settings->daemon.waitForStarted(20000))
+        return false;
+    QDBusConnection bus = m_settings->bus.connect(QStringLiteral("x11-desktop-settings"));
+    return processEventsUntil([&] { return bus.interface()->isServiceRegistered(QStringLiteral("org.xfce.Xfconf")).value(); }, 60000);
+}
 
 quint32 PrivateX11Desktop::windowManagerCheck() const
 {
@@ -165,9 +231,12 @@ PrivateX11Desktop::PrivateX11Desktop(QSize screen, const QStringList& serverArgu
         m_skipReason = QStringLiteral("Xvfb did not start");
         return;
     }
-    const QString name = windowManager == WindowManager::fluxbox ? QStringLiteral("fluxbox") : QStringLiteral("openbox");
-    const QString openbox = QStandardPaths::findExecutable(name);
-    if (openbox.isEmpty()) {
+    const bool xfwm4 = windowManager == WindowManager::xfwm4 || windowManager == WindowManager::xfwm4Compositing;
+    const QString name = xfwm4 ? QStringLiteral("xfwm4")
+                         : windowManager == WindowManager::fluxbox ? QStringLiteral("fluxbox")
+                                                                    : QStringLiteral("openbox");
+    const QString program = QStandardPaths::findExecutable(name);
+    if (program.isEmpty()) {
         m_skipReason = QStringLiteral("%1 is not installed (scripts/bootstrap installs it)").arg(name);
         return;
     }
@@ -176,10 +245,21 @@ PrivateX11Desktop::PrivateX11Desktop(QSize screen, const QStringList& serverArgu
     // Its own configuration and cache folders: nothing of the user's session is read.
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_configuration.path() + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_configuration.path() + QStringLiteral("/cache"));
-    // fluxbox keeps its configuration in the home's ".fluxbox": a home of its own.
-    if (windowManager == WindowManager::fluxbox) {
+    // fluxbox and xfwm4 read the home's own files (".fluxbox"; ".themes" and the toolkit's): a
+    // home of its own.
+    if (windowManager != WindowManager::openbox) {
         QDir().mkpath(m_configuration.path() + QStringLiteral("/home"));
         environment.insert(QStringLiteral("HOME"), m_configuration.path() + QStringLiteral("/home"));
+    }
+    QStringList arguments;
+    if (xfwm4) {
+        if (!startXfconf(environment)) {
+            m_skipReason = QStringLiteral("xfwm4's settings daemon did not start (scripts/bootstrap installs xfconf)");
+            return;
+        }
+        arguments << (windowManager == WindowManager::xfwm4Compositing ? QStringLiteral("--compositor=on") : QStringLiteral("--compositor=off"));
+    } else if (windowManager == WindowManager::openbox) {
+        arguments << QStringLiteral("--sm-disable");
     }
     if (newWindows == NewWindows::leftUnfocused) {
         // A configuration of its own: new windows keep out of the focus, a click focuses and
@@ -202,13 +282,14 @@ PrivateX11Desktop::PrivateX11Desktop(QSize screen, const QStringList& serverArgu
     m_windowManager->setProcessEnvironment(environment);
     m_windowManager->setStandardOutputFile(QProcess::nullDevice());
     m_windowManager->setStandardErrorFile(QProcess::nullDevice());
-    m_windowManager->start(openbox, windowManager == WindowManager::fluxbox ? QStringList{} : QStringList{QStringLiteral("--sm-disable")});
+    m_windowManager->start(program, arguments);
     if (!m_windowManager->waitForStarted(20000)) {
         m_skipReason = QStringLiteral("%1 did not start").arg(name);
         return;
     }
     const QByteArray display = m_server.display();
-    if (!processEventsUntil([&] { return windowManagerRuns(display); }, 30000)) {
+    const bool compositing = windowManager == WindowManager::xfwm4Compositing;
+    if (!processEventsUntil([&] { return windowManagerRuns(display) && (!compositing || selectionOwned(display, "_NET_WM_CM_S0")); }, 30000)) {
         m_skipReason = QStringLiteral("%1 did not announce itself (state %2, exit %3, display %4)").arg(name).arg(int(m_windowManager->state())).arg(m_windowManager->exitCode()).arg(QString::fromLatin1(display));
         return;
     }
@@ -228,6 +309,7 @@ PrivateX11Desktop::~PrivateX11Desktop()
             m_windowManager->waitForFinished(10000);
         }
     }
+    m_settings.reset();
 }
 
 PrivateX11Desktop::Client PrivateX11Desktop::startProgram(const QString& program, const QStringList& arguments)

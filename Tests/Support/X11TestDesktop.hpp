@@ -12,6 +12,9 @@
 
 namespace quaymark::testing {
 
+// Xfce's settings daemon, in its multiarch folder; empty where none is installed.
+QString xfconfDaemonProgram();
+
 // A private X11 desktop for one test: Xvfb with Debian's openbox managing it (four desktops),
 // and client windows the test client program makes. Everything it starts ends with it.
 class PrivateX11Desktop {
@@ -20,9 +23,10 @@ public:
     // where it is, as `<focusNew>no</focusNew>` in a user's configuration does.
     enum class NewWindows { focused, leftUnfocused };
     // The window manager: openbox, or fluxbox with its own defaults (it focuses new windows that
-    // take input, and lists windows in its toolbar's taskbar). Replacing and restarting it are
-    // openbox's.
-    enum class WindowManager { openbox, fluxbox };
+    // take input, and lists windows in its toolbar's taskbar), or Xfce's xfwm4 with its settings
+    // daemon on a bus of its own, its compositor off or on (then it owns _NET_WM_CM_S0 before
+    // the desktop is ready). Replacing and restarting it are openbox's.
+    enum class WindowManager { openbox, fluxbox, xfwm4, xfwm4Compositing };
 
     explicit PrivateX11Desktop(QSize screen = QSize(1280, 800), const QStringList& serverArguments = {},
                                NewWindows newWindows = NewWindows::focused, WindowManager windowManager = WindowManager::openbox);
@@ -62,8 +66,12 @@ public:
 
 private:
     bool startWindowManager(const QStringList& arguments, quint32 before);
+    // xfwm4's settings daemon on a private bus, into the window manager's environment.
+    bool startXfconf(QProcessEnvironment& environment);
 
+    struct SettingsSession;
     PrivateXServer m_server;
+    std::unique_ptr<SettingsSession> m_settings;
     std::unique_ptr<QProcess> m_windowManager = std::make_unique<QProcess>();
     QProcessEnvironment m_windowManagerEnvironment;
     QTemporaryDir m_configuration;

@@ -12,7 +12,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -31,17 +30,6 @@ using quaymark::testing::XTestKeyboard;
 using quaymark::testing::processEventsUntil;
 
 const QByteArray darkPanelName = QByteArrayLiteral("Quaymark");
-// Xfce's settings daemon, in its multiarch folder; empty where none is installed.
-QString xfconfDaemon()
-{
-    for (const QFileInfo& folder : QDir(QStringLiteral("/usr/lib")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QFileInfo daemon(folder.filePath() + QStringLiteral("/xfce4/xfconf/xfconfd"));
-        if (daemon.isExecutable())
-            return daemon.filePath();
-    }
-    return {};
-}
-
 QByteArray darkDesktopFileBytes(const QString& path)
 {
     QFile file(path);
@@ -114,7 +102,7 @@ protected:
     // Xfce's settings daemon on the private bus, its store in the test's home.
     void startXfconf()
     {
-        const QString daemon = xfconfDaemon();
+        const QString daemon = quaymark::testing::xfconfDaemonProgram();
         ASSERT_FALSE(daemon.isEmpty()) << "scripts/bootstrap installs xfconf";
         QProcessEnvironment environment = m_environment;
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("xfconf")));

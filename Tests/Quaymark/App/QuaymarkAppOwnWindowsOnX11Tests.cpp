@@ -1,9 +1,12 @@
-// The built program on private X11 desktops of two window managers (openbox; fluxbox, which gives
-// new windows that take input the keyboard), with an xterm whose entry is the only one it reads,
-// the pointer and keys through XTest. The xterm the user types in keeps the keyboard while the
-// pointer peeks at its window cards; Settings opened from the panel's menu is listed as a window
-// of its own, and once it is closed the panel and the drawers are still kept out of the taskbar
-// and the pager, as a taskbar reads the window manager's list.
+// The built program on private X11 desktops of several window managers (openbox; fluxbox, which
+// gives new windows that take input the keyboard; Xfce's xfwm4 with its compositor off and on),
+// with a white xterm whose entry is the only one it reads, the pointer and keys through XTest. The
+// xterm the user types in keeps the keyboard while the pointer peeks at its window cards; Settings
+// opened from the panel's menu is listed as a window of its own, and once it is closed the panel
+// and the drawers are still kept out of the taskbar and the pager, as a taskbar reads the window
+// manager's list. On a desktop dark before the start, the drawers opened over the xterm are opaque
+// all over their body: a compositing manager that blends their alpha shows nothing behind them.
+#include "Support/FakeDesktopTools.hpp"
 #include "Support/PrivateBus.hpp"
 #include "Support/X11TestDesktop.hpp"
 
@@ -11,6 +14,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QImage>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -56,9 +60,46 @@ quint32 keyboardFocus(const QByteArray& display)
     return focus;
 }
 
+// A window's own pixels (its contents with their alpha, as a compositing manager takes them) and
+// where they lie on the root; a null image unless it is a 32-bit window that shows.
+struct ArgbWindowPixels {
+    QImage image;
+    QRect area;
+};
+ArgbWindowPixels windowArgbPixels(const QByteArray& display, quint32 window)
+{
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    ArgbWindowPixels pixels;
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        xcb_translate_coordinates_reply_t* origin =
+            xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
+        if (geometry && origin && geometry->depth == 32 && geometry->width > 0 && geometry->height > 0) {
+            const QSize size(geometry->width, geometry->height);
+            xcb_get_image_reply_t* reply = xcb_get_image_reply(
+                connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width, geometry->height, ~0u),
+                nullptr);
+            if (reply && xcb_get_image_data_length(reply) >= size.width() * size.height() * 4) {
+                pixels.image = QImage(xcb_get_image_data(reply), size.width(), size.height(), size.width() * 4,
+                                      QImage::Format_ARGB32_Premultiplied).copy();
+                pixels.area = QRect(QPoint(origin->dst_x, origin->dst_y), size);
+            }
+            std::free(reply);
+        }
+        std::free(geometry);
+        std::free(origin);
+    }
+    xcb_disconnect(connection);
+    return pixels;
+}
+
 class QuaymarkAppOwnWindowsOnX11 : public ::testing::TestWithParam<PrivateX11Desktop::WindowManager> {
 protected:
-    QuaymarkAppOwnWindowsOnX11() : m_desktop(QSize(1280, 800), {}, PrivateX11Desktop::NewWindows::focused, GetParam()) {}
+    explicit QuaymarkAppOwnWindowsOnX11(bool startsDark = false)
+        : m_desktop(QSize(1280, 800), {}, PrivateX11Desktop::NewWindows::focused, GetParam()), m_startsDark(startsDark)
+    {
+    }
 
     void SetUp() override
     {
@@ -68,19 +109,34 @@ protected:
         ASSERT_TRUE(m_bus.isUp()) << "no dbus-daemon";
         ASSERT_TRUE(m_user.isConnected());
         ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(m_gsettings.ok) << "scripts/bootstrap installs gsettings (libglib2.0-bin)";
         QProcessEnvironment display = QProcessEnvironment::systemEnvironment();
         display.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_desktop.display()));
         m_terminal.setProcessEnvironment(display);
         m_terminal.setStandardOutputFile(QProcess::nullDevice());
         m_terminal.setStandardErrorFile(QProcess::nullDevice());
         m_terminal.start(QStandardPaths::findExecutable(QStringLiteral("xterm")),
-                         {QStringLiteral("-title"), QStringLiteral("terminal"), QStringLiteral("-geometry"), QStringLiteral("60x20+500+200")});
+                         {QStringLiteral("-title"), QStringLiteral("terminal"), QStringLiteral("-geometry"), QStringLiteral("60x20+500+200"),
+                          QStringLiteral("-bg"), QStringLiteral("white"), QStringLiteral("-fg"), QStringLiteral("black")});
         ASSERT_TRUE(m_terminal.waitForStarted(20000));
         ASSERT_TRUE(processEventsUntil([&] { return m_user.showsTopLevel("terminal"); }, 60000)) << "the xterm did not show";
 
         QProcessEnvironment environment = display;
         for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_CURRENT_DESKTOP"})
             environment.remove(QString::fromLatin1(name));
+        // GNOME's keys on the test's own keyfile, dark before the start where the case asks.
+        for (const QString& entry : m_gsettings.environment()) {
+            const QString name = entry.section(u'=', 0, 0);
+            if (name.startsWith(QLatin1String("GSETTINGS_")) || name == QLatin1String("XDG_CONFIG_HOME") || name == QLatin1String("XDG_DATA_HOME"))
+                environment.insert(name, entry.section(u'=', 1));
+        }
+        if (m_startsDark) {
+            QProcess gsettings;
+            gsettings.setProcessEnvironment(environment);
+            gsettings.start(QStringLiteral("gsettings"), {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.interface"),
+                                                          QStringLiteral("color-scheme"), QStringLiteral("prefer-dark")});
+            ASSERT_TRUE(gsettings.waitForFinished(30000) && gsettings.exitCode() == 0) << "gsettings did not take the dark scheme";
+        }
         environment.insert(QStringLiteral("HOME"), m_home.path());
         QDir(m_home.path()).mkpath(QStringLiteral("run"));
         QFile::setPermissions(m_home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -131,6 +187,35 @@ protected:
                 return *line;
         return {};
     }
+    // The program's listed window of that name; 0 when none is.
+    quint32 ownWindow(const QByteArray& name)
+    {
+        for (const XTestKeyboard::ListedWindow& window : m_user.listedWindows())
+            if (window.pid == m_program.processId() && window.name == name)
+                return window.id;
+        return 0;
+    }
+    // The shown panel's own area on screen: its window without the margin its shadow takes where a
+    // compositing manager runs (what paints nothing along its middle row and column).
+    QRect panelBody()
+    {
+        const ArgbWindowPixels pixels = windowArgbPixels(m_desktop.display(), ownWindow(ownPanelName));
+        const QImage& own = pixels.image;
+        const QRect frame = pixels.area;
+        if (own.isNull())
+            return m_user.topLevelFrame(ownPanelName);
+        const auto paints = [&](int x, int y) { return qAlpha(own.pixel(x, y)) >= 64; };
+        int left = 0, top = 0, right = own.width() - 1, bottom = own.height() - 1;
+        while (left < right && !paints(left, own.height() / 2))
+            ++left;
+        while (right > left && !paints(right, own.height() / 2))
+            --right;
+        while (top < bottom && !paints(own.width() / 2, top))
+            ++top;
+        while (bottom > top && !paints(own.width() / 2, bottom))
+            --bottom;
+        return QRect(frame.topLeft() + QPoint(left, top), frame.topLeft() + QPoint(right, bottom));
+    }
     // The pointer from the middle to the left edge, which shows the panel, and along the first
     // row of application tiles to xterm's: where it rests, none when no tile is.
     QPoint restOnXtermsTile()
@@ -138,7 +223,7 @@ protected:
         m_user.movePointerAlong({{700, 500}, {300, 450}, {0, 400}, {0, 500}});
         if (!panelShows(true))
             return {};
-        const QRect panel = m_user.topLevelFrame(ownPanelName);
+        const QRect panel = panelBody();
         QPoint at(0, 500);
         for (const int x : {28, 74, 119, 165}) {
             const QByteArray before = lastHoverLine();
@@ -171,8 +256,10 @@ protected:
     }
 
     PrivateX11Desktop m_desktop;
+    bool m_startsDark = false;
     PrivateBus m_bus;
     XTestKeyboard m_user{m_desktop.display()};
+    quaymark::tool_fakes::PrivateGsettings m_gsettings;
     QTemporaryDir m_home;
     QProcess m_terminal;
     QProcess m_program;
@@ -180,7 +267,17 @@ protected:
 
 std::string ownWindowManagerName(const ::testing::TestParamInfo<PrivateX11Desktop::WindowManager>& info)
 {
-    return info.param == PrivateX11Desktop::WindowManager::fluxbox ? "fluxbox" : "openbox";
+    switch (info.param) {
+    case PrivateX11Desktop::WindowManager::fluxbox:
+        return "fluxbox";
+    case PrivateX11Desktop::WindowManager::xfwm4:
+        return "xfwm4";
+    case PrivateX11Desktop::WindowManager::xfwm4Compositing:
+        return "xfwm4Compositing";
+    case PrivateX11Desktop::WindowManager::openbox:
+        break;
+    }
+    return "openbox";
 }
 
 TEST_P(QuaymarkAppOwnWindowsOnX11, TheXtermTypedInKeepsTheKeyboardWhileThePointerPeeksAtItsCards)
@@ -215,7 +312,7 @@ TEST_P(QuaymarkAppOwnWindowsOnX11, SettingsOpenedAndClosedIsListedItselfAndLeave
     // The panel shown at the edge; its menu opened on its empty space near the bottom.
     m_user.movePointerAlong({{700, 500}, {300, 450}, {0, 400}, {0, 500}});
     ASSERT_TRUE(panelShows(true)) << "the edge shows the panel";
-    const QRect panel = m_user.topLevelFrame(ownPanelName);
+    const QRect panel = panelBody();
     const QPoint empty(panel.left() + panel.width() / 2, panel.bottom() - 40);
     m_user.movePointerAlong({{0, 500}, {empty.x(), 500}, empty});
     m_user.pressButton(3, true);
@@ -251,7 +348,83 @@ TEST_P(QuaymarkAppOwnWindowsOnX11, SettingsOpenedAndClosedIsListedItselfAndLeave
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, QuaymarkAppOwnWindowsOnX11,
-                         ::testing::Values(PrivateX11Desktop::WindowManager::openbox, PrivateX11Desktop::WindowManager::fluxbox),
+                         ::testing::Values(PrivateX11Desktop::WindowManager::openbox, PrivateX11Desktop::WindowManager::fluxbox,
+                                           PrivateX11Desktop::WindowManager::xfwm4, PrivateX11Desktop::WindowManager::xfwm4Compositing),
+                         ownWindowManagerName);
+
+class QuaymarkAppDarkDrawersOnX11 : public QuaymarkAppOwnWindowsOnX11 {
+protected:
+    QuaymarkAppDarkDrawersOnX11() : QuaymarkAppOwnWindowsOnX11(true) {}
+};
+
+// Each drawer by its window's name and its tile in the panel's first row (from the panel's corner).
+struct OwnDrawer {
+    const char* title;
+    QByteArray window;
+    QPoint tile;
+};
+
+TEST_P(QuaymarkAppDarkDrawersOnX11, TheDrawersOverTheWhiteXtermShowNothingOfIt)
+{
+    const QRect terminal = m_user.topLevelFrame("terminal");
+    ASSERT_FALSE(terminal.isEmpty()) << "the xterm does not show";
+    const OwnDrawer drawers[] = {{"Quick Settings", QByteArrayLiteral("settings"), {212, 107}},
+                                 {"Quick Apps", QByteArrayLiteral("application"), {27, 107}}};
+    for (const OwnDrawer& drawer : drawers) {
+        SCOPED_TRACE(drawer.title);
+        // The panel at the edge, then the pointer onto the drawer's tile.
+        m_user.movePointerAlong({{1200, 700}, {700, 500}, {300, 450}, {0, 400}, {0, 500}});
+        ASSERT_TRUE(panelShows(true)) << "the edge shows the panel";
+        const QPoint tile = panelBody().topLeft() + drawer.tile;
+        m_user.movePointerAlong({{0, 500}, {tile.x(), tile.y() + 60}, tile});
+        ASSERT_TRUE(processEventsUntil([&] { return m_user.showsTopLevel(drawer.window); }, 60000)) << "the drawer did not open";
+        const quint32 window = ownWindow(drawer.window);
+        ASSERT_NE(window, 0u) << "the drawer's window is not listed";
+        // Its body: inside the window, clear of the margins its shadow and rounded corners take;
+        // where it lies over the xterm, the screen is read there.
+        QRect body;
+        QRect shownArea;
+        int translucent = -1;
+        int blended = -1;
+        // Held once seen: the two reads come apart while a tile's spinner turns between them.
+        bool opaque = false;
+        processEventsUntil([&] {
+            if (opaque)
+                return true;
+            const ArgbWindowPixels pixels = windowArgbPixels(m_desktop.display(), window);
+            const QImage& own = pixels.image;
+            body = QRect(QPoint(), pixels.area.size()).adjusted(32, 32, -32, -32);
+            shownArea = pixels.area.intersected(terminal).intersected(body.translated(pixels.area.topLeft()));
+            const QImage shown = m_user.screenPixels(shownArea);
+            if (own.isNull() || shown.isNull() || shownArea.width() < 100)
+                return false;
+            translucent = 0;
+            for (int y = body.top(); y <= body.bottom(); ++y)
+                for (int x = body.left(); x <= body.right(); ++x)
+                    translucent += qAlpha(own.pixel(x, y)) < 255;
+            // Over the xterm the screen shows the drawer's own pixels, nothing of the white behind.
+            blended = 0;
+            const QPoint origin = shownArea.topLeft() - pixels.area.topLeft();
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QRgb drawn = own.pixel(origin.x() + x, origin.y() + y);
+                    const QRgb seen = shown.pixel(x, y);
+                    blended += std::abs(qRed(drawn) - qRed(seen)) > 8 || std::abs(qGreen(drawn) - qGreen(seen)) > 8
+                               || std::abs(qBlue(drawn) - qBlue(seen)) > 8;
+                }
+            return opaque = translucent == 0 && blended * 100 < shown.width() * shown.height();
+        }, 30000);
+        EXPECT_TRUE(opaque) << translucent << " of the body's " << body.width() * body.height()
+                            << " pixels let what is behind show through; over the xterm " << blended << " of "
+                            << shownArea.width() * shownArea.height() << " pixels are not the drawer's own";
+        m_user.movePointerAlong({tile, {tile.x(), 700}, {1200, 700}});
+        ASSERT_TRUE(processEventsUntil([&] { return !m_user.showsTopLevel(drawer.window); }, 60000)) << "the drawer did not close";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, QuaymarkAppDarkDrawersOnX11,
+                         ::testing::Values(PrivateX11Desktop::WindowManager::openbox, PrivateX11Desktop::WindowManager::xfwm4,
+                                           PrivateX11Desktop::WindowManager::xfwm4Compositing),
                          ownWindowManagerName);
 
 } // namespace

@@ -387,8 +387,9 @@ void DockPanel::paintPanel(QPainter& painter, const QRectF& panel)
 
 QColor DockPanel::panelFill()
 {
+    // Opaque, as the drawers' bodies: no blur lies behind it to keep the windows there unreadable.
     QColor fill = QuaymarkThemeColors::windowBackground().resolve();
-    fill.setAlphaF(0.94);
+    fill.setAlpha(255);
     return fill;
 }
 

@@ -35,8 +35,10 @@ void RoundedHoverDrawerClipView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_cornerRadius, m_cornerRadius);
+    // Opaque: without a blur behind it, a translucent body lets the windows behind show through
+    // its tiles and text wherever a compositing manager blends it.
     QColor fill = QuaymarkThemeColors::windowBackground().resolve();
-    fill.setAlphaF(0.94);
+    fill.setAlpha(255);
     painter.fillPath(path, fill);
     painter.setPen(QPen(QuaymarkSystemColors::separator().resolve(), 1));
     painter.drawPath(path);

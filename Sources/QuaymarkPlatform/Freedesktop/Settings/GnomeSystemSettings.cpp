@@ -210,10 +210,15 @@ std::optional<std::expected<void, SystemSettingError>> GnomeSystemSettings::setX
         if (!wanted)
             wanted = themeVariant(*current, dark, icons, [&](const QString& name) { return themeInstalled(kind, name); });
         // Without a dark widget theme nothing of Xfce darkens: nothing is written, and it is said.
-        if (!wanted && !icons)
-            return failed(QStringLiteral("Xfce has no dark theme installed: neither \u201c%1-dark\u201d nor \u201cAdwaita-dark\u201d "
+        if (!wanted && !icons) {
+            // Adwaita's own dark variant is the fallback: named once.
+            const QString variant = *current + QStringLiteral("-dark");
+            if (variant == QLatin1String("Adwaita-dark"))
+                return failed(QStringLiteral("Xfce has no dark theme installed: \u201cAdwaita-dark\u201d is in no themes folder."));
+            return failed(QStringLiteral("Xfce has no dark theme installed: neither \u201c%1\u201d nor \u201cAdwaita-dark\u201d "
                                          "is in a themes folder.")
-                              .arg(*current));
+                              .arg(variant));
+        }
         if (!wanted || *wanted == *current)
             continue;
         const ToolAnswer answer =

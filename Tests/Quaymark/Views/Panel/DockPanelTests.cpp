@@ -1,6 +1,7 @@
 #include "Views/Panel/DockPanel.hpp"
 
 #include "Support/HoverDiagnostics.hpp"
+#include "Support/Style/QuaymarkThemeColors.hpp"
 
 #include <QApplication>
 #include <QFile>
@@ -189,9 +190,10 @@ TEST_F(DockPanelTest, ThePanelStandsInsideTheMarginsItsShadowIsPaintedInto)
     EXPECT_LT(alpha(0, level), 3);
     // Above the panel's top edge there is less of it than below the bottom edge.
     EXPECT_LT(alpha(middle, margins.top() - 1), alpha(middle, below));
-    // The panel's own translucent surface (here in the content's margin) is not darkened by a
-    // shadow underneath.
-    EXPECT_EQ(alpha(margins.left() + 4, level), qRound(255 * 0.94));
+    // The panel's own surface (here in the content's margin) is opaque, nothing of what lies
+    // behind it shows through, and no shadow underneath darkens it.
+    EXPECT_EQ(alpha(margins.left() + 4, level), 255);
+    EXPECT_EQ(image.pixelColor(margins.left() + 4, level).rgb(), QuaymarkThemeColors::windowBackground().resolve().rgb());
 }
 
 TEST_F(DockPanelTest, APartialRepaintGivesThePixelsOfTheWholePanel)

@@ -262,6 +262,7 @@ TEST_F(GnomeSystemSettingsTest, DarkModeOnXfceWritesXfcesOwnThemes)
         {"no variant, Adwaita-dark installed: it, the icons kept", true, "Numix", "Lonely", "Adwaita-dark", "Lonely"},
         {"already dark", false, "Greybird-dark", "elementary-xfce-dark", "Greybird-dark", "elementary-xfce-dark"},
         {"no dark theme GTK 3 draws by", false, "Numix", "elementary-xfce", "", ""},
+        {"Adwaita without its dark theme", false, "Adwaita", "elementary-xfce", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -278,6 +279,9 @@ TEST_F(GnomeSystemSettingsTest, DarkModeOnXfceWritesXfcesOwnThemes)
             ASSERT_FALSE(dark.has_value()) << "dark mode with nothing to draw it by";
             EXPECT_FALSE(dark.error().unavailable);
             EXPECT_TRUE(dark.error().message.contains(QStringLiteral("Xfce has no dark theme installed"))) << qPrintable(dark.error().message);
+            // Each theme looked for is named once.
+            EXPECT_EQ(dark.error().message.count(QStringLiteral("Adwaita-dark")), 1) << qPrintable(dark.error().message);
+            EXPECT_TRUE(dark.error().message.contains(QString::fromLatin1(c.theme + "-dark"))) << qPrintable(dark.error().message);
             EXPECT_EQ(xfconf.value(GnomeSystemSettings::xsettingsChannel, GnomeSystemSettings::xfceThemeProperty), c.theme);
             EXPECT_FALSE(gsettings.keyfile().contains("color-scheme='prefer-dark'")) << "GNOME's key was written alone";
             continue;
