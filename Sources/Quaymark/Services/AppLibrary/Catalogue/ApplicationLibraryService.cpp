@@ -1,5 +1,6 @@
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 
+#include "Localization/QuaymarkL10n.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationCatalogScan.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLaunchHistory.hpp"
@@ -53,7 +54,7 @@ void ApplicationLibraryService::refreshIfNeeded(bool force)
     refresh(force, false);
 }
 
-void ApplicationLibraryService::refresh(bool force, bool followChange, std::optional<QList<LaunchpadAppCatalogEntry>> found)
+void ApplicationLibraryService::refresh(bool force, bool followChange, std::optional<ScanStart> found)
 {
     if (!force) {
         if (m_isLoading)
@@ -72,17 +73,32 @@ void ApplicationLibraryService::refresh(bool force, bool followChange, std::opti
     const QuaymarkRuntimeStore* history = m_environment.launchHistory;
     // Other refreshes read every entry again (a program named by TryExec may have come or gone).
     std::shared_ptr<const ApplicationCatalogScan::CatalogueFactsMemo> memo = followChange ? m_factsMemo : nullptr;
+    // A scan that follows a change puts what changed in the list published before.
+    std::optional<QList<LaunchpadAppInfo>> sortedBefore;
+    if (memo && m_sortedIn)
+        sortedBefore = m_apps;
     m_refreshToken = m_pool.start<SortedScan>(
         libraryScanKey,
-        [catalogue, history, memo = std::move(memo), found = std::move(found)]() mutable {
+        [catalogue, history, memo = std::move(memo), found = std::move(found), sortedBefore = std::move(sortedBefore),
+         sortedIn = m_sortedIn.value_or(QLocale::c())]() mutable {
             SortedScan scan;
             if (!catalogue)
                 return scan;
             scan.followed = memo != nullptr;
+            std::optional<QList<LaunchpadAppCatalogEntry>> entries;
+            std::optional<LaunchpadAppCatalogSignature> signature;
+            if (found) {
+                entries = std::move(found->entries);
+                signature = std::move(found->signature);
+            }
             ApplicationCatalogScan::FollowingScan read = ApplicationCatalogScan::scanApplicationCatalog(
                 *catalogue, history ? ApplicationLaunchHistory::load(*history) : ApplicationLaunchHistory::LaunchTimes(), memo,
-                std::move(found));
-            ApplicationCatalogScan::sortByName(read.snapshot.records);
+                std::move(entries), std::move(signature));
+            scan.sortedIn = QuaymarkL10n::table().locale();
+            if (sortedBefore)
+                ApplicationCatalogScan::sortByNameAfter(read.snapshot.records, *sortedBefore, sortedIn, read.changedIDs);
+            else
+                ApplicationCatalogScan::sortByName(read.snapshot.records);
             scan.records = std::move(read.snapshot.records);
             scan.signature = std::move(read.snapshot.signature);
             scan.memo = std::move(read.memo);
@@ -119,6 +135,7 @@ void ApplicationLibraryService::publishScan(SortedScan scan)
     publishApps(std::move(apps));
     m_catalogSignature = std::move(scan.signature);
     m_factsMemo = std::move(scan.memo);
+    m_sortedIn = std::move(scan.sortedIn);
     m_lastWalk = std::move(scan.entries);
     m_lastScanEntriesRead = scan.entriesRead;
     m_lastRefreshAt = now();
@@ -177,12 +194,12 @@ void ApplicationLibraryService::finishCatalogCheck(const std::optional<Launchpad
         refreshIfNeeded(true);
     } else if (current == *previous) {
         // Nothing changed.
-    } else if (current.ignoringLastUsed() == previous->ignoringLastUsed()) {
+    } else if (current.sameIgnoringLastUsed(*previous)) {
         m_catalogSignature = current;
         applyLastUsedDates(current);
     } else {
-        // The scan takes the entries the check just found rather than walk the folders again.
-        refresh(true, true, std::move(check.entries));
+        // The scan takes the entries the check just found, and their signature, rather than walk the folders again.
+        refresh(true, true, ScanStart{std::move(check.entries), std::move(current)});
     }
     runCheckAskedDuringWork();
 }
