@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSet>
 
+#include <algorithm>
 #include <utility>
 
 namespace quaymark {
@@ -112,11 +113,24 @@ void ApplicationLibraryService::refresh(bool force, bool followChange, std::opti
 
 void ApplicationLibraryService::publishScan(SortedScan scan)
 {
-    // Icons survive a refresh by id.
-    QHash<QString, QImage> icons;
-    for (const LaunchpadAppInfo& app : std::as_const(m_apps))
-        if (app.hasIcon())
-            icons.insert(app.id, app.icon);
+    // Icons survive a refresh by id. The list mostly keeps its order: its rows before are walked
+    // alongside, and looked up by id only past a row out of step.
+    std::optional<QHash<QString, QImage>> icons;
+    qsizetype step = 0;
+    const auto iconOf = [&](const QString& id) {
+        for (qsizetype at = step; at < std::min(step + 4, m_apps.size()); ++at)
+            if (m_apps.at(at).id == id) {
+                step = at + 1;
+                return m_apps.at(at).icon;
+            }
+        if (!icons) {
+            icons.emplace();
+            for (const LaunchpadAppInfo& app : std::as_const(m_apps))
+                if (app.hasIcon())
+                    icons->insert(app.id, app.icon);
+        }
+        return icons->value(id);
+    };
     QList<LaunchpadAppInfo> apps;
     apps.reserve(scan.records.size());
     for (LaunchpadAppRecord& record : scan.records) {
@@ -128,7 +142,7 @@ void ApplicationLibraryService::publishScan(SortedScan scan)
         app.category = std::move(record.category);
         app.installedAt = std::move(record.installedAt);
         app.lastUsedAt = std::move(record.lastUsedAt);
-        app.icon = icons.value(app.id);
+        app.icon = iconOf(app.id);
         app.searchNames = std::move(record.searchNames);
         apps.append(std::move(app));
     }
@@ -269,17 +283,17 @@ void ApplicationLibraryService::preloadIcons(const QList<LaunchpadAppInfo>& apps
 
 void ApplicationLibraryService::setIcons(const QHash<QString, QImage>& iconsByID)
 {
-    QList<LaunchpadAppInfo> apps = m_apps;
+    // In place: the rows without a new icon are not copied.
     bool changed = false;
-    for (LaunchpadAppInfo& app : apps) {
-        const auto icon = iconsByID.constFind(app.id);
+    for (qsizetype at = 0; at < m_apps.size(); ++at) {
+        const auto icon = iconsByID.constFind(m_apps.at(at).id);
         if (icon == iconsByID.constEnd() || icon->isNull())
             continue;
-        app.icon = *icon;
+        m_apps[at].icon = *icon;
         changed = true;
     }
     if (changed)
-        publishApps(std::move(apps));
+        Q_EMIT appsChanged();
 }
 
 QStringList ApplicationLibraryService::catalogueWatchFolders(const QStringList& roots)
